@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing.
+set -euo pipefail
+PKGS=(g++ cmake ninja-build pkg-config
+      qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-serialport-dev
+      libzint-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
+      libcurl4-openssl-dev libssl-dev googletest libgtest-dev
+      fonts-noto-cjk unicode-data poppler-utils)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

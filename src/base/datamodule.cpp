@@ -1,0 +1,424 @@
+#include "base/datamodule.h"
+
+#include "base/progdir.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+#include "platform/excelread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <list>
+
+TF_DataModule* F_DataModule = nullptr;
+
+namespace {
+QString g_excelPath;
+
+QString errorText(const QSqlError& e) {
+  QString t = e.databaseText();
+  if (t.isEmpty()) t = e.driverText();
+  return t;
+}
+
+void requireIdentifier(const QString& name) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (!re.match(name).hasMatch())
+    throw AppError(QStringLiteral("无效的数据库对象名：%1").arg(name));
+}
+
+TF_DataModule* current() {
+  if (!F_DataModule) throw AppError(QStringLiteral("数据库未连接！"));
+  return F_DataModule;
+}
+}  // namespace
+
+// Prepared statements kept per statement text, so that loops of the same statement
+// compile it once.
+struct TF_DataModule::StatementCache {
+  static constexpr int kMax = 256;
+  std::list<QString> order;
+  QHash<QString, std::pair<QSqlQuery, std::list<QString>::iterator>> map;
+
+  QSqlQuery* get(const QSqlDatabase& db, const QString& sql) {
+    auto it = map.find(sql);
+    if (it != map.end()) {
+      order.splice(order.begin(), order, it->second);
+      return &it->first;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(errorText(q.lastError()), sql);
+    if (map.size() >= kMax) {
+      map.remove(order.back());
+      order.pop_back();
+    }
+    order.push_front(sql);
+    auto ins = map.insert(sql, {q, order.begin()});
+    return &ins->first;
+  }
+  void clear() {
+    map.clear();
+    order.clear();
+  }
+};
+
+// ---------------------------------------------------------------- TQuery
+
+TF_DataModule* TQuery::dm() const { return owner_ ? owner_ : current(); }
+
+void TQuery::setSql(const QString& sql, const QVariantList& params) {
+  close();
+  sql_ = sql;
+  params_ = params;
+}
+
+void TQuery::open() {
+  columns_.clear();
+  rows_.clear();
+  row_ = 0;
+  active_ = false;
+  dm()->run(sql_, params_, &columns_, &rows_);
+  active_ = true;
+}
+
+int TQuery::exec() {
+  close();
+  return dm()->run(sql_, params_, nullptr, nullptr);
+}
+
+void TQuery::close() {
+  active_ = false;
+  columns_.clear();
+  rows_.clear();
+  row_ = 0;
+}
+
+void TQuery::setRows(const QStringList& columns, std::vector<QVariantList> rows) {
+  columns_ = columns;
+  rows_ = std::move(rows);
+  row_ = 0;
+  active_ = true;
+}
+
+int TQuery::columnIndex(const QString& name) const {
+  for (int i = 0; i < columns_.size(); ++i)
+    if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant TQuery::value(int col) const {
+  if (eof()) return {};
+  return rows_[row_].value(col);
+}
+
+QVariant TQuery::field(const QString& name) const {
+  int c = columnIndex(name);
+  if (c < 0) throw AppError(QStringLiteral("字段不存在：%1").arg(name));
+  return value(c);
+}
+
+QString TQuery::text(const QString& name) const { return VariantText(field(name)); }
+
+double TQuery::num(const QString& name) const {
+  QVariant v = field(name);
+  if (v.isNull()) return 0.0;
+  bool ok = false;
+  double d = v.toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+int TQuery::integer(const QString& name) const { return int(std::llround(num(name))); }
+
+bool TQuery::flag(const QString& name) const {
+  QVariant v = field(name);
+  if (v.isNull()) return false;
+  QString t = VariantText(v).trimmed();
+  if (t.isEmpty() || t == QLatin1String("0")) return false;
+  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- data module
+
+TF_DataModule::TF_DataModule(const QString& fileName, const QString& connectionName)
+    : connName_(connectionName), cache_(std::make_unique<StatementCache>()) {
+  if (!F_DataModule) F_DataModule = this;
+  ConnectDatabaseFile(fileName);
+}
+
+TF_DataModule::~TF_DataModule() {
+  close();
+  if (F_DataModule == this) F_DataModule = nullptr;
+}
+
+void TF_DataModule::close() {
+  cache_->clear();
+  QueryTmp.close();
+  QueryTmp2.close();
+  QuerySelect.close();
+  Q_GoodsPrin.close();
+  Q_Excel.close();
+  if (db_.isValid()) {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connName_);
+  }
+}
+
+void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
+  close();
+  QDir dataDir(ProgramPath(QStringLiteral("data")));
+  if (!dataDir.exists() && !QDir().mkpath(dataDir.absolutePath()))
+    throw AppError(QStringLiteral("无法创建数据目录 %1").arg(dataDir.absolutePath()));
+  path_ = dataDir.filePath(fileName);
+  QFileInfo fi(path_);
+  createdNew_ = !fi.exists();
+  if (fi.exists() && !fi.isWritable()) {
+    // A copied-in read-only file is made writable; a failure shows up at the first write.
+    QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner);
+  }
+  db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
+  db_.setDatabaseName(path_);
+  db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=8000"));
+  auto fail = [&](const QString& why) {
+    QString msg = QStringLiteral("无法打开数据库文件 %1：%2").arg(path_, why);
+    close();
+    throw AppError(msg);
+  };
+  if (!db_.open()) fail(errorText(db_.lastError()));
+  // SQLite opens lazily: a damaged or foreign file only shows at the first read.
+  try {
+    run(QStringLiteral("select count(*) from sqlite_master"), {}, nullptr, nullptr);
+    QStringList cols;
+    std::vector<QVariantList> rows;
+    run(QStringLiteral("PRAGMA journal_mode=WAL"), {}, &cols, &rows);
+    run(QStringLiteral("PRAGMA synchronous=FULL"), {}, nullptr, nullptr);
+  } catch (const DbError& e) {
+    fail(e.message());
+  }
+}
+
+int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringList* columns,
+                       std::vector<QVariantList>* rows) {
+  if (!db_.isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
+  QSqlQuery* q = cache_->get(db_, sql);
+  for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
+  if (!q->exec()) {
+    QString err = errorText(q->lastError());
+    q->finish();
+    throw DbError(err, sql);
+  }
+  int affected = 0;
+  if (rows) {
+    const QSqlRecord rec = q->record();
+    const int n = rec.count();
+    if (columns) {
+      columns->clear();
+      for (int i = 0; i < n; ++i) columns->append(rec.fieldName(i));
+    }
+    while (q->next()) {
+      QVariantList r;
+      r.reserve(n);
+      for (int i = 0; i < n; ++i) r.append(q->value(i));
+      rows->push_back(std::move(r));
+    }
+  } else {
+    affected = q->numRowsAffected();
+    lastInsertId_ = q->lastInsertId();
+  }
+  q->finish();
+  return affected;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void SetQuerySql(TQuery& query, const QString& sql, const QVariantList& params) {
+  query.setSql(sql, params);
+}
+
+void OpenQuery(TQuery& query, const QString& sql, const QVariantList& params) {
+  query.setSql(sql, params);
+  query.open();
+}
+
+TQuery& OpenSelect(const QString& sql, const QVariantList& params) {
+  TQuery& q = current()->QuerySelect;
+  OpenQuery(q, sql, params);
+  return q;
+}
+
+QVariant QueryValue(const QString& sql, const QVariantList& params) {
+  TQuery& q = current()->QueryTmp;
+  OpenQuery(q, sql, params);
+  QVariant v = q.eof() || q.fieldCount() == 0 ? QVariant() : q.value(0);
+  q.close();
+  return v;
+}
+
+QString QueryScalar(const QString& sql, const QVariantList& params) {
+  return VariantText(QueryValue(sql, params));
+}
+
+double QueryNumber(const QString& sql, const QVariantList& params) {
+  QVariant v = QueryValue(sql, params);
+  bool ok = false;
+  double d = v.toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+int ExecSql(const QString& sql, const QVariantList& params) {
+  TQuery& q = current()->QueryTmp;
+  q.setSql(sql, params);
+  return q.exec();
+}
+
+QVariant LastInsertId() { return current()->lastInsertId(); }
+
+void DropTableIfExists(const QString& table) {
+  try {
+    requireIdentifier(table);
+    ExecSql(QStringLiteral("drop table if exists ") + table);
+  } catch (const std::exception&) {
+    // Dropping never reports: a table that cannot be dropped makes the next create fail.
+  }
+}
+
+void DropIndexIfExists(const QString& index, const QString& table) {
+  Q_UNUSED(table);  // SQLite index names are unique per database
+  try {
+    requireIdentifier(index);
+    ExecSql(QStringLiteral("drop index if exists ") + index);
+  } catch (const std::exception&) {
+  }
+}
+
+bool TableExists(const QString& table) {
+  return !QueryScalar(QStringLiteral("select name from sqlite_master where type='table' and name=? collate nocase"),
+                      {table})
+              .isEmpty();
+}
+
+bool ColumnExists(const QString& table, const QString& column) {
+  requireIdentifier(table);
+  return !QueryScalar(QStringLiteral("select name from pragma_table_info(?) where name=? collate nocase"),
+                      {table, column})
+              .isEmpty();
+}
+
+void ConnectDatabaseFile(const QString& fileName) { current()->ConnectDatabaseFile(fileName); }
+
+QString VariantText(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return {};
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      double d = v.toDouble();
+      if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::floor(d))
+        return QString::number(qint64(d));
+      QString s = QString::number(d, 'f', 10);
+      while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+      if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+      return s;
+    }
+    default:
+      return v.toString();
+  }
+}
+
+// ---------------------------------------------------------------- transactions
+
+Transaction::Transaction(TF_DataModule* dm) : dm_(dm ? dm : current()) {
+  if (dm_->txDepth == 0) {
+    dm_->run(QStringLiteral("BEGIN IMMEDIATE"), {}, nullptr, nullptr);
+    dm_->txRollbackOnly = false;
+  }
+  ++dm_->txDepth;
+}
+
+Transaction::~Transaction() {
+  if (done_) return;
+  --dm_->txDepth;
+  if (dm_->txDepth == 0) {
+    try {
+      dm_->run(QStringLiteral("ROLLBACK"), {}, nullptr, nullptr);
+    } catch (...) {
+    }
+    dm_->txRollbackOnly = false;
+  } else {
+    dm_->txRollbackOnly = true;
+  }
+}
+
+void Transaction::commit() {
+  if (done_) return;
+  done_ = true;
+  --dm_->txDepth;
+  if (dm_->txDepth > 0) return;
+  if (dm_->txRollbackOnly) {
+    dm_->txRollbackOnly = false;
+    dm_->run(QStringLiteral("ROLLBACK"), {}, nullptr, nullptr);
+    throw AppError(QStringLiteral("操作未能完成，所有改动均已撤销。"));
+  }
+  try {
+    dm_->run(QStringLiteral("COMMIT"), {}, nullptr, nullptr);
+  } catch (...) {
+    try {
+      dm_->run(QStringLiteral("ROLLBACK"), {}, nullptr, nullptr);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------- Excel
+
+void SetExcelFile(const QString& path) {
+  CloseExcelFile();
+  g_excelPath = path;  // the file itself is first touched by the first read
+}
+
+void CloseExcelFile() {
+  g_excelPath.clear();
+  if (F_DataModule) F_DataModule->Q_Excel.close();
+}
+
+QString CurrentExcelFile() { return g_excelPath; }
+
+TQuery& OpenExcelSheet(const QString& sheetName) {
+  TQuery& q = current()->Q_Excel;
+  q.close();
+  if (g_excelPath.isEmpty()) throw AppError(QStringLiteral("请先选择要导入的Excel文件！"));
+  ExcelSheet sheet = ReadExcelSheet(g_excelPath, sheetName);
+  std::vector<QVariantList> rows;
+  rows.reserve(sheet.rows.size());
+  for (const QStringList& r : sheet.rows) {
+    QVariantList vr;
+    vr.reserve(r.size());
+    for (const QString& c : r) vr.append(c);
+    rows.push_back(std::move(vr));
+  }
+  q.setRows(sheet.columns, std::move(rows));
+  return q;
+}
+
+// ---------------------------------------------------------------- exception handler
+
+void ApplicationEvents1Exception(const std::exception& e) {
+  QString msg = ExceptionText(e);
+  // Lower-case ASCII letters only, as the user has always seen these messages.
+  QString lower = msg;
+  for (QChar& c : lower)
+    if (c.unicode() < 128) c = c.toLower();
+  if (lower.contains(QLatin1String("tzb.db")) || lower.contains(QLatin1String("tzb.mdb"))) {
+    ShowMessage(QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！"), kCaptionInfo, MsgButtons::Ok);
+    EndProgram(1);
+  }
+  ShowMessage(lower, kCaptionInfo, MsgButtons::Ok);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The one place through which both programs reach the database.
+//
+// Every statement takes its values as bound parameters ('?' placeholders and a
+// QVariantList); no value from a user, a file or a peer is ever pasted into SQL text.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+class TF_DataModule;
+
+// A static result set: the rows of one statement, held in memory, read by field name.
+class TQuery {
+public:
+  explicit TQuery(TF_DataModule* owner = nullptr) : owner_(owner) {}
+
+  void setSql(const QString& sql, const QVariantList& params = {});
+  const QString& sql() const { return sql_; }
+  void setParams(const QVariantList& params) { params_ = params; }
+  const QVariantList& params() const { return params_; }
+
+  void open();   // runs the statement and holds its rows; the cursor stands on the first row
+  int exec();    // runs a statement that returns no rows; the number of rows it changed
+  void close();
+  bool active() const { return active_; }
+
+  // Fills the set from rows made elsewhere (an Excel sheet, a computed list).
+  void setRows(const QStringList& columns, std::vector<QVariantList> rows);
+
+  bool eof() const { return !active_ || row_ >= int(rows_.size()); }
+  bool isEmpty() const { return rows_.empty(); }
+  void first() { row_ = 0; }
+  void next() { ++row_; }
+  void last() { row_ = rows_.empty() ? 0 : int(rows_.size()) - 1; }
+  int recordCount() const { return int(rows_.size()); }
+  int recNo() const { return row_; }
+  void setRecNo(int r) { row_ = r; }
+
+  int fieldCount() const { return int(columns_.size()); }
+  const QStringList& columns() const { return columns_; }
+  QString fieldName(int col) const { return columns_.value(col); }
+  int columnIndex(const QString& name) const;  // -1 when absent; letter case is ignored
+  bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
+
+  // Values of the current row; an unknown field name raises an error.
+  QVariant field(const QString& name) const;
+  QVariant value(int col) const;
+  QVariant value(int row, int col) const { return rows_.at(row).value(col); }
+  QString text(const QString& name) const;
+  double num(const QString& name) const;
+  int integer(const QString& name) const;
+  bool flag(const QString& name) const;  // a yes/no column: anything but 0, empty and NULL is yes
+
+  const std::vector<QVariantList>& rows() const { return rows_; }
+
+private:
+  TF_DataModule* dm() const;
+  TF_DataModule* owner_;
+  QString sql_;
+  QVariantList params_;
+  QStringList columns_;
+  std::vector<QVariantList> rows_;
+  int row_ = 0;
+  bool active_ = false;
+};
+
+class TF_DataModule {
+public:
+  // Opens (creating when missing) data/<fileName> under the program folder.
+  // connectionName lets a test open a second connection to the same file.
+  explicit TF_DataModule(const QString& fileName = QStringLiteral("tzb.db"),
+                         const QString& connectionName = QStringLiteral("ADOConn"));
+  ~TF_DataModule();
+  TF_DataModule(const TF_DataModule&) = delete;
+  TF_DataModule& operator=(const TF_DataModule&) = delete;
+
+  // The database file was made by this open: the caller creates the schema in it.
+  bool createdNew() const { return createdNew_; }
+  QString databasePath() const { return path_; }
+  QString connectionName() const { return connName_; }
+  QSqlDatabase& ADOConn() { return db_; }
+
+  // Runs one statement with bound values. With rows != nullptr the result rows are read.
+  int run(const QString& sql, const QVariantList& params, QStringList* columns,
+          std::vector<QVariantList>* rows);
+  QVariant lastInsertId() const { return lastInsertId_; }
+
+  void ConnectDatabaseFile(const QString& fileName);
+  void close();
+
+  // Transaction state, kept by the Transaction guard.
+  int txDepth = 0;
+  bool txRollbackOnly = false;
+
+  TQuery QueryTmp{this};
+  TQuery QueryTmp2{this};
+  TQuery QuerySelect{this};
+  TQuery Q_GoodsPrin{this};
+  TQuery Q_Excel{this};
+
+private:
+  QString connName_;
+  QString path_;
+  QSqlDatabase db_;
+  bool createdNew_ = false;
+  QVariant lastInsertId_;
+  struct StatementCache;
+  std::unique_ptr<StatementCache> cache_;
+};
+
+extern TF_DataModule* F_DataModule;
+
+// Query helpers. All take the statement's values as bound parameters.
+void SetQuerySql(TQuery& query, const QString& sql, const QVariantList& params = {});
+void OpenQuery(TQuery& query, const QString& sql, const QVariantList& params = {});
+TQuery& OpenSelect(const QString& sql, const QVariantList& params = {});
+// First field of the first row as text; "" with no row and with NULL.
+QString QueryScalar(const QString& sql, const QVariantList& params = {});
+// First field of the first row as a value (null QVariant with no row).
+QVariant QueryValue(const QString& sql, const QVariantList& params = {});
+double QueryNumber(const QString& sql, const QVariantList& params = {});
+int ExecSql(const QString& sql, const QVariantList& params = {});
+QVariant LastInsertId();
+void DropTableIfExists(const QString& table);
+void DropIndexIfExists(const QString& index, const QString& table);
+bool TableExists(const QString& table);
+bool ColumnExists(const QString& table, const QString& column);
+void ConnectDatabaseFile(const QString& fileName);
+
+// A value as the text a reader of the original database would see: whole numbers without
+// decimals, other numbers without trailing zeros, NULL as "".
+QString VariantText(const QVariant& v);
+
+// Groups writes that must stand or fall together. The outermost guard begins an immediate
+// transaction; nested guards join it. A guard left without commit() rolls everything back
+// (a nested one marks the whole transaction to be rolled back).
+class Transaction {
+public:
+  explicit Transaction(TF_DataModule* dm = nullptr);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+private:
+  TF_DataModule* dm_;
+  bool done_ = false;
+};
+
+// The workbook being imported: rows of a named sheet, read as text, on Q_Excel.
+void SetExcelFile(const QString& path);
+void CloseExcelFile();
+QString CurrentExcelFile();
+// Reads the sheet into F_DataModule->Q_Excel: the first row gives the column names.
+TQuery& OpenExcelSheet(const QString& sheetName);
+
+// Handler of every exception that reaches the message loop.
+void ApplicationEvents1Exception(const std::exception& e);

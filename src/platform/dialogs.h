@@ -1,0 +1,83 @@
+#pragma once
+// One service for every message box, question, file choice and printer choice.
+// On screen it shows Qt dialogs; a test installs a script that answers them and
+// records what was shown, so no test ever blocks on a modal window.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Captions the system uses for information/refusals and for questions.
+inline const QString kCaptionInfo = QStringLiteral("系统提示");
+inline const QString kCaptionAsk = QStringLiteral("信息提醒");
+
+MsgResult ShowMessage(const QString& text, const QString& caption = kCaptionInfo,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+// Information or refusal with the caption "系统提示".
+void ShowInfo(const QString& text);
+// Yes/No question with the caption "信息提醒"; true on Yes.
+bool AskYesNo(const QString& text, const QString& caption = kCaptionAsk);
+// Yes/No/Cancel question with the caption "信息提醒".
+MsgResult AskYesNoCancel(const QString& text, const QString& caption = kCaptionAsk);
+
+// File choices; an empty result means the user cancelled.
+QString ChooseOpenFile(const QString& caption, const QString& filter, const QString& dir = {});
+QString ChooseSaveFile(const QString& caption, const QString& filter, const QString& dir = {});
+QString ChooseDirectory(const QString& caption, const QString& dir = {});
+// Printer choice: the printer's name, empty when cancelled.
+QString ChoosePrinter(const QString& caption);
+
+// Ends the program with the given code (tests install a handler that records the call).
+[[noreturn]] void EndProgram(int code);
+// With a handler installed (tests), EndProgram calls it and then throws
+// ProgramEndedException so that the caller stops where the real program would have ended.
+using EndProgramHandler = std::function<void(int)>;
+void SetEndProgramHandler(EndProgramHandler h);
+struct ProgramEndedException {
+  int code;
+};
+
+// Scripting for tests: while a DialogScript is alive, every dialog above is answered
+// from its queues instead of shown, and recorded.
+struct RecordedDialog {
+  QString kind;     // "message", "open", "save", "dir", "printer"
+  QString caption;
+  QString text;
+  MsgButtons buttons = MsgButtons::Ok;
+};
+
+class DialogScript {
+public:
+  DialogScript();
+  ~DialogScript();
+  DialogScript(const DialogScript&) = delete;
+  DialogScript& operator=(const DialogScript&) = delete;
+
+  // Answers for questions, in order. A question with no answer queued fails the caller
+  // with an exception, so a test that forgot one cannot pass by accident.
+  void answer(MsgResult r) { answers_.push_back(r); }
+  // Answers for file, folder and printer choices, in order ("" = cancelled).
+  void choose(const QString& s) { choices_.push_back(s); }
+
+  const std::vector<RecordedDialog>& shown() const { return shown_; }
+  QStringList texts() const;
+  // The last message text shown, or "" when none.
+  QString lastText() const;
+  void clear() { shown_.clear(); }
+  int pendingAnswers() const { return int(answers_.size()); }
+
+  static DialogScript* active();
+
+private:
+  friend MsgResult ShowMessage(const QString&, const QString&, MsgButtons, MsgIcon);
+  friend QString scriptedChoice(const QString&, const QString&, const QString&);
+  std::deque<MsgResult> answers_;
+  std::deque<QString> choices_;
+  std::vector<RecordedDialog> shown_;
+  DialogScript* previous_ = nullptr;
+};
