@@ -3,8 +3,8 @@
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config
       qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-serialport-dev
-      libzint-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
-      libcurl4-openssl-dev libssl-dev googletest libgtest-dev
+      libzint-dev libxlsxwriter-dev libfreexl-dev
+      libcurl4-openssl-dev libssl-dev zlib1g-dev googletest libgtest-dev
       fonts-noto-cjk unicode-data poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,7 +1,14 @@
 #pragma once
-// Read-only access to Excel workbooks (.xls through freexl, .xlsx through QuaZip).
+// Read-only access to Excel workbooks (.xls through freexl, .xlsx through our zip reader).
 // Every cell is read as text; the workbook file is never modified. A missing file,
 // a missing sheet or a damaged workbook raises AppError with a clear message.
+//
+// A sheet is read the way importers have always seen it: the used range of the sheet
+// (from its first to its last non-empty cell), its first row giving the column names
+// (an empty heading becomes "F" + the column's position, 1-based) and every further row
+// as long as the heading row, blanks filled with empty texts. Numbers come as their plain
+// text (12, 12.5), cells formatted as dates as "yyyy-MM-dd", "HH:mm:ss" or both,
+// booleans as "TRUE"/"FALSE".
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -11,5 +18,12 @@ struct ExcelSheet {
   std::vector<QStringList> rows;   // the following rows, each as long as columns
 };
 
+// Names of the worksheets in workbook order.
 QStringList ExcelSheetNames(const QString& path);
+// The named sheet; the name is matched exactly, else ignoring letter case; a trailing "$"
+// (the way sheet names used to be written in import statements) is accepted.
 ExcelSheet ReadExcelSheet(const QString& path, const QString& sheetName);
+
+// A cell's number as the user sees it in a plain cell: 15 significant digits, no
+// trailing zeros, no exponent for ordinary magnitudes (12, 12.5, 0.1, 6901234567890).
+QString ExcelNumberText(double value);

@@ -1,0 +1,100 @@
+#include "base/formats.h"
+
+namespace {
+
+bool InRange(int decimals) { return decimals >= 0 && decimals <= 8; }
+
+// "" or "." followed by the decimal zeros.
+QString Decimals(int decimals) {
+  return decimals > 0 ? u'.' + QString(decimals, u'0') : QString();
+}
+
+// The symbol as literal text of a format. A symbol holding a format character ("Rs.",
+// "kr.") would otherwise move the decimal point or add digits, so it is quoted then.
+QString SymbolPart(const QString& symbol) {
+  if (symbol.isEmpty()) return QStringLiteral("#");
+  static const QString kSpecial = QStringLiteral("0#,.;'\"");
+  for (QChar c : symbol)
+    if (kSpecial.contains(c)) {
+      QString plain = symbol;
+      plain.remove(u'"');
+      return u'"' + plain + u'"';
+    }
+  return symbol;
+}
+
+}  // namespace
+
+QString MoneyFormat(int decimals, const QString& symbol) {
+  if (!InRange(decimals)) return {};
+  const QString s = SymbolPart(symbol);
+  const QString body = QStringLiteral(",0") + Decimals(decimals);
+  return s + body + QStringLiteral(";-") + s + body;
+}
+
+QString MoneyFooterFormat(int decimals) {
+  if (!InRange(decimals)) return {};
+  const QString body = QStringLiteral("#,0") + Decimals(decimals);
+  return body + QStringLiteral(";-") + body;
+}
+
+QString QtyFormat(int decimals, QtyZeroStyle zeroStyle) {
+  if (!InRange(decimals)) return {};
+  if (decimals == 0) return zeroStyle == QtyZeroStyle::Blank ? QStringLiteral("#;-#") : QStringLiteral("#0;-#0");
+  const QString zeros(decimals, u'0');
+  return QStringLiteral("#0.") + zeros + QStringLiteral(";-#.") + zeros;
+}
+
+void FormatMoneyEdit(NumberFormatTarget& edit, const DisplayDecimals& d) {
+  edit.setDecimalPlaces(d.MoneyDecimals);
+  edit.setMaxLength(d.MoneyDecimals + 13);
+  if (InRange(d.MoneyDecimals)) edit.setDisplayFormat(MoneyFormat(d.MoneyDecimals, d.CurrencySymbol));
+}
+
+void FormatQtyEdit(NumberFormatTarget& edit, const DisplayDecimals& d) {
+  edit.setDecimalPlaces(d.QtyDecimals);
+  edit.setMaxLength(d.QtyDecimals + 13);
+  if (InRange(d.QtyDecimals)) edit.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Blank));
+}
+
+void FormatMoneyColumn(NumberFormatTarget& column, const DisplayDecimals& d) {
+  column.useCurrencyEditProperties();
+  if (!InRange(d.MoneyDecimals)) return;
+  column.setDisplayFormat(MoneyFormat(d.MoneyDecimals, d.CurrencySymbol));
+  column.setDecimalPlaces(d.MoneyDecimals);
+}
+
+void FormatQtyColumn(NumberFormatTarget& column, const DisplayDecimals& d) {
+  column.useCurrencyEditProperties();
+  if (!InRange(d.QtyDecimals)) return;
+  column.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero));
+  column.setDecimalPlaces(d.QtyDecimals);
+}
+
+void FormatMoneyBandedColumn(NumberFormatTarget& column, const DisplayDecimals& d) {
+  column.useCurrencyEditProperties();
+  if (InRange(d.MoneyDecimals)) column.setDisplayFormat(MoneyFormat(d.MoneyDecimals, d.CurrencySymbol));
+}
+
+void FormatQtyBandedColumn(NumberFormatTarget& column, const DisplayDecimals& d) {
+  column.useCurrencyEditProperties();
+  if (InRange(d.QtyDecimals)) column.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Blank));
+}
+
+void FormatMoneySummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
+  bool ok = false;
+  const int decimals = d.TotalsDecimals.trimmed().toInt(&ok);
+  if (ok && InRange(decimals)) summary.setDisplayFormat(MoneyFooterFormat(decimals));
+}
+
+void FormatMoneyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
+  if (InRange(d.MoneyDecimals)) summary.setDisplayFormat(MoneyFooterFormat(d.MoneyDecimals));
+}
+
+void FormatQtySummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
+  if (InRange(d.QtyDecimals)) summary.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero));
+}
+
+void FormatQtyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
+  if (InRange(d.QtyDecimals)) summary.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Blank));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Display formats of amounts, prices and quantities. Forms never build a format themselves:
+// every currency edit field, grid column and footer summary that shows an amount or a
+// quantity is configured by one of the routines below, from the number settings.
+#include <QString>
+
+#include "platform/numfmt.h"
+
+// The number settings the routines work from (as loaded from the system parameters).
+struct DisplayDecimals {
+  int MoneyDecimals = 2;              // amounts and prices
+  int QtyDecimals = 2;                // quantities
+  QString TotalsDecimals = "2";       // plain grid footers, text "0" to "8"
+  QString CurrencySymbol = "￥";      // before amounts; empty: none
+};
+
+// How a quantity format without decimals shows zero.
+enum class QtyZeroStyle {
+  Blank,  // "#;-#": zero shows as an empty text
+  Zero,   // "#0;-#0": zero shows as 0
+};
+
+// Format builders; each gives an empty text for decimals outside 0 to 8.
+// Money: S + ",0" + decimals + ";-" + S + ",0" + decimals, S the symbol ("#", i.e. none,
+// when empty), e.g. "￥,0.00;-￥,0.00".
+QString MoneyFormat(int decimals, const QString& symbol);
+// Footers: "#,0.00;-#,0.00", "#,0;-#,0".
+QString MoneyFooterFormat(int decimals);
+// Quantities: "#0.00;-#.00" (a negative quantity below one without its leading zero);
+// without decimals "#;-#" or "#0;-#0" by zeroStyle.
+QString QtyFormat(int decimals, QtyZeroStyle zeroStyle);
+
+// Edit fields: decimal places and maximum length (decimals + 13), then the format.
+void FormatMoneyEdit(NumberFormatTarget& edit, const DisplayDecimals& d);
+void FormatQtyEdit(NumberFormatTarget& edit, const DisplayDecimals& d);
+// Plain grid columns: currency-edit properties, the format, then the decimal places.
+void FormatMoneyColumn(NumberFormatTarget& column, const DisplayDecimals& d);
+void FormatQtyColumn(NumberFormatTarget& column, const DisplayDecimals& d);
+// Banded grid columns: currency-edit properties and the format.
+void FormatMoneyBandedColumn(NumberFormatTarget& column, const DisplayDecimals& d);
+void FormatQtyBandedColumn(NumberFormatTarget& column, const DisplayDecimals& d);
+// The first footer summary of a column: the format only. Plain money footers follow the
+// totals decimals, banded ones the money decimals.
+void FormatMoneySummary(NumberFormatTarget& summary, const DisplayDecimals& d);
+void FormatMoneyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d);
+void FormatQtySummary(NumberFormatTarget& summary, const DisplayDecimals& d);
+void FormatQtyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d);

@@ -1,0 +1,846 @@
+#include "platform/datagrid.h"
+
+#include "platform/apperror.h"
+#include "platform/widgets.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A number from a cell value: numbers as they are, texts when they read as a number.
+bool ToNumber(const QVariant& v, double* out) {
+  if (!v.isValid() || v.isNull()) return false;
+  bool ok = false;
+  double d = 0;
+  switch (v.metaType().id()) {
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+  case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+  case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    d = v.toDouble(&ok);
+    break;
+  case QMetaType::Bool:
+    d = v.toBool() ? 1 : 0;
+    ok = true;
+    break;
+  default: {
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty()) return false;
+    d = s.toDouble(&ok);
+  }
+  }
+  if (!ok || !std::isfinite(d)) return false;
+  *out = d;
+  return true;
+}
+
+bool IsNumberType(const QVariant& v) {
+  switch (v.metaType().id()) {
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+  case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+  case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsEmptyValue(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  if (v.metaType().id() == QMetaType::QString) return v.toString().isEmpty();
+  return false;
+}
+
+QString PlainNumber(double d) { return PlainNumberText(d); }
+
+QString PlainText(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  switch (v.metaType().id()) {
+  case QMetaType::Double: case QMetaType::Float:
+    return PlainNumber(v.toDouble());
+  case QMetaType::QDate:
+    return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+  case QMetaType::QDateTime:
+    return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  default:
+    return v.toString();
+  }
+}
+
+double RoundPlaces(double v, int places) {
+  const double p = std::pow(10.0, places);
+  const double r = std::round((std::fabs(v) + 0.000000001) * p) / p;
+  return v < 0 ? -r : r;
+}
+
+}  // namespace
+
+bool GridValueToNumber(const QVariant& v, double* out) { return ToNumber(v, out); }
+bool IsGridNumberType(const QVariant& v) { return IsNumberType(v); }
+
+int CompareGridValues(const QVariant& a, const QVariant& b) {
+  const bool ea = IsEmptyValue(a), eb = IsEmptyValue(b);
+  if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
+  double x = 0, y = 0;
+  // A number held as text (as some result sets hand them over) sorts among numbers by value;
+  // two texts compare as texts, so codes such as "0010" keep their text order.
+  if ((IsNumberType(a) || IsNumberType(b)) && ToNumber(a, &x) && ToNumber(b, &y))
+    return x < y ? -1 : (x > y ? 1 : 0);
+  return QString::compare(PlainText(a), PlainText(b), Qt::CaseInsensitive);
+}
+
+// ------------------------------------------------------------------ model
+
+class TGridModel : public QAbstractTableModel {
+public:
+  explicit TGridModel(TDataGrid* g) : QAbstractTableModel(g), g_(g) {}
+
+  void beginReset() { beginResetModel(); }
+  void endReset() { endResetModel(); }
+  void everythingChanged() {
+    if (rowCount() > 0 && columnCount() > 0)
+      Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+  void captionChanged(int col) { Q_EMIT headerDataChanged(Qt::Horizontal, col, col); }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : g_->viewRowCount();
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : g_->columnCount();
+  }
+
+  QVariant data(const QModelIndex& idx, int role) const override {
+    if (!idx.isValid() || idx.row() >= rowCount() || idx.column() >= columnCount()) return {};
+    const auto kind = g_->viewRowKind(idx.row());
+    const TGridColumn& c = g_->column(idx.column());
+    switch (role) {
+    case Qt::DisplayRole:
+      return g_->viewText(idx.row(), idx.column());
+    case Qt::EditRole:
+      if (kind == TDataGrid::RowKind::Data)
+        return g_->value(g_->viewRowData(idx.row()), c.fieldName());
+      return {};
+    case Qt::TextAlignmentRole: {
+      bool right = c.isNumeric();
+      if (kind == TDataGrid::RowKind::Data && !right)
+        right = IsNumberType(g_->value(g_->viewRowData(idx.row()), c.fieldName()));
+      if (kind == TDataGrid::RowKind::GroupHeader) right = false;
+      if (kind == TDataGrid::RowKind::GroupFooter && c.summary().kind() == SummaryKind::None)
+        right = false;
+      return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    case Qt::FontRole:
+      if (kind != TDataGrid::RowKind::Data) {
+        QFont f = g_->font();
+        f.setBold(true);
+        return f;
+      }
+      return {};
+    case Qt::BackgroundRole:
+      if (kind == TDataGrid::RowKind::GroupHeader) return QColor(0xE4, 0xEA, 0xF2);
+      if (kind == TDataGrid::RowKind::GroupFooter) return QColor(0xF3, 0xF3, 0xE8);
+      return {};
+    default:
+      return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+      return g_->column(section).caption();
+    return QAbstractTableModel::headerData(section, o, role);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& idx) const override {
+    if (!idx.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (g_->viewRowKind(idx.row()) == TDataGrid::RowKind::Data && !g_->column(idx.column()).readOnly() &&
+        g_->fieldIndex(g_->column(idx.column()).fieldName()) >= 0)
+      f |= Qt::ItemIsEditable;
+    return f;
+  }
+
+  bool setData(const QModelIndex& idx, const QVariant& v, int role) override {
+    if (role != Qt::EditRole || !(flags(idx) & Qt::ItemIsEditable)) return false;
+    const TGridColumn& c = g_->column(idx.column());
+    const int row = g_->viewRowData(idx.row());
+    QVariant stored = v;
+    if (c.isCurrency()) {
+      double d = 0;
+      if (IsEmptyValue(v)) {
+        stored = QVariant();
+      } else if (ToNumber(v, &d)) {
+        stored = c.decimalPlaces() >= 0 ? RoundPlaces(d, c.decimalPlaces()) : d;
+      } else {
+        return false;  // not a number: the cell keeps its value
+      }
+    }
+    g_->setValue(row, c.fieldName(), stored);
+    if (g_->onCellEdited) g_->onCellEdited(row, c.fieldName(), stored);
+    return true;
+  }
+
+private:
+  TDataGrid* g_;
+};
+
+// ------------------------------------------------------------------ editor delegate
+
+namespace {
+
+class TGridDelegate : public QStyledItemDelegate {
+public:
+  TGridDelegate(TDataGrid* g) : QStyledItemDelegate(g), g_(g) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
+                        const QModelIndex& idx) const override {
+    const TGridColumn& c = g_->column(idx.column());
+    if (!c.isCurrency()) return QStyledItemDelegate::createEditor(parent, opt, idx);
+    auto* e = new TCurrencyEdit(parent);
+    e->setDecimalPlaces(c.decimalPlaces() >= 0 ? c.decimalPlaces() : 8);
+    if (c.maxLength() > 0) e->setMaxLength(c.maxLength());
+    return e;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+    if (auto* e = dynamic_cast<TCurrencyEdit*>(editor)) {
+      double d = 0;
+      if (ToNumber(idx.data(Qt::EditRole), &d)) e->setValue(d); else e->clearValue();
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, idx);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
+    if (auto* e = dynamic_cast<TCurrencyEdit*>(editor)) {
+      model->setData(idx, e->isEmpty() ? QVariant() : QVariant(e->value()), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, idx);
+  }
+
+private:
+  TDataGrid* g_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ table view
+
+// The table itself; a group header row is painted across the whole width of the grid so
+// that its text is not cut at the first column's edge.
+class TGridTable : public QTableView {
+public:
+  TGridTable(TDataGrid* g) : QTableView(g), g_(g) {}
+
+protected:
+  void paintEvent(QPaintEvent* e) override {
+    QTableView::paintEvent(e);
+    if (g_->groupCount() == 0) return;
+    QPainter p(viewport());
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = model()->rowCount() - 1;
+    const int curRow = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int width = std::min(viewport()->width(),
+                               horizontalHeader()->length() - horizontalHeader()->offset());
+    for (int r = first; r <= last; ++r) {
+      if (g_->viewRowKind(r) != TDataGrid::RowKind::GroupHeader) continue;
+      const QRect row(0, rowViewportPosition(r), width, rowHeight(r));
+      const bool current = r == curRow;
+      p.fillRect(row.adjusted(0, 0, 0, -1), current ? palette().highlight() : QBrush(QColor(0xE4, 0xEA, 0xF2)));
+      p.setPen(palette().color(QPalette::Mid));
+      p.drawLine(row.bottomLeft(), row.bottomRight());
+      QFont f = font();
+      f.setBold(true);
+      p.setFont(f);
+      p.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
+      const QString text = g_->groupHeaderText(g_->viewRowGroup(r));
+      p.drawText(row.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+  }
+
+private:
+  TDataGrid* g_;
+};
+
+// ------------------------------------------------------------------ footer row
+
+class TGridFooter : public QWidget {
+public:
+  explicit TGridFooter(TDataGrid* g) : QWidget(g), g_(g) {
+    setFixedHeight(fontMetrics().height() + 8);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    QHeaderView* h = g_->header();
+    const int offset = g_->view()->viewport()->mapTo(g_, QPoint(0, 0)).x() - x();
+    const int right = offset + g_->view()->viewport()->width();
+    p.setClipRect(QRect(offset, 0, right - offset, height()));
+    for (int i = 0; i < g_->columnCount(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      const int x0 = offset + h->sectionViewportPosition(i);
+      const int w = h->sectionSize(i);
+      if (x0 + w < offset || x0 > right) continue;
+      const QRect cell(x0, 1, w - 1, height() - 3);
+      p.setPen(palette().color(QPalette::Mid));
+      p.drawRect(cell);
+      const TGridColumn& c = g_->column(i);
+      const QString text = g_->footerText(c.fieldName());
+      if (text.isEmpty()) continue;
+      p.setPen(palette().color(QPalette::WindowText));
+      const QRect inner = cell.adjusted(4, 0, -4, 0);
+      const bool alignRight = c.summary().kind() != SummaryKind::Count || c.isNumeric();
+      p.drawText(inner, (alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                 p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+    }
+  }
+
+private:
+  TDataGrid* g_;
+};
+
+// ------------------------------------------------------------------ summary / column
+
+void TGridSummary::setKind(SummaryKind k) {
+  kind_ = k;
+  grid_->footerChanged();
+}
+
+void TGridSummary::setPrefix(const QString& p) {
+  prefix_ = p;
+  grid_->footerChanged();
+}
+
+void TGridSummary::setDisplayFormat(const QString& format) {
+  format_ = format;
+  grid_->footerChanged();
+}
+
+TGridColumn::TGridColumn(TDataGrid* grid, int index, const QString& field, const QString& caption, int width)
+    : grid_(grid), index_(index), field_(field), caption_(caption.isEmpty() ? field : caption),
+      width_(width > 0 ? width : 80), summary_(grid) {}
+
+void TGridColumn::setCaption(const QString& c) {
+  caption_ = c;
+  grid_->model_->captionChanged(index_);
+}
+
+void TGridColumn::setVisible(bool v) {
+  if (visible_ == v) return;
+  visible_ = v;
+  grid_->applyHeader();
+}
+
+void TGridColumn::setWidth(int w) {
+  if (w <= 0) return;
+  width_ = w;
+  grid_->applyHeader();
+}
+
+int TGridColumn::visualIndex() const {
+  const auto& o = grid_->order_;
+  return int(std::find(o.begin(), o.end(), index_) - o.begin());
+}
+
+void TGridColumn::setVisualIndex(int pos) {
+  auto& o = grid_->order_;
+  o.erase(std::find(o.begin(), o.end(), index_));
+  pos = std::clamp(pos, 0, int(o.size()));
+  o.insert(o.begin() + pos, index_);
+  grid_->applyHeader();
+}
+
+void TGridColumn::setDisplayFormat(const QString& format) {
+  format_ = format;
+  grid_->model_->everythingChanged();
+}
+
+void TGridColumn::setDecimalPlaces(int places) {
+  decimals_ = places;
+  grid_->model_->everythingChanged();
+}
+
+void TGridColumn::setMaxLength(int length) { maxLength_ = length; }
+
+void TGridColumn::useCurrencyEditProperties() {
+  currency_ = true;
+  grid_->model_->everythingChanged();
+}
+
+bool TGridColumn::isNumeric() const { return currency_ || !format_.isEmpty(); }
+
+QString TGridColumn::displayText(const QVariant& v) const {
+  if (IsEmptyValue(v)) return {};
+  double d = 0;
+  if (isNumeric() && ToNumber(v, &d)) {
+    if (!format_.isEmpty()) return FormatFloat(format_, d);
+    if (decimals_ >= 0) return QString::number(RoundPlaces(d, decimals_), 'f', decimals_);
+    return PlainNumber(d);
+  }
+  return PlainText(v);
+}
+
+// ------------------------------------------------------------------ grid
+
+TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent) {
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  view_ = new TGridTable(this);
+  model_ = new TGridModel(this);
+  view_->setModel(model_);
+  view_->setItemDelegate(new TGridDelegate(this));
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setAlternatingRowColors(true);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+  view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  view_->setWordWrap(false);
+  QHeaderView* h = view_->horizontalHeader();
+  h->setSectionsMovable(true);
+  h->setSectionsClickable(true);
+  h->setSortIndicatorShown(true);
+  h->setSortIndicator(-1, Qt::AscendingOrder);
+  h->setHighlightSections(false);
+  h->setSectionResizeMode(QHeaderView::Interactive);
+  footer_ = new TGridFooter(this);
+  lay->addWidget(view_, 1);
+  lay->addWidget(footer_);
+
+  QObject::connect(h, &QHeaderView::sectionMoved, this, [this](int, int, int) {
+    if (!applying_) readOrderFromHeader();
+    footer_->update();
+  });
+  QObject::connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+    if (!applying_ && !autoWidth_ && size > 0 && logical < columnCount() &&
+        !header()->isSectionHidden(logical))
+      columns_[logical]->width_ = size;
+    footer_->update();
+  });
+  QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
+    if (applying_ || logical < 0 || logical >= columnCount()) return;
+    const QString f = columns_[logical]->fieldName();
+    if (f.compare(sortField_, Qt::CaseInsensitive) == 0)
+      sortBy(f, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+      sortBy(f, Qt::AscendingOrder);
+  });
+  QObject::connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                   [this](int) { footer_->update(); });
+  QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex&, const QModelIndex&) {
+                     if (applying_) return;
+                     const int r = currentRow();
+                     if (r == lastCurrent_) return;
+                     lastCurrent_ = r;
+                     if (onCurrentRowChanged) onCurrentRowChanged(r);
+                   });
+  QObject::connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& idx) {
+    const int r = viewRowData(idx.row());
+    if (r >= 0 && onDoubleClick) onDoubleClick(r);
+  });
+}
+
+TDataGrid::~TDataGrid() {
+  // The view goes first, while the columns and rows it reads are still here, and without
+  // telling the form about a current row that changes only because the grid goes away.
+  applying_ = true;
+  onCurrentRowChanged = nullptr;
+  delete view_;
+  view_ = nullptr;
+}
+
+QHeaderView* TDataGrid::header() const { return view_->horizontalHeader(); }
+
+TGridColumn& TDataGrid::addColumn(const QString& field, const QString& caption, int width) {
+  columns_.push_back(std::unique_ptr<TGridColumn>(
+      new TGridColumn(this, int(columns_.size()), field, caption, width)));
+  order_.push_back(int(columns_.size()) - 1);
+  columnsChanged();
+  return *columns_.back();
+}
+
+TGridColumn* TDataGrid::columnByField(const QString& field) {
+  for (auto& c : columns_)
+    if (c->field_.compare(field, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+
+const TGridColumn* TDataGrid::columnByField(const QString& field) const {
+  return const_cast<TDataGrid*>(this)->columnByField(field);
+}
+
+std::vector<TGridColumn*> TDataGrid::columnsInOrder() const {
+  std::vector<TGridColumn*> out;
+  for (int i : order_) out.push_back(columns_[i].get());
+  return out;
+}
+
+std::vector<TGridColumn*> TDataGrid::visibleColumns() const {
+  std::vector<TGridColumn*> out;
+  for (int i : order_)
+    if (columns_[i]->visible_) out.push_back(columns_[i].get());
+  return out;
+}
+
+void TDataGrid::clearColumns() {
+  columns_.clear();
+  order_.clear();
+  columnsChanged();
+}
+
+void TDataGrid::setAutoColumnWidth(bool on) {
+  // Switching stretching off keeps the widths the user sees (once the grid is on screen).
+  if (autoWidth_ && !on && view_->isVisible())
+    for (int i = 0; i < std::min(columnCount(), header()->count()); ++i)
+      if (!header()->isSectionHidden(i) && header()->sectionSize(i) > 0)
+        columns_[i]->width_ = header()->sectionSize(i);
+  autoWidth_ = on;
+  header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+  applyHeader();
+}
+
+void TDataGrid::columnsChanged() {
+  fieldOfColumn_.clear();
+  for (auto& c : columns_) fieldOfColumn_.push_back(fieldIndex(c->field_));
+  rebuild();
+}
+
+void TDataGrid::setData(const QStringList& fields, std::vector<QVariantList> rows) {
+  fields_ = fields;
+  rows_ = std::move(rows);
+  for (auto& r : rows_)
+    while (r.size() < fields_.size()) r.append(QVariant());
+  if (columns_.empty()) {
+    for (const QString& f : fields_) {
+      columns_.push_back(std::unique_ptr<TGridColumn>(new TGridColumn(this, int(columns_.size()), f, f, 80)));
+      order_.push_back(int(columns_.size()) - 1);
+    }
+  }
+  // New data: the focus goes to the first row shown.
+  lastCurrent_ = -1;
+  applying_ = true;
+  columnsChanged();
+  applying_ = false;
+  setCurrentRow(shown_.empty() ? -1 : shown_.front());
+}
+
+void TDataGrid::clearData() { setData(fields_, {}); }
+
+int TDataGrid::fieldIndex(const QString& field) const {
+  for (int i = 0; i < fields_.size(); ++i)
+    if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant TDataGrid::value(int row, int fi) const {
+  if (row < 0 || row >= rowCount() || fi < 0) return {};
+  return rows_[row].value(fi);
+}
+
+QVariant TDataGrid::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+
+void TDataGrid::setValue(int row, const QString& field, const QVariant& v) {
+  const int fi = fieldIndex(field);
+  if (fi < 0) throw AppError(QStringLiteral("列表中没有字段“%1”。").arg(field));
+  if (row < 0 || row >= rowCount()) throw AppError(QStringLiteral("列表中没有第 %1 行。").arg(row + 1));
+  rows_[row][fi] = v;
+  footerValid_ = false;
+  model_->everythingChanged();
+  footer_->update();
+}
+
+QString TDataGrid::displayText(int row, const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  const QVariant v = value(row, field);
+  return c ? c->displayText(v) : PlainText(v);
+}
+
+void TDataGrid::sortBy(const QString& field, Qt::SortOrder order) {
+  sortField_ = field;
+  sortOrder_ = order;
+  rebuild();
+}
+
+void TDataGrid::setFilter(std::function<bool(int)> accept) {
+  filter_ = std::move(accept);
+  rebuild();
+}
+
+void TDataGrid::groupBy(const QString& field) {
+  groupField_ = field;
+  rebuild();
+}
+
+void TDataGrid::setFooterVisible(bool on) {
+  footerVisible_ = on;
+  footer_->setVisible(on);
+}
+
+void TDataGrid::footerChanged() {
+  footerValid_ = false;
+  footer_->update();
+  model_->everythingChanged();  // group subtotal rows
+}
+
+void TDataGrid::rebuild() {
+  const int keep = lastCurrent_;
+  footerValid_ = false;
+  // Rows that pass the filter, in data order, then stably sorted.
+  shown_.clear();
+  for (int r = 0; r < rowCount(); ++r)
+    if (!filter_ || filter_(r)) shown_.push_back(r);
+  const int sf = fieldIndex(sortField_);
+  if (sf >= 0) {
+    const bool desc = sortOrder_ == Qt::DescendingOrder;
+    std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) {
+      const int c = CompareGridValues(rows_[a].value(sf), rows_[b].value(sf));
+      return desc ? c > 0 : c < 0;
+    });
+  }
+  groups_.clear();
+  viewRows_.clear();
+  const int gf = fieldIndex(groupField_);
+  if (gf >= 0) {
+    // Groups in ascending order of their value; inside a group the sorted order holds.
+    std::vector<int> byGroup = shown_;
+    std::stable_sort(byGroup.begin(), byGroup.end(), [&](int a, int b) {
+      return CompareGridValues(rows_[a].value(gf), rows_[b].value(gf)) < 0;
+    });
+    for (int r : byGroup) {
+      const QVariant& v = rows_[r][gf];
+      if (groups_.empty() || CompareGridValues(groups_.back().value, v) != 0) groups_.push_back({v, {}});
+      groups_.back().rows.push_back(r);
+    }
+    shown_ = byGroup;
+    for (int g = 0; g < int(groups_.size()); ++g) {
+      viewRows_.push_back({RowKind::GroupHeader, g});
+      for (int r : groups_[g].rows) viewRows_.push_back({RowKind::Data, r});
+      viewRows_.push_back({RowKind::GroupFooter, g});
+    }
+  } else {
+    for (int r : shown_) viewRows_.push_back({RowKind::Data, r});
+  }
+
+  const bool wasApplying = applying_;
+  applying_ = true;
+  model_->beginReset();
+  model_->endReset();
+  applying_ = wasApplying;
+  applyHeader();
+  // The focused row stays on the same data row while it is still shown.
+  applying_ = true;
+  const int vr = viewRowOf(keep);
+  if (vr >= 0)
+    view_->selectionModel()->setCurrentIndex(model_->index(vr, std::max(0, firstVisibleColumn())),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  applying_ = wasApplying;
+  const int now = currentRow();
+  if (now != lastCurrent_ && !applying_) {
+    lastCurrent_ = now;
+    if (onCurrentRowChanged) onCurrentRowChanged(now);
+  } else {
+    lastCurrent_ = now;
+  }
+  footer_->update();
+}
+
+void TDataGrid::applyHeader() {
+  QHeaderView* h = header();
+  const bool wasApplying = applying_;
+  applying_ = true;
+  const int n = std::min(columnCount(), h->count());
+  for (int i = 0; i < n; ++i) {
+    if (!autoWidth_) h->resizeSection(i, columns_[i]->width_);
+    h->setSectionHidden(i, !columns_[i]->visible_);
+  }
+  for (int v = 0; v < int(order_.size()) && v < h->count(); ++v) {
+    const int from = h->visualIndex(order_[v]);
+    if (from != v && from >= 0) h->moveSection(from, v);
+  }
+  const TGridColumn* sc = sortField_.isEmpty() ? nullptr : columnByField(sortField_);
+  h->setSortIndicator(sc ? sc->index_ : -1, sortOrder_);
+  applying_ = wasApplying;
+  footer_->update();
+}
+
+void TDataGrid::readOrderFromHeader() {
+  QHeaderView* h = header();
+  order_.clear();
+  for (int v = 0; v < h->count(); ++v) order_.push_back(h->logicalIndex(v));
+  model_->everythingChanged();  // the group texts sit in the first column shown
+}
+
+int TDataGrid::firstVisibleColumn() const {
+  for (int i : order_)
+    if (columns_[i]->visible_) return i;
+  return -1;
+}
+
+int TDataGrid::viewRowData(int viewRow) const {
+  if (viewRow < 0 || viewRow >= viewRowCount()) return -1;
+  const ViewRow& v = viewRows_[viewRow];
+  return v.kind == RowKind::Data ? v.ref : -1;
+}
+
+int TDataGrid::viewRowOf(int dataRow) const {
+  if (dataRow < 0) return -1;
+  for (int i = 0; i < viewRowCount(); ++i)
+    if (viewRows_[i].kind == RowKind::Data && viewRows_[i].ref == dataRow) return i;
+  return -1;
+}
+
+QString TDataGrid::groupValueText(int group) const {
+  const Group& g = groups_.at(group);
+  const TGridColumn* c = columnByField(groupField_);
+  return c ? c->displayText(g.value) : PlainText(g.value);
+}
+
+QString TDataGrid::groupHeaderText(int group) const {
+  const TGridColumn* gc = columnByField(groupField_);
+  const QString cap = gc ? gc->caption_ : groupField_;
+  return QStringLiteral("%1：%2（%3）").arg(cap, groupValueText(group)).arg(groups_.at(group).rows.size());
+}
+
+int TDataGrid::viewRowGroup(int viewRow) const {
+  if (viewRow < 0 || viewRow >= viewRowCount()) return -1;
+  const ViewRow& v = viewRows_[viewRow];
+  return v.kind == RowKind::Data ? -1 : v.ref;
+}
+
+QVariant TDataGrid::groupSummaryValue(int group, const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  return c ? summarize(*c, groups_.at(group).rows) : QVariant();
+}
+
+QString TDataGrid::groupSummaryText(int group, const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  return c ? summaryText(*c, summarize(*c, groups_.at(group).rows)) : QString();
+}
+
+QString TDataGrid::viewText(int viewRow, int column) const {
+  const ViewRow& vr = viewRows_.at(viewRow);
+  const TGridColumn& c = *columns_.at(column);
+  switch (vr.kind) {
+  case RowKind::Data:
+    return c.displayText(value(vr.ref, fieldOfColumn_.at(column)));
+  case RowKind::GroupHeader:
+    return column == firstVisibleColumn() ? groupHeaderText(vr.ref) : QString();
+  case RowKind::GroupFooter:
+    if (c.summary_.kind() != SummaryKind::None) return summaryText(c, summarize(c, groups_[vr.ref].rows));
+    if (column == firstVisibleColumn()) return QStringLiteral("小计");
+    return {};
+  }
+  return {};
+}
+
+QVariant TDataGrid::summarize(const TGridColumn& c, const std::vector<int>& rows) const {
+  const SummaryKind k = c.summary_.kind();
+  if (k == SummaryKind::None) return {};
+  const int fi = fieldIndex(c.field_);
+  if (k == SummaryKind::Count) {
+    int n = 0;
+    for (int r : rows)
+      if (!IsEmptyValue(value(r, fi))) ++n;
+    return n;
+  }
+  if (k == SummaryKind::Min || k == SummaryKind::Max) {
+    QVariant best;
+    for (int r : rows) {
+      const QVariant v = value(r, fi);
+      if (IsEmptyValue(v)) continue;
+      if (!best.isValid()) { best = v; continue; }
+      double x = 0, y = 0;
+      int cmp = (ToNumber(v, &x) && ToNumber(best, &y)) ? (x < y ? -1 : (x > y ? 1 : 0))
+                                                         : CompareGridValues(v, best);
+      if ((k == SummaryKind::Min && cmp < 0) || (k == SummaryKind::Max && cmp > 0)) best = v;
+    }
+    return best;
+  }
+  double sum = 0;
+  int n = 0;
+  for (int r : rows) {
+    double d = 0;
+    if (ToNumber(value(r, fi), &d)) {
+      sum += d;
+      ++n;
+    }
+  }
+  if (k == SummaryKind::Sum) return sum;
+  return n > 0 ? QVariant(sum / n) : QVariant();
+}
+
+QString TDataGrid::summaryText(const TGridColumn& c, const QVariant& v) const {
+  const TGridSummary& s = c.summary_;
+  if (s.kind() == SummaryKind::None) return {};
+  if (!v.isValid()) return s.prefix();
+  double d = 0;
+  QString body;
+  if (s.kind() == SummaryKind::Count) {
+    body = s.displayFormat().isEmpty() ? QString::number(v.toInt()) : FormatFloat(s.displayFormat(), v.toInt());
+  } else if (ToNumber(v, &d)) {
+    if (!s.displayFormat().isEmpty()) body = FormatFloat(s.displayFormat(), d);
+    else if (!c.format_.isEmpty()) body = FormatFloat(c.format_, d);
+    else if (c.decimals_ >= 0) body = QString::number(RoundPlaces(d, c.decimals_), 'f', c.decimals_);
+    else body = PlainNumber(d);
+  } else {
+    body = c.displayText(v);
+  }
+  return s.prefix() + body;
+}
+
+// Footer values are computed once per change of rows or summaries, not on every paint.
+QVariant TDataGrid::footerValue(const TGridColumn& c) const {
+  if (!footerValid_ || int(footerValues_.size()) != columnCount()) {
+    footerValues_.clear();
+    for (auto& col : columns_) footerValues_.push_back(summarize(*col, shown_));
+    footerValid_ = true;
+  }
+  return footerValues_[c.index_];
+}
+
+QVariant TDataGrid::summaryValue(const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  return c ? footerValue(*c) : QVariant();
+}
+
+QString TDataGrid::footerText(const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  return c ? summaryText(*c, footerValue(*c)) : QString();
+}
+
+int TDataGrid::currentRow() const {
+  const QModelIndex idx = view_->currentIndex();
+  return idx.isValid() ? viewRowData(idx.row()) : -1;
+}
+
+void TDataGrid::setCurrentRow(int row) {
+  const int vr = viewRowOf(row);
+  if (vr < 0) {
+    view_->selectionModel()->clearCurrentIndex();
+    view_->selectionModel()->clearSelection();
+  } else {
+    const QModelIndex idx = model_->index(vr, std::max(0, firstVisibleColumn()));
+    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(idx);
+  }
+  const int now = currentRow();
+  if (now != lastCurrent_) {
+    lastCurrent_ = now;
+    if (onCurrentRowChanged) onCurrentRowChanged(now);
+  }
+}
+
+QVariant TDataGrid::currentValue(const QString& field) const { return value(currentRow(), field); }

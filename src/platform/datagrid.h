@@ -1,0 +1,250 @@
+#pragma once
+// The data grid every list form uses: a table over a static result (field names and rows
+// of values), with column captions, number formats, visibility, widths and order, footer
+// totals, grouping by one column with group subtotals, sorting, a filter, the current row
+// and editable cells for the grids that take input. The grid owns a copy of the rows; the
+// form refills it when its query changes.
+//
+// Columns and fields: a column shows the field of the same name (letter case ignored).
+// A grid without designed columns gets one visible column per field when data is set.
+// A field without a column stays readable through value() but is not shown.
+#include "platform/numfmt.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTableView;
+class QHeaderView;
+class TDataGrid;
+class TGridModel;
+class TGridFooter;
+
+enum class SummaryKind { None, Sum, Count, Average, Min, Max };
+
+// The footer summary of one column (also used for its group subtotals). Its display
+// format is a float format ("#,0.00;-#,0.00"); an empty one uses the column's.
+class TGridSummary : public NumberFormatTarget {
+public:
+  SummaryKind kind() const { return kind_; }
+  void setKind(SummaryKind k);
+  // Text put before the formatted value, e.g. "合计人数：".
+  const QString& prefix() const { return prefix_; }
+  void setPrefix(const QString& p);
+
+  void setDisplayFormat(const QString& format) override;
+  void setDecimalPlaces(int) override {}    // a summary shows what its format says
+  void setMaxLength(int) override {}
+  void useCurrencyEditProperties() override {}
+  const QString& displayFormat() const { return format_; }
+
+private:
+  friend class TGridColumn;
+  explicit TGridSummary(TDataGrid* grid) : grid_(grid) {}
+  TDataGrid* grid_;
+  SummaryKind kind_ = SummaryKind::None;
+  QString prefix_;
+  QString format_;
+};
+
+// One column of a grid. Number formats are applied through NumberFormatTarget.
+class TGridColumn : public NumberFormatTarget {
+public:
+  const QString& fieldName() const { return field_; }
+  int index() const { return index_; }  // position among the grid's columns (not the visual one)
+
+  const QString& caption() const { return caption_; }
+  void setCaption(const QString& c);
+  bool visible() const { return visible_; }
+  void setVisible(bool v);
+  // Width in pixels as last set or dragged (kept while the column is hidden).
+  int width() const { return width_; }
+  void setWidth(int w);
+  // Position among the grid's columns as shown (hidden columns keep a position too).
+  int visualIndex() const;
+  void setVisualIndex(int pos);
+
+  // Number display. A column switched to currency-edit properties shows numbers right
+  // aligned through its display format and edits them with a TCurrencyEdit limited to its
+  // decimal places.
+  void setDisplayFormat(const QString& format) override;
+  void setDecimalPlaces(int places) override;
+  void setMaxLength(int length) override;
+  void useCurrencyEditProperties() override;
+  const QString& displayFormat() const { return format_; }
+  int decimalPlaces() const { return decimals_; }  // -1 when not set
+  int maxLength() const { return maxLength_; }      // 0 when not set
+  bool isCurrency() const { return currency_; }
+
+  // Cells are read-only unless the form opens the column for input.
+  bool readOnly() const { return readOnly_; }
+  void setReadOnly(bool r) { readOnly_ = r; }
+
+  // The first footer summary of the column.
+  TGridSummary& summary() { return summary_; }
+  const TGridSummary& summary() const { return summary_; }
+
+  // The text a cell of this column shows for a value.
+  QString displayText(const QVariant& v) const;
+  bool isNumeric() const;  // right-aligned; exported as numbers
+
+private:
+  friend class TDataGrid;
+  TGridColumn(TDataGrid* grid, int index, const QString& field, const QString& caption, int width);
+  TDataGrid* grid_;
+  int index_;
+  QString field_;
+  QString caption_;
+  int width_;
+  bool visible_ = true;
+  QString format_;
+  int decimals_ = -1;
+  int maxLength_ = 0;
+  bool currency_ = false;
+  bool readOnly_ = true;
+  TGridSummary summary_;
+};
+
+class TDataGrid : public QWidget {
+public:
+  explicit TDataGrid(QWidget* parent = nullptr);
+  ~TDataGrid() override;
+
+  // ---- Columns
+  TGridColumn& addColumn(const QString& field, const QString& caption = {}, int width = 80);
+  int columnCount() const { return int(columns_.size()); }
+  TGridColumn& column(int index) { return *columns_.at(index); }
+  const TGridColumn& column(int index) const { return *columns_.at(index); }
+  TGridColumn* columnByField(const QString& field);  // nullptr when none
+  const TGridColumn* columnByField(const QString& field) const;
+  // Every column in the order shown (hidden ones included), and the visible ones only.
+  std::vector<TGridColumn*> columnsInOrder() const;
+  std::vector<TGridColumn*> visibleColumns() const;
+  void clearColumns();
+
+  // Columns stretch to fill the grid's width (on) or keep their own widths (off).
+  bool autoColumnWidth() const { return autoWidth_; }
+  void setAutoColumnWidth(bool on);
+
+  // ---- Data
+  void setData(const QStringList& fields, std::vector<QVariantList> rows);
+  void clearData();
+  const QStringList& fields() const { return fields_; }
+  int fieldIndex(const QString& field) const;  // -1 when absent; letter case ignored
+  int rowCount() const { return int(rows_.size()); }  // every row, shown or filtered out
+  QVariant value(int row, const QString& field) const;
+  QVariant value(int row, int fieldIndex) const;
+  // Changes one value (an edited cell, a recomputed amount); footers follow.
+  void setValue(int row, const QString& field, const QVariant& v);
+  QString displayText(int row, const QString& field) const;
+
+  // ---- Order, filter, grouping
+  // Sorts by a field ("" restores the order of the data); rows of equal value keep theirs.
+  void sortBy(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
+  const QString& sortField() const { return sortField_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+  // Shows only the rows the predicate accepts (none = every row); footers count shown rows.
+  void setFilter(std::function<bool(int row)> accept);
+  // Groups the shown rows by a field ("" = no grouping): a header row per group, its
+  // rows, then a subtotal row with the group's summaries.
+  void groupBy(const QString& field);
+  const QString& groupField() const { return groupField_; }
+
+  // Data rows in the order shown (filtered rows left out, group rows not counted).
+  const std::vector<int>& shownRows() const { return shown_; }
+  int groupCount() const { return int(groups_.size()); }
+  QString groupValueText(int group) const;
+  // "<caption>：<value>（<rows>）", the text of the group's header row.
+  QString groupHeaderText(int group) const;
+  const std::vector<int>& groupRows(int group) const { return groups_.at(group).rows; }
+  QVariant groupSummaryValue(int group, const QString& field) const;
+  QString groupSummaryText(int group, const QString& field) const;
+
+  // ---- Footer
+  bool footerVisible() const { return footerVisible_; }
+  void setFooterVisible(bool on);
+  // The summary of a column over the shown rows; an invalid QVariant when it has none.
+  QVariant summaryValue(const QString& field) const;
+  QString footerText(const QString& field) const;
+
+  // ---- Current row (a data row; -1 when none or when a group row has the focus)
+  int currentRow() const;
+  void setCurrentRow(int row);
+  QVariant currentValue(const QString& field) const;
+
+  // Handlers the form sets.
+  std::function<void(int row)> onCurrentRowChanged;
+  std::function<void(int row)> onDoubleClick;
+  std::function<void(int row, const QString& field, const QVariant& value)> onCellEdited;
+
+  QTableView* view() const { return view_; }
+  QHeaderView* header() const;
+
+  // Model access for the grid's own parts (and tests): the rows as shown.
+  enum class RowKind { Data, GroupHeader, GroupFooter };
+  int viewRowCount() const { return int(viewRows_.size()); }
+  RowKind viewRowKind(int viewRow) const { return viewRows_.at(viewRow).kind; }
+  int viewRowData(int viewRow) const;   // data row of a view row, -1 for group rows
+  int viewRowGroup(int viewRow) const;  // group of a group row, -1 for data rows
+  QString viewText(int viewRow, int column) const;
+
+private:
+  friend class TGridColumn;
+  friend class TGridSummary;
+  friend class TGridModel;
+  friend class TGridFooter;
+
+  struct ViewRow {
+    RowKind kind;
+    int ref;  // data row, or group index
+  };
+  struct Group {
+    QVariant value;
+    std::vector<int> rows;
+  };
+
+  void rebuild();              // recompute shown rows, groups and view rows; reset the model
+  void applyHeader();          // push column widths, order and visibility into the header
+  void readOrderFromHeader();
+  void columnsChanged();
+  void footerChanged();
+  int viewRowOf(int dataRow) const;
+  QVariant summarize(const TGridColumn& c, const std::vector<int>& rows) const;
+  QString summaryText(const TGridColumn& c, const QVariant& v) const;
+  QVariant footerValue(const TGridColumn& c) const;
+  int firstVisibleColumn() const;
+
+  QTableView* view_ = nullptr;
+  TGridModel* model_ = nullptr;
+  TGridFooter* footer_ = nullptr;
+  std::vector<std::unique_ptr<TGridColumn>> columns_;
+  std::vector<int> order_;  // column indexes in the order shown
+  QStringList fields_;
+  std::vector<QVariantList> rows_;
+  std::vector<int> fieldOfColumn_;  // column index -> field index (-1 when absent)
+  std::function<bool(int)> filter_;
+  QString sortField_;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  QString groupField_;
+  std::vector<int> shown_;
+  std::vector<Group> groups_;
+  std::vector<ViewRow> viewRows_;
+  bool autoWidth_ = false;
+  bool footerVisible_ = true;
+  bool applying_ = false;
+  int lastCurrent_ = -1;
+  mutable std::vector<QVariant> footerValues_;
+  mutable bool footerValid_ = false;
+};
+
+// Compares two cell values for sorting and grouping: empty first, a number with a number
+// (or with a text that reads as one) by value, texts without regard to letter case.
+// Negative, zero or positive.
+int CompareGridValues(const QVariant& a, const QVariant& b);
+// A number from a cell value: numbers as they are, texts when they read as a number.
+bool GridValueToNumber(const QVariant& v, double* out);
+// True for values held as numbers (not texts that read as numbers).
+bool IsGridNumberType(const QVariant& v);

@@ -1,0 +1,171 @@
+#include "platform/widgets.h"
+
+#include <QFocusEvent>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+// ---------------------------------------------------------------- TKeyedComboBox
+
+TKeyedComboBox::TKeyedComboBox(QWidget* parent) : QComboBox(parent) {}
+
+void TKeyedComboBox::addKeyedItem(const QString& text, const QString& key) {
+  addItem(text, key);
+}
+
+QString TKeyedComboBox::key(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return itemData(index).toString();
+}
+
+QString TKeyedComboBox::currentKey() const { return key(currentIndex()); }
+
+int TKeyedComboBox::findKey(const QString& k) const {
+  for (int i = 0; i < count(); ++i)
+    if (itemData(i).toString() == k) return i;
+  return -1;
+}
+
+bool TKeyedComboBox::setCurrentKey(const QString& k) {
+  const int i = findKey(k);
+  if (i < 0) return false;
+  setCurrentIndex(i);
+  return true;
+}
+
+bool TKeyedComboBox::setCurrentName(const QString& text) {
+  const int i = findText(text, Qt::MatchExactly);
+  if (i < 0) return false;
+  setCurrentIndex(i);
+  return true;
+}
+
+// ---------------------------------------------------------------- TDateEdit
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+}
+
+TDateEdit::TDateEdit(QWidget* parent) : TDateEdit(QDate::currentDate(), parent) {}
+
+TDateEdit::TDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+  setDisplayFormat(kDateFormat);
+  setCalendarPopup(true);
+}
+
+QString TDateEdit::dateText() const { return date().toString(kDateFormat); }
+
+bool TDateEdit::setDateText(const QString& text) {
+  const QDate d = QDate::fromString(text.trimmed().left(10), kDateFormat);
+  if (!d.isValid()) return false;
+  setDate(d);
+  return true;
+}
+
+// ---------------------------------------------------------------- TCurrencyEdit
+
+TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  updateValidator();
+  QObject::connect(this, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { onTextChanged(t); });
+  QObject::connect(this, &QLineEdit::editingFinished, this, [this] { commitTyped(); });
+}
+
+double TCurrencyEdit::roundToPlaces(double v) const {
+  if (!std::isfinite(v)) return 0;
+  const double p = std::pow(10.0, decimals_);
+  const double r = std::round((std::fabs(v) + 0.000000001) * p) / p;
+  return v < 0 ? -r : r;
+}
+
+void TCurrencyEdit::setValue(double v) {
+  value_ = roundToPlaces(v);
+  empty_ = false;
+  showText(editing_ ? plainText() : displayText());
+}
+
+void TCurrencyEdit::clearValue() {
+  value_ = 0;
+  empty_ = true;
+  showText(QString());
+}
+
+QString TCurrencyEdit::plainText() const {
+  if (empty_) return {};
+  return QString::number(value_, 'f', decimals_);
+}
+
+QString TCurrencyEdit::editText() const { return editing_ ? text() : plainText(); }
+
+QString TCurrencyEdit::displayText() const {
+  if (empty_) return {};
+  if (format_.isEmpty()) return plainText();
+  return FormatFloat(format_, value_);
+}
+
+void TCurrencyEdit::setDisplayFormat(const QString& format) {
+  format_ = format;
+  if (!editing_) showText(displayText());
+}
+
+void TCurrencyEdit::setDecimalPlaces(int places) {
+  decimals_ = qBound(0, places, 8);
+  updateValidator();
+  if (!empty_) value_ = roundToPlaces(value_);
+  showText(editing_ ? plainText() : displayText());
+}
+
+void TCurrencyEdit::setMaxLength(int length) {
+  maxLength_ = length > 0 ? length : kNoLimit;
+  if (editing_) QLineEdit::setMaxLength(maxLength_);
+}
+
+void TCurrencyEdit::updateValidator() {
+  // A sign, digits and at most the allowed decimal places. The validator only limits
+  // what is typed; the formatted display text is set by the field itself.
+  const QString pattern = decimals_ > 0
+      ? QStringLiteral("-?\\d*(\\.\\d{0,%1})?").arg(decimals_)
+      : QStringLiteral("-?\\d*");
+  setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+}
+
+void TCurrencyEdit::showText(const QString& text) {
+  updating_ = true;
+  setText(text);
+  updating_ = false;
+}
+
+void TCurrencyEdit::onTextChanged(const QString& t) {
+  if (updating_) return;
+  // Typed text, or text set from outside through setText(): keep the value in step.
+  QString s;
+  for (QChar c : t)
+    if (c.isDigit() || c == u'-' || c == u'.') s += c;
+  bool ok = false;
+  const double v = s.toDouble(&ok);
+  empty_ = s.isEmpty() || s == u'-' || s == u'.';
+  value_ = (ok && !empty_) ? roundToPlaces(v) : 0;
+  if (!editing_) showText(displayText());
+}
+
+void TCurrencyEdit::commitTyped() {
+  if (!editing_) return;
+  value_ = roundToPlaces(value_);
+}
+
+void TCurrencyEdit::focusInEvent(QFocusEvent* e) {
+  editing_ = true;
+  QLineEdit::setMaxLength(maxLength_);
+  showText(plainText());
+  QLineEdit::focusInEvent(e);
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent* e) {
+  commitTyped();
+  editing_ = false;
+  // The display text may be longer than the input limit (symbol and separators), so the
+  // limit only holds while typing.
+  QLineEdit::setMaxLength(kNoLimit);
+  showText(displayText());
+  QLineEdit::focusOutEvent(e);
+}

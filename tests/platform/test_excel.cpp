@@ -1,0 +1,336 @@
+#include "platform/excelread.h"
+#include "platform/apperror.h"
+#include "platform/excelfixture.h"
+
+#include "common/testdb.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+QString ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const AppError& e) {
+    return e.message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+QByteArray Digest(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// A workbook as a spreadsheet program writes it: shared strings (or inline strings in
+// constant-memory mode), a blank cell in the middle, a date, a boolean, formulas with
+// their results, an empty row, a formatted but empty cell far outside the data, and a
+// second sheet whose data starts at B2.
+bool WriteSampleXlsx(const QString& path, bool inlineStrings) {
+  lxw_workbook_options opt{};
+  opt.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &opt);
+  if (!wb) return false;
+  lxw_format* dateFmt = workbook_add_format(wb);
+  format_set_num_format(dateFmt, "yyyy-mm-dd");
+  lxw_format* stampFmt = workbook_add_format(wb);
+  format_set_num_format(stampFmt, "yyyy/m/d h:mm");
+  lxw_format* moneyFmt = workbook_add_format(wb);
+  format_set_num_format(moneyFmt, "#,##0.00");
+  lxw_format* bold = workbook_add_format(wb);
+  format_set_bold(bold);
+
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+  const char* head[] = {"编码", "名称", "单价", "数量", "日期", "备注"};
+  for (int c = 0; c < 6; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), head[c], bold);
+  worksheet_write_string(ws, 1, 0, "A001", nullptr);
+  worksheet_write_string(ws, 1, 1, "苹果", nullptr);
+  worksheet_write_number(ws, 1, 2, 12.5, moneyFmt);
+  worksheet_write_number(ws, 1, 3, 3, nullptr);
+  lxw_datetime day = {2024, 3, 15, 0, 0, 0};
+  worksheet_write_datetime(ws, 1, 4, &day, dateFmt);
+  worksheet_write_string(ws, 1, 5, "  含空格 ", nullptr);
+  // row 3: the name (B3) is left out
+  worksheet_write_string(ws, 2, 0, "A002", nullptr);
+  worksheet_write_number(ws, 2, 2, 1234567.89, nullptr);
+  worksheet_write_number(ws, 2, 3, 0.1, nullptr);
+  lxw_datetime stamp = {2024, 3, 15, 12, 30, 0};
+  worksheet_write_datetime(ws, 2, 4, &stamp, stampFmt);
+  worksheet_write_string(ws, 2, 5, "注：红色", nullptr);
+  worksheet_write_number(ws, 3, 0, 6901234567890.0, nullptr);
+  worksheet_write_boolean(ws, 3, 1, 1, nullptr);
+  worksheet_write_formula_num(ws, 3, 2, "=C2*D2", nullptr, 37.5);
+  worksheet_write_number(ws, 3, 3, -0.25, nullptr);
+  worksheet_write_formula_str(ws, 3, 5, "=\"公\"&\"式\"", nullptr, "公式");
+  // row 5 stays empty, row 6 has data again
+  worksheet_write_string(ws, 5, 0, "A003", nullptr);
+  worksheet_write_blank(ws, 20, 10, moneyFmt);
+
+  lxw_worksheet* ws2 = workbook_add_worksheet(wb, "Sheet2");
+  worksheet_write_string(ws2, 1, 1, "名称", nullptr);
+  worksheet_write_string(ws2, 1, 3, "数", nullptr);
+  worksheet_write_string(ws2, 2, 1, "梨", nullptr);
+  worksheet_write_number(ws2, 3, 3, 7, nullptr);
+  lxw_format* timeFmt = workbook_add_format(wb);
+  format_set_num_format(timeFmt, "h:mm");
+  lxw_datetime morning = {0, 0, 0, 8, 30, 0};
+  worksheet_write_datetime(ws2, 3, 1, &morning, timeFmt);
+  return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+const QStringList kGoodsColumns = {"编码", "名称", "单价", "数量", "日期", "备注"};
+const std::vector<QStringList> kGoodsRows = {
+    {"A001", "苹果", "12.5", "3", "2024-03-15", "  含空格 "},
+    {"A002", "", "1234567.89", "0.1", "2024-03-15 12:30:00", "注：红色"},
+    {"6901234567890", "TRUE", "37.5", "-0.25", "", "公式"},
+    {"", "", "", "", "", ""},
+    {"A003", "", "", "", "", ""},
+};
+
+void ExpectSample(const QString& path) {
+  EXPECT_EQ(ExcelSheetNames(path), QStringList({"商品", "Sheet2"}));
+  const ExcelSheet goods = ReadExcelSheet(path, "商品");
+  EXPECT_EQ(goods.columns, kGoodsColumns);
+  EXPECT_EQ(goods.rows, kGoodsRows);
+
+  // The used range starts at B2; an empty heading gets the column's position as name.
+  const ExcelSheet second = ReadExcelSheet(path, "Sheet2");
+  EXPECT_EQ(second.columns, QStringList({"名称", "F2", "数"}));
+  EXPECT_EQ(second.rows, std::vector<QStringList>({{"梨", "", ""}, {"08:30:00", "", "7"}}));
+}
+
+const QByteArray kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="book/wb.xml"/>)"
+    R"(</Relationships>)";
+const QByteArray kWorkbook =
+    R"(<?xml version="1.0"?><x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<x:workbookPr date1904="1"/><x:sheets><x:sheet name="数据" sheetId="1" rel:id="r7"/>)"
+    R"(<x:sheet name="坏" sheetId="2" rel:id="r8"/></x:sheets></x:workbook>)";
+const QByteArray kWorkbookRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="r7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/book/sheets/data.xml"/>)"
+    R"(<Relationship Id="r8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheets/bad.xml"/>)"
+    R"(<Relationship Id="r9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>)"
+    R"(<Relationship Id="r10" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="../book/styles.xml"/>)"
+    R"(</Relationships>)";
+const QByteArray kStrings =
+    R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<si><t>代码</t></si>)"
+    R"(<si><r><rPr><b/></rPr><t>品</t></r><r><t xml:space="preserve">名 </t></r><rPh sb="0" eb="1"><t>ピン</t></rPh></si>)"
+    R"(<si><t>一行_x000D_
+二行</t></si></sst>)";
+const QByteArray kStyles =
+    R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<numFmts count="1"><numFmt numFmtId="170" formatCode="&quot;第&quot;0&quot;号&quot;"/></numFmts>)"
+    R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+    R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="170"/></cellXfs></styleSheet>)";
+// Rows and cells without references, as some writers leave them out.
+const QByteArray kDataSheet =
+    R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+    R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c><c><v>1</v></c></row>)"
+    R"(<row><c><v>0012</v></c><c t="inlineStr"><is><t>内联</t></is></c><c s="2"><v>5</v></c></row>)"
+    R"(<row r="4"><c r="B4" t="s"><v>2</v></c><c r="C4" s="1"><v>1</v></c></row>)"
+    R"(</sheetData></worksheet>)";
+
+}  // namespace
+
+TEST(ExcelRead, XlsxWithSharedAndInlineStrings) {
+  QTemporaryDir dir;
+  for (bool inlineStrings : {false, true}) {
+    SCOPED_TRACE(inlineStrings ? "inline strings" : "shared strings");
+    const QString path = dir.filePath(inlineStrings ? "inline.xlsx" : "shared.xlsx");
+    ASSERT_TRUE(WriteSampleXlsx(path, inlineStrings));
+    ExpectSample(path);
+  }
+}
+
+TEST(ExcelRead, SheetNamesMatchIgnoringCaseAndDollar) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("b.xlsx");
+  ASSERT_TRUE(WriteSampleXlsx(path, false));
+  EXPECT_EQ(ReadExcelSheet(path, "sheet2").columns.value(0), "名称");
+  EXPECT_EQ(ReadExcelSheet(path, "Sheet2$").columns.value(0), "名称");
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, "Sheet3"); }), "Excel文件中没有工作表：Sheet3");
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, ""); }), "Excel文件中没有工作表：");
+}
+
+TEST(ExcelRead, XlsxFromOtherWriters) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("other.xlsx");
+  ASSERT_TRUE(WriteStoredZip(path, {{"_rels/.rels", kRootRels},
+                                    {"book/wb.xml", kWorkbook},
+                                    {"book/_rels/wb.xml.rels", kWorkbookRels},
+                                    {"book/strings.xml", kStrings},
+                                    {"book/styles.xml", kStyles},
+                                    {"book/sheets/data.xml", kDataSheet},
+                                    {"book/sheets/bad.xml", "<worksheet><sheetData><row><c>"}}));
+  EXPECT_EQ(ExcelSheetNames(path), QStringList({"数据", "坏"}));
+  const ExcelSheet s = ReadExcelSheet(path, "数据");
+  // Rich-text runs are joined and phonetic hints dropped; _x000D_ is a carriage return;
+  // a custom number format with quoted letters is no date; the 1904 date system counts
+  // from 1904-01-01.
+  EXPECT_EQ(s.columns, QStringList({"代码", "品名 ", "1"}));
+  EXPECT_EQ(s.rows, std::vector<QStringList>({{"12", "内联", "5"}, {"", "", ""}, {"", "一行\r\n二行", "1904-01-02"}}));
+  EXPECT_TRUE(ErrorOf([&] { ReadExcelSheet(path, "坏"); }).startsWith("Excel文件已损坏或格式不正确："));
+
+  // Two cells at opposite corners of the sheet would need billions of blanks.
+  QByteArray corners = kDataSheet;
+  corners.replace("<row r=\"4\">", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row><row r=\"4\">");
+  ASSERT_TRUE(WriteStoredZip(path, {{"_rels/.rels", kRootRels},
+                                    {"book/wb.xml", kWorkbook},
+                                    {"book/_rels/wb.xml.rels", kWorkbookRels},
+                                    {"book/strings.xml", kStrings},
+                                    {"book/sheets/data.xml", corners}}));
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, "数据"); }), "Excel工作表的数据太多，无法读取：数据");
+}
+
+TEST(ExcelRead, XlsWorkbook) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("old.XLS");
+  ASSERT_TRUE(WriteXlsWorkbook(path, {{"商品",
+                                       {{0, 0, QString("编码")}, {0, 1, QString("名称")}, {0, 3, QString("单价")},
+                                        {1, 0, QString("A001")}, {1, 1, QString("苹果")}, {1, 3, 12.5},
+                                        {2, 0, 6901234567890.0}, {2, 3, -0.1}, {3, 1, QString("梨")}}},
+                                      {"Sheet2", {{2, 1, QString("x")}}}}));
+  EXPECT_EQ(ExcelSheetNames(path), QStringList({"商品", "Sheet2"}));
+  const ExcelSheet s = ReadExcelSheet(path, "商品");
+  EXPECT_EQ(s.columns, QStringList({"编码", "名称", "F3", "单价"}));
+  EXPECT_EQ(s.rows, std::vector<QStringList>({{"A001", "苹果", "", "12.5"},
+                                              {"6901234567890", "", "", "-0.1"},
+                                              {"", "梨", "", ""}}));
+  const ExcelSheet second = ReadExcelSheet(path, "sheet2");
+  EXPECT_EQ(second.columns, QStringList({"x"}));
+  EXPECT_TRUE(second.rows.empty());
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, "Sheet3"); }), "Excel文件中没有工作表：Sheet3");
+}
+
+TEST(ExcelRead, WorkbookUnderTheOtherExtensionStillReads) {
+  QTemporaryDir dir;
+  const QString xlsxAsXls = dir.filePath("really-xlsx.xls");
+  ASSERT_TRUE(WriteSampleXlsx(xlsxAsXls, false));
+  EXPECT_EQ(ReadExcelSheet(xlsxAsXls, "商品").rows, kGoodsRows);
+  const QString xlsAsXlsx = dir.filePath("really-xls.xlsx");
+  ASSERT_TRUE(WriteXlsWorkbook(xlsAsXlsx, {{"S", {{0, 0, QString("a")}, {1, 0, 2.0}}}}));
+  EXPECT_EQ(ReadExcelSheet(xlsAsXlsx, "S").rows, std::vector<QStringList>({{"2"}}));
+}
+
+TEST(ExcelRead, MissingDamagedAndForeignFiles) {
+  QTemporaryDir dir;
+  QByteArray noise(3000, '\0');
+  for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
+  noise[0] = 'x';  // not by chance a zip or compound-file signature
+  QByteArray xlsx, xls;
+  {
+    const QString p = dir.filePath("good.xlsx");
+    ASSERT_TRUE(WriteSampleXlsx(p, false));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    xlsx = f.readAll();
+    xls = MakeXlsWorkbook({{"S", {{0, 0, QString("a")}}}});
+  }
+  const ZipParts package = {{"_rels/.rels", kRootRels},           {"book/wb.xml", kWorkbook},
+                            {"book/_rels/wb.xml.rels", kWorkbookRels}, {"book/strings.xml", kStrings},
+                            {"book/styles.xml", kStyles},            {"book/sheets/data.xml", kDataSheet}};
+  ZipParts badIndex = package;
+  badIndex.back().second.replace("<v>2</v>", "<v>99</v>");  // no such shared string
+  QByteArray badCrc = MakeStoredZip(package);
+  badCrc.replace("<t>代码</t>", "<t>XYZ码</t>");  // same length, so only the checksum tells
+
+  struct Case {
+    const char* file;
+    std::optional<QByteArray> bytes;  // the file's content; none: no file
+    const char* message;
+    bool namesFail;  // the sheet list alone already fails
+    const char* sheet = "S";
+  };
+  const std::vector<Case> cases = {
+      {"missing.xlsx", {}, "无法打开Excel文件：", true},
+      {"missing.xls", {}, "无法打开Excel文件：", true},
+      {"noise.xlsx", noise, "Excel文件已损坏或格式不正确：", true},
+      {"noise.xls", noise, "Excel文件已损坏或格式不正确：", true},
+      {"empty.xlsx", QByteArray(), "Excel文件已损坏或格式不正确：", true},
+      {"half.xlsx", xlsx.left(xlsx.size() / 2), "Excel文件已损坏或格式不正确：", true},
+      {"half.xls", xls.left(1024), "Excel文件已损坏或格式不正确：", true},
+      {"readme.xlsx", MakeStoredZip({{"readme.txt", "hello"}}), "Excel文件已损坏或格式不正确：", true},
+      {"badindex.xlsx", MakeStoredZip(badIndex), "Excel文件已损坏或格式不正确：", false, "数据"},
+      {"badcrc.xlsx", badCrc, "Excel文件已损坏或格式不正确：", false, "数据"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = dir.filePath(c.file);
+    if (c.bytes) ASSERT_TRUE(WriteBytes(path, *c.bytes));
+    const QString readError = ErrorOf([&] { ReadExcelSheet(path, c.sheet); });
+    EXPECT_TRUE(readError.startsWith(c.message)) << readError.toStdString();
+    EXPECT_TRUE(readError.endsWith(QFileInfo(path).fileName())) << readError.toStdString();
+    const QString namesError = ErrorOf([&] { ExcelSheetNames(path); });
+    if (c.namesFail)
+      EXPECT_EQ(namesError, readError);
+    else
+      EXPECT_EQ(namesError, "<no error>");
+  }
+}
+
+TEST(ExcelRead, ReadingLeavesTheFileUntouched) {
+  QTemporaryDir dir;
+  const QString xlsx = dir.filePath("keep.xlsx");
+  const QString xls = dir.filePath("keep.xls");
+  ASSERT_TRUE(WriteSampleXlsx(xlsx, false));
+  ASSERT_TRUE(WriteXlsWorkbook(xls, {{"S", {{0, 0, QString("a")}, {1, 0, 1.5}}}}));
+  for (const QString& path : {xlsx, xls}) {
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray before = Digest(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    ASSERT_FALSE(before.isEmpty());
+    for (const QString& name : ExcelSheetNames(path)) ReadExcelSheet(path, name);
+    EXPECT_EQ(Digest(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no lock or temp files
+  }
+}
+
+TEST(ExcelRead, NumberText) {
+  const std::vector<std::pair<double, QString>> cases = {
+      {12, "12"},          {12.5, "12.5"},        {-0.25, "-0.25"},
+      {0.1, "0.1"},        {0.1 + 0.2, "0.3"},    {1234567.89, "1234567.89"},
+      {6901234567890.0, "6901234567890"},         {1e15, "1000000000000000"},
+      {0.0000001, "0.0000001"},                   {-0.0, "0"},
+      {100, "100"},        {2.675, "2.675"},      {1e25, "1e+25"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(ExcelNumberText(v), text) << v;
+}
+
+TEST(ExcelRead, ImportSheetThroughTheDataModule) {
+  TestDb db(false);
+  const QString path = db.dir().file("goods.xlsx");
+  ASSERT_TRUE(WriteSampleXlsx(path, false));
+  EXPECT_THROW(OpenExcelSheet("商品"), AppError);  // no workbook chosen yet
+  SetExcelFile(path);
+  TQuery& q = OpenExcelSheet("商品");
+  ASSERT_EQ(q.recordCount(), int(kGoodsRows.size()));
+  EXPECT_EQ(q.text("名称"), "苹果");
+  EXPECT_EQ(q.num("单价"), 12.5);
+  q.next();
+  EXPECT_EQ(q.text("名称"), "");
+  EXPECT_THROW(OpenExcelSheet("没有"), AppError);
+  CloseExcelFile();
+  EXPECT_THROW(OpenExcelSheet("商品"), AppError);
+}
