@@ -1,5 +1,7 @@
 #include "base/formats.h"
 
+#include "base/session.h"
+
 namespace {
 
 bool InRange(int decimals) { return decimals >= 0 && decimals <= 8; }
@@ -98,3 +100,27 @@ void FormatQtySummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
 void FormatQtyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d) {
   if (InRange(d.QtyDecimals)) summary.setDisplayFormat(QtyFormat(d.QtyDecimals, QtyZeroStyle::Blank));
 }
+
+DisplayDecimals SessionDisplayDecimals() {
+  const TSessionState& s = Session();
+  DisplayDecimals d;
+  d.MoneyDecimals = s.MoneyDecimals;
+  d.QtyDecimals = s.QtyDecimals;
+  d.TotalsDecimals = s.TotalsDecimals;
+  d.CurrencySymbol = s.CurrencySymbol;
+  return d;
+}
+
+#define QW_SESSION_FORMAT(Routine) \
+  void Routine(NumberFormatTarget& target) { Routine(target, SessionDisplayDecimals()); }
+QW_SESSION_FORMAT(FormatMoneyEdit)
+QW_SESSION_FORMAT(FormatQtyEdit)
+QW_SESSION_FORMAT(FormatMoneyColumn)
+QW_SESSION_FORMAT(FormatQtyColumn)
+QW_SESSION_FORMAT(FormatMoneyBandedColumn)
+QW_SESSION_FORMAT(FormatQtyBandedColumn)
+QW_SESSION_FORMAT(FormatMoneySummary)
+QW_SESSION_FORMAT(FormatMoneyBandedSummary)
+QW_SESSION_FORMAT(FormatQtySummary)
+QW_SESSION_FORMAT(FormatQtyBandedSummary)
+#undef QW_SESSION_FORMAT

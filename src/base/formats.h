@@ -45,3 +45,18 @@ void FormatMoneySummary(NumberFormatTarget& summary, const DisplayDecimals& d);
 void FormatMoneyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d);
 void FormatQtySummary(NumberFormatTarget& summary, const DisplayDecimals& d);
 void FormatQtyBandedSummary(NumberFormatTarget& summary, const DisplayDecimals& d);
+
+// The decimals of the running session (LoadSystemParams), for the one-argument routines below.
+DisplayDecimals SessionDisplayDecimals();
+
+// The same routines configured from the session's decimals: what forms call.
+void FormatMoneyEdit(NumberFormatTarget& edit);
+void FormatQtyEdit(NumberFormatTarget& edit);
+void FormatMoneyColumn(NumberFormatTarget& column);
+void FormatQtyColumn(NumberFormatTarget& column);
+void FormatMoneyBandedColumn(NumberFormatTarget& column);
+void FormatQtyBandedColumn(NumberFormatTarget& column);
+void FormatMoneySummary(NumberFormatTarget& summary);
+void FormatMoneyBandedSummary(NumberFormatTarget& summary);
+void FormatQtySummary(NumberFormatTarget& summary);
+void FormatQtyBandedSummary(NumberFormatTarget& summary);

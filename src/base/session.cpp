@@ -1,5 +1,7 @@
 #include "base/session.h"
 
+#include "platform/gridlayout.h"
+
 #include <QDate>
 
 #include "base/datamodule.h"
@@ -9,6 +11,9 @@
 
 TSessionState& Session() {
   static TSessionState state;
+  // The grid-layout routines of the platform keep their "being adjusted" flag in the session.
+  static const bool bound = (BindLayoutAdjusting(&state.LayoutAdjusting), true);
+  Q_UNUSED(bound);
   return state;
 }
 

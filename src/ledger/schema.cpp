@@ -18,7 +18,7 @@
 //   end
 // A value is a sequence of parts written together: "text" (a doubled quote stands for one),
 // a number, {Setting} (a product setting, or {TODAY} for the day of creation), or one of
-// the words empty (an empty text; NULL in a number column) and null.
+// the words empty (an empty text, never NULL; NULL in a number column) and null.
 
 const ColumnDesc* TableDesc::column(const QString& n) const {
   for (const ColumnDesc& c : columns)
@@ -144,7 +144,7 @@ QVariant DefaultTokenValue(const QString& token, const ColumnDesc& col) {
   const QString tok = token.trimmed();
   if (tok == QLatin1String("null")) return QVariant();
   if (tok == QLatin1String("empty") || tok.isEmpty())
-    return col.kind == ColKind::Text ? QVariant(QString()) : QVariant();
+    return col.kind == ColKind::Text ? QVariant(QString::fromLatin1("")) : QVariant();
   QString text;
   bool numeric = false;
   int i = 0;
@@ -195,6 +195,8 @@ QVariant DefaultTokenValue(const QString& token, const ColumnDesc& col) {
     if (ok) return d;
     throw AppError(QStringLiteral("默认值不是数字：%1（字段 %2）").arg(tok, col.name));
   }
+  // A null QString is bound as NULL: an empty text must stay an empty text.
+  if (text.isNull()) text = QString::fromLatin1("");
   return text;
 }
 

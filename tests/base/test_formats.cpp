@@ -1,4 +1,5 @@
 #include "base/formats.h"
+#include "base/session.h"
 #include "platform/numfmt.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct RecordingTarget : NumberFormatTarget {
   void useCurrencyEditProperties() override { calls << "currency"; }
 };
 
-using Routine = std::function<void(NumberFormatTarget&, const DisplayDecimals&)>;
+using Routine = void (*)(NumberFormatTarget&, const DisplayDecimals&);
 
 struct RoutineCase {
   const char* name;
@@ -113,4 +114,22 @@ TEST(Formats, SymbolsHoldingFormatCharactersStayText) {
   EXPECT_EQ(QtyFormat(2, QtyZeroStyle::Blank), "#0.00;-#.00");
   EXPECT_EQ(QtyFormat(0, QtyZeroStyle::Blank), "#;-#");
   EXPECT_EQ(QtyFormat(0, QtyZeroStyle::Zero), "#0;-#0");
+}
+
+// Forms call the one-argument routines: they must follow the session's decimals.
+TEST(Formats, SessionOverloadsReadTheSession) {
+  TSessionState& s = Session();
+  const TSessionState saved = s;
+  s.MoneyDecimals = 3;
+  s.QtyDecimals = 1;
+  s.TotalsDecimals = "5";
+  s.CurrencySymbol = "$";
+  RecordingTarget money, footer, qty;
+  FormatMoneyEdit(money);
+  FormatMoneySummary(footer);
+  FormatQtyColumn(qty);
+  EXPECT_EQ(FormatFloat(money.format, 1234.5), "$1,234.500");
+  EXPECT_EQ(FormatFloat(footer.format, 1234.5), "1,234.50000");
+  EXPECT_EQ(FormatFloat(qty.format, 2), "2.0");
+  s = saved;
 }

@@ -1,0 +1,53 @@
+#include "ledger/approval.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
+                        const std::function<void(const QString&)>& post) {
+  const DocKind* k = FindDocKind(kind);
+  if (!k || !*k->statusCol) throw AppError(QStringLiteral("未知的单据类型：%1").arg(kind));
+  const QString H = QString::fromLatin1(k->headerTable);
+  const QString N = QString::fromLatin1(k->headerNumberCol);
+  const QString S = QString::fromLatin1(k->statusCol);
+  const QString T = QString::fromLatin1(k->dateCol);
+
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select ") + N + QStringLiteral(" as num, coalesce(") + S + QStringLiteral(",0) as st, ") + T +
+                QStringLiteral(" as rq, ck_sn from ") + H + QStringLiteral(" where id=?"),
+            {headerId});
+  if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  if (h.integer(QStringLiteral("st")) == 1) throw AppError(QStringLiteral("该单据已经审核！"));
+
+  const QString number = RenumberConflictingDrafts(h.text(QStringLiteral("num")), kind, headerId);
+  posting::Checkpoint("renumbered");
+
+  const QString can = CanCheckDoc(number, h.text(QStringLiteral("rq")));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  if (checkStock) {
+    const QString shortage = CheckDocStock(number, h.text(QStringLiteral("ck_sn")), kind);
+    // With AllowZeroStockOut on, the form has asked the operator before approving.
+    if (!shortage.isEmpty() && !IsTrueText(Session().AllowZeroStockOut)) throw AppError(shortage);
+  }
+
+  ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + S + QStringLiteral("=1, ") +
+              QString::fromLatin1(k->checkerCol) + QStringLiteral("=?, ") + QString::fromLatin1(k->checkDateCol) +
+              QStringLiteral("=? where id=?"),
+          {approver, posting::TodayText(), headerId});
+  ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and coalesce(") + S +
+              QStringLiteral(",0)=0 and id<>?"),
+          {number, headerId});
+  posting::Checkpoint("approved");
+
+  post(number);
+  posting::Checkpoint("posted");
+  tx.commit();
+  return number;
+}

@@ -1,0 +1,113 @@
+#include "ledger/balances.h"
+
+#include "base/datamodule.h"
+#include "ledger/postingutil.h"
+
+using posting::Num;
+
+namespace {
+
+// One ledger with a running balance: its key columns, date, movement and balance.
+struct RunningLedger {
+  const char* table;
+  const char* where;     // filter of one partner or account, with its '?'
+  const char* date;      // date column
+  const char* movement;  // the row's change of the balance
+  const char* balance;   // running balance column
+};
+
+const RunningLedger kPartner{"tzb_ysyfk", "k_ghskh=? and k_type=?", "k_rq",
+                             "coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)", "k_ljje"};
+const RunningLedger kInvoice{"tzb_fpdjb", "fp_ghskh=? and fp_type=? and coalesce(fp_check,0)<>0", "fp_rq",
+                             "coalesce(fp_qcje,0)+coalesce(fp_yfje,0)-coalesce(fp_kpje,0)", "fp_ljje"};
+const RunningLedger kCash{"tzb_xjyh", "xj_kmmc=? and xj_chk='1'", "xj_rq", "coalesce(xj_je,0)", "xj_ljje"};
+
+QString str(const char* s) { return QString::fromLatin1(s); }
+
+// The balance of the last row on or before the date (and below the row id, when given).
+QString balanceAt(const RunningLedger& l, QVariantList keys, const QString& rowId, const QString& date) {
+  QString sql = QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
+                QStringLiteral(" where ") + str(l.where) + QStringLiteral(" and ") + str(l.date) +
+                QStringLiteral("<=?");
+  keys << posting::EndOfDay(date);
+  if (!rowId.isEmpty() && rowId != QLatin1String("0")) {
+    sql += QStringLiteral(" and id<?");
+    keys << rowId.toLongLong();
+  }
+  sql += QStringLiteral(" order by ") + str(l.date) + QStringLiteral(" desc, id desc limit 1");
+  TQuery q;
+  OpenQuery(q, sql, keys);
+  if (q.eof()) return QStringLiteral("0");
+  return VariantText(QVariant(q.num(str(l.balance))));
+}
+
+// Walks the rows of one partner or account from the date on; returns the final balance.
+// The running sum is taken by the database in one statement (a window over the rows from the
+// date on, in date and id order), which rewrites only the rows whose balance changes: a
+// back-dated row costs one pass over the later rows, without a round trip per row.
+double walk(const RunningLedger& l, const QVariantList& keys, const QString& date) {
+  double S = 0;
+  {
+    TQuery o;
+    QVariantList p = keys;
+    p << date;
+    OpenQuery(o,
+              QStringLiteral("select ") + str(l.balance) + QStringLiteral(" as b from ") + str(l.table) +
+                  QStringLiteral(" where ") + str(l.where) + QStringLiteral(" and ") + str(l.date) +
+                  QStringLiteral("<? order by ") + str(l.date) + QStringLiteral(" desc, id desc limit 1"),
+              p);
+    if (!o.eof()) S = o.num(QStringLiteral("b"));
+  }
+  const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
+                       QStringLiteral(" and ") + str(l.date) + QStringLiteral(">=?");
+  QVariantList p{S};
+  p << keys << date;
+  ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
+              QStringLiteral("=w.b from (select id, ?+sum(") + str(l.movement) + QStringLiteral(") over (order by ") +
+              str(l.date) + QStringLiteral(", id rows unbounded preceding) as b") + rows +
+              QStringLiteral(") w where ") + str(l.table) + QStringLiteral(".id=w.id and (") + str(l.table) +
+              QStringLiteral(".") + str(l.balance) + QStringLiteral(" is null or ") + str(l.table) + QStringLiteral(".") +
+              str(l.balance) + QStringLiteral("<>w.b)"),
+          p);
+  QVariantList q = keys;
+  q << date;
+  return S + QueryNumber(QStringLiteral("select coalesce(sum(") + str(l.movement) + QStringLiteral("),0)") + rows, q);
+}
+
+}  // namespace
+
+QString GetPartnerBalance(const QString& partner, const QString& type, const QString& rowId, const QString& date) {
+  return balanceAt(kPartner, {partner, type}, rowId, date);
+}
+
+QString GetPartnerBalanceNow(const QString& partner, const QString& type) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select k_ljje from tzb_ysyfk where k_ghskh=? and k_type=? "
+                           "order by k_rq desc, id desc limit 1"),
+            {partner, type});
+  if (q.eof()) return QStringLiteral("0");
+  return VariantText(QVariant(posting::RoundTotals(q.num(QStringLiteral("k_ljje")))));
+}
+
+void RecalcPartnerBalances(const QString& partner, const QString& type, const QString& date) {
+  const double s = walk(kPartner, {partner, type}, date);
+  if (type == QLatin1String("kh"))
+    ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=? where kh_sn=?"), {s, partner});
+  else if (type == QLatin1String("ghs"))
+    ExecSql(QStringLiteral("update tzb_ghsxx set ghs_lwje=? where ghs_sn=?"), {s, partner});
+}
+
+QString GetInvoiceBalance(const QString& partner, const QString& type, const QString& rowId, const QString& date) {
+  return balanceAt(kInvoice, {partner, type}, rowId, date);
+}
+
+void RecalcInvoiceBalances(const QString& partner, const QString& type, const QString& date) {
+  walk(kInvoice, {partner, type}, date);
+}
+
+QString GetAccountBalance(const QString& account) {
+  return balanceAt(kCash, {account}, QString(), QStringLiteral("9999-12-31 99"));
+}
+
+void RecalcAccountBalances(const QString& account, const QString& date) { walk(kCash, {account}, date); }

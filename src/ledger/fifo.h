@@ -1,0 +1,20 @@
+#pragma once
+// First-in-first-out cost layers (CostMethod "1"). Inbound approvals write one layer per line
+// into tzb_rklist; outbound approvals take their quantities from the oldest open layers and
+// record each piece in tzb_cklist; cancelling an outbound document gives its pieces back.
+#include <QString>
+
+// Matches the quantity against the open layers of the goods, first in the warehouse, then in
+// every warehouse. For code "xs" the sales line (id2 = link) gets its FIFO cost; a rest that
+// no layer covers is costed at that line's own cost price.
+void ConsumeFifoLots(const QString& docNo, const QString& goods, const QString& warehouse, double quantity,
+                     const QString& code, qint64 link, const QString& date);
+// A purchase return takes first from the layers of the receipt it returns to.
+void ConsumeFifoLotsForPurchaseReturn(const QString& docNo, const QString& goods, const QString& warehouse,
+                                      double quantity, const QString& sourceReceipt, qint64 link,
+                                      const QString& date);
+// A production return takes first from the production layers (code sc).
+void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goods, const QString& warehouse,
+                                        double quantity, const QString& code, qint64 link, const QString& date);
+// Gives the document's matched quantities back to their layers and deletes its matches.
+void ReleaseFifoLots(const QString& docNo);

@@ -1,0 +1,153 @@
+#include "ledger/postingutil.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/balances.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace posting {
+
+namespace {
+CheckpointHook& hook() {
+  static CheckpointHook h;
+  return h;
+}
+}  // namespace
+
+double RoundTo(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 10) decimals = 10;
+  const double scale = std::pow(10.0, decimals);
+  const double r = std::round((value + 0.000000001) * scale) / scale;  // std::round: halves away from zero
+  return r == 0.0 ? 0.0 : r;  // no negative zero in the books
+}
+
+double RoundMoney(double value) { return RoundTo(value, Session().MoneyDecimals); }
+double RoundQty(double value) { return RoundTo(value, Session().QtyDecimals); }
+
+int TotalsDecimals() {
+  bool ok = false;
+  const int d = Session().TotalsDecimals.toInt(&ok);
+  return ok ? d : Session().MoneyDecimals;
+}
+
+double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
+
+QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString EndOfDay(const QString& date) {
+  return date.size() == 10 ? date + QStringLiteral(" 23:59:59") : date;
+}
+
+bool FifoCosting() { return Session().CostMethod == QLatin1String("1"); }
+
+double Num(const QVariant& v) {
+  if (v.isNull()) return 0.0;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+void SetCheckpointHook(CheckpointHook h) { hook() = std::move(h); }
+
+void Checkpoint(const char* step) {
+  if (hook()) hook()(step);
+}
+
+}  // namespace posting
+
+namespace posting {
+
+qint64 InsertRow(const char* table, const Fields& fields) {
+  QString cols, marks;
+  QVariantList values;
+  values.reserve(fields.size());
+  for (const auto& f : fields) {
+    if (!cols.isEmpty()) {
+      cols += QLatin1Char(',');
+      marks += QLatin1Char(',');
+    }
+    cols += QLatin1String(f.first);
+    marks += QLatin1Char('?');
+    values << f.second;
+  }
+  ExecSql(QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
+              QStringLiteral(") values (") + marks + QLatin1Char(')'),
+          values);
+  return LastInsertId().toLongLong();
+}
+
+QString Cut(const QString& text, int length) { return text.size() > length ? text.left(length) : text; }
+
+}  // namespace posting
+
+namespace posting {
+
+double UnitFactor(double f) { return std::fabs(f) < 1e-12 ? 1.0 : f; }
+
+void ChangeStock(const QString& goods, const QString& warehouse, double dSl, double dZsl, double dXssl,
+                 double newCost) {
+  const int n = ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+?, "
+                                       "kc_xssl=coalesce(kc_xssl,0)+? where g_sn=? and ck_sn=?"),
+                        {dSl, dZsl, dXssl, goods, warehouse});
+  if (n == 0)
+    InsertRow("tzb_kcsp", {{"g_sn", goods},
+                           {"ck_sn", warehouse},
+                           {"kc_sl", dSl},
+                           {"kc_cbj", newCost},
+                           {"kc_xssl", dXssl},
+                           {"kc_zsl", dZsl}});
+}
+
+QString GoodsColumnsSql() {
+  return QStringLiteral("g.g_name as goods_name, g.g_jm as goods_jm, g.dw_name as goods_dw, g.gg_name as goods_gg, "
+                        "g.color_name as goods_color, g.g_pjjj as goods_pjjj");
+}
+
+QString GoodsJoinSql() {
+  return QStringLiteral(" left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) ");
+}
+
+void PostFreightAndPacking(const QString& docNo, const QString& date, const QString& op, const QString& clerkSn,
+                           const QString& clerkName, const QString& docText, const QString& partnerSn,
+                           const QString& partnerName, const QString& account, double freight, double packing) {
+  const struct {
+    double amount;
+    const char* type;
+    const char* what;
+  } costs[] = {{freight, "运费", "产生的运费"}, {packing, "包装费", "产生的包装费"}};
+  for (const auto& c : costs) {
+    if (!(c.amount > 0)) continue;
+    const QString note = docText + docNo + QString::fromUtf8(c.what);
+    InsertRow("tzb_yyfy", {{"gl_djh", docNo},
+                           {"fy_rq", date},
+                           {"fy_lx", QString::fromUtf8(c.type)},
+                           {"fy_je", -c.amount},
+                           {"u_sn", clerkSn},
+                           {"fy_note", note},
+                           {"a_name", op},
+                           {"fy_sc", QStringLiteral("费用")},
+                           {"de_sn", QStringLiteral("100001")},
+                           {"fy_kmmc", QStringLiteral("现金")},
+                           {"fy_chk", QStringLiteral("1")},
+                           {"fy_flag", QStringLiteral("1")}});
+    InsertRow("tzb_xjyh", {{"gl_djh", docNo},
+                           {"ghs_sn", partnerSn},
+                           {"ghs_name", partnerName},
+                           {"xj_rq", date},
+                           {"xj_dlx", QStringLiteral("费用付款")},
+                           {"u_name", clerkName},
+                           {"xj_je", -c.amount},
+                           {"xj_kmmc", account},
+                           {"xj_note", note},
+                           {"a_name", op},
+                           {"xj_chk", QStringLiteral("1")},
+                           {"xj_ljje", 0}});
+  }
+  RecalcAccountBalances(account, date);
+}
+
+}  // namespace posting
+

@@ -1,0 +1,80 @@
+#pragma once
+// Small helpers shared by the posting routines of the ledger library.
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace posting {
+
+// Rounds to n decimals as every computed figure of the books is rounded: 0.000000001 is
+// added first, then halves go away from zero.
+double RoundTo(double value, int decimals);
+double RoundMoney(double value);   // MoneyDecimals of the session
+double RoundQty(double value);     // QtyDecimals
+double RoundTotals(double value);  // TotalsDecimals (MoneyDecimals when not set)
+int TotalsDecimals();
+
+QString TodayText();  // yyyy-MM-dd
+// The first ten characters of a date text (a date may carry a time).
+inline QString Date10(const QString& date) { return date.left(10); }
+// The last moment of the day of a date, for "on or before the date" comparisons of date texts
+// that may carry a time; texts longer than a date are returned as they are.
+QString EndOfDay(const QString& date);
+
+// Whether the FIFO layers are kept (CostMethod "1").
+bool FifoCosting();
+
+// A number read from a query value: NULL and empty read as 0.
+double Num(const QVariant& v);
+
+// Test seam: called at named points of every approval. Tests install a hook that throws or
+// kills the process to prove that an approval stands or falls as a whole. Empty in the
+// programs.
+using CheckpointHook = std::function<void(const char* step)>;
+void SetCheckpointHook(CheckpointHook hook);
+void Checkpoint(const char* step);
+
+}  // namespace posting
+
+#include <QList>
+#include <utility>
+
+namespace posting {
+
+// Inserts one row: the columns are code constants, every value is bound. Returns the new id.
+using Fields = QList<std::pair<const char*, QVariant>>;
+qint64 InsertRow(const char* table, const Fields& fields);
+
+// A text cut to the declared length of the column it is copied into (a display copy such as
+// a goods name with its unit mark must not make a posting fail).
+QString Cut(const QString& text, int length);
+
+}  // namespace posting
+
+namespace posting {
+
+// The freight-payer text that makes this company pay freight and packing.
+inline const QString kOurFreight = QStringLiteral("我方付运费");
+
+// A unit factor that can divide: an empty or zero factor counts as 1.
+double UnitFactor(double f);
+
+// Adds to the stock row of one goods in one warehouse (current stock, book stock, sold
+// quantity), or creates the row with that stock and the given cost price.
+void ChangeStock(const QString& goods, const QString& warehouse, double dSl, double dZsl, double dXssl,
+                 double newCost);
+
+// Select-list part and join that bring the goods' name, short code, unit, specification,
+// colour and average onto document lines aliased "l": goods_name, goods_jm, goods_dw,
+// goods_gg, goods_color, goods_pjjj.
+QString GoodsColumnsSql();
+QString GoodsJoinSql();
+
+// Freight and packing paid by this company: an expense row and a cash payment for each
+// amount above 0, then the account's balances from the date on.
+void PostFreightAndPacking(const QString& docNo, const QString& date, const QString& op, const QString& clerkSn,
+                           const QString& clerkName, const QString& docText, const QString& partnerSn,
+                           const QString& partnerName, const QString& account, double freight, double packing);
+
+}  // namespace posting
+

@@ -1,0 +1,418 @@
+#include "ledger/purchasepost.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/balances.h"
+#include "ledger/dockinds.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+#include <cmath>
+
+using namespace posting;
+
+namespace {
+
+TQuery readHeader(const QString& table, const QString& numberCol, const QString& statusCol, const QString& docNo) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) "
+                           "as clerk_name, (select s.ghs_name from tzb_ghsxx s where s.ghs_sn=d.ghs_sn order by s.id "
+                           "limit 1) as partner_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn "
+                           "order by c.id limit 1) as wh_name from ") +
+                table + QStringLiteral(" d where d.") + numberCol + QStringLiteral("=? order by coalesce(d.") + statusCol +
+                QStringLiteral(",0) desc, d.id desc limit 1"),
+            {docNo});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
+  return h;
+}
+
+// Unit price per base unit of a line entered in another unit.
+double basePrice(double price, double qty, double baseQty) {
+  if (qty == baseQty || qty == 0 || baseQty == 0) return price;
+  return price / (baseQty / qty);
+}
+
+// The goods' average over all warehouses, weighed by book stock; nothing when that stock sums to 0.
+bool goodsAverage(const QString& goods, double* average) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
+                           "where g_sn=?"),
+            {goods});
+  const double z = q.num(QStringLiteral("z"));
+  if (z == 0) return false;
+  *average = RoundMoney(std::fabs(q.num(QStringLiteral("v")) / z));
+  return true;
+}
+
+// The goods figures after a purchase-side row: stock, use count, average, and for receipts
+// the last price and supplier.
+void updatePurchasedGoods(const QString& goods, double stockIn, int useDelta, double unitPrice, const QString* supplier) {
+  double p = 0;
+  const double average = goodsAverage(goods, &p) ? p : unitPrice;
+  if (supplier)
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, g_scjj=?, "
+                           "ghs_sn=?, g_pjjj=? where g_sn=?"),
+            {stockIn, useDelta, unitPrice, *supplier, average, goods});
+  else
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, g_pjjj=? "
+                           "where g_sn=?"),
+            {stockIn, useDelta, average, goods});
+  ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {unitPrice, goods});
+}
+
+struct PurchaseMoney {
+  QString docNo, date, account, note, kind, kindText, fpNo;
+  double paid = 0, ledgerDue = 0, invoiced = 0;
+};
+
+// Cash journal, supplier ledger and invoice ledger rows of a receipt or return.
+void postPurchaseMoney(const TQuery& h, const PurchaseMoney& m, const QString& cashText) {
+  const TSessionState& s = Session();
+  const QString OP = s.CurOperatorName;
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  InsertRow("tzb_xjyh", {{"xj_rq", m.date},
+                         {"gl_djh", m.docNo},
+                         {"xj_dlx", cashText},
+                         {"xj_je", -m.paid},
+                         {"u_name", h.text(QStringLiteral("clerk_name"))},
+                         {"ghs_name", h.text(QStringLiteral("partner_name"))},
+                         {"ghs_sn", supplier},
+                         {"ck_name", h.text(QStringLiteral("wh_name"))},
+                         {"xj_kmmc", m.account},
+                         {"xj_note", m.note},
+                         {"a_name", OP},
+                         {"xj_chk", QStringLiteral("1")},
+                         {"xj_ljje", 0}});
+  RecalcAccountBalances(m.account, m.date);
+  InsertRow("tzb_ysyfk", {{"k_ghskh", supplier},
+                          {"a_name", OP},
+                          {"u_sn", h.text(QStringLiteral("u_sn"))},
+                          {"k_fkfs", m.account},
+                          {"k_sfje", m.paid},
+                          {"k_yhje", 0},
+                          {"k_qcje", 0},
+                          {"k_yfje", m.ledgerDue},
+                          {"k_type", QStringLiteral("ghs")},
+                          {"k_djlx", m.kind},
+                          {"k_djtxt", m.kindText},
+                          {"k_note", m.note},
+                          {"k_flag", 1},
+                          {"k_rq", m.date},
+                          {"gl_djh", m.docNo},
+                          {"k_ljje", 0}});
+  RecalcPartnerBalances(supplier, QStringLiteral("ghs"), m.date);
+  if (IsTrueText(s.InvoicesEnabled)) {
+    InsertRow("tzb_fpdjb", {{"fp_ghskh", supplier},
+                            {"a_name", OP},
+                            {"u_sn", h.text(QStringLiteral("u_sn"))},
+                            {"fp_sfje", m.paid},
+                            {"fp_qcje", 0},
+                            {"fp_yfje", m.ledgerDue},
+                            {"fp_kpje", m.invoiced},
+                            {"fp_no", m.fpNo},
+                            {"fp_type", QStringLiteral("ghs")},
+                            {"fp_djlx", m.kind},
+                            {"fp_djtxt", m.kindText},
+                            {"fp_note", m.note},
+                            {"fp_flag", 1},
+                            {"fp_rq", m.date},
+                            {"gl_djh", m.docNo},
+                            {"fp_check", 1},
+                            {"fp_checker", OP},
+                            {"fp_chkrq", m.date},
+                            {"fp_ljje", 0}});
+    RecalcInvoiceBalances(supplier, QStringLiteral("ghs"), m.date);
+  }
+}
+
+}  // namespace
+
+// ======================================================================= receipt
+
+void PostPurchaseReceipt(const QString& docNo) {
+  const TSessionState& s = Session();
+  Transaction tx;
+  const TQuery h = readHeader(QStringLiteral("tzb_jhd"), QStringLiteral("j_sn"), QStringLiteral("j_status"), docNo);
+  const QString D = Date10(h.text(QStringLiteral("j_jhrq")));
+  const QString T = TodayText();
+  const QString OP = s.CurOperatorName;
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString supplierName = h.text(QStringLiteral("partner_name"));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString warehouseName = h.text(QStringLiteral("wh_name"));
+  const QString clerkName = h.text(QStringLiteral("clerk_name"));
+  const QString note = h.text(QStringLiteral("j_note"));
+
+  PurchaseMoney m;
+  m.docNo = docNo;
+  m.date = D;
+  m.account = h.text(QStringLiteral("j_kmmc"));
+  m.note = note;
+  m.kind = QStringLiteral("CJ");
+  m.kindText = QStringLiteral("采购进货单");
+  m.paid = h.num(QStringLiteral("j_sfje"));
+  // Settlement mode 0 settles the receipt by the amount paid: no payable arises.
+  m.ledgerDue = h.integer(QStringLiteral("j_jsfs")) != 0 ? h.num(QStringLiteral("j_yfje")) : m.paid;
+  m.invoiced = h.num(QStringLiteral("j_fpje"));
+  m.fpNo = h.text(QStringLiteral("j_fpno"));
+  postPurchaseMoney(h, m, QStringLiteral("采购进货"));
+  Checkpoint("receipt.money");
+
+  if (h.text(QStringLiteral("j_yffs")) == kOurFreight)
+    PostFreightAndPacking(docNo, D, OP, h.text(QStringLiteral("u_sn")), clerkName, QStringLiteral("采购单"), supplier,
+                          supplierName, m.account, h.num(QStringLiteral("j_yf")), h.num(QStringLiteral("j_bzf")));
+
+  ExecSql(QStringLiteral("update tzb_jhsp set id2=id, jh_qxsl=0 where j_sn=?"), {docNo});
+
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_jhsp l") + GoodsJoinSql() +
+                QStringLiteral("where l.j_sn=? order by l.id"),
+            {docNo});
+  struct Moved {
+    QString goods;
+    double in;
+    double price;
+  };
+  QList<Moved> moved;
+  for (; !lines.eof(); lines.next()) {
+    const QString g = lines.text(QStringLiteral("g_sn"));
+    const double sl = lines.num(QStringLiteral("jh_sl"));
+    const double zsl = lines.num(QStringLiteral("jh_zsl"));
+    const double price = basePrice(lines.num(QStringLiteral("jh_dj")), sl, zsl);
+    const double zje = lines.num(QStringLiteral("jh_zje"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("cj")},
+                                {"gl_djh", docNo},
+                                {"gl_kdrq", h.text(QStringLiteral("j_jhrq"))},
+                                {"g_sn", g},
+                                {"g_name", lines.text(QStringLiteral("goods_name"))},
+                                {"g_jm", lines.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", lines.text(QStringLiteral("goods_dw"))},
+                                {"gl_dj", price},
+                                {"gl_sl", zsl},
+                                {"gl_zje", zje},
+                                {"gl_lr", 0},
+                                {"gl_dzl", lines.num(QStringLiteral("jh_dzl"))},
+                                {"u_name", clerkName},
+                                {"a_name", lines.text(QStringLiteral("a_name"))},
+                                {"ck_sn", warehouse},
+                                {"ck_name", warehouseName},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", supplierName},
+                                {"gg_name", lines.text(QStringLiteral("goods_gg"))},
+                                {"color_name", lines.text(QStringLiteral("goods_color"))},
+                                {"gl_sysl", sl},
+                                {"gl_fdmc", QString()},
+                                {"gl_dqkc", 0},
+                                {"g_xlh", lines.text(QStringLiteral("g_xlh"))},
+                                {"t_ph", lines.text(QStringLiteral("t_ph"))},
+                                {"gl_kc", 0},
+                                {"gl_pjjj", lines.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_kczje", lines.num(QStringLiteral("jh_je"))},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_bz", lines.text(QStringLiteral("jh_bz"))},
+                                {"gl_note", note},
+                                {"gl_tax", lines.num(QStringLiteral("jh_tax"))},
+                                {"gl_taxdj", zsl > 0 ? zje / zsl : 0.0},
+                                {"gl_taxje", lines.num(QStringLiteral("jh_taxje"))},
+                                {"gl_je", lines.num(QStringLiteral("jh_je"))},
+                                {"gl_lsj", 0},
+                                {"id2", lines.field(QStringLiteral("id2"))},
+                                {"gl_djh2", h.text(QStringLiteral("j_sn2"))},
+                                {"gl_qxsl", lines.num(QStringLiteral("jh_qxsl"))},
+                                {"gl_bz2", lines.text(QStringLiteral("jh_bz2"))}});
+    if (g == kPseudoGoodsSn) continue;
+    // Goods that a separate stock-in brings in later raise only the book stock now.
+    const double in = lines.num(QStringLiteral("jh_rksl")) == 0 ? 0.0 : zsl;
+    ChangeStock(g, warehouse, in, zsl, 0, price);
+    moved.append({g, in, price});
+  }
+  Checkpoint("receipt.ledger");
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  for (const Moved& mv : moved) updatePurchasedGoods(mv.goods, mv.in, 1, mv.price, &supplier);
+  Checkpoint("receipt.walk");
+
+  WriteLog(QStringLiteral("审核采购进货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
+           QStringLiteral("种商品"));
+  EnsureMonthStockRows(D.left(7));
+  UpdateMonthStockRow(warehouse, D.left(7));
+  IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
+
+  if (IsTrueText(s.PurchaseOrdersEnabled)) {
+    TQuery pairs;
+    OpenQuery(pairs,
+              QStringLiteral("select o.id as oid, l.jh_sl as sl from tzb_jhsp l join tzb_cgsp o on o.id2=l.id3 "
+                             "and o.g_sn=l.g_sn where l.j_sn=? and l.id3 is not null order by o.id, l.id"),
+              {docNo});
+    for (; !pairs.eof(); pairs.next()) {
+      ExecSql(QStringLiteral("update tzb_cgsp set jh_rksl=coalesce(jh_rksl,0)+? where id=?"),
+              {pairs.num(QStringLiteral("sl")), pairs.field(QStringLiteral("oid"))});
+      ExecSql(QStringLiteral("update tzb_cgsp set jh_qxsl=1 where id=? and coalesce(jh_rksl,0)>=coalesce(jh_sl,0)"),
+              {pairs.field(QStringLiteral("oid"))});
+    }
+  }
+
+  if (IsTrueText(s.ProductionPlanEnabled)) {
+    const QString expected = h.text(QStringLiteral("j_dhdid"));
+    InsertRow("tzb_planpd", {{"gl_djh", docNo},
+                             {"g_sn", QString()},
+                             {"plan_yqrq", expected},
+                             {"plan_jhrq", QString()},
+                             {"plan_sort", 0},
+                             {"plan_note", QString()},
+                             {"id2", 0},
+                             {"a_name", OP},
+                             {"plan_down", QStringLiteral("下移")},
+                             {"plan_up", QStringLiteral("上移")},
+                             {"plan_flag", 0}});
+    ExecSql(QStringLiteral("update tzb_planpd set plan_sort=id where coalesce(plan_sort,0)=0"));
+    if (!IsTrueText(s.GoodsReceiptEnabled))
+      ExecSql(QStringLiteral("update tzb_jhsp set t_scrq=? where j_sn=?"), {D, docNo});
+    ExecSql(QStringLiteral("update tzb_jhsp set t_ph=? where j_sn=?"), {expected, docNo});
+  }
+
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+                           "select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
+                           "where gl_djh=? and gl_flag='cj' order by id"),
+            {D, docNo});
+  }
+  tx.commit();
+}
+
+// ======================================================================= return
+
+void PostPurchaseReturn(const QString& docNo) {
+  const TSessionState& s = Session();
+  Transaction tx;
+  const TQuery h = readHeader(QStringLiteral("tzb_thd"), QStringLiteral("gl_djh"), QStringLiteral("th_status"), docNo);
+  const QString D = Date10(h.text(QStringLiteral("th_thrq")));
+  const QString T = TodayText();
+  const QString OP = s.CurOperatorName;
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString note = h.text(QStringLiteral("th_note"));
+
+  IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
+  PurchaseMoney m;
+  m.docNo = docNo;
+  m.date = D;
+  m.account = h.text(QStringLiteral("th_kmmc"));
+  m.note = note;
+  m.kind = QStringLiteral("CT");
+  m.kindText = QStringLiteral("采购退货单");
+  m.paid = h.num(QStringLiteral("th_sfje"));        // negative: money comes back
+  m.ledgerDue = h.num(QStringLiteral("th_yfje"));   // the settlement mode does not change a return
+  m.invoiced = h.num(QStringLiteral("th_fpje"));
+  m.fpNo = h.text(QStringLiteral("th_fpno"));
+  postPurchaseMoney(h, m, QStringLiteral("采购退货"));
+  Checkpoint("preturn.money");
+
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("update tzb_thsp set id2=id where gl_djh=? and coalesce(gl_djh2,'')=''"), {docNo});
+    // Matches left from an earlier approval would consume the layers twice: give them back.
+    ReleaseFifoLots(docNo);
+    TQuery fl;
+    OpenQuery(fl, QStringLiteral("select g_sn, th_zsl, gl_djh2, id2 from tzb_thsp where gl_djh=? order by id"), {docNo});
+    for (; !fl.eof(); fl.next()) {
+      const QString source = fl.text(QStringLiteral("gl_djh2"));
+      const qint64 link = fl.field(QStringLiteral("id2")).toLongLong();
+      if (!source.isEmpty())
+        ConsumeFifoLotsForPurchaseReturn(docNo, fl.text(QStringLiteral("g_sn")), warehouse,
+                                         fl.num(QStringLiteral("th_zsl")), source, link, D);
+      else
+        ConsumeFifoLots(docNo, fl.text(QStringLiteral("g_sn")), warehouse, fl.num(QStringLiteral("th_zsl")),
+                        QStringLiteral("ct"), link, D);
+    }
+  }
+
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_thsp l") + GoodsJoinSql() +
+                QStringLiteral("where l.gl_djh=? order by l.id"),
+            {docNo});
+  struct Moved {
+    QString goods;
+    double q;
+    double price;
+  };
+  QList<Moved> moved;
+  for (; !lines.eof(); lines.next()) {
+    const QString g = lines.text(QStringLiteral("g_sn"));
+    const double sl = lines.num(QStringLiteral("th_sl"));
+    const double zsl = lines.num(QStringLiteral("th_zsl"));
+    const double price = basePrice(lines.num(QStringLiteral("th_dj")), sl, zsl);
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ct")},
+                                {"gl_djh", docNo},
+                                {"gl_kdrq", h.text(QStringLiteral("th_thrq"))},
+                                {"g_sn", g},
+                                {"g_name", lines.text(QStringLiteral("goods_name"))},
+                                {"g_jm", lines.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", lines.text(QStringLiteral("goods_dw"))},
+                                {"gl_dj", price},
+                                {"gl_sl", -zsl},
+                                {"gl_zje", -lines.num(QStringLiteral("th_zje"))},
+                                {"gl_lr", 0},
+                                {"gl_dzl", lines.num(QStringLiteral("th_dzl"))},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", lines.text(QStringLiteral("a_name"))},
+                                {"ck_sn", warehouse},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("partner_name"))},
+                                {"gg_name", lines.text(QStringLiteral("goods_gg"))},
+                                {"color_name", lines.text(QStringLiteral("goods_color"))},
+                                {"gl_sysl", -sl},
+                                {"gl_fdmc", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_pjjj", lines.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_kczje", 0},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_bz", lines.text(QStringLiteral("th_bz"))},
+                                {"gl_note", note},
+                                {"gl_tax", lines.num(QStringLiteral("th_tax"))},
+                                {"gl_taxdj", zsl > 0 ? lines.num(QStringLiteral("th_zje")) / zsl : 0.0},
+                                {"gl_taxje", -lines.num(QStringLiteral("th_taxje"))},
+                                {"gl_je", -lines.num(QStringLiteral("th_je"))},
+                                {"gl_lsj", 0}});
+    if (g == kPseudoGoodsSn) continue;
+    ChangeStock(g, warehouse, -zsl, -zsl, 0, price);
+    moved.append({g, -zsl, price});
+  }
+  Checkpoint("preturn.ledger");
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  for (const Moved& mv : moved) updatePurchasedGoods(mv.goods, mv.q, -1, mv.price, nullptr);
+
+  WriteLog(QStringLiteral("增加采购退货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
+           QStringLiteral("种商品"));
+  EnsureMonthStockRows(D.left(7));
+  UpdateMonthStockRow(warehouse, D.left(7));
+  tx.commit();
+}
+
+// ======================================================================= approvals
+
+QString ApprovePurchaseReceipt(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("CJ"), headerId, approver, false,
+                         [](const QString& n) { PostPurchaseReceipt(n); });
+}
+
+QString ApprovePurchaseReturn(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("CT"), headerId, approver, true,
+                         [](const QString& n) { PostPurchaseReturn(n); });
+}

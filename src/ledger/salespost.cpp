@@ -1,0 +1,590 @@
+#include "ledger/salespost.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/balances.h"
+#include "ledger/dockinds.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+
+using namespace posting;
+
+namespace {
+
+TQuery readSalesHeader(const QString& docNo) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) "
+                           "as clerk_name, (select k.kh_name from tzb_khxx k where k.kh_sn=d.kh_sn order by k.id "
+                           "limit 1) as partner_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn "
+                           "order by c.id limit 1) as wh_name from tzb_lsxsd d where d.gl_djh=? "
+                           "order by coalesce(d.ls_status,0) desc, d.id desc limit 1"),
+            {docNo});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
+  return h;
+}
+
+TQuery readReturnHeader(const QString& docNo) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) "
+                           "as clerk_name, (select k.kh_name from tzb_khxx k where k.kh_sn=d.kh_sn order by k.id "
+                           "limit 1) as partner_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn "
+                           "order by c.id limit 1) as wh_name from tzb_xsthd d where d.gl_djh=? "
+                           "order by coalesce(d.th_status,0) desc, d.id desc limit 1"),
+            {docNo});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
+  return h;
+}
+
+}  // namespace
+
+// ======================================================================= sale
+
+void PostSalesDoc(const QString& docNo) {
+  const TSessionState& s = Session();
+  Transaction tx;
+  const TQuery h = readSalesHeader(docNo);
+  const QString D = Date10(h.text(QStringLiteral("ls_xsrq")));
+  const QString T = TodayText();
+  const QString OP = s.CurOperatorName;
+  const QString customer = h.text(QStringLiteral("kh_sn"));
+  const QString customerName = h.text(QStringLiteral("partner_name"));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString warehouseName = h.text(QStringLiteral("wh_name"));
+  const QString clerkName = h.text(QStringLiteral("clerk_name"));
+  const QString account = h.text(QStringLiteral("ls_kmmc"));
+  const QString note = h.text(QStringLiteral("ls_note"));
+  const double due = h.num(QStringLiteral("ls_yfje"));
+  const double paid = h.num(QStringLiteral("ls_sfje"));
+  // Settlement mode 0 settles the sale by the amount paid: the ledger owes only what was paid.
+  const bool restToReceivables = h.integer(QStringLiteral("ls_jsfs")) != 0;
+  const double ledgerDue = restToReceivables ? due : paid;
+
+  IncClerkSalesUse(h.text(QStringLiteral("u_sn")));
+
+  InsertRow("tzb_xjyh", {{"xj_rq", D},
+                         {"gl_djh", docNo},
+                         {"xj_dlx", QStringLiteral("商品销售")},
+                         {"xj_je", paid},
+                         {"u_name", clerkName},
+                         {"ghs_name", customerName},
+                         {"ghs_sn", customer},
+                         {"ck_name", warehouseName},
+                         {"xj_kmmc", account},
+                         {"xj_note", note},
+                         {"a_name", OP},
+                         {"xj_chk", QStringLiteral("1")},
+                         {"xj_ljje", 0}});
+  RecalcAccountBalances(account, D);
+  Checkpoint("sales.cash");
+
+  InsertRow("tzb_ysyfk", {{"k_ghskh", customer},
+                          {"a_name", OP},
+                          {"u_sn", h.text(QStringLiteral("u_sn"))},
+                          {"k_fkfs", account},
+                          {"k_sfje", paid},
+                          {"k_yhje", 0},
+                          {"k_qcje", 0},
+                          {"k_yfje", ledgerDue},
+                          {"k_type", QStringLiteral("kh")},
+                          {"k_djlx", QStringLiteral("XS")},
+                          {"k_djtxt", QStringLiteral("商品销售单")},
+                          {"k_note", note},
+                          {"k_flag", 1},
+                          {"k_rq", D},
+                          {"gl_djh", docNo},
+                          {"k_ljje", 0}});
+  RecalcPartnerBalances(customer, QStringLiteral("kh"), D);
+
+  if (IsTrueText(s.InvoicesEnabled)) {
+    InsertRow("tzb_fpdjb", {{"fp_ghskh", customer},
+                            {"a_name", OP},
+                            {"u_sn", h.text(QStringLiteral("u_sn"))},
+                            {"fp_sfje", paid},
+                            {"fp_qcje", 0},
+                            {"fp_yfje", ledgerDue},
+                            {"fp_kpje", h.num(QStringLiteral("ls_fpje"))},
+                            {"fp_no", h.text(QStringLiteral("ls_fpno"))},
+                            {"fp_type", QStringLiteral("kh")},
+                            {"fp_djlx", QStringLiteral("XS")},
+                            {"fp_djtxt", QStringLiteral("商品销售单")},
+                            {"fp_note", note},
+                            {"fp_flag", 1},
+                            {"fp_rq", D},
+                            {"gl_djh", docNo},
+                            {"fp_check", 1},
+                            {"fp_checker", OP},
+                            {"fp_chkrq", D},
+                            {"fp_ljje", 0}});
+    RecalcInvoiceBalances(customer, QStringLiteral("kh"), D);
+  }
+
+  if (h.text(QStringLiteral("ls_yffs")) == kOurFreight)
+    PostFreightAndPacking(docNo, D, OP, h.text(QStringLiteral("u_sn")), clerkName, QStringLiteral("销售单"), customer,
+                          customerName, account,
+                          h.num(QStringLiteral("ls_yf")), h.num(QStringLiteral("ls_bzf")));
+
+  if (IsTrueText(s.SyncCostOnSalesApproval)) {
+    TQuery goods;
+    OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_lsxssp where gl_djh=? order by g_sn"), {docNo});
+    for (; !goods.eof(); goods.next()) {
+      const QString g = goods.text(QStringLiteral("g_sn"));
+      const double c = GetCostPrice(g, warehouse, D);
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj=?, ls_cbj2=?, ls_zcb=round(coalesce(ls_zsl,0)*?+0.000000001,?) "
+                             "where gl_djh=? and g_sn=?"),
+              {c, c, c, TotalsDecimals(), docNo, g});
+    }
+  }
+
+  ExecSql(QStringLiteral("update tzb_lsxssp set id2=id, ls_dhbz=0, ls_qxsl=0 where gl_djh=?"), {docNo});
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhbz=1 where gl_djh=? and abs(coalesce(ls_cksl,0)-coalesce(ls_sl,0))"
+                         "<0.000000001"),
+          {docNo});
+
+  if (FifoCosting()) {
+    // Matches left from an earlier approval would consume the layers twice: give them back.
+    ReleaseFifoLots(docNo);
+    TQuery lines;
+    OpenQuery(lines, QStringLiteral("select g_sn, ls_zsl, id2 from tzb_lsxssp where gl_djh=? order by id"), {docNo});
+    for (; !lines.eof(); lines.next())
+      ConsumeFifoLots(docNo, lines.text(QStringLiteral("g_sn")), warehouse, lines.num(QStringLiteral("ls_zsl")),
+                      QStringLiteral("xs"), lines.field(QStringLiteral("id2")).toLongLong(), D);
+  }
+  // The profit once the line costs are final (synchronised or taken from the FIFO layers).
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "
+                         "from tzb_lsxssp where gl_djh=?) where gl_djh=?"),
+          {docNo, docNo});
+
+  Checkpoint("sales.lines");
+
+  // One stock-ledger row per line, then the stock it takes.
+  TQuery lines;
+  OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_lsxssp l") + GoodsJoinSql() +
+                       QStringLiteral("where l.gl_djh=? order by l.id"),
+            {docNo});
+  const QString fdmc = h.text(QStringLiteral("ls_fdmc"));
+  const QString source = h.text(QStringLiteral("gl_djh2"));
+  int handled = 0;
+  for (; !lines.eof(); lines.next()) {
+    const QString g = lines.text(QStringLiteral("g_sn"));
+    const bool pseudo = g == kPseudoGoodsSn;
+    const double f = UnitFactor(lines.num(QStringLiteral("g_zhxs")));
+    const double je = lines.num(QStringLiteral("ls_je"));
+    const double zcb = lines.num(QStringLiteral("ls_zcb"));
+    const double zsl = lines.num(QStringLiteral("ls_zsl"));
+    const double cbj = lines.num(QStringLiteral("ls_cbj")) / f;
+    InsertRow("tzb_goodslist",
+              {{"gl_flag", QStringLiteral("xs")},
+               {"gl_djh", docNo},
+               {"gl_kdrq", h.text(QStringLiteral("ls_xsrq"))},
+               {"g_sn", g},
+               {"g_name", Cut(lines.text(QStringLiteral("goods_name")) + lines.text(QStringLiteral("g_tmbz")) +
+                                  lines.text(QStringLiteral("t_zp")),
+                              128)},
+               {"g_jm", lines.text(QStringLiteral("goods_jm"))},
+               {"dw_name", lines.text(QStringLiteral("goods_dw"))},
+               {"gg_name", lines.text(QStringLiteral("goods_gg"))},
+               {"color_name", lines.text(QStringLiteral("goods_color"))},
+               {"gl_dj", lines.num(QStringLiteral("ls_dj")) / f},
+               {"gl_sl", zsl},
+               {"gl_zje", lines.num(QStringLiteral("ls_zje"))},
+               // The pseudo goods' amount is all profit (a discount lowers the profit).
+               {"gl_lr", pseudo ? je : je - zcb},
+               {"gl_dzl", lines.num(QStringLiteral("ls_dzl"))},
+               {"u_name", clerkName},
+               {"a_name", lines.text(QStringLiteral("a_name"))},
+               {"ck_sn", warehouse},
+               {"ck_name", warehouseName},
+               {"ghs_sn", customer},
+               {"ghs_name", customerName},
+               {"gl_sysl", lines.num(QStringLiteral("ls_sl"))},
+               {"gl_fdmc", fdmc},
+               {"gl_dqkc", 0},
+               {"g_xlh", lines.text(QStringLiteral("g_xlh"))},
+               {"t_ph", lines.text(QStringLiteral("t_ph"))},
+               {"gl_kc", 0},
+               {"gl_pjjj", lines.num(QStringLiteral("goods_pjjj"))},
+               {"gl_kczje", je},
+               {"gl_checker", OP},
+               {"gl_chkrq", T},
+               {"gl_sqsl", 0},
+               {"gl_sqje", 0},
+               {"gl_bz", lines.text(QStringLiteral("ls_bz"))},
+               {"gl_note", note},
+               {"gl_tax", lines.num(QStringLiteral("ls_tax"))},
+               {"gl_taxdj", lines.num(QStringLiteral("ls_taxdj")) / f},
+               {"gl_taxje", lines.num(QStringLiteral("ls_taxje"))},
+               {"gl_je", je},
+               {"gl_lsj", lines.num(QStringLiteral("ls_lsj")) / f},
+               {"gl_cbj", cbj},
+               {"gl_zcb", zcb},
+               {"id2", lines.field(QStringLiteral("id2"))},
+               {"gl_djh2", source},
+               {"t_ddh", lines.text(QStringLiteral("t_ddh"))},
+               {"gl_qxsl", lines.num(QStringLiteral("ls_qxsl"))},
+               {"gl_bz2", lines.text(QStringLiteral("ls_bz2"))}});
+    if (pseudo) continue;  // the pseudo goods never moves stock
+    // Goods not yet issued (a separate goods issue follows) leave the book stock only.
+    const double out = lines.num(QStringLiteral("ls_cksl")) == 0 ? 0.0 : zsl;
+    ChangeStock(g, warehouse, -out, -zsl, zsl, cbj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
+            {out, g});
+    ++handled;
+  }
+  Checkpoint("sales.ledger");
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  Checkpoint("sales.walk");
+
+  WriteLog(QStringLiteral("销售单") + docNo + QStringLiteral("通过审核，共") + QString::number(handled) +
+           QStringLiteral("种商品"));
+  EnsureMonthStockRows(D.left(7));
+  UpdateMonthStockRow(warehouse, D.left(7));
+
+  if (IsTrueText(s.SalesOrdersEnabled)) {
+    TQuery pairs;
+    OpenQuery(pairs,
+              QStringLiteral("select o.id as oid, l.ls_sl as sl from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 "
+                             "and o.g_sn=l.g_sn where l.gl_djh=? and l.id3 is not null order by o.id, l.id"),
+              {docNo});
+    for (; !pairs.eof(); pairs.next()) {
+      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=coalesce(ls_cksl,0)+?, t_jhrq=? where id=?"),
+              {pairs.num(QStringLiteral("sl")), T, pairs.field(QStringLiteral("oid"))});
+      ExecSql(QStringLiteral("update tzb_xssp set ls_dhbz=1 where id=? and coalesce(ls_cksl,0)>=coalesce(ls_sl,0)"),
+              {pairs.field(QStringLiteral("oid"))});
+    }
+  }
+
+  if (IsTrueText(s.ProductionPlanEnabled)) {
+    ClearOperatorTemp();
+    const bool hasBom = !QueryScalar(QStringLiteral("select 1 from tzb_plxx p where p.g_sn in "
+                                                    "(select g_sn from tzb_lsxssp where gl_djh=?) limit 1"),
+                                     {docNo})
+                             .isEmpty();
+    if (hasBom)
+      InsertRow("tzb_planpd", {{"gl_djh", docNo},
+                               {"g_sn", QString()},
+                               {"plan_yqrq", h.text(QStringLiteral("ls_ckrq"))},
+                               {"plan_jhrq", QString()},
+                               {"plan_sort", 0},
+                               {"plan_note", QString()},
+                               {"id2", 0},
+                               {"a_name", OP},
+                               {"plan_down", QStringLiteral("下移")},
+                               {"plan_up", QStringLiteral("上移")},
+                               {"plan_flag", 0}});
+    ExecSql(QStringLiteral("update tzb_planpd set plan_sort=id where coalesce(plan_sort,0)=0"));
+    if (!IsTrueText(s.GoodsIssueEnabled))
+      ExecSql(QStringLiteral("update tzb_lsxssp set t_jhrq=? where gl_djh=?"), {D, docNo});
+    ExecSql(QStringLiteral("update tzb_lsxssp set t_yjrq=? where gl_djh=?"), {h.text(QStringLiteral("ls_ckrq")), docNo});
+  }
+  tx.commit();
+}
+
+// ======================================================================= sales return
+
+void SetSalesReturnCost(const QString& docNo, const QString& goods, const QString& warehouse, const QString& date) {
+  const QString d10 = Date10(date);
+  QVariant c = QueryValue(QStringLiteral("select s.jh_dj from tzb_jhsp s join tzb_jhd h on h.j_sn=s.j_sn "
+                                         "where s.g_sn=? and h.j_status=1 and h.j_jhrq<=? order by s.id desc limit 1"),
+                          {goods, EndOfDay(d10)});
+  if (VariantText(c).isEmpty())
+    c = QueryValue(QStringLiteral("select s.jh_dj from tzb_jhsp s join tzb_jhd h on h.j_sn=s.j_sn "
+                                  "where s.g_sn=? and h.j_status=1 and h.j_jhrq>? order by s.id limit 1"),
+                   {goods, EndOfDay(d10)});
+  if (VariantText(c).isEmpty())
+    c = QueryValue(QStringLiteral("select kc_cbj from tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1"),
+                   {goods, warehouse});
+  if (VariantText(c).isEmpty())
+    c = QueryValue(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
+  const double cost = Num(c);
+  ExecSql(QStringLiteral("update tzb_xsthsp set th_cbj=?, th_zcb=round(coalesce(th_sl,0)*?+0.000000001,?) "
+                         "where gl_djh=? and g_sn=?"),
+          {cost, cost, TotalsDecimals(), docNo, goods});
+}
+
+void PostSalesReturn(const QString& docNo) {
+  const TSessionState& s = Session();
+  Transaction tx;
+  const TQuery h = readReturnHeader(docNo);
+  const QString D = Date10(h.text(QStringLiteral("th_xsrq")));
+  const QString T = TodayText();
+  const QString OP = s.CurOperatorName;
+  const QString customer = h.text(QStringLiteral("kh_sn"));
+  const QString customerName = h.text(QStringLiteral("partner_name"));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString warehouseName = h.text(QStringLiteral("wh_name"));
+  const QString clerkName = h.text(QStringLiteral("clerk_name"));
+  const QString account = h.text(QStringLiteral("th_kmmc"));
+  const QString note = h.text(QStringLiteral("th_note"));
+  const double due = h.num(QStringLiteral("th_yfje"));   // negative
+  const double paid = h.num(QStringLiteral("th_sfje"));  // negative
+
+  IncClerkSalesUse(h.text(QStringLiteral("u_sn")));
+
+  InsertRow("tzb_xjyh", {{"xj_rq", D},
+                         {"gl_djh", docNo},
+                         {"xj_dlx", QStringLiteral("顾客退货")},
+                         {"xj_je", paid},
+                         {"u_name", clerkName},
+                         {"ghs_name", customerName},
+                         {"ghs_sn", customer},
+                         {"ck_name", warehouseName},
+                         {"xj_kmmc", account},
+                         {"xj_note", note},
+                         {"a_name", OP},
+                         {"xj_chk", QStringLiteral("1")},
+                         {"xj_ljje", 0}});
+  RecalcAccountBalances(account, D);
+
+  InsertRow("tzb_ysyfk", {{"k_ghskh", customer},
+                          {"a_name", OP},
+                          {"u_sn", h.text(QStringLiteral("u_sn"))},
+                          {"k_fkfs", account},
+                          {"k_sfje", paid},
+                          {"k_yhje", 0},
+                          {"k_qcje", 0},
+                          {"k_yfje", due},
+                          {"k_type", QStringLiteral("kh")},
+                          {"k_djlx", QStringLiteral("XT")},
+                          {"k_djtxt", QStringLiteral("顾客退货单")},
+                          {"k_note", note},
+                          {"k_flag", 1},
+                          {"k_rq", D},
+                          {"gl_djh", docNo},
+                          {"k_ljje", 0}});
+  RecalcPartnerBalances(customer, QStringLiteral("kh"), D);
+
+  if (IsTrueText(s.InvoicesEnabled)) {
+    InsertRow("tzb_fpdjb", {{"fp_ghskh", customer},
+                            {"a_name", OP},
+                            {"u_sn", h.text(QStringLiteral("u_sn"))},
+                            {"fp_sfje", paid},
+                            {"fp_qcje", 0},
+                            {"fp_yfje", due},
+                            {"fp_kpje", h.num(QStringLiteral("th_fpje"))},
+                            {"fp_no", h.text(QStringLiteral("th_fpno"))},
+                            {"fp_type", QStringLiteral("kh")},
+                            {"fp_djlx", QStringLiteral("XT")},
+                            {"fp_djtxt", QStringLiteral("顾客退货单")},
+                            {"fp_note", note},
+                            {"fp_flag", 1},
+                            {"fp_rq", D},
+                            {"gl_djh", docNo},
+                            {"fp_check", 1},
+                            {"fp_checker", OP},
+                            {"fp_chkrq", D},
+                            {"fp_ljje", 0}});
+    RecalcInvoiceBalances(customer, QStringLiteral("kh"), D);
+  }
+  Checkpoint("return.money");
+
+  const bool fifo = FifoCosting();
+  if (fifo) {
+    ExecSql(QStringLiteral("update tzb_xsthsp set id2=id where gl_djh=? and coalesce(gl_djh2,'')=''"), {docNo});
+    ReleaseFifoLots(docNo);
+    TQuery free;
+    OpenQuery(free, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=? and coalesce(gl_djh2,'')='' order by id"),
+              {docNo});
+    for (; !free.eof(); free.next()) SetSalesReturnCost(docNo, free.text(QStringLiteral("g_sn")), warehouse, D);
+  }
+
+  // The profit given back (computed after the costs are known).
+  ExecSql(QStringLiteral("update tzb_xsthd set th_lr=(select coalesce(sum(coalesce(th_zcb,0)-coalesce(th_je,0)),0) "
+                         "from tzb_xsthsp where gl_djh=?) where gl_djh=?"),
+          {docNo, docNo});
+
+  TQuery lines;
+  OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_xsthsp l") + GoodsJoinSql() +
+                       QStringLiteral("where l.gl_djh=? order by l.id"),
+            {docNo});
+  int handled = 0;
+  for (; !lines.eof(); lines.next()) {
+    const QString g = lines.text(QStringLiteral("g_sn"));
+    const double f = UnitFactor(lines.num(QStringLiteral("g_zhxs")));
+    const double je = lines.num(QStringLiteral("th_je"));
+    const double zcb = lines.num(QStringLiteral("th_zcb"));
+    const double q = -lines.num(QStringLiteral("th_zsl"));
+    const double cbj = lines.num(QStringLiteral("th_cbj")) / f;
+    InsertRow("tzb_goodslist",
+              {{"gl_flag", QStringLiteral("xt")},
+               {"gl_djh", docNo},
+               {"gl_kdrq", h.text(QStringLiteral("th_xsrq"))},
+               {"g_sn", g},
+               {"g_name", lines.text(QStringLiteral("goods_name"))},
+               {"g_jm", lines.text(QStringLiteral("goods_jm"))},
+               {"dw_name", lines.text(QStringLiteral("goods_dw"))},
+               {"gg_name", lines.text(QStringLiteral("goods_gg"))},
+               {"color_name", lines.text(QStringLiteral("goods_color"))},
+               {"gl_dj", lines.num(QStringLiteral("th_dj")) / f},
+               {"gl_sl", q},
+               {"gl_zje", -lines.num(QStringLiteral("th_zje"))},
+               {"gl_lr", zcb - je},
+               {"gl_dzl", lines.num(QStringLiteral("th_dzl"))},
+               {"u_name", clerkName},
+               {"a_name", lines.text(QStringLiteral("a_name"))},
+               {"ck_sn", warehouse},
+               {"ck_name", warehouseName},
+               {"ghs_sn", customer},
+               {"ghs_name", customerName},
+               {"gl_sysl", lines.num(QStringLiteral("th_sl"))},
+               {"gl_fdmc", QString()},
+               {"gl_dqkc", 0},
+               {"g_xlh", lines.text(QStringLiteral("g_xlh"))},
+               {"t_ph", lines.text(QStringLiteral("t_ph"))},
+               {"gl_kc", 0},
+               {"gl_pjjj", lines.num(QStringLiteral("goods_pjjj"))},
+               {"gl_kczje", 0},
+               {"gl_checker", OP},
+               {"gl_chkrq", T},
+               {"gl_sqsl", 0},
+               {"gl_sqje", 0},
+               {"gl_bz", lines.text(QStringLiteral("th_bz"))},
+               {"gl_note", note},
+               {"gl_tax", lines.num(QStringLiteral("th_tax"))},
+               {"gl_taxdj", lines.num(QStringLiteral("th_taxdj")) / f},
+               {"gl_taxje", -lines.num(QStringLiteral("th_taxje"))},
+               {"gl_je", -je},
+               {"gl_lsj", lines.num(QStringLiteral("th_lsj")) / f},
+               {"gl_cbj", cbj},
+               {"gl_zcb", -zcb}});
+    if (g == kPseudoGoodsSn) continue;
+    // The whole quantity comes back into the current stock.
+    ChangeStock(g, warehouse, -q, -q, q, cbj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
+            {q, g});
+    ++handled;
+  }
+  Checkpoint("return.ledger");
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  WriteLog(QStringLiteral("审核顾客退货单") + docNo + QStringLiteral("，共") + QString::number(handled) +
+           QStringLiteral("种商品"));
+
+  if (fifo) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+                           "select 'xt',gl_djh,?,g_sn,th_cbj,th_zsl,th_zcb,?,th_zsl,0,id2 from tzb_xsthsp "
+                           "where gl_djh=? order by id"),
+            {D, warehouse, docNo});
+  }
+  EnsureMonthStockRows(D.left(7));
+  UpdateMonthStockRow(warehouse, D.left(7));
+  tx.commit();
+}
+
+// ======================================================================= drafts of one number
+
+QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId) {
+  const DocKind* k = FindDocKind(kind);
+  if (!k || kind.size() != 2 || !k->draftsRenumbered) return docNo;
+  const QString H = QString::fromLatin1(k->headerTable);
+  const QString N = QString::fromLatin1(k->headerNumberCol);
+  const QString S = QString::fromLatin1(k->statusCol);
+  const QString T = QString::fromLatin1(k->dateCol);
+  const QString L = QString::fromLatin1(k->lineTable);
+  const QString LN = QString::fromLatin1(k->lineNumberCol);
+
+  Transaction tx;
+  if (QueryNumber(QStringLiteral("select count(*) from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=?"),
+                  {docNo}) <= 1) {
+    tx.commit();
+    return docNo;
+  }
+
+  // A new number of the kind for a date that neither the lines nor the headers carry yet.
+  auto freshNumber = [&](const QString& date) {
+    const QString d10 = Date10(date);
+    QString a = NextDocNo(L, LN, kind, d10);
+    const QString b = NextDocNo(H, N, kind, d10);
+    return b > a ? b : a;
+  };
+  // Moves one operator's pending header (the given id) and all of the operator's lines to a
+  // new number and deletes the operator's other pending headers of the old number.
+  auto moveGroup = [&](const QString& op, qint64 headerId, const QString& date) {
+    const QString fresh = freshNumber(date);
+    ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + N + QStringLiteral("=? where id=?"), {fresh, headerId});
+    ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LN + QStringLiteral("=? where ") + LN +
+                QStringLiteral("=? and a_name=?"),
+            {fresh, docNo, op});
+    ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") +
+                S + QStringLiteral(",0)=0"),
+            {docNo, op});
+    return fresh;
+  };
+
+  TQuery approved;
+  OpenQuery(approved,
+            QStringLiteral("select id, a_name from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and ") + S +
+                QStringLiteral("=1 order by id desc limit 1"),
+            {docNo});
+  const bool hasApproved = !approved.eof();
+  const QString approvedOp = approved.text(QStringLiteral("a_name"));
+
+  QString keeperOp;
+  QString result = docNo;
+  if (keepHeaderId > 0) {
+    TQuery me;
+    OpenQuery(me, QStringLiteral("select a_name, ") + T + QStringLiteral(" as rq from ") + H + QStringLiteral(" where id=? and ") + N +
+                      QStringLiteral("=?"),
+              {keepHeaderId, docNo});
+    if (me.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+    const QString myOp = me.text(QStringLiteral("a_name"));
+    if (hasApproved) {
+      // The number belongs to a document approved already. The same operator's pending header
+      // under it is a stray copy of that document, whose lines were posted with it.
+      if (approvedOp.compare(myOp, Qt::CaseInsensitive) == 0)
+        throw AppError(QStringLiteral("单据%1已经审核，不能重复审核！").arg(docNo));
+      keeperOp = approvedOp;
+      result = moveGroup(myOp, keepHeaderId, me.text(QStringLiteral("rq")));
+    } else {
+      keeperOp = myOp;
+      ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") +
+                  S + QStringLiteral(",0)=0 and id<>?"),
+              {docNo, myOp, keepHeaderId});
+    }
+  } else if (hasApproved) {
+    keeperOp = approvedOp;
+  }
+  if (!keeperOp.isEmpty())
+    ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") + S +
+                QStringLiteral(",0)=0") + (keepHeaderId > 0 ? QStringLiteral(" and id<>?") : QString()),
+            keepHeaderId > 0 ? QVariantList{docNo, keeperOp, keepHeaderId} : QVariantList{docNo, keeperOp});
+
+  // Every remaining pending group of another operator moves to a number of its own.
+  TQuery groups;
+  OpenQuery(groups,
+            QStringLiteral("select a_name, min(id) as first_id from ") + H + QStringLiteral(" where ") + N +
+                QStringLiteral("=? and coalesce(") + S + QStringLiteral(",0)=0 group by a_name order by a_name"),
+            {docNo});
+  bool first = true;
+  for (; !groups.eof(); groups.next()) {
+    const QString op = groups.text(QStringLiteral("a_name"));
+    const bool keeps = keeperOp.isEmpty() ? first : op.compare(keeperOp, Qt::CaseInsensitive) == 0;
+    first = false;
+    if (keeps) continue;
+    const qint64 id = groups.field(QStringLiteral("first_id")).toLongLong();
+    if (id == keepHeaderId) continue;  // moved above already
+    const QString date = QueryScalar(QStringLiteral("select ") + T + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"), {id});
+    moveGroup(op, id, date);
+  }
+  tx.commit();
+  return result;
+}
+
+// ======================================================================= approvals
+
+QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) { PostSalesDoc(n); });
+}
+
+QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("XT"), headerId, approver, false,
+                         [](const QString& n) { PostSalesReturn(n); });
+}

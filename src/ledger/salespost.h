@@ -1,0 +1,36 @@
+#pragma once
+// Posting of sales (XS) and sales returns (XT), the renumbering of drafts that operators saved
+// under one number, and the approval entry points that mark a document approved and post it
+// in one transaction.
+#include <QString>
+
+// Posts an approved sale: cash journal, customer and invoice ledgers, seller-paid freight and
+// packing, line costs and profit, FIFO matches, stock-ledger rows (xs), stock per warehouse
+// and goods, month rows, sales-order deliveries and the scheduling row. Runs in one
+// transaction (joining the caller's).
+void PostSalesDoc(const QString& docNo);
+
+// Posts an approved customer return (xt rows with negative quantities).
+void PostSalesReturn(const QString& docNo);
+
+// Cost of the return's lines of one goods (FIFO costing): the latest purchase price up to the
+// date, else the earliest one after it, else the stock's cost, else the goods' average.
+void SetSalesReturnCost(const QString& docNo, const QString& goods, const QString& warehouse, const QString& date);
+
+// Makes the lines of a sale add up to the amount paid (settlement by the amount paid).
+void ApplySalesPayDifference(const QString& docNo, double due, double paid);
+
+// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
+// other kind changes nothing). With keepHeaderId the header being approved keeps its number
+// (or, when another operator's document with that number is approved already, moves to a new
+// one) and every other operator's pending header moves, with all of that operator's lines,
+// to a new number. Returns the number that the kept header carries afterwards.
+QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId = 0);
+
+// Approval of one saved sale or sales return, chosen by the id of its header: renumbers
+// conflicting drafts, checks the stock (with AllowZeroStockOut off a shortage refuses the
+// approval; with it on the caller has asked the operator beforehand), marks the header
+// approved by the approver, deletes stray pending headers of the number and posts — all in
+// one transaction, so an error leaves the document untouched. Returns the document number.
+QString ApproveSalesDoc(qint64 headerId, const QString& approver);
+QString ApproveSalesReturn(qint64 headerId, const QString& approver);

@@ -1,0 +1,55 @@
+#pragma once
+// Stock posting helpers: month rows, the moving-average walk of the stock ledger, the cost
+// lookups, the stock check before goods leave a warehouse and the approval hooks.
+//
+// The stock ledger tzb_goodslist keeps per goods and warehouse, in the order (gl_kdrq, id),
+// the stock and value before each row (gl_sqsl, gl_sqje) and the stock, value and
+// moving-average cost after it (gl_kc, gl_kczje, gl_pjjj). Every change re-walks only the
+// goods and warehouse it touched, and only from its own date on.
+#include <QString>
+#include <QStringList>
+
+// Creates the missing placeholder rows (pseudo goods per warehouse) and month rows of
+// tzb_kcjs; when it created a month row it refreshes the month's stock figures.
+void EnsureMonthStockRows(const QString& month);
+// Sets the warehouse's row of the month from its current stock.
+void UpdateMonthStockRow(const QString& warehouse, const QString& month);
+
+// Re-walks the running figures of the row's goods and warehouse from the row's date on.
+// Mode "0": after a posting wrote the row. Mode "1": before a cancellation deletes the
+// row's document, so the walk leaves that document's rows out.
+void RecalcMovingCost(const QString& rowId, const QString& mode);
+
+struct StockWalkResult {
+  int rowsWalked = 0;
+  int rowsWritten = 0;  // rows whose running figures changed
+  double stock = 0;     // figures after the last row
+  double value = 0;
+  double average = 0;
+};
+
+// One walk of goods × warehouse from a date on (the date of the earliest row a posting wrote
+// or a cancellation removes). excludeDoc: rows of this document are left out. The stock's
+// cost price kc_cbj takes the final average when setStockCost is true or when the walk
+// changed the average of a later receipt-like row, as a back-dated sale before a receipt
+// does (unless FixedCostPrice is on).
+StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, const QString& fromDate,
+                               const QString& excludeDoc = {}, bool setStockCost = false);
+
+// Walks every goods × warehouse that has rows of the document once, from the earliest date
+// of its rows there. mode "0" or "1" as RecalcMovingCost. The pseudo goods is left out.
+void RecalcDocumentStock(const QString& docNo, const QString& mode);
+
+// Cost price of the goods in the warehouse at the date (rounded to MoneyDecimals).
+double GetCostPrice(const QString& goods, const QString& warehouse, const QString& date);
+// Cost price just before a given ledger row.
+double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
+                          const QString& rowId);
+
+// Empty when every goods of the document is covered by the warehouse's stock, otherwise the
+// message naming the first goods that is not.
+QString CheckDocStock(const QString& docNo, const QString& warehouse, const QString& kind);
+
+// Approval hooks: "ok" lets the approval or cancellation run.
+QString CanCheckDoc(const QString& docNo, const QString& date);
+QString CanUncheckDoc(const QString& docNo);

@@ -1,0 +1,17 @@
+#pragma once
+// An independent checker of the books: recomputes, from the ledger rows alone, the running
+// stock, value and moving-average cost of every goods and warehouse, and the running balances
+// of every partner, invoice account and cash account, and lists every figure that disagrees
+// with what the posting routines wrote. It shares no code with them.
+#include <QStringList>
+
+struct LedgerCheckOptions {
+  int moneyDecimals = 2;
+  int qtyDecimals = 2;
+  int totalsDecimals = 2;
+  bool allIssued = true;   // every line moved its goods at once (no separate goods issue or stock-in)
+  bool fifo = false;       // also check the FIFO layers and matches
+  double tolerance = 1e-6;
+};
+
+QStringList CheckLedgers(const LedgerCheckOptions& options = {});

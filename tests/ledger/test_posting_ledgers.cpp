@@ -1,0 +1,208 @@
+// Running balances of the partner, invoice and cash ledgers, and the FIFO cost layers.
+#include "base/session.h"
+#include "ledger/balances.h"
+#include "ledger/fifo.h"
+#include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qint64 partnerRow(const QString& partner, const QString& date, double due, double paid, double opening = 0,
+                  const QString& type = QStringLiteral("kh")) {
+  return posting::InsertRow("tzb_ysyfk", {{"k_ghskh", partner},
+                                          {"k_type", type},
+                                          {"k_rq", date},
+                                          {"k_yfje", due},
+                                          {"k_sfje", paid},
+                                          {"k_qcje", opening},
+                                          {"k_yhje", 5}});
+}
+
+double balanceOf(qint64 id) { return Num("select k_ljje from tzb_ysyfk where id=?", {id}); }
+
+}  // namespace
+
+TEST(PartnerLedger, RunningBalancesFromADate) {
+  PostingDb db;
+  db.addCustomer("K1", "甲");
+  const qint64 a = partnerRow("K1", "2025-01-01", 100, 0, 10);
+  const qint64 b = partnerRow("K1", "2025-01-05", 0, 30);
+  const qint64 c = partnerRow("K1", "2025-01-05", 50, 0);  // same date: chained in id order
+  partnerRow("K1", "2025-01-03", 999, 0, 0, "ghs");       // another type: not part of the customer's chain
+  RecalcPartnerBalances("K1", "kh", "2025-01-01");
+  EXPECT_DOUBLE_EQ(balanceOf(a), 110);
+  EXPECT_DOUBLE_EQ(balanceOf(b), 80);
+  EXPECT_DOUBLE_EQ(balanceOf(c), 130);
+  EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='K1'"), 130);
+
+  // A back-dated row takes the balance of the last earlier row; later rows shift by its amount.
+  const qint64 d = partnerRow("K1", "2025-01-02", 20, 0);
+  RecalcPartnerBalances("K1", "kh", "2025-01-02");
+  EXPECT_DOUBLE_EQ(balanceOf(a), 110);
+  EXPECT_DOUBLE_EQ(balanceOf(d), 130);
+  EXPECT_DOUBLE_EQ(balanceOf(b), 100);
+  EXPECT_DOUBLE_EQ(balanceOf(c), 150);
+  EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='K1'"), 150);
+
+  EXPECT_EQ(GetPartnerBalance("K1", "kh", "0", "2025-01-04"), "130");
+  EXPECT_EQ(GetPartnerBalance("K1", "kh", QString::number(c), "2025-01-05"), "100");  // just before row c
+  EXPECT_EQ(GetPartnerBalance("K1", "kh", "", "2024-12-31"), "0");
+  EXPECT_EQ(GetPartnerBalanceNow("K1", "kh"), "150");
+  EXPECT_EQ(GetPartnerBalanceNow("K9", "kh"), "0");
+}
+
+TEST(PartnerLedger, NoEarlierRowStartsFromZeroNotFromTheStoredBalance) {
+  PostingDb db;
+  db.addSupplier("S1", "乙");
+  ExecSql("update tzb_ghsxx set ghs_lwje=500 where ghs_sn='S1'");
+  const qint64 a = partnerRow("S1", "2025-02-01", 40, 15, 0, "ghs");
+  RecalcPartnerBalances("S1", "ghs", "2025-02-01");
+  EXPECT_DOUBLE_EQ(balanceOf(a), 25);
+  EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 25);
+  // No row from the date on: the stored balance becomes the start balance.
+  RecalcPartnerBalances("S1", "ghs", "2025-03-01");
+  EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 25);
+}
+
+TEST(InvoiceAndCashLedgers, OnlyApprovedRowsCount) {
+  PostingDb db;
+  auto inv = [](const char* date, double due, double invoiced, int checked) {
+    return posting::InsertRow("tzb_fpdjb", {{"fp_ghskh", "K1"},
+                                            {"fp_type", "kh"},
+                                            {"fp_rq", date},
+                                            {"fp_yfje", due},
+                                            {"fp_kpje", invoiced},
+                                            {"fp_qcje", 0},
+                                            {"fp_sfje", 77},
+                                            {"fp_check", checked}});
+  };
+  const qint64 i1 = inv("2025-01-01", 100, 0, 1);
+  const qint64 i2 = inv("2025-01-02", 0, 60, 0);
+  const qint64 i3 = inv("2025-01-03", 20, 30, 1);
+  RecalcInvoiceBalances("K1", "kh", "2025-01-01");
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where id=?", {i1}), 100);
+  EXPECT_TRUE(Text("select fp_ljje from tzb_fpdjb where id=?", {i2}).isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where id=?", {i3}), 90);
+  EXPECT_EQ(GetInvoiceBalance("K1", "kh", "0", "2025-01-02"), "100");
+
+  const QString today = posting::TodayText();
+  auto cash = [](const QString& date, double amount, const char* chk) {
+    return posting::InsertRow("tzb_xjyh", {{"xj_kmmc", "现金"}, {"xj_rq", date}, {"xj_je", amount}, {"xj_chk", chk}});
+  };
+  const qint64 x1 = cash(today, 50, "1");
+  const qint64 x2 = cash(today, 70, "0");
+  const qint64 x3 = cash(today, -20, "1");
+  RecalcAccountBalances("现金", today);
+  EXPECT_DOUBLE_EQ(Num("select xj_ljje from tzb_xjyh where id=?", {x1}), 50);  // after the opening row of 0
+  EXPECT_TRUE(Text("select xj_ljje from tzb_xjyh where id=?", {x2}).isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select xj_ljje from tzb_xjyh where id=?", {x3}), 30);
+  EXPECT_EQ(GetAccountBalance("现金"), "30");
+  EXPECT_EQ(GetAccountBalance("工行帐号"), "0");
+}
+
+class Fifo : public ::testing::Test {
+protected:
+  PostingDb db;
+  void SetUp() override {
+    Session().CostMethod = "1";
+    db.addGoods("G1", "螺丝");
+  }
+  void layer(const QString& doc, const QString& date, const QString& wh, double qty, double price, qint64 link,
+             const QString& code = QStringLiteral("cj")) {
+    posting::InsertRow("tzb_rklist", {{"gl_flag", code},
+                                      {"gl_djh", doc},
+                                      {"gl_kdrq", date},
+                                      {"g_sn", "G1"},
+                                      {"ck_sn", wh},
+                                      {"gl_dj", price},
+                                      {"gl_sl", qty},
+                                      {"gl_zje", qty * price},
+                                      {"gl_sysl", qty},
+                                      {"gl_dqkc", 0},
+                                      {"id2", link}});
+  }
+  qint64 saleLine(double qty, double cost) {
+    const qint64 id = posting::InsertRow("tzb_lsxssp", {{"gl_djh", "XS1"}, {"g_sn", "G1"}, {"ls_zsl", qty}, {"ls_cbj", cost}});
+    ExecSql("update tzb_lsxssp set id2=id where id=?", {id});
+    return id;
+  }
+  double open(const QString& doc) { return Num("select gl_sysl from tzb_rklist where gl_djh=?", {doc}); }
+};
+
+TEST_F(Fifo, SaleTakesTheOldestLayersFirst) {
+  layer("CJ2", "2025-01-02", "100001", 10, 3.0, 7);
+  layer("CJ1", "2025-01-01", "100001", 5, 2.0, 7);  // same link, other document: independent layer
+  const qint64 line = saleLine(8, 0);
+  ConsumeFifoLots("XS1", "G1", "100001", 8, "xs", line, "2025-01-03 09:00:00");
+  EXPECT_DOUBLE_EQ(open("CJ1"), 0);
+  EXPECT_DOUBLE_EQ(open("CJ2"), 7);
+  TQuery m;
+  OpenQuery(m, "select * from tzb_cklist where gl_djh='XS1' order by id");
+  ASSERT_EQ(m.recordCount(), 2);
+  EXPECT_EQ(m.text("gl_djh2"), "CJ1");
+  EXPECT_DOUBLE_EQ(m.num("gl_sl"), 5);
+  EXPECT_DOUBLE_EQ(m.num("gl_zcb"), 10);
+  EXPECT_EQ(m.text("gl_kdrq"), "2025-01-03");
+  EXPECT_EQ(m.integer("ckid"), line);
+  m.next();
+  EXPECT_EQ(m.text("gl_djh2"), "CJ2");
+  EXPECT_DOUBLE_EQ(m.num("gl_sl"), 3);
+  EXPECT_DOUBLE_EQ(m.num("gl_cbj"), 3);
+  EXPECT_DOUBLE_EQ(m.num("gl_zcb"), 19);
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where id=?", {line}), 19);
+  EXPECT_DOUBLE_EQ(Num("select ls_cbj from tzb_lsxssp where id=?", {line}), 19.0 / 8);
+
+  // Cancelling gives 5 and 3 back and deletes the matches.
+  ReleaseFifoLots("XS1");
+  EXPECT_DOUBLE_EQ(open("CJ1"), 5);
+  EXPECT_DOUBLE_EQ(open("CJ2"), 10);
+  EXPECT_EQ(RowCount("tzb_cklist"), 0);
+}
+
+TEST_F(Fifo, OwnWarehouseFirstThenAnyAndAShortageAtTheLineCost) {
+  layer("CJ1", "2025-01-01", "100001", 5, 2.0, 1);
+  layer("CJ2", "2025-01-01", "100002", 10, 3.0, 2);
+  const qint64 a = saleLine(8, 0);
+  ConsumeFifoLots("XS1", "G1", "100001", 8, "xs", a, "2025-01-03");
+  EXPECT_DOUBLE_EQ(open("CJ2"), 7);
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where id=?", {a}), 19);
+
+  ExecSql("update tzb_rklist set gl_sysl=0 where gl_djh='CJ2'");
+  ExecSql("delete from tzb_cklist");
+  ExecSql("update tzb_rklist set gl_sysl=5 where gl_djh='CJ1'");
+  const qint64 b = saleLine(8, 4);
+  ConsumeFifoLots("XS1", "G1", "100001", 8, "xs", b, "2025-01-03");
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where id=?", {b}), 22);  // 10 + 3 × 4
+  EXPECT_DOUBLE_EQ(open("CJ1"), 0);  // never below 0
+
+  const qint64 zero = saleLine(0, 5);
+  ConsumeFifoLots("XS1", "G1", "100001", 0, "xs", zero, "2025-01-03");
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where id=?", {zero}), 0);
+  EXPECT_DOUBLE_EQ(Num("select ls_cbj from tzb_lsxssp where id=?", {zero}), 0);
+}
+
+TEST_F(Fifo, ReturnVariantsAndReleaseCap) {
+  layer("CJ1", "2025-01-01", "100001", 4, 2.0, 1);
+  layer("CJ2", "2025-01-02", "100001", 4, 5.0, 2);
+  layer("SC1", "2025-01-03", "100002", 4, 9.0, 3, "sc");
+  // A purchase return against CJ2 takes CJ2 first, then the oldest others.
+  ConsumeFifoLotsForPurchaseReturn("CT1", "G1", "100001", 6, "CJ2", 11, "2025-01-05");
+  EXPECT_DOUBLE_EQ(open("CJ2"), 0);
+  EXPECT_DOUBLE_EQ(open("CJ1"), 2);
+  EXPECT_EQ(RowCount("tzb_cklist", "gl_djh='CT1' and gl_flag='ct'"), 2);
+  // A production return takes production layers first, in any warehouse.
+  ConsumeFifoLotsForProductionReturn("ST1", "G1", "100001", 5, "st", 12, "2025-01-05");
+  EXPECT_DOUBLE_EQ(open("SC1"), 0);
+  EXPECT_DOUBLE_EQ(open("CJ1"), 1);
+  EXPECT_EQ(RowCount("tzb_cklist", "gl_djh='ST1' and gl_flag='st'"), 2);
+  // A shortage on other kinds stays unmatched.
+  ConsumeFifoLots("LY1", "G1", "100001", 50, "ly", 13, "2025-01-06");
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh='LY1'"), 1);
+  // Giving back never raises a layer above what it received.
+  ExecSql("update tzb_rklist set gl_sysl=3 where gl_djh='CJ2'");
+  ReleaseFifoLots("CT1");
+  EXPECT_DOUBLE_EQ(open("CJ2"), 4);
+  EXPECT_EQ(RowCount("tzb_cklist", "gl_djh='CT1'"), 0);
+}

@@ -1,0 +1,299 @@
+// Sales returns, purchase receipts and returns, collections and payments.
+#include "base/session.h"
+#include "ledger/dockinds.h"
+#include "ledger/paymentpost.h"
+#include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "platform/apperror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Trade : public ::testing::Test {
+protected:
+  PostingDb db;
+  void SetUp() override {
+    db.addGoods("G1", "螺丝", 5);
+    db.addGoods("G2", "垫片", 0);
+    db.addCustomer("K1", "甲公司");
+    db.addSupplier("S1", "乙工厂");
+    db.openingStock("G1", "100001", "2025-01-01", 20, 5);
+  }
+  DocHead head(const QString& no, const QString& partner, double due, double paid) {
+    DocHead h;
+    h.no = no;
+    h.date = "2025-01-10";
+    h.partner = partner;
+    h.due = due;
+    h.paid = paid;
+    return h;
+  }
+  double customerBalance() { return Num("select kh_lwje from tzb_khxx where kh_sn='K1'"); }
+  double supplierBalance() { return Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"); }
+};
+
+}  // namespace
+
+// ----------------------------------------------------------------- sales returns
+
+TEST_F(Trade, SalesReturnRefundedInFullOrOwed) {
+  const qint64 a = db.saveSalesReturn(head("XT1", "K1", -50, -50), {{"G1", 5, 10, 1, 4}});
+  ApproveSalesReturn(a, "admin");
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh='XT1'"), -50);
+  EXPECT_EQ(Text("select xj_dlx from tzb_xjyh where gl_djh='XT1'"), "顾客退货");
+  EXPECT_DOUBLE_EQ(customerBalance(), 0);
+  EXPECT_DOUBLE_EQ(Num("select th_lr from tzb_xsthd where gl_djh='XT1'"), 20 - 50);
+
+  TQuery g;
+  OpenQuery(g, "select * from tzb_goodslist where gl_djh='XT1'");
+  EXPECT_EQ(g.text("gl_flag"), "xt");
+  EXPECT_DOUBLE_EQ(g.num("gl_sl"), -5);
+  EXPECT_DOUBLE_EQ(g.num("gl_sysl"), 5);
+  EXPECT_DOUBLE_EQ(g.num("gl_je"), -50);
+  EXPECT_DOUBLE_EQ(g.num("gl_zcb"), -20);
+  EXPECT_DOUBLE_EQ(g.num("gl_lr"), -30);
+  EXPECT_DOUBLE_EQ(g.num("gl_kc"), 25);
+  EXPECT_TRUE(g.text("id2").isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 25);
+  EXPECT_DOUBLE_EQ(Num("select kc_xssl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), -5);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 25);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核顾客退货单XT1，共1种商品");
+
+  // Nothing refunded: the customer's balance falls by 50; the settlement mode changes nothing.
+  DocHead h = head("XT2", "K1", -50, 0);
+  h.settle = 0;
+  ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 5, 10, 1, 4}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh='XT2'"), -50);
+  EXPECT_DOUBLE_EQ(customerBalance(), -50);
+  // With average costing the lines keep the cost entered with them; no layer is written.
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where gl_djh='XT2'"), 4);
+  EXPECT_EQ(RowCount("tzb_rklist"), 0);
+}
+
+TEST_F(Trade, SalesReturnUnderFifoCostsFreeLinesAndLayersThem) {
+  Session().CostMethod = "1";
+  // A goods never purchased: the stock's cost, then the goods' average, then 0.
+  db.addGoods("G3", "新品", 0);
+  posting::ChangeStock("G2", "100001", 0, 0, 0, 6.5);
+  ExecSql("update tzb_goods set g_pjjj=1.25 where g_sn='G3'");
+  db.addGoods("G4", "无价", 0);
+  ApproveSalesReturn(db.saveSalesReturn(head("XT1", "K1", -30, -30), {{"G2", 2, 5}, {"G3", 2, 5}, {"G4", 2, 5}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where g_sn='G2'"), 6.5);
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where g_sn='G3'"), 1.25);
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where g_sn='G4'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select th_zcb from tzb_xsthsp where g_sn='G2'"), 13);
+  EXPECT_DOUBLE_EQ(Num("select gl_dj from tzb_rklist where gl_djh='XT1' and g_sn='G2'"), 6.5);
+  EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh='XT1' and g_sn='G3'"), 2);
+  EXPECT_EQ(Text("select gl_flag from tzb_rklist where gl_djh='XT1' limit 1"), "xt");
+  EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh='XT1' and id2=id"), 3);
+  EXPECT_DOUBLE_EQ(Num("select th_lr from tzb_xsthd where gl_djh='XT1'"), 13 + 2.5 + 0 - 30);
+
+  // An approved purchase receipt sets the cost of later free returns of its goods.
+  const qint64 r = db.saveReceipt(head("CJ1", "S1", 30, 30), {{"G2", 10, 3}});
+  ApprovePurchaseReceipt(r, "admin");
+  DocHead h = head("XT2", "K1", -10, -10);
+  h.date = "2025-01-11";
+  ApproveSalesReturn(db.saveSalesReturn(h, {{"G2", 2, 5}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where gl_djh='XT2'"), 3);
+}
+
+// ----------------------------------------------------------------- purchase receipts and returns
+
+TEST_F(Trade, PurchaseReceiptWritesEveryLedger) {
+  Session().InvoicesEnabled = "1";
+  db.addWarehouse("100003", "三号库");
+  posting::ChangeStock("G1", "100003", 10, 10, 0, 8);  // another warehouse: 10 at 8
+  DocHead h = head("CJ25011010001", "S1", 120, 100);
+  h.freightPayer = "我方付运费";
+  h.freight = 6;
+  h.invoiced = 50;
+  // 2 boxes of 10 at 60 a box: 20 pieces at 6.
+  const qint64 id = db.saveReceipt(h, {{"G1", 2, 60, 10}});
+  ApprovePurchaseReceipt(id, "admin");
+
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_dlx='采购进货'", {h.no}), -100);
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_dlx='费用付款'", {h.no}), -6);
+  EXPECT_EQ(Text("select fy_note from tzb_yyfy where gl_djh=?", {h.no}), "采购单CJ25011010001产生的运费");
+  EXPECT_DOUBLE_EQ(supplierBalance(), 20);
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {h.no}), 70);
+
+  TQuery g;
+  OpenQuery(g, "select * from tzb_goodslist where gl_djh=?", {h.no});
+  EXPECT_EQ(g.text("gl_flag"), "cj");
+  EXPECT_DOUBLE_EQ(g.num("gl_dj"), 6);
+  EXPECT_DOUBLE_EQ(g.num("gl_sl"), 20);
+  EXPECT_DOUBLE_EQ(g.num("gl_sysl"), 2);
+  EXPECT_DOUBLE_EQ(g.num("gl_taxdj"), 6);
+  EXPECT_DOUBLE_EQ(g.num("gl_pjjj"), 5.5);  // (20×5 + 120) / 40
+  EXPECT_DOUBLE_EQ(g.num("gl_kc"), 40);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 5.5);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 40);
+  // The goods' average is weighed over every warehouse: (40×5.5 + 10×8) / 50.
+  TQuery goods;
+  OpenQuery(goods, "select * from tzb_goods where g_sn='G1'");
+  EXPECT_DOUBLE_EQ(goods.num("g_pjjj"), 6);
+  EXPECT_DOUBLE_EQ(goods.num("g_scjj"), 6);
+  EXPECT_EQ(goods.text("ghs_sn"), "S1");
+  EXPECT_EQ(goods.integer("g_cgpl"), 1);
+  EXPECT_DOUBLE_EQ(goods.num("g_kc"), 40);
+  EXPECT_EQ(Num("select u_cgpl from tzb_user where u_sn='100001'"), 1);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核采购进货单CJ25011010001，共1种商品");
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and id2=id", {h.no}), 1);
+}
+
+TEST_F(Trade, ReceiptWithSeparateStockInAndSettlementByPayment) {
+  Session().GoodsReceiptEnabled = "1";
+  DocHead h = head("CJ1", "S1", 50, 0);
+  h.settle = 0;
+  ApprovePurchaseReceipt(db.saveReceipt(h, {{"G2", 10, 5, 1, 0, "", 0}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G2'"), 10);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G2'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G2'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select g_scjj from tzb_goods where g_sn='G2'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh='CJ1'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select k_sfje from tzb_ysyfk where gl_djh='CJ1'"), 0);
+  EXPECT_DOUBLE_EQ(supplierBalance(), 0);
+}
+
+TEST_F(Trade, ReceiptOrdersAndAverageWhenBookStockSumsToZero) {
+  Session().PurchaseOrdersEnabled = "1";
+  const qint64 order = posting::InsertRow("tzb_cgsp", {{"gl_djh", "CD1"}, {"g_sn", "G2"}, {"jh_sl", 8}, {"jh_rksl", 3}});
+  ExecSql("update tzb_cgsp set id2=id where id=?", {order});
+  posting::ChangeStock("G2", "100002", -5, -5, 0, 2);  // 5 short in the other warehouse
+  const qint64 id = db.saveReceipt(head("CJ1", "S1", 25, 25), {{"G2", 5, 5}});
+  ExecSql("update tzb_jhsp set id3=? where j_sn='CJ1'", {order});
+  ApprovePurchaseReceipt(id, "admin");
+  EXPECT_DOUBLE_EQ(Num("select jh_rksl from tzb_cgsp where id=?", {order}), 8);
+  EXPECT_EQ(Num("select jh_qxsl from tzb_cgsp where id=?", {order}), 1);
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 5);  // the receipt's unit price
+}
+
+TEST_F(Trade, PurchaseReturnAgainstItsReceiptUnderFifo) {
+  Session().CostMethod = "1";
+  ApprovePurchaseReceipt(db.saveReceipt(head("CJ1", "S1", 20, 20), {{"G2", 10, 2}}), "admin");
+  DocHead h2 = head("CJ2", "S1", 40, 40);
+  h2.date = "2025-01-11";
+  ApprovePurchaseReceipt(db.saveReceipt(h2, {{"G2", 10, 4}}), "admin");
+  EXPECT_EQ(RowCount("tzb_rklist", "g_sn='G2' and gl_sysl=10"), 2);
+
+  DocHead r = head("CT1", "S1", -12, -12);
+  r.date = "2025-01-12";
+  const qint64 id = db.savePurchaseReturn(r, {{"G2", 3, 4, 1, 0, "", -1, "CJ2"}});
+  ApprovePurchaseReturn(id, "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh='CJ2'"), 7);
+  EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh='CJ1'"), 10);
+  EXPECT_EQ(Text("select gl_djh2 from tzb_cklist where gl_djh='CT1'"), "CJ2");
+
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh='CT1'"), 12);
+  EXPECT_DOUBLE_EQ(supplierBalance(), 0);
+  TQuery g;
+  OpenQuery(g, "select * from tzb_goodslist where gl_djh='CT1'");
+  EXPECT_EQ(g.text("gl_flag"), "ct");
+  EXPECT_DOUBLE_EQ(g.num("gl_sl"), -3);
+  EXPECT_DOUBLE_EQ(g.num("gl_sysl"), -3);
+  EXPECT_DOUBLE_EQ(g.num("gl_je"), -12);
+  EXPECT_DOUBLE_EQ(g.num("gl_kc"), 17);
+  EXPECT_DOUBLE_EQ(g.num("gl_pjjj"), 3.13);  // (60 + 12) / (20 + 3): weighed with absolute values
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G2'"), 17);
+  EXPECT_EQ(Num("select g_cgpl from tzb_goods where g_sn='G2'"), 1);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "增加采购退货单CT1，共1种商品");
+
+  // A return beyond the stock is refused when that is not allowed.
+  Session().AllowZeroStockOut = "0";
+  DocHead big = head("CT2", "S1", -400, 0);
+  const qint64 bigId = db.savePurchaseReturn(big, {{"G2", 100, 4}});
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(ApprovePurchaseReturn(bigId, "admin"), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_F(Trade, PurchasePayDifference) {
+  db.saveReceipt(head("CJ1", "S1", 100, 90), {{"G1", 4, 15}, {"G2", 2, 20}});
+  ApplyPurchasePayDifference("CJ1", 100, 90);
+  EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn='CJ1' and g_sn='G1'"), 55);
+  EXPECT_DOUBLE_EQ(Num("select jh_taxdj from tzb_jhsp where j_sn='CJ1' and g_sn='G1'"), 13.75);
+  EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn='CJ1' and g_sn='G2'"), 35);
+  EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn='CJ1'"), 90);
+  EXPECT_DOUBLE_EQ(Num("select j_sfje from tzb_jhd where j_sn='CJ1'"), 90);
+
+  Session().PayDifferenceMode = "1";
+  db.saveReceipt(head("CJ2", "S1", 100, 90), {{"G1", 4, 25}});
+  ApplyPurchasePayDifference("CJ2", 100, 90);
+  EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn='CJ2' and g_sn=?", {kPseudoGoodsSn}), -10);
+  EXPECT_DOUBLE_EQ(Num("select jh_je from tzb_jhsp where j_sn='CJ2' and g_sn=?", {kPseudoGoodsSn}), -10);
+  ApplyPurchasePayDifference("CJ2", 100, 98);
+  EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn='CJ2' and g_sn=?", {kPseudoGoodsSn}), -2);
+  EXPECT_DOUBLE_EQ(Num("select jh_je from tzb_jhsp where j_sn='CJ2' and g_sn=?", {kPseudoGoodsSn}), -2);
+  // The balancing line is posted with its amount and no stock.
+  ApprovePurchaseReceipt(Num("select id from tzb_jhd where j_sn='CJ2'"), "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_je from tzb_goodslist where gl_djh='CJ2' and g_sn=?", {kPseudoGoodsSn}), -2);
+  EXPECT_DOUBLE_EQ(Num("select gl_lr from tzb_goodslist where gl_djh='CJ2' and g_sn=?", {kPseudoGoodsSn}), 0);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核采购进货单CJ2，共1种商品");
+}
+
+// ----------------------------------------------------------------- collections and payments
+
+TEST_F(Trade, CollectionWithRoundOff) {
+  posting::InsertRow("tzb_ysyfk", {{"k_ghskh", "K1"}, {"k_type", "kh"}, {"k_rq", "2025-01-02"}, {"k_yfje", 100.5}, {"k_sfje", 0}, {"k_qcje", 0}, {"k_ljje", 100.5}});
+  db.saveMoneyDoc("SK25011010001", "SK", "K1", "2025-01-10", 100, 0.5);
+  ApproveCollection("SK25011010001");
+
+  TQuery k;
+  OpenQuery(k, "select * from tzb_ysyfk where k_ghskh='K1' order by id");
+  ASSERT_EQ(k.recordCount(), 3);
+  k.next();
+  EXPECT_EQ(k.text("gl_djh"), "SK25011010001");
+  EXPECT_DOUBLE_EQ(k.num("k_sfje"), 100);
+  EXPECT_DOUBLE_EQ(k.num("k_ljje"), 0.5);
+  k.next();
+  EXPECT_EQ(k.text("gl_djh"), "YS25011010001");
+  EXPECT_EQ(k.text("gl_djh2"), "SK25011010001");
+  EXPECT_DOUBLE_EQ(k.num("k_yfje"), -0.5);
+  EXPECT_EQ(k.text("k_fkfs"), "应收款");
+  EXPECT_EQ(k.text("k_djtxt"), "增加应收款(抹零)");
+  EXPECT_EQ(k.text("k_note"), "收款单抹零登记：SK25011010001");
+  EXPECT_DOUBLE_EQ(k.num("k_ljje"), 0);
+  EXPECT_DOUBLE_EQ(customerBalance(), 0);
+
+  TQuery g;
+  OpenQuery(g, "select * from tzb_goodslist where gl_djh='YS25011010001'");
+  ASSERT_EQ(g.recordCount(), 1);
+  EXPECT_EQ(g.text("gl_flag"), "xs");
+  EXPECT_EQ(g.text("g_sn"), kPseudoGoodsSn);
+  EXPECT_DOUBLE_EQ(g.num("gl_je"), -0.5);
+  EXPECT_DOUBLE_EQ(g.num("gl_lr"), -0.5);
+  EXPECT_DOUBLE_EQ(g.num("gl_sl"), 0);
+  EXPECT_EQ(g.text("ck_sn"), "100001");
+  EXPECT_EQ(g.text("ck_name"), "主仓库");
+  EXPECT_EQ(g.integer("id2"), Num("select id from tzb_ysyfk where gl_djh='YS25011010001'"));
+
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh='SK25011010001'"), 100);
+  EXPECT_EQ(Text("select xj_dlx from tzb_xjyh where gl_djh='SK25011010001'"), "收款单");
+  EXPECT_EQ(Num("select k_check from tzb_ysyfk_dj where gl_djh='SK25011010001'"), 1);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核收款，客户：甲公司，金额：100");
+  EXPECT_THROW(ApproveCollection("SK25011010001"), AppError);
+  EXPECT_THROW(ApprovePayment("SK25011010001"), AppError);
+}
+
+TEST_F(Trade, CollectionWithoutRoundOffAndPayment) {
+  db.saveMoneyDoc("SK1", "SK", "K1", "2025-01-10", 30);
+  ApproveCollection("SK1");
+  EXPECT_EQ(RowCount("tzb_ysyfk", "k_djlx='YS'"), 0);
+  EXPECT_EQ(RowCount("tzb_goodslist", "g_sn=?", {kPseudoGoodsSn}), 0);
+  EXPECT_DOUBLE_EQ(customerBalance(), -30);
+
+  db.saveMoneyDoc("FK1", "FK", "S1", "2025-01-10", 200, 1.5);
+  ApprovePayment("FK1");
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh='FK1'"), -200);
+  EXPECT_EQ(Text("select xj_dlx from tzb_xjyh where gl_djh='FK1'"), "付款单");
+  EXPECT_DOUBLE_EQ(supplierBalance(), -201.5);
+  EXPECT_EQ(Text("select k_djtxt from tzb_ysyfk where k_djlx='YF'"), "增加应付款(抹零)");
+  EXPECT_EQ(Text("select gl_djh from tzb_ysyfk where k_djlx='YF'"), "YF25011010001");
+  EXPECT_EQ(Text("select gl_flag from tzb_goodslist where gl_djh='YF25011010001'"), "cj");
+  EXPECT_DOUBLE_EQ(Num("select gl_lr from tzb_goodslist where gl_djh='YF25011010001'"), 0);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核付款，供货商：乙工厂，金额：200");
+}
