@@ -1,0 +1,511 @@
+#include "print/printvars.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/balances.h"
+#include "platform/numfmt.h"
+#include "platform/report.h"
+
+#include <QHash>
+
+void TPrintVars::set(const QString& name, const QString& value) {
+  for (auto& v : values)
+    if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
+      v.second = value;
+      return;
+    }
+  values.append({name, value});
+}
+
+bool TPrintVars::has(const QString& name) const {
+  for (const auto& v : values)
+    if (v.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QString TPrintVars::value(const QString& name) const {
+  for (const auto& v : values)
+    if (v.first.compare(name, Qt::CaseInsensitive) == 0) return v.second;
+  return {};
+}
+
+namespace {
+
+// Numbers written by this routine itself: up to 15 significant digits, no fixed decimals.
+QString General(double v) { return QString::number(v, 'g', 15); }
+
+// One row read by column name (lower case); every value as the database's text. A row
+// that is not there reads as empty texts.
+class Row {
+public:
+  Row() = default;
+  Row(const QString& sql, const QVariantList& params) {
+    TQuery q;
+    OpenQuery(q, sql, params);
+    if (q.eof()) return;
+    found_ = true;
+    for (int c = 0; c < q.fieldCount(); ++c) {
+      const QString key = q.fieldName(c).toLower();
+      if (!values_.contains(key)) values_.insert(key, VariantText(q.value(c)));
+    }
+  }
+  bool found() const { return found_; }
+  QString operator[](const char* col) const { return values_.value(QString::fromLatin1(col)); }
+
+private:
+  bool found_ = false;
+  QHash<QString, QString> values_;
+};
+
+// The header of a kind with the usual warehouse and handler names (and the department
+// where asked). LEFT JOIN: a handler or warehouse row that has gone missing leaves only
+// its own name empty, not the whole printed header.
+Row Header(const QString& table, const QString& numberCol, const QString& number, bool dept = false,
+           const QString& extraCols = {}, const QString& orderBy = QStringLiteral("h.id")) {
+  QString sql = QStringLiteral("select h.*, k.ck_name, u.u_name, u.u_tele") +
+                (dept ? QStringLiteral(", d.de_name") : QString()) + extraCols + QStringLiteral(" from ") + table +
+                QStringLiteral(" h left join tzb_ckxx k on k.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn");
+  if (dept) sql += QStringLiteral(" left join tzb_dept d on d.de_sn=h.de_sn");
+  sql += QStringLiteral(" where h.") + numberCol + QStringLiteral("=? order by ") + orderBy + QStringLiteral(" limit 1");
+  return Row(sql, {number});
+}
+
+Row Customer(const QString& key) {
+  return Row(QStringLiteral("select kh_name, kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=?"
+                            " order by id limit 1"),
+             {key});
+}
+
+Row Supplier(const QString& key) {
+  return Row(QStringLiteral("select ghs_sn, ghs_name, ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx"
+                            " where ghs_sn=? order by id limit 1"),
+             {key});
+}
+
+void Company(TPrintVars& v, bool full = true) {
+  const TSessionState& s = Session();
+  v.set(QStringLiteral("comName"), s.CompanyName);
+  v.set(QStringLiteral("comTele"), s.CompanyTele);
+  if (full) {
+    v.set(QStringLiteral("comLxr"), s.CompanyContact);
+    v.set(QStringLiteral("comNote"), s.CompanyNote);
+  }
+  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
+}
+
+void CustomerBlock(TPrintVars& v, const Row& c, bool withNote = true) {
+  v.set(QStringLiteral("khName"), c["kh_name"]);
+  v.set(QStringLiteral("khLxr"), c["kh_lxr"]);
+  v.set(QStringLiteral("khTele"), c["kh_tele"]);
+  v.set(QStringLiteral("khAddress"), c["kh_address"]);
+  if (withNote) v.set(QStringLiteral("khNote"), c["kh_note"]);
+}
+
+void SupplierBlock(TPrintVars& v, const Row& g) {
+  v.set(QStringLiteral("ghsName"), g["ghs_name"]);
+  v.set(QStringLiteral("ghsLxr"), g["ghs_lxr"]);
+  v.set(QStringLiteral("ghsTele"), g["ghs_tele"]);
+  v.set(QStringLiteral("ghsAddress"), g["ghs_address"]);
+}
+
+void Balances(TPrintVars& v, const Row& h, const QString& partnerKey, const QString& type, const char* dueCol,
+              const char* paidCol, const char* modeCol, const char* statusCol) {
+  const TDocBalances b = DocBalances(GetPartnerBalanceNow(partnerKey, type), h[dueCol].toDouble(),
+                                     h[paidCol].toDouble(), h[modeCol].toInt(), h[statusCol].toInt());
+  v.set(QStringLiteral("khqk"), b.before);
+  v.set(QStringLiteral("ljqkje"), b.including);
+}
+
+// Capital figures of an amount stored with a negative sign (returns): the amount
+// multiplied by -1, in general form, then converted.
+QString NegatedUpper(const QString& stored) {
+  if (stored.isEmpty()) return MoneyToChineseUpper(stored);
+  return MoneyToChineseUpper(General(-stored.toDouble()));
+}
+
+QString Sum(const QString& sql, const QString& number) {
+  return VariantText(QueryValue(sql, {number}));
+}
+
+// ---------------------------------------------------------------- kinds
+
+void PurchaseReceipt(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_jhd"), QStringLiteral("j_sn"), number);
+  const Row g = Supplier(h["ghs_sn"]);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["j_jhrq"]);
+  v.set(QStringLiteral("jhRq"), h["j_dhdid"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("Kmmc"), h["j_kmmc"]);
+  v.set(QStringLiteral("Note"), h["j_note"]);
+  v.set(QStringLiteral("gldjh2"), h["j_sn2"]);
+  v.set(QStringLiteral("yunfei"), h["j_yf"]);
+  v.set(QStringLiteral("baozfei"), h["j_bzf"]);
+  v.set(QStringLiteral("fpno"), h["j_fpno"]);
+  v.set(QStringLiteral("checker"), h["j_checker"]);
+  v.set(QStringLiteral("chkrq"), h["j_chkrq"]);
+  v.set(QStringLiteral("xxyh"), h["j_yhje"]);
+  v.set(QStringLiteral("xxyf"), h["j_yfje"]);
+  v.set(QStringLiteral("xxsf"), h["j_sfje"]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  Balances(v, h, h["ghs_sn"], QStringLiteral("ghs"), "j_yfje", "j_sfje", "j_jsfs", "j_status");
+  SupplierBlock(v, g);
+  v.set(QStringLiteral("ghsJsfs"), g["gj_name"]);
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["j_yfje"]));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["j_sfje"]));
+}
+
+void PurchaseReturn(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_thd"), QStringLiteral("gl_djh"), number);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["th_thrq"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("Kmmc"), h["th_kmmc"]);
+  v.set(QStringLiteral("Note"), h["th_note"]);
+  v.set(QStringLiteral("checker"), h["th_checker"]);
+  v.set(QStringLiteral("chkrq"), h["th_chkrq"]);
+  SupplierBlock(v, Supplier(h["ghs_sn"]));
+  // Returns keep their amounts negative; the printed words state the amount returned,
+  // as they do on a sales return.
+  v.set(QStringLiteral("yf"), NegatedUpper(h["th_yfje"]));
+  v.set(QStringLiteral("sf"), NegatedUpper(h["th_sfje"]));
+}
+
+void Sale(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), number);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
+  v.set(QStringLiteral("Note"), h["ls_note"]);
+  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
+  v.set(QStringLiteral("yunfei"), h["ls_yf"]);
+  v.set(QStringLiteral("baozfei"), h["ls_bzf"]);
+  v.set(QStringLiteral("fpje"), h["ls_fpje"]);
+  v.set(QStringLiteral("fpno"), h["ls_fpno"]);
+  v.set(QStringLiteral("checker"), h["ls_checker"]);
+  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
+  v.set(QStringLiteral("ddh"), h["ls_fdmc"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("Kmmc"), h["ls_kmmc"]);
+  v.set(QStringLiteral("xxyh"), h["ls_yhje"]);
+  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
+  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
+  CustomerBlock(v, Customer(h["kh_sn"]));
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
+  const double lineTotal =
+      QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {number});
+  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), lineTotal)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+}
+
+void SalesReturn(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), number);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["th_xsrq"]);
+  v.set(QStringLiteral("Note"), h["th_note"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("Kmmc"), h["th_kmmc"]);
+  v.set(QStringLiteral("checker"), h["th_checker"]);
+  v.set(QStringLiteral("chkrq"), h["th_chkrq"]);
+  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "th_yfje", "th_sfje", "th_jsfs", "th_status");
+  CustomerBlock(v, Customer(h["kh_sn"]), false);
+  v.set(QStringLiteral("yf"), NegatedUpper(h["th_yfje"]));
+  v.set(QStringLiteral("sf"), NegatedUpper(h["th_sfje"]));
+}
+
+void Exchange(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_xshhd"), QStringLiteral("gl_djh"), number);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
+  v.set(QStringLiteral("Note"), h["ls_note"]);
+  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("checker"), h["ls_checker"]);
+  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
+  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
+  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
+  CustomerBlock(v, Customer(h["kh_sn"]));
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+}
+
+void Transfer(TPrintVars& v, const QString& number) {
+  const Row h(QStringLiteral("select h.*, o.ck_name as ck_outname, i.ck_name as ck_inname, u.u_name"
+                             " from tzb_kcdbd h left join tzb_ckxx o on o.ck_sn=h.ck_out"
+                             " left join tzb_ckxx i on i.ck_sn=h.ck_in left join tzb_user u on u.u_sn=h.u_sn"
+                             " where h.gl_djh=? order by h.id limit 1"),
+              {number});
+  const QString total = Sum(QStringLiteral("select coalesce(sum(a.db_sl*b.g_sj),0) from tzb_dbsp a"
+                                           " left join tzb_goods b on b.g_sn=a.g_sn where a.gl_djh=?"),
+                            number);
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(total));
+  v.set(QStringLiteral("jhDate"), h["db_dbrq"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("ckOut"), h["ck_outname"]);
+  v.set(QStringLiteral("ckIn"), h["ck_inname"]);
+  v.set(QStringLiteral("Note"), h["db_note"]);
+  Company(v);
+}
+
+void PurchaseOrder(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_cgd"), QStringLiteral("gl_djh"), number);
+  const Row g = Supplier(h["ghs_sn"]);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["j_jhrq"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("uTele"), h["u_tele"]);
+  v.set(QStringLiteral("Kmmc"), h["j_kmmc"]);
+  v.set(QStringLiteral("Note"), h["j_note"]);
+  v.set(QStringLiteral("checker"), h["j_checker"]);
+  v.set(QStringLiteral("chkrq"), h["j_chkrq"]);
+  v.set(QStringLiteral("xxyf"), h["j_yfje"]);
+  v.set(QStringLiteral("xxsf"), h["j_sfje"]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
+  v.set(QStringLiteral("ghsBh"), g["ghs_sn"]);
+  SupplierBlock(v, g);
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["j_yfje"]));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["j_sfje"]));
+}
+
+void SalesOrder(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_xsd"), QStringLiteral("gl_djh"), number);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
+  v.set(QStringLiteral("Note"), h["ls_note"]);
+  v.set(QStringLiteral("checker"), h["ls_checker"]);
+  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("Kmmc"), h["ls_kmmc"]);
+  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
+  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
+  // An order moves no balance: both figures are the partner's latest balance.
+  const QString b = GetPartnerBalanceNow(h["kh_sn"], QStringLiteral("kh"));
+  v.set(QStringLiteral("khqk"), b);
+  v.set(QStringLiteral("ljqkje"), b);
+  CustomerBlock(v, Customer(h["kh_sn"]));
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+}
+
+// Split ("cf") and bundle ("kb") share one header layout: the goods split or bundled.
+void SplitOrBundle(TPrintVars& v, const QString& number, const QString& p) {
+  const Row h(QStringLiteral("select h.*, h.%1_cbj*h.%1_sl as zje_, b.g_name, b.dw_name, b.gg_name, b.color_name,"
+                             " k.ck_name, u.u_name from tzb_%1d h left join tzb_goods b on b.g_sn=h.g_sn"
+                             " left join tzb_ckxx k on k.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn"
+                             " where h.gl_djh=? order by h.id desc limit 1")
+                  .arg(p),
+              {number});
+  const QByteArray pp = p.toLatin1();
+  Company(v);
+  v.set(QStringLiteral("jhDate"), h[(pp + "_" + pp + "rq").constData()]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("gName"), h["g_name"]);
+  v.set(QStringLiteral("gSn"), h["g_sn"]);
+  v.set(QStringLiteral("dwName"), h["dw_name"]);
+  v.set(QStringLiteral("ggName"), h["gg_name"]);
+  v.set(QStringLiteral("colorName"), h["color_name"]);
+  v.set(QStringLiteral("cfCbj"), h[(pp + "_cbj").constData()]);
+  v.set(QStringLiteral("cfSl"), h[(pp + "_sl").constData()]);
+  v.set(QStringLiteral("cfZje"), h["zje_"]);
+  v.set(QStringLiteral("cfNote"), h[(pp + "_note").constData()]);
+}
+
+// Loss ("bs") and overflow ("by").
+void LossOrOverflow(TPrintVars& v, const QString& number, const QString& p, const QString& title) {
+  const Row h = Header(QStringLiteral("tzb_%1d").arg(p), QStringLiteral("gl_djh"), number);
+  const QByteArray pp = p.toLatin1();
+  v.set(QStringLiteral("title"), title);
+  v.set(QStringLiteral("jhDate"), h[(pp + "_" + pp + "rq").constData()]);
+  v.set(QStringLiteral("aName"), h["a_name"]);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("dNote"), h[(pp + "_note").constData()]);
+  Company(v);
+}
+
+void Stocktaking(TPrintVars& v, const QString& number) {
+  const Row h(QStringLiteral("select h.*, k.ck_name from tzb_kcpd h left join tzb_ckxx k on k.ck_sn=h.ck_sn"
+                             " where h.gl_djh=? order by h.id limit 1"),
+              {number});
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["pd_rq"]);
+  v.set(QStringLiteral("Note"), h["pd_note"]);
+  Company(v);
+}
+
+void CustomerLoan(TPrintVars& v, const QString& number) {
+  const Row h(QStringLiteral("select h.*, k.ck_name, u.u_name, c.kh_name, c.kh_lxr, c.kh_tele, c.kh_address"
+                             " from tzb_khjh h left join tzb_ckxx k on k.ck_sn=h.ck_sn"
+                             " left join tzb_user u on u.u_sn=h.u_sn left join tzb_khxx c on c.kh_sn=h.kh_sn"
+                             " where h.gl_djh=? order by h.id limit 1"),
+              {number});
+  Company(v);
+  v.set(QStringLiteral("djName"),
+        number.startsWith(QLatin1String("HH")) ? QStringLiteral("还货") : QStringLiteral("借货"));
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("jhDate"), h["jh_rq"]);
+  v.set(QStringLiteral("Note"), h["jh_note"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  CustomerBlock(v, h, false);
+}
+
+void Processing(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_scjgd"), QStringLiteral("gl_djh"), number, true);
+  const Row s(QStringLiteral("select coalesce(sum(jg_sl),0) as zsl, coalesce(sum(jg_zcb),0) as zcb,"
+                             " coalesce(sum(jg_bfsl),0) as bfsl from tzb_scjgdlb where gl_djh=?"),
+              {number});
+  Company(v, false);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("jhDate"), h["jg_scrq"]);
+  v.set(QStringLiteral("deName"), h["de_name"]);
+  v.set(QStringLiteral("Note"), h["jg_note"]);
+  v.set(QStringLiteral("zsl"), s["zsl"]);
+  v.set(QStringLiteral("zcb"), s["zcb"]);
+  v.set(QStringLiteral("bfsl"), s["bfsl"]);
+}
+
+void ProductionReceipt(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_scrkd"), QStringLiteral("gl_djh"), number, true);
+  Company(v, false);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("jhDate"), h["sc_rq"]);
+  v.set(QStringLiteral("deName"), h["de_name"]);
+  v.set(QStringLiteral("checker"), h["sc_checker"]);
+  v.set(QStringLiteral("chkrq"), h["sc_chkrq"]);
+  v.set(QStringLiteral("Note"), h["sc_note"]);
+}
+
+void Requisition(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_bmlyd"), QStringLiteral("gl_djh"), number, true);
+  Company(v);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("jhDate"), h["ly_rq"]);
+  v.set(QStringLiteral("deName"), h["de_name"]);
+  v.set(QStringLiteral("checker"), h["ly_checker"]);
+  v.set(QStringLiteral("chkrq"), h["ly_chkrq"]);
+  v.set(QStringLiteral("Note"), h["ly_note"]);
+  v.set(QStringLiteral("chker"), h["ly_checker"]);
+}
+
+void OutsourcedOrder(TPrintVars& v, const QString& number) {
+  const Row h(QStringLiteral("select h.*, g.ghs_name, g.ghs_lxr, g.ghs_tele, g.ghs_address, d.de_name, u.u_name"
+                             " from tzb_wfjgd h left join tzb_ghsxx g on g.ghs_sn=h.ghs_sn"
+                             " left join tzb_dept d on d.de_sn=h.de_sn left join tzb_user u on u.u_sn=h.u_sn"
+                             " where h.gl_djh=? order by h.id limit 1"),
+              {number});
+  const Row s(QStringLiteral("select coalesce(sum(wf_sl),0) as zsl, coalesce(sum(wf_yfje),0) as zfy"
+                             " from tzb_wfjgd where gl_djh=?"),
+              {number});
+  v.set(QStringLiteral("gldjh"), number);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("jhDate"), h["wf_fdrq"]);
+  v.set(QStringLiteral("de_name"), h["de_name"]);
+  v.set(QStringLiteral("Note"), h["wf_note"]);
+  v.set(QStringLiteral("zsl"), s["zsl"]);
+  v.set(QStringLiteral("zfy"), s["zfy"]);
+  SupplierBlock(v, h);
+  Company(v);
+}
+
+void OutsourcedReceipt(TPrintVars& v, const QString& number) {
+  // The first receipt row, the order row it receives (its supplier, department and
+  // handler) and the receipt's own warehouse. A receipt whose order row is gone falls
+  // back to the supplier and handler stored on the receipt itself.
+  const Row h(QStringLiteral(
+                  "select r.*, k.ck_name, d.de_name, u.u_name, g.ghs_name, g.ghs_lxr, g.ghs_tele, g.ghs_address"
+                  " from tzb_wfshd r"
+                  " left join tzb_wfjgd o on o.id=(select min(id) from tzb_wfjgd where gl_djh=r.gl_djh2 and g_sn=r.g_sn)"
+                  " left join tzb_ghsxx g on g.ghs_sn=coalesce(o.ghs_sn, r.ghs_sn)"
+                  " left join tzb_dept d on d.de_sn=o.de_sn"
+                  " left join tzb_user u on u.u_sn=coalesce(o.u_sn, r.u_sn)"
+                  " left join tzb_ckxx k on k.ck_sn=r.ck_sn"
+                  " where r.gl_djh=? order by r.id limit 1"),
+              {number});
+  v.set(QStringLiteral("gldjh"), number);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("de_name"), h["de_name"]);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("Note"), h["ws_note"]);
+  v.set(QStringLiteral("jhDate"), h["ws_shrq"]);
+  SupplierBlock(v, h);
+  Company(v);
+}
+
+void OutsourcedAdjustment(TPrintVars& v, const QString& number) {
+  const Row h = Header(QStringLiteral("tzb_wftzd"), QStringLiteral("gl_djh"), number);
+  v.set(QStringLiteral("gldjh"), number);
+  v.set(QStringLiteral("uName"), h["u_name"]);
+  v.set(QStringLiteral("jhDate"), h["wt_rq"]);
+  v.set(QStringLiteral("ckName"), h["ck_name"]);
+  v.set(QStringLiteral("Note"), h["wt_note"]);
+  SupplierBlock(v, Supplier(h["ghs_sn"]));
+  Company(v);
+}
+
+}  // namespace
+
+TDocBalances DocBalances(const QString& latestBalance, double due, double paid, int mode, int status) {
+  TDocBalances b{latestBalance, latestBalance};
+  if (mode != 1) return b;
+  const double latest = latestBalance.toDouble();
+  if (status == 1) b.before = General(latest - due + paid);
+  if (status == 0) b.including = General(latest + due - paid);
+  return b;
+}
+
+TPrintVars DocPrintVars(const QString& number, const QString& kind) {
+  TPrintVars v;
+  static const QStringList kClearing = {QStringLiteral("cgjh"), QStringLiteral("cgth"), QStringLiteral("spxs"),
+                                        QStringLiteral("xsth"), QStringLiteral("xshh"), QStringLiteral("cgd"),
+                                        QStringLiteral("spdd"), QStringLiteral("khjh")};
+  v.clearFirst = kClearing.contains(kind);
+  if (kind == QLatin1String("cgjh")) PurchaseReceipt(v, number);
+  else if (kind == QLatin1String("cgth")) PurchaseReturn(v, number);
+  else if (kind == QLatin1String("spxs")) Sale(v, number);
+  else if (kind == QLatin1String("xsth")) SalesReturn(v, number);
+  else if (kind == QLatin1String("xshh")) Exchange(v, number);
+  else if (kind == QLatin1String("kcdb")) Transfer(v, number);
+  else if (kind == QLatin1String("cgd")) PurchaseOrder(v, number);
+  else if (kind == QLatin1String("spdd")) SalesOrder(v, number);
+  else if (kind == QLatin1String("spcf")) SplitOrBundle(v, number, QStringLiteral("cf"));
+  else if (kind == QLatin1String("spkb")) SplitOrBundle(v, number, QStringLiteral("kb"));
+  else if (kind == QLatin1String("spbs")) LossOrOverflow(v, number, QStringLiteral("bs"), QStringLiteral("商品报损"));
+  else if (kind == QLatin1String("spby")) LossOrOverflow(v, number, QStringLiteral("by"), QStringLiteral("商品报溢单"));
+  else if (kind == QLatin1String("kcpd")) Stocktaking(v, number);
+  else if (kind == QLatin1String("khjh")) CustomerLoan(v, number);
+  else if (kind == QLatin1String("JG")) Processing(v, number);
+  else if (kind == QLatin1String("SC")) ProductionReceipt(v, number);
+  else if (kind == QLatin1String("LY")) Requisition(v, number);
+  else if (kind == QLatin1String("WF")) OutsourcedOrder(v, number);
+  else if (kind == QLatin1String("WS")) OutsourcedReceipt(v, number);
+  else if (kind == QLatin1String("WT")) OutsourcedAdjustment(v, number);
+  return v;
+}
+
+void ApplyPrintVars(TReport& report, const TPrintVars& vars) {
+  if (vars.clearFirst) report.clearVariables();
+  for (const auto& v : vars.values) report.setVariable(v.first, v.second);
+}
+
+void SetDocPrintVars(TReport& report, const QString& number, const QString& kind) {
+  ApplyPrintVars(report, DocPrintVars(number, kind));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The report variables of one stored document: company data, header columns, partner,
+// balances and amounts in capital figures, read from the database for twenty kinds
+// ("spxs", "cgjh", "kcdb", "JG", …). Values are plain data: whatever a name or a note
+// holds reaches the template unchanged.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class TReport;
+
+// Variables in the order they were set, and whether the report's list is emptied first.
+struct TPrintVars {
+  bool clearFirst = false;
+  QList<QPair<QString, QString>> values;
+
+  void set(const QString& name, const QString& value);
+  bool has(const QString& name) const;      // names ignore case, as in the report
+  QString value(const QString& name) const; // "" when not set
+  int size() const { return int(values.size()); }
+};
+
+// The variables of document `number` of `kind`; an unknown kind gives an empty set that
+// clears nothing. A missing header gives empty header variables and balances of an
+// empty partner.
+TPrintVars DocPrintVars(const QString& number, const QString& kind);
+
+// Hands the variables to a report: empties its list first when the kind says so,
+// otherwise the template's other variables keep their values.
+void ApplyPrintVars(TReport& report, const TPrintVars& vars);
+
+// DocPrintVars then ApplyPrintVars.
+void SetDocPrintVars(TReport& report, const QString& number, const QString& kind);
+
+// The balance variables of a document: before it (khqk) and including it (ljqkje), from
+// the partner's latest balance, the document's amounts, its settlement mode (1 = the
+// remainder goes to the partner's account) and its status (1 = approved, so the latest
+// balance already holds it).
+struct TDocBalances {
+  QString before;     // khqk
+  QString including;  // ljqkje
+};
+TDocBalances DocBalances(const QString& latestBalance, double due, double paid, int mode, int status);

@@ -1,0 +1,59 @@
+#pragma once
+// Our template editor in place of a report designer: the template text (.qrt) in a
+// plain-text editor with a live preview beside it. Variables without a value show their
+// own name in brackets and the print data set shows a few sample rows, so that a layout
+// can be judged without a document behind it. Saving writes the file in the folder
+// "report"; a template that does not exist yet starts from a small skeleton.
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+class TF_ReportDesign : public QDialog {
+public:
+  // templateName as the catalogue or the print routines name it ("txm", "spxs.fr3").
+  explicit TF_ReportDesign(const QString& templateName, QWidget* owner = nullptr);
+
+  QString filePath() const { return path_; }
+  bool modified() const;
+  // Lays the text out again and shows the chosen page; false (with the message in
+  // lblStatus) when the text is not a valid template.
+  bool refreshPreview();
+  int previewPageCount() const { return pageCount_; }
+  void showPreviewPage(int index);
+
+  void btnSaveClick();
+  void btnPrevClick();
+  void btnNextClick();
+  void btnExitClick();
+
+  QPlainTextEdit* editor;
+  QLabel* previewView;
+  QLabel* lblStatus;
+  QLabel* lblPage;
+  QPushButton* btnSave;
+  QPushButton* btnPrev;
+  QPushButton* btnNext;
+  QPushButton* btnExit;
+
+  // The skeleton a new template starts from.
+  static QString skeleton(const QString& title);
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  bool save();
+  bool confirmLeave();
+  QString path_;
+  QString saved_;
+  QTimer* timer_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  int page_ = 0;
+  int pageCount_ = 0;
+  bool leaving_ = false;
+};
