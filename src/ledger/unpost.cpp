@@ -1,0 +1,948 @@
+#include "ledger/unpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/balances.h"
+#include "ledger/dockinds.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/dialogs.h"
+
+#include <cmath>
+
+using posting::Num;
+
+namespace {
+
+// ---------------------------------------------------------------- configuration of a kind
+
+enum class StockCheckAt { None, BeforeConfirm, AfterConfirm };
+enum class CostRefresh { Never, Always, Incoming };
+enum class RowStock { Add, SetFromCountLine };          // stocktaking puts the counted figures back
+enum class MonthTotals { None, RowMonth, FirstRowMonth };  // row-by-row month adjustments
+enum class MonthRebuild { None, Full, UpdateOnly };
+enum class Where { Header, FirstRow, LastRow };
+enum class Fifo { None, DeleteLayers, Release, Both };
+enum class PartnerRows { None, ByNumber, ByNumberOrSource };
+
+struct Ctx;
+using Hook = void (*)(Ctx&);
+using RowHook = void (*)(Ctx&, const TQuery&);
+using Refusal = QString (*)(const QString& docNo);
+
+struct UnpostSpec {
+  const char* prefix;
+  const char* module;
+  int right;
+  const char* logText;
+  // Trade kinds read their approved header and lock out operators whose approver could not
+  // cancel it; they also take the header's date, warehouse and partner.
+  bool trade = false;
+  const char* partnerCol = "";  // header column of the partner (trade kinds)
+  const char* partnerType = "";  // "ghs" or "kh"
+  bool canUncheck = true;
+  const char* confirmText = nullptr;  // nullptr: the common question
+  Refusal refusal = nullptr;
+  StockCheckAt stockCheck = StockCheckAt::None;
+  const char* stockWarehouseCol = "ck_sn";  // header column of the warehouse the check reads
+  // Rows: the select after the shared column list; "%1" is the table alias g. Params: the number, once
+  // per "?".
+  const char* rowsFrom = "from tzb_goodslist g where g.gl_djh=?";
+  const char* currentQty = "g.gl_sl";  // quantity that moved the current stock kc_sl and g_kc
+  const char* extraCols = "0 as x1, 0 as x2";
+  bool rowsFromHeaderWarehouse = false;  // stock row of the header's warehouse instead of the row's
+  RowStock rowStock = RowStock::Add;
+  bool soldCounter = false;  // kc_xssl takes gl_sl back
+  bool goodsRow = true;
+  int cgplDelta = 0;
+  int xsplDelta = 0;
+  CostRefresh cost = CostRefresh::Never;
+  MonthTotals monthTotals = MonthTotals::None;
+  const char* monthAmountCol = "gl_zje";
+  MonthRebuild monthRebuild = MonthRebuild::None;
+  Where monthWarehouse = Where::Header;
+  Where monthDate = Where::Header;
+  RowHook perRow = nullptr;
+  const char* resetExtra = "";  // further "col=value" pairs of the header reset
+  bool deleteDocument = false;  // instead of the reset
+  bool cashRows = false;
+  bool expenseRows = false;
+  PartnerRows partnerRows = PartnerRows::None;
+  bool moneyDocRows = false;
+  bool invoiceRows = false;
+  Where partnerFrom = Where::Header;  // partner and balance date: header or first row
+  Hook beforeLog = nullptr;  // writes that come first (outsourcing order: its pending receipts)
+  Hook rows = nullptr;        // replaces the common row loop (bulk outsourcing receipt)
+  Hook after = nullptr;       // order lines, point of sale, plans, loan lines
+  Fifo fifo = Fifo::None;
+  bool accountBalance = false;
+  const char* ledgerDelete = "gl_djh=?";  // which ledger rows the cancellation deletes
+  int ledgerDeleteParams = 1;
+};
+
+struct Ctx {
+  const UnpostSpec* spec = nullptr;
+  const DocKind* kind = nullptr;
+  QString no;
+  QString headerDate;
+  QString headerWarehouse;
+  QString partner;
+  QString approver;
+  QString account;
+  QString firstDate, lastDate;
+  QString firstWarehouse, lastWarehouse;
+  QString firstPartner;
+  int rowCount = 0;
+};
+
+const QString kPseudo = QStringLiteral("00000000");
+
+QString tableText(const char* s) { return QString::fromLatin1(s); }
+
+QVariantList numberParams(const QString& no, int n) {
+  QVariantList p;
+  for (int i = 0; i < n; ++i) p << no;
+  return p;
+}
+
+// ---------------------------------------------------------------- the row loop
+
+const char* const kRowCols =
+    "select g.id, g.g_sn, g.ck_sn, g.gl_flag, g.gl_kdrq, g.gl_sl, g.gl_dj, g.gl_je, g.gl_zje, g.id2, g.gl_fdmc, "
+    "g.ghs_sn, ";
+
+double signOf(const QString& code) {
+  // The approval moved the stock by +gl_sl for "in" codes and by -gl_sl for "out" codes.
+  const MovementCode* m = FindMovementCode(code);
+  return (m && m->group == StockGroup::Out) ? 1.0 : -1.0;
+}
+
+void refreshGoodsCost(const QString& goods, double rowPrice) {
+  TQuery s;
+  OpenQuery(s,
+            QStringLiteral("select coalesce(sum(kc_cbj*kc_zsl),0) as v, coalesce(sum(kc_zsl),0) as q from tzb_kcsp "
+                           "where g_sn=?"),
+            {goods});
+  const double q = s.num(QStringLiteral("q"));
+  double avg = std::fabs(q) < 1e-12 ? rowPrice : std::fabs(posting::RoundMoney(s.num(QStringLiteral("v")) / q));
+  if (avg < 0) avg = rowPrice;
+  ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {avg, goods});
+}
+
+void reverseRows(Ctx& c, const char* rowsFrom, int params) {
+  const UnpostSpec& s = *c.spec;
+  TQuery r;
+  OpenQuery(r,
+            QString::fromLatin1(kRowCols) + QString::fromLatin1(s.currentQty) + QStringLiteral(" as cur_sl, ") +
+                QString::fromLatin1(s.extraCols) + QLatin1Char(' ') + QString::fromLatin1(rowsFrom) +
+                QStringLiteral(" order by g.id"),
+            numberParams(c.no, params));
+  for (; !r.eof(); r.next()) {
+    const QString goods = r.text(QStringLiteral("g_sn"));
+    const QString rowWh = r.text(QStringLiteral("ck_sn"));
+    const QString date = r.text(QStringLiteral("gl_kdrq"));
+    const QString wh = s.rowsFromHeaderWarehouse ? c.headerWarehouse : rowWh;
+    const double sign = signOf(r.text(QStringLiteral("gl_flag")));
+    const double sl = r.num(QStringLiteral("gl_sl"));
+    const double cur = r.num(QStringLiteral("cur_sl"));
+    if (c.rowCount == 0) {
+      c.firstDate = date;
+      c.firstWarehouse = rowWh;
+      c.firstPartner = r.text(QStringLiteral("ghs_sn"));
+    }
+    c.lastDate = date;
+    c.lastWarehouse = rowWh;
+    ++c.rowCount;
+
+    if (goods != kPseudo) {
+      if (s.rowStock == RowStock::SetFromCountLine)
+        ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?"),
+                {r.num(QStringLiteral("x1")), r.num(QStringLiteral("x2")), goods, wh});
+      else
+        ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+?, "
+                               "kc_xssl=coalesce(kc_xssl,0)-? where g_sn=? and ck_sn=?"),
+                {sign * cur, sign * sl, s.soldCounter ? sl : 0.0, goods, wh});
+    }
+    RecalcMovingCost(r.text(QStringLiteral("id")), QStringLiteral("1"));
+    if (goods != kPseudo && s.goodsRow) {
+      ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, "
+                             "g_xspl=coalesce(g_xspl,0)+? where g_sn=?"),
+              {sign * cur, s.cgplDelta, s.xsplDelta, goods});
+      if (s.cost == CostRefresh::Always || (s.cost == CostRefresh::Incoming && sl > 0))
+        refreshGoodsCost(goods, r.num(QStringLiteral("gl_dj")));
+    }
+    if (s.monthTotals != MonthTotals::None) {
+      const QString month = (s.monthTotals == MonthTotals::FirstRowMonth ? c.firstDate : date).left(7);
+      ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
+                             "where js_rq=? and ck_sn=?"),
+              {sign * sl, sign * r.num(QString::fromLatin1(s.monthAmountCol)), month, rowWh});
+    }
+    if (s.perRow) s.perRow(c, r);
+  }
+}
+
+QString pick(Where w, const QString& header, const QString& first, const QString& last) {
+  switch (w) {
+    case Where::Header: return header;
+    case Where::FirstRow: return first;
+    case Where::LastRow: return last;
+  }
+  return header;
+}
+
+// ---------------------------------------------------------------- the pattern
+
+const char* refusalName(const char* prefix);
+
+bool askStock(Ctx& c) {
+  const QString wh = c.headerWarehouse;
+  const QString msg = CheckDocStock(c.no, wh, QString::fromLatin1(c.spec->prefix));
+  if (msg.isEmpty()) return true;
+  if (IsTrueText(Session().AllowZeroStockOut)) return AskYesNo(msg);
+  ShowMessage(msg);
+  return false;
+}
+
+void runUnpost(const UnpostSpec& s, const QString& docNo) {
+  TSessionState& ss = Session();
+  Ctx c;
+  c.spec = &s;
+  c.kind = FindDocKind(QString::fromLatin1(s.prefix));
+  c.no = docNo;
+  const DocKind& k = *c.kind;
+  const QString kindName = QString::fromUtf8(refusalName(s.prefix));
+  const QString header = tableText(k.headerTable);
+  const QString numberCol = tableText(k.headerNumberCol);
+
+  // 1. Right.
+  if (!HasRight(QString::fromLatin1(s.module), s.right)) {
+    ShowMessage(QStringLiteral("您没有取消审核") + kindName + QStringLiteral("的权限！"));
+    return;
+  }
+  // 2. What was built on the document already.
+  if (s.refusal) {
+    const QString why = s.refusal(docNo);
+    if (!why.isEmpty()) {
+      ShowMessage(why);
+      return;
+    }
+  }
+  // 3, 4. Header and approver lock.
+  if (s.trade) {
+    TQuery h;
+    OpenQuery(h,
+              QStringLiteral("select * from ") + header + QStringLiteral(" where ") + numberCol + QStringLiteral("=? and ") +
+                  tableText(k.statusCol) + QStringLiteral("=1 order by id limit 1"),
+              {docNo});
+    if (h.eof()) return;  // not approved (or already cancelled by someone else): nothing to take back
+    c.headerDate = h.text(tableText(k.dateCol)).left(10);
+    c.headerWarehouse = h.text(QStringLiteral("ck_sn"));
+    c.partner = h.text(tableText(s.partnerCol));
+    c.approver = h.text(tableText(k.checkerCol));
+    if (ss.CurRoleSn != QLatin1String("100001") && c.approver != ss.CurOperatorName &&
+        !UserHasRight(QString::fromLatin1(s.module), s.right, c.approver)) {
+      ShowMessage(QStringLiteral("单据：") + docNo + QStringLiteral("，的审核人：") + c.approver +
+                  QStringLiteral("\r\n\r\n") + QStringLiteral("不允许其他人取消审核！"));
+      return;
+    }
+  } else if (s.stockCheck != StockCheckAt::None) {
+    TQuery h;
+    OpenQuery(h,
+              QStringLiteral("select * from ") + header + QStringLiteral(" where ") + numberCol +
+                  QStringLiteral("=? order by ") + tableText(k.statusCol) + QStringLiteral(" desc, id limit 1"),
+              {docNo});
+    c.headerDate = h.text(tableText(k.dateCol)).left(10);
+    c.headerWarehouse = h.text(tableText(s.stockWarehouseCol));
+  }
+  // 5.
+  if (s.canUncheck) {
+    const QString ok = CanUncheckDoc(docNo);
+    if (ok != QLatin1String("ok")) {
+      ShowMessage(ok);
+      return;
+    }
+  }
+  if (s.stockCheck == StockCheckAt::BeforeConfirm && !askStock(c)) return;
+  // 6. Confirmation.
+  if (ss.CallerModule != QLatin1String("kcpd")) {
+    const QString q = s.confirmText ? QString::fromUtf8(s.confirmText)
+                                    : QStringLiteral("您的操作将取消当前选中的已审核单据：") + docNo +
+                                          QStringLiteral("，确认吗？");
+    if (!AskYesNo(q)) return;
+  }
+  // 10. The stock check asks its question here, before anything is written.
+  if (s.stockCheck == StockCheckAt::AfterConfirm && !askStock(c)) return;
+
+  Transaction tx;
+  if (s.beforeLog) s.beforeLog(c);
+  // 7. Log (the stocktaking logs last).
+  const QString logText = QString::fromUtf8(s.logText) + docNo;
+  if (QLatin1String(s.prefix) != QLatin1String("PD")) WriteLog(logText);
+  // 8. Cash account.
+  c.account = QueryScalar(QStringLiteral("select xj_kmmc from tzb_xjyh where gl_djh=? order by id limit 1"), {docNo});
+  // 9. Pending headers of the number.
+  ExecSql(QStringLiteral("delete from ") + header + QStringLiteral(" where ") + numberCol + QStringLiteral("=? and ") +
+              tableText(k.statusCol) + QStringLiteral("=0"),
+          {docNo});
+  // 11, 12. Rows.
+  if (s.rows)
+    s.rows(c);
+  else
+    reverseRows(c, s.rowsFrom, static_cast<int>(QString::fromLatin1(s.rowsFrom).count(QLatin1Char('?'))));
+  if (s.partnerFrom == Where::FirstRow) {
+    c.partner = c.firstPartner;
+    c.headerDate = c.firstDate.left(10);
+  }
+  // 17 (kinds that rebuild their month rows right after the rows).
+  const QString monthWh = pick(s.monthWarehouse, c.headerWarehouse, c.firstWarehouse, c.lastWarehouse);
+  const QString month = pick(s.monthDate, c.headerDate, c.firstDate, c.lastDate).left(7);
+  if (s.monthRebuild == MonthRebuild::Full && !month.isEmpty()) {
+    EnsureMonthStockRows(month);
+    UpdateMonthStockRow(monthWh, month);
+  } else if (s.monthRebuild == MonthRebuild::UpdateOnly && !month.isEmpty()) {
+    UpdateMonthStockRow(monthWh, month);
+  }
+  // 13. Header.
+  if (s.deleteDocument) {
+    ExecSql(QStringLiteral("delete from ") + header + QStringLiteral(" where ") + numberCol + QStringLiteral("=?"), {docNo});
+    ExecSql(QStringLiteral("delete from ") + tableText(k.lineTable) + QStringLiteral(" where ") + tableText(k.lineNumberCol) +
+                QStringLiteral("=?"),
+            {docNo});
+  } else {
+    QString set = tableText(k.statusCol) + QStringLiteral("=0, ") + tableText(k.checkerCol) + QStringLiteral("='', ") +
+                  tableText(k.checkDateCol) + QStringLiteral("=''");
+    if (*s.resetExtra) set += QStringLiteral(", ") + QString::fromLatin1(s.resetExtra);
+    ExecSql(QStringLiteral("update ") + header + QStringLiteral(" set ") + set + QStringLiteral(" where ") + numberCol +
+                QStringLiteral("=?"),
+            {docNo});
+  }
+  // 14. Ledger and money rows. Cash and expense rows are found by the number columns that
+  // link them to the document, never by a note that merely mentions the number.
+  ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
+          numberParams(docNo, s.ledgerDeleteParams));
+  if (s.cashRows) ExecSql(QStringLiteral("delete from tzb_xjyh where gl_djh=?"), {docNo});
+  if (s.expenseRows) ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {docNo});
+  if (s.partnerRows != PartnerRows::None) {
+    if (s.partnerRows == PartnerRows::ByNumberOrSource)
+      ExecSql(QStringLiteral("delete from tzb_ysyfk where gl_djh=? or gl_djh2=?"), {docNo, docNo});
+    else
+      ExecSql(QStringLiteral("delete from tzb_ysyfk where gl_djh=?"), {docNo});
+    if (!c.partner.isEmpty()) RecalcPartnerBalances(c.partner, QString::fromLatin1(s.partnerType), c.headerDate);
+  }
+  if (s.moneyDocRows) ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where gl_djh=? or gl_djh2=?"), {docNo, docNo});
+  if (s.invoiceRows) {
+    ExecSql(QStringLiteral("delete from tzb_fpdjb where gl_djh=?"), {docNo});
+    RecalcInvoiceBalances(c.partner, QString::fromLatin1(s.partnerType), c.headerDate);
+  }
+  // 15.
+  if (s.after) s.after(c);
+  // 16. FIFO.
+  if (posting::FifoCosting()) {
+    if (s.fifo == Fifo::DeleteLayers || s.fifo == Fifo::Both)
+      ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
+    if (s.fifo == Fifo::Release || s.fifo == Fifo::Both) ReleaseFifoLots(docNo);
+  }
+  // 18.
+  if (s.accountBalance && !c.account.isEmpty()) RecalcAccountBalances(c.account, c.headerDate);
+  if (QLatin1String(s.prefix) == QLatin1String("PD")) WriteLog(logText);
+  tx.commit();
+  // 19.
+  ss.UnpostResult = QStringLiteral("ok");
+}
+
+// ---------------------------------------------------------------- kind-specific pieces
+
+QString refuseStockIn(const QString& no) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_rksp where j_sn=? limit 1"), {no}).isNull()) return {};
+  return QStringLiteral("该单据") + no + QStringLiteral("已有入库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("请在商品入库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("然后再取消审核！");
+}
+
+QString refuseIssued(const QString& no) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_cksp where gl_djh2=? limit 1"), {no}).isNull()) return {};
+  return QStringLiteral("该单据") + no + QStringLiteral("已有出库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("请在商品出库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("然后再取消审核！");
+}
+
+// A later movement of a counted goods in the count's warehouse would be lost when the count's
+// stock figures are put back: any row posted after the count (a greater id) blocks, whatever
+// its date. A count without rows of its own falls back to the rows dated after its day.
+QString refuseLaterMovement(const QString& no) {
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select pd_rq, ck_sn from tzb_kcpd where gl_djh=? order by pd_status desc, id limit 1"),
+            {no});
+  const QString day = h.text(QStringLiteral("pd_rq"));
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const qint64 maxId =
+      QueryValue(QStringLiteral("select coalesce(max(id),0) from tzb_goodslist where gl_djh=?"), {no}).toLongLong();
+  const QString counted = QStringLiteral(
+      " and coalesce(gl_djh,'')<>? and g_sn in (select l.g_sn from tzb_kcpdsp l where l.gl_djh=?) "
+      "order by id limit 1");
+  TQuery later;
+  if (maxId > 0)
+    OpenQuery(later, QStringLiteral("select gl_djh from tzb_goodslist where ck_sn=? and id>?") + counted,
+              {wh, maxId, no, no});
+  else
+    OpenQuery(later, QStringLiteral("select gl_djh from tzb_goodslist where ck_sn=? and gl_kdrq>=?") + counted,
+              {wh, day.left(10) + QStringLiteral(" 23:59:59"), no, no});
+  if (later.eof()) return {};
+  return QStringLiteral("在【") + day + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("单号为：【") + later.text(QStringLiteral("gl_djh")) + QStringLiteral("】，") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("该盘点单 ") + no + QStringLiteral(" 不能撤销！");
+}
+
+QString refuseProcessing(const QString& no) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_scjgdlb where gl_djh=? and coalesce(jg_bfsl,0)>0 limit 1"), {no})
+           .isNull())
+    return QStringLiteral("该单据已经出现报废信息，不能取消审核！");
+  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh2=? limit 1"), {no}).isNull())
+    return QStringLiteral("该单据已有入库信息，不能取消审核！请在生产入库单\r\n\r\n中删除该单据的所有信息，然后再取消审核！");
+  return {};
+}
+
+QString refuseReceived(const QString& no) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull())
+    return {};
+  return QStringLiteral("该单据已经收货，不能取消审核！");
+}
+
+void purchaseOrdersAndPlan(Ctx& c) {
+  const TSessionState& s = Session();
+  if (IsTrueText(s.PurchaseOrdersEnabled)) {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select g_sn, id3, jh_sl from tzb_jhsp where j_sn=? and id3 is not null order by id"),
+              {c.no});
+    for (; !l.eof(); l.next())
+      ExecSql(QStringLiteral("update tzb_cgsp set jh_rksl=max(coalesce(jh_rksl,0)-?,0), jh_qxsl=0 where id2=? and g_sn=?"),
+              {l.num(QStringLiteral("jh_sl")), l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))});
+  }
+  if (IsTrueText(s.ProductionPlanEnabled)) ExecSql(QStringLiteral("delete from tzb_planpd where gl_djh=?"), {c.no});
+}
+
+void salesOrdersPosAndPlan(Ctx& c) {
+  const TSessionState& s = Session();
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhbz=0 where gl_djh=?"), {c.no});
+  if (IsTrueText(s.SalesOrdersEnabled)) {
+    TQuery l;
+    OpenQuery(l,
+              QStringLiteral("select g_sn, id3, ls_sl from tzb_lsxssp where gl_djh=? and id3 is not null order by id"),
+              {c.no});
+    for (; !l.eof(); l.next()) {
+      const QVariantList key{l.field(QStringLiteral("id3")), l.text(QStringLiteral("g_sn"))};
+      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=coalesce(ls_cksl,0)-?, ls_dhbz=0 where id2=? and g_sn=?"),
+              QVariantList{l.num(QStringLiteral("ls_sl"))} + key);
+      ExecSql(QStringLiteral("update tzb_xssp set ls_cksl=0, t_jhrq='' where id2=? and g_sn=? and coalesce(ls_cksl,0)<=0"),
+              key);
+    }
+  }
+  if (IsTrueText(s.ProductionPlanEnabled)) {
+    for (const char* t : {"tzb_planpd", "tzb_plan", "tzb_planlb", "tzb_planpl"})
+      ExecSql(QStringLiteral("delete from ") + tableText(t) + QStringLiteral(" where gl_djh=?"), {c.no});
+  }
+}
+
+void deletePosRows(const QString& no) {
+  ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=?"), {no});
+  ExecSql(QStringLiteral("delete from tzb_posxssp where gl_djh=?"), {no});
+}
+
+void salesBeforeLog(Ctx& c) {
+  if (QueryNumber(QStringLiteral("select coalesce(ls_dhbz,0) from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"),
+                  {c.no}) == 1)
+    deletePosRows(c.no);
+}
+
+void returnBeforeLog(Ctx& c) {
+  if (IsTrueText(QueryScalar(QStringLiteral("select th_qk from tzb_xsthd where gl_djh=? and th_status=1 limit 1"), {c.no})))
+    deletePosRows(c.no);
+}
+
+void exchangeAfter(Ctx& c) {
+  ExecSql(QStringLiteral("delete from tzb_lsxsd where gl_djh=?"), {c.no});
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=?"), {c.no});
+}
+
+void processingAfter(Ctx& c) {
+  ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {c.no});  // labour cost
+  if (!IsTrueText(Session().ProductionPlanEnabled)) return;
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select l.g_sn, l.jg_sl, p.gl_djh as plan from tzb_scjgdlb l join tzb_plan p on "
+                           "p.jg_ddh=l.jg_zzdh where l.gl_djh=? and coalesce(l.jg_zzdh,'')<>'' order by l.id"),
+            {c.no});
+  for (; !l.eof(); l.next()) {
+    const double q = l.num(QStringLiteral("jg_sl"));
+    const QString plan = l.text(QStringLiteral("plan"));
+    const QString goods = l.text(QStringLiteral("g_sn"));
+    ExecSql(QStringLiteral("update tzb_planlb set jg_scsl=max(coalesce(jg_scsl,0)-?,0) where gl_djh=? and g_sn=?"),
+            {q, plan, goods});
+    ExecSql(QStringLiteral("update tzb_planpl set pl_jgzsl=max(coalesce(pl_jgzsl,0)-coalesce(pl_sl,0)*?,0) "
+                           "where gl_djh=? and g_sn=?"),
+            {q, plan, goods});
+  }
+}
+
+void departmentReturnRow(Ctx& c, const TQuery& r) {
+  Q_UNUSED(c);
+  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"),
+          {r.num(QStringLiteral("gl_sl")), r.field(QStringLiteral("id2"))});
+}
+
+void loanReturnRow(Ctx& c, const TQuery& r) {
+  Q_UNUSED(c);
+  const QString how = r.text(QStringLiteral("gl_fdmc"));
+  const char* col = how == QLatin1String("hh") ? "jh_hhsl" : how == QLatin1String("xs") ? "jh_xssl" : nullptr;
+  if (!col) return;
+  const QString cl = tableText(col);
+  ExecSql(QStringLiteral("update tzb_khjhsp set ") + cl + QStringLiteral("=max(coalesce(") + cl +
+              QStringLiteral(",0)-?,0) where id=?"),
+          {r.num(QStringLiteral("gl_sl")), r.field(QStringLiteral("id2"))});
+}
+
+void loanReturnAfter(Ctx& c) { ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {c.no}); }
+
+// Its receipts are all pending (an approved one refuses the cancellation) and go with it.
+void outsourcingOrderBeforeLog(Ctx& c) {
+  ExecSql(QStringLiteral("delete from tzb_wfshd where gl_djh2=?"), {c.no});
+}
+
+void outsourcingOrderAfter(Ctx& c) {
+  ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and pl_note='-99'"), {c.no});
+}
+
+void clampOrderRow(const QVariantList& key) {
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=0, wf_sfje=0, wf_flag='0' where gl_djh=? and g_sn=? and "
+                         "id2=? and coalesce(wf_shsl,0)<=0"),
+          key);
+}
+
+void outsourcingReceiptRow(Ctx& c, const TQuery& r) {
+  Q_UNUSED(c);
+  if (r.num(QStringLiteral("x2")) == 1) return;  // bulk receipts give their quantities back per allocation
+  const QVariantList key{r.field(QStringLiteral("gl_fdmc")), r.field(QStringLiteral("g_sn")),
+                         r.field(QStringLiteral("id2"))};
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, wf_sfje=coalesce(wf_sfje,0)-? "
+                         "where gl_djh=? and g_sn=? and id2=?"),
+          QVariantList{r.num(QStringLiteral("gl_sl")), r.num(QStringLiteral("x1"))} + key);
+  clampOrderRow(key);
+}
+
+const char* const kWsSingleRows =
+    "from tzb_goodslist g where g.gl_djh=? and exists (select 1 from tzb_wfshd s where s.gl_djh=g.gl_djh and "
+    "s.g_sn=g.g_sn and s.gl_djh2=g.gl_fdmc)";
+const char* const kWsBulkRows = "from tzb_goodslist g where g.gl_djh=?";
+
+Ctx* gReceiptCtx = nullptr;  // the cancellation that runs the bulk path (single-threaded UI use)
+
+void outsourcingReceiptRows(Ctx& c) {
+  const bool bulk = QueryNumber(QStringLiteral("select coalesce(ws_shbz,0) from tzb_wfshd where gl_djh=? "
+                                               "order by ws_status desc, id limit 1"),
+                                {c.no}) == 1;
+  if (bulk) {
+    gReceiptCtx = &c;
+    ReverseOutsourcingReceiptRows(c.no);
+    gReceiptCtx = nullptr;
+  } else {
+    reverseRows(c, kWsSingleRows, 1);
+  }
+}
+
+// ---------------------------------------------------------------- the kinds
+
+UnpostSpec tradeSpec(const char* prefix, const char* module, int right, const char* log, const char* partnerCol,
+                     const char* type) {
+  UnpostSpec s{prefix, module, right, log};
+  s.trade = true;
+  s.partnerCol = partnerCol;
+  s.partnerType = type;
+  s.rowsFromHeaderWarehouse = true;
+  s.cashRows = true;
+  s.partnerRows = PartnerRows::ByNumberOrSource;
+  s.moneyDocRows = true;
+  s.invoiceRows = true;
+  s.monthRebuild = MonthRebuild::Full;
+  s.accountBalance = true;
+  return s;
+}
+
+UnpostSpec stockSpec(const char* prefix, const char* module, int right, const char* log) {
+  UnpostSpec s{prefix, module, right, log};
+  s.monthTotals = MonthTotals::RowMonth;
+  return s;
+}
+
+const UnpostSpec& specCJ() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = tradeSpec("CJ", "cggl", 10, "取消审核采购进货单", "ghs_sn", "ghs");
+    s.refusal = refuseStockIn;
+    s.stockCheck = StockCheckAt::AfterConfirm;
+    s.rowsFrom =
+        "from tzb_goodslist g join tzb_jhsp l on l.j_sn=g.gl_djh and l.id2=g.id2 and l.g_sn=g.g_sn "
+        "where g.gl_djh=? and g.g_sn<>'00000000'";
+    s.currentQty = "case when coalesce(l.jh_rksl,0)<>0 then l.jh_zsl else 0 end";
+    s.cgplDelta = -1;
+    s.cost = CostRefresh::Always;
+    s.resetExtra = "j_hkje=0";
+    s.expenseRows = true;
+    s.after = purchaseOrdersAndPlan;
+    s.fifo = Fifo::DeleteLayers;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specCT() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = tradeSpec("CT", "cggl", 11, "取消审核采购退货单", "ghs_sn", "ghs");
+    s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000'";
+    s.cgplDelta = 1;
+    s.cost = CostRefresh::Always;
+    s.resetExtra = "th_hkje=0";
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specXS() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = tradeSpec("XS", "xsgl", 11, "取消审核商品销售单", "kh_sn", "kh");
+    s.refusal = refuseIssued;
+    s.rowsFrom =
+        "from tzb_goodslist g join tzb_lsxssp l on l.gl_djh=g.gl_djh and l.id2=g.id2 and l.g_sn=g.g_sn "
+        "where g.gl_djh=? and g.g_sn<>'00000000'";
+    s.currentQty = "case when coalesce(l.ls_cksl,0)<>0 then l.ls_zsl else 0 end";
+    s.soldCounter = true;
+    s.xsplDelta = -1;
+    s.resetExtra = "ls_dhbz=0, ls_hkje=0";
+    s.expenseRows = true;
+    s.beforeLog = salesBeforeLog;
+    s.after = salesOrdersPosAndPlan;
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specXT() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = tradeSpec("XT", "xsgl", 12, "取消审核顾客退货单", "kh_sn", "kh");
+    s.stockCheck = StockCheckAt::AfterConfirm;
+    s.rowsFrom =
+        "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000' and exists (select 1 from tzb_xsthsp l "
+        "where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn)";
+    s.soldCounter = true;
+    s.xsplDelta = -1;  // the return's approval counted the goods as used on the sales side
+    s.resetExtra = "th_qk=0, th_hkje=0";
+    s.beforeLog = returnBeforeLog;
+    s.fifo = Fifo::DeleteLayers;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specXH() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = tradeSpec("XH", "xsgl", 16, "取消审核商品换货单", "kh_sn", "kh");
+    s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000'";
+    s.rowsFromHeaderWarehouse = false;
+    s.soldCounter = true;
+    s.xsplDelta = -1;
+    s.partnerRows = PartnerRows::ByNumber;
+    s.moneyDocRows = false;
+    s.invoiceRows = false;
+    s.monthWarehouse = Where::LastRow;
+    s.after = exchangeAfter;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specDB() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = stockSpec("DB", "kcgl", 12, "取消审核库存调拨单");
+    s.stockCheck = StockCheckAt::AfterConfirm;
+    s.stockWarehouseCol = "ck_in";
+    s.goodsRow = false;
+    s.monthAmountCol = "gl_je";
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specPD() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = stockSpec("PD", "kcgl", 13, "取消审核库存盘点单：");
+    s.canUncheck = false;
+    s.confirmText = "您的操作将取消当前的单据，确认吗？";
+    s.refusal = refuseLaterMovement;
+    s.rowsFrom = "from tzb_goodslist g join tzb_kcpdsp l on l.gl_djh=g.gl_djh and l.id2=g.id2 where g.gl_djh=?";
+    s.extraCols = "l.kc_sl as x1, l.kc_zsl as x2";
+    s.rowStock = RowStock::SetFromCountLine;
+    s.expenseRows = true;
+    return s;
+  }();
+  return s;
+}
+
+UnpostSpec bookSpec(const char* prefix, int right, const char* log, CostRefresh cost) {
+  UnpostSpec s = stockSpec(prefix, "kcgl", right, log);
+  s.cost = cost;
+  s.expenseRows = true;
+  return s;
+}
+
+const UnpostSpec& specCF() {
+  static const UnpostSpec s = bookSpec("CF", 15, "取消审核商品拆分单", CostRefresh::Incoming);
+  return s;
+}
+const UnpostSpec& specKB() {
+  static const UnpostSpec s = bookSpec("KB", 15, "取消审核商品捆绑单", CostRefresh::Always);
+  return s;
+}
+const UnpostSpec& specBS() {
+  static const UnpostSpec s = bookSpec("BS", 14, "取消审核商品报损单", CostRefresh::Never);
+  return s;
+}
+const UnpostSpec& specBY() {
+  static const UnpostSpec s = bookSpec("BY", 14, "取消审核商品报溢单", CostRefresh::Never);
+  return s;
+}
+
+const UnpostSpec& specJG() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = stockSpec("JG", "scjg", 26, "取消审核生产加工单");
+    s.refusal = refuseProcessing;
+    s.rowsFrom =
+        "from tzb_goodslist g where g.gl_djh=? and (exists (select 1 from tzb_scjgdlb l where l.gl_djh=g.gl_djh "
+        "and l.g_sn=g.g_sn) or exists (select 1 from tzb_scjgdpl p where p.gl_djh=g.gl_djh and p.pl_gsn=g.g_sn))";
+    s.currentQty =
+        "case when g.gl_flag='pl' then g.gl_sl else coalesce((select l.jg_rksl from tzb_scjgdlb l where "
+        "l.gl_djh=g.gl_djh and l.g_sn=g.g_sn order by l.id limit 1),0) end";
+    s.cgplDelta = -1;
+    s.cost = CostRefresh::Always;
+    s.after = processingAfter;
+    s.fifo = Fifo::Both;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specSC() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s{"SC", "scjg", 30, "取消审核生产入库单"};
+    s.stockCheck = StockCheckAt::BeforeConfirm;
+    s.rowsFromHeaderWarehouse = true;
+    s.cost = CostRefresh::Always;
+    s.monthRebuild = MonthRebuild::Full;
+    s.fifo = Fifo::DeleteLayers;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specST() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s{"ST", "scjg", 32, "取消审核生产退库单"};
+    s.cost = CostRefresh::Always;
+    s.monthRebuild = MonthRebuild::Full;
+    s.monthWarehouse = Where::LastRow;
+    s.monthDate = Where::LastRow;
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specLY() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s{"LY", "scjg", 31, "取消审核部门领用单"};
+    s.monthRebuild = MonthRebuild::Full;
+    s.monthWarehouse = Where::LastRow;
+    s.monthDate = Where::LastRow;
+    s.expenseRows = true;
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specLT() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s{"LT", "scjg", 33, "取消审核部门退回单"};
+    s.stockCheck = StockCheckAt::BeforeConfirm;
+    s.rowsFromHeaderWarehouse = true;
+    s.monthRebuild = MonthRebuild::Full;
+    s.perRow = departmentReturnRow;
+    s.expenseRows = true;
+    s.fifo = Fifo::DeleteLayers;
+    return s;
+  }();
+  return s;
+}
+
+UnpostSpec outsourcingSpec(const char* prefix, int right, const char* log) {
+  UnpostSpec s{prefix, "scjg", right, log};
+  s.partnerType = "ghs";
+  s.partnerFrom = Where::FirstRow;
+  s.cashRows = true;
+  s.partnerRows = PartnerRows::ByNumber;
+  s.accountBalance = true;
+  return s;
+}
+
+const UnpostSpec& specWF() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = outsourcingSpec("WF", 27, "取消审核外发加工单");
+    s.refusal = refuseReceived;
+    s.confirmText = "您的操作将取消该单据及\r\n\r\n物料调整信息与本单据有关的信息，\r\n\r\n确定取消审核吗？";
+    s.beforeLog = outsourcingOrderBeforeLog;
+    s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? or g.gl_fdmc=?";
+    s.monthTotals = MonthTotals::FirstRowMonth;
+    s.resetExtra = "wf_shsl=0, wf_thsl=0, wf_flag='0'";
+    s.ledgerDelete = "gl_djh=? or gl_fdmc=?";
+    s.ledgerDeleteParams = 2;
+    s.after = outsourcingOrderAfter;
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specWS() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = outsourcingSpec("WS", 28, "取消审核外发收货单");
+    s.rows = outsourcingReceiptRows;
+    s.extraCols =
+        "coalesce((select s.ws_sfje from tzb_wfshd s where s.gl_djh=g.gl_djh and s.g_sn=g.g_sn order by s.id "
+        "limit 1),0) as x1, coalesce((select s.ws_shbz from tzb_wfshd s where s.gl_djh=g.gl_djh order by s.id "
+        "limit 1),0) as x2";
+    s.cost = CostRefresh::Always;
+    s.perRow = outsourcingReceiptRow;
+    s.monthRebuild = MonthRebuild::UpdateOnly;
+    s.monthWarehouse = Where::LastRow;
+    s.monthDate = Where::FirstRow;
+    s.fifo = Fifo::DeleteLayers;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specWT() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = outsourcingSpec("WT", 29, "取消审核外发调整单");
+    s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? or g.gl_fdmc=?";
+    s.monthTotals = MonthTotals::FirstRowMonth;
+    s.monthRebuild = MonthRebuild::UpdateOnly;
+    s.monthWarehouse = Where::LastRow;
+    s.monthDate = Where::FirstRow;
+    s.fifo = Fifo::Release;
+    return s;
+  }();
+  return s;
+}
+
+const UnpostSpec& specJH() {
+  static const UnpostSpec s = stockSpec("JH", "rcgl", 4, "取消审核客户借货单");
+  return s;
+}
+
+const UnpostSpec& specHH() {
+  static const UnpostSpec s = [] {
+    UnpostSpec s = stockSpec("HH", "rcgl", 4, "取消审核客户还货单");
+    s.perRow = loanReturnRow;
+    s.deleteDocument = true;
+    s.after = loanReturnAfter;
+    return s;
+  }();
+  return s;
+}
+
+struct Entry {
+  const char* prefix;
+  const UnpostSpec& (*spec)();
+};
+
+// The kind's name in the rights refusal.
+const char* refusalName(const char* prefix) {
+  static const struct {
+    const char* prefix;
+    const char* name;
+  } names[] = {{"CJ", "采购进货单"}, {"CT", "采购退货单"}, {"XS", "商品销售单"}, {"XT", "顾客退货单"}, {"XH", "商品换货单"}, {"DB", "库存调拨单"}, {"PD", "库存盘点单"}, {"CF", "商品拆分单"}, {"KB", "商品捆绑单"}, {"BS", "商品报损单"}, {"BY", "商品报溢单"}, {"JG", "产品加工单"}, {"SC", "生产入库单"}, {"ST", "生产退库单"}, {"LY", "部门领用单"}, {"LT", "部门退回单"}, {"WF", "外发加工单"}, {"WS", "外发收货单"}, {"WT", "外发调整单"}, {"JH", "客户借货单"}, {"HH", "客户还货单"}};
+  for (const auto& n : names)
+    if (qstrcmp(n.prefix, prefix) == 0) return n.name;
+  return "";
+}
+
+const Entry kEntries[] = {
+    {"CJ", specCJ}, {"CT", specCT}, {"XS", specXS}, {"XT", specXT}, {"XH", specXH}, {"DB", specDB}, {"PD", specPD},
+    {"CF", specCF}, {"KB", specKB}, {"BS", specBS}, {"BY", specBY}, {"JG", specJG}, {"SC", specSC}, {"ST", specST},
+    {"LY", specLY}, {"LT", specLT}, {"WF", specWF}, {"WS", specWS}, {"WT", specWT}, {"JH", specJH}, {"HH", specHH},
+};
+
+}  // namespace
+
+void UnpostPurchaseReceipt(const QString& no) { runUnpost(specCJ(), no); }
+void UnpostPurchaseReturn(const QString& no) { runUnpost(specCT(), no); }
+void UnpostSalesDoc(const QString& no) { runUnpost(specXS(), no); }
+void UnpostSalesReturn(const QString& no) { runUnpost(specXT(), no); }
+void UnpostSalesExchange(const QString& no) { runUnpost(specXH(), no); }
+void UnpostStockTransfer(const QString& no) { runUnpost(specDB(), no); }
+void UnpostStocktaking(const QString& no) { runUnpost(specPD(), no); }
+void UnpostSplitDoc(const QString& no) { runUnpost(specCF(), no); }
+void UnpostBundleDoc(const QString& no) { runUnpost(specKB(), no); }
+void UnpostLossDoc(const QString& no) { runUnpost(specBS(), no); }
+void UnpostOverflowDoc(const QString& no) { runUnpost(specBY(), no); }
+void UnpostProcessingOrder(const QString& no) { runUnpost(specJG(), no); }
+void UnpostProductionReceipt(const QString& no) { runUnpost(specSC(), no); }
+void UnpostProductionReturn(const QString& no) { runUnpost(specST(), no); }
+void UnpostRequisition(const QString& no) { runUnpost(specLY(), no); }
+void UnpostRequisitionReturn(const QString& no) { runUnpost(specLT(), no); }
+void UnpostOutsourcingOrder(const QString& no) { runUnpost(specWF(), no); }
+void UnpostOutsourcingReceipt(const QString& no) { runUnpost(specWS(), no); }
+void UnpostOutsourcingAdjustment(const QString& no) { runUnpost(specWT(), no); }
+void UnpostCustomerLoan(const QString& no) { runUnpost(specJH(), no); }
+void UnpostCustomerLoanReturn(const QString& no) { runUnpost(specHH(), no); }
+
+void ReverseOutsourcingReceiptRows(const QString& docNo) {
+  Transaction tx;
+  Ctx local;
+  Ctx& c = gReceiptCtx ? *gReceiptCtx : local;
+  c.spec = &specWS();
+  c.no = docNo;
+  reverseRows(c, kWsBulkRows, 1);
+  ReverseOutsourcingReceiptLinks(docNo);
+  tx.commit();
+}
+
+void ReverseOutsourcingReceiptLinks(const QString& docNo) {
+  Transaction tx;
+  TQuery a;
+  OpenQuery(a, QStringLiteral("select id, g_sn, gl_djh2, id2, t_sl from tzb_wfshlist where gl_djh=? order by id"),
+            {docNo});
+  for (; !a.eof(); a.next()) {
+    const QVariantList key{a.field(QStringLiteral("gl_djh2")), a.field(QStringLiteral("g_sn")),
+                           a.field(QStringLiteral("id2"))};
+    const double q = a.num(QStringLiteral("t_sl"));
+    ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, "
+                           "wf_sfje=coalesce(wf_sfje,0)-coalesce(wf_dj,0)*? where gl_djh=? and g_sn=? and id2=?"),
+            QVariantList{q, q} + key);
+    clampOrderRow(key);
+    ExecSql(QStringLiteral("delete from tzb_wfshlist where id=?"), {a.field(QStringLiteral("id"))});
+  }
+  tx.commit();
+}
+
+bool UnpostDocument(const QString& docNo) {
+  const QString p = docNo.left(2).toUpper();
+  for (const Entry& e : kEntries)
+    if (p == QLatin1String(e.prefix)) {
+      runUnpost(e.spec(), docNo);
+      return true;
+    }
+  return false;
+}
