@@ -1,0 +1,58 @@
+#include "shell/formhost.h"
+
+#include "base/session.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+namespace {
+ModalRunner g_runner;
+QHash<QString, FormFactory>& Factories() {
+  static QHash<QString, FormFactory> f;
+  return f;
+}
+bool g_terminated = false;
+bool g_quitOnTerminate = false;
+}  // namespace
+
+int RunModal(QDialog* dialog) {
+  if (g_runner) return g_runner(dialog);
+  return dialog->exec();
+}
+
+void SetModalRunner(ModalRunner runner) { g_runner = std::move(runner); }
+ScopedModalRunner::ScopedModalRunner(ModalRunner r) { g_runner = std::move(r); }
+ScopedModalRunner::~ScopedModalRunner() { g_runner = nullptr; }
+
+void RegisterForm(const QString& formClass, FormFactory factory) {
+  Factories().insert(formClass, std::move(factory));
+}
+void UnregisterForm(const QString& formClass) { Factories().remove(formClass); }
+
+QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
+  auto it = Factories().constFind(formClass);
+  return it == Factories().constEnd() ? nullptr : (*it)(owner);
+}
+
+bool IsFormRegistered(const QString& formClass) { return Factories().contains(formClass); }
+
+void TerminateApplication() {
+  g_terminated = true;
+  if (g_quitOnTerminate) QCoreApplication::exit(0);
+}
+bool ApplicationTerminated() { return g_terminated; }
+void ResetApplicationTerminated() { g_terminated = false; }
+void SetQuitOnTerminate(bool on) { g_quitOnTerminate = on; }
+
+void OpenWithShell(const QString& pathOrUrl) {
+  if (pathOrUrl.isEmpty()) return;
+  QUrl url = QFileInfo(pathOrUrl).isAbsolute() ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return;
+  QDesktopServices::openUrl(url);
+}
+
+void ApplyFormFont(QWidget* form) { ApplyFontSize(form); }

@@ -1,0 +1,43 @@
+#pragma once
+// How the shell shows its modal windows, and the windows of other subsystems it opens.
+//
+// Every modal showing goes through RunModal, so that tests can take the place of the
+// operator: they install a runner that drives the dialog's handlers instead of exec().
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+using ModalRunner = std::function<int(QDialog*)>;
+// Shows the dialog modally (exec) or, with a runner installed, hands it to the runner.
+int RunModal(QDialog* dialog);
+void SetModalRunner(ModalRunner runner);
+class ScopedModalRunner {
+public:
+  explicit ScopedModalRunner(ModalRunner r);
+  ~ScopedModalRunner();
+};
+
+// Windows of other subsystems are registered by their class name ("TF_Cgjh"), so the main
+// window can open whatever the build contains and say plainly what it does not.
+using FormFactory = std::function<QDialog*(QWidget* owner)>;
+void RegisterForm(const QString& formClass, FormFactory factory);
+void UnregisterForm(const QString& formClass);
+// nullptr when the form is not part of this build.
+QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner);
+bool IsFormRegistered(const QString& formClass);
+
+// Ends the program from inside the message loop (a login closed without logging in, the
+// exit question answered Yes, the till without the cashier right). Tests read the flag.
+void TerminateApplication();
+bool ApplicationTerminated();
+void ResetApplicationTerminated();
+// Set by the program entry while its message loop runs: only then is the loop left.
+void SetQuitOnTerminate(bool on);
+
+// Opens a file or address with the desktop's default program; failures are silent.
+void OpenWithShell(const QString& pathOrUrl);
+
+// Sets the font size of a form (FontSize of the session, 8 when unset or not loadable).
+void ApplyFormFont(QWidget* form);

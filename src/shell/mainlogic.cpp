@@ -1,0 +1,60 @@
+#include "shell/mainlogic.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+
+namespace {
+BackupRoutine g_backup;
+MailRoutine g_mail;
+}  // namespace
+
+int PurgeOldLog(const QDate& today, int days) {
+  // log_time holds "yyyy-MM-dd HH:mm:ss": "<= date" keeps the rows of that date itself.
+  const QString limit = today.addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+  return ExecSql(QStringLiteral("delete from tzb_log where log_time<=?"), {limit});
+}
+
+bool StartTipWanted() {
+  return !QueryScalar(QStringLiteral("select id from tzb_txdisp where t_mryt='1' limit 1")).isEmpty();
+}
+
+bool StartRemindersWanted() {
+  return !QueryScalar(QStringLiteral("select id from tzb_txdisp where t_sjtx='0' limit 1")).isEmpty();
+}
+
+void SetBackupRoutine(BackupRoutine routine) { g_backup = std::move(routine); }
+bool RunBackupRoutine() {
+  if (!g_backup) return false;
+  g_backup();
+  return true;
+}
+
+void SetMailRoutine(MailRoutine routine) { g_mail = std::move(routine); }
+bool RunMailRoutine() {
+  if (!g_mail) return false;
+  g_mail();
+  return true;
+}
+
+bool ExitWantsBackup() {
+  const TSessionState& s = Session();
+  const bool onExit = s.BackupOnExit == QLatin1String("1");
+  const bool timed = s.TimedBackupOn == QLatin1String("1");
+  return onExit || !timed;
+}
+
+void RunExitSteps() {
+  try {
+    WriteLog(QStringLiteral("退出系统"));
+  } catch (const std::exception&) {
+    // The exit goes on without its log row.
+  }
+  if (ExitWantsBackup()) RunBackupRoutine();
+}
+
+QString MainCaption() {
+  const TSessionState& s = Session();
+  const QString shortName = QueryScalar(QStringLiteral("select c_jc from tzb_company order by id limit 1"));
+  return s.ProductBrand + QStringLiteral("Quarrow管理系统 [") + shortName + QStringLiteral("] ") + s.ProductVersion;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The main window's work that needs no window: start-of-day housekeeping, the backup
+// routine it calls, the exit steps and the caption texts. No widget header here.
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// Deletes operation-log rows of every day before the date `days` days before today; the
+// rows of that date itself stay. Returns the number of rows deleted.
+int PurgeOldLog(const QDate& today, int days = 100);
+
+// Switches of tzb_txdisp read at start: the daily tip (t_mryt "1") and today's reminders
+// (t_sjtx "0").
+bool StartTipWanted();
+bool StartRemindersWanted();
+
+// The database backup the main window runs on its timer and at exit. The administration
+// part installs the routine; until it does, the call does nothing and says so (false).
+using BackupRoutine = std::function<void()>;
+void SetBackupRoutine(BackupRoutine routine);
+bool RunBackupRoutine();
+
+// The daily report mail the main window sends on its timer; installed by the mail part.
+using MailRoutine = std::function<void()>;
+void SetMailRoutine(MailRoutine routine);
+bool RunMailRoutine();
+
+// What the exit does once the operator said Yes: the log row "退出系统" (an error of it is
+// swallowed), then a backup when backup on exit is on, or when neither backup switch is on.
+void RunExitSteps();
+// Whether the exit runs a backup under the current backup switches.
+bool ExitWantsBackup();
+
+// The window caption: ProductBrand + "Quarrow管理系统 [" + short name + "] " + version.
+QString MainCaption();

@@ -1,0 +1,30 @@
+#pragma once
+// Operator passwords. Every password that is stored or checked is first normalised
+// (blanks around it removed, then SanitizeName), so the login, the screen lock, the
+// password change and the operator form all compare the same text.
+//
+// Stored form (tzb_admin.a_pwd): empty = no password; otherwise a salted PBKDF2-HMAC-SHA256
+// hash. Two spellings exist, chosen by the room the column gives:
+//   "pbkdf2$<iterations>$<salt>$<hash>"   (16-byte salt, 32-byte hash, base64 without '=')
+//   "$p$<salt><hash>"                     (9-byte salt, 12-byte hash, 120000 iterations)
+// for a column of 32 characters. Both are told from a legacy plain value by the ASCII '$',
+// which a normalised password never holds (SanitizeName turns it into a full-width sign).
+#include <QString>
+
+QString NormalizePassword(const QString& typed);
+
+// The stored form of an already normalised password ("" for "").
+QString HashPassword(const QString& normalized);
+QString HashPassword(const QString& normalized, int columnLength);
+bool IsPasswordHash(const QString& stored);
+// Whether the normalised input matches a stored value (empty, hash or legacy plain).
+bool VerifyPassword(const QString& normalized, const QString& stored);
+
+// Checks a typed password against the stored one of the operator named `name`. False when
+// no such operator exists (the caller never tells the two cases apart). A legacy plain value
+// that matches is rewritten at once as its hash.
+bool CheckOperatorPassword(const QString& name, const QString& typed);
+// Stores a new typed password for the operator (empty removes the password).
+void SetOperatorPassword(const QString& name, const QString& typed);
+// Whether the operator exists and has no password.
+bool OperatorHasEmptyPassword(const QString& name);

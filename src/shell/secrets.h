@@ -1,0 +1,29 @@
+#pragma once
+// Secrets kept in the database (the mailbox authorisation password) are stored encrypted
+// with AES-256-GCM under a key that lives outside the database file, in
+// <program folder>/settings/secret.key (32 random bytes, created on first use, owner-only).
+// A copied database file alone therefore does not give the secret away.
+//
+// Stored form: "$s1$" followed by the packed bytes (length, nonce, tag, cipher text), 14 bits
+// per character in the CJK block from U+4E00, so a 32-character password still fits a column
+// of 64 characters. Any other stored text is a legacy value in the clear: it is accepted as
+// it is and protected at the next save.
+//
+// The purpose text ("tzb_email.e_sqpwd") is bound into the tag: a protected value moved into
+// another column does not decrypt.
+#include <QString>
+
+// Whether the text is a protected value (as opposed to a legacy value in the clear).
+bool IsProtectedSecret(const QString& stored);
+
+// The protected form of a secret; "" for "". Raises AppError when the result would not fit
+// maxChars characters or when the key file cannot be made.
+QString ProtectSecret(const QString& plain, const QString& purpose, int maxChars = 64);
+
+// The secret behind a stored value: a protected value is decrypted, a legacy value in the
+// clear is returned as it is. False (and *plain emptied) when a protected value cannot be
+// decrypted (key file replaced or lost, value altered).
+bool RevealSecret(const QString& stored, const QString& purpose, QString* plain);
+
+// Where the key is kept.
+QString SecretKeyPath();

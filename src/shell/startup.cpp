@@ -1,0 +1,159 @@
+#include "shell/startup.h"
+
+#include "shell/backup.h"
+#include "shell/settingsform.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/schema.h"
+#include "platform/application.h"
+#include "shell/cashierwindow.h"
+#include "shell/formhost.h"
+#include "shell/mainform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QLockFile>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString g_lockDir;
+}
+
+int SplashStep = 0;
+
+TSingleInstance::TSingleInstance(const QString& name) : name_(name) {}
+TSingleInstance::~TSingleInstance() = default;
+
+void TSingleInstance::setLockDir(const QString& dir) { g_lockDir = dir; }
+
+QString TSingleInstance::lockPath() const {
+  const QString dir = g_lockDir.isEmpty() ? QDir::tempPath() : g_lockDir;
+  return QDir(dir).filePath(name_ + QStringLiteral(".lock"));
+}
+
+bool TSingleInstance::acquire() {
+  if (lock_ && lock_->isLocked()) return true;
+  lock_ = std::make_unique<QLockFile>(lockPath());
+  // Never waited on: a second copy gives up at once. A lock whose process is gone is stale
+  // and taken over by tryLock.
+  lock_->setStaleLockTime(0);
+  return lock_->tryLock(0);
+}
+
+void FixDateFormats() {
+  // Every date and time this system writes is formatted explicitly as yyyy-MM-dd and
+  // HH:mm:ss; the default locale is fixed too, so no conversion follows the desktop's
+  // regional settings.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// ---------------------------------------------------------------- splash
+
+TF_Loading::TF_Loading(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Loading"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(700, 323);
+  Image1 = new QLabel(this);
+  Image1->setGeometry(0, 0, 700, 323);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setStyleSheet(QStringLiteral(
+      "background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #2a64c5, stop:1 #0f2f6b);"
+      "color: white; font-size: 40px; font-weight: bold;"));
+  lMsg = new QLabel(this);
+  lMsg->setStyleSheet(QStringLiteral("color: black; font-family: '微软雅黑'; font-size: 19px; font-weight: bold;"
+                                     "background: rgba(255,255,255,170); padding: 2px 6px;"));
+  lMsg->setGeometry(360, 270, 320, 34);
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  Timer1->start();
+}
+
+void TF_Loading::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!activated_) FormActivate();
+}
+
+void TF_Loading::FormActivate() {
+  activated_ = true;
+  FixDateFormats();
+  SetProductInfo();
+  setWindowTitle(Session().ProductBrand + QStringLiteral("Quarrow管理系统"));
+  Image1->setText(Session().ProductBrand + QStringLiteral("Quarrow管理系统"));
+  Timer1->start(1000);
+  lMsg->setText(QStringLiteral("正在装载系统......"));
+  setRegDEP();
+  SplashStep = 1;
+}
+
+void TF_Loading::Timer1Timer() {
+  // One tick advances exactly one step; ticks before the activation do nothing.
+  if (SplashStep == 3) {
+    Timer1->stop();
+    done(QDialog::Accepted);
+  } else if (SplashStep == 2) {
+    lMsg->setText(QStringLiteral("系统即将启动......"));
+    SplashStep = 3;
+  } else if (SplashStep == 1) {
+    lMsg->setText(QStringLiteral("正在设置环境参数......"));
+    SplashStep = 2;
+  }
+}
+
+// ---------------------------------------------------------------- entries
+
+void OpenProgramDatabase() {
+  auto* dm = new TF_DataModule();
+  if (dm->createdNew()) CreateAllTables();
+}
+
+namespace {
+void ShowSplash() {
+  SplashStep = 0;
+  TF_Loading splash;
+  RunModal(&splash);
+  splash.repaint();
+  splash.hide();
+}
+
+int RunLoop(QWidget* mainWindow) {
+  if (ApplicationTerminated()) return 0;
+  SetQuitOnTerminate(true);
+  // The first showing runs the login from inside the message loop.
+  QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->show(); });
+  const int rc = QApplication::exec();
+  SetQuitOnTerminate(false);
+  return rc;
+}
+}  // namespace
+
+int RunQuarrow() {
+  TSingleInstance instance(QStringLiteral("Quarrowmx"));
+  if (!instance.acquire()) return 0;
+  ShowSplash();
+  RegisterAdministrationForms();
+  RegisterSettingsForms();
+  auto* main = new TF_MainForm();
+  if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
+  const int rc = RunLoop(main);
+  delete main;
+  return rc;
+}
+
+int RunTillory() {
+  TSingleInstance instance(QStringLiteral("Tillorymx"));
+  if (!instance.acquire()) return 0;
+  ShowSplash();
+  auto* screen = new TF_PosMainForm();
+  if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
+  const int rc = RunLoop(screen);
+  delete screen;
+  return rc;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Start-up of both programs: the single-instance lock, the splash, the date formats, the
+// data module (a program folder without a database gets a new one) and the message loop.
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QLockFile;
+class QTimer;
+
+// One running copy per machine and program: a lock file named after the program's mutex
+// ("Quarrowmx", "Tillorymx") in the temporary folder. A lock left by a copy that died is
+// taken over.
+class TSingleInstance {
+public:
+  explicit TSingleInstance(const QString& name);
+  ~TSingleInstance();
+  bool acquire();  // false when another copy holds it
+  QString lockPath() const;
+  // Tests point the locks into their own folder.
+  static void setLockDir(const QString& dir);
+
+private:
+  QString name_;
+  std::unique_ptr<QLockFile> lock_;
+};
+
+// Fixes the process's date and time texts to yyyy-MM-dd and HH:mm:ss.
+void FixDateFormats();
+// The current time as the system writes it ("yyyy-MM-dd HH:mm:ss").
+QString NowText();
+
+// The splash "正在装载系统......" of both programs: three one-second steps, then it closes.
+extern int SplashStep;
+
+class TF_Loading : public QDialog {
+public:
+  explicit TF_Loading(QWidget* owner = nullptr);
+  void FormActivate();
+  void Timer1Timer();
+  void setRegDEP() {}  // no machine-wide compatibility setting exists on this platform
+
+  QLabel* Image1;
+  QLabel* lMsg;
+  QTimer* Timer1;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  bool activated_ = false;
+};
+
+// Opens the data module on data/tzb.db; a new database gets every table.
+void OpenProgramDatabase();
+
+// The program entries. Each returns the process's exit code; a second copy returns 0 at
+// once without showing anything.
+int RunQuarrow();
+int RunTillory();

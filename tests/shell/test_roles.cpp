@@ -1,0 +1,228 @@
+// Roles, the rights tree and the operator dialogs.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "common/testdb.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+#include "shell/formhost.h"
+#include "shell/passwords.h"
+#include "shell/rolesform.h"
+#include "shell/settingsform.h"
+#include "shell/roleslogic.h"
+
+#include <QDialog>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RolesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Session().clear();
+    Session().CurRoleSn = QStringLiteral("100001");
+    Session().ProductionPlanEnabled = QStringLiteral("1");
+  }
+  void TearDown() override { Session().clear(); }
+  QStringList RoleStrings(const QString& name) {
+    TQuery& q = OpenSelect(QStringLiteral("select * from tzb_role where r_name=?"), {name});
+    QStringList s;
+    for (const RightsModule& m : RightsModules()) s << q.text(m.column);
+    return s;
+  }
+  TestDb db;
+};
+
+TEST_F(RolesTest, ModulesHaveTheirRightsInOrder) {
+  const std::vector<std::pair<QString, int>> want = {{"cggl", 18}, {"xsgl", 23}, {"scjg", 36}, {"scjh", 4}, {"kcgl", 17},
+                                                     {"wlzk", 15}, {"tjgl", 19}, {"rcgl", 14}, {"qtcz", 19}};
+  ASSERT_EQ(RightsModules().size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(RightsModules()[i].column, want[i].first);
+    EXPECT_EQ(RightsModules()[i].rights.size(), want[i].second) << want[i].first.toStdString();
+  }
+  // Spot checks of numbers other commands ask for.
+  EXPECT_EQ(RightsModules()[8].rights[5], QStringLiteral("操作员设置"));
+  EXPECT_EQ(RightsModules()[8].rights[12], QStringLiteral("清除日志"));
+  EXPECT_EQ(RightsModules()[1].rights[16], QStringLiteral("允许修改销售成本价"));
+  EXPECT_EQ(RightsModules()[2].rights[35], QStringLiteral("集中收货审核"));
+}
+
+TEST_F(RolesTest, TreeRoundTripsToNineStrings) {
+  const QStringList strings{QStringLiteral("101010101010101010"), QStringLiteral("11100011100011100011100"),
+                            QString(36, u'0'), QStringLiteral("0110"), QStringLiteral("10000000000000001"),
+                            QStringLiteral("111111111111111"), QStringLiteral("0000000000000000001"),
+                            QStringLiteral("10101010101010"), QStringLiteral("0000011111000001111")};
+  EXPECT_EQ(StringsFromTicks(TicksFromStrings(strings, true)), strings);
+  // Short strings count missing characters as not granted; long ones lose the extra positions.
+  QStringList shortAndLong = strings;
+  shortAndLong[0] = QStringLiteral("11");
+  shortAndLong[8] = QString(60, u'1');
+  const QStringList back = StringsFromTicks(TicksFromStrings(shortAndLong, true));
+  EXPECT_EQ(back[0], QStringLiteral("110000000000000000"));
+  EXPECT_EQ(back[8], QString(19, u'1'));
+  // Planning switched off: the module leaves the tree and its string is emptied.
+  EXPECT_EQ(StringsFromTicks(TicksFromStrings(strings, false))[3], QString());
+
+  // Through the dialog: a role saved with these strings opens with the same ticks.
+  DialogScript s;
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("仓管"), strings));
+  const int id = QueryScalar(QStringLiteral("select id from tzb_role where r_name='仓管'")).toInt();
+  TF_Role_Add dlg(id);
+  EXPECT_EQ(dlg.tname->text(), QStringLiteral("仓管"));
+  EXPECT_EQ(StringsFromTicks(dlg.ticks()), strings);
+  // Unticking everything and saving stores zeros of the module lengths.
+  dlg.chkSele->setChecked(false);
+  dlg.chkSeleClick();
+  dlg.btnOKClick();
+  EXPECT_EQ(RoleStrings(QStringLiteral("仓管")),
+            (QStringList{QString(18, u'0'), QString(23, u'0'), QString(36, u'0'), QString(4, u'0'), QString(17, u'0'),
+                         QString(15, u'0'), QString(19, u'0'), QString(14, u'0'), QString(19, u'0')}));
+}
+
+TEST_F(RolesTest, NewRoleStartsWithEveryRightAndNamesAreUnique) {
+  Session().ProductionPlanEnabled = QStringLiteral("0");
+  DialogScript s;
+  TF_Role_Add add(0);
+  add.tname->setText(QStringLiteral("  销售员 "));
+  add.btnOKClick();
+  ASSERT_TRUE(add.saved);
+  const QStringList st = RoleStrings(QStringLiteral("销售员"));
+  EXPECT_EQ(st[0], QString(18, u'1'));
+  EXPECT_EQ(st[3], QString());  // planning off
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_role where r_name='销售员'")), QStringLiteral("100002"));
+
+  TF_Role_Add again(0);
+  again.tname->setText(QStringLiteral("销售员"));
+  again.btnOKClick();
+  EXPECT_FALSE(again.saved);
+  EXPECT_EQ(s.lastText(), QStringLiteral("角色名称已经存在，请重新输入！"));
+  // Modifying a role under its own name is fine.
+  const int id = QueryScalar(QStringLiteral("select id from tzb_role where r_name='销售员'")).toInt();
+  EXPECT_TRUE(SaveRole(id, QStringLiteral("销售员"), st));
+}
+
+TEST_F(RolesTest, RoleDeleteRefusals) {
+  DialogScript s;
+  EXPECT_FALSE(DeleteRole(1, QStringLiteral("100001")));
+  EXPECT_EQ(s.lastText(), QStringLiteral("该角色已在使用，不能删除！"));
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("临时"), StringsFromTicks(AllTicks(true))));
+  const int id = QueryScalar(QStringLiteral("select id from tzb_role where r_name='临时'")).toInt();
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jy,a_jyt) values ('100009','停用者','100002',1,1)"));
+  EXPECT_FALSE(DeleteRole(id, QStringLiteral("100002")));
+  ExecSql(QStringLiteral("delete from tzb_admin where a_sn='100009'"));
+  s.answer(MsgResult::Yes);
+  EXPECT_TRUE(DeleteRole(id, QStringLiteral("100002")));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_role")), 1);
+}
+
+TEST_F(RolesTest, OperatorPasswordsAreHashedAndKeptWhenLeftEmpty) {
+  DialogScript s;
+  ASSERT_TRUE(AddOperator({0, QStringLiteral("张三"), QStringLiteral("100001"), QStringLiteral(" pw1 "), QStringLiteral("pw1"), 0.5, true}));
+  const QString stored = QueryScalar(QStringLiteral("select a_pwd from tzb_admin where a_name='张三'"));
+  EXPECT_NE(stored, QStringLiteral("pw1"));
+  EXPECT_TRUE(VerifyPassword(QStringLiteral("pw1"), stored));
+  EXPECT_FALSE(AddOperator({0, QStringLiteral("张三"), QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("用户名称不能重复！"));
+  EXPECT_FALSE(AddOperator({0, QStringLiteral("李四"), QStringLiteral("100001"), QStringLiteral("a"), QStringLiteral("b"), 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("两次密码输入不一致！"));
+  EXPECT_FALSE(AddOperator({0, QStringLiteral("李四"), QStringLiteral("-1"), {}, {}, 0, false}));
+
+  const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_name='张三'")).toInt();
+  ASSERT_TRUE(ModifyOperator({id, QStringLiteral("张三"), QStringLiteral("100001"), {}, {}, 1, false, true}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_pwd from tzb_admin where id=?"), {id}), stored);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_jy||a_jyt from tzb_admin where id=?"), {id}), QStringLiteral("11"));
+  // The built-in administrator keeps his role and cannot be disabled.
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("收银"), StringsFromTicks(AllTicks(true))));
+  ASSERT_TRUE(ModifyOperator({1, QStringLiteral("admin"), QStringLiteral("100002"), {}, {}, 0, true, true}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn||'/'||a_jyt from tzb_admin where a_sn='100001'")), QStringLiteral("100001/0"));
+}
+
+TEST_F(RolesTest, RenameReplacesWholeWarehouseEntriesOnly) {
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','A','100001',0)"));
+  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn,ck_name,ck_aname) values ('01','一号库','A,C,')"));
+  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn,ck_name,ck_aname) values ('02','二号库','AB,')"));
+  const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_name='A'")).toInt();
+  DialogScript s;
+  ASSERT_TRUE(ModifyOperator({id, QStringLiteral("B"), QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select ck_aname from tzb_ckxx where ck_sn='01'")), QStringLiteral("B,C,"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select ck_aname from tzb_ckxx where ck_sn='02'")), QStringLiteral("AB,"));
+}
+
+TEST_F(RolesTest, OperatorDeleteCopyAndPaste) {
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_jyt) values ('100002','王五','100001','',1.5,0)"));
+  SetOperatorPassword(QStringLiteral("王五"), QStringLiteral("secret"));
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,a_name) values ('JH1','王五')"));
+  DialogScript s;
+  EXPECT_FALSE(DeleteOperator(QStringLiteral("100002")));
+  EXPECT_EQ(s.lastText(), QStringLiteral("该操作员已发生过业务，不能删除！"));
+  EXPECT_FALSE(DeleteOperator(QStringLiteral("100001")));
+  EXPECT_EQ(s.lastText(), QStringLiteral("内置系统管理员不能删除！"));
+
+  const OperatorCopy c = CopyOperator(QStringLiteral("100002"));
+  const QString sn = PasteOperator(c);
+  ASSERT_EQ(sn, QStringLiteral("100003"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name||'|'||a_pos||a_jy||a_jyt||'|'||a_zreoje from tzb_admin where a_sn=?"), {sn}),
+            QStringLiteral("复制 王五100003|000|1.5"));
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("复制 王五100003"), QStringLiteral("secret")));
+}
+
+// An operator who may manage operators (qtcz 6) but holds another role than the administrator's.
+TEST_F(RolesTest, NonAdministratorCannotReachRolesNorGrantAdministrator) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','主管甲','100002',0)"));
+  SetOperatorPassword(QStringLiteral("admin"), QStringLiteral("root-pw"));
+  Session().CurRoleSn = QStringLiteral("100002");
+  Session().CurOperatorName = QStringLiteral("主管甲");
+
+  int rolesOpened = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (d->windowTitle() == QStringLiteral("角色管理")) ++rolesOpened;
+    return 0;
+  });
+  DialogScript s;
+  TF_Admin_Add add;
+  const int newRoleItem = add.comRole->findKey(QStringLiteral("-1"));
+  ASSERT_GE(newRoleItem, 0);
+  add.comRole->setCurrentIndex(newRoleItem);
+  EXPECT_EQ(rolesOpened, 0);
+  EXPECT_EQ(s.lastText(), QStringLiteral("只有系统管理员才能使用此功能！"));
+  EXPECT_NE(add.comRole->currentKey(), QStringLiteral("-1"));
+
+  // Granting the administrator role is refused, in the add and the modify dialog and by paste.
+  add.tname->setText(QStringLiteral("新人"));
+  add.comRole->setCurrentKey(QStringLiteral("100001"));
+  EXPECT_FALSE(add.saveValue());
+  EXPECT_EQ(s.lastText(), QStringLiteral("只有系统管理员才能授予系统管理员角色！"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_name='新人'")), 0);
+  const int me = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100002'")).toInt();
+  EXPECT_FALSE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_admin where id=?"), {me}), QStringLiteral("100002"));
+  EXPECT_TRUE(PasteOperator(CopyOperator(QStringLiteral("100001"))).isEmpty());
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin")), 2);
+
+  // Nor may he change the administrator's password.
+  TF_Admin_Modi modi(1);
+  modi.tpwd->setText(QStringLiteral("hijack"));
+  modi.tpwd1->setText(QStringLiteral("hijack"));
+  EXPECT_FALSE(modi.saveValue());
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("admin"), QStringLiteral("root-pw")));
+
+  // The administrator may do all of it.
+  Session().CurRoleSn = QStringLiteral("100001");
+  TF_Admin_Add add2;
+  add2.comRole->setCurrentIndex(add2.comRole->findKey(QStringLiteral("-1")));
+  EXPECT_EQ(rolesOpened, 1);
+  add2.tname->setText(QStringLiteral("新管理员"));
+  add2.comRole->setCurrentKey(QStringLiteral("100001"));
+  EXPECT_TRUE(add2.saveValue());
+}
+
+TEST_F(RolesTest, FormsAreRegistered) {
+  RegisterSettingsForms();
+  for (const char* f : {"TF_Xtcs", "TF_Role", "TF_Admin", "TF_Admin_Add", "TF_ViewLog"}) EXPECT_TRUE(IsFormRegistered(QString::fromLatin1(f))) << f;
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The year-end settlement on a small set of books: stock moved in two warehouses, sales,
+// purchases, collections and payments, invoices and cash, dated on both sides of the cut-off.
+#include "base/progdir.h"
+#include "base/session.h"
+#include "common/testdb.h"
+#include "ledger/balances.h"
+#include "ledger/stockpost.h"
+#include "platform/dialogs.h"
+#include "shell/settle.h"
+#include "shell/settleform.h"
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
+
+#include <QDir>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QMap>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDate(2024, 12, 31);
+const QString kCut = QStringLiteral("2024-12-31 23:59:00");
+
+struct Fig {
+  double a = 0, b = 0, c = 0;
+};
+
+class SettleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TSessionState& s = Session();
+    s.clear();
+    s.ProductTitle = QStringLiteral("Quarrow");
+    s.CurOperatorName = QStringLiteral("admin");
+    s.MoneyDecimals = 2;
+    s.QtyDecimals = 2;
+    s.TotalsDecimals = QStringLiteral("2");
+    buildBooks();
+  }
+  void TearDown() override { Session().clear(); }
+
+  void stock(const char* flag, const char* doc, const QString& date, const char* g, const char* w, double sl,
+             double je) {
+    ExecSql(QStringLiteral("insert into tzb_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_je,gl_zje,gl_dj) "
+                           "values (?,?,?,?,?,?,?,?,?)"),
+            {QString::fromLatin1(flag), QString::fromLatin1(doc), date, QString::fromLatin1(g), QString::fromLatin1(w),
+             sl, je, je, sl != 0 ? je / sl : 0.0});
+  }
+  void partner(const char* p, const char* type, const QString& date, double qc, double yf, double sf) {
+    ExecSql(QStringLiteral("insert into tzb_ysyfk (gl_djh,k_rq,k_ghskh,k_type,k_qcje,k_yfje,k_sfje,k_yhje) "
+                           "values ('D',?,?,?,?,?,?,0)"),
+            {date, QString::fromLatin1(p), QString::fromLatin1(type), qc, yf, sf});
+  }
+  void invoice(const char* p, const char* type, const QString& date, double qc, double yf, double kp, int check) {
+    ExecSql(QStringLiteral("insert into tzb_fpdjb (gl_djh,fp_rq,fp_ghskh,fp_type,fp_qcje,fp_yfje,fp_kpje,fp_check) "
+                           "values ('D',?,?,?,?,?,?,?)"),
+            {date, QString::fromLatin1(p), QString::fromLatin1(type), qc, yf, kp, check});
+  }
+  void cash(const char* acc, const QString& date, double je, const char* chk) {
+    ExecSql(QStringLiteral("insert into tzb_xjyh (gl_djh,xj_rq,xj_kmmc,xj_je,xj_chk) values ('D',?,?,?,?)"),
+            {date, QString::fromUtf8(acc), je, QString::fromLatin1(chk)});
+  }
+  void sale(const char* no, const QString& date, int status, double amount, std::initializer_list<double> qtys) {
+    ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh,ls_xsrq,ls_status,ls_yfje) values (?,?,?,?)"),
+            {QString::fromLatin1(no), date, status, amount});
+    for (double q : qtys)
+      ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh,g_sn,ls_sl) values (?,'G1',?)"), {QString::fromLatin1(no), q});
+  }
+
+  void buildBooks() {
+    // Stock: G1 in two warehouses, G2 sold out before the cut-off. The goods' average cost
+    // is what the postings leave in tzb_goods (a walk with no earlier row starts from it).
+    ExecSql(QStringLiteral("insert into tzb_goods (g_sn,g_name,g_pjjj) values ('G1','G1',11.25),('G2','G2',10)"));
+    stock("cj", "CJ1", QStringLiteral("2024-03-01"), "G1", "W1", 10, 100);
+    stock("xs", "XS1", QStringLiteral("2024-05-01 10:00:00"), "G1", "W1", 4, 0);
+    stock("cj", "CJ2", QStringLiteral("2024-06-01"), "G1", "W2", 5, 60);
+    stock("cj", "CJ4", QStringLiteral("2024-11-01"), "G1", "W1", 2, 30);
+    stock("xs", "XS3", QStringLiteral("2024-12-31 23:59:30"), "G1", "W1", 1, 0);
+    stock("cj", "CJ5", QStringLiteral("2025-02-01"), "G1", "W1", 6, 72);
+    stock("xs", "XS6", QStringLiteral("2025-03-01"), "G1", "W1", 2, 0);
+    stock("cj", "CJ3", QStringLiteral("2024-02-01"), "G2", "W1", 3, 30);
+    stock("xs", "XS4", QStringLiteral("2024-08-01"), "G2", "W1", 3, 0);
+    for (auto [g, w] : {std::pair{"G1", "W1"}, {"G1", "W2"}, {"G2", "W1"}})
+      RecalcStockRun(QString::fromLatin1(g), QString::fromLatin1(w), QStringLiteral("2000-01-01"));
+
+    // Partners: K1 owes 55 at the cut-off (opening 5 + sale 200 - collection 150), K2 owes
+    // nothing at the cut-off, S1 is owed 60.
+    partner("K1", "kh", QStringLiteral("2024-01-01"), 5, 0, 0);
+    partner("K1", "kh", QStringLiteral("2024-05-01"), 0, 200, 0);
+    partner("K1", "kh", QStringLiteral("2024-06-01"), 0, 0, 150);
+    partner("K1", "kh", QStringLiteral("2025-01-10"), 0, 30, 0);
+    partner("K2", "kh", QStringLiteral("2024-04-01"), 0, 100, 0);
+    partner("K2", "kh", QStringLiteral("2024-09-01"), 0, 0, 100);
+    partner("K2", "kh", QStringLiteral("2025-02-01"), 0, 10, 0);
+    partner("S1", "ghs", QStringLiteral("2024-03-01"), 0, 100, 0);
+    partner("S1", "ghs", QStringLiteral("2024-07-01"), 0, 0, 40);
+    for (auto [p, t] : {std::pair{"K1", "kh"}, {"K2", "kh"}, {"S1", "ghs"}})
+      RecalcPartnerBalances(QString::fromLatin1(p), QString::fromLatin1(t), QStringLiteral("2000-01-01"));
+
+    // Invoices of S1: opening 10 + 100 - 30 = 80 at the cut-off; a pending row in between.
+    invoice("S1", "ghs", QStringLiteral("2024-03-01"), 10, 100, 0, 1);
+    invoice("S1", "ghs", QStringLiteral("2024-08-01"), 0, 0, 30, 1);
+    invoice("S1", "ghs", QStringLiteral("2024-09-01"), 0, 50, 0, 0);
+    invoice("S1", "ghs", QStringLiteral("2025-01-05"), 0, 0, 20, 1);
+    RecalcInvoiceBalances(QStringLiteral("S1"), QStringLiteral("ghs"), QStringLiteral("2000-01-01"));
+
+    // Cash: 现金 150 at the cut-off, with an uncounted row on the last day; 银行 back to 0.
+    cash("现金", QStringLiteral("2024-05-01"), 200, "1");
+    cash("现金", QStringLiteral("2024-06-01"), -50, "1");
+    cash("现金", QStringLiteral("2024-12-01"), 999, "0");
+    cash("现金", QStringLiteral("2025-01-10"), 30, "1");
+    cash("银行", QStringLiteral("2024-02-01"), 100, "1");
+    cash("银行", QStringLiteral("2024-03-01"), -100, "1");
+    RecalcAccountBalances(QStringLiteral("现金"), QStringLiteral("2000-01-01"));
+    RecalcAccountBalances(QStringLiteral("银行"), QStringLiteral("2000-01-01"));
+
+    // Documents.
+    sale("XS1", QStringLiteral("2024-05-01"), 1, 200, {3, 1});
+    ExecSql(QStringLiteral("insert into tzb_planpd (gl_djh,plan_yqrq) values ('XS1','2025-06-01')"));
+    sale("XS2", QStringLiteral("2024-06-01"), 0, 80, {2});
+    sale("XS3", QStringLiteral("2024-12-31 23:59:30"), 1, 50, {1});
+    ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_jhrq,j_status,j_yfje) values ('CJ1','2024-03-01',1,100)"));
+    ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl) values ('CJ1','G1',10)"));
+    ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn) values ('2024-12','W1'),('2025-01','W1')"));
+    ExecSql(QStringLiteral("insert into tzb_log (log_time,log_note) values ('2024-10-01 08:00:00','a'),('2025-01-01 08:00:00','b')"));
+    ExecSql(QStringLiteral("insert into tzb_ysyfk_dj (gl_djh,k_rq) values ('SK1','2024-06-01'),('SK2','2025-01-10')"));
+    ExecSql(QStringLiteral("insert into tzb_yyfy (fy_rq,fy_flag,fy_je) values ('2024-07-01','1',20),('2025-01-02','1',5)"));
+  }
+
+  // Figures per goods and warehouse after their last row, and every row after the cut-off.
+  QMap<QString, Fig> stockFigures() {
+    QMap<QString, Fig> m;
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select id,g_sn,ck_sn,gl_kdrq,gl_kc,gl_kczje,gl_pjjj from tzb_goodslist order by gl_kdrq,id"));
+    for (; !q.eof(); q.next()) {
+      const Fig f{q.num("gl_kc"), q.num("gl_kczje"), q.num("gl_pjjj")};
+      m[q.text("g_sn") + QLatin1Char('/') + q.text("ck_sn")] = f;
+      if (q.text("gl_kdrq") > kCut) m[QStringLiteral("row ") + q.text("id")] = f;
+    }
+    return m;
+  }
+  QMap<QString, double> balances() {
+    QMap<QString, double> m;
+    for (auto [p, t] : {std::pair{"K1", "kh"}, {"K2", "kh"}, {"S1", "ghs"}})
+      m[QString::fromLatin1(p)] = GetPartnerBalanceNow(QString::fromLatin1(p), QString::fromLatin1(t)).toDouble();
+    m[QStringLiteral("fp S1")] =
+        GetInvoiceBalance(QStringLiteral("S1"), QStringLiteral("ghs"), {}, QStringLiteral("9999-12-31")).toDouble();
+    m[QStringLiteral("现金")] = GetAccountBalance(QStringLiteral("现金")).toDouble();
+    m[QStringLiteral("银行")] = GetAccountBalance(QStringLiteral("银行")).toDouble();
+    return m;
+  }
+  static void expectSame(const QMap<QString, Fig>& a, const QMap<QString, Fig>& b) {
+    ASSERT_EQ(a.keys(), b.keys());
+    for (auto it = a.begin(); it != a.end(); ++it) {
+      SCOPED_TRACE(it.key().toStdString());
+      EXPECT_NEAR(it->a, b[it.key()].a, 1e-6);
+      EXPECT_NEAR(it->b, b[it.key()].b, 1e-6);
+      EXPECT_NEAR(it->c, b[it.key()].c, 1e-6);
+    }
+  }
+  static void expectSame(const QMap<QString, double>& a, const QMap<QString, double>& b) {
+    ASSERT_EQ(a.keys(), b.keys());
+    for (auto it = a.begin(); it != a.end(); ++it) EXPECT_NEAR(*it, b[it.key()], 1e-6) << it.key().toStdString();
+  }
+  double nj(const char* item, const char* col) {
+    return QueryNumber(QStringLiteral("select sum(%1) from tzb_nj where nj_xm=?").arg(QLatin1String(col)),
+                       {QString::fromUtf8(item)});
+  }
+
+  TestDb db;
+};
+
+TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
+  const auto stockBefore = stockFigures();
+  const auto balBefore = balances();
+  ASSERT_NEAR(balBefore[QStringLiteral("K1")], 85, 1e-9);
+  ASSERT_NEAR(balBefore[QStringLiteral("fp S1")], 60, 1e-9);
+  ASSERT_NEAR(balBefore[QStringLiteral("现金")], 180, 1e-9);
+
+  RunSettlement(kDate, QDate(2025, 6, 1));
+
+  expectSame(stockFigures(), stockBefore);
+  expectSame(balances(), balBefore);
+
+  // Stock: one opening row per goods and warehouse, carrying its figures at the cut-off.
+  const QString before = QStringLiteral("gl_kdrq<=?");
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), before, {kCut}), 3);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), before + QStringLiteral(" and gl_flag='qc' and gl_kdrq=? and gl_djh=''"),
+                     {kCut, kCut}),
+            3);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select gl_sl from tzb_goodslist where g_sn='G1' and ck_sn='W1' and gl_kdrq<=?"), {kCut}), 8, 1e-9);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select gl_sl from tzb_goodslist where g_sn='G1' and ck_sn='W2' and gl_kdrq<=?"), {kCut}), 5, 1e-9);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select gl_zje from tzb_goodslist where g_sn='G1' and ck_sn='W2' and gl_kdrq<=?"), {kCut}), 60, 1e-9);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select gl_sl from tzb_goodslist where g_sn='G2' and gl_kdrq<=?"), {kCut}), 0, 1e-9);
+  // The row late on the cut-off day is not part of the settled history.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_djh='XS3'")), 1);
+
+  // Partners: K2 (zero at the cut-off) keeps nothing before it; the others one opening row.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='K2'"), {kCut}), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='K1' and k_yfje=55 and k_qcje=0"), {kCut}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='S1'"), {kCut}), 1);
+  // Invoices: the approved balance, the pending row gone, no opening figure counted twice.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq<=?"), {kCut}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq<=? and fp_yfje=80 and fp_qcje=0"), {kCut}), 1);
+  // Cash: the account at zero keeps its row; the uncounted row goes.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=? and xj_kmmc='银行'"), {kCut}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=? and xj_kmmc='现金' and xj_je=150"), {kCut}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=?"), {kCut}), 2);
+
+  // The carried rows agree with the walks: recomputing from the start changes nothing.
+  for (auto [g, w] : {std::pair{"G1", "W1"}, {"G1", "W2"}, {"G2", "W1"}})
+    EXPECT_EQ(RecalcStockRun(QString::fromLatin1(g), QString::fromLatin1(w), QStringLiteral("2000-01-01")).rowsWritten, 0)
+        << g << w;
+  for (auto [p, t] : {std::pair{"K1", "kh"}, {"K2", "kh"}, {"S1", "ghs"}})
+    RecalcPartnerBalances(QString::fromLatin1(p), QString::fromLatin1(t), QStringLiteral("2000-01-01"));
+  RecalcInvoiceBalances(QStringLiteral("S1"), QStringLiteral("ghs"), QStringLiteral("2000-01-01"));
+  RecalcAccountBalances(QStringLiteral("现金"), QStringLiteral("2000-01-01"));
+  RecalcAccountBalances(QStringLiteral("银行"), QStringLiteral("2000-01-01"));
+  expectSame(balances(), balBefore);
+
+  // Documents: the approved sale goes with its lines and scheduling row; the pending one
+  // and the one after 23:59:00 stay.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh='XS1'")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh='XS1'")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_planpd")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh in ('XS2','XS3')")), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh in ('XS2','XS3')")), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_jhd")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_jhsp")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_kcjs"), QStringLiteral("js_rq in ('2024-12','2025-01')")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_kcjs"), QStringLiteral("js_rq='2025-01'")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk_dj")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_yyfy")), 1);
+
+  // Summary rows: counted items stay, items without documents and quantity are removed.
+  EXPECT_EQ(nj("商品销售单", "nj_ds"), 1);
+  EXPECT_NEAR(nj("商品销售单", "nj_sl"), 4, 1e-9);
+  EXPECT_NEAR(nj("商品销售单", "nj_je"), 200, 1e-9);
+  EXPECT_NEAR(nj("采购进货单", "nj_sl"), 10, 1e-9);
+  EXPECT_NEAR(nj("费用及收入--费用", "nj_je"), 20, 1e-9);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj"), QStringLiteral("nj_xm='销售订单'")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj"), QStringLiteral("nj_jsrq='2025-06-01' and nj_year='2024-12-31'")),
+            RowCount(QStringLiteral("tzb_nj")));
+}
+
+TEST_F(SettleTest, QuestionsBackupAndSecondRun) {
+  // No to the question: nothing happens.
+  {
+    DialogScript s;
+    s.answer(MsgResult::No);
+    EXPECT_FALSE(SettleWithQuestions(kDate, true));
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 3);
+    EXPECT_TRUE(QDir(ProgramDir()).entryList({QStringLiteral("*.DAT")}, QDir::Files).isEmpty());
+  }
+  // Yes: the checked copy in the program folder first, then the settlement.
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_TRUE(SettleWithQuestions(kDate, true));
+    const QStringList copies = QDir(ProgramDir()).entryList({QStringLiteral("Quarrow(数据结算)*.DAT")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(s.texts().join(QLatin1Char('|')).contains(QStringLiteral("备份成功！备份文件保存在：")));
+    EXPECT_EQ(s.lastText(), QStringLiteral("结算完成！"));
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 2);
+  }
+  // The same date again asks first; the new summary rows with nothing in them are removed.
+  {
+    const int rows = RowCount(QStringLiteral("tzb_nj"));
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    s.answer(MsgResult::Yes);
+    EXPECT_TRUE(SettlementAlreadyDone(kDate));
+    EXPECT_TRUE(SettleWithQuestions(kDate, false));
+    EXPECT_EQ(s.shown().front().text, QStringLiteral("2024-12-31日期已经结算过了，还要重新结算吗？"));
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), rows);
+  }
+}
+
+TEST_F(SettleTest, FailedBackupStopsTheSettlement) {
+  const QString home = ProgramDir();
+  SetProgramDir(home + QStringLiteral("/no/such/folder"));
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  const bool ran = SettleWithQuestions(kDate, true);
+  SetProgramDir(home);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(s.lastText().startsWith(QStringLiteral("备份失败")));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 3);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist")), 9);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), 0);
+}
+
+TEST_F(SettleTest, AnErrorLeavesTheBooksAsTheyWere) {
+  // A table missing late in the deletions fails the run part-way: nothing of it stays.
+  ExecSql(QStringLiteral("drop table tzb_kdd"));
+  EXPECT_ANY_THROW(RunSettlement(kDate));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 3);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist")), 9);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 2);
+}
+
+TEST(SettleDates, DefaultDateAndWarning) {
+  EXPECT_EQ(DefaultSettlementDate(QDate(2025, 3, 15)), QDate(2024, 12, 31));
+  EXPECT_EQ(DefaultSettlementDate(QDate(2025, 12, 31)), QDate(2024, 12, 31));
+  EXPECT_EQ(SettlementCutoff(QDate(2024, 12, 31)), kCut);
+  EXPECT_EQ(SettlementWarningText(QDate(2024, 12, 31)), QStringLiteral("将删除： 2024-12-31 及该日期之前的全部数据！"));
+}
+
+TEST_F(SettleTest, DialogSettlesAndListsTheSummary) {
+  TF_Nzjs dlg;
+  EXPECT_EQ(dlg.dtp->date(), DefaultSettlementDate(QDate::currentDate()));
+  EXPECT_TRUE(dlg.chkBackup->isChecked());
+  EXPECT_EQ(dlg.grid->rowCount(), 0);
+  dlg.dtp->setDate(kDate);
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  dlg.btnOKClick();
+  EXPECT_EQ(s.lastText(), QStringLiteral("结算完成！"));
+  EXPECT_TRUE(dlg.btnOK->isEnabled());
+  EXPECT_EQ(dlg.grid->rowCount(), RowCount(QStringLiteral("tzb_nj")));
+  EXPECT_GT(dlg.grid->rowCount(), 0);
+  // Deleting one summary row asks first.
+  dlg.grid->setCurrentRow(0);
+  s.answer(MsgResult::Yes);
+  const int rows = dlg.grid->rowCount();
+  dlg.btnDelClick();
+  EXPECT_EQ(s.lastText(), QStringLiteral("您确定要删除当前选中的数据吗？"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), rows - 1);
+}
+
+}  // namespace
