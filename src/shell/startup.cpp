@@ -2,6 +2,8 @@
 
 #include "shell/backup.h"
 #include "shell/settingsform.h"
+#include "print/bbsj.h"
+#include "print/tmdy.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -134,12 +136,19 @@ int RunLoop(QWidget* mainWindow) {
 }
 }  // namespace
 
+// The label printing and template catalogue windows of the printing library.
+void RegisterPrintForms() {
+  RegisterForm(QStringLiteral("TF_Tmdy"), [](QWidget* o) -> QDialog* { return new TF_Tmdy(o); });
+  RegisterForm(QStringLiteral("TF_Bbsj"), [](QWidget* o) -> QDialog* { return new TF_Bbsj(o); });
+}
+
 int RunQuarrow() {
   TSingleInstance instance(QStringLiteral("Quarrowmx"));
   if (!instance.acquire()) return 0;
   ShowSplash();
   RegisterAdministrationForms();
   RegisterSettingsForms();
+  RegisterPrintForms();
   auto* main = new TF_MainForm();
   if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
   const int rc = RunLoop(main);

@@ -57,5 +57,7 @@ void OpenProgramDatabase();
 
 // The program entries. Each returns the process's exit code; a second copy returns 0 at
 // once without showing anything.
+// Registers the printing windows the maintenance panel opens.
+void RegisterPrintForms();
 int RunQuarrow();
 int RunTillory();

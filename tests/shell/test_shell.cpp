@@ -25,6 +25,7 @@
 #include "shell/xtwh.h"
 
 #include <QApplication>
+#include <typeinfo>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -784,4 +785,21 @@ TEST_F(ShellDbTest, FailedUpgradeLeavesTheLoginOpenAndF5RepeatsIt) {
   EXPECT_EQ(LoginAccepted, QStringLiteral("1"));
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log"), QStringLiteral("log_note='登录系统'")), 2);
   LoginHooks() = saved;
+}
+
+TEST_F(ShellDbTest, MaintenancePanelOpensThePrintingWindows) {
+  ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), true));
+  RegisterPrintForms();
+  DialogScript s;
+  TF_Xtwh panel;
+  QStringList opened;
+  ScopedModalRunner runner([&](QDialog* d) {
+    opened << QString::fromLatin1(typeid(*d).name());
+    return 0;
+  });
+  panel.btnTmClick();
+  panel.btnReportClick();
+  ASSERT_EQ(opened.size(), 2) << s.lastText().toStdString();
+  EXPECT_TRUE(opened[0].contains("TF_Tmdy"));
+  EXPECT_TRUE(opened[1].contains("TF_Bbsj"));
 }
