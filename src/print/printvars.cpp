@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <initializer_list>
+
 void TPrintVars::set(const QString& name, const QString& value) {
   for (auto& v : values)
     if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
@@ -94,19 +96,45 @@ void Company(TPrintVars& v, bool full = true) {
   v.set(QStringLiteral("comAddress"), s.CompanyAddress);
 }
 
+// How a header column reaches its variable: as stored, or as capital figures.
+enum class As { Text, Upper, NegatedUpper };
+
+// One variable filled from one column of a row. In a column name '%' stands for the
+// kind's column prefix, for the kinds that share a layout under different prefixes.
+struct Field {
+  const char* var;
+  const char* col;
+  As as = As::Text;
+};
+
+// Capital figures of an amount stored with a negative sign (returns): the amount
+// multiplied by -1, in general form, then converted.
+QString NegatedUpper(const QString& stored) {
+  if (stored.isEmpty()) return MoneyToChineseUpper(stored);
+  return MoneyToChineseUpper(General(-stored.toDouble()));
+}
+
+// Sets the fields' variables from `r` in the order listed.
+void SetFields(TPrintVars& v, const Row& r, std::initializer_list<Field> fields, const QByteArray& prefix = {}) {
+  for (const Field& f : fields) {
+    QByteArray col(f.col);
+    if (!prefix.isEmpty()) col.replace('%', prefix);
+    const QString text = r[col.constData()];
+    QString value = text;
+    if (f.as == As::Upper) value = MoneyToChineseUpper(text);
+    else if (f.as == As::NegatedUpper) value = NegatedUpper(text);
+    v.set(QString::fromLatin1(f.var), value);
+  }
+}
+
 void CustomerBlock(TPrintVars& v, const Row& c, bool withNote = true) {
-  v.set(QStringLiteral("khName"), c["kh_name"]);
-  v.set(QStringLiteral("khLxr"), c["kh_lxr"]);
-  v.set(QStringLiteral("khTele"), c["kh_tele"]);
-  v.set(QStringLiteral("khAddress"), c["kh_address"]);
-  if (withNote) v.set(QStringLiteral("khNote"), c["kh_note"]);
+  SetFields(v, c, {{"khName", "kh_name"}, {"khLxr", "kh_lxr"}, {"khTele", "kh_tele"}, {"khAddress", "kh_address"}});
+  if (withNote) SetFields(v, c, {{"khNote", "kh_note"}});
 }
 
 void SupplierBlock(TPrintVars& v, const Row& g) {
-  v.set(QStringLiteral("ghsName"), g["ghs_name"]);
-  v.set(QStringLiteral("ghsLxr"), g["ghs_lxr"]);
-  v.set(QStringLiteral("ghsTele"), g["ghs_tele"]);
-  v.set(QStringLiteral("ghsAddress"), g["ghs_address"]);
+  SetFields(v, g,
+            {{"ghsName", "ghs_name"}, {"ghsLxr", "ghs_lxr"}, {"ghsTele", "ghs_tele"}, {"ghsAddress", "ghs_address"}});
 }
 
 void Balances(TPrintVars& v, const Row& h, const QString& partnerKey, const QString& type, const char* dueCol,
@@ -115,13 +143,6 @@ void Balances(TPrintVars& v, const Row& h, const QString& partnerKey, const QStr
                                      h[paidCol].toDouble(), h[modeCol].toInt(), h[statusCol].toInt());
   v.set(QStringLiteral("khqk"), b.before);
   v.set(QStringLiteral("ljqkje"), b.including);
-}
-
-// Capital figures of an amount stored with a negative sign (returns): the amount
-// multiplied by -1, in general form, then converted.
-QString NegatedUpper(const QString& stored) {
-  if (stored.isEmpty()) return MoneyToChineseUpper(stored);
-  return MoneyToChineseUpper(General(-stored.toDouble()));
 }
 
 QString Sum(const QString& sql, const QString& number) {
@@ -134,108 +155,68 @@ void PurchaseReceipt(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_jhd"), QStringLiteral("j_sn"), number);
   const Row g = Supplier(h["ghs_sn"]);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["j_jhrq"]);
-  v.set(QStringLiteral("jhRq"), h["j_dhdid"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("Kmmc"), h["j_kmmc"]);
-  v.set(QStringLiteral("Note"), h["j_note"]);
-  v.set(QStringLiteral("gldjh2"), h["j_sn2"]);
-  v.set(QStringLiteral("yunfei"), h["j_yf"]);
-  v.set(QStringLiteral("baozfei"), h["j_bzf"]);
-  v.set(QStringLiteral("fpno"), h["j_fpno"]);
-  v.set(QStringLiteral("checker"), h["j_checker"]);
-  v.set(QStringLiteral("chkrq"), h["j_chkrq"]);
-  v.set(QStringLiteral("xxyh"), h["j_yhje"]);
-  v.set(QStringLiteral("xxyf"), h["j_yfje"]);
-  v.set(QStringLiteral("xxsf"), h["j_sfje"]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "j_jhrq"}, {"jhRq", "j_dhdid"}, {"uName", "u_name"},
+             {"Kmmc", "j_kmmc"}, {"Note", "j_note"}, {"gldjh2", "j_sn2"}, {"yunfei", "j_yf"},
+             {"baozfei", "j_bzf"}, {"fpno", "j_fpno"}, {"checker", "j_checker"}, {"chkrq", "j_chkrq"},
+             {"xxyh", "j_yhje"}, {"xxyf", "j_yfje"}, {"xxsf", "j_sfje"}, {"aName", "a_name"}});
   Balances(v, h, h["ghs_sn"], QStringLiteral("ghs"), "j_yfje", "j_sfje", "j_jsfs", "j_status");
   SupplierBlock(v, g);
-  v.set(QStringLiteral("ghsJsfs"), g["gj_name"]);
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["j_yfje"]));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["j_sfje"]));
+  SetFields(v, g, {{"ghsJsfs", "gj_name"}});
+  SetFields(v, h, {{"yf", "j_yfje", As::Upper}, {"sf", "j_sfje", As::Upper}});
 }
 
 void PurchaseReturn(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_thd"), QStringLiteral("gl_djh"), number);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["th_thrq"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("Kmmc"), h["th_kmmc"]);
-  v.set(QStringLiteral("Note"), h["th_note"]);
-  v.set(QStringLiteral("checker"), h["th_checker"]);
-  v.set(QStringLiteral("chkrq"), h["th_chkrq"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "th_thrq"}, {"uName", "u_name"}, {"Kmmc", "th_kmmc"},
+             {"Note", "th_note"}, {"checker", "th_checker"}, {"chkrq", "th_chkrq"}});
   SupplierBlock(v, Supplier(h["ghs_sn"]));
   // Returns keep their amounts negative; the printed words state the amount returned,
   // as they do on a sales return.
-  v.set(QStringLiteral("yf"), NegatedUpper(h["th_yfje"]));
-  v.set(QStringLiteral("sf"), NegatedUpper(h["th_sfje"]));
+  SetFields(v, h, {{"yf", "th_yfje", As::NegatedUpper}, {"sf", "th_sfje", As::NegatedUpper}});
 }
 
 void Sale(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), number);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
-  v.set(QStringLiteral("Note"), h["ls_note"]);
-  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
-  v.set(QStringLiteral("yunfei"), h["ls_yf"]);
-  v.set(QStringLiteral("baozfei"), h["ls_bzf"]);
-  v.set(QStringLiteral("fpje"), h["ls_fpje"]);
-  v.set(QStringLiteral("fpno"), h["ls_fpno"]);
-  v.set(QStringLiteral("checker"), h["ls_checker"]);
-  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
-  v.set(QStringLiteral("ddh"), h["ls_fdmc"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("Kmmc"), h["ls_kmmc"]);
-  v.set(QStringLiteral("xxyh"), h["ls_yhje"]);
-  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
-  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"gldjh2", "gl_djh2"},
+             {"yunfei", "ls_yf"}, {"baozfei", "ls_bzf"}, {"fpje", "ls_fpje"}, {"fpno", "ls_fpno"},
+             {"checker", "ls_checker"}, {"chkrq", "ls_chkrq"}, {"ddh", "ls_fdmc"}, {"uName", "u_name"},
+             {"Kmmc", "ls_kmmc"}, {"xxyh", "ls_yhje"}, {"xxyf", "ls_yfje"}, {"xxsf", "ls_sfje"},
+             {"aName", "a_name"}});
   Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
   CustomerBlock(v, Customer(h["kh_sn"]));
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
+  SetFields(v, h, {{"yf", "ls_yfje", As::Upper}});
   const double lineTotal =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {number});
   v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), lineTotal)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+  SetFields(v, h, {{"sf", "ls_sfje", As::Upper}});
 }
 
 void SalesReturn(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), number);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["th_xsrq"]);
-  v.set(QStringLiteral("Note"), h["th_note"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("Kmmc"), h["th_kmmc"]);
-  v.set(QStringLiteral("checker"), h["th_checker"]);
-  v.set(QStringLiteral("chkrq"), h["th_chkrq"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "th_xsrq"}, {"Note", "th_note"}, {"uName", "u_name"},
+             {"Kmmc", "th_kmmc"}, {"checker", "th_checker"}, {"chkrq", "th_chkrq"}});
   Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "th_yfje", "th_sfje", "th_jsfs", "th_status");
   CustomerBlock(v, Customer(h["kh_sn"]), false);
-  v.set(QStringLiteral("yf"), NegatedUpper(h["th_yfje"]));
-  v.set(QStringLiteral("sf"), NegatedUpper(h["th_sfje"]));
+  SetFields(v, h, {{"yf", "th_yfje", As::NegatedUpper}, {"sf", "th_sfje", As::NegatedUpper}});
 }
 
 void Exchange(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xshhd"), QStringLiteral("gl_djh"), number);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
-  v.set(QStringLiteral("Note"), h["ls_note"]);
-  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("checker"), h["ls_checker"]);
-  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
-  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
-  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"gldjh2", "gl_djh2"},
+             {"uName", "u_name"}, {"checker", "ls_checker"}, {"chkrq", "ls_chkrq"}, {"xxyf", "ls_yfje"},
+             {"xxsf", "ls_sfje"}, {"aName", "a_name"}});
   Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
   CustomerBlock(v, Customer(h["kh_sn"]));
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+  SetFields(v, h, {{"yf", "ls_yfje", As::Upper}, {"sf", "ls_sfje", As::Upper}});
 }
 
 void Transfer(TPrintVars& v, const QString& number) {
@@ -248,11 +229,9 @@ void Transfer(TPrintVars& v, const QString& number) {
                                            " left join tzb_goods b on b.g_sn=a.g_sn where a.gl_djh=?"),
                             number);
   v.set(QStringLiteral("yf"), MoneyToChineseUpper(total));
-  v.set(QStringLiteral("jhDate"), h["db_dbrq"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("ckOut"), h["ck_outname"]);
-  v.set(QStringLiteral("ckIn"), h["ck_inname"]);
-  v.set(QStringLiteral("Note"), h["db_note"]);
+  SetFields(v, h,
+            {{"jhDate", "db_dbrq"}, {"uName", "u_name"}, {"ckOut", "ck_outname"}, {"ckIn", "ck_inname"},
+             {"Note", "db_note"}});
   Company(v);
 }
 
@@ -260,45 +239,28 @@ void PurchaseOrder(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_cgd"), QStringLiteral("gl_djh"), number);
   const Row g = Supplier(h["ghs_sn"]);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["j_jhrq"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("uTele"), h["u_tele"]);
-  v.set(QStringLiteral("Kmmc"), h["j_kmmc"]);
-  v.set(QStringLiteral("Note"), h["j_note"]);
-  v.set(QStringLiteral("checker"), h["j_checker"]);
-  v.set(QStringLiteral("chkrq"), h["j_chkrq"]);
-  v.set(QStringLiteral("xxyf"), h["j_yfje"]);
-  v.set(QStringLiteral("xxsf"), h["j_sfje"]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
-  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
-  v.set(QStringLiteral("ghsBh"), g["ghs_sn"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "j_jhrq"}, {"uName", "u_name"}, {"uTele", "u_tele"},
+             {"Kmmc", "j_kmmc"}, {"Note", "j_note"}, {"checker", "j_checker"}, {"chkrq", "j_chkrq"},
+             {"xxyf", "j_yfje"}, {"xxsf", "j_sfje"}, {"aName", "a_name"}, {"gldjh2", "gl_djh2"}});
+  SetFields(v, g, {{"ghsBh", "ghs_sn"}});
   SupplierBlock(v, g);
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["j_yfje"]));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["j_sfje"]));
+  SetFields(v, h, {{"yf", "j_yfje", As::Upper}, {"sf", "j_sfje", As::Upper}});
 }
 
 void SalesOrder(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xsd"), QStringLiteral("gl_djh"), number);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["ls_xsrq"]);
-  v.set(QStringLiteral("Note"), h["ls_note"]);
-  v.set(QStringLiteral("checker"), h["ls_checker"]);
-  v.set(QStringLiteral("chkrq"), h["ls_chkrq"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("Kmmc"), h["ls_kmmc"]);
-  v.set(QStringLiteral("xxyf"), h["ls_yfje"]);
-  v.set(QStringLiteral("xxsf"), h["ls_sfje"]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
-  v.set(QStringLiteral("gldjh2"), h["gl_djh2"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"checker", "ls_checker"},
+             {"chkrq", "ls_chkrq"}, {"uName", "u_name"}, {"Kmmc", "ls_kmmc"}, {"xxyf", "ls_yfje"},
+             {"xxsf", "ls_sfje"}, {"aName", "a_name"}, {"gldjh2", "gl_djh2"}});
   // An order moves no balance: both figures are the partner's latest balance.
   const QString b = GetPartnerBalanceNow(h["kh_sn"], QStringLiteral("kh"));
   v.set(QStringLiteral("khqk"), b);
   v.set(QStringLiteral("ljqkje"), b);
   CustomerBlock(v, Customer(h["kh_sn"]));
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(h["ls_yfje"]));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(h["ls_sfje"]));
+  SetFields(v, h, {{"yf", "ls_yfje", As::Upper}, {"sf", "ls_sfje", As::Upper}});
 }
 
 // Split ("cf") and bundle ("kb") share one header layout: the goods split or bundled.
@@ -309,33 +271,23 @@ void SplitOrBundle(TPrintVars& v, const QString& number, const QString& p) {
                              " where h.gl_djh=? order by h.id desc limit 1")
                   .arg(p),
               {number});
-  const QByteArray pp = p.toLatin1();
   Company(v);
-  v.set(QStringLiteral("jhDate"), h[(pp + "_" + pp + "rq").constData()]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("gName"), h["g_name"]);
-  v.set(QStringLiteral("gSn"), h["g_sn"]);
-  v.set(QStringLiteral("dwName"), h["dw_name"]);
-  v.set(QStringLiteral("ggName"), h["gg_name"]);
-  v.set(QStringLiteral("colorName"), h["color_name"]);
-  v.set(QStringLiteral("cfCbj"), h[(pp + "_cbj").constData()]);
-  v.set(QStringLiteral("cfSl"), h[(pp + "_sl").constData()]);
-  v.set(QStringLiteral("cfZje"), h["zje_"]);
-  v.set(QStringLiteral("cfNote"), h[(pp + "_note").constData()]);
+  SetFields(v, h,
+            {{"jhDate", "%_%rq"}, {"aName", "a_name"}, {"ckName", "ck_name"}, {"uName", "u_name"},
+             {"gName", "g_name"}, {"gSn", "g_sn"}, {"dwName", "dw_name"}, {"ggName", "gg_name"},
+             {"colorName", "color_name"}, {"cfCbj", "%_cbj"}, {"cfSl", "%_sl"}, {"cfZje", "zje_"},
+             {"cfNote", "%_note"}},
+            p.toLatin1());
 }
 
 // Loss ("bs") and overflow ("by").
 void LossOrOverflow(TPrintVars& v, const QString& number, const QString& p, const QString& title) {
   const Row h = Header(QStringLiteral("tzb_%1d").arg(p), QStringLiteral("gl_djh"), number);
-  const QByteArray pp = p.toLatin1();
   v.set(QStringLiteral("title"), title);
-  v.set(QStringLiteral("jhDate"), h[(pp + "_" + pp + "rq").constData()]);
-  v.set(QStringLiteral("aName"), h["a_name"]);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("dNote"), h[(pp + "_note").constData()]);
+  SetFields(v, h,
+            {{"jhDate", "%_%rq"}, {"aName", "a_name"}, {"ckName", "ck_name"}, {"uName", "u_name"},
+             {"dNote", "%_note"}},
+            p.toLatin1());
   Company(v);
 }
 
@@ -343,9 +295,7 @@ void Stocktaking(TPrintVars& v, const QString& number) {
   const Row h(QStringLiteral("select h.*, k.ck_name from tzb_kcpd h left join tzb_ckxx k on k.ck_sn=h.ck_sn"
                              " where h.gl_djh=? order by h.id limit 1"),
               {number});
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["pd_rq"]);
-  v.set(QStringLiteral("Note"), h["pd_note"]);
+  SetFields(v, h, {{"ckName", "ck_name"}, {"jhDate", "pd_rq"}, {"Note", "pd_note"}});
   Company(v);
 }
 
@@ -358,10 +308,7 @@ void CustomerLoan(TPrintVars& v, const QString& number) {
   Company(v);
   v.set(QStringLiteral("djName"),
         number.startsWith(QLatin1String("HH")) ? QStringLiteral("还货") : QStringLiteral("借货"));
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("jhDate"), h["jh_rq"]);
-  v.set(QStringLiteral("Note"), h["jh_note"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
+  SetFields(v, h, {{"ckName", "ck_name"}, {"jhDate", "jh_rq"}, {"Note", "jh_note"}, {"uName", "u_name"}});
   CustomerBlock(v, h, false);
 }
 
@@ -371,39 +318,26 @@ void Processing(TPrintVars& v, const QString& number) {
                              " coalesce(sum(jg_bfsl),0) as bfsl from tzb_scjgdlb where gl_djh=?"),
               {number});
   Company(v, false);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("jhDate"), h["jg_scrq"]);
-  v.set(QStringLiteral("deName"), h["de_name"]);
-  v.set(QStringLiteral("Note"), h["jg_note"]);
-  v.set(QStringLiteral("zsl"), s["zsl"]);
-  v.set(QStringLiteral("zcb"), s["zcb"]);
-  v.set(QStringLiteral("bfsl"), s["bfsl"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "jg_scrq"}, {"deName", "de_name"},
+             {"Note", "jg_note"}});
+  SetFields(v, s, {{"zsl", "zsl"}, {"zcb", "zcb"}, {"bfsl", "bfsl"}});
 }
 
 void ProductionReceipt(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_scrkd"), QStringLiteral("gl_djh"), number, true);
   Company(v, false);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("jhDate"), h["sc_rq"]);
-  v.set(QStringLiteral("deName"), h["de_name"]);
-  v.set(QStringLiteral("checker"), h["sc_checker"]);
-  v.set(QStringLiteral("chkrq"), h["sc_chkrq"]);
-  v.set(QStringLiteral("Note"), h["sc_note"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "sc_rq"}, {"deName", "de_name"},
+             {"checker", "sc_checker"}, {"chkrq", "sc_chkrq"}, {"Note", "sc_note"}});
 }
 
 void Requisition(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_bmlyd"), QStringLiteral("gl_djh"), number, true);
   Company(v);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("jhDate"), h["ly_rq"]);
-  v.set(QStringLiteral("deName"), h["de_name"]);
-  v.set(QStringLiteral("checker"), h["ly_checker"]);
-  v.set(QStringLiteral("chkrq"), h["ly_chkrq"]);
-  v.set(QStringLiteral("Note"), h["ly_note"]);
-  v.set(QStringLiteral("chker"), h["ly_checker"]);
+  SetFields(v, h,
+            {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "ly_rq"}, {"deName", "de_name"},
+             {"checker", "ly_checker"}, {"chkrq", "ly_chkrq"}, {"Note", "ly_note"}, {"chker", "ly_checker"}});
 }
 
 void OutsourcedOrder(TPrintVars& v, const QString& number) {
@@ -416,12 +350,8 @@ void OutsourcedOrder(TPrintVars& v, const QString& number) {
                              " from tzb_wfjgd where gl_djh=?"),
               {number});
   v.set(QStringLiteral("gldjh"), number);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("jhDate"), h["wf_fdrq"]);
-  v.set(QStringLiteral("de_name"), h["de_name"]);
-  v.set(QStringLiteral("Note"), h["wf_note"]);
-  v.set(QStringLiteral("zsl"), s["zsl"]);
-  v.set(QStringLiteral("zfy"), s["zfy"]);
+  SetFields(v, h, {{"uName", "u_name"}, {"jhDate", "wf_fdrq"}, {"de_name", "de_name"}, {"Note", "wf_note"}});
+  SetFields(v, s, {{"zsl", "zsl"}, {"zfy", "zfy"}});
   SupplierBlock(v, h);
   Company(v);
 }
@@ -441,11 +371,9 @@ void OutsourcedReceipt(TPrintVars& v, const QString& number) {
                   " where r.gl_djh=? order by r.id limit 1"),
               {number});
   v.set(QStringLiteral("gldjh"), number);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("de_name"), h["de_name"]);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("Note"), h["ws_note"]);
-  v.set(QStringLiteral("jhDate"), h["ws_shrq"]);
+  SetFields(v, h,
+            {{"uName", "u_name"}, {"de_name", "de_name"}, {"ckName", "ck_name"}, {"Note", "ws_note"},
+             {"jhDate", "ws_shrq"}});
   SupplierBlock(v, h);
   Company(v);
 }
@@ -453,10 +381,7 @@ void OutsourcedReceipt(TPrintVars& v, const QString& number) {
 void OutsourcedAdjustment(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_wftzd"), QStringLiteral("gl_djh"), number);
   v.set(QStringLiteral("gldjh"), number);
-  v.set(QStringLiteral("uName"), h["u_name"]);
-  v.set(QStringLiteral("jhDate"), h["wt_rq"]);
-  v.set(QStringLiteral("ckName"), h["ck_name"]);
-  v.set(QStringLiteral("Note"), h["wt_note"]);
+  SetFields(v, h, {{"uName", "u_name"}, {"jhDate", "wt_rq"}, {"ckName", "ck_name"}, {"Note", "wt_note"}});
   SupplierBlock(v, Supplier(h["ghs_sn"]));
   Company(v);
 }
