@@ -7,6 +7,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
+#include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
@@ -58,23 +59,25 @@ void postMoneyDoc(const QString& docNo, const MoneyKind& k) {
 
   const double before = GetPartnerBalance(partner, type, QStringLiteral("0"), R).toDouble();
   const double provisional = before - amount;
-  InsertRow("tzb_ysyfk", {{"k_ghskh", partner},
-                          {"a_name", d.field(QStringLiteral("a_name"))},
-                          {"u_sn", d.field(QStringLiteral("u_sn"))},
-                          {"k_fkfs", d.field(QStringLiteral("k_fkfs"))},
-                          {"k_sfje", amount},
-                          {"k_yhje", d.num(QStringLiteral("k_yhje"))},
-                          {"k_qcje", d.num(QStringLiteral("k_qcje"))},
-                          {"k_yfje", d.num(QStringLiteral("k_yfje"))},
-                          {"k_type", d.field(QStringLiteral("k_type"))},
-                          {"k_djlx", d.field(QStringLiteral("k_djlx"))},
-                          {"k_djtxt", d.field(QStringLiteral("k_djtxt"))},
-                          {"k_note", d.field(QStringLiteral("k_note"))},
-                          {"k_flag", d.field(QStringLiteral("k_flag"))},
-                          {"gl_djh2", d.field(QStringLiteral("gl_djh2"))},
-                          {"k_rq", R},
-                          {"gl_djh", docNo},
-                          {"k_ljje", provisional}});
+  PartnerRow row;
+  row.partner = partner;
+  row.op = d.field(QStringLiteral("a_name"));
+  row.clerkSn = d.field(QStringLiteral("u_sn"));
+  row.account = d.field(QStringLiteral("k_fkfs"));
+  row.paid = amount;
+  row.discount = d.num(QStringLiteral("k_yhje"));
+  row.opening = d.num(QStringLiteral("k_qcje"));
+  row.due = d.num(QStringLiteral("k_yfje"));
+  row.type = d.field(QStringLiteral("k_type"));
+  row.kind = d.field(QStringLiteral("k_djlx"));
+  row.kindText = d.field(QStringLiteral("k_djtxt"));
+  row.note = d.field(QStringLiteral("k_note"));
+  row.flag = d.field(QStringLiteral("k_flag"));
+  row.link = d.field(QStringLiteral("gl_djh2"));
+  row.date = R;
+  row.docNo = docNo;
+  row.running = provisional;
+  InsertPartnerRow(row);
   Checkpoint("money.ledger");
 
   if (roundOff != 0) {
@@ -145,19 +148,19 @@ void postMoneyDoc(const QString& docNo, const MoneyKind& k) {
 
   ExecSql(QStringLiteral("update tzb_ysyfk_dj set k_check=1, k_checker=?, k_chkrq=? where gl_djh=?"), {OP, T, docNo});
   const QString account = d.text(QStringLiteral("k_fkfs"));
-  InsertRow("tzb_xjyh", {{"xj_rq", R},
-                         {"gl_djh", docNo},
-                         {"xj_dlx", u(k.cashText)},
-                         {"xj_je", k.cashSign * amount},
-                         {"u_name", d.text(QStringLiteral("clerk_name"))},
-                         {"ghs_name", d.text(QStringLiteral("partner_name"))},
-                         {"ghs_sn", partner},
-                         {"ck_name", QString()},
-                         {"xj_kmmc", account},
-                         {"xj_note", d.field(QStringLiteral("k_note"))},
-                         {"a_name", d.field(QStringLiteral("a_name"))},
-                         {"xj_chk", QStringLiteral("1")},
-                         {"xj_ljje", 0}});
+  CashRow cash;
+  cash.date = R;
+  cash.docNo = docNo;
+  cash.kindText = u(k.cashText);
+  cash.amount = k.cashSign * amount;
+  cash.clerkName = d.text(QStringLiteral("clerk_name"));
+  cash.partnerName = d.text(QStringLiteral("partner_name"));
+  cash.partnerSn = partner;
+  cash.account = account;
+  cash.note = d.field(QStringLiteral("k_note"));
+  cash.op = d.field(QStringLiteral("a_name"));
+  // The account's balances follow once the log line is written.
+  InsertCashRow(cash);
   Checkpoint("money.cash");
   WriteLog(u(k.logHead) + d.text(QStringLiteral("partner_name")) + QStringLiteral("，金额：") +
            VariantText(QVariant(amount)));

@@ -110,6 +110,20 @@ QString GoodsJoinSql() {
   return QStringLiteral(" left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) ");
 }
 
+void AddProductionPlanRow(const QString& docNo, const QString& expected, const QString& op) {
+  InsertRow("tzb_planpd", {{"gl_djh", docNo},
+                           {"g_sn", QString()},
+                           {"plan_yqrq", expected},
+                           {"plan_jhrq", QString()},
+                           {"plan_sort", 0},
+                           {"plan_note", QString()},
+                           {"id2", 0},
+                           {"a_name", op},
+                           {"plan_down", QStringLiteral("下移")},
+                           {"plan_up", QStringLiteral("上移")},
+                           {"plan_flag", 0}});
+}
+
 void PostFreightAndPacking(const QString& docNo, const QString& date, const QString& op, const QString& clerkSn,
                            const QString& clerkName, const QString& docText, const QString& partnerSn,
                            const QString& partnerName, const QString& account, double freight, double packing) {

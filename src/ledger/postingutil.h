@@ -70,6 +70,10 @@ void ChangeStock(const QString& goods, const QString& warehouse, double dSl, dou
 QString GoodsColumnsSql();
 QString GoodsJoinSql();
 
+// A production-plan row for a document (sale or purchase receipt) with its expected date; the
+// plan order is filled in afterwards.
+void AddProductionPlanRow(const QString& docNo, const QString& expected, const QString& op);
+
 // Freight and packing paid by this company: an expense row and a cash payment for each
 // amount above 0, then the account's balances from the date on.
 void PostFreightAndPacking(const QString& docNo, const QString& date, const QString& op, const QString& clerkSn,

@@ -8,6 +8,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
+#include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -67,71 +68,6 @@ void updatePurchasedGoods(const QString& goods, double stockIn, int useDelta, do
   ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {unitPrice, goods});
 }
 
-struct PurchaseMoney {
-  QString docNo, date, account, note, kind, kindText, fpNo;
-  double paid = 0, ledgerDue = 0, invoiced = 0;
-};
-
-// Cash journal, supplier ledger and invoice ledger rows of a receipt or return.
-void postPurchaseMoney(const TQuery& h, const PurchaseMoney& m, const QString& cashText) {
-  const TSessionState& s = Session();
-  const QString OP = s.CurOperatorName;
-  const QString supplier = h.text(QStringLiteral("ghs_sn"));
-  InsertRow("tzb_xjyh", {{"xj_rq", m.date},
-                         {"gl_djh", m.docNo},
-                         {"xj_dlx", cashText},
-                         {"xj_je", -m.paid},
-                         {"u_name", h.text(QStringLiteral("clerk_name"))},
-                         {"ghs_name", h.text(QStringLiteral("partner_name"))},
-                         {"ghs_sn", supplier},
-                         {"ck_name", h.text(QStringLiteral("wh_name"))},
-                         {"xj_kmmc", m.account},
-                         {"xj_note", m.note},
-                         {"a_name", OP},
-                         {"xj_chk", QStringLiteral("1")},
-                         {"xj_ljje", 0}});
-  RecalcAccountBalances(m.account, m.date);
-  InsertRow("tzb_ysyfk", {{"k_ghskh", supplier},
-                          {"a_name", OP},
-                          {"u_sn", h.text(QStringLiteral("u_sn"))},
-                          {"k_fkfs", m.account},
-                          {"k_sfje", m.paid},
-                          {"k_yhje", 0},
-                          {"k_qcje", 0},
-                          {"k_yfje", m.ledgerDue},
-                          {"k_type", QStringLiteral("ghs")},
-                          {"k_djlx", m.kind},
-                          {"k_djtxt", m.kindText},
-                          {"k_note", m.note},
-                          {"k_flag", 1},
-                          {"k_rq", m.date},
-                          {"gl_djh", m.docNo},
-                          {"k_ljje", 0}});
-  RecalcPartnerBalances(supplier, QStringLiteral("ghs"), m.date);
-  if (IsTrueText(s.InvoicesEnabled)) {
-    InsertRow("tzb_fpdjb", {{"fp_ghskh", supplier},
-                            {"a_name", OP},
-                            {"u_sn", h.text(QStringLiteral("u_sn"))},
-                            {"fp_sfje", m.paid},
-                            {"fp_qcje", 0},
-                            {"fp_yfje", m.ledgerDue},
-                            {"fp_kpje", m.invoiced},
-                            {"fp_no", m.fpNo},
-                            {"fp_type", QStringLiteral("ghs")},
-                            {"fp_djlx", m.kind},
-                            {"fp_djtxt", m.kindText},
-                            {"fp_note", m.note},
-                            {"fp_flag", 1},
-                            {"fp_rq", m.date},
-                            {"gl_djh", m.docNo},
-                            {"fp_check", 1},
-                            {"fp_checker", OP},
-                            {"fp_chkrq", m.date},
-                            {"fp_ljje", 0}});
-    RecalcInvoiceBalances(supplier, QStringLiteral("ghs"), m.date);
-  }
-}
-
 }  // namespace
 
 // ======================================================================= receipt
@@ -150,19 +86,19 @@ void PostPurchaseReceipt(const QString& docNo) {
   const QString clerkName = h.text(QStringLiteral("clerk_name"));
   const QString note = h.text(QStringLiteral("j_note"));
 
-  PurchaseMoney m;
-  m.docNo = docNo;
-  m.date = D;
+  DocumentMoney m = HeaderMoney(h, QStringLiteral("ghs_sn"), QStringLiteral("ghs"), docNo, D);
   m.account = h.text(QStringLiteral("j_kmmc"));
   m.note = note;
+  m.cashText = QStringLiteral("采购进货");
   m.kind = QStringLiteral("CJ");
   m.kindText = QStringLiteral("采购进货单");
   m.paid = h.num(QStringLiteral("j_sfje"));
+  m.cashAmount = -m.paid;
   // Settlement mode 0 settles the receipt by the amount paid: no payable arises.
   m.ledgerDue = h.integer(QStringLiteral("j_jsfs")) != 0 ? h.num(QStringLiteral("j_yfje")) : m.paid;
   m.invoiced = h.num(QStringLiteral("j_fpje"));
-  m.fpNo = h.text(QStringLiteral("j_fpno"));
-  postPurchaseMoney(h, m, QStringLiteral("采购进货"));
+  m.invoiceNo = h.text(QStringLiteral("j_fpno"));
+  PostDocumentMoney(m);
   Checkpoint("receipt.money");
 
   if (h.text(QStringLiteral("j_yffs")) == kOurFreight)
@@ -264,17 +200,7 @@ void PostPurchaseReceipt(const QString& docNo) {
 
   if (IsTrueText(s.ProductionPlanEnabled)) {
     const QString expected = h.text(QStringLiteral("j_dhdid"));
-    InsertRow("tzb_planpd", {{"gl_djh", docNo},
-                             {"g_sn", QString()},
-                             {"plan_yqrq", expected},
-                             {"plan_jhrq", QString()},
-                             {"plan_sort", 0},
-                             {"plan_note", QString()},
-                             {"id2", 0},
-                             {"a_name", OP},
-                             {"plan_down", QStringLiteral("下移")},
-                             {"plan_up", QStringLiteral("上移")},
-                             {"plan_flag", 0}});
+    AddProductionPlanRow(docNo, expected, OP);
     ExecSql(QStringLiteral("update tzb_planpd set plan_sort=id where coalesce(plan_sort,0)=0"));
     if (!IsTrueText(s.GoodsReceiptEnabled))
       ExecSql(QStringLiteral("update tzb_jhsp set t_scrq=? where j_sn=?"), {D, docNo});
@@ -305,18 +231,18 @@ void PostPurchaseReturn(const QString& docNo) {
   const QString note = h.text(QStringLiteral("th_note"));
 
   IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
-  PurchaseMoney m;
-  m.docNo = docNo;
-  m.date = D;
+  DocumentMoney m = HeaderMoney(h, QStringLiteral("ghs_sn"), QStringLiteral("ghs"), docNo, D);
   m.account = h.text(QStringLiteral("th_kmmc"));
   m.note = note;
+  m.cashText = QStringLiteral("采购退货");
   m.kind = QStringLiteral("CT");
   m.kindText = QStringLiteral("采购退货单");
   m.paid = h.num(QStringLiteral("th_sfje"));        // negative: money comes back
+  m.cashAmount = -m.paid;
   m.ledgerDue = h.num(QStringLiteral("th_yfje"));   // the settlement mode does not change a return
   m.invoiced = h.num(QStringLiteral("th_fpje"));
-  m.fpNo = h.text(QStringLiteral("th_fpno"));
-  postPurchaseMoney(h, m, QStringLiteral("采购退货"));
+  m.invoiceNo = h.text(QStringLiteral("th_fpno"));
+  PostDocumentMoney(m);
   Checkpoint("preturn.money");
 
   if (FifoCosting()) {

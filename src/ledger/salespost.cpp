@@ -9,6 +9,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
+#include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -70,62 +71,19 @@ void PostSalesDoc(const QString& docNo) {
 
   IncClerkSalesUse(h.text(QStringLiteral("u_sn")));
 
-  InsertRow("tzb_xjyh", {{"xj_rq", D},
-                         {"gl_djh", docNo},
-                         {"xj_dlx", QStringLiteral("商品销售")},
-                         {"xj_je", paid},
-                         {"u_name", clerkName},
-                         {"ghs_name", customerName},
-                         {"ghs_sn", customer},
-                         {"ck_name", warehouseName},
-                         {"xj_kmmc", account},
-                         {"xj_note", note},
-                         {"a_name", OP},
-                         {"xj_chk", QStringLiteral("1")},
-                         {"xj_ljje", 0}});
-  RecalcAccountBalances(account, D);
-  Checkpoint("sales.cash");
-
-  InsertRow("tzb_ysyfk", {{"k_ghskh", customer},
-                          {"a_name", OP},
-                          {"u_sn", h.text(QStringLiteral("u_sn"))},
-                          {"k_fkfs", account},
-                          {"k_sfje", paid},
-                          {"k_yhje", 0},
-                          {"k_qcje", 0},
-                          {"k_yfje", ledgerDue},
-                          {"k_type", QStringLiteral("kh")},
-                          {"k_djlx", QStringLiteral("XS")},
-                          {"k_djtxt", QStringLiteral("商品销售单")},
-                          {"k_note", note},
-                          {"k_flag", 1},
-                          {"k_rq", D},
-                          {"gl_djh", docNo},
-                          {"k_ljje", 0}});
-  RecalcPartnerBalances(customer, QStringLiteral("kh"), D);
-
-  if (IsTrueText(s.InvoicesEnabled)) {
-    InsertRow("tzb_fpdjb", {{"fp_ghskh", customer},
-                            {"a_name", OP},
-                            {"u_sn", h.text(QStringLiteral("u_sn"))},
-                            {"fp_sfje", paid},
-                            {"fp_qcje", 0},
-                            {"fp_yfje", ledgerDue},
-                            {"fp_kpje", h.num(QStringLiteral("ls_fpje"))},
-                            {"fp_no", h.text(QStringLiteral("ls_fpno"))},
-                            {"fp_type", QStringLiteral("kh")},
-                            {"fp_djlx", QStringLiteral("XS")},
-                            {"fp_djtxt", QStringLiteral("商品销售单")},
-                            {"fp_note", note},
-                            {"fp_flag", 1},
-                            {"fp_rq", D},
-                            {"gl_djh", docNo},
-                            {"fp_check", 1},
-                            {"fp_checker", OP},
-                            {"fp_chkrq", D},
-                            {"fp_ljje", 0}});
-    RecalcInvoiceBalances(customer, QStringLiteral("kh"), D);
-  }
+  DocumentMoney m = HeaderMoney(h, QStringLiteral("kh_sn"), QStringLiteral("kh"), docNo, D);
+  m.account = account;
+  m.note = note;
+  m.cashText = QStringLiteral("商品销售");
+  m.cashAmount = paid;
+  m.kind = QStringLiteral("XS");
+  m.kindText = QStringLiteral("商品销售单");
+  m.paid = paid;
+  m.ledgerDue = ledgerDue;
+  m.invoiced = h.num(QStringLiteral("ls_fpje"));
+  m.invoiceNo = h.text(QStringLiteral("ls_fpno"));
+  m.cashCheckpoint = "sales.cash";
+  PostDocumentMoney(m);
 
   if (h.text(QStringLiteral("ls_yffs")) == kOurFreight)
     PostFreightAndPacking(docNo, D, OP, h.text(QStringLiteral("u_sn")), clerkName, QStringLiteral("销售单"), customer,
@@ -269,17 +227,7 @@ void PostSalesDoc(const QString& docNo) {
                                      {docNo})
                              .isEmpty();
     if (hasBom)
-      InsertRow("tzb_planpd", {{"gl_djh", docNo},
-                               {"g_sn", QString()},
-                               {"plan_yqrq", h.text(QStringLiteral("ls_ckrq"))},
-                               {"plan_jhrq", QString()},
-                               {"plan_sort", 0},
-                               {"plan_note", QString()},
-                               {"id2", 0},
-                               {"a_name", OP},
-                               {"plan_down", QStringLiteral("下移")},
-                               {"plan_up", QStringLiteral("上移")},
-                               {"plan_flag", 0}});
+      AddProductionPlanRow(docNo, h.text(QStringLiteral("ls_ckrq")), OP);
     ExecSql(QStringLiteral("update tzb_planpd set plan_sort=id where coalesce(plan_sort,0)=0"));
     if (!IsTrueText(s.GoodsIssueEnabled))
       ExecSql(QStringLiteral("update tzb_lsxssp set t_jhrq=? where gl_djh=?"), {D, docNo});
@@ -329,61 +277,18 @@ void PostSalesReturn(const QString& docNo) {
 
   IncClerkSalesUse(h.text(QStringLiteral("u_sn")));
 
-  InsertRow("tzb_xjyh", {{"xj_rq", D},
-                         {"gl_djh", docNo},
-                         {"xj_dlx", QStringLiteral("顾客退货")},
-                         {"xj_je", paid},
-                         {"u_name", clerkName},
-                         {"ghs_name", customerName},
-                         {"ghs_sn", customer},
-                         {"ck_name", warehouseName},
-                         {"xj_kmmc", account},
-                         {"xj_note", note},
-                         {"a_name", OP},
-                         {"xj_chk", QStringLiteral("1")},
-                         {"xj_ljje", 0}});
-  RecalcAccountBalances(account, D);
-
-  InsertRow("tzb_ysyfk", {{"k_ghskh", customer},
-                          {"a_name", OP},
-                          {"u_sn", h.text(QStringLiteral("u_sn"))},
-                          {"k_fkfs", account},
-                          {"k_sfje", paid},
-                          {"k_yhje", 0},
-                          {"k_qcje", 0},
-                          {"k_yfje", due},
-                          {"k_type", QStringLiteral("kh")},
-                          {"k_djlx", QStringLiteral("XT")},
-                          {"k_djtxt", QStringLiteral("顾客退货单")},
-                          {"k_note", note},
-                          {"k_flag", 1},
-                          {"k_rq", D},
-                          {"gl_djh", docNo},
-                          {"k_ljje", 0}});
-  RecalcPartnerBalances(customer, QStringLiteral("kh"), D);
-
-  if (IsTrueText(s.InvoicesEnabled)) {
-    InsertRow("tzb_fpdjb", {{"fp_ghskh", customer},
-                            {"a_name", OP},
-                            {"u_sn", h.text(QStringLiteral("u_sn"))},
-                            {"fp_sfje", paid},
-                            {"fp_qcje", 0},
-                            {"fp_yfje", due},
-                            {"fp_kpje", h.num(QStringLiteral("th_fpje"))},
-                            {"fp_no", h.text(QStringLiteral("th_fpno"))},
-                            {"fp_type", QStringLiteral("kh")},
-                            {"fp_djlx", QStringLiteral("XT")},
-                            {"fp_djtxt", QStringLiteral("顾客退货单")},
-                            {"fp_note", note},
-                            {"fp_flag", 1},
-                            {"fp_rq", D},
-                            {"gl_djh", docNo},
-                            {"fp_check", 1},
-                            {"fp_checker", OP},
-                            {"fp_chkrq", D},
-                            {"fp_ljje", 0}});
-    RecalcInvoiceBalances(customer, QStringLiteral("kh"), D);
-  }
+  DocumentMoney m = HeaderMoney(h, QStringLiteral("kh_sn"), QStringLiteral("kh"), docNo, D);
+  m.account = account;
+  m.note = note;
+  m.cashText = QStringLiteral("顾客退货");
+  m.cashAmount = paid;
+  m.kind = QStringLiteral("XT");
+  m.kindText = QStringLiteral("顾客退货单");
+  m.paid = paid;
+  m.ledgerDue = due;
+  m.invoiced = h.num(QStringLiteral("th_fpje"));
+  m.invoiceNo = h.text(QStringLiteral("th_fpno"));
+  PostDocumentMoney(m);
   Checkpoint("return.money");
 
   const bool fifo = FifoCosting();

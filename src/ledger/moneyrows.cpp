@@ -1,0 +1,145 @@
+#include "ledger/moneyrows.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/balances.h"
+#include "ledger/postingutil.h"
+
+namespace posting {
+
+void InsertCashRow(const CashRow& r) {
+  InsertRow("tzb_xjyh", {{"xj_rq", r.date},
+                         {"gl_djh", r.docNo},
+                         {"xj_dlx", r.kindText},
+                         {"xj_je", r.amount},
+                         {"u_name", r.clerkName},
+                         {"ghs_name", r.partnerName},
+                         {"ghs_sn", r.partnerSn},
+                         {"ck_name", r.warehouseName},
+                         {"xj_kmmc", r.account},
+                         {"xj_note", r.note},
+                         {"a_name", r.op},
+                         {"xj_chk", QStringLiteral("1")},
+                         {"xj_ljje", 0}});
+}
+
+void WriteCashRow(const CashRow& r) {
+  InsertCashRow(r);
+  RecalcAccountBalances(r.account, r.date);
+}
+
+qint64 InsertPartnerRow(const PartnerRow& r) {
+  Fields f{{"k_ghskh", r.partner},
+           {"a_name", r.op},
+           {"u_sn", r.clerkSn},
+           {"k_fkfs", r.account},
+           {"k_sfje", r.paid},
+           {"k_yhje", r.discount},
+           {"k_qcje", r.opening},
+           {"k_yfje", r.due},
+           {"k_type", r.type},
+           {"k_djlx", r.kind},
+           {"k_djtxt", r.kindText},
+           {"k_note", r.note},
+           {"k_flag", r.flag}};
+  if (r.link) f.append({"gl_djh2", *r.link});
+  f.append({"k_rq", r.date});
+  f.append({"gl_djh", r.docNo});
+  f.append({"k_ljje", r.running});
+  return InsertRow("tzb_ysyfk", f);
+}
+
+void WritePartnerLedgerRow(const PartnerRow& r) {
+  InsertPartnerRow(r);
+  RecalcPartnerBalances(r.partner, r.type.toString(), r.date);
+}
+
+void WriteInvoiceRow(const InvoiceRow& r) {
+  InsertRow("tzb_fpdjb", {{"fp_ghskh", r.partner},
+                          {"a_name", r.op},
+                          {"u_sn", r.clerkSn},
+                          {"fp_sfje", r.paid},
+                          {"fp_qcje", 0},
+                          {"fp_yfje", r.due},
+                          {"fp_kpje", r.invoiced},
+                          {"fp_no", r.invoiceNo},
+                          {"fp_type", r.type},
+                          {"fp_djlx", r.kind},
+                          {"fp_djtxt", r.kindText},
+                          {"fp_note", r.note},
+                          {"fp_flag", 1},
+                          {"fp_rq", r.date},
+                          {"gl_djh", r.docNo},
+                          {"fp_check", 1},
+                          {"fp_checker", r.op},
+                          {"fp_chkrq", r.date},
+                          {"fp_ljje", 0}});
+  RecalcInvoiceBalances(r.partner, r.type, r.date);
+}
+
+void PostDocumentMoney(const DocumentMoney& m) {
+  CashRow cash;
+  cash.date = m.date;
+  cash.docNo = m.docNo;
+  cash.kindText = m.cashText;
+  cash.amount = m.cashAmount;
+  cash.clerkName = m.clerkName;
+  cash.partnerName = m.partnerName;
+  cash.partnerSn = m.partner;
+  cash.warehouseName = m.warehouseName;
+  cash.account = m.account;
+  cash.note = m.note;
+  cash.op = m.op;
+  WriteCashRow(cash);
+  if (m.cashCheckpoint) Checkpoint(m.cashCheckpoint);
+
+  PartnerRow p;
+  p.partner = m.partner;
+  p.op = m.op;
+  p.clerkSn = m.clerkSn;
+  p.account = m.account;
+  p.paid = m.paid;
+  p.due = m.ledgerDue;
+  p.type = m.partnerType;
+  p.kind = m.kind;
+  p.kindText = m.kindText;
+  p.note = m.note;
+  p.date = m.date;
+  p.docNo = m.docNo;
+  WritePartnerLedgerRow(p);
+
+  if (IsTrueText(Session().InvoicesEnabled)) {
+    InvoiceRow inv;
+    inv.partner = m.partner;
+    inv.op = m.op;
+    inv.clerkSn = m.clerkSn;
+    inv.paid = m.paid;
+    inv.due = m.ledgerDue;
+    inv.invoiced = m.invoiced;
+    inv.invoiceNo = m.invoiceNo;
+    inv.type = m.partnerType;
+    inv.kind = m.kind;
+    inv.kindText = m.kindText;
+    inv.note = m.note;
+    inv.date = m.date;
+    inv.docNo = m.docNo;
+    WriteInvoiceRow(inv);
+  }
+}
+
+DocumentMoney HeaderMoney(const TQuery& h, const QString& partnerColumn, const QString& partnerType,
+                          const QString& docNo, const QString& date) {
+  DocumentMoney m;
+  m.docNo = docNo;
+  m.date = date;
+  m.op = Session().CurOperatorName;
+  m.partner = h.text(partnerColumn);
+  m.partnerType = partnerType;
+  m.partnerName = h.text(QStringLiteral("partner_name"));
+  m.clerkSn = h.text(QStringLiteral("u_sn"));
+  m.clerkName = h.text(QStringLiteral("clerk_name"));
+  m.warehouseName = h.text(QStringLiteral("wh_name"));
+  return m;
+}
+
+}  // namespace posting
