@@ -1,5 +1,7 @@
 #include "platform/gridlayout.h"
 
+#include "platform/widgets.h"
+
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -170,10 +172,8 @@ TF_GridMsg::TF_GridMsg() {
   root->addLayout(line);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  btnOK->setAutoDefault(false);
-  btnCancel->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("退出(Esc)"), this);
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
   root->addLayout(buttons);

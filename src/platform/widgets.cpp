@@ -169,3 +169,9 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent* e) {
   showText(displayText());
   QLineEdit::focusOutEvent(e);
 }
+
+QPushButton* MakeButton(const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setAutoDefault(false);
+  return b;
+}

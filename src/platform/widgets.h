@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 
 // A combo box whose items show a name and carry a key (a serial such as a customer's or a
 // handler's). The "all" entry of a list carries the key "-1". Items added without a key
@@ -89,3 +90,7 @@ private:
   bool updating_ = false;
   bool editing_ = false;
 };
+
+// A form button that never becomes the dialog's default: Enter belongs to the edit
+// fields (barcode scanners end with Enter), the buttons answer their own keys.
+QPushButton* MakeButton(const QString& text, QWidget* parent);

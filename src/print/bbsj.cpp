@@ -1,5 +1,7 @@
 #include "print/bbsj.h"
 
+#include "base/gridquery.h"
+
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "platform/apperror.h"
@@ -80,8 +82,7 @@ void TF_Bbsj::FormClose() { grid->clearData(); }
 void TF_Bbsj::loadList() {
   TQuery q;
   OpenReportCatalogue(q, comLx->currentIndex() - 1);
-  std::vector<QVariantList> rows = q.rows();
-  grid->setData(q.columns(), std::move(rows));
+  ShowQueryInGrid(grid, q);
   if (grid->rowCount() > 0) grid->setCurrentRow(0);
 }
 

@@ -1,5 +1,7 @@
 #include "print/prinsele.h"
 
+#include "platform/widgets.h"
+
 #include "base/session.h"
 #include "print/printmodal.h"
 
@@ -27,10 +29,8 @@ TF_PrinSele::TF_PrinSele(QWidget* owner) : QDialog(owner) {
   group->addButton(rPrin1);
   group->addButton(rPrin2);
   group->addButton(rPrin3);
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  btnOK->setAutoDefault(false);
-  btnCancel->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("退出(Esc)"), this);
   connect(rPrin1, &QRadioButton::clicked, this, [this] { rPrin1Click(); });
   connect(rPrin2, &QRadioButton::clicked, this, [this] { rPrin2Click(); });
   connect(rPrin3, &QRadioButton::clicked, this, [this] { rPrin3Click(); });

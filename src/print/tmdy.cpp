@@ -1,5 +1,8 @@
 #include "print/tmdy.h"
 
+#include "base/gridquery.h"
+#include "platform/widgets.h"
+
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -26,16 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* Button(const QString& text, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setAutoDefault(false);
-  return b;
-}
-
-void FillGrid(TDataGrid* grid, TQuery& q) {
-  std::vector<QVariantList> rows = q.rows();
-  grid->setData(q.columns(), std::move(rows));
-}
 }  // namespace
 
 TF_Tmdy::TF_Tmdy(QWidget* owner) : QDialog(owner) {
@@ -43,11 +36,11 @@ TF_Tmdy::TF_Tmdy(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("条码打印"));
   resize(820, 560);
 
-  btn_Modi = Button(QStringLiteral("修改"), this);
-  btn_Dele = Button(QStringLiteral("删除"), this);
-  btn_Prin = Button(QStringLiteral("打印"), this);
-  btn_Set = Button(QStringLiteral("条码设置"), this);
-  btn_Exit = Button(QStringLiteral("退出"), this);
+  btn_Modi = MakeButton(QStringLiteral("修改"), this);
+  btn_Dele = MakeButton(QStringLiteral("删除"), this);
+  btn_Prin = MakeButton(QStringLiteral("打印"), this);
+  btn_Set = MakeButton(QStringLiteral("条码设置"), this);
+  btn_Exit = MakeButton(QStringLiteral("退出"), this);
   auto* bar = new QHBoxLayout;
   for (QPushButton* b : {btn_Modi, btn_Dele, btn_Prin, btn_Set, btn_Exit}) bar->addWidget(b);
   bar->addStretch();
@@ -63,12 +56,12 @@ TF_Tmdy::TF_Tmdy(QWidget* owner) : QDialog(owner) {
     tgsn->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^") + cls + QStringLiteral("]*")), tgsn));
   }
-  btnSele = Button(QStringLiteral("..."), this);
+  btnSele = MakeButton(QStringLiteral("..."), this);
   btnSele->setFixedWidth(32);
   tsl = new QLineEdit(this);
   tsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), tsl));
   tsl->setFixedWidth(60);
-  btnAdd = Button(QStringLiteral("增加(F4)"), this);
+  btnAdd = MakeButton(QStringLiteral("增加(F4)"), this);
   auto* entry = new QHBoxLayout;
   entry->addWidget(new QLabel(QStringLiteral("输入要添加商品的相关信息进行查找(F2)："), this));
   entry->addWidget(tgsn, 1);
@@ -99,8 +92,8 @@ TF_Tmdy::TF_Tmdy(QWidget* owner) : QDialog(owner) {
   gridGoods->column(1).summary().setPrefix(QStringLiteral("商品合计:"));
   gridGoods->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
   gridGoods->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-  btnOK = Button(QStringLiteral("确定(F5)"), RzPanel_Goods);
-  btnCancel = Button(QStringLiteral("退出(Esc)"), RzPanel_Goods);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), RzPanel_Goods);
+  btnCancel = MakeButton(QStringLiteral("退出(Esc)"), RzPanel_Goods);
   auto* pickerButtons = new QHBoxLayout;
   pickerButtons->addWidget(new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), RzPanel_Goods), 1);
   pickerButtons->addWidget(btnOK);
@@ -159,13 +152,13 @@ void TF_Tmdy::FormClose() {
 void TF_Tmdy::reopenQueue() {
   TQuery q;
   OpenLabelQueue(q);
-  FillGrid(gridTm, q);
+  ShowQueryInGrid(gridTm, q);
 }
 
 void TF_Tmdy::reopenGoods() {
   TQuery q;
   OpenLabelGoods(q);
-  FillGrid(gridGoods, q);
+  ShowQueryInGrid(gridGoods, q);
   applyGoodsFilter();
 }
 
@@ -365,10 +358,8 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(const QString& goodsSn, int count, QWidget* owner) : 
   lblGoods->setStyleSheet(QStringLiteral("color: red;"));
   tsl = new QLineEdit(QString::number(count), this);
   tsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,4}")), tsl));
-  btnSave = new QPushButton(QStringLiteral("保存(F5)"), this);
-  btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  btnSave->setAutoDefault(false);
-  btnExit->setAutoDefault(false);
+  btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
   auto* lay = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "shell/backupform.h"
 
+#include "platform/widgets.h"
+
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -101,10 +103,8 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
   hl->addWidget(btnCloseHelp);
   pnlHelp->hide();
 
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  btnOK->setAutoDefault(false);
-  btnExit->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOK);

@@ -1,5 +1,7 @@
 #include "shell/guideform.h"
 
+#include "platform/widgets.h"
+
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -56,7 +58,6 @@ TF_Guide::TF_Guide(QWidget* owner) : QDialog(owner) {
     auto* cancel = new QPushButton(QStringLiteral("取消(Esc)"), p);
     buttons << cancel;
     for (QPushButton* b : buttons) {
-      b->setAutoDefault(false);
       row->addWidget(b);
     }
     connect(cancel, &QPushButton::clicked, this, [this] { btnExit1Click(); });
@@ -123,7 +124,7 @@ TF_Guide::TF_Guide(QWidget* owner) : QDialog(owner) {
   auto* b4 = new QWidget;
   auto* l4 = new QVBoxLayout(b4);
   for (int i = 0; i < 7; ++i) {
-    auto* b = new QPushButton(QString::fromUtf8(kSetCaptions[i]), b4);
+    auto* b = MakeButton(QString::fromUtf8(kSetCaptions[i]), b4);
     b->setObjectName(QStringLiteral("btnSet%1").arg(i + 1));
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, i] { btnSetClick(i + 1); });

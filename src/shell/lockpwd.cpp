@@ -1,5 +1,7 @@
 #include "shell/lockpwd.h"
 
+#include "platform/widgets.h"
+
 #include "base/session.h"
 #include "platform/dialogs.h"
 #include "shell/formhost.h"
@@ -44,8 +46,7 @@ TF_Xtsd::TF_Xtsd(QWidget* owner) : QDialog(owner) {
   lAdmin = new QLabel(this);
   tpwd = new QLineEdit(this);
   tpwd->setEchoMode(QLineEdit::Password);
-  btnOK = new QPushButton(QStringLiteral("解    锁(F5)"), this);
-  btnOK->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("解    锁(F5)"), this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("操作员："), this));
   row->addWidget(lAdmin);
@@ -120,10 +121,8 @@ TF_PwdModi::TF_PwdModi(QWidget* owner) : QDialog(owner) {
   for (QLineEdit* e : {tOldPwd, tnewpwd, tnewpwd2}) e->setEchoMode(QLineEdit::Password);
   tnewpwd->setValidator(NewPasswordValidator(tnewpwd));
   tnewpwd2->setValidator(NewPasswordValidator(tnewpwd2));
-  btnOK = new QPushButton(QStringLiteral("修改(F5)"), this);
-  btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  btnOK->setAutoDefault(false);
-  btnExit->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("修改(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* form = new QFormLayout;
   form->addRow(Label1, aname);
   form->addRow(Label3, tOldPwd);

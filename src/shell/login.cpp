@@ -35,10 +35,8 @@ TF_Login::TF_Login(QWidget* owner) : QDialog(owner) {
   tpwd->setEchoMode(QLineEdit::Password);
   lMsg = new QLabel(this);
   lMsg->setStyleSheet(QStringLiteral("color: #c00000;"));
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-  btnOK->setAutoDefault(false);
-  btnCancel->setAutoDefault(false);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("取消(Esc)"), this);
 
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0);

@@ -1,5 +1,7 @@
 #include "shell/pickers.h"
 
+#include "base/gridquery.h"
+
 #include "base/lookups.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -33,16 +35,6 @@ void RefuseSpecialChars(QLineEdit* e) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^") + cls + QStringLiteral("]*")), e));
 }
 
-void GridFromQuery(TDataGrid* grid, TQuery& q) {
-  std::vector<QVariantList> rows = q.rows();
-  grid->setData(q.columns(), std::move(rows));
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setAutoDefault(false);
-  return b;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- handler picker
@@ -53,7 +45,7 @@ TF_User2::TF_User2(const TPickerTarget& target, QWidget* owner) : QDialog(owner)
   resize(720, 420);
   tkey = new QLineEdit(this);
   RefuseSpecialChars(tkey);
-  auto* search = Button(QStringLiteral("查询"), this);
+  auto* search = MakeButton(QStringLiteral("查询"), this);
   grid = new TDataGrid(this);
   grid->addColumn(QStringLiteral("u_name"), QStringLiteral("员工姓名"), 100);
   grid->addColumn(QStringLiteral("u_duty"), QStringLiteral("所任职务"), 90);
@@ -64,10 +56,10 @@ TF_User2::TF_User2(const TPickerTarget& target, QWidget* owner) : QDialog(owner)
   TGridSummary& count = grid->column(0).summary();
   count.setKind(SummaryKind::Count);
   count.setPrefix(QStringLiteral("合计人数："));
-  btnOK = Button(QStringLiteral("确定(F5)"), this);
-  btnCancel = Button(QStringLiteral("取消(Esc)"), this);
-  btnAdd = Button(QStringLiteral("添加(F8)"), this);
-  btnModi = Button(QStringLiteral("修改(F9)"), this);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("取消(Esc)"), this);
+  btnAdd = MakeButton(QStringLiteral("添加(F8)"), this);
+  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("请输入员工信息查询："), this));
   top->addWidget(tkey, 1);
@@ -100,7 +92,7 @@ void TF_User2::FormActivate() {
   ApplyFormFont(this);
   TQuery q;
   OpenStaffForPicker(q);
-  GridFromQuery(grid, q);
+  ShowQueryInGrid(grid, q);
   const bool canEdit = HasRight(QStringLiteral("qtcz"), 4);
   btnAdd->setVisible(canEdit);
   btnModi->setVisible(canEdit);
@@ -192,11 +184,11 @@ TF_Djbz::TF_Djbz(const TPickerTarget& target, QWidget* owner) : QDialog(owner), 
   gridDjbz->setFooterVisible(false);
   pages->addTab(gridDjbz, QStringLiteral("单据常用备注信息"));
   pages->addTab(gridHistory, QStringLiteral("单据备注录入历史"));
-  btnOK = Button(QStringLiteral("确定"), this);
-  btnAdd = Button(QStringLiteral("新增"), this);
-  btnModi = Button(QStringLiteral("修改"), this);
-  btnDele = Button(QStringLiteral("删除"), this);
-  btnCancel = Button(QStringLiteral("取消"), this);
+  btnOK = MakeButton(QStringLiteral("确定"), this);
+  btnAdd = MakeButton(QStringLiteral("新增"), this);
+  btnModi = MakeButton(QStringLiteral("修改"), this);
+  btnDele = MakeButton(QStringLiteral("删除"), this);
+  btnCancel = MakeButton(QStringLiteral("取消"), this);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {btnAdd, btnModi, btnDele}) buttons->addWidget(b);
   buttons->addStretch();
@@ -222,7 +214,7 @@ void TF_Djbz::showEvent(QShowEvent* e) {
 void TF_Djbz::reloadRemarks() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select * from tzb_djbz order by id"));
-  GridFromQuery(gridDjbz, q);
+  ShowQueryInGrid(gridDjbz, q);
   if (gridDjbz->rowCount() > 0) gridDjbz->setCurrentRow(0);
 }
 
@@ -279,8 +271,8 @@ TF_Djbz_Add::TF_Djbz_Add(const QString& editingSn, const QString& currentText, Q
   tname->setMaxLength(64);
   RefuseSpecialChars(tname);
   tname->setText(currentText);
-  btnSave = Button(QStringLiteral("保存(F5)"), this);
-  btnExit = Button(QStringLiteral("退出(Esc)"), this);
+  btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("内容："), tname);
   auto* buttons = new QHBoxLayout;
@@ -322,8 +314,8 @@ TF_ModiDate::TF_ModiDate(QWidget* owner) : QDialog(owner) {
   gldjh->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   dateCg = new TDateEdit(QDate::currentDate(), this);
   tnote = new QLineEdit(this);
-  btnSave = Button(QStringLiteral("保存(F5)"), this);
-  btnExit = Button(QStringLiteral("退出(Esc)"), this);
+  btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("单号："), gldjh);
   form->addRow(QStringLiteral("开单日期："), dateCg);

@@ -1,5 +1,7 @@
 #include "shell/rolesform.h"
 
+#include "base/gridquery.h"
+
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
@@ -27,11 +29,11 @@ namespace {
 void FillGrid(TDataGrid* grid, const QString& sql) {
   TQuery q;
   OpenQuery(q, sql);
-  grid->setData(q.columns(), q.rows());
+  ShowQueryInGrid(grid, q);
 }
 
 QPushButton* Button(const QString& text, QLayout* lay, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
+  auto* b = MakeButton(text, parent);
   lay->addWidget(b);
   return b;
 }

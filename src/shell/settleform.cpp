@@ -1,5 +1,7 @@
 #include "shell/settleform.h"
 
+#include "base/gridquery.h"
+
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
@@ -91,7 +93,7 @@ void TF_Nzjs::FormShow() {
 void TF_Nzjs::LoadList() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select id,nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je from tzb_nj order by nj_year desc, id"));
-  grid->setData(q.columns(), q.rows());
+  ShowQueryInGrid(grid, q);
 }
 
 void TF_Nzjs::dtpChange() { lWarn->setText(SettlementWarningText(dtp->date())); }

@@ -1,5 +1,7 @@
 #include "shell/viewlogform.h"
 
+#include "base/gridquery.h"
+
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "platform/datagrid.h"
@@ -81,7 +83,7 @@ void TF_ViewLog::FormShow() {
 void TF_ViewLog::btnSearchClick() {
   TQuery q;
   SearchLog(q, dateFrom->date(), dateTo->date(), tkey->text());
-  grid->setData(q.columns(), q.rows());
+  ShowQueryInGrid(grid, q);
 }
 
 void TF_ViewLog::menuItemClick(int item) {
