@@ -1,4 +1,4 @@
-#include "shell/pickerlogic.h"
+#include "forms/pickerlogic.h"
 
 #include "base/numbering.h"
 #include "base/session.h"

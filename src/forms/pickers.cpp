@@ -1,4 +1,4 @@
-#include "shell/pickers.h"
+#include "forms/pickers.h"
 
 #include "base/gridquery.h"
 
@@ -8,8 +8,8 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
-#include "shell/pickerlogic.h"
+#include "forms/formhost.h"
+#include "forms/pickerlogic.h"
 
 #include <QComboBox>
 #include <QDate>
