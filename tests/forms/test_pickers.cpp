@@ -140,3 +140,83 @@ TEST_F(PickerTest, HandlerPickerRefillsTheOpenersListAndSelectsTheChoice) {
   EXPECT_EQ(HandlerFlagColumn(HandlerListFor(QStringLiteral("bmly"))), QString());
 }
 
+
+TEST_F(PickerTest, ChangeDateRefusedFutureDateGoesBackToTheShownNumber) {
+  const QDate today = QDate::currentDate();
+  const QString shown = QStringLiteral("DB") + today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("10003");
+  TF_ModiDate dlg;
+  dlg.setDocument(shown, today.toString(QStringLiteral("yyyy-MM-dd")), QString());
+  DialogScript s;
+  dlg.dateCg->setDate(today.addDays(-1));
+  ASSERT_NE(dlg.gldjh->text(), shown);
+  s.answer(MsgResult::No);
+  dlg.dateCg->setDate(today.addDays(1));
+  // The picker is back on the shown date, so the number must be the shown one again,
+  // not the proposal for the day chosen before the refused one.
+  EXPECT_EQ(dlg.dateCg->date(), today);
+  EXPECT_EQ(dlg.gldjh->text(), shown);
+  // Confirming a future date proposes a number of that day.
+  s.answer(MsgResult::Yes);
+  dlg.dateCg->setDate(today.addDays(1));
+  EXPECT_EQ(dlg.gldjh->text().mid(2, 6), today.addDays(1).toString(QStringLiteral("yyMMdd")));
+}
+
+TEST_F(PickerTest, RemarkPickerOkWithoutARowLeavesTheNoteAlone) {
+  ExecSql(QStringLiteral("delete from tzb_djbz"));
+  ExecSql(QStringLiteral("delete from tzb_jhd"));
+  QLineEdit note;
+  note.setText(QStringLiteral("原有备注"));
+  TF_Djbz picker({QStringLiteral("jh"), nullptr, &note});
+  picker.FormActivate();
+  for (int page : {0, 1}) {
+    picker.pages->setCurrentIndex(page);
+    picker.btnOKClick();
+    EXPECT_EQ(note.text(), QStringLiteral("原有备注")) << "page " << page;
+    EXPECT_NE(picker.result(), int(QDialog::Accepted)) << "page " << page;
+  }
+  // With a row, OK still takes it.
+  ASSERT_TRUE(SaveRemark(QStringLiteral("送货上门"), {}).isEmpty());
+  picker.reloadRemarks();
+  picker.pages->setCurrentIndex(0);
+  picker.btnOKClick();
+  EXPECT_EQ(note.text(), QStringLiteral("送货上门"));
+  EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+}
+
+TEST_F(PickerTest, HandlerPickerRestrictsStaffByThePartyBindingSwitch) {
+  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_asn) values "
+                         "('200001', '一号库', '100001,100002,'), ('200002', '二号库', '100009,')"));
+  ExecSql(QStringLiteral("insert into tzb_user (u_sn, u_name, u_xs, u_cg, u_kc, u_jy, ck_sn) values "
+                         "('300001', '甲本库', 1, 1, 1, 0, '200001'), ('300002', '乙他库', 1, 1, 1, 0, '200002'), "
+                         "('300003', '丙全库', 1, 1, 1, 0, '-1'), ('300004', '丁停用', 1, 1, 1, 1, '-1')"));
+  auto listed = [] {
+    TQuery q;
+    OpenStaffForPicker(q);
+    QStringList names;
+    for (; !q.eof(); q.next()) names << q.text(QStringLiteral("u_name"));
+    return names;
+  };
+  struct Case {
+    const char* role;
+    const char* parties;    // BindPartiesToWarehouse
+    const char* operators;  // BindOperatorToWarehouse
+    bool restricted;
+  };
+  const Case cases[] = {
+      {"100002", "1", "", true},      {"100002", "True", "0", true}, {"100002", "0", "1", false},
+      {"100002", "", "1", false},     {"100001", "1", "1", false},
+  };
+  for (const Case& c : cases) {
+    LoginAs(QStringLiteral("100002"), QStringLiteral("clerk"), QString::fromLatin1(c.role));
+    Session().BindPartiesToWarehouse = QString::fromLatin1(c.parties);
+    Session().BindOperatorToWarehouse = QString::fromLatin1(c.operators);
+    const QStringList names = listed();
+    const QString where = QStringLiteral("role %1, parties '%2', operators '%3'")
+                              .arg(QString::fromLatin1(c.role), QString::fromLatin1(c.parties),
+                                   QString::fromLatin1(c.operators));
+    EXPECT_TRUE(names.contains(QStringLiteral("甲本库"))) << where.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("丙全库"))) << where.toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("丁停用"))) << where.toStdString();
+    EXPECT_EQ(names.contains(QStringLiteral("乙他库")), !c.restricted) << where.toStdString();
+  }
+}
