@@ -92,7 +92,7 @@ void TF_User2::FormActivate() {
   ApplyFormFont(this);
   TQuery q;
   OpenStaffForPicker(q);
-  ShowQueryInGrid(grid, q);
+  ShowQueryInGrid(grid, std::move(q));
   const bool canEdit = HasRight(QStringLiteral("qtcz"), 4);
   btnAdd->setVisible(canEdit);
   btnModi->setVisible(canEdit);
@@ -214,7 +214,7 @@ void TF_Djbz::showEvent(QShowEvent* e) {
 void TF_Djbz::reloadRemarks() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select * from tzb_djbz order by id"));
-  ShowQueryInGrid(gridDjbz, q);
+  ShowQueryInGrid(gridDjbz, std::move(q));
   if (gridDjbz->rowCount() > 0) gridDjbz->setCurrentRow(0);
 }
 
