@@ -951,10 +951,17 @@ void TDataGrid::rebuild() {
   for (int r = 0; r < rowCount(); ++r)
     if (!filter_ || filter_(r)) shown_.push_back(r);
   const int sf = fieldIndex(sortField_);
+  // The values compared are read once per row, not once per comparison.
+  auto keysOf = [this](int field) {
+    std::vector<QVariant> keys(rowCount());
+    for (int r : shown_) keys[r] = value(r, field);
+    return keys;
+  };
   if (sf >= 0) {
     const bool desc = sortOrder_ == Qt::DescendingOrder;
+    const std::vector<QVariant> keys = keysOf(sf);
     std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) {
-      const int c = CompareGridValues(value(a, sf), value(b, sf));
+      const int c = CompareGridValues(keys[a], keys[b]);
       return desc ? c > 0 : c < 0;
     });
   }
@@ -964,11 +971,12 @@ void TDataGrid::rebuild() {
   if (gf >= 0) {
     // Groups in ascending order of their value; inside a group the sorted order holds.
     std::vector<int> byGroup = shown_;
+    const std::vector<QVariant> keys = keysOf(gf);
     std::stable_sort(byGroup.begin(), byGroup.end(), [&](int a, int b) {
-      return CompareGridValues(value(a, gf), value(b, gf)) < 0;
+      return CompareGridValues(keys[a], keys[b]) < 0;
     });
     for (int r : byGroup) {
-      const QVariant v = value(r, gf);
+      const QVariant& v = keys[r];
       if (groups_.empty() || CompareGridValues(groups_.back().value, v) != 0) groups_.push_back({v, {}});
       groups_.back().rows.push_back(r);
     }
