@@ -857,7 +857,9 @@ bool TDataGrid::editCell(int row, const QString& field) {
   const QModelIndex idx = cellIndex(row, field);
   if (!idx.isValid() || !(model_->flags(idx) & Qt::ItemIsEditable)) return false;
   if (QWidget* open = cellEditor()) delegate_->finish(open);
-  view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // Editing a cell keeps the rows the user selected.
+  view_->selectionModel()->setCurrentIndex(
+      idx, multiSelect() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   return static_cast<TGridTable*>(view_)->startEdit(idx);
 }
 

@@ -11,6 +11,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -389,4 +391,22 @@ TEST(EntryGrid, ContextMenuHoldsTheFormsItemsAndTheLayoutItem) {
   again.loadLayout();
   EXPECT_EQ(again.columnByField("sl")->width(), 111);
   BindLayoutAdjusting(nullptr);
+}
+
+TEST(EntryGrid, RendersWithSelectedRowsAndAnOpenEditorToPng) {
+  TDataGrid g;
+  DesignLines(g);
+  g.setSource(Lines());
+  g.insertRow(-1, {{"sp_sn", "0004"}, {"sp_name", "钳子"}, {"dw", "个"}, {"sl", 3.0}, {"dj", 12.5}});
+  g.setMultiSelect(true);
+  g.resize(640, 260);
+  g.show();
+  g.selectRows({0, 2});
+  ASSERT_TRUE(g.editCell(3, "sp_sn"));
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{0, 2}));  // editing keeps the selection
+  QApplication::processEvents();
+  const QImage img = g.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("../entrygrid.png");
+  EXPECT_TRUE(img.save(out)) << out.toStdString();
 }
