@@ -22,7 +22,6 @@ namespace {
 
 // More cells than this in one sheet's used range is refused rather than exhausting memory
 // (a damaged or hostile file can claim a cell at the far corner of the sheet).
-constexpr qint64 kMaxCells = 10'000'000;
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
 
@@ -60,7 +59,7 @@ ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
       maxCol = std::max(maxCol, c);
     }
   const int width = maxCol - minCol + 1;
-  if (qint64(maxRow - minRow + 1) * width > kMaxCells)
+  if (qint64(maxRow - minRow + 1) * width > ExcelLimits().maxCells)
     throw AppError(QStringLiteral("Excel工作表的数据太多，无法读取：%1").arg(sheetName));
 
   auto lineOf = [&](int r) {
@@ -488,7 +487,7 @@ public:
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK) ThrowDamaged(path_);
-    if (rows > unsigned(kMaxRow) || qint64(rows) * cols > kMaxCells * 4) ThrowDamaged(path_);
+    if (rows > unsigned(kMaxRow) || qint64(rows) * cols > ExcelLimits().maxCells * 4) ThrowDamaged(path_);
     CellGrid grid;
     for (unsigned int r = 0; r < rows; ++r)
       for (unsigned short c = 0; c < cols; ++c) {
@@ -546,6 +545,11 @@ BookKind KindOf(const QString& path) {
 }  // namespace
 
 QString ExcelNumberText(double value) { return PlainNumberText(value); }
+
+ExcelReadLimits& ExcelLimits() {
+  static ExcelReadLimits limits;
+  return limits;
+}
 
 QStringList ExcelSheetNames(const QString& path) {
   QStringList names;

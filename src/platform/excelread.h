@@ -18,6 +18,16 @@ struct ExcelSheet {
   std::vector<QStringList> rows;   // the following rows, each as long as columns
 };
 
+// Bounds against damaged or hostile workbooks: reading stops with "Excel工作表的数据太多"
+// as soon as a sheet holds more cells than maxCells or a part of an .xlsx package unpacks to
+// more than maxPartBytes.
+struct ExcelReadLimits {
+  qint64 maxCells = 10'000'000;
+  qint64 maxPartBytes = qint64(512) << 20;
+};
+// The limits in force (tests lower them).
+ExcelReadLimits& ExcelLimits();
+
 // Names of the worksheets in workbook order.
 QStringList ExcelSheetNames(const QString& path);
 // The named sheet; the name is matched exactly, else ignoring letter case; a trailing "$"
