@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <cstring>
+#include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -341,4 +342,17 @@ bool WriteDeflatedZip(const QString& path, const ZipParts& parts) {
     ok = ok && zipCloseFileInZip(z) == ZIP_OK;
   }
   return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+QByteArray ReadZipEntry(const QString& path, const QString& name) {
+  unzFile z = unzOpen64(QFile::encodeName(path).constData());
+  if (!z) return {};
+  QByteArray out;
+  if (unzLocateFile(z, name.toUtf8().constData(), 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
+    char buf[65536];
+    for (int n; (n = unzReadCurrentFile(z, buf, sizeof buf)) > 0;) out.append(buf, n);
+    if (unzCloseCurrentFile(z) != UNZ_OK) out.clear();
+  }
+  unzClose(z);
+  return out;
 }

@@ -40,5 +40,7 @@ bool WriteXlsWorkbook(const QString& path, const std::vector<XlsFixtureSheet>& s
 using ZipParts = std::vector<std::pair<QString, QByteArray>>;
 QByteArray MakeStoredZip(const ZipParts& parts);
 bool WriteStoredZip(const QString& path, const ZipParts& parts);
+// One entry of a zip archive through minizip (empty when missing or unreadable).
+QByteArray ReadZipEntry(const QString& path, const QString& name);
 // Deflated entries, through minizip's zip writer.
 bool WriteDeflatedZip(const QString& path, const ZipParts& parts);
