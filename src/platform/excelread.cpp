@@ -330,6 +330,33 @@ QString ReadStringItem(QXmlStreamReader& x, QStringView endName) {
   return DecodeEscapes(out);
 }
 
+// A number as writers usually store it ("12", "-3.25") that already reads as ExcelNumberText
+// would write it: no exponent, no leading or trailing zeros, at most 15 digits (a double keeps
+// 15 significant digits exactly). Most number cells take this way and skip the conversion.
+bool IsShortPlainDecimal(QStringView v) {
+  qsizetype i = v.startsWith(u'-') ? 1 : 0;
+  const qsizetype start = i;
+  int digits = 0;
+  qsizetype dot = -1;
+  for (; i < v.size(); ++i) {
+    const char16_t c = v[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'.' && dot < 0) {
+      dot = i;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  const qsizetype intDigits = (dot < 0 ? v.size() : dot) - start;
+  if (intDigits == 0) return false;                                   // ".5"
+  if (intDigits > 1 && v[start] == u'0') return false;                // "0012"
+  if (dot >= 0 && (dot == v.size() - 1 || v.back() == u'0')) return false;  // "1." "1.50"
+  if (start == 1 && digits == 1 && v[1] == u'0') return false;        // "-0"
+  return true;
+}
+
 // "AB12" → column 28, row 12.
 bool ParseCellRef(QStringView ref, int& row, int& col) {
   qsizetype i = 0;
@@ -380,7 +407,9 @@ public:
   // wrong checksum.
   Read read(const QString& name, qint64 maxBytes, QByteArray& out) {
     out.clear();
-    if (!open(name)) return Read::Damaged;
+    qint64 declared = 0;
+    if (!open(name, declared)) return Read::Damaged;
+    out.reserve(qsizetype(std::clamp<qint64>(declared, 0, std::min<qint64>(maxBytes, qint64(256) << 20))));
     char buf[1 << 16];
     for (;;) {
       const int n = unzReadCurrentFile(zip_, buf, sizeof buf);
@@ -401,7 +430,7 @@ public:
 
 private:
   // Opens the part for reading; false when it is missing, encrypted or cannot be unpacked.
-  bool open(const QString& name) {
+  bool open(const QString& name, qint64& declaredSize) {
     auto it = index_.constFind(Key(name));
     if (it == index_.constEnd()) return false;
     unz64_file_pos pos = *it;
@@ -409,6 +438,7 @@ private:
     if (unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
         unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
       return false;
+    declaredSize = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(1) << 40));
     return unzOpenCurrentFile(zip_) == UNZ_OK;
   }
   static QString Key(QString name) {
@@ -518,14 +548,16 @@ private:
     if (type == u"d") return IsoDateText(value);
     // a number
     if (value.isEmpty()) return {};
+    const NumKind kind = kindOf(style);
+    if (kind == NumKind::Number && IsShortPlainDecimal(value)) return value;
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok) {
       const double t = value.trimmed().toDouble(&ok);
       if (!ok) return value;
-      return NumberCellText(t, kindOf(style), date1904_);
+      return NumberCellText(t, kind, date1904_);
     }
-    return NumberCellText(d, kindOf(style), date1904_);
+    return NumberCellText(d, kind, date1904_);
   }
 
   NumKind kindOf(int style) const {
@@ -977,7 +1009,11 @@ BookKind KindOf(const QString& path) {
 
 }  // namespace
 
-QString ExcelNumberText(double value) { return PlainNumberText(value); }
+QString ExcelNumberText(double value) {
+  // Whole numbers (codes, quantities, barcodes) are most cells: no digit splitting for them.
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+  return PlainNumberText(value);
+}
 
 ExcelReadLimits& ExcelLimits() {
   static ExcelReadLimits limits;

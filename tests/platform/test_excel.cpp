@@ -458,3 +458,23 @@ TEST(ExcelRead, IsoDatesTimesOf1904BooksAndElapsedTimes) {
                                               {"2024-03-16", "01:00:00"},
                                               {"不是日期", "1904-01-02"}}));
 }
+
+TEST(ExcelRead, NumberCellsReadAsTheirValueWhateverTheWriterWrote) {
+  // However a writer spells a number, the cell reads as ExcelNumberText of its value.
+  const QStringList raw = {"12",   "-3.25", "0012", "1.50",     "-0",    "0",     ".5",    "1e3",
+                           "1E-7", "0.30000000000000004", "123456789012345678", "1234567.891234567",
+                           "-0.000123", " 7 ", "5."};
+  QByteArray cells;
+  for (int i = 0; i < raw.size(); ++i)
+    cells += QStringLiteral("<c r=\"%1%2\"><v>%3</v></c>").arg(QChar(u'A' + i % 26)).arg(2).arg(raw[i]).toUtf8();
+  QByteArray head;
+  for (int i = 0; i < raw.size(); ++i)
+    head += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>h%3</t></is></c>").arg(QChar(u'A' + i)).arg(1).arg(i).toUtf8();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("numbers.xlsx");
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml("<row r=\"1\">" + head + "</row><row r=\"2\">" + cells + "</row>"))));
+  const ExcelSheet s = ReadExcelSheet(path, "数据");
+  ASSERT_EQ(s.rows.size(), 1u);
+  for (int i = 0; i < raw.size(); ++i)
+    EXPECT_EQ(s.rows[0].value(i), ExcelNumberText(raw[i].trimmed().toDouble())) << raw[i].toStdString();
+}

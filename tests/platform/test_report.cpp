@@ -747,6 +747,7 @@ TEST(ReportPreview, OpensWithinTheScreenAtPageWidth) {
   const int shown = int(dlg.shownImage().width() / dlg.devicePixelRatioF());
   EXPECT_GT(shown, dlg.width() - 80);
   EXPECT_LE(shown, dlg.width());
+  dlg.grab().save(QDir(ArtifactsDir()).filePath("report_preview.png"));
   dlg.resize(dlg.width() + 200, dlg.height());
   QCoreApplication::processEvents();
   EXPECT_GT(int(dlg.shownImage().width() / dlg.devicePixelRatioF()), shown + 150);
