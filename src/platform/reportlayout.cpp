@@ -21,31 +21,6 @@ namespace {
 
 // ───────────────────────────── values ─────────────────────────────
 
-std::optional<double> ToNumber(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return std::nullopt;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      return v.toDouble();
-    case QMetaType::Bool:
-      return v.toBool() ? 1.0 : 0.0;
-    default:
-      break;
-  }
-  const QString s = v.toString().trimmed();
-  if (s.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const double d = s.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
 bool IsNumericType(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
@@ -60,6 +35,18 @@ bool IsNumericType(const QVariant& v) {
     default:
       return false;
   }
+}
+
+std::optional<double> ToNumber(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return std::nullopt;
+  if (IsNumericType(v)) return v.toDouble();
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1.0 : 0.0;
+  const QString s = v.toString().trimmed();
+  if (s.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double d = s.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
 }
 
 QString ValueText(const QVariant& v, const QString& format) {

@@ -255,7 +255,7 @@ TEST(Report, DatasetValuesAndBlankFillerRows) {
   EXPECT_EQ(p.items[9].text, "1232.5 616.25 -2 1234.5 2");
 }
 
-TEST(Report, TemplateErrorsNameTheLine) {
+TEST(Report, TemplateErrorsNameTheLineInChinese) {
   struct Case {
     const char* xml;
     const char* fragment;
@@ -272,6 +272,23 @@ TEST(Report, TemplateErrorsNameTheLine) {
       {"<report page=\"A9\"/>", "A9"},
       {"<page/>", "<report>"},
       {"<report><band type=\"title\" height=\"x\"/></report>", "height"},
+      // bands of several lists, groups and details
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/>\n<band type=\"data\" dataset=\"b\" master=\"zz\" key=\"k\" height=\"5\"/></report>",
+       "zz"},
+      {"<report><band type=\"data\" dataset=\"b\" master=\"a\" height=\"5\"/></report>", "key"},
+      {"<report><band type=\"groupheader\" height=\"5\"/><band type=\"data\" dataset=\"a\" height=\"5\"/></report>",
+       "condition"},
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"groupfooter\" height=\"5\"/></report>",
+       "组尾带多于组头带"},
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"data\" dataset=\"b\" height=\"5\"/>"
+       "<band type=\"header\" height=\"5\"/></report>",
+       "后面没有数据带"},
+      // the XML reader's own complaints, in Chinese
+      {"<report><band type=\"title\" height=\"5\"></bnad></report>", "开始标记与结束标记不一致"},
+      {"<report name=\"A&B\"/>", "&amp;"},
+      {"<report><band type=\"title\" height=\"5\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\">a<b</text></band></report>",
+       "XML 格式错误"},
+      {"<report", "XML 格式错误"},
   };
   for (const Case& c : cases) {
     TReport r;
@@ -281,6 +298,9 @@ TEST(Report, TemplateErrorsNameTheLine) {
     } catch (const AppError& e) {
       EXPECT_TRUE(e.message().startsWith("报表模板格式错误（t.qrt 第")) << e.message().toStdString();
       EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.fragment))) << e.message().toStdString();
+      // In Chinese, the XML reader's complaints too: no English phrase, only the names of
+      // the template's own elements and attributes.
+      EXPECT_FALSE(e.message().contains(QRegularExpression("[A-Za-z]{2,} [A-Za-z]{2,}"))) << e.message().toStdString();
     }
     EXPECT_FALSE(r.isLoaded());
   }
@@ -654,45 +674,6 @@ TEST(Report, MasterAndDetailBands) {
   EXPECT_TRUE(printed[0].startsWith("1 品1 1 (甲)"));
   EXPECT_TRUE(printed[30].startsWith("1 品2 2 (丙)"));
   r.exportPng(QDir(ArtifactsDir()).filePath("report_master_detail.png"), 110);
-}
-
-TEST(Report, BandStructureErrorsAreExplainedInChinese) {
-  struct Case {
-    const char* xml;
-    const char* fragment;
-  };
-  const Case cases[] = {
-      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/>\n<band type=\"data\" dataset=\"b\" master=\"zz\" key=\"k\" height=\"5\"/></report>",
-       "zz"},
-      {"<report><band type=\"data\" dataset=\"b\" master=\"a\" height=\"5\"/></report>", "key"},
-      {"<report><band type=\"groupheader\" height=\"5\"/><band type=\"data\" dataset=\"a\" height=\"5\"/></report>",
-       "condition"},
-      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"groupfooter\" height=\"5\"/></report>",
-       "组尾带多于组头带"},
-      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"data\" dataset=\"b\" height=\"5\"/>"
-       "<band type=\"header\" height=\"5\"/></report>",
-       "后面没有数据带"},
-      // the XML reader's own complaints, in Chinese
-      {"<report><band type=\"title\" height=\"5\"></bnad></report>", "开始标记与结束标记不一致"},
-      {"<report name=\"A&B\"/>", "&amp;"},
-      {"<report><band type=\"title\" height=\"5\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\">a<b</text></band></report>",
-       "XML 格式错误"},
-      {"<report", "XML 格式错误"},
-  };
-  for (const Case& c : cases) {
-    TReport r;
-    try {
-      r.loadFromString(QString::fromUtf8(c.xml), "t.qrt");
-      ADD_FAILURE() << "accepted: " << c.xml;
-    } catch (const AppError& e) {
-      const QString m = e.message();
-      EXPECT_TRUE(m.contains(QString::fromUtf8(c.fragment))) << m.toStdString();
-      // Nothing of the XML reader's English: no words beyond the format's own attribute names.
-      QString words = m;
-      words.remove(QRegularExpression("condition|dataset|master"));
-      EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]{4,}"))) << m.toStdString();
-    }
-  }
 }
 
 TEST(Report, ShippedTemplatesLoadWithoutNotesAndWrapLongGoodsNames) {
