@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -42,6 +43,16 @@ bool WriteBook(const QString& path, int rows) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // With a file name: only read that workbook's first sheet (for profiling).
+  if (argc > 1) {
+    QElapsedTimer t;
+    t.start();
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const ExcelSheet s = ReadExcelSheet(path, ExcelSheetNames(path).value(0));
+    std::printf("xlsx read %7d rows x %zu columns: %6.2f s\n", int(s.rows.size()), size_t(s.columns.size()),
+                t.elapsed() / 1000.0);
+    return 0;
+  }
   QTemporaryDir dir;
   for (int rows : {10000, 100000}) {
     const QString path = dir.filePath(QStringLiteral("b%1.xlsx").arg(rows));
@@ -57,6 +68,12 @@ int main(int argc, char** argv) {
     std::printf("xlsx read %7d rows x %zu columns: %6.2f s%s\n", int(s.rows.size()), size_t(s.columns.size()), secs,
                 rows == 100000 ? (secs < 3 ? "  (target < 3 s: met)" : "  (target < 3 s: MISSED)") : "");
     if (int(s.rows.size()) != rows) return 1;
+    // QW_BENCH_KEEP=<file>: keep the largest workbook for profiling its reading alone.
+    if (qEnvironmentVariableIsSet("QW_BENCH_KEEP")) {
+      const QString keep = QString::fromLocal8Bit(qgetenv("QW_BENCH_KEEP"));
+      QFile::remove(keep);
+      QFile::copy(path, keep);
+    }
   }
   return 0;
 }

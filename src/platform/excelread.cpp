@@ -71,11 +71,13 @@ public:
     if (rowIt == rows.end()) {
       if (text.isEmpty()) return;
       rowIt = rows.emplace(row, std::vector<std::pair<int, QString>>()).first;
+      rowIt->second.reserve(widthHint_);  // rows tend to be as wide as the one before
     }
     auto& cells = rowIt->second;
     if (cells.empty() || cells.back().first < col) {
       if (text.isEmpty()) return;
       cells.emplace_back(col, std::move(text));
+      widthHint_ = std::max(widthHint_, std::min<size_t>(cells.size(), 256));
       added();
       return;
     }
@@ -104,6 +106,7 @@ private:
   QString sheet_;
   qint64 limit_;
   qint64 count_ = 0;
+  size_t widthHint_ = 0;
 };
 
 ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
@@ -200,8 +203,24 @@ NumKind FormatCodeKind(const QString& code) {
   return NumKind::Number;
 }
 
+// "HH:mm:ss" and "yyyy-MM-dd" written directly: a sheet can hold a date in every row, and
+// the locale-aware formatting costs more than the rest of reading such a cell.
 QString TimeText(qint64 secs) {
-  return QTime(0, 0).addSecs(int(secs % 86400)).toString(QStringLiteral("HH:mm:ss"));
+  secs %= 86400;
+  const int h = int(secs / 3600), m = int(secs / 60 % 60), sec = int(secs % 60);
+  const char16_t t[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                         char16_t(u'0' + m % 10), u':', char16_t(u'0' + sec / 10), char16_t(u'0' + sec % 10)};
+  return QString(reinterpret_cast<const QChar*>(t), 8);
+}
+
+QString DateText(const QDate& d) {
+  const int y = d.year(), m = d.month(), day = d.day();
+  if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
+  const char16_t t[10] = {char16_t(u'0' + y / 1000),    char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                          char16_t(u'0' + y % 10),      u'-',
+                          char16_t(u'0' + m / 10),      char16_t(u'0' + m % 10),      u'-',
+                          char16_t(u'0' + day / 10),    char16_t(u'0' + day % 10)};
+  return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
 QString DateSerialText(double serial, bool date1904) {
@@ -209,15 +228,14 @@ QString DateSerialText(double serial, bool date1904) {
   const qint64 secs = std::llround(serial * 86400.0);
   const qint64 days = secs / 86400;
   const int sod = int(secs % 86400);
-  const QString time = TimeText(sod);
-  if (!date1904 && days == 0) return time;  // a time of day without a date
+  if (!date1904 && days == 0) return TimeText(sod);  // a time of day without a date
   QDate base;
   if (date1904)
     base = QDate(1904, 1, 1);
   else  // the 1900 system counts a 29 February 1900 that never was
     base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-  const QString date = base.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-  return sod == 0 ? date : date + u' ' + time;
+  const QString date = DateText(base.addDays(days));
+  return sod == 0 ? date : date + u' ' + TimeText(sod);
 }
 
 // A number cell as its format shows it.
@@ -516,27 +534,46 @@ private:
     const QStringView type = AttrOf(attrs, u"t");
     const QStringView styleText = AttrOf(attrs, u"s");
     const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+    const bool shared = type == u"s";
     QString value, inlineText;
+    int sharedIndex = -1;
     while (!x.atEnd()) {
       const QXmlStreamReader::TokenType tt = x.readNext();
       if (tt == QXmlStreamReader::EndElement && x.name() == u"c") break;
       if (tt != QXmlStreamReader::StartElement) continue;
-      if (x.name() == u"v")
-        value = x.readElementText();
-      else if (x.name() == u"is")
+      if (x.name() == u"v") {
+        // The value's text straight from the reader's buffer: a shared-string index needs no
+        // copy of its own (most cells of most sheets).
+        while (!x.atEnd()) {
+          const QXmlStreamReader::TokenType vt = x.readNext();
+          if (vt == QXmlStreamReader::Characters) {
+            if (shared && value.isEmpty() && sharedIndex < 0) {
+              bool ok = false;
+              sharedIndex = x.text().trimmed().toInt(&ok);
+              if (ok) continue;
+              sharedIndex = -1;
+            }
+            value += x.text();
+          } else if (vt == QXmlStreamReader::EndElement) {
+            break;
+          } else if (vt == QXmlStreamReader::StartElement) {
+            ThrowDamaged(path_);
+          }
+        }
+      } else if (x.name() == u"is") {
         inlineText = ReadStringItem(x, u"is");
+      }
     }
     if (x.hasError()) return;  // reported by parse()
+    if (shared) {
+      if (!value.isEmpty() || sharedIndex < 0 || sharedIndex >= int(strings_.size())) ThrowDamaged(path_);
+      grid.set(row, col, strings_[size_t(sharedIndex)]);
+      return;
+    }
     grid.set(row, col, cellText(type, style, value, inlineText));
   }
 
   QString cellText(QStringView type, int style, const QString& value, const QString& inlineText) {
-    if (type == u"s") {
-      bool ok = false;
-      const int i = value.trimmed().toInt(&ok);
-      if (!ok || i < 0 || i >= int(strings_.size())) ThrowDamaged(path_);
-      return strings_[size_t(i)];
-    }
     if (type == u"inlineStr") return inlineText;
     if (type == u"str") return DecodeEscapes(value);
     if (type == u"b") {
