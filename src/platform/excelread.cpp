@@ -59,9 +59,11 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // ------------------------------------------------------------------ cells into a table
 
-// Non-empty cells of one sheet by 1-based row and column, each row's cells in column order.
-// A cell written again at its position replaces the earlier one; the count of cells is
-// checked as they come, so that a hostile sheet is refused at the limit, not at its end.
+// Non-empty cells of one sheet by 1-based row and column. Writers put cells in row and column
+// order, which is kept in one vector per row; a cell that comes out of order goes to a map,
+// so that no order of cells, however hostile, makes inserting them slow. A cell written again
+// at its position replaces the earlier one; the count of cells is checked as they come, so a
+// hostile sheet is refused at the limit, not at its end.
 class CellGrid {
 public:
   explicit CellGrid(QString sheet) : sheet_(std::move(sheet)), limit_(ExcelLimits().maxCells) {}
@@ -69,12 +71,13 @@ public:
   void set(int row, int col, QString text) {
     auto rowIt = rows.find(row);
     if (rowIt == rows.end()) {
-      if (text.isEmpty()) return;
+      if (text.isEmpty() && scattered.empty()) return;
       rowIt = rows.emplace(row, std::vector<std::pair<int, QString>>()).first;
       rowIt->second.reserve(widthHint_);  // rows tend to be as wide as the one before
     }
     auto& cells = rowIt->second;
     if (cells.empty() || cells.back().first < col) {
+      if (!scattered.empty() && setScattered(row, col, text, false)) return;
       if (text.isEmpty()) return;
       cells.emplace_back(col, std::move(text));
       widthHint_ = std::max(widthHint_, std::min<size_t>(cells.size(), 256));
@@ -90,16 +93,33 @@ public:
       }
       cells.erase(at);
       --count_;
-      if (cells.empty()) rows.erase(rowIt);
-    } else if (!text.isEmpty()) {
-      cells.emplace(at, col, std::move(text));
-      added();
+      return;
     }
+    setScattered(row, col, text, true);
   }
 
-  std::map<int, std::vector<std::pair<int, QString>>> rows;
+  std::map<int, std::vector<std::pair<int, QString>>> rows;   // cells that came in order
+  std::map<std::pair<int, int>, QString> scattered;          // cells that came out of order
 
 private:
+  // Replaces or removes a scattered cell; with `add`, a new one is added. True when the
+  // position was (or now is) a scattered cell.
+  bool setScattered(int row, int col, QString& text, bool add) {
+    auto it = scattered.find({row, col});
+    if (it != scattered.end()) {
+      if (text.isEmpty()) {
+        scattered.erase(it);
+        --count_;
+      } else {
+        it->second = std::move(text);
+      }
+      return true;
+    }
+    if (!add || text.isEmpty()) return false;
+    scattered.emplace(std::make_pair(row, col), std::move(text));
+    added();
+    return true;
+  }
   void added() {
     if (++count_ > limit_) ThrowTooMuch(sheet_);
   }
@@ -111,15 +131,17 @@ private:
 
 ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
   ExcelSheet out;
-  if (g.rows.empty()) return out;
-  const int minRow = g.rows.begin()->first;
-  const int maxRow = g.rows.rbegin()->first;
-  int minCol = kMaxCol, maxCol = 1;
+  int minRow = kMaxRow + 1, maxRow = 0, minCol = kMaxCol + 1, maxCol = 0;
+  auto extend = [&](int r, int c) {
+    minRow = std::min(minRow, r);
+    maxRow = std::max(maxRow, r);
+    minCol = std::min(minCol, c);
+    maxCol = std::max(maxCol, c);
+  };
   for (const auto& [r, cells] : g.rows)
-    for (const auto& [c, text] : cells) {
-      minCol = std::min(minCol, c);
-      maxCol = std::max(maxCol, c);
-    }
+    for (const auto& [c, text] : cells) extend(r, c);
+  for (const auto& [at, text] : g.scattered) extend(at.first, at.second);
+  if (maxRow == 0) return out;
   const int width = maxCol - minCol + 1;
   if (qint64(maxRow - minRow + 1) * width > ExcelLimits().maxCells) ThrowTooMuch(sheetName);
 
@@ -129,6 +151,9 @@ ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
     auto it = g.rows.find(r);
     if (it != g.rows.end())
       for (const auto& [c, text] : it->second) line[c - minCol] = text;
+    if (!g.scattered.empty())
+      for (auto s = g.scattered.lower_bound({r, 0}); s != g.scattered.end() && s->first.first == r; ++s)
+        line[s->first.second - minCol] = s->second;
     return line;
   };
   out.columns = lineOf(minRow);
@@ -697,7 +722,10 @@ private:
     parse(sharedStringsPart_, sheet, [&](QXmlStreamReader& x) {
       while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"si") strings_.push_back(ReadStringItem(x, u"si"));
+        if (!x.isStartElement() || x.name() != u"si") continue;
+        // A sheet cannot use more strings than it may hold cells.
+        if (qint64(strings_.size()) >= ExcelLimits().maxCells) ThrowTooMuch(sheet);
+        strings_.push_back(ReadStringItem(x, u"si"));
       }
     });
   }

@@ -434,6 +434,19 @@ TEST(ExcelRead, HostileSheetsStopAtTheLimitsAtOnce) {
   EXPECT_EQ(s.columns, QStringList({"名"}));
   EXPECT_EQ(s.rows, std::vector<QStringList>({{"4999"}}));
 
+  // Cells out of order (a column written backwards, a cell emptied and written again) land
+  // where they belong.
+  QByteArray backwards = "<row r=\"1\">";
+  for (int c = 3; c >= 0; --c)
+    backwards += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>h%3</t></is></c>").arg(QChar(u'A' + c)).arg(1).arg(c).toUtf8();
+  backwards += "</row><row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"D3\"><v>4</v></c><c r=\"B3\"><v>2</v></c>"
+               "<c r=\"D3\" t=\"inlineStr\"><is><t></t></is></c><c r=\"B3\"><v>5</v></c><c r=\"C3\"><v>3</v></c></row>"
+               "<row r=\"2\"><c r=\"C2\"><v>9</v></c></row>";
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml(backwards))));
+  const ExcelSheet b = ReadExcelSheet(path, "数据");
+  EXPECT_EQ(b.columns, QStringList({"h0", "h1", "h2", "h3"}));
+  EXPECT_EQ(b.rows, std::vector<QStringList>({{"", "", "9", ""}, {"1", "5", "3", ""}}));
+
   // A small part that inflates beyond the bound is refused, not unpacked into memory.
   const QByteArray padded = SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(8 << 20, ' '));
   ASSERT_TRUE(WriteDeflatedZip(path, PackageWithSheet(padded)));
