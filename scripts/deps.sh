@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config
       qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-serialport-dev
-      libzint-dev libxlsxwriter-dev libfreexl-dev
+      libzint-dev libxlsxwriter-dev libfreexl-dev libminizip-dev libgsf-1-dev
       libcurl4-openssl-dev libssl-dev zlib1g-dev googletest libgtest-dev
       fonts-noto-cjk unicode-data poppler-utils)
 missing=()

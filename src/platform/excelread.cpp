@@ -1,7 +1,6 @@
 #include "platform/excelread.h"
 #include "platform/apperror.h"
 #include "platform/numfmt.h"
-#include "platform/zipread.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,16 +12,25 @@
 #include <QXmlStreamReader>
 
 #include <freexl.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <unzip.h>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace {
 
 // More cells than this in one sheet's used range is refused rather than exhausting memory
 // (a damaged or hostile file can claim a cell at the far corner of the sheet).
-constexpr qint64 kMaxCells = 10'000'000;
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
 
@@ -34,34 +42,108 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 [[noreturn]] void ThrowDamaged(const QString& path) {
   throw AppError(QStringLiteral("Excel文件已损坏或格式不正确：%1").arg(Shown(path)));
 }
+[[noreturn]] void ThrowTooMuch(const QString& sheet) {
+  throw AppError(QStringLiteral("Excel工作表的数据太多，无法读取：%1").arg(sheet));
+}
+[[noreturn]] void ThrowPassword(const QString& path) {
+  throw AppError(QStringLiteral("Excel文件设有密码保护，无法读取：%1").arg(Shown(path)));
+}
+[[noreturn]] void ThrowUnsupported(const QString& path) {
+  throw AppError(QStringLiteral("Excel文件含有本程序不支持的内容（例如嵌入的图表），无法读取。"
+                                "请用Excel另存为.xlsx文件后再导入：%1")
+                     .arg(Shown(path)));
+}
 [[noreturn]] void ThrowNoSheet(const QString& sheet) {
   throw AppError(QStringLiteral("Excel文件中没有工作表：%1").arg(sheet));
 }
 
 // ------------------------------------------------------------------ cells into a table
 
-// Non-empty cells of one sheet by 1-based row and column.
-struct CellGrid {
-  std::map<int, std::vector<std::pair<int, QString>>> rows;
-  void set(int row, int col, const QString& text) {
-    if (!text.isEmpty()) rows[row].emplace_back(col, text);
+// Non-empty cells of one sheet by 1-based row and column. Writers put cells in row and column
+// order, which is kept in one vector per row; a cell that comes out of order goes to a map,
+// so that no order of cells, however hostile, makes inserting them slow. A cell written again
+// at its position replaces the earlier one; the count of cells is checked as they come, so a
+// hostile sheet is refused at the limit, not at its end.
+class CellGrid {
+public:
+  explicit CellGrid(QString sheet) : sheet_(std::move(sheet)), limit_(ExcelLimits().maxCells) {}
+
+  void set(int row, int col, QString text) {
+    auto rowIt = rows.find(row);
+    if (rowIt == rows.end()) {
+      if (text.isEmpty() && scattered.empty()) return;
+      rowIt = rows.emplace(row, std::vector<std::pair<int, QString>>()).first;
+      rowIt->second.reserve(widthHint_);  // rows tend to be as wide as the one before
+    }
+    auto& cells = rowIt->second;
+    if (cells.empty() || cells.back().first < col) {
+      if (!scattered.empty() && setScattered(row, col, text, false)) return;
+      if (text.isEmpty()) return;
+      cells.emplace_back(col, std::move(text));
+      widthHint_ = std::max(widthHint_, std::min<size_t>(cells.size(), 256));
+      added();
+      return;
+    }
+    auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                               [](const std::pair<int, QString>& c, int v) { return c.first < v; });
+    if (at != cells.end() && at->first == col) {
+      if (!text.isEmpty()) {
+        at->second = std::move(text);
+        return;
+      }
+      cells.erase(at);
+      --count_;
+      return;
+    }
+    setScattered(row, col, text, true);
   }
+
+  std::map<int, std::vector<std::pair<int, QString>>> rows;   // cells that came in order
+  std::map<std::pair<int, int>, QString> scattered;          // cells that came out of order
+
+private:
+  // Replaces or removes a scattered cell; with `add`, a new one is added. True when the
+  // position was (or now is) a scattered cell.
+  bool setScattered(int row, int col, QString& text, bool add) {
+    auto it = scattered.find({row, col});
+    if (it != scattered.end()) {
+      if (text.isEmpty()) {
+        scattered.erase(it);
+        --count_;
+      } else {
+        it->second = std::move(text);
+      }
+      return true;
+    }
+    if (!add || text.isEmpty()) return false;
+    scattered.emplace(std::make_pair(row, col), std::move(text));
+    added();
+    return true;
+  }
+  void added() {
+    if (++count_ > limit_) ThrowTooMuch(sheet_);
+  }
+  QString sheet_;
+  qint64 limit_;
+  qint64 count_ = 0;
+  size_t widthHint_ = 0;
 };
 
 ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
   ExcelSheet out;
-  if (g.rows.empty()) return out;
-  const int minRow = g.rows.begin()->first;
-  const int maxRow = g.rows.rbegin()->first;
-  int minCol = kMaxCol, maxCol = 1;
+  int minRow = kMaxRow + 1, maxRow = 0, minCol = kMaxCol + 1, maxCol = 0;
+  auto extend = [&](int r, int c) {
+    minRow = std::min(minRow, r);
+    maxRow = std::max(maxRow, r);
+    minCol = std::min(minCol, c);
+    maxCol = std::max(maxCol, c);
+  };
   for (const auto& [r, cells] : g.rows)
-    for (const auto& [c, text] : cells) {
-      minCol = std::min(minCol, c);
-      maxCol = std::max(maxCol, c);
-    }
+    for (const auto& [c, text] : cells) extend(r, c);
+  for (const auto& [at, text] : g.scattered) extend(at.first, at.second);
+  if (maxRow == 0) return out;
   const int width = maxCol - minCol + 1;
-  if (qint64(maxRow - minRow + 1) * width > kMaxCells)
-    throw AppError(QStringLiteral("Excel工作表的数据太多，无法读取：%1").arg(sheetName));
+  if (qint64(maxRow - minRow + 1) * width > ExcelLimits().maxCells) ThrowTooMuch(sheetName);
 
   auto lineOf = [&](int r) {
     QStringList line;
@@ -69,6 +151,9 @@ ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
     auto it = g.rows.find(r);
     if (it != g.rows.end())
       for (const auto& [c, text] : it->second) line[c - minCol] = text;
+    if (!g.scattered.empty())
+      for (auto s = g.scattered.lower_bound({r, 0}); s != g.scattered.end() && s->first.first == r; ++s)
+        line[s->first.second - minCol] = s->second;
     return line;
   };
   out.columns = lineOf(minRow);
@@ -95,39 +180,72 @@ const Named* FindSheet(const std::vector<Named>& sheets, const QString& wanted) 
 
 // ------------------------------------------------------------------ dates
 
-// Built-in number formats that show dates or times (27-36 and 50-58 are the
-// Chinese-locale date formats).
-bool IsBuiltinDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
+// What a number format shows: a plain number, a date (perhaps with a time), a time of day,
+// or elapsed time ([h]:mm:ss, which goes past 24 hours).
+enum class NumKind : quint8 { Number, Date, Time, Elapsed };
+
+// Built-in number formats (27-36 and 50-58 are the Chinese-locale date and time formats).
+NumKind BuiltinKind(int id) {
+  if (id == 46) return NumKind::Elapsed;
+  if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || id == 45 || id == 47 || id == 55 || id == 56)
+    return NumKind::Time;
+  if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58))
+    return NumKind::Date;
+  return NumKind::Number;
 }
 
-// A custom format code shows a date or time when, outside quoted text, escapes and
-// bracketed colours or locales, it holds a y, m, d, h or s.
-bool IsDateFormatCode(const QString& code) {
+// A custom format code: outside quoted text, escapes and bracketed colours or locales, a y or d
+// (or an m without an h or s, a month) makes a date; h or s alone a time; [h], [mm], [ss]
+// elapsed time. The first section decides.
+NumKind FormatCodeKind(const QString& code) {
+  bool date = false, time = false, month = false;
   for (qsizetype i = 0; i < code.size(); ++i) {
     const QChar c = code[i];
     if (c == u'"') {
       i = code.indexOf(u'"', i + 1);
-      if (i < 0) return false;
+      if (i < 0) break;
     } else if (c == u'\\' || c == u'_' || c == u'*') {
       ++i;
     } else if (c == u'[') {
-      qsizetype end = code.indexOf(u']', i + 1);
-      if (end < 0) return false;
+      const qsizetype end = code.indexOf(u']', i + 1);
+      if (end < 0) break;
       const QString inner = code.mid(i + 1, end - i - 1).toLower();
       if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's') &&
           inner.count(inner[0]) == inner.size())
-        return true;  // elapsed time: [h], [mm], [ss]
+        return NumKind::Elapsed;
       i = end;
     } else if (c == u';') {
-      return false;  // the first section decides
+      break;
     } else {
       const QChar l = c.toLower();
-      if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's') return true;
+      if (l == u'y' || l == u'd') date = true;
+      else if (l == u'h' || l == u's') time = true;
+      else if (l == u'm') month = true;
     }
   }
-  return false;
+  if (date || (month && !time)) return NumKind::Date;
+  if (time) return NumKind::Time;
+  return NumKind::Number;
+}
+
+// "HH:mm:ss" and "yyyy-MM-dd" written directly: a sheet can hold a date in every row, and
+// the locale-aware formatting costs more than the rest of reading such a cell.
+QString TimeText(qint64 secs) {
+  secs %= 86400;
+  const int h = int(secs / 3600), m = int(secs / 60 % 60), sec = int(secs % 60);
+  const char16_t t[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                         char16_t(u'0' + m % 10), u':', char16_t(u'0' + sec / 10), char16_t(u'0' + sec % 10)};
+  return QString(reinterpret_cast<const QChar*>(t), 8);
+}
+
+QString DateText(const QDate& d) {
+  const int y = d.year(), m = d.month(), day = d.day();
+  if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
+  const char16_t t[10] = {char16_t(u'0' + y / 1000),    char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                          char16_t(u'0' + y % 10),      u'-',
+                          char16_t(u'0' + m / 10),      char16_t(u'0' + m % 10),      u'-',
+                          char16_t(u'0' + day / 10),    char16_t(u'0' + day % 10)};
+  return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
 QString DateSerialText(double serial, bool date1904) {
@@ -135,15 +253,58 @@ QString DateSerialText(double serial, bool date1904) {
   const qint64 secs = std::llround(serial * 86400.0);
   const qint64 days = secs / 86400;
   const int sod = int(secs % 86400);
-  const QString time = QTime(0, 0).addSecs(sod).toString(QStringLiteral("HH:mm:ss"));
-  if (!date1904 && days == 0) return time;  // a time of day without a date
+  if (!date1904 && days == 0) return TimeText(sod);  // a time of day without a date
   QDate base;
   if (date1904)
     base = QDate(1904, 1, 1);
   else  // the 1900 system counts a 29 February 1900 that never was
     base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-  const QString date = base.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-  return sod == 0 ? date : date + u' ' + time;
+  const QString date = DateText(base.addDays(days));
+  return sod == 0 ? date : date + u' ' + TimeText(sod);
+}
+
+// A number cell as its format shows it.
+QString NumberCellText(double v, NumKind kind, bool date1904) {
+  switch (kind) {
+    case NumKind::Number: return ExcelNumberText(v);
+    case NumKind::Date: return DateSerialText(v, date1904);
+    case NumKind::Time:
+      if (!(v >= 0 && v < 2958466)) return ExcelNumberText(v);
+      return TimeText(std::llround(v * 86400.0));
+    case NumKind::Elapsed: {
+      if (!std::isfinite(v) || std::abs(v) > 1e9) return ExcelNumberText(v);
+      const qint64 secs = std::llround(std::abs(v) * 86400.0);
+      return QStringLiteral("%1%2:%3:%4")
+          .arg(v < 0 ? QStringLiteral("-") : QString())
+          .arg(secs / 3600, 2, 10, QChar(u'0'))
+          .arg(secs / 60 % 60, 2, 10, QChar(u'0'))
+          .arg(secs % 60, 2, 10, QChar(u'0'));
+    }
+  }
+  return ExcelNumberText(v);
+}
+
+// An ISO 8601 date cell (t="d") as other dates read: "yyyy-MM-dd", with " HH:mm:ss" when it
+// has a time, a time alone as "HH:mm:ss"; what does not parse stays as written.
+QString IsoDateText(const QString& raw) {
+  const QString v = raw.trimmed();
+  if (v.startsWith(u'T')) {
+    const QTime t = QTime::fromString(v.mid(1).left(8), Qt::ISODate);
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : raw;
+  }
+  QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+  if (!dt.isValid()) dt = QDateTime::fromString(v, Qt::ISODate);
+  if (dt.isValid()) {
+    // The wall-clock time written in the cell, whatever zone suffix it carries.
+    const QTime t = dt.time();
+    const QString date = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return t == QTime(0, 0) ? date : date + u' ' + t.toString(QStringLiteral("HH:mm:ss"));
+  }
+  const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+  if (d.isValid() && v.size() == 10) return d.toString(QStringLiteral("yyyy-MM-dd"));
+  const QTime t = QTime::fromString(v.left(8), Qt::ISODate);
+  if (t.isValid() && v.size() <= 12) return t.toString(QStringLiteral("HH:mm:ss"));
+  return raw;
 }
 
 // ------------------------------------------------------------------ .xlsx
@@ -168,10 +329,17 @@ QString DecodeEscapes(const QString& s) {
   return out;
 }
 
-QString Attr(const QXmlStreamReader& x, QStringView name) {
-  for (const QXmlStreamAttribute& a : x.attributes())
-    if (a.namespaceUri().isEmpty() && a.name() == name) return a.value().toString();
+// Reading the element's attribute list once and looking in it (instead of asking the reader
+// for its list on every attribute) matters for sheets of millions of cells.
+QStringView AttrOf(const QXmlStreamAttributes& attrs, QStringView name) {
+  for (const QXmlStreamAttribute& a : attrs)
+    if (a.name() == name && a.namespaceUri().isEmpty()) return a.value();
   return {};
+}
+
+QString Attr(const QXmlStreamReader& x, QStringView name) {
+  const QXmlStreamAttributes attrs = x.attributes();
+  return AttrOf(attrs, name).toString();
 }
 
 // The relationship id of a <sheet>: the "id" attribute in the relationships namespace,
@@ -205,6 +373,33 @@ QString ReadStringItem(QXmlStreamReader& x, QStringView endName) {
   return DecodeEscapes(out);
 }
 
+// A number as writers usually store it ("12", "-3.25") that already reads as ExcelNumberText
+// would write it: no exponent, no leading or trailing zeros, at most 15 digits (a double keeps
+// 15 significant digits exactly). Most number cells take this way and skip the conversion.
+bool IsShortPlainDecimal(QStringView v) {
+  qsizetype i = v.startsWith(u'-') ? 1 : 0;
+  const qsizetype start = i;
+  int digits = 0;
+  qsizetype dot = -1;
+  for (; i < v.size(); ++i) {
+    const char16_t c = v[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'.' && dot < 0) {
+      dot = i;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  const qsizetype intDigits = (dot < 0 ? v.size() : dot) - start;
+  if (intDigits == 0) return false;                                   // ".5"
+  if (intDigits > 1 && v[start] == u'0') return false;                // "0012"
+  if (dot >= 0 && (dot == v.size() - 1 || v.back() == u'0')) return false;  // "1." "1.50"
+  if (start == 1 && digits == 1 && v[1] == u'0') return false;        // "-0"
+  return true;
+}
+
 // "AB12" → column 28, row 12.
 bool ParseCellRef(QStringView ref, int& row, int& col) {
   qsizetype i = 0;
@@ -220,6 +415,85 @@ bool ParseCellRef(QStringView ref, int& row, int& col) {
   return ok && row >= 1 && row <= kMaxRow;
 }
 
+// ------------------------------------------------------------------ zip package
+
+// The parts of an .xlsx package through minizip. Names are compared ignoring letter case,
+// "\\" taken as "/" and a leading "/" ignored.
+class ZipPackage {
+public:
+  explicit ZipPackage(const QString& path) : path_(path) {
+    zip_ = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip_) ThrowDamaged(path_);
+    int rc = unzGoToFirstFile(zip_);
+    while (rc == UNZ_OK) {
+      unz_file_info64 info;
+      char name[1024];
+      if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        ThrowDamaged(path_);
+      unz64_file_pos pos;
+      if (unzGetFilePos64(zip_, &pos) != UNZ_OK) ThrowDamaged(path_);
+      const QString n = (info.flag & 0x800) ? QString::fromUtf8(name) : QString::fromLatin1(name);
+      index_.insert(Key(n), pos);
+      rc = unzGoToNextFile(zip_);
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE || index_.isEmpty()) ThrowDamaged(path_);
+  }
+  ~ZipPackage() { unzClose(zip_); }
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
+
+  bool contains(const QString& name) const { return index_.contains(Key(name)); }
+
+  enum class Read { Ok, Damaged, TooBig };
+  // The part's bytes, unpacked up to maxBytes: a small part may claim to unpack to gigabytes,
+  // so the bound holds whatever its header says. Damaged: missing, encrypted, bad data or a
+  // wrong checksum.
+  Read read(const QString& name, qint64 maxBytes, QByteArray& out) {
+    out.clear();
+    qint64 declared = 0;
+    if (!open(name, declared)) return Read::Damaged;
+    out.reserve(qsizetype(std::clamp<qint64>(declared, 0, std::min<qint64>(maxBytes, qint64(256) << 20))));
+    char buf[1 << 16];
+    for (;;) {
+      const int n = unzReadCurrentFile(zip_, buf, sizeof buf);
+      if (n < 0) {
+        unzCloseCurrentFile(zip_);
+        return Read::Damaged;
+      }
+      if (n == 0) break;
+      if (out.size() + n > maxBytes) {
+        unzCloseCurrentFile(zip_);
+        out.clear();
+        return Read::TooBig;
+      }
+      out.append(buf, n);
+    }
+    return unzCloseCurrentFile(zip_) == UNZ_OK ? Read::Ok : Read::Damaged;
+  }
+
+private:
+  // Opens the part for reading; false when it is missing, encrypted or cannot be unpacked.
+  bool open(const QString& name, qint64& declaredSize) {
+    auto it = index_.constFind(Key(name));
+    if (it == index_.constEnd()) return false;
+    unz64_file_pos pos = *it;
+    unz_file_info64 info;
+    if (unzGoToFilePos64(zip_, &pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || (info.flag & 1))
+      return false;
+    declaredSize = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(1) << 40));
+    return unzOpenCurrentFile(zip_) == UNZ_OK;
+  }
+  static QString Key(QString name) {
+    name.replace(u'\\', u'/');
+    while (name.startsWith(u'/')) name.remove(0, 1);
+    return name.toLower();
+  }
+  QString path_;
+  unzFile zip_ = nullptr;
+  QHash<QString, unz64_file_pos> index_;
+};
+
 struct Relationship {
   QString id, type, target;
 };
@@ -231,27 +505,33 @@ struct XlsxSheetRef {
 
 class XlsxPackage {
 public:
-  explicit XlsxPackage(const QString& path) : path_(path), zip_(path) {
-    if (zip_.openFailed()) ThrowCannotOpen(path_);
-    if (!zip_.isValid() || zip_.entryNames().isEmpty()) ThrowDamaged(path_);
-    readWorkbook();
-  }
+  explicit XlsxPackage(const QString& path) : path_(path), zip_(path) { readWorkbook(); }
 
   const std::vector<XlsxSheetRef>& sheets() const { return sheets_; }
 
   ExcelSheet readSheet(const XlsxSheetRef& sheet) {
-    loadSharedStrings();
-    loadStyles();
-    CellGrid grid;
-    parse(sheet.part, [&](QXmlStreamReader& x) {
+    loadSharedStrings(sheet.name);
+    loadStyles(sheet.name);
+    CellGrid grid(sheet.name);
+    parse(sheet.part, sheet.name, [&](QXmlStreamReader& x) {
       int row = 0, col = 0;
       bool inData = false;  // cells live in <sheetData> only
       while (!x.atEnd()) {
-        x.readNext();
-        if (x.name() == u"sheetData") inData = x.isStartElement();
-        if (!inData || !x.isStartElement()) continue;
-        if (x.name() == u"row") {
-          const QString r = Attr(x, u"r");
+        const QXmlStreamReader::TokenType tt = x.readNext();
+        if (tt != QXmlStreamReader::StartElement) {
+          if (tt == QXmlStreamReader::EndElement && x.name() == u"sheetData") inData = false;
+          continue;
+        }
+        const QStringView name = x.name();
+        if (!inData) {
+          inData = name == u"sheetData";
+          continue;
+        }
+        if (name == u"c") {
+          readCell(x, row, col, grid);
+        } else if (name == u"row") {
+          const QXmlStreamAttributes attrs = x.attributes();
+          const QStringView r = AttrOf(attrs, u"r");
           if (r.isEmpty()) {
             ++row;
           } else {
@@ -260,8 +540,6 @@ public:
             if (!ok || row < 1 || row > kMaxRow) ThrowDamaged(path_);
           }
           col = 0;
-        } else if (x.name() == u"c") {
-          readCell(x, row, col, grid);
         }
       }
     });
@@ -270,36 +548,57 @@ public:
 
 private:
   void readCell(QXmlStreamReader& x, int& row, int& col, CellGrid& grid) {
-    const QString ref = Attr(x, u"r");
+    const QXmlStreamAttributes attrs = x.attributes();
+    const QStringView ref = AttrOf(attrs, u"r");
     if (ref.isEmpty()) {
       if (row == 0) row = 1;
       if (++col > kMaxCol) ThrowDamaged(path_);
     } else if (!ParseCellRef(ref, row, col)) {
       ThrowDamaged(path_);
     }
-    const QString type = Attr(x, u"t");
-    const int style = Attr(x, u"s").toInt();
+    const QStringView type = AttrOf(attrs, u"t");
+    const QStringView styleText = AttrOf(attrs, u"s");
+    const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+    const bool shared = type == u"s";
     QString value, inlineText;
+    int sharedIndex = -1;
     while (!x.atEnd()) {
-      x.readNext();
-      if (x.isEndElement() && x.name() == u"c") break;
-      if (!x.isStartElement()) continue;
-      if (x.name() == u"v")
-        value = x.readElementText();
-      else if (x.name() == u"is")
+      const QXmlStreamReader::TokenType tt = x.readNext();
+      if (tt == QXmlStreamReader::EndElement && x.name() == u"c") break;
+      if (tt != QXmlStreamReader::StartElement) continue;
+      if (x.name() == u"v") {
+        // The value's text straight from the reader's buffer: a shared-string index needs no
+        // copy of its own (most cells of most sheets).
+        while (!x.atEnd()) {
+          const QXmlStreamReader::TokenType vt = x.readNext();
+          if (vt == QXmlStreamReader::Characters) {
+            if (shared && value.isEmpty() && sharedIndex < 0) {
+              bool ok = false;
+              sharedIndex = x.text().trimmed().toInt(&ok);
+              if (ok) continue;
+              sharedIndex = -1;
+            }
+            value += x.text();
+          } else if (vt == QXmlStreamReader::EndElement) {
+            break;
+          } else if (vt == QXmlStreamReader::StartElement) {
+            ThrowDamaged(path_);
+          }
+        }
+      } else if (x.name() == u"is") {
         inlineText = ReadStringItem(x, u"is");
+      }
     }
     if (x.hasError()) return;  // reported by parse()
+    if (shared) {
+      if (!value.isEmpty() || sharedIndex < 0 || sharedIndex >= int(strings_.size())) ThrowDamaged(path_);
+      grid.set(row, col, strings_[size_t(sharedIndex)]);
+      return;
+    }
     grid.set(row, col, cellText(type, style, value, inlineText));
   }
 
-  QString cellText(const QString& type, int style, const QString& value, const QString& inlineText) {
-    if (type == u"s") {
-      bool ok = false;
-      const int i = value.trimmed().toInt(&ok);
-      if (!ok || i < 0 || i >= int(strings_.size())) ThrowDamaged(path_);
-      return strings_[size_t(i)];
-    }
+  QString cellText(QStringView type, int style, const QString& value, const QString& inlineText) {
     if (type == u"inlineStr") return inlineText;
     if (type == u"str") return DecodeEscapes(value);
     if (type == u"b") {
@@ -307,26 +606,39 @@ private:
       return (v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0) ? QStringLiteral("TRUE")
                                                                            : QStringLiteral("FALSE");
     }
-    if (type == u"e" || type == u"d") return value;
+    if (type == u"e") return value;
+    if (type == u"d") return IsoDateText(value);
     // a number
     if (value.isEmpty()) return {};
+    const NumKind kind = kindOf(style);
+    if (kind == NumKind::Number && IsShortPlainDecimal(value)) return value;
     bool ok = false;
-    const double d = value.trimmed().toDouble(&ok);
-    if (!ok) return value;
-    if (style >= 0 && style < int(dateStyles_.size()) && dateStyles_[size_t(style)])
-      return DateSerialText(d, date1904_);
-    return ExcelNumberText(d);
+    const double d = value.toDouble(&ok);
+    if (!ok) {
+      const double t = value.trimmed().toDouble(&ok);
+      if (!ok) return value;
+      return NumberCellText(t, kind, date1904_);
+    }
+    return NumberCellText(d, kind, date1904_);
+  }
+
+  NumKind kindOf(int style) const {
+    return style >= 0 && style < int(styleKinds_.size()) ? styleKinds_[size_t(style)] : NumKind::Number;
   }
 
   bool has(const QString& part) const { return zip_.contains(part); }
 
   // Runs fn over the part's XML; a missing or broken zip entry or broken XML is a damaged
-  // workbook.
+  // workbook, a part that unpacks beyond the bound too much data for `sheet`.
   template <class Fn>
-  void parse(const QString& part, Fn&& fn) {
-    const std::optional<QByteArray> data = zip_.read(part);
-    if (!data) ThrowDamaged(path_);
-    QXmlStreamReader x(*data);
+  void parse(const QString& part, const QString& sheet, Fn&& fn) {
+    QByteArray data;
+    switch (zip_.read(part, ExcelLimits().maxPartBytes, data)) {
+      case ZipPackage::Read::TooBig: ThrowTooMuch(sheet);
+      case ZipPackage::Read::Damaged: ThrowDamaged(path_);
+      case ZipPackage::Read::Ok: break;
+    }
+    QXmlStreamReader x(data);
     fn(x);
     if (x.hasError()) ThrowDamaged(path_);
   }
@@ -353,7 +665,7 @@ private:
         (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/") + fileName + QStringLiteral(".rels");
     std::vector<Relationship> rels;
     if (!has(relsPart)) return rels;
-    parse(relsPart, [&](QXmlStreamReader& x) {
+    parse(relsPart, QString(), [&](QXmlStreamReader& x) {
       while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != u"Relationship") continue;
@@ -377,7 +689,7 @@ private:
     if (!has(workbook)) ThrowDamaged(path_);
 
     std::vector<std::pair<QString, QString>> listed;  // name, relationship id
-    parse(workbook, [&](QXmlStreamReader& x) {
+    parse(workbook, QString(), [&](QXmlStreamReader& x) {
       while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement()) continue;
@@ -403,32 +715,34 @@ private:
     }
   }
 
-  void loadSharedStrings() {
+  void loadSharedStrings(const QString& sheet) {
     if (stringsLoaded_) return;
     stringsLoaded_ = true;
     if (sharedStringsPart_.isEmpty() || !has(sharedStringsPart_)) return;
-    parse(sharedStringsPart_, [&](QXmlStreamReader& x) {
+    parse(sharedStringsPart_, sheet, [&](QXmlStreamReader& x) {
       while (!x.atEnd()) {
         x.readNext();
-        if (x.isStartElement() && x.name() == u"si") strings_.push_back(ReadStringItem(x, u"si"));
+        if (!x.isStartElement() || x.name() != u"si") continue;
+        // A sheet cannot use more strings than it may hold cells.
+        if (qint64(strings_.size()) >= ExcelLimits().maxCells) ThrowTooMuch(sheet);
+        strings_.push_back(ReadStringItem(x, u"si"));
       }
     });
   }
 
-  void loadStyles() {
+  void loadStyles(const QString& sheet) {
     if (stylesLoaded_) return;
     stylesLoaded_ = true;
     if (stylesPart_.isEmpty() || !has(stylesPart_)) return;
-    QHash<int, bool> customDate;
+    QHash<int, NumKind> custom;
     std::vector<int> xfFormats;
-    parse(stylesPart_, [&](QXmlStreamReader& x) {
+    parse(stylesPart_, sheet, [&](QXmlStreamReader& x) {
       bool inCellXfs = false;
       while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
           if (x.name() == u"numFmt")
-            customDate.insert(Attr(x, u"numFmtId").toInt(),
-                              IsDateFormatCode(Attr(x, u"formatCode")));
+            custom.insert(Attr(x, u"numFmtId").toInt(), FormatCodeKind(Attr(x, u"formatCode")));
           else if (x.name() == u"cellXfs")
             inCellXfs = true;
           else if (inCellXfs && x.name() == u"xf")
@@ -438,32 +752,242 @@ private:
         }
       }
     });
-    dateStyles_.reserve(xfFormats.size());
-    for (int id : xfFormats)
-      dateStyles_.push_back(customDate.contains(id) ? customDate.value(id) : IsBuiltinDateFormat(id));
+    styleKinds_.reserve(xfFormats.size());
+    for (int id : xfFormats) styleKinds_.push_back(custom.contains(id) ? custom.value(id) : BuiltinKind(id));
   }
 
   QString path_;
-  ZipReader zip_;
+  ZipPackage zip_;
   std::vector<XlsxSheetRef> sheets_;
   QString sharedStringsPart_, stylesPart_;
   bool date1904_ = false;
   bool stringsLoaded_ = false, stylesLoaded_ = false;
   std::vector<QString> strings_;
-  std::vector<bool> dateStyles_;  // per cell style: shows a date or time
+  std::vector<NumKind> styleKinds_;  // per cell style: what its number format shows
 };
 
 // ------------------------------------------------------------------ .xls
 
+// What freexl leaves out of an .xls workbook, read from its "Workbook" stream (BIFF8 records)
+// in the compound file through libgsf: the cached results of formula cells (number, text,
+// boolean, error), boolean and error cells, and whether the workbook is encrypted.
+class BiffStream {
+public:
+  enum class State { Unreadable, NoWorkbook, Encrypted, Ok };
+
+  explicit BiffStream(const QString& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GsfInput* file = gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    if (!file) return;
+    GsfInfile* ole = gsf_infile_msole_new(file, nullptr);
+    g_object_unref(file);
+    if (!ole) return;
+    state_ = State::NoWorkbook;
+    // An encrypted workbook of the newer format lives in an "EncryptedPackage" stream.
+    if (GsfInput* enc = gsf_infile_child_by_name(ole, "EncryptedPackage")) {
+      g_object_unref(enc);
+      state_ = State::Encrypted;
+    } else if (GsfInput* wb = gsf_infile_child_by_name(ole, "Workbook")) {
+      const gsf_off_t size = gsf_input_size(wb);
+      if (size > 0 && size <= ExcelLimits().maxPartBytes) {
+        data_.resize(qsizetype(size));
+        if (gsf_input_read(wb, size_t(size), reinterpret_cast<guint8*>(data_.data()))) readGlobals();
+      }
+      g_object_unref(wb);
+    }
+    g_object_unref(ole);
+  }
+
+  State state() const { return state_; }
+
+  struct Cell {
+    int row, col;  // 0-based
+    QString text;
+  };
+  // The cells freexl cannot read of the named worksheet.
+  std::vector<Cell> cellsOf(const QString& sheet) const {
+    std::vector<Cell> out;
+    for (const auto& [name, offset] : sheets_)
+      if (name == sheet) readSheet(offset, out);
+    return out;
+  }
+
+private:
+  State state_ = State::Unreadable;
+  QByteArray data_;
+  bool date1904_ = false;
+  std::vector<int> xfFormat_;      // number format of each XF record
+  QHash<int, NumKind> formats_;    // custom number formats
+  std::vector<std::pair<QString, quint32>> sheets_;  // worksheets and their stream offsets
+
+  struct Record {
+    quint16 type = 0;
+    const uchar* body = nullptr;
+    int size = 0;
+  };
+  // The record at pos; false past the end or when it runs over the stream.
+  bool recordAt(qsizetype pos, Record& r) const {
+    if (pos < 0 || pos + 4 > data_.size()) return false;
+    const auto* p = reinterpret_cast<const uchar*>(data_.constData()) + pos;
+    r.type = quint16(p[0] | p[1] << 8);
+    r.size = p[2] | p[3] << 8;
+    r.body = p + 4;
+    return pos + 4 + r.size <= data_.size();
+  }
+  static quint16 U16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
+  static quint32 U32(const uchar* p) { return quint32(p[0] | p[1] << 8 | p[2] << 16 | quint32(p[3]) << 24); }
+
+  // A BIFF8 string of `chars` characters at p (flags byte first) inside size bytes.
+  static QString Chars(const uchar* p, int size, int chars) {
+    if (size < 1) return {};
+    const quint8 flags = p[0];
+    int at = 1;
+    if (flags & 0x08) at += 2;  // rich text: run count
+    if (flags & 0x04) at += 4;  // phonetic block size
+    if (flags & 0x01) {
+      const int n = std::min(chars, std::max(0, (size - at) / 2));
+      QString s(n, Qt::Uninitialized);
+      for (int i = 0; i < n; ++i) s[i] = QChar(char16_t(U16(p + at + 2 * i)));
+      return s;
+    }
+    const int n = std::min(chars, std::max(0, size - at));
+    return QString::fromLatin1(reinterpret_cast<const char*>(p + at), n);
+  }
+
+  NumKind kindOfXf(int xf) const {
+    if (xf < 0 || xf >= int(xfFormat_.size())) return NumKind::Number;
+    const int id = xfFormat_[size_t(xf)];
+    return formats_.contains(id) ? formats_.value(id) : BuiltinKind(id);
+  }
+
+  void readGlobals() {
+    Record r;
+    if (!recordAt(0, r) || r.type != 0x0809 || r.size < 4 || U16(r.body) != 0x0600) return;  // BIFF8 only
+    state_ = State::Ok;
+    for (qsizetype pos = 0; recordAt(pos, r); pos += 4 + r.size) {
+      switch (r.type) {
+        case 0x002F: state_ = State::Encrypted; return;  // FILEPASS
+        case 0x0022: if (r.size >= 2) date1904_ = U16(r.body) == 1; break;  // DATEMODE
+        case 0x041E:  // FORMAT
+          if (r.size >= 5) formats_.insert(U16(r.body), FormatCodeKind(Chars(r.body + 4, r.size - 4, U16(r.body + 2))));
+          break;
+        case 0x00E0:  // XF
+          if (r.size >= 4) xfFormat_.push_back(U16(r.body + 2));
+          break;
+        case 0x0085:  // BOUNDSHEET: worksheets only
+          if (r.size >= 8 && r.body[5] == 0) sheets_.emplace_back(Chars(r.body + 7, r.size - 7, r.body[6]), U32(r.body));
+          break;
+        case 0x000A: return;  // EOF of the globals
+        default: break;
+      }
+    }
+  }
+
+  static QString ErrorText(quint8 code) {
+    switch (code) {
+      case 0x00: return QStringLiteral("#NULL!");
+      case 0x07: return QStringLiteral("#DIV/0!");
+      case 0x0F: return QStringLiteral("#VALUE!");
+      case 0x17: return QStringLiteral("#REF!");
+      case 0x1D: return QStringLiteral("#NAME?");
+      case 0x24: return QStringLiteral("#NUM!");
+      case 0x2A: return QStringLiteral("#N/A");
+      default: return QStringLiteral("#N/A");
+    }
+  }
+
+  void readSheet(quint32 offset, std::vector<Cell>& out) const {
+    Record r;
+    int depth = 0;
+    int pendingRow = -1, pendingCol = -1;  // a formula whose text result follows
+    QString pendingText;
+    int pendingLeft = 0;  // characters of that text still in CONTINUE records
+    for (qsizetype pos = offset; recordAt(pos, r); pos += 4 + r.size) {
+      if (r.type == 0x0809) {  // BOF: the sheet, or an embedded chart inside it
+        ++depth;
+        continue;
+      }
+      if (r.type == 0x000A) {  // EOF
+        if (--depth <= 0) break;
+        continue;
+      }
+      if (depth != 1) continue;
+      switch (r.type) {
+        case 0x0006: {  // FORMULA with its cached result
+          if (r.size < 20) break;
+          const int row = U16(r.body), col = U16(r.body + 2), xf = U16(r.body + 4);
+          const uchar* v = r.body + 6;
+          if (U16(v + 6) != 0xFFFF) {
+            double d;
+            std::memcpy(&d, v, 8);
+            if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+              quint64 bits;
+              std::memcpy(&bits, v, 8);
+              bits = qFromLittleEndian(bits);
+              std::memcpy(&d, &bits, 8);
+            }
+            out.push_back({row, col, NumberCellText(d, kindOfXf(xf), date1904_)});
+          } else if (v[0] == 0) {
+            pendingRow = row;
+            pendingCol = col;
+          } else if (v[0] == 1) {
+            out.push_back({row, col, v[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
+          } else if (v[0] == 2) {
+            out.push_back({row, col, ErrorText(v[2])});
+          } else {
+            out.push_back({row, col, QString()});
+          }
+          break;
+        }
+        case 0x0207:  // STRING: the text result of the formula before it
+          if (pendingRow >= 0 && r.size >= 3) {
+            const int chars = U16(r.body);
+            pendingText = Chars(r.body + 2, r.size - 2, chars);
+            pendingLeft = chars - int(pendingText.size());
+            if (pendingLeft <= 0) {
+              out.push_back({pendingRow, pendingCol, pendingText});
+              pendingRow = -1;
+            }
+          }
+          break;
+        case 0x003C:  // CONTINUE of a long text result
+          if (pendingRow >= 0 && pendingLeft > 0 && r.size >= 1) {
+            const QString more = Chars(r.body, r.size, pendingLeft);
+            pendingText += more;
+            pendingLeft -= int(more.size());
+            if (pendingLeft <= 0 || more.isEmpty()) {
+              out.push_back({pendingRow, pendingCol, pendingText});
+              pendingRow = -1;
+            }
+          }
+          break;
+        case 0x0205:  // BOOLERR
+          if (r.size >= 8)
+            out.push_back({U16(r.body), U16(r.body + 2),
+                           r.body[7] ? ErrorText(r.body[6]) : (r.body[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))});
+          break;
+        default:
+          break;
+      }
+    }
+  }
+};
+
 class XlsBook {
 public:
-  explicit XlsBook(const QString& path) : path_(path) {
+  explicit XlsBook(const QString& path) : path_(path), biff_(path) {
+    if (biff_.state() == BiffStream::State::Encrypted) ThrowPassword(path);
     const int rc = freexl_open(QFile::encodeName(path).constData(), &handle_.h);
     if (rc == FREEXL_FILE_NOT_FOUND) ThrowCannotOpen(path);
-    if (rc != FREEXL_OK) ThrowDamaged(path);
+    if (rc != FREEXL_OK || !handle_.h) {
+      // A sound workbook that freexl does not take (an embedded chart, for one) is not damaged.
+      if (biff_.state() == BiffStream::State::Ok) ThrowUnsupported(path);
+      ThrowDamaged(path);
+    }
     unsigned int info = 0;
     if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-      throw AppError(QStringLiteral("Excel文件设有密码保护，无法读取：%1").arg(Shown(path)));
+      ThrowPassword(path);
     unsigned int count = 0;
     if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) ThrowDamaged(path);
     for (unsigned int i = 0; i < count; ++i) {
@@ -488,14 +1012,18 @@ public:
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK) ThrowDamaged(path_);
-    if (rows > unsigned(kMaxRow) || qint64(rows) * cols > kMaxCells * 4) ThrowDamaged(path_);
-    CellGrid grid;
+    if (rows > unsigned(kMaxRow) || qint64(rows) * cols > ExcelLimits().maxCells * 4) ThrowDamaged(path_);
+    CellGrid grid(sheet.name);
     for (unsigned int r = 0; r < rows; ++r)
       for (unsigned short c = 0; c < cols; ++c) {
         FreeXL_CellValue v;
         if (freexl_get_cell_value(handle_, r, c, &v) != FREEXL_OK) ThrowDamaged(path_);
+        if (v.type == FREEXL_CELL_NULL) continue;
         grid.set(int(r) + 1, int(c) + 1, cellText(v));
       }
+    // Formula results, booleans and errors as an office suite shows them, over what freexl
+    // made of them (nothing, or 1 and 0).
+    for (BiffStream::Cell& c : biff_.cellsOf(sheet.name)) grid.set(c.row + 1, c.col + 1, std::move(c.text));
     return Layout(grid, sheet.name);
   }
 
@@ -523,6 +1051,7 @@ private:
   };
 
   QString path_;
+  BiffStream biff_;
   Handle handle_;
   std::vector<Sheet> sheets_;
 };
@@ -545,7 +1074,16 @@ BookKind KindOf(const QString& path) {
 
 }  // namespace
 
-QString ExcelNumberText(double value) { return PlainNumberText(value); }
+QString ExcelNumberText(double value) {
+  // Whole numbers (codes, quantities, barcodes) are most cells: no digit splitting for them.
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+  return PlainNumberText(value);
+}
+
+ExcelReadLimits& ExcelLimits() {
+  static ExcelReadLimits limits;
+  return limits;
+}
 
 QStringList ExcelSheetNames(const QString& path) {
   QStringList names;

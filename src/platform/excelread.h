@@ -1,5 +1,6 @@
 #pragma once
-// Read-only access to Excel workbooks (.xls through freexl, .xlsx through our zip reader).
+// Read-only access to Excel workbooks (.xls through freexl, with formula results, booleans and
+// errors from the workbook stream through libgsf; .xlsx through minizip).
 // Every cell is read as text; the workbook file is never modified. A missing file,
 // a missing sheet or a damaged workbook raises AppError with a clear message.
 //
@@ -7,8 +8,9 @@
 // (from its first to its last non-empty cell), its first row giving the column names
 // (an empty heading becomes "F" + the column's position, 1-based) and every further row
 // as long as the heading row, blanks filled with empty texts. Numbers come as their plain
-// text (12, 12.5), cells formatted as dates as "yyyy-MM-dd", "HH:mm:ss" or both,
-// booleans as "TRUE"/"FALSE".
+// text (12, 12.5), cells formatted as dates as "yyyy-MM-dd" (with " HH:mm:ss" when they
+// hold a time), as times of day "HH:mm:ss", as elapsed time "36:00:00", booleans as
+// "TRUE"/"FALSE", errors as shown ("#DIV/0!"), formula cells as their last computed value.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -17,6 +19,16 @@ struct ExcelSheet {
   QStringList columns;             // the first row: the column names
   std::vector<QStringList> rows;   // the following rows, each as long as columns
 };
+
+// Bounds against damaged or hostile workbooks: reading stops with "Excel工作表的数据太多"
+// as soon as a sheet holds more cells than maxCells or a part of an .xlsx package unpacks to
+// more than maxPartBytes.
+struct ExcelReadLimits {
+  qint64 maxCells = 10'000'000;
+  qint64 maxPartBytes = qint64(512) << 20;
+};
+// The limits in force (tests lower them).
+ExcelReadLimits& ExcelLimits();
 
 // Names of the worksheets in workbook order.
 QStringList ExcelSheetNames(const QString& path);

@@ -44,13 +44,36 @@
 //           page), header (column header: above the first row and again on each new page of
 //           rows), data (once per row of dataset="…"; columns="N" columnwidth="…" put N rows side
 //           by side, for label sheets), footer (after the last row), summary (at the end),
-//           pagefooter (bottom of every page). height = band height. firstpage="false" keeps a
-//           page header or page footer off the first page. One data band per template.
+//           pagefooter (bottom of every page), groupheader / groupfooter (around each group of
+//           rows, see below). height = band height. firstpage="false" keeps a page header or
+//           page footer off the first page. Title, page header, summary and page footer at most
+//           once each.
+// Several data bands: each data band with its header, footer and groups is a list. A header or
+//           group header belongs to the next data band in the file, a footer or group footer to
+//           the data band before it, a second footer after a detail's footer to its master
+//           (with one data band, all to that band wherever they stand); dataset="…" on such a
+//           band names its data band outright.
+//           Lists of their own print one after the other. A data band with master="ds"
+//           key="field" (masterkey="field of ds", default the same name) is a detail: after each
+//           row of the earlier data band of dataset ds it prints the rows whose key equals that
+//           row's masterkey, with its own header and footer; a master row without such rows
+//           prints no detail bands. Fields of the master's current row can be used in the detail.
+//           Detail and grouped bands have one column.
+// Groups: <band type="groupheader" condition="[ds.&quot;field&quot;]"> starts a group wherever
+//           the condition's text changes from one row to the next (rows are printed in the
+//           dataset's order: sort them by the group first). Several group headers before a data
+//           band nest, the first the outermost; group footers after it pair with them innermost
+//           first. In group headers and footers aggregates run over the group's rows.
+// Growing: a text with grow="true" wraps and grows downwards until its whole text shows; its
+//           band grows with it (not in page headers and footers), and whatever reaches the
+//           band's bottom edge (the row's other framed cells, rules, boxes) grows along, so a
+//           table row stays one row. A grown band that no longer fits moves to the next page.
 // Objects (x, y = top-left inside the band; x is measured from the left margin):
 //   <text x y w h>content</text>   align = left|center|right|justify, valign = top|middle|bottom,
 //           font, size, bold, italic, underline, color, fill, frame = all | none |
 //           "left,top,right,bottom" (any of them), framewidth (default 0.2), wrap (default true),
-//           padding (default 0.5), format (number format applied to every numeric value).
+//           grow (default false), padding (default 0.5), format (number format applied to every
+//           numeric value).
 //   <line x1 y1 x2 y2 width color style=solid|dash|dot/>
 //   <rect x y w h width color fill/>
 //   <image x y w h file="picture/logo.png" keepaspect="true"/>  the file (may hold expressions)
@@ -66,14 +89,16 @@
 //   [ds."field"]           field of the current row of dataset ds (ds.field works too)
 //   [expr|#,##0.00]        the value formatted with a number format (as FormatFloat)
 //   [SUM(ds."f")] COUNT() COUNT(expr) AVG MIN MAX   over the rows of the dataset: in the
-//           page header and page footer over the rows printed on that page (page totals),
-//           elsewhere over all rows; empty values are skipped
+//           page header and page footer over the rows printed on that page (page totals), in a
+//           group header or footer over the group's rows, in the bands of a detail list over
+//           the current master row's details, elsewhere over all rows; empty values are skipped
 //   + - * / ( ) numbers, 'text' literals: arithmetic on numbers (text that is a number counts
 //           as that number; empty counts as nothing)
 //   [Page#] [TotalPages#] [Line#] (row number) [Date] [Time]; Page, TotalPages, Line without
 //           '#' work too when no variable has that name.
-// Fields outside the data band read the first row (bands before the rows, page header), the
-// last row (footer, summary) or the last row of the page (page footer).
+// Fields outside the data band read the first row (bands before the rows, group header, page
+// header), the last row (footer, group footer, summary) or the last row of the page (page
+// footer).
 //
 // Variable values and dataset values are data, never expressions: whatever they hold
 // (quotes, square brackets, text that looks like an expression) is printed as it is.

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -36,7 +38,11 @@ const ZoomChoice kZooms[] = {
 TReportPreview::TReportPreview(TReport& report, QWidget* parent) : QDialog(parent), report_(report) {
   setWindowTitle(report.reportName().isEmpty() ? QStringLiteral("打印预览")
                                                : QStringLiteral("打印预览 - %1").arg(report.reportName()));
-  resize(900, 1000);
+  {
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSizeF page = report.pages().empty() ? QSizeF(210, 297) : report.pages().front().size;
+    if (screen) resize(initialSize(page, logicalDpiX() / 25.4, screen->availableGeometry()));
+  }
 
   auto* bar = new QHBoxLayout;
   auto button = [&](const QString& text, QStyle::StandardPixmap icon) {
@@ -119,11 +125,28 @@ QString TReportPreview::pageText() const {
   return QStringLiteral("第 %1 / %2 页").arg(pageCount() ? page_ + 1 : 0).arg(pageCount());
 }
 
+QSize TReportPreview::initialSize(const QSizeF& pageMm, double dotsPerMm, const QRect& available) {
+  // Room for the title bar and frame that the window system adds around the client area.
+  constexpr int kFrameW = 16, kFrameH = 48;
+  // The toolbar, the page's margins in the view and a vertical scroll bar.
+  constexpr int kChromeW = 60, kChromeH = 70;
+  const int maxW = std::max(320, available.width() - kFrameW);
+  const int maxH = std::max(240, available.height() - kFrameH);
+  const int pageW = int(std::ceil(pageMm.width() * dotsPerMm)) + kChromeW;
+  const int pageH = int(std::ceil(pageMm.height() * dotsPerMm)) + kChromeH;
+  return {std::clamp(std::max(pageW, 760), 320, maxW), std::clamp(pageH, 240, maxH)};
+}
+
 double TReportPreview::effectiveZoom() const {
   if (fit_ == Fit::None || pageCount() == 0) return zoom_;
   const QSizeF mm = report_.pages()[size_t(page_)].size;
   const double dpmm = logicalDpiX() / 25.4;
-  const QSize room = scroll_->viewport()->size() - QSize(30, 30);
+  // The room inside the scroll area, from its own size: its viewport keeps its old size until
+  // the area has been laid out, which made the first page a thumbnail. The page's margins in
+  // the view (12 px a side) and a vertical scroll bar are left out.
+  const int frame = 2 * scroll_->frameWidth();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+  const QSize room = scroll_->size() - QSize(frame + bar + 24 + 2, frame + 24 + 2);
   const double zw = room.width() / (mm.width() * dpmm);
   const double zh = room.height() / (mm.height() * dpmm);
   return std::max(0.1, fit_ == Fit::Width ? zw : std::min(zw, zh));
@@ -158,6 +181,11 @@ void TReportPreview::refresh() {
 
 void TReportPreview::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
+  if (fit_ != Fit::None) refresh();
+}
+
+void TReportPreview::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
   if (fit_ != Fit::None) refresh();
 }
 

@@ -29,6 +29,11 @@ public:
   double zoom() const { return zoom_; }
   Fit fit() const { return fit_; }
 
+  // The window's first size for a page of pageMm at dotsPerMm screen pixels per mm on a screen
+  // whose free area is `available`: wide enough for the page at real size where the screen
+  // allows, never wider or taller than the free area (window frame included).
+  static QSize initialSize(const QSizeF& pageMm, double dotsPerMm, const QRect& available);
+
   // "第 n / m 页", as the navigation bar shows it.
   QString pageText() const;
   // The image of the page on display (for tests and the status).
@@ -40,6 +45,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:

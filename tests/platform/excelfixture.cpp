@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtEndian>
 #include <cstring>
+#include <unzip.h>
+#include <zip.h>
 #include <zlib.h>
 
 namespace {
@@ -50,19 +52,82 @@ QByteArray Bof(quint16 kind) {  // 0x0005 workbook globals, 0x0010 worksheet
 QByteArray Eof() { return Record(0x000A, {}); }
 
 // The BIFF8 records of the workbook.
-QByteArray WorkbookStream(const std::vector<XlsFixtureSheet>& sheets) {
+QByteArray CellHead(const XlsFixtureCell& c) {
+  QByteArray b;
+  Put16(b, quint16(c.row));
+  Put16(b, quint16(c.col));
+  Put16(b, quint16(c.xf));
+  return b;
+}
+
+QByteArray FormulaRecord(const XlsFixtureCell& c) {
+  QByteArray b = CellHead(c);
+  QByteArray result(8, '\0');
+  const bool text = c.value.typeId() == QMetaType::QString;
+  if (c.kind == XlsFixtureCell::Kind::FormulaError) {
+    result[0] = 2;
+    result[2] = char(c.value.toInt());
+  } else if (c.value.typeId() == QMetaType::Bool) {
+    result[0] = 1;
+    result[2] = char(c.value.toBool() ? 1 : 0);
+  } else if (text) {
+    result[0] = char(c.value.toString().isEmpty() ? 3 : 0);
+  } else {
+    result.clear();
+    PutDouble(result, c.value.toDouble());
+  }
+  if (result.size() == 8 && (c.kind == XlsFixtureCell::Kind::FormulaError || c.value.typeId() == QMetaType::Bool || text)) {
+    result[6] = char(0xFF);
+    result[7] = char(0xFF);
+  }
+  b += result;
+  Put16(b, 0);  // flags
+  Put32(b, 0);
+  Put16(b, 3);  // the formula: the integer 1
+  b.append(char(0x1E));
+  Put16(b, 1);
+  QByteArray out = Record(0x0006, b);
+  if (text && !c.value.toString().isEmpty()) {
+    QByteArray str;
+    Put16(str, quint16(c.value.toString().size()));
+    str.append(char(1));
+    PutUtf16(str, c.value.toString());
+    out += Record(0x0207, str);
+  }
+  return out;
+}
+
+QByteArray WorkbookStream(const std::vector<XlsFixtureSheet>& sheets, const XlsFixtureOptions& options) {
   QStringList sst;
   for (const auto& s : sheets)
     for (const auto& c : s.cells)
-      if (c.value.typeId() == QMetaType::QString && !sst.contains(c.value.toString())) sst << c.value.toString();
+      if (c.kind == XlsFixtureCell::Kind::Plain && c.value.typeId() == QMetaType::QString &&
+          !sst.contains(c.value.toString()))
+        sst << c.value.toString();
 
   QByteArray globals = Bof(0x0005);
+  if (options.encrypted) {
+    QByteArray fp;
+    Put16(fp, 1);  // RC4
+    Put16(fp, 1);
+    Put16(fp, 1);
+    fp.append(QByteArray(48, '\x5A'));
+    globals += Record(0x002F, fp);
+  }
   QByteArray cp;
   Put16(cp, 1200);  // texts are UTF-16
   globals += Record(0x0042, cp);
   QByteArray dm;
   Put16(dm, 0);  // 1900 date system
   globals += Record(0x0022, dm);
+  for (quint16 fmt : {quint16(0), quint16(14)}) {  // XF 0 general, XF 1 a date
+    QByteArray xf;
+    Put16(xf, 0);
+    Put16(xf, fmt);
+    Put16(xf, 0x0001);
+    xf.append(QByteArray(14, '\0'));
+    globals += Record(0x00E0, xf);
+  }
   std::vector<qsizetype> offsetAt;  // where each BOUNDSHEET's stream offset goes
   for (const auto& s : sheets) {
     QByteArray b;
@@ -102,17 +167,38 @@ QByteArray WorkbookStream(const std::vector<XlsFixtureSheet>& sheets) {
     Put16(dim, 0);
     stream += Record(0x0200, dim);
     for (const auto& c : sheets[i].cells) {
-      QByteArray b;
-      Put16(b, quint16(c.row));
-      Put16(b, quint16(c.col));
-      Put16(b, 0);  // cell format
+      QByteArray b = CellHead(c);
+      switch (c.kind) {
+        case XlsFixtureCell::Kind::Formula:
+        case XlsFixtureCell::Kind::FormulaError:
+          stream += FormulaRecord(c);
+          continue;
+        case XlsFixtureCell::Kind::Error:
+          b.append(char(c.value.toInt()));
+          b.append(char(1));
+          stream += Record(0x0205, b);
+          continue;
+        case XlsFixtureCell::Kind::Plain:
+          break;
+      }
       if (c.value.typeId() == QMetaType::QString) {
         Put32(b, quint32(sst.indexOf(c.value.toString())));
         stream += Record(0x00FD, b);
+      } else if (c.value.typeId() == QMetaType::Bool) {
+        b.append(char(c.value.toBool() ? 1 : 0));
+        b.append(char(0));
+        stream += Record(0x0205, b);
       } else {
         PutDouble(b, c.value.toDouble());
         stream += Record(0x0203, b);
       }
+    }
+    if (sheets[i].embeddedChart) {
+      stream += Bof(0x0020);
+      QByteArray units;
+      Put16(units, 0);
+      stream += Record(0x1001, units);
+      stream += Eof();
     }
     stream += Eof();
   }
@@ -183,14 +269,15 @@ QByteArray CompoundFile(QByteArray stream) {
 
 }  // namespace
 
-QByteArray MakeXlsWorkbook(const std::vector<XlsFixtureSheet>& sheets) {
-  return CompoundFile(WorkbookStream(sheets));
+QByteArray MakeXlsWorkbook(const std::vector<XlsFixtureSheet>& sheets, const XlsFixtureOptions& options) {
+  return CompoundFile(WorkbookStream(sheets, options));
 }
 
-bool WriteXlsWorkbook(const QString& path, const std::vector<XlsFixtureSheet>& sheets) {
+bool WriteXlsWorkbook(const QString& path, const std::vector<XlsFixtureSheet>& sheets,
+                      const XlsFixtureOptions& options) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const QByteArray data = MakeXlsWorkbook(sheets);
+  const QByteArray data = MakeXlsWorkbook(sheets, options);
   return f.write(data) == data.size();
 }
 
@@ -241,4 +328,31 @@ bool WriteStoredZip(const QString& path, const ZipParts& parts) {
   QFile f(path);
   const QByteArray data = MakeStoredZip(parts);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+bool WriteDeflatedZip(const QString& path, const ZipParts& parts) {
+  zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+  if (!z) return false;
+  bool ok = true;
+  for (const auto& [name, data] : parts) {
+    zip_fileinfo info{};
+    ok = ok && zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                     Z_DEFAULT_COMPRESSION, data.size() > 0xFFFFFFF ? 1 : 0) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(z, data.constData(), unsigned(data.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(z) == ZIP_OK;
+  }
+  return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+QByteArray ReadZipEntry(const QString& path, const QString& name) {
+  unzFile z = unzOpen64(QFile::encodeName(path).constData());
+  if (!z) return {};
+  QByteArray out;
+  if (unzLocateFile(z, name.toUtf8().constData(), 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
+    char buf[65536];
+    for (int n; (n = unzReadCurrentFile(z, buf, sizeof buf)) > 0;) out.append(buf, n);
+    if (unzCloseCurrentFile(z) != UNZ_OK) out.clear();
+  }
+  unzClose(z);
+  return out;
 }

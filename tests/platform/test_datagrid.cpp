@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
-#include "platform/zipread.h"
+#include "platform/excelfixture.h"
 
 namespace {
 
@@ -478,9 +478,7 @@ namespace {
 // The cells of the first sheet of a workbook: "B2" -> text (numbers as written).
 QMap<QString, QString> ReadSheetCells(const QString& path) {
   QMap<QString, QString> cells;
-  ZipReader zip(path);
-  if (!zip.isValid()) return cells;
-  auto read = [&](const QString& name) -> QByteArray { return zip.read(name).value_or(QByteArray()); };
+  auto read = [&](const QString& name) { return ReadZipEntry(path, name); };
   QStringList shared;
   {
     QXmlStreamReader x(read("xl/sharedStrings.xml"));
@@ -504,9 +502,7 @@ QMap<QString, QString> ReadSheetCells(const QString& path) {
   return cells;
 }
 
-QByteArray ZipEntry(const QString& path, const QString& name) {
-  return ZipReader(path).read(name).value_or(QByteArray());
-}
+QByteArray ZipEntry(const QString& path, const QString& name) { return ReadZipEntry(path, name); }
 
 }  // namespace
 

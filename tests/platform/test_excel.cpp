@@ -142,7 +142,9 @@ const QByteArray kStyles =
     R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
     R"(<numFmts count="1"><numFmt numFmtId="170" formatCode="&quot;第&quot;0&quot;号&quot;"/></numFmts>)"
     R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
-    R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="170"/></cellXfs></styleSheet>)";
+    R"(<numFmts count="1"><numFmt numFmtId="171" formatCode="[h]:mm:ss"/></numFmts>)"
+    R"(<cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="170"/><xf numFmtId="20"/>)"
+    R"(<xf numFmtId="171"/></cellXfs></styleSheet>)";
 // Rows and cells without references, as some writers leave them out.
 const QByteArray kDataSheet =
     R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
@@ -333,4 +335,159 @@ TEST(ExcelRead, ImportSheetThroughTheDataModule) {
   EXPECT_THROW(OpenExcelSheet("没有"), AppError);
   CloseExcelFile();
   EXPECT_THROW(OpenExcelSheet("商品"), AppError);
+}
+
+namespace {
+
+// Lowers the reader's limits for one test.
+class LimitsGuard {
+public:
+  LimitsGuard(qint64 cells, qint64 partBytes) : saved_(ExcelLimits()) {
+    ExcelLimits().maxCells = cells;
+    ExcelLimits().maxPartBytes = partBytes;
+  }
+  ~LimitsGuard() { ExcelLimits() = saved_; }
+
+private:
+  ExcelReadLimits saved_;
+};
+
+ZipParts PackageWithSheet(const QByteArray& sheet) {
+  return {{"_rels/.rels", kRootRels},         {"book/wb.xml", kWorkbook},
+          {"book/_rels/wb.xml.rels", kWorkbookRels}, {"book/strings.xml", kStrings},
+          {"book/styles.xml", kStyles},          {"book/sheets/data.xml", sheet}};
+}
+
+QByteArray SheetXml(const QByteArray& rows) {
+  return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+         rows + "</sheetData></worksheet>";
+}
+
+}  // namespace
+
+TEST(ExcelRead, XlsFormulaResultsBooleansAndErrorsReadAsShown) {
+  using K = XlsFixtureCell::Kind;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("computed.xls");
+  const double day = 45366;  // 2024-03-15
+  ASSERT_TRUE(WriteXlsWorkbook(
+      path, {{"算",
+              {{0, 0, QString("名称")}, {0, 1, QString("金额")}, {0, 2, QString("日期")}, {0, 3, QString("文字")},
+               {0, 4, QString("逻辑")}, {0, 5, QString("错误")},
+               {1, 0, QString("A")}, {1, 1, 37.5, K::Formula}, {1, 2, day, K::Formula, 1},
+               {1, 3, QString("公式"), K::Formula}, {1, 4, true, K::Formula}, {1, 5, 0x07, K::FormulaError},
+               {2, 0, QString("B")}, {2, 1, 0.1, K::Formula}, {2, 2, day, K::Plain, 1},
+               {2, 3, QString(""), K::Formula}, {2, 4, false}, {2, 5, 0x2A, K::Error},
+               {3, 0, QString("C")}, {3, 1, -2.0, K::Plain}, {3, 3, QString("文"), K::Plain}, {3, 4, true},
+               {3, 5, 0x0F, K::Error}}}}));
+  const ExcelSheet s = ReadExcelSheet(path, "算");
+  EXPECT_EQ(s.columns, QStringList({"名称", "金额", "日期", "文字", "逻辑", "错误"}));
+  EXPECT_EQ(s.rows, std::vector<QStringList>({{"A", "37.5", "2024-03-15", "公式", "TRUE", "#DIV/0!"},
+                                              {"B", "0.1", "2024-03-15", "", "FALSE", "#N/A"},
+                                              {"C", "-2", "", "文", "TRUE", "#VALUE!"}}));
+}
+
+TEST(ExcelRead, XlsThatCannotBeReadSaysWhyNeverDamaged) {
+  QTemporaryDir dir;
+  const QString locked = dir.filePath("locked.xls");
+  ASSERT_TRUE(WriteXlsWorkbook(locked, {{"S", {{0, 0, QString("a")}, {1, 0, 1.0}}}}, {true}));
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(locked, "S"); }),
+            QStringLiteral("Excel文件设有密码保护，无法读取：%1").arg(QDir::toNativeSeparators(locked)));
+  EXPECT_EQ(ErrorOf([&] { ExcelSheetNames(locked); }),
+            QStringLiteral("Excel文件设有密码保护，无法读取：%1").arg(QDir::toNativeSeparators(locked)));
+
+  // A sheet with an embedded chart holds its cells all the same.
+  const QString chart = dir.filePath("chart.xls");
+  XlsFixtureSheet sheet{"图", {{0, 0, QString("x")}, {1, 0, 5.0}, {1, 1, 2.5, XlsFixtureCell::Kind::Formula}}};
+  sheet.embeddedChart = true;
+  ASSERT_TRUE(WriteXlsWorkbook(chart, {sheet}));
+  const QString e = ErrorOf([&] { ReadExcelSheet(chart, "图"); });
+  EXPECT_FALSE(e.contains("损坏")) << e.toStdString();
+  if (e == "<no error>")
+    EXPECT_EQ(ReadExcelSheet(chart, "图").rows, std::vector<QStringList>({{"5", "2.5"}}));
+  else
+    EXPECT_TRUE(e.startsWith("Excel文件含有本程序不支持的内容")) << e.toStdString();
+}
+
+TEST(ExcelRead, HostileSheetsStopAtTheLimitsAtOnce) {
+  LimitsGuard limits(1000, 4 << 20);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.xlsx");
+  const QString tooMuch = QStringLiteral("Excel工作表的数据太多，无法读取：数据");
+
+  // Counting stops the reading at the limit: the broken end of the part is never reached.
+  QByteArray rows;
+  for (int r = 1; r <= 300; ++r)
+    rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>1</v></c><c r=\"B%1\"><v>2</v></c><c r=\"C%1\"><v>3</v></c>"
+                           "<c r=\"D%1\"><v>4</v></c></row>")
+                .arg(r)
+                .toUtf8();
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml(rows + "<row><c><v>"))));
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, "数据"); }), tooMuch);
+
+  // Cells written again at one position take its place instead of adding up to the limit.
+  QByteArray again = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名</t></is></c></row>";
+  for (int i = 0; i < 5000; ++i)
+    again += QStringLiteral("<row r=\"2\"><c r=\"A2\"><v>%1</v></c></row>").arg(i).toUtf8();
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml(again))));
+  const ExcelSheet s = ReadExcelSheet(path, "数据");
+  EXPECT_EQ(s.columns, QStringList({"名"}));
+  EXPECT_EQ(s.rows, std::vector<QStringList>({{"4999"}}));
+
+  // Cells out of order (a column written backwards, a cell emptied and written again) land
+  // where they belong.
+  QByteArray backwards = "<row r=\"1\">";
+  for (int c = 3; c >= 0; --c)
+    backwards += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>h%3</t></is></c>").arg(QChar(u'A' + c)).arg(1).arg(c).toUtf8();
+  backwards += "</row><row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"D3\"><v>4</v></c><c r=\"B3\"><v>2</v></c>"
+               "<c r=\"D3\" t=\"inlineStr\"><is><t></t></is></c><c r=\"B3\"><v>5</v></c><c r=\"C3\"><v>3</v></c></row>"
+               "<row r=\"2\"><c r=\"C2\"><v>9</v></c></row>";
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml(backwards))));
+  const ExcelSheet b = ReadExcelSheet(path, "数据");
+  EXPECT_EQ(b.columns, QStringList({"h0", "h1", "h2", "h3"}));
+  EXPECT_EQ(b.rows, std::vector<QStringList>({{"", "", "9", ""}, {"1", "5", "3", ""}}));
+
+  // A small part that inflates beyond the bound is refused, not unpacked into memory.
+  const QByteArray padded = SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(8 << 20, ' '));
+  ASSERT_TRUE(WriteDeflatedZip(path, PackageWithSheet(padded)));
+  ASSERT_LT(QFileInfo(path).size(), 100000);
+  EXPECT_EQ(ErrorOf([&] { ReadExcelSheet(path, "数据"); }), tooMuch);
+}
+
+TEST(ExcelRead, IsoDatesTimesOf1904BooksAndElapsedTimes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("dates.xlsx");
+  // The package is a 1904 workbook; style 3 is a time of day (h:mm), style 4 elapsed time.
+  const QByteArray sheet = SheetXml(
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>日</t></is></c><c r="B1" t="inlineStr"><is><t>时</t></is></c></row>)"
+      R"(<row r="2"><c r="A2" t="d"><v>2024-03-15T00:00:00</v></c><c r="B2" s="3"><v>0.5</v></c></row>)"
+      R"(<row r="3"><c r="A3" t="d"><v>2024-03-15T12:30:05Z</v></c><c r="B3" s="4"><v>1.5</v></c></row>)"
+      R"(<row r="4"><c r="A4" t="d"><v>2024-03-16</v></c><c r="B4" s="4"><v>0.0416666666666667</v></c></row>)"
+      R"(<row r="5"><c r="A5" t="d"><v>不是日期</v></c><c r="B5" s="1"><v>1</v></c></row>)");
+  ASSERT_TRUE(WriteDeflatedZip(path, PackageWithSheet(sheet)));
+  const ExcelSheet s = ReadExcelSheet(path, "数据");
+  EXPECT_EQ(s.rows, std::vector<QStringList>({{"2024-03-15", "12:00:00"},
+                                              {"2024-03-15 12:30:05", "36:00:00"},
+                                              {"2024-03-16", "01:00:00"},
+                                              {"不是日期", "1904-01-02"}}));
+}
+
+TEST(ExcelRead, NumberCellsReadAsTheirValueWhateverTheWriterWrote) {
+  // However a writer spells a number, the cell reads as ExcelNumberText of its value.
+  const QStringList raw = {"12",   "-3.25", "0012", "1.50",     "-0",    "0",     ".5",    "1e3",
+                           "1E-7", "0.30000000000000004", "123456789012345678", "1234567.891234567",
+                           "-0.000123", " 7 ", "5."};
+  QByteArray cells;
+  for (int i = 0; i < raw.size(); ++i)
+    cells += QStringLiteral("<c r=\"%1%2\"><v>%3</v></c>").arg(QChar(u'A' + i % 26)).arg(2).arg(raw[i]).toUtf8();
+  QByteArray head;
+  for (int i = 0; i < raw.size(); ++i)
+    head += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>h%3</t></is></c>").arg(QChar(u'A' + i)).arg(1).arg(i).toUtf8();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("numbers.xlsx");
+  ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(SheetXml("<row r=\"1\">" + head + "</row><row r=\"2\">" + cells + "</row>"))));
+  const ExcelSheet s = ReadExcelSheet(path, "数据");
+  ASSERT_EQ(s.rows.size(), 1u);
+  for (int i = 0; i < raw.size(); ++i)
+    EXPECT_EQ(s.rows[0].value(i), ExcelNumberText(raw[i].trimmed().toDouble())) << raw[i].toStdString();
 }

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -253,7 +255,7 @@ TEST(Report, DatasetValuesAndBlankFillerRows) {
   EXPECT_EQ(p.items[9].text, "1232.5 616.25 -2 1234.5 2");
 }
 
-TEST(Report, TemplateErrorsNameTheLine) {
+TEST(Report, TemplateErrorsNameTheLineInChinese) {
   struct Case {
     const char* xml;
     const char* fragment;
@@ -270,6 +272,23 @@ TEST(Report, TemplateErrorsNameTheLine) {
       {"<report page=\"A9\"/>", "A9"},
       {"<page/>", "<report>"},
       {"<report><band type=\"title\" height=\"x\"/></report>", "height"},
+      // bands of several lists, groups and details
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/>\n<band type=\"data\" dataset=\"b\" master=\"zz\" key=\"k\" height=\"5\"/></report>",
+       "zz"},
+      {"<report><band type=\"data\" dataset=\"b\" master=\"a\" height=\"5\"/></report>", "key"},
+      {"<report><band type=\"groupheader\" height=\"5\"/><band type=\"data\" dataset=\"a\" height=\"5\"/></report>",
+       "condition"},
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"groupfooter\" height=\"5\"/></report>",
+       "组尾带多于组头带"},
+      {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"data\" dataset=\"b\" height=\"5\"/>"
+       "<band type=\"header\" height=\"5\"/></report>",
+       "后面没有数据带"},
+      // the XML reader's own complaints, in Chinese
+      {"<report><band type=\"title\" height=\"5\"></bnad></report>", "开始标记与结束标记不一致"},
+      {"<report name=\"A&B\"/>", "&amp;"},
+      {"<report><band type=\"title\" height=\"5\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\">a<b</text></band></report>",
+       "XML 格式错误"},
+      {"<report", "XML 格式错误"},
   };
   for (const Case& c : cases) {
     TReport r;
@@ -279,6 +298,9 @@ TEST(Report, TemplateErrorsNameTheLine) {
     } catch (const AppError& e) {
       EXPECT_TRUE(e.message().startsWith("报表模板格式错误（t.qrt 第")) << e.message().toStdString();
       EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.fragment))) << e.message().toStdString();
+      // In Chinese, the XML reader's complaints too: no English phrase, only the names of
+      // the template's own elements and attributes.
+      EXPECT_FALSE(e.message().contains(QRegularExpression("[A-Za-z]{2,} [A-Za-z]{2,}"))) << e.message().toStdString();
     }
     EXPECT_FALSE(r.isLoaded());
   }
@@ -511,4 +533,203 @@ TEST(ReportPreview, NavigatesZoomsAndExportsOffscreen) {
   ASSERT_EQ(s.shown().size(), 2u);
   EXPECT_EQ(s.shown()[0].kind, "save");
   EXPECT_EQ(s.shown()[1].kind, "printer");
+}
+
+namespace {
+
+// Text items of a page whose text matches, in page order.
+std::vector<const TPreparedItem*> ItemsWith(const TPreparedPage& p, const QString& text) {
+  std::vector<const TPreparedItem*> out;
+  for (const auto& it : p.items)
+    if (it.kind == TPreparedItem::Kind::Text && it.text == text) out.push_back(&it);
+  return out;
+}
+
+const char* kGrowTemplate = R"(<report page="A5" margins="10"><band type="header" height="6">
+    <text x="0" y="0" w="60" h="6" frame="all">名称</text></band>
+  <band type="data" dataset="d" height="6">
+    <text x="0" y="0" w="10" h="6" frame="all">[Line#]</text>
+    <text x="10" y="0" w="40" h="6" frame="all" grow="true">[d."n"]</text>
+    <text x="50" y="0" w="30" h="4">[d."je"]</text>
+    <line x1="80" y1="0" x2="80" y2="6"/>
+  </band></report>)";
+
+}  // namespace
+
+TEST(Report, GrowingTextStretchesItsRowAndKeepsTheRowTogether) {
+  const QString longName = QStringLiteral("特级手工精选东北五常有机稻花香大米礼盒装十公斤每箱附赠环保提袋一个");
+  TReport r;
+  r.loadFromString(QString::fromUtf8(kGrowTemplate));
+  r.setDataset("d", {"n", "je"}, {{QStringLiteral("短名"), 1}, {longName, 2}, {QStringLiteral("短名2"), 3}});
+  auto pages = r.prepare();
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& items = pages[0].items;
+  // header text, then 4 objects per row
+  ASSERT_EQ(items.size(), 1u + 3 * 4);
+  const TPreparedItem& shortCell = items[2];
+  const TPreparedItem& longCell = items[6];
+  EXPECT_DOUBLE_EQ(shortCell.rect.height(), 6);
+  // The long name needs several lines: its cell grows, and so do the row's number cell and
+  // the rule that reach the band's bottom; the amount (4 mm high) keeps its height.
+  EXPECT_GT(longCell.rect.height(), 10);
+  EXPECT_DOUBLE_EQ(items[5].rect.height(), longCell.rect.height());
+  EXPECT_DOUBLE_EQ(items[7].rect.height(), 4);
+  EXPECT_DOUBLE_EQ(items[8].line.y2() - items[8].line.y1(), longCell.rect.height());
+  // The next row starts below the grown one.
+  EXPECT_DOUBLE_EQ(items[10].rect.y(), longCell.rect.bottom());
+  // What was measured is what the renderer needs: every line of the name lies inside the cell.
+  const QImage img = r.pageImage(0, 254);
+  const QRect cell(int(longCell.rect.x() * 10) + 3, int(longCell.rect.y() * 10) + 3,
+                   int(longCell.rect.width() * 10) - 6, int(longCell.rect.height() * 10) - 6);
+  const QRect below(cell.x(), cell.bottom() + 8, cell.width(), 30);
+  EXPECT_GT(DarkPixels(img, cell), 300);
+  EXPECT_EQ(DarkPixels(img, QRect(cell.x(), cell.bottom() - 4, cell.width(), 4)), 0) << "text reaches the frame";
+  EXPECT_GT(DarkPixels(img, below), 0);  // the next row's short name
+
+  // Rows of long names break over pages without leaving the page or splitting a row.
+  std::vector<QVariantList> many;
+  for (int i = 0; i < 30; ++i) many.push_back({longName, i});
+  r.setDataset("d", {"n", "je"}, many);
+  pages = r.prepare();
+  ASSERT_GE(pages.size(), 3u);
+  int rows = 0;
+  for (const auto& p : pages) {
+    ASSERT_FALSE(ItemsWith(p, "名称").empty());  // the column header on every page
+    for (const auto* it : ItemsWith(p, longName)) {
+      ++rows;
+      EXPECT_LE(it->rect.bottom(), 210 - 10 + 1e-6);
+    }
+  }
+  EXPECT_EQ(rows, 30);
+
+  // A growing text in a page footer would push into the margin: refused with its line.
+  try {
+    r.loadFromString(QStringLiteral("<report>\n<band type=\"pagefooter\" height=\"5\">"
+                                    "<text x=\"0\" y=\"0\" w=\"9\" h=\"5\" grow=\"true\">x</text></band></report>"));
+    ADD_FAILURE() << "accepted";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().contains("第2行")) << e.message().toStdString();
+  }
+}
+
+TEST(Report, GroupHeadersAndFootersAroundRowsWithGroupTotals) {
+  const QString tpl = QStringLiteral(R"(<report page="A4">
+    <band type="groupheader" height="6" condition="[d.&quot;cls&quot;]"><text x="0" y="0" w="90" h="6">类别：[d."cls"] [COUNT()]行</text></band>
+    <band type="groupheader" height="6" condition="[d.sub]"><text x="0" y="0" w="90" h="6">小类：[d.sub]</text></band>
+    <band type="data" dataset="d" height="6"><text x="0" y="0" w="90" h="6">[Line#] [d."n"]</text></band>
+    <band type="groupfooter" height="6"><text x="0" y="0" w="90" h="6">小计[d.sub]：[SUM(d.je)]</text></band>
+    <band type="groupfooter" height="6"><text x="0" y="0" w="90" h="6">合计[d.cls]：[SUM(d.je)]</text></band>
+    <band type="footer" height="6"><text x="0" y="0" w="90" h="6">总计：[SUM(d.je)]</text></band>
+  </report>)");
+  TReport r;
+  r.loadFromString(tpl);
+  r.setDataset("d", {"cls", "sub", "n", "je"},
+               {{"饮料", "水", "a", 1}, {"饮料", "水", "b", 2}, {"饮料", "茶", "c", 4},
+                {"零食", "茶", "d", 8}, {"零食", "茶", "e", 16}});
+  const QStringList t = Texts(r.prepare()[0]);
+  // An outer change starts the inner group again even where the inner value stays ("茶").
+  EXPECT_EQ(t, QStringList({"类别：饮料 3行", "小类：水", "1 a", "2 b", "小计水：3", "小类：茶", "3 c", "小计茶：4",
+                            "合计饮料：7", "类别：零食 2行", "小类：茶", "4 d", "5 e", "小计茶：24", "合计零食：24",
+                            "总计：31"}));
+  EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join("; ").toStdString();
+}
+
+TEST(Report, MasterAndDetailBands) {
+  const QString tpl = QStringLiteral(R"(<report page="A5" margins="10">
+    <band type="title" height="8"><text x="0" y="0" w="90" h="8">单据汇总</text></band>
+    <band type="header" height="6"><text x="0" y="0" w="90" h="6">单号 客户</text></band>
+    <band type="data" dataset="docs" height="6"><text x="0" y="0" w="90" h="6">[Line#]. [docs.dh] [docs.kh]</text></band>
+    <band type="header" height="6"><text x="10" y="0" w="80" h="6">商品 金额</text></band>
+    <band type="data" dataset="lines" master="docs" key="djh" masterkey="dh" height="6">
+      <text x="10" y="0" w="80" h="6">[Line#] [lines.g_name] [lines.je] ([docs.kh])</text></band>
+    <band type="footer" height="6"><text x="10" y="0" w="80" h="6">本单[COUNT()]行 [SUM(lines.je)]</text></band>
+    <band type="footer" height="6"><text x="0" y="0" w="90" h="6">共[COUNT()]单 [SUM(lines.je)]</text></band>
+    <band type="summary" height="6"><text x="0" y="0" w="90" h="6">末单[docs.dh]</text></band>
+  </report>)");
+  TReport r;
+  r.loadFromString(tpl);
+  r.setDataset("docs", {"dh", "kh"}, {{"XS1", "甲"}, {"XS2", "乙"}, {"XS3", "丙"}});
+  r.setDataset("lines", {"djh", "g_name", "je"},
+               {{"XS1", "苹果", 5}, {"XS3", "香蕉", 1}, {"XS1", "梨", 2}, {"XS9", "无主", 100}});
+  const QStringList t = Texts(r.prepare()[0]);
+  // XS2 has no lines: no detail header or footer under it.
+  EXPECT_EQ(t, QStringList({"单据汇总", "单号 客户", "1. XS1 甲", "商品 金额", "1 苹果 5 (甲)", "2 梨 2 (甲)",
+                            "本单2行 7", "2. XS2 乙", "3. XS3 丙", "商品 金额", "1 香蕉 1 (丙)", "本单1行 1",
+                            "共3单 108", "末单XS3"}));
+  EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join("; ").toStdString();
+
+  // Many details break over pages; the detail's header repeats, every line once, in order.
+  std::vector<QVariantList> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back({i % 2 ? "XS1" : "XS3", QStringLiteral("品%1").arg(i), i});
+  r.setDataset("lines", {"djh", "g_name", "je"}, lines);
+  const auto& pages = r.prepare();
+  ASSERT_GE(pages.size(), 3u);
+  QStringList printed;
+  for (const auto& p : pages) {
+    const QStringList pt = Texts(p);
+    printed << pt.filter(QRegularExpression("^\\d+ 品"));
+    if (&p != &pages.front()) EXPECT_EQ(pt.value(0), "商品 金额");
+  }
+  ASSERT_EQ(printed.size(), 60);
+  EXPECT_TRUE(printed[0].startsWith("1 品1 1 (甲)"));
+  EXPECT_TRUE(printed[30].startsWith("1 品2 2 (丙)"));
+  r.exportPng(QDir(ArtifactsDir()).filePath("report_master_detail.png"), 110);
+}
+
+TEST(Report, ShippedTemplatesLoadWithoutNotesAndWrapLongGoodsNames) {
+  const QDir dir(QDir(SourceRoot()).filePath("report"));
+  const QStringList files = dir.entryList({"*.qrt"}, QDir::Files);
+  ASSERT_GT(files.size(), 40);
+  const QString longName = QStringLiteral("特级手工精选东北五常有机稻花香大米礼盒装十公斤每箱附赠环保提袋");
+  int documents = 0;
+  for (const QString& f : files) {
+    SCOPED_TRACE(f.toStdString());
+    QFile file(dir.filePath(f));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(xml.contains("<!--"));
+    EXPECT_FALSE(xml.contains("src/"));
+    TReport r;
+    r.load(dir.filePath(f));
+    if (f == "txm.qrt") continue;  // a fixed-size label: its name stays on one line
+    if (!xml.contains("[frxDBDataset1.\"g_name\"]")) continue;
+    ++documents;
+    r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, {{longName, 1.0}});
+    const auto& pages = r.prepare();
+    ASSERT_FALSE(pages.empty());
+    const auto cells = ItemsWith(pages[0], longName);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells[0]->wrap);
+    EXPECT_GT(cells[0]->rect.height(), 8.5) << "the name is not given room for its lines";
+    if (f == "xsd.qrt") r.exportPng(QDir(ArtifactsDir()).filePath("report_long_name.png"), 110);
+  }
+  EXPECT_GT(documents, 40);
+}
+
+TEST(ReportPreview, OpensWithinTheScreenAtPageWidth) {
+  const double dpmm = 96 / 25.4;
+  const QSizeF a4(210, 297);
+  for (const QRect& screen : {QRect(0, 0, 1366, 728), QRect(0, 0, 1440, 860), QRect(0, 0, 1920, 1040)}) {
+    const QSize s = TReportPreview::initialSize(a4, dpmm, screen);
+    EXPECT_LE(s.height() + 40, screen.height()) << screen.height();
+    EXPECT_LE(s.width(), screen.width());
+    EXPECT_GE(s.width(), 210 * dpmm);  // the page at real size fits across
+  }
+  TReport r;
+  r.loadFromString(QString::fromUtf8(kDocTemplate));
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(10));
+  TReportPreview dlg(r);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(dlg.height(), avail.height());
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.fit(), TReportPreview::Fit::Width);
+  // At page width the page fills the window's width, not a thumbnail in its corner.
+  const int shown = int(dlg.shownImage().width() / dlg.devicePixelRatioF());
+  EXPECT_GT(shown, dlg.width() - 80);
+  EXPECT_LE(shown, dlg.width());
+  dlg.grab().save(QDir(ArtifactsDir()).filePath("report_preview.png"));
+  dlg.resize(dlg.width() + 200, dlg.height());
+  QCoreApplication::processEvents();
+  EXPECT_GT(int(dlg.shownImage().width() / dlg.devicePixelRatioF()), shown + 150);
 }
