@@ -273,7 +273,7 @@ void TF_Tmdy::btn_DeleClick() {
   if (gridTm->rowCount() == 0) return;
   const int row = gridTm->currentRow() < 0 ? 0 : gridTm->currentRow();
   const QString g = gridTm->value(row, QStringLiteral("g_sn")).toString();
-  if (!AskYesNo(QStringLiteral("您确定要删除选中的商品条码吗？"))) return;
+  if (!AskDestructive(QStringLiteral("您确定要删除选中的商品条码吗？"))) return;
   DeleteLabelEntry(g);
   reopenQueue();
   tgsn->clear();

@@ -5,9 +5,11 @@
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "ledger/upgrade.h"
 #include "shell/mainlogic.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -121,7 +123,8 @@ TBackupSettings LoadBackupSettings() {
   s.exists = true;
   s.autoOn = q.flag(QStringLiteral("back_auto"));
   s.hoursEmpty = q.field(QStringLiteral("back_sj")).isNull();
-  s.hours = q.integer(QStringLiteral("back_sj"));
+  // Kept within what the dialog offers: a huge stored value must not overflow the timer.
+  s.hours = int(std::clamp<long long>(q.field(QStringLiteral("back_sj")).toLongLong(), 0, kMaxBackupHours));
   s.days = q.integer(QStringLiteral("back_days"));
   s.path = q.text(QStringLiteral("back_path"));
   s.onExit = q.flag(QStringLiteral("back_exit"));
@@ -268,6 +271,8 @@ void RestoreDatabaseFrom(const QString& file) {
   RemoveFileSilently(staged);
   dm->ConnectDatabaseFile(dbName);
   if (!placed) throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
+  // A backup of an older version gets the schema steps it lacks before anything reads it.
+  UpgradeDatabaseSchema();
 }
 
 QString RunScheduledBackup(const QDateTime& now) {

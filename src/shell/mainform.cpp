@@ -280,8 +280,8 @@ void TF_MainForm::FormActivate() {
   s.PickedSalesDocNo.clear();
   EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
   setWindowTitle(MainCaption());
-  if (s.TimedBackupOn == QLatin1String("1") && s.BackupIntervalHours > 0) {
-    const int ms = s.BackupIntervalHours * 3600000;
+  const int ms = BackupTimerMs(s.BackupIntervalHours);
+  if (s.TimedBackupOn == QLatin1String("1") && ms > 0) {
     // Arming it again with the same interval does not restart the count.
     if (!TimerBackUp->isActive() || TimerBackUp->interval() != ms) TimerBackUp->start(ms);
   }
@@ -376,6 +376,24 @@ void TF_MainForm::btn_HbglClick() {
   FormActivate();
 }
 
+void TF_MainForm::forcedLogin() {
+  ClearReloginRequest();
+  // Like the first login: no cancel back into a session that may no longer exist; closing
+  // the dialog without a login ends the program.
+  TSessionState& s = Session();
+  s.EditMode.clear();
+  s.CurOperatorSn.clear();
+  s.CurOperatorName.clear();
+  s.CurRoleSn.clear();
+  {
+    TF_Login login(this);
+    RunModal(&login);
+  }
+  if (ApplicationTerminated()) return;
+  refreshStatusPanes();
+  FormActivate();
+}
+
 void TF_MainForm::popupPosMenu() {
   QToolButton* b = buttons_.value(QStringLiteral("btn_Menu4_BtnB"));
   QMenu menu(this);
@@ -424,6 +442,7 @@ void TF_MainForm::ButtonClick(const QString& name) {
       auto* panel = new TF_Xtwh(this);
       RunModal(panel);
       delete panel;
+      if (ReloginRequested()) return forcedLogin();
       FormActivate();
       return;
     }

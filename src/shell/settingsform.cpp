@@ -3,6 +3,7 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "platform/dialogs.h"
+#include "platform/widgets.h"
 #include "shell/formhost.h"
 #include "shell/mail.h"
 #include "shell/rolesform.h"
@@ -143,7 +144,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   smtp->setMaxLength(64);
   ctl_.insert(QStringLiteral("tsmtp"), smtp);
   mg->addWidget(smtp, 1, 1);
-  btnMenu = new QPushButton(QStringLiteral("…"), RzGroupBox_EMail);
+  btnMenu = MakeButton(QStringLiteral("…"), RzGroupBox_EMail);
   btnMenu->setFixedWidth(24);
   mg->addWidget(btnMenu, 1, 2);
   auto* lsqpwd = new QLabel(QStringLiteral("邮箱授权密码："), RzGroupBox_EMail);
@@ -168,7 +169,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     ctl_.insert(QStringLiteral("chkFj%1").arg(i + 1), b);
     mg->addWidget(b, 5 + i / 2, i % 2);
   }
-  btnEmail = new QPushButton(QStringLiteral("发送测试邮件(仅测试,不含附件)"), RzGroupBox_EMail);
+  btnEmail = MakeButton(QStringLiteral("发送测试邮件(仅测试,不含附件)"), RzGroupBox_EMail);
   mg->addWidget(btnEmail, 7, 0, 1, 2);
   auto* link = new QLabel(QStringLiteral("<a href=\"#\">如何申请邮箱授权密码</a>"), RzGroupBox_EMail);
   mg->addWidget(link, 7, 2);
@@ -182,9 +183,9 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   PopupMenu_EMail->addAction(QStringLiteral("新浪邮箱SMTP(&Z)"), this, [this] { btnV1Click(); });
 
   auto* buttons = new QHBoxLayout;
-  btnDefault = new QPushButton(QStringLiteral("恢复默认系统设置"), this);
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+  btnDefault = MakeButton(QStringLiteral("恢复默认系统设置"), this);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("取消(Esc)"), this);
   buttons->addWidget(btnDefault);
   buttons->addStretch();
   buttons->addWidget(btnOK);

@@ -22,8 +22,8 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("查看日志"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  btnClear = new QPushButton(QStringLiteral("清空"), this);
-  auto* ex = new QPushButton(QStringLiteral("退出"), this);
+  btnClear = MakeButton(QStringLiteral("清空"), this);
+  auto* ex = MakeButton(QStringLiteral("退出"), this);
   bar->addWidget(btnClear);
   bar->addWidget(ex);
   bar->addStretch();
@@ -42,7 +42,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   tkey = new QLineEdit(this);
   tkey->setPlaceholderText(QStringLiteral("回车键开始查询"));
   filter->addWidget(tkey);
-  auto* go = new QPushButton(QStringLiteral("查询(F2)"), this);
+  auto* go = MakeButton(QStringLiteral("查询(F2)"), this);
   filter->addWidget(go);
   v->addLayout(filter);
   grid = new TDataGrid(this);

@@ -2,6 +2,7 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "ledger/upgrade.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/backup.h"
@@ -91,6 +92,32 @@ TEST_F(BackupTest, BackupThenChangesThenRestoreGivesBackTheData) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1004'")), 1);
   EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".restore")));
   EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".old")));
+}
+
+TEST_F(BackupTest, RestoreOfAnOlderBackupUpgradesTheSchema) {
+  const QString current = CurrentSchemaDate();
+  const QString older = QDate::fromString(current, QStringLiteral("yyyy-MM-dd")).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {older});
+  const QString file = BackupIntoFolder(folder);
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {current});
+  RestoreDatabaseFrom(file);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")), current);
+}
+
+TEST(BackupInterval, StaysWithinTheDialogsRange) {
+  struct {
+    long long hours;
+    int ms;
+  } cases[] = {{-3, 0}, {0, 0}, {1, 3600000}, {24, 86400000}, {25, 86400000}, {1000000, 86400000},
+               {9000000000LL, 86400000}};
+  for (const auto& c : cases) EXPECT_EQ(BackupTimerMs(c.hours), c.ms) << c.hours;
+}
+
+TEST_F(BackupTest, HugeStoredIntervalReadsAsTheLargestAllowed) {
+  ExecSql(QStringLiteral("delete from tzb_backup"));
+  ExecSql(QStringLiteral("insert into tzb_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,?,7,'',0)"),
+          {QVariant(qlonglong(5000000000LL))});
+  EXPECT_EQ(LoadBackupSettings().hours, 24);
 }
 
 TEST_F(BackupTest, BackupHoldsChangesStillInTheLog) {
@@ -321,10 +348,16 @@ TEST_F(BackupTest, BackupDialogsSaySuccessOnlyAfterASoundCopy) {
   s.answer(MsgResult::No);
   dlg.btnOKClick();
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='9001'")), 1);
+  ClearReloginRequest();
   s.answer(MsgResult::Yes);
   dlg.btnOKClick();
-  EXPECT_EQ(s.lastText(), QStringLiteral("恢复完成！"));
+  EXPECT_EQ(s.lastText(), QStringLiteral("恢复完成！\r\n\r\n请重新登录。"));
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='9001'")), 0);
+  // The restored file may lack the operator: a new login is asked for.
+  EXPECT_TRUE(ReloginRequested());
+  ClearReloginRequest();
+  for (const RecordedDialog& d : s.shown())
+    if (d.text.startsWith(QStringLiteral("恢复数据将"))) EXPECT_EQ(d.defaultAnswer, MsgResult::No);
 
   // The guide's backup-only dialog: timed backup off, every backup kept.
   TF_Backup2 only;
