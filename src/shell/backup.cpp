@@ -1,6 +1,7 @@
 #include "shell/backup.h"
 
 #include "base/datamodule.h"
+#include "base/filesystem.h"
 #include "base/progdir.h"
 #include "base/session.h"
 #include "platform/apperror.h"
@@ -92,6 +93,15 @@ void SnapshotTo(const QString& fresh) {
   if (!dm) throw AppError(QStringLiteral("数据库未连接"));
   if (dm->txDepth > 0) throw AppError(QStringLiteral("数据库正在保存数据，请稍后再备份"));
   RemoveFileSilently(fresh);
+  // The copy holds all the business data: it exists owner-only from its first byte (SQLite
+  // writes into an empty file and keeps its permissions).
+  {
+    QFile f(fresh);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !MakeOwnerOnlyFile(fresh)) {
+      RemoveFileSilently(fresh);
+      throw AppError(QStringLiteral("备份失败：无法建立备份文件 %1").arg(fresh));
+    }
+  }
   try {
     ExecSql(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(fresh)});
   } catch (const std::exception& e) {
@@ -142,7 +152,7 @@ void SaveBackupSettings(const TBackupSettings& s) {
 
 QString ResetBackupSettingsToDefaults() {
   const QString folder = BackupFolderPath(ProgramPath(QStringLiteral("数据备份")));
-  QDir().mkpath(folder);
+  MakeOwnerOnlyFolder(folder);
   TBackupSettings d;
   d.autoOn = false;
   d.hours = 12;
@@ -236,7 +246,8 @@ void RestoreDatabaseFrom(const QString& file) {
   const QString staged = dbPath + QStringLiteral(".restore");
   RemoveFileSilently(staged);
   if (!QFile::copy(file, staged)) throw AppError(QStringLiteral("恢复失败：无法复制文件"));
-  QFile::setPermissions(staged, QFile::permissions(staged) | QFile::WriteOwner);
+  // It becomes the database file: owner-only, whatever the backup's permissions were.
+  MakeOwnerOnlyFile(staged);
   why = CheckFile(staged, 0);
   if (!why.isEmpty()) {
     RemoveFileSilently(staged);

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,10 +34,14 @@ TSingleInstance::~TSingleInstance() = default;
 
 void TSingleInstance::setLockDir(const QString& dir) { g_lockDir = dir; }
 
-QString TSingleInstance::lockPath() const {
-  const QString dir = g_lockDir.isEmpty() ? QDir::tempPath() : g_lockDir;
-  return QDir(dir).filePath(name_ + QStringLiteral(".lock"));
+QString TSingleInstance::lockDir() {
+  if (!g_lockDir.isEmpty()) return g_lockDir;
+  // The user's own runtime folder (owner-only, which Qt checks, or a private folder Qt makes
+  // when the session has none): no other user can leave a lock there or block ours.
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
+
+QString TSingleInstance::lockPath() const { return QDir(lockDir()).filePath(name_ + QStringLiteral(".lock")); }
 
 bool TSingleInstance::acquire() {
   if (lock_ && lock_->isLocked()) return true;
@@ -44,7 +49,10 @@ bool TSingleInstance::acquire() {
   // Never waited on: a second copy gives up at once. A lock whose process is gone is stale
   // and taken over by tryLock.
   lock_->setStaleLockTime(0);
-  return lock_->tryLock(0);
+  if (lock_->tryLock(0)) return true;
+  // Only a lock that another running copy holds stops the start; a folder where no lock can
+  // be made (no runtime folder, no permission) must not keep the program from running.
+  return lock_->error() != QLockFile::LockFailedError;
 }
 
 void FixDateFormats() {

@@ -2,6 +2,7 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "base/filesystem.h"
 #include "ledger/upgrade.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -102,6 +103,49 @@ TEST_F(BackupTest, RestoreOfAnOlderBackupUpgradesTheSchema) {
   ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {current});
   RestoreDatabaseFrom(file);
   EXPECT_EQ(QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")), current);
+}
+
+bool OwnerOnly(const QString& path) {
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther;
+  return QFileInfo::exists(path) && (QFile::permissions(path) & others) == QFile::Permissions();
+}
+
+// The database, its folder, the backups and their default folder are the owner's alone.
+TEST_F(BackupTest, DatabaseAndBackupsAreOwnerOnly) {
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath()));
+  EXPECT_TRUE(OwnerOnly(QFileInfo(db.dm().databasePath()).absolutePath()));
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath() + QStringLiteral("-wal")));
+  QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther);
+  EXPECT_TRUE(OwnerOnly(BackupIntoFolder(folder)));
+  EXPECT_TRUE(OwnerOnly(ResetBackupSettingsToDefaults()));
+  // A world-readable backup restored becomes an owner-only database.
+  const QString file = BackupIntoFolder(folder, QDateTime(QDate(2025, 1, 1), QTime(1, 0)));
+  QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther);
+  RestoreDatabaseFrom(file);
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath()));
+}
+
+// On a network file system the database uses the rollback journal, elsewhere the WAL.
+TEST_F(BackupTest, JournalModeFollowsTheFileSystem) {
+  auto mode = [] { return QueryScalar(QStringLiteral("PRAGMA journal_mode")).toLower(); };
+  EXPECT_EQ(mode(), QStringLiteral("wal"));
+  EXPECT_FALSE(IsNetworkFileSystem(db.dir().path()));
+  const QString name = QFileInfo(db.dm().databasePath()).fileName();
+  QString probed;
+  SetNetworkFileSystemProbe([&](const QString& dir) {
+    probed = dir;
+    return true;
+  });
+  db.dm().ConnectDatabaseFile(name);
+  SetNetworkFileSystemProbe(nullptr);
+  EXPECT_EQ(mode(), QStringLiteral("delete"));
+  EXPECT_EQ(QFileInfo(probed).canonicalFilePath(), QFileInfo(db.dm().databasePath()).canonicalPath());
+  addGoods(QStringLiteral("nfs-1"));
+  EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral("-wal")));
+  db.dm().ConnectDatabaseFile(name);
+  EXPECT_EQ(mode(), QStringLiteral("wal"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='nfs-1'")), 1);
 }
 
 TEST(BackupInterval, StaysWithinTheDialogsRange) {

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +172,22 @@ TEST_F(ShellTest, SecondInstanceEndsAtOnceWithoutAWindow) {
   EXPECT_TRUE(till.acquire());
   TSingleInstance second(QStringLiteral("Quarrowmx"));
   EXPECT_FALSE(second.acquire());
+}
+
+// The lock lies in the user's own runtime folder, which no other user can write to: a lock
+// of another user can neither stop nor block the start.
+TEST_F(ShellTest, SingleInstanceLockLiesInTheUsersPrivateFolder) {
+  TSingleInstance::setLockDir(QString());
+  TSingleInstance lock(QStringLiteral("QuarrowTestmx"));
+  const QFileInfo dir(QFileInfo(lock.lockPath()).path());
+  EXPECT_NE(dir.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  ASSERT_TRUE(dir.isDir());
+  EXPECT_EQ(dir.ownerId(), uint(::getuid()));
+  EXPECT_EQ(dir.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                 QFile::WriteOther | QFile::ExeOther),
+            QFile::Permissions());
+  EXPECT_TRUE(lock.acquire());
+  TSingleInstance::setLockDir(locks_.path());
 }
 
 TEST_F(ShellTest, SplashShowsItsThreeStepsAndClosesOnTheThirdTick) {
