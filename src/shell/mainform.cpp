@@ -30,10 +30,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TF_MainForm* F_MainForm = nullptr;
 
 namespace {
-QIcon CommandIcon(const TCommand& c, QStyle* st) {
+// The style's own pictures stand in when the icon theme is not installed.
+QIcon FallbackIcon(const TCommand& c, QStyle* st) {
   switch (c.action) {
     case CommandAction::Relogin: return st->standardIcon(QStyle::SP_BrowserReload);
     case CommandAction::HelpPage: return st->standardIcon(QStyle::SP_DialogHelpButton);
@@ -47,6 +50,12 @@ QIcon CommandIcon(const TCommand& c, QStyle* st) {
     return st->standardIcon(QStyle::SP_FileDialogContentsView);
   if (c.button.startsWith(QLatin1String("img_"))) return st->standardIcon(QStyle::SP_DriveHDIcon);
   return st->standardIcon(QStyle::SP_FileIcon);
+}
+
+QIcon CommandIcon(const TCommand& c, QStyle* st) {
+  const QString name = CommandIconName(c);
+  if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  return FallbackIcon(c, st);
 }
 
 QImage BackgroundTile() {
@@ -135,8 +144,12 @@ QToolButton* TF_MainForm::makeButton(const TCommand& c, QWidget* parent, QSize s
   b->setIconSize(QSize(32, 32));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setAutoRaise(true);
-  b->setGeometry(QRect(QPoint(c.x, c.y), size));
   b->setStyleSheet(QStringLiteral("QToolButton { font-size: 11px; }"));
+  b->ensurePolished();
+  // A caption wider than the button widens it about its centre, so no caption is cut.
+  const int need = b->fontMetrics().horizontalAdvance(c.caption) + 10;
+  const int extra = std::max(0, need - size.width());
+  b->setGeometry(QRect(QPoint(c.x - extra / 2, c.y), QSize(size.width() + extra, size.height())));
   const QString name = c.button;
   connect(b, &QToolButton::clicked, this, [this, name] { ButtonClick(name); });
   buttons_.insert(c.button, b);
@@ -152,7 +165,7 @@ QWidget* TF_MainForm::buildTopBar() {
                                     "#TopBar QToolButton { color: white; }"));
   for (const TCommand* c : PageCommands(0)) {
     QToolButton* b = makeButton(*c, bar, QSize(78, 72));
-    b->move(c->x + 190, c->y + 14);
+    b->move(b->x() + 190, c->y + 14);
   }
   homeUrl = new QLabel(bar);
   homeUrl->setStyleSheet(QStringLiteral("color: white;"));
@@ -173,7 +186,9 @@ QWidget* TF_MainForm::buildLeftColumn() {
     b->setAutoExclusive(true);
     b->setMinimumSize(170, 40);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    const QString icon = PageIconName(page);
+    b->setIcon(QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : style()->standardIcon(QStyle::SP_DirIcon));
+    b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(b, &QToolButton::clicked, this, [this, page] { showPage(page); });
     pageButtons_.insert(page, b);

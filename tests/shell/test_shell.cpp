@@ -7,6 +7,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "platform/application.h"
 #include "shell/backup.h"
 #include "shell/cashierwindow.h"
 #include "shell/commands.h"
@@ -30,6 +31,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -820,3 +822,51 @@ TEST_F(ShellDbTest, MaintenancePanelOpensThePrintingWindows) {
   EXPECT_TRUE(opened[0].contains("TF_Tmdy"));
   EXPECT_TRUE(opened[1].contains("TF_Bbsj"));
 }
+
+namespace {
+
+// Windows are rendered into this folder when QW_RENDER_DIR is set, to look at them.
+void SaveRender(QWidget* w, const QString& name) {
+  const QString dir = qEnvironmentVariable("QW_RENDER_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Every command of the main window shows an icon of the installed theme, one icon per
+// command (buttons running the same command share it), and its whole caption.
+TEST_F(ShellDbTest, MainWindowCommandsHaveDistinctIconsAndWholeCaptions) {
+  UseCommandIconTheme();
+  ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("folder-download"))) << "icon theme not installed";
+  Session().ProductionPlanEnabled = QStringLiteral("1");
+  TF_MainForm main;
+  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
+  main.FormShow();
+  main.showNormal();
+  main.resize(1366, 768);
+  QHash<QString, QString> captionOfIcon;
+  for (int page = 1; page <= 9; ++page) {
+    main.showPage(page);
+    QApplication::processEvents();
+    SaveRender(&main, QStringLiteral("main_page%1").arg(page));
+    QList<const TCommand*> cmds = PageCommands(page);
+    if (page == 1) cmds += PageCommands(0);
+    for (const TCommand* c : cmds) {
+      QToolButton* b = main.button(c->button);
+      ASSERT_NE(b, nullptr) << c->button.toStdString();
+      if (b->isHidden()) continue;
+      const QString icon = CommandIconName(*c);
+      EXPECT_TRUE(QIcon::hasThemeIcon(icon)) << c->caption.toStdString() << " " << icon.toStdString();
+      EXPECT_FALSE(b->icon().isNull()) << c->caption.toStdString();
+      const QString other = captionOfIcon.value(icon, c->caption);
+      EXPECT_EQ(other, c->caption) << icon.toStdString();
+      captionOfIcon.insert(icon, c->caption);
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << c->caption.toStdString();
+    }
+    QToolButton* pb = main.pageButton(page);
+    EXPECT_FALSE(pb->icon().isNull());
+    EXPECT_FALSE(captionOfIcon.contains(PageIconName(page))) << PageIconName(page).toStdString();
+  }
+}
+
+}  // namespace
