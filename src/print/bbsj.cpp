@@ -55,6 +55,7 @@ TF_Bbsj::TF_Bbsj(QWidget* owner) : QDialog(owner) {
     if (activated_) comLxChange();
   });
   grid->onDoubleClick = [this](int row) { gridDblClick(row); };
+  FitWindowToScreen(this);
 }
 
 void TF_Bbsj::showEvent(QShowEvent* e) {

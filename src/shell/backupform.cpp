@@ -125,6 +125,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
   connect(imgHelp, &QPushButton::clicked, this, [this] { imgHelpClick(); });
   connect(btnCloseHelp, &QPushButton::clicked, this, [this] { btnCloseHelpClick(); });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_Backup::showEvent(QShowEvent* e) { QDialog::showEvent(e); }

@@ -64,6 +64,7 @@ TF_Sjql::TF_Sjql(QWidget* owner) : QDialog(owner) {
   connect(exit1, &QPushButton::clicked, this, [this] { btnExitClick(); });
   connect(exit2, &QPushButton::clicked, this, [this] { btnExitClick(); });
   FormActivate();
+  FitWindowToScreen(this);
 }
 
 void TF_Sjql::showEvent(QShowEvent* e) {

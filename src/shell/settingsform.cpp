@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -77,6 +78,10 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   }
   scroll->setWidget(tab2);
   scroll->setWidgetResizable(true);
+  // The two columns of parameters show whole; only the height scrolls.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(tab2->sizeHint().width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * scroll->frameWidth() + 4);
   cxPage->addTab(scroll, QStringLiteral("系统参数"));
 
   // ---- POS参数 ----
@@ -175,7 +180,14 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   mg->addWidget(link, 7, 2);
   v3->addWidget(RzGroupBox_EMail);
   v3->addStretch();
-  cxPage->addTab(tab3, QStringLiteral("POS参数"));
+  // Taller than a small screen: the page scrolls instead of being squeezed.
+  auto* scroll3 = new QScrollArea;
+  scroll3->setWidget(tab3);
+  scroll3->setWidgetResizable(true);
+  scroll3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll3->setMinimumWidth(tab3->sizeHint().width() + scroll3->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * scroll3->frameWidth() + 4);
+  cxPage->addTab(scroll3, QStringLiteral("POS参数"));
 
   PopupMenu_EMail = new QMenu(this);
   PopupMenu_EMail->addAction(QStringLiteral("163邮箱SMTP(&X)"), this, [this] { btnT1Click(); });
@@ -203,6 +215,8 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     connect(b, &QCheckBox::clicked, this, [this] { chkCgyhClick(); });
   if (auto* b = qobject_cast<QCheckBox*>(control(QStringLiteral("chkShtc"))))
     connect(b, &QCheckBox::clicked, this, [this] { chkShtcClick(); });
+  resize(0, 640);  // more parameter rows at once where the screen allows
+  FitWindowToScreen(this);
 }
 
 QWidget* TF_Xtcs::addControl(const ParamControl& c, QWidget* parent) {
@@ -325,7 +339,8 @@ void TF_Xtcs::btnDefaultClick() {
 
 void TF_Xtcs::btnEmailClick() {
   const SettingsPage p = page();
-  if (p.index(QStringLiteral("comLx")) == 0) return;
+  if (p.index(QStringLiteral("comLx")) == 0)
+    return ShowInfo(QStringLiteral("请先在【邮箱类型】中选择邮箱并填写邮箱设置，再发送测试邮件！"));
   if (!CheckMailSettings(p)) return;
   Session().EditMode.clear();
   const MailResult r = SendTestMail(p);

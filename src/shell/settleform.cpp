@@ -70,6 +70,7 @@ TF_Nzjs::TF_Nzjs(QWidget* owner) : QDialog(owner) {
   connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
   connect(dtp, &QDateEdit::dateChanged, this, [this] { dtpChange(); });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_Nzjs::FormShow() {

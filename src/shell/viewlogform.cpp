@@ -50,8 +50,9 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   c.summary().setKind(SummaryKind::Count);
   c.summary().setPrefix(QStringLiteral("记录数："));
   grid->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 100);
-  grid->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 500);
+  grid->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 420);
   grid->setFooterVisible(true);
+  FitGridToColumns(grid);
   v->addWidget(grid);
 
   dateMenu = new QMenu(this);
@@ -68,6 +69,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
     if (s != t) tkey->setText(s);
   });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_ViewLog::FormShow() {

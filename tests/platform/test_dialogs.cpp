@@ -1,6 +1,9 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QRegularExpression>
+#include "platform/application.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -76,4 +79,26 @@ TEST(DialogScript, ChoicesRecordFolderAndConvertedFilter) {
   ASSERT_EQ(s.shown().size(), 1u);
   EXPECT_EQ(s.shown()[0].dir, "/b");
   EXPECT_EQ(s.shown()[0].filter, "*.dat (*.dat *.DAT)");
+}
+
+// Qt's own texts (message box buttons, file and print dialogs) read in Chinese.
+TEST(QtTexts, ChineseTranslationIsLoaded) {
+  ASSERT_TRUE(InstallChineseQtTexts());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Open"));
+}
+
+// A message box belongs to the window in front, above all to a login or lock window that
+// stays on top: parented to it, the box shows above it instead of behind it.
+TEST(DialogOwnerTest, BoxesBelongToTheWindowInFront) {
+  QWidget plain;
+  plain.show();
+  QDialog login;
+  login.setWindowFlag(Qt::WindowStaysOnTopHint);
+  login.show();
+  QApplication::setActiveWindow(&login);
+  EXPECT_EQ(DialogOwner(), &login);
+  login.hide();
+  QApplication::setActiveWindow(&plain);
+  EXPECT_EQ(DialogOwner(), &plain);
 }

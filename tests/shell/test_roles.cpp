@@ -82,6 +82,30 @@ TEST_F(RolesTest, TreeRoundTripsToNineStrings) {
                          QString(15, u'0'), QString(19, u'0'), QString(14, u'0'), QString(19, u'0')}));
 }
 
+// "全选" and the module roots follow the rights below them.
+TEST_F(RolesTest, SelectAllFollowsTheRights) {
+  DialogScript s;
+  TF_Role_Add dlg(0);
+  ASSERT_TRUE(dlg.chkSele->isChecked());
+  QTreeWidgetItem* root = dlg.chkTree->topLevelItem(0);
+  root->child(2)->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(dlg.chkSele->isChecked());
+  EXPECT_EQ(root->checkState(0), Qt::PartiallyChecked);
+  // The other rights of the module stay as they were.
+  EXPECT_EQ(root->child(0)->checkState(0), Qt::Checked);
+  root->child(2)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(root->checkState(0), Qt::Checked);
+  EXPECT_TRUE(dlg.chkSele->isChecked());
+  // A root unticked unticks its rights and "全选".
+  root->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(root->child(5)->checkState(0), Qt::Unchecked);
+  EXPECT_FALSE(dlg.chkSele->isChecked());
+  // A role opened with some rights shows "全选" unticked.
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("部分"), StringsFromTicks(dlg.ticks())));
+  TF_Role_Add modi(QueryScalar(QStringLiteral("select id from tzb_role where r_name='部分'")).toInt());
+  EXPECT_FALSE(modi.chkSele->isChecked());
+}
+
 TEST_F(RolesTest, NewRoleStartsWithEveryRightAndNamesAreUnique) {
   Session().ProductionPlanEnabled = QStringLiteral("0");
   DialogScript s;
