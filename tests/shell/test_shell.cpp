@@ -870,3 +870,37 @@ TEST_F(ShellDbTest, MainWindowCommandsHaveDistinctIconsAndWholeCaptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a restore the operator logs in anew, as at start: no re-login mode whose Cancel
+// would go back to a session the restored file may not know.
+TEST_F(ShellDbTest, RestoreAsksForANewLoginOnceTheMaintenancePanelCloses) {
+  TF_MainForm main;
+  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
+  main.FormShow();
+  ASSERT_EQ(Session().CurOperatorName, QStringLiteral("admin"));
+  QString loginMode = QStringLiteral("none");
+  SetModalRunner([&](QDialog* d) {
+    if (dynamic_cast<TF_Xtwh*>(d)) {
+      RequestRelogin();  // what a restore inside the panel leaves behind
+      return 0;
+    }
+    if (auto* login = dynamic_cast<TF_Login*>(d)) {
+      loginMode = Session().EditMode;
+      EXPECT_TRUE(Session().CurOperatorName.isEmpty());
+      login->FormActivate();
+      login->comAdmin->setCurrentIndex(login->comAdmin->findText(QStringLiteral("admin")));
+      login->tpwd->clear();
+      login->btnOKClick();
+    }
+    return 0;
+  });
+  main.ButtonClick(QStringLiteral("btn_Menu6_Btn9"));
+  EXPECT_EQ(loginMode, QString());
+  EXPECT_FALSE(ReloginRequested());
+  EXPECT_EQ(Session().CurOperatorName, QStringLiteral("admin"));
+  EXPECT_FALSE(ApplicationTerminated());
+}
+
+}  // namespace
