@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -81,6 +83,9 @@ TEST_F(WindowsTest, OpenWithinTheScreenAndShowTheirColumnsWhole) {
         if (!t->isColumnHidden(c)) total += t->columnWidth(c);
       EXPECT_LE(total, t->viewport()->width() + 1) << name;
     }
+    // Enter in an edit field never presses a button (a clear or delete above all).
+    if (!w->findChildren<QLineEdit*>().isEmpty())
+      for (QPushButton* b : w->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << name;
     SaveRender(w.get(), QString::fromLatin1(name));
     if (auto* tabs = w->findChild<QTabWidget*>()) {
       for (int i = 1; i < tabs->count(); ++i) {
