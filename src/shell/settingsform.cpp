@@ -36,6 +36,17 @@ QLineEdit* NumberEdit(int decimals, int maxLength, QWidget* parent) {
   return e;
 }
 
+// A page taller than a small screen scrolls instead of being squeezed; its width shows
+// whole (both columns of parameters), only the height scrolls.
+QScrollArea* VerticalScroll(QScrollArea* scroll, QWidget* page) {
+  scroll->setWidget(page);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(page->sizeHint().width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * scroll->frameWidth() + 4);
+  return scroll;
+}
+
 }  // namespace
 
 TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
@@ -76,13 +87,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     grid2->addWidget(w, n / 2, n % 2);
     ++n;
   }
-  scroll->setWidget(tab2);
-  scroll->setWidgetResizable(true);
-  // The two columns of parameters show whole; only the height scrolls.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(tab2->sizeHint().width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                          2 * scroll->frameWidth() + 4);
-  cxPage->addTab(scroll, QStringLiteral("系统参数"));
+  cxPage->addTab(VerticalScroll(scroll, tab2), QStringLiteral("系统参数"));
 
   // ---- POS参数 ----
   auto* tab3 = new QWidget;
@@ -180,14 +185,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   mg->addWidget(link, 7, 2);
   v3->addWidget(RzGroupBox_EMail);
   v3->addStretch();
-  // Taller than a small screen: the page scrolls instead of being squeezed.
-  auto* scroll3 = new QScrollArea;
-  scroll3->setWidget(tab3);
-  scroll3->setWidgetResizable(true);
-  scroll3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll3->setMinimumWidth(tab3->sizeHint().width() + scroll3->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                           2 * scroll3->frameWidth() + 4);
-  cxPage->addTab(scroll3, QStringLiteral("POS参数"));
+  cxPage->addTab(VerticalScroll(new QScrollArea, tab3), QStringLiteral("POS参数"));
 
   PopupMenu_EMail = new QMenu(this);
   PopupMenu_EMail->addAction(QStringLiteral("163邮箱SMTP(&X)"), this, [this] { btnT1Click(); });

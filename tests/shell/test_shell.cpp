@@ -3,6 +3,7 @@
 #include "base/textutil.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "shell/render.h"
 #include "platform/dialogs.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -824,14 +825,6 @@ TEST_F(ShellDbTest, MaintenancePanelOpensThePrintingWindows) {
 }
 
 namespace {
-
-// Windows are rendered into this folder when QW_RENDER_DIR is set, to look at them.
-void SaveRender(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("QW_RENDER_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
 
 // Every command of the main window shows an icon of the installed theme, one icon per
 // command (buttons running the same command share it), and its whole caption.

@@ -2,6 +2,7 @@
 // and never exceeds the screen; QW_RENDER_DIR=<folder> saves what they look like.
 #include "base/session.h"
 #include "common/testdb.h"
+#include "shell/render.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"
 #include "print/bbsj.h"
@@ -46,13 +47,6 @@ protected:
   void TearDown() override { Session().clear(); }
   TestDb db;
 };
-
-void SaveRender(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("QW_RENDER_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
 
 TEST_F(WindowsTest, OpenWithinTheScreenAndShowTheirColumnsWhole) {
   UseCommandIconTheme();
