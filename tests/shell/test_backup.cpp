@@ -380,8 +380,14 @@ TEST_F(BackupTest, BackupDialogsSaySuccessOnlyAfterASoundCopy) {
   const QStringList files = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files);
   ASSERT_EQ(files.size(), 1);
 
-  // Restore: asked first; a foreign file is refused and "恢复完成！" never shown.
+  // Restore: the chooser starts in the backup folder and lists the backups (".DAT").
   dlg.pages->setCurrentIndex(1);
+  s.choose(QString());
+  dlg.btnPath1Click();
+  EXPECT_EQ(s.shown().back().kind, QStringLiteral("open"));
+  EXPECT_EQ(s.shown().back().dir, folder);
+  EXPECT_TRUE(s.shown().back().filter.contains(QStringLiteral("*.DAT"))) << s.shown().back().filter.toStdString();
+  // Asked first; a foreign file is refused and "恢复完成！" never shown.
   dlg.tPath1->setText(writeFile(QStringLiteral("junk.DAT"), QByteArray(4096, 'x')));
   s.answer(MsgResult::Yes);
   dlg.btnOKClick();
