@@ -6,6 +6,8 @@
 #include "print/tmdy.h"
 
 #include "base/datamodule.h"
+#include "base/filesystem.h"
+#include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "platform/application.h"
@@ -38,7 +40,13 @@ QString TSingleInstance::lockDir() {
   if (!g_lockDir.isEmpty()) return g_lockDir;
   // The user's own runtime folder (owner-only, which Qt checks, or a private folder Qt makes
   // when the session has none): no other user can leave a lock there or block ours.
-  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty()) return runtime;
+  // No usable runtime folder (Qt refuses one that another user owns): beside the database,
+  // in the owner-only data folder.
+  const QString data = ProgramPath(QStringLiteral("data"));
+  MakeOwnerOnlyFolder(data);
+  return data;
 }
 
 QString TSingleInstance::lockPath() const { return QDir(lockDir()).filePath(name_ + QStringLiteral(".lock")); }
