@@ -5,7 +5,8 @@ PKGS=(g++ cmake ninja-build pkg-config
       qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-serialport-dev
       libzint-dev libxlsxwriter-dev libfreexl-dev libminizip-dev libgsf-1-dev
       libcurl4-openssl-dev libssl-dev zlib1g-dev googletest libgtest-dev
-      fonts-noto-cjk unicode-data poppler-utils)
+      fonts-noto-cjk unicode-data poppler-utils
+      qt6-translations-l10n breeze-icon-theme libqt6svg6)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

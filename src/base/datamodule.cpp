@@ -1,5 +1,7 @@
 #include "base/datamodule.h"
 
+#include "base/filesystem.h"
+
 #include "base/progdir.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -175,12 +177,19 @@ void TF_DataModule::close() {
 void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
   close();
   QDir dataDir(ProgramPath(QStringLiteral("data")));
-  if (!dataDir.exists() && !QDir().mkpath(dataDir.absolutePath()))
+  // Business data is the owner's alone: a new folder 0700, a new database file 0600 (SQLite
+  // gives its journal and log files the database file's permissions).
+  if (!MakeOwnerOnlyFolder(dataDir.absolutePath()))
     throw AppError(QStringLiteral("无法创建数据目录 %1").arg(dataDir.absolutePath()));
   path_ = dataDir.filePath(fileName);
   QFileInfo fi(path_);
-  createdNew_ = !fi.exists();
-  if (fi.exists() && !fi.isWritable()) {
+  createdNew_ = !fi.exists() || fi.size() == 0;  // an empty file is a new database too
+  if (!fi.exists()) {
+    // An empty file is a valid new database; made here so it never exists with wider rights.
+    QFile f(path_);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !MakeOwnerOnlyFile(path_))
+      throw AppError(QStringLiteral("无法创建数据库文件 %1").arg(path_));
+  } else if (!fi.isWritable()) {
     // A copied-in read-only file is made writable; a failure shows up at the first write.
     QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner);
   }
@@ -198,7 +207,9 @@ void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
     run(QStringLiteral("select count(*) from sqlite_master"), {}, nullptr, nullptr);
     QStringList cols;
     std::vector<QVariantList> rows;
-    run(QStringLiteral("PRAGMA journal_mode=WAL"), {}, &cols, &rows);
+    // The write-ahead log needs shared memory that NFS and SMB cannot give safely to
+    // several machines: there the rollback journal, elsewhere WAL.
+    run(QStringLiteral("PRAGMA journal_mode=%1").arg(JournalModeForFolder(dataDir.absolutePath())), {}, &cols, &rows);
     run(QStringLiteral("PRAGMA synchronous=FULL"), {}, nullptr, nullptr);
   } catch (const DbError& e) {
     fail(e.message());

@@ -4,7 +4,8 @@
 // The product settings: brand and company texts shown in titles and written into
 // some default rows. They are settings of this build, not values derived from anything.
 struct ProductInfo {
-  QString ProductBrand = QStringLiteral("Quarrow");
+  // A short brand that reads before the program's name: "启航Quarrow管理系统", "启航旗舰店".
+  QString ProductBrand = QStringLiteral("启航");
   QString ProductCompany = QStringLiteral("本公司");
   QString ProductBrandSoftware = QStringLiteral("Quarrow进销存");
   QString ProductPhone = QStringLiteral("");

@@ -14,3 +14,11 @@ public:
   // Runs f, passing any exception to the handler; true when f finished.
   static bool guarded(const std::function<void()>& f);
 };
+
+// The icon theme of the command buttons (Debian's breeze-icon-theme).
+inline constexpr const char* kCommandIconTheme = "breeze";
+// Loads Qt's own texts in Chinese (buttons of message boxes, file, folder and print dialogs)
+// from Qt's translation folder and sets the command icon theme. Both programs call it once
+// their application object exists; true when the translation was found and installed.
+bool InstallChineseQtTexts();
+void UseCommandIconTheme();

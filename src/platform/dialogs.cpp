@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdlib>
@@ -27,9 +30,37 @@ QStringList DialogScript::texts() const {
 
 QString DialogScript::lastText() const { return shown_.empty() ? QString() : shown_.back().text; }
 
-MsgResult ShowMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+QWidget* DialogOwner() {
+  if (!haveGui()) return nullptr;
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  // Nothing active (the program is not in front, or the platform has no focus): a window
+  // that keeps itself on top would hide an unparented box.
+  QWidget* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->isMinimized()) continue;
+    if (w->windowFlags() & Qt::WindowStaysOnTopHint) return w;
+    if (!shown && !qobject_cast<QMenu*>(w)) shown = w;
+  }
+  return shown;
+}
+
+namespace {
+QMessageBox::StandardButton qtButton(MsgResult r) {
+  switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+}  // namespace
+
+MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+                         MsgResult defaultAnswer) {
   if (DialogScript* s = g_script) {
-    s->shown_.push_back({QStringLiteral("message"), caption, text, buttons});
+    s->shown_.push_back({QStringLiteral("message"), caption, text, buttons, defaultAnswer, {}, {}});
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     if (s->answers_.empty())
       throw std::logic_error("unscripted question: " + text.toStdString());
@@ -43,7 +74,10 @@ MsgResult ShowMessage(const QString& text, const QString& caption, MsgButtons bu
            : buttons == MsgButtons::YesNo ? MsgResult::No
                                           : MsgResult::Cancel;
   }
-  QMessageBox box;
+  QWidget* owner = DialogOwner();
+  QMessageBox box(owner);
+  if (owner && (owner->windowFlags() & Qt::WindowStaysOnTopHint))
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setWindowTitle(caption);
   box.setText(text);
   switch (icon) {
@@ -61,6 +95,8 @@ MsgResult ShowMessage(const QString& text, const QString& caption, MsgButtons bu
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
+  if (QAbstractButton* b = box.button(qtButton(defaultAnswer)))
+    if (auto* pb = qobject_cast<QPushButton*>(b)) box.setDefaultButton(pb);
   switch (box.exec()) {
     case QMessageBox::Ok: return MsgResult::Ok;
     case QMessageBox::Yes: return MsgResult::Yes;
@@ -69,19 +105,51 @@ MsgResult ShowMessage(const QString& text, const QString& caption, MsgButtons bu
   }
 }
 
+MsgResult ShowMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+  const MsgResult first = buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Yes;
+  return ShowMessageBox(text, caption, buttons, icon, first);
+}
+
 void ShowInfo(const QString& text) { ShowMessage(text, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information); }
 
 bool AskYesNo(const QString& text, const QString& caption) {
   return ShowMessage(text, caption, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
 }
 
+bool AskDestructive(const QString& text, const QString& caption) {
+  return ShowMessageBox(text, caption, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) == MsgResult::Yes;
+}
+
 MsgResult AskYesNoCancel(const QString& text, const QString& caption) {
   return ShowMessage(text, caption, MsgButtons::YesNoCancel, MsgIcon::Question);
 }
 
-QString scriptedChoice(const QString& kind, const QString& caption, const QString& filter) {
+QString QtFileFilter(const QString& filter) {
+  if (!filter.contains(u'|')) return filter;
+  const QStringList parts = filter.split(u'|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    // A description that ends in its own "(*.x)" would show the patterns twice.
+    const int open = desc.lastIndexOf(u'(');
+    if (open >= 0 && desc.endsWith(u')')) desc = desc.left(open).trimmed();
+    QStringList pats;
+    for (const QString& raw : parts[i + 1].split(QRegularExpression(QStringLiteral("[;, ]")), Qt::SkipEmptyParts)) {
+      const QString p = raw.trimmed();
+      if (!pats.contains(p)) pats << p;
+      const QString upper = p.toUpper();
+      if (p != QStringLiteral("*.*") && upper != p && !pats.contains(upper)) pats << upper;
+    }
+    if (pats.isEmpty()) continue;
+    if (desc.isEmpty()) desc = parts[i + 1].trimmed();
+    out << desc + QStringLiteral(" (") + pats.join(u' ') + u')';
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+QString scriptedChoice(const QString& kind, const QString& caption, const QString& filter, const QString& dir) {
   DialogScript* s = g_script;
-  s->shown_.push_back({kind, caption, filter, MsgButtons::Ok});
+  s->shown_.push_back({kind, caption, filter, MsgButtons::Ok, MsgResult::Ok, dir, filter});
   if (s->choices_.empty()) throw std::logic_error("unscripted choice: " + caption.toStdString());
   QString r = s->choices_.front();
   s->choices_.pop_front();
@@ -89,28 +157,30 @@ QString scriptedChoice(const QString& kind, const QString& caption, const QStrin
 }
 
 QString ChooseOpenFile(const QString& caption, const QString& filter, const QString& dir) {
-  if (g_script) return scriptedChoice(QStringLiteral("open"), caption, filter);
+  const QString qt = QtFileFilter(filter);
+  if (g_script) return scriptedChoice(QStringLiteral("open"), caption, qt, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
+  return QFileDialog::getOpenFileName(DialogOwner(), caption, dir, qt);
 }
 
 QString ChooseSaveFile(const QString& caption, const QString& filter, const QString& dir) {
-  if (g_script) return scriptedChoice(QStringLiteral("save"), caption, filter);
+  const QString qt = QtFileFilter(filter);
+  if (g_script) return scriptedChoice(QStringLiteral("save"), caption, qt, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getSaveFileName(nullptr, caption, dir, filter);
+  return QFileDialog::getSaveFileName(DialogOwner(), caption, dir, qt);
 }
 
 QString ChooseDirectory(const QString& caption, const QString& dir) {
-  if (g_script) return scriptedChoice(QStringLiteral("dir"), caption, {});
+  if (g_script) return scriptedChoice(QStringLiteral("dir"), caption, {}, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getExistingDirectory(nullptr, caption, dir);
+  return QFileDialog::getExistingDirectory(DialogOwner(), caption, dir);
 }
 
 QString ChoosePrinter(const QString& caption) {
-  if (g_script) return scriptedChoice(QStringLiteral("printer"), caption, {});
+  if (g_script) return scriptedChoice(QStringLiteral("printer"), caption, {}, {});
   if (!haveGui()) return {};
   QPrinter printer;
-  QPrintDialog dlg(&printer);
+  QPrintDialog dlg(&printer, DialogOwner());
   dlg.setWindowTitle(caption);
   if (dlg.exec() != QDialog::Accepted) return {};
   return printer.printerName();

@@ -18,17 +18,30 @@ inline const QString kCaptionAsk = QStringLiteral("信息提醒");
 
 MsgResult ShowMessage(const QString& text, const QString& caption = kCaptionInfo,
                       MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+// The window a message box or chooser belongs to: the active modal dialog, else the active
+// window, else a visible window that stays on top (login, screen lock). Parented to it, the
+// box shows above it instead of opening unseen behind it. Null when no window is shown.
+class QWidget;
+QWidget* DialogOwner();
+
 // Information or refusal with the caption "系统提示".
 void ShowInfo(const QString& text);
 // Yes/No question with the caption "信息提醒"; true on Yes.
 bool AskYesNo(const QString& text, const QString& caption = kCaptionAsk);
+// Yes/No question before something that cannot be undone (clearing, deleting, restoring):
+// 否 is the default answer, so a stray Enter never confirms it. True on Yes.
+bool AskDestructive(const QString& text, const QString& caption = kCaptionAsk);
 // Yes/No/Cancel question with the caption "信息提醒".
 MsgResult AskYesNoCancel(const QString& text, const QString& caption = kCaptionAsk);
 
-// File choices; an empty result means the user cancelled.
+// File choices; an empty result means the user cancelled. A filter is either Qt's form
+// ("说明 (*.a *.b);;...") or pairs "说明|*.a;*.b|说明|*.c", which are converted to Qt's form
+// (with upper-case variants of the extensions, as the file systems here tell case apart).
 QString ChooseOpenFile(const QString& caption, const QString& filter, const QString& dir = {});
 QString ChooseSaveFile(const QString& caption, const QString& filter, const QString& dir = {});
 QString ChooseDirectory(const QString& caption, const QString& dir = {});
+// The Qt filter text for a filter in either form above.
+QString QtFileFilter(const QString& filter);
 // Printer choice: the printer's name, empty when cancelled.
 QString ChoosePrinter(const QString& caption);
 
@@ -49,6 +62,9 @@ struct RecordedDialog {
   QString caption;
   QString text;
   MsgButtons buttons = MsgButtons::Ok;
+  MsgResult defaultAnswer = MsgResult::Ok;  // the button Enter presses (questions)
+  QString dir;                              // file and folder choices: the starting folder
+  QString filter;                           // file choices: the filter as Qt receives it
 };
 
 class DialogScript {
@@ -74,8 +90,8 @@ public:
   static DialogScript* active();
 
 private:
-  friend MsgResult ShowMessage(const QString&, const QString&, MsgButtons, MsgIcon);
-  friend QString scriptedChoice(const QString&, const QString&, const QString&);
+  friend MsgResult ShowMessageBox(const QString&, const QString&, MsgButtons, MsgIcon, MsgResult);
+  friend QString scriptedChoice(const QString&, const QString&, const QString&, const QString&);
   std::deque<MsgResult> answers_;
   std::deque<QString> choices_;
   std::vector<RecordedDialog> shown_;

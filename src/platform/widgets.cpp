@@ -1,5 +1,13 @@
 #include "platform/widgets.h"
 
+#include "platform/datagrid.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <QScreen>
+
 #include <QFocusEvent>
 #include <QRegularExpressionValidator>
 #include <cmath>
@@ -174,4 +182,28 @@ QPushButton* MakeButton(const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setAutoDefault(false);
   return b;
+}
+
+void FitWindowToScreen(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  // The frame the window manager adds: known once shown, otherwise a title bar's worth.
+  QSize frame = w->frameGeometry().size() - w->geometry().size();
+  if (!w->isVisible() || frame.isEmpty()) frame = QSize(8, 32);
+  const QSize room = avail.size() - frame;
+  QSize want = w->size().expandedTo(w->sizeHint()).boundedTo(room);
+  // A minimum larger than the screen would push the window off it.
+  w->setMinimumSize(w->minimumSizeHint().expandedTo(w->minimumSize()).boundedTo(room));
+  w->resize(want);
+  w->move(avail.center() - QRect(QPoint(0, 0), want + frame).center());
+}
+
+void FitGridToColumns(TDataGrid* grid) {
+  int total = 0;
+  for (const TGridColumn* c : grid->visibleColumns()) total += c->width();
+  QTableView* v = grid->view();
+  const int chrome = 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 +
+                     (v->verticalHeader()->isVisible() ? v->verticalHeader()->sizeHint().width() : 0);
+  grid->setMinimumWidth(total + chrome);
 }

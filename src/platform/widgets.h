@@ -94,3 +94,13 @@ private:
 // A form button that never becomes the dialog's default: Enter belongs to the edit
 // fields (barcode scanners end with Enter), the buttons answer their own keys.
 QPushButton* MakeButton(const QString& text, QWidget* parent);
+
+// Sizes a window to its content (its size hint, or the size it was given when larger) but
+// never beyond the available area of its screen, leaving room for the window frame, and
+// centres it there. Forms call it once their layout is built.
+void FitWindowToScreen(QWidget* w);
+
+// Makes a grid at least as wide as its visible columns (with its frame and a vertical
+// scroll bar), so that a window sized to its content shows every column whole.
+class TDataGrid;
+void FitGridToColumns(TDataGrid* grid);

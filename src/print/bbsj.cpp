@@ -7,6 +7,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/widgets.h"
 #include "print/catalogue.h"
 #include "platform/modal.h"
 #include "print/reportdesign.h"
@@ -22,10 +23,10 @@ TF_Bbsj::TF_Bbsj(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Bbsj"));
   setWindowTitle(QStringLiteral("报表设计"));
   resize(760, 560);
-  btnDesign = new QPushButton(QStringLiteral("设计报表"), this);
+  btnDesign = MakeButton(QStringLiteral("设计报表"), this);
   comLx = new QComboBox(this);
-  btnDefault = new QPushButton(QStringLiteral("读取报表信息"), this);
-  btnExit = new QPushButton(QStringLiteral("退出"), this);
+  btnDefault = MakeButton(QStringLiteral("读取报表信息"), this);
+  btnExit = MakeButton(QStringLiteral("退出"), this);
   for (QPushButton* b : {btnDesign, btnDefault, btnExit}) b->setAutoDefault(false);
   grid = new TDataGrid(this);
   grid->addColumn(QStringLiteral("b_sn"), QStringLiteral("编号"), 90);
@@ -54,6 +55,7 @@ TF_Bbsj::TF_Bbsj(QWidget* owner) : QDialog(owner) {
     if (activated_) comLxChange();
   });
   grid->onDoubleClick = [this](int row) { gridDblClick(row); };
+  FitWindowToScreen(this);
 }
 
 void TF_Bbsj::showEvent(QShowEvent* e) {
@@ -106,7 +108,7 @@ void TF_Bbsj::gridDblClick(int row) {
 }
 
 void TF_Bbsj::btnDefaultClick() {
-  if (!AskYesNo(QStringLiteral("您确定要读取默认报表吗？"))) return;
+  if (!AskDestructive(QStringLiteral("您确定要读取默认报表吗？"))) return;
   ReloadReportCatalogue();
   loadList();
 }

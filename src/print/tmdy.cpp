@@ -123,6 +123,7 @@ TF_Tmdy::TF_Tmdy(QWidget* owner) : QDialog(owner) {
   // The form sees keys first; entering the queue or the number hides the picker.
   for (QObject* o : std::initializer_list<QObject*>{tgsn, tsl, gridTm->view(), gridGoods->view(), btnSele, btnAdd})
     o->installEventFilter(this);
+  FitWindowToScreen(this);
 }
 
 void TF_Tmdy::showEvent(QShowEvent* e) {
@@ -273,7 +274,7 @@ void TF_Tmdy::btn_DeleClick() {
   if (gridTm->rowCount() == 0) return;
   const int row = gridTm->currentRow() < 0 ? 0 : gridTm->currentRow();
   const QString g = gridTm->value(row, QStringLiteral("g_sn")).toString();
-  if (!AskYesNo(QStringLiteral("您确定要删除选中的商品条码吗？"))) return;
+  if (!AskDestructive(QStringLiteral("您确定要删除选中的商品条码吗？"))) return;
   DeleteLabelEntry(g);
   reopenQueue();
   tgsn->clear();
@@ -281,8 +282,8 @@ void TF_Tmdy::btn_DeleClick() {
 }
 
 void TF_Tmdy::btn_PrinClick() {
-  if (gridTm->rowCount() == 0) return;
-  FillLabelRows();
+  if (gridTm->rowCount() == 0) return ShowInfo(QStringLiteral("打印列表中没有商品，请先增加要打印条码的商品！"));
+  if (FillLabelRows() == 0) return ShowInfo(QStringLiteral("打印列表中商品的打印数量都为0，没有可打印的条码！"));
   OpenLabelPrintQuery();
   try {
     TReport report;

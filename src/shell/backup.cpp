@@ -1,13 +1,16 @@
 #include "shell/backup.h"
 
 #include "base/datamodule.h"
+#include "base/filesystem.h"
 #include "base/progdir.h"
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "ledger/upgrade.h"
 #include "shell/mainlogic.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -90,6 +93,15 @@ void SnapshotTo(const QString& fresh) {
   if (!dm) throw AppError(QStringLiteral("数据库未连接"));
   if (dm->txDepth > 0) throw AppError(QStringLiteral("数据库正在保存数据，请稍后再备份"));
   RemoveFileSilently(fresh);
+  // The copy holds all the business data: it exists owner-only from its first byte (SQLite
+  // writes into an empty file and keeps its permissions).
+  {
+    QFile f(fresh);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !MakeOwnerOnlyFile(fresh)) {
+      RemoveFileSilently(fresh);
+      throw AppError(QStringLiteral("备份失败：无法建立备份文件 %1").arg(fresh));
+    }
+  }
   try {
     ExecSql(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(fresh)});
   } catch (const std::exception& e) {
@@ -121,7 +133,8 @@ TBackupSettings LoadBackupSettings() {
   s.exists = true;
   s.autoOn = q.flag(QStringLiteral("back_auto"));
   s.hoursEmpty = q.field(QStringLiteral("back_sj")).isNull();
-  s.hours = q.integer(QStringLiteral("back_sj"));
+  // Kept within what the dialog offers: a huge stored value must not overflow the timer.
+  s.hours = int(std::clamp<long long>(q.field(QStringLiteral("back_sj")).toLongLong(), 0, kMaxBackupHours));
   s.days = q.integer(QStringLiteral("back_days"));
   s.path = q.text(QStringLiteral("back_path"));
   s.onExit = q.flag(QStringLiteral("back_exit"));
@@ -139,7 +152,7 @@ void SaveBackupSettings(const TBackupSettings& s) {
 
 QString ResetBackupSettingsToDefaults() {
   const QString folder = BackupFolderPath(ProgramPath(QStringLiteral("数据备份")));
-  QDir().mkpath(folder);
+  MakeOwnerOnlyFolder(folder);
   TBackupSettings d;
   d.autoOn = false;
   d.hours = 12;
@@ -233,7 +246,8 @@ void RestoreDatabaseFrom(const QString& file) {
   const QString staged = dbPath + QStringLiteral(".restore");
   RemoveFileSilently(staged);
   if (!QFile::copy(file, staged)) throw AppError(QStringLiteral("恢复失败：无法复制文件"));
-  QFile::setPermissions(staged, QFile::permissions(staged) | QFile::WriteOwner);
+  // It becomes the database file: owner-only, whatever the backup's permissions were.
+  MakeOwnerOnlyFile(staged);
   why = CheckFile(staged, 0);
   if (!why.isEmpty()) {
     RemoveFileSilently(staged);
@@ -268,6 +282,8 @@ void RestoreDatabaseFrom(const QString& file) {
   RemoveFileSilently(staged);
   dm->ConnectDatabaseFile(dbName);
   if (!placed) throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
+  // A backup of an older version gets the schema steps it lacks before anything reads it.
+  UpgradeDatabaseSchema();
 }
 
 QString RunScheduledBackup(const QDateTime& now) {

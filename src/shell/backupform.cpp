@@ -10,6 +10,7 @@
 #include "forms/formhost.h"
 #include "shell/guideform.h"
 #include "shell/mainform.h"
+#include "shell/mainlogic.h"
 #include "shell/settleform.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +41,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
 
   auto* p1 = new QWidget;
   tPath = new QLineEdit(p1);
-  btnPath = new QPushButton(QStringLiteral("..."), p1);
+  btnPath = MakeButton(QStringLiteral("..."), p1);
   ProgressBar1 = new QProgressBar(p1);
   ProgressBar1->setRange(0, 100);
   chkAuto = new QCheckBox(QStringLiteral("自动备份"), p1);
@@ -49,7 +51,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
   comDays = new QComboBox(p1);
   comDays->addItems({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("15")});
   comDays->setCurrentText(QStringLiteral("7"));
-  imgHelp = new QPushButton(QStringLiteral("?"), p1);
+  imgHelp = MakeButton(QStringLiteral("?"), p1);
   imgHelp->setFixedWidth(24);
   auto* g = new QGridLayout(p1);
   g->addWidget(new QLabel(QStringLiteral("备份目录："), p1), 0, 0);
@@ -82,7 +84,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
 
   auto* p2 = new QWidget;
   tPath1 = new QLineEdit(p2);
-  btnPath1 = new QPushButton(QStringLiteral("..."), p2);
+  btnPath1 = MakeButton(QStringLiteral("..."), p2);
   ProgressBar2 = new QProgressBar(p2);
   ProgressBar2->setRange(0, 100);
   auto* g2 = new QGridLayout(p2);
@@ -99,7 +101,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
   hl->addWidget(new QLabel(QStringLiteral("说明："), pnlHelp));
   hl->addWidget(new QLabel(QStringLiteral("自动备份的间隔按本程序每次启动后的运行时间计算，程序重新启动后重新从零开始计时。"),
                            pnlHelp));
-  auto* btnCloseHelp = new QPushButton(QStringLiteral("关闭(Esc)"), pnlHelp);
+  auto* btnCloseHelp = MakeButton(QStringLiteral("关闭(Esc)"), pnlHelp);
   hl->addWidget(btnCloseHelp);
   pnlHelp->hide();
 
@@ -123,6 +125,7 @@ TF_Backup::TF_Backup(QWidget* owner, bool backupOnly) : QDialog(owner), only_(ba
   connect(imgHelp, &QPushButton::clicked, this, [this] { imgHelpClick(); });
   connect(btnCloseHelp, &QPushButton::clicked, this, [this] { btnCloseHelpClick(); });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_Backup::showEvent(QShowEvent* e) { QDialog::showEvent(e); }
@@ -164,7 +167,10 @@ void TF_Backup::btnPathClick() {
 }
 
 void TF_Backup::btnPath1Click() {
-  const QString f = ChooseOpenFile(QStringLiteral("打开"), QStringLiteral("(*.dat)|*.dat|(*.*)|*.*"));
+  // The chooser starts where the backups are: the folder of the settings.
+  QString dir = tPath->text().trimmed();
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = LoadBackupSettings().path;
+  const QString f = ChooseOpenFile(QStringLiteral("打开"), QStringLiteral("(*.dat)|*.dat|(*.*)|*.*"), dir);
   if (!f.isEmpty()) tPath1->setText(f);
 }
 
@@ -197,7 +203,8 @@ void TF_Backup::backup() {
   ss.BackupOnExit = s.onExit ? QStringLiteral("1") : QStringLiteral("0");
   if (s.autoOn) {
     ss.BackupIntervalHours = s.hours;
-    if (F_MainForm && F_MainForm->TimerBackUp) F_MainForm->TimerBackUp->start(s.hours * 3600000);
+    if (F_MainForm && F_MainForm->TimerBackUp && BackupTimerMs(s.hours) > 0)
+      F_MainForm->TimerBackUp->start(BackupTimerMs(s.hours));
   }
   // A failed copy throws: the message below is shown only for a checked copy.
   BackupIntoFolder(folder);
@@ -223,12 +230,15 @@ void TF_Backup::backupOnly() {
 void TF_Backup::restore() {
   const QString file = tPath1->text().trimmed();
   if (file.isEmpty()) return Info(QStringLiteral("恢复路径必须填写！"));
-  if (!AskYesNo(QStringLiteral("恢复数据将用所选备份替换当前数据库中的全部数据，是否继续？"))) return;
+  if (!AskDestructive(QStringLiteral("恢复数据将用所选备份替换当前数据库中的全部数据，是否继续？"))) return;
   ProgressBar2->setValue(20);
   RestoreDatabaseFrom(file);
   ProgressBar2->setValue(100);
   LoadSystemParams();
-  Info(QStringLiteral("恢复完成！"));
+  // The restored file may lack the current operator or role: a new login follows at once.
+  Info(QStringLiteral("恢复完成！\r\n\r\n请重新登录。"));
+  RequestRelogin();
+  reject();
 }
 
 bool TF_Backup::FormKeyDown(int key) {

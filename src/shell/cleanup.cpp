@@ -40,7 +40,7 @@ bool CleanupWithQuestions(CleanupMode mode) {
     ShowMessage(QStringLiteral("备份成功！备份文件保存在") + QDir::toNativeSeparators(path), kCaptionInfo,
                 MsgButtons::Ok, MsgIcon::Information);
   }
-  if (!AskYesNo(QStringLiteral("是否要删除所有营业数据？"))) return false;
+  if (!AskDestructive(QStringLiteral("是否要删除所有营业数据？"))) return false;
   RunCleanup(mode);
   ShowMessage(QStringLiteral("删除完成！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
   return true;
@@ -48,7 +48,7 @@ bool CleanupWithQuestions(CleanupMode mode) {
 
 bool GuideClearStep(GuideClear choice) {
   if (choice == GuideClear::Skip) return AskYesNo(QStringLiteral("您确定不清除任何数据，准备进行下一步吗？"));
-  if (!AskYesNo(QStringLiteral("您确定要进行数据清理操做吗？"))) return false;
+  if (!AskDestructive(QStringLiteral("您确定要进行数据清理操做吗？"))) return false;
   switch (choice) {
     case GuideClear::All: CreateAllTables(); break;
     case GuideClear::KeepGoods: ClearBusinessData(); break;

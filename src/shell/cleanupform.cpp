@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "platform/widgets.h"
 #include "shell/cleanup.h"
 #include "forms/formhost.h"
 
@@ -20,8 +21,8 @@ TF_Sjql::TF_Sjql(QWidget* owner) : QDialog(owner) {
   rGuide = new QRadioButton(QStringLiteral("我对软件不是特别了解，打开使用向导按步骤进行。"), g1);
   auto* note = new QLabel(QStringLiteral("说明：本功能用于对现有数据库进行清理和维护，请选择以上一种操作方式。"), g1);
   note->setWordWrap(true);
-  btnOK1 = new QPushButton(QStringLiteral("确定(F5)"), g1);
-  auto* exit1 = new QPushButton(QStringLiteral("退出(Esc)"), g1);
+  btnOK1 = MakeButton(QStringLiteral("确定(F5)"), g1);
+  auto* exit1 = MakeButton(QStringLiteral("退出(Esc)"), g1);
   auto* l1 = new QVBoxLayout(g1);
   l1->addWidget(rManual);
   l1->addWidget(rGuide);
@@ -45,8 +46,8 @@ TF_Sjql::TF_Sjql(QWidget* owner) : QDialog(owner) {
     l->setStyleSheet(QStringLiteral("color:red;"));
     l2->addWidget(l);
   }
-  btnOK = new QPushButton(QStringLiteral("确定(F6)"), g2);
-  auto* exit2 = new QPushButton(QStringLiteral("退出(Esc)"), g2);
+  btnOK = MakeButton(QStringLiteral("确定(F6)"), g2);
+  auto* exit2 = MakeButton(QStringLiteral("退出(Esc)"), g2);
   auto* b2 = new QHBoxLayout;
   b2->addStretch();
   b2->addWidget(btnOK);
@@ -63,6 +64,7 @@ TF_Sjql::TF_Sjql(QWidget* owner) : QDialog(owner) {
   connect(exit1, &QPushButton::clicked, this, [this] { btnExitClick(); });
   connect(exit2, &QPushButton::clicked, this, [this] { btnExitClick(); });
   FormActivate();
+  FitWindowToScreen(this);
 }
 
 void TF_Sjql::showEvent(QShowEvent* e) {

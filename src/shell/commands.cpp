@@ -343,3 +343,111 @@ QString CentrePicture(int page) {
     default: return QStringLiteral("img_Menu%1_Center").arg(page);
   }
 }
+
+QString CommandIconName(const TCommand& c) {
+  // One icon per command: buttons that run the same command (a page's variants) share it.
+  static const QHash<QString, QString> icons = [] {
+    static const char* const pairs[][2] = {
+      {"POS 出入款管理", "financial-payees"},
+      {"POS 商品销售统计", "folder-chart"},
+      {"POS 销售排行", "view-sort-descending"},
+      {"POS报表", "folder-table"},
+      {"POS销售提成", "percent"},
+      {"POS销售流水账", "utilities-log-viewer"},
+      {"tzb统计", "applications-office"},
+      {"业务员管理", "system-users"},
+      {"业务员采购统计", "preferences-system-users"},
+      {"业务员销售统计", "folder-image-people"},
+      {"产品加工", "applications-engineering"},
+      {"产品配料", "kalzium"},
+      {"仓库管理", "utilities-file-archiver"},
+      {"付款登记", "financial-schedule"},
+      {"供货商信息", "office-address-book"},
+      {"供货商管理", "kaddressbook"},
+      {"便签记录", "knotes"},
+      {"入库日报月报", "folder-calculate"},
+      {"出库日报月报", "office-calendar"},
+      {"加工产品入库", "archive-insert"},
+      {"单据查询", "kfind"},
+      {"单据追踪", "go-jump"},
+      {"合同管理", "document-edit-sign"},
+      {"员工信息", "preferences-desktop-user"},
+      {"商品信息管理", "folder-library"},
+      {"商品入库", "archive-insert-directory"},
+      {"商品出库", "archive-extract"},
+      {"商品报损/报溢", "dialog-warning"},
+      {"商品拆分捆绑保存", "view-group"},
+      {"商品换货", "document-replace"},
+      {"商品采购统计", "application-vnd.oasis.opendocument.spreadsheet"},
+      {"商品销售", "document-export"},
+      {"商品销售排行", "view-sort-ascending"},
+      {"商品销售统计", "office-chart-pie"},
+      {"固定资产管理", "institution"},
+      {"外发加工", "mail-forward"},
+      {"外发加工查询", "mail-forwarded"},
+      {"外发加工物料调整", "mail-reply-custom"},
+      {"外发收货", "mail-replied"},
+      {"客户信息", "kontact"},
+      {"客户借货管理", "bookmark-new"},
+      {"客户管理", "kuser"},
+      {"帮助文档", "help-browser"},
+      {"库存成本统计", "taxes-finances"},
+      {"库存报警查询", "mail-mark-important"},
+      {"库存查询", "folder-database"},
+      {"库存盘点", "kcalc"},
+      {"库存调拨", "folder-sync"},
+      {"应付款登记", "financial-list"},
+      {"应付款管理", "skrooge"},
+      {"应收款登记", "financial-account"},
+      {"应收款管理", "homebank"},
+      {"当前库存查询", "application-vnd.oasis.opendocument.database"},
+      {"往来账务(供货商)", "folder-bookmark"},
+      {"往来账务(客户)", "folder-book"},
+      {"微信支付宝业务查询", "view-barcode-qr"},
+      {"快递单打印", "document-print"},
+      {"报价管理", "document-new-from-template"},
+      {"换班登录", "system-switch-user"},
+      {"操作员设置", "preferences-system-login"},
+      {"收款登记", "kmymoney"},
+      {"收银员收银统计", "qalculate"},
+      {"更换皮肤", "preferences-desktop-theme"},
+      {"现金银行", "financial-budget"},
+      {"生产入库", "folder-build"},
+      {"生产加工查询", "utilities-system-monitor"},
+      {"生产退库", "document-revert"},
+      {"系统维护", "preferences-system"},
+      {"系统设置", "systemsettings"},
+      {"营业分析", "kchart"},
+      {"计划制定", "korganizer"},
+      {"财务报表管理", "libreoffice-calc"},
+      {"费用及收入", "calligrasheets"},
+      {"软件帮助", "ktip"},
+      {"返厂维修管理", "tools"},
+      {"进货发票管理", "application-pdf"},
+      {"销售发票管理", "folder-sign"},
+      {"进货排单", "appointment-new"},
+      {"进退货查询", "folder-recent"},
+      {"退出系统", "application-exit"},
+      {"部门退回", "edit-undo"},
+      {"部门领用", "edit-redo"},
+      {"采购订单", "folder-notes"},
+      {"采购进货", "folder-download"},
+      {"采购退货", "draw-arrow-back"},
+      {"销售排单", "view-calendar-holiday"},
+      {"销售订单", "mail-message-new"},
+      {"销售退货查询", "view-filter"},
+      {"集中收货", "kget"},
+      {"顾客退货", "mail-reply-all"},
+    };
+    QHash<QString, QString> h;
+    for (const auto& p : pairs) h.insert(QString::fromUtf8(p[0]), QString::fromLatin1(p[1]));
+    return h;
+  }();
+  return icons.value(c.caption);
+}
+
+QString PageIconName(int page) {
+  // In page number order 1..9: 采购管理、销售管理、库存管理、统计报表、日常管理、其它操作、生产加工、往来帐款、生产计划.
+  static const char* const names[] = {"folder-downloads", "folder-publicshare", "folder-tar", "folder-presentation", "folder-documents", "folder-extension", "folder-development", "folder-public", "folder-templates"};
+  return page >= 1 && page <= 9 ? QString::fromLatin1(names[page - 1]) : QString();
+}

@@ -60,6 +60,11 @@ QString NotInBuildText();
 QString PageName(int page);
 const QList<int>& PageOrder();
 
+// The icon of a command and of a page button: a name of the command icon theme
+// (QIcon::fromTheme); "" for a command without one.
+QString CommandIconName(const TCommand& cmd);
+QString PageIconName(int page);
+
 // The buttons of a page hidden by the current system parameters (the page's variant) and
 // the centre picture it shows. Pages without variants hide nothing.
 QStringList HiddenButtons(int page);

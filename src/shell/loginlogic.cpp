@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "ledger/upgrade.h"
 #include "shell/passwords.h"
+#include "shell/secrets.h"
 
 
 #include <QFileInfo>
@@ -60,6 +61,7 @@ void RunAfterLogin(const QString& name, bool posLogin) {
       // The login goes on with whatever parameters were loaded.
     }
     if (LoginHooks().upgradeSchema) LoginHooks().upgradeSchema();
+    ProtectLegacySecrets();
   }
   if (LoginHooks().topUpGifts) LoginHooks().topUpGifts();
 }

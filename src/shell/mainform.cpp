@@ -30,10 +30,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TF_MainForm* F_MainForm = nullptr;
 
 namespace {
-QIcon CommandIcon(const TCommand& c, QStyle* st) {
+// The style's own pictures stand in when the icon theme is not installed.
+QIcon FallbackIcon(const TCommand& c, QStyle* st) {
   switch (c.action) {
     case CommandAction::Relogin: return st->standardIcon(QStyle::SP_BrowserReload);
     case CommandAction::HelpPage: return st->standardIcon(QStyle::SP_DialogHelpButton);
@@ -47,6 +50,12 @@ QIcon CommandIcon(const TCommand& c, QStyle* st) {
     return st->standardIcon(QStyle::SP_FileDialogContentsView);
   if (c.button.startsWith(QLatin1String("img_"))) return st->standardIcon(QStyle::SP_DriveHDIcon);
   return st->standardIcon(QStyle::SP_FileIcon);
+}
+
+QIcon CommandIcon(const TCommand& c, QStyle* st) {
+  const QString name = CommandIconName(c);
+  if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  return FallbackIcon(c, st);
 }
 
 QImage BackgroundTile() {
@@ -135,8 +144,12 @@ QToolButton* TF_MainForm::makeButton(const TCommand& c, QWidget* parent, QSize s
   b->setIconSize(QSize(32, 32));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setAutoRaise(true);
-  b->setGeometry(QRect(QPoint(c.x, c.y), size));
   b->setStyleSheet(QStringLiteral("QToolButton { font-size: 11px; }"));
+  b->ensurePolished();
+  // A caption wider than the button widens it about its centre, so no caption is cut.
+  const int need = b->fontMetrics().horizontalAdvance(c.caption) + 10;
+  const int extra = std::max(0, need - size.width());
+  b->setGeometry(QRect(QPoint(c.x - extra / 2, c.y), QSize(size.width() + extra, size.height())));
   const QString name = c.button;
   connect(b, &QToolButton::clicked, this, [this, name] { ButtonClick(name); });
   buttons_.insert(c.button, b);
@@ -152,7 +165,7 @@ QWidget* TF_MainForm::buildTopBar() {
                                     "#TopBar QToolButton { color: white; }"));
   for (const TCommand* c : PageCommands(0)) {
     QToolButton* b = makeButton(*c, bar, QSize(78, 72));
-    b->move(c->x + 190, c->y + 14);
+    b->move(b->x() + 190, c->y + 14);
   }
   homeUrl = new QLabel(bar);
   homeUrl->setStyleSheet(QStringLiteral("color: white;"));
@@ -173,7 +186,9 @@ QWidget* TF_MainForm::buildLeftColumn() {
     b->setAutoExclusive(true);
     b->setMinimumSize(170, 40);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    const QString icon = PageIconName(page);
+    b->setIcon(QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : style()->standardIcon(QStyle::SP_DirIcon));
+    b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(b, &QToolButton::clicked, this, [this, page] { showPage(page); });
     pageButtons_.insert(page, b);
@@ -280,8 +295,8 @@ void TF_MainForm::FormActivate() {
   s.PickedSalesDocNo.clear();
   EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
   setWindowTitle(MainCaption());
-  if (s.TimedBackupOn == QLatin1String("1") && s.BackupIntervalHours > 0) {
-    const int ms = s.BackupIntervalHours * 3600000;
+  const int ms = BackupTimerMs(s.BackupIntervalHours);
+  if (s.TimedBackupOn == QLatin1String("1") && ms > 0) {
     // Arming it again with the same interval does not restart the count.
     if (!TimerBackUp->isActive() || TimerBackUp->interval() != ms) TimerBackUp->start(ms);
   }
@@ -376,6 +391,24 @@ void TF_MainForm::btn_HbglClick() {
   FormActivate();
 }
 
+void TF_MainForm::forcedLogin() {
+  ClearReloginRequest();
+  // Like the first login: no cancel back into a session that may no longer exist; closing
+  // the dialog without a login ends the program.
+  TSessionState& s = Session();
+  s.EditMode.clear();
+  s.CurOperatorSn.clear();
+  s.CurOperatorName.clear();
+  s.CurRoleSn.clear();
+  {
+    TF_Login login(this);
+    RunModal(&login);
+  }
+  if (ApplicationTerminated()) return;
+  refreshStatusPanes();
+  FormActivate();
+}
+
 void TF_MainForm::popupPosMenu() {
   QToolButton* b = buttons_.value(QStringLiteral("btn_Menu4_BtnB"));
   QMenu menu(this);
@@ -424,6 +457,7 @@ void TF_MainForm::ButtonClick(const QString& name) {
       auto* panel = new TF_Xtwh(this);
       RunModal(panel);
       delete panel;
+      if (ReloginRequested()) return forcedLogin();
       FormActivate();
       return;
     }

@@ -47,6 +47,8 @@ public:
   // The click of any command button (top bar, pages, right columns, point-of-sale menu).
   void ButtonClick(const QString& button);
   void btn_HbglClick();
+  // The login after a restore: no way back to the old session.
+  void forcedLogin();
 
   QToolButton* button(const QString& name) const { return buttons_.value(name); }
   QToolButton* pageButton(int page) const { return pageButtons_.value(page); }

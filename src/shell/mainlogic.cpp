@@ -4,9 +4,12 @@
 #include "base/rights.h"
 #include "base/session.h"
 
+#include <algorithm>
+
 namespace {
 BackupRoutine g_backup;
 MailRoutine g_mail;
+bool g_relogin = false;
 }  // namespace
 
 int PurgeOldLog(const QDate& today, int days) {
@@ -29,6 +32,15 @@ bool RunBackupRoutine() {
   g_backup();
   return true;
 }
+
+int BackupTimerMs(long long hours) {
+  if (hours < 1) return 0;
+  return int(std::min<long long>(hours, kMaxBackupHours) * 3600000);
+}
+
+void RequestRelogin() { g_relogin = true; }
+bool ReloginRequested() { return g_relogin; }
+void ClearReloginRequest() { g_relogin = false; }
 
 void SetMailRoutine(MailRoutine routine) { g_mail = std::move(routine); }
 bool RunMailRoutine() {

@@ -20,6 +20,19 @@ using BackupRoutine = std::function<void()>;
 void SetBackupRoutine(BackupRoutine routine);
 bool RunBackupRoutine();
 
+// The timed backup's interval in milliseconds for the stored hours: 0 (no timer) below one
+// hour, at most the 24 hours the backup dialog allows, so that a large stored value can
+// neither overflow the timer nor postpone the backup for ever.
+int BackupTimerMs(long long hours);
+inline constexpr int kMaxBackupHours = 24;
+
+// After a restore the current operator or role may be missing from the restored database:
+// the restore asks for a new login, which the main window runs once the administration
+// windows have closed.
+void RequestRelogin();
+bool ReloginRequested();
+void ClearReloginRequest();
+
 // The daily report mail the main window sends on its timer; installed by the mail part.
 using MailRoutine = std::function<void()>;
 void SetMailRoutine(MailRoutine routine);

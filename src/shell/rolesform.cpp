@@ -62,6 +62,7 @@ TF_Role::TF_Role(QWidget* parent) : QDialog(parent) {
   }
   grid->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 200);
   grid->setFooterVisible(true);
+  FitGridToColumns(grid);
   v->addWidget(grid);
   connect(add, &QPushButton::clicked, this, [this] { btn_AddClick(); });
   connect(modi, &QPushButton::clicked, this, [this] { btn_ModiClick(); });
@@ -69,6 +70,7 @@ TF_Role::TF_Role(QWidget* parent) : QDialog(parent) {
   connect(ex, &QPushButton::clicked, this, [this] { btn_ExitClick(); });
   grid->onDoubleClick = [this](int) { btn_ModiClick(); };
   FormActivate();
+  FitWindowToScreen(this);
 }
 
 void TF_Role::FormActivate() {
@@ -147,12 +149,17 @@ TF_Role_Add::TF_Role_Add(int roleId, QWidget* parent) : QDialog(parent), roleId_
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
   connect(chkSele, &QCheckBox::clicked, this, [this] { chkSeleClick(); });
-  // Ticking a root ticks its rights.
+  // Ticking a root ticks its rights; a right ticked or unticked updates its root and "全选".
   connect(chkTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) {
-    if (it->parent()) return;
-    const Qt::CheckState s = it->checkState(0);
-    if (s == Qt::PartiallyChecked) return;
-    for (int i = 0; i < it->childCount(); ++i) it->child(i)->setCheckState(0, s);
+    if (syncing_) return;
+    syncing_ = true;
+    if (!it->parent()) {
+      const Qt::CheckState s = it->checkState(0);
+      if (s != Qt::PartiallyChecked)
+        for (int i = 0; i < it->childCount(); ++i) it->child(i)->setCheckState(0, s);
+    }
+    syncing_ = false;
+    syncFromRights();
   });
   FormActivate();
 }
@@ -195,6 +202,23 @@ void TF_Role_Add::setChkTree() {
     }
     moduleOfRoot_.push_back(int(m));
   }
+  syncFromRights();
+}
+
+void TF_Role_Add::syncFromRights() {
+  if (syncing_) return;
+  syncing_ = true;
+  bool all = chkTree->topLevelItemCount() > 0;
+  for (int r = 0; r < chkTree->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* root = chkTree->topLevelItem(r);
+    int on = 0;
+    for (int i = 0; i < root->childCount(); ++i) on += root->child(i)->checkState(0) == Qt::Checked;
+    const Qt::CheckState s = on == 0 ? Qt::Unchecked : on == root->childCount() ? Qt::Checked : Qt::PartiallyChecked;
+    if (root->checkState(0) != s) root->setCheckState(0, s);
+    all = all && s == Qt::Checked;
+  }
+  chkSele->setChecked(all);
+  syncing_ = false;
 }
 
 RightsTicks TF_Role_Add::ticks() const {
@@ -209,11 +233,13 @@ RightsTicks TF_Role_Add::ticks() const {
 
 void TF_Role_Add::chkSeleClick() {
   const Qt::CheckState s = chkSele->isChecked() ? Qt::Checked : Qt::Unchecked;
+  syncing_ = true;
   for (int r = 0; r < chkTree->topLevelItemCount(); ++r) {
     QTreeWidgetItem* root = chkTree->topLevelItem(r);
     root->setCheckState(0, s);
     for (int i = 0; i < root->childCount(); ++i) root->child(i)->setCheckState(0, s);
   }
+  syncing_ = false;
 }
 
 void TF_Role_Add::btnOKClick() {
@@ -260,6 +286,7 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent) {
   grid->addColumn(QStringLiteral("a_pos"), QStringLiteral("POS柜长"), 60);
   grid->addColumn(QStringLiteral("a_jy"), QStringLiteral("停用"), 50);
   grid->setFooterVisible(true);
+  FitGridToColumns(grid);
   v->addWidget(grid);
 
   menu_ = new QMenu(this);
@@ -287,6 +314,7 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent) {
   });
   grid->onDoubleClick = [this](int) { btn_ModiClick(); };
   FormActivate();
+  FitWindowToScreen(this);
 }
 
 void TF_Admin::FormActivate() {

@@ -54,6 +54,10 @@ protected:
 private:
   int roleId_;
   std::vector<int> moduleOfRoot_;  // module index of each root item
+  bool syncing_ = false;
+  // Roots and "全选" follow the rights below them: ticked when all are, else unticked
+  // (a root with some rights ticked shows partly ticked).
+  void syncFromRights();
 };
 
 class TF_Admin : public QDialog {

@@ -37,6 +37,14 @@ bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool cha
   return true;
 }
 
+// Deleting, disabling or renaming an administrator's account is the administrator's alone:
+// otherwise an operator manager could lock every administrator out.
+bool GuardAdministratorAccount() {
+  if (IsAdministratorRole()) return true;
+  Info(QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
+  return false;
+}
+
 // Replaces the entry `from` by `to` in a warehouse's operator list ("A,C,").
 QString ReplaceEntry(const QString& list, const QString& from, const QString& to) {
   QStringList parts = list.split(u',');
@@ -178,7 +186,7 @@ bool DeleteRole(int id, const QString& roleSn) {
     Info(QStringLiteral("系统管理员不能删除！"));
     return false;
   }
-  if (!AskYesNo(QStringLiteral("您确定要删除选中的角色吗？"))) return false;
+  if (!AskDestructive(QStringLiteral("您确定要删除选中的角色吗？"))) return false;
   ExecSql(QStringLiteral("delete from tzb_role where id=?"), {id});
   return true;
 }
@@ -228,17 +236,20 @@ bool ModifyOperator(const OperatorInput& in) {
     Info(QStringLiteral("用户名称不能重复！"));
     return false;
   }
-  TQuery& q = OpenSelect(QStringLiteral("select a_sn,a_name,r_sn from tzb_admin where id=?"), {in.id});
+  TQuery& q = OpenSelect(QStringLiteral("select a_sn,a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
   if (q.eof()) return false;
   const QString sn = q.text(QStringLiteral("a_sn"));
   const QString oldName = q.text(QStringLiteral("a_name"));
   const QString oldRole = q.text(QStringLiteral("r_sn"));
+  const bool wasDisabled = q.flag(QStringLiteral("a_jyt"));
   const QString pwd = NormalizePassword(in.pwd);
   // The built-in administrator keeps his role and cannot be disabled.
   const bool builtIn = sn == kAdminRoleSn;
   const QString role = builtIn ? oldRole : in.roleSn;
   const bool disabled = builtIn ? false : in.disabled;
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
+  if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
+    return false;
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_admin set a_name=?, r_sn=?, a_zreoje=?, a_pos=?, a_jy=?, a_jyt=? where id=?"),
           {name, role, in.zreoje, in.pos ? 1 : 0, disabled ? 1 : 0, disabled ? 1 : 0, in.id});
@@ -265,11 +276,14 @@ bool DeleteOperator(const QString& sn) {
     Info(QStringLiteral("该操作员已发生过业务，不能删除！"));
     return false;
   }
+  if (RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_sn=?"), {sn})) &&
+      !GuardAdministratorAccount())
+    return false;
   if (sn == kAdminRoleSn) {
     Info(QStringLiteral("内置系统管理员不能删除！"));
     return false;
   }
-  if (!AskYesNo(QStringLiteral("您确定要删除当前操作员吗！"))) return false;
+  if (!AskDestructive(QStringLiteral("您确定要删除当前操作员吗！"))) return false;
   ExecSql(QStringLiteral("delete from tzb_admin where a_sn=?"), {sn});
   return true;
 }

@@ -1,5 +1,8 @@
 #include "shell/secrets.h"
 
+#include "base/datamodule.h"
+#include "base/session.h"
+
 #include "base/progdir.h"
 #include "platform/apperror.h"
 
@@ -168,4 +171,44 @@ bool RevealSecret(const QString& stored, const QString& purpose, QString* plain)
   pt.truncate(total);
   *plain = QString::fromUtf8(pt);
   return true;
+}
+
+QString StoredSecretForm(const QString& carried, const QString& purpose, int maxChars) {
+  if (carried.isEmpty() || IsProtectedSecret(carried)) return carried;
+  return ProtectSecret(carried, purpose, maxChars);
+}
+
+namespace {
+// Reads one stored secret of the first row of a table and stores it protected when it is
+// still in the clear. Returns the secret in the clear ("" when unreadable).
+QString RevealAndProtect(const QString& table, const QString& column, const QString& purpose) {
+  TQuery& q = OpenSelect(QStringLiteral("select id,%1 from %2 order by id limit 1").arg(column, table));
+  if (q.eof()) return {};
+  const QVariant id = q.field(QStringLiteral("id"));
+  const QString stored = q.text(column);
+  QString plain;
+  if (!RevealSecret(stored, purpose, &plain)) return {};
+  if (!plain.isEmpty() && !IsProtectedSecret(stored)) {
+    const QString prot = ProtectSecret(plain, purpose, 64);
+    ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(table, column), {prot, id});
+    if (table == QLatin1String("tzb_xtcs")) Session().PayMerchantKey = prot;
+  }
+  return plain;
+}
+}  // namespace
+
+QString PayMerchantKey() {
+  return RevealAndProtect(QStringLiteral("tzb_xtcs"), QStringLiteral("cs_key"), kPayKeySecretPurpose);
+}
+
+void ProtectLegacySecrets() {
+  const std::pair<const char*, const char*> secrets[] = {{"tzb_xtcs", "cs_key"}, {"tzb_email", "e_sqpwd"}};
+  for (const auto& [table, column] : secrets) {
+    try {
+      const QString t = QString::fromLatin1(table), c = QString::fromLatin1(column);
+      RevealAndProtect(t, c, t + u'.' + c);
+    } catch (const std::exception&) {
+      // Left in the clear for now; the next login or save tries again.
+    }
+  }
 }

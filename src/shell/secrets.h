@@ -27,3 +27,21 @@ bool RevealSecret(const QString& stored, const QString& purpose, QString* plain)
 
 // Where the key is kept.
 QString SecretKeyPath();
+
+// The payment merchant key (tzb_xtcs.cs_key) is kept the same way; the settings window only
+// carries its stored form through a save.
+inline const QString kPayKeySecretPurpose = QStringLiteral("tzb_xtcs.cs_key");
+
+// The form in which a carried secret is written back: a protected value as it is, a value in
+// the clear protected (AppError when it cannot be).
+QString StoredSecretForm(const QString& carried, const QString& purpose, int maxChars = 64);
+
+// The payment merchant key in the clear, for the scan-to-pay requests only (never log or show
+// it). A key still stored in the clear is protected in the database on this first reading.
+// "" when none is set or when the stored value cannot be decrypted.
+QString PayMerchantKey();
+
+// Protects the secrets still stored in the clear (merchant key, mail password) in place;
+// run after each login so an old database does not keep them readable. A secret that cannot
+// be protected (no key file can be made) stays as it is until the next try.
+void ProtectLegacySecrets();

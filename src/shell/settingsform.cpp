@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "platform/dialogs.h"
 #include "forms/formhost.h"
+#include "platform/widgets.h"
 #include "shell/mail.h"
 #include "shell/rolesform.h"
 #include "shell/viewlogform.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,17 @@ QLineEdit* NumberEdit(int decimals, int maxLength, QWidget* parent) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression(rx), e));
   if (maxLength > 0) e->setMaxLength(maxLength);
   return e;
+}
+
+// A page taller than a small screen scrolls instead of being squeezed; its width shows
+// whole (both columns of parameters), only the height scrolls.
+QScrollArea* VerticalScroll(QScrollArea* scroll, QWidget* page) {
+  scroll->setWidget(page);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(page->sizeHint().width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * scroll->frameWidth() + 4);
+  return scroll;
 }
 
 }  // namespace
@@ -74,9 +87,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     grid2->addWidget(w, n / 2, n % 2);
     ++n;
   }
-  scroll->setWidget(tab2);
-  scroll->setWidgetResizable(true);
-  cxPage->addTab(scroll, QStringLiteral("系统参数"));
+  cxPage->addTab(VerticalScroll(scroll, tab2), QStringLiteral("系统参数"));
 
   // ---- POS参数 ----
   auto* tab3 = new QWidget;
@@ -143,7 +154,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   smtp->setMaxLength(64);
   ctl_.insert(QStringLiteral("tsmtp"), smtp);
   mg->addWidget(smtp, 1, 1);
-  btnMenu = new QPushButton(QStringLiteral("…"), RzGroupBox_EMail);
+  btnMenu = MakeButton(QStringLiteral("…"), RzGroupBox_EMail);
   btnMenu->setFixedWidth(24);
   mg->addWidget(btnMenu, 1, 2);
   auto* lsqpwd = new QLabel(QStringLiteral("邮箱授权密码："), RzGroupBox_EMail);
@@ -168,13 +179,13 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     ctl_.insert(QStringLiteral("chkFj%1").arg(i + 1), b);
     mg->addWidget(b, 5 + i / 2, i % 2);
   }
-  btnEmail = new QPushButton(QStringLiteral("发送测试邮件(仅测试,不含附件)"), RzGroupBox_EMail);
+  btnEmail = MakeButton(QStringLiteral("发送测试邮件(仅测试,不含附件)"), RzGroupBox_EMail);
   mg->addWidget(btnEmail, 7, 0, 1, 2);
   auto* link = new QLabel(QStringLiteral("<a href=\"#\">如何申请邮箱授权密码</a>"), RzGroupBox_EMail);
   mg->addWidget(link, 7, 2);
   v3->addWidget(RzGroupBox_EMail);
   v3->addStretch();
-  cxPage->addTab(tab3, QStringLiteral("POS参数"));
+  cxPage->addTab(VerticalScroll(new QScrollArea, tab3), QStringLiteral("POS参数"));
 
   PopupMenu_EMail = new QMenu(this);
   PopupMenu_EMail->addAction(QStringLiteral("163邮箱SMTP(&X)"), this, [this] { btnT1Click(); });
@@ -182,9 +193,9 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   PopupMenu_EMail->addAction(QStringLiteral("新浪邮箱SMTP(&Z)"), this, [this] { btnV1Click(); });
 
   auto* buttons = new QHBoxLayout;
-  btnDefault = new QPushButton(QStringLiteral("恢复默认系统设置"), this);
-  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+  btnDefault = MakeButton(QStringLiteral("恢复默认系统设置"), this);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = MakeButton(QStringLiteral("取消(Esc)"), this);
   buttons->addWidget(btnDefault);
   buttons->addStretch();
   buttons->addWidget(btnOK);
@@ -202,6 +213,8 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
     connect(b, &QCheckBox::clicked, this, [this] { chkCgyhClick(); });
   if (auto* b = qobject_cast<QCheckBox*>(control(QStringLiteral("chkShtc"))))
     connect(b, &QCheckBox::clicked, this, [this] { chkShtcClick(); });
+  resize(0, 640);  // more parameter rows at once where the screen allows
+  FitWindowToScreen(this);
 }
 
 QWidget* TF_Xtcs::addControl(const ParamControl& c, QWidget* parent) {
@@ -324,7 +337,8 @@ void TF_Xtcs::btnDefaultClick() {
 
 void TF_Xtcs::btnEmailClick() {
   const SettingsPage p = page();
-  if (p.index(QStringLiteral("comLx")) == 0) return;
+  if (p.index(QStringLiteral("comLx")) == 0)
+    return ShowInfo(QStringLiteral("请先在【邮箱类型】中选择邮箱并填写邮箱设置，再发送测试邮件！"));
   if (!CheckMailSettings(p)) return;
   Session().EditMode.clear();
   const MailResult r = SendTestMail(p);

@@ -307,6 +307,12 @@ bool SaveSettingsPage(SettingsPage& p) {
     Info(QStringLiteral("POS金额小数位数、POS单价小数位数、\r\n\r\nPOS重量小数位数，不能超过3位"));
     return false;
   }
+  // A negative minimum discount is a typing error, not "no minimum": say so instead of
+  // quietly storing 0.
+  if (p.on(QStringLiteral("chkJhzk")) && p.number(QStringLiteral("tzdzk")) < 0) {
+    Info(QStringLiteral("最低销售折扣不能小于0！"));
+    return false;
+  }
   if (PrefixText(p, QStringLiteral("tjzqz")) == PrefixText(p, QStringLiteral("tjsqz"))) {
     Info(QStringLiteral("计重前缀和计数前缀不能相同！"));
     return false;
@@ -380,6 +386,9 @@ bool SaveSettingsPage(SettingsPage& p) {
   // Protected before the transaction: a password that cannot be protected stops the save
   // with nothing written.
   const QString storedPwd = ProtectSecret(pwd, kMailSecretPurpose, 64);
+  // The merchant key is carried unseen in its stored form; one still in the clear is
+  // protected now (and never cut to the text box's length).
+  const QString storedKey = StoredSecretForm(p.text(QStringLiteral("tkey")).trimmed(), kPayKeySecretPurpose, 64);
 
   QStringList cols;
   QVariantList vals;
@@ -403,6 +412,7 @@ bool SaveSettingsPage(SettingsPage& p) {
     if (n == QStringLiteral("tcgdhs") && !p.on(QStringLiteral("chkCgdhs"))) v = 0;
     if (n == QStringLiteral("chkRgfCb") && !p.on(QStringLiteral("chkRgf"))) v = 0;
     if (n == QStringLiteral("comCBlr")) v = 0;
+    if (n == QStringLiteral("tkey")) v = storedKey;
     cols << c.column;
     vals << v;
   }
@@ -487,7 +497,7 @@ bool RestoreDefaultSettings() {
          QStringLiteral("不能取消商品出库功能！"));
     return false;
   }
-  if (!AskYesNo(QStringLiteral("您的操作要恢复系统默认设置，确认吗？"))) return false;
+  if (!AskDestructive(QStringLiteral("您的操作要恢复系统默认设置，确认吗？"))) return false;
   Transaction tx;
   // The schema marker stays: the default row must not make the old upgrade steps run again
   // on live data at the next login.

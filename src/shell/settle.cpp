@@ -256,9 +256,9 @@ void RunSettlement(const QDate& date, const QDate& runDate) {
 bool SettleWithQuestions(const QDate& date, bool backup) {
   const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
   if (SettlementAlreadyDone(date) &&
-      !AskYesNo(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
+      !AskDestructive(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))
     return false;
-  if (!AskYesNo(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d +
+  if (!AskDestructive(QStringLiteral("数据结算前将备份数据库。\r\n\r\n结算日期【") + d +
                 QStringLiteral("】及之前的所有数据将被删除。") + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("您确定要进行数据结算吗！")))
     return false;

@@ -23,10 +23,10 @@
 TF_Nzjs::TF_Nzjs(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("数据结算"));
   resize(820, 560);
-  btnOK = new QPushButton(QStringLiteral("确定结算"), this);
-  btnDel = new QPushButton(QStringLiteral("删除"), this);
-  btnExport = new QPushButton(QStringLiteral("导出"), this);
-  btnExit = new QPushButton(QStringLiteral("退出"), this);
+  btnOK = MakeButton(QStringLiteral("确定结算"), this);
+  btnDel = MakeButton(QStringLiteral("删除"), this);
+  btnExport = MakeButton(QStringLiteral("导出"), this);
+  btnExit = MakeButton(QStringLiteral("退出"), this);
   for (QPushButton* b : {btnOK, btnDel, btnExport, btnExit}) b->setAutoDefault(false);
   dtp = new TDateEdit(this);
   dtp->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -70,6 +70,7 @@ TF_Nzjs::TF_Nzjs(QWidget* owner) : QDialog(owner) {
   connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
   connect(dtp, &QDateEdit::dateChanged, this, [this] { dtpChange(); });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_Nzjs::FormShow() {
@@ -114,7 +115,7 @@ void TF_Nzjs::btnOKClick() {
 void TF_Nzjs::btnDelClick() {
   const int row = grid->currentRow();
   if (grid->rowCount() == 0 || row < 0) return;
-  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的数据吗？"))) return;
+  if (!AskDestructive(QStringLiteral("您确定要删除当前选中的数据吗？"))) return;
   ExecSql(QStringLiteral("delete from tzb_nj where id=?"), {grid->value(row, QStringLiteral("id"))});
   LoadList();
 }

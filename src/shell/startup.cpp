@@ -6,6 +6,8 @@
 #include "print/tmdy.h"
 
 #include "base/datamodule.h"
+#include "base/filesystem.h"
+#include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "platform/application.h"
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,10 +36,20 @@ TSingleInstance::~TSingleInstance() = default;
 
 void TSingleInstance::setLockDir(const QString& dir) { g_lockDir = dir; }
 
-QString TSingleInstance::lockPath() const {
-  const QString dir = g_lockDir.isEmpty() ? QDir::tempPath() : g_lockDir;
-  return QDir(dir).filePath(name_ + QStringLiteral(".lock"));
+QString TSingleInstance::lockDir() {
+  if (!g_lockDir.isEmpty()) return g_lockDir;
+  // The user's own runtime folder (owner-only, which Qt checks, or a private folder Qt makes
+  // when the session has none): no other user can leave a lock there or block ours.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty()) return runtime;
+  // No usable runtime folder (Qt refuses one that another user owns): beside the database,
+  // in the owner-only data folder.
+  const QString data = ProgramPath(QStringLiteral("data"));
+  MakeOwnerOnlyFolder(data);
+  return data;
 }
+
+QString TSingleInstance::lockPath() const { return QDir(lockDir()).filePath(name_ + QStringLiteral(".lock")); }
 
 bool TSingleInstance::acquire() {
   if (lock_ && lock_->isLocked()) return true;
@@ -44,7 +57,10 @@ bool TSingleInstance::acquire() {
   // Never waited on: a second copy gives up at once. A lock whose process is gone is stale
   // and taken over by tryLock.
   lock_->setStaleLockTime(0);
-  return lock_->tryLock(0);
+  if (lock_->tryLock(0)) return true;
+  // Only a lock that another running copy holds stops the start; a folder where no lock can
+  // be made (no runtime folder, no permission) must not keep the program from running.
+  return lock_->error() != QLockFile::LockFailedError;
 }
 
 void FixDateFormats() {

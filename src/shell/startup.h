@@ -9,15 +9,17 @@ class QLabel;
 class QLockFile;
 class QTimer;
 
-// One running copy per machine and program: a lock file named after the program's mutex
-// ("Quarrowmx", "Tillorymx") in the temporary folder. A lock left by a copy that died is
-// taken over.
+// One running copy per user and program: a lock file named after the program's mutex
+// ("Quarrowmx", "Tillorymx") in the user's runtime folder. A lock left by a copy that died is
+// taken over; a second copy ends silently.
 class TSingleInstance {
 public:
   explicit TSingleInstance(const QString& name);
   ~TSingleInstance();
   bool acquire();  // false when another copy holds it
   QString lockPath() const;
+  // The folder of the locks: the user's runtime folder, or the one tests set.
+  static QString lockDir();
   // Tests point the locks into their own folder.
   static void setLockDir(const QString& dir);
 

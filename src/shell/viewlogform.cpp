@@ -22,8 +22,8 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("查看日志"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  btnClear = new QPushButton(QStringLiteral("清空"), this);
-  auto* ex = new QPushButton(QStringLiteral("退出"), this);
+  btnClear = MakeButton(QStringLiteral("清空"), this);
+  auto* ex = MakeButton(QStringLiteral("退出"), this);
   bar->addWidget(btnClear);
   bar->addWidget(ex);
   bar->addStretch();
@@ -42,7 +42,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   tkey = new QLineEdit(this);
   tkey->setPlaceholderText(QStringLiteral("回车键开始查询"));
   filter->addWidget(tkey);
-  auto* go = new QPushButton(QStringLiteral("查询(F2)"), this);
+  auto* go = MakeButton(QStringLiteral("查询(F2)"), this);
   filter->addWidget(go);
   v->addLayout(filter);
   grid = new TDataGrid(this);
@@ -50,8 +50,9 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   c.summary().setKind(SummaryKind::Count);
   c.summary().setPrefix(QStringLiteral("记录数："));
   grid->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 100);
-  grid->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 500);
+  grid->addColumn(QStringLiteral("log_note"), QStringLiteral("日志内容"), 420);
   grid->setFooterVisible(true);
+  FitGridToColumns(grid);
   v->addWidget(grid);
 
   dateMenu = new QMenu(this);
@@ -68,6 +69,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
     if (s != t) tkey->setText(s);
   });
   FormShow();
+  FitWindowToScreen(this);
 }
 
 void TF_ViewLog::FormShow() {

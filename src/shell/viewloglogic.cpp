@@ -47,7 +47,7 @@ bool ClearLog(bool listEmpty) {
     return false;
   }
   if (listEmpty) return false;
-  if (!AskYesNo(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？"))) return false;
+  if (!AskDestructive(QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？"))) return false;
   ExecSql(QStringLiteral("delete from tzb_log"));
   return true;
 }

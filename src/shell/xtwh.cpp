@@ -1,4 +1,5 @@
 #include "shell/xtwh.h"
+#include "shell/mainlogic.h"
 
 #include "base/rights.h"
 #include "base/session.h"
@@ -60,6 +61,8 @@ void TF_Xtwh::openFreed(const QString& formClass) {
   }
   RunModal(form);
   delete form;
+  // A restore asks for a new login: the panel makes way for it.
+  if (ReloginRequested()) reject();
 }
 
 void TF_Xtwh::btnBackupClick() {

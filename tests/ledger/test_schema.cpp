@@ -30,7 +30,7 @@ TEST(SchemaMachinery, DefaultTokens) {
   EXPECT_FALSE(DefaultTokenValue("\"\"", text).toString().isNull());
   EXPECT_TRUE(DefaultTokenValue("empty", num).isNull());
   EXPECT_EQ(DefaultTokenValue("\"a\"\"b\"", text).toString(), "a\"b");
-  EXPECT_EQ(DefaultTokenValue("{ProductBrand}\"旗舰店\"", text).toString(), "Quarrow旗舰店");
+  EXPECT_EQ(DefaultTokenValue("{ProductBrand}\"旗舰店\"", text).toString(), GetProductInfo().ProductBrand + "旗舰店");
   EXPECT_EQ(DefaultTokenValue("12", num).toLongLong(), 12);
 }
 
@@ -229,12 +229,13 @@ TEST(Schema, DefaultRowValues) {
   EXPECT_EQ(c.text("c_jc"), GetProductInfo().ProductBrandSoftware);
   EXPECT_EQ(c.text("c_tele"), GetProductInfo().ProductPhone);
   EXPECT_EQ(c.text("c_address"), "系统设置---系统设置，修改公司信息资料");
-  EXPECT_EQ(QueryScalar("select fd_name from tzb_fd"), "Quarrow旗舰店");
+  const QString brand = GetProductInfo().ProductBrand;
+  EXPECT_EQ(QueryScalar("select fd_name from tzb_fd"), brand + "旗舰店");
   TQuery& p = OpenSelect("select * from tzb_posprint");
-  EXPECT_EQ(p.text("pp_bt1"), "Quarrow旗舰店");
-  EXPECT_EQ(p.text("pp_jz1"), "欢迎使用Quarrowtzb");
-  EXPECT_EQ(p.text("pp_jz2"), "管理软件 Quarrow是专家");
-  EXPECT_EQ(QueryScalar("select tm_foot from tzb_tmdy"), "Quarrow软件脚注");
+  EXPECT_EQ(p.text("pp_bt1"), brand + "旗舰店");
+  EXPECT_EQ(p.text("pp_jz1"), "欢迎使用" + brand + "tzb");
+  EXPECT_EQ(p.text("pp_jz2"), "管理软件 " + brand + "是专家");
+  EXPECT_EQ(QueryScalar("select tm_foot from tzb_tmdy"), brand + "软件脚注");
 
   // Lists whose order matters: import catalogue, report catalogue, couriers, hotkeys, tips.
   auto at = [](const QString& sql, int row) {

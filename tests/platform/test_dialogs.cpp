@@ -1,5 +1,9 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+#include "platform/application.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -27,4 +31,74 @@ TEST(DialogScript, FileChoicesAndNesting) {
     EXPECT_EQ(ChooseOpenFile("打开", "*.xlsx"), "");
   }
   EXPECT_EQ(ChooseOpenFile("打开", "*.xlsx"), "/tmp/a.xlsx");
+}
+
+TEST(DialogScript, DestructiveQuestionsDefaultToNo) {
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  s.answer(MsgResult::No);
+  EXPECT_TRUE(AskYesNo("备份吗？"));
+  EXPECT_FALSE(AskDestructive("清除吗？"));
+  ASSERT_EQ(s.shown().size(), 2u);
+  EXPECT_EQ(s.shown()[0].defaultAnswer, MsgResult::Yes);
+  EXPECT_EQ(s.shown()[1].defaultAnswer, MsgResult::No);
+  EXPECT_EQ(s.shown()[1].buttons, MsgButtons::YesNo);
+}
+
+// The "说明|pattern" pairs the forms use are no Qt filter: passed as they are, the chooser
+// lists no file at all.
+TEST(FileFilter, PairsBecomeQtFiltersThatMatchTheFiles) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"(*.dat)|*.dat|(*.*)|*.*", "*.dat (*.dat *.DAT);;*.* (*.*)"},
+      {"备份文件(*.dat)|*.dat", "备份文件 (*.dat *.DAT)"},
+      {"(*.xlsx)|*.xlsx|(*.xls)|*.xls", "*.xlsx (*.xlsx *.XLSX);;*.xls (*.xls *.XLS)"},
+      {"Excel|*.xlsx;*.xls", "Excel (*.xlsx *.XLSX *.xls *.XLS)"},
+      {"PDF 文件 (*.pdf)", "PDF 文件 (*.pdf)"},  // already Qt's form
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+
+  // Qt takes the patterns from the last parentheses of each filter; the first must find a
+  // backup written as "...DAT".
+  const QString first = QtFileFilter("(*.dat)|*.dat|(*.*)|*.*").split(";;").first();
+  const QRegularExpressionMatch m = QRegularExpression(R"(^(.*)\(([^()]*)\)$)").match(first);
+  ASSERT_TRUE(m.hasMatch());
+  bool found = false;
+  for (const QString& p : m.captured(2).split(' '))
+    found = found || QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match("账套26_03_09.DAT").hasMatch();
+  EXPECT_TRUE(found);
+}
+
+TEST(DialogScript, ChoicesRecordFolderAndConvertedFilter) {
+  DialogScript s;
+  s.choose("/b/x.DAT");
+  EXPECT_EQ(ChooseOpenFile("打开", "(*.dat)|*.dat", "/b"), "/b/x.DAT");
+  ASSERT_EQ(s.shown().size(), 1u);
+  EXPECT_EQ(s.shown()[0].dir, "/b");
+  EXPECT_EQ(s.shown()[0].filter, "*.dat (*.dat *.DAT)");
+}
+
+// Qt's own texts (message box buttons, file and print dialogs) read in Chinese.
+TEST(QtTexts, ChineseTranslationIsLoaded) {
+  ASSERT_TRUE(InstallChineseQtTexts());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Open"));
+}
+
+// A message box belongs to the window in front, above all to a login or lock window that
+// stays on top: parented to it, the box shows above it instead of behind it.
+TEST(DialogOwnerTest, BoxesBelongToTheWindowInFront) {
+  QWidget plain;
+  plain.show();
+  QDialog login;
+  login.setWindowFlag(Qt::WindowStaysOnTopHint);
+  login.show();
+  QApplication::setActiveWindow(&login);
+  EXPECT_EQ(DialogOwner(), &login);
+  login.hide();
+  QApplication::setActiveWindow(&plain);
+  EXPECT_EQ(DialogOwner(), &plain);
 }

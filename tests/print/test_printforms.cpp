@@ -208,6 +208,19 @@ TEST_F(TmdyTest, ChangeDeleteAndPrint) {
   EXPECT_EQ(RowCount("tzb_tm", "g_sn='A001'"), 0);
 }
 
+// A print with nothing to print says why instead of doing nothing.
+TEST_F(TmdyTest, PrintWithNothingQueuedSaysWhy) {
+  f.FormActivate();
+  SetReportViewer([](TReport&) { ADD_FAILURE() << "nothing to print, no preview"; });
+  f.btn_PrinClick();
+  EXPECT_EQ(script.lastText(), "打印列表中没有商品，请先增加要打印条码的商品！");
+  AddLabels("A001", 1);
+  SetLabelCount("A001", 0);
+  f.FormActivate();
+  f.btn_PrinClick();
+  EXPECT_EQ(script.lastText(), "打印列表中商品的打印数量都为0，没有可打印的条码！");
+}
+
 TEST_F(TmdyTest, PrintWithoutTemplateSaysSo) {
   AddLabels("A001", 1);
   f.FormActivate();

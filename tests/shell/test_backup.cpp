@@ -2,6 +2,8 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "base/filesystem.h"
+#include "ledger/upgrade.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/backup.h"
@@ -91,6 +93,75 @@ TEST_F(BackupTest, BackupThenChangesThenRestoreGivesBackTheData) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1004'")), 1);
   EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".restore")));
   EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".old")));
+}
+
+TEST_F(BackupTest, RestoreOfAnOlderBackupUpgradesTheSchema) {
+  const QString current = CurrentSchemaDate();
+  const QString older = QDate::fromString(current, QStringLiteral("yyyy-MM-dd")).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {older});
+  const QString file = BackupIntoFolder(folder);
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {current});
+  RestoreDatabaseFrom(file);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")), current);
+}
+
+bool OwnerOnly(const QString& path) {
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther;
+  return QFileInfo::exists(path) && (QFile::permissions(path) & others) == QFile::Permissions();
+}
+
+// The database, its folder, the backups and their default folder are the owner's alone.
+TEST_F(BackupTest, DatabaseAndBackupsAreOwnerOnly) {
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath()));
+  EXPECT_TRUE(OwnerOnly(QFileInfo(db.dm().databasePath()).absolutePath()));
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath() + QStringLiteral("-wal")));
+  QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther);
+  EXPECT_TRUE(OwnerOnly(BackupIntoFolder(folder)));
+  EXPECT_TRUE(OwnerOnly(ResetBackupSettingsToDefaults()));
+  // A world-readable backup restored becomes an owner-only database.
+  const QString file = BackupIntoFolder(folder, QDateTime(QDate(2025, 1, 1), QTime(1, 0)));
+  QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther);
+  RestoreDatabaseFrom(file);
+  EXPECT_TRUE(OwnerOnly(db.dm().databasePath()));
+}
+
+// On a network file system the database uses the rollback journal, elsewhere the WAL.
+TEST_F(BackupTest, JournalModeFollowsTheFileSystem) {
+  auto mode = [] { return QueryScalar(QStringLiteral("PRAGMA journal_mode")).toLower(); };
+  EXPECT_EQ(mode(), QStringLiteral("wal"));
+  EXPECT_FALSE(IsNetworkFileSystem(db.dir().path()));
+  const QString name = QFileInfo(db.dm().databasePath()).fileName();
+  QString probed;
+  SetNetworkFileSystemProbe([&](const QString& dir) {
+    probed = dir;
+    return true;
+  });
+  db.dm().ConnectDatabaseFile(name);
+  SetNetworkFileSystemProbe(nullptr);
+  EXPECT_EQ(mode(), QStringLiteral("delete"));
+  EXPECT_EQ(QFileInfo(probed).canonicalFilePath(), QFileInfo(db.dm().databasePath()).canonicalPath());
+  addGoods(QStringLiteral("nfs-1"));
+  EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral("-wal")));
+  db.dm().ConnectDatabaseFile(name);
+  EXPECT_EQ(mode(), QStringLiteral("wal"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='nfs-1'")), 1);
+}
+
+TEST(BackupInterval, StaysWithinTheDialogsRange) {
+  struct {
+    long long hours;
+    int ms;
+  } cases[] = {{-3, 0}, {0, 0}, {1, 3600000}, {24, 86400000}, {25, 86400000}, {1000000, 86400000},
+               {9000000000LL, 86400000}};
+  for (const auto& c : cases) EXPECT_EQ(BackupTimerMs(c.hours), c.ms) << c.hours;
+}
+
+TEST_F(BackupTest, HugeStoredIntervalReadsAsTheLargestAllowed) {
+  ExecSql(QStringLiteral("delete from tzb_backup"));
+  ExecSql(QStringLiteral("insert into tzb_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,?,7,'',0)"),
+          {QVariant(qlonglong(5000000000LL))});
+  EXPECT_EQ(LoadBackupSettings().hours, 24);
 }
 
 TEST_F(BackupTest, BackupHoldsChangesStillInTheLog) {
@@ -309,8 +380,14 @@ TEST_F(BackupTest, BackupDialogsSaySuccessOnlyAfterASoundCopy) {
   const QStringList files = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files);
   ASSERT_EQ(files.size(), 1);
 
-  // Restore: asked first; a foreign file is refused and "恢复完成！" never shown.
+  // Restore: the chooser starts in the backup folder and lists the backups (".DAT").
   dlg.pages->setCurrentIndex(1);
+  s.choose(QString());
+  dlg.btnPath1Click();
+  EXPECT_EQ(s.shown().back().kind, QStringLiteral("open"));
+  EXPECT_EQ(s.shown().back().dir, folder);
+  EXPECT_TRUE(s.shown().back().filter.contains(QStringLiteral("*.DAT"))) << s.shown().back().filter.toStdString();
+  // Asked first; a foreign file is refused and "恢复完成！" never shown.
   dlg.tPath1->setText(writeFile(QStringLiteral("junk.DAT"), QByteArray(4096, 'x')));
   s.answer(MsgResult::Yes);
   dlg.btnOKClick();
@@ -321,10 +398,16 @@ TEST_F(BackupTest, BackupDialogsSaySuccessOnlyAfterASoundCopy) {
   s.answer(MsgResult::No);
   dlg.btnOKClick();
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='9001'")), 1);
+  ClearReloginRequest();
   s.answer(MsgResult::Yes);
   dlg.btnOKClick();
-  EXPECT_EQ(s.lastText(), QStringLiteral("恢复完成！"));
+  EXPECT_EQ(s.lastText(), QStringLiteral("恢复完成！\r\n\r\n请重新登录。"));
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='9001'")), 0);
+  // The restored file may lack the operator: a new login is asked for.
+  EXPECT_TRUE(ReloginRequested());
+  ClearReloginRequest();
+  for (const RecordedDialog& d : s.shown())
+    if (d.text.startsWith(QStringLiteral("恢复数据将"))) EXPECT_EQ(d.defaultAnswer, MsgResult::No);
 
   // The guide's backup-only dialog: timed backup off, every backup kept.
   TF_Backup2 only;

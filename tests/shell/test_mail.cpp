@@ -210,6 +210,12 @@ TEST(MailTest, SettingsTestMailUsesThePageAndReportsTheOutcome) {
   auto setText = [&](const char* name, const QString& v) {
     qobject_cast<QLineEdit*>(form.control(QString::fromLatin1(name)))->setText(v);
   };
+  {
+    // No mailbox chosen: the test mail says what is missing.
+    DialogScript s;
+    form.btnEmailClick();
+    EXPECT_EQ(s.lastText(), QStringLiteral("请先在【邮箱类型】中选择邮箱并填写邮箱设置，再发送测试邮件！"));
+  }
   qobject_cast<QComboBox*>(form.control(QStringLiteral("comLx")))->setCurrentIndex(1);
   setText("temail", QStringLiteral("boss@example.com"));
   setText("tsqpwd", QStringLiteral("auth-code"));

@@ -82,6 +82,30 @@ TEST_F(RolesTest, TreeRoundTripsToNineStrings) {
                          QString(15, u'0'), QString(19, u'0'), QString(14, u'0'), QString(19, u'0')}));
 }
 
+// "全选" and the module roots follow the rights below them.
+TEST_F(RolesTest, SelectAllFollowsTheRights) {
+  DialogScript s;
+  TF_Role_Add dlg(0);
+  ASSERT_TRUE(dlg.chkSele->isChecked());
+  QTreeWidgetItem* root = dlg.chkTree->topLevelItem(0);
+  root->child(2)->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(dlg.chkSele->isChecked());
+  EXPECT_EQ(root->checkState(0), Qt::PartiallyChecked);
+  // The other rights of the module stay as they were.
+  EXPECT_EQ(root->child(0)->checkState(0), Qt::Checked);
+  root->child(2)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(root->checkState(0), Qt::Checked);
+  EXPECT_TRUE(dlg.chkSele->isChecked());
+  // A root unticked unticks its rights and "全选".
+  root->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(root->child(5)->checkState(0), Qt::Unchecked);
+  EXPECT_FALSE(dlg.chkSele->isChecked());
+  // A role opened with some rights shows "全选" unticked.
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("部分"), StringsFromTicks(dlg.ticks())));
+  TF_Role_Add modi(QueryScalar(QStringLiteral("select id from tzb_role where r_name='部分'")).toInt());
+  EXPECT_FALSE(modi.chkSele->isChecked());
+}
+
 TEST_F(RolesTest, NewRoleStartsWithEveryRightAndNamesAreUnique) {
   Session().ProductionPlanEnabled = QStringLiteral("0");
   DialogScript s;
@@ -218,6 +242,50 @@ TEST_F(RolesTest, NonAdministratorCannotReachRolesNorGrantAdministrator) {
   add2.tname->setText(QStringLiteral("新管理员"));
   add2.comRole->setCurrentKey(QStringLiteral("100001"));
   EXPECT_TRUE(add2.saveValue());
+}
+
+// A non-administrator with the operator-management right leaves every administrator's
+// account alone: no delete, no disabling, no renaming; his own colleagues he may manage.
+TEST_F(RolesTest, NonAdministratorCannotDeleteDisableOrRenameAdministrators) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','主管甲','100002',0)"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100003','管理员乙','100001',0)"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100004','店员丙','100002',0)"));
+  Session().CurRoleSn = QStringLiteral("100002");
+  Session().CurOperatorName = QStringLiteral("主管甲");
+  DialogScript s;
+  const int builtIn = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100001'")).toInt();
+  const int second = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100003'")).toInt();
+  const int clerk = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100004'")).toInt();
+  const QString refusal = QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！");
+
+  EXPECT_FALSE(DeleteOperator(QStringLiteral("100003")));
+  EXPECT_EQ(s.lastText(), refusal);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_sn='100003'")), 1);
+
+  struct Case { int id; const char* name; bool disabled; };
+  for (const Case& c : {Case{second, "管理员乙", true}, Case{second, "管理员乙改", false}, Case{builtIn, "boss", false}}) {
+    s.clear();
+    EXPECT_FALSE(ModifyOperator({c.id, QString::fromUtf8(c.name), QStringLiteral("100001"), {}, {}, 0, false, c.disabled}))
+        << c.name;
+    EXPECT_EQ(s.lastText(), refusal) << c.name;
+  }
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name||'/'||a_jyt from tzb_admin where id=?"), {second}),
+            QStringLiteral("管理员乙/0"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {builtIn}), QStringLiteral("admin"));
+  // Unchanged name and state with a new round-off limit is no takeover and is saved.
+  EXPECT_TRUE(ModifyOperator({second, QStringLiteral("管理员乙"), QStringLiteral("100001"), {}, {}, 2, false, false}));
+
+  // Operators of other roles stay his to manage.
+  EXPECT_TRUE(ModifyOperator({clerk, QStringLiteral("店员丁"), QStringLiteral("100002"), {}, {}, 0, false, true}));
+  s.answer(MsgResult::Yes);
+  EXPECT_TRUE(DeleteOperator(QStringLiteral("100004")));
+
+  // The administrator may.
+  Session().CurRoleSn = QStringLiteral("100001");
+  EXPECT_TRUE(ModifyOperator({second, QStringLiteral("管理员乙改"), QStringLiteral("100001"), {}, {}, 0, false, true}));
+  s.answer(MsgResult::Yes);
+  EXPECT_TRUE(DeleteOperator(QStringLiteral("100003")));
 }
 
 TEST_F(RolesTest, FormsAreRegistered) {

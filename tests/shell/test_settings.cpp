@@ -65,16 +65,20 @@ TEST_F(SettingsTest, SaveKeepsMarkerAndAppliesSaveRules) {
       {"cs_employdate", "2024-05-01"}, {"cs_zdzk", "0"}, {"cs_tax", "0"}, {"cs_xsws", "8"}, {"cs_cbjs", "0"},
       {"cs_jews", "8"}, {"cs_cs005", "0"}, {"cs_cs006", "15"}, {"cs_cs003", "0"}, {"cs_cs024", "0"},
       {"cs_kddy", "0"}, {"cs_cs032", "0"}, {"cs_barcode", "0"}, {"cs_cgyh", "0"}, {"cs_xsyh", "1"},
-      {"cs_mchid", "M-77"}, {"cs_key", "K-secret"}, {"cs_wxzf", "1"}, {"cs_hbfh", "$"}, {"cs_ts", ""},
+      {"cs_mchid", "M-77"}, {"cs_wxzf", "1"}, {"cs_hbfh", "$"}, {"cs_ts", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Xtcs(QString::fromLatin1(c.col)), QString::fromUtf8(c.want)) << c.col;
+  QString key;
+  EXPECT_TRUE(IsProtectedSecret(Xtcs(QStringLiteral("cs_key"))));
+  EXPECT_TRUE(RevealSecret(Xtcs(QStringLiteral("cs_key")), kPayKeySecretPurpose, &key));
+  EXPECT_EQ(key, QStringLiteral("K-secret"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select c_name from tzb_company")), QStringLiteral("新公司"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select c_jc from tzb_company")), QStringLiteral("一二三四五六七八九十一二三四五六"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select pos_jzqz from tzb_poscs")), QStringLiteral("2"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select pos_tmlx from tzb_poscs")), QStringLiteral("3"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select e_date from tzb_email")), QString());
 
-  // The minimum discount is kept when discounts are on, and a negative one becomes 0.
+  // The minimum discount is kept when discounts are on, and a negative one is refused.
   p = LoadSettingsPage();
   p.set(QStringLiteral("chkJhzk"), true);
   p.set(QStringLiteral("tzdzk"), 0.8);
@@ -82,8 +86,43 @@ TEST_F(SettingsTest, SaveKeepsMarkerAndAppliesSaveRules) {
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select cs_zdzk from tzb_xtcs")), 0.8);
   p = LoadSettingsPage();
   p.set(QStringLiteral("tzdzk"), -0.5);
+  EXPECT_FALSE(SaveSettingsPage(p));
+  EXPECT_EQ(s.lastText(), QStringLiteral("最低销售折扣不能小于0！"));
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select cs_zdzk from tzb_xtcs")), 0.8);
+}
+
+// The merchant key is kept like the mail password: a value in the clear is read once and
+// stored protected, by its first reading or by a save of the settings window, and a
+// protected value survives a save whole (the text box is shorter than its stored form).
+TEST_F(SettingsTest, MerchantKeyIsProtectedOnceAndSurvivesSaves) {
+  const QString key = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_key=?"), {key});
+  EXPECT_EQ(PayMerchantKey(), key);
+  const QString stored = Xtcs(QStringLiteral("cs_key"));
+  EXPECT_TRUE(IsProtectedSecret(stored));
+  EXPECT_EQ(PayMerchantKey(), key);
+  EXPECT_EQ(Xtcs(QStringLiteral("cs_key")), stored);  // not protected a second time
+
+  DialogScript s;
+  SettingsPage p = LoadSettingsPage();
   ASSERT_TRUE(SaveSettingsPage(p));
-  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select cs_zdzk from tzb_xtcs")), 0.0);
+  EXPECT_EQ(Xtcs(QStringLiteral("cs_key")), stored);
+  EXPECT_EQ(PayMerchantKey(), key);
+
+  // A clear value carried into a save is stored protected.
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_key='K-legacy'"));
+  p = LoadSettingsPage();
+  ASSERT_TRUE(SaveSettingsPage(p));
+  EXPECT_TRUE(IsProtectedSecret(Xtcs(QStringLiteral("cs_key"))));
+  EXPECT_EQ(PayMerchantKey(), QStringLiteral("K-legacy"));
+
+  // The login's sweep protects both secrets still in the clear.
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_key='K-2'"));
+  ExecSql(QStringLiteral("update tzb_email set e_sqpwd='pw-2'"));
+  ProtectLegacySecrets();
+  EXPECT_TRUE(IsProtectedSecret(Xtcs(QStringLiteral("cs_key"))));
+  EXPECT_TRUE(IsProtectedSecret(QueryScalar(QStringLiteral("select e_sqpwd from tzb_email"))));
+  EXPECT_EQ(PayMerchantKey(), QStringLiteral("K-2"));
 }
 
 TEST_F(SettingsTest, RefusedSavesWriteNothing) {

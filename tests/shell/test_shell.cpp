@@ -3,10 +3,12 @@
 #include "base/textutil.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "shell/render.h"
 #include "platform/dialogs.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "platform/application.h"
 #include "shell/backup.h"
 #include "shell/cashierwindow.h"
 #include "shell/commands.h"
@@ -28,12 +30,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +173,22 @@ TEST_F(ShellTest, SecondInstanceEndsAtOnceWithoutAWindow) {
   EXPECT_TRUE(till.acquire());
   TSingleInstance second(QStringLiteral("Quarrowmx"));
   EXPECT_FALSE(second.acquire());
+}
+
+// The lock lies in the user's own runtime folder, which no other user can write to: a lock
+// of another user can neither stop nor block the start.
+TEST_F(ShellTest, SingleInstanceLockLiesInTheUsersPrivateFolder) {
+  TSingleInstance::setLockDir(QString());
+  TSingleInstance lock(QStringLiteral("QuarrowTestmx"));
+  const QFileInfo dir(QFileInfo(lock.lockPath()).path());
+  EXPECT_NE(dir.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  ASSERT_TRUE(dir.isDir());
+  EXPECT_EQ(dir.ownerId(), uint(::getuid()));
+  EXPECT_EQ(dir.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                 QFile::WriteOther | QFile::ExeOther),
+            QFile::Permissions());
+  EXPECT_TRUE(lock.acquire());
+  TSingleInstance::setLockDir(locks_.path());
 }
 
 TEST_F(ShellTest, SplashShowsItsThreeStepsAndClosesOnTheThirdTick) {
@@ -727,3 +747,77 @@ TEST_F(ShellDbTest, MaintenancePanelOpensThePrintingWindows) {
   EXPECT_TRUE(opened[0].contains("TF_Tmdy"));
   EXPECT_TRUE(opened[1].contains("TF_Bbsj"));
 }
+
+namespace {
+
+// Every command of the main window shows an icon of the installed theme, one icon per
+// command (buttons running the same command share it), and its whole caption.
+TEST_F(ShellDbTest, MainWindowCommandsHaveDistinctIconsAndWholeCaptions) {
+  UseCommandIconTheme();
+  ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("folder-download"))) << "icon theme not installed";
+  Session().ProductionPlanEnabled = QStringLiteral("1");
+  TF_MainForm main;
+  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
+  main.FormShow();
+  main.showNormal();
+  main.resize(1366, 768);
+  QHash<QString, QString> captionOfIcon;
+  for (int page = 1; page <= 9; ++page) {
+    main.showPage(page);
+    QApplication::processEvents();
+    SaveRender(&main, QStringLiteral("main_page%1").arg(page));
+    QList<const TCommand*> cmds = PageCommands(page);
+    if (page == 1) cmds += PageCommands(0);
+    for (const TCommand* c : cmds) {
+      QToolButton* b = main.button(c->button);
+      ASSERT_NE(b, nullptr) << c->button.toStdString();
+      if (b->isHidden()) continue;
+      const QString icon = CommandIconName(*c);
+      EXPECT_TRUE(QIcon::hasThemeIcon(icon)) << c->caption.toStdString() << " " << icon.toStdString();
+      EXPECT_FALSE(b->icon().isNull()) << c->caption.toStdString();
+      const QString other = captionOfIcon.value(icon, c->caption);
+      EXPECT_EQ(other, c->caption) << icon.toStdString();
+      captionOfIcon.insert(icon, c->caption);
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << c->caption.toStdString();
+    }
+    QToolButton* pb = main.pageButton(page);
+    EXPECT_FALSE(pb->icon().isNull());
+    EXPECT_FALSE(captionOfIcon.contains(PageIconName(page))) << PageIconName(page).toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// After a restore the operator logs in anew, as at start: no re-login mode whose Cancel
+// would go back to a session the restored file may not know.
+TEST_F(ShellDbTest, RestoreAsksForANewLoginOnceTheMaintenancePanelCloses) {
+  TF_MainForm main;
+  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
+  main.FormShow();
+  ASSERT_EQ(Session().CurOperatorName, QStringLiteral("admin"));
+  QString loginMode = QStringLiteral("none");
+  SetModalRunner([&](QDialog* d) {
+    if (dynamic_cast<TF_Xtwh*>(d)) {
+      RequestRelogin();  // what a restore inside the panel leaves behind
+      return 0;
+    }
+    if (auto* login = dynamic_cast<TF_Login*>(d)) {
+      loginMode = Session().EditMode;
+      EXPECT_TRUE(Session().CurOperatorName.isEmpty());
+      login->FormActivate();
+      login->comAdmin->setCurrentIndex(login->comAdmin->findText(QStringLiteral("admin")));
+      login->tpwd->clear();
+      login->btnOKClick();
+    }
+    return 0;
+  });
+  main.ButtonClick(QStringLiteral("btn_Menu6_Btn9"));
+  EXPECT_EQ(loginMode, QString());
+  EXPECT_FALSE(ReloginRequested());
+  EXPECT_EQ(Session().CurOperatorName, QStringLiteral("admin"));
+  EXPECT_FALSE(ApplicationTerminated());
+}
+
+}  // namespace

@@ -3,7 +3,14 @@
 #include "base/session.h"
 #include "common/testdb.h"
 #include "platform/dialogs.h"
+#include "shell/viewlogform.h"
 #include "shell/viewloglogic.h"
+#include "platform/datagrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +97,31 @@ TEST_F(ViewLogTest, ClearingNeedsTheRightAndClearsEverything) {
   s.answer(MsgResult::Yes);
   EXPECT_TRUE(ClearLog(false));
   EXPECT_EQ(s.lastText(), QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？"));
+  EXPECT_EQ(s.shown().back().defaultAnswer, MsgResult::No);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 0);
+}
+
+// Enter in the search box searches; it never reaches the clearing button, however often
+// it is pressed (a queued Yes would let a wrongly fired question clear the log).
+TEST_F(ViewLogTest, EnterInTheSearchBoxNeverClears) {
+  Session().CurOperatorName = QStringLiteral("admin");
+  Session().CurRoleSn = QStringLiteral("100001");
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  s.answer(MsgResult::Yes);
+  TF_ViewLog f;
+  f.menuItemClick(7);
+  f.show();
+  f.tkey->setFocus();
+  f.tkey->setText(QStringLiteral("张三"));
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.tkey, &press);
+  }
+  for (const RecordedDialog& d : s.shown()) EXPECT_NE(d.text, QStringLiteral("将清除所有日志，并不能恢复，确认清除吗？"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 5);
+  EXPECT_EQ(f.grid->shownRows().size(), 3u);  // the search ran
+  for (QPushButton* b : f.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
 }
 
 }  // namespace
