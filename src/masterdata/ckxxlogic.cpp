@@ -15,6 +15,10 @@ QString TooLong(const QString& label, int max) {
 }
 const QString kBuiltIn1 = QStringLiteral("100001");
 const QString kBuiltIn2 = QStringLiteral("100002");
+// The flags also come as ticks for the grid.
+const QString kMarks = QStringLiteral(
+    ", case when coalesce(ck_default,0)<>0 then '√' else '' end as mark_default, "
+    "case when coalesce(ck_pos,0)<>0 then '√' else '' end as mark_pos");
 }  // namespace
 
 TOperatorLists BuildOperatorLists(const QStringList& names) {
@@ -138,7 +142,7 @@ void DeleteWarehouse(const QString& sn) {
 void WarehouseKeySql(const QString& rawKey, QString* sql, QVariantList* params) {
   const QString key = SanitizeText(rawKey.trimmed());
   params->clear();
-  *sql = QStringLiteral("select * from tzb_ckxx");
+  *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
   if (!key.isEmpty()) {
     *sql += QStringLiteral(" where ck_name like ? or ck_jm like ? or ck_fzr like ? or ck_tele like ? or ck_address like ?");
     const QString like = QStringLiteral("%") + key + QStringLiteral("%");
@@ -168,7 +172,7 @@ void WarehouseSearchSql(const QString& name, const QString& keeper, const QStrin
     conds << QStringLiteral("ck_address like ?");
     *params << like(address);
   }
-  *sql = QStringLiteral("select * from tzb_ckxx");
+  *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
   if (!conds.isEmpty()) *sql += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
   *sql += QStringLiteral(" order by id desc");
 }

@@ -451,10 +451,16 @@ QString WarehouseRestriction(QVariantList* params) {
 void PartnerListSql(PartnerSide side, QString* sql, QVariantList* params) {
   params->clear();
   const bool restricted = PartiesRestrictedToWarehouse();
+  const TPartnerConfig& c = PartnerConfig(side);
+  // The flags also come as ticks for the grid.
+  const QString marks = QStringLiteral(", case when coalesce(p.") + c.col("default") +
+                        QStringLiteral(",0)<>0 then '√' else '' end as mark_default, case when coalesce(p.") +
+                        c.col("forbid") + QStringLiteral(",0)<>0 then '√' else '' end as mark_forbid");
   if (side == PartnerSide::Customer) {
-    *sql = QStringLiteral("select p.*, t.kt_name as ktname from tzb_khxx p join tzb_khtype t on t.kt_sn=p.kt_sn");
+    *sql = QStringLiteral("select p.*, t.kt_name as ktname") + marks +
+           QStringLiteral(" from tzb_khxx p join tzb_khtype t on t.kt_sn=p.kt_sn");
   } else {
-    *sql = QStringLiteral("select p.* from tzb_ghsxx p");
+    *sql = QStringLiteral("select p.*") + marks + QStringLiteral(" from tzb_ghsxx p");
   }
   if (restricted) *sql += QStringLiteral(" where ") + WarehouseRestriction(params);
   *sql += QStringLiteral(" order by p.id");

@@ -203,7 +203,7 @@ void SetStaffDisabled(const QString& sn, bool disabled) {
 
 void StaffListSql(QString* sql, QVariantList* params) {
   params->clear();
-  *sql = QStringLiteral("select * from tzb_user");
+  *sql = QStringLiteral("select *, case when coalesce(u_jy,0)<>0 then '√' else '' end as mark_jy from tzb_user");
   if (PartiesRestrictedToWarehouse()) {
     *sql += QStringLiteral(" where ck_sn='-1' or ck_sn in (select ck_sn from tzb_ckxx where ck_asn like ?)");
     *params << QStringLiteral("%") + Session().CurOperatorSn + QStringLiteral("%");
