@@ -29,30 +29,15 @@ TF_Ckgl::TF_Ckgl(QWidget* owner) : QDialog(owner) {
   resize(1000, 560);
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto add = [&](const QString& text, auto handler) {
-    QPushButton* b = MakeButton(text, this);
-    connect(b, &QPushButton::clicked, this, handler);
-    bar->addWidget(b);
-  };
-  add(QStringLiteral("增加"), [this] { btnAddClick(); });
-  add(QStringLiteral("修改"), [this] { btnModiClick(); });
-  add(QStringLiteral("删除"), [this] { btnDeleClick(); });
-  add(QStringLiteral("查找"), [this] { btnSearchClick(); });
-  add(QStringLiteral("打印"), [this] { btnPrinClick(); });
-  add(QStringLiteral("退出"), [this] { close(); });
+  AddBarButton(bar, this, QStringLiteral("增加"), [this] { btnAddClick(); });
+  AddBarButton(bar, this, QStringLiteral("修改"), [this] { btnModiClick(); });
+  AddBarButton(bar, this, QStringLiteral("删除"), [this] { btnDeleClick(); });
+  AddBarButton(bar, this, QStringLiteral("查找"), [this] { btnSearchClick(); });
+  AddBarButton(bar, this, QStringLiteral("打印"), [this] { btnPrinClick(); });
+  AddBarButton(bar, this, QStringLiteral("退出"), [this] { close(); });
   bar->addStretch();
   v->addLayout(bar);
-  auto* keyLine = new QHBoxLayout;
-  keyLine->addWidget(new QLabel(QStringLiteral("请输入仓库的相关信息进行查询："), this));
-  tkey = new QLineEdit(this);
-  FilterKeyEdit(tkey);
-  keyLine->addWidget(tkey, 1);
-  auto* go = MakeButton(QStringLiteral("查询(F2)"), this);
-  keyLine->addWidget(go);
-  keyLine->addStretch(1);
-  v->addLayout(keyLine);
-  connect(go, &QPushButton::clicked, this, [this] { search2Value(); });
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { search2Value(); });
+  tkey = AddKeyLine(v, this, QStringLiteral("请输入仓库的相关信息进行查询："), [this] { search2Value(); });
 
   grid = new TDataGrid(this);
   TGridColumn& name = grid->addColumn(QStringLiteral("ck_name"), QStringLiteral("仓库名称"), 120);
@@ -79,9 +64,7 @@ TF_Ckgl::TF_Ckgl(QWidget* owner) : QDialog(owner) {
   menu->addAction(QStringLiteral("查找(&X)"), this, [this] { btnSearchClick(); });
   menu->addAction(QStringLiteral("全部(&Y)"), this, [this] { btnRAllClick(); });
   menu->addAction(QStringLiteral("打印(&Z)"), this, [this] { btnPrinClick(); });
-  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid->view(), &QWidget::customContextMenuRequested, this,
-          [this, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
+  AttachGridMenu(grid, menu);
   FormActivate();
 }
 
@@ -131,15 +114,8 @@ void TF_Ckgl::btnModiClick() {
 void TF_Ckgl::btnDeleClick() {
   const QString sn = currentSn();
   if (sn.isEmpty()) return;
-  const QString refusal = WarehouseDeleteRefusal(sn);
-  if (!refusal.isEmpty()) return ShowInfo(refusal);
-  if (!AskYesNo(QStringLiteral("您确定要删除该仓库信息吗！"))) return;
-  try {
-    DeleteWarehouse(sn);
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  search2Value();
+  if (ConfirmDelete(WarehouseDeleteRefusal(sn), QStringLiteral("您确定要删除该仓库信息吗！"), [&] { DeleteWarehouse(sn); }))
+    search2Value();
 }
 
 void TF_Ckgl::btnSearchClick() {
@@ -234,16 +210,13 @@ void TF_Ckgl_Edit::btnOkClick() {
   in.operatorNames = getTreeValue();
   const QString refusal = CheckWarehouseInput(in);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
-  try {
+  saved_ = SaveShowingErrors([&] {
     if (sn_.isEmpty())
       sn_ = AddWarehouse(in);
     else
       ModifyWarehouse(sn_, in);
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  saved_ = true;
-  accept();
+  });
+  if (saved_) accept();
 }
 
 void TF_Ckgl_Edit::keyPressEvent(QKeyEvent* e) {

@@ -74,22 +74,26 @@ TF_PartnerEdit::TF_PartnerEdit(PartnerSide side, const QString& sn, QWidget* own
     if (extra) g->addWidget(extra, r, 2);
     ++r;
   };
+  g->setColumnStretch(1, 1);
   tname = new QLineEdit(this);
   tname->setMaxLength(128);
+  tname->setMinimumWidth(280);
   row(c_.nameLabel, tname);
   comType = new TKeyedComboBox(this);
   btnType = MakeButton(QStringLiteral("…"), this);
+  btnType->setFixedWidth(32);
   row(customer ? QStringLiteral("客户类型：") : QStringLiteral("供货商类型："), comType, btnType);
   if (!customer) {
     comJsfs = new TKeyedComboBox(this);
     btnJsfs = MakeButton(QStringLiteral("…"), this);
+    btnJsfs->setFixedWidth(32);
     row(QStringLiteral("结算方式："), comJsfs, btnJsfs);
   }
   tZone = new QLineEdit(this);
   tZone->setMaxLength(c_.zoneMax);
   tZone->setToolTip(QStringLiteral("不存在的地区保存后会自动加入"));
-  tZone->setPlaceholderText(QStringLiteral("不存在的地区保存后会自动加入"));
   btnZone = MakeButton(QStringLiteral("…"), this);
+  btnZone->setFixedWidth(32);
   row(QStringLiteral("所属地区："), tZone, btnZone);
   tlxr = new QLineEdit(this);
   tlxr->setMaxLength(c_.contactMax);
@@ -124,6 +128,7 @@ TF_PartnerEdit::TF_PartnerEdit(PartnerSide side, const QString& sn, QWidget* own
   Lck = new QLabel(QStringLiteral("绑定仓库："), this);
   g->addWidget(Lck, r, 0);
   g->addWidget(comCk, r++, 1, 1, 2);
+  left->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
@@ -274,17 +279,15 @@ void TF_PartnerEdit::btnOKClick() {
   const QString refusal = CheckPartnerInput(c_.side, in, &amount);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (PartnerNameTaken(c_.side, in.name, sn_) && !AskYesNo(modify_ ? c_.msgNameUsedModi : c_.msgNameUsedAdd)) return;
-  try {
+  saved_ = SaveShowingErrors([&] {
     if (modify_) {
       ModifyPartner(c_.side, sn_, in, tlwje->isEnabled());
     } else {
       sn_ = AddPartner(c_.side, in);
       if (c_.side == PartnerSide::Customer) Session().CallerModule = QStringLiteral("xs9");
     }
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  saved_ = true;
+  });
+  if (!saved_) return;
   ReopenShared(c_.side == PartnerSide::Customer ? Q_Khxx() : Q_Ghsxx());
   done(QDialog::Accepted);
 }
@@ -378,35 +381,20 @@ TF_PartnerList::TF_PartnerList(PartnerSide side, QWidget* owner) : QDialog(owner
   resize(1100, 640);
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto add = [&](const QString& text, auto handler) {
-    QPushButton* b = MakeButton(text, this);
-    connect(b, &QPushButton::clicked, this, handler);
-    bar->addWidget(b);
-    return b;
-  };
-  add(QStringLiteral("增加"), [this] { btn_AddClick(); });
-  add(QStringLiteral("修改"), [this] { btn_ModiClick(); });
-  add(QStringLiteral("删除"), [this] { btn_DeleClick(); });
-  add(QStringLiteral("查找"), [this] { btn_SearchClick(); });
-  add(QStringLiteral("打印"), [this] { btn_PrinClick(); });
-  add(QStringLiteral("导出"), [this] { btn_ExportClick(); });
-  add(QStringLiteral("导入"), [this] { btn_ImportClick(); });
-  if (side == PartnerSide::Supplier) btn_Copy = add(QStringLiteral("复制"), [this] { btn_CopyClick(); });
-  add(QStringLiteral("退出"), [this] { close(); });
+  AddBarButton(bar, this, QStringLiteral("增加"), [this] { btn_AddClick(); });
+  AddBarButton(bar, this, QStringLiteral("修改"), [this] { btn_ModiClick(); });
+  AddBarButton(bar, this, QStringLiteral("删除"), [this] { btn_DeleClick(); });
+  AddBarButton(bar, this, QStringLiteral("查找"), [this] { btn_SearchClick(); });
+  AddBarButton(bar, this, QStringLiteral("打印"), [this] { btn_PrinClick(); });
+  AddBarButton(bar, this, QStringLiteral("导出"), [this] { btn_ExportClick(); });
+  AddBarButton(bar, this, QStringLiteral("导入"), [this] { btn_ImportClick(); });
+  if (side == PartnerSide::Supplier)
+    btn_Copy = AddBarButton(bar, this, QStringLiteral("复制"), [this] { btn_CopyClick(); });
+  AddBarButton(bar, this, QStringLiteral("退出"), [this] { close(); });
   bar->addStretch();
   bar->addWidget(BlueLabel(c_.forbidNote, this));
   v->addLayout(bar);
-  auto* keyLine = new QHBoxLayout;
-  keyLine->addWidget(new QLabel(c_.keyLine, this));
-  tkey = new QLineEdit(this);
-  FilterKeyEdit(tkey);
-  keyLine->addWidget(tkey, 1);
-  auto* go = MakeButton(QStringLiteral("查询(F2)"), this);
-  connect(go, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
-  keyLine->addWidget(go);
-  keyLine->addStretch(1);
-  v->addLayout(keyLine);
+  tkey = AddKeyLine(v, this, c_.keyLine, [this] { btnSearch2Click(); });
 
   grid = new TDataGrid(this);
   const bool customer = side == PartnerSide::Customer;
@@ -446,10 +434,8 @@ TF_PartnerList::TF_PartnerList(PartnerSide side, QWidget* owner) : QDialog(owner
   barPopupMenu->addAction(QStringLiteral("查找(&X)"), this, [this] { btn_SearchClick(); });
   barPopupMenu->addAction(QStringLiteral("全部(&Y)"), this, [this] { btnRAllClick(); });
   barPopupMenu->addAction(QStringLiteral("打印(&Z)"), this, [this] { btn_PrinClick(); });
-  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  AttachGridMenu(grid, barPopupMenu, [this] {
     if (grid->currentRow() >= 0) actForbid->setChecked(grid->currentValue(c_.col("forbid")).toInt() != 0);
-    barPopupMenu->popup(grid->view()->viewport()->mapToGlobal(p));
   });
   FormActivate();
 }
@@ -528,15 +514,7 @@ void TF_PartnerList::btn_ModiClick() {
 void TF_PartnerList::btn_DeleClick() {
   const QString sn = currentSn();
   if (sn.isEmpty()) return;
-  const QString refusal = PartnerDeleteRefusal(c_.side, sn);
-  if (!refusal.isEmpty()) return ShowInfo(refusal);
-  if (!AskYesNo(c_.msgAskDelete)) return;
-  try {
-    DeletePartner(c_.side, sn);
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  reload();
+  if (ConfirmDelete(PartnerDeleteRefusal(c_.side, sn), c_.msgAskDelete, [&] { DeletePartner(c_.side, sn); })) reload();
 }
 
 void TF_PartnerList::btn_SearchClick() {
@@ -585,11 +563,7 @@ void TF_PartnerList::btnRJmClick() {
   TF_Ghsgl_Jm dlg(grid->value(r, c_.col("name")).toString(), grid->value(r, c_.col("jm")).toString(), this);
   RunModal(&dlg);
   if (!s.PickedGoodsSn.isEmpty()) {
-    try {
-      SetPartnerShortCode(c_.side, currentSn(), dlg.tjm->text());
-    } catch (const AppError& e) {
-      ShowInfo(e.message());
-    }
+    SaveShowingErrors([&] { SetPartnerShortCode(c_.side, currentSn(), dlg.tjm->text()); });
     reload();
   }
   s.PickedGoodsSn.clear();

@@ -265,56 +265,69 @@ bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exce
               .isNull();
 }
 
+namespace {
+
+// The columns a save writes, named and valued for the side; the key, the use counter and
+// the warehouse binding are the caller's.
+struct RowValues {
+  QStringList columns;
+  QVariantList values;
+  void add(const QString& column, const QVariant& value) {
+    columns << column;
+    values << value;
+  }
+};
+
+RowValues PartnerValues(const TPartnerConfig& c, const TPartnerInput& in, const Clean& k, double balance,
+                        const QString& typeKey) {
+  RowValues r;
+  r.add(c.col("name"), k.name);
+  r.add(c.col("jm"), SanitizeName(GetPinyinCode(in.name.trimmed())));
+  r.add(c.col("lxr"), k.contact);
+  r.add(c.col("tele"), k.phone);
+  r.add(c.col("address"), k.address);
+  r.add(c.col("note"), k.note);
+  r.add(c.col("lwje"), balance);
+  r.add(c.col("default"), in.isDefault ? 1 : 0);
+  r.add(c.col("forbid"), in.forbid ? 1 : 0);
+  r.add(QStringLiteral("z_name"), k.zone);
+  if (c.side == PartnerSide::Customer) {
+    const TClerkLists clerks = BuildClerkLists(in.clerkNames);
+    r.add(QStringLiteral("kt_sn"), typeKey);
+    r.add(QStringLiteral("kh_uname"), clerks.names);
+    r.add(QStringLiteral("kh_usn"), clerks.keys);
+  } else {
+    r.add(QStringLiteral("gt_name"), in.typeName);
+    r.add(QStringLiteral("gj_name"), in.settleName);
+  }
+  return r;
+}
+
+void ClearDefaults(const TPartnerConfig& c) {
+  ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("default") + QStringLiteral("=0"));
+}
+
+}  // namespace
+
 QString AddPartner(PartnerSide side, const TPartnerInput& in) {
   const TPartnerConfig& c = PartnerConfig(side);
   double amount = 0;
   const QString refusal = CheckPartnerInput(side, in, &amount);
   if (!refusal.isEmpty()) throw AppError(refusal);
   const Clean k = CleanInput(c, in);
-  const QString whSn = in.warehouseSn.isEmpty() ? QStringLiteral("-1") : in.warehouseSn;
-  const QString whName = in.warehouseSn.isEmpty() ? QStringLiteral("所有仓库") : in.warehouseName;
 
   Transaction tx;
-  if (in.isDefault) ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("default") + QStringLiteral("=0"));
+  if (in.isDefault) ClearDefaults(c);
   const QString sn = NextSerial(c.table, c.key);
-  const QString jm = SanitizeName(GetPinyinCode(in.name.trimmed()));
-  if (side == PartnerSide::Customer) {
-    const TClerkLists clerks = BuildClerkLists(in.clerkNames);
-    posting::InsertRow("tzb_khxx", {{"kh_sn", sn},
-                                    {"kh_name", k.name},
-                                    {"kh_jm", jm},
-                                    {"kh_lxr", k.contact},
-                                    {"kh_tele", k.phone},
-                                    {"kh_address", k.address},
-                                    {"kh_note", k.note},
-                                    {"kh_lwje", amount},
-                                    {"kh_default", in.isDefault ? 1 : 0},
-                                    {"kh_forbid", in.forbid ? 1 : 0},
-                                    {"kt_sn", in.typeKey},
-                                    {"z_name", k.zone},
-                                    {"kh_uname", clerks.names},
-                                    {"kh_usn", clerks.keys},
-                                    {"kh_pl", 0},
-                                    {"ck_sn", whSn},
-                                    {"ck_name", whName}});
-  } else {
-    posting::InsertRow("tzb_ghsxx", {{"ghs_sn", sn},
-                                     {"ghs_name", k.name},
-                                     {"ghs_jm", jm},
-                                     {"ghs_lxr", k.contact},
-                                     {"ghs_tele", k.phone},
-                                     {"ghs_address", k.address},
-                                     {"ghs_note", k.note},
-                                     {"ghs_lwje", amount},
-                                     {"ghs_default", in.isDefault ? 1 : 0},
-                                     {"ghs_forbid", in.forbid ? 1 : 0},
-                                     {"gt_name", in.typeName},
-                                     {"gj_name", in.settleName},
-                                     {"z_name", k.zone},
-                                     {"ghs_pl", 0},
-                                     {"ck_sn", whSn},
-                                     {"ck_name", whName}});
-  }
+  RowValues r = PartnerValues(c, in, k, amount, in.typeKey);
+  r.add(c.key, sn);
+  r.add(c.col("pl"), 0);
+  r.add(QStringLiteral("ck_sn"), in.warehouseSn.isEmpty() ? QStringLiteral("-1") : in.warehouseSn);
+  r.add(QStringLiteral("ck_name"), in.warehouseSn.isEmpty() ? QStringLiteral("所有仓库") : in.warehouseName);
+  ExecSql(QStringLiteral("insert into ") + c.table + QStringLiteral(" (") + r.columns.join(QLatin1Char(',')) +
+              QStringLiteral(") values (") + QStringList(r.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+              QLatin1Char(')'),
+          r.values);
   EnsureZone(k.zone);
   if (amount != 0) WriteOpening(c, sn, amount);
   tx.commit();
@@ -333,31 +346,23 @@ void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in,
   OpenQuery(old, QStringLiteral("select * from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
   if (old.eof()) throw AppError(QStringLiteral("该") + c.partnerWord + QStringLiteral("已被删除，不能保存！"));
   const QString oldName = old.text(c.col("name"));
+  const bool builtIn = sn == kBuiltIn;
   // A disabled amount keeps the stored balance, which the ledger keeps.
   const double balance = amountEnabled ? amount : old.num(c.col("lwje"));
-  // No warehouse item chosen (the stored one is not offered to this operator): keep it.
-  const QString whSn = in.warehouseSn.isEmpty() ? old.text(QStringLiteral("ck_sn")) : in.warehouseSn;
-  const QString whName = in.warehouseSn.isEmpty() ? old.text(QStringLiteral("ck_name")) : in.warehouseName;
-  if (in.isDefault) ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.col("default") + QStringLiteral("=0"));
-  const QString jm = SanitizeName(GetPinyinCode(in.name.trimmed()));
-  if (side == PartnerSide::Customer) {
-    const TClerkLists clerks = BuildClerkLists(in.clerkNames);
-    // The built-in customer keeps its type (its list is disabled in the dialog).
-    const QString type = sn == kBuiltIn || in.typeKey.isEmpty() ? old.text(QStringLiteral("kt_sn")) : in.typeKey;
-    ExecSql(QStringLiteral("update tzb_khxx set kh_name=?, kh_jm=?, kh_lxr=?, kh_tele=?, kh_address=?, kh_note=?, "
-                           "kh_lwje=?, kh_default=?, kh_forbid=?, kt_sn=?, z_name=?, kh_uname=?, kh_usn=?, "
-                           "ck_sn=?, ck_name=? where kh_sn=?"),
-            {k.name, jm, k.contact, k.phone, k.address, k.note, balance, in.isDefault ? 1 : 0, in.forbid ? 1 : 0,
-             type, k.zone, clerks.names, clerks.keys, sn == kBuiltIn ? old.text(QStringLiteral("ck_sn")) : whSn,
-             sn == kBuiltIn ? old.text(QStringLiteral("ck_name")) : whName, sn});
-  } else {
-    ExecSql(QStringLiteral("update tzb_ghsxx set ghs_name=?, ghs_jm=?, ghs_lxr=?, ghs_tele=?, ghs_address=?, "
-                           "ghs_note=?, ghs_lwje=?, ghs_default=?, ghs_forbid=?, gt_name=?, gj_name=?, z_name=?, "
-                           "ck_sn=?, ck_name=? where ghs_sn=?"),
-            {k.name, jm, k.contact, k.phone, k.address, k.note, balance, in.isDefault ? 1 : 0, in.forbid ? 1 : 0,
-             in.typeName, in.settleName, k.zone, sn == kBuiltIn ? old.text(QStringLiteral("ck_sn")) : whSn,
-             sn == kBuiltIn ? old.text(QStringLiteral("ck_name")) : whName, sn});
-  }
+  // The built-in customer keeps its type (its list is disabled in the dialog).
+  const QString type = c.side != PartnerSide::Customer ? QString()
+                       : builtIn || in.typeKey.isEmpty() ? old.text(QStringLiteral("kt_sn"))
+                                                         : in.typeKey;
+  // No warehouse item chosen (the stored one is not offered to this operator), or the
+  // built-in partner: the stored binding stays.
+  const bool keepWh = builtIn || in.warehouseSn.isEmpty();
+  if (in.isDefault) ClearDefaults(c);
+  RowValues r = PartnerValues(c, in, k, balance, type);
+  r.add(QStringLiteral("ck_sn"), keepWh ? old.text(QStringLiteral("ck_sn")) : in.warehouseSn);
+  r.add(QStringLiteral("ck_name"), keepWh ? old.text(QStringLiteral("ck_name")) : in.warehouseName);
+  ExecSql(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + r.columns.join(QStringLiteral("=?,")) +
+              QStringLiteral("=? where ") + c.key + QStringLiteral("=?"),
+          r.values << sn);
   EnsureZone(k.zone);
   if (k.name != oldName) {
     for (const char* t : {"tzb_goodslist", "tzb_xjyh"})

@@ -1,6 +1,15 @@
 #include "masterdata/partnerwidgets.h"
 
 #include "masterdata/partnerclass.h"
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,4 +47,51 @@ QStringList CheckedTreeNames(const QTreeWidget* tree) {
   for (int i = 0; i < root->childCount(); ++i)
     if (root->child(i)->checkState(0) == Qt::Checked) out << root->child(i)->text(0);
   return out;
+}
+
+QPushButton* AddBarButton(QHBoxLayout* bar, QWidget* owner, const QString& text, const std::function<void()>& onClick) {
+  QPushButton* b = MakeButton(text, owner);
+  QObject::connect(b, &QPushButton::clicked, owner, [onClick] { onClick(); });
+  bar->addWidget(b);
+  return b;
+}
+
+QLineEdit* AddKeyLine(QBoxLayout* layout, QWidget* owner, const QString& caption, const std::function<void()>& search) {
+  auto* line = new QHBoxLayout;
+  line->addWidget(new QLabel(caption, owner));
+  auto* key = new QLineEdit(owner);
+  FilterKeyEdit(key);
+  line->addWidget(key, 1);
+  AddBarButton(line, owner, QStringLiteral("查询(F2)"), search);
+  line->addStretch(1);
+  QObject::connect(key, &QLineEdit::returnPressed, owner, [search] { search(); });
+  layout->addLayout(line);
+  return key;
+}
+
+void AttachGridMenu(TDataGrid* grid, QMenu* menu, const std::function<void()>& beforeShow) {
+  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid->view(), &QWidget::customContextMenuRequested, menu, [grid, menu, beforeShow](const QPoint& p) {
+    if (beforeShow) beforeShow();
+    menu->popup(grid->view()->viewport()->mapToGlobal(p));
+  });
+}
+
+bool SaveShowingErrors(const std::function<void()>& save) {
+  try {
+    save();
+    return true;
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+    return false;
+  }
+}
+
+bool ConfirmDelete(const QString& refusal, const QString& question, const std::function<void()>& del) {
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return false;
+  }
+  if (!AskYesNo(question)) return false;
+  return SaveShowingErrors(del);
 }

@@ -3,8 +3,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
+class QPushButton;
+class TDataGrid;
 class QLineEdit;
 class QWidget;
 class QTreeWidget;
@@ -16,3 +22,15 @@ QLabel* BlueLabel(const QString& text, QWidget* parent);
 void FillCheckTree(QTreeWidget* tree, const QString& rootText, const QStringList& names, const QList<int>& checked);
 // The checked children's texts in tree order.
 QStringList CheckedTreeNames(const QTreeWidget* tree);
+
+// A toolbar button of a list window.
+QPushButton* AddBarButton(QHBoxLayout* bar, QWidget* owner, const QString& text, const std::function<void()>& onClick);
+// The key line of a list window: caption, key edit (filtered) and "查询(F2)"; Enter searches too.
+QLineEdit* AddKeyLine(QBoxLayout* layout, QWidget* owner, const QString& caption, const std::function<void()>& search);
+// The grid's pop-up menu on the right mouse button; beforeShow runs first (check items).
+void AttachGridMenu(TDataGrid* grid, QMenu* menu, const std::function<void()>& beforeShow = {});
+// Runs a save; an AppError is shown and gives false.
+bool SaveShowingErrors(const std::function<void()>& save);
+// The delete command of a list window: the refusal when there is one, else the question,
+// then the delete. True when deleted.
+bool ConfirmDelete(const QString& refusal, const QString& question, const std::function<void()>& del);

@@ -35,32 +35,17 @@ TF_User::TF_User(QWidget* owner) : QDialog(owner) {
   resize(1000, 560);
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto add = [&](const QString& text, auto handler) {
-    QPushButton* b = MakeButton(text, this);
-    connect(b, &QPushButton::clicked, this, handler);
-    bar->addWidget(b);
-  };
-  add(QStringLiteral("增加"), [this] { btn_AddClick(); });
-  add(QStringLiteral("修改"), [this] { btn_ModiClick(); });
-  add(QStringLiteral("删除"), [this] { btn_DeleClick(); });
-  add(QStringLiteral("查找"), [this] { btn_SearchClick(); });
-  add(QStringLiteral("全部"), [this] { btn_AllClick(); });
-  add(QStringLiteral("打印"), [this] { btn_PrinClick(); });
-  add(QStringLiteral("退出"), [this] { close(); });
+  AddBarButton(bar, this, QStringLiteral("增加"), [this] { btn_AddClick(); });
+  AddBarButton(bar, this, QStringLiteral("修改"), [this] { btn_ModiClick(); });
+  AddBarButton(bar, this, QStringLiteral("删除"), [this] { btn_DeleClick(); });
+  AddBarButton(bar, this, QStringLiteral("查找"), [this] { btn_SearchClick(); });
+  AddBarButton(bar, this, QStringLiteral("全部"), [this] { btn_AllClick(); });
+  AddBarButton(bar, this, QStringLiteral("打印"), [this] { btn_PrinClick(); });
+  AddBarButton(bar, this, QStringLiteral("退出"), [this] { close(); });
   bar->addStretch();
   bar->addWidget(BlueLabel(QStringLiteral("(被“禁用”的员工，做业务时将不再显示)"), this));
   v->addLayout(bar);
-  auto* keyLine = new QHBoxLayout;
-  keyLine->addWidget(new QLabel(QStringLiteral("请输入员工的相关信息进行查询："), this));
-  tkey = new QLineEdit(this);
-  FilterKeyEdit(tkey);
-  keyLine->addWidget(tkey, 1);
-  auto* go = MakeButton(QStringLiteral("查询(F2)"), this);
-  keyLine->addWidget(go);
-  keyLine->addStretch(1);
-  v->addLayout(keyLine);
-  connect(go, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
+  tkey = AddKeyLine(v, this, QStringLiteral("请输入员工的相关信息进行查询："), [this] { btnSearch2Click(); });
 
   grid = new TDataGrid(this);
   TGridColumn& name = grid->addColumn(QStringLiteral("u_name"), QStringLiteral("员工姓名"), 80);
@@ -89,10 +74,8 @@ TF_User::TF_User(QWidget* owner) : QDialog(owner) {
   popup->addAction(QStringLiteral("查找(&X)"), this, [this] { btn_SearchClick(); });
   popup->addAction(QStringLiteral("全部(&Y)"), this, [this] { btn_AllClick(); });
   popup->addAction(QStringLiteral("打印(&Z)"), this, [this] { btn_PrinClick(); });
-  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  AttachGridMenu(grid, popup, [this] {
     if (grid->currentRow() >= 0) actJy->setChecked(grid->currentValue(QStringLiteral("u_jy")).toInt() != 0);
-    popup->popup(grid->view()->viewport()->mapToGlobal(p));
   });
   FormActivate();
 }
@@ -165,15 +148,7 @@ void TF_User::btn_ModiClick() {
 void TF_User::btn_DeleClick() {
   const QString sn = currentSn();
   if (sn.isEmpty()) return;
-  const QString refusal = StaffDeleteRefusal(sn);
-  if (!refusal.isEmpty()) return ShowInfo(refusal);
-  if (!AskYesNo(QStringLiteral("您确定要删除当前员工吗！"))) return;
-  try {
-    DeleteStaff(sn);
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  reload();
+  if (ConfirmDelete(StaffDeleteRefusal(sn), QStringLiteral("您确定要删除当前员工吗！"), [&] { DeleteStaff(sn); })) reload();
 }
 
 void TF_User::btn_SearchClick() {
@@ -318,16 +293,13 @@ void TF_User_Edit::btnOKClick() {
   }
   const QString refusal = CheckStaffInput(in, sn_);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
-  try {
+  saved_ = SaveShowingErrors([&] {
     if (sn_.isEmpty())
       sn_ = AddStaff(in);
     else
       ModifyStaff(sn_, in);
-  } catch (const AppError& e) {
-    return ShowInfo(e.message());
-  }
-  saved_ = true;
-  accept();
+  });
+  if (saved_) accept();
 }
 
 void TF_User_Edit::keyPressEvent(QKeyEvent* e) {

@@ -119,6 +119,10 @@ TEST(PartnerForms, AddDialogAsksBeforeADuplicateAndSavesTheSalesmen) {
   TF_PartnerEdit modi(PartnerSide::Customer, dlg.savedSn());
   EXPECT_EQ(modi.getTreeValue(), QStringList{QStringLiteral("张三")});
   EXPECT_FALSE(modi.tlwje->isEnabled());
+  modi.btnZoneClick();
+  Render(&modi, QStringLiteral("khgl_modi"));
+  TF_PartnerEdit ghs(PartnerSide::Supplier, QStringLiteral("100001"));
+  Render(&ghs, QStringLiteral("ghsgl_modi"));
 }
 
 TEST(PartnerForms, ZonePanelKeysActOnThePanelForCustomersOnly) {
