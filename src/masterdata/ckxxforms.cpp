@@ -92,10 +92,7 @@ void TF_Ckgl::btnRAllClick() {
   search2Value();
 }
 
-QString TF_Ckgl::currentSn() const {
-  const int r = grid->currentRow();
-  return r < 0 ? QString() : grid->value(r, QStringLiteral("ck_sn")).toString();
-}
+QString TF_Ckgl::currentSn() const { return CurrentText(grid, QStringLiteral("ck_sn")); }
 
 void TF_Ckgl::btnAddClick() {
   TF_Ckgl_Edit dlg(QString(), this);
@@ -142,13 +139,7 @@ TF_Ckgl_Edit::TF_Ckgl_Edit(const QString& sn, QWidget* owner) : QDialog(owner), 
   auto* h = new QHBoxLayout(this);
   auto* g = new QGridLayout;
   h->addLayout(g, 3);
-  auto line = [&](int r, const QString& label, int max) {
-    auto* e = new QLineEdit(this);
-    e->setMaxLength(max);
-    g->addWidget(new QLabel(label, this), r, 0);
-    g->addWidget(e, r, 1);
-    return e;
-  };
+  auto line = [&](int r, const QString& label, int max) { return AddLabeledEdit(g, r, this, label, max); };
   tname = line(0, QStringLiteral("仓库名称："), 32);
   tfzr = line(1, QStringLiteral("负  责  人："), 16);
   ttele = line(2, QStringLiteral("联系电话："), 32);
@@ -220,10 +211,7 @@ void TF_Ckgl_Edit::btnOkClick() {
 }
 
 void TF_Ckgl_Edit::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOkClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return (void)focusNextChild();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOkClick(); }, true)) QDialog::keyPressEvent(e);
 }
 
 // ============================================================ search
@@ -232,12 +220,7 @@ TF_Ckgl_Search::TF_Ckgl_Search(TF_Ckgl* list) : QDialog(list), list_(list) {
   setWindowTitle(QStringLiteral("仓库查找"));
   ApplyFormFont(this);
   auto* g = new QGridLayout(this);
-  auto line = [&](int r, const QString& label) {
-    auto* e = new QLineEdit(this);
-    g->addWidget(new QLabel(label, this), r, 0);
-    g->addWidget(e, r, 1);
-    return e;
-  };
+  auto line = [&](int r, const QString& label) { return AddLabeledEdit(g, r, this, label); };
   tname = line(0, QStringLiteral("仓库名称："));
   tfzr = line(1, QStringLiteral("负  责  人："));
   ttele = line(2, QStringLiteral("联系电话："));
@@ -260,7 +243,5 @@ void TF_Ckgl_Search::btnOkClick() {
 }
 
 void TF_Ckgl_Search::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOkClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOkClick(); })) QDialog::keyPressEvent(e);
 }

@@ -6,6 +6,7 @@
 #include "base/textutil.h"
 #include "forms/formhost.h"
 #include "masterdata/partnerforms.h"
+#include "masterdata/partnerwidgets.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -58,9 +59,7 @@ void TF_Khgl_Type::FormActivate() {
   ApplyFormFont(this);
   TQuery q;
   OpenQuery(q, QStringLiteral("select kt_sn, kt_name from tzb_khtype order by id"));
-  const int row = grid->currentRow();
-  ShowQueryInGrid(grid, q);
-  if (row >= 0 && row < grid->rowCount()) grid->setCurrentRow(row);
+  ShowRowsKeepingCurrent(grid, q);
 }
 
 void TF_Khgl_Type::btnModiClick() {
@@ -112,9 +111,7 @@ void TF_Khgl_Type_Sele::btnSaveClick() {
 }
 
 void TF_Khgl_Type_Sele::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnSaveClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ============================================================ zones, supplier types, settlement modes
@@ -190,19 +187,12 @@ void TF_ClassList::FormActivate() {
 void TF_ClassList::reload() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select * from ") + c_.table + QStringLiteral(" order by id"));
-  const int row = grid->currentRow();
-  ShowQueryInGrid(grid, q);
-  if (row >= 0 && row < grid->rowCount()) grid->setCurrentRow(row);
+  ShowRowsKeepingCurrent(grid, q);
   if (tKey) tKeyChange();
 }
 
 void TF_ClassList::tKeyChange() {
-  const QString key = SanitizeText(tKey->text().trimmed()).toUpper();
-  grid->setFilter([this, key](int r) {
-    for (const QString& f : {c_.keyColumn, c_.nameColumn, c_.codeColumn})
-      if (TextContains(grid->value(r, f).toString(), key)) return true;
-    return false;
-  });
+  FilterAnyField(grid, {c_.keyColumn, c_.nameColumn, c_.codeColumn}, SanitizeText(tKey->text().trimmed()).toUpper());
 }
 
 void TF_ClassList::btnAddClick() {

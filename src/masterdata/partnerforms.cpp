@@ -341,12 +341,8 @@ void TF_PartnerEdit::tZonePropertiesChange() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select z_sn, z_name, z_jm from tzb_zone order by id"));
   ShowQueryInGrid(zoneGrid, q);
-  const QString key = SanitizeText(tZone->text().trimmed()).toUpper();
-  zoneGrid->setFilter([this, key](int r) {
-    for (const char* f : {"z_sn", "z_name", "z_jm"})
-      if (TextContains(zoneGrid->value(r, QString::fromLatin1(f)).toString(), key)) return true;
-    return false;
-  });
+  FilterAnyField(zoneGrid, {QStringLiteral("z_sn"), QStringLiteral("z_name"), QStringLiteral("z_jm")},
+                 SanitizeText(tZone->text().trimmed()).toUpper());
 }
 
 bool TF_PartnerEdit::FormKeyDown(int key) {
@@ -452,25 +448,14 @@ void TF_PartnerList::reload() {
   QVariantList params;
   PartnerListSql(c_.side, &sql, &params);
   TQuery& q = c_.side == PartnerSide::Customer ? Q_Khxx() : Q_Ghsxx();
-  const int row = grid->currentRow();
   OpenQuery(q, sql, params);
-  ShowQueryInGrid(grid, q);
-  if (row >= 0 && row < grid->rowCount()) grid->setCurrentRow(row);
+  ShowRowsKeepingCurrent(grid, q);
 }
 
-QString TF_PartnerList::currentSn() const {
-  const int r = grid->currentRow();
-  return r < 0 ? QString() : grid->value(r, c_.key).toString();
-}
+QString TF_PartnerList::currentSn() const { return CurrentText(grid, c_.key); }
 
 void TF_PartnerList::searchKeys() {
-  const QString key = SanitizeText(tkey->text().trimmed());
-  const QStringList cols = PartnerKeyColumns(c_.side);
-  grid->setFilter([this, key, cols](int r) {
-    for (const QString& col : cols)
-      if (TextContains(grid->value(r, col).toString(), key)) return true;
-    return false;
-  });
+  FilterAnyField(grid, PartnerKeyColumns(c_.side), SanitizeText(tkey->text().trimmed()));
 }
 
 void TF_PartnerList::filterData(const QStringList& criteria) {
@@ -593,13 +578,7 @@ TF_PartnerSearch::TF_PartnerSearch(TF_PartnerList* list, QWidget* owner) : QDial
   setWindowTitle(customer ? QStringLiteral("客户查找") : QStringLiteral("供货商查找"));
   ApplyFormFont(this);
   auto* g = new QGridLayout(this);
-  auto line = [&](int r, const QString& label, int max) {
-    auto* e = new QLineEdit(this);
-    e->setMaxLength(max);
-    g->addWidget(new QLabel(label, this), r, 0);
-    g->addWidget(e, r, 1);
-    return e;
-  };
+  auto line = [&](int r, const QString& label, int max) { return AddLabeledEdit(g, r, this, label, max); };
   tname = line(0, c.nameLabel, 64);
   tlxr = line(1, QStringLiteral("联系人："), 16);
   ttele = line(2, QStringLiteral("联系电话："), 32);
@@ -632,9 +611,7 @@ void TF_PartnerSearch::btnOKClick() {
 }
 
 void TF_PartnerSearch::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOKClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ============================================================ short code
@@ -664,9 +641,7 @@ void TF_Ghsgl_Jm::btnSaveClick() {
 }
 
 void TF_Ghsgl_Jm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnSaveClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ============================================================ copy of customers
@@ -713,12 +688,8 @@ void TF_Ghsgl_Copy::FormActivate() {
 }
 
 void TF_Ghsgl_Copy::tkeyChange() {
-  const QString key = tkey->text().trimmed();
-  grid->setFilter([this, key](int r) {
-    for (const char* f : {"kh_jm", "kh_name", "kh_lxr", "kh_tele"})
-      if (TextContains(grid->value(r, QString::fromLatin1(f)).toString(), key)) return true;
-    return false;
-  });
+  FilterAnyField(grid, {QStringLiteral("kh_jm"), QStringLiteral("kh_name"), QStringLiteral("kh_lxr"), QStringLiteral("kh_tele")},
+                 tkey->text().trimmed());
 }
 
 void TF_Ghsgl_Copy::btnOKClick() {
@@ -733,7 +704,5 @@ void TF_Ghsgl_Copy::btnOKClick() {
 }
 
 void TF_Ghsgl_Copy::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOKClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }

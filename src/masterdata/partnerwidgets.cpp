@@ -1,12 +1,17 @@
 #include "masterdata/partnerwidgets.h"
 
 #include "masterdata/partnerclass.h"
+#include "base/gridquery.h"
+#include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
 
+#include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -94,4 +99,56 @@ bool ConfirmDelete(const QString& refusal, const QString& question, const std::f
   }
   if (!AskYesNo(question)) return false;
   return SaveShowingErrors(del);
+}
+
+QLineEdit* AddLabeledEdit(QGridLayout* grid, int row, QWidget* owner, const QString& caption, int maxLength, int span) {
+  auto* e = new QLineEdit(owner);
+  if (maxLength > 0) e->setMaxLength(maxLength);
+  grid->addWidget(new QLabel(caption, owner), row, 0);
+  grid->addWidget(e, row, 1, 1, span);
+  return e;
+}
+
+bool DialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& onF5, bool enterMoves) {
+  switch (e->key()) {
+    case Qt::Key_F5:
+      onF5();
+      return true;
+    case Qt::Key_Escape:
+      dialog->reject();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!enterMoves) return false;
+      if (QWidget* w = dialog->focusWidget()) {
+        // The next control in tab order that takes the focus by Tab.
+        for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+          if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(dialog)) {
+            n->setFocus(Qt::TabFocusReason);
+            break;
+          }
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ShowRowsKeepingCurrent(TDataGrid* grid, const TQuery& query) {
+  const int row = grid->currentRow();
+  ShowQueryInGrid(grid, query);
+  if (row >= 0 && row < grid->rowCount()) grid->setCurrentRow(row);
+}
+
+QString CurrentText(const TDataGrid* grid, const QString& field) {
+  const int r = grid->currentRow();
+  return r < 0 ? QString() : grid->value(r, field).toString();
+}
+
+void FilterAnyField(TDataGrid* grid, const QStringList& fields, const QString& key) {
+  grid->setFilter([grid, fields, key](int r) {
+    for (const QString& f : fields)
+      if (TextContains(grid->value(r, f).toString(), key)) return true;
+    return false;
+  });
 }

@@ -6,9 +6,13 @@
 #include <functional>
 
 class QBoxLayout;
+class QDialog;
+class QGridLayout;
+class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class TQuery;
 class QPushButton;
 class TDataGrid;
 class QLineEdit;
@@ -34,3 +38,15 @@ bool SaveShowingErrors(const std::function<void()>& save);
 // The delete command of a list window: the refusal when there is one, else the question,
 // then the delete. True when deleted.
 bool ConfirmDelete(const QString& refusal, const QString& question, const std::function<void()>& del);
+// A caption in column 0 and an edit in column 1 (spanning span columns) of a dialog's grid.
+QLineEdit* AddLabeledEdit(QGridLayout* grid, int row, QWidget* owner, const QString& caption, int maxLength = 0,
+                          int span = 1);
+// The keys of the small dialogs: F5 runs onF5, Esc closes, Enter moves to the next control
+// when enterMoves. True when the key was handled.
+bool DialogKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& onF5, bool enterMoves = false);
+// Shows the query's rows in the grid, keeping the current row where it was.
+void ShowRowsKeepingCurrent(TDataGrid* grid, const TQuery& query);
+// The text of a field of the grid's current row; "" without a current row.
+QString CurrentText(const TDataGrid* grid, const QString& field);
+// Shows the rows in which any of the fields contains the key (letter case ignored).
+void FilterAnyField(TDataGrid* grid, const QStringList& fields, const QString& key);

@@ -26,9 +26,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-const char* const kKeyFields[] = {"u_name", "u_jm", "u_duty", "u_tele", "u_address"};
-}
 
 TF_User::TF_User(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("员工信息"));
@@ -92,23 +89,16 @@ void TF_User::reload() {
   StaffListSql(&sql, &params);
   TQuery q;
   OpenQuery(q, sql, params);
-  const int row = grid->currentRow();
-  ShowQueryInGrid(grid, q);
-  if (row >= 0 && row < grid->rowCount()) grid->setCurrentRow(row);
+  ShowRowsKeepingCurrent(grid, q);
 }
 
-QString TF_User::currentSn() const {
-  const int r = grid->currentRow();
-  return r < 0 ? QString() : grid->value(r, QStringLiteral("u_sn")).toString();
-}
+QString TF_User::currentSn() const { return CurrentText(grid, QStringLiteral("u_sn")); }
 
 void TF_User::searchKeys() {
-  const QString key = tkey->text().trimmed();
-  grid->setFilter([this, key](int r) {
-    for (const char* f : kKeyFields)
-      if (TextContains(grid->value(r, QString::fromLatin1(f)).toString(), key)) return true;
-    return false;
-  });
+  FilterAnyField(grid,
+                 {QStringLiteral("u_name"), QStringLiteral("u_jm"), QStringLiteral("u_duty"), QStringLiteral("u_tele"),
+                  QStringLiteral("u_address")},
+                 tkey->text().trimmed());
 }
 
 void TF_User::filterData(const QStringList& c) {
@@ -180,13 +170,7 @@ TF_User_Edit::TF_User_Edit(const QString& sn, QWidget* owner) : QDialog(owner), 
   setWindowTitle(sn.isEmpty() ? QStringLiteral("增加员工") : QStringLiteral("修改员工"));
   auto* g = new QGridLayout(this);
   int r = 0;
-  auto line = [&](const QString& label, int max) {
-    auto* e = new QLineEdit(this);
-    e->setMaxLength(max);
-    g->addWidget(new QLabel(label, this), r, 0);
-    g->addWidget(e, r++, 1, 1, 2);
-    return e;
-  };
+  auto line = [&](const QString& label, int max) { return AddLabeledEdit(g, r++, this, label, max, 2); };
   tname = line(QStringLiteral("员工姓名："), 16);
   tduty = line(QStringLiteral("所任职务："), 16);
   comTcfs = new QComboBox(this);
@@ -303,10 +287,7 @@ void TF_User_Edit::btnOKClick() {
 }
 
 void TF_User_Edit::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOKClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return (void)focusNextChild();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOKClick(); }, true)) QDialog::keyPressEvent(e);
 }
 
 // ============================================================ search
@@ -315,13 +296,7 @@ TF_User_Search::TF_User_Search(TF_User* list) : QDialog(list), list_(list) {
   setWindowTitle(QStringLiteral("员工查询"));
   ApplyFormFont(this);
   auto* g = new QGridLayout(this);
-  auto line = [&](int r, const QString& label, int max) {
-    auto* e = new QLineEdit(this);
-    e->setMaxLength(max);
-    g->addWidget(new QLabel(label, this), r, 0);
-    g->addWidget(e, r, 1);
-    return e;
-  };
+  auto line = [&](int r, const QString& label, int max) { return AddLabeledEdit(g, r, this, label, max); };
   tname = line(0, QStringLiteral("员工姓名："), 64);
   tduty = line(1, QStringLiteral("所任职务："), 16);
   ttele = line(2, QStringLiteral("联系电话："), 32);
@@ -342,7 +317,5 @@ void TF_User_Search::btnOKClick() {
 }
 
 void TF_User_Search::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnOKClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  QDialog::keyPressEvent(e);
+  if (!DialogKey(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
