@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableView>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -75,11 +74,11 @@ QLineEdit* AddKeyLine(QBoxLayout* layout, QWidget* owner, const QString& caption
 }
 
 void AttachGridMenu(TDataGrid* grid, QMenu* menu, const std::function<void()>& beforeShow) {
-  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(grid->view(), &QWidget::customContextMenuRequested, menu, [grid, menu, beforeShow](const QPoint& p) {
+  // The grid builds its own menu on the right mouse button; the window's items go first.
+  grid->onContextMenu = [menu, beforeShow](QMenu& m, int) {
     if (beforeShow) beforeShow();
-    menu->popup(grid->view()->viewport()->mapToGlobal(p));
-  });
+    m.addActions(menu->actions());
+  };
 }
 
 bool SaveShowingErrors(const std::function<void()>& save) {

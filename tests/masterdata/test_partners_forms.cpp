@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include "base/lookups.h"
 #include "forms/formhost.h"
 #include "masterdata/ckxxforms.h"
 #include "masterdata/partnerfixture.h"
@@ -164,6 +166,27 @@ TEST(PartnerForms, DeleteFromTheListAsksAndRefusesTheBuiltIn) {
   EXPECT_EQ(script.lastText(), QStringLiteral("您确定要删除当前客户吗！"));
   EXPECT_EQ(w.grid->rowCount(), 3);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_ghskh='100002'")), 0);
+}
+
+TEST(PartnerForms, ThePopUpMenuDisablesACustomerWhoStaysInTheList) {
+  PartnerDb db;
+  SeedCustomers();
+  TF_PartnerList w(PartnerSide::Customer);
+  w.grid->setCurrentRow(2);
+  QMenu menu;
+  w.grid->buildContextMenu(menu, 2);
+  QAction* forbid = nullptr;
+  for (QAction* a : menu.actions())
+    if (a->text() == QStringLiteral("禁用(&V)")) forbid = a;
+  ASSERT_NE(forbid, nullptr);
+  EXPECT_FALSE(forbid->isChecked());
+  forbid->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select kh_forbid from tzb_khxx where kh_name='步步高商场'")), QStringLiteral("1"));
+  ASSERT_EQ(w.grid->rowCount(), 4);
+  EXPECT_EQ(w.grid->value(2, QStringLiteral("mark_forbid")).toString(), QStringLiteral("√"));
+  // The lists of the documents leave it out.
+  OpenCustomerList(QStringLiteral("0"));
+  EXPECT_EQ(Q_Khxx().recordCount(), 3);
 }
 
 TEST(PartnerForms, SupplierListCopiesACustomerThroughItsDialog) {
