@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,11 @@ void TF_Ckgl::FormActivate() {
   ApplyFormFont(this);
   tkey->clear();
   search2Value();
+}
+
+void TF_Ckgl::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TF_Ckgl::showSql(const QString& sql, const QVariantList& params) {

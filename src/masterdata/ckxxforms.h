@@ -27,6 +27,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 };
 
 // "增加仓库" / "修改仓库".

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -441,6 +442,12 @@ void TF_PartnerList::FormActivate() {
   grid->columnByField(QStringLiteral("ck_name"))->setVisible(PartyWarehouseVisible());
   reload();
   searchKeys();
+}
+
+// A kept window shows fresh rows each time it is shown.
+void TF_PartnerList::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TF_PartnerList::reload() {

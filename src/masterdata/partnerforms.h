@@ -113,6 +113,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   const TPartnerConfig& c_;

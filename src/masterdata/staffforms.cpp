@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +82,11 @@ void TF_User::FormActivate() {
   ApplyFormFont(this);
   grid->columnByField(QStringLiteral("ck_name"))->setVisible(PartyWarehouseVisible());
   reload();
+}
+
+void TF_User::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
 }
 
 void TF_User::reload() {

@@ -38,6 +38,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 };
 
 // "增加员工" / "修改员工".

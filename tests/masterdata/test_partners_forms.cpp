@@ -13,6 +13,7 @@
 #include "base/lookups.h"
 #include "forms/formhost.h"
 #include "masterdata/ckxxforms.h"
+#include "masterdata/partnerclassforms.h"
 #include "masterdata/partnerfixture.h"
 #include "masterdata/partnerforms.h"
 #include "masterdata/staffforms.h"
@@ -251,6 +252,55 @@ TEST(PartnerForms, RegisteredForTheMainWindow) {
   RegisterPartnerForms();
   for (const char* f : {"TF_Khgl", "TF_Ghsgl", "TF_Ckgl", "TF_User", "TF_User_Add", "TF_Khgl_Add", "TF_Zone"})
     EXPECT_TRUE(IsFormRegistered(QString::fromLatin1(f))) << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClassForms, ASupplierTypeAddedFromTheSupplierDialogIsHandedBack) {
+  PartnerDb db;
+  DialogScript script;
+  TF_PartnerEdit ghs(PartnerSide::Supplier, QString());
+  Session().PickerCaller = QStringLiteral("ghsgl_add");
+  TF_ClassList types(ClassList::SupplierType, &ghs);
+  types.btnAddClick();
+  types.tname->setText(QStringLiteral("D级供货商"));
+  types.btnOKClick();
+  EXPECT_TRUE(types.RzPanel_Operate->isHidden());
+  types.grid->setCurrentRow(types.grid->rowCount() - 1);
+  types.btnExitClick();
+  Session().PickerCaller.clear();
+  EXPECT_EQ(ghs.comType->currentText(), QStringLiteral("D级供货商"));
+  ghs.tname->setText(QStringLiteral("新供货商"));
+  ghs.btnOKClick();
+  EXPECT_EQ(Scalar(QStringLiteral("select gt_name from tzb_ghsxx where ghs_name='新供货商'")), QStringLiteral("D级供货商"));
+  // The type in use can no longer be deleted.
+  types.btnDeleClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("该类型供货商在使用，不能删除！"));
+}
+
+TEST(ClassForms, ZoneWindowSearchesAddsAndAsksBeforeDeleting) {
+  PartnerDb db;
+  DialogScript script;
+  TF_ClassList zones(ClassList::Zone);
+  zones.tKey->setText(QStringLiteral("qt"));
+  EXPECT_EQ(zones.grid->shownRows().size(), 1u);
+  zones.tKey->clear();
+  zones.btnAddClick();
+  zones.btnOKClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("地区名称必须填写！"));
+  zones.tname->setText(QStringLiteral("开发区"));
+  zones.btnOKClick();
+  ASSERT_EQ(zones.grid->rowCount(), 4);
+  zones.grid->setCurrentRow(3);
+  script.answer(MsgResult::No);
+  zones.btnDeleClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("您确定要删除当前地区吗！"));
+  EXPECT_EQ(zones.grid->rowCount(), 4);
+  script.answer(MsgResult::Yes);
+  zones.btnDeleClick();
+  EXPECT_EQ(zones.grid->rowCount(), 3);
 }
 
 }  // namespace
