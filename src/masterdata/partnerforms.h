@@ -165,4 +165,3 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 };
 
-void RegisterPartnerForms();

@@ -7,6 +7,7 @@
 #include "masterdata/ckxxforms.h"
 #include "masterdata/partnerclassforms.h"
 #include "masterdata/partnerforms.h"
+#include "masterdata/partnerforms_register.h"
 #include "masterdata/staffforms.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "masterdata/partnerclassforms.h"
 #include "masterdata/partnerfixture.h"
 #include "masterdata/partnerforms.h"
+#include "masterdata/partnerforms_register.h"
 #include "masterdata/staffforms.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"

@@ -1,5 +1,5 @@
 #include "base/datamodule.h"
-#include "masterdata/partnerforms.h"
+#include "masterdata/partnerforms_register.h"
 #include "platform/application.h"
 #include "shell/startup.h"
 
