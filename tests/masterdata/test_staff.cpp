@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "masterdata/partnerfixture.h"
+#include "masterdata/partnerlogic.h"
 #include "masterdata/stafflogic.h"
 #include "platform/apperror.h"
 
@@ -143,6 +144,38 @@ TEST(Staff, AnEditWithoutAWarehouseItemKeepsTheBindingAndTheBuiltInKeepsItsOwn) 
   builtIn.warehouseSn = QStringLiteral("100002");
   ModifyStaff(QStringLiteral("100001"), builtIn);
   EXPECT_EQ(Scalar(QStringLiteral("select ck_sn from tzb_user where u_sn='100001'")), QStringLiteral("-1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PartyLists, ABoundOperatorSeesOnlyPartiesOfAllOrOfHisWarehouses) {
+  PartnerDb db;
+  TSessionState& s = Session();
+  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_asn) values ('100003', '门店', '100009,')"));
+  ExecSql(QStringLiteral("insert into tzb_user (u_sn, u_name, ck_sn) values ('100002', '门店员工', '100003'), "
+                         "('100003', '主仓员工', '100001')"));
+  ExecSql(QStringLiteral("insert into tzb_ghsxx (ghs_sn, ghs_name, ck_sn) values ('100002', '主仓供货商', '100001')"));
+  auto names = [](void (*listSql)(QString*, QVariantList*), const char* column) {
+    QString sql;
+    QVariantList p;
+    listSql(&sql, &p);
+    TQuery q;
+    OpenQuery(q, sql, p);
+    QStringList out;
+    for (; !q.eof(); q.next()) out << q.text(QString::fromLatin1(column));
+    return out;
+  };
+  auto suppliers = [](QString* sql, QVariantList* p) { PartnerListSql(PartnerSide::Supplier, sql, p); };
+  // The administrator, and anybody while the binding is off, sees everyone.
+  EXPECT_EQ(names(StaffListSql, "u_name").size(), 3);
+  s.BindPartiesToWarehouse = QStringLiteral("1");
+  EXPECT_EQ(names(StaffListSql, "u_name").size(), 3);
+  s.CurRoleSn = QStringLiteral("100002");
+  s.CurOperatorSn = QStringLiteral("100009");
+  EXPECT_EQ(names(StaffListSql, "u_name"), (QStringList{QStringLiteral("默认员工"), QStringLiteral("门店员工")}));
+  EXPECT_EQ(names(suppliers, "ghs_name"), QStringList{QStringLiteral("普通供货商")});
 }
 
 }  // namespace
