@@ -1,0 +1,178 @@
+#include "masterdata/ckxxlogic.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/textutil.h"
+#include "ledger/postingutil.h"
+#include "masterdata/partnerlogic.h"
+#include "platform/apperror.h"
+
+#include <QDate>
+
+namespace {
+QString TooLong(const QString& label, int max) {
+  return label + QStringLiteral("不能超过") + QString::number(max) + QStringLiteral("个字！");
+}
+const QString kBuiltIn1 = QStringLiteral("100001");
+const QString kBuiltIn2 = QStringLiteral("100002");
+// The flags also come as ticks for the grid.
+const QString kMarks = QStringLiteral(
+    ", case when coalesce(ck_default,0)<>0 then '√' else '' end as mark_default, "
+    "case when coalesce(ck_pos,0)<>0 then '√' else '' end as mark_pos");
+}  // namespace
+
+TOperatorLists BuildOperatorLists(const QStringList& names) {
+  TOperatorLists l;
+  for (const QString& n : names) {
+    l.names += n + QLatin1Char(',');
+    l.keys += QueryScalar(QStringLiteral("select a_sn from tzb_admin where a_name=? order by id limit 1"), {n}) +
+              QLatin1Char(',');
+  }
+  return l;
+}
+
+QStringList WarehouseOperatorNames() {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select a_name from tzb_admin order by r_sn, id"));
+  QStringList out;
+  for (; !q.eof(); q.next()) out << q.text(QStringLiteral("a_name"));
+  return out;
+}
+
+QString CheckWarehouseInput(const TWarehouseInput& in) {
+  if (in.name.trimmed().isEmpty()) return QStringLiteral("仓库名称必须填写！");
+  if (in.name.trimmed().size() > 32) return TooLong(QStringLiteral("仓库名称"), 32);
+  if (in.keeper.trimmed().size() > 16) return TooLong(QStringLiteral("负责人"), 16);
+  if (in.phone.trimmed().size() > 32) return TooLong(QStringLiteral("联系电话"), 32);
+  if (!PhoneTextValid(in.phone.trimmed()))
+    return QStringLiteral("联系电话只能由数字、空格和 + - ( ) / # * , ; 等符号组成！");
+  if (in.address.trimmed().size() > 32) return TooLong(QStringLiteral("仓库地址"), 32);
+  if (in.note.trimmed().size() > 64) return TooLong(QStringLiteral("备注"), 64);
+  if (in.operatorNames.isEmpty()) return QStringLiteral("必须选择操作员！");
+  const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
+  if (ops.names.size() > 200 || ops.keys.size() > 200) return QStringLiteral("选择的操作员太多，不能保存！");
+  return {};
+}
+
+QString AddWarehouse(const TWarehouseInput& in) {
+  const QString refusal = CheckWarehouseInput(in);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
+  const QString name = in.name.trimmed();
+  Transaction tx;
+  if (in.isDefault) ExecSql(QStringLiteral("update tzb_ckxx set ck_default=0"));
+  if (in.isPos) ExecSql(QStringLiteral("update tzb_ckxx set ck_pos=0"));
+  const QString sn = NextSerial(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_sn"));
+  posting::InsertRow("tzb_ckxx", {{"ck_sn", sn},
+                                  {"ck_name", name},
+                                  {"ck_jm", GetPinyinCode(name)},
+                                  {"ck_fzr", in.keeper.trimmed()},
+                                  {"ck_aname", ops.names},
+                                  {"ck_asn", ops.keys},
+                                  {"ck_tele", in.phone.trimmed()},
+                                  {"ck_address", in.address.trimmed()},
+                                  {"ck_note", in.note.trimmed()},
+                                  {"ck_default", in.isDefault ? 1 : 0},
+                                  {"ck_pos", in.isPos ? 1 : 0}});
+  posting::InsertRow("tzb_kcjs", {{"js_rq", QDate::currentDate().toString(QStringLiteral("yyyy-MM"))},
+                                  {"ck_sn", sn},
+                                  {"js_sl", 0},
+                                  {"js_zje", 0},
+                                  {"js_xssl", 0},
+                                  {"js_xsje", 0},
+                                  {"js_cgsl", 0},
+                                  {"js_cgje", 0},
+                                  {"js_xslr", 0},
+                                  {"js_xscb", 0}});
+  tx.commit();
+  return sn;
+}
+
+void ModifyWarehouse(const QString& sn, const TWarehouseInput& in) {
+  const QString refusal = CheckWarehouseInput(in);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  const TOperatorLists ops = BuildOperatorLists(in.operatorNames);
+  const QString name = in.name.trimmed();
+  Transaction tx;
+  TQuery old;
+  OpenQuery(old, QStringLiteral("select ck_name from tzb_ckxx where ck_sn=?"), {sn});
+  if (old.eof()) throw AppError(QStringLiteral("该仓库已被删除，不能保存！"));
+  const QString oldName = old.text(QStringLiteral("ck_name"));
+  if (in.isDefault) ExecSql(QStringLiteral("update tzb_ckxx set ck_default=0"));
+  if (in.isPos) ExecSql(QStringLiteral("update tzb_ckxx set ck_pos=0"));
+  ExecSql(QStringLiteral("update tzb_ckxx set ck_name=?, ck_fzr=?, ck_aname=?, ck_asn=?, ck_tele=?, ck_address=?, "
+                         "ck_note=?, ck_default=?, ck_pos=?, ck_jm=? where ck_sn=?"),
+          {name, in.keeper.trimmed(), ops.names, ops.keys, in.phone.trimmed(), in.address.trimmed(), in.note.trimmed(),
+           in.isDefault ? 1 : 0, in.isPos ? 1 : 0, GetPinyinCode(name), sn});
+  if (name != oldName) {
+    // Stock-ledger rows carry the warehouse key: only this warehouse's rows change, also
+    // when another warehouse has the same name.
+    ExecSql(QStringLiteral("update tzb_goodslist set ck_name=? where ck_sn=? and ck_name=?"), {name, sn, oldName});
+    // Cash rows carry the name alone; with the name shared by another warehouse only the
+    // rows of documents that moved stock in this one can be told apart.
+    const bool shared =
+        !QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_name=? and ck_sn<>? limit 1"), {oldName, sn}).isNull();
+    if (shared)
+      ExecSql(QStringLiteral("update tzb_xjyh set ck_name=? where ck_name=? and gl_djh in "
+                             "(select gl_djh from tzb_goodslist where ck_sn=?)"),
+              {name, oldName, sn});
+    else
+      ExecSql(QStringLiteral("update tzb_xjyh set ck_name=? where ck_name=?"), {name, oldName});
+  }
+  tx.commit();
+}
+
+QString WarehouseDeleteRefusal(const QString& sn) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_goodslist where ck_sn=? limit 1"), {sn}).isNull())
+    return QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！");
+  if (sn == kBuiltIn1 || sn == kBuiltIn2) return QStringLiteral("该该仓库为系统内置仓库，不能删除！");
+  if (QueryNumber(QStringLiteral("select count(*) from tzb_ckxx")) <= 1)
+    return QStringLiteral("至少要保留一个仓库，不能删除！");
+  if (QueryNumber(QStringLiteral("select coalesce(ck_default,0) from tzb_ckxx where ck_sn=?"), {sn}) != 0)
+    return QStringLiteral("该仓库是默认仓库，不能删除！请先指定其他默认仓库。");
+  return {};
+}
+
+void DeleteWarehouse(const QString& sn) {
+  const QString refusal = WarehouseDeleteRefusal(sn);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  ExecSql(QStringLiteral("delete from tzb_ckxx where ck_sn=?"), {sn});
+}
+
+void WarehouseKeySql(const QString& rawKey, QString* sql, QVariantList* params) {
+  const QString key = SanitizeText(rawKey.trimmed());
+  params->clear();
+  *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
+  if (!key.isEmpty()) {
+    *sql += QStringLiteral(" where ck_name like ? or ck_jm like ? or ck_fzr like ? or ck_tele like ? or ck_address like ?");
+    const QString like = QStringLiteral("%") + key + QStringLiteral("%");
+    for (int i = 0; i < 5; ++i) *params << like;
+  }
+  *sql += QStringLiteral(" order by id");
+}
+
+void WarehouseSearchSql(const QString& name, const QString& keeper, const QString& phone, const QString& address,
+                        QString* sql, QVariantList* params) {
+  QStringList conds;
+  params->clear();
+  auto like = [](const QString& t) { return QStringLiteral("%") + SanitizeText(t.trimmed()) + QStringLiteral("%"); };
+  if (!name.trimmed().isEmpty()) {
+    conds << QStringLiteral("(ck_name like ? or ck_jm like ?)");
+    *params << like(name) << like(name);
+  }
+  if (!keeper.trimmed().isEmpty()) {
+    conds << QStringLiteral("ck_fzr like ?");
+    *params << like(keeper);
+  }
+  if (!phone.trimmed().isEmpty()) {
+    conds << QStringLiteral("ck_tele like ?");
+    *params << like(phone);
+  }
+  if (!address.trimmed().isEmpty()) {
+    conds << QStringLiteral("ck_address like ?");
+    *params << like(address);
+  }
+  *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
+  if (!conds.isEmpty()) *sql += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+  *sql += QStringLiteral(" order by id desc");
+}
