@@ -403,9 +403,10 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   return res;
 }
 
-QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
-                      const QList<TPickedGoods>& picks) {
-  const TSessionState& s = Session();
+namespace {
+
+QList<TNewLine> LinesOf(const QList<TPickedGoods>& picks, const QString& customerSn, const QString& warehouseSn,
+                        const QString& date) {
   QList<TNewLine> lines;
   for (const TPickedGoods& p : picks) {
     TQuery g;
@@ -417,13 +418,36 @@ QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, co
     n.retail = g.num(QStringLiteral("g_lsj"));
     n.qty = p.qty;
     n.gift = p.gift;
-    n.price = p.price >= 0 ? p.price : GetCustomerPrice(s.PickedCustomerSn, p.goods).toDouble();
+    n.price = p.price >= 0 ? p.price : GetCustomerPrice(customerSn, p.goods).toDouble();
     n.costPerBase = GetCostPrice(p.goods, warehouseSn, date.left(10));
     lines << n;
   }
+  return lines;
+}
+
+}  // namespace
+
+QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
+                      const QList<TPickedGoods>& picks) {
+  const QList<TNewLine> lines = LinesOf(picks, Session().PickedCustomerSn, warehouseSn, date);
   return AddUnderNumber(SalesDocSpec(), shownNumber, date, [&](const QString& number) {
     for (const TNewLine& n : lines) InsertSalesLine(number, n);
   });
+}
+
+bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, const QString& date,
+                          const QList<TPickedGoods>& picks) {
+  const TDocSpec& spec = SalesDocSpec();
+  if (!CheckPendingLineRight(spec)) return false;
+  const QString customer =
+      QueryScalar(QStringLiteral("select kh_sn from tzb_lsxsd where gl_djh=? order by id limit 1"), {number});
+  const QList<TNewLine> lines = LinesOf(picks, customer, warehouseSn, date);
+  Transaction tx;
+  if (!PendingDocStillThere(spec, number)) return false;
+  for (const TNewLine& n : lines) InsertSalesLine(number, n);
+  RecomputeSalesHeader(number);
+  tx.commit();
+  return true;
 }
 
 QString SalesDraftLinesSql() {

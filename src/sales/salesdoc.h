@@ -76,6 +76,11 @@ struct TPickedGoods {
 QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
                       const QList<TPickedGoods>& picks);
 
+// Adds lines to a saved pending document (its number stays: the header holds it) and
+// recomputes its amounts, in one transaction; refused when the document is gone meanwhile.
+bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, const QString& date,
+                          const QList<TPickedGoods>& picks);
+
 // Statements of the window's lists (bound values in the returned list).
 QString SalesDraftLinesSql();   // one value: the number; the operator comes second
 QString PendingSalesSql(bool descending, bool restrictToWarehouses);

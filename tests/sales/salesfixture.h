@@ -18,9 +18,9 @@ public:
     s.GoodsIssueEnabled = QStringLiteral("0");
     s.DefaultTaxRate = QStringLiteral("0");
     s.PickedCustomerSn = QStringLiteral("K1");
-    addWarehouse(QStringLiteral("100001"), QStringLiteral("主仓库"));
+    // Warehouse 100001 "主仓库" and staff 100001 come with the schema.
     addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
-    ExecSql(QStringLiteral("insert into tzb_user (u_sn, u_name, u_xs, u_jy) values ('100001', '张三', 1, 0)"));
+    ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_jy=0 where u_sn='100001'"));
     addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
     addGoods(QStringLiteral("G2"), QStringLiteral("螺母"), 2);
     ExecSql(QStringLiteral("update tzb_goods set g_sj=10, g_lsj=12, g_sptm='6901', g_jy=0 where g_sn='G1'"));
