@@ -7,6 +7,14 @@
 
 namespace {
 QString op() { return Session().CurOperatorName; }
+
+// Moves the operator's draft rows of one number to another, in every line table of the kind.
+void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
+  for (const QString& t : spec.lineTables)
+    ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
+                spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
+            {to, from, op()});
+}
 }  // namespace
 
 QString EntryDocNo(const TDocSpec& spec, const QString& date) {
@@ -26,10 +34,7 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date) {
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
   Transaction tx;
   const QString fresh = FreshDocNo(spec, date);
-  for (const QString& t : spec.lineTables)
-    ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
-                spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
-            {fresh, oldNumber, op()});
+  MoveDraftRows(spec, oldNumber, fresh);
   tx.commit();
   return fresh;
 }
@@ -57,10 +62,7 @@ QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const 
   Transaction tx;
   QString fresh = EntryDocNo(spec, newDate);
   if (!LineNumberFree(spec, fresh)) fresh = FreshDocNo(spec, newDate);
-  for (const QString& t : spec.lineTables)
-    ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
-                spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
-            {fresh, shownNumber, op()});
+  MoveDraftRows(spec, shownNumber, fresh);
   tx.commit();
   return fresh;
 }

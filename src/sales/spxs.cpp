@@ -33,27 +33,33 @@
 
 namespace {
 
-const QList<TColumnSpec>& LineColumns() {
-  static const QList<TColumnSpec> c = {
-      {"g_sn", "商品编号", 80},
-      {"g_name", "商品名称", 170},
-      {"dw_name", "单位", 45},
-      {"gg_name", "规格型号", 80},
-      {"color_name", "颜色", 50},
-      {"ls_lsj", "零售价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice},
-      {"ls_dj", "单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice},
-      {"ls_sl", "数量", 65, ColumnKind::Qty, true, true},
-      {"ls_tax", "税率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice},
-      {"ls_taxdj", "含税单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice},
-      {"ls_dzl", "折扣", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice},
-      {"sj", "折后价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice},
-      {"ls_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_taxje", "税额", 70, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"t_ddh", "制造单号", 80},
-      {"ls_bz", "备注", 80},
-      {"ls_bz2", "补充备注", 80},
-  };
+// The line columns of the entry grid, and (pending = true) of the pending tab's lines grid,
+// which adds the cost columns and the operator.
+QList<TColumnSpec> LineColumns(bool pending) {
+  QList<TColumnSpec> c = {{"g_sn", "商品编号", 80}, {"g_name", "商品名称", 170}};
+  const QList<TColumnSpec> goods = {{"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
+  const TColumnSpec unit{"dw_name", "单位", 45};
+  if (pending) {
+    c << goods << unit << TColumnSpec{"ls_cbj", "成本价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice};
+  } else {
+    c << unit << goods;
+  }
+  c << TColumnSpec{"ls_lsj", "零售价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_dj", "单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_sl", "数量", 65, ColumnKind::Qty, true, true}
+    << TColumnSpec{"ls_tax", "税率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_taxdj", "含税单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice};
+  if (pending)
+    c << TColumnSpec{"ls_dzl", "打折率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+      << TColumnSpec{"ls_zcb", "总成本", 75, ColumnKind::Money, false, true, ColumnView::CostPrice};
+  else
+    c << TColumnSpec{"ls_dzl", "折扣", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+      << TColumnSpec{"sj", "折后价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice};
+  c << TColumnSpec{"ls_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"ls_taxje", "税额", 70, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"ls_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"t_ddh", "制造单号", 80} << TColumnSpec{"ls_bz", "备注", 80} << TColumnSpec{"ls_bz2", "补充备注", 80};
+  if (pending) c << TColumnSpec{"a_name", "操作员", 60};
   return c;
 }
 
@@ -82,32 +88,6 @@ const QList<TColumnSpec>& PendingColumns() {
   return c;
 }
 
-const QList<TColumnSpec>& PendingLineColumns() {
-  static const QList<TColumnSpec> c = {
-      {"g_sn", "商品编号", 80},
-      {"g_name", "商品名称", 170},
-      {"gg_name", "规格型号", 80},
-      {"color_name", "颜色", 50},
-      {"dw_name", "单位", 45},
-      {"ls_cbj", "成本价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice},
-      {"ls_lsj", "零售价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice},
-      {"ls_dj", "单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice},
-      {"ls_sl", "数量", 65, ColumnKind::Qty, true, true},
-      {"ls_tax", "税率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice},
-      {"ls_taxdj", "含税单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice},
-      {"ls_dzl", "打折率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice},
-      {"ls_zcb", "总成本", 75, ColumnKind::Money, false, true, ColumnView::CostPrice},
-      {"ls_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_taxje", "税额", 70, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"t_ddh", "制造单号", 80},
-      {"ls_bz", "备注", 80},
-      {"ls_bz2", "补充备注", 80},
-      {"a_name", "操作员", 60},
-  };
-  return c;
-}
-
 // The grid field of an editable line column as the line arithmetic names it.
 QString EditField(const QString& column) {
   static const QHash<QString, QString> m = {{"ls_dj", "dj"}, {"ls_sl", "sl"}, {"ls_tax", "tax"},
@@ -116,6 +96,20 @@ QString EditField(const QString& column) {
 }
 
 bool On(const QString& s) { return IsTrueText(s); }
+
+// Runs the goods picker for the warehouse at the customer's prices; write gets the goods
+// staged when the operator confirms.
+void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& customer,
+                    const std::function<void(const QList<TPickedGoods>&)>& write) {
+  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
+                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
+  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
+    QList<TPickedGoods> picks;
+    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
+    write(picks);
+  };
+  RunModal(&picker);
+}
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
 // Typed-text guard of partner, code and search fields.
@@ -289,7 +283,7 @@ void TF_Spxs::buildEntryTab() {
 
   cxGridView = new TDataGrid(cxTab1);
   cxGridView->setObjectName(QStringLiteral("cxGridView"));
-  SetupGridColumns(cxGridView, LineColumns());
+  SetupGridColumns(cxGridView, LineColumns(false));
   v->addWidget(cxGridView, 1);
 
   RzPanel_Tm = new TBarcodePanel(cxTab1);
@@ -365,7 +359,7 @@ void TF_Spxs::buildPendingTab() {
   lb->addWidget(btnDele);
   v->addLayout(lb);
   cxGrid3View = new TDataGrid(cxTab2);
-  SetupGridColumns(cxGrid3View, PendingLineColumns());
+  SetupGridColumns(cxGrid3View, LineColumns(true));
   ShowRowCountFooter(cxGrid3View, QStringLiteral("g_sn"));
   v->addWidget(cxGrid3View, 2);
 
@@ -574,16 +568,10 @@ void TF_Spxs::btnAddOldClick() {
     return;
   }
   const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
-  const QString customer = Session().PickedCustomerSn;
-  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, this);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
+  RunSalesPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
     number_ = AddSalesLines(number_, warehouse, dateText(), picks);
     gldjh->setText(number_);
-  };
-  RunModal(&picker);
+  });
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -759,15 +747,9 @@ void TF_Spxs::btnAddClick() {
   const QString customer = cxGrid2View->currentValue(QStringLiteral("kh_sn")).toString();
   const QString date = cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString();
   Session().DocFormKind = QStringLiteral("spxssh");
-  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, this);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
-    // Lines of a saved document stay under its number: the header holds it.
-    AddPendingSalesLines(no, warehouse, date, picks);
-  };
-  RunModal(&picker);
+  // Lines of a saved document stay under its number: the header holds it.
+  RunSalesPicker(this, warehouse, customer,
+                 [&](const QList<TPickedGoods>& picks) { AddPendingSalesLines(no, warehouse, date, picks); });
   Session().DocFormKind = QStringLiteral("spxs");
   btnSearch2Click();
 }
