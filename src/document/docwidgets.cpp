@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGridLayout>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -270,4 +272,70 @@ void TGoodsPicker::btnOKClick() {
 void TGoodsPicker::btnCancelClick() {
   ClearStaging();
   reject();
+}
+
+namespace {
+QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+}  // namespace
+
+TLineEditor::TLineEditor(const QString& caption, const QString& goodsText, const Values& v,
+                         std::function<bool(const QString&, const QString&)> apply, QWidget* owner)
+    : QDialog(owner), start_(v), apply_(std::move(apply)) {
+  setWindowTitle(caption);
+  auto* lay = new QVBoxLayout(this);
+  lay->addWidget(new QLabel(goodsText, this));
+  auto* g = new QGridLayout;
+  auto add = [&](int row, const QString& label, double value) {
+    g->addWidget(new QLabel(label, this), row, 0);
+    auto* e = new QLineEdit(PlainText(value), this);
+    g->addWidget(e, row, 1);
+    return e;
+  };
+  tsl = add(0, QStringLiteral("数量："), v.qty);
+  tdj = add(1, QStringLiteral("单价："), v.price);
+  ttaxdj = add(2, QStringLiteral("含税单价："), v.taxPrice);
+  ttax = add(3, QStringLiteral("税率(%)："), v.taxRate);
+  tdzl = add(4, QStringLiteral("折扣："), v.discount);
+  lay->addLayout(g);
+  auto* b = new QHBoxLayout;
+  b->addStretch(1);
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* cancel = MakeButton(QStringLiteral("退出(Esc)"), this);
+  b->addWidget(ok);
+  b->addWidget(cancel);
+  lay->addLayout(b);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TLineEditor::btnOKClick() {
+  const struct {
+    QLineEdit* edit;
+    const char* field;
+    double start;
+  } fields[] = {{tsl, "sl", start_.qty},
+                {tdj, "dj", start_.price},
+                {ttaxdj, "taxdj", start_.taxPrice},
+                {ttax, "tax", start_.taxRate},
+                {tdzl, "dzl", start_.discount}};
+  // Every typed value is checked before the first one is stored.
+  for (const auto& f : fields) {
+    LineField lf;
+    double v = 0;
+    QString msg;
+    if (LineFieldFromName(QString::fromLatin1(f.field), &lf) && !ParseLineValue(f.edit->text(), lf, &v, &msg)) {
+      ShowInfo(msg);
+      f.edit->setFocus();
+      return;
+    }
+  }
+  for (const auto& f : fields) {
+    const QString t = f.edit->text().trimmed();
+    if (t == PlainText(f.start)) continue;
+    if (!apply_(QString::fromLatin1(f.field), t)) {
+      f.edit->setFocus();
+      return;
+    }
+  }
+  accept();
 }

@@ -96,3 +96,26 @@ private:
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;
 };
+
+// The line editor of a document line: quantity, price, price with tax, tax rate and
+// discount. On OK each changed field goes to apply(field name "sl", "dj", "taxdj", "tax",
+// "dzl", typed text) in that order, so the line arithmetic runs once per change; apply
+// shows its own refusals and returns false to keep the editor open.
+class TLineEditor : public QDialog {
+public:
+  struct Values {
+    double qty = 1, price = 0, taxPrice = 0, taxRate = 0, discount = 1;
+  };
+  TLineEditor(const QString& caption, const QString& goodsText, const Values& v,
+              std::function<bool(const QString& field, const QString& text)> apply, QWidget* owner = nullptr);
+  void btnOKClick();
+  QLineEdit* tsl;
+  QLineEdit* tdj;
+  QLineEdit* ttaxdj;
+  QLineEdit* ttax;
+  QLineEdit* tdzl;
+
+private:
+  Values start_;
+  std::function<bool(const QString&, const QString&)> apply_;
+};

@@ -13,6 +13,9 @@
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "ledger/stockpost.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -269,8 +272,10 @@ void TF_Spxs::buildEntryTab() {
   auto* b = new QHBoxLayout(RzGroupBox_Btns);
   b->setContentsMargins(0, 0, 0, 0);
   btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), RzGroupBox_Btns);
+  btnModi = MakeButton(QStringLiteral("修改"), RzGroupBox_Btns);
   btnDel = MakeButton(QStringLiteral("删除"), RzGroupBox_Btns);
   b->addWidget(btnAddOld);
+  b->addWidget(btnModi);
   b->addWidget(btnDel);
   b->addStretch(1);
   auto* bb = new QHBoxLayout;
@@ -302,7 +307,9 @@ void TF_Spxs::buildEntryTab() {
   connect(btnKhExit, &QPushButton::clicked, this, [this] { RzPanelKh->hide(); });
   gridKh->onDoubleClick = [this](int) { takeCustomer(); };
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -335,7 +342,9 @@ void TF_Spxs::buildPendingTab() {
   btn_Check = MakeButton(QStringLiteral("审核全部"), cxTab2);
   btn_Dele = MakeButton(QStringLiteral("删除单据"), cxTab2);
   btn_Exit = MakeButton(QStringLiteral("退出"), cxTab2);
-  for (QPushButton* p : {btnRCheck, btn_Check, btn_Dele}) cmd->addWidget(p);
+  btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
+  btn_Lxdy = MakeButton(QStringLiteral("连续打印"), cxTab2);
+  for (QPushButton* p : {btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Lxdy}) cmd->addWidget(p);
   cmd->addStretch(1);
   auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。“已审核”的单据会影响帐务，且不允许修改。"),
                           cxTab2);
@@ -369,6 +378,9 @@ void TF_Spxs::buildPendingTab() {
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btn_Exit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
+  cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
@@ -513,6 +525,7 @@ void TF_Spxs::openGridViewData(const QString& number) {
 void TF_Spxs::setButtons() {
   const bool lines = cxGridView->rowCount() > 0;
   btnDel->setVisible(lines);
+  btnModi->setVisible(lines);
   comCk->setEnabled(!lines);
   if (!lines) {
     btnSeleGhs->setEnabled(true);
@@ -555,7 +568,39 @@ void TF_Spxs::btnOKClick() {
   btnOK->setEnabled(false);  // a second click cannot start a second save
   const TSaveResult r = SaveSalesDoc(in);
   btnOK->setEnabled(true);
-  if (r.saved) initTab();
+  if (!r.saved) return;
+  if (On(Session().AutoPrintSalesOnSave)) {
+    // The document is saved whatever the printer does.
+    try {
+      TReport report;
+      LoadReportTemplate(report, Session().SalesTemplate);
+      PrepareStoredDocPrint(report, r.number, QStringLiteral("spxs"), QStringLiteral("XS"));
+      PrintReportDirect(report);
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+    F_DataModule->Q_GoodsPrin.close();
+  }
+  initTab();
+}
+
+void TF_Spxs::btnModiClick() {
+  const int row = cxGridView->currentRow();
+  if (row < 0) return;
+  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  TLineEditor::Values v;
+  v.qty = cxGridView->value(row, QStringLiteral("ls_sl")).toDouble();
+  v.price = cxGridView->value(row, QStringLiteral("ls_dj")).toDouble();
+  v.taxPrice = cxGridView->value(row, QStringLiteral("ls_taxdj")).toDouble();
+  v.taxRate = cxGridView->value(row, QStringLiteral("ls_tax")).toDouble();
+  v.discount = cxGridView->value(row, QStringLiteral("ls_dzl")).toDouble();
+  TLineEditor editor(QStringLiteral("修改商品"),
+                     cxGridView->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
+                         cxGridView->value(row, QStringLiteral("g_name")).toString(),
+                     v, [id](const QString& f, const QString& t) { return EditSalesLine(id, f, t, false); }, this);
+  RunModal(&editor);
+  openGridViewData(number_);
+  updateBottomJe();
 }
 
 void TF_Spxs::btnAddOldClick() {
@@ -768,6 +813,26 @@ void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& v
   const QString f = EditField(field);
   if (!no.isEmpty() && id && !f.isEmpty()) EditSalesLine(id, f, value.toString(), true, no);
   btnSearch2Click();
+}
+
+void TF_Spxs::btn_ChaKanClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  try {
+    PreviewStoredDoc(Session().SalesTemplate, no, QStringLiteral("spxs"), QStringLiteral("XS"), this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Spxs::btn_LxdyClick() {
+  QStringList numbers;
+  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  try {
+    PrintStoredDocList(Session().SalesTemplate, numbers, QStringLiteral("spxs"), QStringLiteral("XS"));
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 bool TF_Spxs::FormClose() {

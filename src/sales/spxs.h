@@ -32,6 +32,7 @@ public:
 
   void btnOKClick();          // "保存(F5)"
   void btnAddOldClick();      // "商品添加(F2)": the goods picker
+  void btnModiClick();        // "修改": the line editor for the current line
   void btnDelClick();         // "删除"
   void tSptmEnter(const QString& code);
   void dateCgChange();
@@ -49,6 +50,8 @@ public:
   void btn_DeleClick();       // "删除单据"
   void btnAddClick();         // "新增商品" to the selected document
   void btnDeleClick();        // "删除商品"
+  void btn_ChaKanClick();     // "查看单据": preview of the selected document
+  void btn_LxdyClick();       // "连续打印": every listed document without preview
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
 
   // Close with the unsaved-draft question; false when the operator cancelled.
@@ -90,6 +93,7 @@ public:
   TDataGrid* gridKh;
   QWidget* RzGroupBox_Btns;
   QPushButton* btnAddOld;
+  QPushButton* btnModi;
   QPushButton* btnDel;
   QPushButton* btnOK;
   QPushButton* btnExit;
@@ -108,6 +112,8 @@ public:
   QPushButton* btnAdd;
   QPushButton* btnDele;
   QPushButton* btn_Exit;
+  QPushButton* btn_ChaKan;
+  QPushButton* btn_Lxdy;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -2,7 +2,10 @@
 // its approval, the close question, and a picture of the window with lines.
 #include "document/docwidgets.h"
 #include "platform/datagrid.h"
+#include "base/progdir.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 #include "sales/salesfixture.h"
 #include "sales/spxs.h"
@@ -113,6 +116,60 @@ TEST_F(SpxsForm, PendingTabApprovesTheSelectedDocument) {
   EXPECT_EQ(d.shown().at(0).text, "您的操作将审核当前选中的单据，确认吗？");
   EXPECT_EQ(Num("select ls_status from tzb_lsxsd where gl_djh=?", {no}), 1);
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+}
+
+TEST_F(SpxsForm, LineEditorChecksEveryValueBeforeStoringAny) {
+  TF_Spxs f;
+  f.FormActivate();
+  f.tSptmEnter("6901");
+  const qint64 id = CurrentRowId(f.cxGridView);
+  auto edit = [&](QString qty, QString price, QString discount) {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* e = dynamic_cast<TLineEditor*>(d);
+      e->tsl->setText(qty);
+      e->tdj->setText(price);
+      e->tdzl->setText(discount);
+      e->btnOKClick();
+      return int(e->result());
+    });
+    f.btnModiClick();
+  };
+  {
+    DialogScript d;
+    edit("5", "十元", "1");
+    EXPECT_EQ(d.lastText(), "请输入正确的数字！");
+  }
+  EXPECT_EQ(Num("select ls_sl from tzb_lsxssp where id=?", {id}), 1);
+  DialogScript d;
+  edit("5", "10", "0.9");
+  EXPECT_TRUE(d.shown().empty());
+  EXPECT_EQ(Num("select ls_sl from tzb_lsxssp where id=?", {id}), 5);
+  EXPECT_EQ(Num("select ls_zje from tzb_lsxssp where id=?", {id}), 45);
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 45);
+}
+
+TEST_F(SpxsForm, PendingDocumentPreviewShowsItsLines) {
+  Session().SalesTemplate = "spxs.fr3";
+  QDir().mkpath(ProgramPath("report"));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/spxs.qrt"),
+                          ProgramPath("report/spxs.qrt")));
+  TF_Spxs f;
+  f.FormActivate();
+  f.tSptmEnter("6901");
+  f.tSptmEnter("6902");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  f.pages->setCurrentIndex(1);
+  int lines = -1;
+  SetReportViewer([&](TReport&) { lines = F_DataModule->Q_GoodsPrin.recordCount(); });
+  DialogScript d;
+  f.btn_ChaKanClick();
+  SetReportViewer({});
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_GE(lines, 2);
 }
 
 TEST_F(SpxsForm, CloseQuestionKeepsOrDiscardsTheDraft) {
