@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "sales/salesdoc.h"
 #include "sales/spxs.h"
+#include "sales/salesquery.h"
 
 #include <QApplication>
 #include <QDate>
@@ -169,6 +170,28 @@ void PendingTab() {
   const Stat s = Of(ms);
   std::printf("pending tab, %d documents (%d lines): %d rows listed, fill %.1f / %.1f / %.1f ms (median / mean / worst)\n",
               docs, docs * 10, f.cxGrid2View->rowCount(), s.median, s.mean, s.worst);
+
+  // The query tab: the documents view alone, and all three views.
+  const TDocQuerySpec spec = SalesQuerySpec();
+  TDocQueryTab tab(spec);
+  tab.setRange(QDate(2025, 1, 1), QDate(2025, 12, 31));
+  std::vector<double> docsMs, allMs;
+  for (int r = 0; r < 10; ++r) {
+    QElapsedTimer t;
+    t.start();
+    TQuery q;
+    OpenQuery(q, spec.documentsSql, {QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31 23:59:59")});
+    FillGrid(tab.gridDocuments, q);
+    docsMs.push_back(t.nsecsElapsed() / 1e6);
+    t.restart();
+    tab.btnSearchClick();
+    allMs.push_back(t.nsecsElapsed() / 1e6);
+  }
+  const Stat d = Of(docsMs), a = Of(allMs);
+  std::printf("query tab: documents view %d rows %.1f / %.1f / %.1f ms; all three views (%d summary, %d detail rows) "
+              "%.1f / %.1f / %.1f ms\n",
+              tab.gridDocuments->rowCount(), d.median, d.mean, d.worst, tab.gridSummary->rowCount(),
+              tab.gridDetails->rowCount(), a.median, a.mean, a.worst);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -338,4 +339,69 @@ void TLineEditor::btnOKClick() {
     }
   }
   accept();
+}
+
+TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+  auto* lay = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("开单日期："), this));
+  dateFrom = new TDateEdit(QDate::currentDate().addDays(-30), this);
+  top->addWidget(dateFrom);
+  top->addWidget(new QLabel(QStringLiteral("至"), this));
+  dateTo = new TDateEdit(QDate::currentDate(), this);
+  top->addWidget(dateTo);
+  top->addWidget(new QLabel(QStringLiteral("关键字："), this));
+  tkey = new QLineEdit(this);
+  top->addWidget(tkey, 1);
+  auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
+  top->addWidget(btn);
+  lay->addLayout(top);
+  views = new QTabWidget(this);
+  gridDocuments = new TDataGrid(views);
+  gridSummary = new TDataGrid(views);
+  gridDetails = new TDataGrid(views);
+  SetupGridColumns(gridDocuments, spec_.documentColumns);
+  SetupGridColumns(gridSummary, spec_.summaryColumns);
+  SetupGridColumns(gridDetails, spec_.detailColumns);
+  views->addTab(gridDocuments, QStringLiteral("单据列表"));
+  views->addTab(gridSummary, QStringLiteral("商品汇总"));
+  views->addTab(gridDetails, QStringLiteral("商品明细"));
+  lay->addWidget(views, 1);
+  connect(btn, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+}
+
+void TDocQueryTab::setRange(const QDate& from, const QDate& to) {
+  dateFrom->setDate(from);
+  dateTo->setDate(to);
+}
+
+void TDocQueryTab::btnSearchClick() {
+  const QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  const struct {
+    TDataGrid* grid;
+    const QString* sql;
+  } views[] = {{gridDocuments, &spec_.documentsSql}, {gridSummary, &spec_.summarySql}, {gridDetails, &spec_.detailsSql}};
+  for (const auto& v : views) {
+    TQuery q;
+    OpenQuery(q, *v.sql, range);
+    FillGrid(v.grid, q);
+    applySearch(v.grid);
+  }
+}
+
+void TDocQueryTab::applySearch(TDataGrid* grid) {
+  const QString key = tkey->text().trimmed();
+  if (key.isEmpty()) {
+    grid->setFilter({});
+    return;
+  }
+  QList<int> fields;
+  for (const QString& f : spec_.searchFields)
+    if (grid->fieldIndex(f) >= 0) fields << grid->fieldIndex(f);
+  grid->setFilter([grid, fields, key](int r) {
+    for (int f : fields)
+      if (grid->value(r, f).toString().contains(key, Qt::CaseInsensitive)) return true;
+    return false;
+  });
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 #include "document/staging.h"
@@ -14,6 +15,9 @@ class QToolButton;
 class QAction;
 class QLabel;
 class TDataGrid;
+class TDateEdit;
+class QTabWidget;
+class QDate;
 class TQuery;
 
 enum class ColumnKind { Text, Money, Qty, Rate };  // Rate: four decimals (tax, discount)
@@ -118,4 +122,34 @@ public:
 private:
   Values start_;
   std::function<bool(const QString&, const QString&)> apply_;
+};
+
+// The query tab of a document kind: a date range, a search text, and three views of the
+// documents in the range: the documents, a summary per goods, and the lines in detail. The
+// kind gives one statement per view; each takes two bound values, the first day and the
+// last moment of the range (end date + " 23:59:59").
+struct TDocQuerySpec {
+  QString documentsSql, summarySql, detailsSql;
+  QList<TColumnSpec> documentColumns, summaryColumns, detailColumns;
+  QStringList searchFields;  // fields the search text is looked for in (any view)
+};
+
+class TDocQueryTab : public QWidget {
+public:
+  explicit TDocQueryTab(TDocQuerySpec spec, QWidget* parent = nullptr);
+  // Fills all three views for the range and applies the search text.
+  void btnSearchClick();
+  void setRange(const QDate& from, const QDate& to);
+
+  TDateEdit* dateFrom;
+  TDateEdit* dateTo;
+  QLineEdit* tkey;
+  QTabWidget* views;
+  TDataGrid* gridDocuments;
+  TDataGrid* gridSummary;
+  TDataGrid* gridDetails;
+
+private:
+  void applySearch(TDataGrid* grid);
+  TDocQuerySpec spec_;
 };
