@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/formats.h"
+#include "base/gridquery.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/linecalc.h"
@@ -40,6 +41,8 @@ void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns) {
       case ColumnKind::Text: break;
     }
     col.setReadOnly(!c.editable);
+    if (c.editable && c.kind != ColumnKind::Text)
+      col.useNumberEditor(c.kind == ColumnKind::Rate ? 4 : c.kind == ColumnKind::Qty ? s.QtyDecimals : s.MoneyDecimals);
     if (c.footerSum) {
       col.summary().setKind(SummaryKind::Sum);
       if (c.kind == ColumnKind::Qty)
@@ -65,8 +68,8 @@ qint64 CurrentRowId(const TDataGrid* grid) {
   return v.isValid() ? v.toLongLong() : 0;
 }
 
-void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId) {
-  grid->setData(query.columns(), query.rows());
+namespace {
+void KeepCurrent(TDataGrid* grid, qint64 keepId) {
   if (grid->rowCount() == 0) return;
   if (keepId == -1) {
     grid->setCurrentRow(grid->rowCount() - 1);
@@ -79,6 +82,17 @@ void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId) {
       return;
     }
   grid->setCurrentRow(0);
+}
+}  // namespace
+
+void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId) {
+  ShowQueryInGrid(grid, query);
+  KeepCurrent(grid, keepId);
+}
+
+void FillGrid(TDataGrid* grid, TQuery&& query, qint64 keepId) {
+  ShowQueryInGrid(grid, std::move(query));
+  KeepCurrent(grid, keepId);
 }
 
 TBarcodePanel::TBarcodePanel(QWidget* parent) : QFrame(parent) {
@@ -211,7 +225,7 @@ void TGoodsPicker::btnSearchClick() {
                            "instr(g.g_name,?)>0 or instr(upper(coalesce(g.g_jm,'')),upper(?))>0 or g.g_sptm=?) "
                            "order by g.g_sn limit 2000"),
             {warehouse_, key, key, key, key, key});
-  FillGrid(gridGoods, q);
+  FillGrid(gridGoods, std::move(q));
 }
 
 void TGoodsPicker::pickCurrent() {
@@ -245,7 +259,7 @@ void TGoodsPicker::reloadStaged() {
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_sl, t.ts_dj from tzb_tempspxf2 t "
                            "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
             {Session().CurOperatorName});
-  FillGrid(gridStaged, q, -1);
+  FillGrid(gridStaged, std::move(q), -1);
   lCount->setText(QStringLiteral("%1 种").arg(gridStaged->rowCount()));
 }
 
@@ -385,7 +399,7 @@ void TDocQueryTab::btnSearchClick() {
   for (const auto& v : views) {
     TQuery q;
     OpenQuery(q, *v.sql, range);
-    FillGrid(v.grid, q);
+    FillGrid(v.grid, std::move(q));
     applySearch(v.grid);
   }
 }

@@ -42,8 +42,10 @@ void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // Puts "记录数：" + count under the first column.
 void ShowRowCountFooter(TDataGrid* grid, const QString& field);
 // Fills the grid with the query's rows and puts the current row back on the row whose id
-// is keepId (or the last row with keepId = -1).
+// is keepId (or the last row with keepId = -1). A query passed as an rvalue is handed over
+// to the grid without copying its rows.
 void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId = 0);
+void FillGrid(TDataGrid* grid, TQuery&& query, qint64 keepId = 0);
 qint64 CurrentRowId(const TDataGrid* grid);
 
 // The floating barcode panel "条码：" with its option menu.

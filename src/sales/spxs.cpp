@@ -310,6 +310,20 @@ void TF_Spxs::buildEntryTab() {
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
+  cxGridView->onDeleteKey = [this](int row) {
+    if (row >= 0) btnDelClick();
+    return true;
+  };
+  cxGridView->onContextMenu = [this](QMenu& m, int row) {
+    const bool entry = RzGroupBox_Btns->isEnabled();
+    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
+    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
+    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
+    m.addSeparator();
+    const bool shown = RzPanel_Tm->isVisible();
+    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
+                [this, shown] { RzPanel_Tm->setVisible(!shown); });
+  };
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -385,14 +399,21 @@ void TF_Spxs::buildPendingTab() {
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
-  cxGrid2View->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(cxGrid2View, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (selectedPending().isEmpty()) return;
-    QMenu m(this);
+  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
+    if (row < 0) return;
     m.addAction(QStringLiteral("单据审核(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(btnRCheck->isEnabled());
+    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); });
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(btn_Dele->isEnabled());
-    m.exec(cxGrid2View->mapToGlobal(p));
-  });
+  };
+  cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
+    m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnAddClick(); })->setEnabled(btnAdd->isEnabled());
+    m.addAction(QStringLiteral("删除商品(&Z)"), this, [this] { btnDeleClick(); })->setEnabled(row >= 0 && btnDele->isEnabled());
+  };
+  // The Delete key runs the same command as the button, with its right checked there.
+  cxGrid3View->onDeleteKey = [this](int row) {
+    if (row >= 0) btnDeleClick();
+    return true;
+  };
 }
 
 void TF_Spxs::showEvent(QShowEvent* e) {
@@ -519,7 +540,7 @@ void TF_Spxs::openGridViewData(const QString& number) {
   const qint64 keep = CurrentRowId(cxGridView);
   TQuery q;
   OpenQuery(q, SalesDraftLinesSql(), {number, Session().CurOperatorName});
-  FillGrid(cxGridView, q, keep);
+  FillGrid(cxGridView, std::move(q), keep);
 }
 
 void TF_Spxs::setButtons() {
@@ -624,6 +645,10 @@ void TF_Spxs::btnAddOldClick() {
 void TF_Spxs::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
   if (!id) return;
+  if (!HasRight(QStringLiteral("xsgl"), 1)) {
+    ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
+    return;
+  }
   if (!AskYesNo(SalesDocSpec().texts.askDeleteLine)) return;
   ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, Session().CurOperatorName});
   openGridViewData(number_);
@@ -641,7 +666,7 @@ void TF_Spxs::tSptmEnter(const QString& code) {
   if (r.added) {
     TQuery q;
     OpenQuery(q, SalesDraftLinesSql(), {number_, Session().CurOperatorName});
-    FillGrid(cxGridView, q, r.lineId);
+    FillGrid(cxGridView, std::move(q), r.lineId);
     updateBottomJe();
   }
 }
@@ -720,7 +745,7 @@ void TF_Spxs::btnSearch2Click() {
   const QString keep = selectedPending();
   TQuery q;
   OpenQuery(q, PendingSalesSql(comSort->currentIndex() == 1, restrict), p);
-  cxGrid2View->setData(q.columns(), q.rows());
+  FillGrid(cxGrid2View, std::move(q));
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
     if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
   setShspList();
@@ -739,7 +764,7 @@ void TF_Spxs::setShspList() {
   const qint64 keep = CurrentRowId(cxGrid3View);
   TQuery q;
   OpenQuery(q, PendingSalesLinesSql(), {no});
-  FillGrid(cxGrid3View, q, keep);
+  FillGrid(cxGrid3View, std::move(q), keep);
   btnAdd->setEnabled(HasRight(QStringLiteral("xsgl"), 21));
   btnDele->setEnabled(cxGrid3View->rowCount() > 0 && btn_Dele->isEnabled());
 }

@@ -118,6 +118,39 @@ TEST_F(SpxsForm, PendingTabApprovesTheSelectedDocument) {
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
 }
 
+TEST_F(SpxsForm, PendingLineEditsThroughTheGridNeedTheirRight) {
+  TF_Spxs f;
+  f.FormActivate();
+  const QString no = f.shownNumber();
+  f.tSptmEnter("6901");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '开单员', '1111111111111111111100')");
+  Session().CurRoleSn = "100002";
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
+  Session().AllowSalePriceEdit = "1";
+  f.FormActivate();
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  EXPECT_FALSE(f.btnAdd->isEnabled());
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  ASSERT_TRUE(f.cxGrid3View->editCell(0, "ls_sl"));
+  auto* e = qobject_cast<QLineEdit*>(f.cxGrid3View->cellEditor());
+  ASSERT_NE(e, nullptr);
+  e->setText("7");
+  f.cxGrid3View->commitCellEditor();
+  EXPECT_EQ(d.lastText(), SalesDocSpec().texts.noRightLineEdit);
+  f.btnAddClick();  // the command checks the right too, whatever its button shows
+  EXPECT_EQ(d.lastText(), SalesDocSpec().texts.noRightLineEdit);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Num("select ls_sl from tzb_lsxssp where gl_djh=?", {no}), 1);
+}
+
 TEST_F(SpxsForm, LineEditorChecksEveryValueBeforeStoringAny) {
   TF_Spxs f;
   f.FormActivate();
