@@ -5,6 +5,7 @@
 #include "base/progdir.h"
 #include "base/rights.h"
 #include "document/docflow.h"
+#include "document/docnumber.h"
 #include "document/docspec.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -116,6 +117,28 @@ bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
     if (spec.recomputeHeader) spec.recomputeHeader(number);
     return true;
   });
+}
+
+QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate) {
+  Transaction tx;
+  if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+  const QString oldDate = QueryScalar(QStringLiteral("select ") + spec.dateCol + QStringLiteral(" from ") + spec.headerTable +
+                                          QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? order by id limit 1"),
+                                      {number});
+  QString result = number;
+  if (oldDate.left(10) != newDate.left(10)) {
+    result = FreshDocNo(spec, newDate);
+    for (const QString& t : spec.lineTables)
+      ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
+                  spec.lineNumberCol + QStringLiteral("=?"),
+              {result, number});
+  }
+  ExecSql(QStringLiteral("update ") + spec.headerTable + QStringLiteral(" set ") + spec.numberCol + QStringLiteral("=?, ") +
+              spec.dateCol + QStringLiteral("=? where ") + spec.numberCol + QStringLiteral("=? and coalesce(") +
+              spec.statusCol + QStringLiteral(",0)=0"),
+          {result, newDate, number});
+  tx.commit();
+  return result;
 }
 
 void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo) {

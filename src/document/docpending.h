@@ -27,6 +27,11 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 // and the header in one transaction. The value must already be accepted (ParseLineValue).
 bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value);
 
+// Changes the date of a pending document. A new day gives it a fresh number of that day,
+// which its header and all its lines take in one transaction. Returns the number it carries
+// afterwards; a document gone meanwhile raises an AppError (nothing changes).
+QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate);
+
 // Whether the number still has a pending header (another operator may have approved or
 // deleted it meanwhile); shows "单据不存在..." when not.
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number);

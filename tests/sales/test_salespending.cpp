@@ -1,5 +1,6 @@
 // Commands on pending sales documents.
 #include "document/docpending.h"
+#include "platform/apperror.h"
 #include "sales/salesfixture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,19 @@ TEST_F(SalesPending, DeletingADocumentTakesItsLinesAndContract) {
   EXPECT_EQ(RowCount("tzb_lsxssp"), 0);
   EXPECT_EQ(RowCount("tzb_htgl"), 0);
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "删除商品销售单：" + N1);
+}
+
+TEST_F(SalesPending, RedatingToAnotherDayRenumbersHeaderAndLinesTogether) {
+  // another operator's draft already uses the new day's first number
+  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, a_name) values ('XS25011210001', 'G1', 'bob')");
+  const QString n = RedatePendingDoc(SalesDocSpec(), N1, "2025-01-12 10:00:00");
+  EXPECT_EQ(n, "XS25011210002");
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {n}), 2);
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh=? and ls_xsrq='2025-01-12 10:00:00'", {n}), 1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {N1}), 0);
+  // the same day keeps the number
+  EXPECT_EQ(RedatePendingDoc(SalesDocSpec(), n, "2025-01-12"), n);
+  EXPECT_THROW(RedatePendingDoc(SalesDocSpec(), N1, "2025-01-13"), AppError);
 }
 
 TEST_F(SalesPending, ADocumentGoneMeanwhileIsSaidAndNothingChanges) {

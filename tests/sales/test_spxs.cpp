@@ -3,6 +3,7 @@
 #include "document/docwidgets.h"
 #include "platform/datagrid.h"
 #include "base/progdir.h"
+#include "forms/formhost.h"
 #include "platform/modal.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
@@ -250,6 +251,19 @@ TEST_F(SpxsForm, RendersWithLinesToAPicture) {
   ASSERT_TRUE(f.grab().save(dir + "/spxs_pending.png"));
   EXPECT_TRUE(QFileInfo(file).size() > 0);
   f.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpxsRegistration, TheMainWindowsSalesCommandFindsTheWindow) {
+  RegisterSalesForms();
+  ASSERT_TRUE(IsFormRegistered("TF_Spxs"));
+  std::unique_ptr<QDialog> form(CreateRegisteredForm("TF_Spxs", nullptr));
+  EXPECT_NE(dynamic_cast<TF_Spxs*>(form.get()), nullptr);
+  EXPECT_EQ(form->windowTitle(), "商品销售");
+  UnregisterForm("TF_Spxs");
 }
 
 }  // namespace
