@@ -21,7 +21,7 @@ TDocQuerySpec SalesQuerySpec() {
                      "l.a_name from tzb_lsxssp l join tzb_lsxsd d on d.gl_djh=l.gl_djh left join tzb_khxx k on "
                      "k.kh_sn=d.kh_sn left join tzb_goods g on g.g_sn=l.g_sn where ") +
                  inRange + QStringLiteral(" order by d.ls_xsrq, l.gl_djh, l.id");
-  q.documentColumns = {{"gl_djh", "单据号", 115},
+  q.documentColumns = {{"gl_djh", "单据号", 135},
                        {"ls_xsrq", "开单日期", 90},
                        {"kh_name", "客户名称", 130},
                        {"ck_name", "仓库名称", 80},
@@ -41,7 +41,7 @@ TDocQuerySpec SalesQuerySpec() {
                       {"je", "金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
                       {"zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
                       {"zcb", "总成本", 90, ColumnKind::Money, false, true, ColumnView::CostPrice}};
-  q.detailColumns = {{"gl_djh", "单据号", 115},
+  q.detailColumns = {{"gl_djh", "单据号", 135},
                      {"ls_xsrq", "开单日期", 90},
                      {"kh_name", "客户名称", 120},
                      {"g_sn", "商品编号", 80},

@@ -68,7 +68,7 @@ QList<TColumnSpec> LineColumns(bool pending) {
 
 const QList<TColumnSpec>& PendingColumns() {
   static const QList<TColumnSpec> c = {
-      {"gl_djh", "单据号", 115},
+      {"gl_djh", "单据号", 135},
       {"ls_fdmc", "制造单号", 80},
       {"ls_xsrq", "开单日期", 90},
       {"kh_name", "客户名称", 120},

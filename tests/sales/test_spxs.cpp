@@ -238,6 +238,13 @@ TEST_F(SpxsForm, AFutureDateAnsweredNoKeepsDateAndNumber) {
 TEST_F(SpxsForm, RendersWithLinesToAPicture) {
   TF_Spxs f;
   f.show();  // activation runs on showing
+  f.tSptmEnter("6902");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.tnote->setText("月底结账");
+    f.btnOKClick();  // one pending document for the second picture
+  }
   for (const char* code : {"6901", "6902", "6901"}) f.tSptmEnter(code);
   f.gridCellEdited(0, "ls_sl", "12");
   ASSERT_EQ(f.cxGridView->rowCount(), 3);
