@@ -43,6 +43,17 @@ protected:
   }
 };
 
+// Scans the codes into the window's draft and saves it (the confirmation answered Yes);
+// returns the number it was saved under.
+QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes) {
+  const QString no = f.shownNumber();
+  for (const char* c : codes) f.tSptmEnter(c);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  f.btnOKClick();
+  return no;
+}
+
 // Drives the goods picker: searches, picks the goods with the given codes, OK.
 ModalRunner PickGoods(QStringList codes) {
   return [codes](QDialog* d) {
@@ -98,13 +109,7 @@ TEST_F(SpxsForm, ASaleFromPickerAndBarcodeToApproval) {
 TEST_F(SpxsForm, PendingTabApprovesTheSelectedDocument) {
   TF_Spxs f;
   f.FormActivate();
-  const QString no = f.shownNumber();
-  f.tSptmEnter("6901");
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  const QString no = SaveScanned(f, {"6901"});
   f.pages->setCurrentIndex(1);
   ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
   EXPECT_EQ(f.cxGrid3View->rowCount(), 1);
@@ -122,13 +127,7 @@ TEST_F(SpxsForm, PendingTabApprovesTheSelectedDocument) {
 TEST_F(SpxsForm, PendingLineEditsThroughTheGridNeedTheirRight) {
   TF_Spxs f;
   f.FormActivate();
-  const QString no = f.shownNumber();
-  f.tSptmEnter("6901");
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  const QString no = SaveScanned(f, {"6901"});
   ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '开单员', '1111111111111111111100')");
   Session().CurRoleSn = "100002";
   f.pages->setCurrentIndex(1);
@@ -189,13 +188,7 @@ TEST_F(SpxsForm, PendingDocumentPreviewShowsItsLines) {
                           ProgramPath("report/spxs.qrt")));
   TF_Spxs f;
   f.FormActivate();
-  f.tSptmEnter("6901");
-  f.tSptmEnter("6902");
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  SaveScanned(f, {"6901", "6902"});
   f.pages->setCurrentIndex(1);
   int lines = -1;
   SetReportViewer([&](TReport&) { lines = F_DataModule->Q_GoodsPrin.recordCount(); });
@@ -238,13 +231,8 @@ TEST_F(SpxsForm, AFutureDateAnsweredNoKeepsDateAndNumber) {
 TEST_F(SpxsForm, RendersWithLinesToAPicture) {
   TF_Spxs f;
   f.show();  // activation runs on showing
-  f.tSptmEnter("6902");
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.tnote->setText("月底结账");
-    f.btnOKClick();  // one pending document for the second picture
-  }
+  f.tnote->setText("月底结账");
+  SaveScanned(f, {"6902"});  // one pending document for the second picture
   for (const char* code : {"6901", "6902", "6901"}) f.tSptmEnter(code);
   f.gridCellEdited(0, "ls_sl", "12");
   ASSERT_EQ(f.cxGridView->rowCount(), 3);
