@@ -668,6 +668,7 @@ void TF_Spxs::tSptmEnter(const QString& code) {
     OpenQuery(q, SalesDraftLinesSql(), {number_, Session().CurOperatorName});
     FillGrid(cxGridView, std::move(q), r.lineId);
     updateBottomJe();
+    if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
   }
 }
 
