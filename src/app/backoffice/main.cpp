@@ -1,11 +1,13 @@
 #include "base/datamodule.h"
 #include "masterdata/partnerforms_register.h"
 #include "platform/application.h"
+#include "sales/spxs.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   TApplication::setExceptionHandler([](const std::exception& e) { ApplicationEvents1Exception(e); });
   RegisterPartnerForms();
+  RegisterSalesForms();
   return RunQuarrow();
 }

@@ -1,0 +1,112 @@
+#include "document/docflow.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/session.h"
+#include "document/docnumber.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+bool RunDocChecks(const QList<TDocCheckFn>& checks) {
+  for (const TDocCheckFn& fn : checks) {
+    const TDocCheck c = fn();
+    if (c.text.isEmpty()) continue;
+    if (!c.ask) {
+      ShowInfo(c.text);
+      return false;
+    }
+    if (!AskYesNo(c.text)) return false;
+  }
+  return true;
+}
+
+QString RolledBackText(const QString& error) {
+  return QStringLiteral("操作失败，所有改动均已撤销：\r\n\r\n") + error;
+}
+
+TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
+  TSaveResult res;
+  if (!RunDocChecks(r.checks)) return res;
+  QString approveRefusal;
+  try {
+    Transaction tx;  // immediate: no other program writes between the number test and the header
+    QString number = r.number;
+    if (spec.clash != DocClashRule::None && !SaveNumberFree(spec, number))
+      number = ClaimFreshNumber(spec, number, r.date);
+    const int lines = DraftLineCount(spec, number);
+    const qint64 headerId = r.write(number);
+    bool approved = false;
+    if (r.approveOnSave) {
+      const QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
+      if (can == QLatin1String("ok")) {
+        number = spec.approve(headerId, Session().CurOperatorName);
+        approved = true;
+      } else {
+        approveRefusal = can;
+      }
+    } else if (r.logPending) {
+      r.logPending(number, lines);
+    }
+    tx.commit();
+    res.saved = true;
+    res.approved = approved;
+    res.number = number;
+  } catch (const std::exception& e) {
+    res.message = RolledBackText(ExceptionText(e));
+    ShowInfo(res.message);
+    return res;
+  }
+  if (!approveRefusal.isEmpty()) {
+    res.message = approveRefusal;
+    ShowInfo(approveRefusal);
+  }
+  return res;
+}
+
+ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number) {
+  if (FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) return ApproveOutcome::NoLines;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
+                spec.headerTable + QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? order by id"),
+            {number});
+  if (h.eof()) return ApproveOutcome::NoLines;
+  if (h.integer(QStringLiteral("kit_status")) == 1) {
+    Transaction tx;
+    ExecSql(QStringLiteral("delete from ") + spec.headerTable + QStringLiteral(" where ") + spec.numberCol +
+                QStringLiteral("=? and coalesce(") + spec.statusCol + QStringLiteral(",0)=0"),
+            {number});
+    tx.commit();
+    return ApproveOutcome::AlreadyApproved;
+  }
+  if (spec.approvalChecks) {
+    const QList<TDocCheck> checks = spec.approvalChecks(number, h);
+    QList<TDocCheckFn> fns;
+    for (const TDocCheck& c : checks) fns << [c] { return c; };
+    if (!RunDocChecks(fns)) return ApproveOutcome::Declined;
+  }
+  const qint64 id = h.field(QStringLiteral("id")).toLongLong();
+  try {
+    Transaction tx;
+    spec.approve(id, Session().CurOperatorName);
+    tx.commit();
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return ApproveOutcome::Failed;
+  }
+  return ApproveOutcome::Approved;
+}
+
+QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
+                       const std::function<QString(const QString&, const QString&)>& canApprove) {
+  QStringList done;
+  for (const TListedDoc& d : docs) {
+    const QString can = canApprove ? canApprove(d.number, d.date.left(10)) : QStringLiteral("ok");
+    if (can != QLatin1String("ok")) {
+      ShowInfo(can);
+      continue;
+    }
+    if (ApproveOne(spec, d.number) == ApproveOutcome::Approved) done << d.number;
+  }
+  return done;
+}

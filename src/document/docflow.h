@@ -1,0 +1,63 @@
+#pragma once
+// The save and approval flows every document kind runs: the checks in their order (each a
+// refusal or a Yes/No question), all of them before anything is written; then ONE write
+// transaction that holds the number test, the header, the steps after it, the approval with
+// its posting and the log. A failure inside rolls everything back, is reported, and leaves
+// the draft as it was.
+#include <QString>
+#include <QList>
+#include <functional>
+
+#include "document/docspec.h"
+
+// Runs checks in order. A refusal is shown ("系统提示") and ends with false; a question is
+// asked ("信息提醒", Yes/No) and No ends with false.
+bool RunDocChecks(const QList<TDocCheckFn>& checks);
+
+struct TSaveRequest {
+  QString number;  // the shown number
+  QString date;    // the document date, yyyy-MM-dd...
+  QList<TDocCheckFn> checks;  // in the order the kind asks them
+  // Writes the header (and the steps after it) under the number; returns the header id.
+  std::function<qint64(const QString& number)> write;
+  bool approveOnSave = false;
+  // With approveOnSave: "ok" lets the approval run, anything else is shown and the document
+  // stays saved as pending.
+  std::function<QString(const QString& number)> canApprove;
+  // Without approveOnSave: the log of a document saved as pending.
+  std::function<void(const QString& number, int lineCount)> logPending;
+};
+
+struct TSaveResult {
+  bool saved = false;
+  bool approved = false;
+  QString number;   // the number the document was saved under
+  QString message;  // the failure or the refusal of the approval, when there was one
+};
+
+TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& request);
+
+enum class ApproveOutcome {
+  NoLines,          // the number has no line: nothing happened
+  AlreadyApproved,  // only pending copies of the number were deleted
+  Declined,         // a check refused or was answered No
+  Approved,
+  Failed            // the transaction failed and was rolled back (reported)
+};
+
+// Approves the document with the number (the header row of the kind with the lowest id
+// decides): its checks first, then the kind's approval in one transaction.
+ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number);
+
+// Approves every listed number: a number the approval hook refuses (CanCheckDoc) is
+// reported and skipped, each of the others runs ApproveOne with its own questions.
+// Returns the numbers approved.
+struct TListedDoc {
+  QString number;
+  QString date;
+};
+QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
+                       const std::function<QString(const QString& number, const QString& date)>& canApprove);
+
+// The text shown when a transaction failed and was rolled back.
+QString RolledBackText(const QString& error);

@@ -1,0 +1,83 @@
+#include "document/docnumber.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/session.h"
+#include "document/docspec.h"
+
+namespace {
+QString op() { return Session().CurOperatorName; }
+
+// Moves the operator's draft rows of one number to another, in every line table of the kind.
+void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
+  for (const QString& t : spec.lineTables)
+    ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
+                spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
+            {to, from, op()});
+}
+}  // namespace
+
+QString EntryDocNo(const TDocSpec& spec, const QString& date) {
+  return NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10));
+}
+
+QString FreshDocNo(const TDocSpec& spec, const QString& date) {
+  // NextDocNo over each table; for "XS" every call also counts the till's tables.
+  QString best = NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10));
+  for (const QString& t : spec.lineTables) {
+    const QString n = NextDocNo(t, spec.lineNumberCol, spec.prefix, date.left(10));
+    if (n > best) best = n;
+  }
+  return best;
+}
+
+QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
+  Transaction tx;
+  const QString fresh = FreshDocNo(spec, date);
+  MoveDraftRows(spec, oldNumber, fresh);
+  tx.commit();
+  return fresh;
+}
+
+bool LineNumberFree(const TDocSpec& spec, const QString& number) {
+  return !IsDocNoTaken(spec.lineTable(), spec.lineNumberCol, number);
+}
+
+bool SaveNumberFree(const TDocSpec& spec, const QString& number) {
+  if (ValueExists(spec.headerTable, spec.numberCol, number)) return false;
+  return LineNumberFree(spec, number);
+}
+
+QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
+                       const std::function<void(const QString&)>& write) {
+  Transaction tx;
+  QString number = shownNumber;
+  if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
+  write(number);
+  tx.commit();
+  return number;
+}
+
+QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const QString& newDate) {
+  Transaction tx;
+  QString fresh = EntryDocNo(spec, newDate);
+  if (!LineNumberFree(spec, fresh)) fresh = FreshDocNo(spec, newDate);
+  MoveDraftRows(spec, shownNumber, fresh);
+  tx.commit();
+  return fresh;
+}
+
+void DeleteDraftRows(const TDocSpec& spec, const QString& number) {
+  Transaction tx;
+  for (const QString& t : spec.lineTables)
+    ExecSql(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
+                QStringLiteral("=? and a_name=?"),
+            {number, op()});
+  tx.commit();
+}
+
+int DraftLineCount(const TDocSpec& spec, const QString& number) {
+  return int(QueryNumber(QStringLiteral("select count(*) from ") + spec.lineTable() + QStringLiteral(" where ") +
+                             spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
+                         {number, op()}));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Numbers of draft documents. A window shows the number its header table gives for the date
+// (so that a draft left unsaved under it comes back); whenever lines are added or a document
+// is saved, the number is checked and, when somebody else uses it, replaced by a fresh one
+// to which ALL of the operator's draft rows of the old number move, in every line table of
+// the kind. Check and move happen in one write transaction, so two operators (or the back
+// office and the till) never end up sharing a number.
+#include <QString>
+#include <functional>
+
+struct TDocSpec;
+
+// The number a new document of the kind shows for the date (yyyy-MM-dd...).
+QString EntryDocNo(const TDocSpec& spec, const QString& date);
+// A number that neither the header table nor any line table of the kind (nor, for sales,
+// the till's tables) carries yet for the date.
+QString FreshDocNo(const TDocSpec& spec, const QString& date);
+// Draws a fresh number and moves every draft row of the current operator under oldNumber,
+// in every line table of the kind, to it. Returns the fresh number.
+QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date);
+
+// Whether draft lines may be added under the number: false when another operator's lines
+// (or the till's, for sales) use it.
+bool LineNumberFree(const TDocSpec& spec, const QString& number);
+// Whether a document may be saved under the number: no header carries it and no other
+// operator's (or the till's) lines use it.
+bool SaveNumberFree(const TDocSpec& spec, const QString& number);
+
+// Every add path of a document window: in one write transaction, takes a fresh number when
+// the shown one is used by somebody else (moving the operator's lines), then calls
+// write(number) to write the new rows under it. Returns the number the lines carry.
+QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
+                       const std::function<void(const QString& number)>& write);
+
+// Moves the operator's draft rows of the shown number to a number drawn for a new date
+// (the document date was changed). Returns the new number.
+QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const QString& newDate);
+
+// Deletes the operator's draft rows of the number in every line table of the kind.
+void DeleteDraftRows(const TDocSpec& spec, const QString& number);
+// Number of the operator's draft lines under the number.
+int DraftLineCount(const TDocSpec& spec, const QString& number);

@@ -1,0 +1,161 @@
+#include "document/docpending.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/progdir.h"
+#include "base/rights.h"
+#include "document/docflow.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kGone = QStringLiteral("单据不存在，可能已被其他操作员审核或删除！");
+
+int PendingHeaders(const TDocSpec& spec, const QString& number) {
+  return int(QueryNumber(QStringLiteral("select count(*) from ") + spec.headerTable + QStringLiteral(" where ") +
+                             spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
+                             QStringLiteral(",0)=0"),
+                         {number}));
+}
+
+void DeleteHeaders(const TDocSpec& spec, const QString& number) {
+  ExecSql(QStringLiteral("delete from ") + spec.headerTable + QStringLiteral(" where ") + spec.numberCol +
+              QStringLiteral("=? and coalesce(") + spec.statusCol + QStringLiteral(",0)=0"),
+          {number});
+}
+
+template <class Fn>
+bool InTransaction(Fn&& fn) {
+  try {
+    Transaction tx;
+    if (!fn()) return false;
+    tx.commit();
+    return true;
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return false;
+  }
+}
+
+}  // namespace
+
+bool CheckPendingLineRight(const TDocSpec& spec) {
+  if (HasRight(spec.rights.module, spec.rights.pendingAdd)) return true;
+  ShowInfo(spec.texts.noRightLineEdit);
+  return false;
+}
+
+bool CheckPendingDeleteRight(const TDocSpec& spec) {
+  if (HasRight(spec.rights.module, spec.rights.pendingDelete)) return true;
+  ShowInfo(spec.texts.noRightDelete);
+  return false;
+}
+
+bool PendingDocStillThere(const TDocSpec& spec, const QString& number) {
+  if (PendingHeaders(spec, number) > 0) return true;
+  ShowInfo(kGone);
+  return false;
+}
+
+bool DeletePendingDoc(const TDocSpec& spec, const QString& number) {
+  if (!CheckPendingDeleteRight(spec)) return false;
+  if (!AskYesNo(spec.texts.askDeleteDoc)) return false;
+  QStringList contracts;
+  const bool ok = InTransaction([&] {
+    if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+    if (!spec.contractCol.isEmpty()) {
+      TQuery c;
+      OpenQuery(c, QStringLiteral("select ") + spec.contractCol + QStringLiteral(" as ht from ") + spec.headerTable +
+                       QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
+                       QStringLiteral(",0)=0"),
+                {number});
+      for (; !c.eof(); c.next())
+        if (!c.text(QStringLiteral("ht")).trimmed().isEmpty()) contracts << c.text(QStringLiteral("ht")).trimmed();
+    }
+    DeleteHeaders(spec, number);
+    for (const QString& t : spec.lineTables)
+      ExecSql(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + spec.lineNumberCol + QStringLiteral("=?"),
+              {number});
+    for (const QString& ht : contracts) DeleteContract(ht);
+    WriteLog(spec.texts.logDeleteDoc + number);
+    return true;
+  });
+  return ok;
+}
+
+bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId) {
+  if (!CheckPendingDeleteRight(spec)) return false;
+  if (!AskYesNo(spec.texts.askDeleteLine)) return false;
+  return InTransaction([&] {
+    if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + QStringLiteral(" where id=? and ") + spec.lineNumberCol +
+                QStringLiteral("=?"),
+            {lineId, number});
+    if (!FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) {
+      if (spec.recomputeHeader) spec.recomputeHeader(number);
+    } else {
+      // A pending document never stays without lines.
+      DeleteHeaders(spec, number);
+      WriteLog(spec.texts.logDeleteEmptied + number);
+    }
+    return true;
+  });
+}
+
+bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value) {
+  if (!CheckPendingLineRight(spec)) return false;
+  return InTransaction([&] {
+    if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+    if (!StoreLineEdit(spec, lineId, field, value)) throw AppError(QStringLiteral("该商品已被删除！"));
+    if (spec.recomputeHeader) spec.recomputeHeader(number);
+    return true;
+  });
+}
+
+QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate) {
+  Transaction tx;
+  if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+  const QString oldDate = QueryScalar(QStringLiteral("select ") + spec.dateCol + QStringLiteral(" from ") + spec.headerTable +
+                                          QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? order by id limit 1"),
+                                      {number});
+  QString result = number;
+  if (oldDate.left(10) != newDate.left(10)) {
+    result = FreshDocNo(spec, newDate);
+    for (const QString& t : spec.lineTables)
+      ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
+                  spec.lineNumberCol + QStringLiteral("=?"),
+              {result, number});
+  }
+  ExecSql(QStringLiteral("update ") + spec.headerTable + QStringLiteral(" set ") + spec.numberCol + QStringLiteral("=?, ") +
+              spec.dateCol + QStringLiteral("=? where ") + spec.numberCol + QStringLiteral("=? and coalesce(") +
+              spec.statusCol + QStringLiteral(",0)=0"),
+          {result, newDate, number});
+  tx.commit();
+  return result;
+}
+
+void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo) {
+  ExecSql(QStringLiteral("update tzb_htgl set ghs_sn=?, gl_djh=? where ht_sn=?"), {partnerSn, docNo, contractSn});
+}
+
+void DeleteContract(const QString& contractSn) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ht_fujian, ht_fujian2, ht_fujian3 from tzb_htgl where ht_sn=?"), {contractSn});
+  QStringList files;
+  for (; !q.eof(); q.next())
+    for (const char* col : {"ht_fujian", "ht_fujian2", "ht_fujian3"}) {
+      // Only a plain file name inside the contracts folder: a stored path never leaves it.
+      const QString name = QFileInfo(q.text(QString::fromLatin1(col))).fileName();
+      if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) files << name;
+    }
+  ExecSql(QStringLiteral("delete from tzb_htgl where ht_sn=?"), {contractSn});
+  const QDir dir(ProgramDir() + QStringLiteral("/tzbht"));
+  for (const QString& f : files) QFile::remove(dir.filePath(f));
+}

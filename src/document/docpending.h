@@ -1,0 +1,42 @@
+#pragma once
+// Commands on pending (saved, not yet approved) documents: delete a document with its lines
+// and contract, delete or change one of its lines, and recompute its header. Each checks
+// its right when it runs (whatever path called it: button, popup, key or grid edit), asks
+// its question first and then writes in one transaction.
+#include <QString>
+
+#include "document/linecalc.h"
+
+struct TDocSpec;
+
+// Whether the operator holds the right to add or change / to delete lines and documents
+// on the pending tab; without it the command shows the kind's refusal and returns false.
+bool CheckPendingLineRight(const TDocSpec& spec);
+bool CheckPendingDeleteRight(const TDocSpec& spec);
+
+// Asks, then deletes the pending headers and all lines of the number, logs it, and deletes
+// the attached contract. False when nothing was deleted (no right, No, approved meanwhile,
+// failure).
+bool DeletePendingDoc(const TDocSpec& spec, const QString& number);
+
+// Asks, then deletes one line; when the document keeps lines its header is recomputed,
+// otherwise its header is deleted too and logged.
+bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId);
+
+// A grid edit on a line of a pending document: the right, the typed value, then the line
+// and the header in one transaction. The value must already be accepted (ParseLineValue).
+bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value);
+
+// Changes the date of a pending document. A new day gives it a fresh number of that day,
+// which its header and all its lines take in one transaction. Returns the number it carries
+// afterwards; a document gone meanwhile raises an AppError (nothing changes).
+QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QString& newDate);
+
+// Whether the number still has a pending header (another operator may have approved or
+// deleted it meanwhile); shows "单据不存在..." when not.
+bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
+
+// Contracts attached to documents (tzb_htgl): the partner and the document are recorded on
+// the contract; deleting it removes its attachment files from the folder tzbht.
+void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo);
+void DeleteContract(const QString& contractSn);

@@ -1,0 +1,111 @@
+#pragma once
+// The description of one document kind as the document windows see it: its tables and
+// columns (from the kinds table of the ledger), the rights of its commands, its message
+// texts (kept verbatim per kind: they differ in punctuation and line breaks) and the hooks
+// for what differs from kind to kind. Every document window is this description plus its
+// own form; the numbering, the save and approval flows and the pending commands of the kit
+// work from it alone.
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <functional>
+
+struct DocKind;
+class TQuery;
+
+// One check of a save or an approval: empty text passes; otherwise the text is either asked
+// as a Yes/No question (No ends the action) or shown as a refusal.
+struct TDocCheck {
+  QString text;
+  bool ask = false;
+  static TDocCheck pass() { return {}; }
+  static TDocCheck refuse(const QString& t) { return {t, false}; }
+  static TDocCheck question(const QString& t) { return {t, true}; }
+};
+using TDocCheckFn = std::function<TDocCheck()>;
+
+// Columns of a line table that the line arithmetic touches (empty: the kind has none).
+struct TLineColumns {
+  QString price;      // unit price without tax
+  QString taxPrice;   // unit price with tax
+  QString taxRate;    // percent
+  QString discount;   // factor, 1 = none
+  QString qty;        // in the line's unit
+  QString baseQty;    // in the base unit
+  QString amount;     // without tax
+  QString taxAmount;
+  QString total;      // with tax
+  QString cost;       // cost per line unit
+  QString totalCost;
+  QString issued;     // quantity delivered at once ("" when the kind has no issue state)
+};
+
+// The texts of a kind. Each is used exactly as stored.
+struct TDocTexts {
+  QString noLines;            // save without a line
+  QString confirmApprove;     // save question when documents are approved on save
+  QString confirmPending;     // save question when they stay pending
+  QString askApproveOne;
+  QString askApproveAll;
+  QString askDeleteDoc;
+  QString askDeleteLine;
+  QString logSavedPending;    // + number + logLinesMid + count + logLinesEnd
+  QString logLinesMid;
+  QString logLinesEnd;
+  QString logDeleteDoc;       // + number
+  QString logDeleteEmptied;   // + number
+  QString futureDate1;        // + date + futureDate2 + today + futureDate3
+  QString futureDate2;
+  QString futureDate3;
+  QString noWarehouse;        // an add command without a warehouse to choose
+  QString closeUnsaved;       // Yes/No/Cancel when a window with a draft closes
+  QString noRightLineEdit;    // a pending line command without its right
+  QString noRightDelete;
+};
+
+// The rights of a kind's commands: positions in one module column of the role.
+struct TDocRights {
+  QString module;      // "xsgl", "cggl", "kcgl", ...
+  int entry = 0;       // entering documents and lines
+  int approve = 0;
+  int cancel = 0;      // cancelling an approval (query windows)
+  int pendingAdd = 0;  // adding and changing lines of a pending document
+  int pendingDelete = 0;
+};
+
+// Which rows make a number taken when a document is saved under it.
+enum class DocClashRule {
+  None,        // the kind does not renumber at save
+  HeaderOrLines  // another header with the number, or another operator's (or the till's) lines
+};
+
+struct TDocSpec {
+  const DocKind* kind = nullptr;
+  QString prefix;         // "XS"
+  QString headerTable;    // "tzb_lsxsd"
+  QString numberCol;      // number column of the header
+  QStringList lineTables; // every table that holds draft rows of the kind (lines first)
+  QString lineNumberCol;
+  QString dateCol, statusCol, checkerCol, checkDateCol;
+  QString partnerCol, warehouseCol, contractCol;  // contractCol empty: no contracts
+  QString pendingFilter;  // extra condition of the pending list ("ls_dhbz=0"), code constant
+  bool warehouseLocksWithLines = true;
+  DocClashRule clash = DocClashRule::HeaderOrLines;
+  TLineColumns line;
+  TDocRights rights;
+  TDocTexts texts;
+
+  // Checks that an approval asks or refuses before its transaction (stock, prepayment),
+  // given the number and the header row that decides.
+  std::function<QList<TDocCheck>(const QString& number, const TQuery& header)> approvalChecks;
+  // Approves and posts the header with that id in one transaction (joining the caller's);
+  // returns the number the document carries afterwards.
+  std::function<QString(qint64 headerId, const QString& approver)> approve;
+  // Recomputes the stored amounts of a pending document from its lines.
+  std::function<void(const QString& number)> recomputeHeader;
+
+  QString lineTable() const { return lineTables.value(0); }
+};
+
+// Fills the table and column names of a description from the kinds table.
+void FillSpecFromKind(TDocSpec& spec, const QString& prefix);

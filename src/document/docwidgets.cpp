@@ -1,0 +1,421 @@
+#include "document/docwidgets.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/gridquery.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/linecalc.h"
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns) {
+  grid->clearColumns();
+  const TSessionState& s = Session();
+  for (const TColumnSpec& c : columns) {
+    TGridColumn& col = grid->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width);
+    switch (c.kind) {
+      case ColumnKind::Money: FormatMoneyColumn(col); break;
+      case ColumnKind::Qty: FormatQtyColumn(col); break;
+      case ColumnKind::Rate:
+        col.useCurrencyEditProperties();
+        col.setDisplayFormat(QStringLiteral("0.0000"));
+        col.setDecimalPlaces(4);
+        break;
+      case ColumnKind::Text: break;
+    }
+    col.setReadOnly(!c.editable);
+    if (c.editable && c.kind != ColumnKind::Text)
+      col.useNumberEditor(c.kind == ColumnKind::Rate ? 4 : c.kind == ColumnKind::Qty ? s.QtyDecimals : s.MoneyDecimals);
+    if (c.footerSum) {
+      col.summary().setKind(SummaryKind::Sum);
+      if (c.kind == ColumnKind::Qty)
+        FormatQtySummary(col.summary());
+      else
+        FormatMoneySummary(col.summary());
+    }
+    if (c.view == ColumnView::SalePrice && !s.CanSeeSalePrice) col.setVisible(false);
+    if (c.view == ColumnView::CostPrice && !s.CanSeeCostPrice) col.setVisible(false);
+  }
+}
+
+void ShowRowCountFooter(TDataGrid* grid, const QString& field) {
+  if (TGridColumn* c = grid->columnByField(field)) {
+    c->summary().setKind(SummaryKind::Count);
+    c->summary().setPrefix(QStringLiteral("记录数："));
+    c->summary().setDisplayFormat(QStringLiteral("0"));
+  }
+}
+
+qint64 CurrentRowId(const TDataGrid* grid) {
+  const QVariant v = grid->currentValue(QStringLiteral("id"));
+  return v.isValid() ? v.toLongLong() : 0;
+}
+
+namespace {
+void KeepCurrent(TDataGrid* grid, qint64 keepId) {
+  if (grid->rowCount() == 0) return;
+  if (keepId == -1) {
+    grid->setCurrentRow(grid->rowCount() - 1);
+    return;
+  }
+  const int idField = grid->fieldIndex(QStringLiteral("id"));
+  for (int r = 0; keepId > 0 && idField >= 0 && r < grid->rowCount(); ++r)
+    if (grid->value(r, idField).toLongLong() == keepId) {
+      grid->setCurrentRow(r);
+      return;
+    }
+  grid->setCurrentRow(0);
+}
+}  // namespace
+
+void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId) {
+  ShowQueryInGrid(grid, query);
+  KeepCurrent(grid, keepId);
+}
+
+void FillGrid(TDataGrid* grid, TQuery&& query, qint64 keepId) {
+  ShowQueryInGrid(grid, std::move(query));
+  KeepCurrent(grid, keepId);
+}
+
+TBarcodePanel::TBarcodePanel(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("RzPanel_Tm"));
+  setFrameShape(QFrame::StyledPanel);
+  auto* lay = new QHBoxLayout(this);
+  lay->setContentsMargins(6, 4, 6, 4);
+  lay->addWidget(new QLabel(QStringLiteral("条码："), this));
+  tSptm = new QLineEdit(this);
+  tSptm->setObjectName(QStringLiteral("tSptm"));
+  tSptm->setMinimumWidth(180);
+  tSptm->installEventFilter(this);
+  lay->addWidget(tSptm, 1);
+  btnMenu = new QToolButton(this);
+  btnMenu->setText(QStringLiteral("选项"));
+  btnMenu->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(btnMenu);
+  menu->setObjectName(QStringLiteral("PopupMenu_Tm"));
+  menu->addAction(QStringLiteral("隐藏条码输入面板(&X)"), this, [this] { hide(); });
+  actNoDuplicates = menu->addAction(QStringLiteral("同一条码不能重复添加商品(&Y)"));
+  actNoDuplicates->setCheckable(true);
+  actOpenEditor = menu->addAction(QStringLiteral("添加完商品后打开修改窗口(&Z)"));
+  actOpenEditor->setCheckable(true);
+  btnMenu->setMenu(menu);
+  lay->addWidget(btnMenu);
+}
+
+bool TBarcodePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tSptm && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (onEnter) onEnter(tSptm->text());
+      return true;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<void()>& save,
+                           const std::function<void()>& discard) {
+  if (!hasDraft) return true;
+  switch (AskYesNoCancel(question)) {
+    case MsgResult::Yes: save(); return true;
+    case MsgResult::No: discard(); return true;
+    default: return false;
+  }
+}
+
+TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
+                           std::function<double(const QString&)> priceOf, QWidget* owner)
+    : QDialog(owner), warehouse_(warehouseSn), priceOf_(std::move(priceOf)) {
+  setWindowTitle(caption);
+  resize(900, 600);
+  auto* lay = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("查询："), this));
+  tkey = new QLineEdit(this);
+  tkey->setPlaceholderText(QStringLiteral("输入商品编号、名称、拼音简码或条码"));
+  top->addWidget(tkey, 1);
+  auto* btnSearch = MakeButton(QStringLiteral("查询"), this);
+  top->addWidget(btnSearch);
+  auto* btnPick = MakeButton(QStringLiteral("选择"), this);
+  top->addWidget(btnPick);
+  lay->addLayout(top);
+  gridGoods = new TDataGrid(this);
+  SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 90},
+                               {"g_name", "商品名称", 180},
+                               {"gg_name", "规格型号", 90},
+                               {"dw_name", "单位", 50},
+                               {"g_sj", "销售价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                               {"kc_sl", "库存数量", 80, ColumnKind::Qty}});
+  lay->addWidget(gridGoods, 3);
+  auto* mid = new QHBoxLayout;
+  lCount = new QLabel(this);
+  mid->addWidget(new QLabel(QStringLiteral("已选择的商品（可修改数量和单价）："), this));
+  mid->addWidget(lCount);
+  mid->addStretch(1);
+  auto* btnDel = MakeButton(QStringLiteral("删除"), this);
+  auto* btnDelAll = MakeButton(QStringLiteral("删除全部"), this);
+  mid->addWidget(btnDel);
+  mid->addWidget(btnDelAll);
+  lay->addLayout(mid);
+  gridStaged = new TDataGrid(this);
+  SetupGridColumns(gridStaged, {{"g_sn", "商品编号", 90},
+                                {"g_name", "商品名称", 180},
+                                {"dw_name", "单位", 50},
+                                {"ts_sl", "数量", 80, ColumnKind::Qty, true, true},
+                                {"ts_dj", "单价", 80, ColumnKind::Money, true, false, ColumnView::SalePrice}});
+  lay->addWidget(gridStaged, 2);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  auto* btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* btnCancel = MakeButton(QStringLiteral("退出(Esc)"), this);
+  bottom->addWidget(btnOK);
+  bottom->addWidget(btnCancel);
+  lay->addLayout(bottom);
+
+  connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+  connect(btnPick, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(btnDel, &QPushButton::clicked, this, [this] {
+    if (const qint64 id = CurrentRowId(gridStaged)) UnstageGoods(id);
+    reloadStaged();
+  });
+  connect(btnDelAll, &QPushButton::clicked, this, [this] { btnDeleAllClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
+  gridStaged->onCellEdited = [this](int row, const QString& f, const QVariant& v) { stagedCellEdited(row, f, v); };
+}
+
+void TGoodsPicker::showEvent(QShowEvent* e) {
+  // Staging rows belong to one opening of the picker.
+  if (!cleared_) {
+    ClearStaging();
+    cleared_ = true;
+    btnSearchClick();
+    reloadStaged();
+  }
+  QDialog::showEvent(e);
+}
+
+void TGoodsPicker::btnSearchClick() {
+  const QString key = SanitizeKeyword(tkey->text().trimmed());
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select g.id, g.g_sn, g.g_name, g.gg_name, g.dw_name, g.g_sj, coalesce(k.kc_sl,0) as kc_sl "
+                           "from tzb_goods g left join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=? "
+                           "where coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000' and (?='' or instr(g.g_sn,?)>0 or "
+                           "instr(g.g_name,?)>0 or instr(upper(coalesce(g.g_jm,'')),upper(?))>0 or g.g_sptm=?) "
+                           "order by g.g_sn limit 2000"),
+            {warehouse_, key, key, key, key, key});
+  FillGrid(gridGoods, std::move(q));
+}
+
+void TGoodsPicker::pickCurrent() {
+  const QString goods = gridGoods->currentValue(QStringLiteral("g_sn")).toString();
+  if (goods.isEmpty()) return;
+  const double price = priceOf_ ? priceOf_(goods) : 0;
+  StageResult r = StageGoods(goods, 1, price, false);
+  if (r == StageResult::AlreadyStaged && AskYesNo(kAskStageAgain)) r = StageGoods(goods, 1, price, true);
+  if (r == StageResult::Full) ShowInfo(kStagingFull);
+  reloadStaged();
+}
+
+void TGoodsPicker::stagedCellEdited(int row, const QString& field, const QVariant& value) {
+  const qint64 id = gridStaged->value(row, QStringLiteral("id")).toLongLong();
+  double v = 0;
+  QString msg;
+  const bool qty = field.compare(QLatin1String("ts_sl"), Qt::CaseInsensitive) == 0;
+  if (!ParseLineValue(value.toString(), qty ? LineField::Qty : LineField::Price, &v, &msg)) {
+    ShowInfo(msg);
+  } else if (qty) {
+    SetStagedQty(id, v);
+  } else {
+    SetStagedPrice(id, v);
+  }
+  reloadStaged();
+}
+
+void TGoodsPicker::reloadStaged() {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_sl, t.ts_dj from tzb_tempspxf2 t "
+                           "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+            {Session().CurOperatorName});
+  FillGrid(gridStaged, std::move(q), -1);
+  lCount->setText(QStringLiteral("%1 种").arg(gridStaged->rowCount()));
+}
+
+void TGoodsPicker::btnDeleAllClick() {
+  ClearStaging();
+  reloadStaged();
+}
+
+void TGoodsPicker::btnOKClick() {
+  const QList<TStagedGoods> staged = StagedGoods();
+  if (staged.isEmpty()) {
+    ShowInfo(QStringLiteral("请先选择商品！"));
+    return;
+  }
+  try {
+    if (onTransfer) onTransfer(staged);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return;
+  }
+  ClearStaging();
+  accept();
+}
+
+void TGoodsPicker::btnCancelClick() {
+  ClearStaging();
+  reject();
+}
+
+namespace {
+QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+}  // namespace
+
+TLineEditor::TLineEditor(const QString& caption, const QString& goodsText, const Values& v,
+                         std::function<bool(const QString&, const QString&)> apply, QWidget* owner)
+    : QDialog(owner), start_(v), apply_(std::move(apply)) {
+  setWindowTitle(caption);
+  auto* lay = new QVBoxLayout(this);
+  lay->addWidget(new QLabel(goodsText, this));
+  auto* g = new QGridLayout;
+  auto add = [&](int row, const QString& label, double value) {
+    g->addWidget(new QLabel(label, this), row, 0);
+    auto* e = new QLineEdit(PlainText(value), this);
+    g->addWidget(e, row, 1);
+    return e;
+  };
+  tsl = add(0, QStringLiteral("数量："), v.qty);
+  tdj = add(1, QStringLiteral("单价："), v.price);
+  ttaxdj = add(2, QStringLiteral("含税单价："), v.taxPrice);
+  ttax = add(3, QStringLiteral("税率(%)："), v.taxRate);
+  tdzl = add(4, QStringLiteral("折扣："), v.discount);
+  lay->addLayout(g);
+  auto* b = new QHBoxLayout;
+  b->addStretch(1);
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* cancel = MakeButton(QStringLiteral("退出(Esc)"), this);
+  b->addWidget(ok);
+  b->addWidget(cancel);
+  lay->addLayout(b);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TLineEditor::btnOKClick() {
+  const struct {
+    QLineEdit* edit;
+    const char* field;
+    double start;
+  } fields[] = {{tsl, "sl", start_.qty},
+                {tdj, "dj", start_.price},
+                {ttaxdj, "taxdj", start_.taxPrice},
+                {ttax, "tax", start_.taxRate},
+                {tdzl, "dzl", start_.discount}};
+  // Every typed value is checked before the first one is stored.
+  for (const auto& f : fields) {
+    LineField lf;
+    double v = 0;
+    QString msg;
+    if (LineFieldFromName(QString::fromLatin1(f.field), &lf) && !ParseLineValue(f.edit->text(), lf, &v, &msg)) {
+      ShowInfo(msg);
+      f.edit->setFocus();
+      return;
+    }
+  }
+  for (const auto& f : fields) {
+    const QString t = f.edit->text().trimmed();
+    if (t == PlainText(f.start)) continue;
+    if (!apply_(QString::fromLatin1(f.field), t)) {
+      f.edit->setFocus();
+      return;
+    }
+  }
+  accept();
+}
+
+TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+  auto* lay = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("开单日期："), this));
+  dateFrom = new TDateEdit(QDate::currentDate().addDays(-30), this);
+  top->addWidget(dateFrom);
+  top->addWidget(new QLabel(QStringLiteral("至"), this));
+  dateTo = new TDateEdit(QDate::currentDate(), this);
+  top->addWidget(dateTo);
+  top->addWidget(new QLabel(QStringLiteral("关键字："), this));
+  tkey = new QLineEdit(this);
+  top->addWidget(tkey, 1);
+  auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
+  top->addWidget(btn);
+  lay->addLayout(top);
+  views = new QTabWidget(this);
+  gridDocuments = new TDataGrid(views);
+  gridSummary = new TDataGrid(views);
+  gridDetails = new TDataGrid(views);
+  SetupGridColumns(gridDocuments, spec_.documentColumns);
+  SetupGridColumns(gridSummary, spec_.summaryColumns);
+  SetupGridColumns(gridDetails, spec_.detailColumns);
+  views->addTab(gridDocuments, QStringLiteral("单据列表"));
+  views->addTab(gridSummary, QStringLiteral("商品汇总"));
+  views->addTab(gridDetails, QStringLiteral("商品明细"));
+  lay->addWidget(views, 1);
+  connect(btn, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+}
+
+void TDocQueryTab::setRange(const QDate& from, const QDate& to) {
+  dateFrom->setDate(from);
+  dateTo->setDate(to);
+}
+
+void TDocQueryTab::btnSearchClick() {
+  const QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  const struct {
+    TDataGrid* grid;
+    const QString* sql;
+  } views[] = {{gridDocuments, &spec_.documentsSql}, {gridSummary, &spec_.summarySql}, {gridDetails, &spec_.detailsSql}};
+  for (const auto& v : views) {
+    TQuery q;
+    OpenQuery(q, *v.sql, range);
+    FillGrid(v.grid, std::move(q));
+    applySearch(v.grid);
+  }
+}
+
+void TDocQueryTab::applySearch(TDataGrid* grid) {
+  const QString key = tkey->text().trimmed();
+  if (key.isEmpty()) {
+    grid->setFilter({});
+    return;
+  }
+  QList<int> fields;
+  for (const QString& f : spec_.searchFields)
+    if (grid->fieldIndex(f) >= 0) fields << grid->fieldIndex(f);
+  grid->setFilter([grid, fields, key](int r) {
+    for (int f : fields)
+      if (grid->value(r, f).toString().contains(key, Qt::CaseInsensitive)) return true;
+    return false;
+  });
+}

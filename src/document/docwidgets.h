@@ -1,0 +1,157 @@
+#pragma once
+// The widget half of the document kit: line grids from column descriptions, the barcode
+// panel, the close question, and the goods picker with its staging rows. Document windows
+// put these together; their logic stays in the widget-free files.
+#include <QDialog>
+#include <QFrame>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+#include "document/staging.h"
+
+class QLineEdit;
+class QToolButton;
+class QAction;
+class QLabel;
+class TDataGrid;
+class TDateEdit;
+class QTabWidget;
+class QDate;
+class TQuery;
+
+enum class ColumnKind { Text, Money, Qty, Rate };  // Rate: four decimals (tax, discount)
+
+// Who may see a column.
+enum class ColumnView { Always, SalePrice, CostPrice };
+
+struct TColumnSpec {
+  const char* field;
+  const char* caption;
+  int width = 80;
+  ColumnKind kind = ColumnKind::Text;
+  bool editable = false;
+  bool footerSum = false;
+  ColumnView view = ColumnView::Always;
+};
+
+// Replaces the grid's columns: captions, widths, number formats from the session's
+// decimals, editable cells, footer sums, and price columns hidden from operators who may
+// not see those prices.
+void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns);
+// Puts "记录数：" + count under the first column.
+void ShowRowCountFooter(TDataGrid* grid, const QString& field);
+// Fills the grid with the query's rows and puts the current row back on the row whose id
+// is keepId (or the last row with keepId = -1). A query passed as an rvalue is handed over
+// to the grid without copying its rows.
+void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId = 0);
+void FillGrid(TDataGrid* grid, TQuery&& query, qint64 keepId = 0);
+qint64 CurrentRowId(const TDataGrid* grid);
+
+// The floating barcode panel "条码：" with its option menu.
+class TBarcodePanel : public QFrame {
+public:
+  explicit TBarcodePanel(QWidget* parent = nullptr);
+  QLineEdit* tSptm;
+  QToolButton* btnMenu;
+  QAction* actNoDuplicates;  // "同一条码不能重复添加商品(&Y)"
+  QAction* actOpenEditor;    // "添加完商品后打开修改窗口(&Z)"
+  std::function<void(const QString& code)> onEnter;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The question when a window with an unsaved draft closes (Yes/No/Cancel). Yes runs save
+// and closes whatever the save did; No runs discard and closes; Cancel keeps the window.
+// Returns whether the window may close.
+bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<void()>& save,
+                           const std::function<void()>& discard);
+
+// The goods picker: searches the goods (code, name, short code, barcode), stages the chosen
+// ones in the operator's staging rows, lets the operator correct quantity and price there,
+// and on OK hands the staged rows over in the order chosen. The staging rows are cleared at
+// opening, after the transfer, on "删除全部" and on cancel.
+class TGoodsPicker : public QDialog {
+public:
+  // priceOf gives the price a goods item is staged with; stockSql (optional) gives a
+  // statement with one bound value (the search text) listing the goods.
+  TGoodsPicker(const QString& caption, const QString& warehouseSn, std::function<double(const QString&)> priceOf,
+               QWidget* owner = nullptr);
+
+  void btnSearchClick();
+  void pickCurrent();       // "选择": stages the current goods item
+  void btnDeleAllClick();   // "删除全部"
+  void btnOKClick();
+  void btnCancelClick();
+  void stagedCellEdited(int row, const QString& field, const QVariant& value);
+
+  QLineEdit* tkey;
+  TDataGrid* gridGoods;
+  TDataGrid* gridStaged;
+  QLabel* lCount;
+  // Called on OK with the staged goods; it writes the document lines.
+  std::function<void(const QList<TStagedGoods>&)> onTransfer;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  void reloadStaged();
+  QString warehouse_;
+  std::function<double(const QString&)> priceOf_;
+  bool cleared_ = false;
+};
+
+// The line editor of a document line: quantity, price, price with tax, tax rate and
+// discount. On OK each changed field goes to apply(field name "sl", "dj", "taxdj", "tax",
+// "dzl", typed text) in that order, so the line arithmetic runs once per change; apply
+// shows its own refusals and returns false to keep the editor open.
+class TLineEditor : public QDialog {
+public:
+  struct Values {
+    double qty = 1, price = 0, taxPrice = 0, taxRate = 0, discount = 1;
+  };
+  TLineEditor(const QString& caption, const QString& goodsText, const Values& v,
+              std::function<bool(const QString& field, const QString& text)> apply, QWidget* owner = nullptr);
+  void btnOKClick();
+  QLineEdit* tsl;
+  QLineEdit* tdj;
+  QLineEdit* ttaxdj;
+  QLineEdit* ttax;
+  QLineEdit* tdzl;
+
+private:
+  Values start_;
+  std::function<bool(const QString&, const QString&)> apply_;
+};
+
+// The query tab of a document kind: a date range, a search text, and three views of the
+// documents in the range: the documents, a summary per goods, and the lines in detail. The
+// kind gives one statement per view; each takes two bound values, the first day and the
+// last moment of the range (end date + " 23:59:59").
+struct TDocQuerySpec {
+  QString documentsSql, summarySql, detailsSql;
+  QList<TColumnSpec> documentColumns, summaryColumns, detailColumns;
+  QStringList searchFields;  // fields the search text is looked for in (any view)
+};
+
+class TDocQueryTab : public QWidget {
+public:
+  explicit TDocQueryTab(TDocQuerySpec spec, QWidget* parent = nullptr);
+  // Fills all three views for the range and applies the search text.
+  void btnSearchClick();
+  void setRange(const QDate& from, const QDate& to);
+
+  TDateEdit* dateFrom;
+  TDateEdit* dateTo;
+  QLineEdit* tkey;
+  QTabWidget* views;
+  TDataGrid* gridDocuments;
+  TDataGrid* gridSummary;
+  TDataGrid* gridDetails;
+
+private:
+  void applySearch(TDataGrid* grid);
+  TDocQuerySpec spec_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The arithmetic of one document line after an edit of its price, price with tax, tax rate,
+// quantity or discount. Every rounding adds 0.000000001 first and takes halves away from
+// zero; per-unit amounts use the money decimals, line totals the totals decimals.
+//   amount = round(round(price × discount, md) × quantity, td)
+//   total  = round(round(price with tax × discount, md) × quantity, td)
+//   tax    = round(round((price with tax − price) × discount, md) × quantity, td)
+#include <QString>
+
+struct TDocSpec;
+
+enum class LineField { Price, TaxPrice, TaxRate, Qty, Discount };
+
+struct TLineAmounts {
+  double price = 0, taxPrice = 0, taxRate = 0, discount = 1, qty = 0, baseQty = 0;
+  double amount = 0, taxAmount = 0, total = 0, cost = 0, totalCost = 0, issued = 0;
+};
+
+struct TLineDecimals {
+  int money = 2;   // md
+  int totals = 2;  // td: TotalsDecimals when TotalsDecimalsOn, else md
+};
+TLineDecimals SessionLineDecimals();
+
+// The line after the edit. value is already the accepted number (see ParseLineValue);
+// factor: base units per line unit; issueLater: delivered quantity stays 0 (goods issue).
+TLineAmounts RecalcLine(TLineAmounts line, LineField field, double value, const TLineDecimals& d,
+                        double factor = 1, bool issueLater = false);
+
+// Reads what the operator typed for a field. Empty, negative (prices, rates) or not above 0
+// (quantity, discount) take the replacement the line rules give (0 for prices and rates,
+// 1 for quantity and discount). Letters, or a number beyond what the column can hold, give
+// false with the message to show.
+bool ParseLineValue(const QString& text, LineField field, double* value, QString* message);
+
+// The field name the grids pass ("dj", "taxdj", "tax", "sl", "dzl").
+bool LineFieldFromName(const QString& name, LineField* field);
+
+// The largest magnitude a price, rate or quantity may take (13 digits before the point, as
+// the amount edits allow).
+inline constexpr double kMaxLineValue = 1e13;
+
+// Applies the edit to the stored line with that id in one statement (spec.line columns;
+// factor from the goods' unit when extra units are on). The minimum discount of sales is
+// the caller's business (it decides the value). Returns false, changing nothing, when the
+// line no longer exists.
+bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value);

@@ -1,0 +1,53 @@
+#include "document/staging.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+
+namespace {
+QString Op() { return Session().CurOperatorName; }
+}  // namespace
+
+StageResult StageGoods(const QString& goods, double qty, double price, bool allowRepeat, const QString& gift) {
+  Transaction tx;
+  if (StagedCount() >= kMaxStagedGoods) return StageResult::Full;
+  if (!allowRepeat &&
+      !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
+           .isEmpty())
+    return StageResult::AlreadyStaged;
+  posting::InsertRow("tzb_tempspxf2", {{"g_sn", goods}, {"ts_sl", qty}, {"ts_dj", price}, {"a_name", Op()}, {"t_zp", gift}});
+  tx.commit();
+  return StageResult::Added;
+}
+
+QList<TStagedGoods> StagedGoods() {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, g_sn, ts_sl, ts_dj, t_zp from tzb_tempspxf2 where a_name=? order by id"), {Op()});
+  QList<TStagedGoods> out;
+  for (; !q.eof(); q.next()) {
+    TStagedGoods g;
+    g.id = q.field(QStringLiteral("id")).toLongLong();
+    g.goods = q.text(QStringLiteral("g_sn"));
+    g.qty = q.num(QStringLiteral("ts_sl"));
+    g.price = q.num(QStringLiteral("ts_dj"));
+    g.gift = q.text(QStringLiteral("t_zp"));
+    out << g;
+  }
+  return out;
+}
+
+int StagedCount() {
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=?"), {Op()}));
+}
+
+void SetStagedQty(qint64 id, double qty) {
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=? where id=? and a_name=?"), {qty, id, Op()});
+}
+
+void SetStagedPrice(qint64 id, double price) {
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=? where id=? and a_name=?"), {price, id, Op()});
+}
+
+void UnstageGoods(qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=?"), {id, Op()}); }
+
+void ClearStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }

@@ -1,0 +1,481 @@
+#include "sales/salesdoc.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/prices.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/barcode.h"
+#include "document/docnumber.h"
+#include "document/docpending.h"
+#include "ledger/balances.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <QDate>
+#include <cmath>
+
+using posting::InsertRow;
+using posting::RoundTo;
+
+namespace {
+
+QString Op() { return Session().CurOperatorName; }
+bool On(const QString& s) { return IsTrueText(s); }
+// A switch that only "0" and "False" turn off (empty counts as on).
+bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
+
+QString PlainNumber(double v) {
+  QString t = QString::number(v, 'f', 8);
+  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+int TotalsDec() { return posting::TotalsDecimals(); }
+double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, TotalsDec()) : v; }
+
+TDocSpec MakeSpec() {
+  TDocSpec s;
+  FillSpecFromKind(s, QStringLiteral("XS"));
+  s.partnerCol = QStringLiteral("kh_sn");
+  s.warehouseCol = QStringLiteral("ck_sn");
+  s.contractCol = QStringLiteral("ht_sn");
+  s.pendingFilter = QStringLiteral("coalesce(d.ls_dhbz,0)=0");
+  s.line = {QStringLiteral("ls_dj"),   QStringLiteral("ls_taxdj"), QStringLiteral("ls_tax"),  QStringLiteral("ls_dzl"),
+            QStringLiteral("ls_sl"),   QStringLiteral("ls_zsl"),   QStringLiteral("ls_je"),   QStringLiteral("ls_taxje"),
+            QStringLiteral("ls_zje"),  QStringLiteral("ls_cbj"),   QStringLiteral("ls_zcb"),  QStringLiteral("ls_cksl")};
+  s.rights = {QStringLiteral("xsgl"), 1, 7, 11, 21, 22};
+  TDocTexts& t = s.texts;
+  t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+  t.confirmApprove = QStringLiteral(
+      "单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“销售退货查询”功能中取消审核！");
+  t.confirmPending = QStringLiteral(
+      "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的销售单，可以在“待审核销\r\n\r\n售单”面板中，进行修改及审核操作！");
+  t.askApproveOne = QStringLiteral("您的操作将审核当前选中的单据，确认吗？");
+  t.askApproveAll =
+      QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+  t.askDeleteDoc = QStringLiteral("您确定要删除“待审核”单据吗！");
+  t.askDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+  t.logSavedPending = QStringLiteral("增加未审核销售单");
+  t.logLinesMid = QStringLiteral("，共");
+  t.logLinesEnd = QStringLiteral("种商品");
+  t.logDeleteDoc = QStringLiteral("删除商品销售单：");
+  t.logDeleteEmptied = QStringLiteral("因删除单据的所有商品而删除商品销售单：");
+  t.futureDate1 = QStringLiteral("您选择的日期：");
+  t.futureDate2 = QStringLiteral("，\r\n\r\n大于计算机的当前日期：");
+  t.futureDate3 = QStringLiteral("，\r\n\r\n确认继续吗？");
+  t.noWarehouse = QStringLiteral("请添加仓库信息！");
+  t.closeUnsaved = QStringLiteral("当前单据还未保存，是否保存？");
+  t.noRightLineEdit = QStringLiteral("您没有权限在“待审核销售单”中添加或修改商品！");
+  t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的销售单！");
+
+  s.approvalChecks = [](const QString& number, const TQuery& h) {
+    QList<TDocCheck> c;
+    c << SalesStockCheck(number, h.text(QStringLiteral("ck_sn")));
+    c << TDocCheck::question(SalesPrepaymentQuestion(h.text(QStringLiteral("kh_sn")), h.integer(QStringLiteral("ls_jsfs")),
+                                                     h.num(QStringLiteral("ls_yfje")), h.num(QStringLiteral("ls_sfje"))));
+    return c;
+  };
+  s.approve = [](qint64 id, const QString& approver) {
+    // The discount of a document settled by the amount received is what was not received.
+    // Runs inside the caller's transaction, so it stands or falls with the posting.
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yhje=case when coalesce(ls_jsfs,0)=0 then "
+                           "coalesce(ls_yfje,0)-coalesce(ls_sfje,0) else 0 end where id=?"),
+            {id});
+    return ApproveSalesDoc(id, approver);
+  };
+  s.recomputeHeader = [](const QString& number) { RecomputeSalesHeader(number); };
+  return s;
+}
+
+const QString kNoRightEntry = QStringLiteral("您没有权限进行商品销售！");
+
+}  // namespace
+
+const TDocSpec& SalesDocSpec() {
+  static const TDocSpec spec = MakeSpec();
+  return spec;
+}
+
+bool SalesApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
+
+QString SalesPrepaymentQuestion(const QString& customerSn, int settleMode, double due, double paid) {
+  if (settleMode != 1 || !On(Session().WarnPrepaymentShort)) return {};
+  QString bal = GetPartnerBalance(customerSn, QStringLiteral("kh"), QStringLiteral("0"), QStringLiteral("9999-12-31"));
+  if (bal.isEmpty()) bal = QStringLiteral("0");
+  const double prepay = -bal.toDouble();
+  if (!(prepay < due - paid - 1e-9)) return {};
+  return QStringLiteral("该客户当前的预付款余额为：") + PlainNumber(prepay) + QStringLiteral("，") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("不足以支付本单的金额。") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("继续保存吗？");
+}
+
+TDocCheck SalesStockCheck(const QString& number, const QString& warehouseSn) {
+  const QString s = CheckDocStock(number, warehouseSn, QStringLiteral("XS"));
+  if (s.isEmpty()) return TDocCheck::pass();
+  return On(Session().AllowZeroStockOut) ? TDocCheck::question(s) : TDocCheck::refuse(s);
+}
+
+QString SalesFutureDateQuestion(const QString& date10) {
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  if (date10 <= today) return {};
+  const TDocTexts& t = SalesDocSpec().texts;
+  return t.futureDate1 + date10 + t.futureDate2 + today + t.futureDate3;
+}
+
+TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
+  const TDocSpec& spec = SalesDocSpec();
+  const TSessionState& s = Session();
+  const bool approve = SalesApproveOnSave();
+  TSaveRequest r;
+  r.number = in.number;
+  r.date = in.date;
+  r.checks << [&] {
+    return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.customerText.trimmed().isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择客户！")) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.clerkText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择经办人！")) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.warehouseText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择仓库！")) : TDocCheck::pass();
+  };
+  r.checks << [&] { return SalesStockCheck(in.number, in.warehouseSn); };
+  r.checks << [&] {
+    return TDocCheck::question(SalesPrepaymentQuestion(in.customerSn, in.settleMode, in.due, in.paid));
+  };
+  r.checks << [&] { return TDocCheck::question(approve ? spec.texts.confirmApprove : spec.texts.confirmPending); };
+
+  double paid = in.paid;
+  if (On(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
+  double due = in.due;
+  if (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) due = paid;
+
+  r.write = [&, paid, due](const QString& number) -> qint64 {
+    const QString date = On(s.SalesTimeToSecond) ? in.date.left(19) : in.date.left(10);
+    int crk = On(s.GoodsIssueEnabled) ? 0 : 1;
+    if (in.directIssueShown && in.directIssue) crk = 1;
+    QString freightPayer;
+    if (in.freight > 0 || in.packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+    const qint64 id = InsertRow("tzb_lsxsd", {{"gl_djh", number},
+                                              {"kh_sn", in.customerSn},
+                                              {"ck_sn", in.warehouseSn},
+                                              {"ls_xsrq", date},
+                                              {"ls_yfje", due},
+                                              {"ls_sfje", paid},
+                                              {"u_sn", in.clerkSn},
+                                              {"ls_note", SanitizeText(in.note.trimmed())},
+                                              {"a_name", Op()},
+                                              {"gl_djh2", in.originalNo.trimmed()},
+                                              {"ls_yhje", 0},
+                                              {"ls_status", 0},
+                                              {"ls_checker", QString()},
+                                              {"ls_chkrq", QString()},
+                                              {"ls_crk", crk},
+                                              {"ls_jsfs", in.settleMode},
+                                              {"ls_kmmc", in.account},
+                                              {"ls_fpno", in.invoiceNo.trimmed()},
+                                              {"ls_fpje", in.invoiceAmount},
+                                              {"ls_yf", in.freight},
+                                              {"ls_bzf", in.packing},
+                                              {"ls_th", 0},
+                                              {"ls_hkje", 0},
+                                              {"ls_dhbz", 0},
+                                              {"ls_qk", in.directIssue ? 1 : 0},
+                                              {"ls_yffs", freightPayer},
+                                              {"ht_sn", in.contractSn},
+                                              {"ls_ckrq", in.deliveryDate.left(10)},
+                                              {"ls_fdmc", in.manufacturingNo.trimmed()}});
+    if (in.directIssueShown && in.directIssue)
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {number});
+    if (!On(s.GoodsIssueEnabled))
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl, ls_qxsl=0 where gl_djh=?"), {number});
+    if (!in.contractSn.isEmpty()) LinkContract(in.contractSn, in.customerSn, number);
+    if (in.settleMode == 0 && std::fabs(in.due - paid) > 1e-9) ApplySalesPayDifference(number, in.due, paid);
+    return id;
+  };
+  r.approveOnSave = approve;
+  r.canApprove = [&](const QString& number) { return CanCheckDoc(number, in.date.left(10)); };
+  r.logPending = [&](const QString& number, int lines) {
+    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
+             spec.texts.logLinesEnd);
+  };
+  return RunSaveFlow(spec, r);
+}
+
+ApproveOutcome ApproveSalesNumber(const QString& number) { return ApproveOne(SalesDocSpec(), number); }
+
+QStringList ApproveAllSales(const QList<TListedDoc>& docs) {
+  return ApproveAll(SalesDocSpec(), docs, [](const QString& n, const QString& d) { return CanCheckDoc(n, d); });
+}
+
+double SalesDueOfNumber(const QString& number) {
+  const double due = QueryNumber(
+      QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn});
+  return RoundTotalsIfOn(due);
+}
+
+void RecomputeSalesHeader(const QString& number) {
+  const double due = SalesDueOfNumber(number);
+  const double paid = RoundTotalsIfOn(
+      QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=?"), {number}));
+  const int mode = int(QueryNumber(
+      QStringLiteral("select coalesce(ls_jsfs,0) from tzb_lsxsd where gl_djh=? and coalesce(ls_status,0)=0 order by id limit 1"),
+      {number}));
+  if (mode == 1 && On(Session().SalesPaidDefault))
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yfje=? where gl_djh=? and coalesce(ls_status,0)=0"), {due, number});
+  else
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yfje=?, ls_sfje=? where gl_djh=? and coalesce(ls_status,0)=0"),
+            {due, paid, number});
+}
+
+bool EditSalesLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                   const QString& pendingNumber) {
+  const TDocSpec& spec = SalesDocSpec();
+  LineField field;
+  if (!LineFieldFromName(fieldName, &field)) return false;
+  if (pending) {
+    if (!CheckPendingLineRight(spec)) return false;
+  } else if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(kNoRightEntry);
+    return false;
+  }
+  double value = 0;
+  QString msg;
+  if (!ParseLineValue(text, field, &value, &msg)) {
+    ShowInfo(msg);
+    return false;
+  }
+  if (field == LineField::Discount) {
+    const double minDiscount = Session().MinSaleDiscount.toDouble();
+    if (value < minDiscount) {
+      ShowInfo(QStringLiteral("商品的最低折扣为：“") + Session().MinSaleDiscount + QStringLiteral("”，") +
+               QStringLiteral("\r\n\r\n") + QStringLiteral("打折率不能低于最低折扣！") + QStringLiteral("\r\n\r\n") +
+               QStringLiteral("已恢复到无折扣状态！"));
+      value = 1;
+    }
+  }
+  if (pending) return ChangePendingLine(spec, pendingNumber, lineId, field, value);
+  if (!StoreLineEdit(spec, lineId, field, value)) {
+    ShowInfo(QStringLiteral("该商品已被删除！"));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// One new draft line of the entry tab.
+struct TNewLine {
+  QString goods, unit, barcode, remark, gift;
+  double qty = 1, factor = 1, price = 0, retail = 0, costPerBase = 0;
+};
+
+qint64 InsertSalesLine(const QString& number, const TNewLine& n) {
+  const TSessionState& s = Session();
+  const int md = s.MoneyDecimals;
+  const double r = s.DefaultTaxRate.toDouble() / 100;
+  const bool gift = !n.gift.isEmpty();
+  const double price = gift ? 0 : RoundTo(n.price, md);
+  const double lineCost = n.costPerBase * n.factor;
+  const double q = n.qty;
+  return InsertRow("tzb_lsxssp", {{"gl_djh", number},
+                                  {"g_sn", n.goods},
+                                  {"a_name", Op()},
+                                  {"ls_sl", q},
+                                  {"ls_zsl", q * n.factor},
+                                  {"g_zhxs", n.factor},
+                                  {"dw_name", n.unit},
+                                  {"g_sptm", n.barcode},
+                                  {"g_tmbz", n.remark},
+                                  {"ls_dj", price},
+                                  {"ls_zhje", price},
+                                  {"ls_je", RoundTotalsIfOn(price * q)},
+                                  {"ls_dzl", 1},
+                                  {"ls_tax", gift ? 0.0 : s.DefaultTaxRate.toDouble()},
+                                  {"ls_taxdj", RoundTo((1 + (gift ? 0 : r)) * price, md)},
+                                  {"ls_zje", RoundTotalsIfOn((1 + r) * price * q)},
+                                  {"ls_taxje", RoundTotalsIfOn(price * r * q)},
+                                  {"ls_lsj", n.retail},
+                                  {"ls_cbj", lineCost},
+                                  {"ls_zcb", RoundTotalsIfOn(lineCost * q)},
+                                  {"ls_cbj2", n.costPerBase},
+                                  {"ls_cksl", On(s.GoodsIssueEnabled) ? 0.0 : q},
+                                  {"ls_qxsl", 0},
+                                  {"t_ph", QString()},
+                                  {"gl_djh2", QString()},
+                                  {"t_zp", n.gift}});
+}
+
+}  // namespace
+
+TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber, const QString& warehouseSn,
+                             const QString& date, bool refuseDuplicates) {
+  TScanResult res;
+  res.number = shownNumber;
+  const QString code = rawCode.trimmed();
+  if (code.isEmpty()) return res;
+  const TDocSpec& spec = SalesDocSpec();
+  const TSessionState& s = Session();
+  if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(kNoRightEntry);
+    return res;
+  }
+  if (warehouseSn.isEmpty()) {
+    ShowInfo(spec.texts.noWarehouse);
+    return res;
+  }
+  const bool extra = On(s.ExtraUnitsEnabled);
+  const TBarcodeMatch m = FindBarcode(code, warehouseSn, extra, !On(s.AllowZeroStockOut));
+  if (!m.found) {
+    ShowInfo(QStringLiteral("当前仓库中没有找到与该条码匹配的商品，请检查！"));
+    return res;
+  }
+  if (m.disabled) {
+    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return res;
+  }
+  if (refuseDuplicates &&
+      !QueryScalar(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_sn=? limit 1"), {shownNumber, m.goods})
+           .isEmpty()) {
+    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+    res.clearField = true;
+    return res;
+  }
+  TNewLine n;
+  n.goods = m.goods;
+  n.unit = m.unit;
+  n.retail = m.retail;
+  n.factor = posting::UnitFactor(m.factor);
+  n.remark = m.remark;
+  n.barcode = code;
+  double price = GetCustomerPrice(s.PickedCustomerSn, m.goods).toDouble();
+  if (m.extraUnit) price = GetCustomerUnitPrice(s.PickedCustomerSn, m.goods, m.unit).toDouble();
+  if (GetStockQty(warehouseSn, m.goods).toDouble() < n.factor) {
+    if (On(s.AllowZeroStockOut)) {
+      if (!AskYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"))) return res;
+    } else {
+      ShowInfo(QStringLiteral("库存数量小于销售数量，不能出库！"));
+      return res;
+    }
+  }
+  n.costPerBase = GetCostPrice(m.goods, warehouseSn, date.left(10));
+  n.price = RoundTo(price, s.MoneyDecimals);
+
+  try {
+    res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
+      if (On(s.ScanAccumulates)) {
+        TQuery l;
+        OpenQuery(l,
+                  QStringLiteral("select id, ls_sl, ls_dj, ls_dzl, ls_tax, ls_taxdj, ls_cbj from tzb_lsxssp where gl_djh=? "
+                                 "and g_sn=? and g_sptm=? and a_name=? order by id limit 1"),
+                  {number, m.goods, code, Op()});
+        if (!l.eof()) {
+          const double q = l.num(QStringLiteral("ls_sl")) + 1;
+          const double dj = l.num(QStringLiteral("ls_dj")), dz = l.num(QStringLiteral("ls_dzl"));
+          const double tax = l.num(QStringLiteral("ls_tax")), taxdj = l.num(QStringLiteral("ls_taxdj"));
+          res.lineId = l.field(QStringLiteral("id")).toLongLong();
+          ExecSql(QStringLiteral("update tzb_lsxssp set ls_sl=?, ls_zsl=coalesce(ls_zsl,0)+coalesce(g_zhxs,1), ls_je=?, "
+                                 "ls_taxje=?, ls_zje=?, ls_zcb=? where id=?"),
+                  {q, RoundTotalsIfOn(dj * dz * q), RoundTotalsIfOn((taxdj - dj) * dz * q),
+                   RoundTotalsIfOn(dj * dz * (1 + tax / 100) * q), RoundTotalsIfOn(l.num(QStringLiteral("ls_cbj")) * q),
+                   res.lineId});
+          if (!On(s.GoodsIssueEnabled))
+            ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=coalesce(ls_cksl,0)+1 where id=?"), {res.lineId});
+          return;
+        }
+      }
+      res.lineId = InsertSalesLine(number, n);
+    });
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return res;
+  }
+  res.added = true;
+  res.clearField = true;
+  return res;
+}
+
+namespace {
+
+QList<TNewLine> LinesOf(const QList<TPickedGoods>& picks, const QString& customerSn, const QString& warehouseSn,
+                        const QString& date) {
+  QList<TNewLine> lines;
+  for (const TPickedGoods& p : picks) {
+    TQuery g;
+    OpenQuery(g, QStringLiteral("select dw_name, g_lsj from tzb_goods where g_sn=?"), {p.goods});
+    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    TNewLine n;
+    n.goods = p.goods;
+    n.unit = g.text(QStringLiteral("dw_name"));
+    n.retail = g.num(QStringLiteral("g_lsj"));
+    n.qty = p.qty;
+    n.gift = p.gift;
+    n.price = p.price >= 0 ? p.price : GetCustomerPrice(customerSn, p.goods).toDouble();
+    n.costPerBase = GetCostPrice(p.goods, warehouseSn, date.left(10));
+    lines << n;
+  }
+  return lines;
+}
+
+}  // namespace
+
+QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
+                      const QList<TPickedGoods>& picks) {
+  const QList<TNewLine> lines = LinesOf(picks, Session().PickedCustomerSn, warehouseSn, date);
+  return AddUnderNumber(SalesDocSpec(), shownNumber, date, [&](const QString& number) {
+    for (const TNewLine& n : lines) InsertSalesLine(number, n);
+  });
+}
+
+bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, const QString& date,
+                          const QList<TPickedGoods>& picks) {
+  const TDocSpec& spec = SalesDocSpec();
+  if (!CheckPendingLineRight(spec)) return false;
+  const QString customer =
+      QueryScalar(QStringLiteral("select kh_sn from tzb_lsxsd where gl_djh=? order by id limit 1"), {number});
+  const QList<TNewLine> lines = LinesOf(picks, customer, warehouseSn, date);
+  Transaction tx;
+  if (!PendingDocStillThere(spec, number)) return false;
+  for (const TNewLine& n : lines) InsertSalesLine(number, n);
+  RecomputeSalesHeader(number);
+  tx.commit();
+  return true;
+}
+
+QString SalesDraftLinesSql() {
+  return QStringLiteral(
+      "select l.*, coalesce(g.g_name,'') || coalesce(l.g_tmbz,'') || coalesce(l.t_zp,'') as g_name, g.g_jm, g.g_jj, "
+      "g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz, l.ls_dj*l.ls_dzl as sj "
+      "from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? and l.a_name=? order by l.id");
+}
+
+QString PendingSalesSql(bool descending, bool restrictToWarehouses) {
+  const QString dir = descending ? QStringLiteral(" desc") : QString();
+  return QStringLiteral(
+             "select d.*, coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0) as wfje, k.kh_name, c.ck_name, "
+             "u.u_name from tzb_lsxsd d left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
+             "left join tzb_user u on u.u_sn=d.u_sn where coalesce(d.ls_status,0)=0 and ") +
+         SalesDocSpec().pendingFilter +
+         (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
+         QStringLiteral(
+             " and (?='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
+             "instr(coalesce(k.kh_jm,''),?)>0) and (?='' or instr(coalesce(d.gl_djh,''),?)>0 or "
+             "instr(coalesce(c.ck_name,''),?)>0 or instr(coalesce(d.ck_sn,''),?)>0 or instr(coalesce(d.ls_note,''),?)>0) "
+             "order by d.ls_xsrq") +
+         dir + QStringLiteral(", d.gl_djh") + dir + QStringLiteral(", d.id") + dir;
+}
+
+QString PendingSalesLinesSql() {
+  return QStringLiteral(
+      "select l.*, coalesce(g.g_name,'') || coalesce(l.g_tmbz,'') || coalesce(l.t_zp,'') as g_name, g.gg_name, "
+      "g.color_name, g.g_sccs, g.g_kc, g.g_bz from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn "
+      "where l.gl_djh=? order by l.id");
+}

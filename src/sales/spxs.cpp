@@ -1,0 +1,918 @@
+#include "sales/spxs.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "platform/apperror.h"
+#include "base/lookups.h"
+#include "base/prices.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docnumber.h"
+#include "document/docpending.h"
+#include "document/docwidgets.h"
+#include "forms/formhost.h"
+#include "ledger/stockpost.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+#include "sales/salesdoc.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The line columns of the entry grid, and (pending = true) of the pending tab's lines grid,
+// which adds the cost columns and the operator.
+QList<TColumnSpec> LineColumns(bool pending) {
+  QList<TColumnSpec> c = {{"g_sn", "商品编号", 80}, {"g_name", "商品名称", 170}};
+  const QList<TColumnSpec> goods = {{"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
+  const TColumnSpec unit{"dw_name", "单位", 45};
+  if (pending) {
+    c << goods << unit << TColumnSpec{"ls_cbj", "成本价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice};
+  } else {
+    c << unit << goods;
+  }
+  c << TColumnSpec{"ls_lsj", "零售价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_dj", "单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_sl", "数量", 65, ColumnKind::Qty, true, true}
+    << TColumnSpec{"ls_tax", "税率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+    << TColumnSpec{"ls_taxdj", "含税单价", 75, ColumnKind::Money, true, false, ColumnView::SalePrice};
+  if (pending)
+    c << TColumnSpec{"ls_dzl", "打折率", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+      << TColumnSpec{"ls_zcb", "总成本", 75, ColumnKind::Money, false, true, ColumnView::CostPrice};
+  else
+    c << TColumnSpec{"ls_dzl", "折扣", 60, ColumnKind::Rate, true, false, ColumnView::SalePrice}
+      << TColumnSpec{"sj", "折后价", 70, ColumnKind::Money, false, false, ColumnView::SalePrice};
+  c << TColumnSpec{"ls_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"ls_taxje", "税额", 70, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"ls_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice}
+    << TColumnSpec{"t_ddh", "制造单号", 80} << TColumnSpec{"ls_bz", "备注", 80} << TColumnSpec{"ls_bz2", "补充备注", 80};
+  if (pending) c << TColumnSpec{"a_name", "操作员", 60};
+  return c;
+}
+
+const QList<TColumnSpec>& PendingColumns() {
+  static const QList<TColumnSpec> c = {
+      {"gl_djh", "单据号", 135},
+      {"ls_fdmc", "制造单号", 80},
+      {"ls_xsrq", "开单日期", 90},
+      {"kh_name", "客户名称", 120},
+      {"ck_name", "仓库名称", 80},
+      {"ls_yfje", "应收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
+      {"ls_sfje", "实收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
+      {"ls_yhje", "优惠金额", 75, ColumnKind::Money, false, true, ColumnView::SalePrice},
+      {"wfje", "欠款金额", 75, ColumnKind::Money, false, true, ColumnView::SalePrice},
+      {"ls_kmmc", "结算方式", 70},
+      {"ls_yf", "运费", 60, ColumnKind::Money, false, true},
+      {"ls_bzf", "包装费", 60, ColumnKind::Money, false, true},
+      {"ls_yffs", "付费方式", 70},
+      {"ls_ckrq", "交货日期", 80},
+      {"gl_djh2", "原始单号", 80},
+      {"ht_sn", "合同编号", 70},
+      {"u_name", "经办人", 60},
+      {"a_name", "操作员", 60},
+      {"ls_note", "备注", 120},
+  };
+  return c;
+}
+
+// The grid field of an editable line column as the line arithmetic names it.
+QString EditField(const QString& column) {
+  static const QHash<QString, QString> m = {{"ls_dj", "dj"}, {"ls_sl", "sl"}, {"ls_tax", "tax"},
+                                            {"ls_taxdj", "taxdj"}, {"ls_dzl", "dzl"}};
+  return m.value(column.toLower());
+}
+
+bool On(const QString& s) { return IsTrueText(s); }
+
+// Runs the goods picker for the warehouse at the customer's prices; write gets the goods
+// staged when the operator confirms.
+void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& customer,
+                    const std::function<void(const QList<TPickedGoods>&)>& write) {
+  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
+                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
+  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
+    QList<TPickedGoods> picks;
+    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
+    write(picks);
+  };
+  RunModal(&picker);
+}
+bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
+
+// Typed-text guard of partner, code and search fields.
+void GuardTyping(QLineEdit* e) {
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    static const QString bad = QStringLiteral("!\"%&',=?@[\\]^");
+    QString c = t;
+    for (const QChar ch : bad) c.remove(ch);
+    if (c != t) e->setText(c);
+  });
+}
+
+QLabel* Caption(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+}  // namespace
+
+TF_Spxs::TF_Spxs(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Spxs"));
+  setWindowTitle(QStringLiteral("商品销售"));
+  resize(1180, 720);
+  auto* lay = new QVBoxLayout(this);
+  pages = new QTabWidget(this);
+  lay->addWidget(pages);
+  buildEntryTab();
+  buildPendingTab();
+  connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 1) btnSearch2Click();
+  });
+}
+
+void TF_Spxs::buildEntryTab() {
+  cxTab1 = new QWidget(this);
+  pages->addTab(cxTab1, QStringLiteral("商品销售"));
+  auto* v = new QVBoxLayout(cxTab1);
+
+  auto* top = new QHBoxLayout;
+  lTitle = new QLabel(QStringLiteral("商品销售"), cxTab1);
+  QFont f = lTitle->font();
+  f.setPointSize(f.pointSize() + 6);
+  f.setBold(true);
+  lTitle->setFont(f);
+  top->addWidget(lTitle);
+  top->addStretch(1);
+  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
+  gldjh = new QLabel(cxTab1);
+  gldjh->setObjectName(QStringLiteral("gldjh"));
+  gldjh->setMinimumWidth(130);
+  top->addWidget(gldjh);
+  v->addLayout(top);
+
+  auto* g = new QGridLayout;
+  tkh = new QLineEdit(cxTab1);
+  tkh->setMaxLength(32);
+  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+  GuardTyping(tkh);
+  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
+  btnSeleGhs->setFixedWidth(28);
+  auto* kh = new QHBoxLayout;
+  kh->setSpacing(2);
+  kh->addWidget(tkh, 1);
+  kh->addWidget(btnSeleGhs);
+  comCk = new TKeyedComboBox(cxTab1);
+  dateCg = new QDateTimeEdit(QDateTime::currentDateTime(), cxTab1);
+  dateCg->setCalendarPopup(true);
+  comUser = new TKeyedComboBox(cxTab1);
+  tyfje = new TCurrencyEdit(cxTab1);
+  tyfje->setReadOnly(true);
+  tssje = new TCurrencyEdit(cxTab1);
+  comJsfs = new QComboBox(cxTab1);
+  comYhzh = new TKeyedComboBox(cxTab1);
+  tnote = new QLineEdit(cxTab1);
+  tnote->setMaxLength(200);
+  LSN2 = Caption(QStringLiteral("原始单号："), cxTab1);
+  tsn2 = new QLineEdit(cxTab1);
+  tsn2->setMaxLength(16);
+  GuardTyping(tsn2);
+  lFp = Caption(QStringLiteral("发票号："), cxTab1);
+  tfpno = new QLineEdit(cxTab1);
+  tfpno->setMaxLength(32);
+  lFpje = Caption(QStringLiteral("发票金额："), cxTab1);
+  tfpje = new TCurrencyEdit(cxTab1);
+  lYf = Caption(QStringLiteral("运费："), cxTab1);
+  tyf = new TCurrencyEdit(cxTab1);
+  lBzf = Caption(QStringLiteral("包装费："), cxTab1);
+  tbzf = new TCurrencyEdit(cxTab1);
+  chkYf = new QCheckBox(QStringLiteral("我方付费"), cxTab1);
+  chkZj = new QCheckBox(QStringLiteral("本单商品直接出库"), cxTab1);
+
+  g->addWidget(Caption(QStringLiteral("客户名称："), cxTab1), 0, 0);
+  g->addLayout(kh, 0, 1);
+  g->addWidget(Caption(QStringLiteral("出货仓库："), cxTab1), 0, 2);
+  g->addWidget(comCk, 0, 3);
+  g->addWidget(Caption(QStringLiteral("开单日期："), cxTab1), 0, 4);
+  g->addWidget(dateCg, 0, 5);
+  g->addWidget(Caption(QStringLiteral("经办人："), cxTab1), 0, 6);
+  g->addWidget(comUser, 0, 7);
+  g->addWidget(Caption(QStringLiteral("应收金额："), cxTab1), 1, 0);
+  g->addWidget(tyfje, 1, 1);
+  g->addWidget(Caption(QStringLiteral("实收金额："), cxTab1), 1, 2);
+  g->addWidget(tssje, 1, 3);
+  g->addWidget(Caption(QStringLiteral("结算方式："), cxTab1), 1, 4);
+  g->addWidget(comJsfs, 1, 5);
+  g->addWidget(Caption(QStringLiteral("收款账户："), cxTab1), 1, 6);
+  g->addWidget(comYhzh, 1, 7);
+  g->addWidget(Caption(QStringLiteral("备注："), cxTab1), 2, 0);
+  g->addWidget(tnote, 2, 1, 1, 3);
+  g->addWidget(LSN2, 2, 4);
+  g->addWidget(tsn2, 2, 5);
+  g->addWidget(chkZj, 2, 6, 1, 2);
+  g->addWidget(lFp, 3, 0);
+  g->addWidget(tfpno, 3, 1);
+  g->addWidget(lFpje, 3, 2);
+  g->addWidget(tfpje, 3, 3);
+  g->addWidget(lYf, 3, 4);
+  g->addWidget(tyf, 3, 5);
+  g->addWidget(lBzf, 3, 6);
+  auto* bz = new QHBoxLayout;
+  bz->addWidget(tbzf, 1);
+  bz->addWidget(chkYf);
+  g->addLayout(bz, 3, 7);
+  for (int c : {1, 3, 5, 7}) g->setColumnStretch(c, 1);
+  v->addLayout(g);
+
+  // Customer panel: the customer list filtered by what is typed.
+  RzPanelKh = new QFrame(cxTab1);
+  RzPanelKh->setObjectName(QStringLiteral("RzPanelKh"));
+  RzPanelKh->setFrameShape(QFrame::StyledPanel);
+  auto* kv = new QVBoxLayout(RzPanelKh);
+  auto* kt = new QHBoxLayout;
+  kt->addWidget(new QLabel(QStringLiteral("查询："), RzPanelKh));
+  tkey = new QLineEdit(RzPanelKh);
+  GuardTyping(tkey);
+  kt->addWidget(tkey, 1);
+  auto* btnKhOk = MakeButton(QStringLiteral("确定(F5)"), RzPanelKh);
+  auto* btnKhExit = MakeButton(QStringLiteral("退出(Esc)"), RzPanelKh);
+  kt->addWidget(btnKhOk);
+  kt->addWidget(btnKhExit);
+  kv->addLayout(kt);
+  gridKh = new TDataGrid(RzPanelKh);
+  SetupGridColumns(gridKh, {{"kh_sn", "编号", 70},
+                            {"kh_name", "客户名称", 160},
+                            {"kh_lxr", "联系人", 70},
+                            {"kh_tele", "联系电话", 100},
+                            {"kh_address", "联系地址", 180},
+                            {"ktname", "客户类型", 80},
+                            {"kh_zone", "所属地区", 80}});
+  kv->addWidget(gridKh);
+  RzPanelKh->setMinimumHeight(220);
+  RzPanelKh->hide();
+  v->addWidget(RzPanelKh);
+
+  RzGroupBox_Btns = new QWidget(cxTab1);
+  auto* b = new QHBoxLayout(RzGroupBox_Btns);
+  b->setContentsMargins(0, 0, 0, 0);
+  btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), RzGroupBox_Btns);
+  btnModi = MakeButton(QStringLiteral("修改"), RzGroupBox_Btns);
+  btnDel = MakeButton(QStringLiteral("删除"), RzGroupBox_Btns);
+  b->addWidget(btnAddOld);
+  b->addWidget(btnModi);
+  b->addWidget(btnDel);
+  b->addStretch(1);
+  auto* bb = new QHBoxLayout;
+  bb->addWidget(RzGroupBox_Btns, 1);
+  btnOK = MakeButton(QStringLiteral("保存(F5)"), cxTab1);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), cxTab1);
+  bb->addWidget(btnOK);
+  bb->addWidget(btnExit);
+  v->addLayout(bb);
+
+  cxGridView = new TDataGrid(cxTab1);
+  cxGridView->setObjectName(QStringLiteral("cxGridView"));
+  SetupGridColumns(cxGridView, LineColumns(false));
+  v->addWidget(cxGridView, 1);
+
+  RzPanel_Tm = new TBarcodePanel(cxTab1);
+  auto* tm = new QHBoxLayout;
+  tm->addWidget(RzPanel_Tm);
+  tm->addStretch(1);
+  v->addLayout(tm);
+
+  connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnSeleGhsClick(); });
+  connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
+    RzPanelKh->show();
+    filterCustomers(t.trimmed());
+  });
+  connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filterCustomers(t.trimmed()); });
+  connect(btnKhOk, &QPushButton::clicked, this, [this] { takeCustomer(); });
+  connect(btnKhExit, &QPushButton::clicked, this, [this] { RzPanelKh->hide(); });
+  gridKh->onDoubleClick = [this](int) { takeCustomer(); };
+  connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
+  connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
+  cxGridView->onDeleteKey = [this](int row) {
+    if (row >= 0) btnDelClick();
+    return true;
+  };
+  cxGridView->onContextMenu = [this](QMenu& m, int row) {
+    const bool entry = RzGroupBox_Btns->isEnabled();
+    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
+    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
+    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
+    m.addSeparator();
+    const bool shown = RzPanel_Tm->isVisible();
+    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
+                [this, shown] { RzPanel_Tm->setVisible(!shown); });
+  };
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
+  RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
+  cxGridView->onCellEdited = [this](int r, const QString& f, const QVariant& v) { gridCellEdited(r, f, v); };
+}
+
+void TF_Spxs::buildPendingTab() {
+  cxTab2 = new QWidget(this);
+  pages->addTab(cxTab2, QStringLiteral("待审核销售单"));
+  auto* v = new QVBoxLayout(cxTab2);
+  auto* s = new QHBoxLayout;
+  s->addWidget(new QLabel(QStringLiteral("客户："), cxTab2));
+  tGhsName = new QLineEdit(cxTab2);
+  GuardTyping(tGhsName);
+  s->addWidget(tGhsName, 1);
+  s->addWidget(new QLabel(QStringLiteral("关键字："), cxTab2));
+  tchkKey = new QLineEdit(cxTab2);
+  GuardTyping(tchkKey);
+  s->addWidget(tchkKey, 1);
+  comSort = new QComboBox(cxTab2);
+  comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
+  s->addWidget(comSort);
+  auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), cxTab2);
+  s->addWidget(btnSearch2);
+  v->addLayout(s);
+
+  auto* cmd = new QHBoxLayout;
+  btnRCheck = MakeButton(QStringLiteral("审核单据"), cxTab2);
+  btn_Check = MakeButton(QStringLiteral("审核全部"), cxTab2);
+  btn_Dele = MakeButton(QStringLiteral("删除单据"), cxTab2);
+  btn_Exit = MakeButton(QStringLiteral("退出"), cxTab2);
+  btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
+  btn_Lxdy = MakeButton(QStringLiteral("连续打印"), cxTab2);
+  for (QPushButton* p : {btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Lxdy}) cmd->addWidget(p);
+  cmd->addStretch(1);
+  auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。“已审核”的单据会影响帐务，且不允许修改。"),
+                          cxTab2);
+  note->setWordWrap(true);
+  cmd->addWidget(note, 2);
+  cmd->addWidget(btn_Exit);
+  v->addLayout(cmd);
+
+  cxGrid2View = new TDataGrid(cxTab2);
+  SetupGridColumns(cxGrid2View, PendingColumns());
+  ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
+  v->addWidget(cxGrid2View, 3);
+
+  auto* lb = new QHBoxLayout;
+  lb->addWidget(new QLabel(QStringLiteral("客户："), cxTab2));
+  ghsname = new QLabel(cxTab2);
+  lb->addWidget(ghsname, 1);
+  btnAdd = MakeButton(QStringLiteral("新增商品"), cxTab2);
+  btnDele = MakeButton(QStringLiteral("删除商品"), cxTab2);
+  lb->addWidget(btnAdd);
+  lb->addWidget(btnDele);
+  v->addLayout(lb);
+  cxGrid3View = new TDataGrid(cxTab2);
+  SetupGridColumns(cxGrid3View, LineColumns(true));
+  ShowRowCountFooter(cxGrid3View, QStringLiteral("g_sn"));
+  v->addWidget(cxGrid3View, 2);
+
+  connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(comSort, &QComboBox::currentIndexChanged, this, [this] { btnSearch2Click(); });
+  connect(btnRCheck, &QPushButton::clicked, this, [this] { btnRCheckClick(); });
+  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
+  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  connect(btn_Exit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
+  cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
+  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
+    if (row < 0) return;
+    m.addAction(QStringLiteral("单据审核(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(btnRCheck->isEnabled());
+    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); });
+    m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(btn_Dele->isEnabled());
+  };
+  cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
+    m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnAddClick(); })->setEnabled(btnAdd->isEnabled());
+    m.addAction(QStringLiteral("删除商品(&Z)"), this, [this] { btnDeleClick(); })->setEnabled(row >= 0 && btnDele->isEnabled());
+  };
+  // The Delete key runs the same command as the button, with its right checked there.
+  cxGrid3View->onDeleteKey = [this](int row) {
+    if (row >= 0) btnDeleClick();
+    return true;
+  };
+}
+
+void TF_Spxs::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+QString TF_Spxs::date10() const { return dateCg->date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString TF_Spxs::dateText() const {
+  return dateCg->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TF_Spxs::applyRights() {
+  const TSessionState& s = Session();
+  RzGroupBox_Btns->setEnabled(HasRight(QStringLiteral("xsgl"), 1));
+  RzPanel_Tm->setEnabled(RzGroupBox_Btns->isEnabled());
+  btn_Check->setEnabled(HasRight(QStringLiteral("xsgl"), 7));
+  btnRCheck->setEnabled(btn_Check->isEnabled());
+  btn_Dele->setEnabled(HasRight(QStringLiteral("xsgl"), 22));
+  tyfje->setVisible(s.CanSeeSalePrice);
+  tssje->setVisible(s.CanSeeSalePrice);
+  LSN2->setVisible(On(s.UseOriginalDocNo));
+  tsn2->setVisible(On(s.UseOriginalDocNo));
+  for (QWidget* w : std::initializer_list<QWidget*>{lFp, tfpno, lFpje, tfpje}) w->setVisible(On(s.InvoicesEnabled));
+  for (QWidget* w : std::initializer_list<QWidget*>{lYf, tyf, lBzf, tbzf, chkYf}) w->setVisible(On(s.CourierPrintEnabled));
+  chkYf->setChecked(s.FreightPayerDefault != QLatin1String("0"));
+  chkZj->setVisible(On(s.GoodsIssueEnabled));
+  const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
+  const bool discount = On(s.DiscountEnabled) && s.CanSeeSalePrice;
+  for (TDataGrid* grid : {cxGridView, cxGrid3View}) {
+    for (const char* f : {"ls_je", "ls_tax", "ls_taxdj", "ls_taxje"})
+      if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setVisible(tax);
+    for (const char* f : {"ls_dzl", "sj"})
+      if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setVisible(discount);
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_lsj"))) c->setVisible(On(s.RetailPriceEnabled) && s.CanSeeSalePrice);
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_bz2"))) c->setVisible(On(s.ExtraRemarks));
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("t_ddh"))) c->setVisible(!On(s.ProductionPlanEnabled));
+    const bool priceEdit = On(s.AllowSalePriceEdit);
+    for (const char* f : {"ls_dj", "ls_taxdj"})
+      if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setReadOnly(!priceEdit);
+  }
+  for (const char* f : {"ls_yf", "ls_bzf", "ls_yffs"})
+    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(On(s.CourierPrintEnabled));
+  for (const char* f : {"ls_fdmc", "ls_ckrq"})
+    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(On(s.ProductionPlanEnabled));
+  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("gl_djh2"))) c->setVisible(On(s.UseOriginalDocNo));
+  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("ht_sn"))) c->setVisible(On(s.ContractsEnabled));
+  FormatMoneyEdit(*tyfje);
+  FormatMoneyEdit(*tssje);
+}
+
+void TF_Spxs::FormActivate() {
+  ApplyFormFont(this);
+  const TSessionState& s = Session();
+  setWindowTitle(QStringLiteral("商品销售"));
+  btnOK->setEnabled(true);
+  Session().DocFormKind = QStringLiteral("spxs");
+  dateCg->setDisplayFormat(On(s.SalesTimeToSecond) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+  reverting_ = true;
+  dateCg->setDateTime(QDateTime::currentDateTime());
+  reverting_ = false;
+  Session().PickedCustomerSn = DefaultCustomerSn();
+  if (s.BindClerkToCustomer != QLatin1String("1")) {
+    FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
+    if (comUser->count() > 0) comUser->setCurrentIndex(0);
+  } else {
+    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  }
+  FillSettleModeCombo(comJsfs, QStringLiteral("xs"));
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
+    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                    QStringLiteral("ck_sn"));
+  else
+    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
+                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
+                  QStringLiteral("yh_sn"));
+  OpenCustomerList(QStringLiteral("0"));
+  applyRights();
+  initTab();
+  RzPanel_Tm->show();
+  RzPanel_Tm->tSptm->setFocus();
+}
+
+void TF_Spxs::initTab() {
+  const TSessionState& s = Session();
+  lTitle->setText(On(s.ProductionPlanEnabled) ? QStringLiteral("销售排单") : QStringLiteral("商品销售"));
+  btnOK->setEnabled(true);
+  Session().DocFormKind = QStringLiteral("spxs");
+  tsn2->clear();
+  pages->setCurrentIndex(0);
+  tkh->setEnabled(true);
+  btnSeleGhs->setEnabled(true);
+  tkh->setText(DefaultCustomerName());
+  Session().PickedCustomerSn = DefaultCustomerSn();
+  for (TCurrencyEdit* e : {tyfje, tssje, tfpje, tyf, tbzf}) e->setValue(0);
+  tnote->clear();
+  tfpno->clear();
+  Session().DialogArgument.clear();
+  RzPanelKh->hide();
+  if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
+    reverting_ = true;
+    dateCg->setDateTime(QDateTime::currentDateTime());
+    reverting_ = false;
+  }
+  number_ = EntryDocNo(SalesDocSpec(), date10());
+  gldjh->setText(number_);
+  acceptedDate_ = date10();
+  Session().CallerModule.clear();
+  Session().EditMode.clear();
+  openGridViewData(number_);
+  updateBottomJe();
+  comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), comJsfs->count() - 1));
+  const int ck = comCk->findText(DefaultWarehouseName());
+  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
+  comYhzh->setCurrentIndex(comYhzh->count() > 0 ? 0 : -1);
+  chkZj->setChecked(false);
+  setButtons();
+}
+
+void TF_Spxs::openGridViewData(const QString& number) {
+  const qint64 keep = CurrentRowId(cxGridView);
+  TQuery q;
+  OpenQuery(q, SalesDraftLinesSql(), {number, Session().CurOperatorName});
+  FillGrid(cxGridView, std::move(q), keep);
+}
+
+void TF_Spxs::setButtons() {
+  const bool lines = cxGridView->rowCount() > 0;
+  btnDel->setVisible(lines);
+  btnModi->setVisible(lines);
+  comCk->setEnabled(!lines);
+  if (!lines) {
+    btnSeleGhs->setEnabled(true);
+    tkh->setEnabled(true);
+  }
+}
+
+void TF_Spxs::updateBottomJe() {
+  setButtons();
+  const double due = SalesDueOfNumber(number_);
+  tyfje->setValue(due);
+  if (Session().SalesPaidDefault == QLatin1String("0") || Session().SalesPaidDefault.isEmpty()) tssje->setValue(due);
+}
+
+void TF_Spxs::btnOKClick() {
+  TSalesHeaderInput in;
+  in.number = number_;
+  in.customerText = tkh->text();
+  in.customerSn = Session().PickedCustomerSn;
+  in.warehouseText = comCk->currentText();
+  in.warehouseSn = comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
+  in.clerkText = comUser->currentText();
+  in.clerkSn = comUser->currentIndex() >= 0 ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
+  in.date = dateText();
+  in.due = tyfje->value();
+  in.paid = tssje->value();
+  in.settleMode = qMax(0, comJsfs->currentIndex());
+  in.note = tnote->text();
+  in.originalNo = tsn2->text();
+  in.account = comYhzh->currentText();
+  in.invoiceNo = tfpno->text();
+  in.invoiceAmount = tfpje->value();
+  in.freight = tyf->value();
+  in.packing = tbzf->value();
+  in.ourFreight = chkYf->isChecked();
+  in.directIssueShown = On(Session().GoodsIssueEnabled);  // chkZj is shown exactly then
+  in.directIssue = chkZj->isChecked();
+  in.contractSn = Session().DialogArgument;
+  in.deliveryDate = dateCg->date().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+  btnOK->setEnabled(false);  // a second click cannot start a second save
+  const TSaveResult r = SaveSalesDoc(in);
+  btnOK->setEnabled(true);
+  if (!r.saved) return;
+  if (On(Session().AutoPrintSalesOnSave)) {
+    // The document is saved whatever the printer does.
+    try {
+      TReport report;
+      LoadReportTemplate(report, Session().SalesTemplate);
+      PrepareStoredDocPrint(report, r.number, QStringLiteral("spxs"), QStringLiteral("XS"));
+      PrintReportDirect(report);
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+    F_DataModule->Q_GoodsPrin.close();
+  }
+  initTab();
+}
+
+void TF_Spxs::btnModiClick() {
+  const int row = cxGridView->currentRow();
+  if (row < 0) return;
+  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  TLineEditor::Values v;
+  v.qty = cxGridView->value(row, QStringLiteral("ls_sl")).toDouble();
+  v.price = cxGridView->value(row, QStringLiteral("ls_dj")).toDouble();
+  v.taxPrice = cxGridView->value(row, QStringLiteral("ls_taxdj")).toDouble();
+  v.taxRate = cxGridView->value(row, QStringLiteral("ls_tax")).toDouble();
+  v.discount = cxGridView->value(row, QStringLiteral("ls_dzl")).toDouble();
+  TLineEditor editor(QStringLiteral("修改商品"),
+                     cxGridView->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
+                         cxGridView->value(row, QStringLiteral("g_name")).toString(),
+                     v, [id](const QString& f, const QString& t) { return EditSalesLine(id, f, t, false); }, this);
+  RunModal(&editor);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnAddOldClick() {
+  if (!HasRight(QStringLiteral("xsgl"), 1)) {
+    ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
+    return;
+  }
+  if (comCk->count() == 0 || comCk->currentIndex() < 0) {
+    ShowInfo(SalesDocSpec().texts.noWarehouse);
+    return;
+  }
+  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
+  RunSalesPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
+    number_ = AddSalesLines(number_, warehouse, dateText(), picks);
+    gldjh->setText(number_);
+  });
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnDelClick() {
+  const qint64 id = CurrentRowId(cxGridView);
+  if (!id) return;
+  if (!HasRight(QStringLiteral("xsgl"), 1)) {
+    ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
+    return;
+  }
+  if (!AskYesNo(SalesDocSpec().texts.askDeleteLine)) return;
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, Session().CurOperatorName});
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::tSptmEnter(const QString& code) {
+  const QString warehouse = comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
+  const TScanResult r = ScanSalesBarcode(code, number_, warehouse, dateText(), RzPanel_Tm->actNoDuplicates->isChecked());
+  if (r.number != number_) {
+    number_ = r.number;
+    gldjh->setText(number_);
+  }
+  if (r.clearField) RzPanel_Tm->tSptm->clear();
+  if (r.added) {
+    TQuery q;
+    OpenQuery(q, SalesDraftLinesSql(), {number_, Session().CurOperatorName});
+    FillGrid(cxGridView, std::move(q), r.lineId);
+    updateBottomJe();
+    if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
+  }
+}
+
+void TF_Spxs::dateCgChange() {
+  if (reverting_) return;
+  const QString d = date10();
+  const QString ask = SalesFutureDateQuestion(d);
+  if (!ask.isEmpty() && !AskYesNo(ask)) {
+    reverting_ = true;
+    dateCg->setDate(QDate::fromString(acceptedDate_, QStringLiteral("yyyy-MM-dd")));
+    reverting_ = false;
+    return;
+  }
+  if (d == acceptedDate_) return;
+  acceptedDate_ = d;
+  try {
+    number_ = RenumberForDate(SalesDocSpec(), number_, d);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return;
+  }
+  gldjh->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::gridCellEdited(int row, const QString& field, const QVariant& value) {
+  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  const QString f = EditField(field);
+  if (id && !f.isEmpty()) EditSalesLine(id, f, value.toString(), false);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnSeleGhsClick() {
+  RzPanelKh->show();
+  tkey->clear();
+  filterCustomers(QString());
+}
+
+void TF_Spxs::filterCustomers(const QString& text) {
+  if (gridKh->rowCount() == 0 || text.isEmpty()) FillGrid(gridKh, Q_Khxx());
+  if (text.isEmpty()) {
+    gridKh->setFilter({});
+    return;
+  }
+  gridKh->setFilter([this, text](int r) {
+    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
+      if (gridKh->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+  });
+}
+
+void TF_Spxs::takeCustomer() {
+  const int r = gridKh->currentRow();
+  if (r < 0) return;
+  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
+  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
+  RzPanelKh->hide();
+  if (Session().BindClerkToCustomer == QLatin1String("1"))
+    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+}
+
+QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
+
+void TF_Spxs::btnSearch2Click() {
+  QString c = SanitizeText(tGhsName->text().trimmed());
+  if (c == QLatin1String("全部客户") || c == QLatin1String("当前客户")) c.clear();
+  const QString k = SanitizeText(tchkKey->text().trimmed());
+  const TSessionState& s = Session();
+  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  QVariantList p;
+  if (restrict) p << s.CurOperatorSn;
+  p << c << c << c << c << k << k << k << k << k;
+  const QString keep = selectedPending();
+  TQuery q;
+  OpenQuery(q, PendingSalesSql(comSort->currentIndex() == 1, restrict), p);
+  FillGrid(cxGrid2View, std::move(q));
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+    if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
+  setShspList();
+}
+
+void TF_Spxs::setShspList() {
+  ghsname->clear();
+  const QString no = selectedPending();
+  if (no.isEmpty()) {
+    btnAdd->setEnabled(false);
+    btnDele->setEnabled(false);
+    cxGrid3View->clearData();
+    return;
+  }
+  ghsname->setText(cxGrid2View->currentValue(QStringLiteral("kh_name")).toString());
+  const qint64 keep = CurrentRowId(cxGrid3View);
+  TQuery q;
+  OpenQuery(q, PendingSalesLinesSql(), {no});
+  FillGrid(cxGrid3View, std::move(q), keep);
+  btnAdd->setEnabled(HasRight(QStringLiteral("xsgl"), 21));
+  btnDele->setEnabled(cxGrid3View->rowCount() > 0 && btn_Dele->isEnabled());
+}
+
+void TF_Spxs::updateCheckShdjYfje() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  RecomputeSalesHeader(no);
+  btnSearch2Click();
+}
+
+void TF_Spxs::btnRCheckClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  if (!HasRight(QStringLiteral("xsgl"), 7)) {
+    ShowInfo(QStringLiteral("您没有权限进行商品销售审核！"));
+    return;
+  }
+  if (!AskYesNo(SalesDocSpec().texts.askApproveOne)) return;
+  ApproveSalesNumber(no);
+  btnSearch2Click();
+}
+
+void TF_Spxs::btn_CheckClick() {
+  if (cxGrid2View->shownRows().empty()) return;
+  if (!HasRight(QStringLiteral("xsgl"), 7)) {
+    ShowInfo(QStringLiteral("您没有权限进行商品销售审核！"));
+    return;
+  }
+  if (!AskYesNo(SalesDocSpec().texts.askApproveAll)) return;
+  QList<TListedDoc> docs;
+  for (int r : cxGrid2View->shownRows())
+    docs << TListedDoc{cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
+                       cxGrid2View->value(r, QStringLiteral("ls_xsrq")).toString()};
+  ApproveAllSales(docs);
+  btnSearch2Click();
+}
+
+void TF_Spxs::btn_DeleClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  DeletePendingDoc(SalesDocSpec(), no);
+  btnSearch2Click();
+}
+
+void TF_Spxs::btnAddClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty() || !CheckPendingLineRight(SalesDocSpec()) || !PendingDocStillThere(SalesDocSpec(), no)) return;
+  const QString warehouse = cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString();
+  const QString customer = cxGrid2View->currentValue(QStringLiteral("kh_sn")).toString();
+  const QString date = cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString();
+  Session().DocFormKind = QStringLiteral("spxssh");
+  // Lines of a saved document stay under its number: the header holds it.
+  RunSalesPicker(this, warehouse, customer,
+                 [&](const QList<TPickedGoods>& picks) { AddPendingSalesLines(no, warehouse, date, picks); });
+  Session().DocFormKind = QStringLiteral("spxs");
+  btnSearch2Click();
+}
+
+void TF_Spxs::btnDeleClick() {
+  const QString no = selectedPending();
+  const qint64 id = CurrentRowId(cxGrid3View);
+  if (no.isEmpty() || !id) return;
+  DeletePendingLine(SalesDocSpec(), no, id);
+  btnSearch2Click();
+}
+
+void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& value) {
+  const QString no = selectedPending();
+  const qint64 id = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+  const QString f = EditField(field);
+  if (!no.isEmpty() && id && !f.isEmpty()) EditSalesLine(id, f, value.toString(), true, no);
+  btnSearch2Click();
+}
+
+void TF_Spxs::btn_ChaKanClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  try {
+    PreviewStoredDoc(Session().SalesTemplate, no, QStringLiteral("spxs"), QStringLiteral("XS"), this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Spxs::btn_LxdyClick() {
+  QStringList numbers;
+  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  try {
+    PrintStoredDocList(Session().SalesTemplate, numbers, QStringLiteral("spxs"), QStringLiteral("XS"));
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+bool TF_Spxs::FormClose() {
+  const QString number = number_;
+  return ConfirmCloseWithDraft(
+      SalesDocSpec().texts.closeUnsaved, DraftLineCount(SalesDocSpec(), number) > 0, [this] { btnOKClick(); },
+      [number] { DeleteDraftRows(SalesDocSpec(), number); });
+}
+
+void TF_Spxs::reject() {
+  if (closing_) return;
+  closing_ = true;
+  const bool ok = FormClose();
+  closing_ = false;
+  if (ok) QDialog::reject();
+}
+
+void TF_Spxs::closeEvent(QCloseEvent* e) {
+  if (closing_ || FormClose())
+    e->accept();
+  else
+    e->ignore();
+}
+
+bool TF_Spxs::FormKeyDown(int key) {
+  if (RzPanelKh->isVisible()) {
+    if (key == Qt::Key_F5) {
+      takeCustomer();
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      RzPanelKh->hide();
+      return true;
+    }
+  }
+  switch (key) {
+    case Qt::Key_F2:
+      if (pages->currentIndex() == 0)
+        btnAddOldClick();
+      else
+        btnSearch2Click();
+      return true;
+    case Qt::Key_F5:
+      if (pages->currentIndex() == 0) btnOKClick();
+      return true;
+    case Qt::Key_Escape: reject(); return true;
+    default: return false;
+  }
+}
+
+void TF_Spxs::keyPressEvent(QKeyEvent* e) {
+  if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
+}
+
+void RegisterSalesForms() {
+  RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
+}

@@ -1,0 +1,138 @@
+#pragma once
+// TF_Spxs "商品销售": the sales document window. Tab "商品销售" enters one document (header,
+// customer panel, draft lines with barcode entry and the goods picker); tab "待审核销售单"
+// lists the pending documents with their lines and the commands on them. The window only
+// gathers input and shows results: the work is done by sales/salesdoc.h on the document kit.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TBarcodePanel;
+class TCurrencyEdit;
+class TDataGrid;
+
+class TF_Spxs : public QDialog {
+public:
+  explicit TF_Spxs(QWidget* owner = nullptr);
+
+  // Set-up on each showing, and the reset for a new document.
+  void FormActivate();
+  void initTab();
+  // The draft lines of the number, and the amount due under them.
+  void openGridViewData(const QString& number);
+  void updateBottomJe();
+  void setButtons();
+
+  void btnOKClick();          // "保存(F5)"
+  void btnAddOldClick();      // "商品添加(F2)": the goods picker
+  void btnModiClick();        // "修改": the line editor for the current line
+  void btnDelClick();         // "删除"
+  void tSptmEnter(const QString& code);
+  void dateCgChange();
+  void gridCellEdited(int row, const QString& field, const QVariant& value);
+  void btnSeleGhsClick();     // customer panel
+  void takeCustomer();        // "确定(F5)" of the customer panel
+  void filterCustomers(const QString& text);
+
+  // Pending tab.
+  void btnSearch2Click();
+  void setShspList();
+  void updateCheckShdjYfje();
+  void btnRCheckClick();      // approve the selected document
+  void btn_CheckClick();      // "审核全部"
+  void btn_DeleClick();       // "删除单据"
+  void btnAddClick();         // "新增商品" to the selected document
+  void btnDeleClick();        // "删除商品"
+  void btn_ChaKanClick();     // "查看单据": preview of the selected document
+  void btn_LxdyClick();       // "连续打印": every listed document without preview
+  void pendingCellEdited(int row, const QString& field, const QVariant& value);
+
+  // Close with the unsaved-draft question; false when the operator cancelled.
+  bool FormClose();
+  bool FormKeyDown(int key);
+
+  QString shownNumber() const { return number_; }
+
+  // Controls (names as the window's design has them).
+  QTabWidget* pages;
+  QWidget* cxTab1;
+  QWidget* cxTab2;
+  QLabel* lTitle;
+  QLabel* gldjh;
+  QLineEdit* tkh;
+  QPushButton* btnSeleGhs;
+  QComboBox* comCk;
+  QDateTimeEdit* dateCg;
+  QComboBox* comUser;
+  TCurrencyEdit* tyfje;
+  TCurrencyEdit* tssje;
+  QComboBox* comJsfs;
+  QComboBox* comYhzh;
+  QLineEdit* tnote;
+  QLabel* LSN2;
+  QLineEdit* tsn2;
+  QLabel* lFp;
+  QLineEdit* tfpno;
+  QLabel* lFpje;
+  TCurrencyEdit* tfpje;
+  QLabel* lYf;
+  TCurrencyEdit* tyf;
+  QLabel* lBzf;
+  TCurrencyEdit* tbzf;
+  QCheckBox* chkYf;
+  QCheckBox* chkZj;
+  QFrame* RzPanelKh;
+  QLineEdit* tkey;
+  TDataGrid* gridKh;
+  QWidget* RzGroupBox_Btns;
+  QPushButton* btnAddOld;
+  QPushButton* btnModi;
+  QPushButton* btnDel;
+  QPushButton* btnOK;
+  QPushButton* btnExit;
+  TDataGrid* cxGridView;
+  TBarcodePanel* RzPanel_Tm;
+
+  QLineEdit* tGhsName;
+  QLineEdit* tchkKey;
+  QComboBox* comSort;
+  TDataGrid* cxGrid2View;
+  TDataGrid* cxGrid3View;
+  QLabel* ghsname;
+  QPushButton* btnRCheck;
+  QPushButton* btn_Check;
+  QPushButton* btn_Dele;
+  QPushButton* btnAdd;
+  QPushButton* btnDele;
+  QPushButton* btn_Exit;
+  QPushButton* btn_ChaKan;
+  QPushButton* btn_Lxdy;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+
+private:
+  QString dateText() const;   // dateCg as stored: with the time when SalesTimeToSecond
+  QString date10() const;
+  QString selectedPending() const;
+  void applyRights();
+  void buildEntryTab();
+  void buildPendingTab();
+  QString number_;
+  QString acceptedDate_;
+  bool closing_ = false;
+  bool reverting_ = false;
+};
+
+// Registers TF_Spxs with the form registry so that the main window's sales command opens it.
+void RegisterSalesForms();

@@ -1,0 +1,92 @@
+// Draft numbers: a number somebody else uses is replaced, and every draft row of the
+// operator follows it, in every line table of the kind.
+#include "base/session.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
+#include "ledger/postfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Draft(const char* table, const QString& no, const QString& op, const QString& goods) {
+  ExecSql(QStringLiteral("insert into ") + QString::fromLatin1(table) + QStringLiteral(" (gl_djh, g_sn, a_name) values (?,?,?)"),
+          {no, goods, op});
+}
+
+class Numbering : public ::testing::Test {
+protected:
+  PostingDb db;
+  TDocSpec xs, jg;
+  void SetUp() override {
+    FillSpecFromKind(xs, "XS");
+    FillSpecFromKind(jg, "JG");  // products and materials: two line tables
+    Session().CurOperatorName = "amy";
+  }
+};
+
+TEST_F(Numbering, EntryNumberComesFromTheHeaderTableSoAnUnsavedDraftReturns) {
+  Draft("tzb_lsxssp", "XS25011010001", "amy", "G1");
+  EXPECT_EQ(EntryDocNo(xs, "2025-01-10"), "XS25011010001");
+  EXPECT_TRUE(LineNumberFree(xs, "XS25011010001"));
+  EXPECT_TRUE(SaveNumberFree(xs, "XS25011010001"));
+}
+
+TEST_F(Numbering, ClaimMovesEveryDraftRowOfTheOperatorInEveryLineTable) {
+  const QString no = "JG25011010001";
+  Draft("tzb_scjgdlb", no, "amy", "P1");
+  Draft("tzb_scjgdlb", no, "amy", "P2");
+  Draft("tzb_scjgdpl", no, "amy", "M1");
+  Draft("tzb_scjgdlb", no, "bob", "P9");
+  Draft("tzb_scjgdpl", no, "bob", "M9");
+  EXPECT_FALSE(LineNumberFree(jg, no));
+  const QString fresh = ClaimFreshNumber(jg, no, "2025-01-10");
+  EXPECT_EQ(fresh, "JG25011010002");
+  EXPECT_EQ(RowCount("tzb_scjgdlb", "gl_djh=? and a_name='amy'", {fresh}), 2);
+  EXPECT_EQ(RowCount("tzb_scjgdpl", "gl_djh=? and a_name='amy'", {fresh}), 1);
+  // The other operator keeps his number and his rows.
+  EXPECT_EQ(RowCount("tzb_scjgdlb", "gl_djh=? and a_name='bob'", {no}), 1);
+  EXPECT_EQ(RowCount("tzb_scjgdpl", "gl_djh=? and a_name='bob'", {no}), 1);
+  EXPECT_EQ(RowCount("tzb_scjgdlb", "gl_djh=? and a_name='amy'", {no}), 0);
+}
+
+TEST_F(Numbering, AddingUnderANumberOthersUseMovesTheOldLinesAlong) {
+  const QString no = "XS25011010001";
+  Draft("tzb_lsxssp", no, "amy", "G1");
+  Draft("tzb_lsxssp", no, "bob", "G2");
+  const QString got = AddUnderNumber(xs, no, "2025-01-10", [](const QString& n) { Draft("tzb_lsxssp", n, "amy", "G3"); });
+  EXPECT_NE(got, no);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='amy'", {got}), 2);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {no}), 1);
+}
+
+TEST_F(Numbering, TheTillsLinesTakeASalesNumber) {
+  const QString no = "XS25011010001";
+  ExecSql("insert into tzb_posxssp (gl_djh, g_sn, a_name) values (?, 'G1', 'amy')", {no});
+  EXPECT_FALSE(LineNumberFree(xs, no));
+  const QString fresh = FreshDocNo(xs, "2025-01-10");
+  EXPECT_EQ(fresh, "XS25011010002");
+}
+
+TEST_F(Numbering, ASavedHeaderTakesTheNumberAtSave) {
+  const QString no = "XS25011010001";
+  Draft("tzb_lsxssp", no, "amy", "G1");
+  ExecSql("insert into tzb_lsxsd (gl_djh, a_name, ls_status) values (?, 'bob', 1)", {no});
+  EXPECT_TRUE(LineNumberFree(xs, no));
+  EXPECT_FALSE(SaveNumberFree(xs, no));
+  EXPECT_EQ(EntryDocNo(xs, "2025-01-10"), "XS25011010002");
+}
+
+TEST_F(Numbering, ADateChangeMovesTheDraftToTheNewDaysNumber) {
+  Draft("tzb_lsxssp", "XS25011010001", "amy", "G1");
+  Draft("tzb_lsxssp", "XS25011110001", "bob", "G2");  // the new day's first number is bob's
+  const QString n = RenumberForDate(xs, "XS25011010001", "2025-01-11");
+  EXPECT_EQ(n, "XS25011110002");
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='amy'", {n}), 1);
+  EXPECT_EQ(DraftLineCount(xs, n), 1);
+  DeleteDraftRows(xs, n);
+  EXPECT_EQ(DraftLineCount(xs, n), 0);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "a_name='bob'"), 1);
+}
+
+}  // namespace

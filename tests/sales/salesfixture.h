@@ -1,0 +1,63 @@
+#pragma once
+// A database with two goods in stock, a customer, a warehouse and a clerk, and an operator
+// whose role holds every right; helpers that enter a sale the way the sales window does.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/postfixture.h"
+#include "platform/dialogs.h"
+#include "sales/salesdoc.h"
+
+class SalesDb : public PostingDb {
+public:
+  SalesDb() {
+    TSessionState& s = Session();
+    s.CurOperatorName = QStringLiteral("amy");
+    s.CurRoleSn = QStringLiteral("100001");
+    s.AllowZeroStockOut = QStringLiteral("0");
+    s.ApproveOnSave = QStringLiteral("0");
+    s.GoodsIssueEnabled = QStringLiteral("0");
+    s.DefaultTaxRate = QStringLiteral("0");
+    s.PickedCustomerSn = QStringLiteral("K1");
+    // Warehouse 100001 "主仓库" and staff 100001 come with the schema.
+    addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+    ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_jy=0 where u_sn='100001'"));
+    addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    addGoods(QStringLiteral("G2"), QStringLiteral("螺母"), 2);
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=10, g_lsj=12, g_sptm='6901', g_jy=0 where g_sn='G1'"));
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=3, g_lsj=4, g_sptm='6902', g_jy=0 where g_sn='G2'"));
+    openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 30, 5);
+    openingStock(QStringLiteral("G2"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 5, 2);
+  }
+
+  static QString date() { return QStringLiteral("2025-01-10 09:30:00"); }
+
+  // Scans a code as the operator would; returns the number the lines carry.
+  QString scan(const QString& number, const QString& code, bool noDuplicates = false) {
+    return ScanSalesBarcode(code, number, QStringLiteral("100001"), date(), noDuplicates).number;
+  }
+
+  // The entry tab as filled for the number with the due amount of its lines.
+  static TSalesHeaderInput input(const QString& number) {
+    TSalesHeaderInput in;
+    in.number = number;
+    in.customerText = QStringLiteral("甲公司");
+    in.customerSn = QStringLiteral("K1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = QStringLiteral("100001");
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = date();
+    in.due = SalesDueOfNumber(number);
+    in.paid = in.due;
+    in.settleMode = 0;
+    in.account = QStringLiteral("现金");
+    return in;
+  }
+
+  // Saves with the confirmation answered Yes.
+  static TSaveResult save(const TSalesHeaderInput& in) {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    return SaveSalesDoc(in);
+  }
+};
