@@ -5,6 +5,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ void ReadGridLayoutFile(TDataGrid& grid, const QString& file) {
 }
 
 void BeginGridLayout(TDataGrid& grid) {
-  TF_GridMsg::instance()->exec();
+  RunModal(TF_GridMsg::instance());
   grid.setAutoColumnWidth(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/barcode.h"
+#include "platform/modal.h"
 #include "platform/numfmt.h"
 #include "platform/reportpreview.h"
 
@@ -1296,7 +1297,7 @@ void TReport::printTo(const QString& printerName) {
 void TReport::preview(QWidget* parent) {
   pages();
   TReportPreview dlg(*this, parent);
-  dlg.exec();
+  RunModal(&dlg);
 }
 
 // ───────────────────────────── renderer ─────────────────────────────

@@ -8,7 +8,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "print/catalogue.h"
-#include "print/printmodal.h"
+#include "platform/modal.h"
 #include "print/reportdesign.h"
 
 #include <QComboBox>
@@ -94,7 +94,7 @@ void TF_Bbsj::btnDesignClick() {
   const QString file = grid->value(row, QStringLiteral("b_file")).toString();
   try {
     TF_ReportDesign dlg(file, this);
-    RunPrintModal(&dlg);
+    RunModal(&dlg);
   } catch (const AppError& e) {
     ShowInfo(e.message());
   }

@@ -3,7 +3,7 @@
 #include "platform/widgets.h"
 
 #include "base/session.h"
-#include "print/printmodal.h"
+#include "platform/modal.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -132,7 +132,7 @@ QString OfferPrintChoice(const QString& kind, QWidget* owner) {
     s.PrintChoiceKind = kind;
     TF_PrinSele dlg(owner);
     dlg.FormActivate();
-    RunPrintModal(&dlg);
+    RunModal(&dlg);
     s.PrintChoiceKind.clear();
   }
   return sale ? s.SalesTemplate : s.PurchaseTemplate;

@@ -12,7 +12,7 @@
 #include "platform/report.h"
 #include "print/labels.h"
 #include "print/printdoc.h"
-#include "print/printmodal.h"
+#include "platform/modal.h"
 #include "print/reportdesign.h"
 
 #include <QCloseEvent>
@@ -262,7 +262,7 @@ void TF_Tmdy::btn_ModiClick() {
   const int row = gridTm->currentRow() < 0 ? 0 : gridTm->currentRow();
   const QString g = gridTm->value(row, QStringLiteral("g_sn")).toString();
   TF_Tmdy_Modi dlg(g, int(gridTm->value(row, QStringLiteral("tm_sl")).toDouble()), this);
-  if (RunPrintModal(&dlg) == QDialog::Accepted) {
+  if (RunModal(&dlg) == QDialog::Accepted) {
     reopenQueue();
     for (int r = 0; r < gridTm->rowCount(); ++r)
       if (gridTm->value(r, QStringLiteral("g_sn")).toString() == g) gridTm->setCurrentRow(r);
@@ -299,7 +299,7 @@ void TF_Tmdy::btn_PrinClick() {
 
 void TF_Tmdy::btn_SetClick() {
   TF_ReportDesign dlg(kLabelTemplate, this);
-  RunPrintModal(&dlg);
+  RunModal(&dlg);
 }
 
 void TF_Tmdy::btn_ExitClick() { close(); }

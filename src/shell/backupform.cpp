@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "shell/backup.h"
 #include "shell/cleanupform.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/guideform.h"
 #include "shell/mainform.h"
 #include "shell/settleform.h"

@@ -4,7 +4,7 @@
 #include "base/session.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/login.h"
 #include "shell/skin.h"
 #include "shell/skinlogic.h"

@@ -3,7 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/cleanup.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "shell/cleanup.h"
 #include "shell/commands.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "base/session.h"
 #include "platform/dialogs.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/passwords.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "base/session.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/loginlogic.h"
 #include "shell/passwords.h"
 #include "shell/skin.h"

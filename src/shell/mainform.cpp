@@ -6,7 +6,7 @@
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 #include "shell/commands.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/lockpwd.h"
 #include "shell/login.h"
 #include "shell/mainlogic.h"

@@ -9,7 +9,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "platform/dialogs.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/mail.h"
 #include "shell/rolesform.h"
 #include "shell/viewlogform.h"

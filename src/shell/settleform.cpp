@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/settle.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "shell/skin.h"
 
 #include "base/session.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/skinlogic.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "ledger/schema.h"
 #include "platform/application.h"
 #include "shell/cashierwindow.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/mainform.h"
 
 #include <QDateTime>

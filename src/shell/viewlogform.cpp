@@ -6,7 +6,7 @@
 #include "base/rights.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/viewloglogic.h"
 
 #include <QHBoxLayout>

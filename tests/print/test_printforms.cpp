@@ -5,7 +5,7 @@
 #include "print/labels.h"
 #include "print/prinsele.h"
 #include "print/printdoc.h"
-#include "print/printmodal.h"
+#include "platform/modal.h"
 #include "print/reportdesign.h"
 #include "print/tmdy.h"
 #include "printfixture.h"
@@ -22,7 +22,7 @@ namespace {
 class PrintFormTest : public PrintTest {
 protected:
   ~PrintFormTest() override {
-    SetPrintModalRunner({});
+    SetModalRunner({});
     SetReportViewer({});
   }
 };
@@ -47,7 +47,7 @@ TEST_F(PrintFormTest, ChoiceTakesEffectAtOnceAndSurvivesEsc) {
   Session().ChooseSalesPrintFormat = "1";
   Session().SalesTemplate = "";
   int shown = 0;
-  SetPrintModalRunner([&](QDialog* d) {
+  SetModalRunner([&](QDialog* d) {
     ++shown;
     auto* f = static_cast<TF_PrinSele*>(d);
     EXPECT_EQ(Session().PrintChoiceKind, "spxs");
@@ -70,7 +70,7 @@ TEST_F(PrintFormTest, PurchaseChoiceShowsTwoOptions) {
   Session().CanSeeCostPrice = false;
   Session().ChoosePurchasePrintFormat = "True";
   Session().PurchaseTemplate = "cgjh2.fr3";
-  SetPrintModalRunner([&](QDialog* d) {
+  SetModalRunner([&](QDialog* d) {
     auto* f = static_cast<TF_PrinSele*>(d);
     EXPECT_TRUE(f->rPrin3->isHidden());
     EXPECT_EQ(f->rPrin1->text(), "采购进货单");
@@ -166,7 +166,7 @@ TEST_F(TmdyTest, ChangeDeleteAndPrint) {
   f.FormActivate();
   f.gridTm->setCurrentRow(1);
 
-  SetPrintModalRunner([&](QDialog* d) {
+  SetModalRunner([&](QDialog* d) {
     auto* m = static_cast<TF_Tmdy_Modi*>(d);
     EXPECT_EQ(m->lblGoods->text(), "B002");
     EXPECT_EQ(m->tsl->text(), "2");
@@ -264,7 +264,7 @@ TEST_F(PrintFormTest, CatalogueOpensTheTemplateInTheEditor) {
   f.FormActivate();
   QString opened;
   QString text;
-  SetPrintModalRunner([&](QDialog* d) {
+  SetModalRunner([&](QDialog* d) {
     auto* e = static_cast<TF_ReportDesign*>(d);
     opened = e->filePath();
     text = e->editor->toPlainText();

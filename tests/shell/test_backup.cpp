@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "shell/backup.h"
 #include "shell/backupform.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/mainlogic.h"
 
 #include <QDir>

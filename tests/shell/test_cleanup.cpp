@@ -7,7 +7,7 @@
 #include "shell/backup.h"
 #include "shell/cleanup.h"
 #include "shell/cleanupform.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/guideform.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/testdb.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 #include "shell/passwords.h"
 #include "shell/rolesform.h"
 #include "shell/settingsform.h"

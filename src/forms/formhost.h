@@ -1,23 +1,17 @@
 #pragma once
-// How the shell shows its modal windows, and the windows of other subsystems it opens.
+// What every window shares: the form registry through which one subsystem opens the
+// windows of another without linking it, the form font, and the end of the program.
 //
-// Every modal showing goes through RunModal, so that tests can take the place of the
-// operator: they install a runner that drives the dialog's handlers instead of exec().
+// Every modal showing goes through RunModal (platform/modal.h), so that tests can take the
+// place of the operator: they install a runner that drives the dialog's handlers instead
+// of exec().
+#include "platform/modal.h"
+
 #include <QString>
 #include <functional>
 
 class QDialog;
 class QWidget;
-
-using ModalRunner = std::function<int(QDialog*)>;
-// Shows the dialog modally (exec) or, with a runner installed, hands it to the runner.
-int RunModal(QDialog* dialog);
-void SetModalRunner(ModalRunner runner);
-class ScopedModalRunner {
-public:
-  explicit ScopedModalRunner(ModalRunner r);
-  ~ScopedModalRunner();
-};
 
 // Windows of other subsystems are registered by their class name ("TF_Cgjh"), so the main
 // window can open whatever the build contains and say plainly what it does not.

@@ -1,19 +1,21 @@
-#include "shell/pickerlogic.h"
+#include "forms/pickerlogic.h"
 
+#include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
 
 void OpenStaffForPicker(TQuery& q) {
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  // The same restriction as the handler lists of the document forms: by the party-binding
+  // switch, so that the picker never offers staff the list it refills would not hold.
+  if (PartiesRestrictedToWarehouse()) {
     OpenQuery(q,
-              QStringLiteral("select * from tzb_user where u_jy=0 and (ck_sn='-1' or ck_sn in "
-                             "(select ck_sn from tzb_ckxx where ck_asn like ?)) order by id"),
-              {QStringLiteral("%") + s.CurOperatorSn + QStringLiteral("%")});
+              QStringLiteral("select * from tzb_user where coalesce(u_jy, 0) = 0 and (ck_sn = '-1' or ck_sn in "
+                             "(select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)) order by id"),
+              {Session().CurOperatorSn});
     return;
   }
-  OpenQuery(q, QStringLiteral("select * from tzb_user where u_jy=0 order by id"));
+  OpenQuery(q, QStringLiteral("select * from tzb_user where coalesce(u_jy, 0) = 0 order by id"));
 }
 
 bool StaffMatches(const QString& name, const QString& code, const QString& duty, const QString& phone,

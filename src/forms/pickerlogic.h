@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// The staff the handler picker lists: active staff, limited to the operator's warehouses
-// when operators are bound to warehouses.
+// The staff the handler picker lists: active staff, limited to the staff of the operator's
+// warehouses when parties are bound to warehouses (the rule of the handler lists).
 void OpenStaffForPicker(TQuery& q);
 // Whether a staff row matches the search text (name, pinyin code, duty, phone or address
 // contains it; an empty text matches every row).

@@ -1,4 +1,4 @@
-#include "shell/pickers.h"
+#include "forms/pickers.h"
 
 #include "base/gridquery.h"
 
@@ -8,8 +8,8 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/formhost.h"
-#include "shell/pickerlogic.h"
+#include "forms/formhost.h"
+#include "forms/pickerlogic.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -230,12 +230,11 @@ void TF_Djbz::FormActivate() {
 }
 
 void TF_Djbz::btnOKClick() {
-  QString text;
-  if (pages->currentIndex() == 0) {
-    if (gridDjbz->currentRow() >= 0) text = VariantText(gridDjbz->currentValue(QStringLiteral("dj_name")));
-  } else if (gridHistory->currentRow() >= 0) {
-    text = VariantText(gridHistory->currentValue(QStringLiteral("j_note")));
-  }
+  // Without a chosen row there is nothing to take: the opener's note stays as it is.
+  const bool stored = pages->currentIndex() == 0;
+  TDataGrid* grid = stored ? gridDjbz : gridHistory;
+  if (grid->currentRow() < 0) return;
+  const QString text = VariantText(grid->currentValue(stored ? QStringLiteral("dj_name") : QStringLiteral("j_note")));
   if (target_.tnote) target_.tnote->setText(text);
   done(QDialog::Accepted);
 }
@@ -366,9 +365,11 @@ void TF_ModiDate::dateCgPropertiesChange() {
                         QStringLiteral("大于计算机的当前日期：") + today + QStringLiteral("，") +
                         QStringLiteral("\r\n\r\n") + QStringLiteral("确认继续吗？");
     if (!AskYesNo(ask)) {
+      // Back to the date the dialog was shown with, and so to its number as well.
       reverting_ = true;
       dateCg->setDateText(shownDate_);
       reverting_ = false;
+      gldjh->setText(shownNumber_);
       return;
     }
   }

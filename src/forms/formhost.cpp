@@ -1,4 +1,4 @@
-#include "shell/formhost.h"
+#include "forms/formhost.h"
 
 #include "base/session.h"
 
@@ -10,7 +10,6 @@
 #include <QUrl>
 
 namespace {
-ModalRunner g_runner;
 QHash<QString, FormFactory>& Factories() {
   static QHash<QString, FormFactory> f;
   return f;
@@ -18,15 +17,6 @@ QHash<QString, FormFactory>& Factories() {
 bool g_terminated = false;
 bool g_quitOnTerminate = false;
 }  // namespace
-
-int RunModal(QDialog* dialog) {
-  if (g_runner) return g_runner(dialog);
-  return dialog->exec();
-}
-
-void SetModalRunner(ModalRunner runner) { g_runner = std::move(runner); }
-ScopedModalRunner::ScopedModalRunner(ModalRunner r) { g_runner = std::move(r); }
-ScopedModalRunner::~ScopedModalRunner() { g_runner = nullptr; }
 
 void RegisterForm(const QString& formClass, FormFactory factory) {
   Factories().insert(formClass, std::move(factory));
