@@ -105,23 +105,6 @@ QString StripSearchChars(const QString& text) {
   return out;
 }
 
-double GoodsStockSum(const QString& typedText, const QString& classSn) {
-  QString sql = QStringLiteral("select coalesce(sum(g_kc), 0) from tzb_goods where g_jy = 0");
-  QVariantList p;
-  const QString t = typedText.trimmed().toUpper();
-  if (!t.isEmpty()) {
-    sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g_sn"), QStringLiteral("g_name"),
-                                                         QStringLiteral("g_jm"), QStringLiteral("g_sptm"),
-                                                         QStringLiteral("gg_name"), QStringLiteral("color_name")});
-    for (int i = 0; i < 6; ++i) p << t;
-  }
-  if (!classSn.isEmpty()) {
-    sql += QStringLiteral(" and ") + ClassPrefixCondition(QString());
-    p << int(classSn.size()) << classSn;
-  }
-  return QueryNumber(sql, p);
-}
-
 QString GoodsDeleteRefusal(const QString& sn) {
   if (sn == kBuiltInGoods) return QStringLiteral("该商品为系统内置商品，不能删除！");
   QString doc;

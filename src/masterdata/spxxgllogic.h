@@ -35,10 +35,6 @@ bool GoodsRowMatches(const QString& text, const QString& jm, const QString& name
 // Drops the characters search fields refuse as they are typed.
 QString StripSearchChars(const QString& text);
 
-// Footer stock sum: g_kc of the goods not forbidden, restricted by the as-you-type text and
-// the selected class's code.
-double GoodsStockSum(const QString& typedText, const QString& classSn);
-
 // Why the goods cannot be deleted ("" when it can): the built-in goods, or the number of the
 // first document that uses it (purchase-receipt line, sales line, stock-ledger row other than
 // an opening row).

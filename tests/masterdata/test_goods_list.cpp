@@ -88,12 +88,7 @@ TEST_F(GoodsListTest, SortingFromAFixedList) {
   EXPECT_FALSE(GoodsListSql(f, &p).contains("order by"));
 }
 
-TEST_F(GoodsListTest, FooterStockSumFollowsTypedTextAndClass) {
-  EXPECT_DOUBLE_EQ(GoodsStockSum("", ""), 10);
-  EXPECT_DOUBLE_EQ(GoodsStockSum("bs", ""), 4);
-  EXPECT_DOUBLE_EQ(GoodsStockSum("", "1000100"), 0);
-  SetGoodsForbidden("C300", true);
-  EXPECT_DOUBLE_EQ(GoodsStockSum("", "1000"), 4);
+TEST_F(GoodsListTest, AsYouTypeMatching) {
   EXPECT_TRUE(GoodsRowMatches("Lsd", "LSD", "螺丝刀", "A100", "", "", ""));
   EXPECT_FALSE(GoodsRowMatches("x", "LSD", "螺丝刀", "A100", "", "", ""));
   EXPECT_EQ(StripSearchChars("a'b%c\"d[e]f\\g^h=i,j?k@l!m&n"), "abcdefghijklmn");
