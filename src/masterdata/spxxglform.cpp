@@ -244,11 +244,14 @@ void TF_Spxxgl::FormActivate() {
   actImportUnits->setVisible(IsTrueText(Session().ExtraUnitsEnabled));
   actImportShelves->setVisible(IsTrueText(Session().ShelfInfoEnabled));
   grid->setFilter({});
-  classSn.clear();
+  configureColumns();
+  // The tree's selection during activation is not a click: the goods load once, below.
+  activating_ = true;
   tree->reload();
   tree->expandAndSelectRoot();
+  activating_ = false;
+  classSn.clear();
   loadGoods();
-  configureColumns();
 }
 
 void TF_Spxxgl::configureColumns() {
@@ -279,6 +282,7 @@ void TF_Spxxgl::loadGoods() {
     f.search = tkey->text();
     f.classSn = classSn;
   }
+  for (const TGridColumn* c : grid->visibleColumns()) f.fields << c->fieldName();
   if (!grid->sortField().isEmpty() && GoodsListSortFields().contains(grid->sortField(), Qt::CaseInsensitive)) {
     f.sortField = grid->sortField().toLower();
     f.descending = grid->sortOrder() == Qt::DescendingOrder;
@@ -291,7 +295,9 @@ void TF_Spxxgl::loadGoods() {
     for (QVariantList& r : rows.rows) r[c] = r[c].toInt() != 0 ? QStringLiteral("√") : QString();
   }
   grid->setData(rows.fields, std::move(rows.rows));
-  if (!enterMode()) applyFilter();
+  holdsAll = f.search.trimmed().isEmpty() && f.classSn.isEmpty();
+  if (enterMode()) grid->setFilter({});
+  else applyFilter();
 }
 
 void TF_Spxxgl::applyFilter() {
@@ -314,13 +320,15 @@ void TF_Spxxgl::applyFilter() {
 }
 
 void TF_Spxxgl::classClick() {
+  if (activating_) return;
   tkey->clear();
   typedText.clear();
   classSn = tree->currentSn();
-  if (enterMode()) {
+  if (enterMode() && !holdsAll) {
     grid->setFilter({});
     loadGoods();
   } else {
+    // Every goods item is loaded already: the class only narrows what is shown.
     applyFilter();
     }
 }

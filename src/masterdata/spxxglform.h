@@ -70,6 +70,7 @@ public:
   bool pasteAllowed = false;
   QString typedText;   // the as-you-type search text
   QString classSn;     // the class whose goods are shown ("" = all)
+  bool holdsAll = false;  // the grid holds every goods item (no search text, no class)
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -79,6 +80,7 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  bool activating_ = false;
   bool enterMode() const;
   void applyFilter();
   void placePreview();

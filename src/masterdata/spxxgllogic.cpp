@@ -9,20 +9,58 @@ namespace {
 
 const QString kBuiltInGoods = QStringLiteral("00000000");
 
-// Columns of the goods list; the grid shows some and keeps the others for the dialogs.
-const QString kListColumns = QStringLiteral(
-    "g.id, g.g_sn, g.g_name, c.gc_name, g.g_jy, g.g_iszp, g.dw_name, g.g_lx, g.gg_name, g.color_name, g.hj_name, "
-    "g.g_zdkc, g.g_kc, g.dw_name2, round(g.g_kc / g.g_zhxs + 0.000000001, %1) as fzkc, g.g_zhxs, g.g_jj, g.g_sj, "
-    "g.g_lsj, g.g_sj1, g.g_sj2, g.g_sj3, g.g_sj4, g.g_sj5, g.g_gdcbj, g.g_tc, g.g_tclb, g.g_rgf, g.g_sptm, g.g_jm, "
-    "g.g_sccs, g.g_bz, g.gc_sn, g.gc_cid, g.g_cbj, g.g_pjjj, g.g_scjj");
+// The columns of the goods list by grid field. The window asks only for the fields it shows
+// (reading 100,000 rows costs in proportion to the columns read); the keys are always read.
+struct ListColumn {
+  const char* field;
+  const char* expr;
+};
+const ListColumn kListColumns[] = {
+    {"id", "g.id"},           {"g_sn", "g.g_sn"},         {"g_name", "g.g_name"},     {"gc_name", "c.gc_name"},
+    {"g_jy", "g.g_jy"},       {"g_iszp", "g.g_iszp"},     {"dw_name", "g.dw_name"},   {"g_lx", "g.g_lx"},
+    {"gg_name", "g.gg_name"}, {"color_name", "g.color_name"}, {"hj_name", "g.hj_name"}, {"g_zdkc", "g.g_zdkc"},
+    {"g_kc", "g.g_kc"},       {"dw_name2", "g.dw_name2"}, {"fzkc", "round(g.g_kc / g.g_zhxs + 0.000000001, %1)"},
+    {"g_zhxs", "g.g_zhxs"},   {"g_jj", "g.g_jj"},         {"g_sj", "g.g_sj"},         {"g_lsj", "g.g_lsj"},
+    {"g_sj1", "g.g_sj1"},     {"g_sj2", "g.g_sj2"},       {"g_sj3", "g.g_sj3"},       {"g_sj4", "g.g_sj4"},
+    {"g_sj5", "g.g_sj5"},     {"g_gdcbj", "g.g_gdcbj"},   {"g_tc", "g.g_tc"},         {"g_tclb", "g.g_tclb"},
+    {"g_rgf", "g.g_rgf"},     {"g_sptm", "g.g_sptm"},     {"g_jm", "g.g_jm"},         {"g_sccs", "g.g_sccs"},
+    {"g_bz", "g.g_bz"},       {"gc_sn", "g.gc_sn"},       {"gc_cid", "g.gc_cid"},     {"g_cbj", "g.g_cbj"},
+    {"g_pjjj", "g.g_pjjj"},   {"g_scjj", "g.g_scjj"},
+};
+// Read whatever the window shows: the keys and the fields of the as-you-type search.
+const QStringList kAlwaysRead{QStringLiteral("id"),     QStringLiteral("g_sn"),    QStringLiteral("g_name"),
+                              QStringLiteral("gc_sn"),  QStringLiteral("g_jm"),    QStringLiteral("gg_name"),
+                              QStringLiteral("g_sptm"), QStringLiteral("color_name"), QStringLiteral("g_jy")};
+
+QString SelectList(const QStringList& fields) {
+  QStringList parts;
+  for (const ListColumn& c : kListColumns) {
+    const QString f = QString::fromLatin1(c.field);
+    if (!fields.isEmpty() && !fields.contains(f, Qt::CaseInsensitive) && !kAlwaysRead.contains(f)) continue;
+    QString e = QString::fromLatin1(c.expr);
+    if (e.contains(QLatin1String("%1"))) e = e.arg(Session().QtyDecimals);
+    parts << e + QStringLiteral(" as ") + f;
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+// A LIKE pattern that finds the text anywhere: its own % _ and \ are escaped.
+QString ContainsPattern(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + t + QLatin1Char('%');
+}
 
 QString ClassPrefixCondition(const QString& alias) {
   return QStringLiteral("substr(%1gc_sn, 1, ?) = ?").arg(alias);
 }
 
+// ASCII letters compare without regard to case (LIKE); the pattern is bound once per column.
 QString ContainsCondition(const QStringList& columns) {
   QStringList parts;
-  for (const QString& c : columns) parts << QStringLiteral("instr(upper(%1), ?) > 0").arg(c);
+  for (const QString& c : columns) parts << QStringLiteral("%1 like ? escape '\\'").arg(c);
   return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
@@ -54,15 +92,15 @@ const QStringList& GoodsListSortFields() {
 }
 
 QString GoodsListSql(const GoodsListFilter& f, QVariantList* params) {
-  QString sql = QStringLiteral("select ") + kListColumns.arg(Session().QtyDecimals) +
+  QString sql = QStringLiteral("select ") + SelectList(f.fields) +
                 QStringLiteral(" from tzb_goods g join tzb_goodsclass c on g.gc_sn = c.gc_sn where 1 = 1");
   if (!f.showForbidden) sql += QStringLiteral(" and g.g_jy = 0 and g.g_sn <> '00000000'");
-  const QString t = f.search.trimmed().toUpper();
+  const QString t = f.search.trimmed();
   if (!t.isEmpty()) {
     sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.g_sptm"),
                                                          QStringLiteral("g.gg_name"), QStringLiteral("g.color_name")});
-    for (int i = 0; i < 6; ++i) *params << t;
+    for (int i = 0; i < 6; ++i) *params << ContainsPattern(t);
   }
   if (!f.classSn.isEmpty()) {
     sql += QStringLiteral(" and ") + ClassPrefixCondition(QStringLiteral("g."));
@@ -197,11 +235,11 @@ GoodsListRows PriceTagRowsAll(const QString& search, const QString& classSn, boo
   QString sql = QStringLiteral("select g.*, c.gc_name, ? as company from tzb_goods g left join tzb_goodsclass c "
                                "on g.gc_sn = c.gc_sn where g.g_sn <> '00000000'");
   QVariantList p{Session().CompanyShortName};
-  const QString t = search.trimmed().toUpper();
+  const QString t = search.trimmed();
   if (!t.isEmpty()) {
     sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_name"), QStringLiteral("g.g_sn"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.gg_name")});
-    for (int i = 0; i < 4; ++i) p << t;
+    for (int i = 0; i < 4; ++i) p << ContainsPattern(t);
   } else if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn = ?");
     p << classSn;

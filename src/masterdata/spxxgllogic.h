@@ -14,6 +14,7 @@ struct GoodsListFilter {
   QString sortField;           // a grid field of GoodsListSortFields(); "" = no ordering clause
   bool descending = false;
   bool defaultOrder = true;    // order by g_sn (ignored when sortField is set)
+  QStringList fields;          // grid fields to read besides the keys; empty = every field
 };
 
 struct GoodsListRows {
