@@ -252,3 +252,41 @@ TEST_F(GoodsFormsTest, EntryDialogRenders) {
 }
 
 }  // namespace
+
+#include "platform/report.h"
+#include "print/printdoc.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The goods-list and price-tag prints with the templates of the source tree.
+TEST_F(GoodsFormsTest, PrintsPassCompanyTextsAsData) {
+  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../report")));
+  QDir().mkpath(db.dir().file("report"));
+  for (const char* t : {"spxxgl.qrt", "goodsprice.qrt"})
+    ASSERT_TRUE(QFile::copy(src.filePath(t), db.dir().file(QString("report/") + t)));
+  addSampleGoods();
+  Session().CompanyName = "O'Brien [comTele] 商行";
+  Session().CompanyShortName = "小店's";
+  TF_Spxxgl form;
+  form.FormActivate();
+  QStringList seen;
+  QStringList texts;
+  SetReportViewer([&](TReport& r) {
+    seen << r.reportName() << r.variable("comName");
+    for (const TPreparedPage& p : r.pages())
+      for (const TPreparedItem& i : p.items) texts << i.text;
+  });
+  form.printListClick();
+  form.grid->setCurrentRow(form.grid->shownRows().front());
+  form.priceTagsClick(true);
+  SetReportViewer({});
+  EXPECT_EQ(seen, (QStringList{"商品信息", "O'Brien [comTele] 商行", "商品标价签", ""}));
+  // Printed as they are: the apostrophe and the brackets are no expression.
+  EXPECT_TRUE(texts.contains("O'Brien [comTele] 商行商品信息")) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains("小店's"));
+  EXPECT_TRUE(texts.contains("活动扳手 10寸"));
+}
+
+}  // namespace
