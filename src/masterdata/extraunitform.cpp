@@ -4,6 +4,7 @@
 #include "base/formats.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "masterdata/goodsfieldsui.h"
 #include "masterdata/lookuplistform.h"
 #include "masterdata/lookuplistlogic.h"
 #include "platform/widgets.h"
@@ -34,17 +35,6 @@ QHBoxLayout* SaveExitRow(QDialog* d, const std::function<void()>& save) {
   return b;
 }
 
-bool DialogKey(QDialog* d, QKeyEvent* e, const std::function<void()>& save) {
-  if (e->key() == Qt::Key_F5) return save(), true;
-  if (e->key() == Qt::Key_Escape) return d->reject(), true;
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    // Enter moves on like Tab.
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(d, &tab);
-    return true;
-  }
-  return false;
-}
 }  // namespace
 
 TF_Spxxgl_Dw::TF_Spxxgl_Dw(const ExtraRowContext& ctx, const GoodsInput& caller, QWidget* parent)
@@ -138,7 +128,7 @@ void TF_Spxxgl_Dw::btnSaveClick() {
 }
 
 void TF_Spxxgl_Dw::keyPressEvent(QKeyEvent* e) {
-  if (!DialogKey(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
+  if (!HandleDialogKeys(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }
 
 TF_Spxxgl_Tm::TF_Spxxgl_Tm(const ExtraRowContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -177,5 +167,5 @@ void TF_Spxxgl_Tm::btnSaveClick() {
 }
 
 void TF_Spxxgl_Tm::keyPressEvent(QKeyEvent* e) {
-  if (!DialogKey(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
+  if (!HandleDialogKeys(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }

@@ -1,6 +1,8 @@
 #include "masterdata/goodsfields.h"
 
+#include "base/datamodule.h"
 #include "base/textutil.h"
+#include "platform/dialogs.h"
 
 #include <cmath>
 
@@ -76,4 +78,19 @@ QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* n) {
   n->zdkc = int(limit);
   if (n->kc < 0) return QStringLiteral("期初库存不能小于0！");
   return {};
+}
+
+bool ConfirmGoodsDuplicates(const QString& sptm, const QString& name, bool nameAlert, qint64 exceptId,
+                            const QString& nameQuestion) {
+  if (!sptm.isEmpty() &&
+      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sptm = ? and id <> ? limit 1"), {sptm, exceptId})
+           .isEmpty() &&
+      !AskYesNo(QStringLiteral("商品条码已经存在，确认输入吗？")))
+    return false;
+  if (nameAlert &&
+      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_name = ? and id <> ? limit 1"), {name, exceptId})
+           .isEmpty() &&
+      !AskYesNo(nameQuestion))
+    return false;
+  return true;
 }

@@ -44,6 +44,12 @@ inline const QString kNewShelfItem = QStringLiteral("增加新库位...");
 // the input can be written; fills numbers.
 QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* numbers);
 
+// The two questions of a save: a barcode another goods item has ("商品条码已经存在，确认输入吗？")
+// and, with the name alert ticked, a name another goods item has (nameQuestion). exceptId is
+// the goods being edited (0 for a new one). True when the save goes on.
+bool ConfirmGoodsDuplicates(const QString& sptm, const QString& name, bool nameAlert, qint64 exceptId,
+                            const QString& nameQuestion);
+
 // A number field as typed: "" is 0; anything else must read as a number. Returns false with
 // the message "<caption>必须是数字！" otherwise.
 bool ParseNumberField(const QString& text, const QString& caption, double* out, QString* message);

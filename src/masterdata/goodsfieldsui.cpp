@@ -6,10 +6,14 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "masterdata/extraunitform.h"
 #include "masterdata/goodsclasstree.h"
+#include "masterdata/pictureform.h"
+#include "masterdata/pictures.h"
 #include "masterdata/lookuplistform.h"
 #include "masterdata/lookuplistlogic.h"
 #include "platform/datagrid.h"
+#include "platform/dialogs.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
@@ -20,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QIntValidator>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -470,4 +476,125 @@ void OpenLookupList(QWidget* owner, GoodsFieldsUi& ui, int kind, const QString& 
   TF_LookupList dlg(LookupKind(kind), target[kind], owner);
   RunModal(&dlg);
   Session().PickerCaller.clear();
+}
+
+void WireGoodsDialog(QDialog* dlg, GoodsFieldsUi& ui, const GoodsDialogActions& a) {
+  QObject::connect(ui.btnSave, &QPushButton::clicked, dlg, a.save);
+  QObject::connect(ui.btnExit, &QPushButton::clicked, dlg, [dlg] { dlg->reject(); });
+  QObject::connect(ui.btnClass, &QPushButton::clicked, dlg, a.showClassPanel);
+  QObject::connect(ui.btnOK, &QPushButton::clicked, dlg, a.takeClass);
+  QObject::connect(ui.btnQuit, &QPushButton::clicked, dlg, [&ui] { ui.RzPanel_Class->hide(); });
+  QObject::connect(ui.btnOperate, &QPushButton::clicked, dlg,
+                   [&ui] { ui.DBTreeView->popupMenu(ui.btnOperate->mapToGlobal(QPoint(0, ui.btnOperate->height()))); });
+  ui.DBTreeView->onActivated = a.takeClass;
+  QObject::connect(ui.comTcbl, qOverload<int>(&QComboBox::activated), dlg,
+                   [&ui](int) { ApplyCommissionType(ui, ui.comTcbl->currentIndex()); });
+  QObject::connect(ui.ComDw, qOverload<int>(&QComboBox::activated), dlg, [&ui, a](int i) {
+    if (ui.ComDw->itemText(i) == kNewUnitItem) a.lookup(0);
+  });
+  QObject::connect(ui.comHjxx, qOverload<int>(&QComboBox::activated), dlg, [&ui, a](int i) {
+    if (ui.comHjxx->itemText(i) == kNewShelfItem) a.lookup(3);
+  });
+  QObject::connect(ui.btnColor, &QPushButton::clicked, dlg, [a] { a.lookup(1); });
+  QObject::connect(ui.btnGgxh, &QPushButton::clicked, dlg, [a] { a.lookup(2); });
+  QObject::connect(ui.btnHj, &QPushButton::clicked, dlg, [a] { a.lookup(3); });
+  const auto sn = a.goodsSn;
+  QObject::connect(ui.btnDwAdd, &QPushButton::clicked, dlg, [dlg, &ui, sn] { ExtraUnitClick(dlg, ui, false, sn()); });
+  QObject::connect(ui.btnDwModi, &QPushButton::clicked, dlg, [dlg, &ui, sn] { ExtraUnitClick(dlg, ui, true, sn()); });
+  QObject::connect(ui.btnDwDele, &QPushButton::clicked, dlg, [&ui, sn] { ExtraUnitDeleteClick(ui, sn()); });
+  QObject::connect(ui.btnTmAdd, &QPushButton::clicked, dlg, [dlg, &ui, sn] { ExtraBarcodeClick(dlg, ui, false, sn()); });
+  QObject::connect(ui.btnTmModi, &QPushButton::clicked, dlg, [dlg, &ui, sn] { ExtraBarcodeClick(dlg, ui, true, sn()); });
+  QObject::connect(ui.btnTmDele, &QPushButton::clicked, dlg, [&ui, sn] { ExtraBarcodeDeleteClick(ui, sn()); });
+  ui.cxGridDwView->onDoubleClick = [dlg, &ui, sn](int) { ExtraUnitClick(dlg, ui, true, sn()); };
+  ui.cxGridTmView->onDoubleClick = [dlg, &ui, sn](int) { ExtraBarcodeClick(dlg, ui, true, sn()); };
+  ui.PopUpPic->addAction(QStringLiteral("拍照(&X)"), dlg, a.picTake);
+  ui.PopUpPic->addAction(QStringLiteral("浏览(&Y)"), dlg, a.picBrowse);
+  ui.PopUpPic->addAction(QStringLiteral("清除(&Z)"), dlg, a.picClear);
+  ui.btnUpload->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(ui.btnUpload, &QWidget::customContextMenuRequested, dlg,
+                   [&ui](const QPoint& p) { ui.PopUpPic->popup(ui.btnUpload->mapToGlobal(p)); });
+  QObject::connect(ui.btnUpload, &QPushButton::clicked, dlg, a.upload);
+}
+
+bool HandleDialogKeys(QDialog* dlg, QKeyEvent* e, const std::function<void()>& save) {
+  if (e->key() == Qt::Key_F5) return save(), true;
+  if (e->key() == Qt::Key_Escape) return dlg->reject(), true;
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // Enter moves on like Tab (barcode scanners end with Enter).
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg, &tab);
+    return true;
+  }
+  return false;
+}
+
+bool BrowsePicture(GoodsFieldsUi& ui) {
+  const QString f = ChooseOpenFile(QStringLiteral("选择图片"), QStringLiteral("(*.bmp;*.jpg;*.png)|*.bmp;*.jpg;*.png"));
+  if (f.isEmpty()) return false;
+  ui.tpic->setText(f);
+  ShowPicture(ui, f);
+  return true;
+}
+
+namespace {
+ExtraRowContext ExtraContext(const GoodsFieldsUi& ui, bool modify, const TDataGrid* grid, const QString& goodsSn) {
+  ExtraRowContext c;
+  c.mode = ui.entry ? (modify ? StageMode::Modi : StageMode::Add) : (modify ? StageMode::Modi2 : StageMode::Add2);
+  c.rowId = modify ? FocusedRowId(grid) : 0;
+  c.goodsSn = goodsSn;
+  c.baseUnit = ui.ComDw->currentText();
+  c.mainBarcode = ui.g_sptm->text().trimmed();
+  return c;
+}
+QString EditModeOf(const GoodsFieldsUi& ui, bool modify) {
+  return QStringLiteral("spxxgl_%1%2").arg(modify ? QStringLiteral("modi") : QStringLiteral("add"),
+                                           ui.entry ? QString() : QStringLiteral("2"));
+}
+}  // namespace
+
+void ExtraUnitClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QString& goodsSn) {
+  if (modify && ui.cxGridDwView->rowCount() == 0) return;
+  Session().EditMode = EditModeOf(ui, modify);
+  TF_Spxxgl_Dw dlg(ExtraContext(ui, modify, ui.cxGridDwView, goodsSn), ReadGoodsFields(ui), owner);
+  RunModal(&dlg);
+  Session().EditMode.clear();
+  Session().PickerCaller = ui.entry ? QStringLiteral("spxxgl_add") : QStringLiteral("spxxgl_modi");
+  ShowExtraRows(ui, ui.entry, goodsSn);
+}
+
+void ExtraUnitDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn) {
+  const qint64 id = FocusedRowId(ui.cxGridDwView);
+  if (!id || !AskYesNo(QStringLiteral("您确定要删除该辅助单位吗！"))) return;
+  if (ui.entry) ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where id = ?"), {id});
+  else DeleteExtraUnit(id, goodsSn);
+  ShowExtraRows(ui, ui.entry, goodsSn);
+}
+
+void ExtraBarcodeClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QString& goodsSn) {
+  if (modify && ui.cxGridTmView->rowCount() == 0) return;
+  Session().EditMode = EditModeOf(ui, modify);
+  TF_Spxxgl_Tm dlg(ExtraContext(ui, modify, ui.cxGridTmView, goodsSn), owner);
+  RunModal(&dlg);
+  Session().EditMode.clear();
+  ShowExtraRows(ui, ui.entry, goodsSn);
+}
+
+void ExtraBarcodeDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn) {
+  const qint64 id = FocusedRowId(ui.cxGridTmView);
+  if (!id || !AskYesNo(QStringLiteral("您确定要删除该条码吗！"))) return;
+  ExecSql(QStringLiteral("delete from %1 where id = ?").arg(ui.entry ? QStringLiteral("tzb_goodstmp") : QStringLiteral("tzb_goodstm")),
+          {id});
+  ShowExtraRows(ui, ui.entry, goodsSn);
+}
+
+void TakeGoodsPhoto(QDialog* owner, GoodsFieldsUi& ui) {
+  const QString sn = ui.g_sn->text().trimmed();
+  if (sn.isEmpty()) return ShowInfo(QStringLiteral("请选择商品类别！"));
+  if (GoodsPictureFile(sn).isEmpty()) return ShowInfo(UnsafePictureCodeMessage());
+  Session().DialogArgument = sn;
+  TF_Spxxgl_Pic dlg(owner);
+  RunModal(&dlg);
+  ShowPicture(ui, Session().AuxDialogMode);
+  Session().DialogArgument.clear();
+  Session().AuxDialogMode.clear();
 }

@@ -5,8 +5,10 @@
 #include "masterdata/goodsfields.h"
 
 #include <QString>
+#include <functional>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QDialog;
 class QFrame;
@@ -120,3 +122,30 @@ qint64 FocusedRowId(const TDataGrid* grid);
 // Opens the lookup list dialog of a kind (0 unit, 1 colour, 2 spec, 3 shelf) for the caller tag
 // and refills the dialog's list when the list dialog says so.
 void OpenLookupList(QWidget* owner, GoodsFieldsUi& ui, int kind, const QString& callerTag);
+
+// What the buttons, menus and lists of the two goods dialogs do; WireGoodsDialog connects them.
+struct GoodsDialogActions {
+  std::function<void()> save, showClassPanel, takeClass, picTake, picBrowse, picClear, upload;
+  std::function<void(int kind)> lookup;  // 0 unit, 1 colour, 2 specification, 3 shelf
+  std::function<QString()> goodsSn;      // the goods being edited ("" while entering)
+};
+void WireGoodsDialog(QDialog* dlg, GoodsFieldsUi& ui, const GoodsDialogActions& a);
+
+// Page two of both dialogs: the extra-unit and extra-barcode dialogs (add or change) and the
+// deletions, for the staged rows of the goods being entered or the rows of the goods edited
+// (goodsSn); the grids are shown again afterwards.
+void ExtraUnitClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QString& goodsSn);
+void ExtraUnitDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn);
+void ExtraBarcodeClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QString& goodsSn);
+void ExtraBarcodeDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn);
+
+// The key map of the master-data dialogs: F5 saves, Esc closes, Enter moves to the next
+// control. True when the key was taken.
+bool HandleDialogKeys(QDialog* dlg, QKeyEvent* e, const std::function<void()>& save);
+
+// The camera dialog for the picture of the goods code shown ("操作"): refused for an empty code
+// or one that cannot name a file; the picture stored is shown.
+void TakeGoodsPhoto(QDialog* owner, GoodsFieldsUi& ui);
+
+// "浏览(&Y)": a picture file chosen into the path field and shown; false when cancelled.
+bool BrowsePicture(GoodsFieldsUi& ui);

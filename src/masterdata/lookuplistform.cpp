@@ -2,6 +2,7 @@
 
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "masterdata/goodsfieldsui.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 
@@ -116,10 +117,7 @@ void TF_LookupAdd::btnSaveClick() {
 }
 
 void TF_LookupAdd::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnSaveClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return focusNextChild(), void();
-  QDialog::keyPressEvent(e);
+  if (!HandleDialogKeys(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }
 
 void RegisterLookupListForms() {

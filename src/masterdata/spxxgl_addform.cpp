@@ -31,41 +31,23 @@ TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("增加商品"));
   ui.entry = true;
   BuildGoodsFields(this, ui);
-  connect(ui.btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(ui.btnExit, &QPushButton::clicked, this, [this] { reject(); });
-  connect(ui.btnClass, &QPushButton::clicked, this, [this] { btnClassClick(); });
+  GoodsDialogActions a;
+  a.save = [this] { btnSaveClick(); };
+  a.showClassPanel = [this] { btnClassClick(); };
+  a.takeClass = [this] { takeClass(); };
+  a.goodsSn = [] { return QString(); };
+  a.picTake = [this] { picTakeClick(); };
+  a.picBrowse = [this] { picBrowseClick(); };
+  a.picClear = [this] { picClearClick(); };
+  a.upload = [this] { btnUploadClick(); };
+  a.lookup = [this](int kind) {
+    OpenLookupList(this, ui, kind, QStringLiteral("spxxgl_add"));
+    Session().PickerCaller = QStringLiteral("spxxgl_add");
+  };
+  WireGoodsDialog(this, ui, a);
   ui.gc_name->installEventFilter(this);
   ui.g_kc->installEventFilter(this);
-  connect(ui.btnOK, &QPushButton::clicked, this, [this] { takeClass(); });
-  connect(ui.btnQuit, &QPushButton::clicked, this, [this] { ui.RzPanel_Class->hide(); });
-  connect(ui.btnOperate, &QPushButton::clicked, this,
-          [this] { ui.DBTreeView->popupMenu(ui.btnOperate->mapToGlobal(QPoint(0, ui.btnOperate->height()))); });
-  ui.DBTreeView->onActivated = [this] { takeClass(); };
   connect(ui.btnClosePanel, &QPushButton::clicked, this, [this] { ui.RzPanel_Ck->hide(); });
-  connect(ui.comTcbl, qOverload<int>(&QComboBox::activated), this, [this](int) { comTcblChange(); });
-  connect(ui.ComDw, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-    if (ui.ComDw->itemText(i) == kNewUnitItem) OpenLookupList(this, ui, 0, QStringLiteral("spxxgl_add"));
-    Session().PickerCaller = QStringLiteral("spxxgl_add");
-  });
-  connect(ui.btnColor, &QPushButton::clicked, this, [this] { OpenLookupList(this, ui, 1, QStringLiteral("spxxgl_add")); Session().PickerCaller = QStringLiteral("spxxgl_add"); });
-  connect(ui.btnGgxh, &QPushButton::clicked, this, [this] { OpenLookupList(this, ui, 2, QStringLiteral("spxxgl_add")); Session().PickerCaller = QStringLiteral("spxxgl_add"); });
-  connect(ui.btnHj, &QPushButton::clicked, this, [this] { OpenLookupList(this, ui, 3, QStringLiteral("spxxgl_add")); Session().PickerCaller = QStringLiteral("spxxgl_add"); });
-  connect(ui.btnDwAdd, &QPushButton::clicked, this, [this] { btnDwAddClick(false); });
-  connect(ui.btnDwModi, &QPushButton::clicked, this, [this] { btnDwAddClick(true); });
-  connect(ui.btnDwDele, &QPushButton::clicked, this, [this] { btnDwDeleClick(); });
-  connect(ui.btnTmAdd, &QPushButton::clicked, this, [this] { btnTmAddClick(false); });
-  connect(ui.btnTmModi, &QPushButton::clicked, this, [this] { btnTmAddClick(true); });
-  connect(ui.btnTmDele, &QPushButton::clicked, this, [this] { btnTmDeleClick(); });
-  ui.cxGridDwView->onDoubleClick = [this](int) { btnDwAddClick(true); };
-  ui.cxGridTmView->onDoubleClick = [this](int) { btnTmAddClick(true); };
-  ui.PopUpPic->addAction(QStringLiteral("拍照(&X)"), this, [this] { picTakeClick(); });
-  ui.PopUpPic->addAction(QStringLiteral("浏览(&Y)"), this, [this] { picBrowseClick(); });
-  ui.PopUpPic->addAction(QStringLiteral("清除(&Z)"), this, [this] { picClearClick(); });
-  ui.btnUpload->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ui.btnUpload, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ui.PopUpPic->popup(ui.btnUpload->mapToGlobal(p)); });
-  connect(ui.btnUpload, &QPushButton::clicked, this, [this] { btnUploadClick(); });
-  connect(ui.comLx, qOverload<int>(&QComboBox::activated), this, [](int) {});
 }
 
 void TF_Spxxgl_Add::FormActivate() {
@@ -153,8 +135,6 @@ void TF_Spxxgl_Add::takeClass() {
   ui.RzPanel_Class->hide();
 }
 
-void TF_Spxxgl_Add::comTcblChange() { ApplyCommissionType(ui, ui.comTcbl->currentIndex()); }
-
 void TF_Spxxgl_Add::showWarehousePanel() {
   ui.RzPanel_Ck->move(ui.g_kc->mapTo(ui.cxTab1, QPoint(0, ui.g_kc->height())));
   ui.RzPanel_Ck->raise();
@@ -191,46 +171,6 @@ void TF_Spxxgl_Add::btnSaveClick() {
   }
 }
 
-void TF_Spxxgl_Add::btnDwAddClick(bool modify) {
-  if (modify && ui.cxGridDwView->rowCount() == 0) return;
-  ExtraRowContext c;
-  c.mode = modify ? StageMode::Modi : StageMode::Add;
-  c.rowId = modify ? FocusedRowId(ui.cxGridDwView) : 0;
-  c.baseUnit = ui.ComDw->currentText();
-  Session().EditMode = modify ? QStringLiteral("spxxgl_modi") : QStringLiteral("spxxgl_add");
-  TF_Spxxgl_Dw dlg(c, ReadGoodsFields(ui), this);
-  RunModal(&dlg);
-  Session().EditMode.clear();
-  Session().PickerCaller = QStringLiteral("spxxgl_add");
-  refreshStaging();
-}
-
-void TF_Spxxgl_Add::btnDwDeleClick() {
-  const qint64 id = FocusedRowId(ui.cxGridDwView);
-  if (!id || !AskYesNo(QStringLiteral("您确定要删除该辅助单位吗！"))) return;
-  ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where id = ?"), {id});
-  refreshStaging();
-}
-
-void TF_Spxxgl_Add::btnTmAddClick(bool modify) {
-  if (modify && ui.cxGridTmView->rowCount() == 0) return;
-  ExtraRowContext c;
-  c.mode = modify ? StageMode::Modi : StageMode::Add;
-  c.rowId = modify ? FocusedRowId(ui.cxGridTmView) : 0;
-  Session().EditMode = modify ? QStringLiteral("spxxgl_modi") : QStringLiteral("spxxgl_add");
-  TF_Spxxgl_Tm dlg(c, this);
-  RunModal(&dlg);
-  Session().EditMode.clear();
-  refreshStaging();
-}
-
-void TF_Spxxgl_Add::btnTmDeleClick() {
-  const qint64 id = FocusedRowId(ui.cxGridTmView);
-  if (!id || !AskYesNo(QStringLiteral("您确定要删除该条码吗！"))) return;
-  ExecSql(QStringLiteral("delete from tzb_goodstmp where id = ?"), {id});
-  refreshStaging();
-}
-
 void TF_Spxxgl_Add::picTakeClick() {
   Session().DialogArgument = QStringLiteral("tzb");
   TF_Spxxgl_Pic dlg(this);
@@ -247,11 +187,7 @@ void TF_Spxxgl_Add::picTakeClick() {
 }
 
 void TF_Spxxgl_Add::picBrowseClick() {
-  const QString f = ChooseOpenFile(QStringLiteral("选择图片"), QStringLiteral("(*.bmp;*.jpg;*.png)|*.bmp;*.jpg;*.png"));
-  if (f.isEmpty()) return;
-  ui.tpic->setText(f);
-  ShowPicture(ui, f);
-  pendingCameraPicture = false;
+  if (BrowsePicture(ui)) pendingCameraPicture = false;
 }
 
 void TF_Spxxgl_Add::picClearClick() {
@@ -265,23 +201,10 @@ void TF_Spxxgl_Add::picClearClick() {
   ShowPicture(ui, {});
 }
 
-void TF_Spxxgl_Add::btnUploadClick() {
-  const QString sn = ui.g_sn->text().trimmed();
-  if (sn.isEmpty()) return ShowInfo(QStringLiteral("请选择商品类别！"));
-  if (GoodsPictureFile(sn).isEmpty()) return ShowInfo(UnsafePictureCodeMessage());
-  Session().DialogArgument = sn;
-  TF_Spxxgl_Pic dlg(this);
-  RunModal(&dlg);
-  ShowPicture(ui, Session().AuxDialogMode);
-  Session().DialogArgument.clear();
-  Session().AuxDialogMode.clear();
-}
+void TF_Spxxgl_Add::btnUploadClick() { TakeGoodsPhoto(this, ui); }
 
 void TF_Spxxgl_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnSaveClick();
-  if (e->key() == Qt::Key_Escape) return reject();
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return focusNextChild(), void();
-  QDialog::keyPressEvent(e);
+  if (!HandleDialogKeys(this, e, [this] { btnSaveClick(); })) QDialog::keyPressEvent(e);
 }
 
 void TF_Spxxgl_Add::done(int r) {

@@ -12,11 +12,6 @@ public:
   void btnSaveClick();
   void btnClassClick();
   void takeClass();  // "确认" / double click in the class panel
-  void comTcblChange();
-  void btnDwAddClick(bool modify);
-  void btnDwDeleClick();
-  void btnTmAddClick(bool modify);
-  void btnTmDeleClick();
   void picTakeClick();    // "拍照(&X)"
   void picBrowseClick();  // "浏览(&Y)"
   void picClearClick();   // "清除(&Z)"

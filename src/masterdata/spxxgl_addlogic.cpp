@@ -147,14 +147,7 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
     ShowInfo(QStringLiteral("商品编号已经存在，请重新输入！"));
     return r;
   }
-  if (!sptm.isEmpty() &&
-      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sptm = ? limit 1"), {sptm}).isEmpty() &&
-      !AskYesNo(QStringLiteral("商品条码已经存在，确认输入吗？")))
-    return r;
-  if (in.nameAlert &&
-      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_name = ? limit 1"), {name}).isEmpty() &&
-      !AskYesNo(QStringLiteral("商品名称已经存在，确认输入吗？")))
-    return r;
+  if (!ConfirmGoodsDuplicates(sptm, name, in.nameAlert, 0, QStringLiteral("商品名称已经存在，确认输入吗？"))) return r;
   if (n.jj == 0 && n.kc > 0 &&
       !AskYesNo(QStringLiteral("建立期初库存时，预设价格将作为商品成品价格。您确定是否继续保存？\r\n\r\n"
                                "点击“是”保存数据，点击“否”修改预设进价。"))) {

@@ -13,10 +13,6 @@ public:
   void FormActivate();
   void btnSaveClick();
   void takeClass();
-  void btnDwAddClick(bool modify);
-  void btnDwDeleClick();
-  void btnTmAddClick(bool modify);
-  void btnTmDeleClick();
   void picTakeClick();
   void picBrowseClick();
   void picClearClick();
@@ -30,5 +26,4 @@ protected:
 
 private:
   void openLookup(int kind);
-  ExtraRowContext context(bool modify, const TDataGrid* grid) const;
 };

@@ -73,14 +73,7 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
     ShowInfo(QStringLiteral("该商品已发生过业务，不能修改商品编号！"));
     return false;
   }
-  if (!sptm.isEmpty() &&
-      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sptm = ? and id <> ? limit 1"), {sptm, id}).isEmpty() &&
-      !AskYesNo(QStringLiteral("商品条码已经存在，确认输入吗？")))
-    return false;
-  if (in.nameAlert &&
-      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_name = ? and id <> ? limit 1"), {trimmedName, id})
-           .isEmpty() &&
-      !AskYesNo(QStringLiteral("商品名称已经存在，确认修改吗？")))
+  if (!ConfirmGoodsDuplicates(sptm, trimmedName, in.nameAlert, id, QStringLiteral("商品名称已经存在，确认修改吗？")))
     return false;
   if (!in.picturePath.isEmpty()) {
     if (GoodsPictureFile(sn).isEmpty()) {
