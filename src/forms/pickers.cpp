@@ -35,6 +35,31 @@ void RefuseSpecialChars(QLineEdit* e) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^") + cls + QStringLiteral("]*")), e));
 }
 
+// The small dialogs with fields above a save and an exit button: lays them out, wires the
+// buttons and returns the form layout for the fields.
+QFormLayout* LayOutSaveExit(QDialog* dlg, QPushButton* save, QPushButton* exit, const std::function<void()>& onSave,
+                            const std::function<void()>& onExit) {
+  auto* form = new QFormLayout;
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(save);
+  buttons->addWidget(exit);
+  auto* lay = new QVBoxLayout(dlg);
+  lay->addLayout(form);
+  lay->addLayout(buttons);
+  QObject::connect(save, &QPushButton::clicked, dlg, onSave);
+  QObject::connect(exit, &QPushButton::clicked, dlg, onExit);
+  return form;
+}
+
+// F5 saves and Esc leaves, in the small dialogs with a save and an exit button.
+bool SaveOrExitKey(int key, const std::function<void()>& save, const std::function<void()>& exit) {
+  if (key == Qt::Key_F5) save();
+  else if (key == Qt::Key_Escape) exit();
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- handler picker
@@ -92,7 +117,7 @@ void TF_User2::FormActivate() {
   ApplyFormFont(this);
   TQuery q;
   OpenStaffForPicker(q);
-  ShowQueryInGrid(grid, q);
+  ShowQueryInGrid(grid, std::move(q));
   const bool canEdit = HasRight(QStringLiteral("qtcz"), 4);
   btnAdd->setVisible(canEdit);
   btnModi->setVisible(canEdit);
@@ -214,7 +239,7 @@ void TF_Djbz::showEvent(QShowEvent* e) {
 void TF_Djbz::reloadRemarks() {
   TQuery q;
   OpenQuery(q, QStringLiteral("select * from tzb_djbz order by id"));
-  ShowQueryInGrid(gridDjbz, q);
+  ShowQueryInGrid(gridDjbz, std::move(q));
   if (gridDjbz->rowCount() > 0) gridDjbz->setCurrentRow(0);
 }
 
@@ -272,17 +297,8 @@ TF_Djbz_Add::TF_Djbz_Add(const QString& editingSn, const QString& currentText, Q
   tname->setText(currentText);
   btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
   btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* form = new QFormLayout;
+  QFormLayout* form = LayOutSaveExit(this, btnSave, btnExit, [this] { btnSaveClick(); }, [this] { btnExitClick(); });
   form->addRow(QStringLiteral("内容："), tname);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnExit);
-  auto* lay = new QVBoxLayout(this);
-  lay->addLayout(form);
-  lay->addLayout(buttons);
-  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
 }
 
 void TF_Djbz_Add::btnSaveClick() {
@@ -294,10 +310,7 @@ void TF_Djbz_Add::btnSaveClick() {
 void TF_Djbz_Add::btnExitClick() { done(QDialog::Rejected); }
 
 bool TF_Djbz_Add::FormKeyDown(int key) {
-  if (key == Qt::Key_F5) btnSaveClick();
-  else if (key == Qt::Key_Escape) btnExitClick();
-  else return false;
-  return true;
+  return SaveOrExitKey(key, [this] { btnSaveClick(); }, [this] { btnExitClick(); });
 }
 
 void TF_Djbz_Add::keyPressEvent(QKeyEvent* e) {
@@ -315,22 +328,13 @@ TF_ModiDate::TF_ModiDate(QWidget* owner) : QDialog(owner) {
   tnote = new QLineEdit(this);
   btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
   btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* form = new QFormLayout;
+  QFormLayout* form = LayOutSaveExit(this, btnSave, btnExit, [this] { btnSaveClick(); }, [this] { btnExitClick(); });
   form->addRow(QStringLiteral("单号："), gldjh);
   form->addRow(QStringLiteral("开单日期："), dateCg);
   form->addRow(QStringLiteral("单据备注："), tnote);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnExit);
-  auto* lay = new QVBoxLayout(this);
-  lay->addLayout(form);
-  lay->addLayout(buttons);
   connect(dateCg, &QDateEdit::dateChanged, this, [this] {
     if (!reverting_) dateCgPropertiesChange();
   });
-  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
 }
 
 void TF_ModiDate::setDocument(const QString& number, const QString& dateText, const QString& note) {
@@ -384,10 +388,7 @@ void TF_ModiDate::btnSaveClick() {
 void TF_ModiDate::btnExitClick() { done(QDialog::Rejected); }
 
 bool TF_ModiDate::FormKeyDown(int key) {
-  if (key == Qt::Key_F5) btnSaveClick();
-  else if (key == Qt::Key_Escape) btnExitClick();
-  else return false;
-  return true;
+  return SaveOrExitKey(key, [this] { btnSaveClick(); }, [this] { btnExitClick(); });
 }
 
 void TF_ModiDate::keyPressEvent(QKeyEvent* e) {

@@ -1,14 +1,21 @@
 #include "platform/datagrid.h"
 
 #include "platform/apperror.h"
+#include "platform/gridlayout.h"
 #include "platform/widgets.h"
 
 #include <QAbstractTableModel>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -172,20 +179,45 @@ public:
     if (role != Qt::EditRole || !(flags(idx) & Qt::ItemIsEditable)) return false;
     const TGridColumn& c = g_->column(idx.column());
     const int row = g_->viewRowData(idx.row());
-    QVariant stored = v;
-    if (c.isCurrency()) {
-      double d = 0;
-      if (IsEmptyValue(v)) {
-        stored = QVariant();
-      } else if (ToNumber(v, &d)) {
-        stored = c.decimalPlaces() >= 0 ? RoundPlaces(d, c.decimalPlaces()) : d;
-      } else {
-        return false;  // not a number: the cell keeps its value
-      }
-    }
+    QVariant stored;
+    if (!EditedValue(c, v, &stored)) return false;  // the cell keeps its value
+    // The form writes the value back first; refused or failed, the grid stays as it was.
+    if (g_->onCellChanging && !g_->onCellChanging(row, c.fieldName(), stored)) return false;
     g_->setValue(row, c.fieldName(), stored);
     if (g_->onCellEdited) g_->onCellEdited(row, c.fieldName(), stored);
     return true;
+  }
+
+  // The value a cell of the column keeps for a typed or chosen value; false when the column
+  // refuses it.
+  static bool EditedValue(const TGridColumn& c, const QVariant& v, QVariant* out) {
+    if (IsEmptyValue(v)) {
+      *out = QVariant();
+      return true;
+    }
+    if (c.isCurrency()) {
+      double d = 0;
+      if (!ToNumber(v, &d)) return false;
+      *out = c.decimalPlaces() >= 0 ? RoundPlaces(d, c.decimalPlaces()) : d;
+      return true;
+    }
+    switch (c.editor()) {
+    case GridEditor::Date: {
+      const QDate d = v.metaType().id() == QMetaType::QDate
+                          ? v.toDate()
+                          : QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+      if (!d.isValid()) return false;
+      *out = d.toString(QStringLiteral("yyyy-MM-dd"));
+      return true;
+    }
+    case GridEditor::Combo:
+      if (!c.comboEditable() && !c.comboItems().contains(v.toString())) return false;
+      *out = v.toString();
+      return true;
+    default:
+      *out = v;
+      return true;
+    }
   }
 
 private:
@@ -194,42 +226,124 @@ private:
 
 // ------------------------------------------------------------------ editor delegate
 
-namespace {
+// A text field with a button that calls the column's lookup hook.
+class TGridLookupEdit : public QWidget {
+public:
+  explicit TGridLookupEdit(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    edit = new QLineEdit(this);
+    button = new QToolButton(this);
+    button->setText(QStringLiteral("…"));
+    button->setFocusPolicy(Qt::NoFocus);
+    lay->addWidget(edit, 1);
+    lay->addWidget(button);
+    setFocusProxy(edit);
+  }
+  QLineEdit* edit;
+  QToolButton* button;
+};
 
 class TGridDelegate : public QStyledItemDelegate {
 public:
-  TGridDelegate(TDataGrid* g) : QStyledItemDelegate(g), g_(g) {}
+  explicit TGridDelegate(TDataGrid* g) : QStyledItemDelegate(g), g_(g) {}
+
+  QWidget* current() const { return current_; }
+
+  // Writes the editor's value through the model and closes it, as Enter would.
+  void finish(QWidget* editor) {
+    Q_EMIT commitData(editor);
+    Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
                         const QModelIndex& idx) const override {
     const TGridColumn& c = g_->column(idx.column());
-    if (!c.isCurrency()) return QStyledItemDelegate::createEditor(parent, opt, idx);
-    auto* e = new TCurrencyEdit(parent);
-    e->setDecimalPlaces(c.decimalPlaces() >= 0 ? c.decimalPlaces() : 8);
-    if (c.maxLength() > 0) e->setMaxLength(c.maxLength());
-    return e;
+    QWidget* w = nullptr;
+    if (c.isCurrency()) {
+      auto* e = new TCurrencyEdit(parent);
+      e->setDecimalPlaces(c.decimalPlaces() >= 0 ? c.decimalPlaces() : 8);
+      if (c.maxLength() > 0) e->setMaxLength(c.maxLength());
+      w = e;
+    } else {
+      switch (c.editor()) {
+      case GridEditor::Combo: {
+        auto* box = new QComboBox(parent);
+        box->addItems(c.comboItems());
+        box->setEditable(c.comboEditable());
+        w = box;
+        break;
+      }
+      case GridEditor::Date:
+        w = new TDateEdit(parent);
+        break;
+      case GridEditor::Lookup: {
+        auto* e = new TGridLookupEdit(parent);
+        if (c.maxLength() > 0) e->edit->setMaxLength(c.maxLength());
+        const QPersistentModelIndex cell(idx);
+        const QString field = c.fieldName();
+        auto* self = const_cast<TGridDelegate*>(this);
+        TDataGrid* g = g_;
+        QObject::connect(e->button, &QToolButton::clicked, e, [self, e, cell, field, g] {
+          // The typed text goes in first; the hook then sees the row as the user left it.
+          self->finish(e);
+          if (cell.isValid()) g->lookup(g->viewRowData(cell.row()), field);
+        });
+        w = e;
+        break;
+      }
+      default:
+        w = QStyledItemDelegate::createEditor(parent, opt, idx);
+        if (auto* line = qobject_cast<QLineEdit*>(w); line && c.maxLength() > 0) line->setMaxLength(c.maxLength());
+      }
+    }
+    current_ = w;
+    return w;
   }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& idx) const override {
+    if (current_ == editor) current_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, idx);
+  }
+
   void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+    const QVariant v = idx.data(Qt::EditRole);
     if (auto* e = dynamic_cast<TCurrencyEdit*>(editor)) {
       double d = 0;
-      if (ToNumber(idx.data(Qt::EditRole), &d)) e->setValue(d); else e->clearValue();
-      return;
+      if (ToNumber(v, &d)) e->setValue(d); else e->clearValue();
+    } else if (auto* e = dynamic_cast<TDateEdit*>(editor)) {
+      if (IsEmptyValue(v) || !e->setDateText(PlainText(v))) e->setDate(QDate::currentDate());
+    } else if (auto* e = dynamic_cast<TGridLookupEdit*>(editor)) {
+      e->edit->setText(PlainText(v));
+    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      const int i = box->findText(PlainText(v));
+      if (i >= 0) box->setCurrentIndex(i);
+      else if (box->isEditable()) box->setEditText(PlainText(v));
+      else box->setCurrentIndex(-1);
+    } else {
+      QStyledItemDelegate::setEditorData(editor, idx);
     }
-    QStyledItemDelegate::setEditorData(editor, idx);
   }
+
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
     if (auto* e = dynamic_cast<TCurrencyEdit*>(editor)) {
       model->setData(idx, e->isEmpty() ? QVariant() : QVariant(e->value()), Qt::EditRole);
-      return;
+    } else if (auto* e = dynamic_cast<TDateEdit*>(editor)) {
+      model->setData(idx, e->dateText(), Qt::EditRole);
+    } else if (auto* e = dynamic_cast<TGridLookupEdit*>(editor)) {
+      model->setData(idx, e->edit->text(), Qt::EditRole);
+    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+      model->setData(idx, box->currentText(), Qt::EditRole);
+    } else {
+      QStyledItemDelegate::setModelData(editor, model, idx);
     }
-    QStyledItemDelegate::setModelData(editor, model, idx);
   }
 
 private:
   TDataGrid* g_;
+  mutable QPointer<QWidget> current_;
 };
-
-}  // namespace
 
 // ------------------------------------------------------------------ table view
 
@@ -239,7 +353,18 @@ class TGridTable : public QTableView {
 public:
   TGridTable(TDataGrid* g) : QTableView(g), g_(g) {}
 
+  bool startEdit(const QModelIndex& idx) { return edit(idx, QAbstractItemView::AllEditTriggers, nullptr); }
+
 protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    // Not while a cell is edited: there Enter commits and Delete deletes text.
+    if (state() != QAbstractItemView::EditingState && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && g_->keyPressed(e->key())) {
+      e->accept();
+      return;
+    }
+    QTableView::keyPressEvent(e);
+  }
+
   void paintEvent(QPaintEvent* e) override {
     QTableView::paintEvent(e);
     if (g_->groupCount() == 0) return;
@@ -377,6 +502,25 @@ void TGridColumn::useCurrencyEditProperties() {
   grid_->model_->everythingChanged();
 }
 
+void TGridColumn::useNumberEditor(int decimals) {
+  editor_ = GridEditor::Number;
+  decimals_ = decimals;
+  useCurrencyEditProperties();
+}
+
+void TGridColumn::useComboEditor(const QStringList& items, bool editable) {
+  editor_ = GridEditor::Combo;
+  comboItems_ = items;
+  comboEditable_ = editable;
+}
+
+void TGridColumn::useDateEditor() { editor_ = GridEditor::Date; }
+
+void TGridColumn::useLookupEditor(std::function<void(int)> onLookup) {
+  editor_ = GridEditor::Lookup;
+  onLookup_ = std::move(onLookup);
+}
+
 bool TGridColumn::isNumeric() const { return currency_ || !format_.isEmpty(); }
 
 QString TGridColumn::displayText(const QVariant& v) const {
@@ -399,7 +543,8 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent) {
   view_ = new TGridTable(this);
   model_ = new TGridModel(this);
   view_->setModel(model_);
-  view_->setItemDelegate(new TGridDelegate(this));
+  delegate_ = new TGridDelegate(this);
+  view_->setItemDelegate(delegate_);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setAlternatingRowColors(true);
@@ -451,6 +596,9 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent) {
     const int r = viewRowData(idx.row());
     if (r >= 0 && onDoubleClick) onDoubleClick(r);
   });
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { contextMenuAt(pos); });
+  setSourceKeepingColumns(std::make_shared<TGridRows>(QStringList(), std::vector<QVariantList>()));
 }
 
 TDataGrid::~TDataGrid() {
@@ -519,12 +667,13 @@ void TDataGrid::columnsChanged() {
 }
 
 void TDataGrid::setData(const QStringList& fields, std::vector<QVariantList> rows) {
-  fields_ = fields;
-  rows_ = std::move(rows);
-  for (auto& r : rows_)
-    while (r.size() < fields_.size()) r.append(QVariant());
+  setSource(std::make_shared<TGridRows>(fields, std::move(rows)));
+}
+
+void TDataGrid::setSource(std::shared_ptr<const TGridSource> source) {
+  if (!source) source = std::make_shared<TGridRows>(QStringList(), std::vector<QVariantList>());
   if (columns_.empty()) {
-    for (const QString& f : fields_) {
+    for (const QString& f : source->fields()) {
       columns_.push_back(std::unique_ptr<TGridColumn>(new TGridColumn(this, int(columns_.size()), f, f, 80)));
       order_.push_back(int(columns_.size()) - 1);
     }
@@ -532,9 +681,19 @@ void TDataGrid::setData(const QStringList& fields, std::vector<QVariantList> row
   // New data: the focus goes to the first row shown.
   lastCurrent_ = -1;
   applying_ = true;
-  columnsChanged();
+  setSourceKeepingColumns(std::move(source));
   applying_ = false;
   setCurrentRow(shown_.empty() ? -1 : shown_.front());
+}
+
+void TDataGrid::setSourceKeepingColumns(std::shared_ptr<const TGridSource> source) {
+  source_ = std::move(source);
+  fields_ = source_->fields();
+  detached_ = false;
+  rowMap_.clear();
+  rowMap_.shrink_to_fit();
+  ownRows_.clear();
+  columnsChanged();
 }
 
 void TDataGrid::clearData() { setData(fields_, {}); }
@@ -545,21 +704,212 @@ int TDataGrid::fieldIndex(const QString& field) const {
   return -1;
 }
 
+int TDataGrid::rowCount() const { return detached_ ? int(rowMap_.size()) : source_->rowCount(); }
+
 QVariant TDataGrid::value(int row, int fi) const {
   if (row < 0 || row >= rowCount() || fi < 0) return {};
-  return rows_[row].value(fi);
+  if (!detached_) return source_->value(row, fi);
+  const int m = rowMap_[row];
+  return m >= 0 ? source_->value(m, fi) : ownRows_[-1 - m].value(fi);
 }
 
 QVariant TDataGrid::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+
+void TDataGrid::detachRows() {
+  if (detached_) return;
+  const int n = source_->rowCount();
+  rowMap_.resize(n);
+  for (int r = 0; r < n; ++r) rowMap_[r] = r;
+  detached_ = true;
+}
+
+QVariantList& TDataGrid::ownRow(int row) {
+  detachRows();
+  int& m = rowMap_[row];
+  if (m >= 0) {
+    QVariantList copy;
+    copy.reserve(fields_.size());
+    for (int f = 0; f < fields_.size(); ++f) copy << source_->value(m, f);
+    ownRows_.push_back(std::move(copy));
+    m = -int(ownRows_.size());
+  }
+  return ownRows_[-1 - m];
+}
 
 void TDataGrid::setValue(int row, const QString& field, const QVariant& v) {
   const int fi = fieldIndex(field);
   if (fi < 0) throw AppError(QStringLiteral("列表中没有字段“%1”。").arg(field));
   if (row < 0 || row >= rowCount()) throw AppError(QStringLiteral("列表中没有第 %1 行。").arg(row + 1));
-  rows_[row][fi] = v;
+  QVariantList& r = ownRow(row);
+  while (r.size() <= fi) r.append(QVariant());
+  r[fi] = v;
   footerValid_ = false;
   model_->everythingChanged();
   footer_->update();
+}
+
+int TDataGrid::insertRow(int before, const QVariantMap& values) {
+  const int n = rowCount();
+  if (before < 0 || before > n) before = n;
+  detachRows();
+  QVariantList row;
+  row.reserve(fields_.size());
+  for (const QString& f : fields_) {
+    QVariant v;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+      if (it.key().compare(f, Qt::CaseInsensitive) == 0) v = it.value();
+    row << v;
+  }
+  ownRows_.push_back(std::move(row));
+  rowMap_.insert(rowMap_.begin() + before, -int(ownRows_.size()));
+  // Rows after the new one move down by one; the current row follows its data.
+  if (lastCurrent_ >= before) ++lastCurrent_;
+  rebuild();
+  setCurrentRow(before);
+  bool kept = false;
+  try {
+    kept = !onRowInserted || onRowInserted(before);
+  } catch (...) {
+    rowMap_.erase(rowMap_.begin() + before);
+    ownRows_.pop_back();
+    lastCurrent_ = -1;
+    rebuild();
+    setCurrentRow(std::min(before, rowCount() - 1));
+    throw;
+  }
+  if (kept) return before;
+  rowMap_.erase(rowMap_.begin() + before);
+  ownRows_.pop_back();
+  lastCurrent_ = -1;
+  rebuild();
+  setCurrentRow(std::min(before, rowCount() - 1));
+  return -1;
+}
+
+bool TDataGrid::deleteRows(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= rowCount(); }),
+             rows.end());
+  if (rows.empty()) return false;
+  if (onRowsDeleting && !onRowsDeleting(rows)) return false;
+  // The row shown after the last deleted one takes the focus (else the one before).
+  const int lastView = viewRowOf(rows.back());
+  int next = -1;
+  for (int v = lastView + 1; v < viewRowCount() && next < 0; ++v)
+    if (viewRowData(v) >= 0 && !std::binary_search(rows.begin(), rows.end(), viewRowData(v))) next = viewRowData(v);
+  for (int v = viewRowOf(rows.front()) - 1; v >= 0 && next < 0; --v)
+    if (viewRowData(v) >= 0 && !std::binary_search(rows.begin(), rows.end(), viewRowData(v))) next = viewRowData(v);
+  detachRows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) rowMap_.erase(rowMap_.begin() + *it);
+  if (next >= 0) next -= int(std::lower_bound(rows.begin(), rows.end(), next) - rows.begin());
+  lastCurrent_ = -1;
+  applying_ = true;
+  rebuild();
+  applying_ = false;
+  setCurrentRow(next);
+  return true;
+}
+
+bool TDataGrid::deleteSelectedRows() {
+  std::vector<int> rows = selectedRows();
+  if (rows.empty() && currentRow() >= 0) rows.push_back(currentRow());
+  return deleteRows(std::move(rows));
+}
+
+void TDataGrid::setMultiSelect(bool on) {
+  view_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TDataGrid::multiSelect() const {
+  return view_->selectionMode() == QAbstractItemView::ExtendedSelection ||
+         view_->selectionMode() == QAbstractItemView::MultiSelection;
+}
+
+std::vector<int> TDataGrid::selectedRows() const {
+  std::vector<int> viewRows;
+  for (const QModelIndex& i : view_->selectionModel()->selectedRows()) viewRows.push_back(i.row());
+  std::sort(viewRows.begin(), viewRows.end());
+  std::vector<int> out;
+  for (int v : viewRows)
+    if (viewRowData(v) >= 0) out.push_back(viewRowData(v));
+  return out;
+}
+
+void TDataGrid::selectRows(const std::vector<int>& rows) {
+  QItemSelection sel;
+  for (int r : rows) {
+    const int v = viewRowOf(r);
+    if (v >= 0) sel.select(model_->index(v, 0), model_->index(v, std::max(0, columnCount() - 1)));
+  }
+  view_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TDataGrid::clearSelection() { view_->selectionModel()->clearSelection(); }
+
+QModelIndex TDataGrid::cellIndex(int row, const QString& field) const {
+  const TGridColumn* c = columnByField(field);
+  const int v = viewRowOf(row);
+  return c && v >= 0 ? model_->index(v, c->index_) : QModelIndex();
+}
+
+bool TDataGrid::editCell(int row, const QString& field) {
+  const QModelIndex idx = cellIndex(row, field);
+  if (!idx.isValid() || !(model_->flags(idx) & Qt::ItemIsEditable)) return false;
+  if (QWidget* open = cellEditor()) delegate_->finish(open);
+  // Editing a cell keeps the rows the user selected.
+  view_->selectionModel()->setCurrentIndex(
+      idx, multiSelect() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  return static_cast<TGridTable*>(view_)->startEdit(idx);
+}
+
+QWidget* TDataGrid::cellEditor() const { return delegate_->current(); }
+
+void TDataGrid::commitCellEditor() {
+  if (QWidget* e = cellEditor()) delegate_->finish(e);
+}
+
+bool TDataGrid::lookup(int row, const QString& field) {
+  const TGridColumn* c = columnByField(field);
+  if (!c || !c->onLookup_ || row < 0 || row >= rowCount()) return false;
+  c->onLookup_(row);
+  return true;
+}
+
+bool TDataGrid::keyPressed(int key) {
+  switch (key) {
+  case Qt::Key_Return: case Qt::Key_Enter:
+    return onEnterKey && onEnterKey(currentRow());
+  case Qt::Key_Delete:
+    return onDeleteKey && onDeleteKey(currentRow());
+  default:
+    return false;
+  }
+}
+
+void TDataGrid::setLayoutName(const QString& name, const QString& folder) {
+  layoutName_ = name;
+  layoutFolder_ = folder;
+}
+
+void TDataGrid::loadLayout() {
+  if (!layoutName_.isEmpty()) LoadGridLayout(layoutName_, *this, layoutFolder_);
+}
+
+void TDataGrid::buildContextMenu(QMenu& menu, int row) {
+  if (onContextMenu) onContextMenu(menu, row);
+  if (layoutName_.isEmpty()) return;
+  if (!menu.isEmpty()) menu.addSeparator();
+  QAction* a = menu.addAction(GridLayoutMenuCaption());
+  QObject::connect(a, &QAction::triggered, this,
+                   [this] { GridLayoutMenuChosen(layoutName_, *this, layoutFolder_); });
+}
+
+void TDataGrid::contextMenuAt(const QPoint& pos) {
+  const QModelIndex idx = view_->indexAt(pos);
+  QMenu menu(this);
+  buildContextMenu(menu, idx.isValid() ? viewRowData(idx.row()) : -1);
+  if (!menu.isEmpty()) menu.exec(view_->viewport()->mapToGlobal(pos));
 }
 
 QString TDataGrid::displayText(int row, const QString& field) const {
@@ -603,10 +953,17 @@ void TDataGrid::rebuild() {
   for (int r = 0; r < rowCount(); ++r)
     if (!filter_ || filter_(r)) shown_.push_back(r);
   const int sf = fieldIndex(sortField_);
+  // The values compared are read once per row, not once per comparison.
+  auto keysOf = [this](int field) {
+    std::vector<QVariant> keys(rowCount());
+    for (int r : shown_) keys[r] = value(r, field);
+    return keys;
+  };
   if (sf >= 0) {
     const bool desc = sortOrder_ == Qt::DescendingOrder;
+    const std::vector<QVariant> keys = keysOf(sf);
     std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) {
-      const int c = CompareGridValues(rows_[a].value(sf), rows_[b].value(sf));
+      const int c = CompareGridValues(keys[a], keys[b]);
       return desc ? c > 0 : c < 0;
     });
   }
@@ -616,11 +973,12 @@ void TDataGrid::rebuild() {
   if (gf >= 0) {
     // Groups in ascending order of their value; inside a group the sorted order holds.
     std::vector<int> byGroup = shown_;
+    const std::vector<QVariant> keys = keysOf(gf);
     std::stable_sort(byGroup.begin(), byGroup.end(), [&](int a, int b) {
-      return CompareGridValues(rows_[a].value(gf), rows_[b].value(gf)) < 0;
+      return CompareGridValues(keys[a], keys[b]) < 0;
     });
     for (int r : byGroup) {
-      const QVariant& v = rows_[r][gf];
+      const QVariant& v = keys[r];
       if (groups_.empty() || CompareGridValues(groups_.back().value, v) != 0) groups_.push_back({v, {}});
       groups_.back().rows.push_back(r);
     }

@@ -2,8 +2,14 @@
 // The data grid every list form uses: a table over a static result (field names and rows
 // of values), with column captions, number formats, visibility, widths and order, footer
 // totals, grouping by one column with group subtotals, sorting, a filter, the current row
-// and editable cells for the grids that take input. The grid owns a copy of the rows; the
-// form refills it when its query changes.
+// and editable cells for the grids that take input. The grid reads the result in place
+// (a TGridSource it shares with whoever made it); a row the grid changes or inserts is
+// kept by the grid itself. The form refills it when its query changes.
+//
+// Entry grids add per-column editors (number, combo, date, lookup button), several selected
+// rows, inserted and deleted rows, key and context-menu hooks. The grid never writes to the
+// database: the form's hooks do, and a hook that refuses (or throws) leaves the grid as it
+// was.
 //
 // Columns and fields: a column shows the field of the same name (letter case ignored).
 // A grid without designed columns gets one visible column per field when data is set.
@@ -17,11 +23,43 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTableView;
 class QHeaderView;
 class TDataGrid;
 class TGridModel;
 class TGridFooter;
+class TGridDelegate;
+class TGridTable;
+
+// A result the grid reads in place: field names and rows of values. Row and field indexes
+// count from 0; a value outside the row reads as an invalid QVariant.
+class TGridSource {
+public:
+  virtual ~TGridSource() = default;
+  virtual const QStringList& fields() const = 0;
+  virtual int rowCount() const = 0;
+  virtual QVariant value(int row, int field) const = 0;
+};
+
+// The plain source: rows handed over (moved, not copied) to the grid.
+class TGridRows : public TGridSource {
+public:
+  TGridRows(QStringList fields, std::vector<QVariantList> rows)
+      : fields_(std::move(fields)), rows_(std::move(rows)) {}
+  const QStringList& fields() const override { return fields_; }
+  int rowCount() const override { return int(rows_.size()); }
+  QVariant value(int row, int field) const override {
+    return row >= 0 && row < int(rows_.size()) ? rows_[row].value(field) : QVariant();
+  }
+
+private:
+  QStringList fields_;
+  std::vector<QVariantList> rows_;
+};
+
+// How a cell of a column is edited (when the column is open for input).
+enum class GridEditor { Text, Number, Combo, Date, Lookup };
 
 enum class SummaryKind { None, Sum, Count, Average, Min, Max };
 
@@ -83,6 +121,22 @@ public:
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool r) { readOnly_ = r; }
 
+  // ---- Editors (they take effect once the column is open for input)
+  GridEditor editor() const { return editor_; }
+  // A number field limited to the decimals (the currency-edit properties); a typed text that
+  // is no number is refused, the value is rounded half away from zero.
+  void useNumberEditor(int decimals);
+  // A drop-down of the items; unless editable, a value outside the items is refused.
+  void useComboEditor(const QStringList& items, bool editable = false);
+  const QStringList& comboItems() const { return comboItems_; }
+  bool comboEditable() const { return comboEditable_; }
+  // A date field; values are kept as "yyyy-MM-dd" and a text that is no date is refused.
+  void useDateEditor();
+  // A text field with a button that calls the hook with the cell's data row (the form opens
+  // its picker there and sets the row's values with TDataGrid::setValue).
+  void useLookupEditor(std::function<void(int row)> onLookup);
+  bool hasLookup() const { return bool(onLookup_); }
+
   // The first footer summary of the column.
   TGridSummary& summary() { return summary_; }
   const TGridSummary& summary() const { return summary_; }
@@ -105,6 +159,10 @@ private:
   int maxLength_ = 0;
   bool currency_ = false;
   bool readOnly_ = true;
+  GridEditor editor_ = GridEditor::Text;
+  QStringList comboItems_;
+  bool comboEditable_ = false;
+  std::function<void(int)> onLookup_;
   TGridSummary summary_;
 };
 
@@ -130,16 +188,31 @@ public:
   void setAutoColumnWidth(bool on);
 
   // ---- Data
+  // Shows a result read in place; the grid keeps a share of it.
+  void setSource(std::shared_ptr<const TGridSource> source);
+  // Shows rows handed over to the grid (pass them with std::move to avoid a copy).
   void setData(const QStringList& fields, std::vector<QVariantList> rows);
   void clearData();
   const QStringList& fields() const { return fields_; }
   int fieldIndex(const QString& field) const;  // -1 when absent; letter case ignored
-  int rowCount() const { return int(rows_.size()); }  // every row, shown or filtered out
+  int rowCount() const;  // every row, shown or filtered out
   QVariant value(int row, const QString& field) const;
   QVariant value(int row, int fieldIndex) const;
-  // Changes one value (an edited cell, a recomputed amount); footers follow.
+  // Changes one value (an edited cell, a recomputed amount); footers follow. The result the
+  // grid reads stays as it was: the changed row is kept by the grid.
   void setValue(int row, const QString& field, const QVariant& v);
   QString displayText(int row, const QString& field) const;
+
+  // ---- Rows of an entry grid
+  // Inserts a row before data row `before` (-1 or rowCount() appends) with the given values
+  // (by field name; other fields empty), makes it current, then calls onRowInserted. When
+  // that hook refuses or throws, the row is taken out again (and the exception passed on).
+  // Returns the new row, -1 when refused.
+  int insertRow(int before = -1, const QVariantMap& values = {});
+  // Deletes the data rows after onRowsDeleting agreed (no hook: always); the row after the
+  // last deleted one becomes current. False when refused or when no row was named.
+  bool deleteRows(std::vector<int> rows);
+  bool deleteSelectedRows();  // the selected rows, else the current one
 
   // ---- Order, filter, grouping
   // Sorts by a field ("" restores the order of the data); rows of equal value keep theirs.
@@ -175,10 +248,54 @@ public:
   void setCurrentRow(int row);
   QVariant currentValue(const QString& field) const;
 
+  // ---- Selection of several rows
+  // On: the user selects several rows (Ctrl, Shift, Ctrl+A); off: one row at a time.
+  void setMultiSelect(bool on);
+  bool multiSelect() const;
+  // The selected data rows in the order shown (group rows are never counted).
+  std::vector<int> selectedRows() const;
+  // Selects exactly these data rows (rows not shown are left out); the current row stays.
+  void selectRows(const std::vector<int>& rows);
+  void clearSelection();
+
+  // ---- Editing through the grid (what a double click or typing does)
+  // Opens the column's editor on a cell; false when the cell is not open for input.
+  bool editCell(int row, const QString& field);
+  QWidget* cellEditor() const;  // the open editor, nullptr when none
+  // Writes the open editor's value into the cell (through the same checks and hooks as
+  // typing) and closes it.
+  void commitCellEditor();
+  // Calls the lookup hook of the field's column for a data row; false when it has none.
+  bool lookup(int row, const QString& field);
+
+  // ---- Layout menu
+  // A grid with a layout name offers "定义列表布局(&B)" / "保存当前列表布局(&B)" in its
+  // context menu and keeps its arrangement in <folder>/<name>.ini.
+  void setLayoutName(const QString& name, const QString& folder);
+  const QString& layoutName() const { return layoutName_; }
+  // Restores the saved arrangement (the owning form calls it when it is shown).
+  void loadLayout();
+  // The context menu of a data row (-1 for none): the form's items, then the layout item.
+  // A right click shows it when it has any item.
+  void buildContextMenu(QMenu& menu, int row);
+
   // Handlers the form sets.
   std::function<void(int row)> onCurrentRowChanged;
   std::function<void(int row)> onDoubleClick;
+  // Before a cell takes a typed value: false refuses it (the cell keeps its value). An
+  // entry grid writes the value back here.
+  std::function<bool(int row, const QString& field, const QVariant& value)> onCellChanging;
   std::function<void(int row, const QString& field, const QVariant& value)> onCellEdited;
+  // After insertRow added a row: write it back; false takes the row out again.
+  std::function<bool(int row)> onRowInserted;
+  // Before rows are deleted (their values are still readable): false keeps them.
+  std::function<bool(const std::vector<int>& rows)> onRowsDeleting;
+  // Enter and Delete on the grid (not while a cell is edited), with the current data row
+  // (-1 when none). True when handled; otherwise the key does what it does by default.
+  std::function<bool(int row)> onEnterKey;
+  std::function<bool(int row)> onDeleteKey;
+  // Adds the form's items to the context menu of a data row (-1 when the click hit none).
+  std::function<void(QMenu& menu, int row)> onContextMenu;
 
   QTableView* view() const { return view_; }
   QHeaderView* header() const;
@@ -196,6 +313,8 @@ private:
   friend class TGridSummary;
   friend class TGridModel;
   friend class TGridFooter;
+  friend class TGridDelegate;
+  friend class TGridTable;
 
   struct ViewRow {
     RowKind kind;
@@ -216,14 +335,29 @@ private:
   QString summaryText(const TGridColumn& c, const QVariant& v) const;
   QVariant footerValue(const TGridColumn& c) const;
   int firstVisibleColumn() const;
+  void setSourceKeepingColumns(std::shared_ptr<const TGridSource> source);
+  void detachRows();              // start keeping the row order in rowMap_
+  QVariantList& ownRow(int row);  // the grid's own copy of a row, made on first change
+  bool keyPressed(int key);       // the view's Enter/Delete, before its own handling
+  void contextMenuAt(const QPoint& pos);
+  QModelIndex cellIndex(int row, const QString& field) const;
 
   QTableView* view_ = nullptr;
   TGridModel* model_ = nullptr;
   TGridFooter* footer_ = nullptr;
+  TGridDelegate* delegate_ = nullptr;
   std::vector<std::unique_ptr<TGridColumn>> columns_;
   std::vector<int> order_;  // column indexes in the order shown
   QStringList fields_;
-  std::vector<QVariantList> rows_;
+  std::shared_ptr<const TGridSource> source_;
+  // Until a row is inserted, deleted or changed, row r of the grid is row r of the source.
+  // After that each grid row names a source row (>= 0) or one of the grid's own rows
+  // (-1 - index into ownRows_).
+  bool detached_ = false;
+  std::vector<int> rowMap_;
+  std::vector<QVariantList> ownRows_;
+  QString layoutName_;
+  QString layoutFolder_;
   std::vector<int> fieldOfColumn_;  // column index -> field index (-1 when absent)
   std::function<bool(int)> filter_;
   QString sortField_;
