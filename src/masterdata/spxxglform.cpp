@@ -139,8 +139,8 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : QDialog(parent) {
   grid->columnByField(QStringLiteral("g_kc"))->summary().setKind(SummaryKind::Sum);
   grid->setFooterVisible(true);
   grid->setToolTip(QStringLiteral("在右键菜单中禁用商品信息，打印商品信息"));
-  grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setMultiSelect(true);
+  grid->setLayoutName(QStringLiteral("spxxgl"), LayoutFolder());
   rv->addWidget(grid, 1);
   Image_Pic = new QLabel(this);
   Image_Pic->setFixedSize(240, 200);
@@ -183,12 +183,12 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : QDialog(parent) {
   m->addAction(QStringLiteral("打印所有商品的标价签(&Y)"), this, [this] { priceTagsClick(false); });
   m->addAction(QStringLiteral("打印商品信息(&Z)"), this, [this] { printListClick(); });
   m->addAction(QStringLiteral("查看图片(&D)"), this, [this] { viewPictureClick(); });
-  m->addSeparator();
-  actLayout = m->addAction(GridLayoutMenuCaption(), this, [this] { layoutClick(); });
   connect(m, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
-  grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid->view(), &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { barPopupMenu2->popup(grid->view()->viewport()->mapToGlobal(p)); });
+  // The grid's right-click menu: these items, then the grid's own layout item.
+  grid->onContextMenu = [this](QMenu& menu, int) {
+    prepareMenu();
+    menu.addActions(barPopupMenu2->actions());
+  };
 
   connect(btnAdd2, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnModi2, &QPushButton::clicked, this, [this] { btnModiClick(); });
@@ -238,7 +238,7 @@ void TF_Spxxgl::FormActivate() {
   tkey->clear();
   Image_Pic->hide();
   chkPic->setChecked(false);
-  LoadGridLayout(QStringLiteral("spxxgl"), *grid, LayoutFolder());
+  grid->loadLayout();
   Label1->setText(enterMode() ? QStringLiteral("输入商品相关信息,回车查询(F6)：")
                               : QStringLiteral("输入商品相关信息查询商品(F6)："));
   actImportUnits->setVisible(IsTrueText(Session().ExtraUnitsEnabled));
@@ -369,11 +369,7 @@ QString TF_Spxxgl::currentSn() const {
 
 QList<qint64> TF_Spxxgl::selectedIds() const {
   QList<qint64> ids;
-  const QModelIndexList sel = grid->view()->selectionModel()->selectedRows();
-  for (const QModelIndex& i : sel) {
-    const int r = grid->viewRowData(i.row());
-    if (r >= 0) ids << grid->value(r, QStringLiteral("id")).toLongLong();
-  }
+  for (int r : grid->selectedRows()) ids << grid->value(r, QStringLiteral("id")).toLongLong();
   if (ids.isEmpty() && grid->currentRow() >= 0) ids << grid->value(grid->currentRow(), QStringLiteral("id")).toLongLong();
   return ids;
 }
@@ -441,7 +437,6 @@ void TF_Spxxgl::pasteClick() {
 void TF_Spxxgl::prepareMenu() {
   actPaste->setEnabled(pasteAllowed);
   if (grid->currentRow() >= 0) actForbid->setChecked(!grid->value(grid->currentRow(), QStringLiteral("g_jy")).toString().isEmpty());
-  actLayout->setText(GridLayoutMenuCaption());
 }
 
 void TF_Spxxgl::forbidClick() {
@@ -577,8 +572,6 @@ void TF_Spxxgl::exportClick() {
     ShowInfo(e.message());
   }
 }
-
-void TF_Spxxgl::layoutClick() { GridLayoutMenuChosen(QStringLiteral("spxxgl"), *grid, LayoutFolder()); }
 
 void TF_Spxxgl::openRegistered(const QString& formClass) {
   QDialog* dlg = CreateRegisteredForm(formClass, this);

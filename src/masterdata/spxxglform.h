@@ -40,7 +40,6 @@ public:
   void printListClick();
   void viewPictureClick();
   void exportClick();
-  void layoutClick();
   void rowClick(int row);
   void openRegistered(const QString& formClass);
   void prepareMenu();
@@ -61,7 +60,6 @@ public:
   QMenu* importMenu = nullptr;
   QAction* actPaste = nullptr;
   QAction* actForbid = nullptr;
-  QAction* actLayout = nullptr;
   QAction* actImportUnits = nullptr;
   QAction* actImportShelves = nullptr;
 

@@ -290,3 +290,43 @@ TEST_F(GoodsFormsTest, PrintsPassCompanyTextsAsData) {
 }
 
 }  // namespace
+
+#include <QMenu>
+
+namespace {
+
+TEST_F(GoodsFormsTest, SelectedRowsAndTheGridMenu) {
+  addSampleGoods();
+  TF_Spxxgl form;
+  form.FormActivate();
+  QMenu menu;
+  form.grid->buildContextMenu(menu, 0);
+  QStringList items;
+  for (QAction* a : menu.actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_TRUE(items.contains("批量禁用(&T)"));
+  EXPECT_EQ(items.last(), "定义列表布局(&B)");
+  EXPECT_FALSE(form.actPaste->isEnabled());  // nothing copied yet
+
+  const std::vector<int> rows{form.grid->shownRows()[0], form.grid->shownRows()[2]};
+  form.grid->selectRows(rows);
+  EXPECT_EQ(form.selectedIds().size(), 2);
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  form.batchForbidClick();
+  EXPECT_EQ(RowCount("tzb_goods", "g_jy <> 0 and g_sn <> '00000000'"), 2);
+  EXPECT_TRUE(form.chkDisp->isChecked());
+  // Copy and paste opens the entry filled from the copied goods.
+  form.grid->setCurrentRow(form.grid->shownRows()[1]);
+  form.copyClick();
+  QString copiedName;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (auto* add = dynamic_cast<TF_Spxxgl_Add*>(d)) copiedName = add->ui.g_name->text();
+    return int(QDialog::Rejected);
+  });
+  form.pasteClick();
+  EXPECT_FALSE(copiedName.isEmpty());
+  EXPECT_FALSE(form.pasteAllowed);
+}
+
+}  // namespace
