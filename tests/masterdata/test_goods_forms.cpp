@@ -330,3 +330,33 @@ TEST_F(GoodsFormsTest, SelectedRowsAndTheGridMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GoodsFormsTest, ClassTreeMenu) {
+  TGoodsClassTree tree(TGoodsClassTree::Variant::List);
+  tree.reload();
+  EXPECT_TRUE(tree.isRootSelected());
+  tree.selectKey(2);
+  tree.btnAddClick();
+  const int key = tree.currentKey();
+  EXPECT_EQ(tree.currentSn(), "1000100");
+  EXPECT_EQ(tree.currentName(), "新类别");
+  // An in-place edit renames the class.
+  tree.currentItem()->setText(0, "量具");
+  EXPECT_EQ(GoodsClassByKey(key).jm, "LJ");
+  DialogScript s;
+  tree.selectKey(2);
+  tree.btnDelClick();
+  EXPECT_EQ(s.lastText(), "该类别是系统内置类别，不能删除！");
+  tree.selectKey(key);
+  s.answer(MsgResult::No);
+  tree.btnDelClick();
+  EXPECT_EQ(GoodsClassByKey(key).name, "量具");
+  s.answer(MsgResult::Yes);
+  tree.btnDelClick();
+  EXPECT_EQ(GoodsClassByKey(key).id, 0);
+  EXPECT_EQ(tree.nodeCount(), 2);
+}
+
+}  // namespace
