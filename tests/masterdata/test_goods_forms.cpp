@@ -360,3 +360,21 @@ TEST_F(GoodsFormsTest, ClassTreeMenu) {
 }
 
 }  // namespace
+
+#include "masterdata/goodsforms_register.h"
+
+namespace {
+
+TEST_F(GoodsFormsTest, TheMainWindowOpensTheGoodsWindowsByName) {
+  RegisterGoodsForms();
+  for (const char* name : {"TF_Spxxgl", "TF_Spxxgl_Add", "TF_Dwgl", "TF_Color", "TF_Ggxh", "TF_HJxx", "TF_Spxxgl_Pic2"})
+    EXPECT_TRUE(IsFormRegistered(name)) << name;
+  DialogScript s;  // the viewer says its picture is missing
+  std::unique_ptr<QDialog> list(CreateRegisteredForm("TF_Spxxgl", nullptr));
+  EXPECT_NE(dynamic_cast<TF_Spxxgl*>(list.get()), nullptr);
+  EXPECT_EQ(list->windowTitle(), "商品信息管理");
+  std::unique_ptr<QDialog> colours(CreateRegisteredForm("TF_Color", nullptr));
+  EXPECT_EQ(colours->windowTitle(), "颜色管理");
+}
+
+}  // namespace
