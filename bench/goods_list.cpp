@@ -3,7 +3,8 @@
 // Targets: opening under 1 s, a search or a class click under 200 ms.
 //
 //   bench_goods_list [goods] [classes]     default: 100000 500
-//   QW_BENCH_DEBUG=1 also times the statement alone and a read of every column.
+//   QW_BENCH_DEBUG=1 also times the class tree, the statement alone and a read of every column.
+//   QW_BENCH_WARM=1 runs the statement once before anything is timed (the file's pages cached).
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -111,12 +113,31 @@ int main(int argc, char** argv) {
   makeGoods(goods, leaves, rng);
   QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   std::printf("Goods window: %d goods in %d classes (built in %.1f s)\n", goods, classes, build.elapsed() / 1000.0);
+  {
+    // In the program the main window is up before the goods window opens: the fonts and the
+    // style are loaded by then, so they are loaded here before anything is timed.
+    QLabel warm(QStringLiteral("商品信息管理 Quarrow"));
+    const double ms = timeMs([&] { warm.grab(); });
+    std::printf("  (fonts and style loaded first: %.0f ms)\n", ms);
+  }
+  if (qEnvironmentVariableIsSet("QW_BENCH_WARM")) {
+    GoodsListFilter f;
+    QVariantList p;
+    const QString sql = GoodsListSql(f, &p);
+    std::printf("  (statement run once first: %.0f ms)\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
+  }
 
   if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
+    TGoodsClassTree t(TGoodsClassTree::Variant::List);
+    std::printf("  first class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
+    std::printf("  second class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
     GoodsListFilter f;
     GoodsListRows rows;
     QVariantList p;
     const QString sql = GoodsListSql(f, &p);
+    TQuery plan;
+    OpenQuery(plan, "explain query plan " + sql, p);
+    for (plan.first(); !plan.eof(); plan.next()) std::printf("  plan: %s\n", qPrintable(plan.text("detail")));
     std::printf("  sqlite alone: %.1f ms\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
     std::printf("  every column read: %.1f ms\n", timeMs([&] { rows = LoadGoodsList(f); }));
     TDataGrid g;
