@@ -1,5 +1,6 @@
 #include "base/datamodule.h"
 #include "masterdata/partnerforms_register.h"
+#include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   TApplication::setExceptionHandler([](const std::exception& e) { ApplicationEvents1Exception(e); });
   RegisterPartnerForms();
   RegisterSalesForms();
+  RegisterGoodsForms();
   return RunQuarrow();
 }

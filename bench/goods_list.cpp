@@ -1,0 +1,174 @@
+// Times the goods window on 100,000 goods in 500 classes: opening and filling it, a search by
+// code, name and pinyin initials in both search modes, and a click on a class.
+// Targets: opening under 1 s, a search or a class click under 200 ms.
+//
+//   bench_goods_list [goods] [classes]     default: 100000 500
+//   QW_BENCH_DEBUG=1 also times the class tree, the statement alone and a read of every column.
+//   QW_BENCH_WARM=1 runs the statement once before anything is timed (the file's pages cached).
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+#include "ledger/schema.h"
+#include "masterdata/goodsclass.h"
+#include "masterdata/goodsclasstree.h"
+#include "masterdata/spxxglform.h"
+#include "masterdata/spxxgllogic.h"
+#include "platform/datagrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+const char* const kWords[] = {"扳手", "螺丝刀", "钳子", "卷尺", "胶带", "锤子", "电钻", "砂纸", "锯条", "水平仪",
+                              "手套", "口罩", "插座", "灯泡", "开关", "电线", "水管", "阀门", "油漆", "刷子"};
+
+// 500 classes: 20 top-level classes with 24 subclasses each (key order as the tree makes them).
+std::vector<GoodsClassNode> makeClasses(int count) {
+  std::vector<GoodsClassNode> leaves;
+  const int tops = 20;
+  std::vector<GoodsClassNode> topNodes;
+  for (int t = 0; t < tops && int(topNodes.size()) < count; ++t) {
+    GoodsClassNode n = CreateGoodsClass(1);
+    RenameGoodsClassByKey(n.key, QStringLiteral("%1类").arg(QString::fromUtf8(kWords[t])));
+    topNodes.push_back(n);
+  }
+  int made = int(topNodes.size());
+  for (int i = 0; made < count; ++i, ++made) {
+    GoodsClassNode n = CreateGoodsClass(topNodes[i % tops].key);
+    leaves.push_back(n);
+  }
+  return leaves;
+}
+
+void makeGoods(int count, const std::vector<GoodsClassNode>& classes, std::mt19937& rng) {
+  Transaction tx;
+  std::uniform_int_distribution<int> word(0, 19);
+  for (int i = 0; i < count; ++i) {
+    const GoodsClassNode& c = classes[i % classes.size()];
+    const QString name = QStringLiteral("%1%2型%3").arg(QString::fromUtf8(kWords[word(rng)]), QString::fromUtf8(kWords[word(rng)])).arg(i % 97);
+    posting::InsertRow("tzb_goods", {{"g_sn", QStringLiteral("%1").arg(10000000 + i)},
+                                     {"g_name", name},
+                                     {"g_jm", QStringLiteral("SP%1").arg(i)},
+                                     {"gc_sn", c.sn},
+                                     {"gc_cid", c.key},
+                                     {"dw_name", QStringLiteral("个")},
+                                     {"dw_name2", QStringLiteral("个")},
+                                     {"g_zhxs", 1},
+                                     {"gg_name", QStringLiteral("规格%1").arg(i % 13)},
+                                     {"g_sptm", QStringLiteral("69%1").arg(10000000 + i)},
+                                     {"g_jj", 5 + i % 50},
+                                     {"g_sj", 9 + i % 50},
+                                     {"g_kc", i % 200},
+                                     {"g_jy", i % 50 == 0 ? 1 : 0},
+                                     {"g_lx", QStringLiteral("成品")}});
+  }
+  tx.commit();
+}
+
+double timeMs(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return t.nsecsElapsed() / 1e6;
+}
+
+void report(const char* what, double ms, double target, int rows) {
+  // (rows is read by the caller after the timed step)
+  std::printf("  %-46s %8.1f ms  (%d rows shown)  %s\n", what, ms, rows, ms < target ? "ok" : "OVER TARGET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+  const int classes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 500;
+
+  TSessionState& s = Session();
+  s.CurOperatorName = QStringLiteral("admin");
+  s.CurRoleSn = QStringLiteral("100001");
+  s.MoneyDecimals = 2;
+  s.QtyDecimals = 2;
+  s.CanSeeCostPrice = true;
+  s.CanSeeSalePrice = true;
+
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  TF_DataModule dm;
+  CreateAllTables();
+  std::mt19937 rng(7);
+  QElapsedTimer build;
+  build.start();
+  const std::vector<GoodsClassNode> leaves = makeClasses(classes);
+  makeGoods(goods, leaves, rng);
+  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  std::printf("Goods window: %d goods in %d classes (built in %.1f s)\n", goods, classes, build.elapsed() / 1000.0);
+  {
+    // In the program the main window is up before the goods window opens: the fonts and the
+    // style are loaded by then, so they are loaded here before anything is timed.
+    QLabel warm(QStringLiteral("商品信息管理 Quarrow"));
+    const double ms = timeMs([&] { warm.grab(); });
+    std::printf("  (fonts and style loaded first: %.0f ms)\n", ms);
+  }
+  if (qEnvironmentVariableIsSet("QW_BENCH_WARM")) {
+    GoodsListFilter f;
+    QVariantList p;
+    const QString sql = GoodsListSql(f, &p);
+    std::printf("  (statement run once first: %.0f ms)\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
+  }
+
+  if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
+    TGoodsClassTree t(TGoodsClassTree::Variant::List);
+    std::printf("  first class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
+    std::printf("  second class tree: %.1f ms\n", timeMs([&] { t.reload(); }));
+    GoodsListFilter f;
+    GoodsListRows rows;
+    QVariantList p;
+    const QString sql = GoodsListSql(f, &p);
+    TQuery plan;
+    OpenQuery(plan, "explain query plan " + sql, p);
+    for (plan.first(); !plan.eof(); plan.next()) std::printf("  plan: %s\n", qPrintable(plan.text("detail")));
+    std::printf("  sqlite alone: %.1f ms\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
+    std::printf("  every column read: %.1f ms\n", timeMs([&] { rows = LoadGoodsList(f); }));
+    TDataGrid g;
+    for (const QString& fld : rows.fields) g.addColumn(fld, fld, 60);
+    std::printf("  grid fill alone: %.1f ms\n", timeMs([&] { g.setData(rows.fields, std::move(rows.rows)); }));
+  }
+  for (const char* mode : {"0", "1"}) {
+    s.EnterStartsSearch = QString::fromLatin1(mode);
+    const bool enter = s.EnterStartsSearch == QLatin1String("1");
+    std::printf("%s\n", enter ? "search on Enter (reload)" : "search as you type (filter the loaded rows)");
+    TF_Spxxgl form;
+    form.resize(1340, 700);
+    const double open = timeMs([&] { form.FormActivate(); });
+    report("open and fill", open, 1000, int(form.grid->shownRows().size()));
+    const struct {
+      const char* label;
+      const char* text;
+    } searches[] = {{"search by code 10054321", "10054321"}, {"search by name 螺丝刀", "螺丝刀"}, {"search by pinyin SP4321", "SP4321"}};
+    for (const auto& q : searches) {
+      const double ms = timeMs([&] {
+        form.tkey->setText(QString::fromUtf8(q.text));
+        if (enter) form.tkeyEnter();
+        else form.tkeyChange();
+      });
+      report(q.label, ms, 200, int(form.grid->shownRows().size()));
+    }
+    const GoodsClassNode& leaf = leaves[leaves.size() / 2];
+    const double click = timeMs([&] { form.tree->selectKey(leaf.key); });
+    report("click on a class", click, 200, int(form.grid->shownRows().size()));
+    const double root = timeMs([&] { form.tree->expandAndSelectRoot(); });
+    report("click on the root", root, 200, int(form.grid->shownRows().size()));
+  }
+  return 0;
+}

@@ -1,0 +1,288 @@
+#include "masterdata/spxxgl_addlogic.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "masterdata/pictures.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace {
+
+bool GoodsCodeExists(const QString& sn) {
+  return !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sn = ? limit 1"), {sn}).isEmpty();
+}
+
+// Staged barcodes that stand anywhere already, and staged units whose barcode is taken or which
+// repeat the base unit, are left behind (g_sn := '') before the staging is copied.
+void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, g_sptm from tzb_goodstmp where a_name = ? and g_sn = '-1' order by id desc"),
+            {op});
+  for (q.first(); !q.eof(); q.next()) {
+    const QString tm = q.text(QStringLiteral("g_sptm"));
+    const QVariantList p{tm, tm, tm, tm};
+    const bool taken =
+        !tm.isEmpty() &&
+        !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_goods where g_sptm = ?) "
+                                    "or exists (select 1 from tzb_goodstm where g_sptm = ?) "
+                                    "or exists (select 1 from tzb_goodsdwtmp where g_sptm = ?) "
+                                    "or exists (select 1 from tzb_goodsdw where g_sptm = ?)"),
+                     p)
+             .isEmpty();
+    if (taken) ExecSql(QStringLiteral("update tzb_goodstmp set g_sn = '' where id = ?"), {q.field(QStringLiteral("id"))});
+  }
+  OpenQuery(q, QStringLiteral("select id, g_sptm, dw_name from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' "
+                              "order by id desc"),
+            {op});
+  for (q.first(); !q.eof(); q.next()) {
+    const QString tm = q.text(QStringLiteral("g_sptm"));
+    bool drop;
+    if (!tm.isEmpty())
+      drop = !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_goods where g_sptm = ?) "
+                                         "or exists (select 1 from tzb_goodstm where g_sptm = ?)"),
+                          {tm, tm})
+                  .isEmpty();
+    else
+      drop = q.text(QStringLiteral("dw_name")) == baseUnit;
+    if (drop) ExecSql(QStringLiteral("update tzb_goodsdwtmp set g_sn = '' where id = ?"), {q.field(QStringLiteral("id"))});
+  }
+}
+
+void WriteOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {
+  const QDate today = QDate::currentDate();
+  const QString month = today.toString(QStringLiteral("yyyy-MM"));
+  EnsureMonthStockRows(month);
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl = coalesce(js_sl, 0) + ?, js_zje = coalesce(js_zje, 0) + ? "
+                         "where js_rq = ? and ck_sn = ?"),
+          {qty, qty * price, month, warehouse});
+  posting::InsertRow("tzb_kcsp", {{"kc_sl", qty},
+                                  {"kc_cbj", price},
+                                  {"kc_xssl", 0},
+                                  {"g_sn", sn},
+                                  {"ck_sn", warehouse},
+                                  {"kc_zsl", qty}});
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select g_name, g_jm, dw_name, gg_name, color_name, g_bz from tzb_goods where g_sn = ?"),
+            {sn});
+  const QString whName =
+      QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn = ? order by id limit 1"), {warehouse});
+  const double amount = posting::RoundTo(price * qty, posting::TotalsDecimals());
+  const QString op = Session().CurOperatorName;
+  posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("qc")},
+                                       {"gl_djh", QString()},
+                                       {"gl_kdrq", OpeningStockDate(today)},
+                                       {"g_sn", sn},
+                                       {"g_name", g.text(QStringLiteral("g_name"))},
+                                       {"g_jm", g.text(QStringLiteral("g_jm"))},
+                                       {"dw_name", g.text(QStringLiteral("dw_name"))},
+                                       {"gg_name", g.text(QStringLiteral("gg_name"))},
+                                       {"color_name", g.text(QStringLiteral("color_name"))},
+                                       {"gl_dj", price},
+                                       {"gl_sl", qty},
+                                       {"gl_sysl", qty},
+                                       {"gl_kc", qty},
+                                       {"gl_zje", amount},
+                                       {"gl_kczje", amount},
+                                       {"gl_je", amount},
+                                       {"gl_lr", 0},
+                                       {"gl_dzl", 1},
+                                       {"u_name", DefaultClerkName()},
+                                       {"a_name", op},
+                                       {"gl_checker", op},
+                                       {"ck_sn", warehouse},
+                                       {"ck_name", whName},
+                                       {"ghs_sn", QString()},
+                                       {"ghs_name", QStringLiteral("期初建账")},
+                                       {"gl_fdmc", QString()},
+                                       {"g_xlh", QString()},
+                                       {"gl_dqkc", 0},
+                                       {"gl_sqsl", 0},
+                                       {"gl_sqje", 0},
+                                       {"gl_tax", 0},
+                                       {"gl_taxje", 0},
+                                       {"gl_lsj", 0},
+                                       {"gl_pjjj", price},
+                                       {"gl_taxdj", price},
+                                       {"gl_chkrq", today.toString(QStringLiteral("yyyy-MM-dd"))},
+                                       {"gl_note", g.text(QStringLiteral("g_bz"))}});
+}
+
+}  // namespace
+
+void ClearGoodsStaging() {
+  const QString op = Session().CurOperatorName;
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
+  ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
+  tx.commit();
+}
+
+QString OpeningStockDate(const QDate& today) { return QStringLiteral("%1-01-01").arg(today.year() - 5); }
+
+bool AutoGoodsSnOn() {
+  const QString v = Session().AutoGoodsSn;
+  return v != QLatin1String("0") && v != QLatin1String("False");
+}
+
+GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
+  GoodsSaveResult r;
+  GoodsNumbers n;
+  const QString refusal = CheckGoodsInput(in, &n);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return r;
+  }
+  const QString sn = in.sn.trimmed();
+  const QString name = in.name.trimmed();
+  const QString sptm = in.sptm.trimmed();
+  if (GoodsCodeExists(sn)) {
+    ShowInfo(QStringLiteral("商品编号已经存在，请重新输入！"));
+    return r;
+  }
+  if (!ConfirmGoodsDuplicates(sptm, name, in.nameAlert, 0, QStringLiteral("商品名称已经存在，确认输入吗？"))) return r;
+  if (n.jj == 0 && n.kc > 0 &&
+      !AskYesNo(QStringLiteral("建立期初库存时，预设价格将作为商品成品价格。您确定是否继续保存？\r\n\r\n"
+                               "点击“是”保存数据，点击“否”修改预设进价。"))) {
+    r.focus = QStringLiteral("g_jj");
+    return r;
+  }
+  const bool hasPicture = !in.picturePath.isEmpty() || in.pendingCameraPicture;
+  if (hasPicture && GoodsPictureFile(sn).isEmpty()) {
+    ShowInfo(UnsafePictureCodeMessage());
+    return r;
+  }
+  if (n.kc > 0 && QueryScalar(QStringLiteral("select 1 from tzb_ckxx where ck_sn = ? limit 1"), {in.warehouseSn}).isEmpty()) {
+    ShowInfo(QStringLiteral("请选择期初仓库！"));
+    return r;
+  }
+  // A picture that cannot be read stops the save before anything is written.
+  if (!in.picturePath.isEmpty() && IsStorablePictureSource(in.picturePath)) LoadPictureSource(in.picturePath);
+
+  const QString op = Session().CurOperatorName;
+  {
+    Transaction tx;
+    const QString supplier =
+        QueryScalar(QStringLiteral("select ghs_sn from tzb_ghsxx where ghs_default <> 0 order by id limit 1"));
+    posting::InsertRow("tzb_goods", {{"g_sn", sn},
+                                     {"g_name", SanitizeName(name)},
+                                     {"g_jm", GoodsShortCode(name)},
+                                     {"gc_cid", in.classKey},
+                                     {"gc_sn", in.classSn},
+                                     {"g_lx", in.lx},
+                                     {"dw_name", in.dw},
+                                     {"dw_name2", in.dw},
+                                     {"g_zhxs", 1},
+                                     {"gg_name", SanitizeKeyword(in.gg)},
+                                     {"color_name", in.color},
+                                     {"hj_name", in.hj},
+                                     {"g_sptm", sptm},
+                                     {"g_zdkc", n.zdkc},
+                                     {"g_jj", n.jj},
+                                     {"g_scjj", n.jj},
+                                     {"g_cbj", n.jj},
+                                     {"g_pjjj", n.jj},
+                                     {"g_sj", n.sj},
+                                     {"g_sj1", n.sj1},
+                                     {"g_sj2", n.sj2},
+                                     {"g_sj3", n.sj3},
+                                     {"g_sj4", n.sj4},
+                                     {"g_sj5", n.sj5},
+                                     {"g_lsj", n.lsj},
+                                     {"g_rgf", n.rgf},
+                                     {"g_kc", n.kc > 0 ? n.kc : 0.0},
+                                     {"g_sccs", SanitizeName(in.sccs.trimmed())},
+                                     {"g_bz", SanitizeName(in.bz.trimmed())},
+                                     {"g_iszp", in.iszp ? 1 : 0},
+                                     {"g_gdcbj", in.gdcbj ? 1 : 0},
+                                     {"g_tclb", in.tclb},
+                                     {"g_tc", CommissionValue(in.tclb, n.tc)},
+                                     {"ghs_sn", supplier},
+                                     {"g_tjsp", 0},
+                                     {"g_cgpl", 0},
+                                     {"g_xspl", 0},
+                                     {"g_jy", 0},
+                                     {"g_jgpl", 0},
+                                     {"g_plpl", 0},
+                                     {"g_sy", 0},
+                                     {"g_hyrdz", 0}});
+    DropDuplicateStaging(op, in.dw);
+    if (ExecSql(QStringLiteral(
+            "insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, g_sj4, g_sj5, "
+            "g_lsj, g_scjj, g_cbj, g_pjjj) select ?, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, g_sj4, "
+            "g_sj5, g_lsj, g_scjj, g_cbj, g_pjjj from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' order by id"),
+                {sn, op}) > 0)
+      EnsureSecondUnit(sn);
+    ExecSql(QStringLiteral("insert into tzb_goodstm (g_sn, g_sptm, g_tmbz) select ?, g_sptm, g_tmbz from tzb_goodstmp "
+                           "where a_name = ? and g_sn = '-1' order by id"),
+            {sn, op});
+    if (n.kc > 0) WriteOpeningStock(sn, in.warehouseSn, n.kc, n.jj);
+    ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
+    ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
+    tx.commit();
+  }
+  r.saved = true;
+  r.goodsSn = sn;
+
+  // The picture follows the rows: a goods item is never left half written for a file.
+  try {
+    if (!in.picturePath.isEmpty()) SavePic(in.picturePath, sn + QStringLiteral(".jpg"));
+    if (in.pendingCameraPicture) {
+      const QString camera = PictureFilePath(QStringLiteral("tzb.jpg"));
+      if (QFile::exists(camera)) {
+        SavePic(camera, sn + QStringLiteral(".jpg"));
+        QFile::remove(camera);
+      }
+    }
+  } catch (const AppError& e) {
+    ShowInfo(QStringLiteral("商品已保存，但图片未能保存：%1").arg(e.message()));
+  }
+  return r;
+}
+
+QString QtyHandBackText(const QString& typed) {
+  bool ok = false;
+  const double v = typed.trimmed().toDouble(&ok);
+  if (!ok || v <= 0) return QStringLiteral("0");
+  return QString::number(v, 'g', 15);
+}
+
+bool HandBackNewGoods(const QString& kind, const QString& goodsSn, const QString& openingQty) {
+  static const QStringList kDocKinds{QStringLiteral("spxs"), QStringLiteral("spxssh"), QStringLiteral("cgjh"),
+                                     QStringLiteral("cgjhsh"), QStringLiteral("scrk"), QStringLiteral("scrk_wsh")};
+  if (!kDocKinds.contains(kind)) return false;
+  Session().PickedGoodsSn = goodsSn;
+  Session().DialogResult = kind == QLatin1String("cgjh") ? QStringLiteral("0") : QtyHandBackText(openingQty);
+  return true;
+}
+
+bool LoadGoodsCopy(qint64 goodsId, GoodsInput* in) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g.*, c.gc_name as class_name from tzb_goods g left join tzb_goodsclass c "
+                              "on g.gc_sn = c.gc_sn where g.id = ?"),
+            {goodsId});
+  if (q.eof()) return false;
+  in->classKey = q.integer(QStringLiteral("gc_cid"));
+  in->classSn = q.text(QStringLiteral("gc_sn"));
+  in->className = q.text(QStringLiteral("class_name"));
+  in->name = q.text(QStringLiteral("g_name"));
+  in->gg = q.text(QStringLiteral("gg_name"));
+  in->dw = q.text(QStringLiteral("dw_name"));
+  in->color = q.text(QStringLiteral("color_name"));
+  in->lx = q.text(QStringLiteral("g_lx"));
+  in->hj = q.text(QStringLiteral("hj_name"));
+  in->zdkc = q.text(QStringLiteral("g_zdkc"));
+  in->jj = q.text(QStringLiteral("g_jj"));
+  in->sj = q.text(QStringLiteral("g_sj"));
+  in->sccs = q.text(QStringLiteral("g_sccs"));
+  in->bz = q.text(QStringLiteral("g_bz"));
+  in->sn = NextGoodsSn(QString::number(in->classKey));
+  return true;
+}

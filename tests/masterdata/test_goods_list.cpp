@@ -1,0 +1,144 @@
+// The goods list: query, search, sort, footer, delete probe, forbidding, class change and prints.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "common/testdb.h"
+#include "goodsfixture.h"
+#include "masterdata/spxxgllogic.h"
+#include "platform/apperror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GoodsListTest : public GoodsDbTest {
+protected:
+  void SetUp() override {
+    ExecSql("insert into tzb_goodsclass (gc_key, gc_pid, gc_cid, gc_sn, gc_name) values (3, 2, 3, '1000100', '子类')");
+    GoodsInput a = Input("B200", "扳手");
+    a.sj = "9";
+    a.kc = "4";
+    a.jj = "1";
+    AddGoods(a);
+    GoodsInput b = Input("A100", "螺丝刀");
+    b.sj = "12";
+    b.color = "红色";
+    b.classSn = "1000100";
+    b.classKey = 3;
+    AddGoods(b);
+    GoodsInput c = Input("C300", "钳子");
+    c.sj = "3";
+    c.kc = "6";
+    c.jj = "1";
+    AddGoods(c);
+  }
+  static QStringList Codes(const GoodsListFilter& f) {
+    const GoodsListRows r = LoadGoodsList(f);
+    const int col = r.fields.indexOf("g_sn");
+    QStringList out;
+    for (const auto& row : r.rows) out << row.at(col).toString();
+    return out;
+  }
+};
+
+TEST_F(GoodsListTest, SearchClassAndForbidden) {
+  GoodsListFilter f;
+  EXPECT_EQ(Codes(f), (QStringList{"A100", "B200", "C300"}));
+  f.search = " lsd ";  // pinyin initials, any letter case
+  EXPECT_EQ(Codes(f), QStringList{"A100"});
+  f.search = "%";      // a wildcard is text
+  EXPECT_TRUE(Codes(f).isEmpty());
+  f.search = "红";
+  EXPECT_EQ(Codes(f), QStringList{"A100"});
+  f.search.clear();
+  f.classSn = "1000100";
+  EXPECT_EQ(Codes(f), QStringList{"A100"});
+  f.classSn = "1000";
+  EXPECT_EQ(Codes(f).size(), 3);
+
+  SetGoodsForbidden("C300", true);
+  f.classSn.clear();
+  EXPECT_EQ(Codes(f), (QStringList{"A100", "B200"}));
+  f.showForbidden = true;
+  EXPECT_EQ(Codes(f), (QStringList{"00000000", "A100", "B200", "C300"}));
+  // The built-in goods can be forbidden but never allowed again.
+  SetGoodsForbidden("00000000", false);
+  EXPECT_EQ(QueryScalar("select g_jy from tzb_goods where g_sn = '00000000'"), "1");
+  FlipGoodsForbidden({QueryScalar("select id from tzb_goods where g_sn = '00000000'").toLongLong(),
+                      QueryScalar("select id from tzb_goods where g_sn = 'C300'").toLongLong()});
+  EXPECT_EQ(QueryScalar("select g_jy from tzb_goods where g_sn = '00000000'"), "1");
+  EXPECT_EQ(QueryScalar("select g_jy from tzb_goods where g_sn = 'C300'"), "0");
+}
+
+TEST_F(GoodsListTest, SortingFromAFixedList) {
+  GoodsListFilter f;
+  f.sortField = "g_sj";
+  EXPECT_EQ(Codes(f), (QStringList{"C300", "B200", "A100"}));
+  f.descending = true;
+  EXPECT_EQ(Codes(f), (QStringList{"A100", "B200", "C300"}));
+  f.sortField = "fzkc";
+  EXPECT_EQ(Codes(f).first(), "C300");
+  f.sortField = "g_sj; drop table tzb_goods";
+  EXPECT_THROW(Codes(f), AppError);
+  f.sortField = "id";
+  EXPECT_THROW(Codes(f), AppError);
+  // Without a sorted column the statement has no ordering clause.
+  f.sortField.clear();
+  f.defaultOrder = false;
+  QVariantList p;
+  EXPECT_FALSE(GoodsListSql(f, &p).contains("order by"));
+}
+
+TEST_F(GoodsListTest, AsYouTypeMatching) {
+  EXPECT_TRUE(GoodsRowMatches("Lsd", "LSD", "螺丝刀", "A100", "", "", ""));
+  EXPECT_FALSE(GoodsRowMatches("x", "LSD", "螺丝刀", "A100", "", "", ""));
+  EXPECT_EQ(StripSearchChars("a'b%c\"d[e]f\\g^h=i,j?k@l!m&n"), "abcdefghijklmn");
+}
+
+TEST_F(GoodsListTest, DeleteProbeNamesTheDocument) {
+  EXPECT_EQ(GoodsDeleteRefusal("00000000"), "该商品为系统内置商品，不能删除！");
+  // Only an opening stock: deletable, and its stock and opening rows go with it.
+  EXPECT_EQ(GoodsDeleteRefusal("B200"), "");
+  DeleteGoods("B200");
+  EXPECT_EQ(RowCount("tzb_goods", "g_sn = 'B200'") + RowCount("tzb_kcsp", "g_sn = 'B200'") +
+                RowCount("tzb_goodslist", "g_sn = 'B200'"),
+            0);
+
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, g_sn) values ('xs', 'XS26010110001', 'C300')");
+  EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：XS26010110001 不能删除！");
+  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn) values ('XS26010110002', 'C300')");
+  EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：XS26010110002 不能删除！");
+  ExecSql("insert into tzb_jhsp (j_sn, g_sn) values ('CJ26010110001', 'C300')");
+  EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：CJ26010110001 不能删除！");
+  // Sales orders and quotations do not hold a goods item back.
+  EXPECT_EQ(GoodsDeleteRefusal("A100"), "");
+}
+
+TEST_F(GoodsListTest, ClassChangeMatchAndSaleCostFlag) {
+  const qint64 a = QueryScalar("select id from tzb_goods where g_sn = 'A100'").toLongLong();
+  const qint64 b = QueryScalar("select id from tzb_goods where g_sn = 'B200'").toLongLong();
+  EXPECT_FALSE(ChangeGoodsClass({a}, "9999"));
+  EXPECT_TRUE(ChangeGoodsClass({a, b}, "1000100"));
+  EXPECT_EQ(RowCount("tzb_goods", "gc_sn = '1000100' and gc_cid = 3"), 2);
+  ExecSql("update tzb_goods set gc_sn = '7777' where g_sn = 'C300'");
+  MatchGoodsClasses();
+  EXPECT_EQ(QueryScalar("select gc_sn from tzb_goods where g_sn = 'C300'"), "1000");
+  EXPECT_EQ(SetSaleCostFlag({a, b}, true), 2);
+  EXPECT_EQ(RowCount("tzb_goods", "g_gdcbj = 1"), 2);
+}
+
+TEST_F(GoodsListTest, PrintRowsAndVariables) {
+  Session().CompanyShortName = "小店";
+  Session().CompanyName = "O'Brien [comName] 商行";
+  const qint64 a = QueryScalar("select id from tzb_goods where g_sn = 'A100'").toLongLong();
+  GoodsListRows r = PriceTagRowsSelected({a});
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0].at(r.fields.indexOf("company")).toString(), "小店");
+  EXPECT_EQ(r.rows[0].at(r.fields.indexOf("gc_name")).toString(), "子类");
+  EXPECT_TRUE(PriceTagRowsSelected({}).rows.empty());
+  EXPECT_EQ(PriceTagRowsAll("", "1000", false).rows.size(), 2u);  // exactly the class, not its subclasses
+  EXPECT_EQ(PriceTagRowsAll("qz", "", false).rows.size(), 1u);
+  const auto vars = GoodsListReportVariables("默认类别");
+  EXPECT_EQ(vars.at(1).second, "O'Brien [comName] 商行");  // plain data, no quotes added
+}
+
+}  // namespace
