@@ -691,7 +691,8 @@ TEST(Report, ShippedTemplatesLoadWithoutNotesAndWrapLongGoodsNames) {
     EXPECT_FALSE(xml.contains("src/"));
     TReport r;
     r.load(dir.filePath(f));
-    if (f == "txm.qrt") continue;  // a fixed-size label: its name stays on one line
+    // fixed-size labels and price tags: the name stays on one line
+    if (f == "txm.qrt" || f == "goodsprice.qrt") continue;
     if (!xml.contains("[frxDBDataset1.\"g_name\"]")) continue;
     ++documents;
     r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, {{longName, 1.0}});
