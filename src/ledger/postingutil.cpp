@@ -101,6 +101,18 @@ void ChangeStock(const QString& goods, const QString& warehouse, double dSl, dou
                            {"kc_zsl", dZsl}});
 }
 
+bool GoodsBookAverage(const QString& goods, double* average) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
+                           "where g_sn=?"),
+            {goods});
+  const double z = q.num(QStringLiteral("z"));
+  if (IsZeroQty(z)) return false;
+  *average = RoundMoney(std::fabs(q.num(QStringLiteral("v")) / z));
+  return true;
+}
+
 QString GoodsColumnsSql() {
   return QStringLiteral("g.g_name as goods_name, g.g_jm as goods_jm, g.dw_name as goods_dw, g.gg_name as goods_gg, "
                         "g.color_name as goods_color, g.g_pjjj as goods_pjjj");

@@ -27,6 +27,13 @@ bool FifoCosting();
 // A number read from a query value: NULL and empty read as 0.
 double Num(const QVariant& v);
 
+// Sums of decimal quantities carry float noise (0.1 + 0.2 - 0.3 is 5.6e-17, not 0). Every
+// branch that a stock or quantity sum decides compares through these, never with ==.
+constexpr double kQtyTolerance = 0.000000001;
+inline bool IsZeroQty(double q) { return q < kQtyTolerance && q > -kQtyTolerance; }
+// a > b by more than the noise.
+inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
+
 // Test seam: called at named points of every approval. Tests install a hook that throws or
 // kills the process to prove that an approval stands or falls as a whole. Empty in the
 // programs.
@@ -63,6 +70,10 @@ double UnitFactor(double f);
 // quantity), or creates the row with that stock and the given cost price.
 void ChangeStock(const QString& goods, const QString& warehouse, double dSl, double dZsl, double dXssl,
                  double newCost);
+
+// The goods' average cost over all warehouses, weighed by book stock: |sum(kc_cbj × kc_zsl) /
+// sum(kc_zsl)| rounded to MoneyDecimals. False (and nothing set) when the book stock sums to 0.
+bool GoodsBookAverage(const QString& goods, double* average);
 
 // Select-list part and join that bring the goods' name, short code, unit, specification,
 // colour and average onto document lines aliased "l": goods_name, goods_jm, goods_dw,

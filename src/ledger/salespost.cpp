@@ -191,7 +191,7 @@ void PostSalesDoc(const QString& docNo) {
                {"gl_bz2", lines.text(QStringLiteral("ls_bz2"))}});
     if (pseudo) continue;  // the pseudo goods never moves stock
     // Goods not yet issued (a separate goods issue follows) leave the book stock only.
-    const double out = lines.num(QStringLiteral("ls_cksl")) == 0 ? 0.0 : zsl;
+    const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
     ChangeStock(g, warehouse, -out, -zsl, zsl, cbj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
             {out, g});

@@ -142,13 +142,13 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
       S = S - q;
     }
     if (code && ruleApplies(code->recomputeAverage, q)) {
-      if (S != 0 && Q != 0) {
+      if (S != 0 && !posting::IsZeroQty(Q)) {
         S = posting::RoundQty(S);
         if (S != 0) A = std::fabs(X / Q);
       }
     }
     if (code && ruleApplies(code->zeroStockTakesPrice, q)) {
-      if (S == 0 && Q != 0) A = std::fabs(p);
+      if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
     }
     A = posting::RoundMoney(A);
     S = posting::RoundQty(S);
