@@ -34,6 +34,13 @@ inline bool IsZeroQty(double q) { return q < kQtyTolerance && q > -kQtyTolerance
 // a > b by more than the noise.
 inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
 
+// Refusals of what no form sends but a damaged or foreign caller can (AppError, nothing
+// written): a document date that is not a yyyy-MM-dd date, and a number column of the selected
+// rows holding a value that is not finite or lies beyond any real quantity or amount.
+void RequireDocumentDate(const QString& docNo, const QString& date);
+void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
+                          const QString& docNo);
+
 // Test seam: called at named points of every approval. Tests install a hook that throws or
 // kills the process to prove that an approval stands or falls as a whole. Empty in the
 // programs.
@@ -65,6 +72,10 @@ inline const QString kOurFreight = QStringLiteral("我方付运费");
 
 // A unit factor that can divide: an empty or zero factor counts as 1.
 double UnitFactor(double f);
+
+// Cost per base unit of a document line: its total cost over its base quantity; a line
+// without base quantity falls back to its cost price (per entered unit) over the unit factor.
+double BaseUnitCost(double totalCost, double baseQty, double unitCost, double factor);
 
 // Adds to the stock row of one goods in one warehouse (current stock, book stock, sold
 // quantity), or creates the row with that stock and the given cost price.

@@ -276,22 +276,25 @@ QString CheckDocStock(const QString& docNo, const QString& warehouse, const QStr
   const QString qty = QString::fromLatin1(k->stockCheckQtyCol);
   const bool materials = *k->materialTable != 0;
   QString goods;
-  // Quantities are compared with a hair of tolerance so that float noise in sums of
-  // fractional quantities does not report a shortage that is not there.
+  // The document's goods are summed first and each looks up its own stock row (a goods without
+  // one has a stock of 0 there), so the check reads only the rows of the document's goods.
+  // Quantities are compared with a hair of tolerance so that float noise in sums of fractional
+  // quantities does not report a shortage that is not there.
+  const QString stock = QStringLiteral(
+      "coalesce((select k.kc_sl from tzb_kcsp k where k.g_sn=t.g and k.ck_sn=%1 order by k.id limit 1),0)");
+  const QString shortWhere = QStringLiteral(" where t.s > ") + stock + QStringLiteral(" + ") +
+                             QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by t.g limit 1");
   if (materials) {
     goods = QueryScalar(QStringLiteral("select t.g from (select pl_gsn as g, ck_sn as c, sum(") + qty +
                             QStringLiteral(") as s from ") + QString::fromLatin1(k->materialTable) +
-                            QStringLiteral(" where gl_djh=? and pl_gsn<>? group by pl_gsn, ck_sn) t "
-                                           "join tzb_kcsp k on k.g_sn=t.g and k.ck_sn=t.c "
-                                           "where t.s > coalesce(k.kc_sl,0) + 0.000000001 order by t.g limit 1"),
+                            QStringLiteral(" where gl_djh=? and pl_gsn<>? group by pl_gsn, ck_sn) t") +
+                            shortWhere.arg(QStringLiteral("t.c")),
                         {docNo, kPseudoGoodsSn});
   } else {
-    goods = QueryScalar(QStringLiteral("select t.g from (select g_sn as g, sum(") + qty +
-                            QStringLiteral(") as s from ") + QString::fromLatin1(k->lineTable) +
-                            QStringLiteral(" where ") + QString::fromLatin1(k->lineNumberCol) +
-                            QStringLiteral("=? and g_sn<>? group by g_sn) t "
-                                           "join tzb_kcsp k on k.g_sn=t.g and k.ck_sn=? "
-                                           "where t.s > coalesce(k.kc_sl,0) + 0.000000001 order by t.g limit 1"),
+    goods = QueryScalar(QStringLiteral("select t.g from (select g_sn as g, sum(") + qty + QStringLiteral(") as s from ") +
+                            QString::fromLatin1(k->lineTable) + QStringLiteral(" where ") +
+                            QString::fromLatin1(k->lineNumberCol) + QStringLiteral("=? and g_sn<>? group by g_sn) t") +
+                            shortWhere.arg(QStringLiteral("?")),
                         {docNo, kPseudoGoodsSn, warehouse});
   }
   if (goods.isEmpty()) return {};
