@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -80,6 +83,7 @@ void TQuery::setSql(const QString& sql, const QVariantList& params) {
 }
 
 void TQuery::open() {
+  columnsChanged();
   columns_.clear();
   rows_.clear();
   row_ = 0;
@@ -95,12 +99,14 @@ int TQuery::exec() {
 
 void TQuery::close() {
   active_ = false;
+  columnsChanged();
   columns_.clear();
   rows_.clear();
   row_ = 0;
 }
 
 void TQuery::setRows(const QStringList& columns, std::vector<QVariantList> rows) {
+  columnsChanged();
   columns_ = columns;
   rows_ = std::move(rows);
   row_ = 0;
@@ -108,9 +114,18 @@ void TQuery::setRows(const QStringList& columns, std::vector<QVariantList> rows)
 }
 
 int TQuery::columnIndex(const QString& name) const {
-  for (int i = 0; i < columns_.size(); ++i)
-    if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  if (columns_.isEmpty()) return -1;
+  if (index_.isEmpty()) {
+    index_.reserve(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+      const QString key = columns_[i].toLower();
+      if (!index_.contains(key)) index_.insert(key, i);
+    }
+  }
+  // Names in code are lower case already: looked up as they are, without a lower-case copy.
+  const bool lower = std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+  const auto it = index_.constFind(lower ? name : name.toLower());
+  return it == index_.cend() ? -1 : *it;
 }
 
 QVariant TQuery::value(int col) const {
@@ -158,7 +173,43 @@ TF_DataModule::~TF_DataModule() {
   if (F_DataModule == this) F_DataModule = nullptr;
 }
 
+void TF_DataModule::committed() {
+  if (++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
+    checkpoint();
+    return;
+  }
+  queueCheckpoint(0);
+}
+
+void TF_DataModule::queueCheckpoint(int delayMs) {
+  if (checkpointQueued_ || !QCoreApplication::instance()) return;
+  checkpointQueued_ = true;
+  std::weak_ptr<int> alive = alive_;
+  QTimer::singleShot(delayMs, QCoreApplication::instance(), [this, alive] {
+    if (alive.expired()) return;
+    checkpointQueued_ = false;
+    if (txDepth > 0) {  // a transaction stays open across the event loop: later
+      queueCheckpoint(200);
+      return;
+    }
+    try {
+      checkpoint();
+    } catch (const std::exception&) {
+      // A checkpoint that cannot run now runs after a later commit.
+    }
+  });
+}
+
+void TF_DataModule::checkpoint() {
+  if (txDepth > 0 || !db_.isOpen()) return;
+  commitsSinceCheckpoint_ = 0;
+  QStringList cols;
+  std::vector<QVariantList> rows;
+  run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {}, &cols, &rows);
+}
+
 void TF_DataModule::close() {
+  tuned_ = false;
   cache_->clear();
   QueryTmp.close();
   QueryTmp2.close();
@@ -208,6 +259,12 @@ void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
 int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringList* columns,
                        std::vector<QVariantList>* rows) {
   if (!db_.isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
+  if (!tuned_) {
+    // The write-ahead log is folded by checkpoint() when idle, never at the end of a commit.
+    tuned_ = true;
+    QSqlQuery pragma(db_);
+    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+  }
   QSqlQuery* q = cache_->get(db_, sql);
   for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
   if (!q->exec()) {
@@ -375,6 +432,7 @@ void Transaction::commit() {
     }
     throw;
   }
+  dm_->committed();
 }
 
 // ---------------------------------------------------------------- Excel
