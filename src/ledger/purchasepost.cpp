@@ -93,6 +93,7 @@ void PostPurchaseReceipt(const QString& docNo) {
                           supplierName, m.account, h.num(QStringLiteral("j_yf")), h.num(QStringLiteral("j_bzf")));
 
   ExecSql(QStringLiteral("update tzb_jhsp set id2=id, jh_qxsl=0 where j_sn=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo});
 
   TQuery lines;
   OpenQuery(lines,
@@ -167,8 +168,7 @@ void PostPurchaseReceipt(const QString& docNo) {
 
   WriteLog(QStringLiteral("审核采购进货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
 
   if (IsTrueText(s.PurchaseOrdersEnabled)) {
@@ -250,6 +250,7 @@ void PostPurchaseReturn(const QString& docNo) {
     }
   }
 
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo});
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_thsp l") + GoodsJoinSql() +
@@ -313,8 +314,7 @@ void PostPurchaseReturn(const QString& docNo) {
 
   WriteLog(QStringLiteral("增加采购退货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   tx.commit();
 }
 

@@ -122,6 +122,7 @@ void PostSalesDoc(const QString& docNo) {
           {docNo, docNo});
 
   Checkpoint("sales.lines");
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo});
 
   // One stock-ledger row per line, then the stock it takes.
   TQuery lines;
@@ -205,8 +206,7 @@ void PostSalesDoc(const QString& docNo) {
 
   WriteLog(QStringLiteral("销售单") + docNo + QStringLiteral("通过审核，共") + QString::number(handled) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
 
   if (IsTrueText(s.SalesOrdersEnabled)) {
     TQuery pairs;
@@ -311,6 +311,7 @@ void PostSalesReturn(const QString& docNo) {
                          "from tzb_xsthsp where gl_djh=?) where gl_djh=?"),
           {docNo, docNo});
 
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo});
   TQuery lines;
   OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_xsthsp l") + GoodsJoinSql() +
                        QStringLiteral("where l.gl_djh=? order by l.id"),
@@ -385,8 +386,7 @@ void PostSalesReturn(const QString& docNo) {
                            "where gl_djh=? order by id"),
             {D, warehouse, docNo});
   }
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   tx.commit();
 }
 

@@ -11,7 +11,7 @@ using posting::Num;
 
 // ---------------------------------------------------------------- month rows
 
-void EnsureMonthStockRows(const QString& month) {
+bool EnsureMonthStockRows(const QString& month) {
   // Every warehouse carries one row of the pseudo goods, so that grouped sums over tzb_kcsp
   // give one row per warehouse.
   ExecSql(QStringLiteral(
@@ -25,13 +25,14 @@ void EnsureMonthStockRows(const QString& month) {
                      "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) "
                      "group by c.ck_sn order by c.ck_sn"),
       {month, month});
-  if (created <= 0) return;  // rows that existed keep their figures; UpdateMonthStockRow keeps them current
+  if (created <= 0) return false;  // rows that existed keep their figures; UpdateMonthStockRow keeps them current
   ExecSql(QStringLiteral(
               "update tzb_kcjs set "
               "js_sl=(select coalesce(sum(k.kc_sl),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn),"
               "js_zje=(select coalesce(sum(k.kc_sl*k.kc_cbj),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn) "
               "where js_rq=? and ck_sn in (select ck_sn from tzb_kcsp)"),
           {month});
+  return true;
 }
 
 void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
@@ -42,6 +43,29 @@ void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
             {warehouse});
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
           {q.num("sl"), q.num("zje"), warehouse, month});
+}
+
+MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params)
+    : warehouse_(warehouse), goodsSql_(goodsSql), params_(params) {
+  before_ = figures();
+}
+
+std::pair<double, double> MonthStockChange::figures() const {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje from tzb_kcsp "
+                           "where ck_sn=? and g_sn in (") +
+                goodsSql_ + QStringLiteral(")"),
+            QVariantList{warehouse_} + params_);
+  return {q.num(QStringLiteral("sl")), q.num(QStringLiteral("zje"))};
+}
+
+void MonthStockChange::apply(const QString& month) {
+  if (EnsureMonthStockRows(month)) return;  // just filled from the current stock
+  const std::pair<double, double> now = figures();
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
+                         "where ck_sn=? and js_rq=?"),
+          {now.first - before_.first, now.second - before_.second, warehouse_, month});
 }
 
 // ---------------------------------------------------------------- the moving-average walk
