@@ -13,6 +13,7 @@
 #include <vector>
 
 class TF_DataModule;
+struct sqlite3;
 
 // A static result set: the rows of one statement, held in memory, read by field name.
 class TQuery {
@@ -123,7 +124,8 @@ private:
   bool createdNew_ = false;
   QVariant lastInsertId_;
   void queueCheckpoint(int delayMs);
-  bool tuned_ = false;            // the connection's own settings were made
+  sqlite3* handle();              // the connection's SQLite handle, set up on first use
+  sqlite3* handle_ = nullptr;
   bool checkpointQueued_ = false;
   int commitsSinceCheckpoint_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work queued to the event loop
