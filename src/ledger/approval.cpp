@@ -47,10 +47,10 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 
   const QString can = CanCheckDoc(number, h.text(QStringLiteral("rq")));
   if (can != QLatin1String("ok")) throw AppError(can);
-  if (checkStock) {
+  // With AllowZeroStockOut on, the form has asked the operator before approving.
+  if (checkStock && !IsTrueText(Session().AllowZeroStockOut)) {
     const QString shortage = CheckDocStock(number, h.text(QStringLiteral("ck_sn")), kind);
-    // With AllowZeroStockOut on, the form has asked the operator before approving.
-    if (!shortage.isEmpty() && !IsTrueText(Session().AllowZeroStockOut)) throw AppError(shortage);
+    if (!shortage.isEmpty()) throw AppError(shortage);
   }
 
   ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + S + QStringLiteral("=1, ") +

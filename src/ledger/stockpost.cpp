@@ -89,40 +89,31 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
   const bool exclude = !excludeDoc.isEmpty();
   StockWalkResult res;
 
-  // Opening figures: the last row of the goods and warehouse dated before the walk.
-  double S = 0, V = 0, A = 0;
-  {
-    TQuery o;
-    QString sql = QStringLiteral(
-        "select gl_kc,gl_pjjj,gl_kczje from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?");
-    QVariantList p{goods, warehouse, fromDate};
-    if (exclude) {
-      sql += QStringLiteral(" and coalesce(gl_djh,'')<>?");
-      p << excludeDoc;
-    }
-    sql += QStringLiteral(" order by gl_kdrq desc, id desc limit 1");
-    OpenQuery(o, sql, p);
-    if (!o.eof()) {
-      S = o.num("gl_kc");
-      A = o.num("gl_pjjj");
-      V = o.num("gl_kczje");
-    } else {
-      A = QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
-    }
-  }
-
+  // One statement reads the opening row (the last row of the goods and warehouse dated before
+  // the walk, k = 0) and then the rows of the walk (k = 1) in their order.
+  const QString cols = QStringLiteral(
+      "id,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_kdrq from tzb_goodslist "
+      "where g_sn=? and ck_sn=? and gl_kdrq");
+  const QString excl = exclude ? QStringLiteral(" and coalesce(gl_djh,'')<>?") : QString();
+  QVariantList p{goods, warehouse, fromDate};
+  if (exclude) p << excludeDoc;
+  p << goods << warehouse << fromDate;
+  if (exclude) p << excludeDoc;
   TQuery w;
-  {
-    QString sql = QStringLiteral(
-        "select id,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj from tzb_goodslist "
-        "where g_sn=? and ck_sn=? and gl_kdrq>=?");
-    QVariantList p{goods, warehouse, fromDate};
-    if (exclude) {
-      sql += QStringLiteral(" and coalesce(gl_djh,'')<>?");
-      p << excludeDoc;
-    }
-    sql += QStringLiteral(" order by gl_kdrq, id");
-    OpenQuery(w, sql, p);
+  OpenQuery(w,
+            QStringLiteral("select * from (select 0 as k,") + cols + QStringLiteral("<?") + excl +
+                QStringLiteral(" order by gl_kdrq desc, id desc limit 1) union all select * from (select 1 as k,") +
+                cols + QStringLiteral(">=?") + excl + QStringLiteral(") order by 1, 12, 2"),
+            p);
+  double S = 0, V = 0, A = 0;
+  int first = 0;
+  if (w.recordCount() > 0 && w.value(0, 0).toInt() == 0) {
+    S = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kc"))));
+    A = Num(w.value(0, w.columnIndex(QStringLiteral("gl_pjjj"))));
+    V = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kczje"))));
+    first = 1;
+  } else {
+    A = QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
   }
 
   const int cId = w.columnIndex(QStringLiteral("id"));
@@ -139,7 +130,7 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
   const QString upd = QStringLiteral(
       "update tzb_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
   const int n = w.recordCount();
-  for (int r = 0; r < n; ++r) {
+  for (int r = first; r < n; ++r) {
     const QVariantList& row = w.rows()[r];
     const MovementCode* code = FindMovementCode(row.value(cFlag).toString());
     const double q = Num(row.value(cSl));
