@@ -63,6 +63,26 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
               keys + start);
     if (!o.eof()) S = o.num(QStringLiteral("b"));
   }
+  if (fromId) {
+    // The row appended last in the ledger's order (nothing dated after it, nothing later on its
+    // date) only takes its own balance.
+    const QString where = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where);
+    const bool later =
+        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral("=? and id>? limit 1"),
+                    keys + start)
+             .isNull() ||
+        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral(">? limit 1"),
+                    keys + QVariantList{date})
+             .isNull();
+    if (!later) {
+      ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
+                  QStringLiteral("=?+") + str(l.movement) + QStringLiteral(" where id=?"),
+              {S, fromId});
+      return QueryNumber(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
+                             QStringLiteral(" where id=?"),
+                         {fromId});
+    }
+  }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
                        QStringLiteral(" and ") + from;
   QVariantList p{S};
