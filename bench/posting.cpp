@@ -40,8 +40,8 @@ constexpr int kCustomers = 100;
 int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
-// Bump when the history below changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 2;
+// Bump when the history below or the schema changes, so that cached ledgers are built again.
+constexpr int kHistoryVersion = 3;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
