@@ -74,13 +74,30 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
         !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral(">? limit 1"),
                     keys + QVariantList{date})
              .isNull();
-    if (!later) {
-      ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
-                  QStringLiteral("=?+") + str(l.movement) + QStringLiteral(" where id=?"),
-              {S, fromId});
+    ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
+                QStringLiteral("=?+") + str(l.movement) + QStringLiteral(" where id=?"),
+            {S, fromId});
+    if (!later)
       return QueryNumber(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
                              QStringLiteral(" where id=?"),
                          {fromId});
+    // The rows after it (kept in step by every earlier walk) move by its own amount, in one
+    // statement without a window; a later row that never had a balance makes it a full walk.
+    const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
+    if (QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" and ") + str(l.balance) +
+                       QStringLiteral(" is null limit 1"),
+                   keys + start)
+            .isNull()) {
+      const double m = QueryNumber(QStringLiteral("select ") + str(l.movement) + QStringLiteral(" from ") +
+                                       str(l.table) + QStringLiteral(" where id=?"),
+                                   {fromId});
+      if (m != 0.0)  // exact on purpose: only a row that moves nothing leaves the later rows alone
+        ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) + QStringLiteral("=") +
+                    str(l.balance) + QStringLiteral("+?") + where.mid(where.indexOf(QStringLiteral(" where "))) + after,
+                QVariantList{m} + keys + start);
+      return QueryNumber(QStringLiteral("select ") + str(l.balance) + where + QStringLiteral(" order by ") + d +
+                             QStringLiteral(" desc, id desc limit 1"),
+                         keys);
     }
   }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
