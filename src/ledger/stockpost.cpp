@@ -5,7 +5,9 @@
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 
+#include <QHash>
 #include <cmath>
+#include <vector>
 
 using posting::Num;
 
@@ -209,21 +211,34 @@ void RecalcMovingCost(const QString& rowId, const QString& mode) {
 }
 
 void RecalcDocumentStock(const QString& docNo, const QString& mode) {
-  TQuery g;
-  OpenQuery(g,
-            QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) as d,min(id) as first_id,group_concat(distinct gl_flag) "
-                           "as codes from tzb_goodslist where gl_djh=? and g_sn<>? group by g_sn,ck_sn "
-                           "order by first_id"),
+  // The document's rows, grouped here per goods and warehouse (in the order of their first row)
+  // rather than by the database, which would sort them through temporary trees.
+  TQuery r;
+  OpenQuery(r, QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_flag from tzb_goodslist where gl_djh=? and g_sn<>? order by id"),
             {docNo, kPseudoGoodsSn});
-  for (; !g.eof(); g.next()) {
-    bool sets = false;
-    for (const QString& c : g.text("codes").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-      const MovementCode* m = FindMovementCode(c);
-      sets = sets || (m && m->setsStockCost);
+  struct Run {
+    QString goods, warehouse, from;
+    bool setsCost = false;
+  };
+  std::vector<Run> runs;
+  QHash<QString, int> byKey;
+  for (const QVariantList& row : r.rows()) {
+    const QString goods = VariantText(row.value(0)), warehouse = VariantText(row.value(1));
+    const QString date = VariantText(row.value(2));
+    // Codes and keys compare without letter case, as the database compares them.
+    const QString key = goods.toLower() + QLatin1Char('\x1f') + warehouse.toLower();
+    auto it = byKey.constFind(key);
+    if (it == byKey.cend()) {
+      it = byKey.insert(key, int(runs.size()));
+      runs.push_back({goods, warehouse, date});
     }
-    RecalcStockRun(g.text("g_sn"), g.text("ck_sn"), g.text("d"),
-                   mode == QLatin1String("1") ? docNo : QString(), sets);
+    Run& run = runs[size_t(*it)];
+    if (run.from.isEmpty() || (!date.isEmpty() && date < run.from)) run.from = date;  // as min() skips NULL
+    const MovementCode* m = FindMovementCode(VariantText(row.value(3)));
+    run.setsCost = run.setsCost || (m && m->setsStockCost);
   }
+  for (const Run& run : runs)
+    RecalcStockRun(run.goods, run.warehouse, run.from, mode == QLatin1String("1") ? docNo : QString(), run.setsCost);
 }
 
 // ---------------------------------------------------------------- cost lookups
