@@ -270,6 +270,7 @@ public:
       throw std::runtime_error("cannot open the database for the floor");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA wal_autocheckpoint=0");  // checkpoints run when idle, as in the programs
+    exec("PRAGMA cache_size=-32768");     // the page cache the programs' connection has
     sqlite3_busy_timeout(db_, 8000);
   }
   ~Floor() {

@@ -355,6 +355,9 @@ sqlite3* TF_DataModule::handle() {
     if (!handle_) throw AppError(QStringLiteral("数据库未连接！"));
     // The write-ahead log is folded by checkpoint() when idle, never at the end of a commit.
     sqlite3_exec(handle_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
+    // default of 2 MB makes every approval read them again from the file).
+    sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
   }
   return handle_;
 }
