@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config
-      qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-serialport-dev qt6-multimedia-dev
+      qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev qt6-serialport-dev qt6-multimedia-dev
       libzint-dev libxlsxwriter-dev libfreexl-dev libminizip-dev libgsf-1-dev
       libcurl4-openssl-dev libssl-dev zlib1g-dev googletest libgtest-dev
       fonts-noto-cjk unicode-data poppler-utils

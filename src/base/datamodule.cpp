@@ -7,6 +7,9 @@
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +17,12 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 #include <list>
 
 TF_DataModule* F_DataModule = nullptr;
@@ -41,35 +48,122 @@ TF_DataModule* current() {
 }
 }  // namespace
 
-// Prepared statements kept per statement text, so that loops of the same statement
-// compile it once.
+// Prepared statements kept per statement text, so that loops of the same statement compile
+// it once. Statements run through the SQLite interface of the connection's own handle: the
+// values are bound and read back as the Qt SQLite driver binds and reads them, without its
+// per-statement record and field objects.
 struct TF_DataModule::StatementCache {
   static constexpr int kMax = 256;
   std::list<QString> order;
-  QHash<QString, std::pair<QSqlQuery, std::list<QString>::iterator>> map;
+  QHash<QString, std::pair<sqlite3_stmt*, std::list<QString>::iterator>> map;
 
-  QSqlQuery* get(const QSqlDatabase& db, const QString& sql) {
+  sqlite3_stmt* get(sqlite3* db, const QString& sql) {
     auto it = map.find(sql);
     if (it != map.end()) {
       order.splice(order.begin(), order, it->second);
-      return &it->first;
+      return it->first;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(errorText(q.lastError()), sql);
+    sqlite3_stmt* st = nullptr;
+    const void* tail = nullptr;
+    if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT, &st,
+                             &tail) != SQLITE_OK) {
+      const QString err = QString::fromUtf8(sqlite3_errmsg(db));
+      sqlite3_finalize(st);
+      throw DbError(err, sql);
+    }
+    if (!st) throw DbError(QStringLiteral("Unable to execute statement"), sql);  // no statement in the text
+    if (tail && !QStringView(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+      sqlite3_finalize(st);
+      throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
+    }
     if (map.size() >= kMax) {
+      sqlite3_finalize(map.value(order.back()).first);
       map.remove(order.back());
       order.pop_back();
     }
     order.push_front(sql);
-    auto ins = map.insert(sql, {q, order.begin()});
-    return &ins->first;
+    map.insert(sql, {st, order.begin()});
+    return st;
   }
   void clear() {
+    for (const auto& e : map) sqlite3_finalize(e.first);
     map.clear();
     order.clear();
   }
+  ~StatementCache() { clear(); }
 };
+
+namespace {
+
+// A parameter as the Qt SQLite driver binds it: null texts, byte arrays and dates are NULL.
+bool isNullParam(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+    default: return false;
+  }
+}
+
+int bindParam(sqlite3_stmt* st, int i, const QVariant& v) {
+  if (isNullParam(v)) return sqlite3_bind_null(st, i);
+  switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+      const QByteArray* b = static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::QDateTime: {
+      const QString t = v.toDateTime().toString(Qt::ISODateWithMs);
+      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+      const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+      const QString* t = static_cast<const QString*>(v.constData());
+      return sqlite3_bind_text16(st, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+      const QString t = v.toString();
+      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// The type of a NULL read from a column, by its declared type (as the Qt driver types it).
+QMetaType nullType(sqlite3_stmt* st, int col) {
+  const char* decl = sqlite3_column_decltype(st, col);
+  const QByteArray t = QByteArray(decl ? decl : "").toLower();
+  if (t == "integer" || t == "int") return QMetaType(QMetaType::Int);
+  if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric")) return QMetaType(QMetaType::Double);
+  if (t == "blob") return QMetaType(QMetaType::QByteArray);
+  if (t == "boolean" || t == "bool") return QMetaType(QMetaType::Bool);
+  return QMetaType(QMetaType::QString);
+}
+
+QVariant columnValue(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
+    case SQLITE_NULL: return QVariant(nullType(st, col));
+    default:
+      return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(st, col)),
+                              sqlite3_column_bytes16(st, col) / int(sizeof(QChar))));
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- TQuery
 
@@ -82,6 +176,7 @@ void TQuery::setSql(const QString& sql, const QVariantList& params) {
 }
 
 void TQuery::open() {
+  columnsChanged();
   columns_.clear();
   rows_.clear();
   row_ = 0;
@@ -97,12 +192,14 @@ int TQuery::exec() {
 
 void TQuery::close() {
   active_ = false;
+  columnsChanged();
   columns_.clear();
   rows_.clear();
   row_ = 0;
 }
 
 void TQuery::setRows(const QStringList& columns, std::vector<QVariantList> rows) {
+  columnsChanged();
   columns_ = columns;
   rows_ = std::move(rows);
   row_ = 0;
@@ -110,9 +207,18 @@ void TQuery::setRows(const QStringList& columns, std::vector<QVariantList> rows)
 }
 
 int TQuery::columnIndex(const QString& name) const {
-  for (int i = 0; i < columns_.size(); ++i)
-    if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  if (columns_.isEmpty()) return -1;
+  if (index_.isEmpty()) {
+    index_.reserve(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+      const QString key = columns_[i].toLower();
+      if (!index_.contains(key)) index_.insert(key, i);
+    }
+  }
+  // Names in code are lower case already: looked up as they are, without a lower-case copy.
+  const bool lower = std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); });
+  const auto it = index_.constFind(lower ? name : name.toLower());
+  return it == index_.cend() ? -1 : *it;
 }
 
 QVariant TQuery::value(int col) const {
@@ -160,7 +266,43 @@ TF_DataModule::~TF_DataModule() {
   if (F_DataModule == this) F_DataModule = nullptr;
 }
 
+void TF_DataModule::committed() {
+  if (++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
+    checkpoint();
+    return;
+  }
+  queueCheckpoint(0);
+}
+
+void TF_DataModule::queueCheckpoint(int delayMs) {
+  if (checkpointQueued_ || !QCoreApplication::instance()) return;
+  checkpointQueued_ = true;
+  std::weak_ptr<int> alive = alive_;
+  QTimer::singleShot(delayMs, QCoreApplication::instance(), [this, alive] {
+    if (alive.expired()) return;
+    checkpointQueued_ = false;
+    if (txDepth > 0) {  // a transaction stays open across the event loop: later
+      queueCheckpoint(200);
+      return;
+    }
+    try {
+      checkpoint();
+    } catch (const std::exception&) {
+      // A checkpoint that cannot run now runs after a later commit.
+    }
+  });
+}
+
+void TF_DataModule::checkpoint() {
+  if (txDepth > 0 || !db_.isOpen()) return;
+  commitsSinceCheckpoint_ = 0;
+  QStringList cols;
+  std::vector<QVariantList> rows;
+  run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {}, &cols, &rows);
+}
+
 void TF_DataModule::close() {
+  handle_ = nullptr;
   cache_->clear();
   QueryTmp.close();
   QueryTmp2.close();
@@ -216,35 +358,57 @@ void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
   }
 }
 
+sqlite3* TF_DataModule::handle() {
+  if (!handle_) {
+    const QVariant h = db_.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) throw AppError(QStringLiteral("数据库未连接！"));
+    handle_ = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle_) throw AppError(QStringLiteral("数据库未连接！"));
+    // The write-ahead log is folded by checkpoint() when idle, never at the end of a commit.
+    sqlite3_exec(handle_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
+    // default of 2 MB makes every approval read them again from the file).
+    sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+  }
+  return handle_;
+}
+
 int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringList* columns,
                        std::vector<QVariantList>* rows) {
   if (!db_.isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
-  QSqlQuery* q = cache_->get(db_, sql);
-  for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
-  if (!q->exec()) {
-    QString err = errorText(q->lastError());
-    q->finish();
-    throw DbError(err, sql);
+  sqlite3* h = handle();
+  sqlite3_stmt* st = cache_->get(h, sql);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  auto fail = [&](const QString& why) {
+    sqlite3_reset(st);
+    throw DbError(why, sql);
+  };
+  if (params.size() != sqlite3_bind_parameter_count(st)) fail(QStringLiteral("Parameter count mismatch"));
+  for (int i = 0; i < params.size(); ++i)
+    if (bindParam(st, i + 1, params[i]) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+  const int n = sqlite3_column_count(st);
+  if (rows && columns) {
+    columns->clear();
+    for (int c = 0; c < n; ++c)
+      columns->append(QString(static_cast<const QChar*>(sqlite3_column_name16(st, c))));
   }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (!rows) continue;
+    QVariantList r;
+    r.reserve(n);
+    for (int c = 0; c < n; ++c) r.append(columnValue(st, c));
+    rows->push_back(std::move(r));
+  }
+  if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(h)));
   int affected = 0;
-  if (rows) {
-    const QSqlRecord rec = q->record();
-    const int n = rec.count();
-    if (columns) {
-      columns->clear();
-      for (int i = 0; i < n; ++i) columns->append(rec.fieldName(i));
-    }
-    while (q->next()) {
-      QVariantList r;
-      r.reserve(n);
-      for (int i = 0; i < n; ++i) r.append(q->value(i));
-      rows->push_back(std::move(r));
-    }
-  } else {
-    affected = q->numRowsAffected();
-    lastInsertId_ = q->lastInsertId();
+  if (!rows) {
+    affected = sqlite3_changes(h);
+    const qint64 id = sqlite3_last_insert_rowid(h);
+    lastInsertId_ = id ? QVariant(id) : QVariant();
   }
-  q->finish();
+  sqlite3_reset(st);
   return affected;
 }
 
@@ -386,6 +550,7 @@ void Transaction::commit() {
     }
     throw;
   }
+  dm_->committed();
 }
 
 // ---------------------------------------------------------------- Excel

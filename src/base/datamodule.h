@@ -3,6 +3,7 @@
 //
 // Every statement takes its values as bound parameters ('?' placeholders and a
 // QVariantList); no value from a user, a file or a peer is ever pasted into SQL text.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class TF_DataModule;
+struct sqlite3;
 
 // A static result set: the rows of one statement, held in memory, read by field name.
 class TQuery {
@@ -59,10 +61,14 @@ public:
 
 private:
   TF_DataModule* dm() const;
+  void columnsChanged() { index_.clear(); }
   TF_DataModule* owner_;
   QString sql_;
   QVariantList params_;
   QStringList columns_;
+  // Column positions by lower-case name, built once per result on the first lookup (the first
+  // column of a name wins, as a scan from the left would).
+  mutable QHash<QString, int> index_;
   std::vector<QVariantList> rows_;
   int row_ = 0;
   bool active_ = false;
@@ -96,6 +102,15 @@ public:
   int txDepth = 0;
   bool txRollbackOnly = false;
 
+  // Called by the Transaction guard after its outermost commit. The write-ahead log is folded
+  // into the database file when the program is idle (the next turn of the event loop), not at
+  // the end of a commit, so that no approval waits for it; without an event loop, or when idle
+  // turns are long in coming, every kCommitsPerCheckpoint commits fold it at once.
+  void committed();
+  // Folds the write-ahead log into the database file now (outside any transaction).
+  void checkpoint();
+  static constexpr int kCommitsPerCheckpoint = 100;
+
   TQuery QueryTmp{this};
   TQuery QueryTmp2{this};
   TQuery QuerySelect{this};
@@ -108,6 +123,12 @@ private:
   QSqlDatabase db_;
   bool createdNew_ = false;
   QVariant lastInsertId_;
+  void queueCheckpoint(int delayMs);
+  sqlite3* handle();              // the connection's SQLite handle, set up on first use
+  sqlite3* handle_ = nullptr;
+  bool checkpointQueued_ = false;
+  int commitsSinceCheckpoint_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work queued to the event loop
   struct StatementCache;
   std::unique_ptr<StatementCache> cache_;
 };

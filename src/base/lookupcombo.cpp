@@ -72,8 +72,7 @@ void FillSettleModeCombo(QComboBox* box, const QString& kind) {
 }
 
 void FillUnitCombo(QComboBox* box, const QString& goodsSn) {
-  box->clear();
-  box->addItems(GoodsUnitNames(goodsSn));
+  FillComboItems(box, UnitComboItems(goodsSn));
 }
 
 QString ComboItemKey(const QComboBox* box, int index) {

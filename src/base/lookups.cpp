@@ -109,6 +109,21 @@ TLookupItems ComboBoxValuesItems(const QString& table, const QString& column,
   return items;
 }
 
+TLookupItems UnitComboItems(const QString& goodsSn) {
+  TLookupItems items;
+  TQuery base;
+  OpenQuery(base, QStringLiteral("select dw_name from tzb_goods where g_sn = ? order by id limit 1"), {goodsSn});
+  if (!base.eof()) items << Plain(base.text(QStringLiteral("dw_name")));
+  if (IsTrueText(Session().ExtraUnitsEnabled)) {
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select dw_name, min(id) as firstid from tzb_goodsdw where g_sn = ? "
+                                "and coalesce(dw_name, '') <> '' group by dw_name order by firstid"),
+              {goodsSn});
+    for (; !q.eof(); q.next()) items << Plain(q.text(QStringLiteral("dw_name")));
+  }
+  return items;
+}
+
 TLookupItems OperatorComboItems(const QString& allCaption) {
   const TSessionState& s = Session();
   TLookupItems items;

@@ -66,6 +66,10 @@ TLookupItems CustomerClerkComboItems(const QString& displayColumn, const QString
                                      const QString& allCaption);
 // "按实付款结算" (1), then "余款记入应付帐" (2) for "cg" or "余款记入应收帐" (2) for "xs".
 TLookupItems SettleModeItems(const QString& kind);
+// The unit choice of a goods item: its base unit, listed even when it is empty (a goods without
+// a unit name is still sold in its base unit, at factor 1), then, with ExtraUnitsEnabled, the
+// names of its extra units, each once.
+TLookupItems UnitComboItems(const QString& goodsSn);
 
 // Whether the operator is restricted to the parties of his warehouses.
 bool PartiesRestrictedToWarehouse();

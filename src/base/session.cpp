@@ -250,7 +250,7 @@ void LoadSystemParams() {
     TQuery& q = OpenSelect(QStringLiteral("select e_send,e_date from tzb_email order by id"));
     if (!q.eof()) {
       const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-      if (q.flag(QStringLiteral("e_send")) && q.text(QStringLiteral("e_date")) < today)
+      if (IsTrueText(q.text(QStringLiteral("e_send"))) && q.text(QStringLiteral("e_date")) < today)
         s.MailDue = QStringLiteral("1");
     }
     q.close();

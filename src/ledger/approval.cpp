@@ -26,15 +26,31 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   if (h.integer(QStringLiteral("st")) == 1) throw AppError(QStringLiteral("该单据已经审核！"));
 
-  const QString number = RenumberConflictingDrafts(h.text(QStringLiteral("num")), kind, headerId);
+  const QString number = RenumberConflictingDrafts(h.text(QStringLiteral("num")), kind, headerId, approver);
   posting::Checkpoint("renumbered");
+
+  // What no form sends but a damaged or foreign caller can: refused before anything is posted.
+  posting::RequireDocumentDate(number, h.text(QStringLiteral("rq")));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
+    throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
+  const QString L = QString::fromLatin1(k->lineTable);
+  const QString LN = QString::fromLatin1(k->lineNumberCol);
+  const QVariant unknown = QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from ") + L + QStringLiteral(" l where l.") + LN +
+                                         QStringLiteral("=? and not exists (select 1 from tzb_goods g where g.g_sn=l.g_sn) "
+                                                        "order by l.id limit 1"),
+                                     {number});
+  if (!unknown.isNull())
+    throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(number, VariantText(unknown)));
+  posting::RequireFiniteNumbers(H, QStringLiteral("id=?"), {headerId}, number);
+  posting::RequireFiniteNumbers(L, LN + QStringLiteral("=?"), {number}, number);
 
   const QString can = CanCheckDoc(number, h.text(QStringLiteral("rq")));
   if (can != QLatin1String("ok")) throw AppError(can);
-  if (checkStock) {
+  // With AllowZeroStockOut on, the form has asked the operator before approving.
+  if (checkStock && !IsTrueText(Session().AllowZeroStockOut)) {
     const QString shortage = CheckDocStock(number, h.text(QStringLiteral("ck_sn")), kind);
-    // With AllowZeroStockOut on, the form has asked the operator before approving.
-    if (!shortage.isEmpty() && !IsTrueText(Session().AllowZeroStockOut)) throw AppError(shortage);
+    if (!shortage.isEmpty()) throw AppError(shortage);
   }
 
   ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + S + QStringLiteral("=1, ") +

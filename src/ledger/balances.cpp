@@ -1,4 +1,5 @@
 #include "ledger/balances.h"
+#include "ledger/balancewalk.h"
 
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
@@ -41,37 +42,91 @@ QString balanceAt(const RunningLedger& l, QVariantList keys, const QString& rowI
   return VariantText(QVariant(q.num(str(l.balance))));
 }
 
-// Walks the rows of one partner or account from the date on; returns the final balance.
-// The running sum is taken by the database in one statement (a window over the rows from the
-// date on, in date and id order), which rewrites only the rows whose balance changes: a
-// back-dated row costs one pass over the later rows, without a round trip per row.
-double walk(const RunningLedger& l, const QVariantList& keys, const QString& date) {
+// Walks the rows of one partner or account from the date on (with fromId, from that row of the
+// date on: a row just appended leaves the balances of the rows before it as they were); returns
+// the final balance. The running sum is taken by the database in one statement (a window over
+// the rows from the start on, in date and id order), which rewrites only the rows whose balance
+// changes: a back-dated row costs one pass over the later rows, without a round trip per row.
+double walk(const RunningLedger& l, const QVariantList& keys, const QString& date, qint64 fromId = 0) {
+  const QString d = str(l.date);
+  const QString from = fromId ? QStringLiteral("(") + d + QStringLiteral(",id)>=(?,?)") : d + QStringLiteral(">=?");
+  const QString before = fromId ? QStringLiteral("(") + d + QStringLiteral(",id)<(?,?)") : d + QStringLiteral("<?");
+  QVariantList start{date};
+  if (fromId) start << fromId;
   double S = 0;
   {
     TQuery o;
-    QVariantList p = keys;
-    p << date;
     OpenQuery(o,
               QStringLiteral("select ") + str(l.balance) + QStringLiteral(" as b from ") + str(l.table) +
-                  QStringLiteral(" where ") + str(l.where) + QStringLiteral(" and ") + str(l.date) +
-                  QStringLiteral("<? order by ") + str(l.date) + QStringLiteral(" desc, id desc limit 1"),
-              p);
+                  QStringLiteral(" where ") + str(l.where) + QStringLiteral(" and ") + before +
+                  QStringLiteral(" order by ") + d + QStringLiteral(" desc, id desc limit 1"),
+              keys + start);
     if (!o.eof()) S = o.num(QStringLiteral("b"));
   }
+  if (fromId) {
+    // The row appended last in the ledger's order (nothing dated after it, nothing later on its
+    // date) only takes its own balance.
+    const QString where = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where);
+    const bool later =
+        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral("=? and id>? limit 1"),
+                    keys + start)
+             .isNull() ||
+        !QueryValue(QStringLiteral("select 1") + where + QStringLiteral(" and ") + d + QStringLiteral(">? limit 1"),
+                    keys + QVariantList{date})
+             .isNull();
+    ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
+                QStringLiteral("=?+") + str(l.movement) + QStringLiteral(" where id=?"),
+            {S, fromId});
+    if (!later)
+      return QueryNumber(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
+                             QStringLiteral(" where id=?"),
+                         {fromId});
+    // The rows after it (kept in step by every earlier walk) move by its own amount, in one
+    // statement without a window; a later row that never had a balance makes it a full walk.
+    const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
+    if (QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" and ") + str(l.balance) +
+                       QStringLiteral(" is null limit 1"),
+                   keys + start)
+            .isNull()) {
+      const double m = QueryNumber(QStringLiteral("select ") + str(l.movement) + QStringLiteral(" from ") +
+                                       str(l.table) + QStringLiteral(" where id=?"),
+                                   {fromId});
+      if (m != 0.0)  // exact on purpose: only a row that moves nothing leaves the later rows alone
+        ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) + QStringLiteral("=") +
+                    str(l.balance) + QStringLiteral("+?") + where.mid(where.indexOf(QStringLiteral(" where "))) + after,
+                QVariantList{m} + keys + start);
+      return QueryNumber(QStringLiteral("select ") + str(l.balance) + where + QStringLiteral(" order by ") + d +
+                             QStringLiteral(" desc, id desc limit 1"),
+                         keys);
+    }
+  }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
-                       QStringLiteral(" and ") + str(l.date) + QStringLiteral(">=?");
+                       QStringLiteral(" and ") + from;
   QVariantList p{S};
-  p << keys << date;
+  p << keys << start;
   ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
-              QStringLiteral("=w.b from (select id, ?+sum(") + str(l.movement) + QStringLiteral(") over (order by ") +
-              str(l.date) + QStringLiteral(", id rows unbounded preceding) as b") + rows +
-              QStringLiteral(") w where ") + str(l.table) + QStringLiteral(".id=w.id and (") + str(l.table) +
-              QStringLiteral(".") + str(l.balance) + QStringLiteral(" is null or ") + str(l.table) + QStringLiteral(".") +
-              str(l.balance) + QStringLiteral("<>w.b)"),
+              QStringLiteral("=w.b from (select id, ?+sum(") + str(l.movement) + QStringLiteral(") over (order by ") + d +
+              QStringLiteral(", id rows unbounded preceding) as b") + rows + QStringLiteral(") w where ") +
+              str(l.table) + QStringLiteral(".id=w.id and (") + str(l.table) + QStringLiteral(".") + str(l.balance) +
+              QStringLiteral(" is null or ") + str(l.table) + QStringLiteral(".") + str(l.balance) +
+              QStringLiteral("<>w.b)"),
           p);
-  QVariantList q = keys;
-  q << date;
-  return S + QueryNumber(QStringLiteral("select coalesce(sum(") + str(l.movement) + QStringLiteral("),0)") + rows, q);
+  return S + QueryNumber(QStringLiteral("select coalesce(sum(") + str(l.movement) + QStringLiteral("),0)") + rows,
+                         keys + start);
+}
+
+// The date of a row of the ledger (the start of a walk from that row).
+QString rowDate(const RunningLedger& l, qint64 id) {
+  return QueryScalar(QStringLiteral("select ") + str(l.date) + QStringLiteral(" from ") + str(l.table) +
+                         QStringLiteral(" where id=?"),
+                     {id});
+}
+
+void storePartnerBalance(const QString& partner, const QString& type, double s) {
+  if (type == QLatin1String("kh"))
+    ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=? where kh_sn=?"), {s, partner});
+  else if (type == QLatin1String("ghs"))
+    ExecSql(QStringLiteral("update tzb_ghsxx set ghs_lwje=? where ghs_sn=?"), {s, partner});
 }
 
 }  // namespace
@@ -91,11 +146,19 @@ QString GetPartnerBalanceNow(const QString& partner, const QString& type) {
 }
 
 void RecalcPartnerBalances(const QString& partner, const QString& type, const QString& date) {
-  const double s = walk(kPartner, {partner, type}, date);
-  if (type == QLatin1String("kh"))
-    ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=? where kh_sn=?"), {s, partner});
-  else if (type == QLatin1String("ghs"))
-    ExecSql(QStringLiteral("update tzb_ghsxx set ghs_lwje=? where ghs_sn=?"), {s, partner});
+  storePartnerBalance(partner, type, walk(kPartner, {partner, type}, date));
+}
+
+void RecalcPartnerBalancesFromRow(const QString& partner, const QString& type, qint64 rowId) {
+  storePartnerBalance(partner, type, walk(kPartner, {partner, type}, rowDate(kPartner, rowId), rowId));
+}
+
+void RecalcInvoiceBalancesFromRow(const QString& partner, const QString& type, qint64 rowId) {
+  walk(kInvoice, {partner, type}, rowDate(kInvoice, rowId), rowId);
+}
+
+void RecalcAccountBalancesFromRow(const QString& account, qint64 rowId) {
+  walk(kCash, {account}, rowDate(kCash, rowId), rowId);
 }
 
 QString GetInvoiceBalance(const QString& partner, const QString& type, const QString& rowId, const QString& date) {

@@ -10,7 +10,7 @@ using posting::Num;
 namespace {
 
 // Quantities below this are float noise of earlier subtractions, not goods.
-constexpr double kQtyEps = 1e-9;
+constexpr double kQtyEps = posting::kQtyTolerance;
 
 struct Matching {
   QString docNo, goods, code, date10;
@@ -66,7 +66,7 @@ void consumeRest(Matching& m, const QString& warehouse, double quantity) {
             {m.docNo, m.link});
   if (m.rest > 0) m.cost += m.rest * line.num(QStringLiteral("ls_cbj"));
   const double total = posting::RoundTotals(m.cost);
-  const double unit = quantity == 0 ? 0.0 : m.cost / quantity;
+  const double unit = posting::IsZeroQty(quantity) ? 0.0 : m.cost / quantity;
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_zcb=?, ls_cbj=? where gl_djh=? and id2=?"),
           {total, unit, m.docNo, m.link});
 }
@@ -84,7 +84,8 @@ void ConsumeFifoLotsForPurchaseReturn(const QString& docNo, const QString& goods
                                       const QString& date) {
   Matching m = start(docNo, goods, QStringLiteral("ct"), link, date, quantity);
   takeFromLayers(m, QStringLiteral("g_sn=? and gl_djh=?"), {goods, sourceReceipt});
-  if (m.rest > 0) consumeRest(m, warehouse, m.rest);
+  // The rest is a matching of its own: its accumulated cost starts again at 0.
+  if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
 }
 
 void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goods, const QString& warehouse,
@@ -92,7 +93,7 @@ void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goo
   Q_UNUSED(code);  // the pieces are always production-return matches
   Matching m = start(docNo, goods, QStringLiteral("st"), link, date, quantity);
   takeFromLayers(m, QStringLiteral("g_sn=? and gl_flag='sc'"), {goods});
-  if (m.rest > 0) consumeRest(m, warehouse, m.rest);
+  if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
 }
 
 void ReleaseFifoLots(const QString& docNo) {

@@ -3,12 +3,14 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/balances.h"
+#include "ledger/balancewalk.h"
 #include "ledger/postingutil.h"
 
 namespace posting {
 
-void InsertCashRow(const CashRow& r) {
-  InsertRow("tzb_xjyh", {{"xj_rq", r.date},
+namespace {
+qint64 insertCashRow(const CashRow& r) {
+  return InsertRow("tzb_xjyh", {{"xj_rq", r.date},
                          {"gl_djh", r.docNo},
                          {"xj_dlx", r.kindText},
                          {"xj_je", r.amount},
@@ -22,11 +24,11 @@ void InsertCashRow(const CashRow& r) {
                          {"xj_chk", QStringLiteral("1")},
                          {"xj_ljje", 0}});
 }
+}  // namespace
 
-void WriteCashRow(const CashRow& r) {
-  InsertCashRow(r);
-  RecalcAccountBalances(r.account, r.date);
-}
+void InsertCashRow(const CashRow& r) { insertCashRow(r); }
+
+void WriteCashRow(const CashRow& r) { RecalcAccountBalancesFromRow(r.account, insertCashRow(r)); }
 
 qint64 InsertPartnerRow(const PartnerRow& r) {
   Fields f{{"k_ghskh", r.partner},
@@ -50,12 +52,11 @@ qint64 InsertPartnerRow(const PartnerRow& r) {
 }
 
 void WritePartnerLedgerRow(const PartnerRow& r) {
-  InsertPartnerRow(r);
-  RecalcPartnerBalances(r.partner, r.type.toString(), r.date);
+  RecalcPartnerBalancesFromRow(r.partner, r.type.toString(), InsertPartnerRow(r));
 }
 
 void WriteInvoiceRow(const InvoiceRow& r) {
-  InsertRow("tzb_fpdjb", {{"fp_ghskh", r.partner},
+  const qint64 id = InsertRow("tzb_fpdjb", {{"fp_ghskh", r.partner},
                           {"a_name", r.op},
                           {"u_sn", r.clerkSn},
                           {"fp_sfje", r.paid},
@@ -74,7 +75,7 @@ void WriteInvoiceRow(const InvoiceRow& r) {
                           {"fp_checker", r.op},
                           {"fp_chkrq", r.date},
                           {"fp_ljje", 0}});
-  RecalcInvoiceBalances(r.partner, r.type, r.date);
+  RecalcInvoiceBalancesFromRow(r.partner, r.type, id);
 }
 
 void PostDocumentMoney(const DocumentMoney& m) {

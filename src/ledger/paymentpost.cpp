@@ -178,6 +178,9 @@ void approveMoneyDoc(const QString& docNo, const MoneyKind& k) {
   if (d.integer(QStringLiteral("n")) == 0) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   if (d.integer(QStringLiteral("checked")) > 0) throw AppError(QStringLiteral("该单据已经审核！"));
   if (d.text(QStringLiteral("t")) != u(k.type)) throw AppError(QStringLiteral("单据类型不符：%1").arg(docNo));
+  RequireDocumentDate(docNo, QueryScalar(QStringLiteral("select k_rq from tzb_ysyfk_dj where gl_djh=? order by id limit 1"),
+                                         {docNo}));
+  RequireFiniteNumbers(QStringLiteral("tzb_ysyfk_dj"), QStringLiteral("gl_djh=?"), {docNo}, docNo);
   postMoneyDoc(docNo, k);
   tx.commit();
 }

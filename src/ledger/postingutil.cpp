@@ -3,8 +3,11 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/balances.h"
+#include "platform/apperror.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <cmath>
 
 namespace posting {
@@ -50,6 +53,49 @@ double Num(const QVariant& v) {
   return ok ? d : 0.0;
 }
 
+void RequireDocumentDate(const QString& docNo, const QString& date) {
+  if (!QDate::fromString(Date10(date), QStringLiteral("yyyy-MM-dd")).isValid())
+    throw AppError(QStringLiteral("单据%1的日期“%2”无效，不能审核！").arg(docNo, date));
+}
+
+namespace {
+// Above this no quantity, price or amount is real; products of such values overflow.
+constexpr double kLargestFigure = 1e15;
+
+const QStringList& numberColumns(const QString& table) {
+  static QHash<QString, QStringList> cache;
+  auto it = cache.find(table);
+  if (it != cache.end()) return *it;
+  QStringList cols;
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select name from pragma_table_info(?) where upper(type) like 'NUM%' or "
+                           "upper(type) like 'INT%' or upper(type) like 'REAL%' or upper(type) like 'DOUBLE%'"),
+            {table});
+  for (; !q.eof(); q.next()) cols << q.text(QStringLiteral("name"));
+  return *cache.insert(table, cols);
+}
+}  // namespace
+
+void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
+                          const QString& docNo) {
+  const QStringList& cols = numberColumns(table);
+  if (cols.isEmpty()) return;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
+                   QStringLiteral(" where ") + where,
+            params);
+  for (const QVariantList& row : q.rows())
+    for (int i = 0; i < cols.size(); ++i) {
+      const QVariant& v = row.value(i);
+      if (v.isNull()) continue;
+      bool ok = false;
+      const double d = v.toDouble(&ok);
+      if (ok && (!std::isfinite(d) || std::fabs(d) >= kLargestFigure))
+        throw AppError(QStringLiteral("单据%1中的数值%2（%3）无效，不能审核！").arg(docNo, cols[i], v.toString()));
+    }
+}
+
 void SetCheckpointHook(CheckpointHook h) { hook() = std::move(h); }
 
 void Checkpoint(const char* step) {
@@ -87,6 +133,11 @@ namespace posting {
 
 double UnitFactor(double f) { return std::fabs(f) < 1e-12 ? 1.0 : f; }
 
+double BaseUnitCost(double totalCost, double baseQty, double unitCost, double factor) {
+  if (IsZeroQty(baseQty)) return unitCost / UnitFactor(factor);
+  return totalCost / baseQty;
+}
+
 void ChangeStock(const QString& goods, const QString& warehouse, double dSl, double dZsl, double dXssl,
                  double newCost) {
   const int n = ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+?, "
@@ -99,6 +150,18 @@ void ChangeStock(const QString& goods, const QString& warehouse, double dSl, dou
                            {"kc_cbj", newCost},
                            {"kc_xssl", dXssl},
                            {"kc_zsl", dZsl}});
+}
+
+bool GoodsBookAverage(const QString& goods, double* average) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
+                           "where g_sn=?"),
+            {goods});
+  const double z = q.num(QStringLiteral("z"));
+  if (IsZeroQty(z)) return false;
+  *average = RoundMoney(std::fabs(q.num(QStringLiteral("v")) / z));
+  return true;
 }
 
 QString GoodsColumnsSql() {

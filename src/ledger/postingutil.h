@@ -27,6 +27,20 @@ bool FifoCosting();
 // A number read from a query value: NULL and empty read as 0.
 double Num(const QVariant& v);
 
+// Sums of decimal quantities carry float noise (0.1 + 0.2 - 0.3 is 5.6e-17, not 0). Every
+// branch that a stock or quantity sum decides compares through these, never with ==.
+constexpr double kQtyTolerance = 0.000000001;
+inline bool IsZeroQty(double q) { return q < kQtyTolerance && q > -kQtyTolerance; }
+// a > b by more than the noise.
+inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
+
+// Refusals of what no form sends but a damaged or foreign caller can (AppError, nothing
+// written): a document date that is not a yyyy-MM-dd date, and a number column of the selected
+// rows holding a value that is not finite or lies beyond any real quantity or amount.
+void RequireDocumentDate(const QString& docNo, const QString& date);
+void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
+                          const QString& docNo);
+
 // Test seam: called at named points of every approval. Tests install a hook that throws or
 // kills the process to prove that an approval stands or falls as a whole. Empty in the
 // programs.
@@ -59,10 +73,18 @@ inline const QString kOurFreight = QStringLiteral("我方付运费");
 // A unit factor that can divide: an empty or zero factor counts as 1.
 double UnitFactor(double f);
 
+// Cost per base unit of a document line: its total cost over its base quantity; a line
+// without base quantity falls back to its cost price (per entered unit) over the unit factor.
+double BaseUnitCost(double totalCost, double baseQty, double unitCost, double factor);
+
 // Adds to the stock row of one goods in one warehouse (current stock, book stock, sold
 // quantity), or creates the row with that stock and the given cost price.
 void ChangeStock(const QString& goods, const QString& warehouse, double dSl, double dZsl, double dXssl,
                  double newCost);
+
+// The goods' average cost over all warehouses, weighed by book stock: |sum(kc_cbj × kc_zsl) /
+// sum(kc_zsl)| rounded to MoneyDecimals. False (and nothing set) when the book stock sums to 0.
+bool GoodsBookAverage(const QString& goods, double* average);
 
 // Select-list part and join that bring the goods' name, short code, unit, specification,
 // colour and average onto document lines aliased "l": goods_name, goods_jm, goods_dw,

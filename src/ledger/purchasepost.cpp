@@ -39,24 +39,11 @@ double basePrice(double price, double qty, double baseQty) {
   return price / (baseQty / qty);
 }
 
-// The goods' average over all warehouses, weighed by book stock; nothing when that stock sums to 0.
-bool goodsAverage(const QString& goods, double* average) {
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
-                           "where g_sn=?"),
-            {goods});
-  const double z = q.num(QStringLiteral("z"));
-  if (z == 0) return false;
-  *average = RoundMoney(std::fabs(q.num(QStringLiteral("v")) / z));
-  return true;
-}
-
 // The goods figures after a purchase-side row: stock, use count, average, and for receipts
 // the last price and supplier.
 void updatePurchasedGoods(const QString& goods, double stockIn, int useDelta, double unitPrice, const QString* supplier) {
   double p = 0;
-  const double average = goodsAverage(goods, &p) ? p : unitPrice;
+  const double average = GoodsBookAverage(goods, &p) ? p : unitPrice;
   if (supplier)
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, g_scjj=?, "
                            "ghs_sn=?, g_pjjj=? where g_sn=?"),
@@ -106,6 +93,7 @@ void PostPurchaseReceipt(const QString& docNo) {
                           supplierName, m.account, h.num(QStringLiteral("j_yf")), h.num(QStringLiteral("j_bzf")));
 
   ExecSql(QStringLiteral("update tzb_jhsp set id2=id, jh_qxsl=0 where j_sn=?"), {docNo});
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_jhsp where j_sn=?"), {docNo});
 
   TQuery lines;
   OpenQuery(lines,
@@ -169,7 +157,7 @@ void PostPurchaseReceipt(const QString& docNo) {
                                 {"gl_bz2", lines.text(QStringLiteral("jh_bz2"))}});
     if (g == kPseudoGoodsSn) continue;
     // Goods that a separate stock-in brings in later raise only the book stock now.
-    const double in = lines.num(QStringLiteral("jh_rksl")) == 0 ? 0.0 : zsl;
+    const double in = IsZeroQty(lines.num(QStringLiteral("jh_rksl"))) ? 0.0 : zsl;
     ChangeStock(g, warehouse, in, zsl, 0, price);
     moved.append({g, in, price});
   }
@@ -180,8 +168,7 @@ void PostPurchaseReceipt(const QString& docNo) {
 
   WriteLog(QStringLiteral("审核采购进货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   IncClerkPurchaseUse(h.text(QStringLiteral("u_sn")));
 
   if (IsTrueText(s.PurchaseOrdersEnabled)) {
@@ -263,6 +250,7 @@ void PostPurchaseReturn(const QString& docNo) {
     }
   }
 
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_thsp where gl_djh=?"), {docNo});
   TQuery lines;
   OpenQuery(lines,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_thsp l") + GoodsJoinSql() +
@@ -326,8 +314,7 @@ void PostPurchaseReturn(const QString& docNo) {
 
   WriteLog(QStringLiteral("增加采购退货单") + docNo + QStringLiteral("，共") + QString::number(moved.size()) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   tx.commit();
 }
 

@@ -122,6 +122,7 @@ void PostSalesDoc(const QString& docNo) {
           {docNo, docNo});
 
   Checkpoint("sales.lines");
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_lsxssp where gl_djh=?"), {docNo});
 
   // One stock-ledger row per line, then the stock it takes.
   TQuery lines;
@@ -138,7 +139,9 @@ void PostSalesDoc(const QString& docNo) {
     const double je = lines.num(QStringLiteral("ls_je"));
     const double zcb = lines.num(QStringLiteral("ls_zcb"));
     const double zsl = lines.num(QStringLiteral("ls_zsl"));
-    const double cbj = lines.num(QStringLiteral("ls_cbj")) / f;
+    // The line's cost per base unit: its total cost over its base quantity (ls_cbj is per base
+    // unit once synchronised or taken from the FIFO layers, per entered unit otherwise).
+    const double cbj = BaseUnitCost(zcb, zsl, lines.num(QStringLiteral("ls_cbj")), f);
     InsertRow("tzb_goodslist",
               {{"gl_flag", QStringLiteral("xs")},
                {"gl_djh", docNo},
@@ -191,7 +194,7 @@ void PostSalesDoc(const QString& docNo) {
                {"gl_bz2", lines.text(QStringLiteral("ls_bz2"))}});
     if (pseudo) continue;  // the pseudo goods never moves stock
     // Goods not yet issued (a separate goods issue follows) leave the book stock only.
-    const double out = lines.num(QStringLiteral("ls_cksl")) == 0 ? 0.0 : zsl;
+    const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
     ChangeStock(g, warehouse, -out, -zsl, zsl, cbj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
             {out, g});
@@ -203,8 +206,7 @@ void PostSalesDoc(const QString& docNo) {
 
   WriteLog(QStringLiteral("销售单") + docNo + QStringLiteral("通过审核，共") + QString::number(handled) +
            QStringLiteral("种商品"));
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
 
   if (IsTrueText(s.SalesOrdersEnabled)) {
     TQuery pairs;
@@ -240,21 +242,24 @@ void PostSalesDoc(const QString& docNo) {
 
 void SetSalesReturnCost(const QString& docNo, const QString& goods, const QString& warehouse, const QString& date) {
   const QString d10 = Date10(date);
-  QVariant c = QueryValue(QStringLiteral("select s.jh_dj from tzb_jhsp s join tzb_jhd h on h.j_sn=s.j_sn "
-                                         "where s.g_sn=? and h.j_status=1 and h.j_jhrq<=? order by s.id desc limit 1"),
-                          {goods, EndOfDay(d10)});
+  // A purchase price is entered per the receipt line's unit: per base unit it is divided by
+  // the base units of that unit.
+  const QString receiptPrice = QStringLiteral(
+      "select case when coalesce(s.jh_sl,0)<>0 and coalesce(s.jh_zsl,0)<>0 then 1.0*s.jh_dj*s.jh_sl/s.jh_zsl "
+      "else s.jh_dj end from tzb_jhsp s join tzb_jhd h on h.j_sn=s.j_sn where s.g_sn=? and h.j_status=1 and ");
+  QVariant c = QueryValue(receiptPrice + QStringLiteral("h.j_jhrq<=? order by s.id desc limit 1"), {goods, EndOfDay(d10)});
   if (VariantText(c).isEmpty())
-    c = QueryValue(QStringLiteral("select s.jh_dj from tzb_jhsp s join tzb_jhd h on h.j_sn=s.j_sn "
-                                  "where s.g_sn=? and h.j_status=1 and h.j_jhrq>? order by s.id limit 1"),
-                   {goods, EndOfDay(d10)});
+    c = QueryValue(receiptPrice + QStringLiteral("h.j_jhrq>? order by s.id limit 1"), {goods, EndOfDay(d10)});
   if (VariantText(c).isEmpty())
     c = QueryValue(QStringLiteral("select kc_cbj from tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1"),
                    {goods, warehouse});
   if (VariantText(c).isEmpty())
     c = QueryValue(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
+  // C is per base unit: the line's cost price is per its own unit (C × factor), its total cost
+  // C × its base quantity.
   const double cost = Num(c);
-  ExecSql(QStringLiteral("update tzb_xsthsp set th_cbj=?, th_zcb=round(coalesce(th_sl,0)*?+0.000000001,?) "
-                         "where gl_djh=? and g_sn=?"),
+  ExecSql(QStringLiteral("update tzb_xsthsp set th_cbj=?*(case when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end), "
+                         "th_zcb=round(coalesce(th_zsl,0)*?+0.000000001,?) where gl_djh=? and g_sn=?"),
           {cost, cost, TotalsDecimals(), docNo, goods});
 }
 
@@ -306,6 +311,7 @@ void PostSalesReturn(const QString& docNo) {
                          "from tzb_xsthsp where gl_djh=?) where gl_djh=?"),
           {docNo, docNo});
 
+  MonthStockChange month(warehouse, QStringLiteral("select g_sn from tzb_xsthsp where gl_djh=?"), {docNo});
   TQuery lines;
   OpenQuery(lines, QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_xsthsp l") + GoodsJoinSql() +
                        QStringLiteral("where l.gl_djh=? order by l.id"),
@@ -317,7 +323,7 @@ void PostSalesReturn(const QString& docNo) {
     const double je = lines.num(QStringLiteral("th_je"));
     const double zcb = lines.num(QStringLiteral("th_zcb"));
     const double q = -lines.num(QStringLiteral("th_zsl"));
-    const double cbj = lines.num(QStringLiteral("th_cbj")) / f;
+    const double cbj = BaseUnitCost(zcb, -q, lines.num(QStringLiteral("th_cbj")), f);
     InsertRow("tzb_goodslist",
               {{"gl_flag", QStringLiteral("xt")},
                {"gl_djh", docNo},
@@ -375,18 +381,19 @@ void PostSalesReturn(const QString& docNo) {
   if (fifo) {
     ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
     ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-                           "select 'xt',gl_djh,?,g_sn,th_cbj,th_zsl,th_zcb,?,th_zsl,0,id2 from tzb_xsthsp "
+                           "select 'xt',gl_djh,?,g_sn,case when coalesce(th_zsl,0)<>0 then 1.0*th_zcb/th_zsl else 1.0*th_cbj/(case "
+                           "when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end) end,th_zsl,th_zcb,?,th_zsl,0,id2 from tzb_xsthsp "
                            "where gl_djh=? order by id"),
             {D, warehouse, docNo});
   }
-  EnsureMonthStockRows(D.left(7));
-  UpdateMonthStockRow(warehouse, D.left(7));
+  month.apply(D.left(7));
   tx.commit();
 }
 
 // ======================================================================= drafts of one number
 
-QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId) {
+QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId,
+                                  const QString& approver) {
   const DocKind* k = FindDocKind(kind);
   if (!k || kind.size() != 2 || !k->draftsRenumbered) return docNo;
   const QString H = QString::fromLatin1(k->headerTable);
@@ -397,7 +404,21 @@ QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qin
   const QString LN = QString::fromLatin1(k->lineNumberCol);
 
   Transaction tx;
-  if (QueryNumber(QStringLiteral("select count(*) from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=?"),
+  // Operators with draft lines under the number but no header of it.
+  auto headerlessOperators = [&] {
+    TQuery q;
+    OpenQuery(q,
+              QStringLiteral("select distinct a_name from ") + L + QStringLiteral(" where ") + LN +
+                  QStringLiteral("=? and a_name not in (select a_name from ") + H + QStringLiteral(" where ") + N +
+                  QStringLiteral("=? and a_name is not null) order by a_name"),
+              {docNo, docNo});
+    QStringList ops;
+    for (; !q.eof(); q.next()) ops << q.text(QStringLiteral("a_name"));
+    return ops;
+  };
+  const bool strayLines = keepHeaderId > 0 && !headerlessOperators().isEmpty();
+  if (!strayLines &&
+      QueryNumber(QStringLiteral("select count(*) from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=?"),
                   {docNo}) <= 1) {
     tx.commit();
     return docNo;
@@ -478,6 +499,18 @@ QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qin
     if (id == keepHeaderId) continue;  // moved above already
     const QString date = QueryScalar(QStringLiteral("select ") + T + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"), {id});
     moveGroup(op, id, date);
+  }
+  // Another operator's draft begun under the number of the document being approved keeps its
+  // lines, under a number of its own (dated as the document), out of this posting.
+  if (keepHeaderId > 0 && result == docNo) {
+    const QString date =
+        QueryScalar(QStringLiteral("select ") + T + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"), {keepHeaderId});
+    for (const QString& op : headerlessOperators()) {
+      if (op.compare(keeperOp, Qt::CaseInsensitive) == 0 || op.compare(approver, Qt::CaseInsensitive) == 0) continue;
+      ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LN + QStringLiteral("=? where ") + LN +
+                  QStringLiteral("=? and a_name=?"),
+              {freshNumber(date), docNo, op});
+    }
   }
   tx.commit();
   return result;

@@ -1,4 +1,5 @@
 #include "ledger/schema.h"
+#include "ledger/upgrade.h"
 
 #include "base/datamodule.h"
 #include "base/productinfo.h"
@@ -251,6 +252,9 @@ const QStringList& TablesKeptByReset() {
 void CreateAllTables() {
   Transaction tx;
   for (const QString& t : AllTablesInOrder()) CreateTableFromDesc(t);
+  // Every table is made in its final layout: a database created here is current and needs none
+  // of the dated upgrade steps that bring older databases to that layout.
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_employdate=?"), {CurrentSchemaDate()});
   tx.commit();
 }
 

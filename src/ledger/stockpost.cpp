@@ -5,13 +5,16 @@
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using posting::Num;
 
 // ---------------------------------------------------------------- month rows
 
-void EnsureMonthStockRows(const QString& month) {
+bool EnsureMonthStockRows(const QString& month) {
   // Every warehouse carries one row of the pseudo goods, so that grouped sums over tzb_kcsp
   // give one row per warehouse.
   ExecSql(QStringLiteral(
@@ -25,13 +28,14 @@ void EnsureMonthStockRows(const QString& month) {
                      "(select 1 from tzb_kcjs j where j.js_rq=? and j.ck_sn=c.ck_sn) "
                      "group by c.ck_sn order by c.ck_sn"),
       {month, month});
-  if (created <= 0) return;  // rows that existed keep their figures; UpdateMonthStockRow keeps them current
+  if (created <= 0) return false;  // rows that existed keep their figures; UpdateMonthStockRow keeps them current
   ExecSql(QStringLiteral(
               "update tzb_kcjs set "
               "js_sl=(select coalesce(sum(k.kc_sl),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn),"
               "js_zje=(select coalesce(sum(k.kc_sl*k.kc_cbj),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn) "
               "where js_rq=? and ck_sn in (select ck_sn from tzb_kcsp)"),
           {month});
+  return true;
 }
 
 void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
@@ -42,6 +46,29 @@ void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
             {warehouse});
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
           {q.num("sl"), q.num("zje"), warehouse, month});
+}
+
+MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params)
+    : warehouse_(warehouse), goodsSql_(goodsSql), params_(params) {
+  before_ = figures();
+}
+
+std::pair<double, double> MonthStockChange::figures() const {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje from tzb_kcsp "
+                           "where ck_sn=? and g_sn in (") +
+                goodsSql_ + QStringLiteral(")"),
+            QVariantList{warehouse_} + params_);
+  return {q.num(QStringLiteral("sl")), q.num(QStringLiteral("zje"))};
+}
+
+void MonthStockChange::apply(const QString& month) {
+  if (EnsureMonthStockRows(month)) return;  // just filled from the current stock
+  const std::pair<double, double> now = figures();
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
+                         "where ck_sn=? and js_rq=?"),
+          {now.first - before_.first, now.second - before_.second, warehouse_, month});
 }
 
 // ---------------------------------------------------------------- the moving-average walk
@@ -59,46 +86,68 @@ bool ruleApplies(CostRule r, double q) {
 
 }  // namespace
 
+namespace {
+
+// The running figures of walked rows, written together by the walk of a whole document: the
+// walks of its goods touch disjoint rows, so one statement per hundred rows replaces one per row.
+struct RowFigures {
+  QVariant id;
+  double v[5];
+};
+std::vector<RowFigures>* gPendingRows = nullptr;
+
+void writeRowFigures(const std::vector<RowFigures>& rows) {
+  constexpr size_t kChunk = 100;
+  for (size_t at = 0; at < rows.size(); at += kChunk) {
+    const size_t n = std::min(kChunk, rows.size() - at);
+    QString values;
+    QVariantList p;
+    p.reserve(int(n * 6));
+    for (size_t i = 0; i < n; ++i) {
+      values += i ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
+      const RowFigures& r = rows[at + i];
+      p << r.id << r.v[0] << r.v[1] << r.v[2] << r.v[3] << r.v[4];
+    }
+    ExecSql(QStringLiteral("update tzb_goodslist set gl_sqsl=v.column2, gl_sqje=v.column3, gl_pjjj=v.column4, "
+                           "gl_kc=v.column5, gl_kczje=v.column6 from (values ") +
+                values + QStringLiteral(") as v where tzb_goodslist.id=v.column1"),
+            p);
+  }
+}
+
+}  // namespace
+
 StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, const QString& fromDate,
                                const QString& excludeDoc, bool setStockCost) {
   const TSessionState& s = Session();
   const bool exclude = !excludeDoc.isEmpty();
   StockWalkResult res;
 
-  // Opening figures: the last row of the goods and warehouse dated before the walk.
-  double S = 0, V = 0, A = 0;
-  {
-    TQuery o;
-    QString sql = QStringLiteral(
-        "select gl_kc,gl_pjjj,gl_kczje from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?");
-    QVariantList p{goods, warehouse, fromDate};
-    if (exclude) {
-      sql += QStringLiteral(" and coalesce(gl_djh,'')<>?");
-      p << excludeDoc;
-    }
-    sql += QStringLiteral(" order by gl_kdrq desc, id desc limit 1");
-    OpenQuery(o, sql, p);
-    if (!o.eof()) {
-      S = o.num("gl_kc");
-      A = o.num("gl_pjjj");
-      V = o.num("gl_kczje");
-    } else {
-      A = QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
-    }
-  }
-
+  // One statement reads the opening row (the last row of the goods and warehouse dated before
+  // the walk, k = 0) and then the rows of the walk (k = 1) in their order.
+  const QString cols = QStringLiteral(
+      "id,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_kdrq from tzb_goodslist "
+      "where g_sn=? and ck_sn=? and gl_kdrq");
+  const QString excl = exclude ? QStringLiteral(" and coalesce(gl_djh,'')<>?") : QString();
+  QVariantList p{goods, warehouse, fromDate};
+  if (exclude) p << excludeDoc;
+  p << goods << warehouse << fromDate;
+  if (exclude) p << excludeDoc;
   TQuery w;
-  {
-    QString sql = QStringLiteral(
-        "select id,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj from tzb_goodslist "
-        "where g_sn=? and ck_sn=? and gl_kdrq>=?");
-    QVariantList p{goods, warehouse, fromDate};
-    if (exclude) {
-      sql += QStringLiteral(" and coalesce(gl_djh,'')<>?");
-      p << excludeDoc;
-    }
-    sql += QStringLiteral(" order by gl_kdrq, id");
-    OpenQuery(w, sql, p);
+  OpenQuery(w,
+            QStringLiteral("select * from (select 0 as k,") + cols + QStringLiteral("<?") + excl +
+                QStringLiteral(" order by gl_kdrq desc, id desc limit 1) union all select * from (select 1 as k,") +
+                cols + QStringLiteral(">=?") + excl + QStringLiteral(") order by 1, 12, 2"),
+            p);
+  double S = 0, V = 0, A = 0;
+  int first = 0;
+  if (w.recordCount() > 0 && w.value(0, 0).toInt() == 0) {
+    S = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kc"))));
+    A = Num(w.value(0, w.columnIndex(QStringLiteral("gl_pjjj"))));
+    V = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kczje"))));
+    first = 1;
+  } else {
+    A = QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
   }
 
   const int cId = w.columnIndex(QStringLiteral("id"));
@@ -115,7 +164,7 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
   const QString upd = QStringLiteral(
       "update tzb_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
   const int n = w.recordCount();
-  for (int r = 0; r < n; ++r) {
+  for (int r = first; r < n; ++r) {
     const QVariantList& row = w.rows()[r];
     const MovementCode* code = FindMovementCode(row.value(cFlag).toString());
     const double q = Num(row.value(cSl));
@@ -142,13 +191,13 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
       S = S - q;
     }
     if (code && ruleApplies(code->recomputeAverage, q)) {
-      if (S != 0 && Q != 0) {
+      if (S != 0 && !posting::IsZeroQty(Q)) {
         S = posting::RoundQty(S);
         if (S != 0) A = std::fabs(X / Q);
       }
     }
     if (code && ruleApplies(code->zeroStockTakesPrice, q)) {
-      if (S == 0 && Q != 0) A = std::fabs(p);
+      if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
     }
     A = posting::RoundMoney(A);
     S = posting::RoundQty(S);
@@ -167,7 +216,10 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
       if (!oldAverage.isNull() && Num(oldAverage) != A) laterAverageMoved = true;
     }
     if (changed) {
-      ExecSql(upd, {sq, sv, A, S, V, row.value(cId)});
+      if (gPendingRows)
+        gPendingRows->push_back({row.value(cId), {sq, sv, A, S, V}});
+      else
+        ExecSql(upd, {sq, sv, A, S, V, row.value(cId)});
       ++res.rowsWritten;
     }
     ++res.rowsWalked;
@@ -194,21 +246,43 @@ void RecalcMovingCost(const QString& rowId, const QString& mode) {
 }
 
 void RecalcDocumentStock(const QString& docNo, const QString& mode) {
-  TQuery g;
-  OpenQuery(g,
-            QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) as d,min(id) as first_id,group_concat(distinct gl_flag) "
-                           "as codes from tzb_goodslist where gl_djh=? and g_sn<>? group by g_sn,ck_sn "
-                           "order by first_id"),
+  // The document's rows, grouped here per goods and warehouse (in the order of their first row)
+  // rather than by the database, which would sort them through temporary trees.
+  TQuery r;
+  OpenQuery(r, QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_flag from tzb_goodslist where gl_djh=? and g_sn<>? order by id"),
             {docNo, kPseudoGoodsSn});
-  for (; !g.eof(); g.next()) {
-    bool sets = false;
-    for (const QString& c : g.text("codes").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-      const MovementCode* m = FindMovementCode(c);
-      sets = sets || (m && m->setsStockCost);
+  struct Run {
+    QString goods, warehouse, from;
+    bool setsCost = false;
+  };
+  std::vector<Run> runs;
+  QHash<QString, int> byKey;
+  for (const QVariantList& row : r.rows()) {
+    const QString goods = VariantText(row.value(0)), warehouse = VariantText(row.value(1));
+    const QString date = VariantText(row.value(2));
+    // Codes and keys compare without letter case, as the database compares them.
+    const QString key = goods.toLower() + QLatin1Char('\x1f') + warehouse.toLower();
+    auto it = byKey.constFind(key);
+    if (it == byKey.cend()) {
+      it = byKey.insert(key, int(runs.size()));
+      runs.push_back({goods, warehouse, date});
     }
-    RecalcStockRun(g.text("g_sn"), g.text("ck_sn"), g.text("d"),
-                   mode == QLatin1String("1") ? docNo : QString(), sets);
+    Run& run = runs[size_t(*it)];
+    if (run.from.isEmpty() || (!date.isEmpty() && date < run.from)) run.from = date;  // as min() skips NULL
+    const MovementCode* m = FindMovementCode(VariantText(row.value(3)));
+    run.setsCost = run.setsCost || (m && m->setsStockCost);
   }
+  std::vector<RowFigures> pending;
+  gPendingRows = &pending;
+  try {
+    for (const Run& run : runs)
+      RecalcStockRun(run.goods, run.warehouse, run.from, mode == QLatin1String("1") ? docNo : QString(), run.setsCost);
+  } catch (...) {
+    gPendingRows = nullptr;
+    throw;
+  }
+  gPendingRows = nullptr;
+  writeRowFigures(pending);
 }
 
 // ---------------------------------------------------------------- cost lookups
@@ -276,22 +350,25 @@ QString CheckDocStock(const QString& docNo, const QString& warehouse, const QStr
   const QString qty = QString::fromLatin1(k->stockCheckQtyCol);
   const bool materials = *k->materialTable != 0;
   QString goods;
-  // Quantities are compared with a hair of tolerance so that float noise in sums of
-  // fractional quantities does not report a shortage that is not there.
+  // The document's goods are summed first and each looks up its own stock row (a goods without
+  // one has a stock of 0 there), so the check reads only the rows of the document's goods.
+  // Quantities are compared with a hair of tolerance so that float noise in sums of fractional
+  // quantities does not report a shortage that is not there.
+  const QString stock = QStringLiteral(
+      "coalesce((select k.kc_sl from tzb_kcsp k where k.g_sn=t.g and k.ck_sn=%1 order by k.id limit 1),0)");
+  const QString shortWhere = QStringLiteral(" where t.s > ") + stock + QStringLiteral(" + ") +
+                             QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by t.g limit 1");
   if (materials) {
     goods = QueryScalar(QStringLiteral("select t.g from (select pl_gsn as g, ck_sn as c, sum(") + qty +
                             QStringLiteral(") as s from ") + QString::fromLatin1(k->materialTable) +
-                            QStringLiteral(" where gl_djh=? and pl_gsn<>? group by pl_gsn, ck_sn) t "
-                                           "join tzb_kcsp k on k.g_sn=t.g and k.ck_sn=t.c "
-                                           "where t.s > coalesce(k.kc_sl,0) + 0.000000001 order by t.g limit 1"),
+                            QStringLiteral(" where gl_djh=? and pl_gsn<>? group by pl_gsn, ck_sn) t") +
+                            shortWhere.arg(QStringLiteral("t.c")),
                         {docNo, kPseudoGoodsSn});
   } else {
-    goods = QueryScalar(QStringLiteral("select t.g from (select g_sn as g, sum(") + qty +
-                            QStringLiteral(") as s from ") + QString::fromLatin1(k->lineTable) +
-                            QStringLiteral(" where ") + QString::fromLatin1(k->lineNumberCol) +
-                            QStringLiteral("=? and g_sn<>? group by g_sn) t "
-                                           "join tzb_kcsp k on k.g_sn=t.g and k.ck_sn=? "
-                                           "where t.s > coalesce(k.kc_sl,0) + 0.000000001 order by t.g limit 1"),
+    goods = QueryScalar(QStringLiteral("select t.g from (select g_sn as g, sum(") + qty + QStringLiteral(") as s from ") +
+                            QString::fromLatin1(k->lineTable) + QStringLiteral(" where ") +
+                            QString::fromLatin1(k->lineNumberCol) + QStringLiteral("=? and g_sn<>? group by g_sn) t") +
+                            shortWhere.arg(QStringLiteral("?")),
                         {docNo, kPseudoGoodsSn, warehouse});
   }
   if (goods.isEmpty()) return {};

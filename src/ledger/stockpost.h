@@ -8,12 +8,32 @@
 // goods and warehouse it touched, and only from its own date on.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <utility>
 
 // Creates the missing placeholder rows (pseudo goods per warehouse) and month rows of
-// tzb_kcjs; when it created a month row it refreshes the month's stock figures.
-void EnsureMonthStockRows(const QString& month);
+// tzb_kcjs; when it created a month row it refreshes the month's stock figures and returns true.
+bool EnsureMonthStockRows(const QString& month);
 // Sets the warehouse's row of the month from its current stock.
 void UpdateMonthStockRow(const QString& warehouse, const QString& month);
+
+// Keeps a warehouse's month row current through one posting by the change in the stock of
+// the goods the posting touches, instead of summing every stock row of the warehouse again.
+// Made before the posting changes stock; apply() after it (in place of EnsureMonthStockRows and
+// UpdateMonthStockRow): the month row moves by the difference of those goods' stock quantity
+// and value, or is filled from the current stock when the month's rows were just created.
+class MonthStockChange {
+public:
+  // goodsSql selects the g_sn of the goods the posting touches, with its parameters.
+  MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params);
+  void apply(const QString& month);
+
+private:
+  std::pair<double, double> figures() const;
+  QString warehouse_, goodsSql_;
+  QVariantList params_;
+  std::pair<double, double> before_;
+};
 
 // Re-walks the running figures of the row's goods and warehouse from the row's date on.
 // Mode "0": after a posting wrote the row. Mode "1": before a cancellation deletes the

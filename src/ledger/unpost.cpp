@@ -10,6 +10,8 @@
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 
+#include <QMap>
+#include <QPair>
 #include <cmath>
 
 using posting::Num;
@@ -95,6 +97,10 @@ struct Ctx {
   QString firstWarehouse, lastWarehouse;
   QString firstPartner;
   int rowCount = 0;
+  // Running balances to walk again, each from the earliest date among the rows deleted from it.
+  QMap<QString, QString> accountWalks;                   // account → date
+  QMap<QPair<QString, QString>, QString> partnerWalks;   // (partner, type) → date
+  QMap<QPair<QString, QString>, QString> invoiceWalks;
 };
 
 const QString kPseudo = QStringLiteral("00000000");
@@ -120,14 +126,8 @@ double signOf(const QString& code) {
 }
 
 void refreshGoodsCost(const QString& goods, double rowPrice) {
-  TQuery s;
-  OpenQuery(s,
-            QStringLiteral("select coalesce(sum(kc_cbj*kc_zsl),0) as v, coalesce(sum(kc_zsl),0) as q from tzb_kcsp "
-                           "where g_sn=?"),
-            {goods});
-  const double q = s.num(QStringLiteral("q"));
-  double avg = std::fabs(q) < 1e-12 ? rowPrice : std::fabs(posting::RoundMoney(s.num(QStringLiteral("v")) / q));
-  if (avg < 0) avg = rowPrice;
+  double avg = rowPrice;
+  posting::GoodsBookAverage(goods, &avg);
   ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {avg, goods});
 }
 
@@ -205,6 +205,144 @@ bool askStock(Ctx& c) {
   return false;
 }
 
+QString inList(int n) {
+  QString marks;
+  for (int i = 0; i < n; ++i) marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+  return QStringLiteral("(") + marks + QStringLiteral(")");
+}
+
+QVariantList values(const QStringList& texts) {
+  QVariantList v;
+  for (const QString& t : texts) v << t;
+  return v;
+}
+
+void earliest(QMap<QString, QString>& m, const QString& key, const QString& date) {
+  const QString d = date.left(10);
+  auto it = m.find(key);
+  if (it == m.end() || d < *it) m[key] = d;
+}
+void earliest(QMap<QPair<QString, QString>, QString>& m, const QPair<QString, QString>& key, const QString& date) {
+  const QString d = date.left(10);
+  auto it = m.find(key);
+  if (it == m.end() || d < *it) m[key] = d;
+}
+
+// Deletes the cash rows of the numbers, noting each account's earliest date for the walk.
+void deleteCashRows(Ctx& c, const QStringList& numbers) {
+  const QString in = inList(int(numbers.size()));
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select xj_kmmc, min(xj_rq) as d from tzb_xjyh where gl_djh in ") + in +
+                   QStringLiteral(" group by xj_kmmc"),
+            values(numbers));
+  for (; !q.eof(); q.next()) earliest(c.accountWalks, q.text(QStringLiteral("xj_kmmc")), q.text(QStringLiteral("d")));
+  ExecSql(QStringLiteral("delete from tzb_xjyh where gl_djh in ") + in, values(numbers));
+}
+
+// Deletes the partner-ledger rows that the condition selects, noting each partner's earliest date.
+void deletePartnerRows(Ctx& c, const QString& where, const QVariantList& params) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select k_ghskh, k_type, min(k_rq) as d from tzb_ysyfk where ") + where +
+                   QStringLiteral(" group by k_ghskh, k_type"),
+            params);
+  for (; !q.eof(); q.next())
+    earliest(c.partnerWalks, {q.text(QStringLiteral("k_ghskh")), q.text(QStringLiteral("k_type"))},
+             q.text(QStringLiteral("d")));
+  ExecSql(QStringLiteral("delete from tzb_ysyfk where ") + where, params);
+}
+
+// The collections and payments registered against the document (gl_djh2 = its number). Each
+// is cancelled wholly with it: its own rows and the rows of its round-off (a partner-ledger row
+// and a pseudo-goods stock-ledger row under a number of their own, linked back by gl_djh2).
+QStringList linkedMoneyDocuments(const QString& no) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select gl_djh from tzb_ysyfk_dj where gl_djh2=? and coalesce(gl_djh,'')<>'' and gl_djh<>? "
+                           "union select gl_djh from tzb_ysyfk where gl_djh2=? and coalesce(gl_djh,'')<>'' "
+                           "and gl_djh<>?"),
+            {no, no, no, no});
+  QStringList out;
+  for (; !q.eof(); q.next()) out << q.text(QStringLiteral("gl_djh"));
+  return out;
+}
+
+void deleteMoneyRows(Ctx& c) {
+  const UnpostSpec& s = *c.spec;
+  const QString& no = c.no;
+  QStringList numbers{no};
+  if (s.moneyDocRows) {
+    const QStringList linked = linkedMoneyDocuments(no);
+    if (!linked.isEmpty()) {
+      const QString in = inList(int(linked.size()));
+      ExecSql(QStringLiteral("delete from tzb_goodslist where g_sn=? and gl_djh2 in ") + in +
+                  QStringLiteral(" and gl_djh in (select gl_djh from tzb_ysyfk where gl_djh2 in ") + in +
+                  QStringLiteral(")"),
+              QVariantList{kPseudoGoodsSn} + values(linked) + values(linked));
+      deletePartnerRows(c, QStringLiteral("gl_djh in ") + in + QStringLiteral(" or gl_djh2 in ") + in,
+                        values(linked) + values(linked));
+      ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where gl_djh in ") + in, values(linked));
+      numbers += linked;
+    }
+  }
+  // Cash rows are found by the number columns that link them to the document, never by a note
+  // that merely mentions the number.
+  if (s.cashRows) deleteCashRows(c, numbers);
+  if (s.expenseRows) ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {no});
+  const QString type = QString::fromLatin1(s.partnerType);
+  if (s.partnerRows != PartnerRows::None) {
+    if (s.partnerRows == PartnerRows::ByNumberOrSource)
+      deletePartnerRows(c, QStringLiteral("gl_djh=? or gl_djh2=?"), {no, no});
+    else
+      deletePartnerRows(c, QStringLiteral("gl_djh=?"), {no});
+    if (!c.partner.isEmpty()) earliest(c.partnerWalks, {c.partner, type}, c.headerDate);
+  }
+  for (auto it = c.partnerWalks.cbegin(); it != c.partnerWalks.cend(); ++it)
+    RecalcPartnerBalances(it.key().first, it.key().second, it.value());
+  if (s.moneyDocRows) ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where gl_djh=? or gl_djh2=?"), {no, no});
+  if (s.invoiceRows) {
+    TQuery q;
+    OpenQuery(q,
+              QStringLiteral("select fp_ghskh, fp_type, min(fp_rq) as d from tzb_fpdjb where gl_djh=? "
+                             "group by fp_ghskh, fp_type"),
+              {no});
+    for (; !q.eof(); q.next())
+      earliest(c.invoiceWalks, {q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type"))},
+               q.text(QStringLiteral("d")));
+    ExecSql(QStringLiteral("delete from tzb_fpdjb where gl_djh=?"), {no});
+    earliest(c.invoiceWalks, {c.partner, type}, c.headerDate);
+    for (auto it = c.invoiceWalks.cbegin(); it != c.invoiceWalks.cend(); ++it)
+      RecalcInvoiceBalances(it.key().first, it.key().second, it.value());
+  }
+}
+
+// Whether the document is approved now. Read again inside the cancellation's transaction: a
+// document that another operator cancelled meanwhile is not taken back a second time.
+bool approvedNow(const DocKind& k, const QString& no) {
+  return !QueryValue(QStringLiteral("select 1 from ") + tableText(k.headerTable) + QStringLiteral(" where ") +
+                         tableText(k.headerNumberCol) + QStringLiteral("=? and ") + tableText(k.statusCol) +
+                         QStringLiteral("=1 limit 1"),
+                     {no})
+              .isNull();
+}
+
+QString notApprovedText(const QString& no) {
+  return QStringLiteral("单据") + no + QStringLiteral("未审核，不能取消审核！");
+}
+
+// An inbound document whose FIFO layers later documents took goods from cannot take its
+// layers away under their matches: those documents are cancelled first.
+QString refuseConsumedLayers(const QString& no) {
+  if (!posting::FifoCosting()) return {};
+  const QString other = QueryScalar(
+      QStringLiteral("select gl_djh from tzb_cklist where gl_djh2=? and gl_djh<>? order by id limit 1"), {no, no});
+  if (other.isEmpty()) return {};
+  return QStringLiteral("该单据") + no + QStringLiteral("的入库商品已被单据") + other +
+         QStringLiteral("出库，不能取消审核！") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核单据") + other +
+         QStringLiteral("！");
+}
+
+void takeBack(const UnpostSpec& s, Ctx& c);
+
 void runUnpost(const UnpostSpec& s, const QString& docNo) {
   TSessionState& ss = Session();
   Ctx c;
@@ -229,6 +367,17 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
       return;
     }
   }
+  if (s.fifo == Fifo::DeleteLayers || s.fifo == Fifo::Both) {
+    const QString why = refuseConsumedLayers(docNo);
+    if (!why.isEmpty()) {
+      ShowMessage(why);
+      return;
+    }
+  }
+  if (!approvedNow(k, docNo)) {
+    ShowMessage(notApprovedText(docNo));
+    return;
+  }
   // 3, 4. Header and approver lock.
   if (s.trade) {
     TQuery h;
@@ -236,7 +385,10 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
               QStringLiteral("select * from ") + header + QStringLiteral(" where ") + numberCol + QStringLiteral("=? and ") +
                   tableText(k.statusCol) + QStringLiteral("=1 order by id limit 1"),
               {docNo});
-    if (h.eof()) return;  // not approved (or already cancelled by someone else): nothing to take back
+    if (h.eof()) {  // cancelled by someone else since the check above
+      ShowMessage(notApprovedText(docNo));
+      return;
+    }
     c.headerDate = h.text(tableText(k.dateCol)).left(10);
     c.headerWarehouse = h.text(QStringLiteral("ck_sn"));
     c.partner = h.text(tableText(s.partnerCol));
@@ -275,7 +427,28 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
   // 10. The stock check asks its question here, before anything is written.
   if (s.stockCheck == StockCheckAt::AfterConfirm && !askStock(c)) return;
 
-  Transaction tx;
+  posting::Checkpoint("unpost.begin");
+  bool stale = false;
+  {
+    Transaction tx;
+    stale = !approvedNow(k, docNo);
+    if (!stale) takeBack(s, c);
+    tx.commit();
+  }
+  if (stale) {
+    ShowMessage(notApprovedText(docNo));
+    return;
+  }
+  // 19.
+  ss.UnpostResult = QStringLiteral("ok");
+}
+
+// The writes of one cancellation, inside its transaction.
+void takeBack(const UnpostSpec& s, Ctx& c) {
+  const DocKind& k = *c.kind;
+  const QString& docNo = c.no;
+  const QString header = tableText(k.headerTable);
+  const QString numberCol = tableText(k.headerNumberCol);
   if (s.beforeLog) s.beforeLog(c);
   // 7. Log (the stocktaking logs last).
   const QString logText = QString::fromUtf8(s.logText) + docNo;
@@ -318,24 +491,10 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
                 QStringLiteral("=?"),
             {docNo});
   }
-  // 14. Ledger and money rows. Cash and expense rows are found by the number columns that
-  // link them to the document, never by a note that merely mentions the number.
+  // 14. Ledger and money rows.
   ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
           numberParams(docNo, s.ledgerDeleteParams));
-  if (s.cashRows) ExecSql(QStringLiteral("delete from tzb_xjyh where gl_djh=?"), {docNo});
-  if (s.expenseRows) ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {docNo});
-  if (s.partnerRows != PartnerRows::None) {
-    if (s.partnerRows == PartnerRows::ByNumberOrSource)
-      ExecSql(QStringLiteral("delete from tzb_ysyfk where gl_djh=? or gl_djh2=?"), {docNo, docNo});
-    else
-      ExecSql(QStringLiteral("delete from tzb_ysyfk where gl_djh=?"), {docNo});
-    if (!c.partner.isEmpty()) RecalcPartnerBalances(c.partner, QString::fromLatin1(s.partnerType), c.headerDate);
-  }
-  if (s.moneyDocRows) ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where gl_djh=? or gl_djh2=?"), {docNo, docNo});
-  if (s.invoiceRows) {
-    ExecSql(QStringLiteral("delete from tzb_fpdjb where gl_djh=?"), {docNo});
-    RecalcInvoiceBalances(c.partner, QString::fromLatin1(s.partnerType), c.headerDate);
-  }
+  deleteMoneyRows(c);
   // 15.
   if (s.after) s.after(c);
   // 16. FIFO.
@@ -344,12 +503,11 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
       ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
     if (s.fifo == Fifo::Release || s.fifo == Fifo::Both) ReleaseFifoLots(docNo);
   }
-  // 18.
-  if (s.accountBalance && !c.account.isEmpty()) RecalcAccountBalances(c.account, c.headerDate);
+  // 18. Every account that lost rows, from the earliest of them.
+  if (s.accountBalance && !c.account.isEmpty()) earliest(c.accountWalks, c.account, c.headerDate);
+  for (auto it = c.accountWalks.cbegin(); it != c.accountWalks.cend(); ++it)
+    RecalcAccountBalances(it.key(), it.value());
   if (QLatin1String(s.prefix) == QLatin1String("PD")) WriteLog(logText);
-  tx.commit();
-  // 19.
-  ss.UnpostResult = QStringLiteral("ok");
 }
 
 // ---------------------------------------------------------------- kind-specific pieces

@@ -3,7 +3,9 @@
 #include "base/datamodule.h"
 #include "platform/apperror.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(DataModule, QueryScalarNoRowAndNull) {
@@ -46,6 +48,43 @@ TEST(DataModule, StaticResultSetReadsByFieldName) {
   for (q.first(); !q.eof(); q.next()) seen << q.text("A") + ":" + QString::number(q.integer("b"));
   EXPECT_EQ(seen, QStringList({"r1:1", "r2:2", "r3:3"}));
   EXPECT_THROW(q.field("nosuch"), AppError);
+}
+
+TEST(DataModule, WriteAheadLogIsFoldedWhenIdleNotAtTheCommit) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT)");
+  QCoreApplication::processEvents();
+  const QString path = db.dm().databasePath();
+  const qint64 before = QFileInfo(path).size();
+  {
+    Transaction tx;  // some 5 MB: beyond the log size at which SQLite would fold it itself
+    for (int i = 0; i < 2000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
+    tx.commit();
+  }
+  EXPECT_EQ(QFileInfo(path).size(), before);  // still in the log: the commit did not wait for a checkpoint
+  QCoreApplication::processEvents();
+  EXPECT_GT(QFileInfo(path).size(), before + 4000000);
+  EXPECT_EQ(QueryScalar("PRAGMA synchronous"), "2");  // FULL: a posted document survives a power cut
+}
+
+TEST(DataModule, FieldNamesFollowEachNewResult) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, Name TEXT, b INTEGER)");
+  ExecSql("insert into t (Name, b) values ('x', 7)");
+  TQuery q;
+  OpenQuery(q, "select t.*, b*2 as b, 'z' as NAME from t");
+  // Any letter case finds a column; of two columns with one name the first one counts.
+  EXPECT_EQ(q.text("name"), "x");
+  EXPECT_EQ(q.text("NAME"), "x");
+  EXPECT_EQ(q.integer("B"), 7);
+  EXPECT_EQ(q.columnIndex("nosuch"), -1);
+  // The names of a new result replace those of the last one.
+  OpenQuery(q, "select b as name from t");
+  EXPECT_EQ(q.integer("Name"), 7);
+  EXPECT_FALSE(q.hasField("b"));
+  q.setRows({"k"}, {{QVariant(3)}});
+  EXPECT_EQ(q.integer("K"), 3);
+  EXPECT_FALSE(q.hasField("name"));
 }
 
 TEST(DataModule, TransactionRollsBackOnErrorAndNestedJoins) {

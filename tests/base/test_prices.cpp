@@ -116,6 +116,12 @@ TEST_F(PriceTest, UnitFactorsBarcodesAndUnitNames) {
   QStringList names;
   for (int i = 0; i < box.count(); ++i) names << box.itemText(i);
   EXPECT_EQ(names, QStringList({"瓶", "箱", "件"}));
+  // A goods item without a base unit name still offers its base unit first.
+  ExecSql("update tzb_goods set dw_name='' where g_sn='G1'");
+  FillUnitCombo(&box, "G1");
+  ASSERT_EQ(box.count(), 3);
+  EXPECT_EQ(box.itemText(0), "");
+  EXPECT_EQ(box.itemText(1), "箱");
 }
 
 TEST_F(PriceTest, StockAndCurrentCost) {

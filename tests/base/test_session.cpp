@@ -135,6 +135,14 @@ TEST_F(LoadParamsTest, BackupSettingsAndMailFlag) {
   EXPECT_EQ(Session().BackupOnExit, "0");
   EXPECT_EQ(Session().BackupIntervalHours, 6);
   EXPECT_EQ(Session().MailDue, "1");
+  // The switch reads as every switch does: the original engine's true (-1) is on, "False" off.
+  ExecSql("update tzb_email set e_send=-1");
+  LoadSystemParams();
+  EXPECT_EQ(Session().MailDue, "1");
+  ExecSql("update tzb_email set e_send='False'");
+  LoadSystemParams();
+  EXPECT_EQ(Session().MailDue, "0");
+  ExecSql("update tzb_email set e_send=1");
 
   ExecSql("update tzb_email set e_date=?", {QDate::currentDate().toString("yyyy-MM-dd")});
   LoadSystemParams();

@@ -192,11 +192,15 @@ TEST_F(Fifo, ReturnVariantsAndReleaseCap) {
   EXPECT_DOUBLE_EQ(open("CJ2"), 0);
   EXPECT_DOUBLE_EQ(open("CJ1"), 2);
   EXPECT_EQ(RowCount("tzb_cklist", "gl_djh='CT1' and gl_flag='ct'"), 2);
+  // The rest taken from the other layers is a matching of its own: its cost restarts at 0.
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_cklist where gl_djh='CT1' and gl_djh2='CJ2'"), 20);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_cklist where gl_djh='CT1' and gl_djh2='CJ1'"), 4);
   // A production return takes production layers first, in any warehouse.
   ConsumeFifoLotsForProductionReturn("ST1", "G1", "100001", 5, "st", 12, "2025-01-05");
   EXPECT_DOUBLE_EQ(open("SC1"), 0);
   EXPECT_DOUBLE_EQ(open("CJ1"), 1);
   EXPECT_EQ(RowCount("tzb_cklist", "gl_djh='ST1' and gl_flag='st'"), 2);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_cklist where gl_djh='ST1' and gl_djh2='CJ1'"), 2);
   // A shortage on other kinds stays unmatched.
   ConsumeFifoLots("LY1", "G1", "100001", 50, "ly", 13, "2025-01-06");
   EXPECT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh='LY1'"), 1);

@@ -4,6 +4,7 @@
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "ledger/stockpost.h"
 #include "platform/apperror.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,52 @@ TEST_F(Sales, ApprovalKeepsTheSelectedDocumentAndMovesTheOthers) {
   const qint64 stray = db.saveSale(b, {}, true);
   EXPECT_THROW(ApproveSalesDoc(stray, "B"), AppError);
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {a.no}), 2);
+}
+
+// ----------------------------------------------------------------- units, other drafts, stock rows
+
+TEST_F(Sales, LedgerCostIsPerBaseUnitWhateverTheLineUnit) {
+  // One box of 12 pieces, entered with a cost of 60 per box.
+  ApproveSalesDoc(db.saveSale(head("XS1", 100, 100), {{"G1", 1, 100, 12, 60}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_cbj from tzb_goodslist where gl_djh='XS1'"), 5);
+  // With the cost synchronised the line's cost is per piece already: 24 × 5.
+  Session().SyncCostOnSalesApproval = "1";
+  ApproveSalesDoc(db.saveSale(head("XS2", 200, 200), {{"G1", 2, 100, 12, 60}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS2'"), 120);
+  EXPECT_DOUBLE_EQ(Num("select gl_cbj from tzb_goodslist where gl_djh='XS2'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS2'"), 120);
+}
+
+TEST_F(Sales, AnotherOperatorsDraftLinesUnderTheNumberAreNotPosted) {
+  DocHead a = head("XS25011010001");
+  a.op = "A";
+  DocHead b = a;
+  b.op = "B";
+  const qint64 idA = db.saveSale(a, {{"G1", 2, 50}});
+  db.saveSale(b, {{"G2", 3, 4}, {"G1", 1, 50}}, false);  // B's draft, not saved yet
+  EXPECT_EQ(ApproveSalesDoc(idA, "admin"), a.no);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {a.no}), 1);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G2'"), 10);
+  // B's draft lives on, whole, under a number of its own.
+  const QString noB = Text("select gl_djh from tzb_lsxssp where a_name='B' limit 1");
+  EXPECT_NE(noB, a.no);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='B'", {noB}), 2);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {a.no}), 1);
+  // A line of the document that the approver edited on the pending tab stays with it.
+  DocHead c = head("XS25011010009");
+  c.op = "C";
+  const qint64 idC = db.saveSale(c, {{"G1", 1, 50}, {"G2", 1, 4}});
+  ExecSql("update tzb_lsxssp set a_name='admin' where gl_djh=? and g_sn='G2'", {c.no});
+  ApproveSalesDoc(idC, "admin");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {c.no}), 2);
+}
+
+TEST_F(Sales, GoodsNeverStockedInTheWarehouseAreShort) {
+  db.addGoods("G3", "新品", 1);
+  Session().AllowZeroStockOut = "0";
+  const qint64 id = db.saveSale(head(), {{"G3", 1, 10}});
+  EXPECT_EQ(CheckDocStock(head().no, "100001", "XS"), "该单据中至少一种商品库存不足，\r\n\r\n“G3”：不能销售！");
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(ApproveSalesDoc(id, "admin"), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
 }

@@ -244,9 +244,11 @@ TEST_F(StockWalk, CheckDocStockMessages) {
   EXPECT_EQ(CheckDocStock(h.no, "100001", "XS"), "该单据中至少一种商品库存不足，\r\n\r\n“G1”：不能销售！");
   Session().AllowZeroStockOut = "1";
   EXPECT_EQ(CheckDocStock(h.no, "100001", "XS"), "该单据中至少一种商品库存不足\r\n\r\n“G1”：销售将会出现负库存，是否继续？");
-  // G2 has no stock row in the warehouse: not reported. Other warehouses are not looked at.
-  EXPECT_EQ(CheckDocStock(h.no, "100002", "XS"), "");
+  // A goods without a stock row in the warehouse has a stock of 0 there.
+  EXPECT_EQ(CheckDocStock(h.no, "100002", "XS"), "该单据中至少一种商品库存不足\r\n\r\n“G1”：销售将会出现负库存，是否继续？");
   ExecSql("update tzb_kcsp set kc_sl=6 where g_sn='G1'");
+  EXPECT_EQ(CheckDocStock(h.no, "100001", "XS"), "该单据中至少一种商品库存不足\r\n\r\n“G2”：销售将会出现负库存，是否继续？");
+  posting::ChangeStock("G2", "100001", 100, 100, 0, 1);
   EXPECT_EQ(CheckDocStock(h.no, "100001", "XS"), "");
   EXPECT_EQ(CheckDocStock(h.no, "100001", "PD"), "");  // kinds without a check
 
@@ -255,6 +257,8 @@ TEST_F(StockWalk, CheckDocStockMessages) {
   EXPECT_EQ(CheckDocStock("JG1", "", "JG"), "该单据中至少一种配料库存不足，\r\n\r\n“G1”：配料将会出现负库存，是否继续？");
   Session().AllowZeroStockOut = "0";
   EXPECT_EQ(CheckDocStock("JG1", "", "JG"), "该单据中至少一种配料库存不足，\r\n\r\n“G1”：不能出库！");
+  posting::InsertRow("tzb_scjgdpl", {{"gl_djh", "JG2"}, {"g_sn", "P"}, {"pl_gsn", "G2"}, {"ck_sn", "100002"}, {"pl_zsl", 1}});
+  EXPECT_EQ(CheckDocStock("JG2", "", "JG"), "该单据中至少一种配料库存不足，\r\n\r\n“G2”：不能出库！");
   EXPECT_EQ(CanCheckDoc("X", "2025-01-01"), "ok");
   EXPECT_EQ(CanUncheckDoc("X"), "ok");
 }

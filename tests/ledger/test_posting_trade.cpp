@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace {
 
 class Trade : public ::testing::Test {
@@ -296,4 +300,96 @@ TEST_F(Trade, CollectionWithoutRoundOffAndPayment) {
   EXPECT_EQ(Text("select gl_flag from tzb_goodslist where gl_djh='YF25011010001'"), "cj");
   EXPECT_DOUBLE_EQ(Num("select gl_lr from tzb_goodslist where gl_djh='YF25011010001'"), 0);
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "审核付款，供货商：乙工厂，金额：200");
+}
+
+// ----------------------------------------------------------------- units, residues and refused input
+
+TEST_F(Trade, GoodsAverageIgnoresTheResidueOfDecimalBookStocks) {
+  db.addWarehouse("100003", "三号库");
+  db.addWarehouse("100004", "四号库");
+  // Book stocks of 0.1 and 0.2 elsewhere; the receipt brings the third warehouse from -0.6 to
+  // -0.3, so that the book stock sums to nothing but float noise.
+  posting::ChangeStock("G2", "100003", 0.1, 0.1, 0, 4);
+  posting::ChangeStock("G2", "100004", 0.2, 0.2, 0, 4);
+  posting::ChangeStock("G2", "100002", -0.6, -0.6, 0, 4);
+  DocHead h = head("CJ1", "S1", 0.9, 0.9);
+  h.warehouse = "100002";
+  ApprovePurchaseReceipt(db.saveReceipt(h, {{"G2", 0.3, 3}}), "admin");
+  ASSERT_LT(std::fabs(Num("select sum(kc_zsl) from tzb_kcsp where g_sn='G2'")), 1e-9);
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 3);
+}
+
+TEST_F(Trade, FreeReturnInBoxesIsCostedByBaseQuantity) {
+  Session().CostMethod = "1";
+  posting::ChangeStock("G2", "100001", 0, 0, 0, 5);  // cost 5 per piece
+  DocLine boxes{"G2", 2, 70, 12};                     // 2 boxes of 12
+  ApproveSalesReturn(db.saveSalesReturn(head("XT1", "K1", -140, -140), {boxes}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select th_zcb from tzb_xsthsp where gl_djh='XT1'"), 120);
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where gl_djh='XT1'"), 60);  // per box
+  EXPECT_DOUBLE_EQ(Num("select gl_cbj from tzb_goodslist where gl_djh='XT1'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XT1'"), -120);
+  // The layer holds 24 pieces at 5.
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_rklist where gl_djh='XT1'"), 24);
+  EXPECT_DOUBLE_EQ(Num("select gl_dj from tzb_rklist where gl_djh='XT1'"), 5);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_rklist where gl_djh='XT1'"), 120);
+  // A purchase price entered per box is a price per piece once divided by the box.
+  ApprovePurchaseReceipt(db.saveReceipt(head("CJ1", "S1", 72, 72), {{"G2", 1, 72, 12}}), "admin");
+  DocHead later = head("XT2", "K1", -70, -70);
+  later.date = "2025-01-11";
+  ApproveSalesReturn(db.saveSalesReturn(later, {boxes}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select th_zcb from tzb_xsthsp where gl_djh='XT2'"), 144);
+  EXPECT_DOUBLE_EQ(Num("select th_cbj from tzb_xsthsp where gl_djh='XT2'"), 72);
+}
+
+TEST_F(Trade, ApprovalsRefuseValuesNoFormCanSend) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<qint64()> save;
+    std::function<void(qint64)> approve;
+  } cases[] = {
+      {"infinite line price",
+       [&] { return db.saveSale(head("XS1", "K1", 10, 10), {{"G1", 1, inf}}); },
+       [](qint64 id) { ApproveSalesDoc(id, "admin"); }},
+      {"amount due beyond any real amount",
+       [&] { return db.saveReceipt(head("CJ1", "S1", 1e18, 0), {{"G1", 1, 5}}); },
+       [](qint64 id) { ApprovePurchaseReceipt(id, "admin"); }},
+      {"quantity given as text that reads infinite",
+       [&] {
+         const qint64 id = db.saveSalesReturn(head("XT1", "K1", -5, -5), {{"G1", 1, 5}});
+         ExecSql("update tzb_xsthsp set th_zsl='inf' where gl_djh='XT1'");
+         return id;
+       },
+       [](qint64 id) { ApproveSalesReturn(id, "admin"); }},
+      {"date that is not a date",
+       [&] {
+         DocHead h = head("CT1", "S1", -5, -5);
+         h.date = "abc";
+         return db.savePurchaseReturn(h, {{"G1", 1, 5}});
+       },
+       [](qint64 id) { ApprovePurchaseReturn(id, "admin"); }},
+      {"unknown goods", [&] { return db.saveSale(head("XS2", "K1", 5, 5), {{"NOPE", 1, 5}}); },
+       [](qint64 id) { ApproveSalesDoc(id, "admin"); }},
+      {"unknown warehouse",
+       [&] {
+         DocHead h = head("CJ2", "S1", 5, 5);
+         h.warehouse = "999999";
+         return db.saveReceipt(h, {{"G1", 1, 5}});
+       },
+       [](qint64 id) { ApprovePurchaseReceipt(id, "admin"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 id = c.save();
+    const QString before = DatabaseSnapshot();
+    EXPECT_THROW(c.approve(id), AppError);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  // A collection whose amount is not a number in range is refused the same way.
+  db.saveMoneyDoc("SK1", "SK", "K1", "2025-01-10", inf);
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(ApproveCollection("SK1"), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ExecSql("update tzb_ysyfk_dj set k_sfje=5, k_rq='2025-13-45' where gl_djh='SK1'");
+  EXPECT_THROW(ApproveCollection("SK1"), AppError);
 }

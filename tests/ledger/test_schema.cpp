@@ -169,6 +169,7 @@ TEST(Schema, IndexesServeTheLedgerWalksAndLookups) {
       {"tzb_scjgdpl", {"gl_djh"}},
       {"tzb_bmlysp", {"gl_djh"}},
       {"tzb_posxssp", {"gl_djh"}},
+      {"tzb_cklist", {"gl_djh2"}},  // the FIFO matches against a receipt's layers
   };
   for (const auto& n : needed) {
     TQuery& q = OpenSelect("select name from sqlite_master where type='index' and tbl_name=?", {n.table});

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
+#include "ledger/paymentpost.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
@@ -705,4 +706,142 @@ TEST_F(Unpost, ProcessingOrderGivesItsProgressBackToThePlan) {
   EXPECT_DOUBLE_EQ(Num("select pl_jgzsl from tzb_planpl where gl_djh='PL1'"), 10 - 3 * 2);
   EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL2'"), 4);  // another plan
   EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh='JG1'"), 0);  // labour cost
+}
+
+// ----------------------------------------------------------------- money documents linked to a trade document
+
+TEST_F(Unpost, LinkedMoneyDocumentsGoWhollyAndBalancesFollowFromTheirEarliestDate) {
+  const struct {
+    const char* no;
+    const char* money;  // SK or FK registered against the document
+    const char* partner;
+    const char* type;
+  } cases[] = {{"XS3", "SK", "K1", "kh"}, {"CJ3", "FK", "S1", "ghs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.no);
+    const bool sale = QLatin1String(c.no).startsWith(QLatin1String("XS"));
+    const DocHead h = Head(c.no, c.partner, 100, 0);
+    const QString before = BooksSnapshot();
+    if (sale)
+      ApproveSalesDoc(db.saveSale(h, {{"G1", 4, 25, 1, 5}}), "admin");
+    else
+      ApprovePurchaseReceipt(db.saveReceipt(h, {{"G1", 4, 25}}), "admin");
+    // Money registered against the document, dated before it, paid into another account, with a
+    // round-off; later rows of the partner and the account that the cancellation must re-walk.
+    const QString m = QString::fromLatin1(c.money) + QStringLiteral("250105001");
+    db.saveMoneyDoc(m, c.money, c.partner, "2025-01-05", 60, 0.5, "工行帐号");
+    ExecSql("update tzb_ysyfk_dj set gl_djh2=? where gl_djh=?", {c.no, m});
+    if (sale)
+      ApproveCollection(m);
+    else
+      ApprovePayment(m);
+    EXPECT_GT(RowCount("tzb_goodslist", "gl_djh2=?", {m}), 0);
+    posting::InsertRow("tzb_ysyfk", {{"gl_djh", "OTHER"}, {"k_rq", "2025-01-07"}, {"k_yfje", 1}, {"k_sfje", 0},
+                                     {"k_type", c.type}, {"k_ghskh", c.partner}});
+    RecalcPartnerBalances(c.partner, c.type, "2025-01-07");
+    posting::InsertRow("tzb_xjyh", {{"gl_djh", "OTHER"}, {"xj_rq", "2025-01-07"}, {"xj_je", 2},
+                                    {"xj_kmmc", "工行帐号"}, {"xj_chk", "1"}});
+    RecalcAccountBalances("工行帐号", "2025-01-07");
+
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostDocument(c.no);
+    EXPECT_EQ(Session().UnpostResult, "ok");
+    // Every row the money document's approval wrote is gone with it.
+    EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=?", {m}), 0);
+    EXPECT_EQ(RowCount("tzb_ysyfk", "gl_djh=? or gl_djh2=?", {m, m}), 0);
+    EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh2=?", {m}), 0);
+    EXPECT_EQ(RowCount("tzb_ysyfk_dj", "gl_djh=?", {m}), 0);
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+    // What stays is the books before the document plus the unrelated later rows.
+    ExecSql("delete from tzb_ysyfk where gl_djh='OTHER'");
+    ExecSql("delete from tzb_xjyh where gl_djh='OTHER'");
+    RecalcPartnerBalances(c.partner, c.type, "2025-01-01");
+    RecalcAccountBalances("工行帐号", "2025-01-01");
+    EXPECT_SAME_BOOKS(BooksSnapshot(), before);
+  }
+}
+
+// ----------------------------------------------------------------- status read inside the cancellation
+
+TEST_F(Unpost, PendingDocumentsAreNotCancelled) {
+  Prerequisites();
+  for (const KindCase& k : Cases()) {
+    if (QLatin1String(k.no) == QLatin1String("HH1")) continue;  // a loan return exists only approved
+    SCOPED_TRACE(k.no);
+    Transaction undo;
+    k.save(*this);
+    const QString before = DatabaseSnapshot();
+    DialogScript s;
+    for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
+    Session().UnpostResult = "caller";
+    UnpostDocument(k.no);
+    EXPECT_EQ(Session().UnpostResult, "caller");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
+TEST_F(Unpost, TwoCancellationsOfOneDocumentTakeItBackOnce) {
+  Prerequisites();
+  for (const char* no : {"XS1", "BS1"}) {
+    SCOPED_TRACE(no);
+    for (const KindCase& k : Cases())
+      if (QLatin1String(k.no) == QLatin1String(no)) {
+        k.save(*this);
+        k.approve(*this);
+      }
+    // Another process cancels the document between this cancellation's questions and its writes.
+    bool raced = false;
+    posting::SetCheckpointHook([&](const char* step) {
+      if (raced || qstrcmp(step, "unpost.begin") != 0) return;
+      raced = true;
+      DialogScript other;
+      other.answer(MsgResult::Yes);
+      UnpostDocument(QString::fromLatin1(no));
+      EXPECT_EQ(Session().UnpostResult, "ok");
+      Session().UnpostResult.clear();
+    });
+    DialogScript s;
+    for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostDocument(QString::fromLatin1(no));
+    posting::SetCheckpointHook({});
+    EXPECT_TRUE(raced);
+    EXPECT_TRUE(Session().UnpostResult.isEmpty());
+    const DocKind* kind = FindDocKind(QString::fromLatin1(no));
+    EXPECT_EQ(RowCount(QLatin1String(kind->headerTable), QStringLiteral("%1=?").arg(QLatin1String(kind->headerNumberCol)),
+                       {no}),
+              1);
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+  }
+}
+
+TEST_F(Unpost, FifoReceiptWhoseLayersWereConsumedIsRefused) {
+  Session().CostMethod = "1";
+  gHeader = db.saveReceipt(Head("CJ4", "S1", 60, 60), {{"G3", 10, 6}});
+  ApprovePurchaseReceipt(gHeader, "admin");
+  ExecSql("delete from tzb_rklist where gl_djh<>'CJ4'");  // only the receipt's layer is open
+  gHeader = db.saveSale(Head("XS4", "K1", 60, 60), {{"G3", 4, 15, 1, 5}});
+  ApproveSalesDoc(gHeader, "admin");
+  ASSERT_GT(RowCount("tzb_cklist", "gl_djh='XS4' and gl_djh2='CJ4'"), 0);
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult = "caller";
+    UnpostPurchaseReceipt("CJ4");
+    EXPECT_EQ(Session().UnpostResult, "caller");
+    EXPECT_TRUE(s.lastText().contains("XS4")) << s.lastText().toStdString();
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  // Once the sale is cancelled the receipt goes, and a new approval gives a whole layer again.
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  s.answer(MsgResult::Yes);
+  UnpostSalesDoc("XS4");
+  Session().UnpostResult.clear();
+  UnpostPurchaseReceipt("CJ4");
+  EXPECT_EQ(Session().UnpostResult, "ok");
+  EXPECT_EQ(RowCount("tzb_rklist", "gl_djh='CJ4'"), 0);
 }

@@ -41,11 +41,22 @@ void ExpectCurrentLayout(const QStringList& olderColumns = {}) {
 
 }  // namespace
 
-TEST(Upgrade, NewDatabaseRunsEveryStepOnceThenNothing) {
+TEST(Upgrade, NewDatabaseIsCurrentAndNeedsNoStep) {
+  TestDb db;
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  ExpectCurrentLayout();
+  const QMap<QString, QStringList> before = DumpAllTables();
+  const qint64 changes = Changes();
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Changes(), changes);
+  EXPECT_EQ(DumpAllTables(), before);
+}
+
+TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   TestDb db;
   Session().CurOperatorName = "admin";
   ExecSql("insert into tzb_tempspxf (a_name, g_sn) values (?,?)", {"li", "G1"});  // another operator's work row
-  EXPECT_EQ(Marker(), "");
+  SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), "2024-12-09");
