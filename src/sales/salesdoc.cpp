@@ -467,8 +467,8 @@ QString PendingSalesSql(bool descending, bool restrictToWarehouses) {
          SalesDocSpec().pendingFilter +
          (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
          QStringLiteral(
-             " and (?='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
-             "instr(coalesce(k.kh_jm,''),?)>0) and (?='' or instr(coalesce(d.gl_djh,''),?)>0 or "
+             " and (coalesce(?,'')='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
+             "instr(coalesce(k.kh_jm,''),?)>0) and (coalesce(?,'')='' or instr(coalesce(d.gl_djh,''),?)>0 or "
              "instr(coalesce(c.ck_name,''),?)>0 or instr(coalesce(d.ck_sn,''),?)>0 or instr(coalesce(d.ls_note,''),?)>0) "
              "order by d.ls_xsrq") +
          dir + QStringLiteral(", d.gl_djh") + dir + QStringLiteral(", d.id") + dir;

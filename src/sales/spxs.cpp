@@ -135,7 +135,7 @@ void GuardTyping(QLineEdit* e) {
 // Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
 // address); "全部客户" and "当前客户" count as nothing typed.
 void FilterCustomerGrid(TDataGrid* grid, QString text) {
-  if (text == QLatin1String("全部客户") || text == QLatin1String("当前客户")) text.clear();
+  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
   if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
   if (text.isEmpty()) {
     grid->setFilter({});
@@ -177,7 +177,7 @@ int RunLineEditor(QWidget* owner, const TDataGrid* grid, int row,
 }
 
 bool IsGiftRow(const TDataGrid* grid, int row) {
-  return grid->value(row, QStringLiteral("t_zp")).toString() == QLatin1String("(赠品)");
+  return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");
 }
 
 // Entering or changing lines of the document being entered needs the entry right, on every path.
@@ -420,6 +420,7 @@ void TF_Spxs::buildEntryTab() {
   // The barcode panel floats over the lines; placePanels puts it in place on resize.
   RzPanel_Tm = new TBarcodePanel(cxTab1);
   RzPanel_Tm->adjustSize();
+  cxTab1->installEventFilter(this);
 
   connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnSeleGhsClick(); });
   connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -955,7 +956,7 @@ QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStr
 
 void TF_Spxs::btnSearch2Click() {
   QString c = SanitizeText(tGhsName->text().trimmed());
-  if (c == QLatin1String("全部客户") || c == QLatin1String("当前客户")) c.clear();
+  if (c == QStringLiteral("全部客户") || c == QStringLiteral("当前客户")) c.clear();
   const QString k = SanitizeText(tchkKey->text().trimmed());
   const TSessionState& s = Session();
   const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
@@ -965,6 +966,7 @@ void TF_Spxs::btnSearch2Click() {
   const QString keep = selectedPending();
   TQuery q;
   OpenQuery(q, PendingSalesSql(comSort->currentIndex() == 1, restrict), p);
+  cxGrid2View->setFilter({});  // a search lists what it found
   FillGrid(cxGrid2View, std::move(q));
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
     if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
@@ -1135,7 +1137,7 @@ bool TF_Spxs::FormKeyDown(int key) {
       if (pages->currentIndex() == 0) btnOKClick();
       return true;
     case Qt::Key_F6:
-      if (btnWxsk->isVisibleTo(this)) btnWxskClick();
+      if (!btnWxsk->isHidden()) btnWxskClick();
       return true;
     case Qt::Key_Escape: reject(); return true;
     default: return false;
@@ -1180,8 +1182,8 @@ void TF_Spxs::btnKhModiClick() {
   RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), this);
   s.DialogArgument = contract;
   OpenCustomerList(QString::number(comSx->currentIndex()));
-  FillGrid(gridKh, Q_Khxx(), keep);
   filterCustomers(tkey->text().trimmed());
+  FillGrid(gridKh, Q_Khxx(), keep);
 }
 
 void TF_Spxs::btnUserClick() {
@@ -1442,6 +1444,8 @@ void TF_Spxs::resizeEvent(QResizeEvent* e) {
 }
 
 bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
+  // The tab takes its size from the window's layout after the window's own resize.
+  if (watched == cxTab1 && event->type() == QEvent::Resize) placePanels();
   if (event->type() == QEvent::FocusIn) {
     if (watched == tyfje || watched == tssje) {
       if (OnUnlessOff(Session().CashBankEnabled)) RzPanel_Yhzh->show();
