@@ -516,7 +516,7 @@ void TF_Spxs::buildPendingTab() {
   cmd->addStretch(1);
   auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。"),
                           cxTab2);
-  note->setWordWrap(true);
+  note->setWordWrap(false);  // the explanation keeps its own line breaks
   cmd->addWidget(note, 2);
   cmd->addWidget(btn_Exit);
   v->addLayout(cmd);

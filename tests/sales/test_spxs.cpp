@@ -229,6 +229,8 @@ TEST_F(SpxsForm, AFutureDateAnsweredNoKeepsDateAndNumber) {
 }
 
 TEST_F(SpxsForm, RendersWithLinesToAPicture) {
+  Session().ContractsEnabled = "1";
+  Session().CashBankEnabled = "1";
   TF_Spxs f;
   f.show();  // activation runs on showing
   f.tnote->setText("月底结账");
@@ -236,6 +238,7 @@ TEST_F(SpxsForm, RendersWithLinesToAPicture) {
   for (const char* code : {"6901", "6902", "6901"}) f.tSptmEnter(code);
   f.gridCellEdited(0, "ls_sl", "12");
   ASSERT_EQ(f.cxGridView->rowCount(), 3);
+  f.tssje->setFocus();  // the account panel shows while the amount received is entered
   QCoreApplication::processEvents();
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
