@@ -187,6 +187,43 @@ bool EntryAllowed() {
   return false;
 }
 
+// A customer panel: a row of commands over the customer list. The caller puts its own
+// controls into `top` before the two buttons "确定(F5)" and "退出(Esc)"; take runs on the
+// first and on a double click, the second hides the panel.
+struct TCustomerPanel {
+  QFrame* frame;
+  QHBoxLayout* top;
+  TDataGrid* grid;
+};
+TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
+                                 std::function<void()> take) {
+  TCustomerPanel p;
+  p.frame = new QFrame(parent);
+  p.frame->setObjectName(name);
+  p.frame->setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(p.frame);
+  p.top = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), p.frame);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), p.frame);
+  p.top->addWidget(ok);
+  p.top->addWidget(exit);
+  v->addLayout(p.top);
+  p.grid = new TDataGrid(p.frame);
+  QList<TColumnSpec> all = {{"kh_sn", "编号", 70},
+                            {"kh_name", "客户名称", 160},
+                            {"kh_lxr", "联系人", 70},
+                            {"kh_tele", "联系电话", 100},
+                            {"kh_address", "联系地址", 180}};
+  SetupGridColumns(p.grid, all << extraColumns);
+  v->addWidget(p.grid);
+  p.frame->setMinimumHeight(minHeight);
+  p.frame->hide();
+  QObject::connect(ok, &QPushButton::clicked, p.frame, take);
+  QObject::connect(exit, &QPushButton::clicked, p.frame, &QWidget::hide);
+  p.grid->onDoubleClick = [take](int) { take(); };
+  return p;
+}
+
 QLabel* Caption(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -349,38 +386,23 @@ void TF_Spxs::buildEntryTab() {
   v->addLayout(g);
 
   // Customer panel: the customer list filtered by what is typed.
-  RzPanelKh = new QFrame(cxTab1);
-  RzPanelKh->setObjectName(QStringLiteral("RzPanelKh"));
-  RzPanelKh->setFrameShape(QFrame::StyledPanel);
-  auto* kv = new QVBoxLayout(RzPanelKh);
-  auto* kt = new QHBoxLayout;
-  kt->addWidget(new QLabel(QStringLiteral("查询："), RzPanelKh));
+  const TCustomerPanel kp = MakeCustomerPanel(cxTab1, QStringLiteral("RzPanelKh"),
+                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}}, 220,
+                                              [this] { takeCustomer(); });
+  RzPanelKh = kp.frame;
+  gridKh = kp.grid;
+  int at = 0;
+  kp.top->insertWidget(at++, new QLabel(QStringLiteral("查询："), RzPanelKh));
   tkey = new QLineEdit(RzPanelKh);
   GuardTyping(tkey);
-  kt->addWidget(tkey, 1);
+  kp.top->insertWidget(at++, tkey, 1);
   comSx = new QComboBox(RzPanelKh);
   comSx->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
-  kt->addWidget(comSx);
+  kp.top->insertWidget(at++, comSx);
   btnKhAdd = MakeButton(QStringLiteral("添加(F8)"), RzPanelKh);
   btnKhModi = MakeButton(QStringLiteral("修改(F9)"), RzPanelKh);
-  kt->addWidget(btnKhAdd);
-  kt->addWidget(btnKhModi);
-  auto* btnKhOk = MakeButton(QStringLiteral("确定(F5)"), RzPanelKh);
-  auto* btnKhExit = MakeButton(QStringLiteral("退出(Esc)"), RzPanelKh);
-  kt->addWidget(btnKhOk);
-  kt->addWidget(btnKhExit);
-  kv->addLayout(kt);
-  gridKh = new TDataGrid(RzPanelKh);
-  SetupGridColumns(gridKh, {{"kh_sn", "编号", 70},
-                            {"kh_name", "客户名称", 160},
-                            {"kh_lxr", "联系人", 70},
-                            {"kh_tele", "联系电话", 100},
-                            {"kh_address", "联系地址", 180},
-                            {"ktname", "客户类型", 80},
-                            {"kh_zone", "所属地区", 80}});
-  kv->addWidget(gridKh);
-  RzPanelKh->setMinimumHeight(220);
-  RzPanelKh->hide();
+  kp.top->insertWidget(at++, btnKhAdd);
+  kp.top->insertWidget(at++, btnKhModi);
   v->addWidget(RzPanelKh);
 
   RzGroupBox_Btns = new QWidget(cxTab1);
@@ -428,7 +450,6 @@ void TF_Spxs::buildEntryTab() {
     filterCustomers(t.trimmed());
   });
   connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filterCustomers(t.trimmed()); });
-  connect(btnKhOk, &QPushButton::clicked, this, [this] { takeCustomer(); });
   connect(btnKhAdd, &QPushButton::clicked, this, [this] { btnKhAddClick(); });
   connect(btnKhModi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
   connect(comSx, &QComboBox::activated, this, [this](int i) {
@@ -447,8 +468,6 @@ void TF_Spxs::buildEntryTab() {
   for (QWidget* w : std::initializer_list<QWidget*>{tkh, comCk, comUser, comJsfs, tnote, tyfje, tssje, cxGridView})
     w->installEventFilter(this);
   cxGridView->view()->installEventFilter(this);
-  connect(btnKhExit, &QPushButton::clicked, this, [this] { RzPanelKh->hide(); });
-  gridKh->onDoubleClick = [this](int) { takeCustomer(); };
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -527,28 +546,12 @@ void TF_Spxs::buildPendingTab() {
   v->addWidget(cxGrid2View, 1);
 
   // Customer panel of the tab: the customer list filtered by what is typed.
-  RzPanel_Kh2 = new QFrame(cxTab2);
-  RzPanel_Kh2->setObjectName(QStringLiteral("RzPanel_Kh2"));
-  RzPanel_Kh2->setFrameShape(QFrame::StyledPanel);
-  auto* kv = new QVBoxLayout(RzPanel_Kh2);
-  auto* kt = new QHBoxLayout;
+  const TCustomerPanel kp = MakeCustomerPanel(cxTab2, QStringLiteral("RzPanel_Kh2"), {}, 200, [this] { takeCustomer2(); });
+  RzPanel_Kh2 = kp.frame;
+  gridKh2 = kp.grid;
   chkAllKh = new QCheckBox(QStringLiteral("查询全部客户"), RzPanel_Kh2);
-  kt->addWidget(chkAllKh);
-  kt->addStretch(1);
-  auto* btnKh2Ok = MakeButton(QStringLiteral("确定(F5)"), RzPanel_Kh2);
-  auto* btnKh2Exit = MakeButton(QStringLiteral("退出(Esc)"), RzPanel_Kh2);
-  kt->addWidget(btnKh2Ok);
-  kt->addWidget(btnKh2Exit);
-  kv->addLayout(kt);
-  gridKh2 = new TDataGrid(RzPanel_Kh2);
-  SetupGridColumns(gridKh2, {{"kh_sn", "编号", 70},
-                             {"kh_name", "客户名称", 160},
-                             {"kh_lxr", "联系人", 70},
-                             {"kh_tele", "联系电话", 100},
-                             {"kh_address", "联系地址", 180}});
-  kv->addWidget(gridKh2);
-  RzPanel_Kh2->setMinimumHeight(200);
-  RzPanel_Kh2->hide();
+  kp.top->insertWidget(0, chkAllKh);
+  kp.top->insertStretch(1, 1);
   v->addWidget(RzPanel_Kh2);
 
   // The lines area; placePanels sizes it with the window.
@@ -593,12 +596,9 @@ void TF_Spxs::buildPendingTab() {
     chkAllKh->setChecked(false);
     filterCustomers2(t.trimmed());
   });
-  connect(btnKh2Ok, &QPushButton::clicked, this, [this] { takeCustomer2(); });
-  connect(btnKh2Exit, &QPushButton::clicked, RzPanel_Kh2, &QWidget::hide);
   connect(chkAllKh, &QCheckBox::clicked, this, [this](bool on) {
     if (on) chkAllKhClick();
   });
-  gridKh2->onDoubleClick = [this](int) { takeCustomer2(); };
   cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };

@@ -29,6 +29,21 @@ public:
     openingStock(QStringLiteral("G2"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 5, 2);
   }
 
+  // What the sales window needs besides: prices to be seen, a fresh date and the amount
+  // received following the amount due, K1 as the default customer with a customer type,
+  // and a cash account.
+  void prepareWindow() {
+    TSessionState& s = Session();
+    s.CanSeeSalePrice = true;
+    s.CanSeeCostPrice = true;
+    s.DocDateDefault = QStringLiteral("0");
+    s.SalesPaidDefault = QStringLiteral("0");
+    ExecSql(QStringLiteral("update tzb_khxx set kh_default=0"));
+    ExecSql(QStringLiteral("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', "
+                           "kh_tele='0571-88886666' where kh_sn='K1'"));
+    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')"));
+  }
+
   static QString date() { return QStringLiteral("2025-01-10 09:30:00"); }
 
   // Scans a code as the operator would; returns the number the lines carry.

@@ -25,21 +25,15 @@ class SpxsForm : public ::testing::Test {
 protected:
   SalesDb db;
   void SetUp() override {
+    db.prepareWindow();
     TSessionState& s = Session();
-    s.CanSeeSalePrice = true;
-    s.CanSeeCostPrice = true;
     s.QtyDecimals = 2;
     s.FontSize = 10;
-    s.DocDateDefault = "0";
-    s.SalesPaidDefault = "0";
     s.TaxInclusiveEnabled = "1";
     s.RetailPriceEnabled = "1";
     s.CurrencySymbol = "￥";
-    ExecSql("update tzb_khxx set kh_default=0");
-    ExecSql("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', kh_tele='0571-88886666' where kh_sn='K1'");
     ExecSql("update tzb_goods set gg_name='M6×20', color_name='本色' where g_sn='G1'");
     ExecSql("update tzb_goods set gg_name='M6', color_name='镀锌' where g_sn='G2'");
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
   }
 };
 

@@ -41,16 +41,7 @@ const QString kNotInBuild = QStringLiteral("该功能尚未包含在本版本中
 class SpxsCommands : public ::testing::Test {
 protected:
   SalesDb db;
-  void SetUp() override {
-    TSessionState& s = Session();
-    s.CanSeeSalePrice = true;
-    s.CanSeeCostPrice = true;
-    s.DocDateDefault = "0";
-    s.SalesPaidDefault = "0";
-    ExecSql("update tzb_khxx set kh_default=0");
-    ExecSql("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', kh_tele='0571-1' where kh_sn='K1'");
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
-  }
+  void SetUp() override { db.prepareWindow(); }
   void TearDown() override {
     for (const char* f : {"TF_Khgl_Add", "TF_Khgl_Modi", "TF_Spxxgl_Add", "TF_Wxfk", "TF_Htgl_Sele"}) UnregisterForm(f);
     SetReportViewer({});
