@@ -6,6 +6,7 @@
 #include "ledger/postfixture.h"
 #include "platform/dialogs.h"
 #include "sales/salesdoc.h"
+#include "sales/spxs.h"
 
 class SalesDb : public PostingDb {
 public:
@@ -76,3 +77,14 @@ public:
     return SaveSalesDoc(in);
   }
 };
+
+// Scans the codes into the window's draft and saves it (the confirmation answered Yes);
+// returns the number it was saved under.
+inline QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes) {
+  const QString no = f.shownNumber();
+  for (const char* c : codes) f.tSptmEnter(QString::fromUtf8(c));
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  f.btnOKClick();
+  return no;
+}

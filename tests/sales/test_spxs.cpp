@@ -37,17 +37,6 @@ protected:
   }
 };
 
-// Scans the codes into the window's draft and saves it (the confirmation answered Yes);
-// returns the number it was saved under.
-QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes) {
-  const QString no = f.shownNumber();
-  for (const char* c : codes) f.tSptmEnter(c);
-  DialogScript d;
-  d.answer(MsgResult::Yes);
-  f.btnOKClick();
-  return no;
-}
-
 // Drives the goods picker: searches, picks the goods with the given codes, OK.
 ModalRunner PickGoods(QStringList codes) {
   return [codes](QDialog* d) {

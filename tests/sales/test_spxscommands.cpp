@@ -59,16 +59,6 @@ protected:
     });
   }
 
-  // Saves the scanned codes as a pending document (confirmation Yes); returns its number.
-  static QString SavePending(TF_Spxs& f, std::initializer_list<const char*> codes) {
-    const QString no = f.shownNumber();
-    for (const char* c : codes) f.tSptmEnter(c);
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-    return no;
-  }
-
   static void Focus(QWidget* w, QEvent::Type type) {
     QFocusEvent e(type, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w, &e);
@@ -85,7 +75,7 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
   s.CanChangeDocDate = true;
   TF_Spxs f;
   f.FormActivate();
-  const QString pending = SavePending(f, {"6901"});
+  const QString pending = SaveScanned(f, {"6901"});
   ExecSql("update tzb_lsxsd set ht_sn='HT01' where gl_djh=?", {pending});
   f.tSptmEnter("6902");
   f.pages->setCurrentIndex(1);
@@ -187,7 +177,7 @@ TEST_F(SpxsCommands, AContractChosenIsShownAndSavedWithTheDocument) {
   EXPECT_EQ(f.LHtMsg->text(), "合同编号：HT07");
   f.btnHtClick();  // a second time edits the attached contract
   EXPECT_EQ(modes, QStringList({"spddadd", "modi"}));
-  const QString no = SavePending(f, {"6901"});
+  const QString no = SaveScanned(f, {"6901"});
   EXPECT_EQ(QueryScalar("select ht_sn from tzb_lsxsd where gl_djh=?", {no}), "HT07");
   EXPECT_EQ(QueryScalar("select gl_djh from tzb_htgl where ht_sn='HT07'"), no);
   EXPECT_TRUE(f.LHtMsg->text().isEmpty());  // the next document starts without one
@@ -327,7 +317,7 @@ TEST_F(SpxsCommands, DeliveryDateAndManufacturingNumberAreSaved) {
   EXPECT_EQ(f.dateJh->date(), f.dateCg->date().addDays(30));
   f.dateJh->setDate(QDate(2027, 3, 1));
   f.tfdmc->setText(" MO-7 ");
-  const QString no = SavePending(f, {"6901"});
+  const QString no = SaveScanned(f, {"6901"});
   EXPECT_EQ(QueryScalar("select ls_ckrq from tzb_lsxsd where gl_djh=?", {no}), "2027-03-01");
   EXPECT_EQ(QueryScalar("select ls_fdmc from tzb_lsxsd where gl_djh=?", {no}), "MO-7");
   EXPECT_TRUE(f.tfdmc->text().isEmpty());
@@ -389,7 +379,7 @@ TEST_F(SpxsCommands, ExportsWriteTheGridsAsWorkbooks) {
   QTemporaryDir dir;
   TF_Spxs f;
   f.FormActivate();
-  SavePending(f, {"6901"});
+  SaveScanned(f, {"6901"});
   f.tSptmEnter("6902");
   f.btnSearch2Click();
   const struct {
@@ -503,7 +493,7 @@ TEST_F(SpxsDraftPrint, PrintGoesToTheChosenPrinterOnly) {
 TEST_F(SpxsCommands, PendingLineEditorNeedsTheRightWhenItRuns) {
   TF_Spxs f;
   f.FormActivate();
-  const QString no = SavePending(f, {"6901"});
+  const QString no = SaveScanned(f, {"6901"});
   f.pages->setCurrentIndex(1);
   ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
   EXPECT_TRUE(f.btnTab2Modi->isEnabled());
@@ -547,10 +537,10 @@ TEST_F(SpxsCommands, PendingCustomerPanelFiltersTakesAndListsAll) {
   ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");
   TF_Spxs f;
   f.FormActivate();
-  SavePending(f, {"6901"});
+  SaveScanned(f, {"6901"});
   Session().PickedCustomerSn = "K2";
   f.tkh->setText("乙商行");
-  SavePending(f, {"6902"});
+  SaveScanned(f, {"6902"});
   f.pages->setCurrentIndex(1);
   ASSERT_EQ(f.cxGrid2View->rowCount(), 2);
   f.chkAllKh->setChecked(true);
