@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -339,6 +340,21 @@ TEST_F(SpxsCommands, LayoutPlacesTheBarcodePanelAndThePendingLines) {
     EXPECT_EQ(f.pendingLines->height(), c.lines);
     EXPECT_EQ(f.cxGrid3View->height(), c.lines - 36);
   }
+  // Dragging the panel by its frame moves it, but never out of the tab.
+  const QPoint start = f.RzPanel_Tm->pos();
+  auto drag = [&](QPoint by) {
+    const QPoint at(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, f.RzPanel_Tm->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(f.RzPanel_Tm, &press);
+    QMouseEvent move(QEvent::MouseMove, at + by, f.RzPanel_Tm->mapToGlobal(at + by), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(f.RzPanel_Tm, &move);
+  };
+  drag(QPoint(40, -30));
+  EXPECT_EQ(f.RzPanel_Tm->pos(), start + QPoint(40, -30));
+  drag(QPoint(-500, -5000));
+  EXPECT_EQ(f.RzPanel_Tm->pos(), QPoint(0, 0));
   f.hide();
 }
 
