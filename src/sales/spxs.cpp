@@ -1429,6 +1429,7 @@ void TF_Spxs::chkAllKhClick() {
 // ------------------------------------------------------------- layout and focus
 
 void TF_Spxs::placePanels() {
+  if (!pendingLines) return;  // still being built
   const int h = height();
   RzPanel_Tm->adjustSize();
   RzPanel_Tm->move(0, h <= 650 ? 388 : cxTab1->height() - 150);

@@ -168,7 +168,7 @@ public:
   QPushButton* btnCkHt;
   QPushButton* btnTab2Modi;
   QPushButton* btnZpAdd2;
-  QWidget* pendingLines;      // the lines area of the pending tab
+  QWidget* pendingLines = nullptr;  // the lines area of the pending tab
 
 protected:
   void showEvent(QShowEvent* e) override;
