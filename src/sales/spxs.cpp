@@ -493,6 +493,8 @@ void TF_Spxs::buildEntryTab() {
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
+  // A change of the delivery date runs the document date's check as well.
+  connect(dateJh, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
   cxGridView->onCellEdited = [this](int r, const QString& f, const QVariant& v) { gridCellEdited(r, f, v); };
 }
