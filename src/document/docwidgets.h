@@ -4,6 +4,7 @@
 // put these together; their logic stays in the widget-free files.
 #include <QDialog>
 #include <QFrame>
+#include <QPoint>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -60,6 +61,13 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The panel floats over the lines: dragging it by its caption or frame moves it within
+  // the window.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+  QPoint grab_;
 };
 
 // The question when a window with an unsaved draft closes (Yes/No/Cancel). Yes runs save

@@ -1,6 +1,7 @@
 #include "forms/formhost.h"
 
 #include "base/session.h"
+#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <memory>
 
 namespace {
 QHash<QString, FormFactory>& Factories() {
@@ -29,6 +31,16 @@ QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
 }
 
 bool IsFormRegistered(const QString& formClass) { return Factories().contains(formClass); }
+
+bool RunRegisteredForm(const QString& formClass, QWidget* owner) {
+  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(formClass, owner));
+  if (!dlg) {
+    ShowInfo(QStringLiteral("该功能尚未包含在本版本中。"));
+    return false;
+  }
+  RunModal(dlg.get());
+  return true;
+}
 
 void TerminateApplication() {
   g_terminated = true;

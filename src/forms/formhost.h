@@ -21,6 +21,9 @@ void UnregisterForm(const QString& formClass);
 // nullptr when the form is not part of this build.
 QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner);
 bool IsFormRegistered(const QString& formClass);
+// Creates the registered window, runs it modally and frees it. When the build does not
+// contain it (or its factory declines), says "该功能尚未包含在本版本中。" and returns false.
+bool RunRegisteredForm(const QString& formClass, QWidget* owner);
 
 // Ends the program from inside the message loop (a login closed without logging in, the
 // exit question answered Yes, the till without the cashier right). Tests read the flag.

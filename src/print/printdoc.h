@@ -36,10 +36,11 @@ using ReportViewer = std::function<void(TReport&)>;
 void ShowReport(TReport& report, QWidget* parent = nullptr);
 void SetReportViewer(ReportViewer viewer);
 
-// Prints the report on the default printer without asking (printing on save, continuous
-// printing). Tests install a printer function in its place; an empty one restores it.
+// Prints the report without asking, on the named printer (empty: the default one; printing
+// on save, continuous printing). Tests install a printer function in its place; an empty
+// one restores it.
 using ReportPrinter = std::function<void(TReport&)>;
-void PrintReportDirect(TReport& report);
+void PrintReportDirect(TReport& report, const QString& printerName = {});
 void SetReportPrinter(ReportPrinter printer);
 
 // One stored document in the preview: template, variables, lines, preview, then the print

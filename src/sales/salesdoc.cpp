@@ -16,6 +16,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "platform/numfmt.h"
 
 #include <QDate>
 #include <cmath>
@@ -466,8 +467,8 @@ QString PendingSalesSql(bool descending, bool restrictToWarehouses) {
          SalesDocSpec().pendingFilter +
          (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
          QStringLiteral(
-             " and (?='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
-             "instr(coalesce(k.kh_jm,''),?)>0) and (?='' or instr(coalesce(d.gl_djh,''),?)>0 or "
+             " and (coalesce(?,'')='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
+             "instr(coalesce(k.kh_jm,''),?)>0) and (coalesce(?,'')='' or instr(coalesce(d.gl_djh,''),?)>0 or "
              "instr(coalesce(c.ck_name,''),?)>0 or instr(coalesce(d.ck_sn,''),?)>0 or instr(coalesce(d.ls_note,''),?)>0) "
              "order by d.ls_xsrq") +
          dir + QStringLiteral(", d.gl_djh") + dir + QStringLiteral(", d.id") + dir;
@@ -478,4 +479,48 @@ QString PendingSalesLinesSql() {
       "select l.*, coalesce(g.g_name,'') || coalesce(l.g_tmbz,'') || coalesce(l.t_zp,'') as g_name, g.gg_name, "
       "g.color_name, g.g_sccs, g.g_kc, g.g_bz from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn "
       "where l.gl_djh=? order by l.id");
+}
+
+TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
+  const TSessionState& s = Session();
+  TPrintVars v;
+  v.set(QStringLiteral("comName"), s.CompanyName);
+  v.set(QStringLiteral("comTele"), s.CompanyTele);
+  v.set(QStringLiteral("comLxr"), s.CompanyContact);
+  v.set(QStringLiteral("comNote"), s.CompanyNote);
+  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
+  v.set(QStringLiteral("khName"), in.customerText.trimmed());
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
+            {in.customerSn});
+  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
+                                 std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
+    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  const QString before = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
+  v.set(QStringLiteral("khqk"), before);
+  v.set(QStringLiteral("jhDate"), On(s.SalesTimeToSecond) ? in.date : in.date.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  v.set(QStringLiteral("aName"), s.CurOperatorName);
+  v.set(QStringLiteral("gldjh2"), in.originalNo.trimmed());
+  v.set(QStringLiteral("ddh"), in.manufacturingNo.trimmed());
+  v.set(QStringLiteral("uName"), in.clerkText);
+  v.set(QStringLiteral("Kmmc"), in.account);
+  v.set(QStringLiteral("yunfei"), PlainNumber(in.freight));
+  v.set(QStringLiteral("baozfei"), PlainNumber(in.packing));
+  v.set(QStringLiteral("fpje"), PlainNumber(in.invoiceAmount));
+  v.set(QStringLiteral("fpno"), in.invoiceNo.trimmed());
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("xxyh"), in.settleMode == 0 ? PlainNumber(in.due - in.paid) : QStringLiteral("0"));
+  v.set(QStringLiteral("xxyf"), PlainNumber(in.due));
+  v.set(QStringLiteral("xxsf"), PlainNumber(in.paid));
+  const QString hundredths = QStringLiteral("#.00");
+  const double linesTotal =
+      QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {in.number});
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, in.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, in.paid)));
+  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(hundredths, linesTotal)));
+  v.set(QStringLiteral("ljqkje"), PlainNumber(before.toDouble() + in.due - in.paid));
+  return v;
 }

@@ -9,6 +9,7 @@
 #include "document/docflow.h"
 #include "document/docspec.h"
 #include "document/linecalc.h"
+#include "print/printvars.h"
 
 const TDocSpec& SalesDocSpec();
 
@@ -85,6 +86,11 @@ bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, con
 QString SalesDraftLinesSql();   // one value: the number; the operator comes second
 QString PendingSalesSql(bool descending, bool restrictToWarehouses);
 QString PendingSalesLinesSql();
+
+// The print variables of the document being entered, taken from the entry tab before it is
+// saved: company, customer, the header as typed, the amounts with their capital figures and
+// the customer's balance before (khqk) and after (ljqkje) this document.
+TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in);
 
 // The warning when a customer's prepayment does not cover the rest of a sale; empty when it
 // does or the warning is off.

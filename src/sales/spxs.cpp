@@ -15,7 +15,11 @@
 #include "ledger/stockpost.h"
 #include "platform/modal.h"
 #include "platform/report.h"
+#include "print/prinsele.h"
 #include "print/printdoc.h"
+#include "print/printlines.h"
+#include "forms/pickers.h"
+#include "platform/xlsxexport.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -23,7 +27,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -125,6 +132,98 @@ void GuardTyping(QLineEdit* e) {
   });
 }
 
+// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
+// address); "全部客户" and "当前客户" count as nothing typed.
+void FilterCustomerGrid(TDataGrid* grid, QString text) {
+  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
+  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
+  if (text.isEmpty()) {
+    grid->setFilter({});
+    return;
+  }
+  grid->setFilter([grid, text](int r) {
+    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
+      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+  });
+}
+
+// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
+void ExportGrid(const TDataGrid* grid, const QString& filter) {
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+// The kit's line editor on a row of a lines grid; apply stores each changed value.
+// Returns the dialog's result.
+int RunLineEditor(QWidget* owner, const TDataGrid* grid, int row,
+                  std::function<bool(const QString&, const QString&)> apply) {
+  TLineEditor::Values v;
+  v.qty = grid->value(row, QStringLiteral("ls_sl")).toDouble();
+  v.price = grid->value(row, QStringLiteral("ls_dj")).toDouble();
+  v.taxPrice = grid->value(row, QStringLiteral("ls_taxdj")).toDouble();
+  v.taxRate = grid->value(row, QStringLiteral("ls_tax")).toDouble();
+  v.discount = grid->value(row, QStringLiteral("ls_dzl")).toDouble();
+  TLineEditor editor(QStringLiteral("修改商品"),
+                     grid->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
+                         grid->value(row, QStringLiteral("g_name")).toString(),
+                     v, std::move(apply), owner);
+  return RunModal(&editor);
+}
+
+bool IsGiftRow(const TDataGrid* grid, int row) {
+  return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");
+}
+
+// Entering or changing lines of the document being entered needs the entry right, on every path.
+bool EntryAllowed() {
+  if (HasRight(QStringLiteral("xsgl"), 1)) return true;
+  ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
+  return false;
+}
+
+// A customer panel: a row of commands over the customer list. The caller puts its own
+// controls into `top` before the two buttons "确定(F5)" and "退出(Esc)"; take runs on the
+// first and on a double click, the second hides the panel.
+struct TCustomerPanel {
+  QFrame* frame;
+  QHBoxLayout* top;
+  TDataGrid* grid;
+};
+TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
+                                 std::function<void()> take) {
+  TCustomerPanel p;
+  p.frame = new QFrame(parent);
+  p.frame->setObjectName(name);
+  p.frame->setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(p.frame);
+  p.top = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), p.frame);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), p.frame);
+  p.top->addWidget(ok);
+  p.top->addWidget(exit);
+  v->addLayout(p.top);
+  p.grid = new TDataGrid(p.frame);
+  QList<TColumnSpec> all = {{"kh_sn", "编号", 70},
+                            {"kh_name", "客户名称", 160},
+                            {"kh_lxr", "联系人", 70},
+                            {"kh_tele", "联系电话", 100},
+                            {"kh_address", "联系地址", 180}};
+  SetupGridColumns(p.grid, all << extraColumns);
+  v->addWidget(p.grid);
+  p.frame->setMinimumHeight(minHeight);
+  p.frame->hide();
+  QObject::connect(ok, &QPushButton::clicked, p.frame, take);
+  QObject::connect(exit, &QPushButton::clicked, p.frame, &QWidget::hide);
+  p.grid->onDoubleClick = [take](int) { take(); };
+  return p;
+}
+
 QLabel* Caption(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -186,7 +285,37 @@ void TF_Spxs::buildEntryTab() {
   tyfje->setReadOnly(true);
   tssje = new TCurrencyEdit(cxTab1);
   comJsfs = new QComboBox(cxTab1);
-  comYhzh = new TKeyedComboBox(cxTab1);
+  RzPanel_Yhzh = new QFrame(cxTab1);
+  RzPanel_Yhzh->setObjectName(QStringLiteral("RzPanel_Yhzh"));
+  RzPanel_Yhzh->setFrameShape(QFrame::StyledPanel);
+  auto* yh = new QHBoxLayout(RzPanel_Yhzh);
+  yh->setContentsMargins(4, 1, 1, 1);
+  yh->addWidget(new QLabel(QStringLiteral("同时选择收款账户："), RzPanel_Yhzh));
+  comYhzh = new TKeyedComboBox(RzPanel_Yhzh);
+  yh->addWidget(comYhzh, 1);
+  btnYhzhClose = MakeButton(QStringLiteral("X"), RzPanel_Yhzh);
+  btnYhzhClose->setFixedWidth(24);
+  yh->addWidget(btnYhzhClose);
+  RzPanel_Yhzh->hide();
+  // The picker buttons take no focus: clicking one leaves the field it serves focused.
+  btnUser = new QToolButton(cxTab1);
+  btnUser->setText(QStringLiteral("…"));
+  btnUser->setFocusPolicy(Qt::NoFocus);
+  btnUser->hide();
+  btnDjbz = new QToolButton(cxTab1);
+  btnDjbz->setText(QStringLiteral("…"));
+  btnDjbz->setFocusPolicy(Qt::NoFocus);
+  btnDjbz->hide();
+  lddh = Caption(QStringLiteral("制造单号："), cxTab1);
+  tfdmc = new QLineEdit(cxTab1);
+  tfdmc->setMaxLength(32);
+  Ljhrq = Caption(QStringLiteral("交货日期："), cxTab1);
+  dateJh = new QDateEdit(QDate::currentDate().addDays(30), cxTab1);
+  dateJh->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  dateJh->setCalendarPopup(true);
+  btnHt = MakeButton(QStringLiteral("添加合同"), cxTab1);
+  LHtMsg = new QLabel(cxTab1);
+  btnWxsk = MakeButton(QStringLiteral("微信收款(F6)"), cxTab1);
   tnote = new QLineEdit(cxTab1);
   tnote->setMaxLength(200);
   LSN2 = Caption(QStringLiteral("原始单号："), cxTab1);
@@ -198,9 +327,9 @@ void TF_Spxs::buildEntryTab() {
   tfpno->setMaxLength(32);
   lFpje = Caption(QStringLiteral("发票金额："), cxTab1);
   tfpje = new TCurrencyEdit(cxTab1);
-  lYf = Caption(QStringLiteral("运费："), cxTab1);
+  lYf = Caption(QStringLiteral("运         费："), cxTab1);
   tyf = new TCurrencyEdit(cxTab1);
-  lBzf = Caption(QStringLiteral("包装费："), cxTab1);
+  lBzf = Caption(QStringLiteral("包   装   费："), cxTab1);
   tbzf = new TCurrencyEdit(cxTab1);
   chkYf = new QCheckBox(QStringLiteral("我方付费"), cxTab1);
   chkZj = new QCheckBox(QStringLiteral("本单商品直接出库"), cxTab1);
@@ -212,17 +341,24 @@ void TF_Spxs::buildEntryTab() {
   g->addWidget(Caption(QStringLiteral("开单日期："), cxTab1), 0, 4);
   g->addWidget(dateCg, 0, 5);
   g->addWidget(Caption(QStringLiteral("经办人："), cxTab1), 0, 6);
-  g->addWidget(comUser, 0, 7);
+  auto* us = new QHBoxLayout;
+  us->setSpacing(2);
+  us->addWidget(comUser, 1);
+  us->addWidget(btnUser);
+  g->addLayout(us, 0, 7);
   g->addWidget(Caption(QStringLiteral("应收金额："), cxTab1), 1, 0);
   g->addWidget(tyfje, 1, 1);
   g->addWidget(Caption(QStringLiteral("实收金额："), cxTab1), 1, 2);
   g->addWidget(tssje, 1, 3);
   g->addWidget(Caption(QStringLiteral("结算方式："), cxTab1), 1, 4);
   g->addWidget(comJsfs, 1, 5);
-  g->addWidget(Caption(QStringLiteral("收款账户："), cxTab1), 1, 6);
-  g->addWidget(comYhzh, 1, 7);
-  g->addWidget(Caption(QStringLiteral("备注："), cxTab1), 2, 0);
-  g->addWidget(tnote, 2, 1, 1, 3);
+  g->addWidget(RzPanel_Yhzh, 1, 6, 1, 2);
+  g->addWidget(Caption(QStringLiteral("备         注："), cxTab1), 2, 0);
+  auto* nt = new QHBoxLayout;
+  nt->setSpacing(2);
+  nt->addWidget(tnote, 1);
+  nt->addWidget(btnDjbz);
+  g->addLayout(nt, 2, 1, 1, 3);
   g->addWidget(LSN2, 2, 4);
   g->addWidget(tsn2, 2, 5);
   g->addWidget(chkZj, 2, 6, 1, 2);
@@ -237,35 +373,36 @@ void TF_Spxs::buildEntryTab() {
   bz->addWidget(tbzf, 1);
   bz->addWidget(chkYf);
   g->addLayout(bz, 3, 7);
+  g->addWidget(lddh, 4, 0);
+  g->addWidget(tfdmc, 4, 1);
+  g->addWidget(Ljhrq, 4, 2);
+  g->addWidget(dateJh, 4, 3);
+  auto* ht = new QHBoxLayout;
+  ht->addWidget(btnHt);
+  ht->addWidget(LHtMsg, 1);
+  g->addLayout(ht, 4, 4, 1, 3);
+  g->addWidget(btnWxsk, 4, 7);
   for (int c : {1, 3, 5, 7}) g->setColumnStretch(c, 1);
   v->addLayout(g);
 
   // Customer panel: the customer list filtered by what is typed.
-  RzPanelKh = new QFrame(cxTab1);
-  RzPanelKh->setObjectName(QStringLiteral("RzPanelKh"));
-  RzPanelKh->setFrameShape(QFrame::StyledPanel);
-  auto* kv = new QVBoxLayout(RzPanelKh);
-  auto* kt = new QHBoxLayout;
-  kt->addWidget(new QLabel(QStringLiteral("查询："), RzPanelKh));
+  const TCustomerPanel kp = MakeCustomerPanel(cxTab1, QStringLiteral("RzPanelKh"),
+                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}}, 220,
+                                              [this] { takeCustomer(); });
+  RzPanelKh = kp.frame;
+  gridKh = kp.grid;
+  int at = 0;
+  kp.top->insertWidget(at++, new QLabel(QStringLiteral("查询："), RzPanelKh));
   tkey = new QLineEdit(RzPanelKh);
   GuardTyping(tkey);
-  kt->addWidget(tkey, 1);
-  auto* btnKhOk = MakeButton(QStringLiteral("确定(F5)"), RzPanelKh);
-  auto* btnKhExit = MakeButton(QStringLiteral("退出(Esc)"), RzPanelKh);
-  kt->addWidget(btnKhOk);
-  kt->addWidget(btnKhExit);
-  kv->addLayout(kt);
-  gridKh = new TDataGrid(RzPanelKh);
-  SetupGridColumns(gridKh, {{"kh_sn", "编号", 70},
-                            {"kh_name", "客户名称", 160},
-                            {"kh_lxr", "联系人", 70},
-                            {"kh_tele", "联系电话", 100},
-                            {"kh_address", "联系地址", 180},
-                            {"ktname", "客户类型", 80},
-                            {"kh_zone", "所属地区", 80}});
-  kv->addWidget(gridKh);
-  RzPanelKh->setMinimumHeight(220);
-  RzPanelKh->hide();
+  kp.top->insertWidget(at++, tkey, 1);
+  comSx = new QComboBox(RzPanelKh);
+  comSx->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
+  kp.top->insertWidget(at++, comSx);
+  btnKhAdd = MakeButton(QStringLiteral("添加(F8)"), RzPanelKh);
+  btnKhModi = MakeButton(QStringLiteral("修改(F9)"), RzPanelKh);
+  kp.top->insertWidget(at++, btnKhAdd);
+  kp.top->insertWidget(at++, btnKhModi);
   v->addWidget(RzPanelKh);
 
   RzGroupBox_Btns = new QWidget(cxTab1);
@@ -274,9 +411,20 @@ void TF_Spxs::buildEntryTab() {
   btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), RzGroupBox_Btns);
   btnModi = MakeButton(QStringLiteral("修改"), RzGroupBox_Btns);
   btnDel = MakeButton(QStringLiteral("删除"), RzGroupBox_Btns);
-  b->addWidget(btnAddOld);
-  b->addWidget(btnModi);
-  b->addWidget(btnDel);
+  btnAddNew = MakeButton(QStringLiteral("新商品添加"), RzGroupBox_Btns);
+  btnZpAdd = MakeButton(QStringLiteral("添加赠品"), RzGroupBox_Btns);
+  btnInOut = MakeButton(QStringLiteral("导入、导出"), RzGroupBox_Btns);
+  auto* inOut = new QMenu(btnInOut);
+  inOut->addAction(QStringLiteral("从Excel导入商品销售单(&E)"), this, [this] { btnImportClick(); });
+  inOut->addAction(QStringLiteral("导出商品销售单到Excel(&X)"), this, [this] { btnExportClick(); });
+  btnInOut->setMenu(inOut);
+  btnCgdImport = MakeButton(QStringLiteral("导入订单"), RzGroupBox_Btns);
+  btnPrin = MakeButton(QStringLiteral("打印"), RzGroupBox_Btns);
+  auto* prin = new QMenu(btnPrin);
+  prin->addAction(QStringLiteral("打印单据(&W)"), this, [this] { btnPrin_WClick(); });
+  prin->addAction(QStringLiteral("预览单据(&X)"), this, [this] { btnPrin_XClick(); });
+  btnPrin->setMenu(prin);
+  for (QPushButton* p : {btnAddOld, btnAddNew, btnZpAdd, btnModi, btnDel, btnInOut, btnCgdImport, btnPrin}) b->addWidget(p);
   b->addStretch(1);
   auto* bb = new QHBoxLayout;
   bb->addWidget(RzGroupBox_Btns, 1);
@@ -291,11 +439,10 @@ void TF_Spxs::buildEntryTab() {
   SetupGridColumns(cxGridView, LineColumns(false));
   v->addWidget(cxGridView, 1);
 
+  // The barcode panel floats over the lines; placePanels puts it in place on resize.
   RzPanel_Tm = new TBarcodePanel(cxTab1);
-  auto* tm = new QHBoxLayout;
-  tm->addWidget(RzPanel_Tm);
-  tm->addStretch(1);
-  v->addLayout(tm);
+  RzPanel_Tm->adjustSize();
+  cxTab1->installEventFilter(this);
 
   connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnSeleGhsClick(); });
   connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -303,9 +450,24 @@ void TF_Spxs::buildEntryTab() {
     filterCustomers(t.trimmed());
   });
   connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filterCustomers(t.trimmed()); });
-  connect(btnKhOk, &QPushButton::clicked, this, [this] { takeCustomer(); });
-  connect(btnKhExit, &QPushButton::clicked, this, [this] { RzPanelKh->hide(); });
-  gridKh->onDoubleClick = [this](int) { takeCustomer(); };
+  connect(btnKhAdd, &QPushButton::clicked, this, [this] { btnKhAddClick(); });
+  connect(btnKhModi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
+  connect(comSx, &QComboBox::activated, this, [this](int i) {
+    OpenCustomerList(QString::number(i));
+    filterCustomers(tkey->text().trimmed());
+  });
+  connect(btnYhzhClose, &QPushButton::clicked, RzPanel_Yhzh, &QWidget::hide);
+  connect(btnUser, &QToolButton::clicked, this, [this] { btnUserClick(); });
+  connect(btnDjbz, &QToolButton::clicked, this, [this] { btnDjbzClick(); });
+  connect(btnAddNew, &QPushButton::clicked, this, [this] { btnAddNewClick(); });
+  connect(btnZpAdd, &QPushButton::clicked, this, [this] { btnZpAddClick(); });
+  connect(btnCgdImport, &QPushButton::clicked, this, [this] { btnCgdImportClick(); });
+  connect(btnHt, &QPushButton::clicked, this, [this] { btnHtClick(); });
+  connect(btnWxsk, &QPushButton::clicked, this, [this] { btnWxskClick(); });
+  // Entering a field shows or hides the panels and picker buttons that serve it.
+  for (QWidget* w : std::initializer_list<QWidget*>{tkh, comCk, comUser, comJsfs, tnote, tyfje, tssje, cxGridView})
+    w->installEventFilter(this);
+  cxGridView->view()->installEventFilter(this);
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -319,6 +481,10 @@ void TF_Spxs::buildEntryTab() {
     m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
     m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
     m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
+    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
+    prin->addAction(QStringLiteral("打印单据(&X)"), this, [this] { btnPrin_WClick(); });
+    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
+    prin->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
     m.addSeparator();
     const bool shown = RzPanel_Tm->isVisible();
     m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
@@ -327,6 +493,8 @@ void TF_Spxs::buildEntryTab() {
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
+  // A change of the delivery date runs the document date's check as well.
+  connect(dateJh, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
   cxGridView->onCellEdited = [this](int r, const QString& f, const QVariant& v) { gridCellEdited(r, f, v); };
 }
@@ -340,6 +508,9 @@ void TF_Spxs::buildPendingTab() {
   tGhsName = new QLineEdit(cxTab2);
   GuardTyping(tGhsName);
   s->addWidget(tGhsName, 1);
+  btnSeleGhs2 = MakeButton(QStringLiteral("…"), cxTab2);
+  btnSeleGhs2->setFixedWidth(28);
+  s->addWidget(btnSeleGhs2);
   s->addWidget(new QLabel(QStringLiteral("关键字："), cxTab2));
   tchkKey = new QLineEdit(cxTab2);
   GuardTyping(tchkKey);
@@ -358,11 +529,15 @@ void TF_Spxs::buildPendingTab() {
   btn_Exit = MakeButton(QStringLiteral("退出"), cxTab2);
   btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
   btn_Lxdy = MakeButton(QStringLiteral("连续打印"), cxTab2);
-  for (QPushButton* p : {btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Lxdy}) cmd->addWidget(p);
+  btn_Export = MakeButton(QStringLiteral("导出"), cxTab2);
+  btn_Date = MakeButton(QStringLiteral("修改"), cxTab2);
+  btnCkHt = MakeButton(QStringLiteral("查看合同"), cxTab2);
+  for (QPushButton* p : {btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Date, btnCkHt, btn_Lxdy, btn_Export})
+    cmd->addWidget(p);
   cmd->addStretch(1);
-  auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。“已审核”的单据会影响帐务，且不允许修改。"),
+  auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。"),
                           cxTab2);
-  note->setWordWrap(true);
+  note->setWordWrap(false);  // the explanation keeps its own line breaks
   cmd->addWidget(note, 2);
   cmd->addWidget(btn_Exit);
   v->addLayout(cmd);
@@ -370,21 +545,36 @@ void TF_Spxs::buildPendingTab() {
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, PendingColumns());
   ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
-  v->addWidget(cxGrid2View, 3);
+  v->addWidget(cxGrid2View, 1);
 
+  // Customer panel of the tab: the customer list filtered by what is typed.
+  const TCustomerPanel kp = MakeCustomerPanel(cxTab2, QStringLiteral("RzPanel_Kh2"), {}, 200, [this] { takeCustomer2(); });
+  RzPanel_Kh2 = kp.frame;
+  gridKh2 = kp.grid;
+  chkAllKh = new QCheckBox(QStringLiteral("查询全部客户"), RzPanel_Kh2);
+  kp.top->insertWidget(0, chkAllKh);
+  kp.top->insertStretch(1, 1);
+  v->addWidget(RzPanel_Kh2);
+
+  // The lines area; placePanels sizes it with the window.
+  pendingLines = new QWidget(cxTab2);
+  auto* pl = new QVBoxLayout(pendingLines);
+  pl->setContentsMargins(0, 0, 0, 0);
   auto* lb = new QHBoxLayout;
-  lb->addWidget(new QLabel(QStringLiteral("客户："), cxTab2));
-  ghsname = new QLabel(cxTab2);
+  lb->addWidget(new QLabel(QStringLiteral("客户："), pendingLines));
+  ghsname = new QLabel(pendingLines);
   lb->addWidget(ghsname, 1);
-  btnAdd = MakeButton(QStringLiteral("新增商品"), cxTab2);
-  btnDele = MakeButton(QStringLiteral("删除商品"), cxTab2);
-  lb->addWidget(btnAdd);
-  lb->addWidget(btnDele);
-  v->addLayout(lb);
-  cxGrid3View = new TDataGrid(cxTab2);
+  btnAdd = MakeButton(QStringLiteral("新增商品"), pendingLines);
+  btnTab2Modi = MakeButton(QStringLiteral("修改商品"), pendingLines);
+  btnDele = MakeButton(QStringLiteral("删除商品"), pendingLines);
+  btnZpAdd2 = MakeButton(QStringLiteral("添加赠品"), pendingLines);
+  for (QPushButton* p : {btnAdd, btnTab2Modi, btnDele, btnZpAdd2}) lb->addWidget(p);
+  pl->addLayout(lb);
+  cxGrid3View = new TDataGrid(pendingLines);
   SetupGridColumns(cxGrid3View, LineColumns(true));
   ShowRowCountFooter(cxGrid3View, QStringLiteral("g_sn"));
-  v->addWidget(cxGrid3View, 2);
+  pl->addWidget(cxGrid3View, 1);
+  v->addWidget(pendingLines);
 
   connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
   connect(comSort, &QComboBox::currentIndexChanged, this, [this] { btnSearch2Click(); });
@@ -397,6 +587,21 @@ void TF_Spxs::buildPendingTab() {
   cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
+  connect(btnZpAdd2, &QPushButton::clicked, this, [this] { btnZpAdd2Click(); });
+  connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
+  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
+  connect(btnCkHt, &QPushButton::clicked, this, [this] { btnCkHtClick(); });
+  connect(btnSeleGhs2, &QPushButton::clicked, this, [this] { btnSeleGhs2Click(); });
+  connect(tGhsName, &QLineEdit::textEdited, this, [this](const QString& t) {
+    RzPanel_Kh2->show();
+    chkAllKh->setChecked(false);
+    filterCustomers2(t.trimmed());
+  });
+  connect(chkAllKh, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) chkAllKhClick();
+  });
+  cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
   cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
@@ -404,9 +609,13 @@ void TF_Spxs::buildPendingTab() {
     m.addAction(QStringLiteral("单据审核(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(btnRCheck->isEnabled());
     m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); });
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(btn_Dele->isEnabled());
+    m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(btn_Date->isEnabled());
+    m.addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { btn_ExportClick(); });
   };
   cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
     m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnAddClick(); })->setEnabled(btnAdd->isEnabled());
+    m.addAction(QStringLiteral("修改商品(&Y)"), this, [this] { btnTab2ModiClick(); })
+        ->setEnabled(row >= 0 && btnTab2Modi->isEnabled());
     m.addAction(QStringLiteral("删除商品(&Z)"), this, [this] { btnDeleClick(); })->setEnabled(row >= 0 && btnDele->isEnabled());
   };
   // The Delete key runs the same command as the button, with its right checked there.
@@ -434,6 +643,17 @@ void TF_Spxs::applyRights() {
   btn_Check->setEnabled(HasRight(QStringLiteral("xsgl"), 7));
   btnRCheck->setEnabled(btn_Check->isEnabled());
   btn_Dele->setEnabled(HasRight(QStringLiteral("xsgl"), 22));
+  const bool partners = HasRight(QStringLiteral("qtcz"), 3);
+  btnKhAdd->setVisible(partners);
+  btnKhModi->setVisible(partners);
+  btnAddNew->setVisible(HasRight(QStringLiteral("qtcz"), 1));
+  btn_Date->setEnabled(s.CanChangeDocDate);
+  const bool plan = On(s.ProductionPlanEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{lddh, tfdmc, Ljhrq, dateJh}) w->setVisible(plan);
+  const bool contracts = On(s.ContractsEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnHt, LHtMsg, btnCkHt}) w->setVisible(contracts);
+  btnCgdImport->setVisible(On(s.SalesOrdersEnabled));
+  btnWxsk->setVisible(On(s.WxPayEnabled) && !s.PayMerchantId.isEmpty() && !s.PayMerchantKey.isEmpty());
   tyfje->setVisible(s.CanSeeSalePrice);
   tssje->setVisible(s.CanSeeSalePrice);
   LSN2->setVisible(On(s.UseOriginalDocNo));
@@ -471,6 +691,11 @@ void TF_Spxs::FormActivate() {
   const TSessionState& s = Session();
   setWindowTitle(QStringLiteral("商品销售"));
   btnOK->setEnabled(true);
+  // An activation while the draft is being printed leaves the document on screen as it is.
+  if (printing_) {
+    printing_ = false;
+    return;
+  }
   Session().DocFormKind = QStringLiteral("spxs");
   dateCg->setDisplayFormat(On(s.SalesTimeToSecond) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
   reverting_ = true;
@@ -493,7 +718,7 @@ void TF_Spxs::FormActivate() {
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
   FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
-  OpenCustomerList(QStringLiteral("0"));
+  OpenCustomerList(QString::number(comSx->currentIndex()));
   applyRights();
   initTab();
   RzPanel_Tm->show();
@@ -514,8 +739,12 @@ void TF_Spxs::initTab() {
   for (TCurrencyEdit* e : {tyfje, tssje, tfpje, tyf, tbzf}) e->setValue(0);
   tnote->clear();
   tfpno->clear();
+  tfdmc->clear();
+  LHtMsg->clear();
   Session().DialogArgument.clear();
   RzPanelKh->hide();
+  RzPanel_Kh2->hide();
+  RzPanel_Yhzh->hide();
   if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
     reverting_ = true;
     dateCg->setDateTime(QDateTime::currentDateTime());
@@ -524,6 +753,7 @@ void TF_Spxs::initTab() {
   number_ = EntryDocNo(SalesDocSpec(), date10());
   gldjh->setText(number_);
   acceptedDate_ = date10();
+  dateJh->setDate(dateCg->date().addDays(30));
   Session().CallerModule.clear();
   Session().EditMode.clear();
   openGridViewData(number_);
@@ -547,6 +777,7 @@ void TF_Spxs::setButtons() {
   const bool lines = cxGridView->rowCount() > 0;
   btnDel->setVisible(lines);
   btnModi->setVisible(lines);
+  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
   comCk->setEnabled(!lines);
   if (!lines) {
     btnSeleGhs->setEnabled(true);
@@ -561,13 +792,17 @@ void TF_Spxs::updateBottomJe() {
   if (Session().SalesPaidDefault == QLatin1String("0") || Session().SalesPaidDefault.isEmpty()) tssje->setValue(due);
 }
 
-void TF_Spxs::btnOKClick() {
+QString TF_Spxs::warehouseKey() const {
+  return comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
+}
+
+TSalesHeaderInput TF_Spxs::entryInput() const {
   TSalesHeaderInput in;
   in.number = number_;
   in.customerText = tkh->text();
   in.customerSn = Session().PickedCustomerSn;
   in.warehouseText = comCk->currentText();
-  in.warehouseSn = comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
+  in.warehouseSn = warehouseKey();
   in.clerkText = comUser->currentText();
   in.clerkSn = comUser->currentIndex() >= 0 ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
   in.date = dateText();
@@ -585,7 +820,13 @@ void TF_Spxs::btnOKClick() {
   in.directIssueShown = On(Session().GoodsIssueEnabled);  // chkZj is shown exactly then
   in.directIssue = chkZj->isChecked();
   in.contractSn = Session().DialogArgument;
-  in.deliveryDate = dateCg->date().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+  in.deliveryDate = dateJh->date().toString(QStringLiteral("yyyy-MM-dd"));
+  in.manufacturingNo = tfdmc->text();
+  return in;
+}
+
+void TF_Spxs::btnOKClick() {
+  const TSalesHeaderInput in = entryInput();
   btnOK->setEnabled(false);  // a second click cannot start a second save
   const TSaveResult r = SaveSalesDoc(in);
   btnOK->setEnabled(true);
@@ -607,28 +848,24 @@ void TF_Spxs::btnOKClick() {
 
 void TF_Spxs::btnModiClick() {
   const int row = cxGridView->currentRow();
-  if (row < 0) return;
-  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
-  TLineEditor::Values v;
-  v.qty = cxGridView->value(row, QStringLiteral("ls_sl")).toDouble();
-  v.price = cxGridView->value(row, QStringLiteral("ls_dj")).toDouble();
-  v.taxPrice = cxGridView->value(row, QStringLiteral("ls_taxdj")).toDouble();
-  v.taxRate = cxGridView->value(row, QStringLiteral("ls_tax")).toDouble();
-  v.discount = cxGridView->value(row, QStringLiteral("ls_dzl")).toDouble();
-  TLineEditor editor(QStringLiteral("修改商品"),
-                     cxGridView->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
-                         cxGridView->value(row, QStringLiteral("g_name")).toString(),
-                     v, [id](const QString& f, const QString& t) { return EditSalesLine(id, f, t, false); }, this);
-  RunModal(&editor);
+  if (row < 0 || !EntryAllowed()) return;
+  TSessionState& s = Session();
+  s.EditMode = QStringLiteral("spxs");
+  s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
+  if (IsGiftRow(cxGridView, row)) {
+    RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
+  } else {
+    const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+    RunLineEditor(this, cxGridView, row, [id](const QString& f, const QString& t) { return EditSalesLine(id, f, t, false); });
+  }
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
   openGridViewData(number_);
   updateBottomJe();
 }
 
 void TF_Spxs::btnAddOldClick() {
-  if (!HasRight(QStringLiteral("xsgl"), 1)) {
-    ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
-    return;
-  }
+  if (!EntryAllowed()) return;
   if (comCk->count() == 0 || comCk->currentIndex() < 0) {
     ShowInfo(SalesDocSpec().texts.noWarehouse);
     return;
@@ -644,11 +881,7 @@ void TF_Spxs::btnAddOldClick() {
 
 void TF_Spxs::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
-  if (!id) return;
-  if (!HasRight(QStringLiteral("xsgl"), 1)) {
-    ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
-    return;
-  }
+  if (!id || !EntryAllowed()) return;
   if (!AskYesNo(SalesDocSpec().texts.askDeleteLine)) return;
   ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, Session().CurOperatorName});
   openGridViewData(number_);
@@ -709,18 +942,7 @@ void TF_Spxs::btnSeleGhsClick() {
   filterCustomers(QString());
 }
 
-void TF_Spxs::filterCustomers(const QString& text) {
-  if (gridKh->rowCount() == 0 || text.isEmpty()) FillGrid(gridKh, Q_Khxx());
-  if (text.isEmpty()) {
-    gridKh->setFilter({});
-    return;
-  }
-  gridKh->setFilter([this, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (gridKh->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
+void TF_Spxs::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
 void TF_Spxs::takeCustomer() {
   const int r = gridKh->currentRow();
@@ -736,7 +958,7 @@ QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStr
 
 void TF_Spxs::btnSearch2Click() {
   QString c = SanitizeText(tGhsName->text().trimmed());
-  if (c == QLatin1String("全部客户") || c == QLatin1String("当前客户")) c.clear();
+  if (c == QStringLiteral("全部客户") || c == QStringLiteral("当前客户")) c.clear();
   const QString k = SanitizeText(tchkKey->text().trimmed());
   const TSessionState& s = Session();
   const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
@@ -746,6 +968,7 @@ void TF_Spxs::btnSearch2Click() {
   const QString keep = selectedPending();
   TQuery q;
   OpenQuery(q, PendingSalesSql(comSort->currentIndex() == 1, restrict), p);
+  cxGrid2View->setFilter({});  // a search lists what it found
   FillGrid(cxGrid2View, std::move(q));
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
     if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
@@ -756,8 +979,7 @@ void TF_Spxs::setShspList() {
   ghsname->clear();
   const QString no = selectedPending();
   if (no.isEmpty()) {
-    btnAdd->setEnabled(false);
-    btnDele->setEnabled(false);
+    for (QPushButton* p : {btnAdd, btnTab2Modi, btnDele, btnZpAdd2}) p->setEnabled(false);
     cxGrid3View->clearData();
     return;
   }
@@ -767,6 +989,8 @@ void TF_Spxs::setShspList() {
   OpenQuery(q, PendingSalesLinesSql(), {no});
   FillGrid(cxGrid3View, std::move(q), keep);
   btnAdd->setEnabled(HasRight(QStringLiteral("xsgl"), 21));
+  btnZpAdd2->setEnabled(btnAdd->isEnabled());
+  btnTab2Modi->setEnabled(cxGrid3View->rowCount() > 0);
   btnDele->setEnabled(cxGrid3View->rowCount() > 0 && btn_Dele->isEnabled());
 }
 
@@ -884,13 +1108,23 @@ void TF_Spxs::closeEvent(QCloseEvent* e) {
 }
 
 bool TF_Spxs::FormKeyDown(int key) {
-  if (RzPanelKh->isVisible()) {
+  if (RzPanelKh->isVisibleTo(this)) {
+    switch (key) {
+      case Qt::Key_F9: btnKhModiClick(); return true;
+      case Qt::Key_F8: btnKhAddClick(); return true;
+      case Qt::Key_F5: takeCustomer(); return true;
+      case Qt::Key_F2: tkey->setFocus(); return true;
+      case Qt::Key_Escape: RzPanelKh->hide(); return true;
+      default: break;
+    }
+  }
+  if (RzPanel_Kh2->isVisibleTo(this)) {
     if (key == Qt::Key_F5) {
-      takeCustomer();
+      takeCustomer2();
       return true;
     }
     if (key == Qt::Key_Escape) {
-      RzPanelKh->hide();
+      RzPanel_Kh2->hide();
       return true;
     }
   }
@@ -904,6 +1138,9 @@ bool TF_Spxs::FormKeyDown(int key) {
     case Qt::Key_F5:
       if (pages->currentIndex() == 0) btnOKClick();
       return true;
+    case Qt::Key_F6:
+      if (!btnWxsk->isHidden()) btnWxskClick();
+      return true;
     case Qt::Key_Escape: reject(); return true;
     default: return false;
   }
@@ -911,6 +1148,320 @@ bool TF_Spxs::FormKeyDown(int key) {
 
 void TF_Spxs::keyPressEvent(QKeyEvent* e) {
   if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
+}
+
+// ------------------------------------------------------------- header aids
+
+void TF_Spxs::btnKhAddClick() {
+  if (!RzPanelKh->isVisibleTo(this) || btnKhAdd->isHidden()) return;
+  TSessionState& s = Session();
+  s.CallerModule = QStringLiteral("xs");
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Add"), this);
+  comSx->setCurrentIndex(1);
+  OpenCustomerList(QStringLiteral("1"));
+  FillGrid(gridKh, Q_Khxx());
+  if (s.CallerModule == QLatin1String("xs9")) {
+    // The customer just saved is the newest, first in descending order whatever was typed.
+    tkey->clear();
+    gridKh->setFilter({});
+    gridKh->setCurrentRow(0);
+    takeCustomer();
+  } else {
+    filterCustomers(tkey->text().trimmed());
+  }
+  s.CallerModule.clear();
+}
+
+void TF_Spxs::btnKhModiClick() {
+  if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
+  const int r = gridKh->currentRow();
+  if (r < 0) return;
+  TSessionState& s = Session();
+  // The edit dialog takes its customer from DialogArgument, where an attached contract waits.
+  const QString contract = s.DialogArgument;
+  s.DialogArgument = gridKh->value(r, QStringLiteral("kh_sn")).toString();
+  const qint64 keep = CurrentRowId(gridKh);
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), this);
+  s.DialogArgument = contract;
+  OpenCustomerList(QString::number(comSx->currentIndex()));
+  filterCustomers(tkey->text().trimmed());
+  FillGrid(gridKh, Q_Khxx(), keep);
+}
+
+void TF_Spxs::btnUserClick() {
+  TSessionState& s = Session();
+  s.PickerCaller = QStringLiteral("xs");
+  TF_User2 dlg(TPickerTarget{QStringLiteral("xs"), comUser, nullptr}, this);
+  RunModal(&dlg);
+  s.PickerCaller.clear();
+}
+
+void TF_Spxs::btnDjbzClick() {
+  TSessionState& s = Session();
+  s.PickerCaller = QStringLiteral("xs");
+  TF_Djbz dlg(TPickerTarget{QStringLiteral("xs"), nullptr, tnote}, this);
+  RunModal(&dlg);
+  s.PickerCaller.clear();
+}
+
+void TF_Spxs::btnHtClick() {
+  TSessionState& s = Session();
+  s.CallerModule = QStringLiteral("1");
+  if (s.DialogArgument.isEmpty()) {
+    s.EditMode = QStringLiteral("spddadd");
+    LHtMsg->clear();
+    if (RunRegisteredForm(QStringLiteral("TF_Htgl_Sele"), this) && !s.DialogArgument.isEmpty())
+      LHtMsg->setText(QStringLiteral("合同编号：") + s.DialogArgument);
+  } else {
+    s.EditMode = QStringLiteral("modi");
+    RunRegisteredForm(QStringLiteral("TF_Htgl_Sele"), this);
+  }
+  s.EditMode.clear();
+  s.CallerModule.clear();
+}
+
+void TF_Spxs::btnWxskClick() {
+  if (btnWxsk->isHidden()) return;
+  if (cxGridView->rowCount() == 0) {
+    ShowInfo(QStringLiteral("单据中没有业务发生，不能收款！"));
+    return;
+  }
+  TSessionState& s = Session();
+  s.PassedDocNo = number_;
+  s.AuxDialogMode = QString::number(tssje->value(), 'f', qMax(0, s.MoneyDecimals));
+  s.ModiDateKind = QStringLiteral("spxs");
+  if (RunRegisteredForm(QStringLiteral("TF_Wxfk"), this)) {
+    bool ok = false;
+    const double paid = s.AuxDialogMode.toDouble(&ok);
+    if (ok) tssje->setValue(paid);
+  }
+  s.PassedDocNo.clear();
+  s.AuxDialogMode.clear();
+  s.ModiDateKind.clear();
+}
+
+// ------------------------------------------------------------- entry tab lines
+
+void TF_Spxs::btnAddNewClick() {
+  if (btnAddNew->isHidden() || !EntryAllowed()) return;
+  if (comCk->count() == 0 || comCk->currentIndex() < 0) {
+    ShowInfo(SalesDocSpec().texts.noWarehouse);
+    return;
+  }
+  TSessionState& s = Session();
+  s.PickedGoodsSn.clear();
+  if (RunRegisteredForm(QStringLiteral("TF_Spxxgl_Add"), this) && !s.PickedGoodsSn.isEmpty()) {
+    const QString goods = s.PickedGoodsSn;
+    try {
+      number_ = AddSalesLines(number_, warehouseKey(), dateText(), {TPickedGoods{goods, 1}});
+      gldjh->setText(number_);
+      TQuery q;
+      OpenQuery(q, SalesDraftLinesSql(), {number_, s.CurOperatorName});
+      FillGrid(cxGridView, std::move(q), -1);
+      // The new goods' line is written when the editor is confirmed, as a line entered
+      // through the editor is.
+      const int row = cxGridView->rowCount() - 1;
+      const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+      s.EditMode = QStringLiteral("spxs_new");
+      s.PickedGoodsSn = goods;
+      if (RunLineEditor(this, cxGridView, row, [id](const QString& f, const QString& t) {
+            return EditSalesLine(id, f, t, false);
+          }) != QDialog::Accepted)
+        ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, s.CurOperatorName});
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+  }
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnZpAddClick() {
+  if (!EntryAllowed()) return;
+  if (comCk->count() == 0 || comCk->currentIndex() < 0) {
+    ShowInfo(SalesDocSpec().texts.noWarehouse);
+    return;
+  }
+  RunRegisteredForm(QStringLiteral("TF_Spxs_Add2"), this);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnImportClick() {
+  if (!EntryAllowed()) return;
+  RunRegisteredForm(QStringLiteral("TF_Spxs_Import"), this);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::btnExportClick() { ExportGrid(cxGridView, QStringLiteral("(*.xls)|*.xls")); }
+
+void TF_Spxs::btnCgdImportClick() {
+  if (btnCgdImport->isHidden() || !EntryAllowed()) return;
+  Session().PickedSourceRef.clear();
+  RunRegisteredForm(QStringLiteral("TF_Spxs_ImportDD"), this);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Spxs::setPrinPara(TReport& report) {
+  const QString templateName = OfferPrintChoice(QStringLiteral("spxs"), this);
+  const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XS"));
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  LoadReportTemplate(report, templateName);
+  ApplyPrintVars(report, SalesEntryPrintVars(entryInput()));
+  BindPrintQuery(report);
+}
+
+void TF_Spxs::btnPrin_WClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  printing_ = true;
+  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  if (!printer.isEmpty()) {
+    try {
+      TReport report;
+      setPrinPara(report);
+      PrintReportDirect(report, printer);
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+    F_DataModule->Q_GoodsPrin.close();
+    setButtons();
+  }
+  printing_ = false;
+}
+
+void TF_Spxs::btnPrin_XClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  try {
+    TReport report;
+    setPrinPara(report);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+// ------------------------------------------------------------- pending tab
+
+void TF_Spxs::btnTab2ModiClick() {
+  const QString no = selectedPending();
+  const int row = cxGrid3View->currentRow();
+  if (no.isEmpty() || row < 0) return;
+  const TDocSpec& spec = SalesDocSpec();
+  if (!CheckPendingLineRight(spec) || !PendingDocStillThere(spec, no)) return;
+  TSessionState& s = Session();
+  s.EditMode = QStringLiteral("spxs_modish");
+  s.DocFormKind = QStringLiteral("spxssh");
+  s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
+  if (IsGiftRow(cxGrid3View, row)) {
+    RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
+  } else {
+    const qint64 id = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+    RunLineEditor(this, cxGrid3View, row,
+                  [id, no](const QString& f, const QString& t) { return EditSalesLine(id, f, t, true, no); });
+  }
+  s.DocFormKind = QStringLiteral("spxs");
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  btnSearch2Click();  // the document and the line stay selected
+}
+
+void TF_Spxs::btnZpAdd2Click() {
+  const QString no = selectedPending();
+  if (no.isEmpty() || !CheckPendingLineRight(SalesDocSpec())) return;
+  Session().DocFormKind = QStringLiteral("spxssh");
+  RunRegisteredForm(QStringLiteral("TF_Spxs_Add2"), this);
+  Session().DocFormKind = QStringLiteral("spxs");
+  btnSearch2Click();
+}
+
+void TF_Spxs::btn_ExportClick() {
+  if (selectedPending().isEmpty()) return;
+  ExportGrid(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+}
+
+void TF_Spxs::btn_DateClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  // The change dialog edits the header of the number handed over here.
+  Session().PassedDocNo = no;
+  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), this);
+  Session().PassedDocNo.clear();
+  btnSearch2Click();
+}
+
+void TF_Spxs::btnCkHtClick() {
+  const QString contract = cxGrid2View->currentValue(QStringLiteral("ht_sn")).toString();
+  if (selectedPending().isEmpty() || contract.isEmpty()) return;
+  Session().CallerModule = contract;
+  RunRegisteredForm(QStringLiteral("TF_Htgl_Chakan"), this);
+  Session().CallerModule.clear();
+}
+
+void TF_Spxs::btnSeleGhs2Click() {
+  RzPanel_Kh2->show();
+  filterCustomers2(QString());
+}
+
+void TF_Spxs::filterCustomers2(const QString& text) { FilterCustomerGrid(gridKh2, text); }
+
+void TF_Spxs::takeCustomer2() {
+  const int r = gridKh2->currentRow();
+  if (r < 0) return;
+  tGhsName->setText(gridKh2->value(r, QStringLiteral("kh_name")).toString());
+  RzPanel_Kh2->hide();
+  btnSearch2Click();
+}
+
+void TF_Spxs::chkAllKhClick() {
+  tGhsName->setText(QStringLiteral("全部客户"));
+  RzPanel_Kh2->hide();
+  // Every listed document passes; the list is not searched again.
+  cxGrid2View->setFilter([this](int r) {
+    for (const char* f : {"kh_name", "ck_name", "gl_djh"})
+      if (!cxGrid2View->value(r, QString::fromLatin1(f)).toString().isEmpty()) return true;
+    return false;
+  });
+}
+
+// ------------------------------------------------------------- layout and focus
+
+void TF_Spxs::placePanels() {
+  if (!pendingLines) return;  // still being built
+  const int h = height();
+  RzPanel_Tm->adjustSize();
+  RzPanel_Tm->move(0, h <= 650 ? 388 : cxTab1->height() - 150);
+  RzPanel_Tm->raise();
+  const int lines = h <= 650 ? 245 : (h - 260) / 2;
+  pendingLines->setFixedHeight(lines);
+  cxGrid3View->setFixedHeight(lines - 36);
+}
+
+void TF_Spxs::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  placePanels();
+}
+
+bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
+  // The tab takes its size from the window's layout after the window's own resize.
+  if (watched == cxTab1 && event->type() == QEvent::Resize) placePanels();
+  if (event->type() == QEvent::FocusIn) {
+    if (watched == tyfje || watched == tssje) {
+      if (OnUnlessOff(Session().CashBankEnabled)) RzPanel_Yhzh->show();
+    } else {
+      RzPanel_Yhzh->hide();
+    }
+    if (watched == comUser || watched == comJsfs) btnUser->show();
+    if (watched == tnote) btnDjbz->show();
+  } else if (event->type() == QEvent::FocusOut) {
+    if (watched == comUser || watched == comJsfs) btnUser->hide();
+    if (watched == tnote) btnDjbz->hide();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void RegisterSalesForms() {

@@ -6,6 +6,10 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDateEdit;
+class QToolButton;
+class TReport;
+struct TSalesHeaderInput;
 class QComboBox;
 class QDateTimeEdit;
 class QFrame;
@@ -40,6 +44,19 @@ public:
   void btnSeleGhsClick();     // customer panel
   void takeCustomer();        // "确定(F5)" of the customer panel
   void filterCustomers(const QString& text);
+  void btnKhAddClick();       // "添加(F8)" of the customer panel
+  void btnKhModiClick();      // "修改(F9)" of the customer panel
+  void btnUserClick();        // handler picker
+  void btnDjbzClick();        // remark picker
+  void btnAddNewClick();      // "新商品添加"
+  void btnZpAddClick();       // "添加赠品"
+  void btnImportClick();      // "从Excel导入商品销售单(&E)"
+  void btnExportClick();      // "导出商品销售单到Excel(&X)"
+  void btnCgdImportClick();   // "导入订单"
+  void btnHtClick();          // "添加合同"
+  void btnWxskClick();        // "微信收款(F6)"
+  void btnPrin_WClick();      // "打印单据(&W)": the draft on the chosen printer
+  void btnPrin_XClick();      // "预览单据(&X)": the draft in the preview
 
   // Pending tab.
   void btnSearch2Click();
@@ -53,6 +70,15 @@ public:
   void btn_ChaKanClick();     // "查看单据": preview of the selected document
   void btn_LxdyClick();       // "连续打印": every listed document without preview
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
+  void btnTab2ModiClick();    // "修改商品" of a pending line
+  void btnZpAdd2Click();      // "添加赠品" to the selected document
+  void btn_ExportClick();     // "导出" of the pending list
+  void btn_DateClick();       // "修改": the header of the selected document
+  void btnCkHtClick();        // "查看合同"
+  void btnSeleGhs2Click();    // the pending tab's customer panel
+  void filterCustomers2(const QString& text);
+  void takeCustomer2();
+  void chkAllKhClick();       // "查询全部客户"
 
   // Close with the unsaved-draft question; false when the operator cancelled.
   bool FormClose();
@@ -74,7 +100,18 @@ public:
   TCurrencyEdit* tyfje;
   TCurrencyEdit* tssje;
   QComboBox* comJsfs;
+  QFrame* RzPanel_Yhzh;       // account panel "同时选择收款账户："
   QComboBox* comYhzh;
+  QPushButton* btnYhzhClose;
+  QToolButton* btnUser;
+  QToolButton* btnDjbz;
+  QLabel* lddh;
+  QLineEdit* tfdmc;
+  QLabel* Ljhrq;
+  QDateEdit* dateJh;
+  QPushButton* btnHt;
+  QLabel* LHtMsg;
+  QPushButton* btnWxsk;
   QLineEdit* tnote;
   QLabel* LSN2;
   QLineEdit* tsn2;
@@ -91,16 +128,28 @@ public:
   QFrame* RzPanelKh;
   QLineEdit* tkey;
   TDataGrid* gridKh;
+  QComboBox* comSx;
+  QPushButton* btnKhAdd;
+  QPushButton* btnKhModi;
   QWidget* RzGroupBox_Btns;
   QPushButton* btnAddOld;
   QPushButton* btnModi;
   QPushButton* btnDel;
+  QPushButton* btnAddNew;
+  QPushButton* btnZpAdd;
+  QPushButton* btnInOut;
+  QPushButton* btnCgdImport;
+  QPushButton* btnPrin;
   QPushButton* btnOK;
   QPushButton* btnExit;
   TDataGrid* cxGridView;
   TBarcodePanel* RzPanel_Tm;
 
   QLineEdit* tGhsName;
+  QPushButton* btnSeleGhs2;
+  QFrame* RzPanel_Kh2;
+  TDataGrid* gridKh2;
+  QCheckBox* chkAllKh;
   QLineEdit* tchkKey;
   QComboBox* comSort;
   TDataGrid* cxGrid2View;
@@ -114,12 +163,20 @@ public:
   QPushButton* btn_Exit;
   QPushButton* btn_ChaKan;
   QPushButton* btn_Lxdy;
+  QPushButton* btn_Export;
+  QPushButton* btn_Date;
+  QPushButton* btnCkHt;
+  QPushButton* btnTab2Modi;
+  QPushButton* btnZpAdd2;
+  QWidget* pendingLines = nullptr;  // the lines area of the pending tab
 
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QString dateText() const;   // dateCg as stored: with the time when SalesTimeToSecond
@@ -128,6 +185,13 @@ private:
   void applyRights();
   void buildEntryTab();
   void buildPendingTab();
+  void placePanels();
+  TSalesHeaderInput entryInput() const;
+  QString warehouseKey() const;
+  // Loads the sales template (after the optional template choice) with the entry tab's
+  // variables and the draft's lines; the caller shows or prints it.
+  void setPrinPara(TReport& report);
+  bool printing_ = false;
   QString number_;
   QString acceptedDate_;
   bool closing_ = false;

@@ -6,6 +6,7 @@
 #include "ledger/postfixture.h"
 #include "platform/dialogs.h"
 #include "sales/salesdoc.h"
+#include "sales/spxs.h"
 
 class SalesDb : public PostingDb {
 public:
@@ -27,6 +28,21 @@ public:
     ExecSql(QStringLiteral("update tzb_goods set g_sj=3, g_lsj=4, g_sptm='6902', g_jy=0 where g_sn='G2'"));
     openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 30, 5);
     openingStock(QStringLiteral("G2"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 5, 2);
+  }
+
+  // What the sales window needs besides: prices to be seen, a fresh date and the amount
+  // received following the amount due, K1 as the default customer with a customer type,
+  // and a cash account.
+  void prepareWindow() {
+    TSessionState& s = Session();
+    s.CanSeeSalePrice = true;
+    s.CanSeeCostPrice = true;
+    s.DocDateDefault = QStringLiteral("0");
+    s.SalesPaidDefault = QStringLiteral("0");
+    ExecSql(QStringLiteral("update tzb_khxx set kh_default=0"));
+    ExecSql(QStringLiteral("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', "
+                           "kh_tele='0571-88886666' where kh_sn='K1'"));
+    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')"));
   }
 
   static QString date() { return QStringLiteral("2025-01-10 09:30:00"); }
@@ -61,3 +77,14 @@ public:
     return SaveSalesDoc(in);
   }
 };
+
+// Scans the codes into the window's draft and saves it (the confirmation answered Yes);
+// returns the number it was saved under.
+inline QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes) {
+  const QString no = f.shownNumber();
+  for (const char* c : codes) f.tSptmEnter(QString::fromUtf8(c));
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  f.btnOKClick();
+  return no;
+}

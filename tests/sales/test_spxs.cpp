@@ -25,34 +25,17 @@ class SpxsForm : public ::testing::Test {
 protected:
   SalesDb db;
   void SetUp() override {
+    db.prepareWindow();
     TSessionState& s = Session();
-    s.CanSeeSalePrice = true;
-    s.CanSeeCostPrice = true;
     s.QtyDecimals = 2;
     s.FontSize = 10;
-    s.DocDateDefault = "0";
-    s.SalesPaidDefault = "0";
     s.TaxInclusiveEnabled = "1";
     s.RetailPriceEnabled = "1";
     s.CurrencySymbol = "￥";
-    ExecSql("update tzb_khxx set kh_default=0");
-    ExecSql("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', kh_tele='0571-88886666' where kh_sn='K1'");
     ExecSql("update tzb_goods set gg_name='M6×20', color_name='本色' where g_sn='G1'");
     ExecSql("update tzb_goods set gg_name='M6', color_name='镀锌' where g_sn='G2'");
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
   }
 };
-
-// Scans the codes into the window's draft and saves it (the confirmation answered Yes);
-// returns the number it was saved under.
-QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes) {
-  const QString no = f.shownNumber();
-  for (const char* c : codes) f.tSptmEnter(c);
-  DialogScript d;
-  d.answer(MsgResult::Yes);
-  f.btnOKClick();
-  return no;
-}
 
 // Drives the goods picker: searches, picks the goods with the given codes, OK.
 ModalRunner PickGoods(QStringList codes) {
@@ -229,6 +212,8 @@ TEST_F(SpxsForm, AFutureDateAnsweredNoKeepsDateAndNumber) {
 }
 
 TEST_F(SpxsForm, RendersWithLinesToAPicture) {
+  Session().ContractsEnabled = "1";
+  Session().CashBankEnabled = "1";
   TF_Spxs f;
   f.show();  // activation runs on showing
   f.tnote->setText("月底结账");
@@ -236,6 +221,7 @@ TEST_F(SpxsForm, RendersWithLinesToAPicture) {
   for (const char* code : {"6901", "6902", "6901"}) f.tSptmEnter(code);
   f.gridCellEdited(0, "ls_sl", "12");
   ASSERT_EQ(f.cxGridView->rowCount(), 3);
+  f.tssje->setFocus();  // the account panel shows while the amount received is entered
   QCoreApplication::processEvents();
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
