@@ -279,7 +279,7 @@ struct TNewLine {
   double qty = 1, factor = 1, price = 0, retail = 0, costPerBase = 0;
 };
 
-qint64 InsertSalesLine(const QString& number, const TNewLine& n) {
+qint64 InsertSalesLine(const QString& number, const TNewLine& n, const QString& owner = {}) {
   const TSessionState& s = Session();
   const int md = s.MoneyDecimals;
   const double r = s.DefaultTaxRate.toDouble() / 100;
@@ -289,7 +289,7 @@ qint64 InsertSalesLine(const QString& number, const TNewLine& n) {
   const double q = n.qty;
   return InsertRow("tzb_lsxssp", {{"gl_djh", number},
                                   {"g_sn", n.goods},
-                                  {"a_name", Op()},
+                                  {"a_name", owner.isEmpty() ? Op() : owner},
                                   {"ls_sl", q},
                                   {"ls_zsl", q * n.factor},
                                   {"g_zhxs", n.factor},
@@ -445,7 +445,12 @@ bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, con
   const QList<TNewLine> lines = LinesOf(picks, customer, warehouseSn, date);
   Transaction tx;
   if (!PendingDocStillThere(spec, number)) return false;
-  for (const TNewLine& n : lines) InsertSalesLine(number, n);
+  // Lines added to a saved document belong to it, whoever adds them: under the adding
+  // operator's name they would look like that operator's unsaved draft, which approval
+  // moves to a number of its own instead of posting it.
+  const QString owner = QueryScalar(
+      QStringLiteral("select a_name from tzb_lsxsd where gl_djh=? and ls_status=0 order by id limit 1"), {number});
+  for (const TNewLine& n : lines) InsertSalesLine(number, n, owner);
   RecomputeSalesHeader(number);
   tx.commit();
   return true;

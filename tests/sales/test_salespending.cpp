@@ -120,3 +120,20 @@ TEST_F(SalesPending, ADocumentGoneMeanwhileIsSaidAndNothingChanges) {
 }
 
 }  // namespace
+
+// Another operator adds goods to a saved document on the pending tab; the owner approves.
+// The added line is part of the document and is posted with it, not moved off as a draft.
+TEST(SalesPendingOwners, LinesAddedByAnotherOperatorArePostedWithTheDocument) {
+  SalesDb db;
+  db.scan(N1, "6901");
+  ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+  Session().CurOperatorName = "bob";
+  ASSERT_TRUE(AddPendingSalesLines(N1, "100001", SalesDb::date(), {TPickedGoods{"G2", 2, 3}}));
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp where gl_djh=? and a_name='amy'", {N1}), 2);
+  Session().CurOperatorName = "amy";
+  DialogScript d;
+  ASSERT_EQ(ApproveSalesNumber(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp where gl_djh=?", {N1}), 2);
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? and g_sn='G2'", {N1}), 1);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G2' and ck_sn='100001'"), 3);
+}
