@@ -5,6 +5,7 @@
 #include "forms/formhost.h"
 #include "platform/widgets.h"
 #include "shell/helplogic.h"
+#include "shell/remindersform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -326,4 +327,5 @@ void RegisterPeripheryForms() {
   RegisterForm(QStringLiteral("TF_Rjbz"), [](QWidget* o) -> QDialog* { return new TF_Rjbz(o); });
   RegisterForm(QStringLiteral("TF_About"), [](QWidget* o) -> QDialog* { return new TF_About(o); });
   RegisterForm(QStringLiteral("TF_Bqjl"), [](QWidget* o) -> QDialog* { return new TF_Bqjl(o); });
+  RegisterReminderForms();
 }
