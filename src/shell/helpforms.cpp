@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "forms/formhost.h"
 #include "platform/widgets.h"
+#include "shell/couriersform.h"
 #include "shell/helplogic.h"
 #include "shell/remindersform.h"
 
@@ -328,4 +329,5 @@ void RegisterPeripheryForms() {
   RegisterForm(QStringLiteral("TF_About"), [](QWidget* o) -> QDialog* { return new TF_About(o); });
   RegisterForm(QStringLiteral("TF_Bqjl"), [](QWidget* o) -> QDialog* { return new TF_Bqjl(o); });
   RegisterReminderForms();
+  RegisterCourierForms();
 }
