@@ -41,15 +41,6 @@ QPushButton* Button(QBoxLayout* bar, const QString& text, QWidget* owner, std::f
   return b;
 }
 
-// Filters a picker grid to the rows where any of the fields contains the text.
-void FilterGrid(TDataGrid* grid, const QStringList& fields, const QString& text) {
-  grid->setFilter([grid, fields, text](int row) {
-    for (const QString& f : fields)
-      if (grid->value(row, f).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
-
 void OpenTemplateDesigner(const QString& kgSn, QWidget* owner) {
   try {
     TF_ReportDesign dlg(EnsureCourierTemplate(kgSn), owner);
@@ -375,7 +366,7 @@ void TF_Kdddy_Sele::btnReceiverPickClick() {
 }
 
 void TF_Kdddy_Sele::receiverKeyUp() {
-  FilterGrid(gridReceivers,
+  FilterGridByText(gridReceivers,
              {QStringLiteral("kd_sjr"), QStringLiteral("kd_dwmc2"), QStringLiteral("kd_tele2"), QStringLiteral("kd_mobile2"),
               QStringLiteral("kd_address2")},
              edits.value(QStringLiteral("kd_sjr"))->text());
@@ -396,7 +387,7 @@ void TF_Kdddy_Sele::btnCustomerClick() {
 }
 
 void TF_Kdddy_Sele::customerKeyUp() {
-  FilterGrid(gridCustomers,
+  FilterGridByText(gridCustomers,
              {QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_sn"), QStringLiteral("kh_tele"),
               QStringLiteral("kh_lxr"), QStringLiteral("kh_address")},
              tCustomerKey->text().trimmed());

@@ -424,11 +424,7 @@ void TF_Sjtx::printClick() {
 
 void TF_Sjtx::tKhNameKeyUp() {
   const QString text = tKhName->text().trimmed();
-  gridKh->setFilter([this, text](int row) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn"})
-      if (gridKh->value(row, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
+  FilterGridByText(gridKh, {QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_sn")}, text);
   RzPanel_Kh->show();
 }
 
@@ -569,11 +565,7 @@ void TF_Sjtxgl_Add::btnGhsSeleClick() {
 
 void TF_Sjtxgl_Add::tnameKeyUp() {
   const QString text = tname->text().trimmed();
-  gridGoods->setFilter([this, text](int row) {
-    for (const char* f : {"g_name", "g_jm", "g_sn"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
+  FilterGridByText(gridGoods, {QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, text);
   RzPanel_Goods->show();
 }
 

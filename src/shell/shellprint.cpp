@@ -37,3 +37,11 @@ void ExportShownGrid(const TDataGrid& grid) {
   if (path.isEmpty()) return;
   ExportGridToXlsx(grid, path);
 }
+
+void FilterGridByText(TDataGrid* grid, const QStringList& fields, const QString& text) {
+  grid->setFilter([grid, fields, text](int row) {
+    for (const QString& f : fields)
+      if (grid->value(row, f).toString().contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+  });
+}

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TDataGrid;
@@ -19,3 +20,6 @@ void PrepareGridReport(TReport& report, const QString& templateName, const TData
 void PreviewGridReport(const QString& templateName, const TDataGrid& grid, const TReportVars& vars, QWidget* parent);
 // Nothing when the grid has no rows; otherwise asks for a file and writes the workbook.
 void ExportShownGrid(const TDataGrid& grid);
+// The pickers' search: shows only the rows where any of the fields contains the text,
+// ignoring letter case.
+void FilterGridByText(TDataGrid* grid, const QStringList& fields, const QString& text);

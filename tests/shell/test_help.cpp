@@ -4,6 +4,9 @@
 #include "common/testdb.h"
 #include "shell/helpforms.h"
 #include "shell/helplogic.h"
+#include "forms/formhost.h"
+
+#include <QTextBrowser>
 
 #include <QFontComboBox>
 #include <QLabel>
@@ -146,6 +149,31 @@ TEST_F(MemoTest, SearchSelectsTheFoundCharacter) {
   w.tword->setText("无此文字");
   w.btnSearchClick();
   EXPECT_FALSE(w.bqNote->textCursor().hasSelection());
+}
+
+}  // namespace
+
+namespace {
+
+// The help window's buttons open their windows through the registry, as the main window
+// and the sales query do.
+TEST_F(TipTest, HelpWindowOpensTheRegisteredWindows) {
+  RegisterPeripheryForms();
+  for (const char* name : {"TF_Mryt", "TF_Rjbz", "TF_About", "TF_Bqjl", "TF_Sjtx", "TF_Kdgs", "TF_Kdddy", "TF_Kdddy_Sele"})
+    EXPECT_TRUE(IsFormRegistered(QString::fromLatin1(name))) << name;
+  QStringList opened;
+  SetModalRunner([&](QDialog* d) {
+    opened << d->windowTitle();
+    return 0;
+  });
+  TF_Rjbz w;
+  w.btn_MrytClick();
+  w.btn_SjtxClick();
+  w.btn_AboutClick();
+  SetModalRunner({});
+  EXPECT_EQ(opened, (QStringList{"每日一贴", "今日事件提醒", "关于软件"}));
+  // Without a readme.htm in the program folder the built-in help is shown.
+  EXPECT_TRUE(w.Web1->toPlainText().contains("软件帮助"));
 }
 
 }  // namespace
