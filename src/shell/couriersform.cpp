@@ -143,6 +143,7 @@ void TF_Kdgs_Add::btnSaveClick() {
 }
 
 void TF_Kdgs_Add::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return void(focusNextChild());
   if (e->key() == Qt::Key_F5) return btnSaveClick();
   if (e->key() == Qt::Key_Escape) return void(close());
   QDialog::keyPressEvent(e);

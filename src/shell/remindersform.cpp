@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -53,15 +52,6 @@ void Show(TDataGrid* grid, void (*search)(TQuery&, const QString&, const QString
   TQuery q;
   search(q, ck, key);
   ShowQueryInGrid(grid, std::move(q));
-}
-
-// The search boxes drop the characters that the list statements once could not take.
-void DropOddCharacters(QLineEdit* box) {
-  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& t) {
-    QString s = t;
-    s.remove(QRegularExpression(QStringLiteral("[!\"%&',=?@\\[\\\\\\]^]")));
-    if (s != t) box->setText(s);
-  });
 }
 
 QString Count(const TDataGrid* g) { return QString::number(g->rowCount()) + QStringLiteral(" 条"); }
@@ -121,6 +111,7 @@ TF_Sjtx::TF_Sjtx(QWidget* owner) : QDialog(owner) {
   f->addWidget(btnMenu1);
   f->addWidget(new QLabel(QStringLiteral("输入商品或事件信息进行查询："), this));
   tname2 = new QLineEdit(this);
+  DropOddCharacters(tname2);
   f->addWidget(tname2);
   button(f, QStringLiteral("查询(F2)"), [this] { btnSearch2Click(); });
   grid2 = MakeGrid(this, {{"g_sn", "商品编号", 90}, {"g_name", "商品名称", 150}, {"dw_name", "单位", 50},

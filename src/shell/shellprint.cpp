@@ -7,6 +7,9 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 
+#include <QLineEdit>
+#include <QRegularExpression>
+
 void PrepareGridReport(TReport& report, const QString& templateName, const TDataGrid& grid, const TReportVars& vars) {
   LoadReportTemplate(report, templateName);
   const TSessionState& s = Session();
@@ -43,5 +46,13 @@ void FilterGridByText(TDataGrid* grid, const QStringList& fields, const QString&
     for (const QString& f : fields)
       if (grid->value(row, f).toString().contains(text, Qt::CaseInsensitive)) return true;
     return false;
+  });
+}
+
+void DropOddCharacters(QLineEdit* box) {
+  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& t) {
+    QString s = t;
+    s.remove(QRegularExpression(QStringLiteral("[!\"%&',=?@\\[\\\\\\]^]")));
+    if (s != t) box->setText(s);
   });
 }

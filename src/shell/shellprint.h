@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
 class QWidget;
 class TDataGrid;
 class TReport;
@@ -23,3 +24,6 @@ void ExportShownGrid(const TDataGrid& grid);
 // The pickers' search: shows only the rows where any of the fields contains the text,
 // ignoring letter case.
 void FilterGridByText(TDataGrid* grid, const QStringList& fields, const QString& text);
+// The search boxes of the list windows drop the characters ! " % & ' , = ? @ [ \ ] ^ as
+// they are typed.
+void DropOddCharacters(QLineEdit* box);
