@@ -33,6 +33,8 @@ std::vector<QVariantList> QueryRows(TQuery& q) {
   return rows;
 }
 
+QString NotNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 }  // namespace
 
 QString CourierTemplateName(const QString& kgSn) { return QStringLiteral("kd") + kgSn.trimmed(); }
@@ -135,17 +137,19 @@ QString SaveWaybill(QVariantMap& w) {
   if (!missing.isEmpty()) return missing;
   QStringList cols = WaybillTextColumns();
   QVariantList values;
-  for (const QString& c : cols) values << SanitizeName(w.value(c).toString().trimmed());
+  for (const QString& c : cols) values << NotNull(SanitizeName(w.value(c).toString().trimmed()));
   cols << QStringLiteral("kg_sn") << QStringLiteral("kd_rq") << QStringLiteral("kd_zl") << QStringLiteral("kd_je")
        << QStringLiteral("a_name");
   const QDate date = QDate::fromString(w.value(QStringLiteral("kd_rq")).toString().left(10), QStringLiteral("yyyy-MM-dd"));
-  values << w.value(QStringLiteral("kg_sn")).toString() << date.toString(QStringLiteral("yyyy-MM-dd"))
+  // Texts are stored empty, never null, so that a waybill without company or sale still
+  // compares as the empty text.
+  values << NotNull(w.value(QStringLiteral("kg_sn")).toString()) << date.toString(QStringLiteral("yyyy-MM-dd"))
          << RoundPriceValue(w.value(QStringLiteral("kd_zl")).toDouble(), 2) << RoundPriceValue(w.value(QStringLiteral("kd_je")).toDouble(), 2)
          << Session().CurOperatorName;
   const qint64 id = w.value(QStringLiteral("id")).toLongLong();
   if (id == 0) {
     cols << QStringLiteral("gl_djh");
-    values << w.value(QStringLiteral("gl_djh")).toString();
+    values << NotNull(w.value(QStringLiteral("gl_djh")).toString());
     ExecSql(QStringLiteral("insert into tzb_kdd (") + cols.join(QLatin1Char(',')) + QStringLiteral(") values (") +
                 QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
             values);

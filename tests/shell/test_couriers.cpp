@@ -6,6 +6,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
+#include "platform/modal.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "shell/couriers.h"
@@ -232,6 +233,45 @@ TEST_F(CourierTest, ListWindowAddsWithoutSaleAndResetsItsFilter) {
   w.btnDeleClick();
   EXPECT_EQ(script.lastText(), "您确定要删除当前信息吗！");
   EXPECT_EQ(RowCount("tzb_kdd"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CourierTest, NewCompanyEntryOpensTheCompanyListAndTakesItsChoice) {
+  Session().EditMode = "kdddy_add";
+  TF_Kdddy_Sele dlg;
+  EXPECT_EQ(dlg.comKdgs->currentText(), "EMS");
+  int pick = 2;  // the third company; -1 leaves with "退出"
+  SetModalRunner([&](QDialog* d) {
+    auto* list = dynamic_cast<TF_Kdgs*>(d);
+    if (!list) return 0;
+    if (pick < 0) {
+      list->close();
+    } else {
+      list->grid->setCurrentRow(pick);
+      list->btnOKClick();
+    }
+    return 0;
+  });
+  dlg.comKdgs->setCurrentIndex(dlg.comKdgs->count() - 1);  // "增加新公司....."
+  EXPECT_EQ(dlg.comKdgs->currentText(), "中通快递");
+  pick = -1;
+  dlg.comKdgs->setCurrentIndex(dlg.comKdgs->count() - 1);
+  SetModalRunner({});
+  EXPECT_EQ(dlg.comKdgs->currentIndex(), -1);
+  // Saved without a company, the waybill stays out of the list, which joins the companies.
+  dlg.edits["kd_jjr"]->setText("王五");
+  dlg.edits["kd_sjr"]->setText("赵六");
+  dlg.edits["kd_address2"]->setText("上海");
+  dlg.edits["kd_tele2"]->setText("021-1");
+  DialogScript script;
+  dlg.btnSaveClick();
+  EXPECT_EQ(script.lastText(), "");
+  EXPECT_EQ(RowCount("tzb_kdd"), 1);
+  EXPECT_EQ(QueryScalar("select ifnull(kg_sn,'null') || '|' || ifnull(gl_djh,'null') from tzb_kdd"), "|");
+  EXPECT_TRUE(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)).isEmpty());
 }
 
 }  // namespace
