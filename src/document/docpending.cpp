@@ -140,22 +140,3 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
   tx.commit();
   return result;
 }
-
-void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo) {
-  ExecSql(QStringLiteral("update tzb_htgl set ghs_sn=?, gl_djh=? where ht_sn=?"), {partnerSn, docNo, contractSn});
-}
-
-void DeleteContract(const QString& contractSn) {
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select ht_fujian, ht_fujian2, ht_fujian3 from tzb_htgl where ht_sn=?"), {contractSn});
-  QStringList files;
-  for (; !q.eof(); q.next())
-    for (const char* col : {"ht_fujian", "ht_fujian2", "ht_fujian3"}) {
-      // Only a plain file name inside the contracts folder: a stored path never leaves it.
-      const QString name = QFileInfo(q.text(QString::fromLatin1(col))).fileName();
-      if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) files << name;
-    }
-  ExecSql(QStringLiteral("delete from tzb_htgl where ht_sn=?"), {contractSn});
-  const QDir dir(ProgramDir() + QStringLiteral("/tzbht"));
-  for (const QString& f : files) QFile::remove(dir.filePath(f));
-}

@@ -5,6 +5,7 @@
 // its question first and then writes in one transaction.
 #include <QString>
 
+#include "base/contracts.h"
 #include "document/linecalc.h"
 
 struct TDocSpec;
@@ -35,8 +36,3 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
 // Whether the number still has a pending header (another operator may have approved or
 // deleted it meanwhile); shows "单据不存在..." when not.
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
-
-// Contracts attached to documents (tzb_htgl): the partner and the document are recorded on
-// the contract; deleting it removes its attachment files from the folder tzbht.
-void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo);
-void DeleteContract(const QString& contractSn);

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/backup.h"
+#include "shell/helpforms.h"
 #include "shell/settingsform.h"
 #include "print/bbsj.h"
 #include "print/tmdy.h"
@@ -165,6 +166,7 @@ int RunQuarrow() {
   RegisterAdministrationForms();
   RegisterSettingsForms();
   RegisterPrintForms();
+  RegisterPeripheryForms();
   auto* main = new TF_MainForm();
   if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
   const int rc = RunLoop(main);

@@ -7,6 +7,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "forms/formhost.h"
+#include "shell/shellprint.h"
 #include "shell/viewloglogic.h"
 
 #include <QHBoxLayout>
@@ -63,11 +64,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   connect(ex, &QPushButton::clicked, this, [this] { close(); });
   connect(go, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
-  connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) {
-    QString s = t;
-    s.remove(QRegularExpression(QStringLiteral("[!\"%&',=?@\\[\\\\\\]^]")));
-    if (s != t) tkey->setText(s);
-  });
+  DropOddCharacters(tkey);
   FormShow();
   FitWindowToScreen(this);
 }

@@ -1,0 +1,179 @@
+// The daily tip's rotation and start switch, the memo pad shared between operators.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "common/testdb.h"
+#include "shell/helpforms.h"
+#include "shell/helplogic.h"
+#include "forms/formhost.h"
+
+#include <QTextBrowser>
+
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TipTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Session().clear();
+    ExecSql("delete from tzb_mryt");
+    for (int i = 1; i <= 5; ++i)
+      ExecSql("insert into tzb_mryt (id, mr_ts, mr_state, mr_rq) values (?, ?, '0', '')", {i, QString("贴士%1").arg(i)});
+  }
+  void TearDown() override { Session().clear(); }
+  static int Marked() { return QueryScalar("select count(*) from tzb_mryt where mr_state='1'").toInt(); }
+  TestDb db;
+  const QDate day{2026, 3, 12};
+};
+
+TEST_F(TipTest, RotationWrapsBothWaysAndMovesTheOneMark) {
+  TF_Mryt w;
+  w.today = day;
+  w.FormActivate();
+  EXPECT_EQ(w.currentTip(), 1);
+  EXPECT_EQ(w.lMsg->text(), "贴士1");
+  QList<qint64> seen;
+  for (int i = 0; i < 5; ++i) {
+    w.btnNextClick();
+    seen << w.currentTip();
+    EXPECT_EQ(Marked(), 1);
+  }
+  EXPECT_EQ(seen, (QList<qint64>{2, 3, 4, 5, 1}));
+  w.btnPrevClick();
+  EXPECT_EQ(w.currentTip(), 5);
+  EXPECT_EQ(w.lMsg->text(), "贴士5");
+  EXPECT_EQ(QueryScalar("select mr_rq from tzb_mryt where mr_state='1'"), "2026-03-12");
+  EXPECT_EQ(QueryScalar("select id from tzb_mryt where mr_state='1'"), "5");
+}
+
+TEST_F(TipTest, StartTipFollowsTheShownMarkAndDay) {
+  // The default rows: all unmarked, all carrying an old date: the first start skips tip 1.
+  ExecSql("update tzb_mryt set mr_rq='2011-1-1'");
+  EXPECT_EQ(ChooseStartTip(day), 2);
+  MarkTipShown(2, day, true);
+  // The same day: tip 1 still comes first and is old, so the second in order (3) ...
+  EXPECT_EQ(ChooseStartTip(day), 3);
+  // ... and with tip 1 shown today, that tip stays the choice on the same day.
+  MarkTipShown(1, day, true);
+  EXPECT_EQ(ChooseStartTip(day), 2);
+  ExecSql("update tzb_mryt set mr_rq='' where id=2");
+  EXPECT_EQ(ChooseStartTip(day), 2);
+  // A single tip dated another day is shown anyway.
+  ExecSql("delete from tzb_mryt where id<>4");
+  EXPECT_EQ(ChooseStartTip(day), 4);
+}
+
+TEST_F(TipTest, StartSwitchFollowsTheBoxOnExit) {
+  {
+    TF_Mryt w;
+    w.FormActivate();
+    EXPECT_TRUE(w.chkDisp->isChecked());
+    w.chkDisp->setChecked(false);
+    w.btnExitClick();
+  }
+  EXPECT_FALSE(TipShownAtStart());
+  {
+    TF_Mryt w;
+    w.FormActivate();
+    EXPECT_FALSE(w.chkDisp->isChecked());
+    w.chkDisp->setChecked(true);
+    w.btnExitClick();
+  }
+  EXPECT_TRUE(TipShownAtStart());
+}
+
+TEST(MemoSearch, FromTheSecondCharacterIgnoringCase) {
+  EXPECT_EQ(FindInMemo("Apple apple", "APPLE"), 6);
+  EXPECT_EQ(FindInMemo("xabc", " ABC "), 1);
+  EXPECT_EQ(FindInMemo("abc", "zz"), -1);
+  EXPECT_EQ(FindInMemo("abc", "  "), -1);
+}
+
+class MemoTest : public ::testing::Test {
+protected:
+  void SetUp() override { Session().clear(); }
+  TestDb db;
+};
+
+TEST_F(MemoTest, RichTextIsSavedAndReadBackByAnotherOperator) {
+  EXPECT_EQ(RowCount("tzb_bqjl"), 0);
+  {
+    Session().CurOperatorName = "admin";
+    TF_Bqjl w;
+    w.FormActivate();
+    w.bqNote->setPlainText("进货提醒");
+    w.bqNote->document()->setModified(true);
+    w.bqNote->selectAll();
+    w.btnJcClick();
+    w.FormClose();
+  }
+  EXPECT_EQ(RowCount("tzb_bqjl"), 1);
+  {
+    Session().CurOperatorName = "张三";
+    TF_Bqjl w;
+    w.FormActivate();
+    EXPECT_EQ(w.bqNote->toPlainText(), "进货提醒");
+    QTextCursor c(w.bqNote->document());
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    // His change goes into the same row.
+    w.bqNote->append("第二行");
+    w.FormClose();
+  }
+  EXPECT_EQ(RowCount("tzb_bqjl"), 1);
+  EXPECT_TRUE(LoadMemo().contains("第二行"));
+  // Closing without a change writes nothing.
+  ExecSql("update tzb_bqjl set bq_txt='外部修改'");
+  {
+    TF_Bqjl w;
+    w.FormActivate();
+    w.FormClose();
+  }
+  EXPECT_EQ(LoadMemo(), "外部修改");
+}
+
+TEST_F(MemoTest, SearchSelectsTheFoundCharacter) {
+  TF_Bqjl w;
+  w.FormActivate();
+  w.bqNote->setPlainText("今天要给客户ABC发货");
+  w.tword->setText("abc");
+  w.btnSearchClick();
+  EXPECT_EQ(w.bqNote->textCursor().selectionStart(), 6);
+  EXPECT_EQ(w.bqNote->textCursor().selectedText(), "A");
+  w.tword->setText("无此文字");
+  w.btnSearchClick();
+  EXPECT_FALSE(w.bqNote->textCursor().hasSelection());
+}
+
+}  // namespace
+
+namespace {
+
+// The help window's buttons open their windows through the registry, as the main window
+// and the sales query do.
+TEST_F(TipTest, HelpWindowOpensTheRegisteredWindows) {
+  RegisterPeripheryForms();
+  for (const char* name : {"TF_Mryt", "TF_Rjbz", "TF_About", "TF_Bqjl", "TF_Sjtx", "TF_Kdgs", "TF_Kdddy", "TF_Kdddy_Sele"})
+    EXPECT_TRUE(IsFormRegistered(QString::fromLatin1(name))) << name;
+  QStringList opened;
+  SetModalRunner([&](QDialog* d) {
+    opened << d->windowTitle();
+    return 0;
+  });
+  TF_Rjbz w;
+  w.btn_MrytClick();
+  w.btn_SjtxClick();
+  w.btn_AboutClick();
+  SetModalRunner({});
+  EXPECT_EQ(opened, (QStringList{"每日一贴", "今日事件提醒", "关于软件"}));
+  // Without a readme.htm in the program folder the built-in help is shown.
+  EXPECT_TRUE(w.Web1->toPlainText().contains("软件帮助"));
+}
+
+}  // namespace
