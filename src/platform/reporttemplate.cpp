@@ -212,8 +212,8 @@ void CollectDatasets(const Expr& e, QStringList& out) {
 namespace {
 // ───────────────────────────── template file ─────────────────────────────
 
-// The XML reader's complaint in the editor's language. Its own texts are English; the common
-// ones get their own wording, anything else a general one (the line is named with it).
+// The XML reader's complaint in the editor's language. Untranslated, its texts are English: the
+// common ones get our own wording, anything else a general one (the line is named with it).
 QString XmlErrorText(const QXmlStreamReader& x) {
   switch (x.error()) {
     case QXmlStreamReader::PrematureEndOfDocumentError:
@@ -226,6 +226,9 @@ QString XmlErrorText(const QXmlStreamReader& x) {
       return QStringLiteral("XML 格式错误");
   }
   const QString e = x.errorString();
+  // With Qt's Chinese texts loaded (as the programs do) the reader already speaks Chinese.
+  for (const QChar ch : e)
+    if (ch.unicode() > 0x7f) return QStringLiteral("XML 格式错误：") + e;
   struct Known {
     const char* english;
     const char* chinese;

@@ -1,4 +1,5 @@
 #include "platform/apperror.h"
+#include "platform/application.h"
 #include "platform/barcode.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -283,13 +284,15 @@ TEST(Report, TemplateErrorsNameTheLineInChinese) {
       {"<report><band type=\"data\" dataset=\"a\" height=\"5\"/><band type=\"data\" dataset=\"b\" height=\"5\"/>"
        "<band type=\"header\" height=\"5\"/></report>",
        "后面没有数据带"},
-      // the XML reader's own complaints, in Chinese
-      {"<report><band type=\"title\" height=\"5\"></bnad></report>", "开始标记与结束标记不一致"},
-      {"<report name=\"A&B\"/>", "&amp;"},
+      // the XML reader's own complaints, in Chinese whether or not Qt's texts are loaded
+      {"<report><band type=\"title\" height=\"5\"></bnad></report>", "XML 格式错误："},
+      {"<report name=\"A&B\"/>", "XML 格式错误："},
       {"<report><band type=\"title\" height=\"5\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\">a<b</text></band></report>",
-       "XML 格式错误"},
-      {"<report", "XML 格式错误"},
+       "XML 格式错误："},
+      {"<report", "XML 格式错误："},
   };
+  // as in the programs, which load Qt's Chinese texts at start
+  InstallChineseQtTexts();
   for (const Case& c : cases) {
     TReport r;
     try {
