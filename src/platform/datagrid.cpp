@@ -151,6 +151,13 @@ public:
         return f;
       }
       return {};
+    case Qt::ForegroundRole:
+      if (kind == TDataGrid::RowKind::Data && g_->cellTextColor) {
+        const QColor color = g_->cellTextColor(g_->viewRowData(idx.row()), c.fieldName(),
+                                               g_->value(g_->viewRowData(idx.row()), c.fieldName()));
+        if (color.isValid()) return color;
+      }
+      return {};
     case Qt::BackgroundRole:
       if (kind == TDataGrid::RowKind::GroupHeader) return QColor(0xE4, 0xEA, 0xF2);
       if (kind == TDataGrid::RowKind::GroupFooter) return QColor(0xF3, 0xF3, 0xE8);

@@ -18,6 +18,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -282,6 +283,8 @@ public:
   // Handlers the form sets.
   std::function<void(int row)> onCurrentRowChanged;
   std::function<void(int row)> onDoubleClick;
+  // The text colour of a data cell; an invalid colour keeps the grid's own.
+  std::function<QColor(int row, const QString& field, const QVariant& value)> cellTextColor;
   // Before a cell takes a typed value: false refuses it (the cell keeps its value). An
   // entry grid writes the value back here.
   std::function<bool(int row, const QString& field, const QVariant& value)> onCellChanging;

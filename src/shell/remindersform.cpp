@@ -1,5 +1,7 @@
 #include "shell/remindersform.h"
 
+#include <cmath>
+
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/gridquery.h"
@@ -191,6 +193,20 @@ TF_Sjtx::TF_Sjtx(QWidget* owner) : QDialog(owner) {
       }
   exportPrintMenu(grid4);
   exportPrintMenu(grid5);
+  // What is needed stands out in red, what is to be supplied or has arrived in blue.
+  const auto nonZero = [](const QVariant& v) { return std::abs(v.toDouble()) > 1e-9; };
+  grid4->cellTextColor = [nonZero](int, const QString& field, const QVariant& v) -> QColor {
+    if (!nonZero(v)) return {};
+    if (field == QLatin1String("plsl")) return Qt::red;
+    if (field == QLatin1String("bcsl")) return Qt::blue;
+    return {};
+  };
+  grid5->cellTextColor = [nonZero](int, const QString& field, const QVariant& v) -> QColor {
+    if (!nonZero(v)) return {};
+    if (field == QLatin1String("jh_rksl")) return Qt::blue;
+    if (field == QLatin1String("wdsl")) return Qt::red;
+    return {};
+  };
 
   // 我方收款提醒
   QVBoxLayout* l1 = page(QStringLiteral("我方收款提醒"), cxTab1, f, b);

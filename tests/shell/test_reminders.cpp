@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,3 +246,33 @@ TEST_F(ReminderTest, StockPagePrintsItsWarehouse) {
 }
 
 }  // namespace
+
+// Needed and missing quantities stand out in red, supplied and arrived ones in blue; zero
+// quantities keep the grid's colour.
+TEST_F(ReminderTest, MaterialAndReceiptPagesColourTheirQuantities) {
+  ExecSql("insert into tzb_kcsp (g_sn, ck_sn, kc_sl) values ('M1', '01', 2)");
+  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_cksl, ls_dhbz) values ('XS1', 'P1', 5, 0, 0)");
+  ExecSql("insert into tzb_planpl (gl_djh, g_sn, pl_gsn, pl_zsl, ck_sn) values ('XS1', 'P1', 'M1', 10, '01')");
+  ExecSql("insert into tzb_jhd (j_sn, ck_sn, j_jhrq) values ('CJ1', '01', '2026-03-01')");
+  ExecSql("insert into tzb_jhsp (j_sn, g_sn, jh_sl, jh_rksl, jh_qxsl) values ('CJ1', 'G1', 10, 4, 0), ('CJ1', 'G2', 5, 0, 0)");
+  TF_Sjtx w;
+  w.today = today;
+  w.FormActivate();
+  w.btnSearch4Click();
+  w.btnSearch5Click();
+  const auto colour = [](TDataGrid* g, int row, const char* field) {
+    const int col = g->columnByField(QString::fromLatin1(field))->index();
+    return g->view()->model()->index(row, col).data(Qt::ForegroundRole).value<QColor>();
+  };
+  ASSERT_EQ(w.grid4->rowCount(), 1);
+  EXPECT_EQ(colour(w.grid4, 0, "plsl"), QColor(Qt::red));
+  EXPECT_EQ(colour(w.grid4, 0, "bcsl"), QColor(Qt::blue));
+  EXPECT_FALSE(colour(w.grid4, 0, "kc_sl").isValid());
+  ASSERT_EQ(w.grid5->rowCount(), 2);
+  for (int r = 0; r < 2; ++r) {
+    const bool arrived = w.grid5->value(r, "jh_rksl").toDouble() > 0;
+    EXPECT_EQ(colour(w.grid5, r, "jh_rksl").isValid(), arrived);
+    if (arrived) EXPECT_EQ(colour(w.grid5, r, "jh_rksl"), QColor(Qt::blue));
+    EXPECT_EQ(colour(w.grid5, r, "wdsl"), QColor(Qt::red));
+  }
+}
