@@ -412,7 +412,7 @@ TF_PartnerList::TF_PartnerList(PartnerSide side, QWidget* owner) : QDialog(owner
   grid->addColumn(QStringLiteral("mark_forbid"), QStringLiteral("禁用"), 40);
   grid->addColumn(c_.col("jm"), QStringLiteral("简码"), 55);
   grid->addColumn(c_.col("note"), QStringLiteral("备注"), 80);
-  if (customer) grid->addColumn(QStringLiteral("kh_uname"), QStringLiteral("业务员"), 70);
+  if (customer) grid->addColumn(QStringLiteral("uname_list"), QStringLiteral("业务员"), 70);
   grid->addColumn(QStringLiteral("ck_name"), QStringLiteral("所属仓库"), 80);
   grid->setAutoColumnWidth(false);
   grid->setFooterVisible(true);

@@ -462,7 +462,8 @@ void PartnerListSql(PartnerSide side, QString* sql, QVariantList* params) {
                         QStringLiteral(",0)<>0 then '√' else '' end as mark_default, case when coalesce(p.") +
                         c.col("forbid") + QStringLiteral(",0)<>0 then '√' else '' end as mark_forbid");
   if (side == PartnerSide::Customer) {
-    *sql = QStringLiteral("select p.*, t.kt_name as ktname") + marks +
+    // Salesmen are stored as a comma-ended list; the list shows them without the last comma.
+    *sql = QStringLiteral("select p.*, t.kt_name as ktname, rtrim(coalesce(p.kh_uname,''), ',') as uname_list") + marks +
            QStringLiteral(" from tzb_khxx p join tzb_khtype t on t.kt_sn=p.kt_sn");
   } else {
     *sql = QStringLiteral("select p.*") + marks + QStringLiteral(" from tzb_ghsxx p");

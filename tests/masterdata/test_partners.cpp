@@ -333,6 +333,11 @@ TEST(PartnerList, CustomersShowWithTheirTypeNameAndThoseWithoutTypeDropOut) {
   ASSERT_EQ(q.recordCount(), 2);
   q.last();
   EXPECT_EQ(q.text(QStringLiteral("ktname")), QStringLiteral("二级"));
+  // the stored salesman list ends with a comma; the list shows the names alone
+  ExecSql(QStringLiteral("update tzb_khxx set kh_uname='张三,李四,' where kh_name='二级客户'"));
+  OpenQuery(q, sql, p);
+  q.last();
+  EXPECT_EQ(q.text(QStringLiteral("uname_list")), QStringLiteral("张三,李四"));
   PartnerListSql(PartnerSide::Supplier, &sql, &p);
   OpenQuery(q, sql, p);
   EXPECT_EQ(q.recordCount(), 1);
