@@ -5,6 +5,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 
+#include <QMouseEvent>
 #include <QHash>
 #include <QMenu>
 
@@ -185,3 +186,11 @@ void TGoodsClassTree::btnMoveLevelClick() {
 }
 
 void TGoodsClassTree::popupMenu(const QPoint& globalPos) { menu->popup(globalPos); }
+
+void TGoodsClassTree::mousePressEvent(QMouseEvent* e) {
+  if (nodeCount() == 0 && onEmptyClick) {
+    onEmptyClick();
+    return;
+  }
+  QTreeWidget::mousePressEvent(e);
+}

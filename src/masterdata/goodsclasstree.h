@@ -35,8 +35,12 @@ public:
   std::function<void()> onSelected;
   std::function<void()> onRenamed;
   std::function<void()> onActivated;  // double click on a node
+  std::function<void()> onEmptyClick; // a click on the tree when it holds no class
 
   QMenu* menu = nullptr;
+
+protected:
+  void mousePressEvent(QMouseEvent* e) override;
 
 private:
   void paintSelection();

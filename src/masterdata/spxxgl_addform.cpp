@@ -45,6 +45,11 @@ TF_Spxxgl_Add::TF_Spxxgl_Add(QWidget* parent) : QDialog(parent) {
     Session().PickerCaller = QStringLiteral("spxxgl_add");
   };
   WireGoodsDialog(this, ui, a);
+  // Every class deleted from the panel's own menu: nothing is left to file goods under.
+  ui.DBTreeView->onEmptyClick = [this] {
+    ShowInfo(QStringLiteral("请添加商品类别！"));
+    reject();
+  };
   ui.gc_name->installEventFilter(this);
   ui.g_kc->installEventFilter(this);
   connect(ui.btnClosePanel, &QPushButton::clicked, this, [this] { ui.RzPanel_Ck->hide(); });

@@ -15,6 +15,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -378,3 +379,24 @@ TEST_F(GoodsFormsTest, TheMainWindowOpensTheGoodsWindowsByName) {
 }
 
 }  // namespace
+
+// The classes gone while the entry dialog is open: a click on the empty tree says so and
+// closes the dialog.
+TEST_F(GoodsFormsTest, EntryDialogClosesOnAClickOnAnEmptyClassTree) {
+  Session().DocFormKind = "spxxgl";
+  TF_Spxxgl_Add dlg;
+  dlg.FormActivate();
+  ASSERT_FALSE(dlg.activationStopped);
+  dlg.show();
+  ExecSql("delete from tzb_goodsclass");
+  dlg.ui.DBTreeView->reload();
+  ASSERT_EQ(dlg.ui.DBTreeView->nodeCount(), 0);
+  DialogScript s;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(dlg.ui.DBTreeView->viewport(), &press);
+  EXPECT_EQ(s.lastText(), "请添加商品类别！");
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+  Session().DocFormKind.clear();
+}
