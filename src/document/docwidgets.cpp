@@ -5,10 +5,12 @@
 #include "base/gridquery.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docspec.h"
 #include "document/linecalc.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -433,4 +435,19 @@ void TDocQueryTab::applySearch(TDataGrid* grid) {
       if (grid->value(r, f).toString().contains(key, Qt::CaseInsensitive)) return true;
     return false;
   });
+}
+
+bool RunLineEditorOnRow(QWidget* owner, const TDataGrid* grid, int row, const TLineColumns& c,
+                        std::function<bool(const QString& field, const QString& text)> apply) {
+  TLineEditor::Values v;
+  v.qty = grid->value(row, c.qty).toDouble();
+  v.price = grid->value(row, c.price).toDouble();
+  v.taxPrice = grid->value(row, c.taxPrice).toDouble();
+  v.taxRate = grid->value(row, c.taxRate).toDouble();
+  v.discount = grid->value(row, c.discount).toDouble();
+  TLineEditor editor(QStringLiteral("修改商品"),
+                     grid->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
+                         grid->value(row, QStringLiteral("g_name")).toString(),
+                     v, std::move(apply), owner);
+  return RunModal(&editor);
 }

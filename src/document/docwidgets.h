@@ -163,3 +163,9 @@ private:
   void applySearch(TDataGrid* grid);
   TDocQuerySpec spec_;
 };
+
+struct TLineColumns;
+// Opens the line editor on the grid's row, its values read from the kind's line columns.
+// Returns whether the operator confirmed.
+bool RunLineEditorOnRow(QWidget* owner, const TDataGrid* grid, int row, const TLineColumns& columns,
+                        std::function<bool(const QString& field, const QString& text)> apply);

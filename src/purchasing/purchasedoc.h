@@ -83,3 +83,6 @@ QString AddPurchaseLines(const QString& shownNumber, const QString& date, const 
 // Statements of the window's lists.
 QString PurchaseDraftLinesSql();  // values: the number, the operator
 QString PendingPurchaseLinesSql();  // value: the number
+// The pending receipts, oldest first; one bound value: the search text (supplier name, code
+// or short code, number, warehouse or note; empty lists all).
+QString PendingPurchaseSql();

@@ -1,0 +1,100 @@
+// The purchase receipt window, offscreen with scripted dialogs.
+#include "purchasefixture.h"
+
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
+#include "base/lookups.h"
+#include "ledger/postingutil.h"
+#include "purchasing/cgjh.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Cgjh : public ::testing::Test {
+protected:
+  PurchaseDb db;
+  void SetUp() override {
+    TSessionState& s = Session();
+    s.CanSeeCostPrice = true;
+    s.DocDateDefault = "0";
+    s.PurchasePaidDefault = "0";
+    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
+  }
+};
+
+TEST_F(Cgjh, ScanSaveAndApproveFromThePendingTab) {
+  TF_Cgjh f;
+  f.show();
+  EXPECT_EQ(f.tghs->currentText(), DefaultSupplierName());
+  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+  EXPECT_EQ(Session().PickSupplierSn, "S1");
+  for (const char* code : {"6901", "6902"}) f.tSptmEnter(code);
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  f.gridCellEdited(0, "jh_sl", "4");
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 20);
+  EXPECT_DOUBLE_EQ(f.tsfje->value(), 20);
+  const QString number = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+    EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.confirmPending);
+  }
+  EXPECT_EQ(RowCount("tzb_jhd", "j_sn=? and j_status=0 and ghs_sn='S1'", {number}), 1);
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);  // a new, empty receipt
+  EXPECT_NE(f.shownNumber(), number);
+
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 2);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_CheckClick();
+  }
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 24);
+  f.hide();
+}
+
+TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
+  TF_Cgjh f;
+  f.show();
+  f.tSptmEnter("6901");
+  posting::InsertRow("tzb_jhsp", {{"j_sn", f.shownNumber()}, {"g_sn", "G2"}, {"a_name", "bob"}});
+  DialogScript d;
+  d.answer(MsgResult::No);
+  EXPECT_TRUE(f.FormClose());
+  EXPECT_EQ(RowCount("tzb_jhsp", "a_name='amy'"), 0);
+  EXPECT_EQ(RowCount("tzb_jhsp", "a_name='bob'"), 1);
+}
+
+TEST_F(Cgjh, RendersWithData) {
+  TF_Cgjh f;
+  f.show();
+  for (const char* code : {"6901", "6902", "6901"}) f.tSptmEnter(code);
+  f.gridCellEdited(0, "jh_sl", "12");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/cgjh.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  f.pages->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/cgjh_pending.png"));
+  EXPECT_GT(QFileInfo(dir + "/cgjh.png").size(), 0);
+  f.hide();
+}
+
+}  // namespace
