@@ -13,7 +13,11 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "platform/apperror.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchaseprint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -121,7 +125,8 @@ void TF_Cgjh::buildEntryTab() {
   btnAddOld = new QPushButton(QStringLiteral("老商品添加(F2)"));
   btnModi = new QPushButton(QStringLiteral("修改"));
   btnDel = new QPushButton(QStringLiteral("删除"));
-  for (QPushButton* b : {btnAddOld, btnModi, btnDel}) btns->addWidget(b);
+  btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
+  for (QPushButton* b : {btnAddOld, btnModi, btnDel, btnPrin}) btns->addWidget(b);
   btns->addStretch();
 
   cxGridView = new TDataGrid(cxTab1);
@@ -149,6 +154,7 @@ void TF_Cgjh::buildEntryTab() {
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrin_XClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -172,9 +178,11 @@ void TF_Cgjh::buildPendingTab() {
   btn_Check = new QPushButton(QStringLiteral("审核全部"));
   btn_Dele = new QPushButton(QStringLiteral("删除单据"));
   btnDele = new QPushButton(QStringLiteral("删除商品"));
+  btn_ChaKan = new QPushButton(QStringLiteral("查看单据"));
+  btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
   top->addWidget(new QLabel(QStringLiteral("查找：")));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnDele}) top->addWidget(b);
+  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnDele, btn_ChaKan, btn_Lxdy}) top->addWidget(b);
   top->addStretch();
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, {{"j_sn", "单号", 120},
@@ -196,6 +204,9 @@ void TF_Cgjh::buildPendingTab() {
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
+  cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
 }
@@ -280,6 +291,7 @@ void TF_Cgjh::setButtons() {
   const bool lines = cxGridView->rowCount() > 0;
   btnModi->setVisible(lines);
   btnDel->setVisible(lines);
+  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
 }
 
 void TF_Cgjh::updateBottomJe() {
@@ -314,6 +326,13 @@ void TF_Cgjh::btnOKClick() {
   btnOK->setEnabled(false);
   const TSaveResult r = SavePurchaseReceipt(entryInput());
   btnOK->setEnabled(true);
+  if (r.saved && On(Session().AutoPrintPurchaseOnSave)) {
+    try {
+      PrintSavedPurchase(r.number, this);
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+  }
   if (r.saved) initTab();
 }
 
@@ -396,6 +415,40 @@ void TF_Cgjh::gridCellEdited(int row, const QString& field, const QVariant& valu
   if (id && !f.isEmpty()) EditPurchaseLine(id, f, value.toString(), false);
   openGridViewData(number_);
   updateBottomJe();
+}
+
+void TF_Cgjh::btnPrin_XClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  try {
+    TReport report;
+    PreparePurchaseEntryPrint(report, entryInput(), ChoosePurchaseTemplate(this));
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgjh::btn_ChaKanClick() {
+  const QString number = selectedPending();
+  if (number.isEmpty()) return;
+  try {
+    TReport report;
+    PrepareStoredPurchasePrint(report, number, ChoosePurchaseTemplate(this));
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgjh::btn_LxdyClick() {
+  QStringList numbers;
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r) numbers << cxGrid2View->value(r, QStringLiteral("j_sn")).toString();
+  if (numbers.isEmpty()) return;
+  try {
+    PrintPurchaseList(numbers);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 QString TF_Cgjh::selectedPending() const {

@@ -33,6 +33,9 @@ public:
   void tSptmEnter(const QString& code);
   void dateCgChange();
   void gridCellEdited(int row, const QString& field, const QVariant& value);
+  void btnPrin_XClick();    // "预览单据(&X)": the receipt being entered in the preview
+  void btn_ChaKanClick();   // "查看单据": the selected pending receipt in the preview
+  void btn_LxdyClick();     // "连续打印": every listed receipt without preview
 
   // Pending tab.
   void btnSearch2Click();
@@ -66,6 +69,7 @@ public:
   QPushButton* btnAddOld;
   QPushButton* btnModi;
   QPushButton* btnDel;
+  QPushButton* btnPrin;
   QPushButton* btnOK;
   QPushButton* btnExit;
   TDataGrid* cxGridView;
@@ -78,6 +82,8 @@ public:
   QPushButton* btn_Check;
   QPushButton* btn_Dele;
   QPushButton* btnDele;
+  QPushButton* btn_ChaKan;
+  QPushButton* btn_Lxdy;
 
 protected:
   void showEvent(QShowEvent* e) override;

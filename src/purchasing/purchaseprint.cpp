@@ -30,6 +30,11 @@ QString PurchaseTemplateName() {
   return s.CanSeeCostPrice ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3");
 }
 
+QString ChoosePurchaseTemplate(QWidget* owner) {
+  OfferPrintChoice(kCgjh, owner);
+  return PurchaseTemplateName();
+}
+
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
   const TSessionState& s = Session();
   TPrintVars v;
@@ -90,10 +95,8 @@ int PrintPurchaseList(const QStringList& numbers) {
 }
 
 void PrintSavedPurchase(const QString& number, QWidget* owner) {
-  const QString templateName = IsTrueText(Session().ChoosePurchasePrintFormat) ? OfferPrintChoice(kCgjh, owner)
-                                                                               : PurchaseTemplateName();
   TReport report;
-  PrepareStoredPurchasePrint(report, number, templateName);
+  PrepareStoredPurchasePrint(report, number, ChoosePurchaseTemplate(owner));
   PrintReportDirect(report);
   F_DataModule->Q_GoodsPrin.close();
 }

@@ -13,6 +13,8 @@ class QWidget;
 struct TPurchaseHeaderInput;
 
 QString PurchaseTemplateName();
+// The print-selection dialog when ChoosePurchasePrintFormat is on, then the template to load.
+QString ChoosePurchaseTemplate(QWidget* owner);
 
 // The variables of the receipt being entered.
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in);

@@ -5,11 +5,14 @@
 #include "platform/widgets.h"
 #include "base/lookups.h"
 #include "ledger/postingutil.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "purchasing/cgjh.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
 
@@ -74,6 +77,32 @@ TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
   EXPECT_TRUE(f.FormClose());
   EXPECT_EQ(RowCount("tzb_jhsp", "a_name='amy'"), 0);
   EXPECT_EQ(RowCount("tzb_jhsp", "a_name='bob'"), 1);
+}
+
+TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
+  // The templates come with the program, in its folder "report".
+  const QString target = QFileInfo(ReportTemplatePath("cgjh")).absolutePath();
+  QDir().mkpath(target);
+  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+  for (const QString& f : src.entryList({"cgjh*.qrt"}, QDir::Files)) QFile::copy(src.filePath(f), target + '/' + f);
+  Session().AutoPrintPurchaseOnSave = "1";
+  TF_Cgjh f;
+  f.show();
+  for (const char* code : {"6901", "6902"}) f.tSptmEnter(code);
+  int previewed = -1, printed = -1;
+  SetReportViewer([&](TReport&) { previewed = F_DataModule->Q_GoodsPrin.recordCount(); });
+  SetReportPrinter([&](TReport&) { printed = F_DataModule->Q_GoodsPrin.recordCount(); });
+  f.btnPrin_XClick();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  SetReportViewer({});
+  SetReportPrinter({});
+  EXPECT_EQ(previewed, 2);
+  EXPECT_EQ(printed, 2);
+  f.hide();
 }
 
 TEST_F(Cgjh, RendersWithData) {
