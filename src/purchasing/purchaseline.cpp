@@ -122,11 +122,9 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
       if (!CheckPendingLineRight(spec)) return {};
       Transaction tx;
       if (!PendingDocStillThere(spec, target.number)) return {};
-      // The line keeps its owner: under the changing operator's name it would look like that
-      // operator's unsaved draft, which approval moves to a number of its own instead of
-      // posting it with the receipt.
-      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(" where id=? and j_sn=?"),
-              QVariantList(lineValues) << received << target.rowId << target.number);
+      // The changing operator becomes the line's owner.
+      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(", a_name=? where id=? and j_sn=?"),
+              QVariantList(lineValues) << received << Op() << target.rowId << target.number);
       RecomputePurchaseHeader(target.number);
       tx.commit();
       return target.number;
