@@ -4,6 +4,7 @@
 // its right when it runs (whatever path called it: button, popup, key or grid edit), asks
 // its question first and then writes in one transaction.
 #include <QString>
+#include <functional>
 
 #include "document/linecalc.h"
 
@@ -40,3 +41,12 @@ bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
 // the contract; deleting it removes its attachment files from the folder tzbht.
 void LinkContract(const QString& contractSn, const QString& partnerSn, const QString& docNo);
 void DeleteContract(const QString& contractSn);
+
+// A typed edit of a line of the kind: a draft line of the entry tab (needs the entry right,
+// else noEntryRight is shown) or, with pending, a line of the pending document with that
+// number (its own right; the header is recomputed with it). adjust, when given, may change
+// the accepted value first (a minimum discount). Refusals are shown; false when nothing
+// changed.
+bool EditKindLine(const TDocSpec& spec, qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                  const QString& pendingNumber, const QString& noEntryRight,
+                  const std::function<double(LineField field, double value)>& adjust = {});

@@ -178,11 +178,12 @@ void TF_Cgjh::buildPendingTab() {
   btn_Check = new QPushButton(QStringLiteral("审核全部"));
   btn_Dele = new QPushButton(QStringLiteral("删除单据"));
   btnDele = new QPushButton(QStringLiteral("删除商品"));
+  btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
   btn_ChaKan = new QPushButton(QStringLiteral("查看单据"));
   btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
   top->addWidget(new QLabel(QStringLiteral("查找：")));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnDele, btn_ChaKan, btn_Lxdy}) top->addWidget(b);
+  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnTab2Modi, btnDele, btn_ChaKan, btn_Lxdy}) top->addWidget(b);
   top->addStretch();
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, {{"j_sn", "单号", 120},
@@ -204,6 +205,8 @@ void TF_Cgjh::buildPendingTab() {
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
+  cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
   connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
   cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
@@ -503,6 +506,17 @@ void TF_Cgjh::btnDeleClick() {
   const qint64 id = CurrentRowId(cxGrid3View);
   if (number.isEmpty() || !id) return;
   DeletePendingLine(PurchaseDocSpec(), number, id);
+  btnSearch2Click();
+}
+
+void TF_Cgjh::btnTab2ModiClick() {
+  const QString number = selectedPending();
+  const int row = cxGrid3View->currentRow();
+  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseDocSpec())) return;
+  const qint64 id = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+  RunLineEditorOnRow(this, cxGrid3View, row, PurchaseDocSpec().line, [id, number](const QString& f, const QString& t) {
+    return EditPurchaseLine(id, f, t, true, number);
+  });
   btnSearch2Click();
 }
 

@@ -44,6 +44,7 @@ public:
   void btn_CheckClick();    // "审核全部"
   void btn_DeleClick();     // "删除单据"
   void btnDeleClick();      // "删除商品"
+  void btnTab2ModiClick();  // "修改商品": the line editor on the selected pending line
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
 
   bool FormClose();
@@ -82,6 +83,7 @@ public:
   QPushButton* btn_Check;
   QPushButton* btn_Dele;
   QPushButton* btnDele;
+  QPushButton* btnTab2Modi;
   QPushButton* btn_ChaKan;
   QPushButton* btn_Lxdy;
 

@@ -192,27 +192,7 @@ void RecomputePurchaseHeader(const QString& number) {
 
 bool EditPurchaseLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                       const QString& pendingNumber) {
-  const TDocSpec& spec = PurchaseDocSpec();
-  LineField field;
-  if (!LineFieldFromName(fieldName, &field)) return false;
-  if (pending) {
-    if (!CheckPendingLineRight(spec)) return false;
-  } else if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
-    return false;
-  }
-  double value = 0;
-  QString msg;
-  if (!ParseLineValue(text, field, &value, &msg)) {
-    ShowInfo(msg);
-    return false;
-  }
-  if (pending) return ChangePendingLine(spec, pendingNumber, lineId, field, value);
-  if (!StoreLineEdit(spec, lineId, field, value)) {
-    ShowInfo(QStringLiteral("该商品已被删除！"));
-    return false;
-  }
-  return true;
+  return EditKindLine(PurchaseDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
 }
 
 double PurchasePriceOf(const QString& goods, const QString& unit) {

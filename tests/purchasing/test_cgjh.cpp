@@ -67,6 +67,31 @@ TEST_F(Cgjh, ScanSaveAndApproveFromThePendingTab) {
   f.hide();
 }
 
+TEST_F(Cgjh, PendingLineCommandsCheckTheirRightsWhenTheyRun) {
+  TF_Cgjh f;
+  f.show();
+  f.tSptmEnter("6901");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
+  ExecSql("insert into tzb_role (r_sn, r_name, cggl) values ('100002', '采购员', '111111111111111000')");
+  Session().CurRoleSn = "100002";
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  f.btnTab2ModiClick();
+  EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.noRightLineEdit);
+  f.pendingCellEdited(0, "jh_sl", "5");
+  EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.noRightLineEdit);
+  f.btn_DeleClick();
+  EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.noRightDelete);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  f.hide();
+}
+
 TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
   TF_Cgjh f;
   f.show();
