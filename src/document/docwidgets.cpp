@@ -248,6 +248,11 @@ void TGoodsPicker::btnSearchClick() {
 void TGoodsPicker::pickCurrent() {
   const QString goods = gridGoods->currentValue(QStringLiteral("g_sn")).toString();
   if (goods.isEmpty()) return;
+  if (onPick) {
+    onPick(goods);
+    reloadStaged();
+    return;
+  }
   const double price = priceOf_ ? priceOf_(goods) : 0;
   StageResult r = StageGoods(goods, 1, price, false);
   if (r == StageResult::AlreadyStaged && AskYesNo(kAskStageAgain)) r = StageGoods(goods, 1, price, true);
@@ -257,6 +262,11 @@ void TGoodsPicker::pickCurrent() {
 
 void TGoodsPicker::stagedCellEdited(int row, const QString& field, const QVariant& value) {
   const qint64 id = gridStaged->value(row, QStringLiteral("id")).toLongLong();
+  if (onStagedEdit) {
+    onStagedEdit(id, field, value);
+    reloadStaged();
+    return;
+  }
   double v = 0;
   QString msg;
   const bool qty = field.compare(QLatin1String("ts_sl"), Qt::CaseInsensitive) == 0;

@@ -18,6 +18,7 @@
 #include "print/printdoc.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchaseprint.h"
+#include "purchasing/purchasestaging.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -119,6 +120,8 @@ void TF_Cgjh::buildEntryTab() {
   head->addWidget(tnote, 2, 1, 1, 3);
   head->addWidget(label("原始单号："), 2, 4);
   head->addWidget(tsn2, 2, 5);
+  head->setColumnStretch(3, 1);
+  head->setColumnStretch(5, 1);
 
   auto* btns = new QHBoxLayout;
   v->addLayout(btns);
@@ -341,18 +344,19 @@ void TF_Cgjh::btnOKClick() {
 
 void TF_Cgjh::btnAddOldClick() {
   if (!entryAllowed()) return;
-  TGoodsPicker picker(QStringLiteral("商品添加"), KeyOf(comCk), [](const QString& g) { return PurchasePriceOf(g); },
+  TGoodsPicker picker(QStringLiteral("增加商品(采购进货)"), KeyOf(comCk), [](const QString& g) { return PurchasePriceOf(g); },
                       this);
-  picker.onTransfer = [this](const QList<TStagedGoods>& staged) {
-    QList<TPurchasePick> picks;
-    for (const TStagedGoods& s : staged) {
-      TPurchasePick p;
-      p.goods = s.goods;
-      p.qty = s.qty;
-      p.price = s.price;
-      picks << p;
-    }
-    number_ = AddPurchaseLines(number_, dateCg->dateText(), picks);
+  picker.onPick = [this](const QString& goods) {
+    DuplicateAnswer answer = DuplicateAnswer::NotAsked;
+    StagePurchaseGoods(goods, 1, number_, &answer);
+  };
+  picker.onStagedEdit = [](qint64 id, const QString& field, const QVariant& value) {
+    const QString f = field.compare(QLatin1String("ts_sl"), Qt::CaseInsensitive) == 0 ? QStringLiteral("sl")
+                                                                                      : QStringLiteral("dj");
+    EditStagedRow(id, f, value.toString());
+  };
+  picker.onTransfer = [this](const QList<TStagedGoods>&) {
+    number_ = TransferPurchaseStaging({number_, false, dateCg->dateText()});
     jsn->setText(number_);
   };
   RunModal(&picker);

@@ -5,9 +5,12 @@
 #include "platform/widgets.h"
 #include "base/lookups.h"
 #include "ledger/postingutil.h"
+#include "document/docwidgets.h"
+#include "platform/modal.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "purchasing/cgjh.h"
+#include "purchasing/purchasestaging.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -89,6 +92,35 @@ TEST_F(Cgjh, PendingLineCommandsCheckTheirRightsWhenTheyRun) {
   f.btn_DeleClick();
   EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.noRightDelete);
   EXPECT_EQ(DatabaseSnapshot(), before);
+  f.hide();
+}
+
+TEST_F(Cgjh, PickerStagesWithTheDuplicateQuestionAndTransfers) {
+  TF_Cgjh f;
+  f.show();
+  f.tSptmEnter("6901");  // G1 is on the receipt already
+  DialogScript d;
+  d.answer(MsgResult::No);
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* picker = static_cast<TGoodsPicker*>(dlg);
+      picker->tkey->setText("G");
+      picker->btnSearchClick();
+      for (int r = 0; r < picker->gridGoods->rowCount(); ++r) {
+        picker->gridGoods->setCurrentRow(r);
+        picker->pickCurrent();  // G1 is refused (No), G2 staged
+      }
+      EXPECT_EQ(picker->gridStaged->rowCount(), 1);
+      picker->stagedCellEdited(0, "ts_sl", "6");
+      picker->btnOKClick();
+      return 1;
+    });
+    f.btnAddOldClick();
+  }
+  EXPECT_EQ(d.texts().count(kAskAddAgain), 1);
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where g_sn='G2'"), 6);
+  EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
   f.hide();
 }
 
