@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -551,6 +552,24 @@ void TF_Cgjh::closeEvent(QCloseEvent* e) {
     e->accept();
   else
     e->ignore();
+}
+
+bool TF_Cgjh::FormKeyDown(int key) {
+  const bool entryTab = pages->currentIndex() == 0;
+  switch (key) {
+    case Qt::Key_F2:
+      entryTab ? btnAddOldClick() : btnSearch2Click();
+      return true;
+    case Qt::Key_F5:
+      if (entryTab) btnOKClick();
+      return entryTab;
+    default:
+      return false;
+  }
+}
+
+void TF_Cgjh::keyPressEvent(QKeyEvent* e) {
+  if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
 }
 
 void RegisterPurchaseForms() {

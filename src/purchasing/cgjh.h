@@ -48,6 +48,8 @@ public:
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
 
   bool FormClose();
+  // F2: the goods picker (entry tab) or the search (pending tab); F5: save. True when used.
+  bool FormKeyDown(int key);
   QString shownNumber() const { return number_; }
 
   QTabWidget* pages;
@@ -91,6 +93,7 @@ protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void buildEntryTab();

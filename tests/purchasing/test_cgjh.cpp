@@ -50,7 +50,7 @@ TEST_F(Cgjh, ScanSaveAndApproveFromThePendingTab) {
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
-    f.btnOKClick();
+    EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
     EXPECT_EQ(d.lastText(), PurchaseDocSpec().texts.confirmPending);
   }
   EXPECT_EQ(RowCount("tzb_jhd", "j_sn=? and j_status=0 and ghs_sn='S1'", {number}), 1);
