@@ -101,6 +101,7 @@ void TF_Cgjh::buildEntryTab() {
   tyfje->setReadOnly(true);
   tsfje = new TCurrencyEdit;
   comJsfs = new QComboBox;
+  comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   comYhzh = new QComboBox;
   tnote = new QLineEdit;
   tsn2 = new QLineEdit;
