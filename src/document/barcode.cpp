@@ -2,10 +2,16 @@
 
 #include "base/datamodule.h"
 
-TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool extraUnits, bool stockRequired) {
+namespace {
+
+// anyWarehouse: goods coming in need no stock row yet.
+TBarcodeMatch Lookup(const QString& code, const QString& warehouse, bool extraUnits, bool stockRequired,
+                     bool anyWarehouse) {
   TBarcodeMatch m;
-  const QString stock = QStringLiteral(" and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
-                        (stockRequired ? QStringLiteral(" and k.kc_sl>0)") : QStringLiteral(")"));
+  const QString stock =
+      anyWarehouse ? QString()
+                   : QStringLiteral(" and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
+                         (stockRequired ? QStringLiteral(" and k.kc_sl>0)") : QStringLiteral(")"));
   QString sql = QStringLiteral("select g.g_sn from tzb_goods g where (g.g_sptm=?");
   QVariantList p{code};
   if (extraUnits) {
@@ -14,7 +20,7 @@ TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool ex
     p << code << code;
   }
   sql += QStringLiteral(")") + stock + QStringLiteral(" order by g.g_sn limit 1");
-  p << warehouse;
+  if (!anyWarehouse) p << warehouse;
   const QString goods = QueryScalar(sql, p);
   if (goods.isEmpty()) return m;
   m.found = true;
@@ -43,3 +49,11 @@ TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool ex
   }
   return m;
 }
+
+}  // namespace
+
+TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool extraUnits, bool stockRequired) {
+  return Lookup(code, warehouse, extraUnits, stockRequired, false);
+}
+
+TBarcodeMatch FindIncomingBarcode(const QString& code, bool extraUnits) { return Lookup(code, {}, extraUnits, false, true); }

@@ -16,3 +16,5 @@ struct TBarcodeMatch {
 };
 
 TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool extraUnits, bool stockRequired);
+// The same lookup for goods coming in (receipts): any goods item, stock row or not.
+TBarcodeMatch FindIncomingBarcode(const QString& code, bool extraUnits);

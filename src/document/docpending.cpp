@@ -140,3 +140,30 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
   tx.commit();
   return result;
 }
+
+
+bool EditKindLine(const TDocSpec& spec, qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                  const QString& pendingNumber, const QString& noEntryRight,
+                  const std::function<double(LineField field, double value)>& adjust) {
+  LineField field;
+  if (!LineFieldFromName(fieldName, &field)) return false;
+  if (pending) {
+    if (!CheckPendingLineRight(spec)) return false;
+  } else if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(noEntryRight);
+    return false;
+  }
+  double value = 0;
+  QString msg;
+  if (!ParseLineValue(text, field, &value, &msg)) {
+    ShowInfo(msg);
+    return false;
+  }
+  if (adjust) value = adjust(field, value);
+  if (pending) return ChangePendingLine(spec, pendingNumber, lineId, field, value);
+  if (!StoreLineEdit(spec, lineId, field, value)) {
+    ShowInfo(QStringLiteral("该商品已被删除！"));
+    return false;
+  }
+  return true;
+}

@@ -4,6 +4,7 @@
 // its right when it runs (whatever path called it: button, popup, key or grid edit), asks
 // its question first and then writes in one transaction.
 #include <QString>
+#include <functional>
 
 #include "base/contracts.h"
 #include "document/linecalc.h"
@@ -36,3 +37,13 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
 // Whether the number still has a pending header (another operator may have approved or
 // deleted it meanwhile); shows "单据不存在..." when not.
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
+
+
+// A typed edit of a line of the kind: a draft line of the entry tab (needs the entry right,
+// else noEntryRight is shown) or, with pending, a line of the pending document with that
+// number (its own right; the header is recomputed with it). adjust, when given, may change
+// the accepted value first (a minimum discount). Refusals are shown; false when nothing
+// changed.
+bool EditKindLine(const TDocSpec& spec, qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                  const QString& pendingNumber, const QString& noEntryRight,
+                  const std::function<double(LineField field, double value)>& adjust = {});

@@ -103,6 +103,9 @@ struct TDocSpec {
   std::function<QString(qint64 headerId, const QString& approver)> approve;
   // Recomputes the stored amounts of a pending document from its lines.
   std::function<void(const QString& number)> recomputeHeader;
+  // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
+  // stock-in; unset: the goods issue switch decides.
+  std::function<bool()> deliversLater;
 
   QString lineTable() const { return lineTables.value(0); }
 };

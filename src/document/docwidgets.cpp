@@ -5,10 +5,12 @@
 #include "base/gridquery.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docspec.h"
 #include "document/linecalc.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "platform/widgets.h"
 
 #include <QAction>
@@ -246,6 +248,11 @@ void TGoodsPicker::btnSearchClick() {
 void TGoodsPicker::pickCurrent() {
   const QString goods = gridGoods->currentValue(QStringLiteral("g_sn")).toString();
   if (goods.isEmpty()) return;
+  if (onPick) {
+    onPick(goods);
+    reloadStaged();
+    return;
+  }
   const double price = priceOf_ ? priceOf_(goods) : 0;
   StageResult r = StageGoods(goods, 1, price, false);
   if (r == StageResult::AlreadyStaged && AskYesNo(kAskStageAgain)) r = StageGoods(goods, 1, price, true);
@@ -255,6 +262,11 @@ void TGoodsPicker::pickCurrent() {
 
 void TGoodsPicker::stagedCellEdited(int row, const QString& field, const QVariant& value) {
   const qint64 id = gridStaged->value(row, QStringLiteral("id")).toLongLong();
+  if (onStagedEdit) {
+    onStagedEdit(id, field, value);
+    reloadStaged();
+    return;
+  }
   double v = 0;
   QString msg;
   const bool qty = field.compare(QLatin1String("ts_sl"), Qt::CaseInsensitive) == 0;
@@ -433,4 +445,19 @@ void TDocQueryTab::applySearch(TDataGrid* grid) {
       if (grid->value(r, f).toString().contains(key, Qt::CaseInsensitive)) return true;
     return false;
   });
+}
+
+bool RunLineEditorOnRow(QWidget* owner, const TDataGrid* grid, int row, const TLineColumns& c,
+                        std::function<bool(const QString& field, const QString& text)> apply) {
+  TLineEditor::Values v;
+  v.qty = grid->value(row, c.qty).toDouble();
+  v.price = grid->value(row, c.price).toDouble();
+  v.taxPrice = grid->value(row, c.taxPrice).toDouble();
+  v.taxRate = grid->value(row, c.taxRate).toDouble();
+  v.discount = grid->value(row, c.discount).toDouble();
+  TLineEditor editor(QStringLiteral("修改商品"),
+                     grid->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
+                         grid->value(row, QStringLiteral("g_name")).toString(),
+                     v, std::move(apply), owner);
+  return RunModal(&editor);
 }

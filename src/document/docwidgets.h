@@ -100,6 +100,11 @@ public:
   QLabel* lCount;
   // Called on OK with the staged goods; it writes the document lines.
   std::function<void(const QList<TStagedGoods>&)> onTransfer;
+  // A kind that stages its own way: called for the chosen goods in place of the plain
+  // staging, and for an edited cell of a staged row in place of the quantity and price
+  // update. Unset: the plain staging.
+  std::function<void(const QString& goods)> onPick;
+  std::function<void(qint64 id, const QString& field, const QVariant& value)> onStagedEdit;
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -163,3 +168,9 @@ private:
   void applySearch(TDataGrid* grid);
   TDocQuerySpec spec_;
 };
+
+struct TLineColumns;
+// Opens the line editor on the grid's row, its values read from the kind's line columns.
+// Returns whether the operator confirmed.
+bool RunLineEditorOnRow(QWidget* owner, const TDataGrid* grid, int row, const TLineColumns& columns,
+                        std::function<bool(const QString& field, const QString& text)> apply);

@@ -122,7 +122,8 @@ bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double 
                 QStringLiteral(" as tp, ") + c.taxRate + QStringLiteral(" as tr, ") + c.discount +
                 QStringLiteral(" as dz, ") + c.qty + QStringLiteral(" as q, ") + c.baseQty + QStringLiteral(" as bq, ") +
                 c.amount + QStringLiteral(" as a, ") + c.taxAmount + QStringLiteral(" as ta, ") + c.total +
-                QStringLiteral(" as t, ") + c.cost + QStringLiteral(" as co, ") + c.totalCost + QStringLiteral(" as tc") +
+                QStringLiteral(" as t, ") + (c.cost.isEmpty() ? QStringLiteral("0") : c.cost) + QStringLiteral(" as co, ") +
+                (c.totalCost.isEmpty() ? QStringLiteral("0") : c.totalCost) + QStringLiteral(" as tc") +
                 (c.issued.isEmpty() ? QString() : QStringLiteral(", ") + c.issued + QStringLiteral(" as iss")) +
                 QStringLiteral(" from ") + T + QStringLiteral(" where id=?"),
             {lineId});
@@ -143,12 +144,17 @@ bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double 
   const TSessionState& s = Session();
   const double factor =
       IsTrueText(s.ExtraUnitsEnabled) ? GetUnitFactor(q.text(QStringLiteral("g_sn")), q.text(QStringLiteral("dw_name"))) : 1;
-  const TLineAmounts n = RecalcLine(l, field, value, SessionLineDecimals(), factor, IsTrueText(s.GoodsIssueEnabled));
+  const bool later = spec.deliversLater ? spec.deliversLater() : IsTrueText(s.GoodsIssueEnabled);
+  const TLineAmounts n = RecalcLine(l, field, value, SessionLineDecimals(), factor, later);
   QString sql = QStringLiteral("update ") + T + QStringLiteral(" set ") + c.price + QStringLiteral("=?, ") + c.taxPrice +
                 QStringLiteral("=?, ") + c.taxRate + QStringLiteral("=?, ") + c.discount + QStringLiteral("=?, ") + c.qty +
                 QStringLiteral("=?, ") + c.baseQty + QStringLiteral("=?, ") + c.amount + QStringLiteral("=?, ") + c.taxAmount +
-                QStringLiteral("=?, ") + c.total + QStringLiteral("=?, ") + c.totalCost + QStringLiteral("=?");
-  QVariantList p{n.price, n.taxPrice, n.taxRate, n.discount, n.qty, n.baseQty, n.amount, n.taxAmount, n.total, n.totalCost};
+                QStringLiteral("=?, ") + c.total + QStringLiteral("=?");
+  QVariantList p{n.price, n.taxPrice, n.taxRate, n.discount, n.qty, n.baseQty, n.amount, n.taxAmount, n.total};
+  if (!c.totalCost.isEmpty()) {
+    sql += QStringLiteral(", ") + c.totalCost + QStringLiteral("=?");
+    p << n.totalCost;
+  }
   if (!c.issued.isEmpty()) {
     sql += QStringLiteral(", ") + c.issued + QStringLiteral("=?");
     p << n.issued;

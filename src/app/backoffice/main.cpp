@@ -2,6 +2,7 @@
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
+#include "purchasing/cgjh.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   TApplication::setExceptionHandler([](const std::exception& e) { ApplicationEvents1Exception(e); });
   RegisterPartnerForms();
   RegisterSalesForms();
+  RegisterPurchaseForms();
   RegisterGoodsForms();
   return RunQuarrow();
 }

@@ -1,0 +1,356 @@
+#include "purchasing/purchasedoc.h"
+
+#include "base/datamodule.h"
+#include "base/prices.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/barcode.h"
+#include "document/docnumber.h"
+#include "document/docpending.h"
+#include "document/linecalc.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <cmath>
+
+using posting::InsertRow;
+using posting::RoundTo;
+
+namespace {
+
+QString Op() { return Session().CurOperatorName; }
+bool On(const QString& s) { return IsTrueText(s); }
+bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
+double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v; }
+
+const QString kNoRightEntry = QStringLiteral("您没有权限进行采购进货！");
+
+TDocSpec MakeSpec() {
+  TDocSpec s;
+  FillSpecFromKind(s, QStringLiteral("CJ"));
+  s.partnerCol = QStringLiteral("ghs_sn");
+  s.warehouseCol = QStringLiteral("ck_sn");
+  s.contractCol = QStringLiteral("ht_sn");
+  // A receipt goes into the warehouse chosen at saving, whatever lines it has.
+  s.warehouseLocksWithLines = false;
+  s.line = {QStringLiteral("jh_dj"),  QStringLiteral("jh_taxdj"), QStringLiteral("jh_tax"),   QStringLiteral("jh_dzl"),
+            QStringLiteral("jh_sl"),  QStringLiteral("jh_zsl"),   QStringLiteral("jh_je"),    QStringLiteral("jh_taxje"),
+            QStringLiteral("jh_zje"), QString(),                  QString(),                  QStringLiteral("jh_rksl")};
+  s.rights = {QStringLiteral("cggl"), 1, 6, 10, 16, 17};
+  TDocTexts& t = s.texts;
+  t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+  t.confirmApprove = QStringLiteral(
+      "单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“进退货查询”功能中取消审核！");
+  t.confirmPending = QStringLiteral(
+      "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，可以在“待审核采\r\n\r\n购单”面板中，进行修改及审核操作！");
+  t.askApproveOne = QStringLiteral("您的操作将审核当前选中的单据，确认吗？");
+  t.askApproveAll =
+      QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+  t.askDeleteDoc = QStringLiteral("您确定要删除“待审核”单据吗！");
+  t.askDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+  t.logSavedPending = QStringLiteral("增加未审核进货单");
+  t.logLinesMid = QStringLiteral("，共");
+  t.logLinesEnd = QStringLiteral("种商品");
+  t.logDeleteDoc = QStringLiteral("删除采购进货单：");
+  t.logDeleteEmptied = QStringLiteral("因删除单据的所有商品而删除采购进货单：");
+  t.futureDate1 = QStringLiteral("您选择的日期：");
+  t.futureDate2 = QStringLiteral("，\r\n\r\n大于计算机的当前日期：");
+  t.futureDate3 = QStringLiteral("，\r\n\r\n确认继续吗？");
+  t.noWarehouse = QStringLiteral("请选择仓库！");
+  t.closeUnsaved = QStringLiteral("当前单据还未保存，是否保存？");
+  t.noRightLineEdit = QStringLiteral("您没有权限在“待审核采购单”中添加或修改商品！");
+  t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的采购单！");
+
+  s.approve = [](qint64 id, const QString& approver) {
+    // What was not paid of a receipt settled by the amount paid is recorded as discount; in
+    // the caller's transaction, so it stands or falls with the posting.
+    ExecSql(QStringLiteral("update tzb_jhd set j_yhje=case when coalesce(j_jsfs,0)=0 then "
+                           "coalesce(j_yfje,0)-coalesce(j_sfje,0) else 0 end where id=?"),
+            {id});
+    return ApprovePurchaseReceipt(id, approver);
+  };
+  s.recomputeHeader = [](const QString& number) { RecomputePurchaseHeader(number); };
+  s.deliversLater = [] { return PurchaseStockInLater(); };
+  return s;
+}
+
+}  // namespace
+
+const TDocSpec& PurchaseDocSpec() {
+  static const TDocSpec spec = MakeSpec();
+  return spec;
+}
+
+bool PurchaseApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
+bool PurchaseStockInLater() { return On(Session().GoodsReceiptEnabled); }
+
+TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
+  const TDocSpec& spec = PurchaseDocSpec();
+  const TSessionState& s = Session();
+  const bool approve = PurchaseApproveOnSave();
+  TSaveRequest r;
+  r.number = in.number;
+  r.date = in.date;
+  r.checks << [&] {
+    return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.supplierText.trimmed().isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择供货商！")) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.clerkText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择经办人！")) : TDocCheck::pass();
+  };
+  r.checks << [&] {
+    return in.warehouseText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择仓库！")) : TDocCheck::pass();
+  };
+  r.checks << [&] { return TDocCheck::question(approve ? spec.texts.confirmApprove : spec.texts.confirmPending); };
+
+  const double paid = RoundTotalsIfOn(in.paid);
+  const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
+
+  r.write = [&, paid, due](const QString& number) -> qint64 {
+    int crk = PurchaseStockInLater() ? 0 : 1;
+    if (in.directStockInShown && in.directStockIn) crk = 1;
+    QString freightPayer;
+    if (in.freight > 0 || in.packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+    const qint64 id = InsertRow("tzb_jhd", {{"j_sn", number},
+                                            {"ghs_sn", in.supplierSn},
+                                            {"ck_sn", in.warehouseSn},
+                                            {"j_jhrq", in.date.left(10)},
+                                            {"j_yfje", due},
+                                            {"j_sfje", paid},
+                                            {"u_sn", in.clerkSn},
+                                            {"j_note", SanitizeText(in.note.trimmed())},
+                                            {"a_name", Op()},
+                                            {"j_sn2", in.originalNo.trimmed()},
+                                            {"j_yhje", 0},
+                                            {"j_hkje", 0},
+                                            {"j_th", 0},
+                                            {"j_crk", crk},
+                                            {"j_qk", in.directStockIn ? 1 : 0},
+                                            {"j_fpno", in.invoiceNo.trimmed()},
+                                            {"j_fpje", in.invoiceAmount},
+                                            {"j_yf", in.freight},
+                                            {"j_bzf", in.packing},
+                                            {"j_yffs", freightPayer},
+                                            {"j_dhdid", in.arrivalDate.left(10)},
+                                            {"j_status", 0},
+                                            {"j_checker", QString()},
+                                            {"j_chkrq", QString()},
+                                            {"j_jsfs", in.settleMode},
+                                            {"j_kmmc", in.account},
+                                            {"ht_sn", in.contractSn},
+                                            {"j_dhbz", 0}});
+    if (in.directStockInShown && in.directStockIn)
+      ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=jh_sl where j_sn=?"), {number});
+    if (!PurchaseStockInLater())
+      ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=jh_sl, jh_qxsl=0 where j_sn=?"), {number});
+    if (!in.contractSn.isEmpty()) LinkContract(in.contractSn, in.supplierSn, number);
+    if (in.settleMode == 0 && std::fabs(in.due - paid) > 1e-9) ApplyPurchasePayDifference(number, in.due, paid);
+    return id;
+  };
+  r.approveOnSave = approve;
+  r.canApprove = [&](const QString& number) { return CanCheckDoc(number, in.date.left(10)); };
+  r.logPending = [&](const QString& number, int lines) {
+    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
+             spec.texts.logLinesEnd);
+  };
+  return RunSaveFlow(spec, r);
+}
+
+ApproveOutcome ApprovePurchaseNumber(const QString& number) { return ApproveOne(PurchaseDocSpec(), number); }
+
+QStringList ApproveAllPurchases(const QList<TListedDoc>& docs) {
+  return ApproveAll(PurchaseDocSpec(), docs, [](const QString& n, const QString& d) { return CanCheckDoc(n, d); });
+}
+
+double PurchaseDueOfNumber(const QString& number) {
+  return RoundTotalsIfOn(QueryNumber(
+      QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_jhsp where j_sn=? and g_sn<>?"), {number, kPseudoGoodsSn}));
+}
+
+void RecomputePurchaseHeader(const QString& number) {
+  const double due = PurchaseDueOfNumber(number);
+  const double all =
+      RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_jhsp where j_sn=?"), {number}));
+  const int mode = int(QueryNumber(
+      QStringLiteral("select coalesce(j_jsfs,0) from tzb_jhd where j_sn=? and coalesce(j_status,0)=0 order by id limit 1"),
+      {number}));
+  // Settled by the amount paid, the receipt is paid what its lines come to; with the rest
+  // owed, the paid amount stays what the operator entered.
+  if (mode == 1)
+    ExecSql(QStringLiteral("update tzb_jhd set j_yfje=? where j_sn=? and coalesce(j_status,0)=0"), {due, number});
+  else
+    ExecSql(QStringLiteral("update tzb_jhd set j_yfje=?, j_sfje=? where j_sn=? and coalesce(j_status,0)=0"),
+            {due, all, number});
+}
+
+bool EditPurchaseLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                      const QString& pendingNumber) {
+  return EditKindLine(PurchaseDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
+}
+
+double PurchasePriceOf(const QString& goods, const QString& unit) {
+  const QString mode = Session().PurchasePriceDefault;
+  const QString col = mode == QLatin1String("1")   ? QStringLiteral("g_scjj")
+                      : mode == QLatin1String("2") ? QStringLiteral("g_jj")
+                                                   : QStringLiteral("g_pjjj");
+  double price = 0;
+  if (!unit.isEmpty() && On(Session().ExtraUnitsEnabled)) {
+    TQuery dw;
+    OpenQuery(dw, QStringLiteral("select coalesce(") + col +
+                      QStringLiteral(",0) as p from tzb_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
+              {goods, unit});
+    if (!dw.eof()) return RoundTo(dw.num(QStringLiteral("p")), Session().MoneyDecimals);
+  }
+  price = QueryNumber(QStringLiteral("select coalesce(") + col + QStringLiteral(",0) from tzb_goods where g_sn=?"), {goods});
+  return RoundTo(price, Session().MoneyDecimals);
+}
+
+namespace {
+
+qint64 InsertPurchaseLine(const QString& number, const TPurchasePick& p, const QString& barcode, const QString& owner = {}) {
+  const int md = Session().MoneyDecimals;
+  const double price = RoundTo(p.price, md);
+  const double rate = p.taxRate / 100;
+  const double taxPrice = RoundTo(price * (1 + rate), md);
+  const double q = p.qty;
+  const double unitAmount = RoundTo(price * p.discount, md);
+  const double unitTotal = RoundTo(taxPrice * p.discount, md);
+  const double unitTax = RoundTo((taxPrice - price) * p.discount, md);
+  const int td = posting::TotalsDecimals();
+  return InsertRow("tzb_jhsp", {{"j_sn", number},
+                                {"g_sn", p.goods},
+                                {"a_name", owner.isEmpty() ? Op() : owner},
+                                {"dw_name", p.unit},
+                                {"g_sptm", barcode},
+                                {"jh_dj", price},
+                                {"jh_sl", q},
+                                {"jh_zsl", q * p.factor},
+                                {"jh_je", RoundTo(unitAmount * q, td)},
+                                {"jh_zje", RoundTo(unitTotal * q, td)},
+                                {"jh_tax", p.taxRate},
+                                {"jh_taxdj", taxPrice},
+                                {"jh_taxje", RoundTo(unitTax * q, td)},
+                                {"jh_dzl", p.discount},
+                                {"jh_rksl", PurchaseStockInLater() ? 0.0 : q},
+                                {"jh_qxsl", 0},
+                                {"jh_bz", p.remark},
+                                {"jh_bz2", p.remark2},
+                                {"g_tmbz", QString()}});
+}
+
+}  // namespace
+
+TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNumber, const QString& date,
+                                  bool refuseDuplicates) {
+  TPurchaseScan res;
+  res.number = shownNumber;
+  const QString code = rawCode.trimmed();
+  if (code.isEmpty()) return res;
+  const TDocSpec& spec = PurchaseDocSpec();
+  const TSessionState& s = Session();
+  if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(kNoRightEntry);
+    return res;
+  }
+  const bool extra = On(s.ExtraUnitsEnabled);
+  const TBarcodeMatch m = FindIncomingBarcode(code, extra);
+  if (!m.found || m.disabled) {
+    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return res;
+  }
+  if (refuseDuplicates &&
+      !QueryScalar(QStringLiteral("select id from tzb_jhsp where j_sn=? and g_sn=? limit 1"), {shownNumber, m.goods})
+           .isEmpty()) {
+    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+    res.clearField = true;
+    return res;
+  }
+  TPurchasePick p;
+  p.goods = m.goods;
+  p.unit = m.unit;
+  p.factor = posting::UnitFactor(m.factor);
+  p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
+  try {
+    res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
+      if (On(s.ScanAccumulates)) {
+        TQuery l;
+        OpenQuery(l,
+                  QStringLiteral("select id, jh_sl, jh_dj, jh_dzl, jh_tax, jh_taxdj from tzb_jhsp where j_sn=? and g_sn=? "
+                                 "and g_sptm=? and a_name=? order by id limit 1"),
+                  {number, m.goods, code, Op()});
+        if (!l.eof()) {
+          const double q = l.num(QStringLiteral("jh_sl")) + 1;
+          const double dj = l.num(QStringLiteral("jh_dj")), dz = l.num(QStringLiteral("jh_dzl"));
+          const double tax = l.num(QStringLiteral("jh_tax")), taxdj = l.num(QStringLiteral("jh_taxdj"));
+          res.lineId = l.field(QStringLiteral("id")).toLongLong();
+          ExecSql(QStringLiteral("update tzb_jhsp set jh_sl=?, jh_zsl=coalesce(jh_zsl,0)+?, jh_je=?, jh_zje=?, "
+                                 "jh_taxje=? where id=?"),
+                  {q, p.factor, RoundTotalsIfOn(dj * dz * q), RoundTotalsIfOn(dj * dz * (1 + tax / 100) * q),
+                   RoundTotalsIfOn((taxdj - dj) * dz * q), res.lineId});
+          if (!PurchaseStockInLater())
+            ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=coalesce(jh_rksl,0)+1 where id=?"), {res.lineId});
+          return;
+        }
+      }
+      res.lineId = InsertPurchaseLine(number, p, code);
+    });
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return res;
+  }
+  res.added = true;
+  res.clearField = true;
+  return res;
+}
+
+QString AddPurchaseLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
+  QList<std::pair<TPurchasePick, QString>> lines;
+  for (TPurchasePick p : picks) {
+    TQuery g;
+    OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
+    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    QString barcode = g.text(QStringLiteral("g_sptm"));
+    if (p.unit.isEmpty()) {
+      p.unit = g.text(QStringLiteral("dw_name"));
+      p.factor = 1;
+    } else if (p.unit != g.text(QStringLiteral("dw_name"))) {
+      barcode = QueryScalar(QStringLiteral("select g_sptm from tzb_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
+                            {p.goods, p.unit});
+    }
+    if (p.price < 0) p.price = PurchasePriceOf(p.goods, p.factor != 1 ? p.unit : QString());
+    lines.append({p, barcode});
+  }
+  return AddUnderNumber(PurchaseDocSpec(), shownNumber, date, [&](const QString& number) {
+    for (const auto& [p, barcode] : lines) InsertPurchaseLine(number, p, barcode);
+  });
+}
+
+QString PurchaseDraftLinesSql() {
+  return QStringLiteral(
+      "select l.*, l.jh_dj*l.jh_dzl as dj, g.g_name, g.g_jm, g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz "
+      "from tzb_jhsp l left join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? and l.a_name=? order by l.id");
+}
+
+QString PendingPurchaseLinesSql() {
+  return QStringLiteral(
+      "select l.*, l.jh_dj*l.jh_dzl as dj, g.g_name, g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz "
+      "from tzb_jhsp l left join tzb_goods g on g.g_sn=l.g_sn where l.j_sn=? order by l.id");
+}
+
+QString PendingPurchaseSql() {
+  return QStringLiteral(
+      "select d.*, coalesce(d.j_yfje,0)-coalesce(d.j_sfje,0)-coalesce(d.j_yhje,0) as wfje, s.ghs_name, c.ck_name, "
+      "u.u_name from tzb_jhd d left join tzb_ghsxx s on s.ghs_sn=d.ghs_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
+      "left join tzb_user u on u.u_sn=d.u_sn cross join (select coalesce(?,'') as k) p where coalesce(d.j_status,0)=0 "
+      "and (p.k='' or "
+      "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
+      "instr(d.j_sn,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) "
+      "order by d.j_jhrq, d.j_sn, d.id");
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The line editor of purchase receipt lines without its widgets: what OK turns the entered
+// fields into, and where it writes them in each of its five modes.
+#include <QString>
+
+// The callers of the line editor.
+enum class PurchaseLineMode {
+  EntryLine,    // "cgjh": a line of the receipt being entered
+  NewLine,      // "cgjh_new": a new line of the receipt being entered
+  StageNew,     // "cgjh_add": a new staging row of the picker
+  StagedRow,    // "cgjh_modi": a staging row of the picker
+  PendingLine   // "cgjh_modish": a line of a pending receipt
+};
+bool PurchaseLineModeFromText(const QString& editMode, PurchaseLineMode* mode);
+
+// The editor's fields as the operator left them.
+struct TPurchaseLineInput {
+  QString goods;
+  QString unit;          // the unit list's text (empty: the base unit)
+  double price = 0;      // 参考进价, without tax
+  double taxRate = 0;
+  double taxPrice = 0;   // 含税单价
+  double discount = 1;
+  double qty = 1;
+  double total = 0;      // 总计 as shown
+  bool totalTyped = false;  // the operator typed the total last
+  QString remark, remark2;
+};
+
+// The stored values of the line.
+struct TPurchaseLineValues {
+  double price = 0, qty = 0, total = 0, amount = 0, taxRate = 0, taxPrice = 0, taxAmount = 0, baseQty = 0,
+         discount = 1;
+  QString unit, barcode, remark, remark2;
+};
+
+inline const QString kQtyNotAboveZero = QStringLiteral("数量不能为0或负数，重新输入！");
+
+// The total the editor shows for its fields.
+double PurchaseEditorTotal(double taxPrice, double discount, double qty);
+
+// OK's arithmetic; false (with the refusal shown) when the quantity is not above 0.
+bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out);
+
+// Where the values go.
+struct TPurchaseLineTarget {
+  qint64 rowId = 0;     // the line or staging row edited (EntryLine, StagedRow, PendingLine)
+  QString number;       // the receipt's number (NewLine: shown number; PendingLine: its number)
+  QString date;         // yyyy-MM-dd of the receipt (NewLine)
+};
+
+// Computes and writes; returns the number the receipt's lines carry afterwards (for NewLine
+// it may be a fresh one), or an empty text when nothing was written.
+QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& in, const TPurchaseLineTarget& target);
+
+// The ten latest approved purchases of the goods (values: the goods, then the supplier twice,
+// empty for every supplier; see PurchaseHistoryBySupplier).
+QString PurchaseHistorySql();
+bool PurchaseHistoryBySupplier();

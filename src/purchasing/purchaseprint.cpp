@@ -1,0 +1,102 @@
+#include "purchasing/purchaseprint.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/balances.h"
+#include "platform/numfmt.h"
+#include "platform/report.h"
+#include "print/prinsele.h"
+#include "print/printdoc.h"
+#include "print/printlines.h"
+#include "purchasing/purchasedoc.h"
+
+namespace {
+
+QString PlainNumber(double v) {
+  QString t = QString::number(v, 'f', 8);
+  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+const QString kCgjh = QStringLiteral("cgjh");
+const QString kLineKind = QStringLiteral("CJ");
+
+}  // namespace
+
+QString PurchaseTemplateName() {
+  const TSessionState& s = Session();
+  if (!s.PurchaseTemplate.isEmpty()) return s.PurchaseTemplate;
+  return s.CanSeeCostPrice ? QStringLiteral("cgjh.fr3") : QStringLiteral("cgjh2.fr3");
+}
+
+QString ChoosePurchaseTemplate(QWidget* owner) {
+  OfferPrintChoice(kCgjh, owner);
+  return PurchaseTemplateName();
+}
+
+TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
+  const TSessionState& s = Session();
+  TPrintVars v;
+  v.set(QStringLiteral("comName"), s.CompanyName);
+  v.set(QStringLiteral("comTele"), s.CompanyTele);
+  v.set(QStringLiteral("comLxr"), s.CompanyContact);
+  v.set(QStringLiteral("comNote"), s.CompanyNote);
+  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
+  v.set(QStringLiteral("ghsName"), in.supplierText.trimmed());
+  TQuery g;
+  OpenQuery(g,
+            QStringLiteral("select ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx where ghs_sn=? order by id limit 1"),
+            {in.supplierSn});
+  for (const auto& [var, col] : {std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
+                                 std::pair{"ghsAddress", "ghs_address"}, std::pair{"ghsJsfs", "gj_name"}})
+    v.set(QString::fromLatin1(var), g.eof() ? QString() : g.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  v.set(QStringLiteral("jhDate"), in.date.left(10));
+  v.set(QStringLiteral("jhRq"), in.arrivalDate.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  const QString before = GetPartnerBalanceNow(in.supplierSn, QStringLiteral("ghs"));
+  v.set(QStringLiteral("khqk"), before);
+  v.set(QStringLiteral("aName"), s.CurOperatorName);
+  v.set(QStringLiteral("gldjh2"), in.originalNo.trimmed());
+  v.set(QStringLiteral("uName"), in.clerkText);
+  v.set(QStringLiteral("Kmmc"), in.account);
+  v.set(QStringLiteral("yunfei"), PlainNumber(in.freight));
+  v.set(QStringLiteral("baozfei"), PlainNumber(in.packing));
+  v.set(QStringLiteral("fpno"), in.invoiceNo.trimmed());
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("xxyh"), in.settleMode == 0 ? PlainNumber(in.due - in.paid) : QStringLiteral("0"));
+  v.set(QStringLiteral("xxyf"), PlainNumber(in.due));
+  v.set(QStringLiteral("xxsf"), PlainNumber(in.paid));
+  v.set(QStringLiteral("ljqkje"), PlainNumber(before.toDouble() + in.due - in.paid));
+  const QString hundredths = QStringLiteral("#.00");
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, in.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, in.paid)));
+  return v;
+}
+
+void PreparePurchaseEntryPrint(TReport& report, const TPurchaseHeaderInput& in, const QString& templateName) {
+  const TPrintSql lines = BuildPrintLinesSql(in.number, kLineKind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  LoadReportTemplate(report, templateName);
+  ApplyPrintVars(report, PurchaseEntryPrintVars(in));
+  BindPrintQuery(report);
+}
+
+void PrepareStoredPurchasePrint(TReport& report, const QString& number, const QString& templateName) {
+  LoadReportTemplate(report, templateName);
+  PrepareStoredDocPrint(report, number, kCgjh, kLineKind);
+}
+
+int PrintPurchaseList(const QStringList& numbers) {
+  // The template current before the run serves every receipt of it.
+  return PrintStoredDocList(PurchaseTemplateName(), numbers, kCgjh, kLineKind);
+}
+
+void PrintSavedPurchase(const QString& number, QWidget* owner) {
+  TReport report;
+  PrepareStoredPurchasePrint(report, number, ChoosePurchaseTemplate(owner));
+  PrintReportDirect(report);
+  F_DataModule->Q_GoodsPrin.close();
+}

@@ -1,0 +1,135 @@
+#include "purchasing/purchasestaging.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docnumber.h"
+#include "document/docpending.h"
+#include "document/docspec.h"
+#include "document/linecalc.h"
+#include "document/staging.h"
+#include "ledger/postingutil.h"
+#include "platform/dialogs.h"
+#include "purchasing/purchasedoc.h"
+
+using posting::InsertRow;
+using posting::RoundTo;
+
+namespace {
+
+QString Op() { return Session().CurOperatorName; }
+
+// The staging rows described as a line table, so that the kit's line arithmetic corrects
+// them exactly as it corrects receipt lines.
+const TDocSpec& StagingSpec() {
+  static const TDocSpec spec = [] {
+    TDocSpec s;
+    s.lineTables = {QStringLiteral("tzb_tempspxf2")};
+    s.line = {QStringLiteral("ts_dj"),  QStringLiteral("ts_taxdj"), QStringLiteral("ts_tax"),  QStringLiteral("ts_dzl"),
+              QStringLiteral("ts_sl"),  QStringLiteral("ts_zsl"),   QStringLiteral("ts_je"),   QStringLiteral("ts_taxje"),
+              QStringLiteral("ts_zje"), QString(),                  QString(),                 QString()};
+    return s;
+  }();
+  return spec;
+}
+
+}  // namespace
+
+bool IsStagedOrOnReceipt(const QString& goods, const QString& number) {
+  return !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
+              .isEmpty() ||
+         !QueryScalar(QStringLiteral("select id from tzb_jhsp where j_sn=? and g_sn=? limit 1"), {number, goods}).isEmpty();
+}
+
+bool StagePurchaseGoods(const QString& goods, double qty, const QString& number, DuplicateAnswer* answer) {
+  if (*answer != DuplicateAnswer::AddAll && IsStagedOrOnReceipt(goods, number)) {
+    if (*answer == DuplicateAnswer::SkipAll) return false;
+    if (!AskYesNo(kAskAddAgain)) {
+      *answer = DuplicateAnswer::SkipAll;
+      return false;
+    }
+    *answer = DuplicateAnswer::AddAll;
+  }
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {goods});
+  if (g.eof()) return false;
+  const double p = PurchasePriceOf(goods);
+  const double amount = IsTrueText(Session().TotalsDecimalsOn) ? RoundTo(p * qty, posting::TotalsDecimals()) : p * qty;
+  InsertRow("tzb_tempspxf2", {{"g_sn", goods},
+                              {"ts_dj", p},
+                              {"ts_sl", qty},
+                              {"ts_zje", amount},
+                              {"ts_je", amount},
+                              {"ts_dzl", 1},
+                              {"ts_tax", 0},
+                              {"ts_taxdj", p},
+                              {"ts_taxje", 0},
+                              {"ts_zsl", qty},
+                              {"dw_name", g.text(QStringLiteral("dw_name"))},
+                              {"g_sptm", g.text(QStringLiteral("g_sptm"))},
+                              {"a_name", Op()}});
+  return true;
+}
+
+int StagePurchaseBatch(const QStringList& goods, double qty, const QString& number) {
+  if (goods.isEmpty()) return 0;
+  if (goods.size() > kMaxStagedGoods) {
+    ShowInfo(kBatchTooLarge);
+    return 0;
+  }
+  if (!(qty > 0)) {
+    ShowInfo(kQtyNotPositive);
+    return 0;
+  }
+  // No transaction around the batch: the duplicate question may come up in the middle.
+  DuplicateAnswer answer = DuplicateAnswer::NotAsked;
+  int staged = 0;
+  for (const QString& g : goods)
+    if (StagePurchaseGoods(g, qty, number, &answer)) ++staged;
+  return staged;
+}
+
+bool EditStagedRow(qint64 id, const QString& fieldName, const QString& text) {
+  LineField field;
+  if (!LineFieldFromName(fieldName, &field)) return false;
+  double value = 0;
+  QString msg;
+  if (!ParseLineValue(text, field, &value, &msg)) {
+    ShowInfo(msg);
+    return false;
+  }
+  return StoreLineEdit(StagingSpec(), id, field, value);
+}
+
+QString TransferPurchaseStaging(const TStagingTarget& target) {
+  const TDocSpec& spec = PurchaseDocSpec();
+  const bool later = PurchaseStockInLater();
+  const auto insert = [&](const QString& number, const QString& owner) {
+    ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, "
+                           "jh_taxje, jh_zsl, dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, jh_bz2, g_tmbz) "
+                           "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, "
+                           "g_sptm, ts_dzl, case when ? then 0 else ts_sl end, 0, ts_note, ts_bz2, '' "
+                           "from tzb_tempspxf2 where a_name=? order by id"),
+            {number, owner, later ? 1 : 0, Op()});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
+  };
+  if (!target.pending)
+    return AddUnderNumber(spec, target.number, target.date, [&](const QString& number) { insert(number, Op()); });
+  if (!CheckPendingLineRight(spec)) return target.number;
+  Transaction tx;
+  if (!PendingDocStillThere(spec, target.number)) return target.number;
+  // Lines added to a saved receipt belong to it, not to the adding operator's drafts.
+  const QString owner = QueryScalar(
+      QStringLiteral("select a_name from tzb_jhd where j_sn=? and coalesce(j_status,0)=0 order by id limit 1"),
+      {target.number});
+  insert(target.number, owner);
+  RecomputePurchaseHeader(target.number);
+  tx.commit();
+  return target.number;
+}
+
+QString PurchaseStagingSql() {
+  return QStringLiteral(
+      "select t.*, t.ts_dj*t.ts_dzl as g_sj, g.g_name, g.gg_name, g.color_name from tzb_tempspxf2 t "
+      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and t.ts_dzl>0 order by t.id desc");
+}
