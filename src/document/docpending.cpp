@@ -141,7 +141,6 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
   return result;
 }
 
-
 bool EditKindLine(const TDocSpec& spec, qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                   const QString& pendingNumber, const QString& noEntryRight,
                   const std::function<double(LineField field, double value)>& adjust) {

@@ -122,9 +122,10 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
       if (!CheckPendingLineRight(spec)) return {};
       Transaction tx;
       if (!PendingDocStillThere(spec, target.number)) return {};
-      // The changing operator becomes the line's owner.
-      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(", a_name=? where id=? and j_sn=?"),
-              QVariantList(lineValues) << received << Op() << target.rowId << target.number);
+      // The line stays the document's: under the changing operator's name it would look like
+      // that operator's unsaved draft, which approval moves to a number of its own.
+      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(" where id=? and j_sn=?"),
+              QVariantList(lineValues) << received << target.rowId << target.number);
       RecomputePurchaseHeader(target.number);
       tx.commit();
       return target.number;

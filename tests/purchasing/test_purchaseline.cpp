@@ -92,7 +92,9 @@ TEST_F(LineEditor, ChangedPendingLineStaysWithItsReceiptThroughApproval) {
   ASSERT_TRUE(PurchaseLineModeFromText("cgjh_modish", &mode));
   EXPECT_EQ(ApplyPurchaseLineEdit(mode, input(6, 0, 1, 10), {line, N, {}}), N);
   EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn=?", {N}), 60);
-  EXPECT_EQ(Text("select a_name from tzb_jhsp where id=?", {line}), "bob");
+  // the line stays the receipt's own: approved by its operator, it is posted with it
+  EXPECT_EQ(Text("select a_name from tzb_jhsp where id=?", {line}), Text("select a_name from tzb_jhd where j_sn=?", {N}));
+  Session().CurOperatorName = Text("select a_name from tzb_jhd where j_sn=?", {N});
   ASSERT_EQ(ApprovePurchaseNumber(N), ApproveOutcome::Approved);
   EXPECT_EQ(Text("select j_sn from tzb_jhsp where id=?", {line}), N);
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 30);
