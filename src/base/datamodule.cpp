@@ -58,8 +58,8 @@ TF_DataModule* current() {
 // table) thus push out only other one-offs, never the statements that approvals and saves run
 // again and again: recompiling those cost about as much as the approval's own work.
 struct TF_DataModule::StatementCache {
-  static constexpr int kCold = 768;
-  static constexpr int kHot = 512;
+  static constexpr int kCold = 512;
+  static constexpr int kHot = 1024;
   struct Entry {
     sqlite3_stmt* st = nullptr;
     std::list<QString>::iterator pos;
