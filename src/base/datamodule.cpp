@@ -52,16 +52,35 @@ TF_DataModule* current() {
 // it once. Statements run through the SQLite interface of the connection's own handle: the
 // values are bound and read back as the Qt SQLite driver binds and reads them, without its
 // per-statement record and field objects.
+//
+// A statement seen once waits in a short "cold" list; only its second run moves it to the
+// "hot" list. One-off statements (a list window's ad-hoc query, a report, a scan of every
+// table) thus push out only other one-offs, never the statements that approvals and saves run
+// again and again: recompiling those cost about as much as the approval's own work.
 struct TF_DataModule::StatementCache {
-  static constexpr int kMax = 256;
-  std::list<QString> order;
-  QHash<QString, std::pair<sqlite3_stmt*, std::list<QString>::iterator>> map;
+  static constexpr int kCold = 512;
+  static constexpr int kHot = 1024;
+  struct Entry {
+    sqlite3_stmt* st = nullptr;
+    std::list<QString>::iterator pos;
+    bool hot = false;
+  };
+  std::list<QString> cold, hot;  // most recently used first
+  QHash<QString, Entry> map;
 
   sqlite3_stmt* get(sqlite3* db, const QString& sql) {
     auto it = map.find(sql);
     if (it != map.end()) {
-      order.splice(order.begin(), order, it->second);
-      return it->first;
+      Entry& e = it.value();
+      if (e.hot) {
+        hot.splice(hot.begin(), hot, e.pos);
+      } else {
+        hot.splice(hot.begin(), cold, e.pos);
+        e.hot = true;
+      }
+      sqlite3_stmt* st = e.st;
+      if (int(hot.size()) > kHot) evictLast(hot);  // never the one just moved to the front
+      return st;
     }
     sqlite3_stmt* st = nullptr;
     const void* tail = nullptr;
@@ -76,19 +95,22 @@ struct TF_DataModule::StatementCache {
       sqlite3_finalize(st);
       throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
     }
-    if (map.size() >= kMax) {
-      sqlite3_finalize(map.value(order.back()).first);
-      map.remove(order.back());
-      order.pop_back();
-    }
-    order.push_front(sql);
-    map.insert(sql, {st, order.begin()});
+    cold.push_front(sql);
+    map.insert(sql, Entry{st, cold.begin(), false});
+    if (int(cold.size()) > kCold) evictLast(cold);
     return st;
   }
+  void evictLast(std::list<QString>& list) {
+    auto it = map.find(list.back());
+    sqlite3_finalize(it.value().st);
+    map.erase(it);
+    list.pop_back();
+  }
   void clear() {
-    for (const auto& e : map) sqlite3_finalize(e.first);
+    for (const auto& e : map) sqlite3_finalize(e.st);
     map.clear();
-    order.clear();
+    cold.clear();
+    hot.clear();
   }
   ~StatementCache() { clear(); }
 };

@@ -102,9 +102,9 @@ void PostSalesDoc(const QString& docNo) {
     }
   }
 
-  ExecSql(QStringLiteral("update tzb_lsxssp set id2=id, ls_dhbz=0, ls_qxsl=0 where gl_djh=?"), {docNo});
-  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhbz=1 where gl_djh=? and abs(coalesce(ls_cksl,0)-coalesce(ls_sl,0))"
-                         "<0.000000001"),
+  // A line is marked delivered when its issued quantity equals its quantity.
+  ExecSql(QStringLiteral("update tzb_lsxssp set id2=id, ls_qxsl=0, ls_dhbz=case when "
+                         "abs(coalesce(ls_cksl,0)-coalesce(ls_sl,0))<0.000000001 then 1 else 0 end where gl_djh=?"),
           {docNo});
 
   if (FifoCosting()) {

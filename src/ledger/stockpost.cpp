@@ -86,36 +86,6 @@ bool ruleApplies(CostRule r, double q) {
 
 }  // namespace
 
-namespace {
-
-// The running figures of walked rows, written together by the walk of a whole document: the
-// walks of its goods touch disjoint rows, so one statement per hundred rows replaces one per row.
-struct RowFigures {
-  QVariant id;
-  double v[5];
-};
-std::vector<RowFigures>* gPendingRows = nullptr;
-
-void writeRowFigures(const std::vector<RowFigures>& rows) {
-  constexpr size_t kChunk = 100;
-  for (size_t at = 0; at < rows.size(); at += kChunk) {
-    const size_t n = std::min(kChunk, rows.size() - at);
-    QString values;
-    QVariantList p;
-    p.reserve(int(n * 6));
-    for (size_t i = 0; i < n; ++i) {
-      values += i ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
-      const RowFigures& r = rows[at + i];
-      p << r.id << r.v[0] << r.v[1] << r.v[2] << r.v[3] << r.v[4];
-    }
-    ExecSql(QStringLiteral("update tzb_goodslist set gl_sqsl=v.column2, gl_sqje=v.column3, gl_pjjj=v.column4, "
-                           "gl_kc=v.column5, gl_kczje=v.column6 from (values ") +
-                values + QStringLiteral(") as v where tzb_goodslist.id=v.column1"),
-            p);
-  }
-}
-
-}  // namespace
 
 StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, const QString& fromDate,
                                const QString& excludeDoc, bool setStockCost) {
@@ -216,10 +186,9 @@ StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, c
       if (!oldAverage.isNull() && Num(oldAverage) != A) laterAverageMoved = true;
     }
     if (changed) {
-      if (gPendingRows)
-        gPendingRows->push_back({row.value(cId), {sq, sv, A, S, V}});
-      else
-        ExecSql(upd, {sq, sv, A, S, V, row.value(cId)});
+      // One short prepared statement per row: an UPDATE ... FROM (VALUES ...) of the rows of a
+      // whole document measured some twenty times slower than these.
+      ExecSql(upd, {sq, sv, A, S, V, row.value(cId)});
       ++res.rowsWritten;
     }
     ++res.rowsWalked;
@@ -272,17 +241,8 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
     const MovementCode* m = FindMovementCode(VariantText(row.value(3)));
     run.setsCost = run.setsCost || (m && m->setsStockCost);
   }
-  std::vector<RowFigures> pending;
-  gPendingRows = &pending;
-  try {
-    for (const Run& run : runs)
-      RecalcStockRun(run.goods, run.warehouse, run.from, mode == QLatin1String("1") ? docNo : QString(), run.setsCost);
-  } catch (...) {
-    gPendingRows = nullptr;
-    throw;
-  }
-  gPendingRows = nullptr;
-  writeRowFigures(pending);
+  for (const Run& run : runs)
+    RecalcStockRun(run.goods, run.warehouse, run.from, mode == QLatin1String("1") ? docNo : QString(), run.setsCost);
 }
 
 // ---------------------------------------------------------------- cost lookups

@@ -158,3 +158,21 @@ TEST(DataModule, ReadOnlyFileIsMadeWritable) {
   EXPECT_FALSE(dm.createdNew());
   EXPECT_NO_THROW(ExecSql("insert into t values ('x')"));
 }
+
+// Kept statements are dropped and compiled again as thousands of others pass; the ones still
+// in use, the repeated ones and the dropped ones must all go on giving their own results.
+TEST(DataModule, StatementsStayRightAcrossAFloodOfOthers) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, n INTEGER)");
+  for (int i = 1; i <= 3; ++i) ExecSql("insert into t (n) values (?)", {i * 10});
+  TQuery held;
+  OpenQuery(held, "select n from t order by id");
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(QueryValue(QStringLiteral("select ?+%1").arg(i), {1}).toInt(), i + 1);
+    if (i % 7 == 0) ASSERT_EQ(QueryValue("select n from t where id=?", {i % 3 + 1}).toInt(), (i % 3 + 1) * 10);
+    if (i % 500 == 0) ASSERT_EQ(QueryValue(QStringLiteral("select ?+%1").arg(i / 2), {2}).toInt(), i / 2 + 2);
+  }
+  held.next();
+  EXPECT_EQ(held.num("n"), 20);
+  EXPECT_EQ(QueryValue("select sum(n) from t").toInt(), 60);
+}
