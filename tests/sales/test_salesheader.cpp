@@ -186,3 +186,62 @@ TEST_F(SalesHeaderChange, ReturnsStoreTheRefundNegativeAndNeedStockRows) {
 }
 
 }  // namespace
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "sales/modidatexs.h"
+
+namespace {
+
+TEST_F(SalesHeaderChange, DialogShowsTheDocumentAndSavesTheChange) {
+  db.prepareWindow();
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");  // the list shows typed customers
+  Session().PassedDocNo = N1;
+  TF_ModiDateXs f;
+  f.show();
+  EXPECT_EQ(f.gldjh->text(), N1);
+  EXPECT_EQ(f.tKhName->text(), "甲公司");
+  EXPECT_EQ(f.dateCg->dateText(), "2025-01-10");
+  f.dateCg->setDateText("2025-01-12");
+  EXPECT_EQ(f.gldjh->text(), "XS25011210001");
+  f.tKhName->setText("乙");
+  f.tKhNameChange();
+  ASSERT_TRUE(f.RzPanelKh->isVisible());
+  ASSERT_EQ(f.cxGridKh1->shownRows().size(), 1u);
+  f.cxGridKh1->setCurrentRow(f.cxGridKh1->shownRows().front());
+  f.tnote->setText("改期");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/modidatexs.png"));
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));  // with the panel open: take the customer, then save
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(Text("select kh_sn || '|' || ls_note from tzb_lsxsd where gl_djh='XS25011210001'"), "K2|改期");
+  EXPECT_EQ(count("tzb_lsxssp", "XS25011210001"), 3);
+  Session().PassedDocNo.clear();
+}
+
+TEST_F(SalesHeaderChange, TheSalesWindowOpensTheRegisteredDialog) {
+  RegisterSalesForms();
+  Session().PassedDocNo = N1;
+  QString shown;
+  ScopedModalRunner run([&](QDialog* d) {
+    auto* f = dynamic_cast<TF_ModiDateXs*>(d);
+    if (!f) return 0;
+    f->FormActivate();
+    shown = f->gldjh->text();
+    return 0;
+  });
+  EXPECT_TRUE(RunRegisteredForm("TF_ModiDateXs", nullptr));
+  EXPECT_EQ(shown, N1);
+  Session().PassedDocNo.clear();
+}
+
+}  // namespace
