@@ -191,6 +191,7 @@ TEST_F(SalesHeaderChange, ReturnsStoreTheRefundNegativeAndNeedStockRows) {
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
@@ -228,9 +229,14 @@ TEST_F(SalesHeaderChange, DialogShowsTheDocumentAndSavesTheChange) {
   Session().PassedDocNo.clear();
 }
 
-TEST_F(SalesHeaderChange, TheSalesWindowOpensTheRegisteredDialog) {
+TEST_F(SalesHeaderChange, ThePendingTabOpensTheDialogOnTheSelectedDocument) {
+  db.prepareWindow();
   RegisterSalesForms();
-  Session().PassedDocNo = N1;
+  Session().CanChangeDocDate = true;
+  TF_Spxs w;
+  w.FormActivate();
+  w.pages->setCurrentIndex(1);
+  ASSERT_GE(w.cxGrid2View->rowCount(), 1);
   QString shown;
   ScopedModalRunner run([&](QDialog* d) {
     auto* f = dynamic_cast<TF_ModiDateXs*>(d);
@@ -239,9 +245,11 @@ TEST_F(SalesHeaderChange, TheSalesWindowOpensTheRegisteredDialog) {
     shown = f->gldjh->text();
     return 0;
   });
-  EXPECT_TRUE(RunRegisteredForm("TF_ModiDateXs", nullptr));
+  DialogScript script;
+  w.btn_DateClick();
   EXPECT_EQ(shown, N1);
-  Session().PassedDocNo.clear();
+  EXPECT_TRUE(script.shown().empty());
+  EXPECT_TRUE(Session().PassedDocNo.isEmpty());
 }
 
 }  // namespace
