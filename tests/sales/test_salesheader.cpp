@@ -16,9 +16,7 @@ class SalesHeaderChange : public ::testing::Test {
 protected:
   SalesDb db;
   void SetUp() override {
-    db.scan(N1, "6901");
-    db.scan(N1, "6902");
-    ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+    ASSERT_TRUE(db.saveTwoLineSale(N1));
     // a line another operator added to the same document
     ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zsl, ls_dj, ls_je, ls_zje, a_name) "
             "values (?, 'G2', 1, 1, 3, 3, 3, 'bob')",
