@@ -24,6 +24,8 @@
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
 #include "sales/salesdoc.h"
+#include "sales/saleswidgets.h"
+#include "sales/modidatexs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -122,16 +124,6 @@ void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& cus
 }
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
-// Typed-text guard of partner, code and search fields.
-void GuardTyping(QLineEdit* e) {
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    static const QString bad = QStringLiteral("!\"%&',=?@[\\]^");
-    QString c = t;
-    for (const QChar ch : bad) c.remove(ch);
-    if (c != t) e->setText(c);
-  });
-}
-
 // Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
 // address); "全部客户" and "当前客户" count as nothing typed.
 void FilterCustomerGrid(TDataGrid* grid, QString text) {
@@ -185,43 +177,6 @@ bool EntryAllowed() {
   if (HasRight(QStringLiteral("xsgl"), 1)) return true;
   ShowInfo(QStringLiteral("您没有权限进行商品销售！"));
   return false;
-}
-
-// A customer panel: a row of commands over the customer list. The caller puts its own
-// controls into `top` before the two buttons "确定(F5)" and "退出(Esc)"; take runs on the
-// first and on a double click, the second hides the panel.
-struct TCustomerPanel {
-  QFrame* frame;
-  QHBoxLayout* top;
-  TDataGrid* grid;
-};
-TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
-                                 std::function<void()> take) {
-  TCustomerPanel p;
-  p.frame = new QFrame(parent);
-  p.frame->setObjectName(name);
-  p.frame->setFrameShape(QFrame::StyledPanel);
-  auto* v = new QVBoxLayout(p.frame);
-  p.top = new QHBoxLayout;
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), p.frame);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), p.frame);
-  p.top->addWidget(ok);
-  p.top->addWidget(exit);
-  v->addLayout(p.top);
-  p.grid = new TDataGrid(p.frame);
-  QList<TColumnSpec> all = {{"kh_sn", "编号", 70},
-                            {"kh_name", "客户名称", 160},
-                            {"kh_lxr", "联系人", 70},
-                            {"kh_tele", "联系电话", 100},
-                            {"kh_address", "联系地址", 180}};
-  SetupGridColumns(p.grid, all << extraColumns);
-  v->addWidget(p.grid);
-  p.frame->setMinimumHeight(minHeight);
-  p.frame->hide();
-  QObject::connect(ok, &QPushButton::clicked, p.frame, take);
-  QObject::connect(exit, &QPushButton::clicked, p.frame, &QWidget::hide);
-  p.grid->onDoubleClick = [take](int) { take(); };
-  return p;
 }
 
 QLabel* Caption(const QString& text, QWidget* parent) {
@@ -709,13 +664,7 @@ void TF_Spxs::FormActivate() {
     FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
   }
   FillSettleModeCombo(comJsfs, QStringLiteral("xs"));
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
-                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  FillOperatorWarehouses(comCk);
   FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
   OpenCustomerList(QString::number(comSx->currentIndex()));
@@ -1465,5 +1414,6 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RegisterSalesForms() {
+  RegisterModiDateXs();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

@@ -70,6 +70,14 @@ public:
     return in;
   }
 
+  // A pending sale of one G1 and one G2 scanned and saved under the number; false when
+  // the save was refused.
+  bool saveTwoLineSale(const QString& number) {
+    scan(number, QStringLiteral("6901"));
+    scan(number, QStringLiteral("6902"));
+    return save(input(number)).saved;
+  }
+
   // Saves with the confirmation answered Yes.
   static TSaveResult save(const TSalesHeaderInput& in) {
     DialogScript d;

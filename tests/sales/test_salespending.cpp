@@ -13,9 +13,7 @@ class SalesPending : public ::testing::Test {
 protected:
   SalesDb db;
   void SetUp() override {
-    db.scan(N1, "6901");
-    db.scan(N1, "6902");
-    ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+    ASSERT_TRUE(db.saveTwoLineSale(N1));
   }
   qint64 lineOf(const QString& goods) {
     return QueryValue("select id from tzb_lsxssp where gl_djh=? and g_sn=?", {N1, goods}).toLongLong();

@@ -93,7 +93,6 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
       {"从Excel导入商品销售单", [&] { f.btnImportClick(); }},
       {"新商品添加", [&] { f.btnAddNewClick(); }},
       {"待审核 添加赠品", [&] { f.btnZpAdd2Click(); }},
-      {"待审核 修改", [&] { f.btn_DateClick(); }},
       {"查看合同", [&] { f.btnCkHtClick(); }},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,63 @@
+#include "sales/saleswidgets.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/lookups.h"
+#include "base/session.h"
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
+
+// Typed characters that would break a partner name or a search are dropped.
+void GuardTyping(QLineEdit* e) {
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    static const QString bad = QStringLiteral("!\"%&',=?@[\\]^");
+    QString c = t;
+    for (const QChar ch : bad) c.remove(ch);
+    if (c != t) e->setText(c);
+  });
+}
+
+TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
+                                 std::function<void()> take) {
+  TCustomerPanel p;
+  p.frame = new QFrame(parent);
+  p.frame->setObjectName(name);
+  p.frame->setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(p.frame);
+  p.top = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), p.frame);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), p.frame);
+  p.top->addWidget(ok);
+  p.top->addWidget(exit);
+  v->addLayout(p.top);
+  p.grid = new TDataGrid(p.frame);
+  QList<TColumnSpec> all = {{"kh_sn", "编号", 70},
+                            {"kh_name", "客户名称", 160},
+                            {"kh_lxr", "联系人", 70},
+                            {"kh_tele", "联系电话", 100},
+                            {"kh_address", "联系地址", 180}};
+  SetupGridColumns(p.grid, all << extraColumns);
+  v->addWidget(p.grid);
+  p.frame->setMinimumHeight(minHeight);
+  p.frame->hide();
+  QObject::connect(ok, &QPushButton::clicked, p.frame, take);
+  QObject::connect(exit, &QPushButton::clicked, p.frame, &QWidget::hide);
+  p.grid->onDoubleClick = [take](int) { take(); };
+  return p;
+}
+
+
+void FillOperatorWarehouses(QComboBox* box) {
+  const TSessionState& s = Session();
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
+    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                    QStringLiteral("ck_sn"));
+  else
+    FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
+                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+}

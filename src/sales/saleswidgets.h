@@ -1,0 +1,34 @@
+#pragma once
+// Widgets the sales dialogs share: the typing guard of partner and code fields and the
+// customer panel over the customer list.
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "document/docwidgets.h"
+
+class QFrame;
+class QHBoxLayout;
+class QLineEdit;
+class QWidget;
+class TDataGrid;
+
+// Drops typed characters that must not reach a partner, code or search field.
+void GuardTyping(QLineEdit* e);
+
+// A customer panel: a row of commands over the customer list. The caller puts its own
+// controls into `top` before the two buttons "确定(F5)" and "退出(Esc)"; take runs on the
+// first and on a double click, the second hides the panel.
+struct TCustomerPanel {
+  QFrame* frame;
+  QHBoxLayout* top;
+  TDataGrid* grid;
+};
+TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
+                                 std::function<void()> take);
+
+class QComboBox;
+// The warehouses the operator may use, in id order: all of them, or with
+// BindOperatorToWarehouse "1" (and a role other than the administrators') only those
+// assigned to the operator.
+void FillOperatorWarehouses(QComboBox* box);

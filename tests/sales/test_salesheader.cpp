@@ -1,0 +1,253 @@
+// Header change of pending sales, returns and exchanges.
+#include <QRegularExpression>
+
+#include "base/textutil.h"
+#include "platform/apperror.h"
+#include "sales/salesfixture.h"
+#include "sales/salesheader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString N1 = "XS25011010001";
+
+class SalesHeaderChange : public ::testing::Test {
+protected:
+  SalesDb db;
+  void SetUp() override {
+    ASSERT_TRUE(db.saveTwoLineSale(N1));
+    // a line another operator added to the same document
+    ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zsl, ls_dj, ls_je, ls_zje, a_name) "
+            "values (?, 'G2', 1, 1, 3, 3, 3, 'bob')",
+            {N1});
+    db.addCustomer("K2", "乙公司");
+    db.addWarehouse("100002", "二仓");
+  }
+  static int count(const QString& table, const QString& number) {
+    return int(Num("select count(*) from " + table + " where gl_djh=?", {number}));
+  }
+};
+
+TEST_F(SalesHeaderChange, ANewDayRenumbersHeaderAndEveryLine) {
+  THeaderChange c = LoadHeaderChange(N1);
+  ASSERT_EQ(c.kind, "XS");
+  EXPECT_EQ(c.openDate, "2025-01-10");
+  EXPECT_EQ(c.customerName, "甲公司");
+  const int lines = count("tzb_lsxssp", N1);
+  ASSERT_EQ(lines, 3);
+
+  DialogScript d;
+  c.date = "2025-01-12";
+  HeaderDateChanged(c, "2026-12-17");
+  EXPECT_EQ(c.number, "XS25011210001");
+  c.date = "2025-01-10";  // back to the opening day: the opening number again
+  HeaderDateChanged(c, "2026-12-17");
+  EXPECT_EQ(c.number, N1);
+  c.date = "2025-01-12";
+  HeaderDateChanged(c, "2026-12-17");
+  c.customerSn = "K2";
+  c.note = "改'单' [急]";
+  c.settleMode = 1;
+  const QString saved = SaveHeaderChange(c);
+  EXPECT_EQ(saved, "XS25011210001");
+  EXPECT_TRUE(d.shown().empty());
+  EXPECT_EQ(count("tzb_lsxsd", N1) + count("tzb_lsxssp", N1), 0);
+  EXPECT_EQ(count("tzb_lsxsd", saved), 1);
+  EXPECT_EQ(count("tzb_lsxssp", saved), lines);
+  EXPECT_EQ(Text("select ls_xsrq from tzb_lsxsd where gl_djh=?", {saved}), "2025-01-12");
+  EXPECT_EQ(Text("select kh_sn from tzb_lsxsd where gl_djh=?", {saved}), "K2");
+  EXPECT_EQ(Text("select ls_note from tzb_lsxsd where gl_djh=?", {saved}), SanitizeName("改'单' [急]"));
+}
+
+TEST_F(SalesHeaderChange, SameDayKeepsTheNumberAndStoresThePayer) {
+  struct Case {
+    double freight, packing;
+    bool ours;
+    const char* payer;
+  } cases[] = {{10, 0, true, "我方付运费"}, {0, 5, false, "对方付运费"}, {0, 0, true, ""}};
+  for (const Case& k : cases) {
+    THeaderChange c = LoadHeaderChange(N1);
+    c.freight = k.freight;
+    c.packing = k.packing;
+    c.ourFreight = k.ours;
+    c.settleMode = 1;
+    c.number = "XS25011099999";  // whatever is shown, the day did not change
+    DialogScript d;
+    EXPECT_EQ(SaveHeaderChange(c), N1);
+    EXPECT_EQ(Text("select coalesce(ls_yffs,'') from tzb_lsxsd where gl_djh=?", {N1}), k.payer) << k.freight;
+    // reloading shows what was stored
+    EXPECT_EQ(LoadHeaderChange(N1).ourFreight, QString(k.payer) == "我方付运费");
+  }
+  EXPECT_EQ(count("tzb_lsxssp", N1), 3);
+}
+
+TEST_F(SalesHeaderChange, SettlingByThePaidAmountAppliesTheDifference) {
+  THeaderChange c = LoadHeaderChange(N1);
+  const double due = c.due;
+  ASSERT_GT(due, 5);
+  const double linesBefore = Num("select sum(ls_je) from tzb_lsxssp where gl_djh=?", {N1});
+  c.paid = due - 5;
+  c.settleMode = 1;  // the rest goes to the receivables: lines stay
+  ASSERT_EQ(SaveHeaderChange(c), N1);
+  EXPECT_EQ(Num("select sum(ls_je) from tzb_lsxssp where gl_djh=?", {N1}), linesBefore);
+  EXPECT_EQ(Num("select ls_sfje from tzb_lsxsd where gl_djh=?", {N1}), due - 5);
+  c.settleMode = 0;
+  ASSERT_EQ(SaveHeaderChange(c), N1);
+  EXPECT_NE(Num("select sum(ls_je) from tzb_lsxssp where gl_djh=?", {N1}), linesBefore);
+}
+
+TEST_F(SalesHeaderChange, AFutureDayAsksAndNoRestoresTheOpeningDay) {
+  THeaderChange c = LoadHeaderChange(N1);
+  DialogScript d;
+  d.answer(MsgResult::No);
+  c.date = "2027-01-05";
+  HeaderDateChanged(c, "2026-12-17");
+  EXPECT_TRUE(d.lastText().startsWith("您选择的日期：2027-01-05"));
+  EXPECT_EQ(c.date, "2025-01-10");
+  EXPECT_EQ(c.number, N1);
+  d.answer(MsgResult::Yes);
+  c.date = "2027-01-05";
+  HeaderDateChanged(c, "2026-12-17");
+  EXPECT_EQ(c.number, "XS27010510001");
+}
+
+TEST_F(SalesHeaderChange, SecondsAreStoredWhenSalesKeepTheTime) {
+  Session().SalesTimeToSecond = "1";
+  THeaderChange c = LoadHeaderChange(N1);
+  c.settleMode = 1;
+  ASSERT_EQ(SaveHeaderChange(c), N1);
+  EXPECT_TRUE(QRegularExpression("^2025-01-10 \\d\\d:\\d\\d:\\d\\d$")
+                  .match(Text("select ls_xsrq from tzb_lsxsd where gl_djh=?", {N1}))
+                  .hasMatch());
+}
+
+TEST_F(SalesHeaderChange, RefusalsWriteNothing) {
+  const QString before = DatabaseSnapshot();
+  {  // no stock in the other warehouse, selling below zero not allowed
+    THeaderChange c = LoadHeaderChange(N1);
+    c.warehouseSn = "100002";
+    c.date = "2025-01-12";
+    c.number = "XS25011210001";
+    DialogScript d;
+    EXPECT_EQ(SaveHeaderChange(c), "");
+    EXPECT_EQ(d.shown().size(), 1u);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    // allowed below zero: asked, and No stops it
+    Session().AllowZeroStockOut = "1";
+    d.answer(MsgResult::No);
+    EXPECT_EQ(SaveHeaderChange(c), "");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {  // approved meanwhile: a posted document is not changed under its postings
+    THeaderChange c = LoadHeaderChange(N1);
+    ExecSql("update tzb_lsxsd set ls_status=1 where gl_djh=?", {N1});
+    const QString approved = DatabaseSnapshot();
+    DialogScript d;
+    EXPECT_EQ(SaveHeaderChange(c), "");
+    EXPECT_EQ(d.lastText(), "单据不存在，可能已被其他操作员审核或删除！");
+    EXPECT_EQ(DatabaseSnapshot(), approved);
+  }
+}
+
+TEST_F(SalesHeaderChange, ReturnsStoreTheRefundNegativeAndNeedStockRows) {
+  DocHead h;
+  h.no = "XT25011010001";
+  h.date = "2025-01-10";
+  h.partner = "K1";
+  h.due = -30;
+  h.paid = -30;
+  h.invoiced = -80;
+  db.saveSalesReturn(h, {{"G1", 3, 10}});
+  THeaderChange c = LoadHeaderChange(h.no);
+  ASSERT_EQ(c.kind, "XT");
+  EXPECT_EQ(c.due, 30);
+  EXPECT_EQ(c.paid, 30);
+  EXPECT_EQ(c.invoiceAmount, -80);
+  c.paid = 50;
+  c.warehouseSn = "100002";
+  {
+    DialogScript d;
+    EXPECT_EQ(SaveHeaderChange(c), "");
+    EXPECT_EQ(d.lastText(), "当前仓库中不存在商品：“G1”，不能更换仓库！");
+  }
+  c.warehouseSn = "100001";
+  c.date = "2025-01-11";
+  HeaderDateChanged(c, "2026-12-17");
+  ASSERT_EQ(SaveHeaderChange(c), "XT25011110001");
+  EXPECT_EQ(Num("select th_sfje from tzb_xsthd where gl_djh='XT25011110001'"), -50);
+  EXPECT_EQ(Num("select th_yfje from tzb_xsthd where gl_djh='XT25011110001'"), -30);
+  EXPECT_EQ(Text("select th_xsrq from tzb_xsthd where gl_djh='XT25011110001'"), "2025-01-11");
+  EXPECT_EQ(count("tzb_xsthsp", "XT25011110001"), 1);
+  EXPECT_EQ(count("tzb_xsthsp", h.no), 0);
+  EXPECT_EQ(Num("select th_fpje from tzb_xsthd where gl_djh='XT25011110001'"), -80);
+}
+
+}  // namespace
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "sales/modidatexs.h"
+
+namespace {
+
+TEST_F(SalesHeaderChange, DialogShowsTheDocumentAndSavesTheChange) {
+  db.prepareWindow();
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");  // the list shows typed customers
+  Session().PassedDocNo = N1;
+  TF_ModiDateXs f;
+  f.show();
+  EXPECT_EQ(f.gldjh->text(), N1);
+  EXPECT_EQ(f.tKhName->text(), "甲公司");
+  EXPECT_EQ(f.dateCg->dateText(), "2025-01-10");
+  f.dateCg->setDateText("2025-01-12");
+  EXPECT_EQ(f.gldjh->text(), "XS25011210001");
+  f.tKhName->setText("乙");
+  f.tKhNameChange();
+  ASSERT_TRUE(f.RzPanelKh->isVisible());
+  ASSERT_EQ(f.cxGridKh1->shownRows().size(), 1u);
+  f.cxGridKh1->setCurrentRow(f.cxGridKh1->shownRows().front());
+  f.tnote->setText("改期");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/modidatexs.png"));
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));  // with the panel open: take the customer, then save
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(Text("select kh_sn || '|' || ls_note from tzb_lsxsd where gl_djh='XS25011210001'"), "K2|改期");
+  EXPECT_EQ(count("tzb_lsxssp", "XS25011210001"), 3);
+  Session().PassedDocNo.clear();
+}
+
+TEST_F(SalesHeaderChange, ThePendingTabOpensTheDialogOnTheSelectedDocument) {
+  db.prepareWindow();
+  RegisterSalesForms();
+  Session().CanChangeDocDate = true;
+  TF_Spxs w;
+  w.FormActivate();
+  w.pages->setCurrentIndex(1);
+  ASSERT_GE(w.cxGrid2View->rowCount(), 1);
+  QString shown;
+  ScopedModalRunner run([&](QDialog* d) {
+    auto* f = dynamic_cast<TF_ModiDateXs*>(d);
+    if (!f) return 0;
+    f->FormActivate();
+    shown = f->gldjh->text();
+    return 0;
+  });
+  DialogScript script;
+  w.btn_DateClick();
+  EXPECT_EQ(shown, N1);
+  EXPECT_TRUE(script.shown().empty());
+  EXPECT_TRUE(Session().PassedDocNo.isEmpty());
+}
+
+}  // namespace
