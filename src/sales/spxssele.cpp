@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -134,6 +135,9 @@ bool TF_Spxs_Sele::readNumber(QLineEdit* e, double* v) const {
     *v = 0;
     return true;
   }
+  // Plain decimal numbers only: Qt's parser reads some non-ASCII digits too.
+  static const QRegularExpression plain(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+  if (!plain.match(t).hasMatch()) return false;
   bool ok = false;
   *v = t.toDouble(&ok);
   return ok && std::abs(*v) < kMaxLineValue;
@@ -158,8 +162,12 @@ void TF_Spxs_Sele::fieldEdited(QLineEdit* field) {
 
 void TF_Spxs_Sele::show_(QLineEdit* except) {
   syncing_ = true;
+  // Only a field whose number the arithmetic changed is rewritten: what the operator typed
+  // (also text that is not a number yet) stays as typed.
   auto put = [&](QLineEdit* e, const QString& text) {
-    if (e != except && e->text() != text) e->setText(text);
+    double shown = 0;
+    if (e == except || !readNumber(e, &shown) || shown == text.toDouble()) return;
+    e->setText(text);
   };
   put(tgsj, Money(calc_.price()));
   put(tdzl, Plain(calc_.discount()));
