@@ -272,12 +272,18 @@ void TF_Spxs_Sele::btnSpsjClick() {
   });
 }
 
-void TF_Spxs_Sele::historyDoubleClick(int row) {
-  if (row < 0) return;
+// A reference price is a base-unit price: the unit goes back to the base unit without
+// taking the customer's price of it.
+void TF_Spxs_Sele::selectBaseUnit() {
   syncing_ = true;
   comDw->setCurrentIndex(0);
   dwname->setText(comDw->currentText());
   syncing_ = false;
+}
+
+void TF_Spxs_Sele::historyDoubleClick(int row) {
+  if (row < 0) return;
+  selectBaseUnit();
   calc_.SetPrice(cxGridView->value(row, QStringLiteral("ls_dj")).toDouble());
   calc_.SetQty(cxGridView->value(row, QStringLiteral("ls_sl")).toDouble());
   show_();
@@ -285,10 +291,7 @@ void TF_Spxs_Sele::historyDoubleClick(int row) {
 
 void TF_Spxs_Sele::quotationDoubleClick(int row) {
   if (row < 0) return;
-  syncing_ = true;
-  comDw->setCurrentIndex(0);
-  dwname->setText(comDw->currentText());
-  syncing_ = false;
+  selectBaseUnit();
   calc_.SetPrice(cxGrid1View->value(row, QStringLiteral("kb_bj")).toDouble());
   show_();
 }

@@ -41,6 +41,7 @@ protected:
 
 private:
   void fieldEdited(QLineEdit* field);
+  void selectBaseUnit();
   void show_(QLineEdit* except = nullptr);  // puts the arithmetic's values into the fields
   bool readNumber(QLineEdit* e, double* v) const;
 
