@@ -111,9 +111,13 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 
 bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value) {
   if (!CheckPendingLineRight(spec)) return false;
+  return ChangePendingDocLine(spec, number, [&] { return StoreLineEdit(spec, lineId, field, value); });
+}
+
+bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std::function<bool()>& write) {
   return InTransaction([&] {
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
-    if (!StoreLineEdit(spec, lineId, field, value)) throw AppError(QStringLiteral("该商品已被删除！"));
+    if (!write()) throw AppError(QStringLiteral("该商品已被删除！"));
     if (spec.recomputeHeader) spec.recomputeHeader(number);
     return true;
   });

@@ -28,6 +28,11 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 // A grid edit on a line of a pending document: the right, the typed value, then the line
 // and the header in one transaction. The value must already be accepted (ParseLineValue).
 bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value);
+// Runs write (a change of one line of the pending document, false when the line is gone) in
+// one transaction, after checking the document is still pending, and recomputes the header's
+// amounts. Refusals and failures are shown; returns whether the change was stored. The
+// caller checks the right.
+bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std::function<bool()>& write);
 
 // Changes the date of a pending document. A new day gives it a fresh number of that day,
 // which its header and all its lines take in one transaction. Returns the number it carries

@@ -26,6 +26,7 @@
 #include "sales/salesdoc.h"
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
+#include "sales/spxssele.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -149,23 +150,6 @@ void ExportGrid(const TDataGrid* grid, const QString& filter) {
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }
-}
-
-// The kit's line editor on a row of a lines grid; apply stores each changed value.
-// Returns the dialog's result.
-int RunLineEditor(QWidget* owner, const TDataGrid* grid, int row,
-                  std::function<bool(const QString&, const QString&)> apply) {
-  TLineEditor::Values v;
-  v.qty = grid->value(row, QStringLiteral("ls_sl")).toDouble();
-  v.price = grid->value(row, QStringLiteral("ls_dj")).toDouble();
-  v.taxPrice = grid->value(row, QStringLiteral("ls_taxdj")).toDouble();
-  v.taxRate = grid->value(row, QStringLiteral("ls_tax")).toDouble();
-  v.discount = grid->value(row, QStringLiteral("ls_dzl")).toDouble();
-  TLineEditor editor(QStringLiteral("修改商品"),
-                     grid->value(row, QStringLiteral("g_sn")).toString() + QStringLiteral("  ") +
-                         grid->value(row, QStringLiteral("g_name")).toString(),
-                     v, std::move(apply), owner);
-  return RunModal(&editor);
 }
 
 bool IsGiftRow(const TDataGrid* grid, int row) {
@@ -804,13 +788,23 @@ void TF_Spxs::btnModiClick() {
   if (IsGiftRow(cxGridView, row)) {
     RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
   } else {
-    const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
-    RunLineEditor(this, cxGridView, row, [id](const QString& f, const QString& t) { return EditSalesLine(id, f, t, false); });
+    RunSalesLineEditor(this, draftLineContext(SalesLineMode::Draft, cxGridView->value(row, QStringLiteral("id")).toLongLong()));
   }
   s.EditMode.clear();
   s.PickedGoodsSn.clear();
   openGridViewData(number_);
   updateBottomJe();
+}
+
+TSalesLineContext TF_Spxs::draftLineContext(SalesLineMode mode, qint64 lineId) const {
+  TSalesLineContext ctx;
+  ctx.mode = mode;
+  ctx.goodsSn = Session().PickedGoodsSn;
+  ctx.warehouseSn = warehouseKey();
+  ctx.customerSn = Session().PickedCustomerSn;
+  ctx.date = date10();
+  ctx.lineId = lineId;
+  return ctx;
 }
 
 void TF_Spxs::btnAddOldClick() {
@@ -1213,9 +1207,7 @@ void TF_Spxs::btnAddNewClick() {
       const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
       s.EditMode = QStringLiteral("spxs_new");
       s.PickedGoodsSn = goods;
-      if (RunLineEditor(this, cxGridView, row, [id](const QString& f, const QString& t) {
-            return EditSalesLine(id, f, t, false);
-          }) != QDialog::Accepted)
+      if (!RunSalesLineEditor(this, draftLineContext(SalesLineMode::New, id)))
         ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, s.CurOperatorName});
     } catch (const std::exception& e) {
       ShowInfo(ExceptionText(e));
@@ -1309,9 +1301,19 @@ void TF_Spxs::btnTab2ModiClick() {
   if (IsGiftRow(cxGrid3View, row)) {
     RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
   } else {
-    const qint64 id = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
-    RunLineEditor(this, cxGrid3View, row,
-                  [id, no](const QString& f, const QString& t) { return EditSalesLine(id, f, t, true, no); });
+    TSalesLineContext ctx;
+    ctx.mode = SalesLineMode::Pending;
+    ctx.goodsSn = s.PickedGoodsSn;
+    ctx.lineId = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+    ctx.pendingNumber = no;
+    TQuery h;
+    OpenQuery(h, QStringLiteral("select ck_sn, kh_sn, ls_xsrq from tzb_lsxsd where gl_djh=? order by id limit 1"), {no});
+    if (!h.eof()) {
+      ctx.warehouseSn = h.text(QStringLiteral("ck_sn"));
+      ctx.customerSn = h.text(QStringLiteral("kh_sn"));
+      ctx.date = h.text(QStringLiteral("ls_xsrq")).left(10);
+    }
+    RunSalesLineEditor(this, ctx);
   }
   s.DocFormKind = QStringLiteral("spxs");
   s.EditMode.clear();

@@ -10,6 +10,8 @@ class QDateEdit;
 class QToolButton;
 class TReport;
 struct TSalesHeaderInput;
+struct TSalesLineContext;
+enum class SalesLineMode;
 class QComboBox;
 class QDateTimeEdit;
 class QFrame;
@@ -188,6 +190,8 @@ private:
   void placePanels();
   TSalesHeaderInput entryInput() const;
   QString warehouseKey() const;
+  // The line editor's context for a line of the draft being entered.
+  TSalesLineContext draftLineContext(SalesLineMode mode, qint64 lineId) const;
   // Loads the sales template (after the optional template choice) with the entry tab's
   // variables and the draft's lines; the caller shows or prints it.
   void setPrinPara(TReport& report);

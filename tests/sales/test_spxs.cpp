@@ -10,6 +10,7 @@
 #include "platform/widgets.h"
 #include "sales/salesfixture.h"
 #include "sales/spxs.h"
+#include "sales/spxssele.h"
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -141,9 +142,10 @@ TEST_F(SpxsForm, LineEditorChecksEveryValueBeforeStoringAny) {
   const qint64 id = CurrentRowId(f.cxGridView);
   auto edit = [&](QString qty, QString price, QString discount) {
     ScopedModalRunner run([&](QDialog* d) {
-      auto* e = dynamic_cast<TLineEditor*>(d);
+      auto* e = dynamic_cast<TF_Spxs_Sele*>(d);
+      e->FormActivate();
       e->tsl->setText(qty);
-      e->tdj->setText(price);
+      e->tgsj->setText(price);
       e->tdzl->setText(discount);
       e->btnOKClick();
       return int(e->result());

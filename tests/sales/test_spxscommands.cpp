@@ -17,6 +17,7 @@
 #include "print/printdoc.h"
 #include "sales/salesfixture.h"
 #include "sales/spxs.h"
+#include "sales/spxssele.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,10 +372,11 @@ TEST_F(SpxsCommands, NewGoodsGetALineThroughTheLineEditor) {
         Session().PickedGoodsSn = "G9";
         return 1;
       }
-      auto* e = dynamic_cast<TLineEditor*>(d);
+      auto* e = dynamic_cast<TF_Spxs_Sele*>(d);
       EXPECT_NE(e, nullptr);
       EXPECT_EQ(Session().EditMode, "spxs_new");
       if (!e || !confirm) return 0;
+      e->FormActivate();
       e->tsl->setText("3");
       e->btnOKClick();
       return int(e->result());
@@ -383,7 +385,14 @@ TEST_F(SpxsCommands, NewGoodsGetALineThroughTheLineEditor) {
   };
   enter(false);
   EXPECT_EQ(RowCount("tzb_lsxssp"), 0);  // cancelled: no line
-  enter(true);
+  {
+    // G9 has no stock: the editor asks before a sale into negative stock.
+    Session().AllowZeroStockOut = "1";
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    enter(true);
+    EXPECT_EQ(d.lastText(), "库存数量小于销售数量，销售后将产生负库存，继续销售吗?");
+  }
   EXPECT_EQ(Num("select ls_sl from tzb_lsxssp where g_sn='G9' and gl_djh=?", {f.shownNumber()}), 3);
   EXPECT_DOUBLE_EQ(f.tyfje->value(), 12);
   EXPECT_TRUE(Session().EditMode.isEmpty());
@@ -514,7 +523,8 @@ TEST_F(SpxsCommands, PendingLineEditorNeedsTheRightWhenItRuns) {
   EXPECT_TRUE(f.btnTab2Modi->isEnabled());
   auto edit = [&](const char* qty) {
     ScopedModalRunner run([&](QDialog* d) {
-      auto* e = dynamic_cast<TLineEditor*>(d);
+      auto* e = dynamic_cast<TF_Spxs_Sele*>(d);
+      e->FormActivate();
       EXPECT_EQ(Session().EditMode, "spxs_modish");
       EXPECT_EQ(Session().DocFormKind, "spxssh");
       e->tsl->setText(qty);

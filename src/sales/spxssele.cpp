@@ -1,0 +1,359 @@
+#include "sales/spxssele.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/prices.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/docwidgets.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "sales/price.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+QString Money(double v) { return QString::number(v, 'f', Session().MoneyDecimals); }
+QString Plain(double v) { return QString::number(v, 'g', 15); }
+}  // namespace
+
+TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
+    : QDialog(owner),
+      ctx_(ctx),
+      calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled), LineEditRules::Sale) {
+  setObjectName(QStringLiteral("F_Spxs_Sele"));
+  setWindowTitle(QStringLiteral("商品信息(商品销售)"));
+  auto label = [this] { return new QLabel(this); };
+  auto edit = [this](int maxLength = 0) {
+    auto* e = new QLineEdit(this);
+    if (maxLength) e->setMaxLength(maxLength);
+    return e;
+  };
+  gsn = label(); gname = label(); ggname = label(); dwname = label(); gsccs = label(); colorname = label();
+  gbz = label(); gkc = label(); lzhj = label();
+  tsl = edit(); tgsj = edit(); tdzl = edit(6); tzje = edit(); ttax = edit(); ttaxdj = edit(); tlsj = edit();
+  tddh = edit(32); tbz = edit(64); tcbj = edit(); tbz2 = edit(64);
+  tlsj->setEnabled(false);
+  comDw = new QComboBox(this);
+  btnSpsj = new QPushButton(QStringLiteral("元"), this);
+  btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
+  btnCancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
+  for (QPushButton* b : {btnSpsj, btnOK, btnCancel}) b->setAutoDefault(false);
+  lcbj = new QLabel(QStringLiteral("基本单位成本价："), this);
+
+  auto* info = new QFormLayout;
+  info->addRow(QStringLiteral("商品编号："), gsn);
+  info->addRow(QStringLiteral("商品名称："), gname);
+  info->addRow(QStringLiteral("规格型号："), ggname);
+  info->addRow(QStringLiteral("单        位："), dwname);
+  info->addRow(QStringLiteral("生产厂商："), gsccs);
+  info->addRow(QStringLiteral("颜        色："), colorname);
+  info->addRow(QStringLiteral("备        注："), gbz);
+  info->addRow(QStringLiteral("当前库存："), gkc);
+
+  auto* in = new QGridLayout;
+  auto put = [&](int r, int c, const QString& caption, QWidget* w) {
+    in->addWidget(new QLabel(caption, this), r, c);
+    in->addWidget(w, r, c + 1);
+  };
+  put(0, 0, QStringLiteral("数量："), tsl);
+  put(0, 2, QStringLiteral("打折率："), tdzl);
+  auto* priceBox = new QHBoxLayout;
+  priceBox->addWidget(tgsj);
+  priceBox->addWidget(btnSpsj);
+  in->addWidget(new QLabel(QStringLiteral("参考售价："), this), 1, 0);
+  in->addLayout(priceBox, 1, 1);
+  put(1, 2, QStringLiteral("折后价："), lzhj);
+  put(2, 0, QStringLiteral("总计："), tzje);
+  put(2, 2, QStringLiteral("税率："), ttax);
+  put(3, 0, QStringLiteral("含税单价："), ttaxdj);
+  put(3, 2, QStringLiteral("单位："), comDw);
+  put(4, 0, QStringLiteral("零售价："), tlsj);
+  put(4, 2, QStringLiteral("制造单号："), tddh);
+  put(5, 0, QStringLiteral("备注信息："), tbz);
+  in->addWidget(lcbj, 5, 2);
+  in->addWidget(tcbj, 5, 3);
+  put(6, 0, QStringLiteral("补充备注："), tbz2);
+
+  tabs = new QTabWidget(this);
+  cxGridView = new TDataGrid(tabs);
+  cxGridView->addColumn(QStringLiteral("ls_xsrq"), QStringLiteral("销售日期"), 130);
+  cxGridView->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  cxGridView->addColumn(QStringLiteral("ls_dj"), QStringLiteral("销售单价"), 80);
+  cxGridView->addColumn(QStringLiteral("ls_sl"), QStringLiteral("数量"), 70);
+  cxGridView->addColumn(QStringLiteral("ls_zje"), QStringLiteral("总金额"), 80);
+  cxGrid1View = new TDataGrid(tabs);
+  cxGrid1View->addColumn(QStringLiteral("kb_bjrq"), QStringLiteral("报价日期"), 110);
+  cxGrid1View->addColumn(QStringLiteral("kb_bj"), QStringLiteral("报价"), 80);
+  cxGrid1View->addColumn(QStringLiteral("g_sj"), QStringLiteral("预设售价"), 80);
+  cxGrid1View->addColumn(QStringLiteral("u_name"), QStringLiteral("报价人"), 80);
+  cxGrid1View->addColumn(QStringLiteral("kb_note"), QStringLiteral("备注"), 160);
+  tabs->addTab(cxGridView, QStringLiteral("客户消费该商品记录"));
+  tabs->addTab(cxGrid1View, QStringLiteral("报价记录"));
+  cxGridView->onDoubleClick = [this](int row) { historyDoubleClick(row); };
+  cxGrid1View->onDoubleClick = [this](int row) { quotationDoubleClick(row); };
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* top = new QHBoxLayout;
+  top->addLayout(info);
+  top->addLayout(in, 1);
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(top);
+  root->addWidget(tabs, 1);
+  root->addLayout(buttons);
+  resize(760, 520);
+
+  for (QLineEdit* e : {tsl, tgsj, tdzl, ttax})
+    connect(e, &QLineEdit::textChanged, this, [this, e] { fieldEdited(e); });
+  for (QLineEdit* e : {ttaxdj, tcbj, tzje})
+    connect(e, &QLineEdit::textEdited, this, [this, e] { fieldEdited(e); });
+  connect(comDw, &QComboBox::currentIndexChanged, this, [this] { comDwChange(); });
+  connect(btnSpsj, &QPushButton::clicked, this, [this] { btnSpsjClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TF_Spxs_Sele::readNumber(QLineEdit* e, double* v) const {
+  const QString t = e->text().trimmed();
+  if (t.isEmpty()) {
+    *v = 0;
+    return true;
+  }
+  // Plain decimal numbers only: Qt's parser reads some non-ASCII digits too.
+  static const QRegularExpression plain(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+  if (!plain.match(t).hasMatch()) return false;
+  bool ok = false;
+  *v = t.toDouble(&ok);
+  return ok && std::abs(*v) < kMaxLineValue;
+}
+
+void TF_Spxs_Sele::fieldEdited(QLineEdit* field) {
+  if (syncing_) return;
+  double v = 0;
+  if (!readNumber(field, &v)) return;  // letters wait for the confirmation to be refused
+  if (field == tsl) calc_.SetQty(v);
+  else if (field == tgsj) calc_.SetPrice(v);
+  else if (field == tdzl) calc_.SetDiscount(v);
+  else if (field == ttax) calc_.SetTaxRate(v);
+  else if (field == ttaxdj) calc_.TaxPriceTyped(v);
+  else if (field == tcbj) {
+    // The cost field runs the tax-inclusive price's handler.
+    double pt = 0;
+    if (readNumber(ttaxdj, &pt)) calc_.TaxPriceTyped(pt);
+  } else if (field == tzje) calc_.TotalTyped(v);
+  show_(field);
+}
+
+void TF_Spxs_Sele::show_(QLineEdit* except) {
+  syncing_ = true;
+  // Only a field whose number the arithmetic changed is rewritten: what the operator typed
+  // (also text that is not a number yet) stays as typed.
+  auto put = [&](QLineEdit* e, const QString& text) {
+    double shown = 0;
+    if (e == except || !readNumber(e, &shown) || shown == text.toDouble()) return;
+    e->setText(text);
+  };
+  put(tgsj, Money(calc_.price()));
+  put(tdzl, Plain(calc_.discount()));
+  put(tsl, Plain(calc_.qty()));
+  put(ttax, Plain(calc_.taxRate()));
+  put(ttaxdj, Money(calc_.taxPrice()));
+  put(tzje, QString::number(calc_.total(), 'f', SessionLineDecimals().totals));
+  lzhj->setText(Money(calc_.discountedPrice()));
+  syncing_ = false;
+}
+
+void TF_Spxs_Sele::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+void TF_Spxs_Sele::FormActivate() {
+  ApplyFontSize(this);
+  const TSessionState& s = Session();
+  const bool costVisible = SaleCostEditable();
+  lcbj->setVisible(costVisible);
+  tcbj->setVisible(costVisible);
+  calc_.BeginOpening();
+  syncing_ = true;
+  FillUnitCombo(comDw, ctx_.goodsSn);
+  start_ = OpenSalesLine(ctx_, costVisible);
+  gsn->setText(ctx_.goodsSn);
+  gname->setText(start_.goodsName);
+  ggname->setText(start_.spec);
+  dwname->setText(start_.unit);
+  gsccs->setText(start_.maker);
+  colorname->setText(start_.colour);
+  gbz->setText(start_.note);
+  gkc->setText(Plain(start_.stock));
+  const int unitIndex = comDw->findText(start_.unit);
+  comDw->setCurrentIndex(unitIndex >= 0 ? unitIndex : 0);
+  tlsj->setText(Money(start_.retail));
+  tddh->setText(start_.orderNo);
+  tbz->setText(start_.remark);
+  tbz2->setText(start_.remark2);
+  tcbj->setText(Plain(start_.baseCost));
+  syncing_ = false;
+  calc_.SetPrice(start_.price);
+  calc_.SetDiscount(start_.discount);
+  calc_.SetQty(start_.qty);
+  calc_.SetTaxRate(start_.taxRate);
+  calc_.LoadTaxPrice(start_.taxPrice);
+  calc_.FinishOpening();
+  show_();
+
+  const bool all = HistoryOfAllCustomers();
+  TQuery h;
+  OpenQuery(h, SalesLineHistorySql(all), SalesLineHistoryParams(ctx_, all));
+  FillGrid(cxGridView, std::move(h));
+  TQuery q;
+  OpenQuery(q, SalesQuotationSql(), {ctx_.goodsSn, ctx_.customerSn});
+  FillGrid(cxGrid1View, std::move(q));
+  const bool quotes = cxGrid1View->rowCount() > 0;
+  tabs->setTabVisible(1, quotes);
+  tabs->setCurrentIndex(quotes ? 1 : 0);
+
+  // A hidden field keeps computing and its value is stored.
+  const bool see = s.CanSeeSalePrice;
+  const bool priceEdit = IsTrueText(s.AllowSalePriceEdit);
+  tlsj->setVisible(IsTrueText(s.RetailPriceEnabled));
+  tgsj->setVisible(see);
+  btnSpsj->setVisible(see);
+  tgsj->setEnabled(priceEdit);
+  btnSpsj->setEnabled(priceEdit);
+  ttaxdj->setEnabled(priceEdit);
+  tzje->setVisible(see && priceEdit);
+  const bool tax = see && PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
+  ttax->setVisible(tax);
+  ttaxdj->setVisible(tax);
+  const bool discount = IsTrueText(s.DiscountEnabled) && see;
+  tdzl->setVisible(discount);
+  lzhj->setVisible(discount);
+  comDw->setVisible(IsTrueText(s.ExtraUnitsEnabled));
+  tddh->setVisible(!IsTrueText(s.ProductionPlanEnabled));
+  tbz2->setVisible(IsTrueText(s.ExtraRemarks));
+  tsl->setFocus();
+  tsl->selectAll();
+}
+
+void TF_Spxs_Sele::comDwChange() {
+  if (syncing_ || calc_.state() == LineRecalcState::Opening) return;
+  const bool base = comDw->currentIndex() <= 0;
+  const QString unit = comDw->currentText();
+  dwname->setText(unit);
+  syncing_ = true;
+  tlsj->setText(Money(SalesUnitRetail(ctx_.goodsSn, unit, base)));
+  syncing_ = false;
+  calc_.SetPrice(SalesUnitPrice(ctx_.customerSn, ctx_.goodsSn, unit, base));
+  show_();
+}
+
+void TF_Spxs_Sele::btnSpsjClick() {
+  tgsj->setFocus();
+  PickSalePriceLevel(this, ctx_.goodsSn, gname->text(), [this](double p) {
+    calc_.SetPrice(p);
+    show_();
+  });
+}
+
+// A reference price is a base-unit price: the unit goes back to the base unit without
+// taking the customer's price of it.
+void TF_Spxs_Sele::selectBaseUnit() {
+  syncing_ = true;
+  comDw->setCurrentIndex(0);
+  dwname->setText(comDw->currentText());
+  syncing_ = false;
+}
+
+void TF_Spxs_Sele::historyDoubleClick(int row) {
+  if (row < 0) return;
+  selectBaseUnit();
+  calc_.SetPrice(cxGridView->value(row, QStringLiteral("ls_dj")).toDouble());
+  calc_.SetQty(cxGridView->value(row, QStringLiteral("ls_sl")).toDouble());
+  show_();
+}
+
+void TF_Spxs_Sele::quotationDoubleClick(int row) {
+  if (row < 0) return;
+  selectBaseUnit();
+  calc_.SetPrice(cxGrid1View->value(row, QStringLiteral("kb_bj")).toDouble());
+  show_();
+}
+
+void TF_Spxs_Sele::btnOKClick() {
+  // Every field must hold a number before anything is checked or written; the arithmetic has
+  // already taken the numbers as they were typed.
+  for (QLineEdit* e : {tsl, tgsj, tdzl, tzje, ttax, ttaxdj, tcbj}) {
+    double v = 0;
+    if (!readNumber(e, &v)) {
+      ShowInfo(QStringLiteral("请输入正确的数字！"));
+      e->setFocus();
+      return;
+    }
+  }
+  const TSessionState& s = Session();
+  const QString unit = comDw->currentText().isEmpty() ? start_.unit : comDw->currentText();
+  const double factor = IsTrueText(s.ExtraUnitsEnabled) ? GetUnitFactor(ctx_.goodsSn, unit) : 1;
+  double cost = 0;
+  readNumber(tcbj, &cost);
+  TLineCheckContext cc;
+  cc.minDiscountText = s.MinSaleDiscount;
+  cc.stockShown = gkc->text().toDouble();
+  cc.allowZeroStockOut = IsTrueText(s.AllowZeroStockOut);
+  cc.factor = factor;
+  cc.purchasePrice = start_.purchasePrice;
+  cc.costPrice = cost;
+  for (const TLineCheck& c : SaleLineChecks(calc_, cc, s.MoneyDecimals)) {
+    if (c.kind == TLineCheck::Refuse) {
+      ShowInfo(c.text);
+      return;
+    }
+    if (!AskYesNo(c.text)) return;
+  }
+  calc_.ApplyPriceFromTotal();
+  show_();
+  double retail = 0;
+  readNumber(tlsj, &retail);
+  const TLineStored v = LineStoredValues(calc_, SessionLineDecimals(), factor, cost);
+  QString message;
+  if (!StoreSalesLine(ctx_, v, {unit, tddh->text(), tbz->text(), tbz2->text(), retail}, &message)) {
+    if (!message.isEmpty()) ShowInfo(message);
+    return;
+  }
+  accept();
+}
+
+void TF_Spxs_Sele::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F5:
+      btnOKClick();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      focusNextChild();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+bool RunSalesLineEditor(QWidget* owner, const TSalesLineContext& ctx) {
+  TF_Spxs_Sele dlg(ctx, owner);
+  return RunModal(&dlg) == QDialog::Accepted;
+}

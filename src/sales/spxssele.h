@@ -1,0 +1,55 @@
+#pragma once
+// "商品信息(商品销售)": one goods line of a sales document quantified and priced, with the
+// goods' recent sales and the customer's quotations as a price reference. The fields follow
+// each other through the shared line arithmetic; confirming checks discount, stock, purchase
+// and cost price and writes the line once.
+#include "sales/spxsselelogic.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDataGrid;
+
+class TF_Spxs_Sele : public QDialog {
+public:
+  explicit TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner = nullptr);
+
+  void FormActivate();
+  void btnOKClick();
+  void btnSpsjClick();
+  void comDwChange();
+  void historyDoubleClick(int row);
+  void quotationDoubleClick(int row);
+  const TLineEditCalc& calc() const { return calc_; }
+
+  QLabel *gsn, *gname, *ggname, *dwname, *gsccs, *colorname, *gbz, *gkc, *lzhj;
+  QLineEdit *tsl, *tgsj, *tdzl, *tzje, *ttax, *ttaxdj, *tlsj, *tddh, *tbz, *tcbj, *tbz2;
+  QLabel* lcbj;
+  QComboBox* comDw;
+  QPushButton *btnSpsj, *btnOK, *btnCancel;
+  QTabWidget* tabs;
+  TDataGrid* cxGridView;   // "客户消费该商品记录"
+  TDataGrid* cxGrid1View;  // "报价记录"
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  void fieldEdited(QLineEdit* field);
+  void selectBaseUnit();
+  void show_(QLineEdit* except = nullptr);  // puts the arithmetic's values into the fields
+  bool readNumber(QLineEdit* e, double* v) const;
+
+  TSalesLineContext ctx_;
+  TLineEditCalc calc_;
+  TSalesLineStart start_;
+  bool syncing_ = false;
+};
+
+// Opens the editor for the line; returns whether a line was stored.
+bool RunSalesLineEditor(QWidget* owner, const TSalesLineContext& ctx);

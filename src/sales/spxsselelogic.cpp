@@ -1,0 +1,152 @@
+#include "sales/spxsselelogic.h"
+
+#include "base/datamodule.h"
+#include "base/prices.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docpending.h"
+#include "document/docspec.h"
+#include "ledger/stockpost.h"
+#include "sales/salesdoc.h"
+
+bool SaleCostEditable() {
+  const TSessionState& s = Session();
+  return IsTrueText(s.AllowSaleCostEdit) && s.CanChangeSaleCost;
+}
+
+TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisible) {
+  TSalesLineStart st;
+  const TSessionState& s = Session();
+  {
+    TQuery g;
+    OpenQuery(g, QStringLiteral("select g_name, gg_name, dw_name, g_sccs, color_name, g_bz, g_lsj, g_jj from tzb_goods "
+                                "where g_sn=?"),
+              {ctx.goodsSn});
+    if (!g.eof()) {
+      st.goodsName = g.text(QStringLiteral("g_name"));
+      st.spec = g.text(QStringLiteral("gg_name"));
+      st.baseUnit = g.text(QStringLiteral("dw_name"));
+      st.maker = g.text(QStringLiteral("g_sccs"));
+      st.colour = g.text(QStringLiteral("color_name"));
+      st.note = g.text(QStringLiteral("g_bz"));
+      st.retail = g.num(QStringLiteral("g_lsj"));
+      st.purchasePrice = g.num(QStringLiteral("g_jj"));
+    }
+  }
+  st.stock = GetStockQty(ctx.warehouseSn, ctx.goodsSn).toDouble();
+  st.baseCost = GetCostPrice(ctx.goodsSn, ctx.warehouseSn, ctx.date);
+  st.unit = st.baseUnit;
+  if (ctx.mode == SalesLineMode::New) {
+    st.taxRate = s.DefaultTaxRate.toDouble();
+    st.price = GetCustomerPrice(ctx.customerSn, ctx.goodsSn).toDouble();
+    return st;
+  }
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select ls_dj, ls_dzl, ls_sl, ls_tax, ls_taxdj, ls_lsj, t_ddh, dw_name, ls_bz, ls_bz2, ls_cbj2 "
+                              "from tzb_lsxssp where id=?"),
+            {ctx.lineId});
+  if (l.eof()) return st;
+  st.price = l.num(QStringLiteral("ls_dj"));
+  st.discount = l.num(QStringLiteral("ls_dzl"));
+  st.qty = l.num(QStringLiteral("ls_sl"));
+  st.taxRate = l.num(QStringLiteral("ls_tax"));
+  st.taxPrice = l.num(QStringLiteral("ls_taxdj"));
+  st.retail = l.num(QStringLiteral("ls_lsj"));
+  st.orderNo = l.text(QStringLiteral("t_ddh"));
+  if (!l.text(QStringLiteral("dw_name")).isEmpty()) st.unit = l.text(QStringLiteral("dw_name"));
+  st.remark = l.text(QStringLiteral("ls_bz"));
+  st.remark2 = l.text(QStringLiteral("ls_bz2"));
+  if (costFieldVisible) st.baseCost = l.num(QStringLiteral("ls_cbj2"));
+  return st;
+}
+
+double SalesUnitPrice(const QString& customerSn, const QString& goodsSn, const QString& unit, bool baseUnit) {
+  return (baseUnit ? GetCustomerPrice(customerSn, goodsSn) : GetCustomerUnitPrice(customerSn, goodsSn, unit)).toDouble();
+}
+
+double SalesUnitRetail(const QString& goodsSn, const QString& unit, bool baseUnit) {
+  if (baseUnit) return QueryNumber(QStringLiteral("select g_lsj from tzb_goods where g_sn=?"), {goodsSn});
+  return QueryNumber(QStringLiteral("select g_lsj from tzb_goodsdw where g_sn=? and dw_name=?"), {goodsSn, unit});
+}
+
+bool HistoryOfAllCustomers() {
+  const QString v = Session().ShowCustomerHistory;
+  return v == QStringLiteral("0") || v == QStringLiteral("False");
+}
+
+QString SalesLineHistorySql(bool allCustomers) {
+  return QStringLiteral(
+             "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_lsxssp l "
+             "join tzb_lsxsd d on d.gl_djh=l.gl_djh and d.ls_status=1 "
+             "left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_goods g on g.g_sn=l.g_sn "
+             "where l.g_sn=?") +
+         (allCustomers ? QString() : QStringLiteral(" and d.kh_sn=?")) +
+         QStringLiteral(" order by l.gl_djh desc, l.id desc limit 20");
+}
+
+QVariantList SalesLineHistoryParams(const TSalesLineContext& ctx, bool allCustomers) {
+  QVariantList p{ctx.goodsSn};
+  if (!allCustomers) p << ctx.customerSn;
+  return p;
+}
+
+QString SalesQuotationSql() {
+  return QStringLiteral(
+      "select b.kb_bjrq, b.kb_bj, g.g_jj, g.g_sj, u.u_name, b.kb_note from tzb_khbj b "
+      "left join tzb_user u on u.u_sn=b.u_sn left join tzb_goods g on g.g_sn=b.g_sn "
+      "where b.g_sn=? and b.kh_sn=? order by b.id desc limit 10");
+}
+
+bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
+  const TSessionState& s = Session();
+  const QString remark = t.remark.trimmed();
+  QString sql = QStringLiteral(
+      "update tzb_lsxssp set ls_dj=?, ls_sl=?, ls_zje=?, ls_dzl=?, ls_je=?, ls_tax=?, ls_taxdj=?, ls_taxje=?, ls_lsj=?, "
+      "ls_cksl=?, ls_zsl=?, dw_name=?, g_sptm=?, t_ddh=?, ls_cbj=?, ls_zcb=?, ls_cbj2=?, g_zhxs=?, ls_bz=?, ls_bz2=?");
+  QVariantList p{v.price,
+                 v.qty,
+                 v.total,
+                 v.discount,
+                 v.amount,
+                 v.taxRate,
+                 v.taxPrice,
+                 v.taxAmount,
+                 t.retail,
+                 IsTrueText(s.GoodsIssueEnabled) ? 0.0 : v.qty,
+                 v.baseQty,
+                 t.unit,
+                 GetUnitBarcode(ctx.goodsSn, t.unit),
+                 SanitizeName(t.orderNo.trimmed()),
+                 v.unitCost,
+                 v.costAmount,
+                 v.baseCost,
+                 v.factor,
+                 ctx.mode == SalesLineMode::New ? SanitizeText(remark) : SanitizeName(remark),
+                 SanitizeText(t.remark2.trimmed())};
+  if (ctx.mode == SalesLineMode::New) {
+    sql += QStringLiteral(", ls_zhje=?, t_zp='', g_tmbz=''");
+    p << v.price;
+  }
+  if (ctx.mode != SalesLineMode::Draft) {
+    sql += QStringLiteral(", a_name=?");
+    p << s.CurOperatorName;
+  }
+  sql += QStringLiteral(" where id=?");
+  p << ctx.lineId;
+  auto write = [&] { return ExecSql(sql, p) > 0; };
+  if (message) message->clear();
+  const TDocSpec& spec = SalesDocSpec();
+  // The right is checked when the line is written, whatever opened the editor.
+  if (ctx.mode == SalesLineMode::Pending) {
+    if (!CheckPendingLineRight(spec)) return false;  // shows its refusal
+    return ChangePendingDocLine(spec, ctx.pendingNumber, write);
+  }
+  if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    if (message) *message = QStringLiteral("您没有权限进行商品销售！");
+    return false;
+  }
+  if (write()) return true;
+  if (message) *message = QStringLiteral("该商品已被删除！");
+  return false;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The sales line editor without its widgets: what the dialog starts from for a goods item or
+// an existing line, the reference lists it shows, and the one write of a confirmed line.
+#include "document/lineeditcalc.h"
+
+#include <QString>
+
+// "spxs_new": the line just added for a new goods item; "spxs": a draft line; "spxs_modish":
+// a line of a pending document (the editing operator becomes its owner).
+enum class SalesLineMode { New, Draft, Pending };
+
+struct TSalesLineContext {
+  SalesLineMode mode = SalesLineMode::Draft;
+  QString goodsSn, warehouseSn, customerSn;
+  QString date;           // the document's date, yyyy-MM-dd
+  qint64 lineId = 0;      // the line written
+  QString pendingNumber;  // Pending: the document the line belongs to
+};
+
+// The fields the dialog opens with.
+struct TSalesLineStart {
+  double price = 0, discount = 1, qty = 1, taxRate = 0, taxPrice = 0, retail = 0;
+  double baseCost = 0;       // cost per base unit shown (the current cost unless a visible field keeps the line's)
+  double stock = 0;          // stock of the goods in the warehouse
+  double purchasePrice = 0;  // the goods' preset purchase price
+  QString unit, orderNo, remark, remark2;
+  QString goodsName, spec, baseUnit, maker, colour, note;
+};
+// costFieldVisible: the operator may edit the cost, so an existing line keeps its own.
+TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisible);
+
+// Whether the cost field is shown (and a line's own cost kept).
+bool SaleCostEditable();
+
+// Customer price of the goods in a unit: the base unit, or an extra unit by its name.
+double SalesUnitPrice(const QString& customerSn, const QString& goodsSn, const QString& unit, bool baseUnit);
+double SalesUnitRetail(const QString& goodsSn, const QString& unit, bool baseUnit);
+
+// Reference lists: the 20 latest approved sale lines of the goods (of the customer unless
+// ShowCustomerHistory is "0" or "False"), and the 10 latest quotations to the customer.
+// Both take their bound values from the context.
+QString SalesLineHistorySql(bool allCustomers);
+QVariantList SalesLineHistoryParams(const TSalesLineContext& ctx, bool allCustomers);
+QString SalesQuotationSql();
+bool HistoryOfAllCustomers();
+
+// The texts of the dialog that are stored with the line.
+struct TSalesLineTexts {
+  QString unit, orderNo, remark, remark2;
+  double retail = 0;
+};
+
+// Writes the confirmed line in one statement. factor: base units per line unit. Returns
+// false, writing nothing, when the line is gone (or its pending document was approved or
+// deleted meanwhile); the message to show is in *message.
+bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message);
