@@ -128,7 +128,10 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
     sql += QStringLiteral(", ls_zhje=?, t_zp='', g_tmbz=''");
     p << v.price;
   }
-  if (ctx.mode != SalesLineMode::Draft) {
+  // A pending document's line stays the document's whoever edits it: under the editing
+  // operator's name it would look like that operator's unsaved draft, which approval moves
+  // to a number of its own instead of posting it.
+  if (ctx.mode == SalesLineMode::New) {
     sql += QStringLiteral(", a_name=?");
     p << s.CurOperatorName;
   }

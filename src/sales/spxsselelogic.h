@@ -6,7 +6,7 @@
 #include <QString>
 
 // "spxs_new": the line just added for a new goods item; "spxs": a draft line; "spxs_modish":
-// a line of a pending document (the editing operator becomes its owner).
+// a line of a pending document (it stays its document's operator's).
 enum class SalesLineMode { New, Draft, Pending };
 
 struct TSalesLineContext {

@@ -1,6 +1,7 @@
 // Commands on pending sales documents.
 #include "document/docpending.h"
 #include "platform/apperror.h"
+#include "sales/spxsselelogic.h"
 #include "sales/salesfixture.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,37 @@ TEST(SalesPendingOwners, LinesAddedByAnotherOperatorArePostedWithTheDocument) {
   EXPECT_EQ(Num("select count(*) from tzb_lsxssp where gl_djh=?", {N1}), 2);
   EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? and g_sn='G2'", {N1}), 1);
   EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G2' and ck_sn='100001'"), 3);
+}
+
+// Another operator edits a line of a saved document in the line editor; the owner approves.
+TEST(SalesPendingOwners, LinesEditedByAnotherOperatorArePostedWithTheDocument) {
+  SalesDb db;
+  db.scan(N1, "6901");
+  ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+  const qint64 line = QueryValue("select id from tzb_lsxssp where gl_djh=?", {N1}).toLongLong();
+  Session().CurOperatorName = "bob";
+  TSalesLineContext ctx;
+  ctx.mode = SalesLineMode::Pending;
+  ctx.goodsSn = "G1";
+  ctx.warehouseSn = "100001";
+  ctx.customerSn = "K1";
+  ctx.date = "2025-01-10";
+  ctx.lineId = line;
+  ctx.pendingNumber = N1;
+  TLineStored v;
+  v.price = v.discountedPrice = v.taxPrice = v.discountedTaxPrice = 11;
+  v.qty = v.baseQty = 2;
+  v.amount = v.total = 22;
+  v.unitCost = v.baseCost = 5;
+  v.costAmount = 10;
+  TSalesLineTexts t;
+  t.unit = "个";
+  QString message;
+  DialogScript d;
+  ASSERT_TRUE(StoreSalesLine(ctx, v, t, &message)) << message.toStdString();
+  EXPECT_EQ(Num("select ls_sl from tzb_lsxssp where id=?", {line}), 2);
+  Session().CurOperatorName = "amy";
+  ASSERT_EQ(ApproveSalesNumber(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(QueryScalar("select gl_djh from tzb_lsxssp where id=?", {line}), N1);
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? and g_sn='G1'", {N1}), 1);
 }
