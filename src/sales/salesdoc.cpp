@@ -239,36 +239,17 @@ void RecomputeSalesHeader(const QString& number) {
 
 bool EditSalesLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                    const QString& pendingNumber) {
-  const TDocSpec& spec = SalesDocSpec();
-  LineField field;
-  if (!LineFieldFromName(fieldName, &field)) return false;
-  if (pending) {
-    if (!CheckPendingLineRight(spec)) return false;
-  } else if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
-    return false;
-  }
-  double value = 0;
-  QString msg;
-  if (!ParseLineValue(text, field, &value, &msg)) {
-    ShowInfo(msg);
-    return false;
-  }
-  if (field == LineField::Discount) {
+  // A discount under the minimum falls back to none, with the reason.
+  const auto minimumDiscount = [](LineField field, double value) {
+    if (field != LineField::Discount) return value;
     const double minDiscount = Session().MinSaleDiscount.toDouble();
-    if (value < minDiscount) {
-      ShowInfo(QStringLiteral("商品的最低折扣为：“") + Session().MinSaleDiscount + QStringLiteral("”，") +
-               QStringLiteral("\r\n\r\n") + QStringLiteral("打折率不能低于最低折扣！") + QStringLiteral("\r\n\r\n") +
-               QStringLiteral("已恢复到无折扣状态！"));
-      value = 1;
-    }
-  }
-  if (pending) return ChangePendingLine(spec, pendingNumber, lineId, field, value);
-  if (!StoreLineEdit(spec, lineId, field, value)) {
-    ShowInfo(QStringLiteral("该商品已被删除！"));
-    return false;
-  }
-  return true;
+    if (value >= minDiscount) return value;
+    ShowInfo(QStringLiteral("商品的最低折扣为：“") + Session().MinSaleDiscount + QStringLiteral("”，") +
+             QStringLiteral("\r\n\r\n") + QStringLiteral("打折率不能低于最低折扣！") + QStringLiteral("\r\n\r\n") +
+             QStringLiteral("已恢复到无折扣状态！"));
+    return 1.0;
+  };
+  return EditKindLine(SalesDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry, minimumDiscount);
 }
 
 namespace {
