@@ -5,6 +5,7 @@
 #include "base/gridquery.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docnumber.h"
 #include "document/docspec.h"
 #include "document/linecalc.h"
 #include "platform/apperror.h"
@@ -14,6 +15,7 @@
 #include "platform/widgets.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QRegularExpression>
@@ -156,6 +158,29 @@ bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::fu
     case MsgResult::No: discard(); return true;
     default: return false;
   }
+}
+
+bool TDocWindow::FormClose() {
+  const TDocSpec& spec = docSpec();
+  const QString number = shownNumber();
+  return ConfirmCloseWithDraft(
+      spec.texts.closeUnsaved, DraftLineCount(spec, number) > 0, [this] { saveDraft(); },
+      [&spec, number] { DeleteDraftRows(spec, number); });
+}
+
+void TDocWindow::reject() {
+  if (closing_) return;
+  closing_ = true;
+  const bool ok = FormClose();
+  closing_ = false;
+  if (ok) QDialog::reject();
+}
+
+void TDocWindow::closeEvent(QCloseEvent* e) {
+  if (closing_ || FormClose())
+    e->accept();
+  else
+    e->ignore();
 }
 
 TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,

@@ -76,6 +76,29 @@ private:
 bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<void()>& save,
                            const std::function<void()>& discard);
 
+struct TDocSpec;
+
+// What every document window shares about closing: Esc, the close button and the program's
+// shutdown all ask the draft question once (Yes saves, No discards, Cancel stays).
+class TDocWindow : public QDialog {
+public:
+  using QDialog::QDialog;
+  // Whether the window may close now; asks about the draft under the shown number.
+  bool FormClose();
+  void reject() override;
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  // The window's kind and the number whose draft it shows.
+  virtual const TDocSpec& docSpec() const = 0;
+  virtual QString shownNumber() const = 0;
+  // Saves the draft (the Yes answer).
+  virtual void saveDraft() = 0;
+
+private:
+  bool closing_ = false;
+};
+
 // The goods picker: searches the goods (code, name, short code, barcode), stages the chosen
 // ones in the operator's staging rows, lets the operator correct quantity and price there,
 // and on OK hands the staged rows over in the order chosen. The staging rows are cleared at

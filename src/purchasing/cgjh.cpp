@@ -69,7 +69,7 @@ QString KeyOf(const QComboBox* box) { return box->currentIndex() >= 0 ? ComboIte
 
 }  // namespace
 
-TF_Cgjh::TF_Cgjh(QWidget* owner) : QDialog(owner) {
+TF_Cgjh::TF_Cgjh(QWidget* owner) : TDocWindow(owner) {
   setObjectName(QStringLiteral("F_Cgjh"));
   setWindowTitle(QStringLiteral("采购进货"));
   resize(1180, 720);
@@ -533,27 +533,7 @@ void TF_Cgjh::pendingCellEdited(int row, const QString& field, const QVariant& v
   btnSearch2Click();
 }
 
-bool TF_Cgjh::FormClose() {
-  const QString number = number_;
-  return ConfirmCloseWithDraft(
-      PurchaseDocSpec().texts.closeUnsaved, DraftLineCount(PurchaseDocSpec(), number) > 0, [this] { btnOKClick(); },
-      [number] { DeleteDraftRows(PurchaseDocSpec(), number); });
-}
-
-void TF_Cgjh::reject() {
-  if (closing_) return;
-  closing_ = true;
-  const bool ok = FormClose();
-  closing_ = false;
-  if (ok) QDialog::reject();
-}
-
-void TF_Cgjh::closeEvent(QCloseEvent* e) {
-  if (closing_ || FormClose())
-    e->accept();
-  else
-    e->ignore();
-}
+const TDocSpec& TF_Cgjh::docSpec() const { return PurchaseDocSpec(); }
 
 bool TF_Cgjh::FormKeyDown(int key) {
   const bool entryTab = pages->currentIndex() == 0;

@@ -3,7 +3,7 @@
 // draft lines with barcode entry, the goods picker and the line editor); tab "待审核采购单"
 // lists the pending receipts with their lines and the commands on them. The window gathers
 // input and shows results; purchasing/purchasedoc.h does the work on the document kit.
-#include <QDialog>
+#include "document/docwidgets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class TDataGrid;
 class TDateEdit;
 struct TPurchaseHeaderInput;
 
-class TF_Cgjh : public QDialog {
+class TF_Cgjh : public TDocWindow {
 public:
   explicit TF_Cgjh(QWidget* owner = nullptr);
 
@@ -47,10 +47,9 @@ public:
   void btnTab2ModiClick();  // "修改商品": the line editor on the selected pending line
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
 
-  bool FormClose();
   // F2: the goods picker (entry tab) or the search (pending tab); F5: save. True when used.
   bool FormKeyDown(int key);
-  QString shownNumber() const { return number_; }
+  QString shownNumber() const override { return number_; }
 
   QTabWidget* pages;
   QWidget* cxTab1;
@@ -90,9 +89,9 @@ public:
   QPushButton* btn_Lxdy;
 
 protected:
+  const TDocSpec& docSpec() const override;
+  void saveDraft() override { btnOKClick(); }
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -104,7 +103,6 @@ private:
   bool entryAllowed() const;
   QString number_;
   QString acceptedDate_;
-  bool closing_ = false;
 };
 
 // Registers TF_Cgjh with the form registry so that the main window's purchase command opens it.

@@ -171,7 +171,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TF_Spxs::TF_Spxs(QWidget* owner) : QDialog(owner) {
+TF_Spxs::TF_Spxs(QWidget* owner) : TDocWindow(owner) {
   setObjectName(QStringLiteral("F_Spxs"));
   setWindowTitle(QStringLiteral("商品销售"));
   resize(1180, 720);
@@ -1028,27 +1028,7 @@ void TF_Spxs::btn_LxdyClick() {
   }
 }
 
-bool TF_Spxs::FormClose() {
-  const QString number = number_;
-  return ConfirmCloseWithDraft(
-      SalesDocSpec().texts.closeUnsaved, DraftLineCount(SalesDocSpec(), number) > 0, [this] { btnOKClick(); },
-      [number] { DeleteDraftRows(SalesDocSpec(), number); });
-}
-
-void TF_Spxs::reject() {
-  if (closing_) return;
-  closing_ = true;
-  const bool ok = FormClose();
-  closing_ = false;
-  if (ok) QDialog::reject();
-}
-
-void TF_Spxs::closeEvent(QCloseEvent* e) {
-  if (closing_ || FormClose())
-    e->accept();
-  else
-    e->ignore();
-}
+const TDocSpec& TF_Spxs::docSpec() const { return SalesDocSpec(); }
 
 bool TF_Spxs::FormKeyDown(int key) {
   if (RzPanelKh->isVisibleTo(this)) {

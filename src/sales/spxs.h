@@ -3,7 +3,7 @@
 // customer panel, draft lines with barcode entry and the goods picker); tab "待审核销售单"
 // lists the pending documents with their lines and the commands on them. The window only
 // gathers input and shows results: the work is done by sales/salesdoc.h on the document kit.
-#include <QDialog>
+#include "document/docwidgets.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -24,7 +24,7 @@ class TBarcodePanel;
 class TCurrencyEdit;
 class TDataGrid;
 
-class TF_Spxs : public QDialog {
+class TF_Spxs : public TDocWindow {
 public:
   explicit TF_Spxs(QWidget* owner = nullptr);
 
@@ -83,10 +83,9 @@ public:
   void chkAllKhClick();       // "查询全部客户"
 
   // Close with the unsaved-draft question; false when the operator cancelled.
-  bool FormClose();
   bool FormKeyDown(int key);
 
-  QString shownNumber() const { return number_; }
+  QString shownNumber() const override { return number_; }
 
   // Controls (names as the window's design has them).
   QTabWidget* pages;
@@ -173,10 +172,10 @@ public:
   QWidget* pendingLines = nullptr;  // the lines area of the pending tab
 
 protected:
+  const TDocSpec& docSpec() const override;
+  void saveDraft() override { btnOKClick(); }
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -198,7 +197,6 @@ private:
   bool printing_ = false;
   QString number_;
   QString acceptedDate_;
-  bool closing_ = false;
   bool reverting_ = false;
 };
 
