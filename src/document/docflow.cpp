@@ -2,10 +2,13 @@
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
+#include "base/contracts.h"
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+
+#include <cmath>
 
 bool RunDocChecks(const QList<TDocCheckFn>& checks) {
   for (const TDocCheckFn& fn : checks) {
@@ -109,4 +112,21 @@ QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
     if (ApproveOne(spec, d.number) == ApproveOutcome::Approved) done << d.number;
   }
   return done;
+}
+
+void RunStepsAfterHeader(const TDocSpec& spec, const QString& number, const TAfterHeader& a) {
+  const TLineColumns& c = spec.line;
+  const QString where = QStringLiteral(" where ") + spec.lineNumberCol + QStringLiteral("=?");
+  if (!c.issued.isEmpty()) {
+    if (a.deliverNow)
+      ExecSql(QStringLiteral("update ") + spec.lineTable() + QStringLiteral(" set ") + c.issued + QStringLiteral("=") + c.qty +
+                  where,
+              {number});
+    if (!spec.deliveredLater())
+      ExecSql(QStringLiteral("update ") + spec.lineTable() + QStringLiteral(" set ") + c.issued + QStringLiteral("=") + c.qty +
+                  (c.cancelled.isEmpty() ? QString() : QStringLiteral(", ") + c.cancelled + QStringLiteral("=0")) + where,
+              {number});
+  }
+  if (!a.contractSn.isEmpty()) LinkContract(a.contractSn, a.partnerSn, number);
+  if (a.settleMode == 0 && std::fabs(a.due - a.paid) > 1e-9 && a.payDifference) a.payDifference(number, a.due, a.paid);
 }

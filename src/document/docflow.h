@@ -59,5 +59,19 @@ struct TListedDoc {
 QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
                        const std::function<QString(const QString& number, const QString& date)>& canApprove);
 
+// What a trade document does right after its header is written, inside the save's
+// transaction: its lines count as delivered at once when the kind delivers nothing later or
+// the "directly" box was ticked (then also with no cancelled rest), the attached contract
+// records the partner and the document, and a document settled by the amount paid has the
+// difference between due and paid spread by the kind's pay-difference routine.
+struct TAfterHeader {
+  bool deliverNow = false;  // the "directly delivered" box shown and ticked
+  QString contractSn, partnerSn;
+  int settleMode = 0;
+  double due = 0, paid = 0;
+  std::function<void(const QString& number, double due, double paid)> payDifference;
+};
+void RunStepsAfterHeader(const TDocSpec& spec, const QString& number, const TAfterHeader& a);
+
 // The text shown when a transaction failed and was rolled back.
 QString RolledBackText(const QString& error);

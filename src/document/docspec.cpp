@@ -1,5 +1,7 @@
 #include "document/docspec.h"
 
+#include "base/session.h"
+#include "base/textutil.h"
 #include "ledger/dockinds.h"
 #include "platform/apperror.h"
 
@@ -18,4 +20,8 @@ void FillSpecFromKind(TDocSpec& spec, const QString& prefix) {
   spec.statusCol = QString::fromLatin1(k->statusCol);
   spec.checkerCol = QString::fromLatin1(k->checkerCol);
   spec.checkDateCol = QString::fromLatin1(k->checkDateCol);
+}
+
+bool TDocSpec::deliveredLater() const {
+  return deliversLater ? deliversLater() : IsTrueText(Session().GoodsIssueEnabled);
 }

@@ -38,6 +38,7 @@ struct TLineColumns {
   QString cost;       // cost per line unit
   QString totalCost;
   QString issued;     // quantity delivered at once ("" when the kind has no issue state)
+  QString cancelled;  // cancelled rest of the quantity ("" when the kind has none)
 };
 
 // The texts of a kind. Each is used exactly as stored.
@@ -106,6 +107,9 @@ struct TDocSpec {
   // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
   // stock-in; unset: the goods issue switch decides.
   std::function<bool()> deliversLater;
+
+  // Whether delivered quantities wait for a later goods issue or stock-in.
+  bool deliveredLater() const;
 
   QString lineTable() const { return lineTables.value(0); }
 };

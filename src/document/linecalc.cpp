@@ -144,7 +144,7 @@ bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double 
   const TSessionState& s = Session();
   const double factor =
       IsTrueText(s.ExtraUnitsEnabled) ? GetUnitFactor(q.text(QStringLiteral("g_sn")), q.text(QStringLiteral("dw_name"))) : 1;
-  const bool later = spec.deliversLater ? spec.deliversLater() : IsTrueText(s.GoodsIssueEnabled);
+  const bool later = spec.deliveredLater();
   const TLineAmounts n = RecalcLine(l, field, value, SessionLineDecimals(), factor, later);
   QString sql = QStringLiteral("update ") + T + QStringLiteral(" set ") + c.price + QStringLiteral("=?, ") + c.taxPrice +
                 QStringLiteral("=?, ") + c.taxRate + QStringLiteral("=?, ") + c.discount + QStringLiteral("=?, ") + c.qty +

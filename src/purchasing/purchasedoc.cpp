@@ -40,7 +40,8 @@ TDocSpec MakeSpec() {
   s.warehouseLocksWithLines = false;
   s.line = {QStringLiteral("jh_dj"),  QStringLiteral("jh_taxdj"), QStringLiteral("jh_tax"),   QStringLiteral("jh_dzl"),
             QStringLiteral("jh_sl"),  QStringLiteral("jh_zsl"),   QStringLiteral("jh_je"),    QStringLiteral("jh_taxje"),
-            QStringLiteral("jh_zje"), QString(),                  QString(),                  QStringLiteral("jh_rksl")};
+            QStringLiteral("jh_zje"), QString(),                  QString(),                  QStringLiteral("jh_rksl"),
+            QStringLiteral("jh_qxsl")};
   s.rights = {QStringLiteral("cggl"), 1, 6, 10, 16, 17};
   TDocTexts& t = s.texts;
   t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
@@ -146,12 +147,9 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                                             {"j_kmmc", in.account},
                                             {"ht_sn", in.contractSn},
                                             {"j_dhbz", 0}});
-    if (in.directStockInShown && in.directStockIn)
-      ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=jh_sl where j_sn=?"), {number});
-    if (!PurchaseStockInLater())
-      ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=jh_sl, jh_qxsl=0 where j_sn=?"), {number});
-    if (!in.contractSn.isEmpty()) LinkContract(in.contractSn, in.supplierSn, number);
-    if (in.settleMode == 0 && std::fabs(in.due - paid) > 1e-9) ApplyPurchasePayDifference(number, in.due, paid);
+    RunStepsAfterHeader(spec, number,
+                        {in.directStockInShown && in.directStockIn, in.contractSn, in.supplierSn, in.settleMode,
+                         in.due, paid, ApplyPurchasePayDifference});
     return id;
   };
   r.approveOnSave = approve;

@@ -49,7 +49,8 @@ TDocSpec MakeSpec() {
   s.pendingFilter = QStringLiteral("coalesce(d.ls_dhbz,0)=0");
   s.line = {QStringLiteral("ls_dj"),   QStringLiteral("ls_taxdj"), QStringLiteral("ls_tax"),  QStringLiteral("ls_dzl"),
             QStringLiteral("ls_sl"),   QStringLiteral("ls_zsl"),   QStringLiteral("ls_je"),   QStringLiteral("ls_taxje"),
-            QStringLiteral("ls_zje"),  QStringLiteral("ls_cbj"),   QStringLiteral("ls_zcb"),  QStringLiteral("ls_cksl")};
+            QStringLiteral("ls_zje"),  QStringLiteral("ls_cbj"),   QStringLiteral("ls_zcb"),  QStringLiteral("ls_cksl"),
+            QStringLiteral("ls_qxsl")};
   s.rights = {QStringLiteral("xsgl"), 1, 7, 11, 21, 22};
   TDocTexts& t = s.texts;
   t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
@@ -194,12 +195,9 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
                                               {"ht_sn", in.contractSn},
                                               {"ls_ckrq", in.deliveryDate.left(10)},
                                               {"ls_fdmc", in.manufacturingNo.trimmed()}});
-    if (in.directIssueShown && in.directIssue)
-      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {number});
-    if (!On(s.GoodsIssueEnabled))
-      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl, ls_qxsl=0 where gl_djh=?"), {number});
-    if (!in.contractSn.isEmpty()) LinkContract(in.contractSn, in.customerSn, number);
-    if (in.settleMode == 0 && std::fabs(in.due - paid) > 1e-9) ApplySalesPayDifference(number, in.due, paid);
+    RunStepsAfterHeader(spec, number,
+                        {in.directIssueShown && in.directIssue, in.contractSn, in.customerSn, in.settleMode, in.due,
+                         paid, ApplySalesPayDifference});
     return id;
   };
   r.approveOnSave = approve;
