@@ -3,7 +3,9 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/contracts.h"
+#include "base/rights.h"
 #include "base/session.h"
+#include "ledger/stockpost.h"
 #include "document/docnumber.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -129,4 +131,31 @@ void RunStepsAfterHeader(const TDocSpec& spec, const QString& number, const TAft
   }
   if (!a.contractSn.isEmpty()) LinkContract(a.contractSn, a.partnerSn, number);
   if (a.settleMode == 0 && std::fabs(a.due - a.paid) > 1e-9 && a.payDifference) a.payDifference(number, a.due, a.paid);
+}
+
+TSaveRequest TradeSaveRequest(const TDocSpec& spec, const QString& number, const QString& date,
+                              const QString& partnerText, const QString& noPartner, const QString& clerkText,
+                              const QString& warehouseText, bool approveOnSave) {
+  TSaveRequest r;
+  r.number = number;
+  r.date = date;
+  r.approveOnSave = approveOnSave;
+  const auto refuseIf = [](bool refused, const QString& text) {
+    return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
+  };
+  r.checks << [&spec, number, refuseIf] { return refuseIf(DraftLineCount(spec, number) == 0, spec.texts.noLines); };
+  r.checks << [=] { return refuseIf(partnerText.trimmed().isEmpty(), noPartner); };
+  r.checks << [=] { return refuseIf(clerkText.isEmpty(), QStringLiteral("请选择经办人！")); };
+  r.checks << [=] { return refuseIf(warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };
+  r.canApprove = [date](const QString& n) { return CanCheckDoc(n, date.left(10)); };
+  r.logPending = [&spec](const QString& n, int lines) {
+    WriteLog(spec.texts.logSavedPending + n + spec.texts.logLinesMid + QString::number(lines) + spec.texts.logLinesEnd);
+  };
+  return r;
+}
+
+TDocCheckFn SaveConfirmation(const TDocSpec& spec, bool approveOnSave) {
+  return [&spec, approveOnSave] {
+    return TDocCheck::question(approveOnSave ? spec.texts.confirmApprove : spec.texts.confirmPending);
+  };
 }

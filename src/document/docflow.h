@@ -37,6 +37,16 @@ struct TSaveResult {
 
 TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& request);
 
+// The save request of a trade document as far as every kind shares it: the refusals asked
+// first (no line, no partner with the kind's own text, no handler, no warehouse), the
+// approval's date check when it approves on save, and the log of a document left pending.
+// The kind adds its own checks, then SaveConfirmation, and its write.
+TSaveRequest TradeSaveRequest(const TDocSpec& spec, const QString& number, const QString& date,
+                              const QString& partnerText, const QString& noPartner, const QString& clerkText,
+                              const QString& warehouseText, bool approveOnSave);
+// The last question of a save: approved at once or left pending.
+TDocCheckFn SaveConfirmation(const TDocSpec& spec, bool approveOnSave);
+
 enum class ApproveOutcome {
   NoLines,          // the number has no line: nothing happened
   AlreadyApproved,  // only pending copies of the number were deleted

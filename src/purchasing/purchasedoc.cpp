@@ -94,22 +94,9 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
   const TDocSpec& spec = PurchaseDocSpec();
   const TSessionState& s = Session();
   const bool approve = PurchaseApproveOnSave();
-  TSaveRequest r;
-  r.number = in.number;
-  r.date = in.date;
-  r.checks << [&] {
-    return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.supplierText.trimmed().isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择供货商！")) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.clerkText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择经办人！")) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.warehouseText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择仓库！")) : TDocCheck::pass();
-  };
-  r.checks << [&] { return TDocCheck::question(approve ? spec.texts.confirmApprove : spec.texts.confirmPending); };
+  TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
+                                    in.clerkText, in.warehouseText, approve);
+  r.checks << SaveConfirmation(spec, approve);
 
   const double paid = RoundTotalsIfOn(in.paid);
   const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
@@ -151,12 +138,6 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                         {in.directStockInShown && in.directStockIn, in.contractSn, in.supplierSn, in.settleMode,
                          in.due, paid, ApplyPurchasePayDifference});
     return id;
-  };
-  r.approveOnSave = approve;
-  r.canApprove = [&](const QString& number) { return CanCheckDoc(number, in.date.left(10)); };
-  r.logPending = [&](const QString& number, int lines) {
-    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
-             spec.texts.logLinesEnd);
   };
   return RunSaveFlow(spec, r);
 }

@@ -134,26 +134,13 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
   const TDocSpec& spec = SalesDocSpec();
   const TSessionState& s = Session();
   const bool approve = SalesApproveOnSave();
-  TSaveRequest r;
-  r.number = in.number;
-  r.date = in.date;
-  r.checks << [&] {
-    return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.customerText.trimmed().isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择客户！")) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.clerkText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择经办人！")) : TDocCheck::pass();
-  };
-  r.checks << [&] {
-    return in.warehouseText.isEmpty() ? TDocCheck::refuse(QStringLiteral("请选择仓库！")) : TDocCheck::pass();
-  };
+  TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
+                                    in.clerkText, in.warehouseText, approve);
   r.checks << [&] { return SalesStockCheck(in.number, in.warehouseSn); };
   r.checks << [&] {
     return TDocCheck::question(SalesPrepaymentQuestion(in.customerSn, in.settleMode, in.due, in.paid));
   };
-  r.checks << [&] { return TDocCheck::question(approve ? spec.texts.confirmApprove : spec.texts.confirmPending); };
+  r.checks << SaveConfirmation(spec, approve);
 
   double paid = in.paid;
   if (On(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
@@ -199,12 +186,6 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
                         {in.directIssueShown && in.directIssue, in.contractSn, in.customerSn, in.settleMode, in.due,
                          paid, ApplySalesPayDifference});
     return id;
-  };
-  r.approveOnSave = approve;
-  r.canApprove = [&](const QString& number) { return CanCheckDoc(number, in.date.left(10)); };
-  r.logPending = [&](const QString& number, int lines) {
-    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
-             spec.texts.logLinesEnd);
   };
   return RunSaveFlow(spec, r);
 }
