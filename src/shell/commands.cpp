@@ -432,7 +432,7 @@ QString CommandIconName(const TCommand& c) {
       {"部门领用", "edit-redo"},
       {"采购订单", "folder-notes"},
       {"采购进货", "folder-download"},
-      {"采购退货", "draw-arrow-back"},
+      {"采购退货", "mail-reply-sender"},
       {"销售排单", "view-calendar-holiday"},
       {"销售订单", "mail-message-new"},
       {"销售退货查询", "view-filter"},

@@ -674,6 +674,7 @@ TEST_F(ShellDbTest, TillEndsWithoutTheCashierRight) {
 // ---------------------------------------------------------------- pictures
 
 TEST_F(ShellDbTest, RendersLoginAndMainWindowToPng) {
+  UseCommandIconTheme();  // as the programs do at start, so the picture shows the command icons
   ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), true));
   TF_Login login;
   login.FormActivate();
