@@ -103,7 +103,7 @@ struct GoodsFieldsUi {
 
 // Builds every control into the dialog.
 void BuildGoodsFields(QDialog* dlg, GoodsFieldsUi& ui);
-// Fills the specification, colour, unit and shelf lists (keeping nothing).
+// Fills the size (规格), colour, unit and shelf lists (keeping nothing).
 void FillGoodsLists(GoodsFieldsUi& ui);
 // Visibility, enabling and number formats from the session and the rights.
 void ApplyGoodsFieldRules(GoodsFieldsUi& ui);

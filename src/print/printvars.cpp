@@ -85,17 +85,6 @@ Row Supplier(const QString& key) {
              {key});
 }
 
-void Company(TPrintVars& v, bool full = true) {
-  const TSessionState& s = Session();
-  v.set(QStringLiteral("comName"), s.CompanyName);
-  v.set(QStringLiteral("comTele"), s.CompanyTele);
-  if (full) {
-    v.set(QStringLiteral("comLxr"), s.CompanyContact);
-    v.set(QStringLiteral("comNote"), s.CompanyNote);
-  }
-  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
-}
-
 // How a header column reaches its variable: as stored, or as capital figures.
 enum class As { Text, Upper, NegatedUpper };
 
@@ -154,7 +143,7 @@ QString Sum(const QString& sql, const QString& number) {
 void PurchaseReceipt(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_jhd"), QStringLiteral("j_sn"), number);
   const Row g = Supplier(h["ghs_sn"]);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "j_jhrq"}, {"jhRq", "j_dhdid"}, {"uName", "u_name"},
              {"Kmmc", "j_kmmc"}, {"Note", "j_note"}, {"gldjh2", "j_sn2"}, {"yunfei", "j_yf"},
@@ -168,7 +157,7 @@ void PurchaseReceipt(TPrintVars& v, const QString& number) {
 
 void PurchaseReturn(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_thd"), QStringLiteral("gl_djh"), number);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "th_thrq"}, {"uName", "u_name"}, {"Kmmc", "th_kmmc"},
              {"Note", "th_note"}, {"checker", "th_checker"}, {"chkrq", "th_chkrq"}});
@@ -180,7 +169,7 @@ void PurchaseReturn(TPrintVars& v, const QString& number) {
 
 void Sale(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), number);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"gldjh2", "gl_djh2"},
              {"yunfei", "ls_yf"}, {"baozfei", "ls_bzf"}, {"fpje", "ls_fpje"}, {"fpno", "ls_fpno"},
@@ -198,7 +187,7 @@ void Sale(TPrintVars& v, const QString& number) {
 
 void SalesReturn(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), number);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "th_xsrq"}, {"Note", "th_note"}, {"uName", "u_name"},
              {"Kmmc", "th_kmmc"}, {"checker", "th_checker"}, {"chkrq", "th_chkrq"}});
@@ -209,7 +198,7 @@ void SalesReturn(TPrintVars& v, const QString& number) {
 
 void Exchange(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xshhd"), QStringLiteral("gl_djh"), number);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"gldjh2", "gl_djh2"},
              {"uName", "u_name"}, {"checker", "ls_checker"}, {"chkrq", "ls_chkrq"}, {"xxyf", "ls_yfje"},
@@ -232,13 +221,13 @@ void Transfer(TPrintVars& v, const QString& number) {
   SetFields(v, h,
             {{"jhDate", "db_dbrq"}, {"uName", "u_name"}, {"ckOut", "ck_outname"}, {"ckIn", "ck_inname"},
              {"Note", "db_note"}});
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 void PurchaseOrder(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_cgd"), QStringLiteral("gl_djh"), number);
   const Row g = Supplier(h["ghs_sn"]);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "j_jhrq"}, {"uName", "u_name"}, {"uTele", "u_tele"},
              {"Kmmc", "j_kmmc"}, {"Note", "j_note"}, {"checker", "j_checker"}, {"chkrq", "j_chkrq"},
@@ -250,7 +239,7 @@ void PurchaseOrder(TPrintVars& v, const QString& number) {
 
 void SalesOrder(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_xsd"), QStringLiteral("gl_djh"), number);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"checker", "ls_checker"},
              {"chkrq", "ls_chkrq"}, {"uName", "u_name"}, {"Kmmc", "ls_kmmc"}, {"xxyf", "ls_yfje"},
@@ -271,7 +260,7 @@ void SplitOrBundle(TPrintVars& v, const QString& number, const QString& p) {
                              " where h.gl_djh=? order by h.id desc limit 1")
                   .arg(p),
               {number});
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"jhDate", "%_%rq"}, {"aName", "a_name"}, {"ckName", "ck_name"}, {"uName", "u_name"},
              {"gName", "g_name"}, {"gSn", "g_sn"}, {"dwName", "dw_name"}, {"ggName", "gg_name"},
@@ -288,7 +277,7 @@ void LossOrOverflow(TPrintVars& v, const QString& number, const QString& p, cons
             {{"jhDate", "%_%rq"}, {"aName", "a_name"}, {"ckName", "ck_name"}, {"uName", "u_name"},
              {"dNote", "%_note"}},
             p.toLatin1());
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 void Stocktaking(TPrintVars& v, const QString& number) {
@@ -296,7 +285,7 @@ void Stocktaking(TPrintVars& v, const QString& number) {
                              " where h.gl_djh=? order by h.id limit 1"),
               {number});
   SetFields(v, h, {{"ckName", "ck_name"}, {"jhDate", "pd_rq"}, {"Note", "pd_note"}});
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 void CustomerLoan(TPrintVars& v, const QString& number) {
@@ -305,7 +294,7 @@ void CustomerLoan(TPrintVars& v, const QString& number) {
                              " left join tzb_user u on u.u_sn=h.u_sn left join tzb_khxx c on c.kh_sn=h.kh_sn"
                              " where h.gl_djh=? order by h.id limit 1"),
               {number});
-  Company(v);
+  SetCompanyPrintVars(v);
   v.set(QStringLiteral("djName"),
         number.startsWith(QLatin1String("HH")) ? QStringLiteral("还货") : QStringLiteral("借货"));
   SetFields(v, h, {{"ckName", "ck_name"}, {"jhDate", "jh_rq"}, {"Note", "jh_note"}, {"uName", "u_name"}});
@@ -317,7 +306,7 @@ void Processing(TPrintVars& v, const QString& number) {
   const Row s(QStringLiteral("select coalesce(sum(jg_sl),0) as zsl, coalesce(sum(jg_zcb),0) as zcb,"
                              " coalesce(sum(jg_bfsl),0) as bfsl from tzb_scjgdlb where gl_djh=?"),
               {number});
-  Company(v, false);
+  SetCompanyPrintVars(v, false);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "jg_scrq"}, {"deName", "de_name"},
              {"Note", "jg_note"}});
@@ -326,7 +315,7 @@ void Processing(TPrintVars& v, const QString& number) {
 
 void ProductionReceipt(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_scrkd"), QStringLiteral("gl_djh"), number, true);
-  Company(v, false);
+  SetCompanyPrintVars(v, false);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "sc_rq"}, {"deName", "de_name"},
              {"checker", "sc_checker"}, {"chkrq", "sc_chkrq"}, {"Note", "sc_note"}});
@@ -334,7 +323,7 @@ void ProductionReceipt(TPrintVars& v, const QString& number) {
 
 void Requisition(TPrintVars& v, const QString& number) {
   const Row h = Header(QStringLiteral("tzb_bmlyd"), QStringLiteral("gl_djh"), number, true);
-  Company(v);
+  SetCompanyPrintVars(v);
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"uName", "u_name"}, {"jhDate", "ly_rq"}, {"deName", "de_name"},
              {"checker", "ly_checker"}, {"chkrq", "ly_chkrq"}, {"Note", "ly_note"}, {"chker", "ly_checker"}});
@@ -353,7 +342,7 @@ void OutsourcedOrder(TPrintVars& v, const QString& number) {
   SetFields(v, h, {{"uName", "u_name"}, {"jhDate", "wf_fdrq"}, {"de_name", "de_name"}, {"Note", "wf_note"}});
   SetFields(v, s, {{"zsl", "zsl"}, {"zfy", "zfy"}});
   SupplierBlock(v, h);
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 void OutsourcedReceipt(TPrintVars& v, const QString& number) {
@@ -375,7 +364,7 @@ void OutsourcedReceipt(TPrintVars& v, const QString& number) {
             {{"uName", "u_name"}, {"de_name", "de_name"}, {"ckName", "ck_name"}, {"Note", "ws_note"},
              {"jhDate", "ws_shrq"}});
   SupplierBlock(v, h);
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 void OutsourcedAdjustment(TPrintVars& v, const QString& number) {
@@ -383,7 +372,7 @@ void OutsourcedAdjustment(TPrintVars& v, const QString& number) {
   v.set(QStringLiteral("gldjh"), number);
   SetFields(v, h, {{"uName", "u_name"}, {"jhDate", "wt_rq"}, {"ckName", "ck_name"}, {"Note", "wt_note"}});
   SupplierBlock(v, Supplier(h["ghs_sn"]));
-  Company(v);
+  SetCompanyPrintVars(v);
 }
 
 }  // namespace
@@ -433,4 +422,15 @@ void ApplyPrintVars(TReport& report, const TPrintVars& vars) {
 
 void SetDocPrintVars(TReport& report, const QString& number, const QString& kind) {
   ApplyPrintVars(report, DocPrintVars(number, kind));
+}
+
+void SetCompanyPrintVars(TPrintVars& v, bool full) {
+  const TSessionState& s = Session();
+  v.set(QStringLiteral("comName"), s.CompanyName);
+  v.set(QStringLiteral("comTele"), s.CompanyTele);
+  if (full) {
+    v.set(QStringLiteral("comLxr"), s.CompanyContact);
+    v.set(QStringLiteral("comNote"), s.CompanyNote);
+  }
+  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
 }

@@ -20,6 +20,9 @@ struct TPrintVars {
   int size() const { return int(values.size()); }
 };
 
+// The company's name, phone and address (and, full, contact and note) as every print shows them.
+void SetCompanyPrintVars(TPrintVars& v, bool full = true);
+
 // The variables of document `number` of `kind`; an unknown kind gives an empty set that
 // clears nothing. A missing header gives empty header variables and balances of an
 // empty partner.

@@ -38,11 +38,7 @@ QString ChoosePurchaseTemplate(QWidget* owner) {
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
   const TSessionState& s = Session();
   TPrintVars v;
-  v.set(QStringLiteral("comName"), s.CompanyName);
-  v.set(QStringLiteral("comTele"), s.CompanyTele);
-  v.set(QStringLiteral("comLxr"), s.CompanyContact);
-  v.set(QStringLiteral("comNote"), s.CompanyNote);
-  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
+  SetCompanyPrintVars(v);
   v.set(QStringLiteral("ghsName"), in.supplierText.trimmed());
   TQuery g;
   OpenQuery(g,

@@ -449,11 +449,7 @@ QString PendingSalesLinesSql() {
 TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
   const TSessionState& s = Session();
   TPrintVars v;
-  v.set(QStringLiteral("comName"), s.CompanyName);
-  v.set(QStringLiteral("comTele"), s.CompanyTele);
-  v.set(QStringLiteral("comLxr"), s.CompanyContact);
-  v.set(QStringLiteral("comNote"), s.CompanyNote);
-  v.set(QStringLiteral("comAddress"), s.CompanyAddress);
+  SetCompanyPrintVars(v);
   v.set(QStringLiteral("khName"), in.customerText.trimmed());
   TQuery c;
   OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
