@@ -434,3 +434,28 @@ void SetCompanyPrintVars(TPrintVars& v, bool full) {
   }
   v.set(QStringLiteral("comAddress"), s.CompanyAddress);
 }
+
+void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m) {
+  const auto plain = [](double x) {
+    QString t = QString::number(x, 'f', 8);
+    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+  };
+  const QString hundredths = QStringLiteral("#.00");
+  v.set(QStringLiteral("khqk"), m.balanceBefore);
+  v.set(QStringLiteral("aName"), Session().CurOperatorName);
+  v.set(QStringLiteral("gldjh2"), m.originalNo.trimmed());
+  v.set(QStringLiteral("uName"), m.clerk);
+  v.set(QStringLiteral("Kmmc"), m.account);
+  v.set(QStringLiteral("yunfei"), plain(m.freight));
+  v.set(QStringLiteral("baozfei"), plain(m.packing));
+  v.set(QStringLiteral("fpno"), m.invoiceNo.trimmed());
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("xxyh"), m.settleMode == 0 ? plain(m.due - m.paid) : QStringLiteral("0"));
+  v.set(QStringLiteral("xxyf"), plain(m.due));
+  v.set(QStringLiteral("xxsf"), plain(m.paid));
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, m.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, m.paid)));
+  v.set(QStringLiteral("ljqkje"), plain(m.balanceBefore.toDouble() + m.due - m.paid));
+}

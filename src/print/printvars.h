@@ -23,6 +23,17 @@ struct TPrintVars {
 // The company's name, phone and address (and, full, contact and note) as every print shows them.
 void SetCompanyPrintVars(TPrintVars& v, bool full = true);
 
+// The header variables that a document being entered prints with before it is saved: the
+// partner's balance before it and after it, operator, handler, account, freight, packing,
+// invoice number, the amounts due, paid and let off (in figures and capitals), no approver.
+struct TEntryPrintMoney {
+  QString balanceBefore;  // the partner's balance as the ledger holds it
+  QString originalNo, clerk, account, invoiceNo;
+  double freight = 0, packing = 0, due = 0, paid = 0;
+  int settleMode = 0;
+};
+void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m);
+
 // The variables of document `number` of `kind`; an unknown kind gives an empty set that
 // clears nothing. A missing header gives empty header variables and balances of an
 // empty partner.

@@ -13,12 +13,6 @@
 
 namespace {
 
-QString PlainNumber(double v) {
-  QString t = QString::number(v, 'f', 8);
-  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
-}
-
 const QString kCgjh = QStringLiteral("cgjh");
 const QString kLineKind = QStringLiteral("CJ");
 
@@ -36,7 +30,6 @@ QString ChoosePurchaseTemplate(QWidget* owner) {
 }
 
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
-  const TSessionState& s = Session();
   TPrintVars v;
   SetCompanyPrintVars(v);
   v.set(QStringLiteral("ghsName"), in.supplierText.trimmed());
@@ -51,24 +44,8 @@ TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
   v.set(QStringLiteral("jhDate"), in.date.left(10));
   v.set(QStringLiteral("jhRq"), in.arrivalDate.left(10));
   v.set(QStringLiteral("Note"), in.note);
-  const QString before = GetPartnerBalanceNow(in.supplierSn, QStringLiteral("ghs"));
-  v.set(QStringLiteral("khqk"), before);
-  v.set(QStringLiteral("aName"), s.CurOperatorName);
-  v.set(QStringLiteral("gldjh2"), in.originalNo.trimmed());
-  v.set(QStringLiteral("uName"), in.clerkText);
-  v.set(QStringLiteral("Kmmc"), in.account);
-  v.set(QStringLiteral("yunfei"), PlainNumber(in.freight));
-  v.set(QStringLiteral("baozfei"), PlainNumber(in.packing));
-  v.set(QStringLiteral("fpno"), in.invoiceNo.trimmed());
-  v.set(QStringLiteral("checker"), QString());
-  v.set(QStringLiteral("chkrq"), QString());
-  v.set(QStringLiteral("xxyh"), in.settleMode == 0 ? PlainNumber(in.due - in.paid) : QStringLiteral("0"));
-  v.set(QStringLiteral("xxyf"), PlainNumber(in.due));
-  v.set(QStringLiteral("xxsf"), PlainNumber(in.paid));
-  v.set(QStringLiteral("ljqkje"), PlainNumber(before.toDouble() + in.due - in.paid));
-  const QString hundredths = QStringLiteral("#.00");
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, in.due)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, in.paid)));
+  SetEntryMoneyPrintVars(v, {GetPartnerBalanceNow(in.supplierSn, QStringLiteral("ghs")), in.originalNo, in.clerkText,
+                             in.account, in.invoiceNo, in.freight, in.packing, in.due, in.paid, in.settleMode});
   return v;
 }
 

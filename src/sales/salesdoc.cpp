@@ -458,30 +458,14 @@ TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
                                  std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
     v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
   v.set(QStringLiteral("ckName"), in.warehouseText);
-  const QString before = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
-  v.set(QStringLiteral("khqk"), before);
+  SetEntryMoneyPrintVars(v, {GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh")), in.originalNo, in.clerkText,
+                             in.account, in.invoiceNo, in.freight, in.packing, in.due, in.paid, in.settleMode});
   v.set(QStringLiteral("jhDate"), On(s.SalesTimeToSecond) ? in.date : in.date.left(10));
   v.set(QStringLiteral("Note"), in.note);
-  v.set(QStringLiteral("aName"), s.CurOperatorName);
-  v.set(QStringLiteral("gldjh2"), in.originalNo.trimmed());
   v.set(QStringLiteral("ddh"), in.manufacturingNo.trimmed());
-  v.set(QStringLiteral("uName"), in.clerkText);
-  v.set(QStringLiteral("Kmmc"), in.account);
-  v.set(QStringLiteral("yunfei"), PlainNumber(in.freight));
-  v.set(QStringLiteral("baozfei"), PlainNumber(in.packing));
   v.set(QStringLiteral("fpje"), PlainNumber(in.invoiceAmount));
-  v.set(QStringLiteral("fpno"), in.invoiceNo.trimmed());
-  v.set(QStringLiteral("checker"), QString());
-  v.set(QStringLiteral("chkrq"), QString());
-  v.set(QStringLiteral("xxyh"), in.settleMode == 0 ? PlainNumber(in.due - in.paid) : QStringLiteral("0"));
-  v.set(QStringLiteral("xxyf"), PlainNumber(in.due));
-  v.set(QStringLiteral("xxsf"), PlainNumber(in.paid));
-  const QString hundredths = QStringLiteral("#.00");
   const double linesTotal =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_je),0) from tzb_lsxssp where gl_djh=?"), {in.number});
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, in.due)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, in.paid)));
-  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(hundredths, linesTotal)));
-  v.set(QStringLiteral("ljqkje"), PlainNumber(before.toDouble() + in.due - in.paid));
+  v.set(QStringLiteral("yf2"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), linesTotal)));
   return v;
 }
