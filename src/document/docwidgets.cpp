@@ -168,6 +168,20 @@ bool TDocWindow::FormClose() {
       [&spec, number] { DeleteDraftRows(spec, number); });
 }
 
+QTabWidget* TDocWindow::setUpTabs(const QString& objectName, const QString& caption,
+                                  const std::function<void()>& pendingShown) {
+  setObjectName(objectName);
+  setWindowTitle(caption);
+  resize(1180, 720);
+  auto* lay = new QVBoxLayout(this);
+  auto* pages = new QTabWidget(this);
+  lay->addWidget(pages);
+  connect(pages, &QTabWidget::currentChanged, this, [pendingShown](int i) {
+    if (i == 1) pendingShown();
+  });
+  return pages;
+}
+
 void TDocWindow::reject() {
   if (closing_) return;
   closing_ = true;

@@ -89,6 +89,9 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  // Names and sizes the window and gives it its tab pages (entry, pending); pendingShown runs
+  // whenever the pending tab comes to the front, so its list is always read anew.
+  QTabWidget* setUpTabs(const QString& objectName, const QString& caption, const std::function<void()>& pendingShown);
   // The window's kind and the number whose draft it shows.
   virtual const TDocSpec& docSpec() const = 0;
   virtual QString shownNumber() const = 0;

@@ -70,17 +70,9 @@ QString KeyOf(const QComboBox* box) { return box->currentIndex() >= 0 ? ComboIte
 }  // namespace
 
 TF_Cgjh::TF_Cgjh(QWidget* owner) : TDocWindow(owner) {
-  setObjectName(QStringLiteral("F_Cgjh"));
-  setWindowTitle(QStringLiteral("采购进货"));
-  resize(1180, 720);
-  auto* lay = new QVBoxLayout(this);
-  pages = new QTabWidget(this);
-  lay->addWidget(pages);
+  pages = setUpTabs(QStringLiteral("F_Cgjh"), QStringLiteral("采购进货"), [this] { btnSearch2Click(); });
   buildEntryTab();
   buildPendingTab();
-  connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
-    if (i == 1) btnSearch2Click();
-  });
 }
 
 void TF_Cgjh::buildEntryTab() {

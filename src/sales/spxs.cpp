@@ -172,17 +172,9 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 }  // namespace
 
 TF_Spxs::TF_Spxs(QWidget* owner) : TDocWindow(owner) {
-  setObjectName(QStringLiteral("F_Spxs"));
-  setWindowTitle(QStringLiteral("商品销售"));
-  resize(1180, 720);
-  auto* lay = new QVBoxLayout(this);
-  pages = new QTabWidget(this);
-  lay->addWidget(pages);
+  pages = setUpTabs(QStringLiteral("F_Spxs"), QStringLiteral("商品销售"), [this] { btnSearch2Click(); });
   buildEntryTab();
   buildPendingTab();
-  connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
-    if (i == 1) btnSearch2Click();
-  });
 }
 
 void TF_Spxs::buildEntryTab() {
