@@ -25,3 +25,20 @@ void FillSpecFromKind(TDocSpec& spec, const QString& prefix) {
 bool TDocSpec::deliveredLater() const {
   return deliversLater ? deliversLater() : IsTrueText(Session().GoodsIssueEnabled);
 }
+
+TDocTexts TradeDocTexts() {
+  TDocTexts t;
+  t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+  t.askApproveOne = QStringLiteral("您的操作将审核当前选中的单据，确认吗？");
+  t.askApproveAll =
+      QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+  t.askDeleteDoc = QStringLiteral("您确定要删除“待审核”单据吗！");
+  t.askDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
+  t.logLinesMid = QStringLiteral("，共");
+  t.logLinesEnd = QStringLiteral("种商品");
+  t.futureDate1 = QStringLiteral("您选择的日期：");
+  t.futureDate2 = QStringLiteral("，\r\n\r\n大于计算机的当前日期：");
+  t.futureDate3 = QStringLiteral("，\r\n\r\n确认继续吗？");
+  t.closeUnsaved = QStringLiteral("当前单据还未保存，是否保存？");
+  return t;
+}

@@ -64,6 +64,10 @@ struct TDocTexts {
   QString noRightDelete;
 };
 
+// The texts that the sales document and the purchase receipt word alike (the confirmations,
+// logs, warehouse and rights texts stay the kind's own).
+TDocTexts TradeDocTexts();
+
 // The rights of a kind's commands: positions in one module column of the role.
 struct TDocRights {
   QString module;      // "xsgl", "cggl", "kcgl", ...

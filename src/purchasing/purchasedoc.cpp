@@ -43,27 +43,16 @@ TDocSpec MakeSpec() {
             QStringLiteral("jh_zje"), QString(),                  QString(),                  QStringLiteral("jh_rksl"),
             QStringLiteral("jh_qxsl")};
   s.rights = {QStringLiteral("cggl"), 1, 6, 10, 16, 17};
+  s.texts = TradeDocTexts();
   TDocTexts& t = s.texts;
-  t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
   t.confirmApprove = QStringLiteral(
       "单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“进退货查询”功能中取消审核！");
   t.confirmPending = QStringLiteral(
       "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，可以在“待审核采\r\n\r\n购单”面板中，进行修改及审核操作！");
-  t.askApproveOne = QStringLiteral("您的操作将审核当前选中的单据，确认吗？");
-  t.askApproveAll =
-      QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
-  t.askDeleteDoc = QStringLiteral("您确定要删除“待审核”单据吗！");
-  t.askDeleteLine = QStringLiteral("您确定要删除当前选中的商品吗！");
   t.logSavedPending = QStringLiteral("增加未审核进货单");
-  t.logLinesMid = QStringLiteral("，共");
-  t.logLinesEnd = QStringLiteral("种商品");
   t.logDeleteDoc = QStringLiteral("删除采购进货单：");
   t.logDeleteEmptied = QStringLiteral("因删除单据的所有商品而删除采购进货单：");
-  t.futureDate1 = QStringLiteral("您选择的日期：");
-  t.futureDate2 = QStringLiteral("，\r\n\r\n大于计算机的当前日期：");
-  t.futureDate3 = QStringLiteral("，\r\n\r\n确认继续吗？");
   t.noWarehouse = QStringLiteral("请选择仓库！");
-  t.closeUnsaved = QStringLiteral("当前单据还未保存，是否保存？");
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核采购单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的采购单！");
 
