@@ -159,3 +159,11 @@ TDocCheckFn SaveConfirmation(const TDocSpec& spec, bool approveOnSave) {
     return TDocCheck::question(approveOnSave ? spec.texts.confirmApprove : spec.texts.confirmPending);
   };
 }
+
+void StoreSettledDiscount(const QString& headerTable, const QString& prefix, qint64 headerId) {
+  const QString& p = prefix;
+  ExecSql(QStringLiteral("update ") + headerTable + QStringLiteral(" set ") + p + QStringLiteral("yhje=case when coalesce(") + p +
+              QStringLiteral("jsfs,0)=0 then coalesce(") + p + QStringLiteral("yfje,0)-coalesce(") + p +
+              QStringLiteral("sfje,0) else 0 end where id=?"),
+          {headerId});
+}

@@ -83,5 +83,10 @@ struct TAfterHeader {
 };
 void RunStepsAfterHeader(const TDocSpec& spec, const QString& number, const TAfterHeader& a);
 
+// At approval, inside its transaction: the discount of a header settled by the amount paid
+// is what was not paid (due − paid); settled to the partner's account it is 0. The columns
+// are the kind's prefix + yfje, sfje, yhje, jsfs.
+void StoreSettledDiscount(const QString& headerTable, const QString& prefix, qint64 headerId);
+
 // The text shown when a transaction failed and was rolled back.
 QString RolledBackText(const QString& error);

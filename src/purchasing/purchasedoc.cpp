@@ -57,11 +57,7 @@ TDocSpec MakeSpec() {
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的采购单！");
 
   s.approve = [](qint64 id, const QString& approver) {
-    // What was not paid of a receipt settled by the amount paid is recorded as discount; in
-    // the caller's transaction, so it stands or falls with the posting.
-    ExecSql(QStringLiteral("update tzb_jhd set j_yhje=case when coalesce(j_jsfs,0)=0 then "
-                           "coalesce(j_yfje,0)-coalesce(j_sfje,0) else 0 end where id=?"),
-            {id});
+    StoreSettledDiscount(QStringLiteral("tzb_jhd"), QStringLiteral("j_"), id);
     return ApprovePurchaseReceipt(id, approver);
   };
   s.recomputeHeader = [](const QString& number) { RecomputePurchaseHeader(number); };

@@ -73,11 +73,7 @@ TDocSpec MakeSpec() {
     return c;
   };
   s.approve = [](qint64 id, const QString& approver) {
-    // The discount of a document settled by the amount received is what was not received.
-    // Runs inside the caller's transaction, so it stands or falls with the posting.
-    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yhje=case when coalesce(ls_jsfs,0)=0 then "
-                           "coalesce(ls_yfje,0)-coalesce(ls_sfje,0) else 0 end where id=?"),
-            {id});
+    StoreSettledDiscount(QStringLiteral("tzb_lsxsd"), QStringLiteral("ls_"), id);
     return ApproveSalesDoc(id, approver);
   };
   s.recomputeHeader = [](const QString& number) { RecomputeSalesHeader(number); };
