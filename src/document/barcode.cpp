@@ -1,6 +1,10 @@
 #include "document/barcode.h"
 
 #include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docspec.h"
+#include "ledger/postingutil.h"
 
 namespace {
 
@@ -57,3 +61,37 @@ TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool ex
 }
 
 TBarcodeMatch FindIncomingBarcode(const QString& code, bool extraUnits) { return Lookup(code, {}, extraUnits, false, true); }
+
+qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const QString& goods, const QString& code,
+                             double factor) {
+  const TLineColumns& c = spec.line;
+  const QString T = spec.lineTable();
+  const bool withCost = !c.cost.isEmpty() && !c.totalCost.isEmpty();
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select id, ") + c.qty + QStringLiteral(" as q, ") + c.price + QStringLiteral(" as dj, ") +
+                c.discount + QStringLiteral(" as dz, ") + c.taxRate + QStringLiteral(" as tax, ") + c.taxPrice +
+                QStringLiteral(" as taxdj") + (withCost ? QStringLiteral(", ") + c.cost + QStringLiteral(" as cb") : QString()) +
+                QStringLiteral(" from ") + T + QStringLiteral(" where ") + spec.lineNumberCol +
+                QStringLiteral("=? and g_sn=? and g_sptm=? and a_name=? order by id limit 1"),
+            {number, goods, code, Session().CurOperatorName});
+  if (l.eof()) return 0;
+  const bool round = IsTrueText(Session().TotalsDecimalsOn);
+  const auto total = [round](double v) { return round ? posting::RoundTo(v, posting::TotalsDecimals()) : v; };
+  const double q = l.num(QStringLiteral("q")) + 1;
+  const double dj = l.num(QStringLiteral("dj")), dz = l.num(QStringLiteral("dz"));
+  const double tax = l.num(QStringLiteral("tax")), taxdj = l.num(QStringLiteral("taxdj"));
+  const qint64 id = l.field(QStringLiteral("id")).toLongLong();
+  QString sql = QStringLiteral("update ") + T + QStringLiteral(" set ") + c.qty + QStringLiteral("=?, ") + c.baseQty +
+                QStringLiteral("=coalesce(") + c.baseQty + QStringLiteral(",0)+?, ") + c.amount + QStringLiteral("=?, ") +
+                c.total + QStringLiteral("=?, ") + c.taxAmount + QStringLiteral("=?");
+  QVariantList p{q, factor, total(dj * dz * q), total(dj * dz * (1 + tax / 100) * q), total((taxdj - dj) * dz * q)};
+  if (withCost) {
+    sql += QStringLiteral(", ") + c.totalCost + QStringLiteral("=?");
+    p << total(l.num(QStringLiteral("cb")) * q);
+  }
+  if (!c.issued.isEmpty() && !spec.deliveredLater())
+    sql += QStringLiteral(", ") + c.issued + QStringLiteral("=coalesce(") + c.issued + QStringLiteral(",0)+1");
+  ExecSql(sql + QStringLiteral(" where id=?"), p << id);
+  return id;
+}

@@ -243,26 +243,7 @@ TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNu
   p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
   try {
     res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (On(s.ScanAccumulates)) {
-        TQuery l;
-        OpenQuery(l,
-                  QStringLiteral("select id, jh_sl, jh_dj, jh_dzl, jh_tax, jh_taxdj from tzb_jhsp where j_sn=? and g_sn=? "
-                                 "and g_sptm=? and a_name=? order by id limit 1"),
-                  {number, m.goods, code, Op()});
-        if (!l.eof()) {
-          const double q = l.num(QStringLiteral("jh_sl")) + 1;
-          const double dj = l.num(QStringLiteral("jh_dj")), dz = l.num(QStringLiteral("jh_dzl"));
-          const double tax = l.num(QStringLiteral("jh_tax")), taxdj = l.num(QStringLiteral("jh_taxdj"));
-          res.lineId = l.field(QStringLiteral("id")).toLongLong();
-          ExecSql(QStringLiteral("update tzb_jhsp set jh_sl=?, jh_zsl=coalesce(jh_zsl,0)+?, jh_je=?, jh_zje=?, "
-                                 "jh_taxje=? where id=?"),
-                  {q, p.factor, RoundTotalsIfOn(dj * dz * q), RoundTotalsIfOn(dj * dz * (1 + tax / 100) * q),
-                   RoundTotalsIfOn((taxdj - dj) * dz * q), res.lineId});
-          if (!PurchaseStockInLater())
-            ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=coalesce(jh_rksl,0)+1 where id=?"), {res.lineId});
-          return;
-        }
-      }
+      if (On(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, p.factor))) return;
       res.lineId = InsertPurchaseLine(number, p, code);
     });
   } catch (const std::exception& e) {

@@ -317,27 +317,7 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
 
   try {
     res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (On(s.ScanAccumulates)) {
-        TQuery l;
-        OpenQuery(l,
-                  QStringLiteral("select id, ls_sl, ls_dj, ls_dzl, ls_tax, ls_taxdj, ls_cbj from tzb_lsxssp where gl_djh=? "
-                                 "and g_sn=? and g_sptm=? and a_name=? order by id limit 1"),
-                  {number, m.goods, code, Op()});
-        if (!l.eof()) {
-          const double q = l.num(QStringLiteral("ls_sl")) + 1;
-          const double dj = l.num(QStringLiteral("ls_dj")), dz = l.num(QStringLiteral("ls_dzl"));
-          const double tax = l.num(QStringLiteral("ls_tax")), taxdj = l.num(QStringLiteral("ls_taxdj"));
-          res.lineId = l.field(QStringLiteral("id")).toLongLong();
-          ExecSql(QStringLiteral("update tzb_lsxssp set ls_sl=?, ls_zsl=coalesce(ls_zsl,0)+coalesce(g_zhxs,1), ls_je=?, "
-                                 "ls_taxje=?, ls_zje=?, ls_zcb=? where id=?"),
-                  {q, RoundTotalsIfOn(dj * dz * q), RoundTotalsIfOn((taxdj - dj) * dz * q),
-                   RoundTotalsIfOn(dj * dz * (1 + tax / 100) * q), RoundTotalsIfOn(l.num(QStringLiteral("ls_cbj")) * q),
-                   res.lineId});
-          if (!On(s.GoodsIssueEnabled))
-            ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=coalesce(ls_cksl,0)+1 where id=?"), {res.lineId});
-          return;
-        }
-      }
+      if (On(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, n.factor))) return;
       res.lineId = InsertSalesLine(number, n);
     });
   } catch (const std::exception& e) {
