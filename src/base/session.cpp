@@ -124,6 +124,7 @@ void CopyXtcs(TSessionState& s) {
       {"cs_wxzf", &TSessionState::WxPayEnabled},
       {"cs_mchid", &TSessionState::PayMerchantId},
       {"cs_key", &TSessionState::PayMerchantKey},
+      {"cs_payhost", &TSessionState::PayGatewayHost},
       {"cs_posblur", &TSessionState::ProductionReceiptEnabled},
       {"cs_rgf", &TSessionState::LabourCostEnabled},
       {"cs_cs012", &TSessionState::ShelfInfoEnabled},

@@ -108,6 +108,7 @@ struct TSessionState {
   QString WxPayEnabled;               // cs_wxzf
   QString PayMerchantId;              // cs_mchid
   QString PayMerchantKey;             // cs_key (never log or show it)
+  QString PayGatewayHost;             // cs_payhost
   QString PosPayDecimals;             // cs_posfkws
   QString PosKeepTodaySuspended;      // cs_poshooktoday
   QString TotalsDecimalsOn;           // cs_zjews

@@ -1169,11 +1169,15 @@ const Step kSteps[] = {
 {"2024-11-01", nullptr, [] { CreateDescribedIndexes(); }},
 // 118
 {"2024-12-09", nullptr, [] { Recreate({"tzb_tempspxf"}); }},
+// 119: the payment gateway's host name, kept beside the merchant id and key.
+{"2026-12-17", nullptr, [] {
+  if (!Has("tzb_xtcs", "cs_payhost")) Add("tzb_xtcs", {{"cs_payhost", "varchar(128)"}});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 118, "the upgrade has 118 steps");
+static_assert(kStepCount == 119, "the upgrade has 119 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

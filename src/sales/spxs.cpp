@@ -1,4 +1,5 @@
 #include "sales/spxs.h"
+#include "sales/wxfk.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -1389,5 +1390,6 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
 
 void RegisterSalesForms() {
   RegisterModiDateXs();
+  RegisterWxfk();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

@@ -118,6 +118,7 @@ std::vector<ParamControl> MakeControls() {
       C("chkWxzf", "cs_wxzf", K::Check, S("启用微信支付宝支付功能"), pos, {}, 0, 0, false),
       C("tmchid", "cs_mchid", K::Text, S("商户ID："), pos, {}, 0, 50, false),
       C("tkey", "cs_key", K::Text, S("商户KEY："), pos, {}, 0, 50, false),
+      C("tpayhost", "cs_payhost", K::Text, S("支付网关地址："), pos, {}, 0, 128, false),
   };
 }
 
