@@ -39,7 +39,7 @@ TEST(SchemaMachinery, XtcsDefaultRow) {
   CreateXtcsTable();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   TQuery& q = OpenSelect("select * from tzb_xtcs");
-  EXPECT_EQ(q.fieldCount(), 100);
+  EXPECT_EQ(q.fieldCount(), 101);
   EXPECT_EQ(q.text("cs_employdate"), "");
   EXPECT_EQ(q.text("cs_cbjs"), "2");
   EXPECT_EQ(q.text("cs_xsws"), "2");
