@@ -411,7 +411,7 @@ QMap<QString, QString> StoredReceiptVars(qint64 rowId) {
   QMap<QString, QString> v;
   if (q.eof()) return v;
   const TSessionState& s = Session();
-  const bool in = q.text(QStringLiteral("xj_dlx")) == QLatin1String("现金银行收款");
+  const bool in = q.text(QStringLiteral("xj_dlx")) == QStringLiteral("现金银行收款");
   v[QStringLiteral("bTitle")] = s.CompanyShortName + (in ? QStringLiteral("收款单") : QStringLiteral("付款单"));
   v[QStringLiteral("comName")] = s.CompanyName;
   v[QStringLiteral("comTele")] = s.CompanyTele;

@@ -1,0 +1,5 @@
+#include "finance/register.h"
+
+#include "finance/cashforms.h"
+
+void RegisterFinanceForms() { RegisterCashForms(); }
