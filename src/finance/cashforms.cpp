@@ -402,7 +402,7 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   root->addWidget(cxPage);
 
   auto datePresetButton = [this](QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("▼"), parent);
+    auto* b = new QPushButton(parent);
     b->setFixedWidth(28);
     auto* menu = new QMenu(b);
     const QStringList items = LogMenuItems();
