@@ -1,4 +1,5 @@
 #include "finance/cashforms.h"
+#include "finance/financewidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,20 +86,6 @@ TDataGrid* JournalGrid(QWidget* owner, bool withBalance, bool summary) {
   return g;
 }
 
-void ShowSql(TDataGrid* grid, const QString& sql, const QVariantList& params) {
-  TQuery q;
-  OpenQuery(q, sql, params);
-  ShowQueryInGrid(grid, q);
-}
-
-QPushButton* Button(QBoxLayout* box, QWidget* owner, const QString& text, const std::function<void()>& click) {
-  auto* b = new QPushButton(text, owner);
-  b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, owner, click);
-  box->addWidget(b);
-  return b;
-}
-
 void ShowReceipt(const QMap<QString, QString>& vars, QWidget* parent) {
   TReport report;
   LoadReportTemplate(report, QStringLiteral("xjyhd"));
@@ -144,7 +131,7 @@ void TF_Yhzh::showEvent(QShowEvent* e) {
 
 void TF_Yhzh::FormActivate() {
   ApplyFormFont(this);
-  ShowSql(cxGridView, QStringLiteral("select id,yh_sn,yh_type,yh_name,yh_zje,yh_note from tzb_yhzh order by id"), {});
+  ShowStatement(cxGridView, QStringLiteral("select id,yh_sn,yh_type,yh_name,yh_zje,yh_note from tzb_yhzh order by id"), {});
 }
 
 qint64 TF_Yhzh::currentId() const { return CurrentText(cxGridView, QStringLiteral("id")).toLongLong(); }
@@ -213,8 +200,8 @@ TF_Yhzh_Edit::TF_Yhzh_Edit(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   v->addLayout(g);
   auto* b = new QHBoxLayout;
   b->addStretch();
-  Button(b, this, QStringLiteral("保存(F5)"), [this] { btnOkClick(); });
-  Button(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
+  AddBarButton(b, this, QStringLiteral("保存(F5)"), [this] { btnOkClick(); });
+  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
   v->addLayout(b);
   ApplyFormFont(this);
   if (id) {
@@ -271,8 +258,8 @@ TF_Yhzh_Qcjz::TF_Yhzh_Qcjz(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   v->addLayout(g);
   auto* b = new QHBoxLayout;
   b->addStretch();
-  Button(b, this, QStringLiteral("确定(F5)"), [this] { btnOkClick(); });
-  Button(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
+  AddBarButton(b, this, QStringLiteral("确定(F5)"), [this] { btnOkClick(); });
+  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
   v->addLayout(b);
   ApplyFormFont(this);
   TQuery q;
@@ -327,12 +314,12 @@ TF_Xjyh_Pay::TF_Xjyh_Pay(TMoveKind kind, qint64 rowId, QWidget* owner) : QDialog
   v->addLayout(g);
   auto* b = new QHBoxLayout;
   b->addStretch();
-  Button(b, this, QStringLiteral("确定(F5)"), [this] { btnOKClick(); });
+  AddBarButton(b, this, QStringLiteral("确定(F5)"), [this] { btnOKClick(); });
   if (!transfer) {
-    btnPrin = Button(b, this, QStringLiteral("打印(F4)"), [this] { btnPrinClick(); });
+    btnPrin = AddBarButton(b, this, QStringLiteral("打印(F4)"), [this] { btnPrinClick(); });
     btnPrin->setVisible(!IsTrueText(Session().NoPrintBeforeSave));
   }
-  Button(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
+  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
   v->addLayout(b);
 
   ApplyFormFont(this);
@@ -401,37 +388,18 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   auto* root = new QVBoxLayout(this);
   root->addWidget(cxPage);
 
-  auto datePresetButton = [this](QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setFixedWidth(28);
-    auto* menu = new QMenu(b);
-    const QStringList items = LogMenuItems();
-    for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], this, [this, i] { setDatePreset(i); });
-    b->setMenu(menu);
-    return b;
-  };
   auto filterRow = [&](QWidget* tab, TDateEdit*& d1, TDateEdit*& d2, QComboBox*& acc, QLineEdit*& key,
                        const std::function<void()>& search) {
     auto* h = new QHBoxLayout;
-    h->addWidget(new QLabel(QStringLiteral("查询日期："), tab));
-    d1 = new TDateEdit(tab);
-    d2 = new TDateEdit(tab);
-    for (TDateEdit* d : {d1, d2}) d->setDisplayFormat(kDay);
-    h->addWidget(d1);
-    h->addWidget(new QLabel(QStringLiteral("至"), tab));
-    h->addWidget(d2);
-    h->addWidget(datePresetButton(tab));
-    h->addWidget(new QLabel(QStringLiteral("账户名称："), tab));
-    acc = new QComboBox(tab);
-    acc->setMinimumWidth(110);
-    h->addWidget(acc);
+    AddDateRange(h, tab, &d1, &d2, [this](int i) { setDatePreset(i); });
+    acc = AddLabeledCombo(h, tab, QStringLiteral("账户名称："));
     h->addWidget(new QLabel(QStringLiteral("单号/单据类型等："), tab));
     key = new QLineEdit(tab);
     key->setPlaceholderText(QStringLiteral("单据号、单据类型、往来单位、备注信息进行查询"));
     key->setMinimumWidth(220);
     connect(key, &QLineEdit::returnPressed, this, search);
     h->addWidget(key, 1);
-    Button(h, this, QStringLiteral("查询(F2)"), search);
+    AddBarButton(h, this, QStringLiteral("查询(F2)"), search);
     return h;
   };
 
@@ -439,19 +407,19 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   auto* tab1 = new QWidget;
   auto* v1 = new QVBoxLayout(tab1);
   auto* bar1 = new QHBoxLayout;
-  Button(bar1, this, QStringLiteral("查看单据"), [this] { btnChaKanClick(); });
-  Button(bar1, this, QStringLiteral("出款"), [this] { btnNewClick(TMoveKind::Out); });
-  Button(bar1, this, QStringLiteral("进款"), [this] { btnNewClick(TMoveKind::In); });
-  Button(bar1, this, QStringLiteral("银行转账"), [this] { btnNewClick(TMoveKind::Transfer); });
-  Button(bar1, this, QStringLiteral("修改"), [this] { btnModiClick(); });
-  Button(bar1, this, QStringLiteral("删除"), [this] { btnDeleClick(); });
-  btn_Check = Button(bar1, this, QStringLiteral("审核"), [this] { btnCheckClick(); });
-  Button(bar1, this, QStringLiteral("期初建账"), [this] { btnQcjzClick(); });
-  Button(bar1, this, QStringLiteral("导出"), [this] {
+  AddBarButton(bar1, this, QStringLiteral("查看单据"), [this] { btnChaKanClick(); });
+  AddBarButton(bar1, this, QStringLiteral("出款"), [this] { btnNewClick(TMoveKind::Out); });
+  AddBarButton(bar1, this, QStringLiteral("进款"), [this] { btnNewClick(TMoveKind::In); });
+  AddBarButton(bar1, this, QStringLiteral("银行转账"), [this] { btnNewClick(TMoveKind::Transfer); });
+  AddBarButton(bar1, this, QStringLiteral("修改"), [this] { btnModiClick(); });
+  AddBarButton(bar1, this, QStringLiteral("删除"), [this] { btnDeleClick(); });
+  btn_Check = AddBarButton(bar1, this, QStringLiteral("审核"), [this] { btnCheckClick(); });
+  AddBarButton(bar1, this, QStringLiteral("期初建账"), [this] { btnQcjzClick(); });
+  AddBarButton(bar1, this, QStringLiteral("导出"), [this] {
     if (cxGrid2View->rowCount()) ExportListGrid(*cxGrid2View);
   });
-  Button(bar1, this, QStringLiteral("打印"), [this] { btnPrinClick(); });
-  Button(bar1, this, QStringLiteral("退出"), [this] { close(); });
+  AddBarButton(bar1, this, QStringLiteral("打印"), [this] { btnPrinClick(); });
+  AddBarButton(bar1, this, QStringLiteral("退出"), [this] { close(); });
   bar1->addStretch();
   v1->addLayout(bar1);
   v1->addLayout(filterRow(tab1, tdate11, tdate12, comYhzh, tKey1, [this] { btnSearch1Click(); }));
@@ -467,13 +435,13 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   auto* tab2 = new QWidget;
   auto* v2 = new QVBoxLayout(tab2);
   auto* bar2 = new QHBoxLayout;
-  Button(bar2, this, QStringLiteral("重新计算"), [this] { btnCxjsClick(); });
-  btn_UnChk = Button(bar2, this, QStringLiteral("取消审核"), [this] { btnUnChkClick(); });
-  Button(bar2, this, QStringLiteral("导出"), [this] {
+  AddBarButton(bar2, this, QStringLiteral("重新计算"), [this] { btnCxjsClick(); });
+  btn_UnChk = AddBarButton(bar2, this, QStringLiteral("取消审核"), [this] { btnUnChkClick(); });
+  AddBarButton(bar2, this, QStringLiteral("导出"), [this] {
     if (TDataGrid* g = visibleStatGrid(); g->rowCount()) ExportListGrid(*g);
   });
-  Button(bar2, this, QStringLiteral("打印"), [this] { btnPrin2Click(); });
-  Button(bar2, this, QStringLiteral("退出"), [this] { close(); });
+  AddBarButton(bar2, this, QStringLiteral("打印"), [this] { btnPrin2Click(); });
+  AddBarButton(bar2, this, QStringLiteral("退出"), [this] { close(); });
   bar2->addStretch();
   rMxb = new QRadioButton(QStringLiteral("明细表"), tab2);
   rHzb = new QRadioButton(QStringLiteral("汇总表"), tab2);
@@ -539,7 +507,7 @@ void TF_Xjyh::btnSearch1Click() {
   QString sql;
   QVariantList params;
   PendingMovesSql(filter(true), &sql, &params);
-  ShowSql(cxGrid2View, sql, params);
+  ShowStatement(cxGrid2View, sql, params);
 }
 
 TDataGrid* TF_Xjyh::visibleStatGrid() const { return rHzb->isChecked() ? cxGrid1View : cxGrid3View; }
@@ -551,15 +519,12 @@ void TF_Xjyh::btnSearch2Click() {
     JournalSummarySql(filter(false), &sql, &params);
   else
     JournalDetailSql(filter(false), &sql, &params);
-  ShowSql(visibleStatGrid(), sql, params);
+  ShowStatement(visibleStatGrid(), sql, params);
 }
 
 void TF_Xjyh::setDatePreset(int item) {
-  QDate from, to;
-  LogMenuRange(item, QDate::currentDate(), &from, &to);
   const bool pending = cxPage->currentIndex() == 0;
-  (pending ? tdate11 : tdate21)->setDate(from);
-  (pending ? tdate12 : tdate22)->setDate(to);
+  ApplyDatePreset(item, pending ? tdate11 : tdate21, pending ? tdate12 : tdate22);
   pending ? btnSearch1Click() : btnSearch2Click();
 }
 

@@ -398,12 +398,13 @@ QString PlainAmount(double v) {
   return s;
 }
 
-void AddAmountVars(QMap<QString, QString>& vars, double amount) {
+}  // namespace
+
+void AddReceiptAmountVars(QMap<QString, QString>& vars, double amount) {
   vars[QStringLiteral("sf")] = MoneyToChineseUpper(PlainAmount(amount));
   const QMap<QString, QString> slots = ReceiptDigitSlots(amount, Session().CurrencySymbol);
   for (auto it = slots.cbegin(); it != slots.cend(); ++it) vars[it.key()] = it.value();
 }
-}  // namespace
 
 QMap<QString, QString> StoredReceiptVars(qint64 rowId) {
   TQuery q;
@@ -426,7 +427,7 @@ QMap<QString, QString> StoredReceiptVars(qint64 rowId) {
   v[QStringLiteral("rq")] = q.text(QStringLiteral("xj_rq"));
   v[QStringLiteral("gldjh")] = q.text(QStringLiteral("gl_djh"));
   const double je = q.num(QStringLiteral("xj_je"));
-  AddAmountVars(v, in ? je : -je);
+  AddReceiptAmountVars(v, in ? je : -je);
   return v;
 }
 
@@ -441,6 +442,6 @@ QMap<QString, QString> DialogReceiptVars(const TMoveInput& in) {
   v[QStringLiteral("pnote")] = in.note.trimmed();
   v[QStringLiteral("rq")] = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
   v[QStringLiteral("gldjh")] = QString();
-  AddAmountVars(v, in.amount);
+  AddReceiptAmountVars(v, in.amount);
   return v;
 }

@@ -86,6 +86,8 @@ void JournalSummarySql(const TCashFilter& f, QString* sql, QVariantList* params)
 
 // The digit slots of a receipt amount: fen, jiao, yuan ... shiyi.
 QMap<QString, QString> ReceiptDigitSlots(double amount, const QString& currencySymbol);
+// sf (the amount in capital figures) and the digit slots of a voucher's amount.
+void AddReceiptAmountVars(QMap<QString, QString>& vars, double amount);
 // Report variables of the receipt of a stored row.
 QMap<QString, QString> StoredReceiptVars(qint64 rowId);
 // Report variables of the receipt of a payment on screen (not saved).
