@@ -1,5 +1,9 @@
 #include "finance/register.h"
 
 #include "finance/cashforms.h"
+#include "finance/expenseforms.h"
 
-void RegisterFinanceForms() { RegisterCashForms(); }
+void RegisterFinanceForms() {
+  RegisterCashForms();
+  RegisterExpenseForms();
+}
