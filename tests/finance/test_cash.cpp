@@ -7,6 +7,7 @@
 #include "common/testdb.h"
 #include "finance/cashlogic.h"
 #include "ledger/balances.h"
+#include "ledger/ledgercheck.h"
 #include "platform/apperror.h"
 
 namespace {
@@ -169,8 +170,10 @@ TEST_F(CashTest, MovementsApproveUnapproveAndRunningBalances) {
 
   // Recompute after a hand-made damage restores the walk.
   ExecSql("update tzb_xjyh set xj_ljje=12345 where xj_kmmc='A'");
+  EXPECT_FALSE(CheckLedgers().isEmpty());
   RecomputeBalances(kAllAccounts, QDate(2000, 1, 1));
   EXPECT_EQ(Running(QStringLiteral("A")), QStringList({"100", "70"}));
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(CashTest, ListsFilterByDateAccountAndKeyword) {

@@ -14,6 +14,7 @@
 #include "finance/expenseforms.h"
 #include "finance/expenselogic.h"
 #include "ledger/balances.h"
+#include "ledger/ledgercheck.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
@@ -66,6 +67,7 @@ TEST_F(ExpenseTest, ExpenseApprovedIntoTheJournalAndCancelledAgain) {
   EXPECT_EQ(QueryScalar("select xj_dlx||'/'||xj_je||'/'||ghs_name from tzb_xjyh where gl_djh=?", {fy}), "费用付款/-100/默认部门");
   // Dated before the income: the later running balance moves too.
   EXPECT_EQ(Running("现金"), QStringList({"500", "400", "450"}));
+  EXPECT_EQ(CheckLedgers(), QStringList());
   EXPECT_THROW(DeleteExpense(fy), AppError);
 
   // The voucher shows a normal expense positive on a payment slip.
@@ -78,6 +80,7 @@ TEST_F(ExpenseTest, ExpenseApprovedIntoTheJournalAndCancelledAgain) {
   ASSERT_TRUE(UnapproveExpense(fy));
   EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=?", {fy}), 0);
   EXPECT_EQ(Running("现金"), QStringList({"500", "550"}));
+  EXPECT_EQ(CheckLedgers(), QStringList());
   DeleteExpense(fy);
   EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh=?", {fy}), 0);
 }
