@@ -2,8 +2,10 @@
 
 #include "finance/cashforms.h"
 #include "finance/expenseforms.h"
+#include "finance/statementforms.h"
 
 void RegisterFinanceForms() {
   RegisterCashForms();
   RegisterExpenseForms();
+  RegisterStatementForms();
 }
