@@ -355,7 +355,7 @@ void TF_Sjtx::cxPageChange() {
 
 void TF_Sjtx::btnSearch1Click() {
   const QString name = tKhName->text().trimmed();
-  const bool all = name.isEmpty() || name == QLatin1String("全部客户");
+  const bool all = name.isEmpty() || name == QStringLiteral("全部客户");
   TQuery q;
   SearchDebtors(q, all ? QString() : Session().PickedCustomerSn);
   ShowQueryInGrid(grid1, std::move(q));

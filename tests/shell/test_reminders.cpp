@@ -276,3 +276,16 @@ TEST_F(ReminderTest, MaterialAndReceiptPagesColourTheirQuantities) {
     EXPECT_EQ(colour(w.grid5, r, "wdsl"), QColor(Qt::red));
   }
 }
+
+TEST_F(ReminderTest, AllCustomersTextListsEveryDebtor) {
+  ExecSql("insert into tzb_khxx (kh_sn, kh_name, kh_forbid, ck_sn) values ('K1', '华联', 0, '-1'), ('K2', '步步高', 0, '-1')");
+  ExecSql("insert into tzb_user (u_sn, u_name) values ('U1', '小王')");
+  ExecSql("insert into tzb_ysyfk (k_ghskh, k_type, k_rq, k_ljje, u_sn, gl_djh) values ('K1', 'kh', '2026-03-01', 500, 'U1', 'X')");
+  TF_Sjtx w;
+  w.today = today;
+  w.FormActivate();
+  Session().PickedCustomerSn = "K2";  // left over from an earlier pick
+  w.tKhName->setText("全部客户");
+  w.btnSearch1Click();
+  EXPECT_EQ(w.grid1->rowCount(), 1);
+}

@@ -1,4 +1,5 @@
 #include "base/datamodule.h"
+#include "finance/register.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   RegisterSalesForms();
   RegisterPurchaseForms();
   RegisterGoodsForms();
+  RegisterFinanceForms();
   return RunQuarrow();
 }

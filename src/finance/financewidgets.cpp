@@ -1,0 +1,51 @@
+#include "finance/financewidgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "base/datamodule.h"
+#include "base/gridquery.h"
+#include "platform/widgets.h"
+#include "shell/viewloglogic.h"
+
+void AddDateRange(QHBoxLayout* row, QWidget* owner, TDateEdit** from, TDateEdit** to,
+                  const std::function<void(int)>& preset) {
+  row->addWidget(new QLabel(QStringLiteral("查询日期："), owner));
+  *from = new TDateEdit(owner);
+  *to = new TDateEdit(owner);
+  for (TDateEdit* d : {*from, *to}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  row->addWidget(*from);
+  row->addWidget(new QLabel(QStringLiteral("至"), owner));
+  row->addWidget(*to);
+  auto* b = new QPushButton(owner);
+  b->setFixedWidth(28);
+  auto* menu = new QMenu(b);
+  const QStringList items = LogMenuItems();
+  for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], owner, [preset, i] { preset(i); });
+  b->setMenu(menu);
+  row->addWidget(b);
+}
+
+void ApplyDatePreset(int item, TDateEdit* from, TDateEdit* to) {
+  QDate a, b;
+  LogMenuRange(item, QDate::currentDate(), &a, &b);
+  from->setDate(a);
+  to->setDate(b);
+}
+
+QComboBox* AddLabeledCombo(QHBoxLayout* row, QWidget* owner, const QString& caption, int minWidth) {
+  row->addWidget(new QLabel(caption, owner));
+  auto* box = new QComboBox(owner);
+  box->setMinimumWidth(minWidth);
+  row->addWidget(box);
+  return box;
+}
+
+void ShowStatement(TDataGrid* grid, const QString& sql, const QVariantList& params) {
+  TQuery q;
+  OpenQuery(q, sql, params);
+  ShowQueryInGrid(grid, q);
+}

@@ -1,0 +1,11 @@
+#include "finance/register.h"
+
+#include "finance/cashforms.h"
+#include "finance/expenseforms.h"
+#include "finance/statementforms.h"
+
+void RegisterFinanceForms() {
+  RegisterCashForms();
+  RegisterExpenseForms();
+  RegisterStatementForms();
+}

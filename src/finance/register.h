@@ -1,0 +1,3 @@
+#pragma once
+// Registers the windows of cash, expenses, assets and financial reports for the main window.
+void RegisterFinanceForms();
