@@ -6,6 +6,7 @@
 #include "forms/formhost.h"
 #include "masterdata/ckxxforms.h"
 #include "masterdata/deptforms.h"
+#include "masterdata/mgmtforms.h"
 #include "masterdata/partnerclassforms.h"
 #include "masterdata/partnerforms.h"
 #include "masterdata/partnerforms_register.h"
@@ -23,6 +24,7 @@ QString EditedPartner(TQuery& shared, const QString& keyColumn) {
 
 void RegisterPartnerForms() {
   RegisterDeptForms();
+  RegisterMgmtForms();
   RegisterForm(QStringLiteral("TF_Khgl"), [](QWidget* o) -> QDialog* { return new TF_PartnerList(PartnerSide::Customer, o); });
   RegisterForm(QStringLiteral("TF_Ghsgl"), [](QWidget* o) -> QDialog* { return new TF_PartnerList(PartnerSide::Supplier, o); });
   RegisterForm(QStringLiteral("TF_Khgl_Add"),
