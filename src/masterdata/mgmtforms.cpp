@@ -42,6 +42,16 @@ void CountFooter(TGridColumn& c) {
   c.summary().setPrefix(QStringLiteral("记录数："));
 }
 
+// Runs the statement a routine of mgmtlogic.h builds.
+TQuery OpenBuilt(const std::function<void(QString*, QVariantList*)>& build) {
+  QString sql;
+  QVariantList params;
+  build(&sql, &params);
+  TQuery q;
+  OpenQuery(q, sql, params);
+  return q;
+}
+
 void MoneyColumn(TDataGrid* g, const QString& field, const QString& caption, int width, bool footer) {
   TGridColumn& c = g->addColumn(field, caption, width);
   FormatMoneyColumn(c);
@@ -217,12 +227,7 @@ void TF_PartyMgmt::FormActivate() {
 }
 
 void TF_PartyMgmt::reloadPicker() {
-  QString sql;
-  QVariantList params;
-  MgmtPickerSql(c_.kind, &sql, &params);
-  TQuery q;
-  OpenQuery(q, sql, params);
-  ShowRowsKeepingCurrent(pickerGrid, q);
+  ShowRowsKeepingCurrent(pickerGrid, OpenBuilt([this](QString* s, QVariantList* p) { MgmtPickerSql(c_.kind, s, p); }));
   tkeyKeyUp();
 }
 
@@ -253,12 +258,7 @@ QString TF_PartyMgmt::shownName() const { return infoValues.isEmpty() ? QString(
 QString TF_PartyMgmt::amountText(int i) const { return amounts.value(i) ? amounts[i]->text() : QString(); }
 
 void TF_PartyMgmt::searchParty() {
-  QString sql;
-  QVariantList params;
-  MgmtDocsSql(c_.kind, shownSn_, &sql, &params);
-  TQuery q;
-  OpenQuery(q, sql, params);
-  ShowQueryInGrid(cxGrid11, q);
+  ShowQueryInGrid(cxGrid11, OpenBuilt([this](QString* s, QVariantList* p) { MgmtDocsSql(c_.kind, shownSn_, s, p); }));
   cxGrid12->clearData();
   if (cxGrid11->rowCount() == 0) return;
   cxGrid11->setCurrentRow(0);
@@ -312,12 +312,8 @@ void TF_PartyMgmt::cxPageChange(int page) {
 }
 
 void TF_PartyMgmt::reloadRecords() {
-  QString sql;
-  QVariantList params;
-  DatedNotesSql(c_.records, shownSn_, &sql, &params);
-  TQuery q;
-  OpenQuery(q, sql, params);
-  ShowRowsKeepingCurrent(cxGrid21, q);
+  ShowRowsKeepingCurrent(cxGrid21,
+                         OpenBuilt([this](QString* s, QVariantList* p) { DatedNotesSql(c_.records, shownSn_, s, p); }));
 }
 
 void TF_PartyMgmt::btnSaveClick() {

@@ -9,6 +9,10 @@
 #include "masterdata/goodsclass.h"
 #include "masterdata/goodsclassmove.h"
 #include "masterdata/goodsclasstree.h"
+#include "masterdata/goodsforms_register.h"
+#include "masterdata/spxxglform.h"
+#include "platform/datagrid.h"
+#include "forms/formhost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -35,7 +39,7 @@ protected:
     Goods("10011001", "1001100", A1);
   }
   static void Goods(const QString& sn, const QString& classSn, int cid) {
-    posting::InsertRow("tzb_goods", {{"g_sn", sn}, {"g_name", sn}, {"gc_sn", classSn}, {"gc_cid", cid}});
+    posting::InsertRow("tzb_goods", {{"g_sn", sn}, {"g_name", sn}, {"gc_sn", classSn}, {"gc_cid", cid}, {"g_jy", 0}});
   }
   static QString GoodsClassOf(const QString& sn) { return QueryScalar("select gc_sn from tzb_goods where g_sn = ?", {sn}); }
   static QString Tree() {
@@ -158,6 +162,65 @@ TEST_F(ClassMoveTest, MoveDialogAndClassPicker) {
   EXPECT_EQ(pick.lClass->text(), GoodsClassByKey(B).name);
   pick.btnOKClick();
   EXPECT_EQ(Session().PickedGoodsSn, "1002");
+}
+
+// The goods list opens the dialogs by name and shows what they changed.
+TEST_F(ClassMoveTest, GoodsListOpensTheDialogs) {
+  RegisterGoodsForms();
+  TF_Spxxgl list;
+  list.FormActivate();
+  ASSERT_TRUE(list.tree->selectKey(A));
+  DialogScript script;
+  {
+    ScopedModalRunner runner([&](QDialog* d) {
+      auto* move = dynamic_cast<TF_Spxxgl_Move*>(d);
+      if (!move) return int(QDialog::Rejected);
+      EXPECT_TRUE(move->DBTreeView->selectKey(B));
+      move->btnOKClick();
+      return move->result();
+    });
+    list.tree->btnMoveLevelClick();
+  }
+  EXPECT_EQ(GoodsClassByKey(A).pid, B);
+  EXPECT_EQ(GoodsClassOf("10011001"), "1002100100");
+
+  // Class change of the selected goods through the picker.
+  list.tree->expandAndSelectRoot();
+  list.loadGoods();
+  int row = -1;
+  for (int r = 0; r < list.grid->rowCount(); ++r)
+    if (list.grid->value(r, "g_sn").toString() == "10010001") row = r;
+  ASSERT_GE(row, 0);
+  list.grid->setCurrentRow(row);
+  list.grid->selectRows({row});
+  {
+    ScopedModalRunner runner([&](QDialog* d) {
+      auto* pick = dynamic_cast<TF_Spxxgl_Class*>(d);
+      if (!pick) return int(QDialog::Rejected);
+      EXPECT_EQ(pick->lNum->text(), "1");
+      pick->DBTreeView->selectKey(2);
+      pick->btnOKClick();
+      return pick->result();
+    });
+    list.classChangeClick();
+  }
+  EXPECT_EQ(GoodsClassOf("10010001"), "1000");
+
+  // The stock lower limit of the selected goods.
+  {
+    ScopedModalRunner runner([&](QDialog* d) {
+      auto* limit = dynamic_cast<TF_Spxxgl_Zdkc*>(d);
+      if (!limit) return int(QDialog::Rejected);
+      limit->tsl->setValue(7);
+      script.answer(MsgResult::Yes);
+      limit->btnOKClick();
+      return limit->result();
+    });
+    list.openRegistered("TF_Spxxgl_Zdkc");
+  }
+  EXPECT_EQ(script.lastText(), "成功修改：1  个商品信息。");
+  EXPECT_EQ(QueryScalar("select g_zdkc from tzb_goods where g_sn = '10010001'"), "7");
+  EXPECT_EQ(list.currentSn(), "10010001");
 }
 
 // ---------------------------------------------------------------- batch work

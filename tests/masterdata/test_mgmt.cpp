@@ -92,6 +92,31 @@ TEST(MgmtAmounts, LabelPattern) {
   for (const auto& [v, text] : cases) EXPECT_EQ(MgmtAmountText(v), QString::fromUtf8(text)) << v;
 }
 
+TEST_F(MgmtTest, PriceColumnsFollowTheRightsOfEachKind) {
+  struct Case {
+    MgmtKind kind;
+    bool cost, sale;
+    QString tax;
+    bool prices, taxCols;
+  } cases[] = {
+      {MgmtKind::Customer, false, true, "1", true, true},    {MgmtKind::Customer, true, false, "1", false, false},
+      {MgmtKind::Customer, true, true, "", true, false},     {MgmtKind::Supplier, true, false, "1", true, true},
+      {MgmtKind::Supplier, false, true, "1", false, false},  {MgmtKind::Salesman, true, false, "1", false, false},
+      {MgmtKind::Salesman, true, true, "0", true, false},    {MgmtKind::Salesman, true, true, "1", true, true},
+  };
+  for (const Case& c : cases) {
+    Session().CanSeeCostPrice = c.cost;
+    Session().CanSeeSalePrice = c.sale;
+    Session().TaxInclusiveEnabled = c.tax;
+    const TMgmtPriceColumns pc = MgmtPriceColumns(c.kind);
+    EXPECT_EQ(pc.prices, c.prices) << int(c.kind) << c.cost << c.sale;
+    EXPECT_EQ(pc.tax, c.taxCols) << int(c.kind) << c.cost << c.sale << c.tax.toStdString();
+  }
+  TF_PartyMgmt w(MgmtKind::Salesman);  // the last case: every column shown, not fitted
+  EXPECT_TRUE(w.cxGrid12->columnByField("taxje")->visible());
+  EXPECT_FALSE(w.cxGrid12->autoColumnWidth());
+}
+
 TEST_F(MgmtTest, CustomerWindowListsApprovedDocumentsWithAmountsAndBalance) {
   TF_PartyMgmt w(MgmtKind::Customer);
   Take(w, "200001");
