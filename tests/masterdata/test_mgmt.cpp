@@ -286,3 +286,21 @@ TEST_F(MgmtTest, ViewingDocumentsPreviewsTheirTemplates) {
 }
 
 }  // namespace
+
+#include "forms/formhost.h"
+#include "masterdata/goodsforms_register.h"
+#include "masterdata/partnerforms_register.h"
+
+namespace {
+
+TEST(MasterDataRegistry, TheNewWindowsOpenByName) {
+  RegisterPartnerForms();
+  RegisterGoodsForms();
+  for (const char* name : {"TF_Khzhgl", "TF_GhsZhgl", "TF_Ywygl", "TF_Dept", "TF_Spxxgl_Move", "TF_Spxxgl_Class",
+                           "TF_Spxxgl_Dele", "TF_Spxxgl_Zdkc", "TF_Spxxgl_Pfj", "TF_Spxxgl_JmModi"})
+    EXPECT_TRUE(IsFormRegistered(name)) << name;
+  // The goods-list dialogs need the goods list as their opener.
+  EXPECT_EQ(CreateRegisteredForm("TF_Spxxgl_Dele", nullptr), nullptr);
+}
+
+}  // namespace
