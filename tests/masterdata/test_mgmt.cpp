@@ -204,6 +204,11 @@ TEST_F(MgmtTest, SalesmanWindowUnionAndTotals) {
   EXPECT_EQ(script.texts().last(), "您确定要删除该日志信息吗！");
   EXPECT_EQ(w.cxGrid21->rowCount(), 0);
 
+  w.cxPage->setCurrentIndex(0);
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QCoreApplication::applicationDirPath() + "/ywygl.png"));
+
   // Esc hides the open picker first, then closes the window.
   w.btnSearchClick();
   EXPECT_TRUE(w.pickerPanel->isVisibleTo(&w));
