@@ -2,6 +2,8 @@
 
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "masterdata/classmoveforms.h"
+#include "masterdata/goodsbatchforms.h"
 #include "masterdata/lookuplistform.h"
 #include "masterdata/pictureform.h"
 #include "masterdata/spxxgl_addform.h"
@@ -12,6 +14,8 @@
 void RegisterGoodsForms() {
   RegisterGoodsListForm();
   RegisterLookupListForms();
+  RegisterClassMoveForms();
+  RegisterGoodsBatchForms();
   // The entry dialog runs its activation when created: the opener sets DocFormKind first.
   RegisterForm(QStringLiteral("TF_Spxxgl_Add"), [](QWidget* o) -> QDialog* {
     auto* d = new TF_Spxxgl_Add(o);

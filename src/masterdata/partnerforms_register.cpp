@@ -5,6 +5,8 @@
 #include "base/session.h"
 #include "forms/formhost.h"
 #include "masterdata/ckxxforms.h"
+#include "masterdata/deptforms.h"
+#include "masterdata/mgmtforms.h"
 #include "masterdata/partnerclassforms.h"
 #include "masterdata/partnerforms.h"
 #include "masterdata/partnerforms_register.h"
@@ -21,6 +23,8 @@ QString EditedPartner(TQuery& shared, const QString& keyColumn) {
 }  // namespace
 
 void RegisterPartnerForms() {
+  RegisterDeptForms();
+  RegisterMgmtForms();
   RegisterForm(QStringLiteral("TF_Khgl"), [](QWidget* o) -> QDialog* { return new TF_PartnerList(PartnerSide::Customer, o); });
   RegisterForm(QStringLiteral("TF_Ghsgl"), [](QWidget* o) -> QDialog* { return new TF_PartnerList(PartnerSide::Supplier, o); });
   RegisterForm(QStringLiteral("TF_Khgl_Add"),

@@ -576,9 +576,11 @@ void TF_Spxxgl::exportClick() {
 void TF_Spxxgl::openRegistered(const QString& formClass) {
   QDialog* dlg = CreateRegisteredForm(formClass, this);
   if (!dlg) return ShowInfo(kImportMissing);
+  const QString sn = currentSn();
   RunModal(dlg);
   delete dlg;
   loadGoods();
+  locate(sn);  // back on the goods the dialog worked on, when it is still there
 }
 
 void TF_Spxxgl::keyPressEvent(QKeyEvent* e) {

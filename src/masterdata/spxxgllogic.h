@@ -40,9 +40,14 @@ QString StripSearchChars(const QString& text);
 // first document that uses it (purchase-receipt line, sales line, stock-ledger row other than
 // an opening row).
 QString GoodsDeleteRefusal(const QString& goodsSn);
+// Whether a document uses the goods, with the number of the first one found (in the order above).
+bool GoodsHasBusiness(const QString& goodsSn, QString* docNo = nullptr);
 // Deletes the goods with its barcodes, extra units, opening ledger rows, stock rows and bills
 // of materials in one transaction, then its picture file.
 void DeleteGoods(const QString& goodsSn);
+// The same without the picture (its caller removes the pictures once its transaction stands);
+// the current month's stock rows of the goods' warehouses follow the deleted stock.
+void DeleteGoodsRows(const QString& goodsSn);
 
 // Forbids (true) or allows (false) the goods; the built-in goods "00000000" is never allowed.
 void SetGoodsForbidden(const QString& goodsSn, bool forbidden);

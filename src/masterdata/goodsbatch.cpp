@@ -1,0 +1,90 @@
+#include "masterdata/goodsbatch.h"
+
+#include "base/datamodule.h"
+#include "base/textutil.h"
+#include "masterdata/pictures.h"
+#include "masterdata/spxxgllogic.h"
+
+#include <cmath>
+
+namespace {
+const QString kBuiltInGoods = QStringLiteral("00000000");
+const char* const kTargetColumns[] = {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_lsj", "g_sj"};
+const char* const kSourceColumns[] = {"g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_lsj", "g_jj", "g_scjj", "g_pjjj"};
+}  // namespace
+
+GoodsBatchDeleteResult DeleteGoodsBatch(const QList<qint64>& ids) {
+  GoodsBatchDeleteResult r;
+  QStringList gone;
+  {
+    Transaction tx;
+    for (qint64 id : ids) {
+      TQuery q;
+      OpenQuery(q, QStringLiteral("select g_sn, g_name from tzb_goods where id = ?"), {id});
+      if (q.eof()) continue;
+      const QString sn = q.text(QStringLiteral("g_sn"));
+      const QString head = QStringLiteral("商品编号：") + sn + QStringLiteral(" 商品名称：") + q.text(QStringLiteral("g_name"));
+      if (sn == kBuiltInGoods) {
+        r.lines << head + QStringLiteral("  为系统内置商品，不能删除！");
+        continue;
+      }
+      QString doc;
+      if (GoodsHasBusiness(sn, &doc)) {
+        r.lines << head + QStringLiteral("  已发生过业务，单据号：") + doc + QStringLiteral(" 不能删除！");
+        continue;
+      }
+      DeleteGoodsRows(sn);
+      gone << sn;
+      ++r.deleted;
+    }
+    tx.commit();
+  }
+  // The pictures only once the deletions stand.
+  for (const QString& sn : gone) DeleteGoodsPicture(sn);
+  return r;
+}
+
+int SetGoodsStockLowerLimit(const QList<qint64>& ids, double value) {
+  const qint64 whole = qint64(std::round(value));  // std::round: halves away from zero
+  Transaction tx;
+  for (qint64 id : ids) ExecSql(QStringLiteral("update tzb_goods set g_zdkc = ? where id = ?"), {whole, id});
+  tx.commit();
+  return int(ids.size());
+}
+
+const QStringList& LevelPriceTargets() {
+  static const QStringList t{QStringLiteral("一级批发价"), QStringLiteral("二级批发价"), QStringLiteral("三级批发价"),
+                             QStringLiteral("四级批发价"), QStringLiteral("五级批发价"), QStringLiteral("零售价"),
+                             QStringLiteral("预设售价")};
+  return t;
+}
+
+const QStringList& LevelPriceSources() {
+  static const QStringList t{QStringLiteral("预设售价"),   QStringLiteral("一级批发价"), QStringLiteral("二级批发价"),
+                             QStringLiteral("三级批发价"), QStringLiteral("四级批发价"), QStringLiteral("五级批发价"),
+                             QStringLiteral("零售价"),     QStringLiteral("预设进价"),   QStringLiteral("上次进价"),
+                             QStringLiteral("成本均价")};
+  return t;
+}
+
+int SetLevelPrices(int targetIndex, int sourceIndex, double factor, bool allGoods, const QString& classSn) {
+  if (targetIndex < 0 || targetIndex >= int(std::size(kTargetColumns)) || sourceIndex < 0 ||
+      sourceIndex >= int(std::size(kSourceColumns)))
+    return 0;
+  // Column names come from the two fixed tables above, never from input.
+  QString sql = QStringLiteral("update tzb_goods set %1 = coalesce(%2, 0) * ?")
+                    .arg(QLatin1String(kTargetColumns[targetIndex]), QLatin1String(kSourceColumns[sourceIndex]));
+  QVariantList p{factor};
+  if (!allGoods) {
+    sql += QStringLiteral(" where gc_sn = ?");
+    p << classSn;
+  }
+  Transaction tx;
+  const int n = ExecSql(sql, p);
+  tx.commit();
+  return n;
+}
+
+void SetGoodsShortCode(qint64 id, const QString& typed) {
+  ExecSql(QStringLiteral("update tzb_goods set g_jm = ? where id = ?"), {SanitizeName(typed.trimmed().toUpper()), id});
+}
