@@ -4,6 +4,10 @@
 #include "ledger/postfixture.h"
 #include "receivables/regslogic.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 class RegsDb : public ::testing::Test {
@@ -12,6 +16,16 @@ protected:
     db.addCustomer(QStringLiteral("C1"), QStringLiteral("张三商行"));
     db.addCustomer(QStringLiteral("C2"), QStringLiteral("李四超市"));
     db.addSupplier(QStringLiteral("S1"), QStringLiteral("王五批发"));
+    // The pickers list customers of a known type only.
+    ExecSql(QStringLiteral("update tzb_khxx set kt_sn='1000' where kh_sn in ('C1','C2')"));
+  }
+  // Copies report templates of the build into the test's program folder.
+  void useTemplates(const QStringList& names) {
+    QDir().mkpath(db.dir().file(QStringLiteral("report")));
+    for (const QString& n : names)
+      ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/report/") + n + QStringLiteral(".qrt"),
+                              db.dir().file(QStringLiteral("report/") + n + QStringLiteral(".qrt"))))
+          << n.toStdString();
   }
   ~RegsDb() override { Session().clear(); }
 

@@ -3,6 +3,7 @@
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
 #include "purchasing/cgjh.h"
+#include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   RegisterSalesForms();
   RegisterPurchaseForms();
   RegisterGoodsForms();
+  RegisterReceivablesForms();
   return RunQuarrow();
 }

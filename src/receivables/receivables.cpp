@@ -1,0 +1,9 @@
+#include "receivables/receivables.h"
+
+#include "receivables/regsform.h"
+#include "receivables/settleform.h"
+
+void RegisterReceivablesForms() {
+  RegisterRegistrationForms();
+  RegisterSettleForms();
+}
