@@ -85,39 +85,20 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   v->addWidget(note);
 
-  auto* filter = new QHBoxLayout;
-  filter->addWidget(new QLabel(QStringLiteral("查询日期："), this));
-  tdate11 = new TDateEdit(this);
-  tdate12 = new TDateEdit(this);
-  filter->addWidget(tdate11);
-  filter->addWidget(new QLabel(QStringLiteral("至"), this));
-  filter->addWidget(tdate12);
-  auto* menuBtn = new QToolButton(this);
-  menuBtn->setText(QStringLiteral("▼"));
-  filter->addWidget(menuBtn);
-  filter->addWidget(new QLabel(partnerWord + QStringLiteral("名称："), this));
-  tName = new QLineEdit(this);
-  filter->addWidget(tName);
-  auto* btnPick = MakeButton(QStringLiteral("..."), this);
-  btnPick->setMaximumWidth(30);
-  filter->addWidget(btnPick);
-  filter->addWidget(new QLabel(QStringLiteral("单据号/备注："), this));
-  tkey = new QLineEdit(this);
-  filter->addWidget(tkey);
-  auto* btnSearch = MakeButton(QStringLiteral("查询(F2)"), this);
-  filter->addWidget(btnSearch);
+  const TFilterRow row = MakeFilterRow(this, v, side, partnerWord, [this](const QString& sn) {
+    pickedSn() = sn;
+    btnSearchClick();
+  }, [this] { btnSearchClick(); });
+  tdate11 = row.from;
+  tdate12 = row.to;
+  tName = row.name;
+  tkey = row.key;
+  panel = row.panel;
   rDjb = new QRadioButton(QStringLiteral("单据表"), this);
   rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
   rMxb = new QRadioButton(QStringLiteral("明细表"), this);
-  for (QRadioButton* r : {rDjb, rHzb, rMxb}) filter->addWidget(r);
-  filter->addStretch();
-  v->addLayout(filter);
-
-  panel = new TPartnerPanel(side, tName, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearchClick();
-  }, this);
-  v->addWidget(panel);
+  for (QRadioButton* r : {rDjb, rHzb, rMxb}) row.layout->addWidget(r);
+  row.layout->addStretch();
 
   const QString open = QStringLiteral("期初应") + w, due = QStringLiteral("本期应") + w,
                 paid = QStringLiteral("本期已") + w, closing = QStringLiteral("期末应") + w;
@@ -183,25 +164,15 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   }
   v->addWidget(views, 1);
 
-  auto* dateMenu = new QMenu(this);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) dateMenu->addAction(items[i], this, [this, i] { menuItemClick(i); });
-  connect(menuBtn, &QToolButton::clicked, this,
-          [dateMenu, menuBtn] { dateMenu->popup(menuBtn->mapToGlobal(QPoint(0, menuBtn->height()))); });
   connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
   connect(btnCxjs, &QPushButton::clicked, this, [this] { btnCxjsClick(); });
   connect(btnFukuan, &QPushButton::clicked, this, [this] { btnFukuanClick(); });
   connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
   connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrinClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-  connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
-  connect(tName, &QLineEdit::textEdited, this, [this] { panel->showFiltered(); });
-  connect(btnPick, &QPushButton::clicked, this, [this] { panel->showAll(); });
   for (QCheckBox* b : {chkZero, chkAll}) connect(b, &QCheckBox::clicked, this, [this] { btnSearchClick(); });
   for (QRadioButton* r : {rDjb, rHzb, rMxb})
     connect(r, &QRadioButton::clicked, this, [this] { btnSearchClick(); });
-  DropOddCharacters(tkey);
   gridDjb->onDoubleClick = [this](int) { btnChaKanClick(); };
   gridDjb->onContextMenu = [this](QMenu& menu, int row) {
     const QString no = row >= 0 ? gridDjb->value(row, QStringLiteral("gl_djh")).toString().left(2).toUpper() : QString();
@@ -278,14 +249,6 @@ void TMgmtForm::btnSearchClick() {
     OpenLedgerView(q, side_, f);
   }
   ShowQueryInGrid(currentGrid(), q);
-}
-
-void TMgmtForm::menuItemClick(int item) {
-  QDate from, to;
-  LogMenuRange(item, QDate::currentDate(), &from, &to);
-  tdate11->setDate(from);
-  tdate12->setDate(to);
-  btnSearchClick();
 }
 
 void TMgmtForm::btnChaKanClick() {

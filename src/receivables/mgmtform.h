@@ -25,7 +25,6 @@ public:
   void btnFukuanClick();
   void btnPrinClick();
   void btnExportClick();
-  void menuItemClick(int item);
   TDataGrid* currentGrid() const;
 
   QPushButton *btnChaKan, *btnCxjs, *btnFukuan, *btnExport, *btnPrin, *btnExit;

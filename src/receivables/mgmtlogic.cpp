@@ -72,6 +72,13 @@ void lastRows(Sql& s, const Side& k, const QString& name, const QString& cmp, co
   s(QStringLiteral(") where rn=1)"));
 }
 
+// Number or note containing the text, when there is one.
+void textFilter(Sql& s, const QString& numberCol, const QString& noteCol, const QString& text, const char* joiner = " and ") {
+  if (text.isEmpty()) return;
+  s(QString::fromLatin1(joiner) + QStringLiteral("(%1 like '%'||?||'%' or %2 like '%'||?||'%')").arg(numberCol, noteCol),
+    {text, text});
+}
+
 bool allClerks(const TMgmtFilter& f) { return f.clerkSn.isEmpty() || f.clerkSn == QLatin1String("-1"); }
 
 QString key(const TMgmtFilter& f) { return SanitizeText(f.text.trimmed()); }
@@ -121,8 +128,7 @@ void OpenLedgerView(TQuery& q, const QString& side, const TMgmtFilter& f) {
     {k.type, S, E});
   if (!allClerks(f)) s(QStringLiteral(" and y.u_sn=?"), {f.clerkSn});
   if (f.partnerFiltered) s(QStringLiteral(" and y.k_ghskh=?"), {f.partnerSn});
-  if (!K.isEmpty())
-    s(QStringLiteral(" and (y.gl_djh like '%'||?||'%' or y.k_note like '%'||?||'%')"), {K, K});
+  textFilter(s, QStringLiteral("y.gl_djh"), QStringLiteral("y.k_note"), K);
   if (f.hideZero)
     s(QStringLiteral(" and y.k_ghskh in (select k_ghskh from lu where abs(coalesce(k_ljje,0))>?)"), {kEps});
   s(QStringLiteral(" order by k_ghskh, k_rq, part, id"));
@@ -147,8 +153,7 @@ void OpenSummaryView(TQuery& q, const QString& side, const TMgmtFilter& f) {
     {k.type, S, E});
   if (!allClerks(f)) s(QStringLiteral(" and y.u_sn=?"), {f.clerkSn});
   if (f.partnerFiltered) s(QStringLiteral(" and y.k_ghskh=?"), {f.partnerSn});
-  if (!K.isEmpty())
-    s(QStringLiteral(" and (y.gl_djh like '%'||?||'%' or y.k_note like '%'||?||'%')"), {K, K});
+  textFilter(s, QStringLiteral("y.gl_djh"), QStringLiteral("y.k_note"), K);
   s(QStringLiteral(" group by y.k_ghskh) select * from (select mv.k_ghskh as k_ghskh, p.%1 as %1%2, "
                    "coalesce(ob.k_ljje,0) as qcje, mv.yfje as yfje, mv.sfje as sfje, "
                    "mv.yfje+coalesce(ob.k_ljje,0)-mv.sfje as wfje from mv join ")
@@ -212,7 +217,7 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   s(QStringLiteral(" join tzb_user u on u.u_sn=y.u_sn where y.k_type=? and y.k_djlx in (?,?) and y.k_rq>=? and y.k_rq<=?"),
     {k.type, k.dueKind, k.paidKind, S, E});
   if (!allClerks(f)) s(QStringLiteral(" and y.u_sn=?"), {f.clerkSn});
-  if (!K.isEmpty()) s(QStringLiteral(" and (y.gl_djh like '%'||?||'%' or y.k_note like '%'||?||'%')"), {K, K});
+  textFilter(s, QStringLiteral("y.gl_djh"), QStringLiteral("y.k_note"), K);
   // Goods lines of the period.
   s(QStringLiteral(" union select g.id, g.ghs_sn, p.%1, g.gl_kdrq, g.gl_djh, case when g.gl_flag=? then ? else ? end, "
                    "g.g_sn, g.g_name, g.gg_name, g.color_name, g.dw_name, g.gl_dj, g.gl_dzl, g.gl_sl, g.gl_je, g.gl_tax, "
@@ -222,12 +227,12 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   from(QStringLiteral("tzb_goodslist g"), QStringLiteral("g.ghs_sn"));
   s(QStringLiteral(" where g.gl_flag in (?,?) and g.gl_kdrq>=? and g.gl_kdrq<=?"), {k.outFlag, k.backFlag, S, E});
   if (!allClerks(f)) s(QStringLiteral(" and g.u_name=?"), {f.clerkName});
-  if (!K.isEmpty()) s(QStringLiteral(" and (g.gl_djh like '%'||?||'%' or g.gl_bz like '%'||?||'%')"), {K, K});
+  textFilter(s, QStringLiteral("g.gl_djh"), QStringLiteral("g.gl_bz"), K);
   // Closing rows.
   s(QStringLiteral(" union select lu.id, lu.k_ghskh, p.%1, ?, '', ?, %2, lu.k_ljje, '', '', '', 3").arg(k.name, blank),
     {day(f.to) + QStringLiteral(" 23:59"), last});
   from(QStringLiteral("lu"), QStringLiteral("lu.k_ghskh"));
-  if (!K.isEmpty()) s(QStringLiteral(" where (lu.gl_djh like '%'||?||'%' or lu.k_note like '%'||?||'%')"), {K, K});
+  textFilter(s, QStringLiteral("lu.gl_djh"), QStringLiteral("lu.k_note"), K, " where ");
   s(QStringLiteral(" order by k_ghskh, k_rq, part, id"));
   open(q, s);
 }

@@ -114,6 +114,63 @@ void TPartnerPanel::pick() {
   picked_(grid->value(row, p + QStringLiteral("sn")).toString());
 }
 
+// ---------------------------------------------------------------- filter row
+
+TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
+                         std::function<void(const QString&)> picked, std::function<void()> search) {
+  TFilterRow r;
+  auto* filter = new QHBoxLayout;
+  filter->addWidget(new QLabel(QStringLiteral("查询日期："), owner));
+  r.from = new TDateEdit(owner);
+  r.to = new TDateEdit(owner);
+  filter->addWidget(r.from);
+  filter->addWidget(new QLabel(QStringLiteral("至"), owner));
+  filter->addWidget(r.to);
+  auto* menuBtn = new QToolButton(owner);
+  menuBtn->setText(QStringLiteral("▼"));
+  filter->addWidget(menuBtn);
+  filter->addWidget(new QLabel(partnerWord + QStringLiteral("名称："), owner));
+  r.name = new QLineEdit(owner);
+  r.name->setPlaceholderText(QStringLiteral("回车键开始查询"));
+  filter->addWidget(r.name);
+  auto* btnPick = MakeButton(QStringLiteral("..."), owner);
+  btnPick->setMaximumWidth(30);
+  filter->addWidget(btnPick);
+  filter->addWidget(new QLabel(QStringLiteral("单据号/备注："), owner));
+  r.key = new QLineEdit(owner);
+  r.key->setPlaceholderText(QStringLiteral("回车键开始查询"));
+  filter->addWidget(r.key);
+  r.search = MakeButton(QStringLiteral("查询(F2)"), owner);
+  filter->addWidget(r.search);
+  r.layout = filter;
+  column->addLayout(filter);
+  r.panel = new TPartnerPanel(side, r.name, std::move(picked), owner);
+  column->addWidget(r.panel);
+
+  auto* dateMenu = new QMenu(owner);
+  const QStringList items = LogMenuItems();
+  TDateEdit* from = r.from;
+  TDateEdit* to = r.to;
+  for (int i = 0; i < items.size(); ++i)
+    dateMenu->addAction(items[i], owner, [from, to, search, i] {
+      QDate f, t;
+      LogMenuRange(i, QDate::currentDate(), &f, &t);
+      from->setDate(f);
+      to->setDate(t);
+      search();
+    });
+  QObject::connect(menuBtn, &QToolButton::clicked, owner,
+                   [dateMenu, menuBtn] { dateMenu->popup(menuBtn->mapToGlobal(QPoint(0, menuBtn->height()))); });
+  QObject::connect(r.search, &QPushButton::clicked, owner, search);
+  QObject::connect(r.key, &QLineEdit::returnPressed, owner, search);
+  QObject::connect(r.name, &QLineEdit::returnPressed, owner, search);
+  TPartnerPanel* panel = r.panel;
+  QObject::connect(r.name, &QLineEdit::textEdited, owner, [panel] { panel->showFiltered(); });
+  QObject::connect(btnPick, &QPushButton::clicked, owner, [panel] { panel->showAll(); });
+  DropOddCharacters(r.key);
+  return r;
+}
+
 // ---------------------------------------------------------------- list window
 
 TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(parent), kind(RegKind(kindCode)) {
@@ -140,37 +197,17 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   v->addLayout(bar);
   v->addWidget(hint);
 
-  auto* filter = new QHBoxLayout;
-  filter->addWidget(new QLabel(QStringLiteral("查询日期："), this));
-  tdate11 = new TDateEdit(this);
-  tdate12 = new TDateEdit(this);
-  filter->addWidget(tdate11);
-  filter->addWidget(new QLabel(QStringLiteral("至"), this));
-  filter->addWidget(tdate12);
-  auto* menuBtn = new QToolButton(this);
-  menuBtn->setText(QStringLiteral("▼"));
-  filter->addWidget(menuBtn);
-  filter->addWidget(new QLabel(kind.partnerWord + QStringLiteral("名称："), this));
-  tName = new QLineEdit(this);
-  tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
-  filter->addWidget(tName);
-  auto* btnPick = MakeButton(QStringLiteral("..."), this);
-  btnPick->setMaximumWidth(30);
-  filter->addWidget(btnPick);
-  filter->addWidget(new QLabel(QStringLiteral("单据号/备注："), this));
-  tkey = new QLineEdit(this);
-  tkey->setPlaceholderText(QStringLiteral("回车键开始查询"));
-  filter->addWidget(tkey);
-  btnSearch = MakeButton(QStringLiteral("查询(F2)"), this);
-  filter->addWidget(btnSearch);
-  filter->addStretch();
-  v->addLayout(filter);
-
-  panel = new TPartnerPanel(kind.side, tName, [this](const QString& sn) {
+  const TFilterRow row = MakeFilterRow(this, v, kind.side, kind.partnerWord, [this](const QString& sn) {
     pickedSn() = sn;
     btnSearchClick();
-  }, this);
-  v->addWidget(panel);
+  }, [this] { btnSearchClick(); });
+  tdate11 = row.from;
+  tdate12 = row.to;
+  tName = row.name;
+  tkey = row.key;
+  btnSearch = row.search;
+  panel = row.panel;
+  row.layout->addStretch();
 
   grid = new TDataGrid(this);
   TGridColumn& first = grid->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 120);
@@ -192,11 +229,6 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   grid->setFooterVisible(true);
   v->addWidget(grid, 1);
 
-  auto* dateMenu = new QMenu(this);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) dateMenu->addAction(items[i], this, [this, i] { menuItemClick(i); });
-  connect(menuBtn, &QToolButton::clicked, this,
-          [dateMenu, menuBtn] { dateMenu->popup(menuBtn->mapToGlobal(QPoint(0, menuBtn->height()))); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
@@ -207,12 +239,6 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
   connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrinClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-  connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
-  connect(tName, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
-  connect(tName, &QLineEdit::textEdited, this, [this] { panel->showFiltered(); });
-  connect(btnPick, &QPushButton::clicked, this, [this] { panel->showAll(); });
-  DropOddCharacters(tkey);
   grid->onDoubleClick = [this](int) { btnModiClick(); };
   grid->onContextMenu = [this](QMenu& menu, int row) { fillPopup(menu, row); };
   resize(1100, 620);
@@ -257,14 +283,6 @@ void TRegListForm::btnSearchClick() {
   ShowQueryInGrid(grid, q);
   for (int r : grid->shownRows())
     if (grid->value(r, QStringLiteral("gl_djh")).toString() == keep) grid->setCurrentRow(r);
-}
-
-void TRegListForm::menuItemClick(int item) {
-  QDate from, to;
-  LogMenuRange(item, QDate::currentDate(), &from, &to);
-  tdate11->setDate(from);
-  tdate12->setDate(to);
-  btnSearchClick();
 }
 
 QString TRegListForm::focusedNo() const { return grid->currentValue(QStringLiteral("gl_djh")).toString(); }

@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QBoxLayout;
+class QHBoxLayout;
 class QCheckBox;
 class TCurrencyEdit;
 class TDataGrid;
@@ -39,6 +41,20 @@ private:
   std::function<void(const QString&)> picked_;
 };
 
+// The filter row of the registration and management windows: "查询日期：" with the two dates
+// and the quick-range menu, the partner name box with its picker button, "单据号/备注：" and
+// "查询(F2)". The menu's items set both dates and call search; typing a name shows the panel,
+// the picker button shows it unfiltered; Enter in either box and the button call search.
+struct TFilterRow {
+  TDateEdit *from, *to;
+  QLineEdit *name, *key;
+  QPushButton* search;
+  TPartnerPanel* panel;
+  QHBoxLayout* layout;  // the row itself, for what a window adds after the button
+};
+TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
+                         std::function<void(const QString& sn)> picked, std::function<void()> search);
+
 class TRegListForm : public QDialog {
 public:
   TRegListForm(const QString& kind, QWidget* parent = nullptr);
@@ -55,7 +71,6 @@ public:
   void prinDj(const QString& docNo);
   void btnPrinClick();
   void btnExportClick();
-  void menuItemClick(int item);
 
   QString focusedNo() const;
   bool focusedApproved() const;

@@ -118,22 +118,7 @@ void postRegistration(const TRegKind& k, const QString& docNo) {
   const QString partner = d.text(QStringLiteral("k_ghskh"));
   const QString date = d.text(QStringLiteral("k_rq"));
   const double due = d.num(QStringLiteral("k_yfje"));
-  posting::PartnerRow row;
-  row.partner = partner;
-  row.op = d.field(QStringLiteral("a_name"));
-  row.clerkSn = d.field(QStringLiteral("u_sn"));
-  row.account = d.field(QStringLiteral("k_fkfs"));
-  row.paid = d.num(QStringLiteral("k_sfje"));
-  row.discount = d.num(QStringLiteral("k_yhje"));
-  row.opening = d.num(QStringLiteral("k_qcje"));
-  row.due = due;
-  row.type = d.field(QStringLiteral("k_type"));
-  row.kind = d.field(QStringLiteral("k_djlx"));
-  row.kindText = d.field(QStringLiteral("k_djtxt"));
-  row.note = d.field(QStringLiteral("k_note"));
-  row.flag = d.field(QStringLiteral("k_flag"));
-  row.date = date;
-  row.docNo = docNo;
+  posting::PartnerRow row = posting::RegistrationPartnerRow(d, docNo);
   row.running = GetPartnerBalance(partner, k.side, QStringLiteral("0"), date).toDouble() + due;
   posting::WritePartnerLedgerRow(row);
   ExecSql(QStringLiteral("update tzb_ysyfk_dj set k_check=1, k_checker=?, k_chkrq=? where gl_djh=? and k_djlx=?"),

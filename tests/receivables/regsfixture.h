@@ -2,6 +2,8 @@
 // A posting database with two customers, a supplier and a writer of registrations as the
 // entry dialog saves them.
 #include "ledger/postfixture.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "receivables/regslogic.h"
 
 #include <QCoreApplication>
@@ -50,6 +52,18 @@ protected:
     const QString no = SaveRegistration(RegKind(QString::fromLatin1(kind)), in, &error);
     EXPECT_FALSE(no.isEmpty()) << error.toStdString();
     return no;
+  }
+
+  // The texts of every page of the report that the call previews.
+  static QStringList printedTexts(const std::function<void()>& print) {
+    QStringList printed;
+    SetReportViewer([&](TReport& r) {
+      for (const TPreparedPage& p : r.pages())
+        for (const TPreparedItem& i : p.items) printed << i.text;
+    });
+    print();
+    SetReportViewer({});
+    return printed;
   }
 
   PostingDb db;

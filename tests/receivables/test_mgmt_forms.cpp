@@ -114,13 +114,7 @@ TEST_F(MgmtForms, RecalculationAsksAndPrintsTheView) {
   EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='C2'"), 70);
 
   useTemplates({QStringLiteral("yskmxb")});
-  QStringList printed;
-  SetReportViewer([&](TReport& r) {
-    for (const TPreparedPage& p : r.pages())
-      for (const TPreparedItem& i : p.items) printed << i.text;
-  });
-  f.btnPrinClick();
-  SetReportViewer({});
+  const QStringList printed = printedTexts([&] { f.btnPrinClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("李四超市")));
   EXPECT_TRUE(printed.contains(QStringLiteral("应收款明细表")));
 }

@@ -126,13 +126,7 @@ TEST_F(RegsForms, ApproveAllCountsListedAndApproved) {
   EXPECT_NE(shown, nullptr);
   EXPECT_EQ(balance, QStringLiteral("20"));
   EXPECT_EQ(upper, QStringLiteral("贰拾元整"));
-  QStringList printed;
-  SetReportViewer([&](TReport& r) {
-    for (const TPreparedPage& p : r.pages())
-      for (const TPreparedItem& i : p.items) printed << i.text;
-  });
-  f.btnPrinClick();
-  SetReportViewer({});
+  const QStringList printed = printedTexts([&] { f.btnPrinClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("李四超市")));
   save(&f, QStringLiteral("yskdj"));
 }
