@@ -192,7 +192,7 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   btnExit = MakeButton(QStringLiteral("退出"), this);
   for (QPushButton* b : {btnAdd, btnModi, btnDele, btnCheck, btnChaKan, btnExport, btnPrin, btnExit}) bar->addWidget(b);
   bar->addStretch();
-  hint = new QLabel(QStringLiteral("已审核的单据选中后，点击鼠标右键可以取消审核，然后可以进行修改或删除。"), this);
+  hint = new QLabel(QStringLiteral("已审核的单据选中后，点击鼠标右键可以取消审核，\n然后可以进行修改或删除。"), this);
   hint->setStyleSheet(QStringLiteral("color: #b00000;"));
   v->addLayout(bar);
   v->addWidget(hint);
