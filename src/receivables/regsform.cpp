@@ -222,7 +222,7 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   } else {
     moneyColumn(grid, QStringLiteral("k_yfje"), kind.noun.left(2) + QStringLiteral("金额"), 90, true);
   }
-  grid->addColumn(QStringLiteral("k_check"), QStringLiteral("审核"), 50);
+  grid->addColumn(QStringLiteral("check_text"), QStringLiteral("审核"), 60);
   grid->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 80);
   grid->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 80);
   grid->addColumn(QStringLiteral("k_note"), QStringLiteral("备注"), 220);

@@ -150,7 +150,8 @@ void OpenRegList(TQuery& q, const TRegKind& k, const TRegFilter& f) {
     params << Session().CurOperatorSn;
   }
   QString sql = QStringLiteral(
-                    "select d.*, u.u_name, p.%1 as partner_name from tzb_ysyfk_dj d "
+                    "select d.*, u.u_name, p.%1 as partner_name, "
+                    "case when coalesce(d.k_check,0)<>0 then '已审核' else '未审核' end as check_text from tzb_ysyfk_dj d "
                     "join tzb_user u on u.u_sn=d.u_sn join %2 p on p.%3=d.k_ghskh "
                     "where d.k_djlx=? and d.k_rq>=? and d.k_rq<=?")
                     .arg(k.partnerName, partners, k.partnerKey);
