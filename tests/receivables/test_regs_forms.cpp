@@ -131,6 +131,39 @@ TEST_F(RegsForms, ApproveAllCountsListedAndApproved) {
   save(&f, QStringLiteral("yskdj"));
 }
 
+TEST_F(RegsForms, PaymentWindowSpeaksOfSuppliersAndPaysOut) {
+  TRegListForm f(QStringLiteral("FK"));
+  f.FormActivate();
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("付款登记"));
+  EXPECT_EQ(f.grid->columnByField(QStringLiteral("k_sfje"))->caption(), QStringLiteral("付款金额"));
+  // The supplier picker finds by code as well.
+  f.tName->setText(QStringLiteral("S1"));
+  f.panel->showFiltered();
+  ASSERT_EQ(f.panel->grid->shownRows().size(), 1u);
+  f.panel->grid->setCurrentRow(f.panel->grid->shownRows()[0]);
+  f.panel->pick();
+  EXPECT_EQ(Session().PickSupplierSn, QStringLiteral("S1"));
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* e = static_cast<TRegEntryDialog*>(d);
+      EXPECT_EQ(e->windowTitle(), QStringLiteral("增加付款"));
+      e->tgsj->setValue(120);
+      e->btnOKClick();
+      return d->result();
+    });
+    f.btnAddClick();
+  }
+  ASSERT_EQ(f.grid->rowCount(), 1);
+  EXPECT_FALSE(f.focusedApproved());  // no approval on save
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  f.popupCheckClick();
+  EXPECT_EQ(script.texts().first(), QStringLiteral("您确定要审核该付款信息吗！"));
+  EXPECT_TRUE(f.focusedApproved());
+  EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), -120);
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=?", {f.focusedNo()}), -120);
+}
+
 TEST_F(RegsForms, SettleDialogCollectsASale) {
   ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, kh_sn, u_sn, ls_yfje, ls_sfje, ls_hkje, ls_kmmc, ls_note) "
                          "values ('XS26030110001', 'C1', '100001', 500, 100, 0, '工行帐号', '')"));

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
 #include "receivables/regsfixture.h"
 #include "receivables/settlelogic.h"
 
@@ -123,6 +124,18 @@ TEST_F(SettleTest, Refusals) {
     EXPECT_TRUE(SettleDocument(QString::fromLatin1(c.side), QString::fromLatin1(c.no), i, &error).isEmpty());
     EXPECT_EQ(error, QString::fromUtf8(c.message)) << c.no;
   }
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
+}
+
+TEST_F(SettleTest, AFailedPostingLeavesTheDocumentUnsettled) {
+  Session().ApproveOnSave = QStringLiteral("1");
+  const QString snapshot = DatabaseSnapshot();
+  posting::SetCheckpointHook([](const char* step) {
+    if (QByteArray(step) == "money.cash") throw std::runtime_error("disk full");
+  });
+  QString error;
+  EXPECT_ANY_THROW(SettleDocument(QStringLiteral("kh"), QStringLiteral("XS26030110001"), in(150), &error));
+  posting::SetCheckpointHook({});
   EXPECT_EQ(DatabaseSnapshot(), snapshot);
 }
 
