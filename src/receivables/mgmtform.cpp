@@ -5,6 +5,7 @@
 #include "base/gridquery.h"
 #include "base/lookups.h"
 #include "base/progdir.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
@@ -216,7 +217,9 @@ void TMgmtForm::FormActivate() {
   rDjb->setChecked(true);
   chkZero->setChecked(false);
   chkAll->setChecked(false);
-  const bool tax = IsTrueText(s.TaxInclusiveEnabled);
+  // The supplier side's tax columns show purchase prices: they need the cost-price right too.
+  const bool tax = customer() ? IsTrueText(s.TaxInclusiveEnabled)
+                              : PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("cj"));
   for (const char* f : {"gl_taxdj", "gl_je", "gl_taxje", "gl_tax"})
     gridMxb->columnByField(QString::fromLatin1(f))->setVisible(tax);
   gridMxb->columnByField(QStringLiteral("gl_dzl"))->setVisible(IsTrueText(s.DiscountEnabled));
