@@ -140,6 +140,16 @@ TEST_F(MgmtTest, WhatMayBeSettled) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(SettleRefusal(QStringLiteral("kh"), QString::fromLatin1(c.no), c.due, c.paid), c.answer) << c.no;
+
+  // The supplier side reads purchase receipts by j_sn and purchase returns by number.
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn, ghs_sn, j_yfje, j_sfje, j_yhje, j_hkje) values "
+                         "('CJ1', 'S1', 300, 0, 50, 250)"));
+  ExecSql(QStringLiteral("insert into tzb_thd (gl_djh, ghs_sn, th_yfje, th_sfje, th_hkje) values ('CT1', 'S1', -80, 0, 0)"));
+  const QString paidUp = QStringLiteral("该单据不欠款，不需要付款！");
+  EXPECT_EQ(SettleRefusal(QStringLiteral("ghs"), QStringLiteral("CJ1"), 300, 0), paidUp);
+  EXPECT_EQ(SettleRefusal(QStringLiteral("ghs"), QStringLiteral("CT1"), -80, 0), QString());
+  EXPECT_EQ(SettleRefusal(QStringLiteral("ghs"), QStringLiteral("XS1"), 500, 100),
+            QStringLiteral("只能对采购单或采购退货单进行付款！"));
 }
 
 }  // namespace
