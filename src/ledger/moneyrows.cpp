@@ -30,6 +30,27 @@ void InsertCashRow(const CashRow& r) { insertCashRow(r); }
 
 void WriteCashRow(const CashRow& r) { RecalcAccountBalancesFromRow(r.account, insertCashRow(r)); }
 
+PartnerRow RegistrationPartnerRow(const TQuery& d, const QString& docNo) {
+  PartnerRow row;
+  row.partner = d.text(QStringLiteral("k_ghskh"));
+  row.op = d.field(QStringLiteral("a_name"));
+  row.clerkSn = d.field(QStringLiteral("u_sn"));
+  row.account = d.field(QStringLiteral("k_fkfs"));
+  row.paid = d.num(QStringLiteral("k_sfje"));
+  row.discount = d.num(QStringLiteral("k_yhje"));
+  row.opening = d.num(QStringLiteral("k_qcje"));
+  row.due = d.num(QStringLiteral("k_yfje"));
+  row.type = d.field(QStringLiteral("k_type"));
+  row.kind = d.field(QStringLiteral("k_djlx"));
+  row.kindText = d.field(QStringLiteral("k_djtxt"));
+  row.note = d.field(QStringLiteral("k_note"));
+  row.flag = d.field(QStringLiteral("k_flag"));
+  row.link = d.field(QStringLiteral("gl_djh2"));
+  row.date = d.text(QStringLiteral("k_rq"));
+  row.docNo = docNo;
+  return row;
+}
+
 qint64 InsertPartnerRow(const PartnerRow& r) {
   Fields f{{"k_ghskh", r.partner},
            {"a_name", r.op},

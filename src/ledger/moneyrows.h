@@ -36,6 +36,10 @@ struct PartnerRow {
 };
 // Inserts the row only; returns its id.
 qint64 InsertPartnerRow(const PartnerRow& r);
+// The partner-ledger row of a registration of tzb_ysyfk_dj (the current row of d) under its
+// number: its columns copied, gl_djh2 as the registration has it; running balance 0 for the
+// caller to set.
+PartnerRow RegistrationPartnerRow(const TQuery& d, const QString& docNo);
 // Inserts the row, then the partner's balances from the date on.
 void WritePartnerLedgerRow(const PartnerRow& r);
 

@@ -59,23 +59,7 @@ void postMoneyDoc(const QString& docNo, const MoneyKind& k) {
 
   const double before = GetPartnerBalance(partner, type, QStringLiteral("0"), R).toDouble();
   const double provisional = before - amount;
-  PartnerRow row;
-  row.partner = partner;
-  row.op = d.field(QStringLiteral("a_name"));
-  row.clerkSn = d.field(QStringLiteral("u_sn"));
-  row.account = d.field(QStringLiteral("k_fkfs"));
-  row.paid = amount;
-  row.discount = d.num(QStringLiteral("k_yhje"));
-  row.opening = d.num(QStringLiteral("k_qcje"));
-  row.due = d.num(QStringLiteral("k_yfje"));
-  row.type = d.field(QStringLiteral("k_type"));
-  row.kind = d.field(QStringLiteral("k_djlx"));
-  row.kindText = d.field(QStringLiteral("k_djtxt"));
-  row.note = d.field(QStringLiteral("k_note"));
-  row.flag = d.field(QStringLiteral("k_flag"));
-  row.link = d.field(QStringLiteral("gl_djh2"));
-  row.date = R;
-  row.docNo = docNo;
+  PartnerRow row = RegistrationPartnerRow(d, docNo);
   row.running = provisional;
   InsertPartnerRow(row);
   Checkpoint("money.ledger");

@@ -4,6 +4,7 @@
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
 #include "purchasing/cgjh.h"
+#include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   RegisterPurchaseForms();
   RegisterGoodsForms();
   RegisterFinanceForms();
+  RegisterReceivablesForms();
   return RunQuarrow();
 }

@@ -1,0 +1,11 @@
+#include "receivables/receivables.h"
+
+#include "receivables/mgmtform.h"
+#include "receivables/regsform.h"
+#include "receivables/settleform.h"
+
+void RegisterReceivablesForms() {
+  RegisterRegistrationForms();
+  RegisterSettleForms();
+  RegisterManagementForms();
+}
