@@ -162,6 +162,8 @@ TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
 
   // Controls beside the dates.
   QHBoxLayout* top = tab->topBar;
+  // The date basis combo names the dates itself.
+  if (auto* label = qobject_cast<QLabel*>(top->itemAt(0)->widget())) label->hide();
   btnMenu = new QToolButton(this);
   btnMenu->setText(QStringLiteral("▼"));
   auto* dateMenu = new QMenu(btnMenu);
@@ -185,6 +187,7 @@ TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
   kindMenu->addAction(QStringLiteral("欠款单据查询(&Z)"), this, [this] { setKindFilter(QStringLiteral("qk")); });
   btn_GuoLv->setMenu(kindMenu);
   btn_GuoLv->setPopupMode(QToolButton::InstantPopup);
+  btn_GuoLv->setMinimumWidth(90);
   top->addWidget(btn_GuoLv);
 
   // The command row.

@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
+#include "forms/formhost.h"
 #include "print/printdoc.h"
 #include "sales/saleschart.h"
 #include "sales/xsdjcx.h"
@@ -312,14 +313,28 @@ QString PdfText(const QString& pdf) {
   return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
+// The templates come with the program, in its folder "report"; returns that folder.
+QString InstallTemplates() {
   const QString target = QDir(ReportTemplatePath("spxs")).absolutePath().section('/', 0, -2);
   QDir().mkpath(target);
   const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
-  for (const QString& f : src.entryList({"*.qrt"}, QDir::Files)) QFile::copy(src.filePath(f), target + '/' + f);
+  for (const QString& f : src.entryList({"*.qrt"}, QDir::Files)) {
+    QFile::remove(target + '/' + f);
+    QFile::copy(src.filePath(f), target + '/' + f);
+  }
+  return target;
+}
+
+QString ArtifactPath(const QString& name) {
   const QString out = QCoreApplication::applicationDirPath() + "/../artifacts";
   QDir().mkpath(out);
-  const QString pdf = out + "/print_sales_query_xs.pdf";
+  QFile::remove(out + '/' + name);
+  return out + '/' + name;
+}
+
+TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
+  const QString target = InstallTemplates();
+  const QString pdf = ArtifactPath("print_sales_query_xs.pdf");
   QFile::remove(pdf);
   SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
   TF_Xsdjcx w;
@@ -345,6 +360,56 @@ TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
   SetReportViewer({});
   EXPECT_FALSE(shown);
   EXPECT_FALSE(d.lastText().isEmpty());
+}
+
+TEST_F(QueryWindow, PendingListPrintsTheListedDocuments) {
+  InstallTemplates();
+  db.prepareWindow();
+  const QString pdf = ArtifactPath("print_sales_pending_list.pdf");
+  TF_Spxs f;
+  f.show();
+  const QString no = SaveScanned(f, {"6901", "6902"});
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 2);  // with the fixture's pending sale
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  f.btn_PrinClick();
+  SetReportViewer({});
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains("待审核销售单")) << text.toStdString();
+  EXPECT_TRUE(text.contains(no)) << text.toStdString();
+  EXPECT_TRUE(text.contains("XS25011210001")) << text.toStdString();
+  EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
+}
+
+TEST_F(QueryWindow, WholeReturnForTheWaitingReturnFormFillsItsNumberAndCloses) {
+  TSessionState& s = Session();
+  s.EditMode = "xsth";
+  s.DialogArgument = "XT25012110001";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  w.tab->views->setCurrentIndex(2);  // the detail list: its row's document is taken
+  const TDataGrid* g = w.tab->gridDetails;
+  for (int r = 0; r < g->rowCount(); ++r)
+    if (g->value(r, "gl_djh").toString() == "XS25011010001") w.tab->gridDetails->setCurrentRow(r);
+  ASSERT_EQ(w.tab->selectedNumber(), "XS25011010001");
+  w.btn_ZdthClick();
+  EXPECT_EQ(w.result(), int(QDialog::Accepted));
+  EXPECT_EQ(s.PickedSalesDocNo, "XS25011010001");
+  EXPECT_EQ(s.PickedCustomerSn, "K1");
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_xsthsp where gl_djh='XT25012110001'"), "G1");
+  s.EditMode.clear();
+  s.DialogArgument.clear();
+  // From the main window without the return form in the build nothing is copied.
+  UnregisterForm("TF_Xsth");
+  TF_Xsdjcx main;
+  main.FormActivate();
+  january(main);
+  main.tab->gridDocuments->setCurrentRow(3);
+  DialogScript d;
+  main.btn_ZdthClick();
+  EXPECT_EQ(d.lastText(), "该功能尚未包含在本版本中。");
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "1");
 }
 
 TEST_F(QueryWindow, RendersWithDataToAPicture) {
