@@ -313,17 +313,25 @@ QString PdfText(const QString& pdf) {
   return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-// The templates come with the program, in its folder "report"; returns that folder.
-QString InstallTemplates() {
-  const QString target = QDir(ReportTemplatePath("spxs")).absolutePath().section('/', 0, -2);
-  QDir().mkpath(target);
-  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
-  for (const QString& f : src.entryList({"*.qrt"}, QDir::Files)) {
-    QFile::remove(target + '/' + f);
-    QFile::copy(src.filePath(f), target + '/' + f);
+// The templates come with the program, in its folder "report": installed for one test and
+// taken away after it, so that the other tests find the folder as they left it.
+class InstalledTemplates {
+public:
+  InstalledTemplates() {
+    folder = QDir(ReportTemplatePath("spxs")).absolutePath().section('/', 0, -2);
+    QDir().mkpath(folder);
+    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+    for (const QString& f : src.entryList({"*.qrt"}, QDir::Files))
+      if (QFile::copy(src.filePath(f), folder + '/' + f)) copied_ << folder + '/' + f;
   }
-  return target;
-}
+  ~InstalledTemplates() {
+    for (const QString& f : copied_) QFile::remove(f);
+  }
+  QString folder;
+
+private:
+  QStringList copied_;
+};
 
 QString ArtifactPath(const QString& name) {
   const QString out = QCoreApplication::applicationDirPath() + "/../artifacts";
@@ -333,7 +341,8 @@ QString ArtifactPath(const QString& name) {
 }
 
 TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
-  const QString target = InstallTemplates();
+  InstalledTemplates templates;
+  const QString target = templates.folder;
   const QString pdf = ArtifactPath("print_sales_query_xs.pdf");
   QFile::remove(pdf);
   SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
@@ -342,7 +351,11 @@ TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
   january(w);
   w.tab->gridDocuments->setCurrentRow(3);
   ASSERT_EQ(w.tab->selectedNumber(), "XS25011010001");
-  w.btn_ChaKanClick();
+  {
+    DialogScript none;
+    w.btn_ChaKanClick();
+    EXPECT_EQ(none.lastText(), "");
+  }
   SetReportViewer({});
   const QString text = PdfText(pdf);
   EXPECT_TRUE(text.contains("XS25011010001")) << text.toStdString();
@@ -363,7 +376,7 @@ TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
 }
 
 TEST_F(QueryWindow, PendingListPrintsTheListedDocuments) {
-  InstallTemplates();
+  InstalledTemplates templates;
   db.prepareWindow();
   const QString pdf = ArtifactPath("print_sales_pending_list.pdf");
   TF_Spxs f;
