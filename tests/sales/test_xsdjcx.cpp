@@ -425,6 +425,40 @@ TEST_F(QueryWindow, WholeReturnForTheWaitingReturnFormFillsItsNumberAndCloses) {
   EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "1");
 }
 
+TEST_F(QueryWindow, RightsAndSwitchesDecideButtonsAndColumns) {
+  auto shown = [](const TDataGrid* g, const char* field) { return g->columnByField(field)->visible(); };
+  {
+    TF_Xsdjcx w;
+    w.FormActivate();
+    EXPECT_TRUE(w.btn_UnChkAll->isEnabled());
+    EXPECT_TRUE(w.btn_Prin->isEnabled());
+    EXPECT_FALSE(w.btnKdd->isVisibleTo(&w));
+    EXPECT_FALSE(shown(w.tab->gridDocuments, "ls_yf"));
+    EXPECT_TRUE(shown(w.tab->gridDocuments, "ls_lr"));
+  }
+  // Cancelling sales only, no cost price right, couriers on.
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('200001', '销售', '0000000000100000000000000000')");
+  Session().CurRoleSn = "200001";
+  Session().CanSeeCostPrice = false;
+  Session().CourierPrintEnabled = "1";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  EXPECT_TRUE(w.btn_UnChk->isEnabled());
+  EXPECT_FALSE(w.btn_UnChkAll->isEnabled());
+  EXPECT_FALSE(w.btn_Zdth->isEnabled());
+  EXPECT_FALSE(w.btn_Prin->isEnabled());
+  EXPECT_TRUE(w.btnKdd->isVisibleTo(&w));
+  EXPECT_TRUE(shown(w.tab->gridDocuments, "ls_yf"));
+  EXPECT_FALSE(shown(w.tab->gridDocuments, "ls_lr"));
+  EXPECT_TRUE(shown(w.tab->gridDocuments, "yfje"));
+  EXPECT_FALSE(shown(w.tab->gridDetails, "gl_zcb"));
+  // A whole-document return without the return right does nothing.
+  january(w);
+  DialogScript d;
+  w.btn_ZdthClick();
+  EXPECT_TRUE(d.shown().empty());
+}
+
 TEST_F(QueryWindow, RendersWithDataToAPicture) {
   TF_Xsdjcx w;
   w.show();
