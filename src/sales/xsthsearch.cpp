@@ -165,8 +165,10 @@ TF_Xsth_Search_KhSele::TF_Xsth_Search_KhSele(QLineEdit* target, QWidget* owner) 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* modi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* quit = MakeButton(QStringLiteral("退出(Esc)"), this);
   row->addWidget(ok);
+  row->addWidget(modi);
   row->addWidget(quit);
   lay->addLayout(row);
   resize(620, 360);
@@ -174,6 +176,7 @@ TF_Xsth_Search_KhSele::TF_Xsth_Search_KhSele(QLineEdit* target, QWidget* owner) 
   FillGrid(cxGridKh, Q_Khxx());
   connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filter(t); });
   connect(ok, &QPushButton::clicked, this, [this] { btnKhOKClick(); });
+  connect(modi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
   connect(quit, &QPushButton::clicked, this, [this] { reject(); });
   cxGridKh->onDoubleClick = [this](int) { btnKhOKClick(); };
 }
@@ -196,9 +199,28 @@ void TF_Xsth_Search_KhSele::btnKhOKClick() {
   accept();
 }
 
+void TF_Xsth_Search_KhSele::btnKhModiClick() {
+  const int r = cxGridKh->currentRow();
+  if (r < 0) return;
+  TSessionState& s = Session();
+  // The customer dialog edits the customer named in DialogArgument.
+  const QString kept = s.DialogArgument;
+  s.DialogArgument = cxGridKh->value(r, QStringLiteral("kh_sn")).toString();
+  const qint64 keep = CurrentRowId(cxGridKh);
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), this);
+  s.DialogArgument = kept;
+  OpenCustomerList(QStringLiteral("0"));
+  FillGrid(cxGridKh, Q_Khxx(), keep);
+  filter(tkey->text());
+}
+
 void TF_Xsth_Search_KhSele::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F5) {
     btnKhOKClick();
+    return;
+  }
+  if (e->key() == Qt::Key_F9) {
+    btnKhModiClick();
     return;
   }
   if (e->key() == Qt::Key_F2) {

@@ -41,6 +41,7 @@ public:
   TF_Xsth_Search_KhSele(QLineEdit* target, QWidget* owner = nullptr);
   void filter(const QString& text);
   void btnKhOKClick();
+  void btnKhModiClick();  // "修改(F9)": the current customer in the customer dialog
   QLineEdit* tkey;
   TDataGrid* cxGridKh;
 

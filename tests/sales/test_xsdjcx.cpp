@@ -304,6 +304,24 @@ TEST_F(QueryWindow, AdvancedFilterNarrowsTheListAndEscAppliesNothing) {
   w.btn_ChaZhaoClick();
   SetModalRunner({});
   EXPECT_EQ(w.filter().warehouse, "200002");
+  // The customer picked from the dialog's list becomes the search text.
+  db.prepareWindow();
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");
+  TF_Xsth_Search dlg;
+  dlg.FormActivate();
+  SetModalRunner([](QDialog* d) {
+    auto* pick = dynamic_cast<TF_Xsth_Search_KhSele*>(d);
+    if (!pick) return int(QDialog::Rejected);
+    pick->tkey->setText("乙");
+    pick->filter("乙");
+    if (pick->cxGridKh->shownRows().size() != 1) return int(QDialog::Rejected);
+    pick->cxGridKh->setCurrentRow(pick->cxGridKh->shownRows().front());
+    pick->btnKhOKClick();
+    return int(QDialog::Accepted);
+  });
+  dlg.btnGhsClick();
+  SetModalRunner({});
+  EXPECT_EQ(dlg.tkh->text(), "乙公司");
 }
 
 QString PdfText(const QString& pdf) {
