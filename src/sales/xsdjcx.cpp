@@ -16,6 +16,7 @@
 #include "print/prinsele.h"
 #include "print/printdoc.h"
 #include "sales/saleschart.h"
+#include "sales/saleswidgets.h"
 #include "sales/xsthsearch.h"
 #include "shell/shellprint.h"
 
@@ -294,13 +295,9 @@ void TF_Xsdjcx::buildChartPage() {
   SetupGridColumns(cxGrid6, {{"g_sn", "商品编号", 90}, {"g_name", "商品名称", 180}, {"gc_name", "商品类别", 90},
                              {"gg_name", "规格型号", 90}, {"dw_name", "单位", 50}});
   gl->addWidget(cxGrid6, 1);
-  auto* gb = new QHBoxLayout;
-  gb->addStretch(1);
   auto* btnKhOK = MakeButton(QStringLiteral("确定(F5)"), RzPanel_Goods);
   auto* btnKhExit = MakeButton(QStringLiteral("退出(Esc)"), RzPanel_Goods);
-  gb->addWidget(btnKhOK);
-  gb->addWidget(btnKhExit);
-  gl->addLayout(gb);
+  gl->addLayout(ButtonsAtRight({btnKhOK, btnKhExit}));
   RzPanel_Goods->setMaximumHeight(260);
   RzPanel_Goods->hide();
   lay->addWidget(RzPanel_Goods);

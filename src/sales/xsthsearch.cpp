@@ -9,6 +9,7 @@
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "sales/saleswidgets.h"
 #include "shell/shellprint.h"
 
 #include <QComboBox>
@@ -57,23 +58,15 @@ TF_Xsth_Search::TF_Xsth_Search(QWidget* owner) : QDialog(owner) {
   auto* pl = new QVBoxLayout(RzPanel_GClass);
   tree = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, RzPanel_GClass);
   pl->addWidget(tree);
-  auto* pb = new QHBoxLayout;
-  pb->addStretch(1);
   auto* btnOk2 = MakeButton(QStringLiteral("确定"), RzPanel_GClass);
   auto* btnExit2 = MakeButton(QStringLiteral("退出"), RzPanel_GClass);
-  pb->addWidget(btnOk2);
-  pb->addWidget(btnExit2);
-  pl->addLayout(pb);
+  pl->addLayout(ButtonsAtRight({btnOk2, btnExit2}));
   RzPanel_GClass->hide();
   lay->addWidget(RzPanel_GClass);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
   auto* btnOK = MakeButton(QStringLiteral("查询(F5)"), this);
   auto* btnCancel = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(btnOK);
-  row->addWidget(btnCancel);
-  lay->addLayout(row);
+  lay->addLayout(ButtonsAtRight({btnOK, btnCancel}));
   setFixedWidth(420);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -94,14 +87,7 @@ void TF_Xsth_Search::FormActivate() {
   const QDate today = QDate::currentDate();
   tdate1->setDate(QDate(today.year(), today.month(), 1).addMonths(-1));
   tdate2->setDate(today);
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QStringLiteral("1") && s.CurRoleSn != QStringLiteral("100001"))
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                    QStringLiteral("id"), QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk, QStringLiteral("所有仓库"));
   FillLookupCombo(comAdmin, QStringLiteral("tzb_admin"), QStringLiteral("a_name"), QStringLiteral("所有操作员"),
                   QStringLiteral("id"), QStringLiteral("a_sn"));
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
@@ -162,15 +148,10 @@ TF_Xsth_Search_KhSele::TF_Xsth_Search_KhSele(QLineEdit* target, QWidget* owner) 
                               {"kh_tele", "联系电话", 100},
                               {"kh_address", "联系地址", 160}});
   lay->addWidget(cxGridKh, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
   auto* modi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* quit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(modi);
-  row->addWidget(quit);
-  lay->addLayout(row);
+  lay->addLayout(ButtonsAtRight({ok, modi, quit}));
   resize(620, 360);
   OpenCustomerList(QStringLiteral("0"));
   FillGrid(cxGridKh, Q_Khxx());
