@@ -516,7 +516,7 @@ void TF_Xsdjcx::previewDocument(const QString& number, bool printNow) {
     templ = s.CanSeeSalePrice ? s.SalesReturnTemplate : QStringLiteral("xsth4");
     varKind = QStringLiteral("xsth");
   } else if (kind == kXH) {
-    templ = QStringLiteral("xshh");
+    templ = s.CanSeeSalePrice ? QStringLiteral("xshh") : QStringLiteral("xshh4");
     varKind = QStringLiteral("xshh");
   } else {
     return;

@@ -380,6 +380,17 @@ TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
   EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
   EXPECT_TRUE(text.contains("螺丝")) << text.toStdString();
   EXPECT_TRUE(text.contains("贰拾元整")) << text.toStdString();
+  // Without the sale price right the layout without prices is printed.
+  Session().CanSeeSalePrice = false;
+  const QString bare = ArtifactPath("print_sales_query_xs_noprice.pdf");
+  SetReportViewer([&](TReport& r) { r.exportPdf(bare); });
+  w.btn_ChaKanClick();
+  SetReportViewer({});
+  const QString bareText = PdfText(bare);
+  EXPECT_TRUE(bareText.contains("螺丝")) << bareText.toStdString();
+  EXPECT_FALSE(bareText.contains("贰拾元整")) << bareText.toStdString();
+  EXPECT_FALSE(bareText.contains("20.00")) << bareText.toStdString();
+  Session().CanSeeSalePrice = true;
   // A missing template is reported and nothing is shown in its place.
   QFile::remove(target + "/xsth.qrt");
   bool shown = false;
