@@ -488,6 +488,44 @@ TEST_F(QueryWindow, RightsAndSwitchesDecideButtonsAndColumns) {
   EXPECT_TRUE(d.shown().empty());
 }
 
+TEST_F(QueryWindow, CollectionAndCourierGoThroughTheirDialogs) {
+  Session().DocCollectionEnabled = "1";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  ASSERT_TRUE(w.btn_Fukuan->isVisibleTo(&w));
+  DialogScript d;
+  w.tab->gridDocuments->setCurrentRow(0);  // XS25013110001, paid in full
+  w.btn_FukuanClick();
+  EXPECT_EQ(d.lastText(), "该单据不需要收款！");
+  // A sale with money open goes to the collection dialog with its number.
+  QString handed;
+  RegisterForm("TF_Yskgl_Sk", [&](QWidget*) -> QDialog* {
+    handed = Session().PassedDocNo;
+    Session().AuxDialogMode = "add";  // a collection was saved
+    return nullptr;
+  });
+  w.tab->gridDocuments->setCurrentRow(3);
+  w.btn_FukuanClick();
+  UnregisterForm("TF_Yskgl_Sk");
+  EXPECT_EQ(handed, "XS25011010001");
+  EXPECT_EQ(Session().AuxDialogMode, "");
+  EXPECT_EQ(Session().PassedDocNo, "");
+  // The courier slip: the number of the selected row, the mode cleared afterwards.
+  w.tab->gridDocuments->setCurrentRow(3);  // the list was read again after the collection
+  QString mode, number;
+  RegisterForm("TF_Kdddy_Sele", [&](QWidget*) -> QDialog* {
+    mode = Session().EditMode;
+    number = Session().DialogArgument;
+    return nullptr;
+  });
+  w.btnKddClick();
+  UnregisterForm("TF_Kdddy_Sele");
+  EXPECT_EQ(mode, "kdddy_add");
+  EXPECT_EQ(number, "XS25011010001");
+  EXPECT_EQ(Session().EditMode, "");
+}
+
 TEST_F(QueryWindow, RendersWithDataToAPicture) {
   TF_Xsdjcx w;
   w.show();
