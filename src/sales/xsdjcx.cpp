@@ -259,7 +259,7 @@ TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
     if (row < 0) return;
     m.addAction(QStringLiteral("取消审核(&W)"), this, [this] { btn_UnChkClick(); })->setEnabled(btn_UnChk->isEnabled());
     m.addAction(QStringLiteral("整单退货(&X)"), this, [this] { btn_ZdthClick(); })->setEnabled(btn_Zdth->isEnabled());
-    m.addAction(QStringLiteral("单据收款(&Y)"), this, [this] { btn_FukuanClick(); })->setEnabled(btn_Fukuan->isVisible());
+    m.addAction(QStringLiteral("单据收款(&Y)"), this, [this] { btn_FukuanClick(); })->setEnabled(btn_Fukuan->isVisibleTo(this));
     m.addAction(QStringLiteral("查看合同(&Z)"), this, [this] { btnRHtClick(); })->setEnabled(Switch(Session().ContractsEnabled));
   };
 }
