@@ -114,7 +114,8 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
     w.anyContains({QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_tele"),
                    QStringLiteral("gl_djh"), QStringLiteral("dnote")},
                   k);
-  if (f.kind == QStringLiteral("qk")) w.add(QStringLiteral("wfje > 0"));
+  // Amounts are decimals held in binary: a settled document may leave a trace of 1e-17.
+  if (f.kind == QStringLiteral("qk")) w.add(QStringLiteral("round(wfje, 6) > 0"));
   if (!f.warehouse.isEmpty()) w.add(QStringLiteral("ck_sn = ?"), {f.warehouse});
   if (!f.operatorName.isEmpty()) w.add(QStringLiteral("a_name = ?"), {f.operatorName});
   const QString dir = f.ascending ? QString() : QStringLiteral(" desc");
@@ -211,8 +212,9 @@ QList<TSalesDay> SalesGoodsChartDays(const QDate& from, const QDate& to, const Q
 
 bool SalesDocNeedsCollection(const QString& number, double due, double paid, double discount, double collected) {
   const QString kind = number.left(2).toUpper();
-  if (kind == QStringLiteral("XS")) return qAbs(due) > qAbs(discount + paid + collected);
-  if (kind == QStringLiteral("XT")) return paid + collected > due;
+  constexpr double kCent = 1e-6;  // below any money decimals kept; binary remainders are not money
+  if (kind == QStringLiteral("XS")) return qAbs(due) - qAbs(discount + paid + collected) > kCent;
+  if (kind == QStringLiteral("XT")) return paid + collected - due > kCent;
   return false;
 }
 

@@ -119,6 +119,12 @@ TEST(SalesQueryViews, DocumentListFollowsEveryFilter) {
     EXPECT_EQ(Column(SalesDocListSql(f), "gl_djh").join(','), c.expected.join(',')) << c.name;
   }
   // The approval date basis: every document was approved today, none in January.
+  // A sale settled in amounts that leave a binary remainder owes nothing.
+  ExecSql("update tzb_lsxsd set ls_yfje=0.4, ls_sfje=0.1, ls_yhje=0.3 where gl_djh='XS25013110001'");
+  TSalesQueryFilter owing = QueryDb::january();
+  owing.kind = "qk";
+  EXPECT_EQ(Column(SalesDocListSql(owing), "gl_djh").join(','), "XS25011010001");
+  ExecSql("update tzb_lsxsd set ls_yfje=9, ls_sfje=9, ls_yhje=0 where gl_djh='XS25013110001'");
   TSalesQueryFilter f = QueryDb::january();
   f.byApproval = true;
   EXPECT_TRUE(Column(SalesDocListSql(f), "gl_djh").isEmpty());
@@ -204,6 +210,8 @@ TEST(SalesQueryActions, CollectionIsOfferedOnlyWhileMoneyIsOpen) {
   } cases[] = {
       {"XS1", 100, 60, 40, 0, false},  {"XS1", 100, 60, 0, 0, true},     {"XS1", 100, 60, 0, 40, false},
       {"XT1", -100, -100, 0, 0, false}, {"XT1", -100, -40, 0, 0, true}, {"XH1", 100, 0, 0, 0, false},
+      {"XS1", 0.8, 0.1, 0.7, 0, false},  // settled to the cent, whatever the binary remainder
+      {"XT1", -0.8, -0.7, 0, -0.1, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SalesDocNeedsCollection(c.no, c.due, c.paid, c.discount, c.collected), c.needed)
