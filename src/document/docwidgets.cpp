@@ -435,6 +435,8 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
   top->addWidget(tkey, 1);
   auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
   top->addWidget(btn);
+  topBar = top;
+  btnSearch = btn;
   lay->addLayout(top);
   views = new QTabWidget(this);
   gridDocuments = new TDataGrid(views);
@@ -443,12 +445,100 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
   SetupGridColumns(gridDocuments, spec_.documentColumns);
   SetupGridColumns(gridSummary, spec_.summaryColumns);
   SetupGridColumns(gridDetails, spec_.detailColumns);
-  views->addTab(gridDocuments, QStringLiteral("单据列表"));
-  views->addTab(gridSummary, QStringLiteral("商品汇总"));
+  views->addTab(withLowerList(gridDocuments, gridDocLines, lDocLines, spec_.documentLineColumns,
+                              QStringLiteral("单据详细信息：")),
+                QStringLiteral("单据列表"));
+  views->addTab(withLowerList(gridSummary, gridGoodsRows, lGoodsRows, spec_.goodsRowColumns,
+                              QStringLiteral("单据详细信息：")),
+                QStringLiteral("商品汇总"));
   views->addTab(gridDetails, QStringLiteral("商品明细"));
   lay->addWidget(views, 1);
   connect(btn, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+  if (spec_.statementOf)
+    connect(views, &QTabWidget::currentChanged, this, [this](int v) { searchView(v); });
+  if (gridDocLines) gridDocuments->onCurrentRowChanged = [this](int) { loadDocumentLines(); };
+  if (gridGoodsRows) gridSummary->onCurrentRowChanged = [this](int) { loadGoodsRows(); };
+}
+
+QWidget* TDocQueryTab::withLowerList(TDataGrid* upper, TDataGrid*& lower, QLabel*& caption,
+                                     const QList<TColumnSpec>& columns, const QString& title) {
+  if (columns.isEmpty()) return upper;
+  auto* page = new QWidget(views);
+  auto* lay = new QVBoxLayout(page);
+  lay->setContentsMargins(0, 0, 0, 0);
+  upper->setParent(page);
+  lay->addWidget(upper, 1);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(title, page));
+  caption = new QLabel(page);
+  row->addWidget(caption, 1);
+  lay->addLayout(row);
+  lower = new TDataGrid(page);
+  SetupGridColumns(lower, columns);
+  lay->addWidget(lower, 1);
+  return page;
+}
+
+int TDocQueryTab::currentView() const { return views->currentIndex(); }
+
+void TDocQueryTab::searchView(int view) {
+  if (view > 2) {
+    if (spec_.searchOther) spec_.searchOther(view);
+    return;
+  }
+  if (!spec_.statementOf) {
+    btnSearchClick();
+    return;
+  }
+  TDataGrid* grids[] = {gridDocuments, gridSummary, gridDetails};
+  const TQueryStatement st = spec_.statementOf(view);
+  TQuery q;
+  OpenQuery(q, st.sql, st.params);
+  FillGrid(grids[view], std::move(q), 0);
+  if (view == 0) loadDocumentLines();
+  if (view == 1) loadGoodsRows();
+  grids[view]->setFocus();
+}
+
+namespace {
+// Fills a lower list for the upper grid's current row (empties it when there is none).
+void LoadLowerList(const TDataGrid* upper, TDataGrid* lower, QLabel* caption,
+                   const std::function<TQueryStatement(const TDataGrid*, int)>& statementOf,
+                   const std::function<QString(const TDataGrid*, int)>& captionOf) {
+  if (!lower) return;
+  const int row = upper->currentRow();
+  if (row < 0 || !statementOf) {
+    lower->clearData();
+    caption->clear();
+    return;
+  }
+  const TQueryStatement st = statementOf(upper, row);
+  TQuery q;
+  OpenQuery(q, st.sql, st.params);
+  FillGrid(lower, std::move(q), 0);
+  caption->setText(captionOf ? captionOf(upper, row) : QString());
+}
+}  // namespace
+
+void TDocQueryTab::loadDocumentLines() {
+  LoadLowerList(gridDocuments, gridDocLines, lDocLines, spec_.documentLinesOf, spec_.documentLinesCaption);
+}
+
+void TDocQueryTab::loadGoodsRows() {
+  LoadLowerList(gridSummary, gridGoodsRows, lGoodsRows, spec_.goodsRowsOf, spec_.goodsRowsCaption);
+}
+
+QString TDocQueryTab::selectedNumber() const {
+  const TDataGrid* grid = nullptr;
+  switch (currentView()) {
+    case 0: grid = gridDocuments; break;
+    case 1: grid = gridGoodsRows; break;
+    case 2: grid = gridDetails; break;
+    default: return {};
+  }
+  if (!grid || grid->currentRow() < 0) return {};
+  return grid->currentValue(QStringLiteral("gl_djh")).toString();
 }
 
 void TDocQueryTab::setRange(const QDate& from, const QDate& to) {
@@ -457,6 +547,10 @@ void TDocQueryTab::setRange(const QDate& from, const QDate& to) {
 }
 
 void TDocQueryTab::btnSearchClick() {
+  if (spec_.statementOf) {
+    searchView(currentView());
+    return;
+  }
   const QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
   const struct {
     TDataGrid* grid;

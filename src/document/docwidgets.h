@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "document/docquery.h"
 #include "document/staging.h"
 
 class QLineEdit;
@@ -18,6 +19,8 @@ class QLabel;
 class TDataGrid;
 class TDateEdit;
 class QTabWidget;
+class QHBoxLayout;
+class QPushButton;
 class QDate;
 class TQuery;
 
@@ -173,6 +176,20 @@ struct TDocQuerySpec {
   QString documentsSql, summarySql, detailsSql;
   QList<TColumnSpec> documentColumns, summaryColumns, detailColumns;
   QStringList searchFields;  // fields the search text is looked for in (any view)
+
+  // A kind with filters of its own builds each view's statement (0 documents, 1 summary,
+  // 2 details) from them. Then only the view shown is read, again whenever another view
+  // comes to the front; the fixed statements above and the search text filter are unused.
+  std::function<TQueryStatement(int view)> statementOf;
+  // Pages the kind adds after the three views (a chart): searched by this hook.
+  std::function<void(int view)> searchOther;
+  // Optional lists under the documents and under the summary: the lines of the selected
+  // document and the rows of the selected goods, read again whenever the selection moves,
+  // with the caption over each list for the selected row.
+  QList<TColumnSpec> documentLineColumns, goodsRowColumns;
+  std::function<TQueryStatement(const TDataGrid* documents, int row)> documentLinesOf;
+  std::function<TQueryStatement(const TDataGrid* summary, int row)> goodsRowsOf;
+  std::function<QString(const TDataGrid* grid, int row)> documentLinesCaption, goodsRowsCaption;
 };
 
 class TDocQueryTab : public QWidget {
@@ -189,9 +206,27 @@ public:
   TDataGrid* gridDocuments;
   TDataGrid* gridSummary;
   TDataGrid* gridDetails;
+  // Grown for kinds with filters of their own (see TDocQuerySpec::statementOf).
+  QHBoxLayout* topBar = nullptr;    // the row of the dates and the search text; kinds add controls
+  QPushButton* btnSearch = nullptr;
+  TDataGrid* gridDocLines = nullptr;   // under the documents (with documentLineColumns)
+  QLabel* lDocLines = nullptr;
+  TDataGrid* gridGoodsRows = nullptr;  // under the summary (with goodsRowColumns)
+  QLabel* lGoodsRows = nullptr;
+  int currentView() const;
+  // Reads one view (statementOf), then the list under it.
+  void searchView(int view);
+  void loadDocumentLines();
+  void loadGoodsRows();
+  // The document number (gl_djh) of the row chosen in the view shown: the document row, the
+  // row under the summary, or the detail row; empty when that grid has no row or another
+  // page is shown.
+  QString selectedNumber() const;
 
 private:
   void applySearch(TDataGrid* grid);
+  QWidget* withLowerList(TDataGrid* upper, TDataGrid*& lower, QLabel*& caption, const QList<TColumnSpec>& columns,
+                         const QString& title);
   TDocQuerySpec spec_;
 };
 

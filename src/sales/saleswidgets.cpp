@@ -51,13 +51,20 @@ TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QLi
 }
 
 
-void FillOperatorWarehouses(QComboBox* box) {
+void FillOperatorWarehouses(QComboBox* box, const QString& allCaption) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), allCaption, QStringLiteral("id"),
                     QStringLiteral("ck_sn"));
   else
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                          QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
+}
+
+QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QWidget* b : buttons) row->addWidget(b);
+  return row;
 }

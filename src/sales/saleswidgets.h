@@ -30,5 +30,8 @@ TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QLi
 class QComboBox;
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
-// assigned to the operator.
-void FillOperatorWarehouses(QComboBox* box);
+// assigned to the operator. An unbound operator gets allCaption (key "-1") first when given.
+void FillOperatorWarehouses(QComboBox* box, const QString& allCaption = QString());
+
+// A row of buttons standing at its right end.
+QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons);

@@ -28,6 +28,8 @@
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
 #include "sales/spxssele.h"
+#include "sales/xsdjcx.h"
+#include "shell/shellprint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -466,6 +468,8 @@ void TF_Spxs::buildPendingTab() {
   btnCkHt = MakeButton(QStringLiteral("查看合同"), cxTab2);
   for (QPushButton* p : {btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Date, btnCkHt, btn_Lxdy, btn_Export})
     cmd->addWidget(p);
+  btn_Prin = MakeButton(QStringLiteral("打印"), cxTab2);
+  cmd->addWidget(btn_Prin);
   cmd->addStretch(1);
   auto* note = new QLabel(QStringLiteral("说明：“待审核”的销售单不会使库存减少，\n不影响帐务，且允许修改。“已审核”的单据会影响\n帐务，且不允许修改。"),
                           cxTab2);
@@ -516,6 +520,7 @@ void TF_Spxs::buildPendingTab() {
   connect(btn_Exit, &QPushButton::clicked, this, [this] { reject(); });
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
   connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
@@ -575,6 +580,7 @@ void TF_Spxs::applyRights() {
   btn_Check->setEnabled(HasRight(QStringLiteral("xsgl"), 7));
   btnRCheck->setEnabled(btn_Check->isEnabled());
   btn_Dele->setEnabled(HasRight(QStringLiteral("xsgl"), 22));
+  btn_Prin->setEnabled(s.CanSeeSalePrice);
   const bool partners = HasRight(QStringLiteral("qtcz"), 3);
   btnKhAdd->setVisible(partners);
   btnKhModi->setVisible(partners);
@@ -1021,6 +1027,15 @@ void TF_Spxs::btn_LxdyClick() {
   }
 }
 
+void TF_Spxs::btn_PrinClick() {
+  if (!btn_Prin->isEnabled() || selectedPending().isEmpty()) return;
+  try {
+    PreviewGridReport(QStringLiteral("spxsdsh"), *cxGrid2View, {}, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
 const TDocSpec& TF_Spxs::docSpec() const { return SalesDocSpec(); }
 
 bool TF_Spxs::FormKeyDown(int key) {
@@ -1391,5 +1406,6 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
 void RegisterSalesForms() {
   RegisterModiDateXs();
   RegisterWxfk();
+  RegisterSalesQueryForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

@@ -71,6 +71,7 @@ public:
   void btnDeleClick();        // "删除商品"
   void btn_ChaKanClick();     // "查看单据": preview of the selected document
   void btn_LxdyClick();       // "连续打印": every listed document without preview
+  void btn_PrinClick();       // "打印": the pending list in the preview
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
   void btnTab2ModiClick();    // "修改商品" of a pending line
   void btnZpAdd2Click();      // "添加赠品" to the selected document
@@ -164,6 +165,7 @@ public:
   QPushButton* btn_Exit;
   QPushButton* btn_ChaKan;
   QPushButton* btn_Lxdy;
+  QPushButton* btn_Prin = nullptr;
   QPushButton* btn_Export;
   QPushButton* btn_Date;
   QPushButton* btnCkHt;

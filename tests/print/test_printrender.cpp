@@ -47,7 +47,7 @@ protected:
 // the statement that feeds it: a field the statement does not deliver is a warning.
 TEST_F(PrintRenderTest, EveryTemplateMatchesTheColumnsOfItsLineStatement) {
   const QList<QPair<QStringList, const char*>> byKind = {
-      {{"spxs", "spxs2", "spxs4"}, "XS"}, {{"xsth", "xsth2", "xsth4"}, "XT"}, {{"xshh"}, "XH"},
+      {{"spxs", "spxs2", "spxs4"}, "XS"}, {{"xsth", "xsth2", "xsth4"}, "XT"}, {{"xshh", "xshh4"}, "XH"},
       {{"xsd", "xsd2"}, "XD"}, {{"cgjh", "cgjh2"}, "CJ"}, {{"cgth", "cgth2"}, "CT"}, {{"cgd", "cgd2"}, "CD"},
       {{"kcdbd", "kcdbd2"}, "DB"}, {{"kcpdd"}, "PD"}, {{"cfd", "cfd2"}, "CF"}, {{"kbd", "kbd2"}, "KB"},
       {{"bsby", "bsby2"}, "BS"}, {{"khjh"}, "khjh"}, {{"cpjgd", "cpjgd2"}, "JG"},

@@ -1,0 +1,125 @@
+// Times the sales document query over a year of sales: 100,000 approved documents with
+// 1,000,000 stock-ledger lines. Targets: the document list of one month under 500 ms, the
+// goods summary of the year under 2 s (statement read and grid filled).
+//
+//   bench_salesquery
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/session.h"
+#include "document/docwidgets.h"
+#include "ledger/schema.h"
+#include "platform/datagrid.h"
+#include "sales/xsdjcx.h"
+#include "sales/xsdjcxlogic.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDocs = 100000;
+constexpr int kLinesPerDoc = 10;
+constexpr int kGoods = 1000;
+
+void Seed() {
+  Transaction tx;
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_sj, g_jy, gc_sn) "
+              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 100, 12, 0, '' from n"),
+          {kGoods});
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_lsxsd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, ls_yhje, ls_hkje, u_sn, a_name, "
+              "ls_status, ls_checker, ls_chkrq, ls_lr, ls_note) select 'XS'||(10000000+i), '100001', '100001', "
+              "date('2025-01-01', '+'||(i*365/?)||' days')||' 10:00:00', 240, 200, 0, 0, '100001', 'admin', 1, 'admin', "
+              "date('2025-01-01', '+'||(i*365/?)||' days'), 40, '备注'||i from n"),
+          {kDocs, kDocs, kDocs});
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, dw_name, ck_sn, ck_name, ghs_sn, ghs_name, "
+              "gl_dj, gl_sl, gl_je, gl_zje, gl_taxje, gl_lr, gl_dzl, a_name, gl_checker, gl_chkrq) "
+              "select 'xs', 'XS'||(10000000+i/?), date('2025-01-01', '+'||((i/?)*365/?)||' days')||' 10:00:00', "
+              "'1'||substr('0000000'||(i % ?), -7), '商品', '个', '100001', '主仓库', '100001', '客户', 12, 2, 24, 24, 0, "
+              "4, 1, 'admin', 'admin', date('2025-01-01', '+'||((i/?)*365/?)||' days') from n"),
+          {kDocs * kLinesPerDoc, kLinesPerDoc, kLinesPerDoc, kDocs, kGoods, kLinesPerDoc, kDocs});
+  tx.commit();
+  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+struct Stat {
+  double median = 0, worst = 0;
+};
+Stat Of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.back()};
+}
+
+// Reads the statement into the grid, timed.
+double Fill(TDataGrid& grid, const TQueryStatement& st) {
+  QElapsedTimer t;
+  t.start();
+  TQuery q;
+  OpenQuery(q, st.sql, st.params);
+  FillGrid(&grid, std::move(q));
+  return t.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TSessionState& s = Session();
+  s.CurOperatorName = QStringLiteral("admin");
+  s.CurRoleSn = QStringLiteral("100001");
+  s.MoneyDecimals = 2;
+  s.QtyDecimals = 2;
+  s.CanSeeSalePrice = s.CanSeeCostPrice = true;
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  TF_DataModule dm;
+  CreateAllTables();
+  QElapsedTimer seed;
+  seed.start();
+  Seed();
+  std::printf("seeded %d documents, %d ledger lines in %.1f s\n", kDocs, kDocs * kLinesPerDoc, seed.elapsed() / 1000.0);
+
+  TSalesQueryFilter month;
+  month.from = QDate(2025, 6, 1);
+  month.to = QDate(2025, 6, 30);
+  TSalesQueryFilter year;
+  year.from = QDate(2025, 1, 1);
+  year.to = QDate(2025, 12, 31);
+  TDataGrid docs, summary;
+  std::vector<double> docMs, sumMs;
+  for (int r = 0; r < 7; ++r) {
+    docMs.push_back(Fill(docs, SalesDocListSql(month)));
+    sumMs.push_back(Fill(summary, SalesGoodsSummarySql(year)));
+  }
+  const Stat d = Of(docMs), g = Of(sumMs);
+  std::printf("document list, one month: %d rows, %.1f ms median, %.1f ms worst (target 500 ms)\n", docs.rowCount(),
+              d.median, d.worst);
+  std::printf("goods summary, the year: %d rows, %.1f ms median, %.1f ms worst (target 2000 ms)\n", summary.rowCount(),
+              g.median, g.worst);
+
+  // The window's own search of the month (the list and the lines of its first document).
+  TF_Xsdjcx w;
+  w.FormActivate();
+  w.tab->setRange(month.from, month.to);
+  std::vector<double> winMs;
+  for (int r = 0; r < 5; ++r) {
+    QElapsedTimer t;
+    t.start();
+    w.btnSearch2Click();
+    winMs.push_back(t.nsecsElapsed() / 1e6);
+  }
+  const Stat wm = Of(winMs);
+  std::printf("query window, month search with the lines below: %d rows, %.1f ms median, %.1f ms worst\n",
+              w.tab->gridDocuments->rowCount(), wm.median, wm.worst);
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What every query window over approved documents shares, without widgets: the quick date
+// ranges of its date menu, the bound end of a range, and cancelling the approval of the
+// listed documents one by one or all at once through the ledger's un-posting routines.
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// A statement with its bound values.
+struct TQueryStatement {
+  QString sql;
+  QVariantList params;
+};
+
+// The items of the date menu, in order, with the range each sets counted from today:
+// "今天(&T)", "昨天(&U)", "前天(&V)", "最近七天(&W)", "最近一月(&X)", "本月(&Y)", "上月(&Z)",
+// "所有时间(&A)".
+QStringList QueryDateMenuItems();
+QPair<QDate, QDate> QueryDateMenuRange(int item, const QDate& today);
+
+// The bound values of a date range: the first day and the last moment of the last day
+// (a document stamped at 23:59:30 of the end date belongs to the range).
+QVariantList QueryRangeParams(const QDate& from, const QDate& to);
+
+// Cancels the approval of one document through the routine of its kind; true when the
+// routine reported "ok" (its refusals and questions are its own).
+bool CancelApprovalOf(const QString& number);
+
+// Cancels the approval of every number in turn without the per-document question; each
+// refusal is still shown by its routine and leaves that document approved.
+struct TCancelAllResult {
+  int total = 0;
+  int cancelled = 0;
+};
+TCancelAllResult CancelApprovalOfAll(const QStringList& numbers);
+// "取消审核完成，共 N 个单据，…取消审核 M 个单据，…" for the end of such a run.
+QString CancelAllReport(const TCancelAllResult& r);

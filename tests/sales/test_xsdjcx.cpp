@@ -1,0 +1,560 @@
+// The sales document query: its views and filters over approved sales, exchanges and
+// returns, its actions (cancel approval, whole-document return, collection check, print)
+// and its daily chart.
+#include "sales/salesfixture.h"
+
+#include "document/docwidgets.h"
+#include "ledger/salespost.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "platform/widgets.h"
+#include "forms/formhost.h"
+#include "print/printdoc.h"
+#include "sales/saleschart.h"
+#include "sales/xsdjcx.h"
+#include "sales/xsdjcxlogic.h"
+#include "sales/xsthsearch.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Approved documents of January 2025 (and one pending, one of February), entered by amy
+// unless said otherwise:
+//   XS25011010001  01-10  甲公司 K1  主仓库 100001  G1 x2 at 10, due 20 paid 12 (8 open)
+//   XS25013110001  01-31 23:59:30  乙公司 K2  二仓 200002  G2 x3 at 3, entered by bob, paid in full
+//   XH25011510001  01-15  甲公司 exchange (its header in the exchange table)
+//   XT25012010001  01-20  甲公司  return of one G1, -10 due, -4 refunded (6 still to refund)
+//   XS25011210001  01-12  pending
+//   XS25020110001  02-01  approved, outside the month
+class QueryDb : public SalesDb {
+public:
+  QueryDb() {
+    addCustomer("K2", "乙公司");
+    addWarehouse("200002", "二仓");
+    openingStock("G2", "200002", "2025-01-01", 20, 2);
+    ExecSql("update tzb_goods set gc_sn='0101' where g_sn='G1'");
+    ExecSql("update tzb_goods set gc_sn='02' where g_sn='G2'");
+    ExecSql("insert into tzb_goodsclass (gc_sn, gc_name, gc_key, gc_pid) values ('0101', '五金', 11, 0), ('02', '配件', 12, 0)");
+    sale("XS25011010001", "2025-01-10", "K1", "100001", {{"G1", 2, 10, 1, 5}}, 20, 12);
+    sale("XS25013110001", "2025-01-31", "K2", "200002", {{"G2", 3, 3, 1, 2}}, 9, 9, "bob");
+    ExecSql("update tzb_lsxsd set ls_xsrq='2025-01-31 23:59:30' where gl_djh='XS25013110001'");
+    ExecSql("update tzb_goodslist set gl_kdrq='2025-01-31 23:59:30' where gl_djh='XS25013110001'");
+    sale("XH25011510001", "2025-01-15", "K1", "100001", {{"G2", 1, 3, 1, 2}}, 3, 3);
+    ExecSql("insert into tzb_xshhd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, a_name, ls_status, ls_checker, "
+            "ls_chkrq) select gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, a_name, 1, ls_checker, ls_chkrq "
+            "from tzb_lsxsd where gl_djh='XH25011510001'");
+    ExecSql("delete from tzb_lsxsd where gl_djh='XH25011510001'");
+    DocHead r{"XT25012010001", "2025-01-20", "K1"};
+    r.due = -10;
+    r.paid = -4;
+    r.op = "amy";
+    ApproveSalesReturn(saveSalesReturn(r, {{"G1", 1, 10, 1, 5}}), "amy");
+    DocHead p{"XS25011210001", "2025-01-12", "K1"};
+    p.op = "amy";
+    saveSale(p, {{"G1", 1, 10, 1, 5}});
+    sale("XS25020110001", "2025-02-01", "K1", "100001", {{"G1", 1, 10, 1, 5}}, 10, 10);
+  }
+
+  void sale(const QString& no, const QString& date, const QString& customer, const QString& wh,
+            const QList<DocLine>& lines, double due, double paid, const QString& op = "amy") {
+    DocHead h{no, date, customer, wh};
+    h.due = due;
+    h.paid = paid;
+    h.op = op;
+    ApproveSalesDoc(saveSale(h, lines), "amy");
+  }
+
+  static TSalesQueryFilter january() {
+    TSalesQueryFilter f;
+    f.from = QDate(2025, 1, 1);
+    f.to = QDate(2025, 1, 31);
+    return f;
+  }
+};
+
+// The values of one column of a statement's rows, in order.
+QStringList Column(const TQueryStatement& st, const QString& field) {
+  TQuery q;
+  OpenQuery(q, st.sql, st.params);
+  QStringList out;
+  for (; !q.eof(); q.next()) out << q.text(field);
+  return out;
+}
+
+TEST(SalesQueryViews, DocumentListFollowsEveryFilter) {
+  QueryDb db;
+  struct Case {
+    const char* name;
+    std::function<void(TSalesQueryFilter&)> set;
+    QStringList expected;  // newest first
+  } cases[] = {
+      {"all approved of the range, end day whole", [](TSalesQueryFilter&) {},
+       {"XS25013110001", "XT25012010001", "XH25011510001", "XS25011010001"}},
+      {"sales and exchanges", [](TSalesQueryFilter& f) { f.kind = "xs"; },
+       {"XS25013110001", "XH25011510001", "XS25011010001"}},
+      {"returns", [](TSalesQueryFilter& f) { f.kind = "xt"; }, {"XT25012010001"}},
+      {"open balance only (a return owing a refund is not)", [](TSalesQueryFilter& f) { f.kind = "qk"; },
+       {"XS25011010001"}},
+      {"customer text", [](TSalesQueryFilter& f) { f.key = "乙公"; }, {"XS25013110001"}},
+      {"warehouse", [](TSalesQueryFilter& f) { f.warehouse = "200002"; }, {"XS25013110001"}},
+      {"operator", [](TSalesQueryFilter& f) { f.operatorName = "bob"; }, {"XS25013110001"}},
+      {"oldest first", [](TSalesQueryFilter& f) { f.ascending = true; },
+       {"XS25011010001", "XH25011510001", "XT25012010001", "XS25013110001"}},
+      {"first day alone", [](TSalesQueryFilter& f) { f.to = f.from.addDays(9); }, {"XS25011010001"}},
+  };
+  for (const Case& c : cases) {
+    TSalesQueryFilter f = QueryDb::january();
+    c.set(f);
+    EXPECT_EQ(Column(SalesDocListSql(f), "gl_djh").join(','), c.expected.join(',')) << c.name;
+  }
+  // The approval date basis: every document was approved today, none in January.
+  // A sale settled in amounts that leave a binary remainder owes nothing.
+  ExecSql("update tzb_lsxsd set ls_yfje=0.4, ls_sfje=0.1, ls_yhje=0.3 where gl_djh='XS25013110001'");
+  TSalesQueryFilter owing = QueryDb::january();
+  owing.kind = "qk";
+  EXPECT_EQ(Column(SalesDocListSql(owing), "gl_djh").join(','), "XS25011010001");
+  ExecSql("update tzb_lsxsd set ls_yfje=9, ls_sfje=9, ls_yhje=0 where gl_djh='XS25013110001'");
+  TSalesQueryFilter f = QueryDb::january();
+  f.byApproval = true;
+  EXPECT_TRUE(Column(SalesDocListSql(f), "gl_djh").isEmpty());
+  f.from = f.to = QDate::currentDate();
+  EXPECT_EQ(Column(SalesDocListSql(f), "gl_djh").size(), 5);
+  // Amounts and kinds as listed.
+  TQuery q;
+  const TQueryStatement st = SalesDocListSql(QueryDb::january());
+  OpenQuery(q, st.sql, st.params);
+  QMap<QString, QStringList> rows;
+  for (; !q.eof(); q.next())
+    rows[q.text("gl_djh")] = {q.text("gtype"), QString::number(q.num("wfje")), q.text("kh_name"), q.text("ck_name")};
+  EXPECT_EQ(rows["XS25011010001"], QStringList({"商品销售", "8", "甲公司", "主仓库"}));
+  EXPECT_EQ(rows["XH25011510001"].first(), "商品销售");
+  EXPECT_EQ(rows["XT25012010001"], QStringList({"顾客退货", "-6", "甲公司", "主仓库"}));
+}
+
+TEST(SalesQueryViews, GoodsViewsFollowKindWarehouseAndClass) {
+  QueryDb db;
+  auto summary = [](TSalesQueryFilter f) {
+    QMap<QString, double> out;
+    TQuery q;
+    const TQueryStatement st = SalesGoodsSummarySql(f);
+    OpenQuery(q, st.sql, st.params);
+    for (; !q.eof(); q.next()) out[q.text("g_sn")] = q.num("sl");
+    return out;
+  };
+  TSalesQueryFilter f = QueryDb::january();
+  // G1: 2 sold, 1 returned (ledger rows keep their own signs); G2: 3 + 1 exchanged.
+  const QMap<QString, double> all = summary(f);
+  ASSERT_EQ(all.keys(), QStringList({"G1", "G2"}));
+  f.kind = "xt";
+  EXPECT_EQ(summary(f).keys(), QStringList({"G1"}));
+  f.kind = "qk";
+  EXPECT_TRUE(summary(f).isEmpty());
+  f.kind.clear();
+  f.goodsClass = "01";
+  EXPECT_EQ(summary(f).keys(), QStringList({"G1"}));
+  const QStringList classGoods = Column(SalesDetailSql(f), "g_sn");
+  EXPECT_EQ(QSet<QString>(classGoods.begin(), classGoods.end()), QSet<QString>({"G1"}));
+  f.goodsClass.clear();
+  f.warehouse = "200002";
+  EXPECT_EQ(Column(SalesDetailSql(f), "gl_djh").join(','), "XS25013110001");
+  EXPECT_EQ(Column(SalesGoodsRowsSql(QueryDb::january(), "G2"), "gl_djh").join(','), "XS25013110001,XH25011510001");
+  EXPECT_EQ(Column(SalesDocLinesSql("XS25011010001"), "g_sn").join(','), "G1");
+}
+
+TEST(SalesQueryViews, DailyChartFiguresOfASeededWeek) {
+  QueryDb db;
+  TSalesQueryFilter f;
+  f.from = QDate(2025, 1, 9);
+  f.to = QDate(2025, 1, 15);
+  f.kind = "xt";  // the kind filter does not narrow the chart
+  const QList<TSalesDay> days = SalesChartDays(f);
+  ASSERT_EQ(days.size(), 2);
+  EXPECT_EQ(days[0].day, "2025-01-10");
+  EXPECT_EQ(days[0].qty, 2);
+  EXPECT_EQ(days[0].amount, 20);
+  EXPECT_EQ(days[1].day, "2025-01-15");
+  EXPECT_EQ(days[1].qty, 1);
+  // Per goods: approved sales only (the pending one of the 12th is left out), and a sale
+  // stamped late on the last day counts.
+  ExecSql("update tzb_goods set g_jj=2 where g_sn='G2'");
+  const QList<TSalesDay> g2 = SalesGoodsChartDays(QDate(2025, 1, 1), QDate(2025, 1, 31), "G2");
+  ASSERT_EQ(g2.size(), 1);
+  EXPECT_EQ(g2[0].day, "2025-01-31");
+  EXPECT_EQ(g2[0].qty, 3);
+  EXPECT_EQ(g2[0].profit, 3);  // 9 taken less 3 at the preset purchase price 2
+  EXPECT_TRUE(SalesGoodsChartDays(QDate(2025, 1, 12), QDate(2025, 1, 12), "G1").isEmpty());
+  // The chart draws the content chosen.
+  TSalesChart chart;
+  chart.setDays(days, TSalesChart::Amount, true, "销售总金额");
+  EXPECT_EQ(chart.values(), QList<double>({20, 3}));
+  chart.setDays(days, TSalesChart::Quantity, false, "销售总数量");
+  EXPECT_EQ(chart.values(), QList<double>({2, 1}));
+}
+
+TEST(SalesQueryActions, CollectionIsOfferedOnlyWhileMoneyIsOpen) {
+  const struct {
+    const char* no;
+    double due, paid, discount, collected;
+    bool needed;
+  } cases[] = {
+      {"XS1", 100, 60, 40, 0, false},  {"XS1", 100, 60, 0, 0, true},     {"XS1", 100, 60, 0, 40, false},
+      {"XT1", -100, -100, 0, 0, false}, {"XT1", -100, -40, 0, 0, true}, {"XH1", 100, 0, 0, 0, false},
+      {"XS1", 0.8, 0.1, 0.7, 0, false},  // settled to the cent, whatever the binary remainder
+      {"XT1", -0.8, -0.7, 0, -0.1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SalesDocNeedsCollection(c.no, c.due, c.paid, c.discount, c.collected), c.needed)
+        << c.no << " " << c.due << " " << c.paid;
+}
+
+TEST(SalesQueryActions, WholeReturnCopiesTheLinesOnceAndRefusesOtherKinds) {
+  QueryDb db;
+  EXPECT_EQ(WholeReturnRefusal("XT25012010001"), "单据XT25012010001不能退货，只有“XS”开头的单据才能退货！");
+  EXPECT_EQ(WholeReturnRefusal("XH25011510001"), "单据XH25011510001不能退货，只有“XS”开头的单据才能退货！");
+  EXPECT_EQ(WholeReturnRefusal("XS25011010001"), "");
+  EXPECT_EQ(CopySaleLinesToReturn("XS25011010001", "XT25011710009"), 1);
+  EXPECT_EQ(CopySaleLinesToReturn("XS25011010001", "XT25011710009"), 1);
+  EXPECT_EQ(Text("select count(*) || '|' || th_sl || '|' || th_zje || '|' || gl_djh2 || '|' || a_name from tzb_xsthsp "
+                 "where gl_djh='XT25011710009'"),
+            "1|2|20|XS25011010001|amy");
+  ExecSql("update tzb_lsxsd set ls_th=1 where gl_djh='XS25011010001'");
+  EXPECT_EQ(WholeReturnRefusal("XS25011010001"), "该单据已经进行过整单退货，不能重复退货！");
+  TWholeReturnSource src;
+  ASSERT_TRUE(ReadWholeReturnSource("XS25011010001", src));
+  EXPECT_EQ(src.customerName, "甲公司");
+  EXPECT_EQ(src.due, 20);
+}
+
+class QueryWindow : public ::testing::Test {
+protected:
+  QueryDb db;
+  void SetUp() override {
+    Session().CanSeeSalePrice = Session().CanSeeCostPrice = true;
+    Session().SalesTemplate = "spxs.fr3";
+    Session().SalesReturnTemplate = "xsth.fr3";
+  }
+  // The window on January.
+  void january(TF_Xsdjcx& w) {
+    w.tab->setRange(QDate(2025, 1, 1), QDate(2025, 1, 31));
+    w.btnSearch2Click();
+  }
+};
+
+TEST_F(QueryWindow, CancelAllCountsAndLeavesARefusedDocumentApproved) {
+  // An operator whose role may cancel, but not documents approved by someone without that right.
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('200001', '销售', '111111111111111111111111111111')");
+  ExecSql("update tzb_lsxsd set ls_checker='carl' where gl_djh='XS25013110001'");
+  Session().CurRoleSn = "200001";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  ASSERT_EQ(w.tab->gridDocuments->rowCount(), 4);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  w.btn_UnChkAllClick();
+  EXPECT_TRUE(d.texts().join("\n").contains("不允许其他人取消审核")) << d.texts().join("\n").toStdString();
+  EXPECT_EQ(d.lastText(),
+            "取消审核完成，共 4 个单据，\r\n\r\n取消审核 3 个单据，\r\n\r\n如果有未取消审核的单据，\r\n\r\n请单独取消审核！");
+  EXPECT_EQ(Text("select ls_status from tzb_lsxsd where gl_djh='XS25013110001'"), "1");
+  EXPECT_EQ(Text("select ls_status from tzb_lsxsd where gl_djh='XS25011010001'"), "0");
+  EXPECT_EQ(Text("select th_status from tzb_xsthd where gl_djh='XT25012010001'"), "0");
+  EXPECT_EQ(Session().CallerModule, "");
+  EXPECT_EQ(w.tab->gridDocuments->rowCount(), 1);  // the list read again
+}
+
+TEST_F(QueryWindow, CancelOneOnlyInTheDocumentList) {
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  w.tab->views->setCurrentIndex(2);
+  DialogScript d;
+  w.btn_UnChkClick();
+  EXPECT_EQ(d.lastText(), "取消审核操作只能在“单据表”进行。");
+  w.tab->views->setCurrentIndex(0);
+  ASSERT_EQ(w.tab->selectedNumber(), "XS25013110001");
+  d.answer(MsgResult::Yes);
+  w.btn_UnChkClick();
+  EXPECT_EQ(Text("select ls_status from tzb_lsxsd where gl_djh='XS25013110001'"), "0");
+  EXPECT_EQ(w.tab->gridDocuments->rowCount(), 3);
+}
+
+TEST_F(QueryWindow, AdvancedFilterNarrowsTheListAndEscAppliesNothing) {
+  TF_Xsdjcx w;
+  w.FormActivate();
+  SetModalRunner([](QDialog* dlg) {
+    auto* s = dynamic_cast<TF_Xsth_Search*>(dlg);
+    if (!s) return int(QDialog::Rejected);
+    s->FormActivate();
+    s->tdate1->setDate(QDate(2025, 1, 1));
+    s->tdate2->setDate(QDate(2025, 1, 31));
+    s->comCk->setCurrentIndex(s->comCk->findText("二仓"));
+    s->btnOKClick();
+    return int(QDialog::Accepted);
+  });
+  w.btn_ChaZhaoClick();
+  SetModalRunner({});
+  EXPECT_EQ(w.filter().warehouse, "200002");
+  ASSERT_EQ(w.tab->gridDocuments->rowCount(), 1);
+  EXPECT_EQ(w.tab->gridDocuments->value(0, "gl_djh").toString(), "XS25013110001");
+  EXPECT_EQ(Session().CallerModule, "");
+  SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+  w.btn_ChaZhaoClick();
+  SetModalRunner({});
+  EXPECT_EQ(w.filter().warehouse, "200002");
+  // The customer picked from the dialog's list becomes the search text.
+  db.prepareWindow();
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");
+  TF_Xsth_Search dlg;
+  dlg.FormActivate();
+  SetModalRunner([](QDialog* d) {
+    auto* pick = dynamic_cast<TF_Xsth_Search_KhSele*>(d);
+    if (!pick) return int(QDialog::Rejected);
+    pick->tkey->setText("乙");
+    pick->filter("乙");
+    if (pick->cxGridKh->shownRows().size() != 1) return int(QDialog::Rejected);
+    pick->cxGridKh->setCurrentRow(pick->cxGridKh->shownRows().front());
+    pick->btnKhOKClick();
+    return int(QDialog::Accepted);
+  });
+  dlg.btnGhsClick();
+  SetModalRunner({});
+  EXPECT_EQ(dlg.tkh->text(), "乙公司");
+}
+
+QString PdfText(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+  return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+// The templates come with the program, in its folder "report": installed for one test and
+// taken away after it, so that the other tests find the folder as they left it.
+class InstalledTemplates {
+public:
+  InstalledTemplates() {
+    folder = QDir(ReportTemplatePath("spxs")).absolutePath().section('/', 0, -2);
+    QDir().mkpath(folder);
+    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+    for (const QString& f : src.entryList({"*.qrt"}, QDir::Files))
+      if (QFile::copy(src.filePath(f), folder + '/' + f)) copied_ << folder + '/' + f;
+  }
+  ~InstalledTemplates() {
+    for (const QString& f : copied_) QFile::remove(f);
+  }
+  QString folder;
+
+private:
+  QStringList copied_;
+};
+
+QString ArtifactPath(const QString& name) {
+  const QString out = QCoreApplication::applicationDirPath() + "/../artifacts";
+  QDir().mkpath(out);
+  QFile::remove(out + '/' + name);
+  return out + '/' + name;
+}
+
+TEST_F(QueryWindow, ViewedSalePrintsNumberCustomerLinesAndAmountInCapitals) {
+  InstalledTemplates templates;
+  const QString target = templates.folder;
+  const QString pdf = ArtifactPath("print_sales_query_xs.pdf");
+  QFile::remove(pdf);
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  w.tab->gridDocuments->setCurrentRow(3);
+  ASSERT_EQ(w.tab->selectedNumber(), "XS25011010001");
+  {
+    DialogScript none;
+    w.btn_ChaKanClick();
+    EXPECT_EQ(none.lastText(), "");
+  }
+  SetReportViewer({});
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains("XS25011010001")) << text.toStdString();
+  EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
+  EXPECT_TRUE(text.contains("螺丝")) << text.toStdString();
+  EXPECT_TRUE(text.contains("贰拾元整")) << text.toStdString();
+  // Without the sale price right the layout without prices is printed.
+  Session().CanSeeSalePrice = false;
+  const QString bare = ArtifactPath("print_sales_query_xs_noprice.pdf");
+  SetReportViewer([&](TReport& r) { r.exportPdf(bare); });
+  w.btn_ChaKanClick();
+  SetReportViewer({});
+  const QString bareText = PdfText(bare);
+  EXPECT_TRUE(bareText.contains("螺丝")) << bareText.toStdString();
+  EXPECT_FALSE(bareText.contains("贰拾元整")) << bareText.toStdString();
+  EXPECT_FALSE(bareText.contains("20.00")) << bareText.toStdString();
+  Session().CanSeeSalePrice = true;
+  // A missing template is reported and nothing is shown in its place.
+  QFile::remove(target + "/xsth.qrt");
+  bool shown = false;
+  SetReportViewer([&](TReport&) { shown = true; });
+  DialogScript d;
+  w.tab->gridDocuments->setCurrentRow(1);
+  ASSERT_EQ(w.tab->selectedNumber(), "XT25012010001");
+  w.btn_ChaKanClick();
+  SetReportViewer({});
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(d.lastText().isEmpty());
+}
+
+TEST_F(QueryWindow, PendingListPrintsTheListedDocuments) {
+  InstalledTemplates templates;
+  db.prepareWindow();
+  const QString pdf = ArtifactPath("print_sales_pending_list.pdf");
+  TF_Spxs f;
+  f.show();
+  const QString no = SaveScanned(f, {"6901", "6902"});
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 2);  // with the fixture's pending sale
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  f.btn_PrinClick();
+  SetReportViewer({});
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains("待审核销售单")) << text.toStdString();
+  EXPECT_TRUE(text.contains(no)) << text.toStdString();
+  EXPECT_TRUE(text.contains("XS25011210001")) << text.toStdString();
+  EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
+}
+
+TEST_F(QueryWindow, WholeReturnForTheWaitingReturnFormFillsItsNumberAndCloses) {
+  TSessionState& s = Session();
+  s.EditMode = "xsth";
+  s.DialogArgument = "XT25012110001";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  w.tab->views->setCurrentIndex(2);  // the detail list: its row's document is taken
+  const TDataGrid* g = w.tab->gridDetails;
+  for (int r = 0; r < g->rowCount(); ++r)
+    if (g->value(r, "gl_djh").toString() == "XS25011010001") w.tab->gridDetails->setCurrentRow(r);
+  ASSERT_EQ(w.tab->selectedNumber(), "XS25011010001");
+  w.btn_ZdthClick();
+  EXPECT_EQ(w.result(), int(QDialog::Accepted));
+  EXPECT_EQ(s.PickedSalesDocNo, "XS25011010001");
+  EXPECT_EQ(s.PickedCustomerSn, "K1");
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_xsthsp where gl_djh='XT25012110001'"), "G1");
+  s.EditMode.clear();
+  s.DialogArgument.clear();
+  // From the main window without the return form in the build nothing is copied.
+  UnregisterForm("TF_Xsth");
+  TF_Xsdjcx main;
+  main.FormActivate();
+  january(main);
+  main.tab->gridDocuments->setCurrentRow(3);
+  DialogScript d;
+  main.btn_ZdthClick();
+  EXPECT_EQ(d.lastText(), "该功能尚未包含在本版本中。");
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "1");
+}
+
+TEST_F(QueryWindow, RightsAndSwitchesDecideButtonsAndColumns) {
+  auto shown = [](const TDataGrid* g, const char* field) { return g->columnByField(field)->visible(); };
+  {
+    TF_Xsdjcx w;
+    w.FormActivate();
+    EXPECT_TRUE(w.btn_UnChkAll->isEnabled());
+    EXPECT_TRUE(w.btn_Prin->isEnabled());
+    EXPECT_FALSE(w.btnKdd->isVisibleTo(&w));
+    EXPECT_FALSE(shown(w.tab->gridDocuments, "ls_yf"));
+    EXPECT_TRUE(shown(w.tab->gridDocuments, "ls_lr"));
+  }
+  // Cancelling sales only, no cost price right, couriers on.
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('200001', '销售', '0000000000100000000000000000')");
+  Session().CurRoleSn = "200001";
+  Session().CanSeeCostPrice = false;
+  Session().CourierPrintEnabled = "1";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  EXPECT_TRUE(w.btn_UnChk->isEnabled());
+  EXPECT_FALSE(w.btn_UnChkAll->isEnabled());
+  EXPECT_FALSE(w.btn_Zdth->isEnabled());
+  EXPECT_FALSE(w.btn_Prin->isEnabled());
+  EXPECT_TRUE(w.btnKdd->isVisibleTo(&w));
+  EXPECT_TRUE(shown(w.tab->gridDocuments, "ls_yf"));
+  EXPECT_FALSE(shown(w.tab->gridDocuments, "ls_lr"));
+  EXPECT_TRUE(shown(w.tab->gridDocuments, "yfje"));
+  EXPECT_FALSE(shown(w.tab->gridDetails, "gl_zcb"));
+  // A whole-document return without the return right does nothing.
+  january(w);
+  DialogScript d;
+  w.btn_ZdthClick();
+  EXPECT_TRUE(d.shown().empty());
+}
+
+TEST_F(QueryWindow, CollectionAndCourierGoThroughTheirDialogs) {
+  Session().DocCollectionEnabled = "1";
+  TF_Xsdjcx w;
+  w.FormActivate();
+  january(w);
+  ASSERT_TRUE(w.btn_Fukuan->isVisibleTo(&w));
+  DialogScript d;
+  w.tab->gridDocuments->setCurrentRow(0);  // XS25013110001, paid in full
+  w.btn_FukuanClick();
+  EXPECT_EQ(d.lastText(), "该单据不需要收款！");
+  // A sale with money open goes to the collection dialog with its number.
+  QString handed;
+  RegisterForm("TF_Yskgl_Sk", [&](QWidget*) -> QDialog* {
+    handed = Session().PassedDocNo;
+    Session().AuxDialogMode = "add";  // a collection was saved
+    return nullptr;
+  });
+  w.tab->gridDocuments->setCurrentRow(3);
+  w.btn_FukuanClick();
+  UnregisterForm("TF_Yskgl_Sk");
+  EXPECT_EQ(handed, "XS25011010001");
+  EXPECT_EQ(Session().AuxDialogMode, "");
+  EXPECT_EQ(Session().PassedDocNo, "");
+  // The courier slip: the number of the selected row, the mode cleared afterwards.
+  w.tab->gridDocuments->setCurrentRow(3);  // the list was read again after the collection
+  QString mode, number;
+  RegisterForm("TF_Kdddy_Sele", [&](QWidget*) -> QDialog* {
+    mode = Session().EditMode;
+    number = Session().DialogArgument;
+    return nullptr;
+  });
+  w.btnKddClick();
+  UnregisterForm("TF_Kdddy_Sele");
+  EXPECT_EQ(mode, "kdddy_add");
+  EXPECT_EQ(number, "XS25011010001");
+  EXPECT_EQ(Session().EditMode, "");
+}
+
+TEST_F(QueryWindow, RendersWithDataToAPicture) {
+  TF_Xsdjcx w;
+  w.show();
+  january(w);
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(w.grab().save(dir + "/xsdjcx.png"));
+  w.tab->views->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.grab().save(dir + "/xsdjcx_summary.png"));
+  w.tab->views->setCurrentIndex(3);
+  w.comNr->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.grab().save(dir + "/xsdjcx_chart.png"));
+  EXPECT_EQ(w.chart->labels().size(), 4);
+  TF_Xsth_Search s;
+  s.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(s.grab().save(dir + "/xsth_search.png"));
+  EXPECT_EQ(s.comCk->itemText(0), "所有仓库");
+}
+
+}  // namespace
