@@ -44,9 +44,19 @@ QString DisplayPath(const TPosSettings& s) {
   return PosDevicePath(QStringLiteral("COM%1").arg(s.displayPort));
 }
 
-bool OpenPort(QSerialPort& port, const QString& path, QIODevice::OpenMode mode) {
+std::function<void()>& OpenObserver() {
+  static std::function<void()> f;
+  return f;
+}
+
+bool OpenPort(QSerialPort& port, const QString& path, QIODevice::OpenMode mode, int baud) {
   port.setPortName(path);
-  return port.open(mode);
+  if (!port.open(mode)) return false;
+  const bool ok = port.setBaudRate(baud) && port.setDataBits(QSerialPort::Data8) &&
+                  port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop) &&
+                  port.setFlowControl(QSerialPort::NoFlowControl);
+  if (ok && OpenObserver()) OpenObserver()();
+  return ok;
 }
 }  // namespace
 
@@ -56,14 +66,14 @@ bool OpenCashDrawer(const TPosSettings& s) {
   return false;
 }
 
-bool ConfigureDisplayPort(const TPosSettings& s, int baud) {
+void SetDisplayOpenObserver(std::function<void()> observer) { OpenObserver() = std::move(observer); }
+
+bool ConfigureDisplayPort(TPosSettings& s, int baud) {
+  s.displayBaud = baud;
   const QString path = DisplayPath(s);
   if (path.isEmpty()) return false;
   QSerialPort port;
-  if (!OpenPort(port, path, QIODevice::ReadWrite)) return false;
-  const bool ok = port.setBaudRate(baud) && port.setDataBits(QSerialPort::Data8) &&
-                  port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop) &&
-                  port.setFlowControl(QSerialPort::NoFlowControl);
+  const bool ok = OpenPort(port, path, QIODevice::ReadWrite, baud);
   port.close();
   return ok;
 }
@@ -72,7 +82,10 @@ bool ShowOnDisplay(const TPosSettings& s, const QString& amountText) {
   const QString path = DisplayPath(s);
   if (path.isEmpty()) return false;
   QSerialPort port;
-  if (!OpenPort(port, path, QIODevice::WriteOnly)) return false;
+  if (!OpenPort(port, path, QIODevice::WriteOnly, s.displayBaud)) {
+    port.close();
+    return false;
+  }
   // The three commands one after the other, each flushed, as the display expects them.
   const QByteArray all = DisplayCommand(amountText);
   const int firstCut = 1, secondCut = 4;

@@ -4,6 +4,7 @@
 // swallowed: a missing drawer or display never stops a sale.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct TPosSettings;
 
@@ -20,7 +21,11 @@ QString PosDevicePath(const QString& name);
 
 // Opens the drawer as the settings say; false when nothing was sent.
 bool OpenCashDrawer(const TPosSettings& settings);
-// Sets the display port to the baud rate, 8 data bits, no parity, one stop bit.
-bool ConfigureDisplayPort(const TPosSettings& settings, int baud);
+// Checks that the display port opens with the baud rate, 8 data bits, no parity and one stop
+// bit (kept in the settings: the serial port puts its old line settings back when it is
+// closed, so every write sets them again).
+bool ConfigureDisplayPort(TPosSettings& settings, int baud);
 // Shows the amount on the display; false when nothing was sent.
 bool ShowOnDisplay(const TPosSettings& settings, const QString& amountText);
+// Tests look at the line while the display port is open.
+void SetDisplayOpenObserver(std::function<void()> observer);

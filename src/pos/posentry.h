@@ -13,6 +13,7 @@ struct TPosSettings {
   int drawerCommand = 0;  // kept as set; the drawer always gets the same command
   int displayPort = 0;    // 0 none, 1..8 = COM1..COM8
   bool drawerBeforePay = true;
+  int displayBaud = 9600;
   TScaleLayout scale;
 };
 TPosSettings LoadPosSettings();

@@ -94,7 +94,8 @@ TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QW
   for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje, tmlje}) e->installEventFilter(this);
   QObject::connect(btnSave, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnSaveClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-  resize(520, 520);
+  v->setSizeConstraint(QLayout::SetFixedSize);
+  tfkje->setMinimumWidth(260);
 }
 
 void TF_Posxs_Fk::showEvent(QShowEvent* e) {

@@ -1,6 +1,7 @@
 #include "pos/posmainform.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/gridquery.h"
 #include "base/lookups.h"
 #include "base/rights.h"
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,10 +184,10 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
     const char* field;
     const char* caption;
     int width;
-  } cols[] = {{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 50},
-              {"gg_name", "规格型号", 90}, {"g_sccs", "生产厂商", 90},  {"color_name", "颜色", 50},
-              {"ls_dj", "单价", 80},       {"ls_sl", "数量", 70},       {"ls_dzl", "折扣", 55},
-              {"ls_dhdj", "折后单价", 80}, {"ls_zje", "金额", 100},     {"kc_sl", "当前库存", 80}};
+  } cols[] = {{"g_sn", "商品编号", 120}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 60},
+              {"gg_name", "规格型号", 100}, {"g_sccs", "生产厂商", 90}, {"color_name", "颜色", 60},
+              {"ls_dj", "单价", 100},       {"ls_sl", "数量", 80},      {"ls_dzl", "折扣", 60},
+              {"ls_dhdj", "折后单价", 100}, {"ls_zje", "金额", 110},    {"kc_sl", "当前库存", 100}};
   for (const auto& c : cols) cxGrid2->addColumn(F(c.field), F(c.caption), c.width);
   cxGrid2->column(4).setVisible(false);
   cxGrid2->column(9).setVisible(false);
@@ -194,6 +196,8 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   cxGrid2->column(7).summary().setKind(SummaryKind::Sum);
   cxGrid2->column(10).summary().setKind(SummaryKind::Sum);
   cxGrid2->setFooterVisible(true);
+  // The goods name takes what the other columns leave.
+  cxGrid2->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
   v->addWidget(cxGrid2, 1);
 
@@ -211,6 +215,7 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   } gcols[] = {{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 50}, {"gg_name", "商品规格", 90},
                {"color_name", "颜色", 50}, {"g_sccs", "生产厂商", 110}, {"g_sj", "售价", 80},   {"kc_sl", "库存", 80}};
   for (const auto& c : gcols) cxGrid1->addColumn(F(c.field), F(c.caption), c.width);
+  cxGrid1->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   cxGrid1->onDoubleClick = [this](int) { selectGoods(); };
   gv->addWidget(cxGrid1);
   RzPanel_Goods->setFixedHeight(220);
@@ -427,6 +432,7 @@ void TF_PosMainForm::computeShiftStart() {
 }
 
 bool TF_PosMainForm::FormActivate() {
+  shown_ = true;  // activated: the login is behind us, a later showing must not ask again
   TSessionState& s = Session();
   if (!HasRight(QStringLiteral("xsgl"), 23)) {
     ShowMessage(QStringLiteral("您没有使用POS系统的权限，系统将退出！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
@@ -444,6 +450,14 @@ bool TF_PosMainForm::FormActivate() {
   settings_ = LoadPosSettings();
   ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600);
   setInitValue();
+  FormatMoneyColumn(cxGrid2->column(6));
+  FormatMoneyColumn(cxGrid2->column(10));
+  FormatMoneySummary(cxGrid2->column(10).summary());
+  FormatQtyColumn(cxGrid2->column(7));
+  FormatQtySummary(cxGrid2->column(7).summary());
+  FormatQtyColumn(cxGrid2->column(11));
+  FormatMoneyColumn(cxGrid1->column(6));
+  FormatQtyColumn(cxGrid1->column(7));
   const bool priceEdit = On(s.PosPriceEdit);
   cxGrid2->column(8).setVisible(priceEdit);
   cxGrid2->column(9).setVisible(priceEdit);
