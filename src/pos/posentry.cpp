@@ -107,6 +107,12 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
               {warehouse, text});
     if (!q.isEmpty()) return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
   }
+  // Contains, ignoring the case of Latin letters; the text's own % _ and backslash are plain.
+  QString escaped = text;
+  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+      .replace(QStringLiteral("%"), QStringLiteral("\\%"))
+      .replace(QStringLiteral("_"), QStringLiteral("\\_"));
+  const QString pattern = QStringLiteral("%") + escaped + QStringLiteral("%");
   // The text test runs over the goods' search index alone (code, name, pinyin code, barcode,
   // disabled flag), so the wide goods rows are read only for the goods that match.
   const QString stock = On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0");
@@ -115,12 +121,12 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
                            " coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs,"
                            " g.dw_name as unit, g.g_sptm as code,"
                            " (select k.kc_sl from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=? order by k.id limit 1) as kc_sl"
-                           " from tzb_goods g where g.rowid in (select rowid from tzb_goods where (instr(g_sn,?)>0 or"
-                           " instr(g_name,?)>0 or instr(upper(g_jm),?)>0 or instr(g_sptm,?)>0) and coalesce(g_jy,0)=0"
-                           " and g_sn<>'00000000')"
+                           " from tzb_goods g where g.rowid in (select rowid from tzb_goods where (g_sn like ? escape '\\' or"
+                           " g_name like ? escape '\\' or g_jm like ? escape '\\' or g_sptm like ? escape '\\')"
+                           " and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
                            " and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
                 stock + QStringLiteral(") order by g.g_sn"),
-            {warehouse, text, text, text.toUpper(), text, warehouse});
+            {warehouse, pattern, pattern, pattern, pattern, warehouse});
   return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
 }
 

@@ -89,8 +89,11 @@ TEST_F(PosEntryTest, LookupFindsBarcodesNamesAndRespectsStock) {
   EXPECT_EQ(PosFindGoods(QStringLiteral("套装"), PosDb::wh()).size(), 1);
   ExecSql(QStringLiteral("update tzb_goods set g_jy=1 where g_sn='G4'"));
   EXPECT_EQ(PosFindGoods(QStringLiteral("套装"), PosDb::wh()).size(), 0);
-  // Quotes and percent signs are plain text.
+  // Quotes, percent signs and underscores are plain text; Latin letters match in either case.
   EXPECT_EQ(PosFindGoods(QStringLiteral("%' or 1=1 --"), PosDb::wh()).size(), 0);
+  addGoodsWithStock("G6", "usb_hub", 4);
+  EXPECT_EQ(PosFindGoods(QStringLiteral("USB_H"), PosDb::wh()).size(), 1);
+  EXPECT_EQ(PosFindGoods(QStringLiteral("USBXH"), PosDb::wh()).size(), 0);
 }
 
 TEST_F(PosEntryTest, LinesAccumulateAndTheExtraUnitIsPricedInItsUnit) {
