@@ -46,6 +46,25 @@ QList<TPosGoodsRow> Rows(TQuery& q, const QString& unitCol, const QString& codeC
 }
 
 double CostPrice(const QString& goods, const QString& warehouse) { return GetCostPrice(goods, warehouse, Today()); }
+
+// A new draft line of the cashier: quantity qty of the unit (factor base units each) at price,
+// amount `amount`, cost per base unit `cost`.
+struct TNewLine {
+  QString goods, unit, barcode, note;
+  double qty = 1, price = 0, amount = 0, factor = 1, retail = 0, cost = 0;
+};
+void InsertLine(const QString& number, const TNewLine& l) {
+  posting::InsertRow("tzb_lsxssp", {{"gl_djh", number},     {"g_sn", l.goods},         {"ls_dj", l.price},
+                                    {"ls_dhdj", l.price},   {"ls_taxdj", l.price},     {"ls_sl", l.qty},
+                                    {"ls_cksl", l.qty},     {"ls_zsl", l.factor * l.qty},
+                                    {"ls_zje", l.amount},   {"ls_je", l.amount},       {"ls_zhje", l.amount},
+                                    {"ls_dzl", 1},          {"ls_tax", 0},             {"ls_taxje", 0},
+                                    {"ls_lsj", l.retail},   {"ls_cbj2", l.cost},       {"ls_cbj", l.factor * l.cost},
+                                    {"ls_zcb", l.qty * l.factor * l.cost},
+                                    {"g_zhxs", l.factor},   {"dw_name", l.unit},       {"g_sptm", l.barcode},
+                                    {"g_tmbz", l.note},     {"t_zp", QString()},       {"t_ph", QString()},
+                                    {"a_name", Cashier()}});
+}
 }  // namespace
 
 TPosSettings LoadPosSettings() {
@@ -152,15 +171,10 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
   const double cost = CostPrice(row.goods, warehouse);
   return AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
     if (On(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
-    posting::InsertRow("tzb_lsxssp", {{"gl_djh", n},          {"g_sn", row.goods},     {"ls_dj", price},
-                                      {"ls_dhdj", price},     {"ls_taxdj", price},     {"ls_sl", 1},
-                                      {"ls_cksl", 1},         {"ls_zsl", factor},      {"ls_zje", price},
-                                      {"ls_je", price},       {"ls_zhje", price},      {"ls_dzl", 1},
-                                      {"ls_tax", 0},          {"ls_taxje", 0},         {"ls_lsj", retail},
-                                      {"ls_cbj2", cost},      {"ls_cbj", factor * cost}, {"ls_zcb", factor * cost},
-                                      {"g_zhxs", factor},     {"dw_name", row.unit},   {"g_sptm", row.barcode},
-                                      {"g_tmbz", note},       {"t_zp", QString()},     {"t_ph", QString()},
-                                      {"a_name", Cashier()}});
+    TNewLine l;
+    l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;
+    l.price = price, l.amount = price, l.factor = factor, l.retail = retail, l.cost = cost;
+    InsertLine(n, l);
   });
 }
 
@@ -178,15 +192,10 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
   const TScaleLine v = ScaleLineValues(c, g.price);
   const double cost = CostPrice(g.goods, warehouse);
   r.number = AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
-    posting::InsertRow("tzb_lsxssp", {{"gl_djh", n},           {"g_sn", g.goods},          {"ls_dj", v.price},
-                                      {"ls_dhdj", v.price},    {"ls_taxdj", v.price},      {"ls_sl", v.quantity},
-                                      {"ls_cksl", v.quantity}, {"ls_zsl", g.factor * v.quantity},
-                                      {"ls_zje", v.amount},    {"ls_je", v.amount},        {"ls_zhje", v.amount},
-                                      {"ls_dzl", 1},           {"ls_tax", 0},              {"ls_taxje", 0},
-                                      {"ls_lsj", g.retail},    {"ls_cbj2", cost},          {"ls_cbj", g.factor * cost},
-                                      {"ls_zcb", v.quantity * g.factor * cost},
-                                      {"g_zhxs", g.factor},    {"dw_name", g.unit},        {"g_sptm", c.barcode},
-                                      {"g_tmbz", QString()},   {"t_zp", QString()},        {"a_name", Cashier()}});
+    TNewLine l;
+    l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
+    l.qty = v.quantity, l.price = v.price, l.amount = v.amount, l.factor = g.factor, l.retail = g.retail, l.cost = cost;
+    InsertLine(n, l);
   });
   r.added = true;
   return r;

@@ -56,6 +56,15 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 }
 
 bool On(const QString& v) { return IsTrueText(v); }
+
+struct TColumnDef {
+  const char* field;
+  const char* caption;
+  int width;
+};
+void AddColumns(TDataGrid* grid, std::initializer_list<TColumnDef> cols) {
+  for (const TColumnDef& c : cols) grid->addColumn(F(c.field), F(c.caption), c.width);
+}
 }  // namespace
 
 int QtKeyOfVirtualKey(int vk) {
@@ -180,15 +189,10 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
 
   // Sales list
   cxGrid2 = new TDataGrid(central);
-  const struct {
-    const char* field;
-    const char* caption;
-    int width;
-  } cols[] = {{"g_sn", "商品编号", 120}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 60},
+  AddColumns(cxGrid2, {{"g_sn", "商品编号", 120}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 60},
               {"gg_name", "规格型号", 100}, {"g_sccs", "生产厂商", 90}, {"color_name", "颜色", 60},
               {"ls_dj", "单价", 100},       {"ls_sl", "数量", 80},      {"ls_dzl", "折扣", 60},
-              {"ls_dhdj", "折后单价", 100}, {"ls_zje", "金额", 110},    {"kc_sl", "当前库存", 100}};
-  for (const auto& c : cols) cxGrid2->addColumn(F(c.field), F(c.caption), c.width);
+              {"ls_dhdj", "折后单价", 100}, {"ls_zje", "金额", 110},    {"kc_sl", "当前库存", 100}});
   cxGrid2->column(4).setVisible(false);
   cxGrid2->column(9).setVisible(false);
   cxGrid2->column(0).summary().setKind(SummaryKind::Count);
@@ -208,13 +212,8 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   gv->setContentsMargins(2, 2, 2, 2);
   gv->addWidget(new QLabel(QStringLiteral("请选择商品（↑↓选择，回车确定）："), RzPanel_Goods));
   cxGrid1 = new TDataGrid(RzPanel_Goods);
-  const struct {
-    const char* field;
-    const char* caption;
-    int width;
-  } gcols[] = {{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 50}, {"gg_name", "商品规格", 90},
-               {"color_name", "颜色", 50}, {"g_sccs", "生产厂商", 110}, {"g_sj", "售价", 80},   {"kc_sl", "库存", 80}};
-  for (const auto& c : gcols) cxGrid1->addColumn(F(c.field), F(c.caption), c.width);
+  AddColumns(cxGrid1, {{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 50}, {"gg_name", "商品规格", 90},
+               {"color_name", "颜色", 50}, {"g_sccs", "生产厂商", 110}, {"g_sj", "售价", 80},   {"kc_sl", "库存", 80}});
   cxGrid1->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   cxGrid1->onDoubleClick = [this](int) { selectGoods(); };
   gv->addWidget(cxGrid1);
@@ -236,13 +235,8 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   kt->addWidget(btnKhExit);
   kv->addLayout(kt);
   khGrid = new TDataGrid(RzPanelKh);
-  const struct {
-    const char* field;
-    const char* caption;
-    int width;
-  } kcols[] = {{"kh_name", "客户名称", 200}, {"kh_lxr", "联系人", 80},   {"kh_tele", "联系电话", 120},
-               {"kh_address", "联系地址", 200}, {"kt_name", "客户类型", 90}, {"z_name", "所属地区", 90}};
-  for (const auto& c : kcols) khGrid->addColumn(F(c.field), F(c.caption), c.width);
+  AddColumns(khGrid, {{"kh_name", "客户名称", 200}, {"kh_lxr", "联系人", 80},   {"kh_tele", "联系电话", 120},
+               {"kh_address", "联系地址", 200}, {"kt_name", "客户类型", 90}, {"z_name", "所属地区", 90}});
   khGrid->onDoubleClick = [this](int) { chooseCustomer(); };
   kv->addWidget(khGrid);
   RzPanelKh->setFixedHeight(240);
