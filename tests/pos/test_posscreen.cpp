@@ -189,3 +189,32 @@ TEST_F(PosScreenTest, TillEndsWithoutTheCashierRight) {
   }
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log"), QStringLiteral("log_note='登录POS系统'")), 2);
 }
+
+TEST_F(PosScreenTest, CustomerPanelSearchesAndF5Chooses) {
+  db.addCustomer(QStringLiteral("K2"), QStringLiteral("乙商店"));
+  ExecSql(QStringLiteral("update tzb_khxx set kh_tele='13900001111' where kh_sn='K2'"));
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  f.showCustomerPanel();
+  EXPECT_TRUE(f.RzPanelKh->isVisibleTo(&f));
+  f.tkey->setText(QStringLiteral("1390000"));
+  Q_EMIT f.tkey->textEdited(f.tkey->text());
+  ASSERT_EQ(f.khGrid->rowCount(), 1);
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
+  EXPECT_FALSE(f.RzPanelKh->isVisibleTo(&f));
+  EXPECT_EQ(f.tkh->text(), QStringLiteral("乙商店"));
+  EXPECT_EQ(Session().PickedCustomerSn, QStringLiteral("K2"));
+  // The sale is stored for that customer.
+  Scan(f, QStringLiteral("6902"));
+  SetModalRunner([](QDialog* d) {
+    if (auto* fk = dynamic_cast<TF_Posxs_Fk*>(d)) {
+      fk->FormActivate();
+      fk->btnSaveClick();
+    }
+    return 1;
+  });
+  const QString n = f.number();
+  f.FormKeyDown(Qt::Key_F5);
+  EXPECT_EQ(Text(QStringLiteral("select kh_sn from tzb_lsxsd where gl_djh=?"), {n}), QStringLiteral("K2"));
+  EXPECT_EQ(Text(QStringLiteral("select kh_sn from tzb_posxsd where gl_djh=?"), {n}), QStringLiteral("K2"));
+}
