@@ -7,6 +7,7 @@
 #include "pos/posreceipt.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -140,6 +141,7 @@ void TF_Posxs_Fk::enterPayField(QLineEdit* field) {
     for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje}) e->setText(Money(0));
     field->setText(Money(due_ - Value(tmlje)));
   }
+  field->selectAll();  // typing replaces the amount offered
   setJeChg();
 }
 
@@ -219,7 +221,10 @@ bool TF_Posxs_Fk::eventFilter(QObject* watched, QEvent* e) {
     // The dialog sees its keys before the fields.
     if (FormKeyDown(static_cast<QKeyEvent*>(e)->key())) return true;
   } else if (e->type() == QEvent::FocusIn && field != tmlje) {
-    enterPayField(field);
+    // Only a move between the fields hands the due over; the dialog's own activation does not.
+    const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+    if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::OtherFocusReason)
+      enterPayField(field);
   } else if (e->type() == QEvent::KeyRelease) {
     if (field == tmlje) tmljeKeyUp();
     else payFieldKeyUp(field);

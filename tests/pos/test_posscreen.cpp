@@ -218,3 +218,28 @@ TEST_F(PosScreenTest, CustomerPanelSearchesAndF5Chooses) {
   EXPECT_EQ(Text(QStringLiteral("select kh_sn from tzb_lsxsd where gl_djh=?"), {n}), QStringLiteral("K2"));
   EXPECT_EQ(Text(QStringLiteral("select kh_sn from tzb_posxsd where gl_djh=?"), {n}), QStringLiteral("K2"));
 }
+
+TEST_F(PosScreenTest, PayFieldsWithoutSplitPaymentTakeTheWholeDue) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosSaleInput sale = PosDb::sale(n, 0, {});
+  Session().DialogArgument = QStringLiteral("1");
+  TF_Posxs_Fk fk(sale, QStringLiteral("10"));
+  fk.FormActivate();
+  EXPECT_EQ(fk.tfkje->selectedText(), QStringLiteral("10.00"));  // typing replaces it
+  fk.enterPayField(fk.twxje);
+  EXPECT_EQ(fk.tfkje->text(), QStringLiteral("0.00"));
+  EXPECT_EQ(fk.twxje->text(), QStringLiteral("10.00"));
+  EXPECT_EQ(fk.twxje->selectedText(), QStringLiteral("10.00"));
+  // Split payment: a field entered keeps the others.
+  fk.chkLh->setChecked(true);
+  fk.twxje->setText(QStringLiteral("4"));
+  fk.enterPayField(fk.tfkje);
+  fk.tfkje->setText(QStringLiteral("6"));
+  fk.payFieldKeyUp(fk.tfkje);
+  EXPECT_EQ(fk.twxje->text(), QStringLiteral("4"));
+  EXPECT_EQ(fk.tzlje->text(), QStringLiteral("0.00"));
+  DialogScript d;
+  EXPECT_TRUE(fk.btnSaveClick());
+  EXPECT_DOUBLE_EQ(Num(QStringLiteral("select pos_wxje from tzb_posxsd where gl_djh=?"), {n}), 4);
+  Session().DialogArgument.clear();
+}
