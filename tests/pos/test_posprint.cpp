@@ -69,6 +69,8 @@ TEST_F(PosPrintTest, ReceiptVariablesTemplateAndPdf) {
   EXPECT_EQ(r.variable("khName"), QStringLiteral("甲公司"));
   EXPECT_EQ(r.variable("uName"), QStringLiteral("张三"));
   EXPECT_EQ(r.variable("bcjf"), QString());  // no member
+  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("screenshots"));
+  EXPECT_FALSE(r.exportPng(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/receipt.png")).isEmpty());
 
   // Preview off: two copies go to the printer, here PDF files.
   ExecSql(QStringLiteral("update tzb_posprint set pp_bzxx=0, pp_kd=0"));
