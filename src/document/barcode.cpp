@@ -6,6 +6,9 @@
 #include "document/docspec.h"
 #include "ledger/postingutil.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // anyWarehouse: goods coming in need no stock row yet.
@@ -94,4 +97,97 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
     sql += QStringLiteral(", ") + c.issued + QStringLiteral("=coalesce(") + c.issued + QStringLiteral(",0)+1");
   ExecSql(sql + QStringLiteral(" where id=?"), p << id);
   return id;
+}
+
+namespace {
+double Round3(double v) { return v < 0 ? -std::floor(-v * 1000 + 0.5) / 1000 : std::floor(v * 1000 + 0.5) / 1000; }
+bool AllDigits(const QString& s) {
+  for (QChar c : s)
+    if (!c.isDigit()) return false;
+  return !s.isEmpty();
+}
+}  // namespace
+
+double ScaleField(const QString& digits, int decimals) {
+  if (decimals <= 0) return digits.toDouble();
+  const int cut = std::max<qsizetype>(0, digits.size() - decimals);
+  return (digits.left(cut) + QStringLiteral(".") + digits.mid(cut)).toDouble();
+}
+
+TScaleCode ParseScaleBarcode(const QString& code, const TScaleLayout& l) {
+  TScaleCode c;
+  if (l.layout < 1 || l.layout > 6) return c;
+  if (code.size() != 13 && code.size() != 18) return c;
+  const QString prefix = code.left(2);
+  if (prefix != l.weighPrefix && prefix != l.countPrefix) return c;
+  const bool twoFields = l.layout >= 3;
+  if (twoFields && code.size() != 18) return c;
+  const QString f1 = code.mid(7, 5), f2 = twoFields ? code.mid(12, 5) : QString();
+  if (!AllDigits(f1) || (twoFields && !AllDigits(f2))) return c;
+  c.barcode = code.mid(2, 5);
+  c.layout = l.layout;
+  switch (l.layout) {
+    case 1: c.quantity = ScaleField(f1, l.qtyDecimals); break;
+    case 2: c.amount = ScaleField(f1, l.amountDecimals); break;
+    case 3: c.quantity = ScaleField(f1, l.qtyDecimals); c.amount = ScaleField(f2, l.amountDecimals); break;
+    case 4: c.quantity = ScaleField(f1, l.qtyDecimals); c.price = ScaleField(f2, l.priceDecimals); break;
+    case 5: c.amount = ScaleField(f1, l.amountDecimals); c.quantity = ScaleField(f2, l.qtyDecimals); break;
+    case 6: c.price = ScaleField(f1, l.priceDecimals); c.quantity = ScaleField(f2, l.qtyDecimals); break;
+  }
+  c.ok = true;
+  return c;
+}
+
+TScaleLine ScaleLineValues(const TScaleCode& c, double goodsPrice) {
+  TScaleLine v;
+  switch (c.layout) {
+    case 1:
+      v.quantity = c.quantity, v.price = goodsPrice, v.amount = c.quantity * goodsPrice;
+      break;
+    case 2:
+      v.amount = c.amount, v.price = goodsPrice, v.quantity = goodsPrice > 0 ? Round3(c.amount / goodsPrice) : 1;
+      break;
+    case 3:
+    case 5:
+      v.quantity = c.quantity, v.amount = c.amount;
+      v.price = c.quantity > 0 ? Round3(c.amount / c.quantity) : c.amount;
+      break;
+    case 4:
+    case 6:
+      v.quantity = c.quantity, v.price = c.price, v.amount = c.quantity * c.price;
+      break;
+  }
+  return v;
+}
+
+TScaleGoods FindScaleGoods(const QString& barcode, const QString& warehouse) {
+  TScaleGoods g;
+  const QString inStock =
+      QStringLiteral(" and exists (select 1 from tzb_kcsp k where k.g_sn=%1.g_sn and k.ck_sn=? and k.kc_sl>0)");
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select d.g_sn, d.g_sj, d.g_zhxs, d.dw_name, d.g_lsj from tzb_goodsdw d where d.g_sptm=?") +
+                inStock.arg(QStringLiteral("d")) + QStringLiteral(" order by d.g_sn limit 1"),
+            {barcode, warehouse});
+  if (!q.eof()) {
+    g.found = true;
+    g.goods = q.text(QStringLiteral("g_sn"));
+    g.price = q.num(QStringLiteral("g_sj"));
+    g.factor = q.num(QStringLiteral("g_zhxs"));
+    g.unit = q.text(QStringLiteral("dw_name"));
+    g.retail = q.num(QStringLiteral("g_lsj"));
+    return g;
+  }
+  OpenQuery(q,
+            QStringLiteral("select g.g_sn, g.g_sj, g.g_lsj, g.dw_name from tzb_goods g where (g.g_sptm=? or g.g_sn in "
+                           "(select g_sn from tzb_goodstm where g_sptm=?)) and g.g_sn<>'00000000'") +
+                inStock.arg(QStringLiteral("g")) + QStringLiteral(" order by g.g_sn limit 1"),
+            {barcode, barcode, warehouse});
+  if (q.eof()) return g;
+  g.found = true;
+  g.goods = q.text(QStringLiteral("g_sn"));
+  g.price = q.num(QStringLiteral("g_sj"));
+  g.retail = q.num(QStringLiteral("g_lsj"));
+  g.unit = q.text(QStringLiteral("dw_name"));
+  return g;
 }

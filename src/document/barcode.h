@@ -27,3 +27,48 @@ struct TDocSpec;
 // line's id, or 0 when there is no such line (nothing written).
 qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const QString& goods, const QString& code,
                              double factor);
+
+// Weighing-scale codes: 13 or 18 characters, a two-character prefix (weighed or counted
+// goods, decoded alike), the goods' five-character barcode, then one or two five-digit value
+// fields with an implied decimal point, and a check character that is not read. The layout
+// says what the fields hold: 1 quantity; 2 amount; 3 quantity + amount; 4 quantity + unit
+// price; 5 amount + quantity; 6 unit price + quantity (0: scale codes are not decoded).
+struct TScaleLayout {
+  int layout = 0;
+  QString weighPrefix = QStringLiteral("24");
+  QString countPrefix = QStringLiteral("25");
+  int amountDecimals = 2;
+  int priceDecimals = 2;
+  int qtyDecimals = 2;
+};
+
+// A value field read with an implied decimal point: "01234" with 3 decimals is 1.234.
+double ScaleField(const QString& digits, int decimals);
+
+struct TScaleCode {
+  bool ok = false;   // the code is a scale code of the layout
+  int layout = 0;
+  QString barcode;   // positions 3 to 7
+  double quantity = 0;
+  double price = 0;  // unit price field (layouts 4 and 6)
+  double amount = 0; // amount field (layouts 2, 3 and 5)
+};
+// Reads a code by the layout. A two-field layout needs the 18-character form; a code whose
+// fields are not all digits is not a scale code.
+TScaleCode ParseScaleBarcode(const QString& code, const TScaleLayout& layout);
+
+struct TScaleLine {
+  double quantity = 0, price = 0, amount = 0;
+};
+// Quantity, unit price and amount of a parsed code for goods whose unit price is goodsPrice
+// (quotients rounded to 3 decimals half away from zero).
+TScaleLine ScaleLineValues(const TScaleCode& code, double goodsPrice);
+
+// The goods of a scale code's barcode in the warehouse, always with stock above 0: an extra
+// unit with that barcode first, else the goods' main or an additional barcode (lowest code).
+struct TScaleGoods {
+  bool found = false;
+  QString goods, unit;
+  double price = 0, retail = 0, factor = 1;
+};
+TScaleGoods FindScaleGoods(const QString& barcode, const QString& warehouse);

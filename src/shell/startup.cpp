@@ -12,7 +12,6 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "platform/application.h"
-#include "shell/cashierwindow.h"
 #include "forms/formhost.h"
 #include "shell/mainform.h"
 
@@ -174,11 +173,11 @@ int RunQuarrow() {
   return rc;
 }
 
-int RunTillory() {
+int RunTillory(const std::function<QWidget*()>& makeScreen) {
   TSingleInstance instance(QStringLiteral("Tillorymx"));
   if (!instance.acquire()) return 0;
   ShowSplash();
-  auto* screen = new TF_PosMainForm();
+  QWidget* screen = makeScreen();
   if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
   const int rc = RunLoop(screen);
   delete screen;

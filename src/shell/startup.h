@@ -3,6 +3,7 @@
 // data module (a program folder without a database gets a new one) and the message loop.
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -62,4 +63,5 @@ void OpenProgramDatabase();
 // Registers the printing windows the maintenance panel opens.
 void RegisterPrintForms();
 int RunQuarrow();
-int RunTillory();
+// The till gets its cashier screen from the caller (the screen lives in the till's library).
+int RunTillory(const std::function<QWidget*()>& makeScreen);

@@ -10,7 +10,6 @@
 #include "platform/widgets.h"
 #include "platform/application.h"
 #include "shell/backup.h"
-#include "shell/cashierwindow.h"
 #include "shell/commands.h"
 #include "forms/formhost.h"
 #include "shell/lockpwd.h"
@@ -648,27 +647,6 @@ TEST_F(ShellDbTest, ExitAsksFirstThenLogsAndBacksUpAsTheSwitchesSay) {
     ResetApplicationTerminated();
   }
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log"), QStringLiteral("log_note='退出系统'")), 4);
-}
-
-TEST_F(ShellDbTest, TillEndsWithoutTheCashierRight) {
-  AddRole(QStringLiteral("100002"), QStringLiteral("仓管"), {{QStringLiteral("xsgl"), RightsWithout({23})}});
-  AddOperator(QStringLiteral("100002"), QStringLiteral("keeper"), QStringLiteral("100002"));
-  TF_PosMainForm till;
-  DialogScript s;
-  SetModalRunner(LoginRunner(QStringLiteral("keeper"), QString()));
-  till.FormShow();
-  EXPECT_EQ(Session().CurOperatorName, QStringLiteral("keeper"));
-  EXPECT_EQ(s.lastText(), QStringLiteral("您没有使用POS系统的权限，系统将退出！"));
-  EXPECT_TRUE(ApplicationTerminated());
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_log"), QStringLiteral("log_note='登录POS系统'")), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_log"), QStringLiteral("log_note='登录系统'")), 0);
-
-  ResetApplicationTerminated();
-  TF_PosMainForm till2;
-  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
-  till2.FormShow();
-  EXPECT_FALSE(ApplicationTerminated());
-  EXPECT_TRUE(till2.windowTitle().contains(QStringLiteral("POS管理系统")));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -1,0 +1,149 @@
+#include "pos/poscheckout.h"
+
+#include "platform/apperror.h"
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/session.h"
+#include "document/docnumber.h"
+#include "pos/posentry.h"
+#include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+#include "sales/salesdoc.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+QString Cashier() { return Session().CurOperatorName; }
+const double kEps = 1e-9;
+}  // namespace
+
+TDocCheck PosStockCheck(const QString& number, const QString& warehouse) { return SalesStockCheck(number, warehouse); }
+
+TDocCheck PosBelowCostCheck(const QString& number) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select l.g_sn, coalesce(g.g_name,'') as g_name from tzb_lsxssp l left join tzb_goods g on "
+                           "g.g_sn=l.g_sn where l.gl_djh=? and l.a_name=? and coalesce(l.t_zp,'')='' and "
+                           "l.ls_cbj>l.ls_dj*l.ls_dzl order by l.id limit 1"),
+            {number, Cashier()});
+  if (q.eof()) return TDocCheck::pass();
+  return TDocCheck::question(QStringLiteral("至少有一种商品： ") + q.text(QStringLiteral("g_sn")) + QStringLiteral(",") +
+                             q.text(QStringLiteral("g_name")) + QStringLiteral(" 销售价格低于其成本价格，是否继续销售？"));
+}
+
+QString PayDueText(const QString& totalText, const QString& payDecimals) {
+  const QString t = totalText.trimmed().isEmpty() ? QStringLiteral("0") : totalText.trimmed();
+  const int point = t.indexOf(u'.');
+  if (payDecimals.trimmed() == QLatin1String("0")) return point < 0 ? t : t.left(point);
+  if (point < 0) return t;
+  const int d = payDecimals.trimmed().isEmpty() ? 2 : payDecimals.trimmed().toInt();
+  return t.left(point + 1 + d);
+}
+
+double PayChange(double due, const TPosPayment& p) {
+  return posting::RoundTo(p.roundOff + p.cash + p.bank + p.wechat + p.alipay - due, 2);
+}
+
+TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff) {
+  if (p.roundOff > maxRoundOff) p.roundOff = maxRoundOff;
+  double* fields[] = {&p.cash, &p.bank, &p.wechat, &p.alipay};
+  for (double* f : fields) {
+    if (*f > 0) {
+      double others = 0;
+      for (double* o : fields)
+        if (o != f) others += *o;
+      *f = posting::RoundTo(due - p.roundOff - others, 2);
+      break;
+    }
+  }
+  return p;
+}
+
+QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
+  if (p.cash < 0 || p.bank < 0 || p.wechat < 0 || p.alipay < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
+  // A negative rounding-off would make the customer pay more than due without change.
+  if (p.roundOff < 0) return QStringLiteral("抹零金额不能为负数，不能保存！");
+  if (PayChange(due, p) < -kEps) return QStringLiteral("付款金额不足，不能保存！");
+  if (p.roundOff > maxRoundOff + kEps)
+    return QStringLiteral("您的最大抹零金额为：") + VariantText(maxRoundOff) + QStringLiteral("元，不能超过这一数值！");
+  // The rounding-off may not exceed what is due: the sale would be stored as paid below 0.
+  if (p.roundOff > due + kEps) return QStringLiteral("抹零金额不能超过应付金额，不能保存！");
+  if (p.cash > due + kEps && p.cash > 99999) return QStringLiteral("付款金额太高，不能保存！");
+  return {};
+}
+
+double MaxRoundOff() {
+  return QueryNumber(QStringLiteral("select coalesce(a_zreoje,0) from tzb_admin where a_name=? order by id limit 1"),
+                     {Cashier()});
+}
+
+QString PosCheckout(const TPosSaleInput& in) {
+  const TSessionState& s = Session();
+  const TDocSpec& spec = SalesDocSpec();
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const double D = in.due, R = in.pay.roundOff;
+
+  Transaction tx;
+  QString N = in.number;
+  // A suspended version of this sale gives way to it; a stored till sale, a back-office
+  // header or another operator's lines under the number make the sale move to a fresh one.
+  ExecSql(QStringLiteral("delete from tzb_posxssp where gl_djh=? and exists (select 1 from tzb_posxsd h where "
+                         "h.gl_djh=? and h.pos_note='gd') and not exists (select 1 from tzb_posxsd h where h.gl_djh=? "
+                         "and coalesce(h.pos_note,'')<>'gd')"),
+          {N, N, N});
+  ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=? and pos_note='gd'"), {N});
+  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N) ||
+      IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
+    N = ClaimFreshNumber(spec, N, today);
+
+  IncClerkSalesUse(in.clerk);
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Cashier()});
+  if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=ls_zje,"
+                         " ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
+                         " where gl_djh=? and a_name=?"),
+          {N, Cashier()});
+  ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zje, pos_dzl, pos_zhje, a_name,"
+                         " pos_cbj, pos_zcb, pos_lsj, pos_zsl, dw_name, g_sptm, g_zhxs, t_zp, g_tmbz)"
+                         " select gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, a_name, ls_cbj, ls_zcb, ls_lsj,"
+                         " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp"
+                         " where gl_djh=? and a_name=? order by id"),
+          {N, Cashier()});
+  const double discount = QueryNumber(
+      QStringLiteral("select coalesce(sum(ls_dj*ls_sl-ls_zje),0) from tzb_lsxssp where gl_djh=? and a_name=?"), {N, Cashier()});
+  const double change = PayChange(D, in.pay);
+  posting::InsertRow("tzb_posxsd", {{"gl_djh", N},          {"hy_sn", QString()},     {"pos_xsrq", stamp},
+                                    {"kh_sn", in.customer}, {"ck_sn", in.warehouse},  {"pos_yfje", D - R},
+                                    {"pos_sfje", D - R},    {"pos_mlje", R},          {"pos_yhje", R},
+                                    {"pos_yhzkje", discount + R},                     {"a_name", Cashier()},
+                                    {"u_sn", in.clerk},     {"pos_note", in.note.trimmed()},
+                                    {"pos_zffs", 1},        {"pos_xj", in.pay.cash},  {"pos_czk", 0},
+                                    {"pos_yhk", in.pay.bank}, {"pos_djq", 0},         {"pos_wxje", in.pay.wechat},
+                                    {"pos_zfbje", in.pay.alipay},                     {"pos_zlje", change},
+                                    {"pos_bcjf", 0},        {"pos_jfye", 0},          {"pos_zjf", 0},
+                                    {"pos_rjid", QString()}});
+  const qint64 headerId = posting::InsertRow(
+      "tzb_lsxsd", {{"gl_djh", N},          {"kh_sn", in.customer},  {"ck_sn", in.warehouse},
+                    {"u_sn", in.clerk},     {"a_name", Cashier()},
+                    {"ls_xsrq", IsTrueText(s.SalesTimeToSecond) ? stamp : today},
+                    {"ls_yfje", D},         {"ls_sfje", D - R},      {"ls_note", in.note.trimmed()},
+                    {"ls_yhje", R},         {"ls_th", 0},            {"ls_qk", 0},
+                    {"hy_sn", QString()},   {"ls_jsfs", 0},          {"ls_kmmc", QStringLiteral("现金")},
+                    {"ls_status", 0},       {"ls_dhbz", 1},          {"ls_hkje", 0},
+                    {"ls_fpno", QString()}, {"ls_fpje", 0},          {"ls_yf", 0},
+                    {"ls_bzf", 0},          {"ls_crk", 1}});
+  if (std::fabs(R) > kEps) ApplySalesPayDifference(N, D, D - R);
+  const QString posted = ApproveSalesDoc(headerId, Cashier());
+  if (posted != N) throw AppError(QStringLiteral("单号%1已被占用，请重新结账！").arg(N));
+  if (IsTrueText(s.GoodsIssueEnabled))
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {N});
+  ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {N});
+  tx.commit();
+  return N;
+}

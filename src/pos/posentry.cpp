@@ -1,0 +1,233 @@
+#include "pos/posentry.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/prices.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docnumber.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "sales/salesdoc.h"
+
+#include <QDate>
+
+namespace {
+QString Cashier() { return Session().CurOperatorName; }
+QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+bool On(const QString& v) { return IsTrueText(v); }
+
+const QString kGoodsCols = QStringLiteral(
+    "g.g_sn, g.g_name, g.g_sj, g.g_lsj, coalesce(g.gg_name,'') as gg_name, coalesce(g.color_name,'') as color_name, "
+    "coalesce(g.g_sccs,'') as g_sccs, k.kc_sl");
+
+QString StockCondition() {
+  return QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'") +
+         (On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0"));
+}
+
+QList<TPosGoodsRow> Rows(TQuery& q, const QString& unitCol, const QString& codeCol) {
+  QList<TPosGoodsRow> out;
+  for (q.first(); !q.eof(); q.next()) {
+    TPosGoodsRow r;
+    r.goods = q.text(QStringLiteral("g_sn"));
+    r.name = q.text(QStringLiteral("g_name"));
+    r.unit = q.text(unitCol);
+    r.barcode = q.text(codeCol);
+    r.spec = q.text(QStringLiteral("gg_name"));
+    r.color = q.text(QStringLiteral("color_name"));
+    r.maker = q.text(QStringLiteral("g_sccs"));
+    r.price = q.num(QStringLiteral("g_sj"));
+    r.retail = q.num(QStringLiteral("g_lsj"));
+    r.stock = q.num(QStringLiteral("kc_sl"));
+    out << r;
+  }
+  return out;
+}
+
+double CostPrice(const QString& goods, const QString& warehouse) { return GetCostPrice(goods, warehouse, Today()); }
+
+// A new draft line of the cashier: quantity qty of the unit (factor base units each) at price,
+// amount `amount`, cost per base unit `cost`.
+struct TNewLine {
+  QString goods, unit, barcode, note;
+  double qty = 1, price = 0, amount = 0, factor = 1, retail = 0, cost = 0;
+};
+void InsertLine(const QString& number, const TNewLine& l) {
+  posting::InsertRow("tzb_lsxssp", {{"gl_djh", number},     {"g_sn", l.goods},         {"ls_dj", l.price},
+                                    {"ls_dhdj", l.price},   {"ls_taxdj", l.price},     {"ls_sl", l.qty},
+                                    {"ls_cksl", l.qty},     {"ls_zsl", l.factor * l.qty},
+                                    {"ls_zje", l.amount},   {"ls_je", l.amount},       {"ls_zhje", l.amount},
+                                    {"ls_dzl", 1},          {"ls_tax", 0},             {"ls_taxje", 0},
+                                    {"ls_lsj", l.retail},   {"ls_cbj2", l.cost},       {"ls_cbj", l.factor * l.cost},
+                                    {"ls_zcb", l.qty * l.factor * l.cost},
+                                    {"g_zhxs", l.factor},   {"dw_name", l.unit},       {"g_sptm", l.barcode},
+                                    {"g_tmbz", l.note},     {"t_zp", QString()},       {"t_ph", QString()},
+                                    {"a_name", Cashier()}});
+}
+}  // namespace
+
+TPosSettings LoadPosSettings() {
+  TPosSettings s;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select * from tzb_poscs order by id limit 1"));
+  if (q.eof()) return s;
+  s.drawerPort = q.integer(QStringLiteral("pos_qxjk"));
+  s.drawerCommand = q.integer(QStringLiteral("pos_jkzl"));
+  s.displayPort = q.integer(QStringLiteral("pos_kxjk"));
+  s.drawerBeforePay = q.flag(QStringLiteral("pos_dkqx"));
+  s.scale.layout = q.integer(QStringLiteral("pos_tmlx"));
+  const QString jz = q.text(QStringLiteral("pos_jzqz")).trimmed(), js = q.text(QStringLiteral("pos_jsqz")).trimmed();
+  if (!jz.isEmpty()) s.scale.weighPrefix = jz;
+  if (!js.isEmpty()) s.scale.countPrefix = js;
+  const auto dec = [&q](const char* col) {
+    const QVariant v = q.field(QString::fromLatin1(col));
+    return v.isNull() ? 2 : v.toInt();
+  };
+  s.scale.amountDecimals = dec("pos_jews");
+  s.scale.priceDecimals = dec("pos_djws");
+  s.scale.qtyDecimals = dec("pos_zlws");
+  return s;
+}
+
+QString PosFilterTyped(const QString& typed) {
+  static const QString dropped = QStringLiteral("!\"%&',=?@[\\]^");
+  QString out;
+  for (QChar c : typed) {
+    if (dropped.contains(c)) continue;
+    out += (c >= u'a' && c <= u'z') ? c.toUpper() : c;
+  }
+  return out;
+}
+
+QString PosLookupText(const QString& entered) {
+  QString t = entered.trimmed();
+  const int comma = t.indexOf(QStringLiteral("，"));
+  if (comma >= 0) t = t.left(comma);
+  return t;
+}
+
+QString NewPosSaleNumber() { return NextDocNoToday(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), QStringLiteral("XS")); }
+
+QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) {
+  const QString from = QStringLiteral(" from tzb_goods g join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=?");
+  TQuery q;
+  if (On(Session().ExtraUnitsEnabled)) {
+    OpenQuery(q,
+              QStringLiteral("select ") + kGoodsCols + QStringLiteral(", d.dw_name as unit, d.g_sptm as code") + from +
+                  QStringLiteral(" join tzb_goodsdw d on d.g_sn=g.g_sn and d.g_sptm=? where 1=1") + StockCondition() +
+                  QStringLiteral(" order by g.g_sn, d.id limit 1"),
+              {warehouse, text});
+    if (!q.isEmpty()) return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
+    OpenQuery(q,
+              QStringLiteral("select ") + kGoodsCols + QStringLiteral(", g.dw_name as unit, t.g_sptm as code") + from +
+                  QStringLiteral(" join tzb_goodstm t on t.g_sn=g.g_sn and t.g_sptm=? where 1=1") + StockCondition() +
+                  QStringLiteral(" order by g.g_sn, t.id limit 1"),
+              {warehouse, text});
+    if (!q.isEmpty()) return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
+  }
+  // Contains, ignoring the case of Latin letters; the text's own % _ and backslash are plain.
+  QString escaped = text;
+  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+      .replace(QStringLiteral("%"), QStringLiteral("\\%"))
+      .replace(QStringLiteral("_"), QStringLiteral("\\_"));
+  const QString pattern = QStringLiteral("%") + escaped + QStringLiteral("%");
+  // The text test runs over the goods' search index alone (code, name, pinyin code, barcode,
+  // disabled flag), so the wide goods rows are read only for the goods that match.
+  const QString stock = On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0");
+  OpenQuery(q,
+            QStringLiteral("select g.g_sn, g.g_name, g.g_sj, g.g_lsj, coalesce(g.gg_name,'') as gg_name,"
+                           " coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs,"
+                           " g.dw_name as unit, g.g_sptm as code,"
+                           " (select k.kc_sl from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=? order by k.id limit 1) as kc_sl"
+                           " from tzb_goods g where g.rowid in (select rowid from tzb_goods where (g_sn like ? escape '\\' or"
+                           " g_name like ? escape '\\' or g_jm like ? escape '\\' or g_sptm like ? escape '\\')"
+                           " and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
+                           " and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
+                stock + QStringLiteral(") order by g.g_sn"),
+            {warehouse, pattern, pattern, pattern, pattern, warehouse});
+  return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
+}
+
+QString PosAddGoodsLine(const QString& number, const QString& warehouse, const TPosGoodsRow& row) {
+  const TSessionState& s = Session();
+  double factor = 1;
+  QString note;
+  if (On(s.ExtraUnitsEnabled)) {
+    factor = GetUnitFactor(row.goods, row.unit);
+    if (factor == 1) {
+      note = QueryScalar(QStringLiteral("select g_tmbz from tzb_goodstm where g_sn=? and g_sptm=? order by id limit 1"),
+                         {row.goods, row.barcode});
+      if (!note.isEmpty()) note = QStringLiteral(" ") + note;
+    }
+  }
+  double price = row.price, retail = row.retail;
+  if (s.SalePriceDefault == QLatin1String("1")) price = GetCustomerPrice(s.PickedCustomerSn, row.goods).toDouble();
+  if (factor != 1) {
+    retail = QueryNumber(QStringLiteral("select g_lsj from tzb_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
+                         {row.goods, row.unit});
+    price = GetCustomerUnitPrice(s.PickedCustomerSn, row.goods, row.unit).toDouble();
+  }
+  const double cost = CostPrice(row.goods, warehouse);
+  return AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
+    if (On(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
+    TNewLine l;
+    l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;
+    l.price = price, l.amount = price, l.factor = factor, l.retail = retail, l.cost = cost;
+    InsertLine(n, l);
+  });
+}
+
+TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse, const QString& code,
+                                const TScaleLayout& layout) {
+  TPosScaleResult r;
+  r.number = number;
+  const TScaleCode c = ParseScaleBarcode(code, layout);
+  if (!c.ok) return r;
+  const TScaleGoods g = FindScaleGoods(c.barcode, warehouse);
+  if (!g.found) {
+    r.notFound = true;
+    return r;
+  }
+  const TScaleLine v = ScaleLineValues(c, g.price);
+  const double cost = CostPrice(g.goods, warehouse);
+  r.number = AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
+    TNewLine l;
+    l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
+    l.qty = v.quantity, l.price = v.price, l.amount = v.amount, l.factor = g.factor, l.retail = g.retail, l.cost = cost;
+    InsertLine(n, l);
+  });
+  r.added = true;
+  return r;
+}
+
+QString PosLinesSql() {
+  return QStringLiteral(
+      "select l.*, coalesce(g.g_name,'')||coalesce(l.g_tmbz,'')||coalesce(l.t_zp,'') as g_name, g.gg_name, g.color_name,"
+      " g.g_jj, g.g_sj, g.g_sccs, k.kc_sl from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn"
+      " left join tzb_kcsp k on k.g_sn=l.g_sn and k.ck_sn=? where l.gl_djh=? and l.a_name=? order by l.id");
+}
+
+int PosLineCount(const QString& number) {
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()}));
+}
+
+QString PosTotalText(const QString& number) {
+  const TSessionState& s = Session();
+  if (On(s.TotalsDecimalsOn)) {
+    const int d = posting::TotalsDecimals();
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=round(ls_zje+0.000000001,?), ls_je=round(ls_je+0.000000001,?),"
+                           " ls_zcb=round(ls_zcb+0.000000001,?) where gl_djh=? and a_name=?"),
+            {d, d, d, number, Cashier()});
+  }
+  const QVariant v = QueryValue(
+      QStringLiteral("select round(sum(ls_zje)+0.000000001,2) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()});
+  if (v.isNull()) return {};
+  QString t = QString::number(v.toDouble(), 'f', 2);
+  while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
+  return t;
+}
+
+void DeletePosLines(const QString& number) {
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()});
+}

@@ -1,0 +1,801 @@
+#include "pos/posmainform.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/gridquery.h"
+#include "base/lookups.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "forms/formhost.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+#include "platform/application.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "pos/posdevices.h"
+#include "pos/posfk.h"
+#include "pos/posprinset.h"
+#include "shell/keyfilter.h"
+#include "shell/lockpwd.h"
+#include "shell/login.h"
+#include "shell/skin.h"
+#include "shell/skinlogic.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kFunctions[] = {"付款结账", "修改折扣", "修改数量", "删除当前", "删除全部", "打开钱箱",
+                                  "挂单",     "解挂",     "锁定屏幕", "浏览图片", "设为赠品", "选择会员"};
+
+QString F(const char* s) { return QString::fromUtf8(s); }
+
+QLabel* Caption(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+bool On(const QString& v) { return IsTrueText(v); }
+
+struct TColumnDef {
+  const char* field;
+  const char* caption;
+  int width;
+};
+void AddColumns(TDataGrid* grid, std::initializer_list<TColumnDef> cols) {
+  for (const TColumnDef& c : cols) grid->addColumn(F(c.field), F(c.caption), c.width);
+}
+}  // namespace
+
+int QtKeyOfVirtualKey(int vk) {
+  if (vk >= 112 && vk <= 123) return Qt::Key_F1 + (vk - 112);
+  if (vk >= 48 && vk <= 57) return Qt::Key_0 + (vk - 48);
+  if (vk >= 65 && vk <= 90) return Qt::Key_A + (vk - 65);
+  switch (vk) {
+    case 32: return Qt::Key_Space;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
+    case 39: return Qt::Key_Right;
+    case 45: return Qt::Key_Insert;
+    case 46: return Qt::Key_Delete;
+    case 107: return Qt::Key_Plus;
+    case 109: case 189: return Qt::Key_Minus;
+    case 111: case 191: return Qt::Key_Slash;
+    case 186: return Qt::Key_Semicolon;
+    case 187: return Qt::Key_Equal;
+    case 188: return Qt::Key_Comma;
+    case 192: return Qt::Key_QuoteLeft;
+    case 219: return Qt::Key_BracketLeft;
+    case 220: return Qt::Key_Backslash;
+    case 221: return Qt::Key_BracketRight;
+    case 222: return Qt::Key_Apostrophe;
+    default: return 0;
+  }
+}
+
+QString HotkeyText(int vk) {
+  if (vk >= 112 && vk <= 123) return QStringLiteral("F%1").arg(vk - 111);
+  switch (vk) {
+    case 32: return QStringLiteral("Space");
+    case 33: return QStringLiteral("Page Up");
+    case 34: return QStringLiteral("Page Down");
+    case 35: return QStringLiteral("End");
+    case 36: return QStringLiteral("Home");
+    case 37: return QStringLiteral("←");
+    case 39: return QStringLiteral("→");
+    case 45: return QStringLiteral("Insert");
+    case 46: return QStringLiteral("Delete");
+    case 107: return QStringLiteral("+");
+    case 109: case 189: return QStringLiteral("-");
+    case 111: case 191: return QStringLiteral("/");
+    case 186: return QStringLiteral(";");
+    case 187: return QStringLiteral("=");
+    case 188: return QStringLiteral(",");
+    case 192: return QStringLiteral("`");
+    case 219: return QStringLiteral("[");
+    case 220: return QStringLiteral("\\");
+    case 221: return QStringLiteral("]");
+    case 222: return QStringLiteral("'");
+    default: return {};
+  }
+}
+
+TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("F_PosMainForm"));
+  setWindowTitle(QStringLiteral("POS终端"));
+  setMinimumSize(1000, 700);
+  resize(1024, 768);
+  auto* central = new QWidget(this);
+  auto* v = new QVBoxLayout(central);
+  v->setContentsMargins(4, 2, 4, 2);
+  v->setSpacing(4);
+  QFont base = font();
+  base.setPointSize(12);
+  central->setFont(base);
+
+  // Menu strip
+  auto* strip = new QHBoxLayout;
+  btnMenuSZ = new QToolButton(central);
+  btnMenuSZ->setText(QStringLiteral("系统功能"));
+  btnMenuSZ->setFocusPolicy(Qt::NoFocus);
+  btnMenuSZ->setAutoRaise(true);
+  PopupMenu_Set = new QMenu(this);
+  strip->addWidget(btnMenuSZ);
+  strip->addStretch(1);
+  v->addLayout(strip);
+
+  // Header
+  auto* head = new QGridLayout;
+  head->setHorizontalSpacing(6);
+  tkh = new QLineEdit(central);
+  tkh->setMaxLength(32);
+  tkh->setReadOnly(true);
+  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+  btnSeleGhs = new QPushButton(QStringLiteral("…"), central);
+  btnSeleGhs->setFixedWidth(32);
+  btnSeleGhs->setFocusPolicy(Qt::NoFocus);
+  comCk = new QComboBox(central);
+  comUser = new QComboBox(central);
+  comYhzh = new QComboBox(central);
+  tnote = new QLineEdit(central);
+  tnote->setMaxLength(32);
+  gldjh = new QLabel(central);
+  pos_Name = new QLabel(central);
+  for (QLabel* l : {gldjh, pos_Name}) l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  auto* khBox = new QHBoxLayout;
+  khBox->setSpacing(2);
+  khBox->addWidget(tkh, 1);
+  khBox->addWidget(btnSeleGhs);
+  head->addWidget(Caption(QStringLiteral("客户名称："), central), 0, 0);
+  head->addLayout(khBox, 0, 1);
+  head->addWidget(Caption(QStringLiteral("仓    库："), central), 0, 2);
+  head->addWidget(comCk, 0, 3);
+  head->addWidget(Caption(QStringLiteral("经办人："), central), 0, 4);
+  head->addWidget(comUser, 0, 5);
+  head->addWidget(Caption(QStringLiteral("单号："), central), 0, 6);
+  head->addWidget(gldjh, 0, 7);
+  head->addWidget(Caption(QStringLiteral("收银员："), central), 1, 0);
+  head->addWidget(pos_Name, 1, 1);
+  head->addWidget(Caption(QStringLiteral("付款方式："), central), 1, 2);
+  head->addWidget(comYhzh, 1, 3);
+  head->addWidget(Caption(QStringLiteral("备注："), central), 1, 4);
+  head->addWidget(tnote, 1, 5, 1, 3);
+  for (int c : {1, 3, 5}) head->setColumnStretch(c, 2);
+  head->setColumnStretch(7, 1);
+  v->addLayout(head);
+
+  // Sales list
+  cxGrid2 = new TDataGrid(central);
+  AddColumns(cxGrid2, {{"g_sn", "商品编号", 120}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 60},
+              {"gg_name", "规格型号", 100}, {"g_sccs", "生产厂商", 90}, {"color_name", "颜色", 60},
+              {"ls_dj", "单价", 100},       {"ls_sl", "数量", 80},      {"ls_dzl", "折扣", 60},
+              {"ls_dhdj", "折后单价", 100}, {"ls_zje", "金额", 110},    {"kc_sl", "当前库存", 100}});
+  cxGrid2->column(4).setVisible(false);
+  cxGrid2->column(9).setVisible(false);
+  cxGrid2->column(0).summary().setKind(SummaryKind::Count);
+  cxGrid2->column(0).summary().setPrefix(QStringLiteral("记录数："));
+  cxGrid2->column(7).summary().setKind(SummaryKind::Sum);
+  cxGrid2->column(10).summary().setKind(SummaryKind::Sum);
+  cxGrid2->setFooterVisible(true);
+  // The goods name takes what the other columns leave.
+  cxGrid2->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
+  v->addWidget(cxGrid2, 1);
+
+  // Goods choice, shown between a lookup with several results and the choice of a row
+  RzPanel_Goods = new QFrame(central);
+  RzPanel_Goods->setFrameShape(QFrame::Box);
+  auto* gv = new QVBoxLayout(RzPanel_Goods);
+  gv->setContentsMargins(2, 2, 2, 2);
+  gv->addWidget(new QLabel(QStringLiteral("请选择商品（↑↓选择，回车确定）："), RzPanel_Goods));
+  cxGrid1 = new TDataGrid(RzPanel_Goods);
+  AddColumns(cxGrid1, {{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 230}, {"dw_name", "单位", 50}, {"gg_name", "商品规格", 90},
+               {"color_name", "颜色", 50}, {"g_sccs", "生产厂商", 110}, {"g_sj", "售价", 80},   {"kc_sl", "库存", 80}});
+  cxGrid1->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  cxGrid1->onDoubleClick = [this](int) { selectGoods(); };
+  gv->addWidget(cxGrid1);
+  RzPanel_Goods->setFixedHeight(220);
+  RzPanel_Goods->hide();
+  v->addWidget(RzPanel_Goods);
+
+  // Customer panel
+  RzPanelKh = new QFrame(central);
+  RzPanelKh->setFrameShape(QFrame::Box);
+  auto* kv = new QVBoxLayout(RzPanelKh);
+  auto* kt = new QHBoxLayout;
+  tkey = new QLineEdit(RzPanelKh);
+  auto* btnKhOK = new QPushButton(QStringLiteral("确定(F5)"), RzPanelKh);
+  auto* btnKhExit = new QPushButton(QStringLiteral("退出(Esc)"), RzPanelKh);
+  kt->addWidget(new QLabel(QStringLiteral("查找客户(F2)："), RzPanelKh));
+  kt->addWidget(tkey, 1);
+  kt->addWidget(btnKhOK);
+  kt->addWidget(btnKhExit);
+  kv->addLayout(kt);
+  khGrid = new TDataGrid(RzPanelKh);
+  AddColumns(khGrid, {{"kh_name", "客户名称", 200}, {"kh_lxr", "联系人", 80},   {"kh_tele", "联系电话", 120},
+               {"kh_address", "联系地址", 200}, {"kt_name", "客户类型", 90}, {"z_name", "所属地区", 90}});
+  khGrid->onDoubleClick = [this](int) { chooseCustomer(); };
+  kv->addWidget(khGrid);
+  RzPanelKh->setFixedHeight(240);
+  RzPanelKh->hide();
+  v->addWidget(RzPanelKh);
+  QObject::connect(btnKhOK, &QPushButton::clicked, this, [this] { chooseCustomer(); });
+  QObject::connect(btnKhExit, &QPushButton::clicked, this, [this] { RzPanelKh->hide(); tbh->setFocus(); });
+  QObject::connect(tkey, &QLineEdit::textEdited, this, [this] { filterCustomers(); });
+  QObject::connect(btnSeleGhs, &QPushButton::clicked, this, [this] { showCustomerPanel(); });
+
+  // Entry strip: the scan field and the total in large figures
+  auto* mid = new QHBoxLayout;
+  auto* entryCaption = new QLabel(QStringLiteral("请输入商品编号/条码："), central);
+  tbh = new QLineEdit(central);
+  QFont big = base;
+  big.setPointSize(20);
+  tbh->setFont(big);
+  entryCaption->setFont(big);
+  auto* totalCaption = new QLabel(QStringLiteral("合计金额："), central);
+  totalCaption->setFont(big);
+  hjje = new QLabel(central);
+  QFont huge = base;
+  huge.setPointSize(34);
+  huge.setBold(true);
+  hjje->setFont(huge);
+  hjje->setStyleSheet(QStringLiteral("color: #c00000;"));
+  hjje->setMinimumWidth(230);
+  hjje->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  mid->addWidget(entryCaption);
+  mid->addWidget(tbh, 1);
+  mid->addSpacing(16);
+  mid->addWidget(totalCaption);
+  mid->addWidget(hjje);
+  v->addLayout(mid);
+  QObject::connect(tbh, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const QString f = PosFilterTyped(t);
+    if (f != t) {
+      const int pos = tbh->cursorPosition() - int(t.size() - f.size());
+      tbh->setText(f);
+      tbh->setCursorPosition(std::max(0, pos));
+    }
+  });
+  QObject::connect(tbh, &QLineEdit::returnPressed, this, [this] {
+    const QString text = PosLookupText(tbh->text());
+    if (!text.isEmpty()) TApplication::guarded([&] { setFilterGoods(text); });
+  });
+
+  // Hotkey legend
+  RzPanel_Bottom2 = new QFrame(central);
+  RzPanel_Bottom2->setFrameShape(QFrame::StyledPanel);
+  auto* lg = new QGridLayout(RzPanel_Bottom2);
+  lg->setContentsMargins(6, 2, 6, 2);
+  const struct {
+    const char* function;
+    const char* label;
+  } legend[] = {{"付款结账", "fk"}, {"打开钱箱", "qx"},   {"修改折扣", "xgzk"}, {"挂单", "gd"},
+                {"修改数量", "xgsl"}, {"解挂", "jg"},     {"锁定屏幕", "lockit"}, {"删除当前", "sc"},
+                {"删除全部", "qq"}, {"浏览图片", "lltp"}, {"设为赠品", "swzp"}};
+  int i = 0;
+  for (const auto& l : legend) {
+    auto* value = new QLabel(RzPanel_Bottom2);
+    value->setObjectName(F(l.label));
+    value->setStyleSheet(QStringLiteral("color: #1f4f99; font-weight: bold;"));
+    legend_.insert(F(l.function), value);
+    auto* cell = new QHBoxLayout;
+    cell->addWidget(new QLabel(F(l.function) + QStringLiteral("："), RzPanel_Bottom2));
+    cell->addWidget(value, 1);
+    lg->addLayout(cell, i / 6, i % 6);
+    ++i;
+  }
+  v->addWidget(RzPanel_Bottom2);
+  setCentralWidget(central);
+
+  RzStatusPane_Soft = new QLabel(this);
+  pos_Status = new QLabel(this);
+  clock = new QLabel(this);
+  statusBar()->addWidget(RzStatusPane_Soft);
+  statusBar()->addWidget(pos_Status, 1);
+  statusBar()->addPermanentWidget(clock);
+  auto* timer = new QTimer(this);
+  QObject::connect(timer, &QTimer::timeout, this, [this] {
+    clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  });
+  timer->start(1000);
+
+  buildMenu();
+  QObject::connect(btnMenuSZ, &QToolButton::clicked, this,
+                   [this] { PopupMenu_Set->popup(btnMenuSZ->mapToGlobal(QPoint(0, 25))); });
+  qApp->installEventFilter(this);
+}
+
+TF_PosMainForm::~TF_PosMainForm() { qApp->removeEventFilter(this); }
+
+void TF_PosMainForm::buildMenu() {
+  const auto add = [this](const QString& text, std::function<void()> f) {
+    QAction* a = PopupMenu_Set->addAction(text);
+    QObject::connect(a, &QAction::triggered, this, [f] { TApplication::guarded(f); });
+  };
+  add(QStringLiteral("商品列表字体设置(&N)"), [this] {
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, cxGrid2->font(), this);
+    if (!ok) return;
+    Transaction tx;
+    ExecSql(QStringLiteral("delete from tzb_posfont"));
+    ExecSql(QStringLiteral("insert into tzb_posfont (font_size) values (?)"), {QString::number(f.pointSize())});
+    tx.commit();
+    QFont g = cxGrid2->font();
+    g.setPointSize(f.pointSize());
+    cxGrid2->setFont(g);
+  });
+  add(QStringLiteral("打印当前收银员明细(&P)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Syymx")); });
+  add(QStringLiteral("快捷键设置(&Q)"), [this] { runLaterForm(QStringLiteral("TF_PosKey")); loadKeys(); });
+  add(QStringLiteral("打印设置(&R)"), [this] {
+    Session().PickerCaller = QStringLiteral("posxs");
+    TF_PosPrinSet dlg(this);
+    RunModal(&dlg);
+    Session().PickerCaller.clear();
+  });
+  add(QStringLiteral("修改密码(&S)"), [this] {
+    TF_PwdModi dlg(this);
+    RunModal(&dlg);
+  });
+  add(QStringLiteral("补打小票(&T)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Dyxp")); });
+  add(QStringLiteral("挂账查询(&U)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Jg")); });
+  add(QStringLiteral("入款(&W)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Rk")); });
+  add(QStringLiteral("出款(&X)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Ck")); });
+  add(QStringLiteral("顾客退货(&Y)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Th")); });
+  add(QStringLiteral("换班(&H)"), [this] { shiftHandover(); });
+  add(QStringLiteral("退出(&Z)"), [this] { close(); });
+}
+
+void TF_PosMainForm::runLaterForm(const QString& formClass) { RunRegisteredForm(formClass, this); }
+
+void TF_PosMainForm::shiftHandover() {
+  if (cxGrid2->rowCount() > 0) {
+    ShowMessage(QStringLiteral("系统处于销售状态，不能换班！"));
+    return;
+  }
+  TSessionState& s = Session();
+  s.CallerModule.clear();
+  runLaterForm(QStringLiteral("TF_Posxs_Hb"));
+  if (s.CallerModule == QLatin1String("1")) {
+    s.CallerModule.clear();
+    shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    close();
+  }
+}
+
+void TF_PosMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TF_PosMainForm::FormShow() {
+  shown_ = true;
+  TSessionState& s = Session();
+  RzStatusPane_Soft->setText(s.ProductBrand + QStringLiteral("软件"));
+  SkinForm()->ChangeSkin(FirstSkinName());
+  s.DialogResult = QStringLiteral("PosLogin");
+  {
+    TF_Login login(this);
+    RunModal(&login);
+  }
+  if (ApplicationTerminated()) return;
+  WriteLog(QStringLiteral("登录POS系统"));
+  FormActivate();
+}
+
+void TF_PosMainForm::computeShiftStart() {
+  const QString cashier = Session().CurOperatorName;
+  shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
+                                                   " order by id desc limit 1"),
+                                    {today, cashier});
+  const QString taken =
+      other.isNull()
+          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? order by id"
+                                       " limit 1"),
+                        {today, cashier})
+          : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
+                                       " order by id limit 1"),
+                        {today, cashier, other});
+  if (taken.size() > 10) shiftStart_ = taken;
+}
+
+bool TF_PosMainForm::FormActivate() {
+  shown_ = true;  // activated: the login is behind us, a later showing must not ask again
+  TSessionState& s = Session();
+  if (!HasRight(QStringLiteral("xsgl"), 23)) {
+    ShowMessage(QStringLiteral("您没有使用POS系统的权限，系统将退出！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
+    TerminateApplication();
+    return false;
+  }
+  LoadSystemParams();
+  EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+  RzStatusPane_Soft->setText(s.ProductBrand + QStringLiteral("软件"));
+  computeShiftStart();
+  setWindowTitle(s.ProductBrand + QStringLiteral("Quarrow") + QStringLiteral("POS管理系统 ") + s.ProductVersion);
+  ExecSql(QStringLiteral("update tzb_goods set g_tjsp=0, g_tjqx=0, g_ks=null, g_js=null where coalesce(g_tjsp,0)<>0 and "
+                         "coalesce(g_tjqx,0)<>0 and g_js<?"),
+          {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+  settings_ = LoadPosSettings();
+  ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600);
+  setInitValue();
+  FormatMoneyColumn(cxGrid2->column(6));
+  FormatMoneyColumn(cxGrid2->column(10));
+  FormatMoneySummary(cxGrid2->column(10).summary());
+  FormatQtyColumn(cxGrid2->column(7));
+  FormatQtySummary(cxGrid2->column(7).summary());
+  FormatQtyColumn(cxGrid2->column(11));
+  FormatMoneyColumn(cxGrid1->column(6));
+  FormatQtyColumn(cxGrid1->column(7));
+  const bool priceEdit = On(s.PosPriceEdit);
+  cxGrid2->column(8).setVisible(priceEdit);
+  cxGrid2->column(9).setVisible(priceEdit);
+  if (!isVisible() || !isMaximized()) showMaximized();
+  return true;
+}
+
+void TF_PosMainForm::loadKeys() {
+  keys_.clear();
+  for (const char* f : kFunctions) {
+    const int vk = int(QueryNumber(QStringLiteral("select gn_jz from tzb_gnb where gn_name=? order by id limit 1"), {F(f)}));
+    keys_.insert(F(f), QtKeyOfVirtualKey(vk));
+    if (QLabel* l = legend_.value(F(f))) l->setText(HotkeyText(vk));
+  }
+  if (QLabel* l = legend_.value(QStringLiteral("付款结账")))
+    l->setText(QStringLiteral("F5") + (l->text().isEmpty() ? QString() : QStringLiteral("，") + l->text()));
+}
+
+bool TF_PosMainForm::hotkey(const QString& function, int key) const {
+  const int k = keys_.value(function);
+  return k != 0 && k == key;
+}
+
+QString TF_PosMainForm::number() const { return gldjh->text(); }
+QString TF_PosMainForm::warehouseSn() const { return comCk->count() ? ComboItemKey(comCk, comCk->currentIndex()) : QString(); }
+
+void TF_PosMainForm::setInitValue(const QString& n) {
+  TSessionState& s = Session();
+  setMoneyValue(QStringLiteral("0.00"));
+  gldjh->setText(n.isEmpty() ? NewPosSaleNumber() : n);
+  hjje->setText(QStringLiteral("0"));
+  RzPanel_Bottom2->show();
+  const QString fontSize = QueryScalar(QStringLiteral("select font_size from tzb_posfont order by id limit 1"));
+  QFont gf = cxGrid2->font();
+  gf.setPointSize(fontSize.toInt() > 0 ? fontSize.toInt() : 14);
+  cxGrid2->setFont(gf);
+  pos_Status->setText(QStringLiteral("待销售状态"));
+  pos_Name->setText(s.CurOperatorName);
+  tbh->setFocus();
+  RzPanel_Goods->hide();
+  if (s.BindClerkToCustomer != QLatin1String("1")) {
+    const QString was = comUser->currentText();
+    FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
+    const int at = was.isEmpty() ? 0 : comUser->findText(was);
+    comUser->setCurrentIndex(at);
+  } else {
+    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  }
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
+    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
+  else
+    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         {s.CurOperatorSn});
+  if (comCk->count() == 0) {
+    ShowMessage(QStringLiteral("请添加仓库信息！"));
+    return;
+  }
+  const QString posWarehouse = QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where coalesce(ck_pos,0)<>0 limit 1"));
+  const int at = posWarehouse.isEmpty() ? -1 : comCk->findText(posWarehouse);
+  comCk->setCurrentIndex(at < 0 ? 0 : at);
+  comCk->setEnabled(true);
+  FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"), QStringLiteral("yh_sn"));
+  if (comYhzh->count()) comYhzh->setCurrentIndex(0);
+  tnote->clear();
+  s.PickedCustomerSn = DefaultCustomerSn();
+  tkh->setText(DefaultCustomerName());
+  loadKeys();
+  openGridViewData(number());
+  updateBottomHjje();
+}
+
+void TF_PosMainForm::openGridViewData(const QString& n) {
+  TQuery q;
+  OpenQuery(q, PosLinesSql(), {warehouseSn(), n, Session().CurOperatorName});
+  ShowQueryInGrid(cxGrid2, std::move(q));
+  if (cxGrid2->rowCount() > 0) cxGrid2->setCurrentRow(cxGrid2->rowCount() - 1);
+}
+
+void TF_PosMainForm::updateBottomHjje() {
+  const QString total = PosTotalText(number());
+  hjje->setText(total);
+  const bool selling = PosLineCount(number()) > 0;
+  pos_Status->setText(selling ? QStringLiteral("销售状态") : QStringLiteral("待销售状态"));
+  comCk->setEnabled(!selling);
+  setMoneyValue(total);
+}
+
+void TF_PosMainForm::setMoneyValue(const QString& text) { ShowOnDisplay(settings_, text); }
+
+void TF_PosMainForm::openQX() { OpenCashDrawer(settings_); }
+
+void TF_PosMainForm::setFilterGoods(const QString& text) {
+  tbh->clear();
+  tbh->repaint();
+  if (comCk->count() == 0) {
+    ShowMessage(QStringLiteral("请添加仓库信息！"));
+    return;
+  }
+  const QString wh = warehouseSn();
+  const auto added = [this](const QString& n) {
+    gldjh->setText(n);
+    openGridViewData(n);
+    RzPanel_Goods->hide();
+    updateBottomHjje();
+    tbh->setFocus();
+  };
+  if (settings_.scale.layout != 0) {
+    const TPosScaleResult r = PosAddScaleLine(number(), wh, text, settings_.scale);
+    if (r.added) {
+      added(r.number);
+      return;
+    }
+    if (r.notFound) ShowMessage(QStringLiteral("仓库里没有所查询的商品信息，请重新输入！"));
+  }
+  choice_ = PosFindGoods(text, wh);
+  if (choice_.isEmpty()) {
+    ShowMessage(QStringLiteral("仓库里没有所查询的商品信息，请重新输入！"));
+    return;
+  }
+  if (choice_.size() == 1) {
+    added(PosAddGoodsLine(number(), wh, choice_.first()));
+    return;
+  }
+  std::vector<QVariantList> rows;
+  for (const TPosGoodsRow& g : choice_) rows.push_back({g.goods, g.name, g.unit, g.spec, g.color, g.maker, g.price, g.stock});
+  cxGrid1->setData({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("dw_name"), QStringLiteral("gg_name"),
+                    QStringLiteral("color_name"), QStringLiteral("g_sccs"), QStringLiteral("g_sj"), QStringLiteral("kc_sl")},
+                   std::move(rows));
+  cxGrid1->setCurrentRow(0);
+  RzPanel_Goods->show();
+  cxGrid1->view()->setFocus();
+}
+
+void TF_PosMainForm::selectGoods() {
+  const int row = cxGrid1->currentRow();
+  if (row < 0 || row >= choice_.size()) return;
+  const QString n = PosAddGoodsLine(number(), warehouseSn(), choice_.at(row));
+  gldjh->setText(n);
+  openGridViewData(n);
+  RzPanel_Goods->hide();
+  updateBottomHjje();
+  tbh->setFocus();
+}
+
+void TF_PosMainForm::posFk() {
+  const QString n = number(), wh = warehouseSn();
+  for (const TDocCheck& c : {PosStockCheck(n, wh), PosBelowCostCheck(n)}) {
+    if (c.text.isEmpty()) continue;
+    if (!c.ask) {
+      ShowMessage(c.text);
+      return;
+    }
+    if (!AskYesNo(c.text)) return;
+  }
+  if (settings_.drawerBeforePay) openQX();
+  TSessionState& s = Session();
+  TPosSaleInput sale;
+  sale.number = n;
+  sale.warehouse = wh;
+  sale.customer = s.PickedCustomerSn;
+  const QString clerk = comUser->count() ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
+  sale.clerk = clerk == QLatin1String("-1") ? QString() : clerk;
+  sale.note = tnote->text();
+  s.DialogArgument = QStringLiteral("1");
+  QString stored;
+  {
+    TF_Posxs_Fk dlg(sale, hjje->text(), this);
+    RunModal(&dlg);
+    stored = dlg.storedNumber();
+  }
+  s.DialogArgument.clear();
+  if (!stored.isEmpty()) setInitValue();
+}
+
+void TF_PosMainForm::showCustomerPanel() {
+  RzPanelKh->show();
+  tkey->clear();
+  filterCustomers();
+  tkey->setFocus();
+}
+
+void TF_PosMainForm::filterCustomers() {
+  QVariantList p;
+  const QString where = KeyFilterSql({QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm"), QStringLiteral("k.kh_sn"),
+                                      QStringLiteral("k.kh_tele"), QStringLiteral("k.kh_lxr"), QStringLiteral("k.kh_address")},
+                                     tkey->text().trimmed(), p);
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select k.kh_sn, k.kh_name, k.kh_lxr, k.kh_tele, k.kh_address, k.kt_name, k.z_name from tzb_khxx k"
+                           " where ") +
+                where + QStringLiteral(" order by k.id"),
+            p);
+  ShowQueryInGrid(khGrid, std::move(q));
+  if (khGrid->rowCount() > 0) khGrid->setCurrentRow(0);
+}
+
+void TF_PosMainForm::chooseCustomer() {
+  const int row = khGrid->currentRow();
+  if (row < 0) return;
+  TSessionState& s = Session();
+  tkh->setText(khGrid->value(row, QStringLiteral("kh_name")).toString());
+  s.PickedCustomerSn = khGrid->value(row, QStringLiteral("kh_sn")).toString();
+  RzPanelKh->hide();
+  if (s.BindClerkToCustomer == QLatin1String("1"))
+    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  tbh->setFocus();
+}
+
+bool TF_PosMainForm::FormKeyDown(int key) {
+  if (RzPanelKh->isVisible()) {
+    if (key == Qt::Key_F5) chooseCustomer();
+    else if (key == Qt::Key_Escape) { RzPanelKh->hide(); tbh->setFocus(); }
+    else if (key == Qt::Key_F2) tkey->setFocus();
+    else return false;
+    return true;
+  }
+  if (RzPanel_Goods->isVisible() && cxGrid1->view()->hasFocus()) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      TApplication::guarded([this] { selectGoods(); });
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      RzPanel_Goods->hide();
+      tbh->setFocus();
+      return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) return false;
+  }
+  const bool rows = cxGrid2->rowCount() > 0;
+  bool took = false;
+  if (key == Qt::Key_F1) {
+    RzPanel_Bottom2->setVisible(!RzPanel_Bottom2->isVisible());
+    took = true;
+  }
+  if (key == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    if (rows) {
+      const int r = std::clamp(cxGrid2->currentRow() + (key == Qt::Key_Up ? -1 : 1), 0, cxGrid2->rowCount() - 1);
+      cxGrid2->setCurrentRow(r);
+    }
+    return true;
+  }
+  if (hotkey(QStringLiteral("删除当前"), key) && rows) {
+    tbh->clear();
+    const int r = cxGrid2->currentRow();
+    if (r >= 0)
+      ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"),
+              {cxGrid2->value(r, QStringLiteral("id")), Session().CurOperatorName});
+    openGridViewData(number());
+    updateBottomHjje();
+    tbh->setFocus();
+    took = true;
+  }
+  if (hotkey(QStringLiteral("删除全部"), key) && rows) {
+    tbh->clear();
+    if (AskYesNo(QStringLiteral("您确定要删除所有信息吗！"))) {
+      DeletePosLines(number());
+      openGridViewData(number());
+    }
+    updateBottomHjje();
+    tbh->setFocus();
+    took = true;
+  }
+  for (const char* later : {"挂单", "解挂", "修改数量", "修改折扣", "浏览图片", "设为赠品"}) {
+    if (hotkey(F(later), key)) {
+      tbh->clear();
+      runLaterForm(F(later));
+      took = true;
+    }
+  }
+  if ((key == Qt::Key_F5 || hotkey(QStringLiteral("付款结账"), key)) && rows && !paying_) {
+    paying_ = true;
+    TApplication::guarded([this] { posFk(); });
+    paying_ = false;
+    tbh->clear();
+    took = true;
+  }
+  if (key == Qt::Key_F2 || hotkey(QStringLiteral("锁定屏幕"), key)) {
+    tbh->clear();
+    TF_Xtsd lock(this);
+    RunModal(&lock);
+    took = true;
+  }
+  if (hotkey(QStringLiteral("打开钱箱"), key)) {
+    tbh->clear();
+    openQX();
+    took = true;
+  }
+  return took;
+}
+
+bool TF_PosMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this || QApplication::activeModalWidget()) return false;
+  // One key press reaches the filter once per widget it is delivered to; take it at the
+  // widget that has the focus.
+  if (QApplication::focusWidget() && w != QApplication::focusWidget()) return false;
+  return FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+}
+
+bool TF_PosMainForm::FormClose() {
+  if (PosLineCount(number()) > 0) {
+    const MsgResult r = AskYesNoCancel(QStringLiteral("所选商品还未保存，是否保存？"));
+    if (r == MsgResult::Cancel) return false;
+    if (r == MsgResult::Yes) {
+      posFk();
+    } else {
+      DeletePosLines(number());
+      openGridViewData(number());
+      updateBottomHjje();
+    }
+  }
+  if (!AskYesNo(QStringLiteral("是否要退出POS系统？"))) return false;
+  try {
+    DeletePosLines(number());
+    WriteLog(QStringLiteral("退出POS系统"));
+  } catch (...) {
+  }
+  return true;
+}
+
+void TF_PosMainForm::closeEvent(QCloseEvent* e) {
+  if (ended_ || ApplicationTerminated()) {
+    e->accept();
+    return;
+  }
+  if (closing_) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  bool end = false;
+  TApplication::guarded([&] { end = FormClose(); });
+  closing_ = false;
+  if (!end) {
+    e->ignore();
+    return;
+  }
+  ended_ = true;
+  e->accept();
+  TerminateApplication();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The cashier screen of Tillory: the login in point-of-sale mode and the cashier right, the
+// sale on screen (number, customer, warehouse, clerk, note, the line list and its total),
+// the entry field for scans and searches, the goods choice, the key routing and the
+// "系统功能" menu, the devices, and the closing with its questions. The sale lives in the
+// database (posentry.h); the screen rereads it after each change.
+#include <QMainWindow>
+#include <QMap>
+
+#include "pos/posentry.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QPushButton;
+class TDataGrid;
+
+class TF_PosMainForm : public QMainWindow {
+public:
+  explicit TF_PosMainForm(QWidget* parent = nullptr);
+  ~TF_PosMainForm() override;
+
+  void FormShow();
+  // False (and the program ending) when the cashier lacks the right to use the till.
+  bool FormActivate();
+  // Every key of the screen passes here first; true when a function took it.
+  bool FormKeyDown(int key);
+  // The closing questions; true when the program may end.
+  bool FormClose();
+
+  void setInitValue(const QString& number = {});
+  void openGridViewData(const QString& number);
+  void updateBottomHjje();
+  // The entry field's Enter: a scale code, a lookup, a line or the goods choice.
+  void setFilterGoods(const QString& text);
+  // The current row of the goods choice becomes a line.
+  void selectGoods();
+  // The checks before payment and the payment dialog.
+  void posFk();
+  void openQX();
+  void setMoneyValue(const QString& text);
+  void showCustomerPanel();
+  void chooseCustomer();
+
+  QString number() const;
+  QString warehouseSn() const;
+  const TPosSettings& settings() const { return settings_; }
+  QString shiftStart() const { return shiftStart_; }
+
+  QToolButton* btnMenuSZ;
+  QMenu* PopupMenu_Set;
+  QLineEdit* tkh;
+  QPushButton* btnSeleGhs;
+  QComboBox* comCk;
+  QComboBox* comUser;
+  QLabel* gldjh;
+  QLabel* pos_Name;
+  QComboBox* comYhzh;
+  QLineEdit* tnote;
+  TDataGrid* cxGrid2;
+  QFrame* RzPanel_Goods;
+  TDataGrid* cxGrid1;
+  QLineEdit* tbh;
+  QLabel* hjje;
+  QFrame* RzPanel_Bottom2;
+  QFrame* RzPanelKh;
+  TDataGrid* khGrid;
+  QLineEdit* tkey;
+  QLabel* RzStatusPane_Soft;
+  QLabel* pos_Status;
+  QLabel* clock;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  void buildMenu();
+  void loadKeys();
+  void computeShiftStart();
+  void filterCustomers();
+  void shiftHandover();
+  void runLaterForm(const QString& formClass);
+  bool hotkey(const QString& function, int key) const;
+
+  bool shown_ = false;
+  bool paying_ = false;
+  bool closing_ = false;
+  bool ended_ = false;
+  QString shiftStart_;
+  TPosSettings settings_;
+  QMap<QString, int> keys_;  // function → Qt key
+  QList<TPosGoodsRow> choice_;
+  QMap<QString, QLabel*> legend_;
+};
+
+// The Qt key of a Windows virtual-key code as the hotkey table stores it (0 when unknown).
+int QtKeyOfVirtualKey(int vk);
+// The name shown for a virtual-key code ("F5", "=", "Del"...).
+QString HotkeyText(int vk);

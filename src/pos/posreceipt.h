@@ -1,0 +1,31 @@
+#pragma once
+// The till's receipt and its print settings (the one row of tzb_posprint). No widgets.
+#include <QString>
+
+class TReport;
+
+struct TPosPrintSettings {
+  bool exists = false;       // a settings row is stored
+  bool printAfterCheckout = false;
+  bool preview = false;
+  int paperWidth = -1;       // 0 = 58 mm, 1 = 80 mm, -1 not set
+  QString title1, title2, footer1, footer2;
+  QString copies = QStringLiteral("1");
+  QString blankLines;
+  bool cutPaper = false, openDrawer = false, memberPoints = false, payKind = false, amountInWords = false;
+  int printMode = 0, printer = 0;
+};
+TPosPrintSettings LoadPosPrintSettings();
+// Replaces the row (blank lines "5" when saved empty; titles and footers trimmed).
+void SavePosPrintSettings(TPosPrintSettings s);
+
+// The template of the paper width: "posxp58" for 58 mm, else "posxp".
+QString PosReceiptTemplate(const TPosPrintSettings& s);
+// "现金结账" and the like for the one kind paid, "联合结账" for several, "" for none.
+QString PosPayKindText(double cash, double card, double bank, double voucher, double wechat, double alipay);
+
+// Loads the template and fills the variables and lines of the stored sale or return.
+void PreparePosReceipt(TReport& report, const QString& number);
+// Prints the receipt: the preview when the settings say so, else `copies` prints on the
+// default printer without a dialog.
+void PrintPosReceipt(const QString& number, int copies);

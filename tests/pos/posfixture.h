@@ -1,0 +1,54 @@
+#pragma once
+// A till on a fixture database: the sales fixture's goods in stock (G1 "螺丝" barcode 6901 at
+// 10, G2 "螺母" 6902 at 3), a weighed goods G3 whose barcode 12345 a scale prints, the
+// cashier "amy" with a rounding-off allowance of 0.50 and today's date for every sale.
+#include <QDate>
+
+#include "ledger/ledgercheck.h"
+#include "ledger/postingutil.h"
+#include "pos/poscheckout.h"
+#include "pos/posentry.h"
+#include "sales/salesfixture.h"
+
+class PosDb : public SalesDb {
+public:
+  PosDb() {
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje, a_pos, a_jy, a_jyt) "
+                           "values ('100009','amy','100001','',0.5,1,0,0)"));
+    addGoods(QStringLiteral("G3"), QStringLiteral("散装大米"), 2);
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=4, g_lsj=5, g_sptm='12345', g_jy=0, dw_name='公斤' where g_sn='G3'"));
+    openingStock(QStringLiteral("G3"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 100, 2);
+    TSessionState& s = Session();
+    s.ScanAccumulates = QStringLiteral("1");
+    s.ExtraUnitsEnabled = QStringLiteral("1");
+    s.SalesTimeToSecond = QStringLiteral("1");
+    s.PayDifferenceMode = QStringLiteral("1");
+    s.PosPayDecimals = QStringLiteral("2");
+  }
+  static QString wh() { return QStringLiteral("100001"); }
+  // Adds the single goods a text finds; returns the number the lines carry.
+  static QString add(const QString& number, const QString& text) {
+    const QList<TPosGoodsRow> rows = PosFindGoods(text, wh());
+    EXPECT_EQ(rows.size(), 1) << text.toStdString();
+    return rows.isEmpty() ? number : PosAddGoodsLine(number, wh(), rows.first());
+  }
+  static TPosSaleInput sale(const QString& number, double due, TPosPayment pay) {
+    TPosSaleInput in;
+    in.number = number;
+    in.warehouse = wh();
+    in.customer = QStringLiteral("K1");
+    in.clerk = QStringLiteral("100001");
+    in.note = QStringLiteral(" 早班 ");
+    in.due = due;
+    in.pay = pay;
+    return in;
+  }
+};
+
+// Goods with a stock row holding qty in the fixture warehouse.
+inline void addGoodsWithStock(const char* sn, const char* name, double qty) {
+  posting::InsertRow("tzb_goods", {{"g_sn", QString::fromUtf8(sn)}, {"g_name", QString::fromUtf8(name)},
+                                   {"dw_name", QStringLiteral("个")}, {"g_zhxs", 1}, {"g_sj", 1}, {"g_jy", 0}});
+  ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_cbj) values (?, '100001', ?, ?, 1)"),
+          {QString::fromUtf8(sn), qty, qty});
+}

@@ -1,0 +1,159 @@
+// Checkout: the payment arithmetic and the stored, posted sale.
+#include "posfixture.h"
+
+#include "ledger/unpost.h"
+#include "platform/apperror.h"
+
+TEST(PosPayment, AmountDueIsCutNotRounded) {
+  struct Case {
+    const char* total;
+    const char* decimals;
+    const char* due;
+  } cases[] = {{"12.35", "1", "12.3"}, {"12.35", "0", "12"}, {"12.35", "2", "12.35"}, {"12", "2", "12"}, {"", "2", "0"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PayDueText(QString::fromLatin1(c.total), QString::fromLatin1(c.decimals)), QString::fromLatin1(c.due)) << c.total;
+}
+
+TEST(PosPayment, RoundOffChangeAndRefusals) {
+  TPosPayment p;
+  p.cash = 20;
+  EXPECT_DOUBLE_EQ(PayChange(12.3, p), 7.7);
+  // Rounding-off 0.30 on 12.30 paid in cash: the cash becomes 12.00, no change.
+  p.cash = 12.3;
+  p.roundOff = 0.3;
+  TPosPayment r = ApplyRoundOff(12.3, p, 0.5);
+  EXPECT_DOUBLE_EQ(r.cash, 12);
+  EXPECT_DOUBLE_EQ(PayChange(12.3, r), 0);
+  // Above the allowance it is held to it.
+  p.roundOff = 0.8;
+  r = ApplyRoundOff(12.3, p, 0.5);
+  EXPECT_DOUBLE_EQ(r.roundOff, 0.5);
+  EXPECT_DOUBLE_EQ(r.cash, 11.8);
+
+  struct Case {
+    double due, cash, bank, roundOff;
+    const char* refusal;
+  } cases[] = {
+      {12.3, -1, 13.3, 0, "付款金额不能为负数，不能保存！"},
+      {12.3, 5, 0, 0, "付款金额不足，不能保存！"},
+      {12.3, 10, 2.3, 0, ""},  // split payment
+      {12.3, 11.5, 0, 0.8, "您的最大抹零金额为：0.5元，不能超过这一数值！"},
+      {120000, 150000, 0, 0, "付款金额太高，不能保存！"},
+      {120000, 100000, 0, 0, "付款金额不足，不能保存！"},
+      {0.3, 0.5, 0, -0.2, "抹零金额不能为负数，不能保存！"},
+      {0.3, 0, 0, 0.4, "抹零金额不能超过应付金额，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    TPosPayment q;
+    q.cash = c.cash;
+    q.bank = c.bank;
+    q.roundOff = c.roundOff;
+    EXPECT_EQ(PayRefusal(c.due, q, 0.5), QString::fromUtf8(c.refusal)) << c.due << " " << c.cash;
+  }
+}
+
+class PosCheckoutTest : public ::testing::Test {
+protected:
+  PosDb db;
+};
+
+TEST_F(PosCheckoutTest, CashWithRoundOffStoresAndPostsTheSale) {
+  TScaleLayout l;
+  l.layout = 1;
+  l.qtyDecimals = 3;
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  n = PosAddScaleLine(n, PosDb::wh(), QStringLiteral("2412345005009"), l).number;  // 0.5 kg at 4
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=0.3, ls_je=0.3, ls_sl=0.1 where g_sn='G2' and gl_djh=?"), {n});
+  ASSERT_EQ(PosTotalText(n), QStringLiteral("12.3"));
+  EXPECT_TRUE(PosStockCheck(n, PosDb::wh()).text.isEmpty());
+
+  TPosPayment pay;
+  pay.cash = 12;
+  pay.roundOff = 0.3;
+  const QString stored = PosCheckout(PosDb::sale(n, 12.3, pay));
+  EXPECT_EQ(stored, n);
+
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select * from tzb_posxsd where gl_djh=?"), {n});
+  ASSERT_EQ(h.recordCount(), 1);
+  EXPECT_DOUBLE_EQ(h.num("pos_yfje"), 12);
+  EXPECT_DOUBLE_EQ(h.num("pos_sfje"), 12);
+  EXPECT_DOUBLE_EQ(h.num("pos_mlje"), 0.3);
+  EXPECT_DOUBLE_EQ(h.num("pos_xj"), 12);
+  EXPECT_DOUBLE_EQ(h.num("pos_zlje"), 0);
+  EXPECT_EQ(h.text("pos_note"), QStringLiteral("早班"));
+  EXPECT_EQ(h.text("pos_xsrq").size(), 19);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {n}), 3);
+
+  TQuery s;
+  OpenQuery(s, QStringLiteral("select * from tzb_lsxsd where gl_djh=?"), {n});
+  ASSERT_EQ(s.recordCount(), 1);
+  EXPECT_EQ(s.integer("ls_status"), 1);
+  EXPECT_EQ(s.text("ls_checker"), QStringLiteral("amy"));
+  EXPECT_DOUBLE_EQ(s.num("ls_yfje"), 12.3);
+  EXPECT_DOUBLE_EQ(s.num("ls_sfje"), 12);
+  EXPECT_DOUBLE_EQ(s.num("ls_yhje"), 0.3);
+  // The rounding-off is booked on the sale (a line of the pseudo goods), and the stock left.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and g_sn='00000000'"), {n}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_djh=? and gl_flag='xs' and gl_fdmc='99'"), {n}), 4);  // three goods and the rounding-off line
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_djh=? and coalesce(gl_fdmc,'')<>'99'"), {n}), 0);
+  EXPECT_DOUBLE_EQ(Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), 99.5);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+
+  // The next sale draws the next number.
+  EXPECT_NE(NewPosSaleNumber(), n);
+  // Cancelling the approval in the back office takes the till's rows with it.
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_TRUE(UnpostDocument(n));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxsd"), QStringLiteral("gl_djh=?"), {n}), 0);
+}
+
+TEST_F(PosCheckoutTest, AFailedCheckoutLeavesNothingBehind) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
+  TPosPayment pay;
+  pay.cash = 10;
+  TPosSaleInput in = PosDb::sale(n, 10, pay);
+  in.warehouse = QStringLiteral("999999");  // the approval refuses an unknown warehouse
+  EXPECT_THROW(PosCheckout(in), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_F(PosCheckoutTest, ANumberTheBackOfficeSavedMeanwhileMovesTheSale) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  DocHead h;
+  h.no = n;
+  h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  h.partner = QStringLiteral("K1");
+  h.op = QStringLiteral("bob");
+  h.due = 3;
+  db.saveSale(h, {DocLine{QStringLiteral("G2"), 1, 3}});
+  TPosPayment pay;
+  pay.cash = 10;
+  const QString stored = PosCheckout(PosDb::sale(n, 10, pay));
+  EXPECT_NE(stored, n);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='bob'"), {n}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='amy'"), {stored}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {stored}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh=? and ls_status=1"), {stored}), 1);
+}
+
+TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  EXPECT_TRUE(PosBelowCostCheck(n).text.isEmpty());
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dj=1, ls_zje=1 where g_sn='G1'"));
+  const TDocCheck c = PosBelowCostCheck(n);
+  EXPECT_TRUE(c.ask);
+  EXPECT_EQ(c.text, QStringLiteral("至少有一种商品： G1,螺丝 销售价格低于其成本价格，是否继续销售？"));
+  ExecSql(QStringLiteral("update tzb_lsxssp set t_zp='(赠品)' where g_sn='G1'"));
+  EXPECT_TRUE(PosBelowCostCheck(n).text.isEmpty());  // gifts are not asked about
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_sl=0 where g_sn='G2'"));
+  TPosPayment pay;
+  pay.cash = 1;
+  PosCheckout(PosDb::sale(n, 1, pay));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {n}), 1);
+  EXPECT_EQ(Text(QStringLiteral("select t_zp from tzb_posxssp where gl_djh=?"), {n}), QStringLiteral("(赠品)"));
+}
