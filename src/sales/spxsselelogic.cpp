@@ -37,15 +37,23 @@ TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisibl
   st.stock = GetStockQty(ctx.warehouseSn, ctx.goodsSn).toDouble();
   st.baseCost = GetCostPrice(ctx.goodsSn, ctx.warehouseSn, ctx.date);
   st.unit = st.baseUnit;
-  if (ctx.mode == SalesLineMode::New) {
+  if (ctx.mode == SalesLineMode::New || ctx.mode == SalesLineMode::StagedAdd) {
     st.taxRate = s.DefaultTaxRate.toDouble();
     st.price = GetCustomerPrice(ctx.customerSn, ctx.goodsSn).toDouble();
     return st;
   }
+  // A staging row carries the same values as a line under its own column names.
+  const bool staged = ctx.mode == SalesLineMode::StagedModi;
   TQuery l;
-  OpenQuery(l, QStringLiteral("select ls_dj, ls_dzl, ls_sl, ls_tax, ls_taxdj, ls_lsj, t_ddh, dw_name, ls_bz, ls_bz2, ls_cbj2 "
-                              "from tzb_lsxssp where id=?"),
-            {ctx.lineId});
+  if (staged)
+    OpenQuery(l, QStringLiteral("select ts_dj as ls_dj, ts_dzl as ls_dzl, ts_sl as ls_sl, ts_tax as ls_tax, "
+                                "ts_taxdj as ls_taxdj, ts_lsj as ls_lsj, t_ddh, dw_name, ts_note as ls_bz, "
+                                "ts_bz2 as ls_bz2, ts_cbj2 as ls_cbj2 from tzb_tempspxf2 where id=? and a_name=?"),
+              {ctx.lineId, s.CurOperatorName});
+  else
+    OpenQuery(l, QStringLiteral("select ls_dj, ls_dzl, ls_sl, ls_tax, ls_taxdj, ls_lsj, t_ddh, dw_name, ls_bz, ls_bz2, "
+                                "ls_cbj2 from tzb_lsxssp where id=?"),
+              {ctx.lineId});
   if (l.eof()) return st;
   st.price = l.num(QStringLiteral("ls_dj"));
   st.discount = l.num(QStringLiteral("ls_dzl"));
@@ -98,7 +106,56 @@ QString SalesQuotationSql() {
       "where b.g_sn=? and b.kh_sn=? order by b.id desc limit 10");
 }
 
+namespace {
+
+// Writes a confirmed line into the operator's staging rows: a new row, or the row edited.
+bool StoreStagedLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
+  const TSessionState& s = Session();
+  QList<QPair<QString, QVariant>> cols = {
+      {"ts_dj", v.price},         {"ts_sl", v.qty},
+      {"ts_zje", v.total},        {"ts_dzl", v.discount},
+      {"ts_je", v.amount},        {"ts_tax", v.taxRate},
+      {"ts_taxdj", v.taxPrice},   {"ts_taxje", v.taxAmount},
+      {"ts_lsj", t.retail},       {"ts_zsl", v.baseQty},
+      {"dw_name", t.unit},        {"g_sptm", GetUnitBarcode(ctx.goodsSn, t.unit)},
+      {"t_ddh", SanitizeName(t.orderNo.trimmed())},
+      {"ts_cbj", v.unitCost},     {"ts_zcb", v.costAmount},
+      {"ts_cbj2", v.baseCost},    {"ts_zhdj", v.factor},
+      {"ts_note", SanitizeName(t.remark.trimmed())},
+      {"ts_bz2", SanitizeText(t.remark2.trimmed())}};
+  if (message) message->clear();
+  if (ctx.mode == SalesLineMode::StagedAdd) {
+    cols << QPair<QString, QVariant>{"g_sn", ctx.goodsSn} << QPair<QString, QVariant>{"a_name", s.CurOperatorName}
+         << QPair<QString, QVariant>{"t_zp", QString()} << QPair<QString, QVariant>{"t_ph", QString()}
+         << QPair<QString, QVariant>{"gl_djh2", QString()};
+    QStringList names, marks;
+    QVariantList p;
+    for (const auto& c : cols) {
+      names << c.first;
+      marks << QStringLiteral("?");
+      p << c.second;
+    }
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (%1) values (%2)").arg(names.join(','), marks.join(',')), p);
+    return true;
+  }
+  QStringList sets;
+  QVariantList p;
+  for (const auto& c : cols) {
+    sets << c.first + QStringLiteral("=?");
+    p << c.second;
+  }
+  p << ctx.lineId << s.CurOperatorName;
+  if (ExecSql(QStringLiteral("update tzb_tempspxf2 set %1 where id=? and a_name=?").arg(sets.join(',')), p) > 0)
+    return true;
+  if (message) *message = QStringLiteral("该商品已被删除！");
+  return false;
+}
+
+}  // namespace
+
 bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
+  if (ctx.mode == SalesLineMode::StagedAdd || ctx.mode == SalesLineMode::StagedModi)
+    return StoreStagedLine(ctx, v, t, message);
   const TSessionState& s = Session();
   const QString remark = t.remark.trimmed();
   QString sql = QStringLiteral(

@@ -6,14 +6,15 @@
 #include <QString>
 
 // "spxs_new": the line just added for a new goods item; "spxs": a draft line; "spxs_modish":
-// a line of a pending document (it stays its document's operator's).
-enum class SalesLineMode { New, Draft, Pending };
+// a line of a pending document (it stays its document's operator's); "spxs_add": a new
+// staging row of a goods picker; "spxs_modi": a staging row of the picker.
+enum class SalesLineMode { New, Draft, Pending, StagedAdd, StagedModi };
 
 struct TSalesLineContext {
   SalesLineMode mode = SalesLineMode::Draft;
   QString goodsSn, warehouseSn, customerSn;
   QString date;           // the document's date, yyyy-MM-dd
-  qint64 lineId = 0;      // the line written
+  qint64 lineId = 0;      // the line written (the staging row with StagedModi)
   QString pendingNumber;  // Pending: the document the line belongs to
 };
 

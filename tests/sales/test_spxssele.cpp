@@ -1,11 +1,15 @@
 // The sales line editor offscreen: a confirmed line carries the worked amounts, a refused
 // one changes nothing, and a picture of the editor with its reference list.
+#include "forms/formhost.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "sales/salesfixture.h"
 #include "sales/spxssele.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -88,6 +92,98 @@ TEST_F(SalesLineEditor, RefusalsWriteNothing) {
     EXPECT_NE(e.result(), QDialog::Accepted);
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
+}
+
+// The picker's modes write the operator's staging rows, with the same amounts a line gets.
+TEST_F(SalesLineEditor, PickerModesWriteTheStagingRow) {
+  TSalesLineContext c = ctx();
+  c.mode = SalesLineMode::StagedAdd;
+  c.lineId = 0;
+  {
+    TF_Spxs_Sele e(c);
+    e.FormActivate();
+    EXPECT_EQ(e.tgsj->text(), "10.00");  // the customer's price of a new goods item
+    fill(e, "3", "10", "0.8", "13");
+    e.tbz->setText(" 急件 ");
+    DialogScript d;
+    e.btnOKClick();
+    EXPECT_EQ(e.result(), QDialog::Accepted) << d.lastText().toStdString();
+  }
+  TQuery q;
+  OpenQuery(q, "select id, g_sn, a_name, ts_dj, ts_sl, ts_zje, ts_je, ts_taxje, ts_dzl, ts_zsl, ts_note, t_zp, dw_name "
+               "from tzb_tempspxf2", {});
+  ASSERT_FALSE(q.eof());
+  EXPECT_EQ(q.text("g_sn"), "G1");
+  EXPECT_EQ(q.text("a_name"), "amy");
+  EXPECT_NEAR(q.num("ts_zje"), 27.12, 1e-9);
+  EXPECT_NEAR(q.num("ts_je"), 24.00, 1e-9);
+  EXPECT_NEAR(q.num("ts_taxje"), 3.12, 1e-9);
+  EXPECT_EQ(q.text("ts_note"), "急件");
+  EXPECT_EQ(q.text("t_zp"), "");
+  const qint64 staged = q.field("id").toLongLong();
+  const QString lineBefore = QueryScalar("select ls_sl from tzb_lsxssp where id=?", {id});
+
+  c.mode = SalesLineMode::StagedModi;
+  c.lineId = staged;
+  TF_Spxs_Sele e(c);
+  e.FormActivate();
+  EXPECT_EQ(e.tsl->text(), "3");  // opened from the staging row
+  EXPECT_EQ(e.tdzl->text(), "0.8");
+  e.tsl->setText("5");
+  DialogScript d;
+  e.btnOKClick();
+  EXPECT_EQ(e.result(), QDialog::Accepted);
+  EXPECT_EQ(QueryNumber("select count(*) from tzb_tempspxf2", {}), 1);
+  EXPECT_NEAR(QueryNumber("select ts_zje from tzb_tempspxf2 where id=?", {staged}), 45.20, 1e-9);
+  EXPECT_EQ(QueryScalar("select ls_sl from tzb_lsxssp where id=?", {id}), lineBefore);  // the draft is untouched
+}
+
+// Another operator's staging row is not edited through the editor.
+TEST_F(SalesLineEditor, AnotherOperatorsStagingRowIsNotWritten) {
+  ExecSql("insert into tzb_tempspxf2 (g_sn, a_name, ts_sl, ts_dj, ts_dzl) values ('G1', 'bob', 2, 10, 1)");
+  TSalesLineContext c = ctx();
+  c.mode = SalesLineMode::StagedModi;
+  c.lineId = qint64(QueryNumber("select id from tzb_tempspxf2", {}));
+  TF_Spxs_Sele e(c);
+  e.FormActivate();
+  fill(e, "4", "10", "1", "0");
+  DialogScript d;
+  e.btnOKClick();
+  EXPECT_NE(e.result(), QDialog::Accepted);
+  EXPECT_EQ(QueryNumber("select ts_sl from tzb_tempspxf2", {}), 2);
+}
+
+TEST_F(SalesLineEditor, PictureKeyOpensTheViewerWithTheGoodsFile) {
+  QString argument;
+  RegisterForm("TF_Spxxgl_Pic2", [](QWidget* o) -> QDialog* { return new QDialog(o); });
+  ScopedModalRunner run([&](QDialog*) {
+    argument = Session().DialogArgument;
+    return int(QDialog::Rejected);
+  });
+  TF_Spxs_Sele e(ctx());
+  e.FormActivate();
+  QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+  QCoreApplication::sendEvent(&e, &f4);
+  UnregisterForm("TF_Spxxgl_Pic2");
+  EXPECT_EQ(argument, "G1.jpg");
+  EXPECT_TRUE(Session().DialogArgument.isEmpty());
+}
+
+// A field hidden by a switch takes its caption with it.
+TEST_F(SalesLineEditor, HiddenFieldsTakeTheirCaptions) {
+  TSessionState& s = Session();
+  s.DiscountEnabled = "0";
+  s.ExtraUnitsEnabled = "0";
+  s.ExtraRemarks = "0";
+  s.RetailPriceEnabled = "0";
+  s.ProductionPlanEnabled = "1";
+  s.CanSeeSalePrice = false;
+  TF_Spxs_Sele e(ctx());
+  e.show();
+  for (QWidget* w : std::initializer_list<QWidget*>{e.Ldzl, e.tdzl, e.lDw, e.comDw, e.lbz2, e.tbz2, e.LLsj, e.tlsj,
+                                                     e.lZzdh, e.tddh, e.lgsj, e.tgsj, e.LTax, e.ttax, e.lzje, e.tzje})
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
+  e.hide();
 }
 
 TEST_F(SalesLineEditor, Picture) {
