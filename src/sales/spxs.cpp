@@ -26,6 +26,7 @@
 #include "sales/salesdoc.h"
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
+#include "sales/spxsadd.h"
 #include "sales/spxssele.h"
 
 #include <QCheckBox>
@@ -110,19 +111,6 @@ QString EditField(const QString& column) {
 
 bool On(const QString& s) { return IsTrueText(s); }
 
-// Runs the goods picker for the warehouse at the customer's prices; write gets the goods
-// staged when the operator confirms.
-void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& customer,
-                    const std::function<void(const QList<TPickedGoods>&)>& write) {
-  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
-    write(picks);
-  };
-  RunModal(&picker);
-}
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
 // Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
@@ -805,11 +793,17 @@ void TF_Spxs::btnAddOldClick() {
     ShowInfo(SalesDocSpec().texts.noWarehouse);
     return;
   }
-  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
-  RunSalesPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
-    number_ = AddSalesLines(number_, warehouse, dateText(), picks);
+  TSalesPickContext ctx;
+  ctx.number = number_;
+  ctx.warehouseSn = ComboItemKey(comCk, comCk->currentIndex());
+  ctx.customerSn = Session().PickedCustomerSn;
+  ctx.date = date10();
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
+  if (picker.transferred()) {
+    number_ = picker.number();
     gldjh->setText(number_);
-  });
+  }
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -978,8 +972,14 @@ void TF_Spxs::btnAddClick() {
   const QString date = cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString();
   Session().DocFormKind = QStringLiteral("spxssh");
   // Lines of a saved document stay under its number: the header holds it.
-  RunSalesPicker(this, warehouse, customer,
-                 [&](const QList<TPickedGoods>& picks) { AddPendingSalesLines(no, warehouse, date, picks); });
+  TSalesPickContext ctx;
+  ctx.number = no;
+  ctx.pending = true;
+  ctx.warehouseSn = warehouse;
+  ctx.customerSn = customer;
+  ctx.date = date.left(10);
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
   Session().DocFormKind = QStringLiteral("spxs");
   btnSearch2Click();
 }
