@@ -12,6 +12,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
+#include "sales/returndoc.h"
 #include "sales/salesdoc.h"
 
 using posting::RoundTo;
@@ -26,9 +27,38 @@ bool ListsAllGoods(const TSalesPickContext& c) { return !Sale(c) || IsTrueText(S
 
 }  // namespace
 
-const TDocSpec& TSalesPickContext::docSpec() const { return spec ? *spec : SalesDocSpec(); }
+const TDocSpec& TSalesPickContext::docSpec() const {
+  if (spec) return *spec;
+  return kind == SalesPickKind::Return ? SalesReturnDocSpec() : SalesDocSpec();
+}
+
+namespace {
+
+// Returns offer every goods item with its total stock, or, when returns keep to what was
+// sold, the goods the customer bought in approved sales from the warehouse (with its stock
+// row there).
+QString ReturnPickListSql(const TSalesPickContext& ctx, QVariantList* params) {
+  const QString v = Session().ReturnOnlySoldGoods;
+  const bool soldOnly = !v.isEmpty() && v != QLatin1String("0") && v != QLatin1String("False");
+  QString sql = QStringLiteral(
+      "select a.id, a.g_sn, a.g_name, a.g_jm, a.g_sptm, a.dw_name, a.gg_name, a.color_name, a.g_sj, ");
+  if (soldOnly) {
+    sql += QStringLiteral(
+        "b.kc_sl from tzb_goods a join tzb_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? where a.g_sn in "
+        "(select l.g_sn from tzb_lsxssp l join tzb_lsxsd d on d.gl_djh=l.gl_djh where d.ls_status=1 and d.kh_sn=? "
+        "and d.ck_sn=?) and ");
+    *params = {ctx.warehouseSn, ctx.customerSn, ctx.warehouseSn};
+  } else {
+    sql += QStringLiteral("coalesce(a.g_kc,0) as kc_sl from tzb_goods a where ");
+    params->clear();
+  }
+  return sql + QStringLiteral("coalesce(a.g_jy,0)=0 and a.g_sn<>'00000000' order by coalesce(a.g_xspl,0) desc, a.g_sn");
+}
+
+}  // namespace
 
 QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params) {
+  if (ctx.kind == SalesPickKind::Return) return ReturnPickListSql(ctx, params);
   const bool all = ListsAllGoods(ctx);
   QString sql = QStringLiteral(
       "select a.id, a.g_sn, a.g_name, a.g_jm, a.g_sptm, a.dw_name, a.gg_name, a.color_name, a.g_sj, "
@@ -79,7 +109,8 @@ bool GoodsAlreadyPicked(const TSalesPickContext& ctx, const QString& goods, bool
 
 bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double stock, double qty, TPickAnswers* a) {
   const TSessionState& s = Session();
-  if (a->repeat != PickAnswer::Accepted && GoodsAlreadyPicked(ctx, goods, true)) {
+  const bool ret = ctx.kind == SalesPickKind::Return;  // returns stage without questions or tax
+  if (!ret && a->repeat != PickAnswer::Accepted && GoodsAlreadyPicked(ctx, goods, true)) {
     if (a->repeat == PickAnswer::Refused) return false;
     if (!AskYesNo(kPickAskRepeat)) {
       a->repeat = PickAnswer::Refused;
@@ -107,7 +138,7 @@ bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double 
   const int md = s.MoneyDecimals;
   const double p = GetCustomerPrice(ctx.customerSn, goods).toDouble();
   const double c = GetCostPrice(goods, ctx.warehouseSn, ctx.date.left(10));
-  const double taxRate = s.DefaultTaxRate.toDouble();
+  const double taxRate = ret ? 0 : s.DefaultTaxRate.toDouble();
   const double t = taxRate / 100;
   const double q = qty > 0 ? qty : 1;
   const bool totalsOn = IsTrueText(s.TotalsDecimalsOn);
@@ -197,6 +228,14 @@ QString TransferSalesStaging(const TSalesPickContext& ctx) {
                   "ts_cbj, ts_zcb, ts_cbj2, ts_zhdj, coalesce(ts_note,''), coalesce(t_ddh,''), '', coalesce(ts_bz2,''), '' "
                   "from tzb_tempspxf2 where a_name=? order by id"),
               {number, owner, IsTrueText(Session().GoodsIssueEnabled) ? 1 : 0, Op()});
+    } else if (ctx.kind == SalesPickKind::Return) {
+      ExecSql(QStringLiteral("insert into ") + spec.lineTable() + QStringLiteral(
+                  " (gl_djh, th_dj, th_sl, th_zje, th_dzl, th_zhje, g_sn, a_name, th_je, th_tax, th_taxdj, th_taxje, "
+                  "th_lsj, th_zsl, dw_name, g_sptm, th_cbj, th_zcb, g_zhxs, th_bz, t_ph, gl_djh2) "
+                  "select ?, ts_dj, ts_sl, ts_zje, ts_dzl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_lsj, "
+                  "ts_zsl, dw_name, g_sptm, ts_cbj, ts_zcb, coalesce(ts_zhdj,1), coalesce(ts_note,''), '', '' "
+                  "from tzb_tempspxf2 where a_name=? order by id"),
+              {number, owner, Op()});
     } else {
       ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(g_sn,'')=''"), {Op()});
       ExecSql(QStringLiteral("insert into ") + spec.lineTable() + QStringLiteral(

@@ -4,18 +4,19 @@
 // cost), how a staged row is corrected, and the one insert of the staged rows into the
 // document's lines. The kind decides what differs: sales keep to the stock rules and write
 // every line column; orders list all goods, stage without a stock check and write fewer
-// columns.
+// columns; returns list all goods (or only those the customer bought from the warehouse),
+// stage without tax or checks and write return lines.
 #include <QList>
 #include <QString>
 #include <QVariantList>
 
 struct TDocSpec;
 
-enum class SalesPickKind { Sale, Order };
+enum class SalesPickKind { Sale, Order, Return };
 
 struct TSalesPickContext {
   SalesPickKind kind = SalesPickKind::Sale;
-  const TDocSpec* spec = nullptr;  // numbering and line table; unset: the sales document's
+  const TDocSpec* spec = nullptr;  // numbering and line table; unset: the kind's own (sales, returns)
   QString number;                  // the entry tab's shown number, or the pending document
   bool pending = false;
   QString warehouseSn, customerSn;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
 #include "platform/datagrid.h"
@@ -60,4 +61,18 @@ void FillOperatorWarehouses(QComboBox* box) {
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                          QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
+}
+
+void FilterCustomerGrid(TDataGrid* grid, QString text) {
+  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
+  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
+  if (text.isEmpty()) {
+    grid->setFilter({});
+    return;
+  }
+  grid->setFilter([grid, text](int r) {
+    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
+      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+  });
 }

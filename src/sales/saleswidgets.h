@@ -27,6 +27,10 @@ struct TCustomerPanel {
 TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
                                  std::function<void()> take);
 
+// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
+// address); "全部客户" and "当前客户" count as nothing typed.
+void FilterCustomerGrid(TDataGrid* grid, QString text);
+
 class QComboBox;
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those

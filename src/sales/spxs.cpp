@@ -28,6 +28,7 @@
 #include "sales/modidatexs.h"
 #include "sales/spxsadd.h"
 #include "sales/spxssele.h"
+#include "sales/xsth.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,21 +114,6 @@ bool On(const QString& s) { return IsTrueText(s); }
 
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
-// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
-// address); "全部客户" and "当前客户" count as nothing typed.
-void FilterCustomerGrid(TDataGrid* grid, QString text) {
-  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
-  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
-  if (text.isEmpty()) {
-    grid->setFilter({});
-    return;
-  }
-  grid->setFilter([grid, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
 
 // The grid as shown, to the workbook the operator chooses (always written as .xlsx).
 void ExportGrid(const TDataGrid* grid, const QString& filter) {
@@ -1389,5 +1375,6 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
 
 void RegisterSalesForms() {
   RegisterModiDateXs();
+  RegisterSalesReturnForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

@@ -19,16 +19,35 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 
+namespace {
+QString PickerCaption(SalesPickKind k) {
+  switch (k) {
+    case SalesPickKind::Sale: return QStringLiteral("增加商品(商品销售)");
+    case SalesPickKind::Order: return QStringLiteral("增加商品(销售订单)");
+    case SalesPickKind::Return: break;
+  }
+  return QStringLiteral("增加商品(销售退货)");
+}
+}  // namespace
+
 TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owner)
-    : TGoodsPicker(ctx.kind == SalesPickKind::Sale ? QStringLiteral("增加商品(商品销售)")
-                                                   : QStringLiteral("增加商品(销售订单)"),
-                   ctx.warehouseSn, nullptr, owner),
-      ctx_(ctx) {
-  setObjectName(ctx.kind == SalesPickKind::Sale ? QStringLiteral("F_Spxs_Add") : QStringLiteral("F_Spdd_Add"));
+    : TGoodsPicker(PickerCaption(ctx.kind), ctx.warehouseSn, nullptr, owner), ctx_(ctx) {
+  setObjectName(ctx.kind == SalesPickKind::Sale    ? QStringLiteral("F_Spxs_Add")
+                : ctx.kind == SalesPickKind::Order ? QStringLiteral("F_Spdd_Add")
+                                                   : QStringLiteral("F_Xsth_Add"));
   resize(1200, 680);
   const TSessionState& s = Session();
   const bool sale = ctx.kind == SalesPickKind::Sale;
   runLineEditor = [](QWidget* o, const TSalesLineContext& c) { return RunSalesLineEditor(o, c); };
+  if (ctx.kind == SalesPickKind::Return) {
+    // Until returns have a line editor of their own, one goods item is staged with the
+    // defaults, and a staged row is corrected in the list.
+    runLineEditor = [this](QWidget*, const TSalesLineContext& c) {
+      if (c.mode != SalesLineMode::StagedAdd) return false;
+      TPickAnswers a;
+      return StageSalesGoods(ctx_, c.goodsSn, 0, 1, &a);
+    };
+  }
 
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   // Characters that would only confuse a search of names and codes.
@@ -61,9 +80,9 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
                                {"g_sj", "预设售价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
                                {"kc_sl", "库存数", 80, ColumnKind::Qty}});
   gridGoods->setMultiSelect(true);
-  // Orders show their staged rows read-only; sales take corrections of price and quantity.
-  const bool editable = sale;
-  const bool priceEdit = editable && IsTrueText(s.AllowSalePriceEdit);
+  // Orders show their staged rows read-only; sales and returns take corrections in place.
+  const bool editable = ctx.kind != SalesPickKind::Order;
+  const bool priceEdit = editable && (!sale || IsTrueText(s.AllowSalePriceEdit));
   SetupGridColumns(gridStaged, {{"g_name", "商品名称", 180},
                                 {"dw_name", "单位", 50},
                                 {"gg_name", "规格型号", 90},
@@ -82,7 +101,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
   askDelete = kPickAskDelete;
   askDeleteAll = kPickAskDeleteAll;
-  askTakeStaged = kPickAskSaveStaged;
+  askTakeStaged = ctx.kind == SalesPickKind::Return ? QStringLiteral("当前单据还未保存，是否保存？") : kPickAskSaveStaged;
 
   loadGoods = [this] {
     TPickListFilter f;
@@ -163,7 +182,11 @@ void TSalesGoodsPicker::showEvent(QShowEvent* e) {
     ApplyFontSize(this);
     Label5->setText(IsTrueText(s.EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
                                                     : QStringLiteral("输入商品编号或名称查询商品："));
-    chkCk->setVisible(IsTrueText(s.AllowZeroStockOut));
+    // Returns have no stock or customer filters and take one of each goods item.
+    const bool ret = ctx_.kind == SalesPickKind::Return;
+    chkCk->setVisible(!ret && IsTrueText(s.AllowZeroStockOut));
+    chkKh->setVisible(!ret);
+    tsl->setEnabled(!ret);
     chkKh->setChecked(false);
     btnAdd->setVisible(ctx_.kind == SalesPickKind::Sale && HasRight(QStringLiteral("qtcz"), 1));
     const bool see = s.CanSeeSalePrice;

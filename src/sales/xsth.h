@@ -1,0 +1,84 @@
+#pragma once
+// "顾客退货": customer returns entered on the first tab (goods coming back into a warehouse,
+// money refunded or booked to the customer), saved returns approved on the second. A kit
+// window: numbering, save, approval and the pending commands come from the document kit
+// configured by the return kind.
+#include "document/docwidgets.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QFrame;
+class TCurrencyEdit;
+class TDataGrid;
+class TDateEdit;
+class TKeyedComboBox;
+
+class TF_Xsth : public TDocWindow {
+public:
+  explicit TF_Xsth(QWidget* owner = nullptr);
+
+  void FormActivate();
+  void initTab();
+  void openGridViewData(const QString& number);
+  void updateBottomJe();
+  void dateCgChange();
+  void takeCustomer();
+  void btnAddOldClick();  // "添加商品(F2)"
+  void btnAllClick();     // "整单退货(F7)"
+  void btnModiClick();    // "修改"
+  void btnDelClick();     // "删除"
+  void btnOKClick();      // "保存(F5)"
+
+  // Pending tab.
+  void btnSearch2Click();
+  void setShspList();
+  void btnCheckClick();     // "审核单据(&W)"
+  void btnCheckAllClick();  // "审核全部"
+  void btn_DeleClick();     // "删除单据"
+  void btnAddClick();       // "新增商品"
+  void btnDeleClick();      // "删除商品"
+
+  QString shownNumber() const override { return number_; }
+
+  QTabWidget* pages;
+  QWidget *cxTab1, *cxTab2;
+  QLabel* gldjh;
+  QLineEdit* tkh;
+  QPushButton* btnSeleGhs;
+  TKeyedComboBox *comCk, *comUser, *comYhzh;
+  TDateEdit* dateCg;
+  TDataGrid* cxGridView;
+  TCurrencyEdit *tyfje, *tssje, *tfpje;
+  QLineEdit *tnote, *tfpno;
+  QLabel *lFp, *lFpje;
+  QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnOK, *btnClose;
+  QFrame* RzPanelKh;
+  TDataGrid* gridKh;
+  QLineEdit* tkey;
+
+  QLineEdit* tchkKey;
+  TDataGrid *cxGrid2View, *cxGrid3View;
+  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btnAdd, *btnDele;
+
+protected:
+  const TDocSpec& docSpec() const override;
+  void saveDraft() override { btnOKClick(); }
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  void buildEntryTab();
+  void buildPendingTab();
+  void applyRights();
+  QString selectedPending() const;
+
+  QString number_;
+  QString acceptedDate_;
+  bool reverting_ = false;
+};
+
+// Registers the customer return window for the main window.
+void RegisterSalesReturnForms();
