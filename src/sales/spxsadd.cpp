@@ -39,15 +39,6 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   const TSessionState& s = Session();
   const bool sale = ctx.kind == SalesPickKind::Sale;
   runLineEditor = [](QWidget* o, const TSalesLineContext& c) { return RunSalesLineEditor(o, c); };
-  if (ctx.kind == SalesPickKind::Return) {
-    // Until returns have a line editor of their own, one goods item is staged with the
-    // defaults, and a staged row is corrected in the list.
-    runLineEditor = [this](QWidget*, const TSalesLineContext& c) {
-      if (c.mode != SalesLineMode::StagedAdd) return false;
-      TPickAnswers a;
-      return StageSalesGoods(ctx_, c.goodsSn, 0, 1, &a);
-    };
-  }
 
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   // Characters that would only confuse a search of names and codes.
@@ -131,7 +122,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   onEditStaged = [this](qint64 id) {
     const QString goods = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf2 where id=?"), {id});
     TSessionState& ss = Session();
-    ss.EditMode = QStringLiteral("spxs_modi");
+    ss.EditMode = ctx_.kind == SalesPickKind::Return ? QStringLiteral("xsth_modi") : QStringLiteral("spxs_modi");
     ss.PickedGoodsSn = goods;
     runLineEditor(this, lineContext(SalesLineMode::StagedModi, goods, id));
     ss.EditMode.clear();
@@ -209,6 +200,7 @@ double TSalesGoodsPicker::defaultQty() const {
 TSalesLineContext TSalesGoodsPicker::lineContext(SalesLineMode mode, const QString& goods, qint64 id) const {
   TSalesLineContext c;
   c.mode = mode;
+  c.kind = ctx_.kind == SalesPickKind::Return ? SalesLineKind::Return : SalesLineKind::Sale;
   c.goodsSn = goods;
   c.warehouseSn = ctx_.warehouseSn;
   c.customerSn = ctx_.customerSn;
@@ -231,7 +223,7 @@ void TSalesGoodsPicker::pickRows(const std::vector<int>& rows) {
   const QString goods = gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString();
   if (GoodsAlreadyPicked(ctx_, goods, false) && !AskYesNo(kPickAskRepeat)) return;
   TSessionState& s = Session();
-  s.EditMode = QStringLiteral("spxs_add");
+  s.EditMode = ctx_.kind == SalesPickKind::Return ? QStringLiteral("xsth_add") : QStringLiteral("spxs_add");
   s.PickedGoodsSn = goods;
   runLineEditor(this, lineContext(SalesLineMode::StagedAdd, goods, 0));
   s.EditMode.clear();

@@ -34,9 +34,11 @@ QString Plain(double v) { return QString::number(v, 'g', 15); }
 TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
     : QDialog(owner),
       ctx_(ctx),
-      calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled), LineEditRules::Sale) {
-  setObjectName(QStringLiteral("F_Spxs_Sele"));
-  setWindowTitle(QStringLiteral("商品信息(商品销售)"));
+      calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled),
+            ctx.kind == SalesLineKind::Return ? LineEditRules::Return : LineEditRules::Sale) {
+  const bool ret = ctx.kind == SalesLineKind::Return;
+  setObjectName(ret ? QStringLiteral("F_Xsth_Sele") : QStringLiteral("F_Spxs_Sele"));
+  setWindowTitle(ret ? QStringLiteral("商品信息(销售退货)") : QStringLiteral("商品信息(商品销售)"));
   auto label = [this] { return new QLabel(this); };
   auto edit = [this](int maxLength = 0) {
     auto* e = new QLineEdit(this);
@@ -94,10 +96,17 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   lDw = put(3, 2, QStringLiteral("单位："), comDw);
   LLsj = put(4, 0, QStringLiteral("零售价："), tlsj);
   lZzdh = put(4, 2, QStringLiteral("制造单号："), tddh);
-  put(5, 0, QStringLiteral("备注信息："), tbz);
+  QLabel* lbz = put(5, 0, QStringLiteral("备注信息："), tbz);
   in->addWidget(lcbj, 5, 2);
   in->addWidget(tcbj, 5, 3);
   lbz2 = put(6, 0, QStringLiteral("补充备注："), tbz2);
+
+  if (ret) {
+    lgsj->setText(QStringLiteral("退货单价："));
+    lbz->setText(QStringLiteral("备注："));
+    tbz->setMaxLength(60);
+    Ldzl->setToolTip(QStringLiteral("1为不打折,0.8为打8折"));
+  }
 
   tabs = new QTabWidget(this);
   cxGridView = new TDataGrid(tabs);
@@ -200,7 +209,7 @@ void TF_Spxs_Sele::showEvent(QShowEvent* e) {
 void TF_Spxs_Sele::FormActivate() {
   ApplyFontSize(this);
   const TSessionState& s = Session();
-  const bool costVisible = SaleCostEditable();
+  const bool costVisible = ctx_.kind == SalesLineKind::Sale && SaleCostEditable();
   lcbj->setVisible(costVisible);
   tcbj->setVisible(costVisible);
   calc_.BeginOpening();
@@ -231,12 +240,13 @@ void TF_Spxs_Sele::FormActivate() {
   calc_.FinishOpening();
   show_();
 
+  const bool ret = ctx_.kind == SalesLineKind::Return;
   const bool all = HistoryOfAllCustomers();
   TQuery h;
-  OpenQuery(h, SalesLineHistorySql(all), SalesLineHistoryParams(ctx_, all));
+  OpenQuery(h, SalesLineHistorySql(all, ret ? 10 : 20), SalesLineHistoryParams(ctx_, all));
   FillGrid(cxGridView, std::move(h));
   TQuery q;
-  OpenQuery(q, SalesQuotationSql(), {ctx_.goodsSn, ctx_.customerSn});
+  OpenQuery(q, SalesQuotationSql(ret), {ctx_.goodsSn, ctx_.customerSn});
   FillGrid(cxGrid1View, std::move(q));
   const bool quotes = cxGrid1View->rowCount() > 0;
   tabs->setTabVisible(1, quotes);
@@ -263,6 +273,11 @@ void TF_Spxs_Sele::FormActivate() {
   show(IsTrueText(s.ExtraUnitsEnabled), {lDw, comDw});
   show(!IsTrueText(s.ProductionPlanEnabled), {lZzdh, tddh});
   show(IsTrueText(s.ExtraRemarks), {lbz2, tbz2});
+  if (ret) {
+    // A return line is priced and counted only: its total follows, its cost is the current one.
+    for (QWidget* w : std::initializer_list<QWidget*>{lzje, tzje, lZzdh, tddh, lbz2, tbz2, lcbj, tcbj, btnPic})
+      w->hide();
+  }
   tsl->setFocus();
   tsl->selectAll();
 }
@@ -334,12 +349,20 @@ void TF_Spxs_Sele::btnOKClick() {
   cc.factor = factor;
   cc.purchasePrice = start_.purchasePrice;
   cc.costPrice = cost;
-  for (const TLineCheck& c : SaleLineChecks(calc_, cc, s.MoneyDecimals)) {
-    if (c.kind == TLineCheck::Refuse) {
-      ShowInfo(c.text);
+  if (ctx_.kind == SalesLineKind::Return) {
+    // Returns check the quantity only; the quantity sold does not limit what comes back.
+    if (const QString refusal = ReturnLineRefusal(calc_.qty()); !refusal.isEmpty()) {
+      ShowInfo(refusal);
       return;
     }
-    if (!AskYesNo(c.text)) return;
+  } else {
+    for (const TLineCheck& c : SaleLineChecks(calc_, cc, s.MoneyDecimals)) {
+      if (c.kind == TLineCheck::Refuse) {
+        ShowInfo(c.text);
+        return;
+      }
+      if (!AskYesNo(c.text)) return;
+    }
   }
   calc_.ApplyPriceFromTotal();
   show_();
@@ -364,7 +387,7 @@ void TF_Spxs_Sele::btnPicClick() {
 void TF_Spxs_Sele::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_F4:
-      btnPicClick();
+      if (!btnPic->isHidden()) btnPicClick();
       return;
     case Qt::Key_F5:
       btnOKClick();

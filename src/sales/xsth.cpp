@@ -19,6 +19,7 @@
 #include "sales/salesdoc.h"
 #include "sales/saleswidgets.h"
 #include "sales/spxsadd.h"
+#include "sales/spxssele.h"
 
 #include <QDate>
 #include <QFrame>
@@ -245,7 +246,9 @@ void TF_Xsth::buildPendingTab() {
   auto* lb = new QHBoxLayout;
   btnAdd = MakeButton(QStringLiteral("新增商品"), cxTab2);
   btnDele = MakeButton(QStringLiteral("删除商品"), cxTab2);
+  btnTab2Modi = MakeButton(QStringLiteral("修改商品"), cxTab2);
   lb->addWidget(btnAdd);
+  lb->addWidget(btnTab2Modi);
   lb->addWidget(btnDele);
   lb->addStretch(1);
   v->addLayout(lb);
@@ -261,6 +264,8 @@ void TF_Xsth::buildPendingTab() {
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
+  cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
 }
 
@@ -445,7 +450,15 @@ void TF_Xsth::btnModiClick() {
   TSessionState& s = Session();
   s.EditMode = QStringLiteral("xsth");
   s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
-  RunRegisteredForm(QStringLiteral("TF_Xsth_Sele"), this);
+  TSalesLineContext c;
+  c.kind = SalesLineKind::Return;
+  c.mode = SalesLineMode::Draft;
+  c.goodsSn = s.PickedGoodsSn;
+  c.warehouseSn = comCk->currentKey();
+  c.customerSn = s.PickedCustomerSn;
+  c.date = dateCg->dateText();
+  c.lineId = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  RunSalesLineEditor(this, c);
   s.EditMode.clear();
   s.PickedGoodsSn.clear();
   openGridViewData(number_);
@@ -509,6 +522,7 @@ void TF_Xsth::setShspList() {
   }
   btnAdd->setEnabled(!no.isEmpty());
   btnDele->setEnabled(cxGrid3View->rowCount() > 0);
+  btnTab2Modi->setEnabled(cxGrid3View->rowCount() > 0);
 }
 
 void TF_Xsth::btnCheckClick() {
@@ -558,6 +572,28 @@ void TF_Xsth::btnAddClick() {
   TSalesGoodsPicker picker(ctx, this);
   RunModal(&picker);
   Session().DocFormKind = QStringLiteral("xsth");
+  btnSearch2Click();
+}
+
+void TF_Xsth::btnTab2ModiClick() {
+  const QString no = selectedPending();
+  const int row = cxGrid3View->currentRow();
+  if (no.isEmpty() || row < 0 || !CheckPendingLineRight(SalesReturnDocSpec())) return;
+  TSessionState& s = Session();
+  s.EditMode = QStringLiteral("xsth_modish");
+  s.DocFormKind = QStringLiteral("xsthsh");
+  TSalesLineContext c;
+  c.kind = SalesLineKind::Return;
+  c.mode = SalesLineMode::Pending;
+  c.goodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
+  c.warehouseSn = cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString();
+  c.customerSn = cxGrid2View->currentValue(QStringLiteral("kh_sn")).toString();
+  c.date = cxGrid2View->currentValue(QStringLiteral("th_xsrq")).toString().left(10);
+  c.lineId = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+  c.pendingNumber = no;
+  RunSalesLineEditor(this, c);
+  s.EditMode.clear();
+  s.DocFormKind = QStringLiteral("xsth");
   btnSearch2Click();
 }
 

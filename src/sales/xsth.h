@@ -40,6 +40,7 @@ public:
   void btn_DeleClick();     // "删除单据"
   void btnAddClick();       // "新增商品"
   void btnDeleClick();      // "删除商品"
+  void btnTab2ModiClick();  // "修改商品"
 
   QString shownNumber() const override { return number_; }
 
@@ -61,7 +62,7 @@ public:
 
   QLineEdit* tchkKey;
   TDataGrid *cxGrid2View, *cxGrid3View;
-  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btnAdd, *btnDele;
+  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btnAdd, *btnDele, *btnTab2Modi;
 
 protected:
   const TDocSpec& docSpec() const override;
