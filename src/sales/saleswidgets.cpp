@@ -1,6 +1,8 @@
 #include "sales/saleswidgets.h"
 
+#include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,4 +77,48 @@ void FilterCustomerGrid(TDataGrid* grid, QString text) {
       if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
     return false;
   });
+}
+
+TDocTitleRow MakeDocTitleRow(QWidget* parent, const QString& title) {
+  TDocTitleRow r;
+  r.layout = new QHBoxLayout;
+  r.title = new QLabel(title, parent);
+  QFont f = r.title->font();
+  f.setPointSize(f.pointSize() + 6);
+  f.setBold(true);
+  r.title->setFont(f);
+  r.layout->addWidget(r.title);
+  r.layout->addStretch(1);
+  r.layout->addWidget(new QLabel(QStringLiteral("单号："), parent));
+  r.number = new QLabel(parent);
+  r.number->setObjectName(QStringLiteral("gldjh"));
+  r.number->setMinimumWidth(130);
+  r.layout->addWidget(r.number);
+  return r;
+}
+
+TCustomerField MakeCustomerField(QWidget* parent) {
+  TCustomerField c;
+  c.edit = new QLineEdit(parent);
+  c.edit->setMaxLength(32);
+  c.edit->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+  GuardTyping(c.edit);
+  c.button = MakeButton(QStringLiteral("…"), parent);
+  c.button->setFixedWidth(28);
+  c.layout = new QHBoxLayout;
+  c.layout->setSpacing(2);
+  c.layout->addWidget(c.edit, 1);
+  c.layout->addWidget(c.button);
+  return c;
+}
+
+bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks) {
+  const int r = list->currentRow();
+  if (r < 0) return false;
+  field->setText(list->value(r, QStringLiteral("kh_name")).toString());
+  Session().PickedCustomerSn = list->value(r, QStringLiteral("kh_sn")).toString();
+  panel->hide();
+  if (Session().BindClerkToCustomer == QLatin1String("1"))
+    FillCustomerClerkCombo(clerks, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  return true;
 }

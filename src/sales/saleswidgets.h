@@ -32,6 +32,31 @@ TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QLi
 void FilterCustomerGrid(TDataGrid* grid, QString text);
 
 class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The title row of a document tab: the title in large bold letters on the left, "单号："
+// and the number label on the right.
+struct TDocTitleRow {
+  QHBoxLayout* layout;
+  QLabel* title;
+  QLabel* number;
+};
+TDocTitleRow MakeDocTitleRow(QWidget* parent, const QString& title);
+
+// The customer field of a document header with its list button.
+struct TCustomerField {
+  QHBoxLayout* layout;
+  QLineEdit* edit;
+  QPushButton* button;
+};
+TCustomerField MakeCustomerField(QWidget* parent);
+
+// Takes the current customer of a customer panel's list into the header's field and as the
+// document's customer (PickedCustomerSn), closes the panel, and refills the handlers when
+// they are bound to customers. False when the list shows no customer.
+bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks);
+
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
 // assigned to the operator.

@@ -156,32 +156,16 @@ void TF_Spxs::buildEntryTab() {
   pages->addTab(cxTab1, QStringLiteral("商品销售"));
   auto* v = new QVBoxLayout(cxTab1);
 
-  auto* top = new QHBoxLayout;
-  lTitle = new QLabel(QStringLiteral("商品销售"), cxTab1);
-  QFont f = lTitle->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  lTitle->setFont(f);
-  top->addWidget(lTitle);
-  top->addStretch(1);
-  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
-  gldjh = new QLabel(cxTab1);
-  gldjh->setObjectName(QStringLiteral("gldjh"));
-  gldjh->setMinimumWidth(130);
-  top->addWidget(gldjh);
-  v->addLayout(top);
+  const TDocTitleRow title = MakeDocTitleRow(cxTab1, QStringLiteral("商品销售"));
+  lTitle = title.title;
+  gldjh = title.number;
+  v->addLayout(title.layout);
 
   auto* g = new QGridLayout;
-  tkh = new QLineEdit(cxTab1);
-  tkh->setMaxLength(32);
-  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(tkh);
-  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
-  btnSeleGhs->setFixedWidth(28);
-  auto* kh = new QHBoxLayout;
-  kh->setSpacing(2);
-  kh->addWidget(tkh, 1);
-  kh->addWidget(btnSeleGhs);
+  const TCustomerField customer = MakeCustomerField(cxTab1);
+  tkh = customer.edit;
+  btnSeleGhs = customer.button;
+  auto* kh = customer.layout;
   comCk = new TKeyedComboBox(cxTab1);
   dateCg = new QDateTimeEdit(QDateTime::currentDateTime(), cxTab1);
   dateCg->setCalendarPopup(true);
@@ -859,15 +843,7 @@ void TF_Spxs::btnSeleGhsClick() {
 
 void TF_Spxs::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
-void TF_Spxs::takeCustomer() {
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
-  RzPanelKh->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-}
+void TF_Spxs::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
 
 QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
 

@@ -93,30 +93,15 @@ void TF_Xsth::buildEntryTab() {
   cxTab1 = new QWidget(this);
   pages->addTab(cxTab1, QStringLiteral("销售退货"));
   auto* v = new QVBoxLayout(cxTab1);
-  auto* top = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("顾客退货"), cxTab1);
-  QFont f = title->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  title->setFont(f);
-  top->addWidget(title);
-  top->addStretch(1);
-  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
-  gldjh = new QLabel(cxTab1);
-  gldjh->setMinimumWidth(130);
-  top->addWidget(gldjh);
-  v->addLayout(top);
+  const TDocTitleRow title = MakeDocTitleRow(cxTab1, QStringLiteral("顾客退货"));
+  gldjh = title.number;
+  v->addLayout(title.layout);
 
   auto* g = new QGridLayout;
-  tkh = new QLineEdit(cxTab1);
-  tkh->setMaxLength(32);
-  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(tkh);
-  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
-  btnSeleGhs->setFixedWidth(28);
-  auto* kh = new QHBoxLayout;
-  kh->addWidget(tkh, 1);
-  kh->addWidget(btnSeleGhs);
+  const TCustomerField customer = MakeCustomerField(cxTab1);
+  tkh = customer.edit;
+  btnSeleGhs = customer.button;
+  auto* kh = customer.layout;
   comCk = new TKeyedComboBox(cxTab1);
   dateCg = new TDateEdit(QDate::currentDate(), cxTab1);
   g->addWidget(Caption(QStringLiteral("客户名称："), cxTab1), 0, 0);
@@ -386,15 +371,7 @@ void TF_Xsth::dateCgChange() {
   openGridViewData(number_);
 }
 
-void TF_Xsth::takeCustomer() {
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
-  RzPanelKh->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-}
+void TF_Xsth::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
 
 void TF_Xsth::btnAddOldClick() {
   if (!HasRight(QStringLiteral("xsgl"), 2)) return;
