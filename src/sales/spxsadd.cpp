@@ -15,6 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
@@ -52,6 +55,11 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
   btnAdd = MakeButton(QStringLiteral("添加新商品"), this);
   btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+  auto* hints = new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表或按回车键可以直接选择商品    "
+                                          "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"),
+                           this);
+  hints->setStyleSheet(QStringLiteral("color: #0000a0"));
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, hints);
   options->addWidget(Label5);
   options->addWidget(new QLabel(QStringLiteral("默认添加数量："), this));
   options->addWidget(tsl);
@@ -71,6 +79,11 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
                                {"g_sj", "预设售价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
                                {"kc_sl", "库存数", 80, ColumnKind::Qty}});
   gridGoods->setMultiSelect(true);
+  ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
+  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
+  gridGoods->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("加入选中商品(&Z)"), this, [this] { pickCurrent(); });
+  };
   // Orders show their staged rows read-only; sales and returns take corrections in place.
   const bool editable = ctx.kind != SalesPickKind::Order;
   const bool priceEdit = editable && (!sale || IsTrueText(s.AllowSalePriceEdit));
@@ -90,6 +103,11 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
       gridStaged->columnByField(QString::fromLatin1(f))->setVisualIndex(pos++);
   }
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
+  gridStaged->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
+    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
+    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
+  };
   askDelete = kPickAskDelete;
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = ctx.kind == SalesPickKind::Return ? QStringLiteral("当前单据还未保存，是否保存？") : kPickAskSaveStaged;
@@ -189,6 +207,17 @@ void TSalesGoodsPicker::showEvent(QShowEvent* e) {
   }
   TGoodsPicker::showEvent(e);
   tkey->setFocus();
+}
+
+void TSalesGoodsPicker::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F8:
+      pickCurrent();
+      return;
+    default:
+      break;
+  }
+  TGoodsPicker::keyPressEvent(e);
 }
 
 double TSalesGoodsPicker::defaultQty() const {

@@ -35,6 +35,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   TSalesLineContext lineContext(SalesLineMode mode, const QString& goods, qint64 id) const;
