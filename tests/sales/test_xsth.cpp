@@ -233,6 +233,40 @@ TEST_F(SalesReturns, WindowEntersSavesAndApprovesAReturn) {
   f.hide();
 }
 
+// The customer and warehouse stay fixed while the return has lines; the closing question's
+// No drops the operator's draft lines only.
+TEST_F(SalesReturns, WindowLocksTheHeaderWhileLinesExistAndDropsDraftsOnNo) {
+  TF_Xsth f;
+  f.show();
+  const QString no = f.shownNumber();
+  addLines(no, {"G1", "G2"});
+  f.openGridViewData(no);
+  f.updateBottomJe();
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_FALSE(f.comCk->isEnabled());
+  EXPECT_FALSE(f.tkh->isEnabled());
+  for (int i = 0; i < 2; ++i) {
+    f.cxGridView->setCurrentRow(0);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnDelClick();
+  }
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);
+  EXPECT_TRUE(f.comCk->isEnabled());
+  EXPECT_TRUE(f.tkh->isEnabled());
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 0);
+
+  ASSERT_EQ(addLines(no, {"G2"}), no);
+  ExecSql("insert into tzb_xsthsp (gl_djh, g_sn, a_name, th_sl) values (?, 'G1', 'bob', 1)", {no});
+  f.openGridViewData(no);
+  DialogScript d;
+  d.answer(MsgResult::No);
+  f.close();
+  EXPECT_EQ(d.lastText(), "当前单据还未保存，是否保存？");
+  EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='amy'", {no}), 0);
+  EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='bob'", {no}), 1);
+}
+
 TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
   RegisterSalesForms();
   QDialog* d = CreateRegisteredForm("TF_Xsth", nullptr);
