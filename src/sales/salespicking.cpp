@@ -37,7 +37,7 @@ namespace {
 // Returns offer every goods item with its total stock, or, when returns keep to what was
 // sold, the goods the customer bought in approved sales from the warehouse (with its stock
 // row there).
-QString ReturnPickListSql(const TSalesPickContext& ctx, QVariantList* params) {
+QString ReturnPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params) {
   const QString v = Session().ReturnOnlySoldGoods;
   const bool soldOnly = !v.isEmpty() && v != QLatin1String("0") && v != QLatin1String("False");
   QString sql = QStringLiteral(
@@ -52,13 +52,18 @@ QString ReturnPickListSql(const TSalesPickContext& ctx, QVariantList* params) {
     sql += QStringLiteral("coalesce(a.g_kc,0) as kc_sl from tzb_goods a where ");
     params->clear();
   }
-  return sql + QStringLiteral("coalesce(a.g_jy,0)=0 and a.g_sn<>'00000000' order by coalesce(a.g_xspl,0) desc, a.g_sn");
+  sql += QStringLiteral("coalesce(a.g_jy,0)=0 and a.g_sn<>'00000000'");
+  if (!f.classSn.isEmpty()) {
+    sql += QStringLiteral(" and a.gc_sn=?");
+    *params << f.classSn;
+  }
+  return sql + QStringLiteral(" order by coalesce(a.g_xspl,0) desc, a.g_sn");
 }
 
 }  // namespace
 
 QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params) {
-  if (ctx.kind == SalesPickKind::Return) return ReturnPickListSql(ctx, params);
+  if (ctx.kind == SalesPickKind::Return) return ReturnPickListSql(ctx, f, params);
   const bool all = ListsAllGoods(ctx);
   QString sql = QStringLiteral(
       "select a.id, a.g_sn, a.g_name, a.g_jm, a.g_sptm, a.dw_name, a.gg_name, a.color_name, a.g_sj, "
@@ -80,8 +85,16 @@ QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f,
     }
     sql += QStringLiteral(")");
   }
+  if (!f.classSn.isEmpty()) {
+    sql += QStringLiteral(" and a.gc_sn=?");
+    *params << f.classSn;
+  }
   sql += QStringLiteral(" order by coalesce(a.g_xspl,0) desc, a.g_sn");
   return sql;
+}
+
+QString PickClassTreeSql() {
+  return QStringLiteral("select gc_key, gc_name, gc_pid, gc_sn from tzb_goodsclass where gc_pid<>0 order by gc_sn, gc_key");
 }
 
 bool PickRowMatches(const QStringList& values, const QString& text) {

@@ -38,7 +38,10 @@ inline const QString kPickAskDeleteAll = QStringLiteral("您确定要删除当�
 struct TPickListFilter {
   bool customerOnly = false;
   bool warehouseOnly = false;
+  QString classSn;  // "商品列表": only goods of this class (empty: every class)
 };
+// The goods classes below the root (gc_key, gc_name, gc_pid, gc_sn) in tree order.
+QString PickClassTreeSql();
 // The goods list (id, g_sn, g_name, g_jm, g_sptm, dw_name, gg_name, color_name, g_sj, kc_sl
 // as the stock in the document's warehouse), most sold first; its bound values go to *params.
 QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params);

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
+#include <QTabBar>
+#include <QTreeWidget>
 
 namespace {
 QString PickerCaption(SalesPickKind k) {
@@ -112,10 +114,44 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = ctx.kind == SalesPickKind::Return ? QStringLiteral("当前单据还未保存，是否保存？") : kPickAskSaveStaged;
 
+  // The goods list becomes the page "商品清单", or "商品列表" with the class tree beside it.
+  cxPage = new QTabBar(this);
+  cxPage->addTab(QStringLiteral("商品清单"));
+  cxPage->addTab(QStringLiteral("商品列表"));
+  cxPage->setExpanding(false);
+  DBTreeView = new QTreeWidget(this);
+  DBTreeView->setHeaderHidden(true);
+  DBTreeView->setMaximumWidth(220);
+  DBTreeView->hide();
+  if (auto* lay = qobject_cast<QVBoxLayout*>(layout())) {
+    const int at = lay->indexOf(gridGoods);
+    lay->removeWidget(gridGoods);
+    auto* list = new QHBoxLayout;
+    list->addWidget(DBTreeView);
+    list->addWidget(gridGoods, 1);
+    lay->insertWidget(at, cxPage);
+    lay->insertLayout(at + 1, list, 3);
+  }
+  connect(cxPage, &QTabBar::currentChanged, this, [this](int page) {
+    DBTreeView->setVisible(page == 1);
+    reloadGoods();
+  });
+  connect(DBTreeView, &QTreeWidget::currentItemChanged, this, [this] {
+    if (cxPage->currentIndex() == 1) reloadGoods();
+  });
+
   loadGoods = [this] {
     TPickListFilter f;
     f.customerOnly = chkKh->isChecked();
     f.warehouseOnly = chkCk->isVisible() && chkCk->isChecked();
+    if (cxPage->currentIndex() == 1) {
+      const QTreeWidgetItem* it = DBTreeView->currentItem();
+      if (!it) {  // no class chosen: no goods
+        gridGoods->clearData();
+        return;
+      }
+      f.classSn = it->data(0, Qt::UserRole).toString();
+    }
     QVariantList p;
     const QString sql = SalesPickListSql(ctx_, f, &p);
     TQuery q;
@@ -204,6 +240,11 @@ void TSalesGoodsPicker::showEvent(QShowEvent* e) {
     gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(discount);
     gridStaged->columnByField(QStringLiteral("zhj"))->setVisible(discount);
     tsl->setText(QStringLiteral("1"));
+    cxPage->blockSignals(true);
+    cxPage->setCurrentIndex(0);
+    cxPage->blockSignals(false);
+    DBTreeView->hide();
+    loadClassTree();
   }
   TGoodsPicker::showEvent(e);
   tkey->setFocus();
@@ -218,6 +259,33 @@ void TSalesGoodsPicker::keyPressEvent(QKeyEvent* e) {
       break;
   }
   TGoodsPicker::keyPressEvent(e);
+}
+
+void TSalesGoodsPicker::loadClassTree() {
+  DBTreeView->blockSignals(true);
+  DBTreeView->clear();
+  QHash<int, QTreeWidgetItem*> byKey;
+  QList<QPair<int, QTreeWidgetItem*>> pending;  // items whose parent comes later
+  TQuery q;
+  OpenQuery(q, PickClassTreeSql(), {});
+  for (; !q.eof(); q.next()) {
+    auto* it = new QTreeWidgetItem({q.text(QStringLiteral("gc_name"))});
+    it->setData(0, Qt::UserRole, q.text(QStringLiteral("gc_sn")));
+    byKey.insert(q.integer(QStringLiteral("gc_key")), it);
+    pending << qMakePair(q.integer(QStringLiteral("gc_pid")), it);
+  }
+  for (const auto& [parentKey, it] : pending) {
+    if (QTreeWidgetItem* parent = byKey.value(parentKey)) parent->addChild(it);
+    else DBTreeView->addTopLevelItem(it);
+  }
+  DBTreeView->expandAll();
+  // The first class without sub-classes, in tree order, is chosen.
+  for (QTreeWidgetItemIterator i(DBTreeView); *i; ++i)
+    if ((*i)->childCount() == 0) {
+      DBTreeView->setCurrentItem(*i);
+      break;
+    }
+  DBTreeView->blockSignals(false);
 }
 
 double TSalesGoodsPicker::defaultQty() const {

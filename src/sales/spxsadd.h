@@ -8,6 +8,8 @@
 #include "sales/spxsselelogic.h"
 
 class QCheckBox;
+class QTabBar;
+class QTreeWidget;
 class QLabel;
 class QPushButton;
 
@@ -32,6 +34,10 @@ public:
   QLineEdit* tsl;  // "默认添加数量："
   QCheckBox *chkCk, *chkKh;
   QPushButton *btnSele, *btnAdd, *btnModi;
+  QTabBar* cxPage;            // "商品清单" (every goods item) / "商品列表" (the goods of a class)
+  QTreeWidget* DBTreeView;    // the goods classes
+
+  void loadClassTree();
 
 protected:
   void showEvent(QShowEvent* e) override;

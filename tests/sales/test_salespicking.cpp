@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,6 +243,32 @@ TEST_F(SalesPicking, PickerWindowStagesSeveralGoodsAndConfirms) {
   p.btnOKClick();
   EXPECT_TRUE(p.transferred());
   EXPECT_EQ(Num("select sum(ls_sl) from tzb_lsxssp where gl_djh=?", {p.number()}), 6);
+  p.hide();
+}
+
+// "商品列表": the goods of the class chosen in the tree; the first class without
+// sub-classes is chosen at opening.
+TEST_F(SalesPicking, ClassPageListsTheGoodsOfTheChosenClass) {
+  ExecSql("insert into tzb_goodsclass (gc_name, gc_pid, gc_cid, gc_sn, gc_jm, gc_key) values ('紧固件', 1, 3, '1001', 'JGJ', 3)");
+  ExecSql("insert into tzb_goodsclass (gc_name, gc_pid, gc_cid, gc_sn, gc_jm, gc_key) values ('螺丝类', 3, 4, '1001001', 'LSL', 4)");
+  ExecSql("update tzb_goods set gc_sn='1001001' where g_sn in ('G1', 'G4')");
+  ExecSql("update tzb_goods set gc_sn='1000' where g_sn not in ('G1', 'G4')");
+  TSalesGoodsPicker p(ctx);
+  p.show();
+  ASSERT_NE(p.DBTreeView->currentItem(), nullptr);
+  EXPECT_EQ(p.DBTreeView->currentItem()->text(0), "默认类别");
+  p.cxPage->setCurrentIndex(1);
+  EXPECT_EQ(p.gridGoods->rowCount(), 3);  // G2, G3, G5
+  const auto found = p.DBTreeView->findItems("螺丝类", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found.front()->parent()->text(0), "紧固件");
+  p.DBTreeView->setCurrentItem(found.front());
+  QStringList listed;
+  for (int r = 0; r < p.gridGoods->rowCount(); ++r) listed << p.gridGoods->value(r, "g_sn").toString();
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({"G1", "G4"}));
+  p.cxPage->setCurrentIndex(0);
+  EXPECT_EQ(p.gridGoods->rowCount(), 5);
   p.hide();
 }
 
