@@ -100,6 +100,15 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   return RunSaveFlow(spec, r);
 }
 
+ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account) {
+  Transaction tx;
+  ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
+          {-RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, number});
+  const ApproveOutcome r = ApproveOne(SalesReturnDocSpec(), number);
+  if (r == ApproveOutcome::Approved || r == ApproveOutcome::AlreadyApproved) tx.commit();
+  return r;
+}
+
 void RecomputeReturnHeader(const QString& number) {
   const double s = RoundTotalsIfOn(
       -QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=?"), {number}));

@@ -36,6 +36,11 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in);
 // refund typed by hand) of a pending return from its lines, stored negative.
 void RecomputeReturnHeader(const QString& number);
 
+// Approves the pending return with what the check dialog shows: the refund (stored negated),
+// the note and the account are written with the approval, or not at all when the approval is
+// declined or fails.
+ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account);
+
 // Statements of the window's lists (bound values as noted).
 QString ReturnDraftLinesSql();    // number, operator
 QString PendingReturnsSql();      // the search text three times

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -224,11 +225,22 @@ TEST_F(SalesReturns, WindowEntersSavesAndApprovesAReturn) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(dir + "/xsth_pending.png"));
   {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
+    // The check dialog takes a corrected refund and note with the approval.
+    ScopedModalRunner run([](QDialog* d) {
+      auto* c = dynamic_cast<TF_Xsth_Check*>(d);
+      if (!c) return 0;
+      EXPECT_EQ(c->lYfje->text(), "13");
+      c->tssje->setValue(8);
+      c->tnote->setText(" 部分退款 ");
+      c->btnOKClick();
+      return int(c->result());
+    });
     f.btnCheckClick();
   }
   EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {no}), 1);
+  EXPECT_NEAR(Num("select th_sfje from tzb_xsthd where gl_djh=?", {no}), -8, 1e-9);
+  EXPECT_EQ(QueryScalar("select th_note from tzb_xsthd where gl_djh=?", {no}), "部分退款");
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
   f.hide();
 }
