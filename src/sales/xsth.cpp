@@ -10,6 +10,7 @@
 #include "document/docpending.h"
 #include "forms/formhost.h"
 #include "ledger/stockpost.h"
+#include "print/printdoc.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -213,7 +215,8 @@ void TF_Xsth::buildPendingTab() {
   btnCheck = MakeButton(QStringLiteral("审核单据"), cxTab2);
   btnCheckAll = MakeButton(QStringLiteral("审核全部"), cxTab2);
   btn_Dele = MakeButton(QStringLiteral("删除单据"), cxTab2);
-  for (QPushButton* p : {btnSearch2, btnCheck, btnCheckAll, btn_Dele}) top->addWidget(p);
+  btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
+  for (QPushButton* p : {btnSearch2, btn_ChaKan, btnCheck, btnCheckAll, btn_Dele}) top->addWidget(p);
   v->addLayout(top);
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, {{"gl_djh", "单据编号", 120},
@@ -247,6 +250,14 @@ void TF_Xsth::buildPendingTab() {
   connect(btnCheck, &QPushButton::clicked, this, [this] { btnCheckClick(); });
   connect(btnCheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
+  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
+    const bool on = row >= 0;
+    m.addAction(QStringLiteral("审核单据(&W)"), this, [this] { btnCheckClick(); })->setEnabled(on && btnCheck->isEnabled());
+    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); })->setEnabled(on);
+    m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(on);
+  };
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
@@ -609,6 +620,16 @@ void TF_Xsth::btnCheckAllClick() {
   ApproveAll(SalesReturnDocSpec(), docs,
              [](const QString& n, const QString& d) { return CanCheckDoc(n, d.left(10)); });
   btnSearch2Click();
+}
+
+void TF_Xsth::btn_ChaKanClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty()) return;
+  try {
+    PreviewStoredDoc(Session().SalesReturnTemplate, no, QStringLiteral("xsth"), QStringLiteral("XT"), this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 void TF_Xsth::btn_DeleClick() {

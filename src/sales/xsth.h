@@ -41,6 +41,7 @@ public:
   void btnAddClick();       // "新增商品"
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品"
+  void btn_ChaKanClick();   // "查看单据"
 
   QString shownNumber() const override { return number_; }
 
@@ -62,7 +63,7 @@ public:
 
   QLineEdit* tchkKey;
   TDataGrid *cxGrid2View, *cxGrid3View;
-  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btnAdd, *btnDele, *btnTab2Modi;
+  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btn_ChaKan, *btnAdd, *btnDele, *btnTab2Modi;
 
 protected:
   const TDocSpec& docSpec() const override;

@@ -1,6 +1,7 @@
 // Customer returns: lines from the return picker, a save that stores the header amounts
 // negated, approval through the kit into "xt" ledger rows the ledger check accepts, and the
 // whole-return mark of a sale kept and released; the window offscreen with a picture.
+#include "base/progdir.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -8,6 +9,8 @@
 #include "ledger/ledgercheck.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 #include "sales/returndoc.h"
 #include "sales/salesfixture.h"
@@ -17,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -277,6 +282,27 @@ TEST_F(SalesReturns, WindowLocksTheHeaderWhileLinesExistAndDropsDraftsOnNo) {
   EXPECT_EQ(d.lastText(), "当前单据还未保存，是否保存？");
   EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='amy'", {no}), 0);
   EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='bob'", {no}), 1);
+}
+
+TEST_F(SalesReturns, PendingReturnPreviewShowsItsLines) {
+  Session().SalesReturnTemplate = "xsth.fr3";
+  QDir().mkpath(ProgramPath("report"));
+  QFile::remove(ProgramPath("report/xsth.qrt"));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/xsth.qrt"),
+                          ProgramPath("report/xsth.qrt")));
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1", "G2"});
+  ASSERT_TRUE(save(input(no, 13)).saved);
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  int lines = -1;
+  SetReportViewer([&](TReport&) { lines = F_DataModule->Q_GoodsPrin.recordCount(); });
+  DialogScript d;
+  f.btn_ChaKanClick();
+  SetReportViewer({});
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(lines, 2);
+  f.hide();
 }
 
 TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
