@@ -4,8 +4,11 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "platform/numfmt.h"
+#include "print/printvars.h"
 
 using posting::InsertRow;
 using posting::RoundTo;
@@ -107,6 +110,32 @@ ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const 
   const ApproveOutcome r = ApproveOne(SalesReturnDocSpec(), number);
   if (r == ApproveOutcome::Approved || r == ApproveOutcome::AlreadyApproved) tx.commit();
   return r;
+}
+
+TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in) {
+  TPrintVars v;
+  SetCompanyPrintVars(v);
+  v.set(QStringLiteral("khName"), in.customerText.trimmed());
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address from tzb_khxx where kh_sn=? order by id limit 1"),
+            {in.customerSn});
+  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
+                                 std::pair{"khAddress", "kh_address"}})
+    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  v.set(QStringLiteral("jhDate"), in.date.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  v.set(QStringLiteral("uName"), in.clerkText);
+  v.set(QStringLiteral("Kmmc"), in.account);
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.paid)));
+  QString balance = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
+  if (balance.isEmpty()) balance = QStringLiteral("0");
+  v.set(QStringLiteral("khqk"), balance);
+  v.set(QStringLiteral("ljqkje"), QString::number(balance.toDouble() - in.due + in.paid, 'g', 15));
+  return v;
 }
 
 void RecomputeReturnHeader(const QString& number) {

@@ -32,6 +32,12 @@ struct TReturnHeaderInput {
 // save); a whole return marks its sale with the return's number in the same transaction.
 TSaveResult SaveSalesReturn(const TReturnHeaderInput& in);
 
+struct TPrintVars;
+// The report variables of the return being entered, before it is saved: company, customer,
+// warehouse, date, note, handler, account, due and refund in capital figures, the customer's
+// balance now (khqk) and after the return (ljqkje = khqk − due + refund); no approver.
+TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in);
+
 // Recomputes due (and refund, unless the rest goes to the customer's account with the
 // refund typed by hand) of a pending return from its lines, stored negative.
 void RecomputeReturnHeader(const QString& number);

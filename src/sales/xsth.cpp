@@ -10,7 +10,10 @@
 #include "document/docpending.h"
 #include "forms/formhost.h"
 #include "ledger/stockpost.h"
+#include "platform/report.h"
 #include "print/printdoc.h"
+#include "print/printlines.h"
+#include "print/printvars.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -131,7 +134,12 @@ void TF_Xsth::buildEntryTab() {
   btnAll = MakeButton(QStringLiteral("整单退货(F7)"), cxTab1);
   btnModi = MakeButton(QStringLiteral("修改"), cxTab1);
   btnDel = MakeButton(QStringLiteral("删除"), cxTab1);
-  for (QPushButton* p : {btnAddOld, btnAll, btnModi, btnDel}) b->addWidget(p);
+  btnPrin = MakeButton(QStringLiteral("打印"), cxTab1);
+  auto* prin = new QMenu(btnPrin);
+  prin->addAction(QStringLiteral("打印单据(&W)"), this, [this] { btnPrin_WClick(); });
+  prin->addAction(QStringLiteral("预览单据(&X)"), this, [this] { btnPrin_XClick(); });
+  btnPrin->setMenu(prin);
+  for (QPushButton* p : {btnAddOld, btnAll, btnModi, btnDel, btnPrin}) b->addWidget(p);
   b->addStretch(1);
   v->addLayout(b);
 
@@ -353,6 +361,7 @@ void TF_Xsth::updateBottomJe() {
   const bool lines = cxGridView->rowCount() > 0;
   btnModi->setVisible(lines);
   btnDel->setVisible(lines);
+  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
   tkh->setEnabled(!lines);
   btnSeleGhs->setEnabled(!lines);
   comCk->setEnabled(!lines);
@@ -461,8 +470,8 @@ void TF_Xsth::btnDelClick() {
   updateBottomJe();
 }
 
-void TF_Xsth::btnOKClick() {
-  TSessionState& s = Session();
+TReturnHeaderInput TF_Xsth::entryInput() const {
+  const TSessionState& s = Session();
   TReturnHeaderInput in;
   in.number = number_;
   in.customerText = tkh->text();
@@ -479,11 +488,51 @@ void TF_Xsth::btnOKClick() {
   in.invoiceAmount = tfpje->value();
   in.account = comYhzh->currentText();
   in.sourceSale = s.PickedSalesDocNo;
-  const TSaveResult r = SaveSalesReturn(in);
+  return in;
+}
+
+void TF_Xsth::btnOKClick() {
+  TSessionState& s = Session();
+  const TSaveResult r = SaveSalesReturn(entryInput());
   if (!r.message.isEmpty()) ShowInfo(r.message);
   if (!r.saved) return;
   s.PickedSalesDocNo.clear();
   initTab();
+}
+
+void TF_Xsth::setPrinPara(TReport& report) {
+  const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XT"));
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  LoadReportTemplate(report, Session().SalesReturnTemplate);
+  ApplyPrintVars(report, ReturnEntryPrintVars(entryInput()));
+  BindPrintQuery(report);
+}
+
+void TF_Xsth::btnPrin_WClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  if (printer.isEmpty()) return;
+  try {
+    TReport report;
+    setPrinPara(report);
+    PrintReportDirect(report, printer);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+  updateBottomJe();
+}
+
+void TF_Xsth::btnPrin_XClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  try {
+    TReport report;
+    setPrinPara(report);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
 }
 
 QString TF_Xsth::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }

@@ -4,6 +4,7 @@
 // window: numbering, save, approval and the pending commands come from the document kit
 // configured by the return kind.
 #include "document/docwidgets.h"
+#include "sales/returndoc.h"
 
 class QComboBox;
 class QLabel;
@@ -15,6 +16,7 @@ class TCurrencyEdit;
 class TDataGrid;
 class TDateEdit;
 class TKeyedComboBox;
+class TReport;
 
 class TF_Xsth : public TDocWindow {
 public:
@@ -31,6 +33,8 @@ public:
   void btnModiClick();    // "修改"
   void btnDelClick();     // "删除"
   void btnOKClick();      // "保存(F5)"
+  void btnPrin_WClick();  // "打印单据(&W)"
+  void btnPrin_XClick();  // "预览单据(&X)"
 
   // Pending tab.
   void btnSearch2Click();
@@ -56,7 +60,7 @@ public:
   TCurrencyEdit *tyfje, *tssje, *tfpje;
   QLineEdit *tnote, *tfpno;
   QLabel *lFp, *lFpje;
-  QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnOK, *btnClose;
+  QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnPrin, *btnOK, *btnClose;
   QFrame* RzPanelKh;
   TDataGrid* gridKh;
   QLineEdit* tkey;
@@ -76,6 +80,8 @@ private:
   void buildPendingTab();
   void applyRights();
   QString selectedPending() const;
+  TReturnHeaderInput entryInput() const;
+  void setPrinPara(TReport& report);
 
   QString number_;
   QString acceptedDate_;

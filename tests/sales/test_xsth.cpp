@@ -2,6 +2,7 @@
 // negated, approval through the kit into "xt" ledger rows the ledger check accepts, and the
 // whole-return mark of a sale kept and released; the window offscreen with a picture.
 #include "base/progdir.h"
+#include "base/textutil.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -302,6 +303,38 @@ TEST_F(SalesReturns, PendingReturnPreviewShowsItsLines) {
   SetReportViewer({});
   EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
   EXPECT_EQ(lines, 2);
+  f.hide();
+}
+
+// The return being entered previews with its customer's balance now and after the refund.
+TEST_F(SalesReturns, EntryPreviewShowsTheReturnBeforeItIsSaved) {
+  Session().SalesReturnTemplate = "xsth.fr3";
+  QDir().mkpath(ProgramPath("report"));
+  QFile::remove(ProgramPath("report/xsth.qrt"));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/xsth.qrt"),
+                          ProgramPath("report/xsth.qrt")));
+  TF_Xsth f;
+  f.show();
+  addLines(f.shownNumber(), {"G1", "G2"});
+  f.openGridViewData(f.shownNumber());
+  f.updateBottomJe();
+  f.tssje->setValue(10);
+  QHash<QString, QVariant> vars;
+  int lines = -1;
+  SetReportViewer([&](TReport& r) {
+    lines = F_DataModule->Q_GoodsPrin.recordCount();
+    for (const QString& n : r.variableNames()) vars.insert(n.toLower(), r.variable(n));
+  });
+  DialogScript d;
+  f.btnPrin_XClick();
+  SetReportViewer({});
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(vars.value("khname").toString(), "甲公司");
+  EXPECT_EQ(vars.value("khqk").toString(), "0");
+  EXPECT_EQ(vars.value("ljqkje").toString(), "-3");  // 0 − 13 due + 10 refunded
+  EXPECT_EQ(vars.value("yf").toString(), MoneyToChineseUpper("13.00"));
+  EXPECT_EQ(RowCount("tzb_xsthd"), 0);  // nothing saved
   f.hide();
 }
 
