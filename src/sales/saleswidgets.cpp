@@ -11,7 +11,10 @@
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
+#include "platform/apperror.h"
 #include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/xlsxexport.h"
 #include "platform/widgets.h"
 
 // Typed characters that would break a partner name or a search are dropped.
@@ -121,4 +124,14 @@ bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QCo
   if (Session().BindClerkToCustomer == QLatin1String("1"))
     FillCustomerClerkCombo(clerks, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
   return true;
+}
+
+void ExportGrid(const TDataGrid* grid, const QString& filter) {
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }

@@ -57,6 +57,9 @@ TCustomerField MakeCustomerField(QWidget* parent);
 // they are bound to customers. False when the list shows no customer.
 bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks);
 
+// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
+void ExportGrid(const TDataGrid* grid, const QString& filter);
+
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
 // assigned to the operator.

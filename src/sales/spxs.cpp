@@ -115,17 +115,6 @@ bool On(const QString& s) { return IsTrueText(s); }
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
 
-// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
-
 bool IsGiftRow(const TDataGrid* grid, int row) {
   return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");
 }

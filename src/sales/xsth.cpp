@@ -224,7 +224,11 @@ void TF_Xsth::buildPendingTab() {
   btnCheckAll = MakeButton(QStringLiteral("审核全部"), cxTab2);
   btn_Dele = MakeButton(QStringLiteral("删除单据"), cxTab2);
   btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
-  for (QPushButton* p : {btnSearch2, btn_ChaKan, btnCheck, btnCheckAll, btn_Dele}) top->addWidget(p);
+  btn_Date = MakeButton(QStringLiteral("更改"), cxTab2);
+  btn_Export = MakeButton(QStringLiteral("导出"), cxTab2);
+  btn_Lxdy = MakeButton(QStringLiteral("打印"), cxTab2);
+  for (QPushButton* p : {btnSearch2, btn_ChaKan, btnCheck, btnCheckAll, btn_Dele, btn_Date, btn_Export, btn_Lxdy})
+    top->addWidget(p);
   v->addLayout(top);
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, {{"gl_djh", "单据编号", 120},
@@ -259,12 +263,17 @@ void TF_Xsth::buildPendingTab() {
   connect(btnCheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
+  connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
   cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
     const bool on = row >= 0;
     m.addAction(QStringLiteral("审核单据(&W)"), this, [this] { btnCheckClick(); })->setEnabled(on && btnCheck->isEnabled());
     m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); })->setEnabled(on);
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(on);
+    m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(on && btn_Date->isEnabled());
+    m.addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { btn_ExportClick(); })->setEnabled(on);
   };
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
@@ -310,6 +319,8 @@ void TF_Xsth::applyRights() {
   const bool entry = HasRight(QStringLiteral("xsgl"), 2);
   for (QPushButton* p : {btnAddOld, btnAll, btnModi, btnDel}) p->setEnabled(entry);
   btnCheck->setEnabled(HasRight(QStringLiteral("xsgl"), 8));
+  btn_Date->setEnabled(s.CanChangeDocDate);
+  btn_Lxdy->setEnabled(s.CanSeeSalePrice);
   btnCheckAll->setEnabled(btnCheck->isEnabled());
   for (QWidget* w : std::initializer_list<QWidget*>{tyfje, tssje}) w->setVisible(s.CanSeeSalePrice);
   const bool invoices = On(s.InvoicesEnabled);
@@ -676,6 +687,31 @@ void TF_Xsth::btn_ChaKanClick() {
   if (no.isEmpty()) return;
   try {
     PreviewStoredDoc(Session().SalesReturnTemplate, no, QStringLiteral("xsth"), QStringLiteral("XT"), this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Xsth::btn_DateClick() {
+  const QString no = selectedPending();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  // The change dialog edits the header of the number handed over here.
+  Session().PassedDocNo = no;
+  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), this);
+  Session().PassedDocNo.clear();
+  btnSearch2Click();
+}
+
+void TF_Xsth::btn_ExportClick() {
+  if (selectedPending().isEmpty()) return;
+  ExportGrid(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+}
+
+void TF_Xsth::btn_LxdyClick() {
+  QStringList numbers;
+  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  try {
+    PrintStoredDocList(Session().SalesReturnTemplate, numbers, QStringLiteral("xsth"), QStringLiteral("XT"));
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }

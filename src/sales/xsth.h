@@ -46,6 +46,9 @@ public:
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品"
   void btn_ChaKanClick();   // "查看单据"
+  void btn_DateClick();     // "更改"
+  void btn_ExportClick();   // "导出"
+  void btn_LxdyClick();     // "打印": every listed return, without preview
 
   QString shownNumber() const override { return number_; }
 
@@ -67,7 +70,7 @@ public:
 
   QLineEdit* tchkKey;
   TDataGrid *cxGrid2View, *cxGrid3View;
-  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btn_ChaKan, *btnAdd, *btnDele, *btnTab2Modi;
+  QPushButton *btnSearch2, *btnCheck, *btnCheckAll, *btn_Dele, *btn_ChaKan, *btn_Date, *btn_Export, *btn_Lxdy, *btnAdd, *btnDele, *btnTab2Modi;
 
 protected:
   const TDocSpec& docSpec() const override;

@@ -338,6 +338,35 @@ TEST_F(SalesReturns, EntryPreviewShowsTheReturnBeforeItIsSaved) {
   f.hide();
 }
 
+// "更改" hands the chosen return to the header-change dialog; "导出" writes the list.
+TEST_F(SalesReturns, PendingListChangeAndExport) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+  ASSERT_TRUE(save(input(no, 10)).saved);
+  Session().CanChangeDocDate = true;
+  RegisterSalesForms();
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  QString passed;
+  {
+    ScopedModalRunner run([&](QDialog*) {
+      passed = Session().PassedDocNo;
+      return int(QDialog::Rejected);
+    });
+    f.btn_DateClick();
+  }
+  EXPECT_EQ(passed, no);
+  EXPECT_TRUE(Session().PassedDocNo.isEmpty());
+  const QString path = QDir::temp().filePath("xsth_pending_export.xlsx");
+  QFile::remove(path);
+  DialogScript d;
+  d.choose(path);
+  f.btn_ExportClick();
+  EXPECT_TRUE(QFileInfo(path).size() > 0) << d.lastText().toStdString();
+  QFile::remove(path);
+  f.hide();
+}
+
 TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
   RegisterSalesForms();
   QDialog* d = CreateRegisteredForm("TF_Xsth", nullptr);
