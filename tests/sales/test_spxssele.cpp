@@ -298,6 +298,18 @@ TEST_F(SalesLineEditor, Picture) {
   QDir().mkpath(dir);
   ASSERT_TRUE(e.grab().save(dir + "/spxs_sele.png"));
   e.hide();
+  // The return editor: no total, order number, second remark or cost to type.
+  ExecSql("insert into tzb_xsthsp (gl_djh, g_sn, a_name, th_sl, th_dj, th_dzl) values ('XT25011010001', 'G1', 'amy', 2, 9, 1)");
+  TSalesLineContext x = ctx();
+  x.kind = SalesLineKind::Return;
+  x.lineId = qint64(QueryNumber("select id from tzb_xsthsp"));
+  TF_Spxs_Sele r(x);
+  r.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(r.windowTitle(), "商品信息(销售退货)");
+  EXPECT_FALSE(r.tzje->isVisible());
+  ASSERT_TRUE(r.grab().save(dir + "/xsth_sele.png"));
+  r.hide();
 }
 
 }  // namespace
