@@ -15,6 +15,8 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/xlsxexport.h"
+#include "forms/formhost.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 
 // Typed characters that would break a partner name or a search are dropped.
@@ -134,4 +136,38 @@ void ExportGrid(const TDataGrid* grid, const QString& filter) {
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }
+}
+
+namespace {
+QString ListedNumber(const TDataGrid* list) { return list->currentValue(QStringLiteral("gl_djh")).toString(); }
+}  // namespace
+
+void PreviewListedDoc(const TDataGrid* list, const QString& templateName, const QString& kind, const QString& lineKind,
+                      QWidget* owner) {
+  const QString no = ListedNumber(list);
+  if (no.isEmpty()) return;
+  try {
+    PreviewStoredDoc(templateName, no, kind, lineKind, owner);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void PrintListedDocs(const TDataGrid* list, const QString& templateName, const QString& kind, const QString& lineKind) {
+  QStringList numbers;
+  for (int r : list->shownRows()) numbers << list->value(r, QStringLiteral("gl_djh")).toString();
+  try {
+    PrintStoredDocList(templateName, numbers, kind, lineKind);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void ChangeListedDocHeader(const TDataGrid* list, QWidget* owner) {
+  const QString no = ListedNumber(list);
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  // The change dialog edits the header of the number handed over here.
+  Session().PassedDocNo = no;
+  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), owner);
+  Session().PassedDocNo.clear();
 }

@@ -60,6 +60,15 @@ bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QCo
 // The grid as shown, to the workbook the operator chooses (always written as .xlsx).
 void ExportGrid(const TDataGrid* grid, const QString& filter);
 
+// Commands of a pending list that differ only by the document kind (the number is the
+// list's current gl_djh): the preview of the chosen document, continuous printing of every
+// listed one, and the header change of the chosen one (with CanChangeDocDate). Failures are
+// shown.
+void PreviewListedDoc(const TDataGrid* list, const QString& templateName, const QString& kind, const QString& lineKind,
+                      QWidget* owner);
+void PrintListedDocs(const TDataGrid* list, const QString& templateName, const QString& kind, const QString& lineKind);
+void ChangeListedDocHeader(const TDataGrid* list, QWidget* owner);
+
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
 // assigned to the operator.

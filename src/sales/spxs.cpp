@@ -952,23 +952,11 @@ void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& v
 }
 
 void TF_Spxs::btn_ChaKanClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  try {
-    PreviewStoredDoc(Session().SalesTemplate, no, QStringLiteral("spxs"), QStringLiteral("XS"), this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PreviewListedDoc(cxGrid2View, Session().SalesTemplate, QStringLiteral("spxs"), QStringLiteral("XS"), this);
 }
 
 void TF_Spxs::btn_LxdyClick() {
-  QStringList numbers;
-  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
-  try {
-    PrintStoredDocList(Session().SalesTemplate, numbers, QStringLiteral("spxs"), QStringLiteral("XS"));
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintListedDocs(cxGrid2View, Session().SalesTemplate, QStringLiteral("spxs"), QStringLiteral("XS"));
 }
 
 const TDocSpec& TF_Spxs::docSpec() const { return SalesDocSpec(); }
@@ -1259,12 +1247,7 @@ void TF_Spxs::btn_ExportClick() {
 }
 
 void TF_Spxs::btn_DateClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty() || !Session().CanChangeDocDate) return;
-  // The change dialog edits the header of the number handed over here.
-  Session().PassedDocNo = no;
-  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), this);
-  Session().PassedDocNo.clear();
+  ChangeListedDocHeader(cxGrid2View, this);
   btnSearch2Click();
 }
 

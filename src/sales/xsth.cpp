@@ -683,22 +683,11 @@ void TF_Xsth::btnCheckAllClick() {
 }
 
 void TF_Xsth::btn_ChaKanClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  try {
-    PreviewStoredDoc(Session().SalesReturnTemplate, no, QStringLiteral("xsth"), QStringLiteral("XT"), this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PreviewListedDoc(cxGrid2View, Session().SalesReturnTemplate, QStringLiteral("xsth"), QStringLiteral("XT"), this);
 }
 
 void TF_Xsth::btn_DateClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty() || !Session().CanChangeDocDate) return;
-  // The change dialog edits the header of the number handed over here.
-  Session().PassedDocNo = no;
-  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), this);
-  Session().PassedDocNo.clear();
+  ChangeListedDocHeader(cxGrid2View, this);
   btnSearch2Click();
 }
 
@@ -708,13 +697,7 @@ void TF_Xsth::btn_ExportClick() {
 }
 
 void TF_Xsth::btn_LxdyClick() {
-  QStringList numbers;
-  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
-  try {
-    PrintStoredDocList(Session().SalesReturnTemplate, numbers, QStringLiteral("xsth"), QStringLiteral("XT"));
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintListedDocs(cxGrid2View, Session().SalesReturnTemplate, QStringLiteral("xsth"), QStringLiteral("XT"));
 }
 
 void TF_Xsth::btn_DeleClick() {
