@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -364,6 +365,26 @@ TEST_F(SalesReturns, PendingListChangeAndExport) {
   f.btn_ExportClick();
   EXPECT_TRUE(QFileInfo(path).size() > 0) << d.lastText().toStdString();
   QFile::remove(path);
+  f.hide();
+}
+
+// "整单退货(F7)" refuses a return that has lines, and says the sales query is not in this build.
+TEST_F(SalesReturns, WholeReturnKeyRefusesLinesAndOpensTheQueryByName) {
+  UnregisterForm("TF_Xsdjcx");  // the query window stands for a window this test does not show
+  TF_Xsth f;
+  f.show();
+  {
+    DialogScript d;
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &f7);
+    EXPECT_EQ(d.lastText(), "该功能尚未包含在本版本中。");
+    EXPECT_TRUE(Session().EditMode.isEmpty());
+  }
+  addLines(f.shownNumber(), {"G1"});
+  f.openGridViewData(f.shownNumber());
+  DialogScript d;
+  f.btnAllClick();
+  EXPECT_EQ(d.lastText(), "请先保存本次的退货单据！");
   f.hide();
 }
 
