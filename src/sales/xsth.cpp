@@ -9,6 +9,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "forms/formhost.h"
+#include "forms/pickers.h"
 #include "ledger/stockpost.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
@@ -167,7 +168,13 @@ void TF_Xsth::buildEntryTab() {
   bottom->addWidget(Caption(QStringLiteral("付款账户："), cxTab1), 0, 5);
   bottom->addWidget(comYhzh, 0, 6);
   bottom->addWidget(Caption(QStringLiteral("经办人："), cxTab1), 1, 0);
-  bottom->addWidget(comUser, 1, 1);
+  btnUser = MakeButton(QStringLiteral("…"), cxTab1);
+  btnUser->setFixedWidth(28);
+  auto* user = new QHBoxLayout;
+  user->setSpacing(2);
+  user->addWidget(comUser, 1);
+  user->addWidget(btnUser);
+  bottom->addLayout(user, 1, 1);
   bottom->addWidget(Caption(QStringLiteral("备注："), cxTab1), 1, 2);
   bottom->addWidget(tnote, 1, 3, 1, 2);
   lFp = Caption(QStringLiteral("发票号："), cxTab1);
@@ -206,6 +213,7 @@ void TF_Xsth::buildEntryTab() {
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnUser, &QPushButton::clicked, this, [this] { btnUserClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
   cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
 }
@@ -400,6 +408,14 @@ void TF_Xsth::dateCgChange() {
   }
   gldjh->setText(number_);
   openGridViewData(number_);
+}
+
+void TF_Xsth::btnUserClick() {
+  TSessionState& s = Session();
+  s.PickerCaller = QStringLiteral("xsth");
+  TF_User2 dlg(TPickerTarget{QStringLiteral("xsth"), comUser, nullptr}, this);
+  RunModal(&dlg);
+  Session().PickerCaller.clear();
 }
 
 void TF_Xsth::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }

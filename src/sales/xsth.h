@@ -28,6 +28,7 @@ public:
   void updateBottomJe();
   void dateCgChange();
   void takeCustomer();
+  void btnUserClick();    // the handler picker
   void btnAddOldClick();  // "添加商品(F2)"
   void btnAllClick();     // "整单退货(F7)"
   void btnModiClick();    // "修改"
@@ -63,7 +64,7 @@ public:
   TCurrencyEdit *tyfje, *tssje, *tfpje;
   QLineEdit *tnote, *tfpno;
   QLabel *lFp, *lFpje;
-  QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnPrin, *btnOK, *btnClose;
+  QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnPrin, *btnOK, *btnClose, *btnUser;
   QFrame* RzPanelKh;
   TDataGrid* gridKh;
   QLineEdit* tkey;
