@@ -165,7 +165,8 @@ void TF_Xsth::buildEntryTab() {
   bottom->addWidget(Caption(QStringLiteral("实付金额："), cxTab1), 0, 2);
   bottom->addWidget(tssje, 0, 3);
   bottom->addWidget(new QLabel(QStringLiteral("余款记入应收帐款"), cxTab1), 0, 4);
-  bottom->addWidget(Caption(QStringLiteral("付款账户："), cxTab1), 0, 5);
+  lYhzh = Caption(QStringLiteral("付款账户："), cxTab1);
+  bottom->addWidget(lYhzh, 0, 5);
   bottom->addWidget(comYhzh, 0, 6);
   bottom->addWidget(Caption(QStringLiteral("经办人："), cxTab1), 1, 0);
   btnUser = MakeButton(QStringLiteral("…"), cxTab1);
@@ -331,6 +332,10 @@ void TF_Xsth::applyRights() {
   btn_Lxdy->setEnabled(s.CanSeeSalePrice);
   btnCheckAll->setEnabled(btnCheck->isEnabled());
   for (QWidget* w : std::initializer_list<QWidget*>{tyfje, tssje}) w->setVisible(s.CanSeeSalePrice);
+  // The refund's account is asked only where cash and bank accounts are kept.
+  const bool cash = s.CashBankEnabled != QLatin1String("0") && s.CashBankEnabled != QLatin1String("False");
+  lYhzh->setVisible(cash);
+  comYhzh->setVisible(cash);
   const bool invoices = On(s.InvoicesEnabled);
   for (QWidget* w : std::initializer_list<QWidget*>{lFp, tfpno, lFpje, tfpje}) w->setVisible(invoices);
   ApplyLineSwitches(cxGridView);

@@ -63,7 +63,7 @@ public:
   TDataGrid* cxGridView;
   TCurrencyEdit *tyfje, *tssje, *tfpje;
   QLineEdit *tnote, *tfpno;
-  QLabel *lFp, *lFpje;
+  QLabel *lFp, *lFpje, *lYhzh;
   QPushButton *btnAddOld, *btnAll, *btnModi, *btnDel, *btnPrin, *btnOK, *btnClose, *btnUser;
   QFrame* RzPanelKh;
   TDataGrid* gridKh;
