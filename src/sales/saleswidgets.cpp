@@ -171,3 +171,14 @@ void ChangeListedDocHeader(const TDataGrid* list, QWidget* owner) {
   RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), owner);
   Session().PassedDocNo.clear();
 }
+
+bool EditListedCustomer(const TDataGrid* list, QWidget* owner) {
+  const int r = list->currentRow();
+  if (r < 0) return false;
+  TSessionState& s = Session();
+  const QString waiting = s.DialogArgument;
+  s.DialogArgument = list->value(r, QStringLiteral("kh_sn")).toString();
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), owner);
+  Session().DialogArgument = waiting;
+  return true;
+}

@@ -60,6 +60,11 @@ bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QCo
 // The grid as shown, to the workbook the operator chooses (always written as .xlsx).
 void ExportGrid(const TDataGrid* grid, const QString& filter);
 
+// "修改(F9)" of a customer panel: the customer dialog edits the list's current customer,
+// handed over in DialogArgument (what waits there, e.g. an attached contract, is put back).
+// Returns false when the list shows no customer.
+bool EditListedCustomer(const TDataGrid* list, QWidget* owner);
+
 // Commands of a pending list that differ only by the document kind (the number is the
 // list's current gl_djh): the preview of the chosen document, continuous printing of every
 // listed one, and the header change of the chosen one (with CanChangeDocDate). Failures are

@@ -1028,15 +1028,8 @@ void TF_Spxs::btnKhAddClick() {
 
 void TF_Spxs::btnKhModiClick() {
   if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  TSessionState& s = Session();
-  // The edit dialog takes its customer from DialogArgument, where an attached contract waits.
-  const QString contract = s.DialogArgument;
-  s.DialogArgument = gridKh->value(r, QStringLiteral("kh_sn")).toString();
   const qint64 keep = CurrentRowId(gridKh);
-  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), this);
-  s.DialogArgument = contract;
+  if (!EditListedCustomer(gridKh, this)) return;
   OpenCustomerList(QString::number(comSx->currentIndex()));
   filterCustomers(tkey->text().trimmed());
   FillGrid(gridKh, Q_Khxx(), keep);

@@ -128,6 +128,9 @@ void TF_Xsth::buildEntryTab() {
   tkey = new QLineEdit(RzPanelKh);
   GuardTyping(tkey);
   kp.top->insertWidget(1, tkey, 1);
+  btnKhModi = MakeButton(QStringLiteral("修改(F9)"), RzPanelKh);
+  kp.top->insertWidget(2, btnKhModi);
+  connect(btnKhModi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
   v->addWidget(RzPanelKh);
 
   auto* b = new QHBoxLayout;
@@ -328,6 +331,7 @@ void TF_Xsth::applyRights() {
   const bool entry = HasRight(QStringLiteral("xsgl"), 2);
   for (QPushButton* p : {btnAddOld, btnAll, btnModi, btnDel}) p->setEnabled(entry);
   btnCheck->setEnabled(HasRight(QStringLiteral("xsgl"), 8));
+  btnKhModi->setVisible(HasRight(QStringLiteral("qtcz"), 3));
   btn_Date->setEnabled(s.CanChangeDocDate);
   btn_Lxdy->setEnabled(s.CanSeeSalePrice);
   btnCheckAll->setEnabled(btnCheck->isEnabled());
@@ -413,6 +417,15 @@ void TF_Xsth::dateCgChange() {
   }
   gldjh->setText(number_);
   openGridViewData(number_);
+}
+
+void TF_Xsth::btnKhModiClick() {
+  if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
+  const qint64 keep = CurrentRowId(gridKh);
+  if (!EditListedCustomer(gridKh, this)) return;
+  OpenCustomerList(QStringLiteral("0"));
+  FillGrid(gridKh, Q_Khxx(), keep);
+  FilterCustomerGrid(gridKh, tkey->text().trimmed());
 }
 
 void TF_Xsth::btnUserClick() {
@@ -789,6 +802,10 @@ void TF_Xsth::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_F2) {
       tkey->setFocus();
+      return;
+    }
+    if (e->key() == Qt::Key_F9) {
+      btnKhModiClick();
       return;
     }
   }

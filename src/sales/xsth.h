@@ -29,6 +29,7 @@ public:
   void dateCgChange();
   void takeCustomer();
   void btnUserClick();    // the handler picker
+  void btnKhModiClick();  // "修改(F9)" of the customer panel
   void btnAddOldClick();  // "添加商品(F2)"
   void btnAllClick();     // "整单退货(F7)"
   void btnModiClick();    // "修改"
@@ -68,6 +69,7 @@ public:
   QFrame* RzPanelKh;
   TDataGrid* gridKh;
   QLineEdit* tkey;
+  QPushButton* btnKhModi;
 
   QLineEdit* tchkKey;
   TDataGrid *cxGrid2View, *cxGrid3View;

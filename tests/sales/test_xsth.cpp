@@ -388,6 +388,32 @@ TEST_F(SalesReturns, WholeReturnKeyRefusesLinesAndOpensTheQueryByName) {
   f.hide();
 }
 
+// "修改(F9)" of the customer panel hands the chosen customer to the customer dialog.
+TEST_F(SalesReturns, CustomerPanelEditsTheChosenCustomer) {
+  TF_Xsth f;
+  f.show();
+  f.btnSeleGhs->click();
+  ASSERT_TRUE(f.RzPanelKh->isVisible());
+  for (int r = 0; r < f.gridKh->rowCount(); ++r)
+    if (f.gridKh->value(r, "kh_sn").toString() == "K1") f.gridKh->setCurrentRow(r);
+  QString handed;
+  RegisterForm("TF_Khgl_Modi", [](QWidget* o) -> QDialog* { return new QDialog(o); });
+  {
+    ScopedModalRunner run([&](QDialog*) {
+      handed = Session().DialogArgument;
+      return int(QDialog::Accepted);
+    });
+    Session().DialogArgument = "HT1";
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &f9);
+  }
+  UnregisterForm("TF_Khgl_Modi");
+  EXPECT_EQ(handed, "K1");
+  EXPECT_EQ(Session().DialogArgument, "HT1");  // what waited there comes back
+  Session().DialogArgument.clear();
+  f.hide();
+}
+
 TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
   RegisterSalesForms();
   QDialog* d = CreateRegisteredForm("TF_Xsth", nullptr);
