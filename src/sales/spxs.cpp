@@ -27,9 +27,11 @@
 #include "sales/salesdoc.h"
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
+#include "sales/spxsadd.h"
 #include "sales/spxssele.h"
 #include "sales/xsdjcx.h"
 #include "shell/shellprint.h"
+#include "sales/xsth.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,47 +115,8 @@ QString EditField(const QString& column) {
 
 bool On(const QString& s) { return IsTrueText(s); }
 
-// Runs the goods picker for the warehouse at the customer's prices; write gets the goods
-// staged when the operator confirms.
-void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& customer,
-                    const std::function<void(const QList<TPickedGoods>&)>& write) {
-  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
-    write(picks);
-  };
-  RunModal(&picker);
-}
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
-// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
-// address); "全部客户" and "当前客户" count as nothing typed.
-void FilterCustomerGrid(TDataGrid* grid, QString text) {
-  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
-  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
-  if (text.isEmpty()) {
-    grid->setFilter({});
-    return;
-  }
-  grid->setFilter([grid, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
-
-// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
 
 bool IsGiftRow(const TDataGrid* grid, int row) {
   return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");
@@ -185,32 +148,16 @@ void TF_Spxs::buildEntryTab() {
   pages->addTab(cxTab1, QStringLiteral("商品销售"));
   auto* v = new QVBoxLayout(cxTab1);
 
-  auto* top = new QHBoxLayout;
-  lTitle = new QLabel(QStringLiteral("商品销售"), cxTab1);
-  QFont f = lTitle->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  lTitle->setFont(f);
-  top->addWidget(lTitle);
-  top->addStretch(1);
-  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
-  gldjh = new QLabel(cxTab1);
-  gldjh->setObjectName(QStringLiteral("gldjh"));
-  gldjh->setMinimumWidth(130);
-  top->addWidget(gldjh);
-  v->addLayout(top);
+  const TDocTitleRow title = MakeDocTitleRow(cxTab1, QStringLiteral("商品销售"));
+  lTitle = title.title;
+  gldjh = title.number;
+  v->addLayout(title.layout);
 
   auto* g = new QGridLayout;
-  tkh = new QLineEdit(cxTab1);
-  tkh->setMaxLength(32);
-  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(tkh);
-  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
-  btnSeleGhs->setFixedWidth(28);
-  auto* kh = new QHBoxLayout;
-  kh->setSpacing(2);
-  kh->addWidget(tkh, 1);
-  kh->addWidget(btnSeleGhs);
+  const TCustomerField customer = MakeCustomerField(cxTab1);
+  tkh = customer.edit;
+  btnSeleGhs = customer.button;
+  auto* kh = customer.layout;
   comCk = new TKeyedComboBox(cxTab1);
   dateCg = new QDateTimeEdit(QDateTime::currentDateTime(), cxTab1);
   dateCg->setCalendarPopup(true);
@@ -812,11 +759,17 @@ void TF_Spxs::btnAddOldClick() {
     ShowInfo(SalesDocSpec().texts.noWarehouse);
     return;
   }
-  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
-  RunSalesPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
-    number_ = AddSalesLines(number_, warehouse, dateText(), picks);
+  TSalesPickContext ctx;
+  ctx.number = number_;
+  ctx.warehouseSn = ComboItemKey(comCk, comCk->currentIndex());
+  ctx.customerSn = Session().PickedCustomerSn;
+  ctx.date = date10();
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
+  if (picker.transferred()) {
+    number_ = picker.number();
     gldjh->setText(number_);
-  });
+  }
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -886,15 +839,7 @@ void TF_Spxs::btnSeleGhsClick() {
 
 void TF_Spxs::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
-void TF_Spxs::takeCustomer() {
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
-  RzPanelKh->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-}
+void TF_Spxs::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
 
 QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
 
@@ -985,8 +930,14 @@ void TF_Spxs::btnAddClick() {
   const QString date = cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString();
   Session().DocFormKind = QStringLiteral("spxssh");
   // Lines of a saved document stay under its number: the header holds it.
-  RunSalesPicker(this, warehouse, customer,
-                 [&](const QList<TPickedGoods>& picks) { AddPendingSalesLines(no, warehouse, date, picks); });
+  TSalesPickContext ctx;
+  ctx.number = no;
+  ctx.pending = true;
+  ctx.warehouseSn = warehouse;
+  ctx.customerSn = customer;
+  ctx.date = date.left(10);
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
   Session().DocFormKind = QStringLiteral("spxs");
   btnSearch2Click();
 }
@@ -1008,23 +959,11 @@ void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& v
 }
 
 void TF_Spxs::btn_ChaKanClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  try {
-    PreviewStoredDoc(Session().SalesTemplate, no, QStringLiteral("spxs"), QStringLiteral("XS"), this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PreviewListedDoc(cxGrid2View, Session().SalesTemplate, QStringLiteral("spxs"), QStringLiteral("XS"), this);
 }
 
 void TF_Spxs::btn_LxdyClick() {
-  QStringList numbers;
-  for (int r : cxGrid2View->shownRows()) numbers << cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
-  try {
-    PrintStoredDocList(Session().SalesTemplate, numbers, QStringLiteral("spxs"), QStringLiteral("XS"));
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintListedDocs(cxGrid2View, Session().SalesTemplate, QStringLiteral("spxs"), QStringLiteral("XS"));
 }
 
 void TF_Spxs::btn_PrinClick() {
@@ -1105,15 +1044,8 @@ void TF_Spxs::btnKhAddClick() {
 
 void TF_Spxs::btnKhModiClick() {
   if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  TSessionState& s = Session();
-  // The edit dialog takes its customer from DialogArgument, where an attached contract waits.
-  const QString contract = s.DialogArgument;
-  s.DialogArgument = gridKh->value(r, QStringLiteral("kh_sn")).toString();
   const qint64 keep = CurrentRowId(gridKh);
-  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), this);
-  s.DialogArgument = contract;
+  if (!EditListedCustomer(gridKh, this)) return;
   OpenCustomerList(QString::number(comSx->currentIndex()));
   filterCustomers(tkey->text().trimmed());
   FillGrid(gridKh, Q_Khxx(), keep);
@@ -1324,12 +1256,7 @@ void TF_Spxs::btn_ExportClick() {
 }
 
 void TF_Spxs::btn_DateClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty() || !Session().CanChangeDocDate) return;
-  // The change dialog edits the header of the number handed over here.
-  Session().PassedDocNo = no;
-  RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), this);
-  Session().PassedDocNo.clear();
+  ChangeListedDocHeader(cxGrid2View, this);
   btnSearch2Click();
 }
 
@@ -1407,5 +1334,6 @@ void RegisterSalesForms() {
   RegisterModiDateXs();
   RegisterWxfk();
   RegisterSalesQueryForms();
+  RegisterSalesReturnForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }
