@@ -1,0 +1,247 @@
+// Goods issue (CK) against approved sales and goods stock-in (RK) against approved purchase
+// receipts: the shared core, run for both sides from one table of cases where they agree.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "document/stockmove.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Side {
+  const char* name;
+  const TStockMoveSide& (*side)();
+  double factor;  // base units per line unit of the source line
+};
+
+class StockMove : public ::testing::TestWithParam<Side> {
+protected:
+  PostingDb db;
+  const TStockMoveSide& s = GetParam().side();
+  double f = GetParam().factor;
+  QString source = issue() ? QStringLiteral("XS1") : QStringLiteral("CJ1");
+
+  bool issue() const { return s.kind == QLatin1String("CK"); }
+
+  void SetUp() override {
+    TSessionState& ss = Session();
+    ss.CurOperatorName = QStringLiteral("admin");
+    ss.CurRoleSn = QStringLiteral("100001");
+    ss.GoodsIssueEnabled = QStringLiteral("1");
+    ss.GoodsReceiptEnabled = QStringLiteral("1");
+    ss.AllowZeroStockOut = QStringLiteral("0");
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+    db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 200, 5);
+    DocHead h;
+    h.no = source;
+    h.date = QStringLiteral("2025-01-10");
+    h.partner = issue() ? QStringLiteral("K1") : QStringLiteral("S1");
+    h.due = 10 * 8;
+    DocLine line{QStringLiteral("G1"), 10, 8, f, 5, {}, 0};
+    if (issue())
+      ApproveSalesDoc(db.saveSale(h, {line}), QStringLiteral("admin"));
+    else
+      ApprovePurchaseReceipt(db.saveReceipt(h, {line}), QStringLiteral("admin"));
+  }
+
+  qint64 sourceLine() { return Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  double current() { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
+  double book() { return Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
+  double goodsTotal() { return Num("select g_kc from tzb_goods where g_sn='G1'"); }
+  double done() { return Num("select " + s.srcDone + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  double cancelled() { return Num("select " + s.srcCancelled + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  int closed() { return int(Num("select " + s.srcClosed + " from " + s.srcHeader + " where " + s.srcNo + "=?", {source})); }
+
+  // A pending document of one line for the source line.
+  void pending(const QString& no, double qty) {
+    ASSERT_EQ(AddStockMoveLine(s, no, sourceLine(), qty, QStringLiteral("admin"), QStringLiteral("2025-01-12")), "");
+    TStockMoveHeader h{no, QStringLiteral("100001"), issue() ? QStringLiteral("K1") : QStringLiteral("S1"),
+                       QStringLiteral("100001"), QStringLiteral("2025-01-12"), QStringLiteral("备注")};
+    ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
+  }
+  void approved(const QString& no, double qty) {
+    pending(no, qty);
+    ASSERT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "");
+  }
+  LedgerCheckOptions allMoved() const { return LedgerCheckOptions{2, 2, 2, true, false}; }
+};
+
+TEST_P(StockMove, SourceApprovalBooksTheLedgerButLeavesCurrentStock) {
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 10 * f);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  EXPECT_EQ(closed(), 0);
+}
+
+TEST_P(StockMove, ApprovalMovesCurrentStockAndMarksTheSource) {
+  approved(s.kind + "1", 6);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 10 * f);  // untouched
+  EXPECT_DOUBLE_EQ(done(), 6);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_EQ(Text("select " + s.status + " from " + s.header + " where gl_djh=?", {s.kind + "1"}), "1");
+  EXPECT_FALSE(Text("select " + s.srcDay + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}).isEmpty());
+
+  // The rest exactly: the source line is done and its document closed.
+  ASSERT_DOUBLE_EQ(done(), 6);
+  approved(s.kind + "2", 4);
+  EXPECT_DOUBLE_EQ(done(), 10);
+  EXPECT_EQ(closed(), 1);
+  if (issue()) EXPECT_EQ(Text("select ls_dhbz from tzb_lsxssp where gl_djh=?", {source}), "1");
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
+
+  // Approving again moves nothing a second time.
+  EXPECT_EQ(ApproveStockMove(s, s.kind + "2", QStringLiteral("admin")), "");
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 10 * f);
+}
+
+TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {
+  pending(s.kind + "1", 6);
+  pending(s.kind + "2", 6);
+  ASSERT_EQ(ApproveStockMove(s, s.kind + "1", QStringLiteral("admin")), "");
+  const QString before = DatabaseSnapshot();
+  const QString refusal = ApproveStockMove(s, s.kind + "2", QStringLiteral("admin"));
+  EXPECT_TRUE(refusal.contains(source) && refusal.contains("G1") && refusal.contains(s.srcKindName)) << refusal.toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_P(StockMove, CancellingAnApprovalReversesItExactly) {
+  approved(s.kind + "1", 10);
+  ASSERT_EQ(closed(), 1);
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+  ASSERT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_EQ(Text("select " + s.srcDay + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}), "");
+  EXPECT_EQ(Text("select " + s.status + " || '/' || " + s.checker + " from " + s.header + " where gl_djh=?", {s.kind + "1"}),
+            "0/");
+  if (issue()) EXPECT_EQ(Text("select ls_dhbz from tzb_lsxssp where gl_djh=?", {source}), "0");
+}
+
+TEST_P(StockMove, CancellingTheRestBooksAnApprovedReturnOverIt) {
+  approved(s.kind + "1", 6);
+  const double bookBefore = book();
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  EXPECT_TRUE(ret.startsWith(s.returnKind));
+  EXPECT_DOUBLE_EQ(cancelled(), 4);
+  EXPECT_EQ(closed(), 1);
+  // Book stock set back by the rest; the current stock stays where the goods are.
+  EXPECT_DOUBLE_EQ(book(), bookBefore - s.direction * 4 * f);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  const QString flag = s.returnKind.toLower();
+  // Return rows carry the base quantity negative, whichever way the goods go.
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and gl_flag=?", {ret, flag}), -4 * f);
+  const QString retHeader = issue() ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd");
+  EXPECT_EQ(Text("select th_status from " + retHeader + " where gl_djh=?", {ret}), "1");
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from " + retHeader + " where gl_djh=?", {ret}), -4 * 8);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {ret}), -4 * 8);
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
+  // Nothing is open any more: a second cancel books nothing.
+  EXPECT_EQ(CancelStockMoveRest(s, source), "");
+
+  // The movement cannot be taken back while the return stands.
+  EXPECT_TRUE(StockMoveUnapproveRefusal(s, s.kind + "1").contains(ret));
+  // Cancelling the return's approval reopens the rest and leaves the current stock alone.
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    ASSERT_TRUE(UnpostDocument(ret));
+    ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  }
+  EXPECT_DOUBLE_EQ(cancelled(), 0);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_DOUBLE_EQ(book(), bookBefore);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+}
+
+TEST_P(StockMove, SecondCancelOfARestReturnsOnlyWhatReopened) {
+  approved(s.kind + "1", 6);
+  ASSERT_FALSE(CancelStockMoveRest(s, source).isEmpty());
+  // Another line's movement can reopen the document; here a fresh movement of 0 is impossible,
+  // so reopen the same line by lowering its cancelled quantity as a partial return cancel would.
+  ExecSql("update " + s.srcLines + " set " + s.srcCancelled + "=1 where " + s.srcNo + "=?", {source});
+  ExecSql("update " + s.srcHeader + " set " + s.srcClosed + "=0 where " + s.srcNo + "=?", {source});
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  const QString retLines = issue() ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp");
+  EXPECT_DOUBLE_EQ(Num("select th_sl from " + retLines + " where gl_djh=?", {ret}), 3);
+  EXPECT_DOUBLE_EQ(cancelled(), 4);
+}
+
+TEST_P(StockMove, SourceWithMovementsCannotBeUnposted) {
+  pending(s.kind + "1", 2);
+  DialogScript script;
+  Session().UnpostResult.clear();
+  ASSERT_TRUE(UnpostDocument(source));
+  EXPECT_NE(Session().UnpostResult, "ok");
+  EXPECT_TRUE(script.lastText().contains(source)) << script.lastText().toStdString();
+}
+
+TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
+  approved(s.kind + "1", 2);
+  ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
+  Session().CurRoleSn = QStringLiteral("100002");
+  EXPECT_TRUE(StockMoveUnapproveRefusal(s, s.kind + "1").contains("不允许其他人取消审核"));
+  Session().CurRoleSn = QStringLiteral("100001");
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+}
+
+TEST_P(StockMove, LineChecksAndWholeDocument) {
+  const qint64 link = sourceLine();
+  EXPECT_TRUE(CheckStockMoveQty(s, link, 11, "100001").refusal.contains("不能大于"));
+  EXPECT_EQ(CheckStockMoveQty(s, link, 0, "100001").refusal, "数量必须大于0！");
+  EXPECT_EQ(CheckStockMoveQty(s, link, 10, "100001").refusal, "");
+  // Twice the same source line in one document is refused.
+  ASSERT_EQ(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12"), "");
+  EXPECT_TRUE(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12").contains("不能重复添加"));
+  // The whole document replaces the draft by every open rest.
+  EXPECT_EQ(AddWholeSourceDoc(s, "D1", source, "admin"), 1);
+  EXPECT_DOUBLE_EQ(StockMoveTotal(s, "D1"), 10);
+  EXPECT_DOUBLE_EQ(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh='D1'"), 10 * f);
+  // Barcode: the open line of the warehouse with the code.
+  ExecSql("update " + s.srcLines + " set g_sptm='6901'");
+  EXPECT_EQ(ScanStockMoveBarcode(s, "D2", "6901，x", "100001", "admin"), "");
+  EXPECT_TRUE(ScanStockMoveBarcode(s, "D2", "6901", "100001", "admin").contains("不能重复添加"));
+  EXPECT_TRUE(ScanStockMoveBarcode(s, "D3", "0000", "100001", "admin").contains("没有找到"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, StockMove,
+                         ::testing::Values(Side{"Issue", GoodsIssueSide, 1}, Side{"IssueInDozens", GoodsIssueSide, 12},
+                                           Side{"StockIn", StockInSide, 1}, Side{"StockInInDozens", StockInSide, 6}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(StockMoveIssue, WholeSaleIsRefusedWhenStockIsShort) {
+  PostingDb db;
+  Session().GoodsIssueEnabled = QStringLiteral("1");
+  Session().CurOperatorName = QStringLiteral("admin");
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+  db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+  db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 10, 5);
+  DocHead h;
+  h.no = QStringLiteral("XS1");
+  h.date = QStringLiteral("2025-01-10");
+  h.partner = QStringLiteral("K1");
+  Session().AllowZeroStockOut = QStringLiteral("1");
+  ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 2, 8, 6, 5, {}, 0}}), QStringLiteral("admin"));
+  EXPECT_EQ(WholeSourceShortGoods(GoodsIssueSide(), QStringLiteral("XS1")), "G1");  // 12 > 10
+  EXPECT_EQ(WholeSourceShortGoods(StockInSide(), QStringLiteral("XS1")), "");
+}
+
+}  // namespace
