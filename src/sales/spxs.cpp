@@ -1,4 +1,5 @@
 #include "sales/spxs.h"
+#include "sales/spck.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -1390,4 +1391,5 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
 void RegisterSalesForms() {
   RegisterModiDateXs();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
+  RegisterSpck();
 }

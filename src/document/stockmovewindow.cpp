@@ -1,0 +1,844 @@
+#include "document/stockmovewindow.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/docwidgets.h"
+#include "ledger/stockpost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+
+namespace {
+bool On(const QString& v) { return IsTrueText(v); }
+
+TQuery Run(const TSql& q) {
+  TQuery r;
+  OpenQuery(r, q.sql, q.params);
+  return r;
+}
+
+QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
+
+QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
+  const bool issue = s.direction < 0;
+  return {{"g_sn", "商品编号", 90},
+          {"g_name", "商品名称", 160},
+          {"dw_name", "单位", 50},
+          {"gg_name", "规格型号", 90},
+          {"color_name", "颜色", 60},
+          {"qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty, editable, true},
+          {"src_no", issue ? "销售单号" : "进货单号", 130},
+          {"t_jhrq", "交货日期", 90}};
+}
+}  // namespace
+
+TStockMoveWindow::TStockMoveWindow(const TStockMoveSide& s, const QString& objectName, QWidget* parent)
+    : QDialog(parent), side(s) {
+  setObjectName(objectName);
+  setWindowTitle(s.caption);
+  resize(1180, 700);
+  auto* lay = new QVBoxLayout(this);
+  cxPage = new QTabWidget(this);
+  lay->addWidget(cxPage);
+  const bool issue = s.direction < 0;
+  auto* p1 = new QWidget(cxPage);
+  auto* p2 = new QWidget(cxPage);
+  auto* p3 = new QWidget(cxPage);
+  auto* p4 = new QWidget(cxPage);
+  cxPage->addTab(p1, s.caption);
+  cxPage->addTab(p2, issue ? QStringLiteral("待审核出库单") : QStringLiteral("待审核入库单"));
+  cxPage->addTab(p3, issue ? QStringLiteral("出库查询") : QStringLiteral("入库查询"));
+  cxPage->addTab(p4, issue ? QStringLiteral("待出库单据查询") : QStringLiteral("待入库单据查询"));
+  buildEntry(p1);
+  buildPending(p2);
+  buildQuery(p3);
+  buildAwaiting(p4);
+  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 1) {
+      tchkKey->clear();
+      btnSearch2Click();
+    } else if (i == 2) {
+      rDjb->setChecked(true);
+      btnSearch3Click();
+    } else if (i == 3) {
+      btnSearch4Click();
+    }
+  });
+  initTab();
+}
+
+// ---------------------------------------------------------------- entry tab
+
+void TStockMoveWindow::buildEntry(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(PartnerWord(side) + QStringLiteral("名称："), page));
+  comPartner = new QComboBox(page);
+  comPartner->setMinimumWidth(180);
+  top->addWidget(comPartner);
+  top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
+  comCk = new QComboBox(page);
+  comCk->setMinimumWidth(120);
+  top->addWidget(comCk);
+  top->addWidget(new QLabel(issue ? QStringLiteral("收货日期：") : QStringLiteral("入库日期："), page));
+  dateCg = new TDateEdit(QDate::currentDate(), page);
+  top->addWidget(dateCg);
+  top->addWidget(new QLabel(QStringLiteral("单号"), page));
+  jsn = new QLabel(page);
+  jsn->setStyleSheet(QStringLiteral("color: red"));
+  top->addWidget(jsn);
+  top->addStretch(1);
+  lay->addLayout(top);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(new QLabel(QStringLiteral("条码："), page));
+  tSptm = new QLineEdit(page);
+  tSptm->setMaximumWidth(200);
+  bar->addWidget(tSptm);
+  btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), page);
+  btnDel = MakeButton(QStringLiteral("删除"), page);
+  bar->addWidget(btnAddOld);
+  bar->addWidget(btnDel);
+  bar->addStretch(1);
+  lay->addLayout(bar);
+  cxGridView = new TDataGrid(page);
+  SetupGridColumns(cxGridView, LineColumns(side, true));
+  lay->addWidget(cxGridView, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(new QLabel(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), page));
+  trksl = new QLabel(QStringLiteral("0"), page);
+  bottom->addWidget(trksl);
+  bottom->addWidget(new QLabel(QStringLiteral("经  办  人："), page));
+  comUser = new QComboBox(page);
+  comUser->setMinimumWidth(100);
+  bottom->addWidget(comUser);
+  bottom->addWidget(new QLabel(QStringLiteral("备         注："), page));
+  tnote = new QLineEdit(page);
+  tnote->setMaxLength(200);
+  bottom->addWidget(tnote, 1);
+  btnOK = MakeButton(QStringLiteral("保存(F5)"), page);
+  auto* btnCancel = MakeButton(QStringLiteral("退出(Esc)"), page);
+  bottom->addWidget(btnOK);
+  bottom->addWidget(btnCancel);
+  lay->addLayout(bottom);
+
+  connect(tSptm, &QLineEdit::returnPressed, this, [this] { scanBarcode(tSptm->text()); });
+  connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(dateCg, &QDateEdit::dateChanged, this, [this] { changeDate(); });
+  cxGridView->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGridView, row, v, false); };
+}
+
+QString TStockMoveWindow::shownNumber() const { return jsn->text(); }
+
+void TStockMoveWindow::initTab() {
+  const TSessionState& s = Session();
+  resetting_ = true;
+  btnOK->setEnabled(true);
+  const bool issue = side.direction < 0;
+  FillLookupComboWhere(comPartner, issue ? QStringLiteral("tzb_khxx") : QStringLiteral("tzb_ghsxx"),
+                       issue ? QStringLiteral("kh_name") : QStringLiteral("ghs_name"), QString(),
+                       issue ? QStringLiteral("where coalesce(kh_forbid,0)=0") : QStringLiteral("where coalesce(ghs_forbid,0)=0"),
+                       QStringLiteral("id"), side.partner);
+  const QString defPartner = issue ? DefaultCustomerName() : DefaultSupplierName();
+  comPartner->setCurrentIndex(qMax(0, comPartner->findText(defPartner)));
+  FillClerkCombo(comUser, issue ? QStringLiteral("u_xs") : QStringLiteral("u_cg"), QString());
+  if (comUser->count() > 0) comUser->setCurrentIndex(0);
+  const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  if (bound) {
+    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+    FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+  } else {
+    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                    QStringLiteral("ck_sn"));
+    FillLookupComboWhereAllFirst(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
+                                 QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
+  }
+  comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
+  comCk3->setCurrentIndex(0);
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  tdate1->setDate(first);
+  tdate2->setDate(today);
+  tdate41->setDate(first);
+  tdate42->setDate(today);
+  tnote->clear();
+  tKey->clear();
+  tKey4->clear();
+  dateCg->setDate(today);
+  rememberedDate_ = dateCg->dateText();
+  jsn->setText(NextDocNoToday(side.header, QStringLiteral("gl_djh"), side.kind));
+  cxPage->setCurrentIndex(0);
+  resetting_ = false;
+  openGridViewData();
+  updateBottomJe();
+  applyRights();
+}
+
+void TStockMoveWindow::applyRights() {
+  const bool enter = HasRight(side.rightModule, side.rightEnter);
+  btnAddOld->setEnabled(enter);
+  btnDel->setEnabled(enter);
+  tSptm->setEnabled(enter);
+  btn_Check->setEnabled(HasRight(side.rightModule, side.rightApprove));
+  btnRChk->setEnabled(HasRight(side.rightModule, side.rightApprove));
+  btn_UnChk->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
+  btn_UnChkAll->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
+}
+
+void TStockMoveWindow::openGridViewData() {
+  TSql q = StockMoveLinesSql(side, shownNumber());
+  q.sql.replace(QStringLiteral("where b.gl_djh=?"), QStringLiteral("where b.gl_djh=? and b.a_name=?"));
+  q.params << Session().CurOperatorName;
+  FillGrid(cxGridView, Run(q), -1);
+}
+
+void TStockMoveWindow::updateBottomJe() {
+  const bool lines = cxGridView->rowCount() > 0;
+  comCk->setEnabled(!lines);
+  comPartner->setEnabled(!lines);
+  trksl->setText(QString::number(StockMoveTotal(side, shownNumber()), 'g', 12));
+}
+
+void TStockMoveWindow::changeDate() {
+  if (resetting_) return;
+  const QString d = dateCg->dateText();
+  if (dateCg->date() > QDate::currentDate() &&
+      !AskYesNo(QStringLiteral("您选择的日期：") + d + QStringLiteral("，") + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("大于计算机的当前日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("确认继续吗？"))) {
+    resetting_ = true;
+    dateCg->setDate(QDate::fromString(rememberedDate_, QStringLiteral("yyyy-MM-dd")));
+    resetting_ = false;
+    return;
+  }
+  if (d == rememberedDate_) return;
+  rememberedDate_ = d;
+  QString number = NextDocNo(side.header, QStringLiteral("gl_djh"), side.kind, d);
+  if (IsDocNoTaken(side.lines, QStringLiteral("gl_djh"), number))
+    number = NextDocNo(side.lines, QStringLiteral("gl_djh"), side.kind, d);
+  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(side.lines),
+          {number, shownNumber(), Session().CurOperatorName});
+  jsn->setText(number);
+  openGridViewData();
+}
+
+// Another operator's lines under the shown number: the draft moves to a free number first.
+static void EnsureOwnNumber(TStockMoveWindow* w) {
+  const TStockMoveSide& s = w->side;
+  if (!IsDocNoTaken(s.lines, QStringLiteral("gl_djh"), w->shownNumber())) return;
+  const QString number = NextDocNo(s.lines, QStringLiteral("gl_djh"), s.kind, w->dateCg->dateText());
+  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(s.lines),
+          {number, w->shownNumber(), Session().CurOperatorName});
+  w->jsn->setText(number);
+}
+
+void TStockMoveWindow::scanBarcode(const QString& code) {
+  if (code.trimmed().isEmpty() || !HasRight(side.rightModule, side.rightEnter)) return;
+  EnsureOwnNumber(this);
+  const QString refusal =
+      ScanStockMoveBarcode(side, shownNumber(), code, ComboItemKey(comCk, comCk->currentIndex()), Session().CurOperatorName);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return;
+  }
+  tSptm->clear();
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab) {
+  const qint64 id = grid->value(row, QStringLiteral("id")).toLongLong();
+  const qint64 link = grid->value(row, QStringLiteral("id2")).toLongLong();
+  const QString warehouse = pendingTab ? cxGrid2View->value(cxGrid2View->currentRow(), QStringLiteral("ck_sn")).toString()
+                                       : ComboItemKey(comCk, comCk->currentIndex());
+  bool ok = false;
+  const double qty = value.toString().toDouble(&ok);
+  const auto reload = [&] {
+    if (pendingTab) setShspList();
+    else openGridViewData();
+    updateBottomJe();
+  };
+  const TStockMoveLineCheck c = CheckStockMoveQty(side, link, ok ? qty : 0, warehouse);
+  if (!c.refusal.isEmpty()) {
+    ShowInfo(c.refusal);
+    reload();
+    return;
+  }
+  if (c.stockShort) {
+    if (!On(Session().AllowZeroStockOut)) {
+      ShowInfo(QStringLiteral("出库数量不能大于库存数量！"));
+      reload();
+      return;
+    }
+    if (!AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"))) {
+      reload();
+      return;
+    }
+  }
+  ChangeStockMoveLine(side, id, qty, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                      pendingTab ? grid->value(row, QStringLiteral("a_name")).toString() : Session().CurOperatorName);
+  if (pendingTab) {
+    const QString no = cxGrid2View->value(cxGrid2View->currentRow(), QStringLiteral("gl_djh")).toString();
+    ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
+                .arg(side.header, side.total, side.qty, side.lines, side.status),
+            {no, no});
+  }
+  reload();
+}
+
+void TStockMoveWindow::btnAddOldClick() {
+  if (!HasRight(side.rightModule, side.rightEnter)) return;
+  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
+  const QString partner = ComboItemKey(comPartner, comPartner->currentIndex());
+  QDialog dlg(this);
+  dlg.setObjectName(side.direction < 0 ? QStringLiteral("TF_Spck_Add") : QStringLiteral("TF_Cgrk_Add"));
+  dlg.setWindowTitle(QStringLiteral("增加商品(") + side.caption + QStringLiteral(")"));
+  dlg.resize(900, 520);
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->addWidget(new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), &dlg));
+  auto* grid = new TDataGrid(&dlg);
+  const bool issue = side.direction < 0;
+  SetupGridColumns(grid, {{"g_sn", "商品编号", 90},
+                          {"g_name", "商品名称", 160},
+                          {"dw_name", "单位", 50},
+                          {"gg_name", "规格型号", 90},
+                          {"src_qty", issue ? "销售数量" : "进货数量", 80, ColumnKind::Qty},
+                          {"done_qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                          {"dsl", issue ? "待出库数量" : "待入库数量", 80, ColumnKind::Qty},
+                          {"src_no", issue ? "销售单号" : "进货单号", 130}});
+  grid->setMultiSelect(true);
+  TQuery rows;
+  OpenQuery(rows, PickableSourceLinesSql(side, false), {warehouse, partner});
+  FillGrid(grid, std::move(rows));
+  lay->addWidget(grid, 1);
+  auto* bar = new QHBoxLayout;
+  auto* btnSele = MakeButton(QStringLiteral("加入所选商品"), &dlg);
+  auto* btnZdrk = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), &dlg);
+  auto* btnClose = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
+  btnZdrk->setVisible(cxGridView->rowCount() == 0);
+  bar->addStretch(1);
+  bar->addWidget(btnSele);
+  bar->addWidget(btnZdrk);
+  bar->addWidget(btnClose);
+  lay->addLayout(bar);
+  connect(btnClose, &QPushButton::clicked, &dlg, &QDialog::reject);
+  connect(btnSele, &QPushButton::clicked, &dlg, [&] {
+    const auto sel = grid->selectedRows();
+    if (sel.size() > 300) {
+      ShowInfo(QStringLiteral("批量添加不能超过300行！"));
+      return;
+    }
+    EnsureOwnNumber(this);
+    bool warned = false;
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int r : sel.empty() ? std::vector<int>{grid->currentRow()} : sel) {
+      if (r < 0) continue;
+      const QString refusal = AddStockMoveLine(side, shownNumber(), grid->value(r, QStringLiteral("id2")).toLongLong(),
+                                               grid->value(r, QStringLiteral("dsl")).toDouble(), Session().CurOperatorName, day);
+      if (!refusal.isEmpty() && !warned) {
+        ShowInfo(refusal);
+        warned = true;
+      }
+    }
+    dlg.accept();
+  });
+  connect(btnZdrk, &QPushButton::clicked, &dlg, [&] {
+    const int r = grid->currentRow();
+    if (r < 0) return;
+    dlg.accept();
+    const QString src = grid->value(r, QStringLiteral("src_no")).toString();
+    const QString shortGoods = WholeSourceShortGoods(side, src);
+    if (!shortGoods.isEmpty()) {
+      const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
+      if (!On(Session().AllowZeroStockOut)) {
+        ShowInfo(head + QStringLiteral("’不能整单出库！"));
+        return;
+      }
+      if (!AskYesNo(head + QStringLiteral("’继续出库吗？"))) return;
+    }
+    EnsureOwnNumber(this);
+    AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
+  });
+  RunModal(&dlg);
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btnDelClick() {
+  const int r = cxGridView->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+  ExecSql(QStringLiteral("delete from %1 where id=?").arg(side.lines), {cxGridView->value(r, QStringLiteral("id"))});
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btnOKClick() {
+  const TSessionState& s = Session();
+  if (cxGridView->rowCount() == 0) {
+    ShowInfo(QStringLiteral("单据中没有业务发生，不能保存！"));
+    return;
+  }
+  if (comUser->currentText().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择经办人！"));
+    return;
+  }
+  if (comCk->currentText().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择仓库！"));
+    return;
+  }
+  const bool approveNow = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
+  const bool issue = side.direction < 0;
+  const QString query = issue ? QStringLiteral("出库查询") : QStringLiteral("入库查询");
+  const QString word = side.docWord;
+  if (!AskYesNo(approveNow ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“") + query +
+                                 QStringLiteral("”功能中取消审核！")
+                           : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的") + word +
+                                 QStringLiteral("，可以在“待审核\r\n\r\n") + word + QStringLiteral("”面板中，进行修改及审核操作！")))
+    return;
+  btnOK->setEnabled(false);
+  const QString number = shownNumber();
+  TStockMoveHeader h{number,
+                     ComboItemKey(comCk, comCk->currentIndex()),
+                     ComboItemKey(comPartner, comPartner->currentIndex()),
+                     ComboItemKey(comUser, comUser->currentIndex()),
+                     dateCg->dateText(),
+                     tnote->text()};
+  const QString refused = SaveStockMoveHeader(side, h, s.CurOperatorName);
+  if (!refused.isEmpty()) {
+    ShowInfo(refused);
+    btnOK->setEnabled(true);
+    return;
+  }
+  if (approveNow) {
+    QString r = CanCheckDoc(number, h.date);
+    if (r == QLatin1String("ok")) r = ApproveStockMove(side, number, s.CurOperatorName);
+    if (!r.isEmpty()) ShowInfo(r);
+  } else {
+    WriteLog(QStringLiteral("增加未审核") + word + number + QStringLiteral("，共") + QString::number(cxGridView->rowCount()) +
+             QStringLiteral("种商品"));
+  }
+  initTab();
+}
+
+bool TStockMoveWindow::FormClose() {
+  return ConfirmCloseWithDraft(
+      QStringLiteral("当前单据还未保存，是否保存？"), cxGridView->rowCount() > 0, [this] { btnOKClick(); },
+      [this] {
+        ExecSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=? and gl_djh not in (select gl_djh from %2)")
+                    .arg(side.lines, side.header),
+                {shownNumber(), Session().CurOperatorName});
+      });
+}
+
+void TStockMoveWindow::reject() {
+  if (FormClose()) QDialog::reject();
+}
+
+// ---------------------------------------------------------------- pending tab
+
+void TStockMoveWindow::buildPending(QWidget* page) {
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("请输入单据相关信息进行查询："), page));
+  tchkKey = new QLineEdit(page);
+  top->addWidget(tchkKey, 1);
+  auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), page);
+  btnRChk = MakeButton(QStringLiteral("单据审核"), page);
+  btn_Check = MakeButton(QStringLiteral("审核全部"), page);
+  auto* btnDele = MakeButton(QStringLiteral("删除单据"), page);
+  for (QPushButton* b : {btnSearch2, btnRChk, btn_Check, btnDele}) top->addWidget(b);
+  lay->addLayout(top);
+  cxGrid2View = new TDataGrid(page);
+  SetupGridColumns(cxGrid2View, {{"gl_djh", "单据号", 130},
+                                 {"doc_date", "开单日期", 90},
+                                 {"ck_name", "仓库", 90},
+                                 {"total", side.direction < 0 ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                                 {"partner_name", side.direction < 0 ? "客户名称" : "供应商名称", 150},
+                                 {"u_name", "经办人", 70},
+                                 {"a_name", "操作员", 70},
+                                 {"note", "备注", 160}});
+  lay->addWidget(cxGrid2View, 1);
+  auto* note = new QLabel(QStringLiteral("说明：“待审核”的") + side.caption + QStringLiteral("单只有变成“已审核”状态后，商品库存才会发生变化。"
+                                                                                  "“已审核”状态的单据不允许再修改，“待审核”的单据允许修改。"),
+                          page);
+  note->setWordWrap(true);
+  lay->addWidget(note);
+  cxGrid3View = new TDataGrid(page);
+  SetupGridColumns(cxGrid3View, LineColumns(side, true));
+  lay->addWidget(cxGrid3View, 1);
+  connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(tchkKey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
+  connect(btnRChk, &QPushButton::clicked, this, [this] { btnRChkClick(); });
+  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
+  connect(btnDele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid3View->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGrid3View, row, v, true); };
+}
+
+void TStockMoveWindow::btnSearch2Click() {
+  FillGrid(cxGrid2View, Run(PendingStockMovesSql(side, tchkKey->text())));
+  setShspList();
+}
+
+void TStockMoveWindow::setShspList() {
+  const int r = cxGrid2View->currentRow();
+  // Pending lines change only with the right of entry.
+  cxGrid3View->setEnabled(HasRight(side.rightModule, side.rightEnter));
+  if (r < 0) {
+    cxGrid3View->clearData();
+    return;
+  }
+  FillGrid(cxGrid3View, Run(StockMoveLinesSql(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString())),
+           CurrentRowId(cxGrid3View));
+}
+
+void TStockMoveWindow::btnRChkClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightApprove)) return;
+  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
+  const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  QString res = CanCheckDoc(no, cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
+  if (res == QLatin1String("ok")) res = ApproveStockMove(side, no, Session().CurOperatorName);
+  if (!res.isEmpty()) ShowInfo(res);
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btn_CheckClick() {
+  if (cxGrid2View->rowCount() == 0 || !HasRight(side.rightModule, side.rightApprove)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
+    const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+    QString res = CanCheckDoc(no, cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
+    if (res == QLatin1String("ok")) res = ApproveStockMove(side, no, Session().CurOperatorName);
+    if (!res.isEmpty()) ShowInfo(res);
+  }
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btn_DeleClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
+    DeletePendingStockMove(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  btnSearch2Click();
+}
+
+// ---------------------------------------------------------------- query tab
+
+void TStockMoveWindow::buildQuery(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("查询时间："), page));
+  tdate1 = new TDateEdit(page);
+  tdate2 = new TDateEdit(page);
+  top->addWidget(tdate1);
+  top->addWidget(new QLabel(QStringLiteral("至"), page));
+  top->addWidget(tdate2);
+  top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
+  comCk3 = new QComboBox(page);
+  top->addWidget(comCk3);
+  top->addWidget(new QLabel(PartnerWord(side) + QStringLiteral("/单据号："), page));
+  tKey = new QLineEdit(page);
+  top->addWidget(tKey, 1);
+  auto* btnSearch3 = MakeButton(QStringLiteral("查询(F2)"), page);
+  top->addWidget(btnSearch3);
+  lay->addLayout(top);
+  auto* views = new QHBoxLayout;
+  rDjb = new QRadioButton(QStringLiteral("单据表"), page);
+  rHzb = new QRadioButton(QStringLiteral("汇总表"), page);
+  rMxb = new QRadioButton(QStringLiteral("明细表"), page);
+  rDjb->setChecked(true);
+  views->addWidget(rDjb);
+  views->addWidget(rHzb);
+  views->addWidget(rMxb);
+  views->addWidget(new QLabel(QStringLiteral("商品名称/编号/简码："), page));
+  tKey3 = new QLineEdit(page);
+  views->addWidget(tKey3);
+  views->addStretch(1);
+  btn_UnChk = MakeButton(QStringLiteral("取消审核"), page);
+  btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), page);
+  views->addWidget(btn_UnChk);
+  views->addWidget(btn_UnChkAll);
+  lay->addLayout(views);
+  const char* qty = issue ? "出库数量" : "入库数量";
+  const char* srcQty = issue ? "销售数量" : "进货数量";
+  const char* partner = issue ? "客户名称" : "供应商名称";
+  const char* src = issue ? "销售单号" : "进货单号";
+  cxGrid1View = new TDataGrid(page);
+  SetupGridColumns(cxGrid1View, {{"gl_djh", "单据号", 130},
+                                 {"doc_date", "开单日期", 90},
+                                 {"ck_name", issue ? "出库仓库" : "入库仓库", 90},
+                                 {"total", qty, 80, ColumnKind::Qty},
+                                 {"partner_name", partner, 150},
+                                 {"checker", "审核人", 70},
+                                 {"check_date", "审核时间", 90},
+                                 {"u_name", "经办人", 70},
+                                 {"a_name", "操作员", 70},
+                                 {"note", "备注", 150}});
+  cxGrid11View = new TDataGrid(page);
+  SetupGridColumns(cxGrid11View, LineColumns(side, false));
+  cxGrid21View = new TDataGrid(page);
+  SetupGridColumns(cxGrid21View, {{"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 160},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 90},
+                                  {"color_name", "颜色", 60},
+                                  {"g_kc", "总库存数", 80, ColumnKind::Qty},
+                                  {"moved", qty, 80, ColumnKind::Qty, false, true},
+                                  {"src_qty", srcQty, 80, ColumnKind::Qty, false, true},
+                                  {"g_bz", "备注", 120}});
+  cxGrid35View = new TDataGrid(page);
+  SetupGridColumns(cxGrid35View, {{"gl_djh", "单据号", 130},
+                                  {"doc_date", "开单日期", 90},
+                                  {"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 150},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 80},
+                                  {"qty", qty, 80, ColumnKind::Qty, false, true},
+                                  {"src_qty", srcQty, 80, ColumnKind::Qty},
+                                  {"partner_name", partner, 130},
+                                  {"checker", "审核人", 70},
+                                  {"check_date", "审核日期", 90},
+                                  {"src_no", src, 130},
+                                  {"note", "备注", 120}});
+  lay->addWidget(cxGrid1View, 1);
+  lay->addWidget(cxGrid11View, 1);
+  lay->addWidget(cxGrid21View, 1);
+  lay->addWidget(cxGrid35View, 1);
+  const auto shown = [this] {
+    cxGrid1View->setVisible(rDjb->isChecked());
+    cxGrid11View->setVisible(rDjb->isChecked());
+    cxGrid21View->setVisible(rHzb->isChecked());
+    cxGrid35View->setVisible(rMxb->isChecked());
+    tKey3->setEnabled(!rDjb->isChecked());
+  };
+  shown();
+  for (QRadioButton* r : {rDjb, rHzb, rMxb})
+    connect(r, &QRadioButton::toggled, this, [this, r, shown](bool on) {
+      if (!on) return;
+      shown();
+      btnSearch3Click();
+    });
+  connect(btnSearch3, &QPushButton::clicked, this, [this] { btnSearch3Click(); });
+  connect(tKey, &QLineEdit::returnPressed, this, [this] { btnSearch3Click(); });
+  connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
+  connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
+  cxGrid1View->onCurrentRowChanged = [this](int) { setRksp(); };
+}
+
+void TStockMoveWindow::btnSearch3Click() {
+  TStockMoveFilter f;
+  f.from = tdate1->dateText();
+  f.to = tdate2->dateText();
+  f.key = tKey->text();
+  f.goodsKey = tKey3->text();
+  f.warehouse = ComboItemKey(comCk3, comCk3->currentIndex());
+  if (f.warehouse.isEmpty()) f.warehouse = QStringLiteral("-1");
+  if (rDjb->isChecked()) {
+    FillGrid(cxGrid1View, Run(StockMoveDocumentsSql(side, f)));
+    setRksp();
+  } else if (rHzb->isChecked()) {
+    FillGrid(cxGrid21View, Run(StockMoveSummarySql(side, f)));
+  } else {
+    FillGrid(cxGrid35View, Run(StockMoveDetailsSql(side, f)));
+  }
+}
+
+void TStockMoveWindow::setRksp() {
+  const int r = cxGrid1View->currentRow();
+  if (r < 0) {
+    cxGrid11View->clearData();
+    return;
+  }
+  FillGrid(cxGrid11View, Run(StockMoveLinesSql(side, cxGrid1View->value(r, QStringLiteral("gl_djh")).toString())));
+}
+
+void TStockMoveWindow::btn_UnChkClick() {
+  if (!rDjb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return;
+  }
+  const int r = cxGrid1View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightUnapprove)) return;
+  const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
+  const QString refusal = StockMoveUnapproveRefusal(side, no);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return;
+  }
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return;
+  const QString res = UnapproveStockMove(side, no);
+  if (!res.isEmpty()) ShowInfo(res);
+  btnSearch3Click();
+}
+
+void TStockMoveWindow::btn_UnChkAllClick() {
+  if (!rDjb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return;
+  }
+  if (cxGrid1View->rowCount() == 0 || !HasRight(side.rightModule, side.rightUnapprove)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前界面中所有已审核的单据，\r\n\r\n（如需取消审核某个单据，请按【否(N)】！），\r\n\r\n"
+                               "如果在取消审核结束后仍有未取消审核的单据，\r\n\r\n请单独取消审核！")))
+    return;
+  const int listed = cxGrid1View->rowCount();
+  int cancelled = 0;
+  QStringList done;
+  for (int r = 0; r < listed; ++r) {
+    const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
+    if (done.contains(no) || !StockMoveUnapproveRefusal(side, no).isEmpty()) continue;
+    done << no;
+    if (UnapproveStockMove(side, no).isEmpty()) ++cancelled;
+  }
+  btnSearch3Click();
+  ShowInfo(QStringLiteral("取消审核完成，共 ") + QString::number(listed) + QStringLiteral(" 个单据，") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("取消审核 ") + QString::number(cancelled) + QStringLiteral(" 个单据，") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("如果有未取消审核的单据，") + QStringLiteral("\r\n\r\n") + QStringLiteral("请单独取消审核！"));
+}
+
+// ---------------------------------------------------------------- awaiting tab
+
+void TStockMoveWindow::buildAwaiting(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("开单日期："), page));
+  tdate41 = new TDateEdit(page);
+  tdate42 = new TDateEdit(page);
+  top->addWidget(tdate41);
+  top->addWidget(new QLabel(QStringLiteral("至"), page));
+  top->addWidget(tdate42);
+  top->addWidget(new QLabel(QStringLiteral("按") + PartnerWord(side) + QStringLiteral("/单据号/单据备注查询："), page));
+  tKey4 = new QLineEdit(page);
+  top->addWidget(tKey4, 1);
+  auto* btnSearch4 = MakeButton(QStringLiteral("查询(F2)"), page);
+  auto* btnZdrk4 = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), page);
+  auto* btnQxck = MakeButton(issue ? QStringLiteral("取消出库") : QStringLiteral("取消入库"), page);
+  for (QPushButton* b : {btnSearch4, btnZdrk4, btnQxck}) top->addWidget(b);
+  lay->addLayout(top);
+  cxGrid41View = new TDataGrid(page);
+  const ColumnView price = issue ? ColumnView::SalePrice : ColumnView::CostPrice;
+  SetupGridColumns(cxGrid41View, {{"src_no", "单据号", 130},
+                                  {"doc_date", "开单日期", 90},
+                                  {"due", issue ? "应收金额" : "应付金额", 90, ColumnKind::Money, false, false, price},
+                                  {"paid", issue ? "实收金额" : "实付金额", 90, ColumnKind::Money, false, false, price},
+                                  {"ck_name", "仓库名称", 90},
+                                  {"partner_name", issue ? "客户商名称" : "供应商名称", 150},
+                                  {"u_name", "经办人", 70},
+                                  {"a_name", "操作员", 70},
+                                  {"checker", "审核人", 70},
+                                  {"check_date", "审核日期", 90},
+                                  {"note", "备注", 150}});
+  lay->addWidget(cxGrid41View, 1);
+  lay->addWidget(new QLabel(QStringLiteral("单据的详细信息："), page));
+  cxGrid42View = new TDataGrid(page);
+  SetupGridColumns(cxGrid42View, {{"src_no", "单据号", 130},
+                                  {"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 150},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 80},
+                                  {"color_name", "颜色", 60},
+                                  {"done_qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                                  {"src_qty", issue ? "销售数量" : "进货数量", 80, ColumnKind::Qty},
+                                  {"dsl", issue ? "待出库数量" : "待入库数量", 80, ColumnKind::Qty},
+                                  {"price", "单价", 80, ColumnKind::Money, false, false, price},
+                                  {"amount", "总金额", 90, ColumnKind::Money, false, false, price}});
+  lay->addWidget(cxGrid42View, 1);
+  connect(btnSearch4, &QPushButton::clicked, this, [this] { btnSearch4Click(); });
+  connect(tKey4, &QLineEdit::returnPressed, this, [this] { btnSearch4Click(); });
+  connect(btnZdrk4, &QPushButton::clicked, this, [this] { btn_Zdrk4Click(); });
+  connect(btnQxck, &QPushButton::clicked, this, [this] { btn_QxckClick(); });
+  cxGrid41View->onCurrentRowChanged = [this](int) { setSourceLines(); };
+}
+
+void TStockMoveWindow::btnSearch4Click() {
+  TStockMoveFilter f;
+  f.from = tdate41->dateText();
+  f.to = tdate42->dateText();
+  f.key = tKey4->text();
+  FillGrid(cxGrid41View, Run(AwaitingSourcesSql(side, f)));
+  setSourceLines();
+}
+
+void TStockMoveWindow::setSourceLines() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0) {
+    cxGrid42View->clearData();
+    return;
+  }
+  TQuery q;
+  OpenQuery(q, OpenSourceLinesSql(side), {cxGrid41View->value(r, QStringLiteral("src_no"))});
+  FillGrid(cxGrid42View, std::move(q));
+}
+
+void TStockMoveWindow::btn_Zdrk4Click() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  const QString src = cxGrid41View->value(r, QStringLiteral("src_no")).toString();
+  const QString shortGoods = WholeSourceShortGoods(side, src);
+  if (!shortGoods.isEmpty()) {
+    const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
+    if (!On(Session().AllowZeroStockOut)) {
+      ShowInfo(head + QStringLiteral("’不能整单出库！"));
+      return;
+    }
+    if (!AskYesNo(head + QStringLiteral("’继续出库吗？"))) return;
+  }
+  EnsureOwnNumber(this);
+  AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
+  const auto select = [](QComboBox* box, const QString& key) {
+    for (int i = 0; i < box->count(); ++i)
+      if (ComboItemKey(box, i) == key) box->setCurrentIndex(i);
+  };
+  select(comPartner, cxGrid41View->value(r, QStringLiteral("partner_sn")).toString());
+  select(comCk, cxGrid41View->value(r, QStringLiteral("ck_sn")).toString());
+  select(comUser, cxGrid41View->value(r, QStringLiteral("u_sn")).toString());
+  tnote->setText(cxGrid41View->value(r, QStringLiteral("note")).toString());
+  cxPage->setCurrentIndex(0);
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btn_QxckClick() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0) return;
+  // The rest is closed by an approved return: it needs the right to approve returns.
+  if (!HasRight(side.rightModule, side.rightReturnApprove)) {
+    ShowInfo(QStringLiteral("您没有审核") + side.returnWord + QStringLiteral("的权限，不能取消") + side.moveWord + QStringLiteral("！"));
+    return;
+  }
+  const bool issue = side.direction < 0;
+  if (!AskYesNo(issue ? QStringLiteral("您的操作将取消当前未出库的单据，\r\n\r\n未出库的商品数量将不再出库，\r\n\r\n将会自动生成一个新的销售单据\r\n\r\n"
+                                       "冲平未出库商品的数量，确认吗？")
+                      : QStringLiteral("您的操作将取消当前单据所有未入库的商品，\r\n\r\n未入库的商品数量将不再入库，\r\n\r\n将会自动生成一个新的采购退货单据"
+                                       "\r\n\r\n冲平本单据未入库商品的数量，确认吗？")))
+    return;
+  CancelStockMoveRest(side, cxGrid41View->value(r, QStringLiteral("src_no")).toString());
+  btnSearch4Click();
+}

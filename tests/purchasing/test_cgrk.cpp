@@ -1,0 +1,89 @@
+// The goods stock-in window, offscreen with scripted dialogs.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "purchasing/cgrk.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Cgrk : public ::testing::Test {
+protected:
+  PostingDb db;
+  void SetUp() override {
+    TSessionState& s = Session();
+    s.CurOperatorName = QStringLiteral("admin");
+    s.CurRoleSn = QStringLiteral("100001");
+    s.GoodsReceiptEnabled = QStringLiteral("1");
+    s.ApproveOnSave = QStringLiteral("0");
+    s.CanSeeCostPrice = true;
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+    ExecSql(QStringLiteral("update tzb_user set u_name='李四', u_cg=1, u_jy=0 where u_sn='100001'"));
+    DocHead h;
+    h.no = QStringLiteral("CJ1");
+    h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    h.partner = QStringLiteral("S1");
+    h.due = 60;
+    ApprovePurchaseReceipt(db.saveReceipt(h, {{QStringLiteral("G1"), 10, 6, 1, 0, {}, 0}}), QStringLiteral("admin"));
+    ExecSql(QStringLiteral("update tzb_jhsp set g_sptm='6901'"));
+  }
+};
+
+TEST_F(Cgrk, ScannedLinesSavedPendingApprovedOnThePendingTab) {
+  TF_Cgrk f;
+  f.show();
+  f.scanBarcode(QStringLiteral("6901"));
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  f.cxGridView->onCellEdited(0, "qty", "7");
+  EXPECT_EQ(f.trksl->text(), "7");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/cgrk.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  EXPECT_EQ(Text("select rk_status from tzb_rkd"), "0");
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 0);
+  f.cxPage->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/cgrk_pending.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRChkClick();
+  }
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 7);
+  EXPECT_EQ(Num("select jh_rksl from tzb_jhsp"), 7);
+  // The rest of 3 is cancelled by an approved purchase return.
+  f.cxPage->setCurrentIndex(3);
+  ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid42View->value(0, "dsl").toDouble(), 3);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_QxckClick();
+  }
+  EXPECT_EQ(Num("select th_sl from tzb_thsp"), 3);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G1'"), 7);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 7);
+  f.hide();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The goods-issue window, offscreen with scripted dialogs: a sale awaiting issue taken whole,
+// saved and approved; its rest cancelled from the awaiting tab.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/postfixture.h"
+#include "ledger/salespost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "sales/spck.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Spck : public ::testing::Test {
+protected:
+  PostingDb db;
+  void SetUp() override {
+    TSessionState& s = Session();
+    s.CurOperatorName = QStringLiteral("admin");
+    s.CurRoleSn = QStringLiteral("100001");
+    s.GoodsIssueEnabled = QStringLiteral("1");
+    s.AllowZeroStockOut = QStringLiteral("0");
+    s.ApproveOnSave = QStringLiteral("1");
+    s.CanSeeSalePrice = true;
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+    ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_jy=0 where u_sn='100001'"));
+    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 50, 5);
+    DocHead h;
+    h.no = QStringLiteral("XS1");
+    h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    h.partner = QStringLiteral("K1");
+    h.due = 80;
+    ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 10, 8, 1, 5, {}, 0}}), QStringLiteral("admin"));
+  }
+};
+
+TEST_F(Spck, WholeSaleIssuedSavedAndApprovedThenRendered) {
+  TF_Spck f;
+  f.show();
+  f.cxPage->setCurrentIndex(3);
+  ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid42View->rowCount(), 1);
+  f.btn_Zdrk4Click();
+  ASSERT_EQ(f.cxPage->currentIndex(), 0);
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(f.trksl->text(), "10");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/spck.png"));
+  // A quantity above the sale is refused in the grid and the line keeps its quantity.
+  {
+    DialogScript d;
+    f.cxGridView->onCellEdited(0, "qty", "11");
+    EXPECT_EQ(d.lastText(), "出库数量不能大于销售数量！");
+  }
+  EXPECT_EQ(Num("select ck_sl from tzb_cksp"), 10);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  EXPECT_EQ(Text("select ck_status from tzb_ckd"), "1");
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 40);
+  EXPECT_EQ(Text("select ls_crk from tzb_lsxsd where gl_djh='XS1'"), "1");
+  f.cxPage->setCurrentIndex(2);
+  ASSERT_EQ(f.cxGrid1View->rowCount(), 1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/spck_query.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_UnChkClick();
+  }
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 50);
+  EXPECT_EQ(Text("select ck_status from tzb_ckd"), "0");
+  f.hide();
+}
+
+TEST_F(Spck, RestCancelledFromTheAwaitingTab) {
+  TF_Spck f;
+  f.cxPage->setCurrentIndex(3);
+  ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_QxckClick();
+  }
+  EXPECT_EQ(f.cxGrid41View->rowCount(), 0);
+  EXPECT_EQ(Num("select ls_qxsl from tzb_lsxssp"), 10);
+  EXPECT_EQ(Text("select th_status from tzb_xsthd"), "1");
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 50);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G1'"), 50);
+}
+
+TEST_F(Spck, ClosingWithADraftAsksAndNoDeletesIt) {
+  TF_Spck f;
+  f.cxPage->setCurrentIndex(3);
+  f.btn_Zdrk4Click();
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::No);
+    EXPECT_TRUE(f.FormClose());
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_cksp"), 0);
+}
+
+}  // namespace
