@@ -56,7 +56,7 @@ TStockMoveSide makeIssue() {
   s.rightApprove = 9;
   s.rightUnapprove = 13;
   s.rightApproverGuard = 11;
-  s.rightReturnApprove = 12;
+  s.rightReturnApprove = 8;
   s.caption = QStringLiteral("商品出库");
   s.srcKindName = QStringLiteral("商品销售单");
   s.moveWord = QStringLiteral("出库");

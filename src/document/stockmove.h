@@ -47,7 +47,7 @@ struct TStockMoveSide {
   int rightApprove = 0;    // 9 / 9
   int rightUnapprove = 0;  // 13 / 12
   int rightApproverGuard = 0;  // 11 / 10: the approver may be overruled only when holding it
-  int rightReturnApprove = 0;  // 7 / 7
+  int rightReturnApprove = 0;  // 8 / 7: approving customer / purchase returns
 
   // Texts.
   QString caption;         // "商品出库" / "商品入库"

@@ -312,8 +312,20 @@ void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value,
 
 void TStockMoveWindow::btnAddOldClick() {
   if (!HasRight(side.rightModule, side.rightEnter)) return;
-  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
-  const QString partner = ComboItemKey(comPartner, comPartner->currentIndex());
+  pickSourceLines(QString(), ComboItemKey(comCk, comCk->currentIndex()),
+                  ComboItemKey(comPartner, comPartner->currentIndex()), cxGridView->rowCount() == 0);
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::pickSourceLines(const QString& number, const QString& warehouse, const QString& partner,
+                                       bool whole) {
+  // An empty number: the entry tab's draft, moved to a free number before lines are added.
+  const auto target = [this, number] {
+    if (!number.isEmpty()) return number;
+    EnsureOwnNumber(this);
+    return shownNumber();
+  };
   QDialog dlg(this);
   dlg.setObjectName(side.direction < 0 ? QStringLiteral("TF_Spck_Add") : QStringLiteral("TF_Cgrk_Add"));
   dlg.setWindowTitle(QStringLiteral("增加商品(") + side.caption + QStringLiteral(")"));
@@ -339,7 +351,7 @@ void TStockMoveWindow::btnAddOldClick() {
   auto* btnSele = MakeButton(QStringLiteral("加入所选商品"), &dlg);
   auto* btnZdrk = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), &dlg);
   auto* btnClose = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
-  btnZdrk->setVisible(cxGridView->rowCount() == 0);
+  btnZdrk->setVisible(whole);
   bar->addStretch(1);
   bar->addWidget(btnSele);
   bar->addWidget(btnZdrk);
@@ -352,12 +364,12 @@ void TStockMoveWindow::btnAddOldClick() {
       ShowInfo(QStringLiteral("批量添加不能超过300行！"));
       return;
     }
-    EnsureOwnNumber(this);
+    const QString no = target();
     bool warned = false;
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     for (int r : sel.empty() ? std::vector<int>{grid->currentRow()} : sel) {
       if (r < 0) continue;
-      const QString refusal = AddStockMoveLine(side, shownNumber(), grid->value(r, QStringLiteral("id2")).toLongLong(),
+      const QString refusal = AddStockMoveLine(side, no, grid->value(r, QStringLiteral("id2")).toLongLong(),
                                                grid->value(r, QStringLiteral("dsl")).toDouble(), Session().CurOperatorName, day);
       if (!refusal.isEmpty() && !warned) {
         ShowInfo(refusal);
@@ -380,12 +392,9 @@ void TStockMoveWindow::btnAddOldClick() {
       }
       if (!AskYesNo(head + QStringLiteral("’继续出库吗？"))) return;
     }
-    EnsureOwnNumber(this);
-    AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
+    AddWholeSourceDoc(side, target(), src, Session().CurOperatorName);
   });
   RunModal(&dlg);
-  openGridViewData();
-  updateBottomJe();
 }
 
 void TStockMoveWindow::btnDelClick() {
@@ -488,9 +497,18 @@ void TStockMoveWindow::buildPending(QWidget* page) {
                           page);
   note->setWordWrap(true);
   lay->addWidget(note);
+  auto* lineBar = new QHBoxLayout;
+  btnAdd = MakeButton(QStringLiteral("新增商品"), page);
+  btnDele = MakeButton(QStringLiteral("删除商品"), page);
+  lineBar->addStretch(1);
+  lineBar->addWidget(btnAdd);
+  lineBar->addWidget(btnDele);
+  lay->addLayout(lineBar);
   cxGrid3View = new TDataGrid(page);
   SetupGridColumns(cxGrid3View, LineColumns(side, true));
   lay->addWidget(cxGrid3View, 1);
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
   connect(tchkKey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
   connect(btnRChk, &QPushButton::clicked, this, [this] { btnRChkClick(); });
@@ -508,7 +526,10 @@ void TStockMoveWindow::btnSearch2Click() {
 void TStockMoveWindow::setShspList() {
   const int r = cxGrid2View->currentRow();
   // Pending lines change only with the right of entry.
-  cxGrid3View->setEnabled(HasRight(side.rightModule, side.rightEnter));
+  const bool enter = HasRight(side.rightModule, side.rightEnter);
+  cxGrid3View->setEnabled(enter);
+  btnAdd->setEnabled(enter && r >= 0);
+  btnDele->setEnabled(enter && r >= 0);
   if (r < 0) {
     cxGrid3View->clearData();
     return;
@@ -545,6 +566,26 @@ void TStockMoveWindow::btn_DeleClick() {
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   if (AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
     DeletePendingStockMove(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btnAddClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  pickSourceLines(no, cxGrid2View->value(r, QStringLiteral("ck_sn")).toString(),
+                  cxGrid2View->value(r, QStringLiteral("partner_sn")).toString(), false);
+  ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
+              .arg(side.header, side.total, side.qty, side.lines, side.status),
+          {no, no});
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btnDeleClick() {
+  const int r = cxGrid3View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+  DeleteStockMoveLine(side, cxGrid3View->value(r, QStringLiteral("id")).toLongLong());
   btnSearch2Click();
 }
 

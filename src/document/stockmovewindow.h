@@ -27,6 +27,10 @@ public:
   void updateBottomJe();
   void scanBarcode(const QString& code);
   void btnAddOldClick();              // picker of open source lines
+  // The picker for a document: lists the open source lines of the warehouse and partner and
+  // adds the chosen ones with their whole rests under the number; whole: offers the take of a
+  // whole source document (entry tab with an empty draft only).
+  void pickSourceLines(const QString& number, const QString& warehouse, const QString& partner, bool whole);
   void btnDelClick();
   void btnOKClick();                  // save (and approve when ApproveOnSave)
   bool FormClose();
@@ -37,6 +41,8 @@ public:
   void btnRChkClick();                // approve the selected document
   void btn_CheckClick();              // approve every listed document
   void btn_DeleClick();
+  void btnAddClick();                 // lines added to the selected pending document
+  void btnDeleClick();                // one line of the selected pending document deleted
   // Query tab.
   void btnSearch3Click();
   void setRksp();
@@ -71,6 +77,8 @@ public:
   TDataGrid* cxGrid3View;
   QPushButton* btn_Check;
   QPushButton* btnRChk;
+  QPushButton* btnAdd;
+  QPushButton* btnDele;
   // query
   TDateEdit* tdate1;
   TDateEdit* tdate2;

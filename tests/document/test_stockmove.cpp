@@ -245,3 +245,82 @@ TEST(StockMoveIssue, WholeSaleIsRefusedWhenStockIsShort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(StockMove, ListsFollowTheOpenLines) {
+  TStockMoveFilter f;
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  const auto count = [](const TSql& q) {
+    TQuery r;
+    OpenQuery(r, q.sql, q.params);
+    return int(r.rows().size());
+  };
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 1);
+  f.key = issue() ? QStringLiteral("甲") : QStringLiteral("乙");
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 1);
+  f.key = QStringLiteral("无此");
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 0);
+  f.key.clear();
+
+  pending(s.kind + "1", 4);
+  EXPECT_EQ(count(PendingStockMovesSql(s, {})), 1);
+  // Deleting the last line of a pending document deletes the document.
+  DeleteStockMoveLine(s, qint64(Num("select id from " + s.lines)));
+  EXPECT_EQ(count(PendingStockMovesSql(s, {})), 0);
+
+  approved(s.kind + "2", 4);
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  EXPECT_EQ(count(StockMoveDocumentsSql(s, f)), 1);
+  EXPECT_EQ(count(StockMoveDetailsSql(s, f)), 1);
+  TQuery sum;
+  const TSql q = StockMoveSummarySql(s, f);
+  OpenQuery(sum, q.sql, q.params);
+  ASSERT_EQ(sum.rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(sum.num("moved"), 4);
+  EXPECT_DOUBLE_EQ(sum.num("src_qty"), 10);
+  f.goodsKey = QStringLiteral("螺母");
+  EXPECT_EQ(count(StockMoveSummarySql(s, f)), 0);
+
+  approved(s.kind + "3", 6);
+  f.goodsKey.clear();
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 0);
+}
+
+TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
+  PostingDb db;
+  TSessionState& ss = Session();
+  ss.CurOperatorName = QStringLiteral("admin");
+  ss.CurRoleSn = QStringLiteral("100001");
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+  db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+  const auto receipt = [&](const QString& no, double issued) {
+    DocHead h;
+    h.no = no;
+    h.date = QStringLiteral("2025-01-10");
+    h.partner = QStringLiteral("S1");
+    h.due = 60;
+    ApprovePurchaseReceipt(db.saveReceipt(h, {{QStringLiteral("G1"), 10, 6, 1, 0, {}, issued}}), QStringLiteral("admin"));
+  };
+  ss.GoodsReceiptEnabled = QStringLiteral("1");
+  receipt(QStringLiteral("CJ1"), 0);
+  ss.GoodsReceiptEnabled = QStringLiteral("0");
+  receipt(QStringLiteral("CJ2"), -1);  // stocked in at once
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 10);
+  ss.GoodsReceiptEnabled = QStringLiteral("1");
+  const TStockMoveSide& s = StockInSide();
+  ASSERT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK1"), QStringLiteral("CJ1"), QStringLiteral("admin")), 1);
+  // The receipt stocked in at once offers nothing.
+  EXPECT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK2"), QStringLiteral("CJ2"), QStringLiteral("admin")), 0);
+  TStockMoveHeader h{QStringLiteral("RK1"), QStringLiteral("100001"), QStringLiteral("S1"), QStringLiteral("100001"),
+                     QStringLiteral("2025-01-12"), {}};
+  ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
+  ASSERT_EQ(ApproveStockMove(s, QStringLiteral("RK1"), QStringLiteral("admin")), "");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 20);
+  const QStringList problems = CheckLedgers(LedgerCheckOptions{2, 2, 2, true, false});
+  EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+}  // namespace
