@@ -562,7 +562,8 @@ QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, con
             sourceLineSql(s, QStringLiteral("h.ck_sn=? and a.g_sptm=? and %1 order by a.id limit 1").arg(openCond(s, QStringLiteral("a")))),
             {warehouse, text});
   if (a.eof())
-    return QStringLiteral("没有找到与该条码匹配的商品，\r\n\r\n或") + s.moveWord + QStringLiteral("已完成。请检查！");
+    return QStringLiteral("没有找到与该条码匹配的商品，\r\n\r\n或") +
+           (s.direction < 0 ? QStringLiteral("出库") : QStringLiteral("收货")) + QStringLiteral("已完成。请检查！");
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines),
                    {number, a.field(QStringLiteral("id2"))})
            .isEmpty())

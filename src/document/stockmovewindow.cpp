@@ -23,6 +23,9 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "document/stockmoveprint.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -90,7 +93,7 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   const bool issue = side.direction < 0;
   auto* lay = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(PartnerWord(side) + QStringLiteral("名称："), page));
+  top->addWidget(new QLabel(issue ? QStringLiteral("客户名称：") : QStringLiteral("供货商："), page));
   comPartner = new QComboBox(page);
   comPartner->setMinimumWidth(180);
   top->addWidget(comPartner);
@@ -114,8 +117,10 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   bar->addWidget(tSptm);
   btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), page);
   btnDel = MakeButton(QStringLiteral("删除"), page);
+  btnPrin = MakeButton(QStringLiteral("预览单据"), page);
   bar->addWidget(btnAddOld);
   bar->addWidget(btnDel);
+  bar->addWidget(btnPrin);
   bar->addStretch(1);
   lay->addLayout(bar);
   cxGridView = new TDataGrid(page);
@@ -142,6 +147,7 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   connect(tSptm, &QLineEdit::returnPressed, this, [this] { scanBarcode(tSptm->text()); });
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { previewDraft(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { changeDate(); });
@@ -218,6 +224,8 @@ void TStockMoveWindow::openGridViewData() {
 
 void TStockMoveWindow::updateBottomJe() {
   const bool lines = cxGridView->rowCount() > 0;
+  btnDel->setVisible(lines);
+  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
   comCk->setEnabled(!lines);
   comPartner->setEnabled(!lines);
   trksl->setText(QString::number(StockMoveTotal(side, shownNumber()), 'g', 12));
@@ -454,6 +462,24 @@ void TStockMoveWindow::btnOKClick() {
   initTab();
 }
 
+void TStockMoveWindow::previewDraft() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  TStockMoveEntryPrint e{ComboItemKey(comPartner, comPartner->currentIndex()), comPartner->currentText(), comCk->currentText(),
+                         dateCg->dateText(), tnote->text(), comUser->currentText()};
+  TReport report;
+  PrepareStockMovePrint(report, side, shownNumber(), &e);
+  ShowReport(report, this);
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+void TStockMoveWindow::previewSaved(const QString& number) {
+  if (number.isEmpty()) return;
+  TReport report;
+  PrepareStockMovePrint(report, side, number, nullptr);
+  ShowReport(report, this);
+  F_DataModule->Q_GoodsPrin.close();
+}
+
 bool TStockMoveWindow::FormClose() {
   return ConfirmCloseWithDraft(
       QStringLiteral("当前单据还未保存，是否保存？"), cxGridView->rowCount() > 0, [this] { btnOKClick(); },
@@ -468,6 +494,21 @@ void TStockMoveWindow::reject() {
   if (FormClose()) QDialog::reject();
 }
 
+void TStockMoveWindow::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2:
+      switch (cxPage->currentIndex()) {
+        case 0: btnAddOldClick(); break;
+        case 1: btnSearch2Click(); break;
+        case 2: btnSearch3Click(); break;
+        default: btnSearch4Click(); break;
+      }
+      return;
+    case Qt::Key_F5: btnOKClick(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
 // ---------------------------------------------------------------- pending tab
 
 void TStockMoveWindow::buildPending(QWidget* page) {
@@ -480,7 +521,13 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   btnRChk = MakeButton(QStringLiteral("单据审核"), page);
   btn_Check = MakeButton(QStringLiteral("审核全部"), page);
   auto* btnDele = MakeButton(QStringLiteral("删除单据"), page);
-  for (QPushButton* b : {btnSearch2, btnRChk, btn_Check, btnDele}) top->addWidget(b);
+  auto* btnChaKan = MakeButton(QStringLiteral("查看单据"), page);
+  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btnDele}) top->addWidget(b);
+  const auto viewPending = [this] {
+    const int r = cxGrid2View->currentRow();
+    if (r >= 0) previewSaved(cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  };
+  connect(btnChaKan, &QPushButton::clicked, this, viewPending);
   lay->addLayout(top);
   cxGrid2View = new TDataGrid(page);
   SetupGridColumns(cxGrid2View, {{"gl_djh", "单据号", 130},
@@ -515,6 +562,7 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid2View->onDoubleClick = [viewPending](int) { viewPending(); };
   cxGrid3View->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGrid3View, row, v, true); };
 }
 
@@ -624,6 +672,8 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   views->addStretch(1);
   btn_UnChk = MakeButton(QStringLiteral("取消审核"), page);
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), page);
+  auto* btnChakan3 = MakeButton(QStringLiteral("查看单据"), page);
+  views->addWidget(btnChakan3);
   views->addWidget(btn_UnChk);
   views->addWidget(btn_UnChkAll);
   lay->addLayout(views);
@@ -691,6 +741,13 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
   cxGrid1View->onCurrentRowChanged = [this](int) { setRksp(); };
+  const auto viewQueried = [this] {
+    TDataGrid* g = rDjb->isChecked() ? cxGrid1View : rMxb->isChecked() ? cxGrid35View : nullptr;
+    if (g && g->currentRow() >= 0) previewSaved(g->value(g->currentRow(), QStringLiteral("gl_djh")).toString());
+  };
+  connect(btnChakan3, &QPushButton::clicked, this, viewQueried);
+  cxGrid1View->onDoubleClick = [viewQueried](int) { viewQueried(); };
+  cxGrid35View->onDoubleClick = [viewQueried](int) { viewQueried(); };
 }
 
 void TStockMoveWindow::btnSearch3Click() {

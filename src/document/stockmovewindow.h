@@ -34,7 +34,10 @@ public:
   void btnDelClick();
   void btnOKClick();                  // save (and approve when ApproveOnSave)
   bool FormClose();
+  void previewDraft();                // the entry tab's draft in the preview
+  void previewSaved(const QString& number);
   void reject() override;
+  void keyPressEvent(QKeyEvent* e) override;
   // Pending tab.
   void btnSearch2Click();
   void setShspList();
@@ -70,6 +73,7 @@ public:
   TDataGrid* cxGridView;
   QPushButton* btnAddOld;
   QPushButton* btnDel;
+  QPushButton* btnPrin;
   QPushButton* btnOK;
   // pending
   QLineEdit* tchkKey;

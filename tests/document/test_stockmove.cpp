@@ -324,3 +324,48 @@ TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
 }
 
 }  // namespace
+
+#include "document/stockmoveprint.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
+  const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
+  QDir().mkpath(target);
+  const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
+  const QString file = StockMoveTemplateName(s) + ".qrt";
+  QFile::remove(target + '/' + file);
+  ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
+  const QString partner = issue() ? QStringLiteral("kh") : QStringLiteral("ghs");
+
+  ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 3, "admin", "2025-01-12"), "");
+  const TStockMoveEntryPrint e{issue() ? "K1" : "S1", {}, "主仓库", "2025-01-12", "草稿", "张三"};
+  TPrintVars draft = StockMovePrintVars(s, "D1", &e);
+  EXPECT_EQ(draft.value(partner + "Name"), issue() ? "甲公司" : "乙工厂");
+  EXPECT_EQ(draft.value("chkName"), "");
+  EXPECT_EQ(draft.value("Note"), "草稿");
+
+  approved(s.kind + "1", 4);
+  TPrintVars saved = StockMovePrintVars(s, s.kind + "1", nullptr);
+  EXPECT_EQ(saved.value("chkName"), "admin");
+  EXPECT_EQ(saved.value("jhDate"), "2025-01-12");
+  EXPECT_EQ(saved.value("Note"), "备注");
+  TReport report;
+  PrepareStockMovePrint(report, s, s.kind + "1", nullptr);
+  ASSERT_EQ(F_DataModule->Q_GoodsPrin.rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(F_DataModule->Q_GoodsPrin.num("qty"), 4);
+  const QString pdf = QCoreApplication::applicationDirPath() + "/../artifacts/print_" + s.kind + ".pdf";
+  QDir().mkpath(QFileInfo(pdf).absolutePath());
+  report.exportPdf(pdf);
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+}  // namespace
