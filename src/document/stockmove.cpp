@@ -596,10 +596,14 @@ void DeleteStockMoveLine(const TStockMoveSide& s, qint64 lineId) {
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   else
-    ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
-                .arg(s.header, s.total, s.qty, s.lines, s.status),
-            {number, number});
+    RecomputeStockMoveTotal(s, number);
   tx.commit();
+}
+
+void RecomputeStockMoveTotal(const TStockMoveSide& s, const QString& number) {
+  ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
+              .arg(s.header, s.total, s.qty, s.lines, s.status),
+          {number, number});
 }
 
 // ---------------------------------------------------------------- lists

@@ -139,6 +139,8 @@ QString ScanStockMoveBarcode(const TStockMoveSide& side, const QString& number, 
                              const QString& warehouse, const QString& op);
 // Deletes a pending document with its lines.
 void DeletePendingStockMove(const TStockMoveSide& side, const QString& number);
+// The pending header's total: the sum of the quantities of all its lines.
+void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
 // Deletes one line; when it was the last line of a pending document, the header goes too.
 void DeleteStockMoveLine(const TStockMoveSide& side, qint64 lineId);
 

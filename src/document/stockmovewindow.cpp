@@ -37,6 +37,35 @@ TQuery Run(const TSql& q) {
   return r;
 }
 
+// "label" from "至" to: a date range of a search row.
+void AddDateRange(QHBoxLayout* row, const QString& label, TDateEdit*& from, TDateEdit*& to, QWidget* page) {
+  row->addWidget(new QLabel(label, page));
+  from = new TDateEdit(page);
+  to = new TDateEdit(page);
+  row->addWidget(from);
+  row->addWidget(new QLabel(QStringLiteral("至"), page));
+  row->addWidget(to);
+}
+
+// The stock test of a whole-document take: true when it may go on.
+bool WholeStockAllowed(const TStockMoveSide& side, const QString& source) {
+  const QString shortGoods = WholeSourceShortGoods(side, source);
+  if (shortGoods.isEmpty()) return true;
+  const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    ShowInfo(head + QStringLiteral("’不能整单出库！"));
+    return false;
+  }
+  return AskYesNo(head + QStringLiteral("’继续出库吗？"));
+}
+
+// Approval of one pending document as the approve commands run it; the refusal is shown.
+void ApproveShown(const TStockMoveSide& side, const QString& number, const QString& date) {
+  QString res = CanCheckDoc(number, date);
+  if (res == QLatin1String("ok")) res = ApproveStockMove(side, number, Session().CurOperatorName);
+  if (!res.isEmpty()) ShowInfo(res);
+}
+
 QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
 
 QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
@@ -311,9 +340,7 @@ void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value,
                       pendingTab ? grid->value(row, QStringLiteral("a_name")).toString() : Session().CurOperatorName);
   if (pendingTab) {
     const QString no = cxGrid2View->value(cxGrid2View->currentRow(), QStringLiteral("gl_djh")).toString();
-    ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
-                .arg(side.header, side.total, side.qty, side.lines, side.status),
-            {no, no});
+    RecomputeStockMoveTotal(side, no);
   }
   reload();
 }
@@ -391,15 +418,7 @@ void TStockMoveWindow::pickSourceLines(const QString& number, const QString& war
     if (r < 0) return;
     dlg.accept();
     const QString src = grid->value(r, QStringLiteral("src_no")).toString();
-    const QString shortGoods = WholeSourceShortGoods(side, src);
-    if (!shortGoods.isEmpty()) {
-      const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
-      if (!On(Session().AllowZeroStockOut)) {
-        ShowInfo(head + QStringLiteral("’不能整单出库！"));
-        return;
-      }
-      if (!AskYesNo(head + QStringLiteral("’继续出库吗？"))) return;
-    }
+    if (!WholeStockAllowed(side, src)) return;
     AddWholeSourceDoc(side, target(), src, Session().CurOperatorName);
   });
   RunModal(&dlg);
@@ -520,9 +539,9 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), page);
   btnRChk = MakeButton(QStringLiteral("单据审核"), page);
   btn_Check = MakeButton(QStringLiteral("审核全部"), page);
-  auto* btnDele = MakeButton(QStringLiteral("删除单据"), page);
+  auto* btn_Dele = MakeButton(QStringLiteral("删除单据"), page);
   auto* btnChaKan = MakeButton(QStringLiteral("查看单据"), page);
-  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btnDele}) top->addWidget(b);
+  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele}) top->addWidget(b);
   const auto viewPending = [this] {
     const int r = cxGrid2View->currentRow();
     if (r >= 0) previewSaved(cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
@@ -560,7 +579,7 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   connect(tchkKey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
   connect(btnRChk, &QPushButton::clicked, this, [this] { btnRChkClick(); });
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
-  connect(btnDele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid2View->onDoubleClick = [viewPending](int) { viewPending(); };
   cxGrid3View->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGrid3View, row, v, true); };
@@ -590,22 +609,17 @@ void TStockMoveWindow::btnRChkClick() {
   const int r = cxGrid2View->currentRow();
   if (r < 0 || !HasRight(side.rightModule, side.rightApprove)) return;
   if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
-  const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
-  QString res = CanCheckDoc(no, cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
-  if (res == QLatin1String("ok")) res = ApproveStockMove(side, no, Session().CurOperatorName);
-  if (!res.isEmpty()) ShowInfo(res);
+  ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
+               cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
   btnSearch2Click();
 }
 
 void TStockMoveWindow::btn_CheckClick() {
   if (cxGrid2View->rowCount() == 0 || !HasRight(side.rightModule, side.rightApprove)) return;
   if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
-    const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
-    QString res = CanCheckDoc(no, cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
-    if (res == QLatin1String("ok")) res = ApproveStockMove(side, no, Session().CurOperatorName);
-    if (!res.isEmpty()) ShowInfo(res);
-  }
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+    ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
+                 cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
   btnSearch2Click();
 }
 
@@ -623,9 +637,7 @@ void TStockMoveWindow::btnAddClick() {
   const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
   pickSourceLines(no, cxGrid2View->value(r, QStringLiteral("ck_sn")).toString(),
                   cxGrid2View->value(r, QStringLiteral("partner_sn")).toString(), false);
-  ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
-              .arg(side.header, side.total, side.qty, side.lines, side.status),
-          {no, no});
+  RecomputeStockMoveTotal(side, no);
   btnSearch2Click();
 }
 
@@ -643,12 +655,7 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   const bool issue = side.direction < 0;
   auto* lay = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("查询时间："), page));
-  tdate1 = new TDateEdit(page);
-  tdate2 = new TDateEdit(page);
-  top->addWidget(tdate1);
-  top->addWidget(new QLabel(QStringLiteral("至"), page));
-  top->addWidget(tdate2);
+  AddDateRange(top, QStringLiteral("查询时间："), tdate1, tdate2, page);
   top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
   comCk3 = new QComboBox(page);
   top->addWidget(comCk3);
@@ -826,12 +833,7 @@ void TStockMoveWindow::buildAwaiting(QWidget* page) {
   const bool issue = side.direction < 0;
   auto* lay = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("开单日期："), page));
-  tdate41 = new TDateEdit(page);
-  tdate42 = new TDateEdit(page);
-  top->addWidget(tdate41);
-  top->addWidget(new QLabel(QStringLiteral("至"), page));
-  top->addWidget(tdate42);
+  AddDateRange(top, QStringLiteral("开单日期："), tdate41, tdate42, page);
   top->addWidget(new QLabel(QStringLiteral("按") + PartnerWord(side) + QStringLiteral("/单据号/单据备注查询："), page));
   tKey4 = new QLineEdit(page);
   top->addWidget(tKey4, 1);
@@ -899,15 +901,7 @@ void TStockMoveWindow::btn_Zdrk4Click() {
   const int r = cxGrid41View->currentRow();
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   const QString src = cxGrid41View->value(r, QStringLiteral("src_no")).toString();
-  const QString shortGoods = WholeSourceShortGoods(side, src);
-  if (!shortGoods.isEmpty()) {
-    const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
-    if (!On(Session().AllowZeroStockOut)) {
-      ShowInfo(head + QStringLiteral("’不能整单出库！"));
-      return;
-    }
-    if (!AskYesNo(head + QStringLiteral("’继续出库吗？"))) return;
-  }
+  if (!WholeStockAllowed(side, src)) return;
   EnsureOwnNumber(this);
   AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
   const auto select = [](QComboBox* box, const QString& key) {

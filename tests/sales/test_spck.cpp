@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,53 @@ TEST_F(Spck, ClosingWithADraftAsksAndNoDeletesIt) {
     EXPECT_TRUE(f.FormClose());
   }
   EXPECT_EQ(Num("select count(*) from tzb_cksp"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rights by position: entry (6), approval (9), cancel approval (13), return approval (8).
+TEST_F(Spck, RightsGateEntryApprovalAndTheRestCancel) {
+  // Only approving goods issues: no entry, no cancelling of the rest (it books a return).
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '审核员', '0000000010000000000000')");
+  Session().CurRoleSn = QStringLiteral("100002");
+  TF_Spck f;
+  EXPECT_FALSE(f.btnAddOld->isEnabled());
+  EXPECT_FALSE(f.tSptm->isEnabled());
+  EXPECT_TRUE(f.btn_Check->isEnabled());
+  EXPECT_FALSE(f.btn_UnChk->isEnabled());
+  f.scanBarcode(QStringLiteral("6901"));
+  EXPECT_EQ(Num("select count(*) from tzb_cksp"), 0);
+  f.cxPage->setCurrentIndex(3);
+  {
+    DialogScript d;
+    f.btn_QxckClick();
+    EXPECT_TRUE(d.lastText().contains("权限")) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_xsthd"), 0);
+}
+
+TEST_F(Spck, DeletingThePendingDocumentsLastLineDeletesTheDocument) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  TF_Spck f;
+  f.cxPage->setCurrentIndex(3);
+  f.btn_Zdrk4Click();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  f.cxPage->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnDeleClick();
+  }
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_ckd"), 0);
 }
 
 }  // namespace
