@@ -505,6 +505,14 @@ int AddWholeSourceDoc(const TStockMoveSide& s, const QString& number, const QStr
   return n;
 }
 
+QString StockMoveLineInfoSql(const TStockMoveSide& s) {
+  return QStringLiteral("select a.g_sn, g.g_name, g.gg_name, g.color_name, g.g_sccs, g.g_bz, a.dw_name, a.%1 as src_qty, "
+                        "a.%2 as done_qty, a.%3 as src_no, coalesce((select k.kc_sl from tzb_kcsp k where k.ck_sn=? and "
+                        "k.g_sn=a.g_sn order by k.id limit 1),0) as stock from %4 a left join tzb_goods g on g.g_sn=a.g_sn "
+                        "where a.id2=? order by a.id limit 1")
+      .arg(s.srcQty, s.srcDone, s.srcNo, s.srcLines);
+}
+
 TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine, double qty, const QString& warehouse) {
   TStockMoveLineCheck r;
   TQuery a;

@@ -122,6 +122,9 @@ struct TStockMoveLineCheck {
   QString refusal;     // non-empty: refused, the editor stays open
   bool stockShort = false;  // the quantity exceeds the stock (goods leaving)
 };
+// The source line (bound: warehouse, source line id2) with its goods and the warehouse's
+// current stock: g_sn, g_name, gg_name, color_name, dw_name, src_qty, done_qty, src_no, stock.
+QString StockMoveLineInfoSql(const TStockMoveSide& side);
 // Checks a quantity for one line of the source line id2 (its own old quantity not counted).
 TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& side, qint64 sourceLine, double qty,
                                       const QString& warehouse);

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
+#include <QDoubleValidator>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -147,7 +149,9 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), page);
   btnDel = MakeButton(QStringLiteral("删除"), page);
   btnPrin = MakeButton(QStringLiteral("预览单据"), page);
+  btnModi = MakeButton(QStringLiteral("修改"), page);
   bar->addWidget(btnAddOld);
+  bar->addWidget(btnModi);
   bar->addWidget(btnDel);
   bar->addWidget(btnPrin);
   bar->addStretch(1);
@@ -177,6 +181,8 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnPrin, &QPushButton::clicked, this, [this] { previewDraft(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(false); });
+  cxGridView->onDoubleClick = [this](int) { btnModiClick(false); };
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { changeDate(); });
@@ -254,6 +260,7 @@ void TStockMoveWindow::openGridViewData() {
 void TStockMoveWindow::updateBottomJe() {
   const bool lines = cxGridView->rowCount() > 0;
   btnDel->setVisible(lines);
+  btnModi->setVisible(lines);
   btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
   comCk->setEnabled(!lines);
   comPartner->setEnabled(!lines);
@@ -307,54 +314,121 @@ void TStockMoveWindow::scanBarcode(const QString& code) {
   updateBottomJe();
 }
 
-void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab) {
-  const qint64 id = grid->value(row, QStringLiteral("id")).toLongLong();
-  const qint64 link = grid->value(row, QStringLiteral("id2")).toLongLong();
-  const QString warehouse = pendingTab ? cxGrid2View->value(cxGrid2View->currentRow(), QStringLiteral("ck_sn")).toString()
-                                       : ComboItemKey(comCk, comCk->currentIndex());
-  bool ok = false;
-  const double qty = value.toString().toDouble(&ok);
-  const auto reload = [&] {
-    if (pendingTab) setShspList();
-    else openGridViewData();
-    updateBottomJe();
-  };
-  const TStockMoveLineCheck c = CheckStockMoveQty(side, link, ok ? qty : 0, warehouse);
+bool TStockMoveWindow::applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse,
+                                 const QString& op) {
+  const TStockMoveLineCheck c = CheckStockMoveQty(side, link, qty, warehouse);
   if (!c.refusal.isEmpty()) {
     ShowInfo(c.refusal);
-    reload();
-    return;
+    return false;
   }
   if (c.stockShort) {
     if (!On(Session().AllowZeroStockOut)) {
       ShowInfo(QStringLiteral("出库数量不能大于库存数量！"));
-      reload();
-      return;
+      return false;
     }
-    if (!AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"))) {
-      reload();
-      return;
-    }
+    if (!AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"))) return false;
   }
-  ChangeStockMoveLine(side, id, qty, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-                      pendingTab ? grid->value(row, QStringLiteral("a_name")).toString() : Session().CurOperatorName);
+  ChangeStockMoveLine(side, lineId, qty, day, op);
+  return true;
+}
+
+// A line of the entry tab or of the selected pending document: the warehouse of its
+// document and the operator the line keeps (a pending document's lines stay its operator's).
+void TStockMoveWindow::lineContext(bool pendingTab, QString& warehouse, QString& op, QString& number) const {
   if (pendingTab) {
-    const QString no = cxGrid2View->value(cxGrid2View->currentRow(), QStringLiteral("gl_djh")).toString();
-    RecomputeStockMoveTotal(side, no);
+    const int r = cxGrid2View->currentRow();
+    warehouse = cxGrid2View->value(r, QStringLiteral("ck_sn")).toString();
+    op = cxGrid2View->value(r, QStringLiteral("a_name")).toString();
+    number = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  } else {
+    warehouse = ComboItemKey(comCk, comCk->currentIndex());
+    op = Session().CurOperatorName;
+    number = shownNumber();
   }
-  reload();
+}
+
+void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab) {
+  QString warehouse, op, number;
+  lineContext(pendingTab, warehouse, op, number);
+  bool ok = false;
+  const double qty = value.toString().toDouble(&ok);
+  if (applyLine(grid->value(row, QStringLiteral("id")).toLongLong(), grid->value(row, QStringLiteral("id2")).toLongLong(),
+                ok ? qty : 0, grid->value(row, QStringLiteral("t_jhrq")).toString(), warehouse, op) &&
+      pendingTab)
+    RecomputeStockMoveTotal(side, number);
+  if (pendingTab) setShspList();
+  else openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btnModiClick(bool pendingTab) {
+  TDataGrid* grid = pendingTab ? cxGrid3View : cxGridView;
+  const int row = grid->currentRow();
+  if (row < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  QString warehouse, op, number;
+  lineContext(pendingTab, warehouse, op, number);
+  const qint64 id = grid->value(row, QStringLiteral("id")).toLongLong();
+  const qint64 link = grid->value(row, QStringLiteral("id2")).toLongLong();
+  TQuery info;
+  OpenQuery(info, StockMoveLineInfoSql(side), {warehouse, link});
+  const bool issue = side.direction < 0;
+  QDialog dlg(this);
+  dlg.setObjectName(issue ? QStringLiteral("TF_Spck_Sele") : QStringLiteral("TF_Cgrk_Sele"));
+  dlg.setWindowTitle(QStringLiteral("商品信息(") + side.caption + QStringLiteral(")"));
+  auto* form = new QFormLayout(&dlg);
+  const auto label = [&](const QString& caption, const QString& field) {
+    form->addRow(caption, new QLabel(info.text(field), &dlg));
+  };
+  label(QStringLiteral("商品编号："), QStringLiteral("g_sn"));
+  label(QStringLiteral("商品名称："), QStringLiteral("g_name"));
+  label(QStringLiteral("规格型号："), QStringLiteral("gg_name"));
+  label(QStringLiteral("单        位："), QStringLiteral("dw_name"));
+  label(QStringLiteral("颜        色："), QStringLiteral("color_name"));
+  label(QStringLiteral("当前库存："), QStringLiteral("stock"));
+  label(issue ? QStringLiteral("销售数量：") : QStringLiteral("进货数量："), QStringLiteral("src_qty"));
+  label(issue ? QStringLiteral("已出库数：") : QStringLiteral("已入库数："), QStringLiteral("done_qty"));
+  label(issue ? QStringLiteral("销售单号：") : QStringLiteral("进货单号："), QStringLiteral("src_no"));
+  auto* tsl = new QLineEdit(grid->value(row, QStringLiteral("qty")).toString(), &dlg);
+  tsl->setValidator(new QDoubleValidator(0, 1e12, 8, tsl));
+  form->addRow(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), tsl);
+  const QDate day = QDate::fromString(grid->value(row, QStringLiteral("t_jhrq")).toString(), QStringLiteral("yyyy-MM-dd"));
+  auto* tjhrq = new TDateEdit(day.isValid() ? day : QDate::currentDate(), &dlg);
+  form->addRow(QStringLiteral("交货日期："), tjhrq);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), &dlg);
+  auto* cancel = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  form->addRow(buttons);
+  connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, &dlg, [&] {
+    // A refused quantity keeps the editor open; a refused stock closes it with nothing written.
+    const TStockMoveLineCheck c = CheckStockMoveQty(side, link, tsl->text().toDouble(), warehouse);
+    if (!c.refusal.isEmpty()) {
+      ShowInfo(c.refusal);
+      return;
+    }
+    if (applyLine(id, link, tsl->text().toDouble(), tjhrq->dateText(), warehouse, op) && pendingTab)
+      RecomputeStockMoveTotal(side, number);
+    dlg.accept();
+  });
+  RunModal(&dlg);
+  if (pendingTab) setShspList();
+  else openGridViewData();
+  updateBottomJe();
 }
 
 void TStockMoveWindow::btnAddOldClick() {
   if (!HasRight(side.rightModule, side.rightEnter)) return;
   pickSourceLines(QString(), ComboItemKey(comCk, comCk->currentIndex()),
-                  ComboItemKey(comPartner, comPartner->currentIndex()), cxGridView->rowCount() == 0);
+                  ComboItemKey(comPartner, comPartner->currentIndex()), cxGridView->rowCount() == 0,
+                  Session().CurOperatorName);
   openGridViewData();
   updateBottomJe();
 }
 
 void TStockMoveWindow::pickSourceLines(const QString& number, const QString& warehouse, const QString& partner,
-                                       bool whole) {
+                                       bool whole, const QString& owner) {
   // An empty number: the entry tab's draft, moved to a free number before lines are added.
   const auto target = [this, number] {
     if (!number.isEmpty()) return number;
@@ -405,7 +479,7 @@ void TStockMoveWindow::pickSourceLines(const QString& number, const QString& war
     for (int r : sel.empty() ? std::vector<int>{grid->currentRow()} : sel) {
       if (r < 0) continue;
       const QString refusal = AddStockMoveLine(side, no, grid->value(r, QStringLiteral("id2")).toLongLong(),
-                                               grid->value(r, QStringLiteral("dsl")).toDouble(), Session().CurOperatorName, day);
+                                               grid->value(r, QStringLiteral("dsl")).toDouble(), owner, day);
       if (!refusal.isEmpty() && !warned) {
         ShowInfo(refusal);
         warned = true;
@@ -566,8 +640,10 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   auto* lineBar = new QHBoxLayout;
   btnAdd = MakeButton(QStringLiteral("新增商品"), page);
   btnDele = MakeButton(QStringLiteral("删除商品"), page);
+  btnTab2Modi = MakeButton(QStringLiteral("修改商品"), page);
   lineBar->addStretch(1);
   lineBar->addWidget(btnAdd);
+  lineBar->addWidget(btnTab2Modi);
   lineBar->addWidget(btnDele);
   lay->addLayout(lineBar);
   cxGrid3View = new TDataGrid(page);
@@ -575,6 +651,8 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   lay->addWidget(cxGrid3View, 1);
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnModiClick(true); });
+  cxGrid3View->onDoubleClick = [this](int) { btnModiClick(true); };
   connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
   connect(tchkKey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
   connect(btnRChk, &QPushButton::clicked, this, [this] { btnRChkClick(); });
@@ -597,6 +675,7 @@ void TStockMoveWindow::setShspList() {
   cxGrid3View->setEnabled(enter);
   btnAdd->setEnabled(enter && r >= 0);
   btnDele->setEnabled(enter && r >= 0);
+  btnTab2Modi->setEnabled(enter && r >= 0);
   if (r < 0) {
     cxGrid3View->clearData();
     return;
@@ -636,7 +715,8 @@ void TStockMoveWindow::btnAddClick() {
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
   pickSourceLines(no, cxGrid2View->value(r, QStringLiteral("ck_sn")).toString(),
-                  cxGrid2View->value(r, QStringLiteral("partner_sn")).toString(), false);
+                  cxGrid2View->value(r, QStringLiteral("partner_sn")).toString(), false,
+                  cxGrid2View->value(r, QStringLiteral("a_name")).toString());
   RecomputeStockMoveTotal(side, no);
   btnSearch2Click();
 }

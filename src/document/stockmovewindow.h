@@ -30,7 +30,10 @@ public:
   // The picker for a document: lists the open source lines of the warehouse and partner and
   // adds the chosen ones with their whole rests under the number; whole: offers the take of a
   // whole source document (entry tab with an empty draft only).
-  void pickSourceLines(const QString& number, const QString& warehouse, const QString& partner, bool whole);
+  void pickSourceLines(const QString& number, const QString& warehouse, const QString& partner, bool whole,
+                       const QString& owner);
+  // The line editor on the focused line of the entry tab or of the pending document.
+  void btnModiClick(bool pendingTab);
   void btnDelClick();
   void btnOKClick();                  // save (and approve when ApproveOnSave)
   bool FormClose();
@@ -73,6 +76,7 @@ public:
   TDataGrid* cxGridView;
   QPushButton* btnAddOld;
   QPushButton* btnDel;
+  QPushButton* btnModi;
   QPushButton* btnPrin;
   QPushButton* btnOK;
   // pending
@@ -83,6 +87,7 @@ public:
   QPushButton* btnRChk;
   QPushButton* btnAdd;
   QPushButton* btnDele;
+  QPushButton* btnTab2Modi;
   // query
   TDateEdit* tdate1;
   TDateEdit* tdate2;
@@ -112,6 +117,9 @@ private:
   void buildAwaiting(QWidget* page);
   void applyRights();
   void editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab);
+  // The quantity checks, the stock question and the change of one line; false when refused.
+  bool applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse, const QString& op);
+  void lineContext(bool pendingTab, QString& warehouse, QString& op, QString& number) const;
   void changeDate();
   QString rememberedDate_;
   bool resetting_ = false;

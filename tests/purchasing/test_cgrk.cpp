@@ -87,3 +87,58 @@ TEST_F(Cgrk, ScannedLinesSavedPendingApprovedOnThePendingTab) {
 }
 
 }  // namespace
+
+#include "platform/modal.h"
+#include "platform/widgets.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The line editor: a quantity above the receipt's rest keeps it open; a fitting one and a
+// delivery day are written. The picker adds the chosen receipt line with its whole rest.
+TEST_F(Cgrk, PickerAddsTheRestAndTheLineEditorChangesIt) {
+  TF_Cgrk f;
+  // The picker offers the receipts of the supplier chosen on the entry tab.
+  f.comPartner->setCurrentIndex(f.comPartner->findText(QStringLiteral("乙工厂")));
+  int shown = 0;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      ++shown;
+      auto buttons = d->findChildren<QPushButton*>();
+      for (QPushButton* b : buttons)
+        if (b->text() == QStringLiteral("加入所选商品")) b->click();
+      return int(d->result());
+    });
+    f.btnAddOldClick();
+  }
+  ASSERT_EQ(shown, 1);
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(Num("select rk_sl from tzb_rksp"), 10);
+  {
+    DialogScript d;
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* qty = dlg->findChildren<QLineEdit*>().first();
+      auto* day = dlg->findChild<TDateEdit*>();
+      QPushButton* ok = nullptr;
+      for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->text().startsWith(QStringLiteral("确定"))) ok = b;
+      qty->setText(QStringLiteral("11"));
+      ok->click();
+      EXPECT_EQ(d.lastText(), "入库数量不能大于采购数量！");
+      EXPECT_EQ(dlg->result(), 0);
+      qty->setText(QStringLiteral("4"));
+      day->setDate(QDate(2025, 3, 1));
+      ok->click();
+      return int(dlg->result());
+    });
+    f.btnModiClick(false);
+  }
+  EXPECT_EQ(Num("select rk_sl from tzb_rksp"), 4);
+  EXPECT_EQ(Text("select t_jhrq from tzb_rksp"), "2025-03-01");
+  EXPECT_EQ(f.trksl->text(), "4");
+}
+
+}  // namespace
