@@ -25,6 +25,9 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/apperror.h"
+#include "platform/xlsxexport.h"
+#include <QMenu>
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "document/stockmoveprint.h"
@@ -66,6 +69,49 @@ void ApproveShown(const TStockMoveSide& side, const QString& number, const QStri
   QString res = CanCheckDoc(number, date);
   if (res == QLatin1String("ok")) res = ApproveStockMove(side, number, Session().CurOperatorName);
   if (!res.isEmpty()) ShowInfo(res);
+}
+
+// "导出": the list as shown, to the workbook the operator chooses; nothing for an empty list.
+void ExportList(const TDataGrid* grid) {
+  if (grid->rowCount() == 0) return;
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+// The date menu of a search: each item sets the range and runs the search.
+QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const std::function<void()>& search) {
+  auto* b = MakeButton(QStringLiteral("..."), page);
+  b->setMaximumWidth(30);
+  auto* menu = new QMenu(b);
+  const QDate t = QDate::currentDate();
+  const QDate month(t.year(), t.month(), 1);
+  const QDate last = month.addMonths(-1);
+  const struct {
+    const char* text;
+    QDate a, b;
+  } items[] = {{"今天(&T)", t, t},
+               {"昨天(&U)", t.addDays(-1), t.addDays(-1)},
+               {"前天(&V)", t.addDays(-2), t.addDays(-2)},
+               {"最近七天(&W)", t.addDays(-7), t},
+               {"最近一月(&X)", last, t},
+               {"本月(&Y)", month, t},
+               {"上月(&Z)", last, month.addDays(-1)},
+               {"所有时间(&A)", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+  for (const auto& i : items) {
+    const QDate a = i.a, z = i.b;
+    menu->addAction(QString::fromUtf8(i.text), b, [from, to, a, z, search] {
+      from->setDate(a);
+      to->setDate(z);
+      search();
+    });
+  }
+  b->setMenu(menu);
+  return b;
 }
 
 QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
@@ -615,7 +661,9 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   btn_Check = MakeButton(QStringLiteral("审核全部"), page);
   auto* btn_Dele = MakeButton(QStringLiteral("删除单据"), page);
   auto* btnChaKan = MakeButton(QStringLiteral("查看单据"), page);
-  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele}) top->addWidget(b);
+  auto* btn_Export = MakeButton(QStringLiteral("导出"), page);
+  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele, btn_Export}) top->addWidget(b);
+  connect(btn_Export, &QPushButton::clicked, this, [this] { ExportList(cxGrid2View); });
   const auto viewPending = [this] {
     const int r = cxGrid2View->currentRow();
     if (r >= 0) previewSaved(cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
@@ -631,6 +679,7 @@ void TStockMoveWindow::buildPending(QWidget* page) {
                                  {"u_name", "经办人", 70},
                                  {"a_name", "操作员", 70},
                                  {"note", "备注", 160}});
+  ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
   lay->addWidget(cxGrid2View, 1);
   auto* note = new QLabel(QStringLiteral("说明：“待审核”的") + side.caption + QStringLiteral("单只有变成“已审核”状态后，商品库存才会发生变化。"
                                                                                   "“已审核”状态的单据不允许再修改，“待审核”的单据允许修改。"),
@@ -736,6 +785,7 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   auto* lay = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   AddDateRange(top, QStringLiteral("查询时间："), tdate1, tdate2, page);
+  top->addWidget(DateMenuButton(page, tdate1, tdate2, [this] { btnSearch3Click(); }));
   top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
   comCk3 = new QComboBox(page);
   top->addWidget(comCk3);
@@ -760,7 +810,12 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   btn_UnChk = MakeButton(QStringLiteral("取消审核"), page);
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), page);
   auto* btnChakan3 = MakeButton(QStringLiteral("查看单据"), page);
+  auto* btn_Export3 = MakeButton(QStringLiteral("导出"), page);
   views->addWidget(btnChakan3);
+  views->addWidget(btn_Export3);
+  connect(btn_Export3, &QPushButton::clicked, this, [this] {
+    ExportList(rDjb->isChecked() ? cxGrid1View : rHzb->isChecked() ? cxGrid21View : cxGrid35View);
+  });
   views->addWidget(btn_UnChk);
   views->addWidget(btn_UnChkAll);
   lay->addLayout(views);
@@ -805,6 +860,8 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
                                   {"check_date", "审核日期", 90},
                                   {"src_no", src, 130},
                                   {"note", "备注", 120}});
+  ShowRowCountFooter(cxGrid1View, QStringLiteral("gl_djh"));
+  ShowRowCountFooter(cxGrid35View, QStringLiteral("gl_djh"));
   lay->addWidget(cxGrid1View, 1);
   lay->addWidget(cxGrid11View, 1);
   lay->addWidget(cxGrid21View, 1);
@@ -914,13 +971,16 @@ void TStockMoveWindow::buildAwaiting(QWidget* page) {
   auto* lay = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   AddDateRange(top, QStringLiteral("开单日期："), tdate41, tdate42, page);
+  top->addWidget(DateMenuButton(page, tdate41, tdate42, [this] { btnSearch4Click(); }));
   top->addWidget(new QLabel(QStringLiteral("按") + PartnerWord(side) + QStringLiteral("/单据号/单据备注查询："), page));
   tKey4 = new QLineEdit(page);
   top->addWidget(tKey4, 1);
   auto* btnSearch4 = MakeButton(QStringLiteral("查询(F2)"), page);
   auto* btnZdrk4 = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), page);
   auto* btnQxck = MakeButton(issue ? QStringLiteral("取消出库") : QStringLiteral("取消入库"), page);
-  for (QPushButton* b : {btnSearch4, btnZdrk4, btnQxck}) top->addWidget(b);
+  auto* btn_Export4 = MakeButton(QStringLiteral("导出"), page);
+  for (QPushButton* b : {btnSearch4, btnZdrk4, btnQxck, btn_Export4}) top->addWidget(b);
+  connect(btn_Export4, &QPushButton::clicked, this, [this] { ExportList(cxGrid41View); });
   lay->addLayout(top);
   cxGrid41View = new TDataGrid(page);
   const ColumnView price = issue ? ColumnView::SalePrice : ColumnView::CostPrice;
@@ -935,6 +995,7 @@ void TStockMoveWindow::buildAwaiting(QWidget* page) {
                                   {"checker", "审核人", 70},
                                   {"check_date", "审核日期", 90},
                                   {"note", "备注", 150}});
+  ShowRowCountFooter(cxGrid41View, QStringLiteral("src_no"));
   lay->addWidget(cxGrid41View, 1);
   lay->addWidget(new QLabel(QStringLiteral("单据的详细信息："), page));
   cxGrid42View = new TDataGrid(page);

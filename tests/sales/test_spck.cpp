@@ -165,3 +165,46 @@ TEST_F(Spck, DeletingThePendingDocumentsLastLineDeletesTheDocument) {
 }
 
 }  // namespace
+
+#include "platform/widgets.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QFileInfo>
+
+namespace {
+
+TEST_F(Spck, DateMenuFindsEveryIssueAndTheListExports) {
+  Session().ApproveOnSave = QStringLiteral("1");
+  TF_Spck f;
+  f.cxPage->setCurrentIndex(3);
+  f.btn_Zdrk4Click();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  ExecSql("update tzb_ckd set ck_rq='2001-05-05'");
+  f.cxPage->setCurrentIndex(2);
+  EXPECT_EQ(f.cxGrid1View->rowCount(), 0);  // this month only
+  QAction* all = nullptr;
+  for (QMenu* m : f.findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (a->text() == QStringLiteral("所有时间(&A)") && f.cxPage->widget(2)->isAncestorOf(m->parentWidget()))
+        all = a;
+  ASSERT_NE(all, nullptr);
+  all->trigger();
+  EXPECT_EQ(f.tdate1->dateText(), "2000-01-01");
+  ASSERT_EQ(f.cxGrid1View->rowCount(), 1);
+  QTemporaryDir dir;
+  const QString file = dir.filePath("issues.xlsx");
+  {
+    DialogScript d;
+    d.choose(file);
+    for (QPushButton* b : f.cxPage->widget(2)->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("导出")) b->click();
+  }
+  EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+}  // namespace
