@@ -1,6 +1,7 @@
 #include "document/stockmoveprint.h"
 
 #include "base/datamodule.h"
+#include "platform/report.h"
 #include "print/printdoc.h"
 
 QString StockMoveTemplateName(const TStockMoveSide& s) {
@@ -63,4 +64,18 @@ void PrepareStockMovePrint(TReport& report, const TStockMoveSide& s, const QStri
   LoadReportTemplate(report, StockMoveTemplateName(s));
   ApplyPrintVars(report, StockMovePrintVars(s, number, entry));
   BindPrintQuery(report);
+}
+
+void PrepareStockMoveListPrint(TReport& report, const TStockMoveSide& s, const QString& list, const QStringList& fields,
+                               std::vector<QVariantList> rows, const QString& from, const QString& to) {
+  const QString name = StockMoveTemplateName(s) + list;
+  LoadReportTemplate(report, name);
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  if (!from.isEmpty()) {
+    v.set(QStringLiteral("date1"), from);
+    v.set(QStringLiteral("date2"), to);
+  }
+  ApplyPrintVars(report, v);
+  report.setDataset(name, fields, std::move(rows));
 }

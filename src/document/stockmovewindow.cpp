@@ -114,6 +114,21 @@ QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const
   return b;
 }
 
+// "打印": the list as shown in its template, in the preview; nothing for an empty list.
+void PrintList(QWidget* owner, const TStockMoveSide& side, const QString& list, const TDataGrid* grid,
+               const QString& from = {}, const QString& to = {}) {
+  if (grid->rowCount() == 0) return;
+  std::vector<QVariantList> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
+    rows.push_back(row);
+  }
+  TReport report;
+  PrepareStockMoveListPrint(report, side, list, grid->fields(), std::move(rows), from, to);
+  ShowReport(report, owner);
+}
+
 QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
 
 QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
@@ -662,7 +677,9 @@ void TStockMoveWindow::buildPending(QWidget* page) {
   auto* btn_Dele = MakeButton(QStringLiteral("删除单据"), page);
   auto* btnChaKan = MakeButton(QStringLiteral("查看单据"), page);
   auto* btn_Export = MakeButton(QStringLiteral("导出"), page);
-  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele, btn_Export}) top->addWidget(b);
+  auto* btn_Prin = MakeButton(QStringLiteral("打印"), page);
+  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele, btn_Export, btn_Prin}) top->addWidget(b);
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { PrintList(this, side, QStringLiteral("dsh"), cxGrid2View); });
   connect(btn_Export, &QPushButton::clicked, this, [this] { ExportList(cxGrid2View); });
   const auto viewPending = [this] {
     const int r = cxGrid2View->currentRow();
@@ -811,8 +828,15 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), page);
   auto* btnChakan3 = MakeButton(QStringLiteral("查看单据"), page);
   auto* btn_Export3 = MakeButton(QStringLiteral("导出"), page);
+  auto* btn_Prin3 = MakeButton(QStringLiteral("打印"), page);
   views->addWidget(btnChakan3);
   views->addWidget(btn_Export3);
+  views->addWidget(btn_Prin3);
+  connect(btn_Prin3, &QPushButton::clicked, this, [this] {
+    const bool d = rDjb->isChecked(), h = rHzb->isChecked();
+    PrintList(this, side, d ? QStringLiteral("djb") : h ? QStringLiteral("hzb") : QStringLiteral("mxb"),
+              d ? cxGrid1View : h ? cxGrid21View : cxGrid35View, tdate1->dateText(), tdate2->dateText());
+  });
   connect(btn_Export3, &QPushButton::clicked, this, [this] {
     ExportList(rDjb->isChecked() ? cxGrid1View : rHzb->isChecked() ? cxGrid21View : cxGrid35View);
   });

@@ -340,9 +340,10 @@ TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
   const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
   QDir().mkpath(target);
   const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
-  const QString file = StockMoveTemplateName(s) + ".qrt";
-  QFile::remove(target + '/' + file);
-  ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
+  for (const QString& file : src.entryList({StockMoveTemplateName(s) + "*.qrt"}, QDir::Files)) {
+    QFile::remove(target + '/' + file);
+    ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
+  }
   const QString partner = issue() ? QStringLiteral("kh") : QStringLiteral("ghs");
 
   ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 3, "admin", "2025-01-12"), "");
@@ -366,6 +367,29 @@ TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
   report.exportPdf(pdf);
   EXPECT_GT(QFileInfo(pdf).size(), 0);
   F_DataModule->Q_GoodsPrin.close();
+
+  // Every list of the window prints through its own template.
+  TStockMoveFilter f;
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  const struct {
+    const char* list;
+    TSql sql;
+  } lists[] = {{"dsh", PendingStockMovesSql(s, {})},
+               {"djb", StockMoveDocumentsSql(s, f)},
+               {"hzb", StockMoveSummarySql(s, f)},
+               {"mxb", StockMoveDetailsSql(s, f)}};
+  for (const auto& l : lists) {
+    TQuery q;
+    OpenQuery(q, l.sql.sql, l.sql.params);
+    QStringList fields;
+    for (int i = 0; i < q.fieldCount(); ++i) fields << q.fieldName(i);
+    TReport r;
+    PrepareStockMoveListPrint(r, s, l.list, fields, q.rows(), f.from, f.to);
+    const QString listPdf = QFileInfo(pdf).absolutePath() + "/print_" + s.kind + l.list + ".pdf";
+    r.exportPdf(listPdf);
+    EXPECT_GT(QFileInfo(listPdf).size(), 0) << l.list;
+  }
 }
 
 }  // namespace
