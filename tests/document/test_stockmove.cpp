@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "ledger/ledgercheck.h"
+#include "document/stockmovefixture.h"
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
@@ -29,28 +30,7 @@ protected:
 
   bool issue() const { return s.kind == QLatin1String("CK"); }
 
-  void SetUp() override {
-    TSessionState& ss = Session();
-    ss.CurOperatorName = QStringLiteral("admin");
-    ss.CurRoleSn = QStringLiteral("100001");
-    ss.GoodsIssueEnabled = QStringLiteral("1");
-    ss.GoodsReceiptEnabled = QStringLiteral("1");
-    ss.AllowZeroStockOut = QStringLiteral("0");
-    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
-    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
-    db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
-    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 200, 5);
-    DocHead h;
-    h.no = source;
-    h.date = QStringLiteral("2025-01-10");
-    h.partner = issue() ? QStringLiteral("K1") : QStringLiteral("S1");
-    h.due = 10 * 8;
-    DocLine line{QStringLiteral("G1"), 10, 8, f, 5, {}, 0};
-    if (issue())
-      ApproveSalesDoc(db.saveSale(h, {line}), QStringLiteral("admin"));
-    else
-      ApprovePurchaseReceipt(db.saveReceipt(h, {line}), QStringLiteral("admin"));
-  }
+  void SetUp() override { SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), f, 200); }
 
   qint64 sourceLine() { return Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
   double current() { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }

@@ -1,6 +1,7 @@
 // The goods stock-in window, offscreen with scripted dialogs.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/stockmovefixture.h"
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "platform/datagrid.h"
@@ -21,21 +22,9 @@ class Cgrk : public ::testing::Test {
 protected:
   PostingDb db;
   void SetUp() override {
-    TSessionState& s = Session();
-    s.CurOperatorName = QStringLiteral("admin");
-    s.CurRoleSn = QStringLiteral("100001");
-    s.GoodsReceiptEnabled = QStringLiteral("1");
-    s.ApproveOnSave = QStringLiteral("0");
-    s.CanSeeCostPrice = true;
-    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
-    db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
-    ExecSql(QStringLiteral("update tzb_user set u_name='李四', u_cg=1, u_jy=0 where u_sn='100001'"));
-    DocHead h;
-    h.no = QStringLiteral("CJ1");
-    h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    h.partner = QStringLiteral("S1");
-    h.due = 60;
-    ApprovePurchaseReceipt(db.saveReceipt(h, {{QStringLiteral("G1"), 10, 6, 1, 0, {}, 0}}), QStringLiteral("admin"));
+    SeedAwaitingSource(db, StockInSide(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    Session().ApproveOnSave = QStringLiteral("0");
+    Session().CanSeeCostPrice = true;
     ExecSql(QStringLiteral("update tzb_jhsp set g_sptm='6901'"));
   }
 };

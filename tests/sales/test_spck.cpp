@@ -2,6 +2,7 @@
 // saved and approved; its rest cancelled from the awaiting tab.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/stockmovefixture.h"
 #include "ledger/postfixture.h"
 #include "ledger/salespost.h"
 #include "platform/datagrid.h"
@@ -25,23 +26,9 @@ class Spck : public ::testing::Test {
 protected:
   PostingDb db;
   void SetUp() override {
-    TSessionState& s = Session();
-    s.CurOperatorName = QStringLiteral("admin");
-    s.CurRoleSn = QStringLiteral("100001");
-    s.GoodsIssueEnabled = QStringLiteral("1");
-    s.AllowZeroStockOut = QStringLiteral("0");
-    s.ApproveOnSave = QStringLiteral("1");
-    s.CanSeeSalePrice = true;
-    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
-    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
-    ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_jy=0 where u_sn='100001'"));
-    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 50, 5);
-    DocHead h;
-    h.no = QStringLiteral("XS1");
-    h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    h.partner = QStringLiteral("K1");
-    h.due = 80;
-    ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 10, 8, 1, 5, {}, 0}}), QStringLiteral("admin"));
+    SeedAwaitingSource(db, GoodsIssueSide(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), 1, 50);
+    Session().ApproveOnSave = QStringLiteral("1");
+    Session().CanSeeSalePrice = true;
   }
 };
 
