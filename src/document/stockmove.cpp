@@ -263,6 +263,7 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
       ExecSql(QStringLiteral("update %1 set %2=1 where id2=? and %3=? and coalesce(%4,0)+%6>=coalesce(%5,0)")
                   .arg(s.srcLines, s.srcDeliveredMark, s.srcNo, s.srcDone, s.srcQty, kTol),
               {l.link, l.source});
+    posting::Checkpoint("stockmove.line");
   }
   WriteLog(QStringLiteral("审核") + s.docWord + number + QStringLiteral("，共") + QString::number(lines.size()) +
            QStringLiteral("种商品"));

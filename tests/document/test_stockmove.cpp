@@ -373,3 +373,37 @@ TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
 }
 
 }  // namespace
+
+#include "ledger/postingutil.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A failure while the return of a cancelled rest is posted takes the whole cancel back: the
+// source lines stay open and no return is left behind.
+TEST_P(StockMove, AnInterruptedApprovalLeavesTheDocumentPending) {
+  pending(s.kind + "1", 6);
+  const QString before = DatabaseSnapshot();
+  posting::SetCheckpointHook([](const char* step) {
+    if (QByteArray(step) == "stockmove.line") throw std::runtime_error("power cut");
+  });
+  EXPECT_THROW(ApproveStockMove(s, s.kind + "1", "admin"), std::exception);
+  posting::SetCheckpointHook({});
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Text("select " + s.status + " from " + s.header + " where gl_djh=?", {s.kind + "1"}), "0");
+}
+
+TEST_P(StockMove, CancellingTheRestIsOneTransaction) {
+  approved(s.kind + "1", 6);
+  const QString before = DatabaseSnapshot();
+  posting::SetCheckpointHook([](const char* step) {
+    if (QByteArray(step).endsWith(".ledger")) throw std::runtime_error("disk full");
+  });
+  EXPECT_THROW(CancelStockMoveRest(s, source), std::exception);
+  posting::SetCheckpointHook({});
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(cancelled(), 0);
+}
+
+}  // namespace
