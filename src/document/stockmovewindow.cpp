@@ -139,6 +139,7 @@ QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
           {"gg_name", "规格型号", 90},
           {"color_name", "颜色", 60},
           {"qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty, editable, true},
+          {"t_ph", "制造单号", 100},
           {"src_no", issue ? "销售单号" : "进货单号", 130},
           {"t_jhrq", "交货日期", 90}};
 }
@@ -301,6 +302,9 @@ void TStockMoveWindow::initTab() {
 }
 
 void TStockMoveWindow::applyRights() {
+  // The manufacturing number is a column of the production plan only.
+  for (TDataGrid* g : {cxGridView, cxGrid3View, cxGrid11View})
+    if (TGridColumn* c = g->columnByField(QStringLiteral("t_ph"))) c->setVisible(On(Session().ProductionPlanEnabled));
   const bool enter = HasRight(side.rightModule, side.rightEnter);
   btnAddOld->setEnabled(enter);
   btnDel->setEnabled(enter);

@@ -38,13 +38,15 @@ TEST_F(Spck, WholeSaleIssuedSavedAndApprovedThenRendered) {
   f.cxPage->setCurrentIndex(3);
   ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
   EXPECT_EQ(f.cxGrid42View->rowCount(), 1);
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/spck_awaiting.png"));
   f.btn_Zdrk4Click();
   ASSERT_EQ(f.cxPage->currentIndex(), 0);
   ASSERT_EQ(f.cxGridView->rowCount(), 1);
   EXPECT_EQ(f.trksl->text(), "10");
   QCoreApplication::processEvents();
-  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
-  QDir().mkpath(dir);
   ASSERT_TRUE(f.grab().save(dir + "/spck.png"));
   // A quantity above the sale is refused in the grid and the line keeps its quantity.
   {
