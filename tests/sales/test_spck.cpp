@@ -197,3 +197,46 @@ TEST_F(Spck, DateMenuFindsEveryIssueAndTheListExports) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pending issues of 6 for a sale of 10: approving all approves the first and shows the
+// refusal of the second; cancelling all on the query tab takes back the approved one once,
+// although its lines of two manufacturing numbers list it twice.
+TEST_F(Spck, ApproveAllAndCancelAllWalkTheirLists) {
+  const qint64 link = qint64(Num("select id2 from tzb_lsxssp"));
+  for (const char* no : {"CK1", "CK2"}) {
+    ASSERT_EQ(AddStockMoveLine(GoodsIssueSide(), no, link, 6, "admin", "2025-01-12"), "");
+    TStockMoveHeader h{no, "100001", "K1", "100001", QDate::currentDate().toString("yyyy-MM-dd"), {}};
+    ASSERT_EQ(SaveStockMoveHeader(GoodsIssueSide(), h, "admin"), "");
+  }
+  TF_Spck f;
+  f.cxPage->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 2);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_CheckClick();
+    EXPECT_TRUE(d.lastText().contains("不能重复出库")) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 44);
+
+  const QString approved = Text("select gl_djh from tzb_ckd where ck_status=1");
+  // A source line that does not exist is never added.
+  EXPECT_EQ(AddStockMoveLine(GoodsIssueSide(), approved, link + 1000, 1, "admin", "2025-01-12"), "没有找到该商品！");
+  ExecSql("insert into tzb_cksp (gl_djh, ck_sl, ck_zsl, g_sn, a_name, gl_djh2, id2, t_ph) values (?, 0, 0, '00000000', "
+          "'admin', 'XS1', ?, 'M2')",
+          {approved, link});
+  f.cxPage->setCurrentIndex(2);
+  ASSERT_EQ(f.cxGrid1View->rowCount(), 2);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_UnChkAllClick();
+    EXPECT_TRUE(d.lastText().contains("共 2 个单据") && d.lastText().contains("取消审核 1 个单据")) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 50);
+}
+
+}  // namespace
