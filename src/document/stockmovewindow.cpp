@@ -129,6 +129,16 @@ void PrintList(QWidget* owner, const TStockMoveSide& side, const QString& list, 
   ShowReport(report, owner);
 }
 
+// A quantity above the warehouse's stock: refused, or asked when stock may go below zero.
+bool StockAllowed(const TStockMoveLineCheck& c) {
+  if (!c.stockShort) return true;
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    ShowInfo(QStringLiteral("出库数量不能大于库存数量！"));
+    return false;
+  }
+  return AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"));
+}
+
 QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
 
 QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
@@ -386,13 +396,7 @@ bool TStockMoveWindow::applyLine(qint64 lineId, qint64 link, double qty, const Q
     ShowInfo(c.refusal);
     return false;
   }
-  if (c.stockShort) {
-    if (!On(Session().AllowZeroStockOut)) {
-      ShowInfo(QStringLiteral("出库数量不能大于库存数量！"));
-      return false;
-    }
-    if (!AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"))) return false;
-  }
+  if (!StockAllowed(c)) return false;
   ChangeStockMoveLine(side, lineId, qty, day, op);
   return true;
 }
@@ -434,6 +438,18 @@ void TStockMoveWindow::btnModiClick(bool pendingTab) {
   lineContext(pendingTab, warehouse, op, number);
   const qint64 id = grid->value(row, QStringLiteral("id")).toLongLong();
   const qint64 link = grid->value(row, QStringLiteral("id2")).toLongLong();
+  const QDate day = QDate::fromString(grid->value(row, QStringLiteral("t_jhrq")).toString(), QStringLiteral("yyyy-MM-dd"));
+  runLineEditor(link, warehouse, grid->value(row, QStringLiteral("qty")).toDouble(), day,
+                [&](double qty, const QString& d) {
+                  if (applyLine(id, link, qty, d, warehouse, op) && pendingTab) RecomputeStockMoveTotal(side, number);
+                });
+  if (pendingTab) setShspList();
+  else openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::runLineEditor(qint64 link, const QString& warehouse, double qty, const QDate& day,
+                                     const std::function<void(double, const QString&)>& write) {
   TQuery info;
   OpenQuery(info, StockMoveLineInfoSql(side), {warehouse, link});
   const bool issue = side.direction < 0;
@@ -453,10 +469,9 @@ void TStockMoveWindow::btnModiClick(bool pendingTab) {
   label(issue ? QStringLiteral("销售数量：") : QStringLiteral("进货数量："), QStringLiteral("src_qty"));
   label(issue ? QStringLiteral("已出库数：") : QStringLiteral("已入库数："), QStringLiteral("done_qty"));
   label(issue ? QStringLiteral("销售单号：") : QStringLiteral("进货单号："), QStringLiteral("src_no"));
-  auto* tsl = new QLineEdit(grid->value(row, QStringLiteral("qty")).toString(), &dlg);
+  auto* tsl = new QLineEdit(QString::number(qty, 'g', 12), &dlg);
   tsl->setValidator(new QDoubleValidator(0, 1e12, 8, tsl));
   form->addRow(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), tsl);
-  const QDate day = QDate::fromString(grid->value(row, QStringLiteral("t_jhrq")).toString(), QStringLiteral("yyyy-MM-dd"));
   auto* tjhrq = new TDateEdit(day.isValid() ? day : QDate::currentDate(), &dlg);
   form->addRow(QStringLiteral("交货日期："), tjhrq);
   auto* buttons = new QHBoxLayout;
@@ -473,14 +488,10 @@ void TStockMoveWindow::btnModiClick(bool pendingTab) {
       ShowInfo(c.refusal);
       return;
     }
-    if (applyLine(id, link, tsl->text().toDouble(), tjhrq->dateText(), warehouse, op) && pendingTab)
-      RecomputeStockMoveTotal(side, number);
+    write(tsl->text().toDouble(), tjhrq->dateText());
     dlg.accept();
   });
   RunModal(&dlg);
-  if (pendingTab) setShspList();
-  else openGridViewData();
-  updateBottomJe();
 }
 
 void TStockMoveWindow::btnAddOldClick() {
@@ -539,9 +550,27 @@ void TStockMoveWindow::pickSourceLines(const QString& number, const QString& war
       return;
     }
     const QString no = target();
-    bool warned = false;
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    for (int r : sel.empty() ? std::vector<int>{grid->currentRow()} : sel) {
+    if (sel.size() <= 1) {
+      // One row: its quantity and delivery day in the line editor, its whole rest offered.
+      const int r = sel.empty() ? grid->currentRow() : sel.front();
+      if (r < 0) return;
+      const qint64 link = grid->value(r, QStringLiteral("id2")).toLongLong();
+      if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(side.lines), {no, link})
+               .isEmpty()) {
+        ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+        return;
+      }
+      runLineEditor(link, warehouse, grid->value(r, QStringLiteral("dsl")).toDouble(), QDate::currentDate(),
+                    [&](double qty, const QString& d) {
+                      if (StockAllowed(CheckStockMoveQty(side, link, qty, warehouse)))
+                        AddStockMoveLine(side, no, link, qty, owner, d);
+                    });
+      dlg.accept();
+      return;
+    }
+    bool warned = false;
+    for (int r : sel) {
       if (r < 0) continue;
       const QString refusal = AddStockMoveLine(side, no, grid->value(r, QStringLiteral("id2")).toLongLong(),
                                                grid->value(r, QStringLiteral("dsl")).toDouble(), owner, day);

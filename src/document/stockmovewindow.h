@@ -5,10 +5,12 @@
 // in three views with cancelling of approvals, and the source documents awaiting movement
 // with the whole-document take and the cancelling of their rest.
 #include <QDialog>
+#include <functional>
 
 #include "document/stockmove.h"
 
 class QComboBox;
+class QDate;
 class QLineEdit;
 class QLabel;
 class QTabWidget;
@@ -120,6 +122,9 @@ private:
   // The quantity checks, the stock question and the change of one line; false when refused.
   bool applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse, const QString& op);
   void lineContext(bool pendingTab, QString& warehouse, QString& op, QString& number) const;
+  // The line editor of one source line: quantity and delivery day, checked; write runs on OK.
+  void runLineEditor(qint64 link, const QString& warehouse, double qty, const QDate& day,
+                     const std::function<void(double, const QString&)>& write);
   void changeDate();
   QString rememberedDate_;
   bool resetting_ = false;

@@ -94,16 +94,17 @@ TEST_F(Cgrk, PickerAddsTheRestAndTheLineEditorChangesIt) {
   f.comPartner->setCurrentIndex(f.comPartner->findText(QStringLiteral("乙工厂")));
   int shown = 0;
   {
+    // One row chosen: the line editor opens on it with the whole rest; its OK adds the line.
     ScopedModalRunner run([&](QDialog* d) {
       ++shown;
-      auto buttons = d->findChildren<QPushButton*>();
-      for (QPushButton* b : buttons)
-        if (b->text() == QStringLiteral("加入所选商品")) b->click();
+      const QString press = d->objectName().endsWith("_Sele") ? QStringLiteral("确定(F5)") : QStringLiteral("加入所选商品");
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == press) b->click();
       return int(d->result());
     });
     f.btnAddOldClick();
   }
-  ASSERT_EQ(shown, 1);
+  ASSERT_EQ(shown, 2);
   ASSERT_EQ(f.cxGridView->rowCount(), 1);
   EXPECT_EQ(Num("select rk_sl from tzb_rksp"), 10);
   {
