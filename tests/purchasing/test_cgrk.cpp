@@ -16,7 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Runs a command whose question is answered Yes.
+void Confirmed(const std::function<void()>& command) {
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  command();
+}
 
 class Cgrk : public ::testing::Test {
 protected:
@@ -40,11 +49,7 @@ TEST_F(Cgrk, ScannedLinesSavedPendingApprovedOnThePendingTab) {
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
   ASSERT_TRUE(f.grab().save(dir + "/cgrk.png"));
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  Confirmed([&] { f.btnOKClick(); });
   EXPECT_EQ(Text("select rk_status from tzb_rkd"), "0");
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 0);
   f.cxPage->setCurrentIndex(1);
@@ -52,11 +57,7 @@ TEST_F(Cgrk, ScannedLinesSavedPendingApprovedOnThePendingTab) {
   EXPECT_EQ(f.cxGrid3View->rowCount(), 1);
   QCoreApplication::processEvents();
   ASSERT_TRUE(f.grab().save(dir + "/cgrk_pending.png"));
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnRChkClick();
-  }
+  Confirmed([&] { f.btnRChkClick(); });
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 7);
   EXPECT_EQ(Num("select jh_rksl from tzb_jhsp"), 7);
@@ -64,11 +65,7 @@ TEST_F(Cgrk, ScannedLinesSavedPendingApprovedOnThePendingTab) {
   f.cxPage->setCurrentIndex(3);
   ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
   EXPECT_EQ(f.cxGrid42View->value(0, "dsl").toDouble(), 3);
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btn_QxckClick();
-  }
+  Confirmed([&] { f.btn_QxckClick(); });
   EXPECT_EQ(Num("select th_sl from tzb_thsp"), 3);
   EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G1'"), 7);
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 7);

@@ -20,7 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Runs a command whose question is answered Yes.
+void Confirmed(const std::function<void()>& command) {
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  command();
+}
 
 class Spck : public ::testing::Test {
 protected:
@@ -55,11 +64,7 @@ TEST_F(Spck, WholeSaleIssuedSavedAndApprovedThenRendered) {
     EXPECT_EQ(d.lastText(), "出库数量不能大于销售数量！");
   }
   EXPECT_EQ(Num("select ck_sl from tzb_cksp"), 10);
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  Confirmed([&] { f.btnOKClick(); });
   EXPECT_EQ(Text("select ck_status from tzb_ckd"), "1");
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 40);
   EXPECT_EQ(Text("select ls_crk from tzb_lsxsd where gl_djh='XS1'"), "1");
@@ -67,11 +72,7 @@ TEST_F(Spck, WholeSaleIssuedSavedAndApprovedThenRendered) {
   ASSERT_EQ(f.cxGrid1View->rowCount(), 1);
   QCoreApplication::processEvents();
   ASSERT_TRUE(f.grab().save(dir + "/spck_query.png"));
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btn_UnChkClick();
-  }
+  Confirmed([&] { f.btn_UnChkClick(); });
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 50);
   EXPECT_EQ(Text("select ck_status from tzb_ckd"), "0");
   f.hide();
@@ -81,11 +82,7 @@ TEST_F(Spck, RestCancelledFromTheAwaitingTab) {
   TF_Spck f;
   f.cxPage->setCurrentIndex(3);
   ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btn_QxckClick();
-  }
+  Confirmed([&] { f.btn_QxckClick(); });
   EXPECT_EQ(f.cxGrid41View->rowCount(), 0);
   EXPECT_EQ(Num("select ls_qxsl from tzb_lsxssp"), 10);
   EXPECT_EQ(Text("select th_status from tzb_xsthd"), "1");
@@ -136,19 +133,11 @@ TEST_F(Spck, DeletingThePendingDocumentsLastLineDeletesTheDocument) {
   TF_Spck f;
   f.cxPage->setCurrentIndex(3);
   f.btn_Zdrk4Click();
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  Confirmed([&] { f.btnOKClick(); });
   f.cxPage->setCurrentIndex(1);
   ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
   ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnDeleClick();
-  }
+  Confirmed([&] { f.btnDeleClick(); });
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
   EXPECT_EQ(Num("select count(*) from tzb_ckd"), 0);
 }
@@ -168,11 +157,7 @@ TEST_F(Spck, DateMenuFindsEveryIssueAndTheListExports) {
   TF_Spck f;
   f.cxPage->setCurrentIndex(3);
   f.btn_Zdrk4Click();
-  {
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    f.btnOKClick();
-  }
+  Confirmed([&] { f.btnOKClick(); });
   ExecSql("update tzb_ckd set ck_rq='2001-05-05'");
   f.cxPage->setCurrentIndex(2);
   EXPECT_EQ(f.cxGrid1View->rowCount(), 0);  // this month only
