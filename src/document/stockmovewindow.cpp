@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -679,6 +680,11 @@ bool TStockMoveWindow::FormClose() {
 
 void TStockMoveWindow::reject() {
   if (FormClose()) QDialog::reject();
+}
+
+void TStockMoveWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) initTab();
 }
 
 void TStockMoveWindow::keyPressEvent(QKeyEvent* e) {

@@ -43,6 +43,8 @@ public:
   void previewSaved(const QString& number);
   void reject() override;
   void keyPressEvent(QKeyEvent* e) override;
+  // The window is kept: each showing starts a new document with fresh lists.
+  void showEvent(QShowEvent* e) override;
   // Pending tab.
   void btnSearch2Click();
   void setShspList();
