@@ -515,7 +515,22 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
 
 // ---------------------------------------------------------------- kind-specific pieces
 
+// A return that closed the unmoved rest of the document stands on the document's lines: the
+// document's approval can be taken back only after that return's.
+QString refuseRestReturn(const QString& no, const char* lines, const char* header) {
+  const QString ret = QueryScalar(QStringLiteral("select r.gl_djh from %1 r join %2 h on h.gl_djh=r.gl_djh and h.th_status=1 "
+                                                 "where r.gl_djh2=? and r.th_bz=? order by r.id limit 1")
+                                      .arg(QLatin1String(lines), QLatin1String(header)),
+                                  {no, RestReturnRemark(QLatin1String(lines) == QLatin1String("tzb_thsp") ? QStringLiteral("CT")
+                                                                                                          : QStringLiteral("XT"))});
+  if (ret.isEmpty()) return {};
+  return QStringLiteral("该单据") + no + QStringLiteral("的未完成数量已由退货单") + ret + QStringLiteral("冲平，不能取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
+}
+
 QString refuseStockIn(const QString& no) {
+  const QString rest = refuseRestReturn(no, "tzb_thsp", "tzb_thd");
+  if (!rest.isEmpty()) return rest;
   if (QueryValue(QStringLiteral("select 1 from tzb_rksp where j_sn=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有入库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品入库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
@@ -523,6 +538,8 @@ QString refuseStockIn(const QString& no) {
 }
 
 QString refuseIssued(const QString& no) {
+  const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
+  if (!rest.isEmpty()) return rest;
   if (QueryValue(QStringLiteral("select 1 from tzb_cksp where gl_djh2=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有出库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品出库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +

@@ -174,6 +174,19 @@ TEST_P(StockMove, SourceWithMovementsCannotBeUnposted) {
   EXPECT_TRUE(script.lastText().contains(source)) << script.lastText().toStdString();
 }
 
+// A sale or receipt whose rest was closed by a return keeps its approval while that return
+// stands: taking it back would take the closed rest out of the book stock a second time.
+TEST_P(StockMove, SourceWithARestReturnCannotBeUnposted) {
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  DialogScript script;
+  Session().UnpostResult.clear();
+  ASSERT_TRUE(UnpostDocument(source));
+  EXPECT_NE(Session().UnpostResult, "ok");
+  EXPECT_TRUE(script.lastText().contains(ret)) << script.lastText().toStdString();
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty());
+}
+
 TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
   approved(s.kind + "1", 2);
   ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
