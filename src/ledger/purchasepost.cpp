@@ -1,4 +1,5 @@
 #include "ledger/purchasepost.h"
+#include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -305,8 +306,13 @@ void PostPurchaseReturn(const QString& docNo) {
                                 {"gl_je", -lines.num(QStringLiteral("th_je"))},
                                 {"gl_lsj", 0}});
     if (g == kPseudoGoodsSn) continue;
-    ChangeStock(g, warehouse, -zsl, -zsl, 0, price);
-    moved.append({g, -zsl, price});
+    // The rest of a receipt that never arrived leaves the book stock only.
+    const double out = IsRestReturnLine(QStringLiteral("CT"), lines.text(QStringLiteral("th_bz")),
+                                        lines.text(QStringLiteral("gl_djh2")))
+                           ? 0.0
+                           : -zsl;
+    ChangeStock(g, warehouse, out, -zsl, 0, price);
+    moved.append({g, out, price});
   }
   Checkpoint("preturn.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));

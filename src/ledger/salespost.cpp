@@ -1,4 +1,5 @@
 #include "ledger/salespost.h"
+#include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -367,10 +368,15 @@ void PostSalesReturn(const QString& docNo) {
                {"gl_cbj", cbj},
                {"gl_zcb", -zcb}});
     if (g == kPseudoGoodsSn) continue;
-    // The whole quantity comes back into the current stock.
-    ChangeStock(g, warehouse, -q, -q, q, cbj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
-            {q, g});
+    // The whole quantity comes back into the current stock, except on the lines of a cancelled
+    // unissued rest: those goods never left the warehouse.
+    const double back = IsRestReturnLine(QStringLiteral("XT"), lines.text(QStringLiteral("th_bz")),
+                                         lines.text(QStringLiteral("gl_djh2")))
+                            ? 0.0
+                            : -q;
+    ChangeStock(g, warehouse, back, -q, q, cbj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
+            {back, g});
     ++handled;
   }
   Checkpoint("return.ledger");

@@ -1,4 +1,5 @@
 #include "ledger/unpost.h"
+#include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -135,7 +136,7 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
   const UnpostSpec& s = *c.spec;
   TQuery r;
   OpenQuery(r,
-            QString::fromLatin1(kRowCols) + QString::fromLatin1(s.currentQty) + QStringLiteral(" as cur_sl, ") +
+            QString::fromLatin1(kRowCols) + QString::fromUtf8(s.currentQty) + QStringLiteral(" as cur_sl, ") +
                 QString::fromLatin1(s.extraCols) + QLatin1Char(' ') + QString::fromLatin1(rowsFrom) +
                 QStringLiteral(" order by g.id"),
             numberParams(c.no, params));
@@ -197,6 +198,8 @@ QString pick(Where w, const QString& header, const QString& first, const QString
 const char* refusalName(const char* prefix);
 
 bool askStock(Ctx& c) {
+  // A cancelled rest takes nothing out of the current stock when its return is cancelled.
+  if (IsRestReturn(QString::fromLatin1(c.spec->prefix), c.no)) return true;
   const QString wh = c.headerWarehouse;
   const QString msg = CheckDocStock(c.no, wh, QString::fromLatin1(c.spec->prefix));
   if (msg.isEmpty()) return true;
@@ -512,7 +515,22 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
 
 // ---------------------------------------------------------------- kind-specific pieces
 
+// A return that closed the unmoved rest of the document stands on the document's lines: the
+// document's approval can be taken back only after that return's.
+QString refuseRestReturn(const QString& no, const char* lines, const char* header) {
+  const QString ret = QueryScalar(QStringLiteral("select r.gl_djh from %1 r join %2 h on h.gl_djh=r.gl_djh and h.th_status=1 "
+                                                 "where r.gl_djh2=? and r.th_bz=? order by r.id limit 1")
+                                      .arg(QLatin1String(lines), QLatin1String(header)),
+                                  {no, RestReturnRemark(QLatin1String(lines) == QLatin1String("tzb_thsp") ? QStringLiteral("CT")
+                                                                                                          : QStringLiteral("XT"))});
+  if (ret.isEmpty()) return {};
+  return QStringLiteral("该单据") + no + QStringLiteral("的未完成数量已由退货单") + ret + QStringLiteral("冲平，不能取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
+}
+
 QString refuseStockIn(const QString& no) {
+  const QString rest = refuseRestReturn(no, "tzb_thsp", "tzb_thd");
+  if (!rest.isEmpty()) return rest;
   if (QueryValue(QStringLiteral("select 1 from tzb_rksp where j_sn=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有入库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品入库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
@@ -520,6 +538,8 @@ QString refuseStockIn(const QString& no) {
 }
 
 QString refuseIssued(const QString& no) {
+  const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
+  if (!rest.isEmpty()) return rest;
   if (QueryValue(QStringLiteral("select 1 from tzb_cksp where gl_djh2=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有出库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品出库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
@@ -618,6 +638,8 @@ void returnBeforeLog(Ctx& c) {
   if (IsTrueText(QueryScalar(QStringLiteral("select th_qk from tzb_xsthd where gl_djh=? and th_status=1 limit 1"), {c.no})))
     deletePosRows(c.no);
 }
+
+void restReturnAfter(Ctx& c) { ReopenRestSources(QString::fromLatin1(c.spec->prefix), c.no); }
 
 void exchangeAfter(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_lsxsd where gl_djh=?"), {c.no});
@@ -757,6 +779,10 @@ const UnpostSpec& specCT() {
   static const UnpostSpec s = [] {
     UnpostSpec s = tradeSpec("CT", "cggl", 11, "取消审核采购退货单", "ghs_sn", "ghs");
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000'";
+    s.currentQty =
+        "case when exists (select 1 from tzb_thsp l where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn and "
+        "l.th_bz='取消入库' and coalesce(l.gl_djh2,'')<>'') then 0 else g.gl_sl end";
+    s.after = restReturnAfter;
     s.cgplDelta = 1;
     s.cost = CostRefresh::Always;
     s.resetExtra = "th_hkje=0";
@@ -793,6 +819,10 @@ const UnpostSpec& specXT() {
     s.rowsFrom =
         "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000' and exists (select 1 from tzb_xsthsp l "
         "where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn)";
+    s.currentQty =
+        "case when exists (select 1 from tzb_xsthsp l where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn and "
+        "l.th_bz='取消出库' and coalesce(l.gl_djh2,'')<>'') then 0 else g.gl_sl end";
+    s.after = restReturnAfter;
     s.soldCounter = true;
     s.xsplDelta = -1;  // the return's approval counted the goods as used on the sales side
     s.resetExtra = "th_qk=0, th_hkje=0";

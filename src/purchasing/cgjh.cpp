@@ -1,4 +1,5 @@
 #include "purchasing/cgjh.h"
+#include "purchasing/cgrk.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -547,4 +548,5 @@ void TF_Cgjh::keyPressEvent(QKeyEvent* e) {
 
 void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
+  RegisterCgrk();
 }

@@ -1,5 +1,6 @@
 #include "sales/spxs.h"
 #include "sales/wxfk.h"
+#include "sales/spck.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -1336,4 +1337,5 @@ void RegisterSalesForms() {
   RegisterSalesQueryForms();
   RegisterSalesReturnForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
+  RegisterSpck();
 }

@@ -1,0 +1,767 @@
+#include "document/stockmove.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/restreturn.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+
+using posting::InsertRow;
+using posting::RoundTotals;
+using posting::TodayText;
+
+namespace {
+const QString kTol = QStringLiteral("0.000000001");
+
+TStockMoveSide makeIssue() {
+  TStockMoveSide s;
+  s.kind = QStringLiteral("CK");
+  s.header = QStringLiteral("tzb_ckd");
+  s.lines = QStringLiteral("tzb_cksp");
+  s.qty = QStringLiteral("ck_sl");
+  s.baseQty = QStringLiteral("ck_zsl");
+  s.date = QStringLiteral("ck_rq");
+  s.total = QStringLiteral("ck_zsl");
+  s.note = QStringLiteral("ck_note");
+  s.status = QStringLiteral("ck_status");
+  s.checker = QStringLiteral("ck_checker");
+  s.checkDate = QStringLiteral("ck_chkrq");
+  s.partner = QStringLiteral("kh_sn");
+  s.sourceRef = QStringLiteral("gl_djh2");
+  s.direction = -1;
+  s.srcHeader = QStringLiteral("tzb_lsxsd");
+  s.srcNo = QStringLiteral("gl_djh");
+  s.srcLines = QStringLiteral("tzb_lsxssp");
+  s.srcQty = QStringLiteral("ls_sl");
+  s.srcDone = QStringLiteral("ls_cksl");
+  s.srcCancelled = QStringLiteral("ls_qxsl");
+  s.srcDay = QStringLiteral("t_jhrq");
+  s.srcDeliveredMark = QStringLiteral("ls_dhbz");
+  s.srcClosed = QStringLiteral("ls_crk");
+  s.srcStatus = QStringLiteral("ls_status");
+  s.srcDate = QStringLiteral("ls_xsrq");
+  s.srcAccount = QStringLiteral("ls_kmmc");
+  s.srcNoteCol = QStringLiteral("ls_note");
+  s.srcPrice = QStringLiteral("ls_taxdj");
+  s.srcBaseQty = QStringLiteral("ls_zsl");
+  s.returnKind = QStringLiteral("XT");
+  s.rightModule = QStringLiteral("xsgl");
+  s.rightEnter = 6;
+  s.rightApprove = 9;
+  s.rightUnapprove = 13;
+  s.rightApproverGuard = 11;
+  s.rightReturnApprove = 8;
+  s.caption = QStringLiteral("商品出库");
+  s.srcKindName = QStringLiteral("商品销售单");
+  s.moveWord = QStringLiteral("出库");
+  s.srcWord = QStringLiteral("销售");
+  s.overMessage = QStringLiteral("已经完成出库或出库数量大于销售数量或已经取消出库，");
+  s.docWord = QStringLiteral("出库单");
+  s.returnWord = QStringLiteral("顾客退货单");
+  return s;
+}
+
+TStockMoveSide makeStockIn() {
+  TStockMoveSide s;
+  s.kind = QStringLiteral("RK");
+  s.header = QStringLiteral("tzb_rkd");
+  s.lines = QStringLiteral("tzb_rksp");
+  s.qty = QStringLiteral("rk_sl");
+  s.baseQty = QStringLiteral("rk_zsl");
+  s.date = QStringLiteral("rk_rq");
+  s.total = QStringLiteral("rk_zsl");
+  s.note = QStringLiteral("rk_note");
+  s.status = QStringLiteral("rk_status");
+  s.checker = QStringLiteral("rk_checker");
+  s.checkDate = QStringLiteral("rk_chkrq");
+  s.partner = QStringLiteral("ghs_sn");
+  s.sourceRef = QStringLiteral("j_sn");
+  s.direction = 1;
+  s.srcHeader = QStringLiteral("tzb_jhd");
+  s.srcNo = QStringLiteral("j_sn");
+  s.srcLines = QStringLiteral("tzb_jhsp");
+  s.srcQty = QStringLiteral("jh_sl");
+  s.srcDone = QStringLiteral("jh_rksl");
+  s.srcCancelled = QStringLiteral("jh_qxsl");
+  s.srcDay = QStringLiteral("t_scrq");
+  s.srcClosed = QStringLiteral("j_crk");
+  s.srcStatus = QStringLiteral("j_status");
+  s.srcDate = QStringLiteral("j_jhrq");
+  s.srcAccount = QStringLiteral("j_kmmc");
+  s.srcNoteCol = QStringLiteral("j_note");
+  s.srcPrice = QStringLiteral("jh_taxdj");
+  s.srcBaseQty = QStringLiteral("jh_zsl");
+  s.returnKind = QStringLiteral("CT");
+  s.rightModule = QStringLiteral("cggl");
+  s.rightEnter = 8;
+  s.rightApprove = 9;
+  s.rightUnapprove = 12;
+  s.rightApproverGuard = 10;
+  s.rightReturnApprove = 7;
+  s.caption = QStringLiteral("商品入库");
+  s.srcKindName = QStringLiteral("采购进货单");
+  s.moveWord = QStringLiteral("入库");
+  s.srcWord = QStringLiteral("采购");
+  s.overMessage = QStringLiteral("已经完成入库或入库数量大于采购数量或已经取消入库，");
+  s.docWord = QStringLiteral("入库单");
+  s.returnWord = QStringLiteral("退货单");
+  return s;
+}
+
+// "a.qty > a.done + a.cancelled" with the quantity noise tolerated.
+QString openCond(const TStockMoveSide& s, const QString& a) {
+  return QStringLiteral("coalesce(%1.%2,0)>coalesce(%1.%3,0)+coalesce(%1.%4,0)+%5")
+      .arg(a, s.srcQty, s.srcDone, s.srcCancelled, kTol);
+}
+
+QString restExpr(const TStockMoveSide& s, const QString& a) {
+  return QStringLiteral("(coalesce(%1.%2,0)-coalesce(%1.%3,0)-coalesce(%1.%4,0))").arg(a, s.srcQty, s.srcDone, s.srcCancelled);
+}
+
+// Base units per line unit of a source line.
+QString factorExpr(const TStockMoveSide& s, const QString& a) {
+  if (s.kind == QLatin1String("CK"))
+    return QStringLiteral("(case when coalesce(%1.g_zhxs,0)=0 then 1 else %1.g_zhxs end)").arg(a);
+  return QStringLiteral("(case when coalesce(%1.jh_sl,0)=0 or coalesce(%1.jh_zsl,0)=0 then 1 else 1.0*%1.jh_zsl/%1.jh_sl end)")
+      .arg(a);
+}
+
+QString warehouseBinding(const QString& col) {
+  const TSessionState& ss = Session();
+  if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
+  return QStringLiteral(" and ") + col +
+         QStringLiteral(" in (select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)");
+}
+
+struct Line {
+  qint64 id;
+  QString goods;
+  double qty, base;
+  QVariant link;
+  QString source;
+};
+
+QList<Line> documentLines(const TStockMoveSide& s, const QString& number) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select b.id, b.g_sn, b.%1 as q, b.%2 as z, b.id2, b.%3 as src from %4 b join %5 a on "
+                           "a.id2=b.id2 and a.g_sn=b.g_sn and a.%6=b.%3 where b.gl_djh=? and b.g_sn<>? order by b.id")
+                .arg(s.qty, s.baseQty, s.sourceRef, s.lines, s.srcLines, s.srcNo),
+            {number, kPseudoGoodsSn});
+  QList<Line> out;
+  for (; !q.eof(); q.next())
+    out.append({q.field(QStringLiteral("id")).toLongLong(), q.text(QStringLiteral("g_sn")), q.num(QStringLiteral("q")),
+                q.num(QStringLiteral("z")), q.field(QStringLiteral("id2")), q.text(QStringLiteral("src"))});
+  return out;
+}
+
+QStringList sourcesOf(const QList<Line>& lines) {
+  QStringList s;
+  for (const Line& l : lines)
+    if (!s.contains(l.source)) s << l.source;
+  s.sort();
+  return s;
+}
+
+void moveStock(const TStockMoveSide& s, const QString& warehouse, const QString& goods, double baseQty) {
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
+          {baseQty, warehouse, goods});
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {baseQty, goods});
+  Q_UNUSED(s);
+}
+
+void recomputeMonth(const QString& warehouse, const QString& date) {
+  const QString month = date.left(7);
+  EnsureMonthStockRows(month);
+  UpdateMonthStockRow(warehouse, month);
+}
+}  // namespace
+
+const TStockMoveSide& GoodsIssueSide() {
+  static const TStockMoveSide s = makeIssue();
+  return s;
+}
+
+const TStockMoveSide& StockInSide() {
+  static const TStockMoveSide s = makeStockIn();
+  return s;
+}
+
+// ---------------------------------------------------------------- save and approval
+
+double StockMoveTotal(const TStockMoveSide& s, const QString& number) {
+  return posting::Num(QueryValue(
+      QStringLiteral("select coalesce(sum(%1),0) from %2 where gl_djh=? and g_sn<>?").arg(s.qty, s.lines),
+      {number, kPseudoGoodsSn}));
+}
+
+QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, const QString& op) {
+  if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and a_name=? limit 1").arg(s.lines), {h.number, op})
+          .isEmpty())
+    return QStringLiteral("单据中没有业务发生，不能保存！");
+  if (h.clerk.isEmpty()) return QStringLiteral("请选择经办人！");
+  if (h.warehouse.isEmpty()) return QStringLiteral("请选择仓库！");
+  ExecSql(QStringLiteral("insert into %1 (gl_djh, ck_sn, %2, %3, %4, u_sn, %5, a_name, %6, %7, %8) "
+                         "values (?,?,?,?,?,?,?,?,0,'','')")
+              .arg(s.header, s.partner, s.total, s.date, s.note, s.status, s.checker, s.checkDate),
+          {h.number, h.warehouse, h.partner, StockMoveTotal(s, h.number), h.date.left(10), h.clerk,
+           h.note.trimmed().left(200), op});
+  return {};
+}
+
+QString StockMoveOverCheck(const TStockMoveSide& s, const QString& number) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select a.%1 as src, b.g_sn from %2 a join %3 b on a.id2=b.id2 and a.g_sn=b.g_sn and "
+                           "a.%1=b.%4 where b.gl_djh=? and coalesce(a.%5,0)+%9<coalesce(a.%6,0)+coalesce(a.%7,0)+"
+                           "coalesce(b.%8,0) order by b.id limit 1")
+                .arg(s.srcNo, s.srcLines, s.lines, s.sourceRef, s.srcQty, s.srcDone, s.srcCancelled, s.qty, kTol),
+            {number});
+  if (q.eof()) return {};
+  return s.srcKindName + QStringLiteral("【") + q.text(QStringLiteral("src")) + QStringLiteral("】的商品【") +
+         q.text(QStringLiteral("g_sn")) + QStringLiteral("】") + QStringLiteral("\r\n\r\n") + s.overMessage +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("不能重复") + s.moveWord + QStringLiteral("，请检查！");
+}
+
+QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const QString& approver) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select id, %1 as st, ck_sn, %2 as d from %3 where gl_djh=? order by %1 desc, id limit 1")
+                .arg(s.status, s.date, s.header),
+            {number});
+  if (h.eof()) return QStringLiteral("单据") + number + QStringLiteral("不存在！");
+  const auto deleteStray = [&] {
+    ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
+  };
+  if (h.num(QStringLiteral("st")) == 1) {
+    deleteStray();
+    tx.commit();
+    return {};
+  }
+  // An approved document is never moved twice, so the check of the quantities comes after.
+  const QString over = StockMoveOverCheck(s, number);
+  if (!over.isEmpty()) return over;
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString date = h.text(QStringLiteral("d"));
+  const QString today = TodayText();
+  ExecSql(QStringLiteral("update %1 set %2=1, %3=?, %4=? where id=?").arg(s.header, s.status, s.checker, s.checkDate),
+          {approver, today, h.field(QStringLiteral("id"))});
+  const QList<Line> lines = documentLines(s, number);
+  for (const Line& l : lines) {
+    moveStock(s, warehouse, l.goods, s.direction * l.base);
+    ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+?, %3=? where id2=? and %4=?")
+                .arg(s.srcLines, s.srcDone, s.srcDay, s.srcNo),
+            {l.qty, today, l.link, l.source});
+    if (!s.srcDeliveredMark.isEmpty())
+      ExecSql(QStringLiteral("update %1 set %2=1 where id2=? and %3=? and coalesce(%4,0)+%6>=coalesce(%5,0)")
+                  .arg(s.srcLines, s.srcDeliveredMark, s.srcNo, s.srcDone, s.srcQty, kTol),
+              {l.link, l.source});
+    posting::Checkpoint("stockmove.line");
+  }
+  WriteLog(QStringLiteral("审核") + s.docWord + number + QStringLiteral("，共") + QString::number(lines.size()) +
+           QStringLiteral("种商品"));
+  for (const QString& src : sourcesOf(lines))
+    ExecSql(QStringLiteral("update %1 set %2=1 where %3=? and not exists (select 1 from %4 a where a.%3=? and %5)")
+                .arg(s.srcHeader, s.srcClosed, s.srcNo, s.srcLines, openCond(s, QStringLiteral("a"))),
+            {src, src});
+  recomputeMonth(warehouse, date);
+  deleteStray();
+  tx.commit();
+  return {};
+}
+
+// ---------------------------------------------------------------- cancelling an approval
+
+QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number) {
+  const TSessionState& ss = Session();
+  const QString approver =
+      QueryScalar(QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status),
+                  {number});
+  if (ss.CurRoleSn != QLatin1String("100001") && approver != ss.CurOperatorName &&
+      !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
+    return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("不允许其他人取消审核！");
+  // Only a return booked for a cancelled rest of the same source line stands in the way.
+  const QString ret = QueryScalar(
+      QStringLiteral("select r.gl_djh from %1 b join %2 r on r.id2=b.id2 and r.g_sn=b.g_sn and r.gl_djh2=b.%3 and "
+                     "r.th_bz=? join %4 rh on rh.gl_djh=r.gl_djh and rh.th_status=1 where b.gl_djh=? and b.g_sn<>? "
+                     "order by b.id, r.id limit 1")
+          .arg(s.lines, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp"),
+               s.sourceRef, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd")),
+      {RestReturnRemark(s.returnKind), number, kPseudoGoodsSn});
+  if (!ret.isEmpty())
+    return s.docWord + QStringLiteral("：") + number + QStringLiteral("，至少有一种商品做了取消") + s.moveWord +
+           QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核") + s.returnWord + QStringLiteral("：") +
+           ret + QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("然后才能取消审核该") + s.docWord +
+           QStringLiteral("！");
+  return {};
+}
+
+QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
+  const QString ok = CanUncheckDoc(number);
+  if (ok != QLatin1String("ok")) return ok;
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select id, ck_sn, %1 as d from %2 where gl_djh=? and %3=1 order by id limit 1")
+                   .arg(s.date, s.header, s.status),
+            {number});
+  if (h.eof()) return QStringLiteral("单据") + number + QStringLiteral("不是已审核的单据！");
+  ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QList<Line> lines = documentLines(s, number);
+  for (const Line& l : lines) {
+    moveStock(s, warehouse, l.goods, -s.direction * l.base);
+    ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0)%3 where id2=? and %4=?")
+                .arg(s.srcLines, s.srcDone,
+                     s.srcDeliveredMark.isEmpty() ? QString() : QStringLiteral(", ") + s.srcDeliveredMark + QStringLiteral("=0"),
+                     s.srcNo),
+            {l.qty, l.link, l.source});
+    ExecSql(QStringLiteral("update %1 set %2='', %3=0 where id2=? and %4=? and coalesce(%3,0)<=%5")
+                .arg(s.srcLines, s.srcDay, s.srcDone, s.srcNo, kTol),
+            {l.link, l.source});
+  }
+  for (const QString& src : sourcesOf(lines))
+    ExecSql(QStringLiteral("update %1 set %2=0 where %3=?").arg(s.srcHeader, s.srcClosed, s.srcNo), {src});
+  ExecSql(QStringLiteral("update %1 set %2=0, %3='', %4='' where id=?").arg(s.header, s.status, s.checkDate, s.checker),
+          {h.field(QStringLiteral("id"))});
+  WriteLog(QStringLiteral("取消审核") + s.caption + QStringLiteral("单：") + number);
+  recomputeMonth(warehouse, h.text(QStringLiteral("d")));
+  tx.commit();
+  return {};
+}
+
+// ---------------------------------------------------------------- the unmoved rest
+
+QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
+  const TSessionState& ss = Session();
+  const bool issue = s.returnKind == QLatin1String("XT");
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select * from %1 where %2=? and %3=1 order by id limit 1").arg(s.srcHeader, s.srcNo, s.srcStatus),
+            {sourceNo});
+  if (h.eof()) return {};
+  TQuery open;
+  OpenQuery(open,
+            QStringLiteral("select a.*, %1 as rest from %2 a where a.%3=? and %4 order by a.id")
+                .arg(restExpr(s, QStringLiteral("a")), s.srcLines, s.srcNo, openCond(s, QStringLiteral("a"))),
+            {sourceNo});
+  if (open.eof()) return {};
+  const QString today = TodayText();
+  const QString op = ss.CurOperatorName;
+  const QString returnLines = issue ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp");
+  const QString number = NextDocNoToday(returnLines, QStringLiteral("gl_djh"), s.returnKind);
+  const QString remark = RestReturnRemark(s.returnKind);
+  double total = 0;
+  for (open.first(); !open.eof(); open.next()) {
+    const double q = open.num(QStringLiteral("rest"));
+    ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id=?").arg(s.srcLines, s.srcCancelled),
+            {q, open.field(QStringLiteral("id"))});
+    const QString p = issue ? QStringLiteral("ls_") : QStringLiteral("jh_");
+    const double dj = open.num(p + QStringLiteral("dj")), taxdj = open.num(p + QStringLiteral("taxdj"));
+    const double dzl = open.num(p + QStringLiteral("dzl")), tax = open.num(p + QStringLiteral("tax"));
+    const double zje = RoundTotals(q * taxdj * dzl), je = RoundTotals(q * dj * dzl);
+    const double taxje = RoundTotals(q * dj * tax / 100);
+    total += zje;
+    if (issue) {
+      const double f = open.num(QStringLiteral("g_zhxs")) == 0 ? 1 : open.num(QStringLiteral("g_zhxs"));
+      InsertRow("tzb_xsthsp", {{"gl_djh", number},          {"g_sn", open.text(QStringLiteral("g_sn"))},
+                               {"th_dj", dj},               {"th_sl", q},
+                               {"th_zje", zje},             {"th_dzl", dzl},
+                               {"th_zhje", zje},            {"a_name", open.text(QStringLiteral("a_name"))},
+                               {"dw_name", open.text(QStringLiteral("dw_name"))},
+                               {"g_sptm", open.text(QStringLiteral("g_sptm"))},
+                               {"g_zhxs", f},               {"id2", open.field(QStringLiteral("id2"))},
+                               {"th_je", je},               {"th_tax", tax},
+                               {"th_taxdj", taxdj},         {"th_taxje", taxje},
+                               {"th_zsl", q * f},           {"th_lsj", open.num(QStringLiteral("ls_lsj"))},
+                               {"th_cbj", open.num(QStringLiteral("ls_cbj"))},
+                               {"th_zcb", RoundTotals(q * open.num(QStringLiteral("ls_cbj")))},
+                               {"th_bz", remark},           {"gl_djh2", sourceNo}});
+    } else {
+      const double sl = open.num(QStringLiteral("jh_sl")), zsl = open.num(QStringLiteral("jh_zsl"));
+      InsertRow("tzb_thsp", {{"gl_djh", number},    {"g_sn", open.text(QStringLiteral("g_sn"))},
+                             {"th_dj", dj},         {"th_sl", q},
+                             {"th_zje", zje},       {"th_je", je},
+                             {"th_tax", tax},       {"th_taxdj", taxdj},
+                             {"th_taxje", taxje},   {"th_zsl", sl != 0 && zsl != 0 ? zsl / sl * q : q},
+                             {"th_dzl", dzl},       {"a_name", open.text(QStringLiteral("a_name"))},
+                             {"dw_name", open.text(QStringLiteral("dw_name"))},
+                             {"g_sptm", open.text(QStringLiteral("g_sptm"))},
+                             {"id2", open.field(QStringLiteral("id2"))},
+                             {"th_bz", remark},     {"gl_djh2", sourceNo}});
+    }
+  }
+  ExecSql(QStringLiteral("update %1 set %2=%3 where %4=?")
+              .arg(s.srcHeader, s.srcClosed,
+                   QStringLiteral("case when exists (select 1 from %1 a where a.%2=%3.%2 and %4) then 0 else 1 end")
+                       .arg(s.srcLines, s.srcNo, s.srcHeader, openCond(s, QStringLiteral("a"))),
+                   s.srcNo),
+          {sourceNo});
+  const QString note = QStringLiteral("单据") + sourceNo + QStringLiteral("取消出库");
+  const posting::Fields common = {{"gl_djh", number},
+                                  {"ck_sn", h.text(QStringLiteral("ck_sn"))},
+                                  {"u_sn", h.text(QStringLiteral("u_sn"))},
+                                  {"th_yfje", -RoundTotals(total)},
+                                  {"th_sfje", 0},
+                                  {"th_fpje", 0},
+                                  {"th_hkje", 0},
+                                  {"th_note", note},
+                                  {"a_name", op},
+                                  {"th_checker", op},
+                                  {"th_status", 1},
+                                  {"th_chkrq", today},
+                                  {"th_fpno", QString()},
+                                  {"th_jsfs", 1},
+                                  {"th_kmmc", h.text(s.srcAccount)},
+                                  {"th_qk", 0}};
+  posting::Fields head = common;
+  if (issue) {
+    head << std::pair<const char*, QVariant>{"kh_sn", h.text(QStringLiteral("kh_sn"))}
+         << std::pair<const char*, QVariant>{"th_xsrq", today};
+    InsertRow("tzb_xsthd", head);
+    PostSalesReturn(number);
+  } else {
+    head << std::pair<const char*, QVariant>{"ghs_sn", h.text(QStringLiteral("ghs_sn"))}
+         << std::pair<const char*, QVariant>{"th_thrq", today};
+    InsertRow("tzb_thd", head);
+    PostPurchaseReturn(number);
+  }
+  tx.commit();
+  return number;
+}
+
+// ---------------------------------------------------------------- lines
+
+QString OpenSourceLinesSql(const TStockMoveSide& s) {
+  const QString price = s.kind == QLatin1String("CK") ? QStringLiteral("a.ls_taxdj*coalesce(a.ls_dzl,1)")
+                                                      : QStringLiteral("a.jh_taxdj*coalesce(a.jh_dzl,1)");
+  const QString amount = s.kind == QLatin1String("CK") ? QStringLiteral("a.ls_zje") : QStringLiteral("a.jh_zje");
+  return QStringLiteral("select a.id, a.id2, a.%1 as src_no, a.g_sn, g.g_name, g.g_jm, g.gg_name, g.color_name, a.dw_name, "
+                        "a.g_sptm, a.%2 as src_qty, a.%3 as done_qty, %4 as dsl, %5 as price, %6 as amount "
+                        "from %7 a left join tzb_goods g on g.g_sn=a.g_sn where a.%1=? and %8 order by a.id")
+      .arg(s.srcNo, s.srcQty, s.srcDone, restExpr(s, QStringLiteral("a")), price, amount, s.srcLines,
+           openCond(s, QStringLiteral("a")));
+}
+
+QString PickableSourceLinesSql(const TStockMoveSide& s, bool anyPartner) {
+  return QStringLiteral("select a.id, a.id2, a.%1 as src_no, a.g_sn, g.g_name, g.g_jm, g.gg_name, g.color_name, a.dw_name, "
+                        "a.g_sptm, a.%2 as src_qty, a.%3 as done_qty, %4 as dsl from %5 a join %6 h on h.%1=a.%1 "
+                        "join tzb_goods g on g.g_sn=a.g_sn where h.%7=1 and h.ck_sn=? %8 and coalesce(g.g_jy,0)=0 and "
+                        "a.g_sn<>'00000000' and %9 order by a.%1, a.g_sn")
+      .arg(s.srcNo, s.srcQty, s.srcDone, restExpr(s, QStringLiteral("a")), s.srcLines, s.srcHeader, s.srcStatus,
+           anyPartner ? QStringLiteral("and ?=?") : QStringLiteral("and h.") + s.partner + QStringLiteral("=?"),
+           openCond(s, QStringLiteral("a")));
+}
+
+QString WholeSourceShortGoods(const TStockMoveSide& s, const QString& sourceNo) {
+  if (s.direction > 0) return {};
+  return QueryScalar(QStringLiteral("select a.g_sn from %1 a join %2 h on h.%3=a.%3 join tzb_kcsp k on k.g_sn=a.g_sn and "
+                                    "k.ck_sn=h.ck_sn where a.%3=? and a.g_sn<>? and %4*%5>coalesce(k.kc_sl,0)+%6 "
+                                    "order by a.id limit 1")
+                         .arg(s.srcLines, s.srcHeader, s.srcNo, restExpr(s, QStringLiteral("a")),
+                              factorExpr(s, QStringLiteral("a")), kTol),
+                     {sourceNo, kPseudoGoodsSn});
+}
+
+namespace {
+qint64 insertLine(const TStockMoveSide& s, const QString& number, const TQuery& a, double qty, const QString& op,
+                  const QString& day, const QString& batch) {
+  const QString sql = QStringLiteral("insert into %1 (gl_djh, %2, g_sn, a_name, %3, id2, %4, dw_name, g_sptm, t_jhrq, t_ph) "
+                                     "values (?,?,?,?,?,?,?,?,?,?,?)")
+                          .arg(s.lines, s.qty, s.sourceRef, s.baseQty);
+  ExecSql(sql, {number, qty, a.text(QStringLiteral("g_sn")), op, a.text(QStringLiteral("src_no")), a.field(QStringLiteral("id2")),
+                qty * a.num(QStringLiteral("factor")), a.text(QStringLiteral("dw_name")), a.text(QStringLiteral("g_sptm")), day,
+                batch});
+  return QueryValue(QStringLiteral("select max(id) from ") + s.lines).toLongLong();
+}
+
+QString sourceLineSql(const TStockMoveSide& s, const QString& where) {
+  const QString batch = s.kind == QLatin1String("CK") ? QStringLiteral("coalesce(h.ls_fdmc,'')") : QStringLiteral("''");
+  return QStringLiteral("select a.id, a.id2, a.%1 as src_no, a.g_sn, a.dw_name, a.g_sptm, a.%2 as src_qty, a.%3 as done_qty, "
+                        "%4 as rest, %5 as factor, %6 as batch, h.ck_sn from %7 a join %8 h on h.%1=a.%1 where h.%9=1 and ")
+             .arg(s.srcNo, s.srcQty, s.srcDone, restExpr(s, QStringLiteral("a")), factorExpr(s, QStringLiteral("a")), batch,
+                  s.srcLines, s.srcHeader, s.srcStatus) +
+         where;
+}
+}  // namespace
+
+int AddWholeSourceDoc(const TStockMoveSide& s, const QString& number, const QString& sourceNo, const QString& op) {
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from %1 where gl_djh=?").arg(s.lines), {number});
+  TQuery a;
+  OpenQuery(a,
+            sourceLineSql(s, QStringLiteral("a.%1=? and a.g_sn<>? and %2 order by a.id").arg(s.srcNo, openCond(s, QStringLiteral("a")))),
+            {sourceNo, kPseudoGoodsSn});
+  int n = 0;
+  const QString today = TodayText();
+  for (; !a.eof(); a.next(), ++n) insertLine(s, number, a, a.num(QStringLiteral("rest")), op, today, QString());
+  tx.commit();
+  return n;
+}
+
+QString StockMoveLineInfoSql(const TStockMoveSide& s) {
+  return QStringLiteral("select a.g_sn, g.g_name, g.gg_name, g.color_name, g.g_sccs, g.g_bz, a.dw_name, a.%1 as src_qty, "
+                        "a.%2 as done_qty, a.%3 as src_no, coalesce((select k.kc_sl from tzb_kcsp k where k.ck_sn=? and "
+                        "k.g_sn=a.g_sn order by k.id limit 1),0) as stock from %4 a left join tzb_goods g on g.g_sn=a.g_sn "
+                        "where a.id2=? order by a.id limit 1")
+      .arg(s.srcQty, s.srcDone, s.srcNo, s.srcLines);
+}
+
+TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine, double qty, const QString& warehouse) {
+  TStockMoveLineCheck r;
+  TQuery a;
+  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
+  if (a.eof()) {
+    r.refusal = QStringLiteral("没有找到该商品！");
+    return r;
+  }
+  if (qty + a.num(QStringLiteral("done_qty")) > a.num(QStringLiteral("src_qty")) + 0.000000001) {
+    r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
+    return r;
+  }
+  if (qty <= 0) {
+    r.refusal = QStringLiteral("数量必须大于0！");
+    return r;
+  }
+  if (s.direction < 0) {
+    const double stock = posting::Num(
+        QueryValue(QStringLiteral("select kc_sl from tzb_kcsp where ck_sn=? and g_sn=? order by id limit 1"),
+                   {warehouse, a.text(QStringLiteral("g_sn"))}));
+    r.stockShort = qty * a.num(QStringLiteral("factor")) > stock + 0.000000001;
+  }
+  return r;
+}
+
+QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty, const QString& op,
+                         const QString& day) {
+  if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
+           .isEmpty())
+    return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
+  TQuery a;
+  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
+  if (a.eof()) return QStringLiteral("没有找到该商品！");
+  insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
+  return {};
+}
+
+void ChangeStockMoveLine(const TStockMoveSide& s, qint64 lineId, double qty, const QString& day, const QString& op) {
+  const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
+  TQuery a;
+  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
+  const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
+  ExecSql(QStringLiteral("update %1 set %2=?, %3=?, t_jhrq=?, a_name=? where id=?").arg(s.lines, s.qty, s.baseQty),
+          {qty, qty * f, day, op, lineId});
+}
+
+QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, const QString& code, const QString& warehouse,
+                             const QString& op) {
+  QString text = code.trimmed();
+  const int comma = text.indexOf(QStringLiteral("，"));
+  if (comma >= 0) text = text.left(comma);
+  if (text.isEmpty()) return {};
+  TQuery a;
+  OpenQuery(a,
+            sourceLineSql(s, QStringLiteral("h.ck_sn=? and a.g_sptm=? and %1 order by a.id limit 1").arg(openCond(s, QStringLiteral("a")))),
+            {warehouse, text});
+  if (a.eof())
+    return QStringLiteral("没有找到与该条码匹配的商品，\r\n\r\n或") +
+           (s.direction < 0 ? QStringLiteral("出库") : QStringLiteral("收货")) + QStringLiteral("已完成。请检查！");
+  if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines),
+                   {number, a.field(QStringLiteral("id2"))})
+           .isEmpty())
+    return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
+  if (s.direction < 0) {
+    const double stock = posting::Num(QueryValue(
+        QStringLiteral("select kc_sl from tzb_kcsp where ck_sn=? and g_sn=? order by id limit 1"), {warehouse, a.text(QStringLiteral("g_sn"))}));
+    if (a.num(QStringLiteral("factor")) > stock + 0.000000001)
+      return QStringLiteral("出库数量不能大于库存数量，请使用\r\n\r\n“商品添加”按钮，调整出库数量！");
+  }
+  const qint64 id = insertLine(s, number, a, 1, op, TodayText(), a.text(QStringLiteral("batch")));
+  ExecSql(QStringLiteral("update %1 set g_sptm=? where id=?").arg(s.lines), {text, id});
+  return {};
+}
+
+void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
+  Transaction tx;
+  // An approved document with the number keeps its lines.
+  if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and %2=1 limit 1").arg(s.header, s.status), {number}).isEmpty())
+    return;
+  ExecSql(QStringLiteral("delete from %1 where gl_djh=?").arg(s.header), {number});
+  ExecSql(QStringLiteral("delete from %1 where gl_djh=?").arg(s.lines), {number});
+  tx.commit();
+}
+
+void DeleteStockMoveLine(const TStockMoveSide& s, qint64 lineId) {
+  Transaction tx;
+  const QString number = QueryScalar(QStringLiteral("select gl_djh from %1 where id=?").arg(s.lines), {lineId});
+  ExecSql(QStringLiteral("delete from %1 where id=?").arg(s.lines), {lineId});
+  if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
+    ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
+  else
+    RecomputeStockMoveTotal(s, number);
+  tx.commit();
+}
+
+void RecomputeStockMoveTotal(const TStockMoveSide& s, const QString& number) {
+  ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(%3),0) from %4 where gl_djh=?) where gl_djh=? and %5=0")
+              .arg(s.header, s.total, s.qty, s.lines, s.status),
+          {number, number});
+}
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+QString partnerTable(const TStockMoveSide& s) {
+  return s.partner == QLatin1String("kh_sn") ? QStringLiteral("left join tzb_khxx p on p.kh_sn=h.kh_sn")
+                                             : QStringLiteral("left join tzb_ghsxx p on p.ghs_sn=h.ghs_sn");
+}
+QString partnerName(const TStockMoveSide& s) {
+  return s.partner == QLatin1String("kh_sn") ? QStringLiteral("p.kh_name") : QStringLiteral("p.ghs_name");
+}
+QString partnerKeyCond(const TStockMoveSide& s) {
+  const QString k = s.partner == QLatin1String("kh_sn") ? QStringLiteral("kh") : QStringLiteral("ghs");
+  return QStringLiteral("p.%1_name like ? or p.%1_jm like ? or p.%1_sn like ?").arg(k);
+}
+QString like(const QString& key) { return QLatin1Char('%') + key + QLatin1Char('%'); }
+
+// The approved-document conditions shared by the three views.
+void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& where, QVariantList& params, bool bind) {
+  where = QStringLiteral(" where h.%1=1 and h.%2>=? and h.%2<=?").arg(s.status, s.date);
+  params << f.from << f.to + QStringLiteral(" 23:59:59");
+  if (!f.warehouse.isEmpty() && f.warehouse != QLatin1String("-1")) {
+    where += QStringLiteral(" and h.ck_sn=?");
+    params << f.warehouse;
+  }
+  const QString key = SanitizeText(f.key.trimmed());
+  if (!key.isEmpty()) {
+    where += QStringLiteral(" and (h.gl_djh like ? or b.t_ph like ? or ") + partnerKeyCond(s) + QStringLiteral(")");
+    for (int i = 0; i < 5; ++i) params << like(key);
+  }
+  if (bind) {
+    const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
+    if (!b.isEmpty()) {
+      where += b;
+      params << Session().CurOperatorSn;
+    }
+  }
+}
+
+void goodsWhere(const TStockMoveFilter& f, QString& where, QVariantList& params) {
+  const QString g = SanitizeText(f.goodsKey.trimmed());
+  if (g.isEmpty()) return;
+  where += QStringLiteral(" and (g.g_sn like ? or g.g_name like ? or g.g_jm like ?)");
+  params << like(g) << like(g) << like(g);
+}
+}  // namespace
+
+TSql PendingStockMovesSql(const TStockMoveSide& s, const QString& key) {
+  TSql r;
+  r.sql = QStringLiteral("select h.id, h.gl_djh, h.%1 as doc_date, w.ck_name, h.%2 as total, %3 as partner_name, u.u_name, "
+                         "h.a_name, h.%4 as note, h.ck_sn, h.u_sn, h.%5 as partner_sn from %6 h left join tzb_ckxx w on "
+                         "w.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn %7 where h.%8=0")
+              .arg(s.date, s.total, partnerName(s), s.note, s.partner, s.header, partnerTable(s), s.status);
+  const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
+  if (!b.isEmpty()) {
+    r.sql += b;
+    r.params << Session().CurOperatorSn;
+  }
+  const QString k = SanitizeText(key.trimmed());
+  if (!k.isEmpty()) {
+    r.sql += QStringLiteral(" and (h.gl_djh like ? or w.ck_name like ? or h.ck_sn like ? or h.%1 like ?)").arg(s.note);
+    for (int i = 0; i < 4; ++i) r.params << like(k);
+  }
+  r.sql += QStringLiteral(" order by h.id desc");
+  return r;
+}
+
+TSql StockMoveLinesSql(const TStockMoveSide& s, const QString& number) {
+  return {QStringLiteral("select b.id, b.gl_djh, b.g_sn, g.g_name, g.gg_name, g.color_name, b.dw_name, b.%1 as qty, b.t_ph, "
+                         "b.%2 as src_no, b.t_jhrq, b.id2, b.a_name from %3 b left join tzb_goods g on g.g_sn=b.g_sn "
+                         "where b.gl_djh=? order by b.id")
+              .arg(s.qty, s.sourceRef, s.lines),
+          {number}};
+}
+
+TSql StockMoveDocumentsSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
+  TSql r;
+  QString where;
+  approvedWhere(s, f, where, r.params, false);
+  r.sql = QStringLiteral("select distinct h.id, h.gl_djh, b.t_ph, h.%1 as doc_date, w.ck_name, h.%2 as total, %3 as partner_name, "
+                         "h.%4 as checker, h.%5 as check_date, u.u_name, h.a_name, h.%6 as note, h.ck_sn from %7 h "
+                         "left join %8 b on b.gl_djh=h.gl_djh left join tzb_ckxx w on w.ck_sn=h.ck_sn left join tzb_user u "
+                         "on u.u_sn=h.u_sn %9")
+              .arg(s.date, s.total, partnerName(s), s.checker, s.checkDate, s.note, s.header, s.lines, partnerTable(s)) +
+          where + QStringLiteral(" order by h.id desc");
+  return r;
+}
+
+TSql StockMoveSummarySql(const TStockMoveSide& s, const TStockMoveFilter& f) {
+  TSql r;
+  QString where;
+  approvedWhere(s, f, where, r.params, true);
+  // Issued per source line first, then summed per goods and unit with the lines' own quantity.
+  const QString inner =
+      QStringLiteral("select b.id2, b.%1 as src_no, b.g_sn, sum(b.%2) as moved from %3 b join %4 h on h.gl_djh=b.gl_djh %5")
+          .arg(s.sourceRef, s.qty, s.lines, s.header, partnerTable(s)) +
+      where + QStringLiteral(" group by b.id2, b.%1, b.g_sn").arg(s.sourceRef);
+  QString gw;
+  goodsWhere(f, gw, r.params);
+  r.sql = QStringLiteral("select g.g_sn, g.g_name, a.dw_name, g.gg_name, g.color_name, g.g_kc, sum(t.moved) as moved, "
+                         "sum(a.%1) as src_qty, g.g_bz, g.g_sccs from (%2) t join %3 a on a.id2=t.id2 and a.%4=t.src_no "
+                         "and a.g_sn=t.g_sn join tzb_goods g on g.g_sn=t.g_sn where 1=1")
+              .arg(s.srcQty, inner, s.srcLines, s.srcNo) +
+          gw + QStringLiteral(" group by g.g_sn, a.dw_name order by g.g_sn, a.dw_name");
+  return r;
+}
+
+TSql StockMoveDetailsSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
+  TSql r;
+  QString where;
+  approvedWhere(s, f, where, r.params, true);
+  goodsWhere(f, where, r.params);
+  r.sql = QStringLiteral("select b.id, b.gl_djh, h.%1 as doc_date, b.g_sn, g.g_name, b.dw_name, g.gg_name, g.color_name, "
+                         "b.%2 as qty, a.%3 as src_qty, %4 as partner_name, h.%5 as checker, h.%6 as check_date, b.a_name, "
+                         "b.t_ph, b.%7 as src_no, b.t_jhrq, h.%8 as note, w.ck_name from %9 b join %10 h on h.gl_djh=b.gl_djh "
+                         "left join %11 a on a.id2=b.id2 and a.%12=b.%7 left join tzb_goods g on g.g_sn=b.g_sn left join "
+                         "tzb_ckxx w on w.ck_sn=h.ck_sn ")
+              .arg(s.date, s.qty, s.srcQty, partnerName(s), s.checker, s.checkDate, s.sourceRef, s.note, s.lines)
+              .arg(s.header, s.srcLines, s.srcNo) +
+          partnerTable(s) + where + QStringLiteral(" order by b.id");
+  return r;
+}
+
+TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
+  TSql r;
+  const QString due = s.kind == QLatin1String("CK") ? QStringLiteral("h.ls_yfje") : QStringLiteral("h.j_yfje");
+  const QString paid = s.kind == QLatin1String("CK") ? QStringLiteral("h.ls_sfje") : QStringLiteral("h.j_sfje");
+  const QString checker = s.kind == QLatin1String("CK") ? QStringLiteral("ls_") : QStringLiteral("j_");
+  r.sql = QStringLiteral("select h.id, h.%1 as src_no, h.%2 as doc_date, %3 as due, %4 as paid, w.ck_name, %5 as partner_name, "
+                         "u.u_name, h.a_name, h.%6checker as checker, h.%6chkrq as check_date, h.%7 as note, h.ck_sn, "
+                         "h.u_sn, h.%8 as partner_sn from %9 h left join tzb_ckxx w on w.ck_sn=h.ck_sn left join tzb_user u "
+                         "on u.u_sn=h.u_sn ")
+              .arg(s.srcNo, s.srcDate, due, paid, partnerName(s), checker, s.srcNoteCol, s.partner, s.srcHeader) +
+          partnerTable(s) +
+          QStringLiteral(" where h.%1=1 and exists (select 1 from %2 a where a.%3=h.%3 and %4) and h.%5>=? and h.%5<=?")
+              .arg(s.srcStatus, s.srcLines, s.srcNo, openCond(s, QStringLiteral("a")), s.srcDate);
+  r.params << f.from << f.to + QStringLiteral(" 23:59:59");
+  const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
+  if (!b.isEmpty()) {
+    r.sql += b;
+    r.params << Session().CurOperatorSn;
+  }
+  const QString key = SanitizeText(f.key.trimmed());
+  if (!key.isEmpty()) {
+    r.sql += QStringLiteral(" and (h.%1 like ? or h.%2 like ? or ").arg(s.srcNo, s.srcNoteCol) + partnerKeyCond(s) +
+             QStringLiteral(")");
+    for (int i = 0; i < 5; ++i) r.params << like(key);
+  }
+  r.sql += QStringLiteral(" order by h.id desc");
+  return r;
+}

@@ -1,0 +1,169 @@
+#pragma once
+// Goods issue against approved sales (kind CK) and goods stock-in against approved purchase
+// receipts (kind RK): one core, configured per side. A movement document moves only the
+// current stock (tzb_kcsp.kc_sl and tzb_goods.g_kc) and marks on the source lines how much
+// has moved; the source document's own approval booked the stock ledger, book stock, cost
+// and money in full. The unmoved rest of a source document is closed by a return (XT / CT)
+// posted through the ledger's posting core.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+struct TStockMoveSide {
+  QString kind;            // "CK" / "RK"
+  QString header;          // tzb_ckd / tzb_rkd
+  QString lines;           // tzb_cksp / tzb_rksp
+  QString qty;             // ck_sl / rk_sl  (unit of the source line)
+  QString baseQty;         // ck_zsl / rk_zsl (base units)
+  QString date;            // ck_rq / rk_rq
+  QString total;           // ck_zsl / rk_zsl (header total)
+  QString note;            // ck_note / rk_note
+  QString status;          // ck_status / rk_status
+  QString checker;         // ck_checker / rk_checker
+  QString checkDate;       // ck_chkrq / rk_chkrq
+  QString partner;         // kh_sn / ghs_sn (header and source header)
+  QString sourceRef;       // gl_djh2 / j_sn: line column naming the source document
+  int direction = -1;      // -1: goods leave (issue); +1: goods arrive (stock-in)
+
+  QString srcHeader;       // tzb_lsxsd / tzb_jhd
+  QString srcNo;           // gl_djh / j_sn (header and line number column)
+  QString srcLines;        // tzb_lsxssp / tzb_jhsp
+  QString srcQty;          // ls_sl / jh_sl
+  QString srcDone;         // ls_cksl / jh_rksl
+  QString srcCancelled;    // ls_qxsl / jh_qxsl
+  QString srcDay;          // t_jhrq / t_scrq: day of the last approved movement
+  QString srcDeliveredMark;  // ls_dhbz / empty
+  QString srcClosed;       // ls_crk / j_crk
+  QString srcStatus;       // ls_status / j_status
+  QString srcDate;         // ls_xsrq / j_jhrq
+  QString srcAccount;      // ls_kmmc / j_kmmc
+  QString srcNoteCol;      // ls_note / j_note
+  QString srcPrice;        // ls_taxdj / jh_taxdj
+  QString srcBaseQty;      // ls_zsl / jh_zsl
+
+  QString returnKind;      // "XT" / "CT"
+  QString rightModule;     // "xsgl" / "cggl"
+  int rightEnter = 0;      // 6 / 8
+  int rightApprove = 0;    // 9 / 9
+  int rightUnapprove = 0;  // 13 / 12
+  int rightApproverGuard = 0;  // 11 / 10: the approver may be overruled only when holding it
+  int rightReturnApprove = 0;  // 8 / 7: approving customer / purchase returns
+
+  // Texts.
+  QString caption;         // "商品出库" / "商品入库"
+  QString srcKindName;     // "商品销售单" / "采购进货单"
+  QString moveWord;        // "出库" / "入库"
+  QString srcWord;         // "销售" / "采购"
+  QString overMessage;     // middle line of the over-movement refusal
+  QString docWord;         // "出库单" / "入库单"
+  QString returnWord;      // "顾客退货单" / "退货单"
+};
+
+const TStockMoveSide& GoodsIssueSide();
+const TStockMoveSide& StockInSide();
+
+// ---------------------------------------------------------------- save and approval
+
+struct TStockMoveHeader {
+  QString number;
+  QString warehouse;
+  QString partner;
+  QString clerk;
+  QString date;  // yyyy-MM-dd
+  QString note;
+};
+
+// The sum of the quantities of the number's lines other than the pseudo goods.
+double StockMoveTotal(const TStockMoveSide& side, const QString& number);
+// Writes the pending header (status 0) of the draft under the number. Empty on success, else
+// the refusal ("单据中没有业务发生，不能保存！").
+QString SaveStockMoveHeader(const TStockMoveSide& side, const TStockMoveHeader& h, const QString& op);
+// The over-movement refusal of the document, or empty when every line fits its source line.
+QString StockMoveOverCheck(const TStockMoveSide& side, const QString& number);
+// Approves the pending document in one transaction: over-movement check, header marked
+// approved, current stock moved, source lines and headers marked, month row recomputed, stray
+// pending copies deleted. Returns empty when approved (or already approved), else the refusal.
+QString ApproveStockMove(const TStockMoveSide& side, const QString& number, const QString& approver);
+
+// ---------------------------------------------------------------- cancelling an approval
+
+// The refusal of cancelling the approval of the document by the current operator (approver
+// guard, then the guard of a return booked for a cancelled rest); empty when allowed.
+QString StockMoveUnapproveRefusal(const TStockMoveSide& side, const QString& number);
+// Takes the approval back in one transaction (CanUncheckDoc first). Empty when done, else the
+// refusal.
+QString UnapproveStockMove(const TStockMoveSide& side, const QString& number);
+
+// ---------------------------------------------------------------- the unmoved rest
+
+// Closes the source document's open lines (cancelled quantity = rest) and books an approved
+// return over exactly the cancelled quantities through the ledger's posting, all in one
+// transaction. Returns the return number; empty when nothing was open.
+QString CancelStockMoveRest(const TStockMoveSide& side, const QString& sourceNo);
+
+// ---------------------------------------------------------------- lines
+
+// Statement (one bound value: the source number) of the open lines of a source document:
+// id, id2, g_sn, g_name, gg_name, color_name, dw_name, g_sptm, srcQty, srcDone, dsl (rest),
+// the source price, amount and manufacturing number t_ph.
+QString OpenSourceLinesSql(const TStockMoveSide& side);
+// Statement of the open source lines a picker offers (bound: warehouse, partner); a partner
+// "" lists every partner's lines.
+QString PickableSourceLinesSql(const TStockMoveSide& side, bool anyPartner);
+// The first goods whose rest (in base units) exceeds the warehouse's current stock; empty when
+// none. Only meaningful for goods leaving.
+QString WholeSourceShortGoods(const TStockMoveSide& side, const QString& sourceNo);
+// Replaces every line under the number by one line per open source line with its whole rest.
+// Returns the number of lines written.
+int AddWholeSourceDoc(const TStockMoveSide& side, const QString& number, const QString& sourceNo,
+                      const QString& op);
+
+struct TStockMoveLineCheck {
+  QString refusal;     // non-empty: refused, the editor stays open
+  bool stockShort = false;  // the quantity exceeds the stock (goods leaving)
+};
+// The source line (bound: warehouse, source line id2) with its goods and the warehouse's
+// current stock: g_sn, g_name, gg_name, color_name, dw_name, src_qty, done_qty, src_no, stock.
+QString StockMoveLineInfoSql(const TStockMoveSide& side);
+// Checks a quantity for one line of the source line id2 (its own old quantity not counted).
+TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& side, qint64 sourceLine, double qty,
+                                      const QString& warehouse);
+// Adds one line for the source line (id2) under the number; refuses a source line already in
+// the document. Returns the refusal or empty.
+QString AddStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 sourceLine, double qty,
+                         const QString& op, const QString& day);
+// Changes the quantity (and delivery day) of the line with the id; the operator becomes its
+// a_name (lines edited on a pending tab stay the document's lines).
+void ChangeStockMoveLine(const TStockMoveSide& side, qint64 lineId, double qty, const QString& day,
+                         const QString& op);
+// Scanned barcode: the first open source line of the warehouse with that line barcode is
+// added with quantity 1. Returns the refusal or empty.
+QString ScanStockMoveBarcode(const TStockMoveSide& side, const QString& number, const QString& code,
+                             const QString& warehouse, const QString& op);
+// Deletes a pending document with its lines.
+void DeletePendingStockMove(const TStockMoveSide& side, const QString& number);
+// The pending header's total: the sum of the quantities of all its lines.
+void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
+// Deletes one line; when it was the last line of a pending document, the header goes too.
+void DeleteStockMoveLine(const TStockMoveSide& side, qint64 lineId);
+
+// ---------------------------------------------------------------- lists
+
+struct TStockMoveFilter {
+  QString from, to;       // yyyy-MM-dd
+  QString key;
+  QString warehouse = QStringLiteral("-1");
+  QString goodsKey;
+};
+struct TSql {
+  QString sql;
+  QVariantList params;
+};
+TSql PendingStockMovesSql(const TStockMoveSide& side, const QString& key);
+TSql StockMoveLinesSql(const TStockMoveSide& side, const QString& number);
+// The three views of the approved documents: documents, totals per goods and unit, lines.
+TSql StockMoveDocumentsSql(const TStockMoveSide& side, const TStockMoveFilter& f);
+TSql StockMoveSummarySql(const TStockMoveSide& side, const TStockMoveFilter& f);
+TSql StockMoveDetailsSql(const TStockMoveSide& side, const TStockMoveFilter& f);
+// Approved source documents with at least one open line.
+TSql AwaitingSourcesSql(const TStockMoveSide& side, const TStockMoveFilter& f);

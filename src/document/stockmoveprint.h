@@ -1,0 +1,36 @@
+#pragma once
+// Printing a goods issue or a goods stock-in: the draft of the entry tab (header values as
+// entered) or a saved document (header values from the database), one template per side
+// ("spck", "cgrk") reading the lines as the data set "frxDBDataset1".
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+#include "document/stockmove.h"
+#include "print/printvars.h"
+
+class TReport;
+
+// Header values of the draft being entered.
+struct TStockMoveEntryPrint {
+  QString partnerSn;
+  QString partnerText;
+  QString warehouseText;
+  QString date;
+  QString note;
+  QString clerkText;
+};
+
+QString StockMoveTemplateName(const TStockMoveSide& side);
+// Lines of the number (all operators'), each with its source line's price.
+QString StockMovePrintLinesSql(const TStockMoveSide& side);
+// entry: the draft's values; null: the saved header's.
+TPrintVars StockMovePrintVars(const TStockMoveSide& side, const QString& number, const TStockMoveEntryPrint* entry);
+// A list of the window ("dsh" pending, "djb" documents, "hzb" summary, "mxb" details) in its
+// template, the rows as shown; the query lists carry their date range.
+void PrepareStockMoveListPrint(TReport& report, const TStockMoveSide& side, const QString& list, const QStringList& fields,
+                               std::vector<QVariantList> rows, const QString& from = {}, const QString& to = {});
+// Template, lines in the print query and variables.
+void PrepareStockMovePrint(TReport& report, const TStockMoveSide& side, const QString& number,
+                           const TStockMoveEntryPrint* entry);

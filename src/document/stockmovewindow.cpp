@@ -1,0 +1,1140 @@
+#include "document/stockmovewindow.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDate>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/docwidgets.h"
+#include "ledger/stockpost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/apperror.h"
+#include "platform/xlsxexport.h"
+#include <QMenu>
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "document/stockmoveprint.h"
+#include "platform/widgets.h"
+
+namespace {
+bool On(const QString& v) { return IsTrueText(v); }
+
+TQuery Run(const TSql& q) {
+  TQuery r;
+  OpenQuery(r, q.sql, q.params);
+  return r;
+}
+
+// "label" from "至" to: a date range of a search row.
+void AddDateRange(QHBoxLayout* row, const QString& label, TDateEdit*& from, TDateEdit*& to, QWidget* page) {
+  row->addWidget(new QLabel(label, page));
+  from = new TDateEdit(page);
+  to = new TDateEdit(page);
+  row->addWidget(from);
+  row->addWidget(new QLabel(QStringLiteral("至"), page));
+  row->addWidget(to);
+}
+
+// The stock test of a whole-document take: true when it may go on.
+bool WholeStockAllowed(const TStockMoveSide& side, const QString& source) {
+  const QString shortGoods = WholeSourceShortGoods(side, source);
+  if (shortGoods.isEmpty()) return true;
+  const QString head = QStringLiteral("至少有一种商品库存小于出库数量，\r\n\r\n如：‘") + shortGoods;
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    ShowInfo(head + QStringLiteral("’不能整单出库！"));
+    return false;
+  }
+  return AskYesNo(head + QStringLiteral("’继续出库吗？"));
+}
+
+// Approval of one pending document as the approve commands run it; the refusal is shown.
+void ApproveShown(const TStockMoveSide& side, const QString& number, const QString& date) {
+  QString res = CanCheckDoc(number, date);
+  if (res == QLatin1String("ok")) res = ApproveStockMove(side, number, Session().CurOperatorName);
+  if (!res.isEmpty()) ShowInfo(res);
+}
+
+// "导出": the list as shown, to the workbook the operator chooses; nothing for an empty list.
+void ExportList(const TDataGrid* grid) {
+  if (grid->rowCount() == 0) return;
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+// The date menu of a search: each item sets the range and runs the search.
+QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const std::function<void()>& search) {
+  auto* b = MakeButton(QStringLiteral("..."), page);
+  b->setMaximumWidth(30);
+  auto* menu = new QMenu(b);
+  const QDate t = QDate::currentDate();
+  const QDate month(t.year(), t.month(), 1);
+  const QDate last = month.addMonths(-1);
+  const struct {
+    const char* text;
+    QDate a, b;
+  } items[] = {{"今天(&T)", t, t},
+               {"昨天(&U)", t.addDays(-1), t.addDays(-1)},
+               {"前天(&V)", t.addDays(-2), t.addDays(-2)},
+               {"最近七天(&W)", t.addDays(-7), t},
+               {"最近一月(&X)", last, t},
+               {"本月(&Y)", month, t},
+               {"上月(&Z)", last, month.addDays(-1)},
+               {"所有时间(&A)", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+  for (const auto& i : items) {
+    const QDate a = i.a, z = i.b;
+    menu->addAction(QString::fromUtf8(i.text), b, [from, to, a, z, search] {
+      from->setDate(a);
+      to->setDate(z);
+      search();
+    });
+  }
+  b->setMenu(menu);
+  return b;
+}
+
+// "打印": the list as shown in its template, in the preview; nothing for an empty list.
+void PrintList(QWidget* owner, const TStockMoveSide& side, const QString& list, const TDataGrid* grid,
+               const QString& from = {}, const QString& to = {}) {
+  if (grid->rowCount() == 0) return;
+  std::vector<QVariantList> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
+    rows.push_back(row);
+  }
+  TReport report;
+  PrepareStockMoveListPrint(report, side, list, grid->fields(), std::move(rows), from, to);
+  ShowReport(report, owner);
+}
+
+// A quantity above the warehouse's stock: refused, or asked when stock may go below zero.
+bool StockAllowed(const TStockMoveLineCheck& c) {
+  if (!c.stockShort) return true;
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    ShowInfo(QStringLiteral("出库数量不能大于库存数量！"));
+    return false;
+  }
+  return AskYesNo(QStringLiteral("出库数量大于库存数量，出库后库存会出现负数，继续吗？"));
+}
+
+QString PartnerWord(const TStockMoveSide& s) { return s.direction < 0 ? QStringLiteral("客户") : QStringLiteral("供应商"); }
+
+QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
+  const bool issue = s.direction < 0;
+  return {{"g_sn", "商品编号", 90},
+          {"g_name", "商品名称", 160},
+          {"dw_name", "单位", 50},
+          {"gg_name", "规格型号", 90},
+          {"color_name", "颜色", 60},
+          {"qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty, editable, true},
+          {"t_ph", "制造单号", 100},
+          {"src_no", issue ? "销售单号" : "进货单号", 130},
+          {"t_jhrq", "交货日期", 90}};
+}
+}  // namespace
+
+TStockMoveWindow::TStockMoveWindow(const TStockMoveSide& s, const QString& objectName, QWidget* parent)
+    : QDialog(parent), side(s) {
+  setObjectName(objectName);
+  setWindowTitle(s.caption);
+  resize(1180, 700);
+  auto* lay = new QVBoxLayout(this);
+  cxPage = new QTabWidget(this);
+  lay->addWidget(cxPage);
+  const bool issue = s.direction < 0;
+  auto* p1 = new QWidget(cxPage);
+  auto* p2 = new QWidget(cxPage);
+  auto* p3 = new QWidget(cxPage);
+  auto* p4 = new QWidget(cxPage);
+  cxPage->addTab(p1, s.caption);
+  cxPage->addTab(p2, issue ? QStringLiteral("待审核出库单") : QStringLiteral("待审核入库单"));
+  cxPage->addTab(p3, issue ? QStringLiteral("出库查询") : QStringLiteral("入库查询"));
+  cxPage->addTab(p4, issue ? QStringLiteral("待出库单据查询") : QStringLiteral("待入库单据查询"));
+  buildEntry(p1);
+  buildPending(p2);
+  buildQuery(p3);
+  buildAwaiting(p4);
+  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 1) {
+      tchkKey->clear();
+      btnSearch2Click();
+    } else if (i == 2) {
+      rDjb->setChecked(true);
+      btnSearch3Click();
+    } else if (i == 3) {
+      btnSearch4Click();
+    }
+  });
+  initTab();
+}
+
+// ---------------------------------------------------------------- entry tab
+
+void TStockMoveWindow::buildEntry(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(issue ? QStringLiteral("客户名称：") : QStringLiteral("供货商："), page));
+  comPartner = new QComboBox(page);
+  comPartner->setMinimumWidth(180);
+  top->addWidget(comPartner);
+  top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
+  comCk = new QComboBox(page);
+  comCk->setMinimumWidth(120);
+  top->addWidget(comCk);
+  top->addWidget(new QLabel(issue ? QStringLiteral("收货日期：") : QStringLiteral("入库日期："), page));
+  dateCg = new TDateEdit(QDate::currentDate(), page);
+  top->addWidget(dateCg);
+  top->addWidget(new QLabel(QStringLiteral("单号"), page));
+  jsn = new QLabel(page);
+  jsn->setStyleSheet(QStringLiteral("color: red"));
+  top->addWidget(jsn);
+  top->addStretch(1);
+  lay->addLayout(top);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(new QLabel(QStringLiteral("条码："), page));
+  tSptm = new QLineEdit(page);
+  tSptm->setMaximumWidth(200);
+  bar->addWidget(tSptm);
+  btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), page);
+  btnDel = MakeButton(QStringLiteral("删除"), page);
+  btnPrin = MakeButton(QStringLiteral("预览单据"), page);
+  btnModi = MakeButton(QStringLiteral("修改"), page);
+  bar->addWidget(btnAddOld);
+  bar->addWidget(btnModi);
+  bar->addWidget(btnDel);
+  bar->addWidget(btnPrin);
+  bar->addStretch(1);
+  lay->addLayout(bar);
+  cxGridView = new TDataGrid(page);
+  SetupGridColumns(cxGridView, LineColumns(side, true));
+  lay->addWidget(cxGridView, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(new QLabel(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), page));
+  trksl = new QLabel(QStringLiteral("0"), page);
+  bottom->addWidget(trksl);
+  bottom->addWidget(new QLabel(QStringLiteral("经  办  人："), page));
+  comUser = new QComboBox(page);
+  comUser->setMinimumWidth(100);
+  bottom->addWidget(comUser);
+  bottom->addWidget(new QLabel(QStringLiteral("备         注："), page));
+  tnote = new QLineEdit(page);
+  tnote->setMaxLength(200);
+  bottom->addWidget(tnote, 1);
+  btnOK = MakeButton(QStringLiteral("保存(F5)"), page);
+  auto* btnCancel = MakeButton(QStringLiteral("退出(Esc)"), page);
+  bottom->addWidget(btnOK);
+  bottom->addWidget(btnCancel);
+  lay->addLayout(bottom);
+
+  connect(tSptm, &QLineEdit::returnPressed, this, [this] { scanBarcode(tSptm->text()); });
+  connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { previewDraft(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(false); });
+  cxGridView->onDoubleClick = [this](int) { btnModiClick(false); };
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(dateCg, &QDateEdit::dateChanged, this, [this] { changeDate(); });
+  cxGridView->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGridView, row, v, false); };
+}
+
+QString TStockMoveWindow::shownNumber() const { return jsn->text(); }
+
+void TStockMoveWindow::initTab() {
+  const TSessionState& s = Session();
+  resetting_ = true;
+  btnOK->setEnabled(true);
+  const bool issue = side.direction < 0;
+  FillLookupComboWhere(comPartner, issue ? QStringLiteral("tzb_khxx") : QStringLiteral("tzb_ghsxx"),
+                       issue ? QStringLiteral("kh_name") : QStringLiteral("ghs_name"), QString(),
+                       issue ? QStringLiteral("where coalesce(kh_forbid,0)=0") : QStringLiteral("where coalesce(ghs_forbid,0)=0"),
+                       QStringLiteral("id"), side.partner);
+  const QString defPartner = issue ? DefaultCustomerName() : DefaultSupplierName();
+  comPartner->setCurrentIndex(qMax(0, comPartner->findText(defPartner)));
+  FillClerkCombo(comUser, issue ? QStringLiteral("u_xs") : QStringLiteral("u_cg"), QString());
+  if (comUser->count() > 0) comUser->setCurrentIndex(0);
+  const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  if (bound) {
+    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+    FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+  } else {
+    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                    QStringLiteral("ck_sn"));
+    FillLookupComboWhereAllFirst(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
+                                 QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
+  }
+  comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
+  comCk3->setCurrentIndex(0);
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  tdate1->setDate(first);
+  tdate2->setDate(today);
+  tdate41->setDate(first);
+  tdate42->setDate(today);
+  tnote->clear();
+  tKey->clear();
+  tKey4->clear();
+  dateCg->setDate(today);
+  rememberedDate_ = dateCg->dateText();
+  jsn->setText(NextDocNoToday(side.header, QStringLiteral("gl_djh"), side.kind));
+  cxPage->setCurrentIndex(0);
+  resetting_ = false;
+  openGridViewData();
+  updateBottomJe();
+  applyRights();
+}
+
+void TStockMoveWindow::applyRights() {
+  // The manufacturing number is a column of the production plan only.
+  for (TDataGrid* g : {cxGridView, cxGrid3View, cxGrid11View})
+    if (TGridColumn* c = g->columnByField(QStringLiteral("t_ph"))) c->setVisible(On(Session().ProductionPlanEnabled));
+  const bool enter = HasRight(side.rightModule, side.rightEnter);
+  btnAddOld->setEnabled(enter);
+  btnDel->setEnabled(enter);
+  tSptm->setEnabled(enter);
+  btn_Check->setEnabled(HasRight(side.rightModule, side.rightApprove));
+  btnRChk->setEnabled(HasRight(side.rightModule, side.rightApprove));
+  btn_UnChk->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
+  btn_UnChkAll->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
+}
+
+void TStockMoveWindow::openGridViewData() {
+  TSql q = StockMoveLinesSql(side, shownNumber());
+  q.sql.replace(QStringLiteral("where b.gl_djh=?"), QStringLiteral("where b.gl_djh=? and b.a_name=?"));
+  q.params << Session().CurOperatorName;
+  FillGrid(cxGridView, Run(q), -1);
+}
+
+void TStockMoveWindow::updateBottomJe() {
+  const bool lines = cxGridView->rowCount() > 0;
+  btnDel->setVisible(lines);
+  btnModi->setVisible(lines);
+  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
+  comCk->setEnabled(!lines);
+  comPartner->setEnabled(!lines);
+  trksl->setText(QString::number(StockMoveTotal(side, shownNumber()), 'g', 12));
+}
+
+void TStockMoveWindow::changeDate() {
+  if (resetting_) return;
+  const QString d = dateCg->dateText();
+  if (dateCg->date() > QDate::currentDate() &&
+      !AskYesNo(QStringLiteral("您选择的日期：") + d + QStringLiteral("，") + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("大于计算机的当前日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("确认继续吗？"))) {
+    resetting_ = true;
+    dateCg->setDate(QDate::fromString(rememberedDate_, QStringLiteral("yyyy-MM-dd")));
+    resetting_ = false;
+    return;
+  }
+  if (d == rememberedDate_) return;
+  rememberedDate_ = d;
+  QString number = NextDocNo(side.header, QStringLiteral("gl_djh"), side.kind, d);
+  if (IsDocNoTaken(side.lines, QStringLiteral("gl_djh"), number))
+    number = NextDocNo(side.lines, QStringLiteral("gl_djh"), side.kind, d);
+  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(side.lines),
+          {number, shownNumber(), Session().CurOperatorName});
+  jsn->setText(number);
+  openGridViewData();
+}
+
+// Another operator's lines under the shown number: the draft moves to a free number first.
+static void EnsureOwnNumber(TStockMoveWindow* w) {
+  const TStockMoveSide& s = w->side;
+  if (!IsDocNoTaken(s.lines, QStringLiteral("gl_djh"), w->shownNumber())) return;
+  const QString number = NextDocNo(s.lines, QStringLiteral("gl_djh"), s.kind, w->dateCg->dateText());
+  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(s.lines),
+          {number, w->shownNumber(), Session().CurOperatorName});
+  w->jsn->setText(number);
+}
+
+void TStockMoveWindow::scanBarcode(const QString& code) {
+  if (code.trimmed().isEmpty() || !HasRight(side.rightModule, side.rightEnter)) return;
+  EnsureOwnNumber(this);
+  const QString refusal =
+      ScanStockMoveBarcode(side, shownNumber(), code, ComboItemKey(comCk, comCk->currentIndex()), Session().CurOperatorName);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return;
+  }
+  tSptm->clear();
+  openGridViewData();
+  updateBottomJe();
+}
+
+bool TStockMoveWindow::applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse,
+                                 const QString& op) {
+  const TStockMoveLineCheck c = CheckStockMoveQty(side, link, qty, warehouse);
+  if (!c.refusal.isEmpty()) {
+    ShowInfo(c.refusal);
+    return false;
+  }
+  if (!StockAllowed(c)) return false;
+  ChangeStockMoveLine(side, lineId, qty, day, op);
+  return true;
+}
+
+// A line of the entry tab or of the selected pending document: the warehouse of its
+// document and the operator the line keeps (a pending document's lines stay its operator's).
+void TStockMoveWindow::lineContext(bool pendingTab, QString& warehouse, QString& op, QString& number) const {
+  if (pendingTab) {
+    const int r = cxGrid2View->currentRow();
+    warehouse = cxGrid2View->value(r, QStringLiteral("ck_sn")).toString();
+    op = cxGrid2View->value(r, QStringLiteral("a_name")).toString();
+    number = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  } else {
+    warehouse = ComboItemKey(comCk, comCk->currentIndex());
+    op = Session().CurOperatorName;
+    number = shownNumber();
+  }
+}
+
+void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab) {
+  QString warehouse, op, number;
+  lineContext(pendingTab, warehouse, op, number);
+  bool ok = false;
+  const double qty = value.toString().toDouble(&ok);
+  if (applyLine(grid->value(row, QStringLiteral("id")).toLongLong(), grid->value(row, QStringLiteral("id2")).toLongLong(),
+                ok ? qty : 0, grid->value(row, QStringLiteral("t_jhrq")).toString(), warehouse, op) &&
+      pendingTab)
+    RecomputeStockMoveTotal(side, number);
+  if (pendingTab) setShspList();
+  else openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btnModiClick(bool pendingTab) {
+  TDataGrid* grid = pendingTab ? cxGrid3View : cxGridView;
+  const int row = grid->currentRow();
+  if (row < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  QString warehouse, op, number;
+  lineContext(pendingTab, warehouse, op, number);
+  const qint64 id = grid->value(row, QStringLiteral("id")).toLongLong();
+  const qint64 link = grid->value(row, QStringLiteral("id2")).toLongLong();
+  const QDate day = QDate::fromString(grid->value(row, QStringLiteral("t_jhrq")).toString(), QStringLiteral("yyyy-MM-dd"));
+  runLineEditor(link, warehouse, grid->value(row, QStringLiteral("qty")).toDouble(), day,
+                [&](double qty, const QString& d) {
+                  if (applyLine(id, link, qty, d, warehouse, op) && pendingTab) RecomputeStockMoveTotal(side, number);
+                });
+  if (pendingTab) setShspList();
+  else openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::runLineEditor(qint64 link, const QString& warehouse, double qty, const QDate& day,
+                                     const std::function<void(double, const QString&)>& write) {
+  TQuery info;
+  OpenQuery(info, StockMoveLineInfoSql(side), {warehouse, link});
+  const bool issue = side.direction < 0;
+  QDialog dlg(this);
+  dlg.setObjectName(issue ? QStringLiteral("TF_Spck_Sele") : QStringLiteral("TF_Cgrk_Sele"));
+  dlg.setWindowTitle(QStringLiteral("商品信息(") + side.caption + QStringLiteral(")"));
+  auto* form = new QFormLayout(&dlg);
+  const auto label = [&](const QString& caption, const QString& field) {
+    form->addRow(caption, new QLabel(info.text(field), &dlg));
+  };
+  label(QStringLiteral("商品编号："), QStringLiteral("g_sn"));
+  label(QStringLiteral("商品名称："), QStringLiteral("g_name"));
+  label(QStringLiteral("规格型号："), QStringLiteral("gg_name"));
+  label(QStringLiteral("单        位："), QStringLiteral("dw_name"));
+  label(QStringLiteral("颜        色："), QStringLiteral("color_name"));
+  label(QStringLiteral("当前库存："), QStringLiteral("stock"));
+  label(issue ? QStringLiteral("销售数量：") : QStringLiteral("进货数量："), QStringLiteral("src_qty"));
+  label(issue ? QStringLiteral("已出库数：") : QStringLiteral("已入库数："), QStringLiteral("done_qty"));
+  label(issue ? QStringLiteral("销售单号：") : QStringLiteral("进货单号："), QStringLiteral("src_no"));
+  auto* tsl = new QLineEdit(QString::number(qty, 'g', 12), &dlg);
+  tsl->setValidator(new QDoubleValidator(0, 1e12, 8, tsl));
+  form->addRow(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), tsl);
+  auto* tjhrq = new TDateEdit(day.isValid() ? day : QDate::currentDate(), &dlg);
+  form->addRow(QStringLiteral("交货日期："), tjhrq);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), &dlg);
+  auto* cancel = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  form->addRow(buttons);
+  connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, &dlg, [&] {
+    // A refused quantity keeps the editor open; a refused stock closes it with nothing written.
+    const TStockMoveLineCheck c = CheckStockMoveQty(side, link, tsl->text().toDouble(), warehouse);
+    if (!c.refusal.isEmpty()) {
+      ShowInfo(c.refusal);
+      return;
+    }
+    write(tsl->text().toDouble(), tjhrq->dateText());
+    dlg.accept();
+  });
+  RunModal(&dlg);
+}
+
+void TStockMoveWindow::btnAddOldClick() {
+  if (!HasRight(side.rightModule, side.rightEnter)) return;
+  pickSourceLines(QString(), ComboItemKey(comCk, comCk->currentIndex()),
+                  ComboItemKey(comPartner, comPartner->currentIndex()), cxGridView->rowCount() == 0,
+                  Session().CurOperatorName);
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::pickSourceLines(const QString& number, const QString& warehouse, const QString& partner,
+                                       bool whole, const QString& owner) {
+  // An empty number: the entry tab's draft, moved to a free number before lines are added.
+  const auto target = [this, number] {
+    if (!number.isEmpty()) return number;
+    EnsureOwnNumber(this);
+    return shownNumber();
+  };
+  QDialog dlg(this);
+  dlg.setObjectName(side.direction < 0 ? QStringLiteral("TF_Spck_Add") : QStringLiteral("TF_Cgrk_Add"));
+  dlg.setWindowTitle(QStringLiteral("增加商品(") + side.caption + QStringLiteral(")"));
+  dlg.resize(900, 520);
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->addWidget(new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), &dlg));
+  auto* grid = new TDataGrid(&dlg);
+  const bool issue = side.direction < 0;
+  SetupGridColumns(grid, {{"g_sn", "商品编号", 90},
+                          {"g_name", "商品名称", 160},
+                          {"dw_name", "单位", 50},
+                          {"gg_name", "规格型号", 90},
+                          {"src_qty", issue ? "销售数量" : "进货数量", 80, ColumnKind::Qty},
+                          {"done_qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                          {"dsl", issue ? "待出库数量" : "待入库数量", 80, ColumnKind::Qty},
+                          {"src_no", issue ? "销售单号" : "进货单号", 130}});
+  grid->setMultiSelect(true);
+  TQuery rows;
+  OpenQuery(rows, PickableSourceLinesSql(side, false), {warehouse, partner});
+  FillGrid(grid, std::move(rows));
+  lay->addWidget(grid, 1);
+  auto* bar = new QHBoxLayout;
+  auto* btnSele = MakeButton(QStringLiteral("加入所选商品"), &dlg);
+  auto* btnZdrk = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), &dlg);
+  auto* btnClose = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
+  btnZdrk->setVisible(whole);
+  bar->addStretch(1);
+  bar->addWidget(btnSele);
+  bar->addWidget(btnZdrk);
+  bar->addWidget(btnClose);
+  lay->addLayout(bar);
+  connect(btnClose, &QPushButton::clicked, &dlg, &QDialog::reject);
+  connect(btnSele, &QPushButton::clicked, &dlg, [&] {
+    const auto sel = grid->selectedRows();
+    if (sel.size() > 300) {
+      ShowInfo(QStringLiteral("批量添加不能超过300行！"));
+      return;
+    }
+    const QString no = target();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (sel.size() <= 1) {
+      // One row: its quantity and delivery day in the line editor, its whole rest offered.
+      const int r = sel.empty() ? grid->currentRow() : sel.front();
+      if (r < 0) return;
+      const qint64 link = grid->value(r, QStringLiteral("id2")).toLongLong();
+      if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(side.lines), {no, link})
+               .isEmpty()) {
+        ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+        return;
+      }
+      runLineEditor(link, warehouse, grid->value(r, QStringLiteral("dsl")).toDouble(), QDate::currentDate(),
+                    [&](double qty, const QString& d) {
+                      if (StockAllowed(CheckStockMoveQty(side, link, qty, warehouse)))
+                        AddStockMoveLine(side, no, link, qty, owner, d);
+                    });
+      dlg.accept();
+      return;
+    }
+    bool warned = false;
+    for (int r : sel) {
+      if (r < 0) continue;
+      const QString refusal = AddStockMoveLine(side, no, grid->value(r, QStringLiteral("id2")).toLongLong(),
+                                               grid->value(r, QStringLiteral("dsl")).toDouble(), owner, day);
+      if (!refusal.isEmpty() && !warned) {
+        ShowInfo(refusal);
+        warned = true;
+      }
+    }
+    dlg.accept();
+  });
+  connect(btnZdrk, &QPushButton::clicked, &dlg, [&] {
+    const int r = grid->currentRow();
+    if (r < 0) return;
+    dlg.accept();
+    const QString src = grid->value(r, QStringLiteral("src_no")).toString();
+    if (!WholeStockAllowed(side, src)) return;
+    AddWholeSourceDoc(side, target(), src, Session().CurOperatorName);
+  });
+  RunModal(&dlg);
+}
+
+void TStockMoveWindow::btnDelClick() {
+  const int r = cxGridView->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+  ExecSql(QStringLiteral("delete from %1 where id=?").arg(side.lines), {cxGridView->value(r, QStringLiteral("id"))});
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btnOKClick() {
+  const TSessionState& s = Session();
+  if (cxGridView->rowCount() == 0) {
+    ShowInfo(QStringLiteral("单据中没有业务发生，不能保存！"));
+    return;
+  }
+  if (comUser->currentText().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择经办人！"));
+    return;
+  }
+  if (comCk->currentText().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择仓库！"));
+    return;
+  }
+  const bool approveNow = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
+  const bool issue = side.direction < 0;
+  const QString query = issue ? QStringLiteral("出库查询") : QStringLiteral("入库查询");
+  const QString word = side.docWord;
+  if (!AskYesNo(approveNow ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“") + query +
+                                 QStringLiteral("”功能中取消审核！")
+                           : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的") + word +
+                                 QStringLiteral("，可以在“待审核\r\n\r\n") + word + QStringLiteral("”面板中，进行修改及审核操作！")))
+    return;
+  btnOK->setEnabled(false);
+  const QString number = shownNumber();
+  TStockMoveHeader h{number,
+                     ComboItemKey(comCk, comCk->currentIndex()),
+                     ComboItemKey(comPartner, comPartner->currentIndex()),
+                     ComboItemKey(comUser, comUser->currentIndex()),
+                     dateCg->dateText(),
+                     tnote->text()};
+  const QString refused = SaveStockMoveHeader(side, h, s.CurOperatorName);
+  if (!refused.isEmpty()) {
+    ShowInfo(refused);
+    btnOK->setEnabled(true);
+    return;
+  }
+  if (approveNow) {
+    QString r = CanCheckDoc(number, h.date);
+    if (r == QLatin1String("ok")) r = ApproveStockMove(side, number, s.CurOperatorName);
+    if (!r.isEmpty()) ShowInfo(r);
+  } else {
+    WriteLog(QStringLiteral("增加未审核") + word + number + QStringLiteral("，共") + QString::number(cxGridView->rowCount()) +
+             QStringLiteral("种商品"));
+  }
+  initTab();
+}
+
+void TStockMoveWindow::previewDraft() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  TStockMoveEntryPrint e{ComboItemKey(comPartner, comPartner->currentIndex()), comPartner->currentText(), comCk->currentText(),
+                         dateCg->dateText(), tnote->text(), comUser->currentText()};
+  TReport report;
+  PrepareStockMovePrint(report, side, shownNumber(), &e);
+  ShowReport(report, this);
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+void TStockMoveWindow::previewSaved(const QString& number) {
+  if (number.isEmpty()) return;
+  TReport report;
+  PrepareStockMovePrint(report, side, number, nullptr);
+  ShowReport(report, this);
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+bool TStockMoveWindow::FormClose() {
+  return ConfirmCloseWithDraft(
+      QStringLiteral("当前单据还未保存，是否保存？"), cxGridView->rowCount() > 0, [this] { btnOKClick(); },
+      [this] {
+        ExecSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=? and gl_djh not in (select gl_djh from %2)")
+                    .arg(side.lines, side.header),
+                {shownNumber(), Session().CurOperatorName});
+      });
+}
+
+void TStockMoveWindow::reject() {
+  if (FormClose()) QDialog::reject();
+}
+
+void TStockMoveWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) initTab();
+}
+
+void TStockMoveWindow::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F2:
+      switch (cxPage->currentIndex()) {
+        case 0: btnAddOldClick(); break;
+        case 1: btnSearch2Click(); break;
+        case 2: btnSearch3Click(); break;
+        default: btnSearch4Click(); break;
+      }
+      return;
+    case Qt::Key_F5: btnOKClick(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+// ---------------------------------------------------------------- pending tab
+
+void TStockMoveWindow::buildPending(QWidget* page) {
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("请输入单据相关信息进行查询："), page));
+  tchkKey = new QLineEdit(page);
+  top->addWidget(tchkKey, 1);
+  auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), page);
+  btnRChk = MakeButton(QStringLiteral("单据审核"), page);
+  btn_Check = MakeButton(QStringLiteral("审核全部"), page);
+  auto* btn_Dele = MakeButton(QStringLiteral("删除单据"), page);
+  auto* btnChaKan = MakeButton(QStringLiteral("查看单据"), page);
+  auto* btn_Export = MakeButton(QStringLiteral("导出"), page);
+  auto* btn_Prin = MakeButton(QStringLiteral("打印"), page);
+  for (QPushButton* b : {btnSearch2, btnChaKan, btnRChk, btn_Check, btn_Dele, btn_Export, btn_Prin}) top->addWidget(b);
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { PrintList(this, side, QStringLiteral("dsh"), cxGrid2View); });
+  connect(btn_Export, &QPushButton::clicked, this, [this] { ExportList(cxGrid2View); });
+  const auto viewPending = [this] {
+    const int r = cxGrid2View->currentRow();
+    if (r >= 0) previewSaved(cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  };
+  connect(btnChaKan, &QPushButton::clicked, this, viewPending);
+  lay->addLayout(top);
+  cxGrid2View = new TDataGrid(page);
+  SetupGridColumns(cxGrid2View, {{"gl_djh", "单据号", 130},
+                                 {"doc_date", "开单日期", 90},
+                                 {"ck_name", "仓库", 90},
+                                 {"total", side.direction < 0 ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                                 {"partner_name", side.direction < 0 ? "客户名称" : "供应商名称", 150},
+                                 {"u_name", "经办人", 70},
+                                 {"a_name", "操作员", 70},
+                                 {"note", "备注", 160}});
+  ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
+  lay->addWidget(cxGrid2View, 1);
+  auto* note = new QLabel(QStringLiteral("说明：“待审核”的") + side.caption + QStringLiteral("单只有变成“已审核”状态后，商品库存才会发生变化。"
+                                                                                  "“已审核”状态的单据不允许再修改，“待审核”的单据允许修改。"),
+                          page);
+  note->setWordWrap(true);
+  lay->addWidget(note);
+  auto* lineBar = new QHBoxLayout;
+  btnAdd = MakeButton(QStringLiteral("新增商品"), page);
+  btnDele = MakeButton(QStringLiteral("删除商品"), page);
+  btnTab2Modi = MakeButton(QStringLiteral("修改商品"), page);
+  lineBar->addStretch(1);
+  lineBar->addWidget(btnAdd);
+  lineBar->addWidget(btnTab2Modi);
+  lineBar->addWidget(btnDele);
+  lay->addLayout(lineBar);
+  cxGrid3View = new TDataGrid(page);
+  SetupGridColumns(cxGrid3View, LineColumns(side, true));
+  lay->addWidget(cxGrid3View, 1);
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnModiClick(true); });
+  cxGrid3View->onDoubleClick = [this](int) { btnModiClick(true); };
+  connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(tchkKey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
+  connect(btnRChk, &QPushButton::clicked, this, [this] { btnRChkClick(); });
+  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
+  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid2View->onDoubleClick = [viewPending](int) { viewPending(); };
+  cxGrid3View->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGrid3View, row, v, true); };
+}
+
+void TStockMoveWindow::btnSearch2Click() {
+  FillGrid(cxGrid2View, Run(PendingStockMovesSql(side, tchkKey->text())));
+  setShspList();
+}
+
+void TStockMoveWindow::setShspList() {
+  const int r = cxGrid2View->currentRow();
+  // Pending lines change only with the right of entry.
+  const bool enter = HasRight(side.rightModule, side.rightEnter);
+  cxGrid3View->setEnabled(enter);
+  btnAdd->setEnabled(enter && r >= 0);
+  btnDele->setEnabled(enter && r >= 0);
+  btnTab2Modi->setEnabled(enter && r >= 0);
+  if (r < 0) {
+    cxGrid3View->clearData();
+    return;
+  }
+  FillGrid(cxGrid3View, Run(StockMoveLinesSql(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString())),
+           CurrentRowId(cxGrid3View));
+}
+
+void TStockMoveWindow::btnRChkClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightApprove)) return;
+  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
+  ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
+               cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btn_CheckClick() {
+  if (cxGrid2View->rowCount() == 0 || !HasRight(side.rightModule, side.rightApprove)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+    ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
+                 cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btn_DeleClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
+    DeletePendingStockMove(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btnAddClick() {
+  const int r = cxGrid2View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  const QString no = cxGrid2View->value(r, QStringLiteral("gl_djh")).toString();
+  pickSourceLines(no, cxGrid2View->value(r, QStringLiteral("ck_sn")).toString(),
+                  cxGrid2View->value(r, QStringLiteral("partner_sn")).toString(), false,
+                  cxGrid2View->value(r, QStringLiteral("a_name")).toString());
+  RecomputeStockMoveTotal(side, no);
+  btnSearch2Click();
+}
+
+void TStockMoveWindow::btnDeleClick() {
+  const int r = cxGrid3View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+  DeleteStockMoveLine(side, cxGrid3View->value(r, QStringLiteral("id")).toLongLong());
+  btnSearch2Click();
+}
+
+// ---------------------------------------------------------------- query tab
+
+void TStockMoveWindow::buildQuery(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  AddDateRange(top, QStringLiteral("查询时间："), tdate1, tdate2, page);
+  top->addWidget(DateMenuButton(page, tdate1, tdate2, [this] { btnSearch3Click(); }));
+  top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
+  comCk3 = new QComboBox(page);
+  top->addWidget(comCk3);
+  top->addWidget(new QLabel(PartnerWord(side) + QStringLiteral("/单据号："), page));
+  tKey = new QLineEdit(page);
+  top->addWidget(tKey, 1);
+  auto* btnSearch3 = MakeButton(QStringLiteral("查询(F2)"), page);
+  top->addWidget(btnSearch3);
+  lay->addLayout(top);
+  auto* views = new QHBoxLayout;
+  rDjb = new QRadioButton(QStringLiteral("单据表"), page);
+  rHzb = new QRadioButton(QStringLiteral("汇总表"), page);
+  rMxb = new QRadioButton(QStringLiteral("明细表"), page);
+  rDjb->setChecked(true);
+  views->addWidget(rDjb);
+  views->addWidget(rHzb);
+  views->addWidget(rMxb);
+  views->addWidget(new QLabel(QStringLiteral("商品名称/编号/简码："), page));
+  tKey3 = new QLineEdit(page);
+  views->addWidget(tKey3);
+  views->addStretch(1);
+  btn_UnChk = MakeButton(QStringLiteral("取消审核"), page);
+  btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), page);
+  auto* btnChakan3 = MakeButton(QStringLiteral("查看单据"), page);
+  auto* btn_Export3 = MakeButton(QStringLiteral("导出"), page);
+  auto* btn_Prin3 = MakeButton(QStringLiteral("打印"), page);
+  views->addWidget(btnChakan3);
+  views->addWidget(btn_Export3);
+  views->addWidget(btn_Prin3);
+  connect(btn_Prin3, &QPushButton::clicked, this, [this] {
+    const bool d = rDjb->isChecked(), h = rHzb->isChecked();
+    PrintList(this, side, d ? QStringLiteral("djb") : h ? QStringLiteral("hzb") : QStringLiteral("mxb"),
+              d ? cxGrid1View : h ? cxGrid21View : cxGrid35View, tdate1->dateText(), tdate2->dateText());
+  });
+  connect(btn_Export3, &QPushButton::clicked, this, [this] {
+    ExportList(rDjb->isChecked() ? cxGrid1View : rHzb->isChecked() ? cxGrid21View : cxGrid35View);
+  });
+  views->addWidget(btn_UnChk);
+  views->addWidget(btn_UnChkAll);
+  lay->addLayout(views);
+  const char* qty = issue ? "出库数量" : "入库数量";
+  const char* srcQty = issue ? "销售数量" : "进货数量";
+  const char* partner = issue ? "客户名称" : "供应商名称";
+  const char* src = issue ? "销售单号" : "进货单号";
+  cxGrid1View = new TDataGrid(page);
+  SetupGridColumns(cxGrid1View, {{"gl_djh", "单据号", 130},
+                                 {"doc_date", "开单日期", 90},
+                                 {"ck_name", issue ? "出库仓库" : "入库仓库", 90},
+                                 {"total", qty, 80, ColumnKind::Qty},
+                                 {"partner_name", partner, 150},
+                                 {"checker", "审核人", 70},
+                                 {"check_date", "审核时间", 90},
+                                 {"u_name", "经办人", 70},
+                                 {"a_name", "操作员", 70},
+                                 {"note", "备注", 150}});
+  cxGrid11View = new TDataGrid(page);
+  SetupGridColumns(cxGrid11View, LineColumns(side, false));
+  cxGrid21View = new TDataGrid(page);
+  SetupGridColumns(cxGrid21View, {{"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 160},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 90},
+                                  {"color_name", "颜色", 60},
+                                  {"g_kc", "总库存数", 80, ColumnKind::Qty},
+                                  {"moved", qty, 80, ColumnKind::Qty, false, true},
+                                  {"src_qty", srcQty, 80, ColumnKind::Qty, false, true},
+                                  {"g_bz", "备注", 120}});
+  cxGrid35View = new TDataGrid(page);
+  SetupGridColumns(cxGrid35View, {{"gl_djh", "单据号", 130},
+                                  {"doc_date", "开单日期", 90},
+                                  {"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 150},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 80},
+                                  {"qty", qty, 80, ColumnKind::Qty, false, true},
+                                  {"src_qty", srcQty, 80, ColumnKind::Qty},
+                                  {"partner_name", partner, 130},
+                                  {"checker", "审核人", 70},
+                                  {"check_date", "审核日期", 90},
+                                  {"src_no", src, 130},
+                                  {"note", "备注", 120}});
+  ShowRowCountFooter(cxGrid1View, QStringLiteral("gl_djh"));
+  ShowRowCountFooter(cxGrid35View, QStringLiteral("gl_djh"));
+  lay->addWidget(cxGrid1View, 1);
+  lay->addWidget(cxGrid11View, 1);
+  lay->addWidget(cxGrid21View, 1);
+  lay->addWidget(cxGrid35View, 1);
+  const auto shown = [this] {
+    cxGrid1View->setVisible(rDjb->isChecked());
+    cxGrid11View->setVisible(rDjb->isChecked());
+    cxGrid21View->setVisible(rHzb->isChecked());
+    cxGrid35View->setVisible(rMxb->isChecked());
+    tKey3->setEnabled(!rDjb->isChecked());
+  };
+  shown();
+  for (QRadioButton* r : {rDjb, rHzb, rMxb})
+    connect(r, &QRadioButton::toggled, this, [this, r, shown](bool on) {
+      if (!on) return;
+      shown();
+      btnSearch3Click();
+    });
+  connect(btnSearch3, &QPushButton::clicked, this, [this] { btnSearch3Click(); });
+  connect(tKey, &QLineEdit::returnPressed, this, [this] { btnSearch3Click(); });
+  connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
+  connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
+  cxGrid1View->onCurrentRowChanged = [this](int) { setRksp(); };
+  const auto viewQueried = [this] {
+    TDataGrid* g = rDjb->isChecked() ? cxGrid1View : rMxb->isChecked() ? cxGrid35View : nullptr;
+    if (g && g->currentRow() >= 0) previewSaved(g->value(g->currentRow(), QStringLiteral("gl_djh")).toString());
+  };
+  connect(btnChakan3, &QPushButton::clicked, this, viewQueried);
+  cxGrid1View->onDoubleClick = [viewQueried](int) { viewQueried(); };
+  cxGrid35View->onDoubleClick = [viewQueried](int) { viewQueried(); };
+}
+
+void TStockMoveWindow::btnSearch3Click() {
+  TStockMoveFilter f;
+  f.from = tdate1->dateText();
+  f.to = tdate2->dateText();
+  f.key = tKey->text();
+  f.goodsKey = tKey3->text();
+  f.warehouse = ComboItemKey(comCk3, comCk3->currentIndex());
+  if (f.warehouse.isEmpty()) f.warehouse = QStringLiteral("-1");
+  if (rDjb->isChecked()) {
+    FillGrid(cxGrid1View, Run(StockMoveDocumentsSql(side, f)));
+    setRksp();
+  } else if (rHzb->isChecked()) {
+    FillGrid(cxGrid21View, Run(StockMoveSummarySql(side, f)));
+  } else {
+    FillGrid(cxGrid35View, Run(StockMoveDetailsSql(side, f)));
+  }
+}
+
+void TStockMoveWindow::setRksp() {
+  const int r = cxGrid1View->currentRow();
+  if (r < 0) {
+    cxGrid11View->clearData();
+    return;
+  }
+  FillGrid(cxGrid11View, Run(StockMoveLinesSql(side, cxGrid1View->value(r, QStringLiteral("gl_djh")).toString())));
+}
+
+void TStockMoveWindow::btn_UnChkClick() {
+  if (!rDjb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return;
+  }
+  const int r = cxGrid1View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightUnapprove)) return;
+  const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
+  const QString refusal = StockMoveUnapproveRefusal(side, no);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return;
+  }
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return;
+  const QString res = UnapproveStockMove(side, no);
+  if (!res.isEmpty()) ShowInfo(res);
+  btnSearch3Click();
+}
+
+void TStockMoveWindow::btn_UnChkAllClick() {
+  if (!rDjb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return;
+  }
+  if (cxGrid1View->rowCount() == 0 || !HasRight(side.rightModule, side.rightUnapprove)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前界面中所有已审核的单据，\r\n\r\n（如需取消审核某个单据，请按【否(N)】！），\r\n\r\n"
+                               "如果在取消审核结束后仍有未取消审核的单据，\r\n\r\n请单独取消审核！")))
+    return;
+  const int listed = cxGrid1View->rowCount();
+  int cancelled = 0;
+  QStringList done;
+  for (int r = 0; r < listed; ++r) {
+    const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
+    if (done.contains(no) || !StockMoveUnapproveRefusal(side, no).isEmpty()) continue;
+    done << no;
+    if (UnapproveStockMove(side, no).isEmpty()) ++cancelled;
+  }
+  btnSearch3Click();
+  ShowInfo(QStringLiteral("取消审核完成，共 ") + QString::number(listed) + QStringLiteral(" 个单据，") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("取消审核 ") + QString::number(cancelled) + QStringLiteral(" 个单据，") + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("如果有未取消审核的单据，") + QStringLiteral("\r\n\r\n") + QStringLiteral("请单独取消审核！"));
+}
+
+// ---------------------------------------------------------------- awaiting tab
+
+void TStockMoveWindow::buildAwaiting(QWidget* page) {
+  const bool issue = side.direction < 0;
+  auto* lay = new QVBoxLayout(page);
+  auto* top = new QHBoxLayout;
+  AddDateRange(top, QStringLiteral("开单日期："), tdate41, tdate42, page);
+  top->addWidget(DateMenuButton(page, tdate41, tdate42, [this] { btnSearch4Click(); }));
+  top->addWidget(new QLabel(QStringLiteral("按") + PartnerWord(side) + QStringLiteral("/单据号/单据备注查询："), page));
+  tKey4 = new QLineEdit(page);
+  top->addWidget(tKey4, 1);
+  auto* btnSearch4 = MakeButton(QStringLiteral("查询(F2)"), page);
+  auto* btnZdrk4 = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), page);
+  auto* btnQxck = MakeButton(issue ? QStringLiteral("取消出库") : QStringLiteral("取消入库"), page);
+  auto* btn_Export4 = MakeButton(QStringLiteral("导出"), page);
+  for (QPushButton* b : {btnSearch4, btnZdrk4, btnQxck, btn_Export4}) top->addWidget(b);
+  connect(btn_Export4, &QPushButton::clicked, this, [this] { ExportList(cxGrid41View); });
+  lay->addLayout(top);
+  cxGrid41View = new TDataGrid(page);
+  const ColumnView price = issue ? ColumnView::SalePrice : ColumnView::CostPrice;
+  SetupGridColumns(cxGrid41View, {{"src_no", "单据号", 130},
+                                  {"doc_date", "开单日期", 90},
+                                  {"due", issue ? "应收金额" : "应付金额", 90, ColumnKind::Money, false, false, price},
+                                  {"paid", issue ? "实收金额" : "实付金额", 90, ColumnKind::Money, false, false, price},
+                                  {"ck_name", "仓库名称", 90},
+                                  {"partner_name", issue ? "客户商名称" : "供应商名称", 150},
+                                  {"u_name", "经办人", 70},
+                                  {"a_name", "操作员", 70},
+                                  {"checker", "审核人", 70},
+                                  {"check_date", "审核日期", 90},
+                                  {"note", "备注", 150}});
+  ShowRowCountFooter(cxGrid41View, QStringLiteral("src_no"));
+  lay->addWidget(cxGrid41View, 1);
+  lay->addWidget(new QLabel(QStringLiteral("单据的详细信息："), page));
+  cxGrid42View = new TDataGrid(page);
+  SetupGridColumns(cxGrid42View, {{"src_no", "单据号", 130},
+                                  {"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 150},
+                                  {"dw_name", "单位", 50},
+                                  {"gg_name", "规格型号", 80},
+                                  {"color_name", "颜色", 60},
+                                  {"done_qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
+                                  {"src_qty", issue ? "销售数量" : "进货数量", 80, ColumnKind::Qty},
+                                  {"dsl", issue ? "待出库数量" : "待入库数量", 80, ColumnKind::Qty},
+                                  {"price", "单价", 80, ColumnKind::Money, false, false, price},
+                                  {"amount", "总金额", 90, ColumnKind::Money, false, false, price}});
+  lay->addWidget(cxGrid42View, 1);
+  connect(btnSearch4, &QPushButton::clicked, this, [this] { btnSearch4Click(); });
+  connect(tKey4, &QLineEdit::returnPressed, this, [this] { btnSearch4Click(); });
+  connect(btnZdrk4, &QPushButton::clicked, this, [this] { btn_Zdrk4Click(); });
+  connect(btnQxck, &QPushButton::clicked, this, [this] { btn_QxckClick(); });
+  cxGrid41View->onCurrentRowChanged = [this](int) { setSourceLines(); };
+}
+
+void TStockMoveWindow::btnSearch4Click() {
+  TStockMoveFilter f;
+  f.from = tdate41->dateText();
+  f.to = tdate42->dateText();
+  f.key = tKey4->text();
+  FillGrid(cxGrid41View, Run(AwaitingSourcesSql(side, f)));
+  setSourceLines();
+}
+
+void TStockMoveWindow::setSourceLines() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0) {
+    cxGrid42View->clearData();
+    return;
+  }
+  TQuery q;
+  OpenQuery(q, OpenSourceLinesSql(side), {cxGrid41View->value(r, QStringLiteral("src_no"))});
+  FillGrid(cxGrid42View, std::move(q));
+}
+
+void TStockMoveWindow::btn_Zdrk4Click() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
+  const QString src = cxGrid41View->value(r, QStringLiteral("src_no")).toString();
+  if (!WholeStockAllowed(side, src)) return;
+  EnsureOwnNumber(this);
+  AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
+  const auto select = [](QComboBox* box, const QString& key) {
+    for (int i = 0; i < box->count(); ++i)
+      if (ComboItemKey(box, i) == key) box->setCurrentIndex(i);
+  };
+  select(comPartner, cxGrid41View->value(r, QStringLiteral("partner_sn")).toString());
+  select(comCk, cxGrid41View->value(r, QStringLiteral("ck_sn")).toString());
+  select(comUser, cxGrid41View->value(r, QStringLiteral("u_sn")).toString());
+  tnote->setText(cxGrid41View->value(r, QStringLiteral("note")).toString());
+  cxPage->setCurrentIndex(0);
+  openGridViewData();
+  updateBottomJe();
+}
+
+void TStockMoveWindow::btn_QxckClick() {
+  const int r = cxGrid41View->currentRow();
+  if (r < 0) return;
+  // The rest is closed by an approved return: it needs the right to approve returns.
+  if (!HasRight(side.rightModule, side.rightReturnApprove)) {
+    ShowInfo(QStringLiteral("您没有审核") + side.returnWord + QStringLiteral("的权限，不能取消") + side.moveWord + QStringLiteral("！"));
+    return;
+  }
+  const bool issue = side.direction < 0;
+  if (!AskYesNo(issue ? QStringLiteral("您的操作将取消当前未出库的单据，\r\n\r\n未出库的商品数量将不再出库，\r\n\r\n将会自动生成一个新的销售单据\r\n\r\n"
+                                       "冲平未出库商品的数量，确认吗？")
+                      : QStringLiteral("您的操作将取消当前单据所有未入库的商品，\r\n\r\n未入库的商品数量将不再入库，\r\n\r\n将会自动生成一个新的采购退货单据"
+                                       "\r\n\r\n冲平本单据未入库商品的数量，确认吗？")))
+    return;
+  CancelStockMoveRest(side, cxGrid41View->value(r, QStringLiteral("src_no")).toString());
+  btnSearch4Click();
+}

@@ -1,0 +1,70 @@
+#include "ledger/restreturn.h"
+
+#include "base/datamodule.h"
+
+namespace {
+struct Source {
+  const char* returnLines;
+  const char* lines;
+  const char* lineNo;
+  const char* qty;
+  const char* done;
+  const char* cancelled;
+  const char* header;
+  const char* headerNo;
+  const char* closed;
+};
+
+const Source* sourceOf(const QString& kind) {
+  static const Source xt{"tzb_xsthsp", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
+                         "tzb_lsxsd", "gl_djh", "ls_crk"};
+  static const Source ct{"tzb_thsp", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
+  if (kind == QLatin1String("XT")) return &xt;
+  if (kind == QLatin1String("CT")) return &ct;
+  return nullptr;
+}
+
+QString L(const char* s) { return QString::fromLatin1(s); }
+}  // namespace
+
+QString RestReturnRemark(const QString& kind) {
+  return kind == QLatin1String("CT") ? QStringLiteral("取消入库") : QStringLiteral("取消出库");
+}
+
+bool IsRestReturnLine(const QString& kind, const QString& remark, const QString& source) {
+  return sourceOf(kind) && !source.isEmpty() && remark == RestReturnRemark(kind);
+}
+
+bool IsRestReturn(const QString& kind, const QString& docNo) {
+  const Source* s = sourceOf(kind);
+  if (!s) return false;
+  return !QueryScalar(QStringLiteral("select 1 from ") + L(s->returnLines) +
+                          QStringLiteral(" where gl_djh=? and th_bz=? and coalesce(gl_djh2,'')<>'' limit 1"),
+                      {docNo, RestReturnRemark(kind)})
+              .isEmpty();
+}
+
+void ReopenRestSources(const QString& kind, const QString& docNo) {
+  const Source* s = sourceOf(kind);
+  if (!s) return;
+  const QString src = L(s->lines), no = L(s->lineNo), qx = L(s->cancelled);
+  TQuery r;
+  OpenQuery(r,
+            QStringLiteral("select gl_djh2, id2, g_sn, th_sl from ") + L(s->returnLines) +
+                QStringLiteral(" where gl_djh=? and th_bz=? and coalesce(gl_djh2,'')<>'' order by id"),
+            {docNo, RestReturnRemark(kind)});
+  QStringList sources;
+  for (; !r.eof(); r.next()) {
+    ExecSql(QStringLiteral("update ") + src + QStringLiteral(" set ") + qx + QStringLiteral("=max(coalesce(") + qx +
+                QStringLiteral(",0)-?,0) where ") + no + QStringLiteral("=? and id2=? and g_sn=?"),
+            {r.num(QStringLiteral("th_sl")), r.text(QStringLiteral("gl_djh2")), r.field(QStringLiteral("id2")),
+             r.text(QStringLiteral("g_sn"))});
+    if (!sources.contains(r.text(QStringLiteral("gl_djh2")))) sources << r.text(QStringLiteral("gl_djh2"));
+  }
+  for (const QString& d : sources)
+    ExecSql(QStringLiteral("update ") + L(s->header) + QStringLiteral(" set ") + L(s->closed) + QStringLiteral("=0 where ") +
+                L(s->headerNo) + QStringLiteral("=? and exists (select 1 from ") + src + QStringLiteral(" where ") + no +
+                QStringLiteral("=? and coalesce(") + L(s->qty) + QStringLiteral(",0)>coalesce(") + L(s->done) +
+                QStringLiteral(",0)+coalesce(") + qx + QStringLiteral(",0)+0.000000001)"),
+            {d, d});
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Returns booked by cancelling what was never moved: the unissued rest of an approved sale
+// (customer return XT) or the rest of an approved purchase receipt that never arrived
+// (purchase return CT). Their lines name the source document (gl_djh2) and source line (id2)
+// and carry a fixed remark. The sale or receipt booked the whole quantity in the stock ledger
+// and book stock, but the goods never passed the warehouse door: posting and un-posting such
+// a return move the book stock only, never the current stock kc_sl or the goods total g_kc.
+#include <QString>
+
+// The remark of a rest line: "取消出库" for XT, "取消入库" for CT.
+QString RestReturnRemark(const QString& kind);
+// True when the line (its remark and source number) is a rest line of the kind.
+bool IsRestReturnLine(const QString& kind, const QString& remark, const QString& source);
+// True when the return document holds rest lines.
+bool IsRestReturn(const QString& kind, const QString& docNo);
+// After the approval of a rest return was cancelled: the source lines get back the quantities
+// the return had cancelled (never below 0) and every source header that is open again is
+// marked open (ls_crk / j_crk 0). Runs inside the caller's transaction.
+void ReopenRestSources(const QString& kind, const QString& docNo);

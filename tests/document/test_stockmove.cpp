@@ -1,0 +1,422 @@
+// Goods issue (CK) against approved sales and goods stock-in (RK) against approved purchase
+// receipts: the shared core, run for both sides from one table of cases where they agree.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "document/stockmove.h"
+#include "ledger/ledgercheck.h"
+#include "document/stockmovefixture.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Side {
+  const char* name;
+  const TStockMoveSide& (*side)();
+  double factor;  // base units per line unit of the source line
+};
+
+class StockMove : public ::testing::TestWithParam<Side> {
+protected:
+  PostingDb db;
+  const TStockMoveSide& s = GetParam().side();
+  double f = GetParam().factor;
+  QString source = issue() ? QStringLiteral("XS1") : QStringLiteral("CJ1");
+
+  bool issue() const { return s.kind == QLatin1String("CK"); }
+
+  void SetUp() override { SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), f, 200); }
+
+  qint64 sourceLine() { return Num("select id2 from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  double current() { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
+  double book() { return Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); }
+  double goodsTotal() { return Num("select g_kc from tzb_goods where g_sn='G1'"); }
+  double done() { return Num("select " + s.srcDone + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  double cancelled() { return Num("select " + s.srcCancelled + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}); }
+  int closed() { return int(Num("select " + s.srcClosed + " from " + s.srcHeader + " where " + s.srcNo + "=?", {source})); }
+
+  // A pending document of one line for the source line.
+  void pending(const QString& no, double qty) {
+    ASSERT_EQ(AddStockMoveLine(s, no, sourceLine(), qty, QStringLiteral("admin"), QStringLiteral("2025-01-12")), "");
+    TStockMoveHeader h{no, QStringLiteral("100001"), issue() ? QStringLiteral("K1") : QStringLiteral("S1"),
+                       QStringLiteral("100001"), QStringLiteral("2025-01-12"), QStringLiteral("备注")};
+    ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
+  }
+  void approved(const QString& no, double qty) {
+    pending(no, qty);
+    ASSERT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "");
+  }
+  LedgerCheckOptions allMoved() const { return LedgerCheckOptions{2, 2, 2, true, false}; }
+};
+
+TEST_P(StockMove, SourceApprovalBooksTheLedgerButLeavesCurrentStock) {
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 10 * f);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  EXPECT_EQ(closed(), 0);
+}
+
+TEST_P(StockMove, ApprovalMovesCurrentStockAndMarksTheSource) {
+  approved(s.kind + "1", 6);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 10 * f);  // untouched
+  EXPECT_DOUBLE_EQ(done(), 6);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_EQ(Text("select " + s.status + " from " + s.header + " where gl_djh=?", {s.kind + "1"}), "1");
+  EXPECT_FALSE(Text("select " + s.srcDay + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}).isEmpty());
+
+  // The rest exactly: the source line is done and its document closed.
+  ASSERT_DOUBLE_EQ(done(), 6);
+  approved(s.kind + "2", 4);
+  EXPECT_DOUBLE_EQ(done(), 10);
+  EXPECT_EQ(closed(), 1);
+  if (issue()) EXPECT_EQ(Text("select ls_dhbz from tzb_lsxssp where gl_djh=?", {source}), "1");
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
+
+  // Approving again moves nothing a second time.
+  EXPECT_EQ(ApproveStockMove(s, s.kind + "2", QStringLiteral("admin")), "");
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 10 * f);
+}
+
+TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {
+  pending(s.kind + "1", 6);
+  pending(s.kind + "2", 6);
+  ASSERT_EQ(ApproveStockMove(s, s.kind + "1", QStringLiteral("admin")), "");
+  const QString before = DatabaseSnapshot();
+  const QString refusal = ApproveStockMove(s, s.kind + "2", QStringLiteral("admin"));
+  EXPECT_TRUE(refusal.contains(source) && refusal.contains("G1") && refusal.contains(s.srcKindName)) << refusal.toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_P(StockMove, CancellingAnApprovalReversesItExactly) {
+  approved(s.kind + "1", 10);
+  ASSERT_EQ(closed(), 1);
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+  ASSERT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_EQ(Text("select " + s.srcDay + " from " + s.srcLines + " where " + s.srcNo + "=?", {source}), "");
+  EXPECT_EQ(Text("select " + s.status + " || '/' || " + s.checker + " from " + s.header + " where gl_djh=?", {s.kind + "1"}),
+            "0/");
+  if (issue()) EXPECT_EQ(Text("select ls_dhbz from tzb_lsxssp where gl_djh=?", {source}), "0");
+}
+
+TEST_P(StockMove, CancellingTheRestBooksAnApprovedReturnOverIt) {
+  approved(s.kind + "1", 6);
+  const double bookBefore = book();
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  EXPECT_TRUE(ret.startsWith(s.returnKind));
+  EXPECT_DOUBLE_EQ(cancelled(), 4);
+  EXPECT_EQ(closed(), 1);
+  // Book stock set back by the rest; the current stock stays where the goods are.
+  EXPECT_DOUBLE_EQ(book(), bookBefore - s.direction * 4 * f);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  const QString flag = s.returnKind.toLower();
+  // Return rows carry the base quantity negative, whichever way the goods go.
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and gl_flag=?", {ret, flag}), -4 * f);
+  const QString retHeader = issue() ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd");
+  EXPECT_EQ(Text("select th_status from " + retHeader + " where gl_djh=?", {ret}), "1");
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from " + retHeader + " where gl_djh=?", {ret}), -4 * 8);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {ret}), -4 * 8);
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
+  // Nothing is open any more: a second cancel books nothing.
+  EXPECT_EQ(CancelStockMoveRest(s, source), "");
+
+  // The movement cannot be taken back while the return stands.
+  EXPECT_TRUE(StockMoveUnapproveRefusal(s, s.kind + "1").contains(ret));
+  // Cancelling the return's approval reopens the rest and leaves the current stock alone.
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    ASSERT_TRUE(UnpostDocument(ret));
+    ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  }
+  EXPECT_DOUBLE_EQ(cancelled(), 0);
+  EXPECT_EQ(closed(), 0);
+  EXPECT_DOUBLE_EQ(book(), bookBefore);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), 200 + s.direction * 6 * f);
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+}
+
+TEST_P(StockMove, SecondCancelOfARestReturnsOnlyWhatReopened) {
+  approved(s.kind + "1", 6);
+  ASSERT_FALSE(CancelStockMoveRest(s, source).isEmpty());
+  // Another line's movement can reopen the document; here a fresh movement of 0 is impossible,
+  // so reopen the same line by lowering its cancelled quantity as a partial return cancel would.
+  ExecSql("update " + s.srcLines + " set " + s.srcCancelled + "=1 where " + s.srcNo + "=?", {source});
+  ExecSql("update " + s.srcHeader + " set " + s.srcClosed + "=0 where " + s.srcNo + "=?", {source});
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  const QString retLines = issue() ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp");
+  EXPECT_DOUBLE_EQ(Num("select th_sl from " + retLines + " where gl_djh=?", {ret}), 3);
+  EXPECT_DOUBLE_EQ(cancelled(), 4);
+}
+
+TEST_P(StockMove, SourceWithMovementsCannotBeUnposted) {
+  pending(s.kind + "1", 2);
+  DialogScript script;
+  Session().UnpostResult.clear();
+  ASSERT_TRUE(UnpostDocument(source));
+  EXPECT_NE(Session().UnpostResult, "ok");
+  EXPECT_TRUE(script.lastText().contains(source)) << script.lastText().toStdString();
+}
+
+// A sale or receipt whose rest was closed by a return keeps its approval while that return
+// stands: taking it back would take the closed rest out of the book stock a second time.
+TEST_P(StockMove, SourceWithARestReturnCannotBeUnposted) {
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  DialogScript script;
+  Session().UnpostResult.clear();
+  ASSERT_TRUE(UnpostDocument(source));
+  EXPECT_NE(Session().UnpostResult, "ok");
+  EXPECT_TRUE(script.lastText().contains(ret)) << script.lastText().toStdString();
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty());
+}
+
+TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {
+  approved(s.kind + "1", 2);
+  ExecSql("update " + s.header + " set " + s.checker + "='bob' where gl_djh=?", {s.kind + "1"});
+  Session().CurRoleSn = QStringLiteral("100002");
+  EXPECT_TRUE(StockMoveUnapproveRefusal(s, s.kind + "1").contains("不允许其他人取消审核"));
+  Session().CurRoleSn = QStringLiteral("100001");
+  EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
+}
+
+TEST_P(StockMove, LineChecksAndWholeDocument) {
+  const qint64 link = sourceLine();
+  EXPECT_TRUE(CheckStockMoveQty(s, link, 11, "100001").refusal.contains("不能大于"));
+  EXPECT_EQ(CheckStockMoveQty(s, link, 0, "100001").refusal, "数量必须大于0！");
+  EXPECT_EQ(CheckStockMoveQty(s, link, 10, "100001").refusal, "");
+  // Twice the same source line in one document is refused.
+  ASSERT_EQ(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12"), "");
+  EXPECT_TRUE(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12").contains("不能重复添加"));
+  // The whole document replaces the draft by every open rest.
+  EXPECT_EQ(AddWholeSourceDoc(s, "D1", source, "admin"), 1);
+  EXPECT_DOUBLE_EQ(StockMoveTotal(s, "D1"), 10);
+  EXPECT_DOUBLE_EQ(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh='D1'"), 10 * f);
+  // Barcode: the open line of the warehouse with the code.
+  ExecSql("update " + s.srcLines + " set g_sptm='6901'");
+  EXPECT_EQ(ScanStockMoveBarcode(s, "D2", "6901，x", "100001", "admin"), "");
+  EXPECT_TRUE(ScanStockMoveBarcode(s, "D2", "6901", "100001", "admin").contains("不能重复添加"));
+  EXPECT_TRUE(ScanStockMoveBarcode(s, "D3", "0000", "100001", "admin").contains("没有找到"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, StockMove,
+                         ::testing::Values(Side{"Issue", GoodsIssueSide, 1}, Side{"IssueInDozens", GoodsIssueSide, 12},
+                                           Side{"StockIn", StockInSide, 1}, Side{"StockInInDozens", StockInSide, 6}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(StockMoveIssue, WholeSaleIsRefusedWhenStockIsShort) {
+  PostingDb db;
+  Session().GoodsIssueEnabled = QStringLiteral("1");
+  Session().CurOperatorName = QStringLiteral("admin");
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+  db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+  db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2025-01-01"), 10, 5);
+  DocHead h;
+  h.no = QStringLiteral("XS1");
+  h.date = QStringLiteral("2025-01-10");
+  h.partner = QStringLiteral("K1");
+  Session().AllowZeroStockOut = QStringLiteral("1");
+  ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 2, 8, 6, 5, {}, 0}}), QStringLiteral("admin"));
+  EXPECT_EQ(WholeSourceShortGoods(GoodsIssueSide(), QStringLiteral("XS1")), "G1");  // 12 > 10
+  EXPECT_EQ(WholeSourceShortGoods(StockInSide(), QStringLiteral("XS1")), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(StockMove, ListsFollowTheOpenLines) {
+  TStockMoveFilter f;
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  const auto count = [](const TSql& q) {
+    TQuery r;
+    OpenQuery(r, q.sql, q.params);
+    return int(r.rows().size());
+  };
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 1);
+  f.key = issue() ? QStringLiteral("甲") : QStringLiteral("乙");
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 1);
+  f.key = QStringLiteral("无此");
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 0);
+  f.key.clear();
+
+  pending(s.kind + "1", 4);
+  EXPECT_EQ(count(PendingStockMovesSql(s, {})), 1);
+  // Deleting the last line of a pending document deletes the document.
+  DeleteStockMoveLine(s, qint64(Num("select id from " + s.lines)));
+  EXPECT_EQ(count(PendingStockMovesSql(s, {})), 0);
+
+  approved(s.kind + "2", 4);
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  EXPECT_EQ(count(StockMoveDocumentsSql(s, f)), 1);
+  EXPECT_EQ(count(StockMoveDetailsSql(s, f)), 1);
+  TQuery sum;
+  const TSql q = StockMoveSummarySql(s, f);
+  OpenQuery(sum, q.sql, q.params);
+  ASSERT_EQ(sum.rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(sum.num("moved"), 4);
+  EXPECT_DOUBLE_EQ(sum.num("src_qty"), 10);
+  f.goodsKey = QStringLiteral("螺母");
+  EXPECT_EQ(count(StockMoveSummarySql(s, f)), 0);
+
+  approved(s.kind + "3", 6);
+  f.goodsKey.clear();
+  EXPECT_EQ(count(AwaitingSourcesSql(s, f)), 0);
+}
+
+TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
+  PostingDb db;
+  TSessionState& ss = Session();
+  ss.CurOperatorName = QStringLiteral("admin");
+  ss.CurRoleSn = QStringLiteral("100001");
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+  db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+  const auto receipt = [&](const QString& no, double issued) {
+    DocHead h;
+    h.no = no;
+    h.date = QStringLiteral("2025-01-10");
+    h.partner = QStringLiteral("S1");
+    h.due = 60;
+    ApprovePurchaseReceipt(db.saveReceipt(h, {{QStringLiteral("G1"), 10, 6, 1, 0, {}, issued}}), QStringLiteral("admin"));
+  };
+  ss.GoodsReceiptEnabled = QStringLiteral("1");
+  receipt(QStringLiteral("CJ1"), 0);
+  ss.GoodsReceiptEnabled = QStringLiteral("0");
+  receipt(QStringLiteral("CJ2"), -1);  // stocked in at once
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 10);
+  ss.GoodsReceiptEnabled = QStringLiteral("1");
+  const TStockMoveSide& s = StockInSide();
+  ASSERT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK1"), QStringLiteral("CJ1"), QStringLiteral("admin")), 1);
+  // The receipt stocked in at once offers nothing.
+  EXPECT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK2"), QStringLiteral("CJ2"), QStringLiteral("admin")), 0);
+  TStockMoveHeader h{QStringLiteral("RK1"), QStringLiteral("100001"), QStringLiteral("S1"), QStringLiteral("100001"),
+                     QStringLiteral("2025-01-12"), {}};
+  ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
+  ASSERT_EQ(ApproveStockMove(s, QStringLiteral("RK1"), QStringLiteral("admin")), "");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 20);
+  const QStringList problems = CheckLedgers(LedgerCheckOptions{2, 2, 2, true, false});
+  EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+}  // namespace
+
+#include "document/stockmoveprint.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
+  const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
+  QDir().mkpath(target);
+  const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
+  for (const QString& file : src.entryList({StockMoveTemplateName(s) + "*.qrt"}, QDir::Files)) {
+    QFile::remove(target + '/' + file);
+    ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
+  }
+  const QString partner = issue() ? QStringLiteral("kh") : QStringLiteral("ghs");
+
+  ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 3, "admin", "2025-01-12"), "");
+  const TStockMoveEntryPrint e{issue() ? "K1" : "S1", {}, "主仓库", "2025-01-12", "草稿", "张三"};
+  TPrintVars draft = StockMovePrintVars(s, "D1", &e);
+  EXPECT_EQ(draft.value(partner + "Name"), issue() ? "甲公司" : "乙工厂");
+  EXPECT_EQ(draft.value("chkName"), "");
+  EXPECT_EQ(draft.value("Note"), "草稿");
+
+  approved(s.kind + "1", 4);
+  TPrintVars saved = StockMovePrintVars(s, s.kind + "1", nullptr);
+  EXPECT_EQ(saved.value("chkName"), "admin");
+  EXPECT_EQ(saved.value("jhDate"), "2025-01-12");
+  EXPECT_EQ(saved.value("Note"), "备注");
+  TReport report;
+  PrepareStockMovePrint(report, s, s.kind + "1", nullptr);
+  ASSERT_EQ(F_DataModule->Q_GoodsPrin.rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(F_DataModule->Q_GoodsPrin.num("qty"), 4);
+  const QString pdf = QCoreApplication::applicationDirPath() + "/../artifacts/print_" + s.kind + ".pdf";
+  QDir().mkpath(QFileInfo(pdf).absolutePath());
+  report.exportPdf(pdf);
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  F_DataModule->Q_GoodsPrin.close();
+
+  // Every list of the window prints through its own template.
+  TStockMoveFilter f;
+  f.from = QStringLiteral("2025-01-01");
+  f.to = QStringLiteral("2025-12-31");
+  const struct {
+    const char* list;
+    TSql sql;
+  } lists[] = {{"dsh", PendingStockMovesSql(s, {})},
+               {"djb", StockMoveDocumentsSql(s, f)},
+               {"hzb", StockMoveSummarySql(s, f)},
+               {"mxb", StockMoveDetailsSql(s, f)}};
+  for (const auto& l : lists) {
+    TQuery q;
+    OpenQuery(q, l.sql.sql, l.sql.params);
+    QStringList fields;
+    for (int i = 0; i < q.fieldCount(); ++i) fields << q.fieldName(i);
+    TReport r;
+    PrepareStockMoveListPrint(r, s, l.list, fields, q.rows(), f.from, f.to);
+    const QString listPdf = QFileInfo(pdf).absolutePath() + "/print_" + s.kind + l.list + ".pdf";
+    r.exportPdf(listPdf);
+    EXPECT_GT(QFileInfo(listPdf).size(), 0) << l.list;
+  }
+}
+
+}  // namespace
+
+#include "ledger/postingutil.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A failure while the return of a cancelled rest is posted takes the whole cancel back: the
+// source lines stay open and no return is left behind.
+TEST_P(StockMove, AnInterruptedApprovalLeavesTheDocumentPending) {
+  pending(s.kind + "1", 6);
+  const QString before = DatabaseSnapshot();
+  posting::SetCheckpointHook([](const char* step) {
+    if (QByteArray(step) == "stockmove.line") throw std::runtime_error("power cut");
+  });
+  EXPECT_THROW(ApproveStockMove(s, s.kind + "1", "admin"), std::exception);
+  posting::SetCheckpointHook({});
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Text("select " + s.status + " from " + s.header + " where gl_djh=?", {s.kind + "1"}), "0");
+}
+
+TEST_P(StockMove, CancellingTheRestIsOneTransaction) {
+  approved(s.kind + "1", 6);
+  const QString before = DatabaseSnapshot();
+  posting::SetCheckpointHook([](const char* step) {
+    if (QByteArray(step).endsWith(".ledger")) throw std::runtime_error("disk full");
+  });
+  EXPECT_THROW(CancelStockMoveRest(s, source), std::exception);
+  posting::SetCheckpointHook({});
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(cancelled(), 0);
+}
+
+}  // namespace
