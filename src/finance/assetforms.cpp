@@ -152,7 +152,9 @@ TDataGrid* ListGrid(QWidget* owner, const QList<QPair<const char*, const char*>>
   auto* g = new TDataGrid(owner);
   bool first = true;
   for (const auto& c : cols) {
-    TGridColumn& col = g->addColumn(QLatin1String(c.first), QString::fromUtf8(c.second), first ? 110 : 90);
+    static const QStringList narrow = {"zc_synx", "zc_ns", "zc_ys", "zc_czlv", "zc_zt", "zc_dw", "jy_sl", "bf_sl"};
+    const int width = first ? 100 : narrow.contains(QLatin1String(c.first)) ? 58 : 76;
+    TGridColumn& col = g->addColumn(QLatin1String(c.first), QString::fromUtf8(c.second), width);
     if (first) {
       col.summary().setKind(SummaryKind::Count);
       col.summary().setPrefix(QStringLiteral("记录数："));
@@ -857,6 +859,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   AddBarButton(bar, this, QStringLiteral("增加"), [this] { btnAddClick(); });
   AddBarButton(bar, this, QStringLiteral("修改"), [this] { btnModiClick(); });
   AddBarButton(bar, this, QStringLiteral("删除"), [this] { btnDeleClick(); });
+  AddBarButton(bar, this, QStringLiteral("打印卡片"), [this] { btnChaKanClick(0); });
   AddBarButton(bar, this, QStringLiteral("变更"), [this] { btnRecordClick(2); });
   AddBarButton(bar, this, QStringLiteral("借用"), [this] { btnRecordClick(3); });
   AddBarButton(bar, this, QStringLiteral("报废"), [this] { btnRecordClick(4); });
@@ -897,6 +900,8 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   item("借用(&U)", [this] { btnRecordClick(3); });
   item("报废(&V)", [this] { btnRecordClick(4); });
   menu->addSeparator();
+  item("打印卡片(&W)", [this] { btnChaKanClick(0); });
+  item("批量打印资产卡片(&X)", [this] { btnBatchPrintClick(); });
   item("批量修改保管人(&Y)", [this] { batchChange(QStringLiteral("bgr")); });
   item("批量修改存放地点(&Z)", [this] { batchChange(QStringLiteral("cfdd")); });
   AttachGridMenu(grids_[0], menu);
@@ -911,6 +916,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
     AddBarButton(rb, this, QStringLiteral("修改"), [this, k] { btnModiRecordClick(k); });
     AddBarButton(rb, this, QStringLiteral("删除"), [this, k] { btnDeleRecordClick(k); });
     if (k == 3) AddBarButton(rb, this, QStringLiteral("归还"), [this] { btnBackClick(); });
+    if (k != 4) AddBarButton(rb, this, QStringLiteral("查看单据"), [this, k] { btnChaKanClick(k - 1); });
     exit(rb);
     rp->addLayout(rb);
     auto* rr = new QHBoxLayout;
@@ -951,6 +957,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   QVBoxLayout* dp = page(QStringLiteral("固定资产折旧"));
   auto* db = new QHBoxLayout;
   AddBarButton(db, this, QStringLiteral("计算折旧"), [this] { btnGenClick(); });
+  AddBarButton(db, this, QStringLiteral("打印卡片"), [this] { btnChaKanClick(4); });
   exit(db);
   dp->addLayout(db);
   auto* dr = new QHBoxLayout;
@@ -973,7 +980,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   connect(cxPage, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab > 0) search(tab);
   });
-  resize(1180, 640);
+  resize(1340, 660);
 }
 
 void TF_Gdzc::showEvent(QShowEvent* e) {
@@ -1169,6 +1176,44 @@ void TF_Gdzc::batchChange(const QString& mode) {
   SetAssetsKeeperOrLocation(ids, mode, d.value);
   search(0);
   grids_[0]->setCurrentRow(rows.back() < grids_[0]->rowCount() ? rows.back() : -1);
+}
+
+namespace {
+
+void PrintRows(QWidget* parent, const QString& templateName, const QString& sql, const QVariantList& params) {
+  TDataGrid rows;
+  ShowStatement(&rows, sql, params);
+  try {
+    PrintListGrid(templateName, rows, parent);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
+}
+
+}  // namespace
+
+void TF_Gdzc::btnChaKanClick(int tab) {
+  const int row = grids_[tab]->currentRow();
+  if (row < 0) return;
+  QString sql;
+  QVariantList params;
+  if (tab == 0 || tab == 4) {
+    AssetCardPrintSql({focusedId(tab)}, &sql, &params);
+    PrintRows(this, QStringLiteral("gdzc"), sql, params);
+  } else if (tab == 1 || tab == 2) {
+    AssetRecordPrintSql(tab + 1, grids_[tab]->value(row, QStringLiteral("gl_djh")).toString(), &sql, &params);
+    PrintRows(this, tab == 1 ? QStringLiteral("gdzcbg") : QStringLiteral("gdzcjy"), sql, params);
+  }
+}
+
+void TF_Gdzc::btnBatchPrintClick() {
+  QList<qint64> ids;
+  for (int r : grids_[0]->selectedRows()) ids << grids_[0]->value(r, QStringLiteral("id")).toLongLong();
+  if (ids.isEmpty()) return;
+  QString sql;
+  QVariantList params;
+  AssetCardPrintSql(ids, &sql, &params);
+  PrintRows(this, QStringLiteral("gdzc"), sql, params);
 }
 
 void RegisterAssetForms() {

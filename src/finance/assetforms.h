@@ -131,6 +131,8 @@ public:
   void btnAttachmentClick();
   void btnPictureClick();
   void batchChange(const QString& mode);
+  void btnChaKanClick(int tab);  // the focused card (tabs 1 and 5) or record (tabs 2 and 3)
+  void btnBatchPrintClick();
   void setDatePreset(int item);
   TDataGrid* grid(int tab) const { return grids_[tab]; }
 

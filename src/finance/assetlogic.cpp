@@ -600,6 +600,13 @@ void AssetRecordsSql(int kind, const QDate& from, const QDate& to, const QString
          where + QStringLiteral(" order by r.id desc");
 }
 
+void AssetRecordPrintSql(int kind, const QString& number, QString* sql, QVariantList* params) {
+  *params = {number};
+  *sql = QStringLiteral("select r.*, c.zc_mc from %1 r left join (select zc_bh, min(zc_mc) as zc_mc from tzb_gdzc group by "
+                        "zc_bh) c on c.zc_bh=r.zc_bh where r.gl_djh=? order by r.id")
+             .arg(kind == 2 ? QStringLiteral("tzb_gdzcbg") : QStringLiteral("tzb_gdzcjy"));
+}
+
 void AssetCardPrintSql(const QList<qint64>& ids, QString* sql, QVariantList* params) {
   params->clear();
   QStringList marks;

@@ -141,6 +141,8 @@ void AssetRegisterSql(const TAssetFilter& f, QString* sql, QVariantList* params)
 // kind 2 change, 3 lending, 4 disposal records.
 void AssetRecordsSql(int kind, const QDate& from, const QDate& to, const QString& key, QString* sql,
                      QVariantList* params);
+// The print rows of one change (kind 2) or lending (3) number, with the card's name.
+void AssetRecordPrintSql(int kind, const QString& number, QString* sql, QVariantList* params);
 // The print rows of the cards (ids in order), with the two-dimensional code text ewmtxt.
 void AssetCardPrintSql(const QList<qint64>& ids, QString* sql, QVariantList* params);
 

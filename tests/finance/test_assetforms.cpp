@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -19,6 +20,8 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 
 namespace {
@@ -118,11 +121,34 @@ TEST_F(AssetFormsTest, CardLendReturnAndDepreciateThroughTheWindow) {
   EXPECT_NEAR(w.grid(4)->value(0, "zc_ljzj").toDouble(), 5700, 1e-6);
   EXPECT_NEAR(w.grid(4)->value(0, "zc_byjz").toDouble(), 6300, 1e-6);
 
+  // The card print: its two-dimensional code text names the card.
+  QDir().mkpath(dir.filePath("report"));
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/report/gdzc.qrt", dir.filePath("report/gdzc.qrt")));
+  int pages = 0;
+  QStringList warnings;
+  const QString shots = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(shots);
+  SetReportViewer([&](TReport& r) {
+    pages = r.pageCount();
+    warnings = r.warnings();
+    r.pageImage(0, 100).save(shots + "/gdzc_card.png");
+  });
+  w.btnChaKanClick(4);
+  SetReportViewer({});
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(warnings, QStringList());
+  QString sql;
+  QVariantList params;
+  AssetCardPrintSql({w.grid(4)->value(0, "id").toLongLong()}, &sql, &params);
+  TQuery q;
+  OpenQuery(q, sql, params);
+  const QString printed = q.text("ewmtxt");
+  EXPECT_TRUE(printed.startsWith("编号：ZC01,名称:叉车,")) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(",保管人：周七,")) << printed.toStdString();
+
   // The window with data, as the operator sees it.
   w.cxPage->setCurrentIndex(0);
   QCoreApplication::processEvents();
-  const QString shots = QCoreApplication::applicationDirPath() + "/../screens";
-  QDir().mkpath(shots);
   ASSERT_TRUE(w.grab().save(shots + "/gdzc.png"));
   w.cxPage->setCurrentIndex(4);
   QCoreApplication::processEvents();
