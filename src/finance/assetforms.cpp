@@ -153,7 +153,7 @@ TDataGrid* ListGrid(QWidget* owner, const QList<QPair<const char*, const char*>>
   bool first = true;
   for (const auto& c : cols) {
     static const QStringList narrow = {"zc_synx", "zc_ns", "zc_ys", "zc_czlv", "zc_zt", "zc_dw", "jy_sl", "bf_sl"};
-    const int width = first ? 100 : narrow.contains(QLatin1String(c.first)) ? 58 : 76;
+    const int width = first ? 100 : narrow.contains(QLatin1String(c.first)) ? 58 : 72;
     TGridColumn& col = g->addColumn(QLatin1String(c.first), QString::fromUtf8(c.second), width);
     if (first) {
       col.summary().setKind(SummaryKind::Count);

@@ -63,6 +63,7 @@ TEST_F(AssetFormsTest, CardLendReturnAndDepreciateThroughTheWindow) {
       EXPECT_EQ(card->zc_je->editText().toDouble(), 12000);
       EXPECT_EQ(card->zc_czje->editText().toDouble(), 600);
       card->tgzrq->setDate(QDate::currentDate().addMonths(-30).addDays(-3));
+      card->grab().save(QCoreApplication::applicationDirPath() + "/../screens/gdzc_sele.png");
       card->btnSaveClick();
       return card->result();
     });
@@ -80,6 +81,7 @@ TEST_F(AssetFormsTest, CardLendReturnAndDepreciateThroughTheWindow) {
       auto* rec = dynamic_cast<TAssetRecordDialog*>(d);
       EXPECT_EQ(rec->tsl2->value(), 1);
       EXPECT_EQ(rec->tnghrq->date(), QDate::currentDate().addDays(10));
+      rec->grab().save(QCoreApplication::applicationDirPath() + "/../screens/gdzcjy_sele.png");
       rec->tsl->setValue(2);
       rec->btnSaveClick();
       rec->tsl->setValue(1);
