@@ -851,6 +851,14 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
     row->addWidget(*key, 1);
     AddBarButton(row, this, QStringLiteral("查询(F2)"), [this, tab] { search(tab); });
   };
+  // The card filters of the register and depreciation tabs.
+  auto cardFilters = [this, keyLine](QVBoxLayout* layout, QComboBox** dept, QComboBox** lb, QLineEdit** key, int tab) {
+    auto* row = new QHBoxLayout;
+    *dept = AddLabeledCombo(row, this, QStringLiteral("使用部门："));
+    *lb = AddLabeledCombo(row, this, QStringLiteral("资产类别："));
+    keyLine(row, QStringLiteral("资产信息："), key, tab);
+    layout->addLayout(row);
+  };
   const QStringList cardQty = {"zc_zsl", "zc_sl", "zc_jcsl", "zc_bfsl"};
 
   // 1 register
@@ -866,11 +874,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   AddBarButton(bar, this, QStringLiteral("导入"), [this] { btnImportClick(); });
   exit(bar);
   p->addLayout(bar);
-  auto* row = new QHBoxLayout;
-  comDept = AddLabeledCombo(row, this, QStringLiteral("使用部门："));
-  comLb = AddLabeledCombo(row, this, QStringLiteral("资产类别："));
-  keyLine(row, QStringLiteral("资产信息："), &tkey, 0);
-  p->addLayout(row);
+  cardFilters(p, &comDept, &comLb, &tkey, 0);
   grids_[0] = ListGrid(this,
                        {{"zc_bh", "资产编号"}, {"zc_mc", "资产名称"}, {"zc_lx", "资产类型"}, {"zc_ggxh", "资产型号"},
                         {"zc_ms", "资产描述"}, {"zc_sccs", "生产厂家"}, {"zc_cfdd", "存放地点"}, {"zc_bm", "保管部门"},
@@ -960,11 +964,7 @@ TF_Gdzc::TF_Gdzc(QWidget* owner) : QDialog(owner) {
   AddBarButton(db, this, QStringLiteral("打印卡片"), [this] { btnChaKanClick(4); });
   exit(db);
   dp->addLayout(db);
-  auto* dr = new QHBoxLayout;
-  comDept4 = AddLabeledCombo(dr, this, QStringLiteral("使用部门："));
-  comLb5 = AddLabeledCombo(dr, this, QStringLiteral("资产类别："));
-  keyLine(dr, QStringLiteral("资产信息："), &tkey5, 4);
-  dp->addLayout(dr);
+  cardFilters(dp, &comDept4, &comLb5, &tkey5, 4);
   grids_[4] = ListGrid(this,
                        {{"zc_bh", "资产编号"}, {"zc_mc", "资产名称"}, {"zc_lx", "资产类型"}, {"zc_ggxh", "资产型号"},
                         {"zc_bm", "保管部门"}, {"zc_bgr", "保管责任人"}, {"zc_syr", "使用人"}, {"zc_synx", "使用年限"},
