@@ -206,3 +206,54 @@ TEST_F(AssetFormsTest, ListDialogsRefuseBuiltInRowsAndSaveEdits) {
   params.comCs->setCurrentIndex(3);
   EXPECT_EQ(params.grid->value(0, "gs_name").toString(), "台");
 }
+
+TEST_F(AssetFormsTest, BatchKeeperChangeAndCopyThroughTheRegister) {
+  TAssetCard c;
+  c.category = QStringLiteral("默认类别");
+  c.name = QStringLiteral("椅子");
+  for (const char* n : {"C1", "C2", "C3"}) {
+    c.number = n;
+    AddAssetCard(c, {});
+  }
+  TF_Gdzc w;
+  w.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.grid(0)->rowCount(), 3);
+  w.grid(0)->selectRows({0, 2});
+  {
+    // Cancelled: nothing changes.
+    ScopedModalRunner run([](QDialog* d) { return int(QDialog::Rejected); });
+    w.batchChange("bgr");
+  }
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc where coalesce(zc_bgr,'')<>''").toInt(), 0);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* t = dynamic_cast<TAssetTextDialog*>(d);
+      EXPECT_EQ(t->windowTitle(), "保管责任人设置");
+      t->btnSaveClick();
+      t->tname->setText("吴九");
+      t->btnSaveClick();
+      return t->result();
+    });
+    w.batchChange("bgr");
+  }
+  EXPECT_EQ(script.lastText(), "新责任人姓名必须填写");
+  EXPECT_EQ(QueryScalar("select group_concat(zc_bh||':'||coalesce(zc_bgr,''), ',') from (select * from tzb_gdzc order by id)"),
+            "C1:吴九,C2:,C3:吴九");
+
+  w.grid(0)->setCurrentRow(1);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* t = dynamic_cast<TAssetTextDialog*>(d);
+      t->tname->setText("C3");
+      t->btnSaveClick();  // taken
+      t->tname->setText("C4");
+      t->btnSaveClick();
+      return t->result();
+    });
+    w.btnCopyClick();
+  }
+  EXPECT_EQ(script.lastText(), kAssetNumberTaken);
+  ASSERT_EQ(w.grid(0)->rowCount(), 4);
+  EXPECT_EQ(w.grid(0)->value(w.grid(0)->currentRow(), "zc_bh").toString(), "C4");
+}
