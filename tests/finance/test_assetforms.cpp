@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -256,4 +257,42 @@ TEST_F(AssetFormsTest, BatchKeeperChangeAndCopyThroughTheRegister) {
   EXPECT_EQ(script.lastText(), kAssetNumberTaken);
   ASSERT_EQ(w.grid(0)->rowCount(), 4);
   EXPECT_EQ(w.grid(0)->value(w.grid(0)->currentRow(), "zc_bh").toString(), "C4");
+}
+
+TEST_F(AssetFormsTest, CardAttachmentIsStoredOnlyWithASavedCard) {
+  TAssetCard c;
+  c.category = QStringLiteral("默认类别");
+  c.name = QStringLiteral("桌子");
+  c.number = QStringLiteral("D1");
+  AddAssetCard(c, {});
+  const QString src = dir.filePath("说明书.txt");
+  QFile f(src);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("manual");
+  f.close();
+  auto attach = [&](const QString& number) {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* card = dynamic_cast<TF_Gdzc_Sele*>(d);
+      card->zc_bh->setText(number);
+      card->zc_mc->setText("桌子");
+      script.choose(src);
+      for (QPushButton* b : card->findChildren<QPushButton*>())
+        if (b->text() == "..." && b->parentWidget() == card->tpath->parentWidget()) b->click();
+      EXPECT_EQ(card->tpath->text(), src);
+      card->btnSaveClick();
+      return card->result();
+    });
+    TF_Gdzc w;
+    w.btnAddClick();
+  };
+  attach("D1");  // the number is taken: refused, and nothing is copied
+  EXPECT_EQ(script.lastText(), kAssetNumberTaken);
+  EXPECT_TRUE(QDir(AssetAttachmentDir()).entryList(QDir::Files).isEmpty());
+  attach("D2");
+  const QString stored = QueryScalar("select zc_fj from tzb_gdzc where zc_bh='D2'");
+  EXPECT_EQ(QueryScalar("select zc_fjname from tzb_gdzc where zc_bh='D2'"), "说明书.txt");
+  ASSERT_FALSE(AssetAttachmentPath(stored).isEmpty());
+  QFile copy(AssetAttachmentPath(stored));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), "manual");
 }
