@@ -1,5 +1,6 @@
 #include "finance/register.h"
 
+#include "finance/assetforms.h"
 #include "finance/cashforms.h"
 #include "finance/expenseforms.h"
 #include "finance/statementforms.h"
@@ -8,4 +9,5 @@ void RegisterFinanceForms() {
   RegisterCashForms();
   RegisterExpenseForms();
   RegisterStatementForms();
+  RegisterAssetForms();
 }
