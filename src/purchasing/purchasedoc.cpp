@@ -299,3 +299,11 @@ QString PendingPurchaseSql() {
       "instr(d.j_sn,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) "
       "order by d.j_jhrq, d.j_sn, d.id");
 }
+
+QString PurchaseSupplierSearchSql() {
+  return QStringLiteral(
+      "select id, ghs_sn, ghs_name, ghs_lxr, ghs_tele, ghs_address, gt_name from tzb_ghsxx "
+      "cross join (select coalesce(?,'') as k) p where p.k='' or instr(coalesce(ghs_name,''),p.k)>0 or "
+      "instr(upper(coalesce(ghs_jm,'')),upper(p.k))>0 or instr(coalesce(ghs_sn,''),p.k)>0 or "
+      "instr(coalesce(ghs_tele,''),p.k)>0 or instr(coalesce(ghs_address,''),p.k)>0 order by ghs_sn");
+}

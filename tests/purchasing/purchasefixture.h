@@ -8,6 +8,21 @@
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+// The report templates as the build copies them beside the programs, else from the sources
+// (a relative __FILE__ is taken from the build folder).
+inline QDir PurchaseTemplateSource() {
+  const QDir built(QCoreApplication::applicationDirPath() + QStringLiteral("/report"));
+  if (built.exists(QStringLiteral("cgjh.qrt"))) return built;
+  const QFileInfo file(QStringLiteral(__FILE__));
+  const QDir base = file.isAbsolute() ? file.absoluteDir()
+                                      : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + file.path());
+  return QDir(base.absoluteFilePath(QStringLiteral("../../report")));
+}
+
 class PurchaseDb : public PostingDb {
 public:
   PurchaseDb() {

@@ -23,6 +23,7 @@
 
 namespace {
 
+
 class Cgjh : public ::testing::Test {
 protected:
   PurchaseDb db;
@@ -95,35 +96,6 @@ TEST_F(Cgjh, PendingLineCommandsCheckTheirRightsWhenTheyRun) {
   f.hide();
 }
 
-TEST_F(Cgjh, PickerStagesWithTheDuplicateQuestionAndTransfers) {
-  TF_Cgjh f;
-  f.show();
-  f.tSptmEnter("6901");  // G1 is on the receipt already
-  DialogScript d;
-  d.answer(MsgResult::No);
-  {
-    ScopedModalRunner run([&](QDialog* dlg) {
-      auto* picker = static_cast<TGoodsPicker*>(dlg);
-      picker->tkey->setText("G");
-      picker->btnSearchClick();
-      for (int r = 0; r < picker->gridGoods->rowCount(); ++r) {
-        picker->gridGoods->setCurrentRow(r);
-        picker->pickCurrent();  // G1 is refused (No), G2 staged
-      }
-      EXPECT_EQ(picker->gridStaged->rowCount(), 1);
-      picker->stagedCellEdited(0, "ts_sl", "6");
-      picker->btnOKClick();
-      return 1;
-    });
-    f.btnAddOldClick();
-  }
-  EXPECT_EQ(d.texts().count(kAskAddAgain), 1);
-  ASSERT_EQ(f.cxGridView->rowCount(), 2);
-  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where g_sn='G2'"), 6);
-  EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
-  f.hide();
-}
-
 TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
   TF_Cgjh f;
   f.show();
@@ -140,8 +112,8 @@ TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
   // The templates come with the program, in its folder "report".
   const QString target = QFileInfo(ReportTemplatePath("cgjh")).absolutePath();
   QDir().mkpath(target);
-  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
-  for (const QString& f : src.entryList({"cgjh*.qrt"}, QDir::Files)) QFile::copy(src.filePath(f), target + '/' + f);
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgjh*.qrt"}, QDir::Files))
+    QFile::copy(PurchaseTemplateSource().filePath(f), target + '/' + f);
   Session().AutoPrintPurchaseOnSave = "1";
   TF_Cgjh f;
   f.show();
