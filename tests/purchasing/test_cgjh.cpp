@@ -12,6 +12,7 @@
 #include "purchasing/cgjh.h"
 #include "purchasing/purchasestaging.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -131,6 +132,44 @@ TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
   SetReportPrinter({});
   EXPECT_EQ(previewed, 2);
   EXPECT_EQ(printed, 2);
+  f.hide();
+}
+
+TEST_F(Cgjh, HeaderExtrasAreSavedAndThePendingListPrints) {
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgjhdsh.qrt"}, QDir::Files)) {
+    QDir().mkpath(QFileInfo(ReportTemplatePath("cgjhdsh")).absolutePath());
+    QFile::copy(PurchaseTemplateSource().filePath(f), ReportTemplatePath("cgjhdsh"));
+  }
+  TSessionState& s = Session();
+  s.InvoicesEnabled = "1";
+  s.CourierPrintEnabled = "1";
+  s.FreightPayerDefault = "0";
+  TF_Cgjh f;
+  f.show();
+  EXPECT_TRUE(f.chkYf->isChecked());
+  f.tSptmEnter("6901");
+  f.tfpno->setText("FP-7");
+  f.tyf->setValue(12);
+  const QString number = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  EXPECT_EQ(Text("select j_fpno from tzb_jhd where j_sn=?", {number}), "FP-7");
+  EXPECT_DOUBLE_EQ(Num("select j_yf from tzb_jhd where j_sn=?", {number}), 12);
+  EXPECT_EQ(Text("select j_yffs from tzb_jhd where j_sn=?", {number}), posting::kOurFreight);
+  f.pages->setCurrentIndex(1);
+  int pages = 0;
+  QString firstNumber;
+  SetReportViewer([&](TReport& r) {
+    pages = r.pageCount();
+    firstNumber = r.hasDataset("frxDBDataset1") ? "ok" : "";
+  });
+  f.btn_PrinClick();
+  SetReportViewer({});
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(firstNumber, "ok");
   f.hide();
 }
 
