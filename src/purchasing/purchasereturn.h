@@ -1,0 +1,57 @@
+#pragma once
+// The purchase return (kind CT) on the document kit: goods sent back to a supplier out of one
+// warehouse. Its amounts are stored negative (the supplier owes them back); the stock of the
+// warehouse is checked at saving and at approval. No widgets.
+#include <QList>
+#include <QString>
+
+#include "document/docflow.h"
+#include "document/docspec.h"
+
+const TDocSpec& PurchaseReturnDocSpec();
+
+struct TPurchaseReturnInput {
+  QString number;
+  QString supplierText, supplierSn;
+  QString warehouseText, warehouseSn;
+  QString clerkText, clerkSn;
+  QString date;           // yyyy-MM-dd
+  double due = 0;         // tyfje as shown (positive)
+  double paid = 0;        // tsfje as shown (positive)
+  QString note, account, invoiceNo;
+  double invoiceAmount = 0;
+  QString sourceReceipt;  // a receipt returned whole: marked returned by this save
+};
+
+// "保存(F5)": the refusals, the stock check, the question, then one transaction that writes the
+// header (amounts negative), marks a receipt returned whole and approves (ApproveOnSave) or
+// logs the pending return.
+TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in);
+
+ApproveOutcome ApprovePurchaseReturnNumber(const QString& number);
+QStringList ApproveAllPurchaseReturns(const QList<TListedDoc>& docs);
+
+// The return's total: th_zje of every line of the number, positive.
+double PurchaseReturnDueOfNumber(const QString& number);
+// Recomputes a pending return's stored (negative) amounts from its lines.
+void RecomputePurchaseReturnHeader(const QString& number);
+
+// A typed edit of a return line ("dj", "taxdj", "tax", "sl", "dzl"); pending=true for a line
+// of a pending return. Refusals are shown.
+bool EditPurchaseReturnLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                            const QString& pendingNumber = {});
+
+// One goods item sent back: quantity and price (without tax) in the base unit.
+struct TReturnPick {
+  QString goods;
+  double qty = 1;
+  double price = 0;
+};
+// Adds the picks as the operator's draft lines (renumbering first when somebody else uses the
+// number). Returns the number the lines carry.
+QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, const QList<TReturnPick>& picks);
+
+QString PurchaseReturnDraftLinesSql();    // values: the number, the operator
+QString PendingPurchaseReturnLinesSql();  // value: the number
+// The pending returns, oldest first; one bound value: the search text.
+QString PendingPurchaseReturnSql();

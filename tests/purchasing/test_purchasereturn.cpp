@@ -1,0 +1,124 @@
+// Purchase returns: the stock check, negative amounts, approval into the ledgers, the whole
+// return of a receipt marked once.
+#include "purchasefixture.h"
+
+#include "ledger/stockpost.h"
+#include "purchasing/purchasereturn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PurchaseReturn : public ::testing::Test {
+protected:
+  PurchaseDb db;
+  void SetUp() override {
+    Session().AllowZeroStockOut = "0";
+    Session().PurchasePaidDefault = "0";
+  }
+  static TPurchaseReturnInput input(const QString& number) {
+    TPurchaseReturnInput in;
+    in.number = number;
+    in.supplierText = "乙工厂";
+    in.supplierSn = "S1";
+    in.warehouseText = "主仓库";
+    in.warehouseSn = "100001";
+    in.clerkText = "张三";
+    in.clerkSn = "100001";
+    in.date = PurchaseDb::date();
+    in.due = PurchaseReturnDueOfNumber(number);
+    in.paid = in.due;
+    in.account = "现金";
+    return in;
+  }
+  static QString first() { return EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()); }
+};
+
+TEST_F(PurchaseReturn, RefusedByTheStockCheckOrAskedWhenShortStockIsAllowed) {
+  // G2 has no stock in the warehouse.
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G2", 2, 3}});
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    EXPECT_FALSE(SavePurchaseReturn(input(n)).saved);
+    EXPECT_EQ(d.lastText(), CheckDocStock(n, "100001", "CT"));
+    EXPECT_FALSE(d.lastText().isEmpty());
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  Session().AllowZeroStockOut = "1";
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  d.answer(MsgResult::Yes);
+  EXPECT_TRUE(SavePurchaseReturn(input(n)).saved);
+  EXPECT_EQ(d.texts().first(), CheckDocStock(n, "100001", "CT"));
+}
+
+TEST_F(PurchaseReturn, StoredNegativeAndApprovedIntoTheLedgers) {
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 4, 5}});
+  EXPECT_DOUBLE_EQ(PurchaseReturnDueOfNumber(n), 20);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  const TSaveResult r = SavePurchaseReturn(input(n));
+  ASSERT_TRUE(r.saved);
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {n}), -20);
+  EXPECT_DOUBLE_EQ(Num("select th_sfje from tzb_thd where gl_djh=?", {n}), -20);
+  EXPECT_EQ(Text("select th_status from tzb_thd where gl_djh=?", {n}), "0");
+  ASSERT_EQ(ApprovePurchaseReturnNumber(n), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select th_checker from tzb_thd where gl_djh=?", {n}), "amy");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 16);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=? and gl_flag='ct'", {n}), 1);
+  // The stock walk finds the posting's figures.
+  const StockWalkResult w = RecalcStockRun("G1", "100001", "2025-01-01");
+  EXPECT_EQ(w.rowsWritten, 0);
+  EXPECT_DOUBLE_EQ(w.stock, 16);
+  EXPECT_EQ(ApprovePurchaseReturnNumber(n), ApproveOutcome::AlreadyApproved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 16);
+}
+
+TEST_F(PurchaseReturn, ApprovalRechecksTheStock) {
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 15, 5}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  // Meanwhile most of the stock left.
+  ExecSql("update tzb_kcsp set kc_sl=10, kc_zsl=10 where g_sn='G1' and ck_sn='100001'");
+  ExecSql("update tzb_goods set g_kc=10 where g_sn='G1'");
+  DialogScript d;
+  EXPECT_EQ(ApprovePurchaseReturnNumber(n), ApproveOutcome::Declined);
+  EXPECT_EQ(Text("select th_status from tzb_thd where gl_djh=?", {n}), "0");
+}
+
+TEST_F(PurchaseReturn, WholeReturnMarksTheReceiptOnce) {
+  ExecSql("insert into tzb_jhd (j_sn, ghs_sn, ck_sn, j_status, j_th) values ('CJ9', 'S1', '100001', 1, 0)");
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 1, 5}});
+  TPurchaseReturnInput in = input(n);
+  in.sourceReceipt = "CJ9";
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(SavePurchaseReturn(in).saved);
+  EXPECT_EQ(Text("select j_th from tzb_jhd where j_sn='CJ9'"), "1");
+  EXPECT_EQ(Text("select j_dhdid from tzb_jhd where j_sn='CJ9'"), n);
+}
+
+TEST_F(PurchaseReturn, PendingLineEditRecomputesTheNegativeHeader) {
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 2, 5}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  const qint64 id = Num("select id from tzb_thsp where gl_djh=?", {n});
+  EXPECT_TRUE(EditPurchaseReturnLine(id, "sl", "3", true, n));
+  EXPECT_DOUBLE_EQ(Num("select th_zje from tzb_thsp where id=?", {id}), 15);
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {n}), -15);
+  // A role without the return right may not change it.
+  ExecSql("insert into tzb_role (r_sn, r_name, cggl) values ('100002', '采购员', '100000000000000000')");
+  Session().CurRoleSn = "100002";
+  DialogScript d;
+  EXPECT_FALSE(EditPurchaseReturnLine(id, "sl", "1", true, n));
+  EXPECT_DOUBLE_EQ(Num("select th_sl from tzb_thsp where id=?", {id}), 3);
+}
+
+}  // namespace
