@@ -21,6 +21,7 @@
 #include "purchasing/purchasestaging.h"
 #include "purchasing/cgjhadd.h"
 #include "purchasing/cgjhsele.h"
+#include "purchasing/cgth.h"
 #include "base/contracts.h"
 #include "forms/pickers.h"
 #include "masterdata/partnerprint.h"
@@ -894,4 +895,5 @@ void TF_Cgjh::keyPressEvent(QKeyEvent* e) {
 
 void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
+  RegisterPurchaseReturnForm();
 }

@@ -122,3 +122,67 @@ TEST_F(PurchaseReturn, PendingLineEditRecomputesTheNegativeHeader) {
 }
 
 }  // namespace
+
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
+#include "purchasing/cgth.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+
+namespace {
+
+TEST_F(PurchaseReturn, WindowSavesShowsPositiveAndApprovesFromThePendingTab) {
+  Session().CanSeeCostPrice = true;
+  TF_Cgth f;
+  f.show();
+  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+  const QString n = AddPurchaseReturnLines(f.shownNumber(), QDate::currentDate().toString("yyyy-MM-dd"), {{"G1", 2, 5}});
+  ASSERT_EQ(n, f.shownNumber());
+  f.openGridViewData(n);
+  f.updateBottomJe();
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 10);
+  EXPECT_FALSE(f.tghs->isEnabled());  // the supplier stays that of the lines
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/cgth.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
+  }
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {n}), -10);
+  EXPECT_NE(f.shownNumber(), n);
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid6View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid7View->rowCount(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_CheckClick();
+  }
+  EXPECT_EQ(f.cxGrid6View->rowCount(), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 18);
+  f.hide();
+}
+
+TEST_F(PurchaseReturn, CancelOnTheCloseQuestionKeepsTheReceiptReturnedWhole) {
+  TF_Cgth f;
+  f.show();
+  AddPurchaseReturnLines(f.shownNumber(), QDate::currentDate().toString("yyyy-MM-dd"), {{"G1", 1, 5}});
+  Session().PickedSalesDocNo = "CJ9";
+  DialogScript d;
+  d.answer(MsgResult::Cancel);
+  f.reject();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Session().PickedSalesDocNo, "CJ9");
+  d.answer(MsgResult::No);
+  f.reject();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
+}
+
+}  // namespace
