@@ -457,7 +457,8 @@ void TDocQueryTab::setRange(const QDate& from, const QDate& to) {
 }
 
 void TDocQueryTab::btnSearchClick() {
-  const QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  range << spec_.extraParams;
   const struct {
     TDataGrid* grid;
     const QString* sql;

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 #include "document/staging.h"
@@ -173,6 +174,7 @@ struct TDocQuerySpec {
   QString documentsSql, summarySql, detailsSql;
   QList<TColumnSpec> documentColumns, summaryColumns, detailColumns;
   QStringList searchFields;  // fields the search text is looked for in (any view)
+  QVariantList extraParams;  // bound after the range in every statement (the kind's own filters)
 };
 
 class TDocQueryTab : public QWidget {

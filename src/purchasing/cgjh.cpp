@@ -22,6 +22,7 @@
 #include "purchasing/cgjhadd.h"
 #include "purchasing/cgjhsele.h"
 #include "purchasing/cgth.h"
+#include "purchasing/jthcx.h"
 #include "base/contracts.h"
 #include "forms/pickers.h"
 #include "masterdata/partnerprint.h"
@@ -896,4 +897,5 @@ void TF_Cgjh::keyPressEvent(QKeyEvent* e) {
 void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
   RegisterPurchaseReturnForm();
+  RegisterPurchaseQueryForm();
 }
