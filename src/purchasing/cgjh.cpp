@@ -23,6 +23,7 @@
 #include "purchasing/cgjhsele.h"
 #include "purchasing/cgth.h"
 #include "purchasing/jthcx.h"
+#include "purchasing/modidatejh.h"
 #include "base/contracts.h"
 #include "forms/pickers.h"
 #include "masterdata/partnerprint.h"
@@ -898,4 +899,5 @@ void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
   RegisterPurchaseReturnForm();
   RegisterPurchaseQueryForm();
+  RegisterPendingChangeForm();
 }

@@ -147,9 +147,11 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   btn_Dele = new QPushButton(QStringLiteral("删除单据"));
   btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
   btnDele = new QPushButton(QStringLiteral("删除商品"));
+  btn_Date = new QPushButton(QStringLiteral("更改"));
   top->addWidget(new QLabel(QStringLiteral("查找：")));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnTab2Modi, btnDele}) top->addWidget(b);
+  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btn_Date, btnTab2Modi, btnDele}) top->addWidget(b);
+  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
   top->addStretch();
   cxGrid6View = new TDataGrid(tab2);
   SetupGridColumns(cxGrid6View, {{"gl_djh", "单据号", 120},
@@ -178,6 +180,8 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
     if (HasRight(QStringLiteral("cggl"), 7))
       m.addAction(QStringLiteral("审核单据(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(row >= 0);
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(row >= 0);
+    if (Session().CanChangeDocDate)
+      m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(row >= 0);
   };
 }
 
@@ -209,6 +213,7 @@ void TF_Cgth::FormActivate() {
   for (QPushButton* b : {btnAddOld, btnModi, btnDel}) b->setEnabled(entry);
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 7));
   btn_Check->setVisible(HasRight(QStringLiteral("cggl"), 7));
+  btn_Date->setVisible(s.CanChangeDocDate);
   const bool invoices = On(s.InvoicesEnabled);
   for (QWidget* w : std::initializer_list<QWidget*>{Lfp, tfpno, Lfpje, tfpje}) w->setVisible(invoices);
   tyfje->setVisible(s.CanSeeCostPrice);
@@ -424,6 +429,18 @@ void TF_Cgth::done(int r) {
   // Only a window that really closed forgets the receipt being returned whole: Cancel on the
   // close question keeps it, so the later save still marks the receipt.
   Session().PickedSalesDocNo.clear();
+}
+
+void TF_Cgth::btn_DateClick() {
+  const QString no = selectedPending();
+  TSessionState& s = Session();
+  if (no.isEmpty() || !s.CanChangeDocDate) return;
+  s.ModiDateKind = QStringLiteral("cgth");
+  s.PassedDocNo = no;
+  RunRegisteredForm(QStringLiteral("TF_ModiDateJh"), this);
+  s.ModiDateKind.clear();
+  s.PassedDocNo.clear();
+  btnSearch2Click();
 }
 
 const TDocSpec& TF_Cgth::docSpec() const { return PurchaseReturnDocSpec(); }

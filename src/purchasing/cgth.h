@@ -39,6 +39,7 @@ public:
   void btn_DeleClick();     // "删除单据"
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品"
+  void btn_DateClick();     // "更改": the header of the selected pending return
 
   bool FormKeyDown(int key);
   QString shownNumber() const override { return number_; }
@@ -60,7 +61,7 @@ public:
   QLineEdit* tchkKey;
   TDataGrid* cxGrid6View;  // pending returns
   TDataGrid* cxGrid7View;  // their lines
-  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnDele, *btnTab2Modi;
+  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnDele, *btnTab2Modi, *btn_Date;
 
 protected:
   const TDocSpec& docSpec() const override;
