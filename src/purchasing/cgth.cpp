@@ -100,7 +100,9 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   btnAddOld = new QPushButton(QStringLiteral("添加商品(F2)"));
   btnModi = new QPushButton(QStringLiteral("修改"));
   btnDel = new QPushButton(QStringLiteral("删除"));
-  for (QPushButton* b : {btnAddOld, btnModi, btnDel}) btns->addWidget(b);
+  btnZdth = new QPushButton(QStringLiteral("整单退货"));
+  for (QPushButton* b : {btnAddOld, btnZdth, btnModi, btnDel}) btns->addWidget(b);
+  connect(btnZdth, &QPushButton::clicked, this, [this] { btnZdthClick(); });
   btns->addStretch();
   cxGridView = new TDataGrid(tab1);
   v->addWidget(cxGridView, 1);
@@ -196,6 +198,13 @@ void TF_Cgth::FormActivate() {
   TSessionState& s = Session();
   ApplyFontSize(this);
   btnOK->setEnabled(true);
+  if (wholeReturn_) {
+    // Filled from a receipt before it was shown: only the lines are read again.
+    wholeReturn_ = false;
+    pages->setCurrentIndex(0);
+    openGridViewData(number_);
+    return;
+  }
   SetupGridColumns(cxGridView, LineColumns(false));
   SetupGridColumns(cxGrid7View, LineColumns(true));
   FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
@@ -210,7 +219,7 @@ void TF_Cgth::FormActivate() {
     FillComboBoxLookup(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
                        QStringLiteral("ck_sn"));
   const bool entry = entryAllowed();
-  for (QPushButton* b : {btnAddOld, btnModi, btnDel}) b->setEnabled(entry);
+  for (QPushButton* b : {btnAddOld, btnModi, btnDel, btnZdth}) b->setEnabled(entry);
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 7));
   btn_Check->setVisible(HasRight(QStringLiteral("cggl"), 7));
   btn_Date->setVisible(s.CanChangeDocDate);
@@ -339,6 +348,59 @@ void TF_Cgth::btnDelClick() {
   updateBottomJe();
 }
 
+void TF_Cgth::btnZdthClick() {
+  if (!entryAllowed()) return;
+  if (cxGridView->rowCount() > 0) {
+    ShowInfo(QStringLiteral("请先保存本次的退货单据！"));
+    return;
+  }
+  if (tghs->currentText().trimmed().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择供货商！"));
+    return;
+  }
+  if (comCk->count() == 0) {
+    ShowInfo(QStringLiteral("请选择仓库！"));
+    return;
+  }
+  if (comUser->count() == 0) {
+    ShowInfo(QStringLiteral("请选择经办人！"));
+    return;
+  }
+  TSessionState& s = Session();
+  s.EditMode = QStringLiteral("cgth");
+  RunRegisteredForm(QStringLiteral("TF_Jthcx"), this);
+  s.EditMode.clear();
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+bool TF_Cgth::startWholeReturn(const QString& receipt) {
+  if (!entryAllowed()) return false;
+  if (number_.isEmpty()) {
+    FormActivate();  // lists and a number of today before the copy
+  }
+  TWholeReturnSource src;
+  QString number;
+  if (!CopyReceiptForWholeReturn(receipt, number_, dateCg->dateText(), &src, &number)) return false;
+  number_ = number;
+  jsn->setText(number_);
+  const auto select = [](QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); };
+  select(tghs, src.supplierName);
+  Session().PickSupplierSn = src.supplierSn;
+  select(comCk, src.warehouseName);
+  select(comUser, src.clerkName);
+  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
+  tnote->setText(src.note);
+  tfpno->setText(src.invoiceNo);
+  tfpje->setValue(src.invoiceAmount);
+  openGridViewData(number_);
+  tyfje->setValue(src.due);
+  tsfje->setValue(src.paid);
+  Session().PickedSalesDocNo = receipt;
+  wholeReturn_ = true;
+  return true;
+}
+
 void TF_Cgth::dateCgChange() {
   const QString date = dateCg->dateText();
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -403,6 +465,7 @@ void TF_Cgth::btn_DeleClick() {
   const QString number = selectedPending();
   if (number.isEmpty()) return;
   DeletePendingDoc(PurchaseReturnDocSpec(), number);
+  ClearWholeReturnMark(number);
   btnSearch2Click();
 }
 
@@ -411,6 +474,8 @@ void TF_Cgth::btnDeleClick() {
   const qint64 id = CurrentRowId(cxGrid7View);
   if (number.isEmpty() || !id) return;
   DeletePendingLine(PurchaseReturnDocSpec(), number, id);
+  // With its last line the return itself went; its receipt can be returned whole again.
+  ClearWholeReturnMark(number);
   btnSearch2Click();
 }
 

@@ -30,6 +30,9 @@ public:
   void btnModiClick();    // "修改"
   void btnDelClick();     // "删除"
   void dateCgChange();
+  void btnZdthClick();  // "整单退货": picks the receipt in the purchase query
+  // Fills the entry tab with the lines and header of an approved receipt returned whole.
+  bool startWholeReturn(const QString& receipt);
 
   // Pending tab.
   void btnSearch2Click();
@@ -56,7 +59,7 @@ public:
   TCurrencyEdit* tyfje;
   TCurrencyEdit* tsfje;
   QComboBox* comYhzh;
-  QPushButton *btnAddOld, *btnModi, *btnDel, *btnOK, *btnCancel;
+  QPushButton *btnAddOld, *btnModi, *btnDel, *btnZdth, *btnOK, *btnCancel;
   TDataGrid* cxGridView;
   QLineEdit* tchkKey;
   TDataGrid* cxGrid6View;  // pending returns
@@ -77,6 +80,7 @@ private:
   QString number_;
   QString acceptedDate_;
   QLabel *Lfp, *Lfpje;
+  bool wholeReturn_ = false;  // filled from a receipt: the next activation keeps the header
 };
 
 void RegisterPurchaseReturnForm();

@@ -12,6 +12,8 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
+#include "platform/modal.h"
+#include "purchasing/cgth.h"
 #include "purchasing/purchaseprint.h"
 
 #include <QComboBox>
@@ -120,7 +122,8 @@ void TF_Jthcx::rebuildQuery() {
   query->gridDocuments->onContextMenu = [this](QMenu& m, int row) {
     if (row < 0) return;
     m.addAction(QStringLiteral("取消审核(&W)"), this, [this] { btn_UnChkClick(); })->setEnabled(btn_UnChk->isEnabled());
-    m.addAction(QStringLiteral("整单退货(&X)"), this, [this] { RunRegisteredForm(QStringLiteral("TF_Cgth_Zdth"), this); });
+    m.addAction(QStringLiteral("整单退货(&X)"), this, [this] { btn_ZdthClick(); })
+        ->setEnabled(HasRight(QStringLiteral("cggl"), 2));
     m.addAction(QStringLiteral("单据付款(&Y)"), this, [this] { RunRegisteredForm(QStringLiteral("TF_Yfkgl_Fk"), this); });
     m.addAction(QStringLiteral("查看合同(&Z)"), this, [this] { btnRHtClick(); })
         ->setEnabled(IsTrueText(Session().ContractsEnabled));
@@ -235,6 +238,20 @@ void TF_Jthcx::btnRHtClick() {
   s.CallerModule = contract;
   RunRegisteredForm(QStringLiteral("TF_Htgl_Chakan"), this);
   s.CallerModule.clear();
+}
+
+void TF_Jthcx::btn_ZdthClick() {
+  if (!HasRight(QStringLiteral("cggl"), 2)) return;
+  const QString receipt = currentNumber();
+  if (receipt.isEmpty()) return;
+  if (Session().EditMode == QLatin1String("cgth")) {
+    // Opened by the return window: the copy goes into it.
+    if (auto* opener = dynamic_cast<TF_Cgth*>(parentWidget()); opener && opener->startWholeReturn(receipt)) accept();
+    return;
+  }
+  TF_Cgth window(this);
+  if (window.startWholeReturn(receipt)) RunModal(&window);
+  btnSearch2Click();
 }
 
 bool TF_Jthcx::FormKeyDown(int key) {

@@ -25,6 +25,7 @@ public:
   void btn_ChaKanClick();   // "查看单据"
   void btn_ExportClick();   // "导出"
   void btnRHtClick();       // "查看合同(&Z)"
+  void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
   bool FormKeyDown(int key);
   // The filters of the window; kept while the program runs.
   TPurchaseQueryFilter& filter() { return filter_; }

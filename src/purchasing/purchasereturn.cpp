@@ -8,6 +8,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
+#include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
 
 using posting::InsertRow;
@@ -70,6 +71,13 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
   r.checks << [&] { return StockCheck(in.number, in.warehouseSn); };
+  // A receipt is returned whole once, also when two returns of it were drafted.
+  r.checks << [&] {
+    if (in.sourceReceipt.isEmpty() ||
+        QueryScalar(QStringLiteral("select id from tzb_jhd where j_sn=? and j_th=1 limit 1"), {in.sourceReceipt}).isEmpty())
+      return TDocCheck::pass();
+    return TDocCheck::refuse(kReturnedWholeAlready);
+  };
   r.checks << SaveConfirmation(spec, approve);
   const double paid = RoundTotalsIfOn(in.paid);
   r.write = [&, paid](const QString& number) -> qint64 {
@@ -164,4 +172,46 @@ QString PendingPurchaseReturnSql() {
       "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
       "instr(d.gl_djh,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.th_note,''),p.k)>0) "
       "order by d.th_thrq, d.gl_djh, d.id");
+}
+
+bool CopyReceiptForWholeReturn(const QString& receipt, const QString& shownNumber, const QString& date,
+                               TWholeReturnSource* source, QString* number) {
+  if (receipt.startsWith(QLatin1String("CT"))) {
+    ShowInfo(QStringLiteral("单据") + receipt + QStringLiteral("不能退货，只有“CJ”开头的单据才能退货！"));
+    return false;
+  }
+  if (!QueryScalar(QStringLiteral("select id from tzb_jhd where j_sn=? and j_th=1 limit 1"), {receipt}).isEmpty()) {
+    ShowInfo(kReturnedWholeAlready);
+    return false;
+  }
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_jhd d left join tzb_ghsxx s on "
+                           "s.ghs_sn=d.ghs_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on "
+                           "u.u_sn=d.u_sn where d.j_sn=? and d.j_status=1 order by d.id limit 1"),
+            {receipt});
+  if (h.eof()) return false;
+  source->receipt = receipt;
+  source->supplierSn = h.text(QStringLiteral("ghs_sn"));
+  source->supplierName = h.text(QStringLiteral("ghs_name"));
+  source->warehouseName = h.text(QStringLiteral("ck_name"));
+  source->clerkName = h.text(QStringLiteral("u_name"));
+  source->note = h.text(QStringLiteral("j_note"));
+  source->invoiceNo = h.text(QStringLiteral("j_fpno"));
+  source->due = h.num(QStringLiteral("j_yfje"));
+  source->paid = h.num(QStringLiteral("j_sfje"));
+  source->invoiceAmount = h.num(QStringLiteral("j_fpje"));
+  *number = AddUnderNumber(PurchaseReturnDocSpec(), shownNumber, date, [&](const QString& n) {
+    ExecSql(QStringLiteral("insert into tzb_thsp (gl_djh, g_sn, th_dj, th_sl, th_zje, a_name, th_je, th_tax, th_taxdj, "
+                           "th_taxje, th_zsl, dw_name, g_sptm, th_dzl, th_bz, id2, gl_djh2) "
+                           "select ?, g_sn, jh_dj, jh_sl, jh_zje, ?, jh_je, jh_tax, jh_taxdj, jh_taxje, jh_zsl, dw_name, "
+                           "g_sptm, jh_dzl, jh_bz, id2, j_sn from tzb_jhsp where j_sn=? order by id"),
+            {n, Op(), receipt});
+  });
+  return true;
+}
+
+void ClearWholeReturnMark(const QString& returnNumber) {
+  if (!QueryScalar(QStringLiteral("select id from tzb_thd where gl_djh=? limit 1"), {returnNumber}).isEmpty()) return;
+  ExecSql(QStringLiteral("update tzb_jhd set j_th=0, j_dhdid='' where j_th=1 and j_dhdid=?"), {returnNumber});
 }

@@ -55,3 +55,18 @@ QString PurchaseReturnDraftLinesSql();    // values: the number, the operator
 QString PendingPurchaseReturnLinesSql();  // value: the number
 // The pending returns, oldest first; one bound value: the search text.
 QString PendingPurchaseReturnSql();
+
+// The whole return of an approved receipt: the receipt's header as the return window takes it.
+struct TWholeReturnSource {
+  QString receipt, supplierSn, supplierName, warehouseName, clerkName, note, invoiceNo;
+  double due = 0, paid = 0, invoiceAmount = 0;
+};
+inline const QString kReturnedWholeAlready = QStringLiteral("该单据已经进行过整单退货，不能重复退货！");
+// Refuses a return's number and a receipt returned whole already (shown), else copies every
+// line of the receipt as the operator's draft lines of the return (renumbering first when
+// somebody else uses the shown number). Returns false when refused or the receipt is gone.
+bool CopyReceiptForWholeReturn(const QString& receipt, const QString& shownNumber, const QString& date,
+                               TWholeReturnSource* source, QString* number);
+// After a pending return was deleted (or lost its last line with its header): the receipt it
+// returned whole can be returned again.
+void ClearWholeReturnMark(const QString& returnNumber);

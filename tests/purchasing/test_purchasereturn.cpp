@@ -186,3 +186,95 @@ TEST_F(PurchaseReturn, CancelOnTheCloseQuestionKeepsTheReceiptReturnedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+class WholeReturn : public PurchaseReturn {
+protected:
+  QString receipt;
+  void SetUp() override {
+    PurchaseReturn::SetUp();
+    QString n = AddPurchaseLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {{"G1", {}, 1, 3, 6}, {"G2", {}, 1, 2, 4}});
+    n = PurchaseDb::save(PurchaseDb::input(n)).number;
+    DialogScript d;
+    EXPECT_EQ(ApprovePurchaseNumber(n), ApproveOutcome::Approved);
+    receipt = n;
+  }
+};
+
+TEST_F(WholeReturn, AReceiptIsReturnedWholeOnlyOnce) {
+  TWholeReturnSource src;
+  QString n;
+  ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src, &n));
+  EXPECT_EQ(RowCount("tzb_thsp", "gl_djh=? and gl_djh2=?", {n, receipt}), 2);
+  EXPECT_DOUBLE_EQ(PurchaseReturnDueOfNumber(n), 26);
+  // A second draft of the same receipt before the first is saved.
+  TWholeReturnSource src2;
+  QString n2;
+  Session().CurOperatorName = "bob";
+  ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src2, &n2));
+  Session().CurOperatorName = "amy";
+  TPurchaseReturnInput in = input(n);
+  in.sourceReceipt = receipt;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(in).saved);
+  }
+  EXPECT_EQ(Text("select j_dhdid from tzb_jhd where j_sn=?", {receipt}), n);
+  DialogScript d;
+  EXPECT_FALSE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src, &n));
+  EXPECT_EQ(d.lastText(), kReturnedWholeAlready);
+  // The other draft cannot be saved as a second whole return either.
+  Session().CurOperatorName = "bob";
+  TPurchaseReturnInput in2 = input(n2);
+  in2.sourceReceipt = receipt;
+  EXPECT_FALSE(SavePurchaseReturn(in2).saved);
+  EXPECT_EQ(d.lastText(), kReturnedWholeAlready);
+  // A return's own number is refused.
+  EXPECT_FALSE(CopyReceiptForWholeReturn(n, first(), PurchaseDb::date(), &src, &n2));
+  EXPECT_EQ(d.lastText(), "单据" + n + "不能退货，只有“CJ”开头的单据才能退货！");
+}
+
+TEST_F(WholeReturn, CancelOnTheCloseQuestionThenSaveStillMarksTheReceipt) {
+  TF_Cgth f;
+  ASSERT_TRUE(f.startWholeReturn(receipt));
+  f.show();
+  EXPECT_EQ(f.cxGridView->rowCount(), 2);  // the activation kept the copy
+  EXPECT_EQ(f.tghs->currentText(), "乙工厂");
+  DialogScript d;
+  d.answer(MsgResult::Cancel);
+  f.reject();
+  ASSERT_TRUE(f.isVisible());
+  const QString n = f.shownNumber();
+  d.answer(MsgResult::Yes);
+  f.btnOKClick();
+  EXPECT_EQ(Text("select j_th from tzb_jhd where j_sn=?", {receipt}), "1");
+  EXPECT_EQ(Text("select j_dhdid from tzb_jhd where j_sn=?", {receipt}), n);
+  f.hide();
+}
+
+TEST_F(WholeReturn, DeletingTheLastLineOfThePendingReturnClearsTheMark) {
+  TF_Cgth f;
+  ASSERT_TRUE(f.startWholeReturn(receipt));
+  f.show();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  ASSERT_EQ(Text("select j_th from tzb_jhd where j_sn=?", {receipt}), "1");
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid7View->rowCount(), 2);
+  DialogScript d;
+  for (int i = 0; i < 2; ++i) {
+    d.answer(MsgResult::Yes);
+    f.btnDeleClick();
+  }
+  EXPECT_EQ(f.cxGrid6View->rowCount(), 0);
+  EXPECT_EQ(Text("select j_th from tzb_jhd where j_sn=?", {receipt}), "0");
+  EXPECT_EQ(Text("select j_dhdid from tzb_jhd where j_sn=?", {receipt}), "");
+  f.hide();
+}
+
+}  // namespace
