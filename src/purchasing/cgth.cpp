@@ -13,7 +13,13 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "ledger/stockpost.h"
+#include "masterdata/partnerprint.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "purchasing/cgthcheck.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchaseprint.h"
 #include "purchasing/purchasereturn.h"
 
 #include <QComboBox>
@@ -150,6 +156,12 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
   btnDele = new QPushButton(QStringLiteral("删除商品"));
   btn_Date = new QPushButton(QStringLiteral("更改"));
+  auto* btn_Chakan2 = new QPushButton(QStringLiteral("查看单据"));
+  auto* btn_Prin = new QPushButton(QStringLiteral("打印"));
+  top->addWidget(btn_Chakan2);
+  top->addWidget(btn_Prin);
+  connect(btn_Chakan2, &QPushButton::clicked, this, [this] { btn_Chakan2Click(); });
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   top->addWidget(new QLabel(QStringLiteral("查找：")));
   top->addWidget(tchkKey);
   for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btn_Date, btnTab2Modi, btnDele}) top->addWidget(b);
@@ -177,10 +189,12 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
   cxGrid6View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid6View->onDoubleClick = [this](int) { btn_Chakan2Click(); };
   cxGrid7View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   cxGrid6View->onContextMenu = [this](QMenu& m, int row) {
     if (HasRight(QStringLiteral("cggl"), 7))
       m.addAction(QStringLiteral("审核单据(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(row >= 0);
+    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_Chakan2Click(); })->setEnabled(row >= 0);
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(row >= 0);
     if (Session().CanChangeDocDate)
       m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(row >= 0);
@@ -445,9 +459,35 @@ void TF_Cgth::setShspList() {
 void TF_Cgth::btnRCheckClick() {
   const QString number = selectedPending();
   if (number.isEmpty() || !HasRight(QStringLiteral("cggl"), 7)) return;
-  if (!AskYesNo(PurchaseReturnDocSpec().texts.askApproveOne)) return;
-  ApprovePurchaseReturnNumber(number);
+  const QString ok = CanCheckDoc(number, cxGrid6View->currentValue(QStringLiteral("th_thrq")).toString());
+  if (ok != QLatin1String("ok")) {
+    ShowInfo(ok);
+    return;
+  }
+  TF_Cgth_Check dlg(number, this);
+  RunModal(&dlg);
   btnSearch2Click();
+}
+
+void TF_Cgth::btn_Chakan2Click() {
+  const QString number = selectedPending();
+  if (number.isEmpty()) return;
+  try {
+    TReport report;
+    PrepareStoredPurchaseReturnPrint(report, number);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgth::btn_PrinClick() {
+  if (selectedPending().isEmpty()) return;
+  try {
+    PrintListGrid(QStringLiteral("cgthdsh"), *cxGrid6View, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 void TF_Cgth::btn_CheckClick() {

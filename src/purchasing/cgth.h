@@ -43,6 +43,8 @@ public:
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品"
   void btn_DateClick();     // "更改": the header of the selected pending return
+  void btn_Chakan2Click();  // "查看单据": the selected pending return in the preview
+  void btn_PrinClick();     // "打印": the pending list
 
   bool FormKeyDown(int key);
   QString shownNumber() const override { return number_; }

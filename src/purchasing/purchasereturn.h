@@ -70,3 +70,9 @@ bool CopyReceiptForWholeReturn(const QString& receipt, const QString& shownNumbe
 // After a pending return was deleted (or lost its last line with its header): the receipt it
 // returned whole can be returned again.
 void ClearWholeReturnMark(const QString& returnNumber);
+
+// "审核通过(F5)" of the return approval dialog: the approver's received amount (positive as
+// shown), note and account are stored with the approval; a declined approval keeps the
+// return as it was.
+ApproveOutcome ApprovePurchaseReturnWith(const QString& number, double received, const QString& note,
+                                         const QString& account);

@@ -278,3 +278,48 @@ TEST_F(WholeReturn, DeletingTheLastLineOfThePendingReturnClearsTheMark) {
 }
 
 }  // namespace
+
+#include "purchasing/cgthcheck.h"
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+TEST_F(PurchaseReturn, ApprovalDialogStoresTheReceivedAmountAndApprovesOnce) {
+  Session().CanSeeCostPrice = true;
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 4, 25}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  TF_Cgth_Check dlg(n);
+  EXPECT_EQ(dlg.sh_yfje->text(), "100.00 元");
+  dlg.tsfje->setValue(80);
+  dlg.tnote->setText("部分退款");
+  DialogScript d;
+  dlg.saveCheckedValueTab2();
+  dlg.saveCheckedValueTab2();  // a second F5 does nothing
+  EXPECT_EQ(Text("select th_status from tzb_thd where gl_djh=?", {n}), "1");
+  EXPECT_DOUBLE_EQ(Num("select th_sfje from tzb_thd where gl_djh=?", {n}), -80);
+  EXPECT_EQ(Text("select th_note from tzb_thd where gl_djh=?", {n}), "部分退款");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {n}), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 16);
+}
+
+TEST_F(PurchaseReturn, DeclinedApprovalKeepsTheEnteredValues) {
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 15, 5}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  ExecSql("update tzb_kcsp set kc_sl=1, kc_zsl=1 where g_sn='G1'");
+  ExecSql("update tzb_goods set g_kc=1 where g_sn='G1'");
+  DialogScript d;
+  EXPECT_EQ(ApprovePurchaseReturnWith(n, 10, "x", "现金"), ApproveOutcome::Declined);
+  EXPECT_DOUBLE_EQ(Num("select th_sfje from tzb_thd where gl_djh=?", {n}), -75);
+  EXPECT_EQ(Text("select th_note from tzb_thd where gl_djh=?", {n}), "");
+}
+
+}  // namespace
