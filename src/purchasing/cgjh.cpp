@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/docpendinglist.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
@@ -565,18 +566,7 @@ void TF_Cgjh::tSptmEnter(const QString& code) {
 }
 
 void TF_Cgjh::dateCgChange() {
-  const QString date = dateCg->dateText();
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const TDocTexts& t = PurchaseDocSpec().texts;
-  if (date > today && !AskYesNo(t.futureDate1 + date + t.futureDate2 + today + t.futureDate3)) {
-    dateCg->blockSignals(true);
-    dateCg->setDateText(acceptedDate_);
-    dateCg->blockSignals(false);
-    return;
-  }
-  if (date == acceptedDate_) return;
-  acceptedDate_ = date;
-  number_ = RenumberForDate(PurchaseDocSpec(), number_, date);
+  if (!EntryDateChanged(PurchaseDocSpec(), dateCg, &acceptedDate_, &number_)) return;
   jsn->setText(number_);
   openGridViewData(number_);
 }
@@ -623,25 +613,15 @@ void TF_Cgjh::btn_LxdyClick() {
   }
 }
 
-QString TF_Cgjh::selectedPending() const {
-  const int row = cxGrid2View->currentRow();
-  return row < 0 ? QString() : cxGrid2View->value(row, QStringLiteral("j_sn")).toString();
-}
+QString TF_Cgjh::selectedPending() const { return SelectedDocNumber(cxGrid2View, QStringLiteral("j_sn")); }
 
 void TF_Cgjh::btnSearch2Click() {
-  const QString keep = selectedPending();
-  TQuery q;
-  OpenQuery(q, PendingPurchaseSql(), {SanitizeText(tchkKey->text().trimmed())});
-  FillGrid(cxGrid2View, std::move(q));
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    if (cxGrid2View->value(r, QStringLiteral("j_sn")).toString() == keep) cxGrid2View->setCurrentRow(r);
+  ReloadPendingList(cxGrid2View, PendingPurchaseSql(), tchkKey->text(), QStringLiteral("j_sn"));
   setShspList();
 }
 
 void TF_Cgjh::setShspList() {
-  TQuery q;
-  OpenQuery(q, PendingPurchaseLinesSql(), {selectedPending()});
-  FillGrid(cxGrid3View, std::move(q), CurrentRowId(cxGrid3View));
+  ShowPendingLines(cxGrid3View, PendingPurchaseLinesSql(), selectedPending());
   const bool any = cxGrid2View->rowCount() > 0;
   btnTab2Add->setEnabled(any && HasRight(QStringLiteral("cggl"), 16));
   btnTab2Modi->setEnabled(any);
@@ -659,11 +639,7 @@ void TF_Cgjh::btnRCheckClick() {
 void TF_Cgjh::btn_CheckClick() {
   if (cxGrid2View->rowCount() == 0 || !HasRight(QStringLiteral("cggl"), 6)) return;
   if (!AskYesNo(PurchaseDocSpec().texts.askApproveAll)) return;
-  QList<TListedDoc> docs;
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    docs << TListedDoc{cxGrid2View->value(r, QStringLiteral("j_sn")).toString(),
-                       cxGrid2View->value(r, QStringLiteral("j_jhrq")).toString()};
-  ApproveAllPurchases(docs);
+  ApproveAllPurchases(ListedDocs(cxGrid2View, QStringLiteral("j_sn"), QStringLiteral("j_jhrq")));
   btnSearch2Click();
 }
 

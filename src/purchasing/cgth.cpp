@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/docpendinglist.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -416,41 +417,20 @@ bool TF_Cgth::startWholeReturn(const QString& receipt) {
 }
 
 void TF_Cgth::dateCgChange() {
-  const QString date = dateCg->dateText();
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const TDocTexts& t = PurchaseReturnDocSpec().texts;
-  if (date > today && !AskYesNo(t.futureDate1 + date + t.futureDate2 + today + t.futureDate3)) {
-    dateCg->blockSignals(true);
-    dateCg->setDateText(acceptedDate_);
-    dateCg->blockSignals(false);
-    return;
-  }
-  if (date == acceptedDate_) return;
-  acceptedDate_ = date;
-  number_ = RenumberForDate(PurchaseReturnDocSpec(), number_, date);
+  if (!EntryDateChanged(PurchaseReturnDocSpec(), dateCg, &acceptedDate_, &number_)) return;
   jsn->setText(number_);
   openGridViewData(number_);
 }
 
-QString TF_Cgth::selectedPending() const {
-  const int row = cxGrid6View->currentRow();
-  return row < 0 ? QString() : cxGrid6View->value(row, QStringLiteral("gl_djh")).toString();
-}
+QString TF_Cgth::selectedPending() const { return SelectedDocNumber(cxGrid6View, QStringLiteral("gl_djh")); }
 
 void TF_Cgth::btnSearch2Click() {
-  const QString keep = selectedPending();
-  TQuery q;
-  OpenQuery(q, PendingPurchaseReturnSql(), {SanitizeText(tchkKey->text().trimmed())});
-  FillGrid(cxGrid6View, std::move(q));
-  for (int r = 0; r < cxGrid6View->rowCount(); ++r)
-    if (cxGrid6View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid6View->setCurrentRow(r);
+  ReloadPendingList(cxGrid6View, PendingPurchaseReturnSql(), tchkKey->text(), QStringLiteral("gl_djh"));
   setShspList();
 }
 
 void TF_Cgth::setShspList() {
-  TQuery q;
-  OpenQuery(q, PendingPurchaseReturnLinesSql(), {selectedPending()});
-  FillGrid(cxGrid7View, std::move(q), CurrentRowId(cxGrid7View));
+  ShowPendingLines(cxGrid7View, PendingPurchaseReturnLinesSql(), selectedPending());
   const bool any = cxGrid6View->rowCount() > 0;
   btnTab2Modi->setEnabled(any);
   btnDele->setEnabled(any);
@@ -493,11 +473,7 @@ void TF_Cgth::btn_PrinClick() {
 void TF_Cgth::btn_CheckClick() {
   if (cxGrid6View->rowCount() == 0 || !HasRight(QStringLiteral("cggl"), 7)) return;
   if (!AskYesNo(PurchaseReturnDocSpec().texts.askApproveAll)) return;
-  QList<TListedDoc> docs;
-  for (int r = 0; r < cxGrid6View->rowCount(); ++r)
-    docs << TListedDoc{cxGrid6View->value(r, QStringLiteral("gl_djh")).toString(),
-                       cxGrid6View->value(r, QStringLiteral("th_thrq")).toString()};
-  ApproveAllPurchaseReturns(docs);
+  ApproveAllPurchaseReturns(ListedDocs(cxGrid6View, QStringLiteral("gl_djh"), QStringLiteral("th_thrq")));
   btnSearch2Click();
 }
 
