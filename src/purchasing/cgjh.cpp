@@ -305,13 +305,7 @@ void TF_Cgjh::FormActivate() {
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
   FillSettleModeCombo(comJsfs, QStringLiteral("cg"));
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillComboBoxLookup(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
-                       QStringLiteral("ck_sn"));
+  FillPurchaseWarehouses(comCk);
   FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
                      QStringLiteral("yh_sn"));
   FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),

@@ -226,13 +226,7 @@ void TF_Cgth::FormActivate() {
                      QStringLiteral("ghs_sn"));
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillComboBoxLookup(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
-                       QStringLiteral("ck_sn"));
+  FillPurchaseWarehouses(comCk);
   const bool entry = entryAllowed();
   for (QPushButton* b : {btnAddOld, btnModi, btnDel, btnZdth}) b->setEnabled(entry);
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 7));

@@ -4,6 +4,7 @@
 #include "base/lookups.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "purchasing/purchasedoc.h"
 #include "ledger/postingutil.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -106,13 +107,7 @@ void TF_ModiDateJh::FormActivate() {
             {change_.formerNumber});
   FillComboBoxLookup(tGhsName, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
                      QStringLiteral("ghs_sn"));
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(comCk2, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillComboBoxLookup(comCk2, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
-                       QStringLiteral("ck_sn"));
+  FillPurchaseWarehouses(comCk2);
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
                      QStringLiteral("yh_sn"));

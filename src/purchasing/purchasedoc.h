@@ -89,3 +89,8 @@ QString PendingPurchaseSql();
 // The supplier panel's list: suppliers whose name, short code, code, phone or address
 // contains the bound text (empty lists all), by code.
 QString PurchaseSupplierSearchSql();
+
+class QComboBox;
+// The warehouses the operator may use, in id order: all, or with BindOperatorToWarehouse
+// "1" (and a role other than the administrators') those assigned to the operator.
+void FillPurchaseWarehouses(QComboBox* box);
