@@ -14,6 +14,7 @@
 #include "print/printdoc.h"
 #include "platform/modal.h"
 #include "purchasing/cgth.h"
+#include "purchasing/jthcxsearch.h"
 #include "purchasing/purchaseprint.h"
 
 #include <QComboBox>
@@ -26,6 +27,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+// The window's filters outlive the window: an advanced search holds until the next one.
+TPurchaseQueryFilter& KeptFilter() {
+  static TPurchaseQueryFilter f;
+  return f;
+}
+}  // namespace
+
+TPurchaseQueryFilter& TF_Jthcx::filter() { return KeptFilter(); }
 
 TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Jthcx"));
@@ -45,6 +56,9 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), this);
   btn_Export = MakeButton(QStringLiteral("导出"), this);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  auto* advanced = MakeButton(QStringLiteral("高级查询"), this);
+  top->addWidget(advanced);
+  connect(advanced, &QPushButton::clicked, this, [this] { btn_SearchClick(); });
   top->addWidget(new QLabel(QStringLiteral("数据过滤："), this));
   top->addWidget(comKind);
   top->addWidget(comRq);
@@ -71,15 +85,15 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   root->addWidget(cxGrid3View);
   connect(comKind, &QComboBox::currentIndexChanged, this, [this](int i) {
     static const char* kinds[] = {"", "cj", "ct", "qk"};
-    filter_.kind = QString::fromLatin1(kinds[qBound(0, i, 3)]);
+    filter().kind = QString::fromLatin1(kinds[qBound(0, i, 3)]);
     rebuildQuery();
   });
   connect(comRq, &QComboBox::currentIndexChanged, this, [this](int i) {
-    filter_.byApprovalDate = i == 1;
+    filter().byApprovalDate = i == 1;
     rebuildQuery();
   });
   connect(comSort, &QComboBox::currentIndexChanged, this, [this](int i) {
-    filter_.descending = i == 0;
+    filter().descending = i == 0;
     rebuildQuery();
   });
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
@@ -103,7 +117,7 @@ void TF_Jthcx::rebuildQuery() {
     view = query->views->currentIndex();
     delete query;
   }
-  query = new TDocQueryTab(PurchaseQuerySpec(filter_), this);
+  query = new TDocQueryTab(PurchaseQuerySpec(filter()), this);
   body_->addWidget(query);
   query->setRange(from, to);
   query->tkey->setText(key);
@@ -144,10 +158,12 @@ void TF_Jthcx::FormActivate() {
   btn_UnChk->setEnabled(HasRight(QStringLiteral("cggl"), 10) || HasRight(QStringLiteral("cggl"), 11));
   btn_UnChkAll->setEnabled(HasRight(QStringLiteral("cggl"), 10) && HasRight(QStringLiteral("cggl"), 11));
   // The kind filter starts at every document on each opening; the others stay.
-  comKind->blockSignals(true);
+  for (QComboBox* c : {comKind, comRq, comSort}) c->blockSignals(true);
   comKind->setCurrentIndex(0);
-  comKind->blockSignals(false);
-  filter_.kind.clear();
+  comRq->setCurrentIndex(filter().byApprovalDate ? 1 : 0);
+  comSort->setCurrentIndex(filter().descending ? 0 : 1);
+  for (QComboBox* c : {comKind, comRq, comSort}) c->blockSignals(false);
+  filter().kind.clear();
   rebuildQuery();
   query->setRange(QDate::currentDate().addDays(1 - QDate::currentDate().day()), QDate::currentDate());
   btnSearch2Click();
@@ -251,6 +267,18 @@ void TF_Jthcx::btn_ZdthClick() {
   }
   TF_Cgth window(this);
   if (window.startWholeReturn(receipt)) RunModal(&window);
+  btnSearch2Click();
+}
+
+void TF_Jthcx::btn_SearchClick() {
+  TF_Cgth_Zdth_Search dlg(this);
+  if (RunModal(&dlg) != QDialog::Accepted) return;
+  QString supplier;
+  QDate from, to;
+  dlg.applyTo(&filter(), &supplier, &from, &to);
+  rebuildQuery();
+  query->setRange(from, to);
+  query->tkey->setText(supplier);
   btnSearch2Click();
 }
 

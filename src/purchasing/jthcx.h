@@ -26,9 +26,10 @@ public:
   void btn_ExportClick();   // "导出"
   void btnRHtClick();       // "查看合同(&Z)"
   void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
+  void btn_SearchClick();   // "高级查询"
   bool FormKeyDown(int key);
   // The filters of the window; kept while the program runs.
-  TPurchaseQueryFilter& filter() { return filter_; }
+  TPurchaseQueryFilter& filter();
 
   QComboBox* comKind;  // "数据过滤"
   QComboBox* comRq;    // "开单日期" / "审核日期"
@@ -44,7 +45,6 @@ protected:
 private:
   void rebuildQuery();
   QString currentNumber() const;
-  TPurchaseQueryFilter filter_;
   QVBoxLayout* body_ = nullptr;
 };
 

@@ -4,7 +4,9 @@
 
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "platform/modal.h"
 #include "purchasing/jthcx.h"
+#include "purchasing/jthcxsearch.h"
 #include "purchasing/purchasequery.h"
 #include "purchasing/purchasereturn.h"
 
@@ -105,6 +107,7 @@ TEST_F(PurchaseQuery, UnionListsBothKindsUnderEachFilter) {
 TEST_F(PurchaseQuery, CancelAllCountsAndKeepsAReceiptWithStockIn) {
   ExecSql("insert into tzb_rksp (j_sn, g_sn) values (?, 'G1')", {owingReceipt});
   TF_Jthcx f;
+  f.filter() = {};
   f.show();
   f.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
   f.btnSearch2Click();
@@ -126,6 +129,49 @@ TEST_F(PurchaseQuery, CancelAllCountsAndKeepsAReceiptWithStockIn) {
   EXPECT_EQ(Text("select th_status from tzb_thd where gl_djh=?", {ret}), "0");
   EXPECT_EQ(f.query->gridDocuments->rowCount(), 1);
   f.hide();
+}
+
+TEST_F(PurchaseQuery, AdvancedWarehouseHoldsAfterReopeningAndEscKeepsTheFilters) {
+  db.addWarehouse("100002", "二号仓");
+  {
+    TF_Jthcx f;
+    f.filter() = {};
+    f.show();
+    ScopedModalRunner run([](QDialog* d) {
+      auto* s = dynamic_cast<TF_Cgth_Zdth_Search*>(d);
+      if (!s) return 0;
+      s->tdate1->setDate(QDate(2025, 1, 1));
+      s->comCk->setCurrentIndex(s->comCk->findText("二号仓"));
+      s->btnSearchClick();
+      return int(s->result());
+    });
+    f.btn_SearchClick();
+    EXPECT_EQ(f.query->gridDocuments->rowCount(), 0);
+    f.hide();
+  }
+  TF_Jthcx again;
+  again.show();
+  again.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+  again.btnSearch2Click();
+  EXPECT_EQ(again.query->gridDocuments->rowCount(), 0);  // still the second warehouse
+  {
+    ScopedModalRunner run([](QDialog*) { return int(QDialog::Rejected); });
+    again.btn_SearchClick();
+  }
+  EXPECT_EQ(again.filter().warehouseSn, "100002");
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* s = dynamic_cast<TF_Cgth_Zdth_Search*>(d);
+      if (s) s->btnSearchClick();  // every warehouse
+      return s ? int(s->result()) : 0;
+    });
+    again.btn_SearchClick();
+  }
+  again.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+  again.btnSearch2Click();
+  EXPECT_EQ(again.query->gridDocuments->rowCount(), 3);
+  again.filter() = {};
+  again.hide();
 }
 
 }  // namespace
