@@ -323,3 +323,33 @@ TEST_F(PurchaseReturn, DeclinedApprovalKeepsTheEnteredValues) {
 }
 
 }  // namespace
+
+#include "platform/report.h"
+#include <QFile>
+#include "print/printdoc.h"
+
+namespace {
+
+TEST_F(PurchaseReturn, MissingTemplateIsReportedAndNothingIsShown) {
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 1, 5}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  QFile::remove(ReportTemplatePath("cgth"));
+  TF_Cgth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid6View->rowCount(), 1);
+  bool shown = false;
+  SetReportViewer([&](TReport&) { shown = true; });
+  DialogScript d;
+  f.btn_Chakan2Click();
+  SetReportViewer({});
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(d.lastText().contains("cgth")) << d.lastText().toStdString();
+  f.hide();
+}
+
+}  // namespace
