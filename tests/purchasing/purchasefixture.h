@@ -7,6 +7,7 @@
 #include "document/docnumber.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +67,23 @@ public:
     in.due = PurchaseDueOfNumber(number);
     in.paid = in.due;
     in.settleMode = 1;
+    in.account = QStringLiteral("现金");
+    return in;
+  }
+
+  // A return of the supplier out of the main warehouse, its amounts those of its lines.
+  static TPurchaseReturnInput returnInput(const QString& number) {
+    TPurchaseReturnInput in;
+    in.number = number;
+    in.supplierText = QStringLiteral("乙工厂");
+    in.supplierSn = QStringLiteral("S1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = QStringLiteral("100001");
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = date();
+    in.due = PurchaseReturnDueOfNumber(number);
+    in.paid = in.due;
     in.account = QStringLiteral("现金");
     return in;
   }

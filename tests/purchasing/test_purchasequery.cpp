@@ -32,16 +32,7 @@ protected:
     owingReceipt = receipt(30, 10);
     QString n = AddPurchaseReturnLines(EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()), PurchaseDb::date(),
                                        {{"G1", 1, 5}});
-    TPurchaseReturnInput in;
-    in.number = n;
-    in.supplierText = "乙工厂";
-    in.supplierSn = "S1";
-    in.warehouseText = "主仓库";
-    in.warehouseSn = "100001";
-    in.clerkText = "张三";
-    in.clerkSn = "100001";
-    in.date = PurchaseDb::date();
-    in.due = in.paid = 5;
+    const TPurchaseReturnInput in = PurchaseDb::returnInput(n);
     DialogScript d;
     d.answer(MsgResult::Yes);
     ret = SavePurchaseReturn(in).number;

@@ -16,21 +16,7 @@ protected:
     Session().AllowZeroStockOut = "0";
     Session().PurchasePaidDefault = "0";
   }
-  static TPurchaseReturnInput input(const QString& number) {
-    TPurchaseReturnInput in;
-    in.number = number;
-    in.supplierText = "乙工厂";
-    in.supplierSn = "S1";
-    in.warehouseText = "主仓库";
-    in.warehouseSn = "100001";
-    in.clerkText = "张三";
-    in.clerkSn = "100001";
-    in.date = PurchaseDb::date();
-    in.due = PurchaseReturnDueOfNumber(number);
-    in.paid = in.due;
-    in.account = "现金";
-    return in;
-  }
+  static TPurchaseReturnInput input(const QString& number) { return PurchaseDb::returnInput(number); }
   static QString first() { return EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()); }
 };
 
