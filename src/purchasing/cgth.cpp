@@ -159,8 +159,11 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   btn_Date = new QPushButton(QStringLiteral("更改"));
   auto* btn_Chakan2 = new QPushButton(QStringLiteral("查看单据"));
   auto* btn_Prin = new QPushButton(QStringLiteral("打印"));
+  auto* btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
   top->addWidget(btn_Chakan2);
   top->addWidget(btn_Prin);
+  top->addWidget(btn_Lxdy);
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
   connect(btn_Chakan2, &QPushButton::clicked, this, [this] { btn_Chakan2Click(); });
   connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   top->addWidget(new QLabel(QStringLiteral("查找：")));
@@ -450,6 +453,17 @@ void TF_Cgth::btn_Chakan2Click() {
     TReport report;
     PrepareStoredPurchaseReturnPrint(report, number);
     ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgth::btn_LxdyClick() {
+  QStringList numbers;
+  for (const TListedDoc& d : ListedDocs(cxGrid6View, QStringLiteral("gl_djh"), QStringLiteral("th_thrq"))) numbers << d.number;
+  if (numbers.isEmpty()) return;
+  try {
+    PrintPurchaseReturnList(numbers);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }

@@ -45,6 +45,7 @@ public:
   void btn_DateClick();     // "更改": the header of the selected pending return
   void btn_Chakan2Click();  // "查看单据": the selected pending return in the preview
   void btn_PrinClick();     // "打印": the pending list
+  void btn_LxdyClick();     // "连续打印": every listed return without preview
 
   bool FormKeyDown(int key);
   QString shownNumber() const override { return number_; }

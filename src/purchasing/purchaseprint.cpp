@@ -84,3 +84,7 @@ void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number) {
   LoadReportTemplate(report, PurchaseReturnTemplateName());
   PrepareStoredDocPrint(report, number, QStringLiteral("cgth"), QStringLiteral("CT"));
 }
+
+int PrintPurchaseReturnList(const QStringList& numbers) {
+  return PrintStoredDocList(PurchaseReturnTemplateName(), numbers, QStringLiteral("cgth"), QStringLiteral("CT"));
+}

@@ -33,3 +33,5 @@ void PrintSavedPurchase(const QString& number, QWidget* owner);
 QString PurchaseReturnTemplateName();
 // Loads the template and the lines and variables of the stored return.
 void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number);
+// Continuous printing of the listed returns (asks first); returns how many were printed.
+int PrintPurchaseReturnList(const QStringList& numbers);

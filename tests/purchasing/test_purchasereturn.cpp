@@ -339,3 +339,34 @@ TEST_F(PurchaseReturn, MissingTemplateIsReportedAndNothingIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PurchaseReturn, ContinuousPrintPrintsEveryListedReturnWithItsLines) {
+  const QString target = QFileInfo(ReportTemplatePath("cgth")).absolutePath();
+  QDir().mkpath(target);
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgth*.qrt"}, QDir::Files))
+    QFile::copy(PurchaseTemplateSource().filePath(f), target + '/' + f);
+  Session().CanSeeCostPrice = true;
+  for (double qty : {1.0, 2.0}) {
+    const QString n = AddPurchaseReturnLines(EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()), PurchaseDb::date(),
+                                             {{"G1", qty, 5}, {"G1", 1, 4}});
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  TF_Cgth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid6View->rowCount(), 2);
+  QList<int> lines;
+  SetReportPrinter([&](TReport&) { lines << F_DataModule->Q_GoodsPrin.recordCount(); });
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  f.btn_LxdyClick();
+  SetReportPrinter({});
+  EXPECT_EQ(lines, QList<int>({2, 2}));
+  f.hide();
+}
+
+}  // namespace
