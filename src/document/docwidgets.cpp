@@ -623,7 +623,8 @@ void TDocQueryTab::btnSearchClick() {
     searchView(currentView());
     return;
   }
-  const QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  QVariantList range{dateFrom->dateText(), dateTo->dateText() + QStringLiteral(" 23:59:59")};
+  range << spec_.extraParams;
   const struct {
     TDataGrid* grid;
     const QString* sql;

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 #include "document/docquery.h"
@@ -215,6 +216,7 @@ struct TDocQuerySpec {
   std::function<TQueryStatement(const TDataGrid* documents, int row)> documentLinesOf;
   std::function<TQueryStatement(const TDataGrid* summary, int row)> goodsRowsOf;
   std::function<QString(const TDataGrid* grid, int row)> documentLinesCaption, goodsRowsCaption;
+  QVariantList extraParams;  // bound after the range in every fixed statement (the kind's own filters)
 };
 
 class TDocQueryTab : public QWidget {

@@ -8,6 +8,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/docpendinglist.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
@@ -20,6 +21,16 @@
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchaseprint.h"
 #include "purchasing/purchasestaging.h"
+#include "purchasing/cgjhadd.h"
+#include "purchasing/cgjhsele.h"
+#include "purchasing/cgth.h"
+#include "purchasing/jthcx.h"
+#include "purchasing/modidatejh.h"
+#include "base/contracts.h"
+#include "forms/pickers.h"
+#include "masterdata/partnerprint.h"
+#include "masterdata/partnerwidgets.h"
+#include "platform/xlsxexport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -99,10 +111,32 @@ void TF_Cgjh::buildEntryTab() {
   tnote = new QLineEdit;
   tsn2 = new QLineEdit;
   chkZj = new QCheckBox(QStringLiteral("直接入库"));
+  btnUser = new QPushButton(QStringLiteral("..."));
+  btnUser->setMaximumWidth(28);
+  btnUser->setToolTip(QStringLiteral("选择经办人"));
+  btnSeleGhs = new QPushButton(QStringLiteral("..."));
+  btnSeleGhs->setMaximumWidth(28);
+  btnSeleGhs->setToolTip(QStringLiteral("查找供货商(F2)"));
+  btnHt = new QPushButton(QStringLiteral("添加合同"));
+  LHtMsg = new QLabel;
+  tfpno = new QLineEdit;
+  tfpje = new TCurrencyEdit;
+  tyf = new TCurrencyEdit;
+  tbzf = new TCurrencyEdit;
+  chkYf = new QCheckBox(QStringLiteral("我方付费"));
+  FilterKeyEdit(tsn2);
+  FilterKeyEdit(tfpno);
+  auto withButton = [](QWidget* w, QWidget* b) {
+    auto* box = new QHBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(w, 1);
+    box->addWidget(b);
+    return box;
+  };
   head->addWidget(label("单号："), 0, 0);
   head->addWidget(jsn, 0, 1);
   head->addWidget(label("供货商："), 0, 2);
-  head->addWidget(tghs, 0, 3);
+  head->addLayout(withButton(tghs, btnSeleGhs), 0, 3);
   head->addWidget(label("收货仓库："), 0, 4);
   head->addWidget(comCk, 0, 5);
   head->addWidget(label("开单日期："), 1, 0);
@@ -110,11 +144,31 @@ void TF_Cgjh::buildEntryTab() {
   head->addWidget(Ljhrq, 1, 2);
   head->addWidget(dateJh, 1, 3);
   head->addWidget(label("经办人："), 1, 4);
-  head->addWidget(comUser, 1, 5);
+  head->addLayout(withButton(comUser, btnUser), 1, 5);
   head->addWidget(label("备注："), 2, 0);
   head->addWidget(tnote, 2, 1, 1, 3);
   head->addWidget(label("原始单号："), 2, 4);
   head->addWidget(tsn2, 2, 5);
+  Lfp = label("发票号码：");
+  Lfpje = label("发票金额：");
+  head->addWidget(Lfp, 3, 0);
+  head->addWidget(tfpno, 3, 1);
+  head->addWidget(Lfpje, 3, 2);
+  head->addWidget(tfpje, 3, 3);
+  Lyf = label("运费：");
+  Lbzf = label("包装费：");
+  auto* freight = new QHBoxLayout;
+  freight->addWidget(Lyf);
+  freight->addWidget(tyf);
+  freight->addWidget(Lbzf);
+  freight->addWidget(tbzf);
+  freight->addWidget(chkYf);
+  head->addLayout(freight, 3, 4, 1, 2);
+  auto* contract = new QHBoxLayout;
+  contract->addWidget(btnHt);
+  contract->addWidget(LHtMsg, 1);
+  head->addLayout(contract, 4, 0, 1, 4);
+  buildSupplierPanel(cxTab1);
   head->setColumnStretch(3, 1);
   head->setColumnStretch(5, 1);
 
@@ -124,11 +178,18 @@ void TF_Cgjh::buildEntryTab() {
   btnModi = new QPushButton(QStringLiteral("修改"));
   btnDel = new QPushButton(QStringLiteral("删除"));
   btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
-  for (QPushButton* b : {btnAddOld, btnModi, btnDel, btnPrin}) btns->addWidget(b);
+  btnAddNew = new QPushButton(QStringLiteral("新商品添加(F9)"));
+  btnInOut = new QPushButton(QStringLiteral("导入、导出"));
+  auto* inOut = new QMenu(btnInOut);
+  inOut->addAction(QStringLiteral("从Excel导入采购进货单(&E)"), this, [this] { btnImportClick(); });
+  inOut->addAction(QStringLiteral("导出采购进货单到Excel(&X)"), this, [this] { btnExportClick(); });
+  btnInOut->setMenu(inOut);
+  for (QPushButton* b : {btnAddOld, btnAddNew, btnModi, btnDel, btnInOut, btnPrin}) btns->addWidget(b);
   btns->addStretch();
 
   cxGridView = new TDataGrid(cxTab1);
   cxGridView->setObjectName(QStringLiteral("cxGridView"));
+  v->addWidget(RzPanelGhs);
   v->addWidget(cxGridView, 1);
   RzPanel_Tm = new TBarcodePanel(cxTab1);
   v->addWidget(RzPanel_Tm);
@@ -153,6 +214,10 @@ void TF_Cgjh::buildEntryTab() {
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrin_XClick(); });
+  connect(btnAddNew, &QPushButton::clicked, this, [this] { btnAddNewClick(); });
+  connect(btnUser, &QPushButton::clicked, this, [this] { btnUserClick(); });
+  connect(btnHt, &QPushButton::clicked, this, [this] { btnHtClick(); });
+  connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnGhsClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -179,9 +244,16 @@ void TF_Cgjh::buildPendingTab() {
   btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
   btn_ChaKan = new QPushButton(QStringLiteral("查看单据"));
   btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
+  btnTab2Add = new QPushButton(QStringLiteral("新增商品"));
+  btn_Export = new QPushButton(QStringLiteral("导出"));
+  btn_Prin = new QPushButton(QStringLiteral("打印"));
+  btn_Date = new QPushButton(QStringLiteral("修改"));
+  btn_Date->setToolTip(QStringLiteral("修改开单日期"));
+  FilterKeyEdit(tchkKey);
   top->addWidget(new QLabel(QStringLiteral("查找：")));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btnTab2Modi, btnDele, btn_ChaKan, btn_Lxdy}) top->addWidget(b);
+  for (QPushButton* b : {search, btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Date, btn_Lxdy, btn_Prin, btn_Export})
+    top->addWidget(b);
   top->addStretch();
   cxGrid2View = new TDataGrid(cxTab2);
   SetupGridColumns(cxGrid2View, {{"j_sn", "单号", 120},
@@ -197,7 +269,15 @@ void TF_Cgjh::buildPendingTab() {
   ShowRowCountFooter(cxGrid2View, QStringLiteral("j_sn"));
   cxGrid3View = new TDataGrid(cxTab2);
   v->addWidget(cxGrid2View, 1);
+  auto* lineButtons = new QHBoxLayout;
+  for (QPushButton* b : {btnTab2Add, btnTab2Modi, btnDele}) lineButtons->addWidget(b);
+  lineButtons->addStretch(1);
+  v->addLayout(lineButtons);
   v->addWidget(cxGrid3View, 1);
+  connect(btnTab2Add, &QPushButton::clicked, this, [this] { btnTab2AddClick(); });
+  connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
+  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
   connect(search, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
   connect(btnRCheck, &QPushButton::clicked, this, [this] { btnRCheckClick(); });
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
@@ -210,6 +290,7 @@ void TF_Cgjh::buildPendingTab() {
   cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
+  attachMenus();
 }
 
 void TF_Cgjh::showEvent(QShowEvent* e) {
@@ -225,13 +306,7 @@ void TF_Cgjh::FormActivate() {
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
   FillSettleModeCombo(comJsfs, QStringLiteral("cg"));
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillComboBoxLookup(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
-                       QStringLiteral("ck_sn"));
+  FillPurchaseWarehouses(comCk);
   FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
                      QStringLiteral("yh_sn"));
   FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
@@ -244,6 +319,19 @@ void TF_Cgjh::FormActivate() {
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 6));
   btn_Check->setVisible(HasRight(QStringLiteral("cggl"), 6));
   btn_Dele->setVisible(HasRight(QStringLiteral("cggl"), 17));
+  btnAddNew->setVisible(entry && HasRight(QStringLiteral("cggl"), 18));
+  btnInOut->setEnabled(entry);
+  btnHt->setEnabled(entry);
+  btn_Date->setVisible(s.CanChangeDocDate);
+  const bool invoices = On(s.InvoicesEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{Lfp, tfpno, Lfpje, tfpje}) w->setVisible(invoices);
+  const bool courier = On(s.CourierPrintEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{Lyf, tyf, Lbzf, tbzf, chkYf}) w->setVisible(courier);
+  chkYf->setChecked(s.FreightPayerDefault == QLatin1String("0"));
+  const bool contracts = On(s.ContractsEnabled);
+  btnHt->setVisible(contracts);
+  LHtMsg->setVisible(contracts);
+  RzPanelGhs->hide();
   dateCg->blockSignals(true);
   dateCg->setDate(QDate::currentDate());
   dateCg->blockSignals(false);
@@ -257,6 +345,13 @@ void TF_Cgjh::initTab() {
   tsn2->clear();
   tnote->clear();
   tsfje->setValue(0);
+  tfpno->clear();
+  tfpje->setValue(0);
+  tyf->setValue(0);
+  tbzf->setValue(0);
+  LHtMsg->clear();
+  s.DialogArgument.clear();
+  RzPanelGhs->hide();
   const int sup = tghs->findText(DefaultSupplierName());
   tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
   s.PickSupplierSn = KeyOf(tghs);
@@ -319,6 +414,12 @@ TPurchaseHeaderInput TF_Cgjh::entryInput() const {
   in.account = comYhzh->currentText();
   in.directStockInShown = chkZj->isVisible();
   in.directStockIn = chkZj->isChecked();
+  in.invoiceNo = tfpno->text();
+  in.invoiceAmount = tfpje->value();
+  in.freight = tyf->value();
+  in.packing = tbzf->value();
+  in.ourFreight = chkYf->isChecked();
+  in.contractSn = Session().DialogArgument;
   return in;
 }
 
@@ -327,6 +428,8 @@ void TF_Cgjh::btnOKClick() {
   btnOK->setEnabled(false);
   const TSaveResult r = SavePurchaseReceipt(entryInput());
   btnOK->setEnabled(true);
+  // The contract now belongs to the saved receipt.
+  if (r.saved) Session().DialogArgument.clear();
   if (r.saved && On(Session().AutoPrintPurchaseOnSave)) {
     try {
       PrintSavedPurchase(r.number, this);
@@ -339,22 +442,28 @@ void TF_Cgjh::btnOKClick() {
 
 void TF_Cgjh::btnAddOldClick() {
   if (!entryAllowed()) return;
-  TGoodsPicker picker(QStringLiteral("增加商品(采购进货)"), KeyOf(comCk), [](const QString& g) { return PurchasePriceOf(g); },
-                      this);
-  picker.onPick = [this](const QString& goods) {
-    DuplicateAnswer answer = DuplicateAnswer::NotAsked;
-    StagePurchaseGoods(goods, 1, number_, &answer);
-  };
-  picker.onStagedEdit = [](qint64 id, const QString& field, const QVariant& value) {
-    const QString f = field.compare(QLatin1String("ts_sl"), Qt::CaseInsensitive) == 0 ? QStringLiteral("sl")
-                                                                                      : QStringLiteral("dj");
-    EditStagedRow(id, f, value.toString());
-  };
-  picker.onTransfer = [this](const QList<TStagedGoods>&) {
-    number_ = TransferPurchaseStaging({number_, false, dateCg->dateText()});
+  TSessionState& s = Session();
+  s.DocFormKind = QStringLiteral("cgjh");
+  number_ = RunPurchasePicker(this, {number_, false, dateCg->dateText(), KeyOf(comCk), s.PickSupplierSn});
+  jsn->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
+  comUser->setFocus();
+}
+
+void TF_Cgjh::btnAddNewClick() {
+  if (btnAddNew->isHidden() || !entryAllowed()) return;
+  TSessionState& s = Session();
+  s.PickedGoodsSn.clear();
+  if (RunRegisteredForm(QStringLiteral("TF_Spxxgl_Add"), this) && !s.PickedGoodsSn.isEmpty()) {
+    s.EditMode = QStringLiteral("cgjh_new");
+    const QString n = RunPurchaseLineEditor(this, {PurchaseLineMode::NewLine, s.PickedGoodsSn, 0, number_,
+                                                   dateCg->dateText(), KeyOf(comCk), s.PickSupplierSn});
+    if (!n.isEmpty()) number_ = n;
     jsn->setText(number_);
-  };
-  RunModal(&picker);
+  }
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -362,11 +471,68 @@ void TF_Cgjh::btnAddOldClick() {
 void TF_Cgjh::btnModiClick() {
   const int row = cxGridView->currentRow();
   if (row < 0 || !entryAllowed()) return;
+  TSessionState& s = Session();
   const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGridView, row, PurchaseDocSpec().line,
-                     [id](const QString& f, const QString& t) { return EditPurchaseLine(id, f, t, false); });
+  s.EditMode = QStringLiteral("cgjh");
+  s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
+  RunPurchaseLineEditor(this, {PurchaseLineMode::EntryLine, s.PickedGoodsSn, id, number_, dateCg->dateText(),
+                               KeyOf(comCk), s.PickSupplierSn});
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
   openGridViewData(number_);
   updateBottomJe();
+}
+
+void TF_Cgjh::btnUserClick() {
+  TSessionState& s = Session();
+  s.PickerCaller = QStringLiteral("jh");
+  TF_User2 dlg(TPickerTarget{QStringLiteral("jh"), comUser, nullptr}, this);
+  RunModal(&dlg);
+  s.PickerCaller.clear();
+}
+
+void TF_Cgjh::btnHtClick() {
+  if (!entryAllowed()) return;
+  TSessionState& s = Session();
+  s.CallerModule = QStringLiteral("0");  // a supplier's contract
+  if (s.DialogArgument.isEmpty()) {
+    s.EditMode = QStringLiteral("cgddadd");
+    LHtMsg->clear();
+    if (RunRegisteredForm(QStringLiteral("TF_Htgl_Sele"), this) && !s.DialogArgument.isEmpty())
+      LHtMsg->setText(QStringLiteral("合同编号：") + s.DialogArgument);
+  } else {
+    s.EditMode = QStringLiteral("modi");
+    RunRegisteredForm(QStringLiteral("TF_Htgl_Sele"), this);
+  }
+  s.EditMode.clear();
+}
+
+void TF_Cgjh::btnImportClick() {
+  if (!entryAllowed()) return;
+  RunRegisteredForm(QStringLiteral("TF_Cgjh_Import"), this);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Cgjh::btnExportClick() {
+  if (cxGridView->rowCount() == 0) return;
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xls)|*.xls"));
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*cxGridView, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgjh::done(int r) {
+  TDocWindow::done(r);
+  // A contract made for a receipt that was never saved has nothing to belong to.
+  TSessionState& s = Session();
+  if (!s.DialogArgument.isEmpty()) {
+    DeleteContract(s.DialogArgument);
+    s.DialogArgument.clear();
+  }
 }
 
 void TF_Cgjh::btnDelClick() {
@@ -395,18 +561,7 @@ void TF_Cgjh::tSptmEnter(const QString& code) {
 }
 
 void TF_Cgjh::dateCgChange() {
-  const QString date = dateCg->dateText();
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const TDocTexts& t = PurchaseDocSpec().texts;
-  if (date > today && !AskYesNo(t.futureDate1 + date + t.futureDate2 + today + t.futureDate3)) {
-    dateCg->blockSignals(true);
-    dateCg->setDateText(acceptedDate_);
-    dateCg->blockSignals(false);
-    return;
-  }
-  if (date == acceptedDate_) return;
-  acceptedDate_ = date;
-  number_ = RenumberForDate(PurchaseDocSpec(), number_, date);
+  if (!EntryDateChanged(PurchaseDocSpec(), dateCg, &acceptedDate_, &number_)) return;
   jsn->setText(number_);
   openGridViewData(number_);
 }
@@ -453,25 +608,19 @@ void TF_Cgjh::btn_LxdyClick() {
   }
 }
 
-QString TF_Cgjh::selectedPending() const {
-  const int row = cxGrid2View->currentRow();
-  return row < 0 ? QString() : cxGrid2View->value(row, QStringLiteral("j_sn")).toString();
-}
+QString TF_Cgjh::selectedPending() const { return SelectedDocNumber(cxGrid2View, QStringLiteral("j_sn")); }
 
 void TF_Cgjh::btnSearch2Click() {
-  const QString keep = selectedPending();
-  TQuery q;
-  OpenQuery(q, PendingPurchaseSql(), {SanitizeText(tchkKey->text().trimmed())});
-  FillGrid(cxGrid2View, std::move(q));
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    if (cxGrid2View->value(r, QStringLiteral("j_sn")).toString() == keep) cxGrid2View->setCurrentRow(r);
+  ReloadPendingList(cxGrid2View, PendingPurchaseSql(), tchkKey->text(), QStringLiteral("j_sn"));
   setShspList();
 }
 
 void TF_Cgjh::setShspList() {
-  TQuery q;
-  OpenQuery(q, PendingPurchaseLinesSql(), {selectedPending()});
-  FillGrid(cxGrid3View, std::move(q), CurrentRowId(cxGrid3View));
+  ShowPendingLines(cxGrid3View, PendingPurchaseLinesSql(), selectedPending());
+  const bool any = cxGrid2View->rowCount() > 0;
+  btnTab2Add->setEnabled(any && HasRight(QStringLiteral("cggl"), 16));
+  btnTab2Modi->setEnabled(any);
+  btnDele->setEnabled(any && HasRight(QStringLiteral("cggl"), 17));
 }
 
 void TF_Cgjh::btnRCheckClick() {
@@ -485,11 +634,7 @@ void TF_Cgjh::btnRCheckClick() {
 void TF_Cgjh::btn_CheckClick() {
   if (cxGrid2View->rowCount() == 0 || !HasRight(QStringLiteral("cggl"), 6)) return;
   if (!AskYesNo(PurchaseDocSpec().texts.askApproveAll)) return;
-  QList<TListedDoc> docs;
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    docs << TListedDoc{cxGrid2View->value(r, QStringLiteral("j_sn")).toString(),
-                       cxGrid2View->value(r, QStringLiteral("j_jhrq")).toString()};
-  ApproveAllPurchases(docs);
+  ApproveAllPurchases(ListedDocs(cxGrid2View, QStringLiteral("j_sn"), QStringLiteral("j_jhrq")));
   btnSearch2Click();
 }
 
@@ -512,11 +657,171 @@ void TF_Cgjh::btnTab2ModiClick() {
   const QString number = selectedPending();
   const int row = cxGrid3View->currentRow();
   if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseDocSpec())) return;
+  TSessionState& s = Session();
   const qint64 id = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGrid3View, row, PurchaseDocSpec().line, [id, number](const QString& f, const QString& t) {
-    return EditPurchaseLine(id, f, t, true, number);
-  });
+  s.EditMode = QStringLiteral("cgjh_modish");
+  s.DocFormKind = QStringLiteral("cgjhsh");
+  s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
+  RunPurchaseLineEditor(this, {PurchaseLineMode::PendingLine, s.PickedGoodsSn, id, number, QString(),
+                               cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString(),
+                               cxGrid2View->currentValue(QStringLiteral("ghs_sn")).toString()});
+  s.DocFormKind = QStringLiteral("cgjh");
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
   btnSearch2Click();
+}
+
+void TF_Cgjh::btnTab2AddClick() {
+  const QString number = selectedPending();
+  if (number.isEmpty() || !CheckPendingLineRight(PurchaseDocSpec())) return;
+  TSessionState& s = Session();
+  s.DocFormKind = QStringLiteral("cgjhsh");
+  RunPurchasePicker(this, {number, true, cxGrid2View->currentValue(QStringLiteral("j_jhrq")).toString(),
+                           cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString(),
+                           cxGrid2View->currentValue(QStringLiteral("ghs_sn")).toString()});
+  s.DocFormKind = QStringLiteral("cgjh");
+  btnSearch2Click();
+}
+
+void TF_Cgjh::btn_ExportClick() {
+  if (selectedPending().isEmpty()) return;
+  try {
+    ExportListGrid(*cxGrid2View);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgjh::btn_PrinClick() {
+  if (selectedPending().isEmpty()) return;
+  try {
+    PrintListGrid(QStringLiteral("cgjhdsh"), *cxGrid2View, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgjh::btn_DateClick() {
+  if (selectedPending().isEmpty() || !Session().CanChangeDocDate) return;
+  TSessionState& s = Session();
+  s.ModiDateKind = QStringLiteral("cgjh");
+  s.PassedDocNo = selectedPending();
+  RunRegisteredForm(QStringLiteral("TF_ModiDateJh"), this);
+  s.ModiDateKind.clear();
+  s.PassedDocNo.clear();
+  btnSearch2Click();
+}
+
+void TF_Cgjh::attachMenus() {
+  cxGridView->onContextMenu = [this](QMenu& m, int row) {
+    const bool entry = entryAllowed();
+    m.addAction(QStringLiteral("新增商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
+    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
+    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
+    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
+    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
+    prin->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
+    m.addSeparator();
+    m.addAction(RzPanel_Tm->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
+                this, [this] { RzPanel_Tm->setVisible(!RzPanel_Tm->isVisible()); })
+        ->setEnabled(entry);
+  };
+  cxGridView->onDeleteKey = [this](int row) {
+    if (row >= 0) btnDelClick();
+    return true;
+  };
+  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
+    const bool any = row >= 0;
+    if (HasRight(QStringLiteral("cggl"), 6))
+      m.addAction(QStringLiteral("单据审核(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(any);
+    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); })->setEnabled(any);
+    if (HasRight(QStringLiteral("cggl"), 17))
+      m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(any);
+    if (Session().CanChangeDocDate)
+      m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(any);
+    m.addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { btn_ExportClick(); })->setEnabled(any);
+  };
+  cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
+    const bool any = row >= 0;
+    m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnTab2AddClick(); })
+        ->setEnabled(btnTab2Add->isEnabled());
+    m.addAction(QStringLiteral("修改商品(&Y)"), this, [this] { btnTab2ModiClick(); })->setEnabled(any);
+    m.addAction(QStringLiteral("删除商品 (&Z)"), this, [this] { btnDeleClick(); })->setEnabled(any && btnDele->isEnabled());
+  };
+}
+
+void TF_Cgjh::buildSupplierPanel(QWidget* parent) {
+  RzPanelGhs = new QFrame(parent);
+  RzPanelGhs->setFrameShape(QFrame::StyledPanel);
+  RzPanelGhs->setMinimumHeight(220);
+  auto* v = new QVBoxLayout(RzPanelGhs);
+  auto* top = new QHBoxLayout;
+  tGhsKey = new QLineEdit(RzPanelGhs);
+  FilterKeyEdit(tGhsKey);
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"), RzPanelGhs);
+  auto* add = new QPushButton(QStringLiteral("添加(F8)"), RzPanelGhs);
+  auto* modi = new QPushButton(QStringLiteral("修改(F9)"), RzPanelGhs);
+  auto* close = new QPushButton(QStringLiteral("退出(Esc)"), RzPanelGhs);
+  top->addWidget(new QLabel(QStringLiteral("查找供货商(F2)："), RzPanelGhs));
+  top->addWidget(tGhsKey, 1);
+  for (QPushButton* b : {ok, add, modi, close}) {
+    b->setAutoDefault(false);
+    top->addWidget(b);
+  }
+  add->setVisible(HasRight(QStringLiteral("qtcz"), 2));
+  modi->setVisible(HasRight(QStringLiteral("qtcz"), 2));
+  v->addLayout(top);
+  gridGhs = new TDataGrid(RzPanelGhs);
+  SetupGridColumns(gridGhs, {{"ghs_sn", "编号", 70},
+                             {"ghs_name", "供货商名称", 180},
+                             {"ghs_lxr", "联系人", 70},
+                             {"ghs_tele", "联系电话", 100},
+                             {"ghs_address", "联系地址", 200},
+                             {"gt_name", "供货商类型", 90}});
+  v->addWidget(gridGhs, 1);
+  connect(tGhsKey, &QLineEdit::textChanged, this, [this](const QString& t) { filterSuppliers(t); });
+  connect(ok, &QPushButton::clicked, this, [this] { btnGhsOKClick(); });
+  connect(close, &QPushButton::clicked, RzPanelGhs, &QWidget::hide);
+  connect(add, &QPushButton::clicked, this, [this] {
+    RunRegisteredForm(QStringLiteral("TF_Ghsgl_Add"), this);
+    FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
+                       QStringLiteral("ghs_sn"));
+    filterSuppliers(tGhsKey->text());
+  });
+  connect(modi, &QPushButton::clicked, this, [this] {
+    if (gridGhs->currentRow() < 0) return;
+    Session().PickSupplierSn = gridGhs->currentValue(QStringLiteral("ghs_sn")).toString();
+    RunRegisteredForm(QStringLiteral("TF_Ghsgl_Modi"), this);
+    filterSuppliers(tGhsKey->text());
+  });
+  gridGhs->onDoubleClick = [this](int) { btnGhsOKClick(); };
+  gridGhs->onEnterKey = [this](int) {
+    btnGhsOKClick();
+    return true;
+  };
+  RzPanelGhs->hide();
+}
+
+void TF_Cgjh::btnGhsClick() {
+  RzPanelGhs->show();
+  tGhsKey->clear();
+  filterSuppliers(QString());
+  tGhsKey->setFocus();
+}
+
+void TF_Cgjh::filterSuppliers(const QString& text) {
+  TQuery q;
+  OpenQuery(q, PurchaseSupplierSearchSql(), {SanitizeText(text.trimmed())});
+  FillGrid(gridGhs, std::move(q));
+}
+
+void TF_Cgjh::btnGhsOKClick() {
+  const int row = gridGhs->currentRow();
+  if (row < 0) return;
+  const int i = tghs->findText(gridGhs->value(row, QStringLiteral("ghs_name")).toString());
+  if (i >= 0) tghs->setCurrentIndex(i);
+  Session().PickSupplierSn = gridGhs->value(row, QStringLiteral("ghs_sn")).toString();
+  RzPanelGhs->hide();
 }
 
 void TF_Cgjh::pendingCellEdited(int row, const QString& field, const QVariant& value) {
@@ -532,10 +837,25 @@ bool TF_Cgjh::FormKeyDown(int key) {
   const bool entryTab = pages->currentIndex() == 0;
   switch (key) {
     case Qt::Key_F2:
-      entryTab ? btnAddOldClick() : btnSearch2Click();
+      if (entryTab && RzPanelGhs->isVisible())
+        tGhsKey->setFocus();
+      else
+        entryTab ? btnAddOldClick() : btnSearch2Click();
       return true;
+    case Qt::Key_F9:
+      if (entryTab) btnAddNewClick();
+      return entryTab;
+    case Qt::Key_Escape:
+      if (entryTab && RzPanelGhs->isVisible()) {
+        RzPanelGhs->hide();
+        return true;
+      }
+      return false;
     case Qt::Key_F5:
-      if (entryTab) btnOKClick();
+      if (entryTab && RzPanelGhs->isVisible())
+        btnGhsOKClick();
+      else if (entryTab)
+        btnOKClick();
       return entryTab;
     default:
       return false;
@@ -549,4 +869,7 @@ void TF_Cgjh::keyPressEvent(QKeyEvent* e) {
 void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
   RegisterCgrk();
+  RegisterPurchaseReturnForm();
+  RegisterPurchaseQueryForm();
+  RegisterPendingChangeForm();
 }

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,14 @@ public:
 
   void btnOKClick();        // "保存(F5)"
   void btnAddOldClick();    // "老商品添加(F2)": the goods picker
+  void btnAddNewClick();    // "新商品添加(F9)": a new goods item, then its line in the line editor
+  void btnUserClick();      // the handler picker beside "经办人："
+  void btnHtClick();        // "添加合同"
+  void btnImportClick();    // "从Excel导入采购进货单(&E)"
+  void btnExportClick();    // "导出采购进货单到Excel(&X)"
+  void btnGhsClick();       // opens the supplier panel
+  void filterSuppliers(const QString& text);
+  void btnGhsOKClick();     // "确定(F5)" of the supplier panel
   void btnModiClick();      // "修改": the line editor on the current line
   void btnDelClick();       // "删除"
   void tSptmEnter(const QString& code);
@@ -45,6 +54,10 @@ public:
   void btn_DeleClick();     // "删除单据"
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品": the line editor on the selected pending line
+  void btnTab2AddClick();   // "新增商品": the goods picker for the selected pending receipt
+  void btn_ExportClick();   // "导出": the pending list to a workbook
+  void btn_PrinClick();     // "打印": the pending list
+  void btn_DateClick();     // "修改": the date of the selected pending receipt
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
 
   // F2: the goods picker (entry tab) or the search (pending tab); F5: save. True when used.
@@ -68,6 +81,21 @@ public:
   QLineEdit* tnote;
   QLineEdit* tsn2;
   QCheckBox* chkZj;
+  QPushButton* btnUser;
+  QPushButton* btnHt;
+  QLabel* LHtMsg;
+  QLineEdit* tfpno;
+  TCurrencyEdit* tfpje;
+  TCurrencyEdit* tyf;
+  TCurrencyEdit* tbzf;
+  QCheckBox* chkYf;
+  QLabel *Lfp, *Lfpje, *Lyf, *Lbzf;
+  QPushButton* btnAddNew;
+  QPushButton* btnInOut;
+  QPushButton* btnSeleGhs;
+  QFrame* RzPanelGhs;       // "查找供货商(F2)："
+  QLineEdit* tGhsKey;
+  TDataGrid* gridGhs;
   QPushButton* btnAddOld;
   QPushButton* btnModi;
   QPushButton* btnDel;
@@ -87,16 +115,23 @@ public:
   QPushButton* btnTab2Modi;
   QPushButton* btn_ChaKan;
   QPushButton* btn_Lxdy;
+  QPushButton* btnTab2Add;
+  QPushButton* btn_Export;
+  QPushButton* btn_Prin;
+  QPushButton* btn_Date;
 
 protected:
   const TDocSpec& docSpec() const override;
   void saveDraft() override { btnOKClick(); }
+  void done(int r) override;
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void buildEntryTab();
   void buildPendingTab();
+  void buildSupplierPanel(QWidget* parent);
+  void attachMenus();
   void setButtons();
   TPurchaseHeaderInput entryInput() const;
   QString selectedPending() const;

@@ -1,6 +1,7 @@
 #include "purchasing/purchasedoc.h"
 
 #include "base/datamodule.h"
+#include "base/lookups.h"
 #include "base/prices.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -298,4 +299,23 @@ QString PendingPurchaseSql() {
       "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
       "instr(d.j_sn,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) "
       "order by d.j_jhrq, d.j_sn, d.id");
+}
+
+QString PurchaseSupplierSearchSql() {
+  return QStringLiteral(
+      "select id, ghs_sn, ghs_name, ghs_lxr, ghs_tele, ghs_address, gt_name from tzb_ghsxx "
+      "cross join (select coalesce(?,'') as k) p where p.k='' or instr(coalesce(ghs_name,''),p.k)>0 or "
+      "instr(upper(coalesce(ghs_jm,'')),upper(p.k))>0 or instr(coalesce(ghs_sn,''),p.k)>0 or "
+      "instr(coalesce(ghs_tele,''),p.k)>0 or instr(coalesce(ghs_address,''),p.k)>0 order by ghs_sn");
+}
+
+void FillPurchaseWarehouses(QComboBox* box) {
+  const TSessionState& s = Session();
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
+    FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         {s.CurOperatorSn});
+  else
+    FillComboBoxLookup(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),
+                       QStringLiteral("ck_sn"));
 }

@@ -86,3 +86,11 @@ QString PendingPurchaseLinesSql();  // value: the number
 // The pending receipts, oldest first; one bound value: the search text (supplier name, code
 // or short code, number, warehouse or note; empty lists all).
 QString PendingPurchaseSql();
+// The supplier panel's list: suppliers whose name, short code, code, phone or address
+// contains the bound text (empty lists all), by code.
+QString PurchaseSupplierSearchSql();
+
+class QComboBox;
+// The warehouses the operator may use, in id order: all, or with BindOperatorToWarehouse
+// "1" (and a role other than the administrators') those assigned to the operator.
+void FillPurchaseWarehouses(QComboBox* box);

@@ -144,3 +144,62 @@ QString PurchaseHistorySql() {
       "select d.j_jhrq, l.j_sn, l.jh_dj, l.jh_sl, l.jh_zje from tzb_jhsp l join tzb_jhd d on d.j_sn=l.j_sn "
       "where d.j_status=1 and l.g_sn=? and (coalesce(?,'')='' or d.ghs_sn=?) order by l.j_sn desc, l.id desc limit 10");
 }
+
+TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods, qint64 rowId,
+                                    const QString& warehouseSn, double newQty) {
+  TPurchaseLineStart st;
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select g_name, gg_name, dw_name, color_name, g_bz, g_sccs, coalesce(g_scjj,0) as g_scjj "
+                              "from tzb_goods where g_sn=?"),
+            {goods});
+  if (!g.eof()) {
+    st.goodsName = g.text(QStringLiteral("g_name"));
+    st.spec = g.text(QStringLiteral("gg_name"));
+    st.baseUnit = g.text(QStringLiteral("dw_name"));
+    st.colour = g.text(QStringLiteral("color_name"));
+    st.note = g.text(QStringLiteral("g_bz"));
+    st.maker = g.text(QStringLiteral("g_sccs"));
+    st.lastPrice = g.num(QStringLiteral("g_scjj"));
+  }
+  st.stock = GetStockQty(warehouseSn, goods).toDouble();
+  st.unit = st.baseUnit;
+  switch (mode) {
+    case PurchaseLineMode::NewLine:
+    case PurchaseLineMode::StageNew:
+      st.price = PurchasePriceOf(goods);
+      st.taxRate = Session().DefaultTaxRate.toDouble();
+      st.qty = newQty > 0 ? newQty : 1;
+      return st;
+    case PurchaseLineMode::EntryLine:
+    case PurchaseLineMode::PendingLine:
+    case PurchaseLineMode::StagedRow: {
+      const bool staged = mode == PurchaseLineMode::StagedRow;
+      TQuery r;
+      OpenQuery(r,
+                staged ? QStringLiteral("select ts_dj as dj, ts_dzl as dzl, ts_sl as sl, ts_tax as tax, ts_taxdj as taxdj, "
+                                        "ts_note as bz, dw_name, ts_bz2 as bz2 from tzb_tempspxf2 where id=?")
+                       : QStringLiteral("select jh_dj as dj, jh_dzl as dzl, jh_sl as sl, jh_tax as tax, jh_taxdj as taxdj, "
+                                        "jh_bz as bz, dw_name, jh_bz2 as bz2 from tzb_jhsp where id=?"),
+                {rowId});
+      if (r.eof()) return st;
+      st.price = r.num(QStringLiteral("dj"));
+      st.discount = r.num(QStringLiteral("dzl"));
+      st.qty = r.num(QStringLiteral("sl"));
+      st.taxRate = r.num(QStringLiteral("tax"));
+      st.taxPrice = r.num(QStringLiteral("taxdj"));
+      st.storedTaxPrice = true;
+      st.remark = r.text(QStringLiteral("bz"));
+      st.unit = r.text(QStringLiteral("dw_name"));
+      st.remark2 = r.text(QStringLiteral("bz2"));
+      return st;
+    }
+  }
+  return st;
+}
+
+QString PurchaseQuotesSql() {
+  return QStringLiteral(
+      "select b.gb_bjrq, b.gb_bj, g.g_jj, g.g_sj, u.u_name, b.gb_note from tzb_ghsbj b "
+      "left join tzb_goods g on g.g_sn=b.g_sn left join tzb_user u on u.u_sn=b.u_sn "
+      "where b.g_sn=? and b.ghs_sn=? order by b.id limit 10");
+}

@@ -57,3 +57,21 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
 // empty for every supplier; see PurchaseHistoryBySupplier).
 QString PurchaseHistorySql();
 bool PurchaseHistoryBySupplier();
+
+// What the line editor opens with: the goods' data and, by mode, the values of the line or
+// staging row edited, or the defaults of a new line.
+struct TPurchaseLineStart {
+  QString goodsName, spec, baseUnit, colour, note, maker;
+  double stock = 0;       // in the document warehouse
+  double lastPrice = 0;   // g_scjj, the last purchase price
+  double price = 0, taxRate = 0, taxPrice = 0, discount = 1, qty = 1;
+  bool storedTaxPrice = false;  // taxPrice read from the line (else computed from price and rate)
+  QString unit, remark, remark2;
+};
+// rowId: the line (EntryLine, PendingLine) or staging row (StagedRow); newQty: the quantity a
+// new line starts with (the editor's previous one).
+TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods, qint64 rowId,
+                                    const QString& warehouseSn, double newQty);
+
+// The supplier's ten oldest quotes of the goods (values: the goods, the supplier).
+QString PurchaseQuotesSql();

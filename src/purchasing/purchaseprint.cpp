@@ -73,3 +73,18 @@ void PrintSavedPurchase(const QString& number, QWidget* owner) {
   PrintReportDirect(report);
   F_DataModule->Q_GoodsPrin.close();
 }
+
+QString PurchaseReturnTemplateName() {
+  const TSessionState& s = Session();
+  if (!s.PurchaseReturnTemplate.isEmpty()) return s.PurchaseReturnTemplate;
+  return s.CanSeeCostPrice ? QStringLiteral("cgth.fr3") : QStringLiteral("cgth2.fr3");
+}
+
+void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number) {
+  LoadReportTemplate(report, PurchaseReturnTemplateName());
+  PrepareStoredDocPrint(report, number, QStringLiteral("cgth"), QStringLiteral("CT"));
+}
+
+int PrintPurchaseReturnList(const QStringList& numbers) {
+  return PrintStoredDocList(PurchaseReturnTemplateName(), numbers, QStringLiteral("cgth"), QStringLiteral("CT"));
+}

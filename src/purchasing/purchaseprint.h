@@ -28,3 +28,10 @@ void PrepareStoredPurchasePrint(TReport& report, const QString& number, const QS
 int PrintPurchaseList(const QStringList& numbers);
 // The print on save: the stored receipt on the default printer, without dialogs.
 void PrintSavedPurchase(const QString& number, QWidget* owner);
+
+// Returns: PurchaseReturnTemplate, or the one the operator's cost-price right allows.
+QString PurchaseReturnTemplateName();
+// Loads the template and the lines and variables of the stored return.
+void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number);
+// Continuous printing of the listed returns (asks first); returns how many were printed.
+int PrintPurchaseReturnList(const QStringList& numbers);

@@ -7,6 +7,22 @@
 #include "document/docnumber.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+// The report templates as the build copies them beside the programs, else from the sources
+// (a relative __FILE__ is taken from the build folder).
+inline QDir PurchaseTemplateSource() {
+  const QDir built(QCoreApplication::applicationDirPath() + QStringLiteral("/report"));
+  if (built.exists(QStringLiteral("cgjh.qrt"))) return built;
+  const QFileInfo file(QStringLiteral(__FILE__));
+  const QDir base = file.isAbsolute() ? file.absoluteDir()
+                                      : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + file.path());
+  return QDir(base.absoluteFilePath(QStringLiteral("../../report")));
+}
 
 class PurchaseDb : public PostingDb {
 public:
@@ -51,6 +67,23 @@ public:
     in.due = PurchaseDueOfNumber(number);
     in.paid = in.due;
     in.settleMode = 1;
+    in.account = QStringLiteral("现金");
+    return in;
+  }
+
+  // A return of the supplier out of the main warehouse, its amounts those of its lines.
+  static TPurchaseReturnInput returnInput(const QString& number) {
+    TPurchaseReturnInput in;
+    in.number = number;
+    in.supplierText = QStringLiteral("乙工厂");
+    in.supplierSn = QStringLiteral("S1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = QStringLiteral("100001");
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = date();
+    in.due = PurchaseReturnDueOfNumber(number);
+    in.paid = in.due;
     in.account = QStringLiteral("现金");
     return in;
   }

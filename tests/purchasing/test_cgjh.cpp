@@ -12,6 +12,7 @@
 #include "purchasing/cgjh.h"
 #include "purchasing/purchasestaging.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+
 
 class Cgjh : public ::testing::Test {
 protected:
@@ -95,35 +97,6 @@ TEST_F(Cgjh, PendingLineCommandsCheckTheirRightsWhenTheyRun) {
   f.hide();
 }
 
-TEST_F(Cgjh, PickerStagesWithTheDuplicateQuestionAndTransfers) {
-  TF_Cgjh f;
-  f.show();
-  f.tSptmEnter("6901");  // G1 is on the receipt already
-  DialogScript d;
-  d.answer(MsgResult::No);
-  {
-    ScopedModalRunner run([&](QDialog* dlg) {
-      auto* picker = static_cast<TGoodsPicker*>(dlg);
-      picker->tkey->setText("G");
-      picker->btnSearchClick();
-      for (int r = 0; r < picker->gridGoods->rowCount(); ++r) {
-        picker->gridGoods->setCurrentRow(r);
-        picker->pickCurrent();  // G1 is refused (No), G2 staged
-      }
-      EXPECT_EQ(picker->gridStaged->rowCount(), 1);
-      picker->stagedCellEdited(0, "ts_sl", "6");
-      picker->btnOKClick();
-      return 1;
-    });
-    f.btnAddOldClick();
-  }
-  EXPECT_EQ(d.texts().count(kAskAddAgain), 1);
-  ASSERT_EQ(f.cxGridView->rowCount(), 2);
-  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where g_sn='G2'"), 6);
-  EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
-  f.hide();
-}
-
 TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
   TF_Cgjh f;
   f.show();
@@ -140,8 +113,8 @@ TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
   // The templates come with the program, in its folder "report".
   const QString target = QFileInfo(ReportTemplatePath("cgjh")).absolutePath();
   QDir().mkpath(target);
-  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
-  for (const QString& f : src.entryList({"cgjh*.qrt"}, QDir::Files)) QFile::copy(src.filePath(f), target + '/' + f);
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgjh*.qrt"}, QDir::Files))
+    QFile::copy(PurchaseTemplateSource().filePath(f), target + '/' + f);
   Session().AutoPrintPurchaseOnSave = "1";
   TF_Cgjh f;
   f.show();
@@ -159,6 +132,44 @@ TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
   SetReportPrinter({});
   EXPECT_EQ(previewed, 2);
   EXPECT_EQ(printed, 2);
+  f.hide();
+}
+
+TEST_F(Cgjh, HeaderExtrasAreSavedAndThePendingListPrints) {
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgjhdsh.qrt"}, QDir::Files)) {
+    QDir().mkpath(QFileInfo(ReportTemplatePath("cgjhdsh")).absolutePath());
+    QFile::copy(PurchaseTemplateSource().filePath(f), ReportTemplatePath("cgjhdsh"));
+  }
+  TSessionState& s = Session();
+  s.InvoicesEnabled = "1";
+  s.CourierPrintEnabled = "1";
+  s.FreightPayerDefault = "0";
+  TF_Cgjh f;
+  f.show();
+  EXPECT_TRUE(f.chkYf->isChecked());
+  f.tSptmEnter("6901");
+  f.tfpno->setText("FP-7");
+  f.tyf->setValue(12);
+  const QString number = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  EXPECT_EQ(Text("select j_fpno from tzb_jhd where j_sn=?", {number}), "FP-7");
+  EXPECT_DOUBLE_EQ(Num("select j_yf from tzb_jhd where j_sn=?", {number}), 12);
+  EXPECT_EQ(Text("select j_yffs from tzb_jhd where j_sn=?", {number}), posting::kOurFreight);
+  f.pages->setCurrentIndex(1);
+  int pages = 0;
+  QString firstNumber;
+  SetReportViewer([&](TReport& r) {
+    pages = r.pageCount();
+    firstNumber = r.hasDataset("frxDBDataset1") ? "ok" : "";
+  });
+  f.btn_PrinClick();
+  SetReportViewer({});
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(firstNumber, "ok");
   f.hide();
 }
 

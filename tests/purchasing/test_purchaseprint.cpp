@@ -32,7 +32,7 @@ protected:
     // The templates come with the program, in its folder "report".
     const QString target = QDir(ReportTemplatePath("cgjh")).absolutePath().section('/', 0, -2);
     QDir().mkpath(target);
-    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+    const QDir src = PurchaseTemplateSource();
     for (const QString& f : src.entryList({"cgjh*.qrt"}, QDir::Files)) QFile::copy(src.filePath(f), target + '/' + f);
     Session().CanSeeCostPrice = true;
     Session().CompanyName = "丙贸易公司";

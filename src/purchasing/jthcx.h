@@ -1,0 +1,51 @@
+#pragma once
+// TF_Jthcx "进退货查询": approved purchase receipts and returns in three views (documents with
+// the lines of the selected one, a summary per goods, the ledger lines), with the kind and
+// date filters, viewing a document, export, and cancelling approvals. The statements and the
+// cancelling are in purchasing/purchasequery.h; the views are the kit's query tab.
+#include <QDialog>
+
+#include "purchasing/purchasequery.h"
+
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+class TDataGrid;
+class TDocQueryTab;
+
+class TF_Jthcx : public QDialog {
+public:
+  explicit TF_Jthcx(QWidget* owner = nullptr);
+
+  void FormActivate();
+  void btnSearch2Click();
+  void setJhspList();       // the lines of the selected document
+  void btn_UnChkClick();    // "取消审核"
+  void btn_UnChkAllClick(); // "全部取消"
+  void btn_ChaKanClick();   // "查看单据"
+  void btn_ExportClick();   // "导出"
+  void btnRHtClick();       // "查看合同(&Z)"
+  void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
+  void btn_SearchClick();   // "高级查询"
+  bool FormKeyDown(int key);
+  // The filters of the window; kept while the program runs.
+  TPurchaseQueryFilter& filter();
+
+  QComboBox* comKind;  // "数据过滤"
+  QComboBox* comRq;    // "开单日期" / "审核日期"
+  QComboBox* comSort;  // "倒序" / "顺序"
+  TDocQueryTab* query = nullptr;
+  TDataGrid* cxGrid3View;  // lines of the selected document
+  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  void rebuildQuery();
+  QString currentNumber() const;
+  QVBoxLayout* body_ = nullptr;
+};
+
+void RegisterPurchaseQueryForm();

@@ -1,0 +1,71 @@
+#include "purchasing/purchasechange.h"
+
+#include "base/contracts.h"
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docnumber.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/stockpost.h"
+#include "platform/dialogs.h"
+#include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
+
+namespace {
+bool IsReturn(const TPendingPurchaseChange& c) { return c.kind == QLatin1String("cgth"); }
+}  // namespace
+
+QString PendingChangeNumber(const TPendingPurchaseChange& c) {
+  if (c.date.left(10) == c.formerDate.left(10)) return c.formerNumber;
+  return FreshDocNo(IsReturn(c) ? PurchaseReturnDocSpec() : PurchaseDocSpec(), c.date);
+}
+
+QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
+  const bool ret = IsReturn(c);
+  const QString note = SanitizeName(c.note.trimmed()).left(200);
+  if (ret) {
+    const QString missing = QueryScalar(
+        QStringLiteral("select l.g_sn from tzb_thsp l where l.gl_djh=? and not exists (select 1 from tzb_kcsp k "
+                       "where k.g_sn=l.g_sn and k.ck_sn=?) order by l.id limit 1"),
+        {c.formerNumber, c.warehouseSn});
+    if (!missing.isEmpty()) {
+      ShowInfo(QStringLiteral("当前仓库中不存在商品：“") + missing + QStringLiteral("”，不能更换仓库！"));
+      return {};
+    }
+    const QString stock = CheckDocStock(c.formerNumber, c.warehouseSn, QStringLiteral("CT"));
+    if (!stock.isEmpty()) {
+      if (!IsTrueText(Session().AllowZeroStockOut)) {
+        ShowInfo(stock);
+        return {};
+      }
+      if (!AskYesNo(stock)) return {};
+    }
+  }
+  Transaction tx;
+  // The number is drawn inside the write, so nobody takes it in between.
+  const QString number = PendingChangeNumber(c);
+  if (ret) {
+    ExecSql(QStringLiteral("update tzb_thd set gl_djh=?, ghs_sn=?, ck_sn=?, u_sn=?, th_thrq=?, th_fpno=?, th_fpje=?, "
+                           "th_note=?, th_sfje=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
+            {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
+             note, -c.paid, c.account, c.formerNumber});
+    ExecSql(QStringLiteral("update tzb_thsp set gl_djh=? where gl_djh=?"), {number, c.formerNumber});
+  } else {
+    QString payer;
+    if (c.freight > 0 || c.packing > 0) payer = c.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+    ExecSql(QStringLiteral("update tzb_jhd set j_sn=?, ghs_sn=?, ck_sn=?, u_sn=?, j_jhrq=?, j_fpno=?, j_fpje=?, j_yf=?, "
+                           "j_bzf=?, j_note=?, j_sfje=?, j_jsfs=?, j_kmmc=?, j_sn2=?, j_yffs=? "
+                           "where j_sn=? and coalesce(j_status,0)=0"),
+            {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
+             c.freight, c.packing, note, c.paid, c.settleMode, c.account, c.originalNo.trimmed(), payer,
+             c.formerNumber});
+    ExecSql(QStringLiteral("update tzb_jhsp set j_sn=? where j_sn=?"), {number, c.formerNumber});
+    const double due = QueryNumber(QStringLiteral("select coalesce(j_yfje,0) from tzb_jhd where j_sn=?"), {number});
+    if (c.settleMode == 0 && std::abs(due - c.paid) > 1e-9) ApplyPurchasePayDifference(number, due, c.paid);
+    const QString contract = QueryScalar(QStringLiteral("select coalesce(ht_sn,'') from tzb_jhd where j_sn=?"), {number});
+    if (!contract.isEmpty()) LinkContract(contract, c.supplierSn, number);
+  }
+  tx.commit();
+  return number;
+}

@@ -1,0 +1,75 @@
+#include "purchasing/purchasepicker.h"
+
+#include <QHash>
+
+TPickerListQuery PurchasePickerList(const TPickerListOptions& o) {
+  TPickerListQuery q;
+  QString from, stock;
+  QVariantList params;
+  if (o.supplierOnly) {
+    // Goods on approved receipts of the supplier (in the document warehouse when that box is
+    // ticked too, and then only goods that have a stock row there).
+    QString receipts = QStringLiteral(
+        "g.g_sn in (select l.g_sn from tzb_jhsp l join tzb_jhd d on d.j_sn=l.j_sn where d.j_status=1 and d.ghs_sn=?");
+    params << o.supplierSn;
+    if (o.warehouseOnly) {
+      receipts += QStringLiteral(" and d.ck_sn=?");
+      params << o.warehouseSn;
+    }
+    receipts += QStringLiteral(")");
+    if (o.warehouseOnly) {
+      q.shape = PickerListShape::WarehouseStock;
+      from = QStringLiteral("tzb_goods g join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=?");
+      params.prepend(o.warehouseSn);
+      stock = QStringLiteral("k.kc_sl");
+    } else {
+      q.shape = PickerListShape::SupplierGoods;
+      from = QStringLiteral("tzb_goods g");
+      stock = QStringLiteral("g.g_kc");
+    }
+    from += QStringLiteral(" where ") + receipts;
+  } else if (o.warehouseOnly) {
+    q.shape = PickerListShape::WarehouseStock;
+    from = QStringLiteral("tzb_goods g ") + (o.bindOperator ? QStringLiteral("left ") : QString()) +
+           QStringLiteral("join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=? where 1=1");
+    params << o.warehouseSn;
+    stock = QStringLiteral("k.kc_sl");
+  } else {
+    from = QStringLiteral("tzb_goods g where 1=1");
+    stock = QStringLiteral("g.g_kc");
+  }
+  QString sql = QStringLiteral("select g.id, g.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_jj, ") + stock +
+                QStringLiteral(" as kc_sl from ") + from +
+                QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
+  if (!o.classSn.isEmpty()) {
+    sql += QStringLiteral(" and substr(coalesce(g.gc_sn,''),1,length(?))=?");
+    params << o.classSn << o.classSn;
+  }
+  const QString key = o.search.trimmed().toUpper();
+  if (!key.isEmpty()) {
+    sql += QStringLiteral(
+        " and (g.g_name like ? or g.g_jm like ? or g.g_sn like ? or g.g_sptm like ? or g.gg_name like ? or "
+        "g.color_name like ?)");
+    const QString pattern = QStringLiteral("%") + key + QStringLiteral("%");
+    for (int i = 0; i < 6; ++i) params << pattern;
+  }
+  // Sorting is by a known column only; the stock column follows the list's shape.
+  static const QHash<QString, QString> sortable = {
+      {QStringLiteral("g_sn"), QStringLiteral("g.g_sn")},         {QStringLiteral("g_name"), QStringLiteral("g.g_name")},
+      {QStringLiteral("dw_name"), QStringLiteral("g.dw_name")},   {QStringLiteral("gg_name"), QStringLiteral("g.gg_name")},
+      {QStringLiteral("color_name"), QStringLiteral("g.color_name")}, {QStringLiteral("g_jj"), QStringLiteral("g.g_jj")}};
+  const QString field = o.sortField.toLower();
+  QString order;
+  if (field == QLatin1String("kc_sl"))
+    order = q.shape == PickerListShape::WarehouseStock ? QStringLiteral("k.kc_sl") : QStringLiteral("g.g_kc");
+  else
+    order = sortable.value(field);
+  if (order.isEmpty())
+    sql += QStringLiteral(" order by coalesce(g.g_cgpl,0) desc, g.g_sn");
+  else
+    sql += QStringLiteral(" order by ") + order + (o.descending ? QStringLiteral(" desc") : QString()) +
+           QStringLiteral(", g.g_sn");
+  q.sql = sql;
+  q.params = params;
+  return q;
+}

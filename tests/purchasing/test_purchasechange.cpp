@@ -1,0 +1,114 @@
+// Changing the header of a pending receipt or return.
+#include "purchasefixture.h"
+
+#include "ledger/postingutil.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/modidatejh.h"
+#include "purchasing/purchasechange.h"
+#include "purchasing/purchasereturn.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include "platform/datagrid.h"
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PendingChange : public ::testing::Test {
+protected:
+  PurchaseDb db;
+  QString pendingReceipt() {
+    const QString n = PurchaseDb::scan(PurchaseDb::firstNumber(), "6901");
+    EXPECT_TRUE(PurchaseDb::save(PurchaseDb::input(n)).saved);
+    // A line another operator added on the pending tab.
+    posting::InsertRow("tzb_jhsp", {{"j_sn", n}, {"g_sn", "G2"}, {"a_name", "bob"}, {"jh_sl", 1}});
+    return n;
+  }
+};
+
+TEST_F(PendingChange, NewDateMovesTheHeaderAndEveryLineToAFreshNumber) {
+  const QString n = pendingReceipt();
+  TPendingPurchaseChange c;
+  c.kind = "cgjh";
+  c.formerNumber = n;
+  c.formerDate = PurchaseDb::date();
+  c.date = "2025-01-12";
+  c.supplierSn = "S1";
+  c.warehouseSn = "100001";
+  c.clerkSn = "100001";
+  c.note = "改过";
+  c.paid = Num("select j_sfje from tzb_jhd where j_sn=?", {n});
+  const QString moved = ApplyPendingPurchaseChange(c);
+  ASSERT_FALSE(moved.isEmpty());
+  EXPECT_NE(moved, n);
+  EXPECT_TRUE(moved.startsWith("CJ250112"));
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {n}), 0);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {moved}), 2);
+  EXPECT_EQ(Text("select j_note from tzb_jhd where j_sn=?", {moved}), "改过");
+  EXPECT_EQ(Text("select j_jhrq from tzb_jhd where j_sn=?", {moved}), "2025-01-12");
+  // Only the note changed: the number stays.
+  c.formerNumber = moved;
+  c.formerDate = c.date;
+  c.note = "再改";
+  EXPECT_EQ(ApplyPendingPurchaseChange(c), moved);
+}
+
+TEST_F(PendingChange, ReturnRefusedForAWarehouseWithoutTheGoods) {
+  db.addWarehouse("100002", "二号仓");
+  QString n = AddPurchaseReturnLines(EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()), PurchaseDb::date(),
+                                     {{"G1", 1, 5}});
+  posting::InsertRow("tzb_thd", {{"gl_djh", n}, {"ghs_sn", "S1"}, {"ck_sn", "100001"}, {"th_status", 0},
+                                 {"th_thrq", PurchaseDb::date()}, {"th_yfje", -5}, {"th_sfje", -5}});
+  TPendingPurchaseChange c;
+  c.kind = "cgth";
+  c.formerNumber = n;
+  c.formerDate = c.date = PurchaseDb::date();
+  c.supplierSn = "S1";
+  c.warehouseSn = "100002";
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  EXPECT_TRUE(ApplyPendingPurchaseChange(c).isEmpty());
+  EXPECT_EQ(d.lastText(), "当前仓库中不存在商品：“G1”，不能更换仓库！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  c.warehouseSn = "100001";
+  c.paid = 4;
+  EXPECT_EQ(ApplyPendingPurchaseChange(c), n);
+  EXPECT_DOUBLE_EQ(Num("select th_sfje from tzb_thd where gl_djh=?", {n}), -4);
+}
+
+TEST_F(PendingChange, DialogFromThePendingTabChangesTheSelectedReceipt) {
+  RegisterPurchaseForms();
+  const QString n = pendingReceipt();
+  Session().CanChangeDocDate = true;
+  DialogScript d;
+  TF_Cgjh f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  QString moved;
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* m = dynamic_cast<TF_ModiDateJh*>(dlg);
+      if (!m) return 0;
+      m->show();
+      EXPECT_EQ(m->gldjh->text(), n);
+      m->dateCg->setDateText("2025-01-11");
+      EXPECT_NE(m->gldjh->text(), n);
+      m->btnSaveClick();
+      moved = m->savedNumber();
+      return int(m->result());
+    });
+    f.btn_DateClick();
+  }
+  ASSERT_FALSE(moved.isEmpty());
+  EXPECT_EQ(f.cxGrid2View->currentValue("j_sn").toString(), moved);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 2);
+  f.hide();
+}
+
+}  // namespace
