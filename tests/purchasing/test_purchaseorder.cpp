@@ -1,0 +1,207 @@
+// Purchase orders: save and approval with the receiving link, void and cancel, the import of
+// open order lines into a receipt and the receipt's posting counting them back.
+#include "purchasefixture.h"
+
+#include "ledger/unpost.h"
+#include "purchasing/purchaseorder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PurchaseOrder : public ::testing::Test {
+protected:
+  PurchaseDb db;
+
+  PurchaseOrder() { Session().PurchaseOrdersEnabled = QStringLiteral("1"); }
+
+  // An approved order of 10 G1 at 8 and 4 G2 at 10; returns its number.
+  static QString approvedOrder() {
+    const QString d = PurchaseDb::date();
+    const QString n =
+        AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}, {"G2", {}, 1, 4, 10}});
+    TPurchaseOrderInput in;
+    in.number = n;
+    in.supplierText = QStringLiteral("乙工厂");
+    in.supplierSn = QStringLiteral("S1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = QStringLiteral("100001");
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = d;
+    in.due = in.paid = PurchaseOrderDue(n);
+    in.settleMode = 1;
+    in.note = QStringLiteral("月底前到货");
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    const TSaveResult r = SavePurchaseOrder(in);
+    EXPECT_TRUE(r.saved);
+    DialogScript a;
+    a.answer(MsgResult::Yes);
+    EXPECT_EQ(ApprovePurchaseOrderNumber(r.number), ApproveOutcome::Approved);
+    return r.number;
+  }
+  static qint64 orderLine(const QString& order, const char* goods) {
+    return QueryValue("select id from tzb_cgsp where gl_djh=? and g_sn=?", {order, QString(goods)}).toLongLong();
+  }
+  static double received(qint64 line) { return Num("select jh_rksl from tzb_cgsp where id=?", {line}); }
+  static double done(qint64 line) { return Num("select jh_qxsl from tzb_cgsp where id=?", {line}); }
+
+  // A receipt of the chosen order lines, saved and approved; returns its number.
+  static QString receive(const QList<qint64>& lines, double g1Qty = -1) {
+    const TOrderImportResult imp = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), lines, false);
+    if (g1Qty >= 0)
+      ExecSql("update tzb_jhsp set jh_sl=?, jh_rksl=?, jh_zsl=? where j_sn=? and g_sn='G1'",
+              {g1Qty, g1Qty, g1Qty, imp.receiptNumber});
+    TPurchaseHeaderInput in = PurchaseDb::input(imp.receiptNumber);
+    EXPECT_TRUE(PurchaseDb::save(in).saved);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(ApprovePurchaseNumber(imp.receiptNumber), ApproveOutcome::Approved);
+    return imp.receiptNumber;
+  }
+  static void unpost(const QString& receipt) {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    ASSERT_TRUE(UnpostDocument(receipt));
+    ASSERT_EQ(Session().UnpostResult, "ok");
+  }
+};
+
+TEST_F(PurchaseOrder, ApprovalLinksEveryLineAndStartsReceivingAtZero) {
+  const QString n = approvedOrder();
+  EXPECT_TRUE(n.startsWith("CD250110"));
+  EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
+  EXPECT_EQ(Text("select j_checker from tzb_cgd where gl_djh=?", {n}), "amy");
+  EXPECT_EQ(RowCount("tzb_cgd", "gl_djh=?", {n}), 1);
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and id2=id and coalesce(jh_rksl,0)=0 and coalesce(jh_qxsl,0)=0", {n}), 2);
+  EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_cgd where gl_djh=?", {n}), 120);
+  // An order moves no stock.
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {n}), 0);
+}
+
+TEST_F(PurchaseOrder, SaveRefusesWithoutSupplierAndWritesNothing) {
+  const QString d = PurchaseDb::date();
+  const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 1, 8}});
+  TPurchaseOrderInput in;
+  in.number = n;
+  in.clerkText = QStringLiteral("张三");
+  in.warehouseText = QStringLiteral("主仓库");
+  in.date = d;
+  DialogScript s;
+  EXPECT_FALSE(SavePurchaseOrder(in).saved);
+  EXPECT_EQ(s.lastText(), "请选择供货商！");
+  EXPECT_EQ(RowCount("tzb_cgd", "1=1"), 0);
+}
+
+TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1");
+  ExecSql("update tzb_cgsp set jh_rksl=4 where id=?", {g1});
+  struct Case {
+    bool original;
+    double g1;
+  } cases[] = {{false, 6}, {true, 10}};
+  for (const Case& c : cases) {
+    const TOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, c.original);
+    EXPECT_EQ(r.copied, 2);
+    EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), c.g1);
+    EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), c.g1 * 8);
+    EXPECT_EQ(Text("select gl_djh2 from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), n);
+    EXPECT_EQ(Text("select id3 from tzb_jhsp where j_sn=? and g_sn='G1'", {r.receiptNumber}), QString::number(g1));
+    // The whole order replaces what the receipt held: imported twice, still two lines.
+    EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {r.receiptNumber}), 2);
+    EXPECT_EQ(r.header.supplierSn, "S1");
+    EXPECT_EQ(r.header.note, "月底前到货");
+  }
+  // A fully received line is skipped; chosen lines are added to the receipt's own.
+  ExecSql("update tzb_cgsp set jh_rksl=10 where id=?", {g1});
+  const TOrderImportResult r =
+      ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1, orderLine(n, "G2")}, false);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {r.receiptNumber}), 3);
+}
+
+TEST_F(PurchaseOrder, VoidedOrderIsGoneFromTheImport) {
+  const QString n = approvedOrder();
+  auto listed = [&](bool details, bool completed) {
+    TQuery q;
+    OpenOrderImportQuery(q, {"2025-01-01", "2025-01-31", "-1", {}, completed, details});
+    int rows = 0;
+    for (; !q.eof(); q.next()) ++rows;
+    return rows;
+  };
+  EXPECT_EQ(listed(false, false), 1);
+  EXPECT_EQ(listed(true, false), 2);
+  ASSERT_TRUE(SetPurchaseOrderVoid(n, true));
+  EXPECT_EQ(listed(false, false), 0);
+  EXPECT_EQ(listed(true, false), 0);
+  EXPECT_EQ(listed(false, true), 1);
+  const TOrderImportResult r = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
+  EXPECT_EQ(r.copied, 0);
+  EXPECT_EQ(ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {orderLine(n, "G1")}, false).copied, 0);
+  ASSERT_TRUE(SetPurchaseOrderVoid(n, false));
+  EXPECT_EQ(listed(false, false), 1);
+}
+
+TEST_F(PurchaseOrder, ReceiptApprovalRaisesReceivedAndItsCancelLowersThem) {
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1"), g2 = orderLine(n, "G2");
+  const QString first = receive({g1, g2}, 6);
+  EXPECT_DOUBLE_EQ(received(g1), 6);
+  EXPECT_DOUBLE_EQ(done(g1), 0);
+  EXPECT_DOUBLE_EQ(received(g2), 4);
+  EXPECT_DOUBLE_EQ(done(g2), 1);
+  // The rest of G1 is what the import offers next.
+  TQuery q;
+  OpenOrderImportQuery(q, {"2025-01-01", "2025-01-31", "-1", {}, false, true});
+  ASSERT_FALSE(q.eof());
+  EXPECT_DOUBLE_EQ(q.num("dsl"), 4);
+  q.next();
+  EXPECT_TRUE(q.eof());
+
+  unpost(first);
+  EXPECT_DOUBLE_EQ(received(g1), 0);
+  EXPECT_DOUBLE_EQ(received(g2), 0);
+  EXPECT_DOUBLE_EQ(done(g2), 0);
+  // Counts that were already wrong never go below 0.
+  const QString again = receive({g1}, 3);
+  ExecSql("update tzb_cgsp set jh_rksl=1 where id=?", {g1});
+  unpost(again);
+  EXPECT_DOUBLE_EQ(received(g1), 0);
+}
+
+TEST_F(PurchaseOrder, ReapprovalKeepsTheReceivedCounts) {
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1"), g2 = orderLine(n, "G2");
+  receive({g1, g2});
+  ASSERT_DOUBLE_EQ(received(g1), 10);
+  ASSERT_TRUE(CancelPurchaseOrderApproval(n));
+  EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "0");
+  EXPECT_DOUBLE_EQ(received(g1), 10);
+  DialogScript a;
+  a.answer(MsgResult::Yes);
+  ASSERT_EQ(ApprovePurchaseOrderNumber(n), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(received(g1), 10);
+  EXPECT_DOUBLE_EQ(done(g1), 1);
+  EXPECT_DOUBLE_EQ(received(g2), 4);
+  // Fully received: the import offers nothing more.
+  EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 0);
+}
+
+TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {
+  const QString n = approvedOrder();
+  ExecSql("insert into tzb_role (r_sn, r_name, cggl) values ('100002', '采购员', '000000000000000000')");
+  Session().CurRoleSn = "100002";
+  DialogScript s;
+  EXPECT_FALSE(CancelPurchaseOrderApproval(n));
+  EXPECT_FALSE(SetPurchaseOrderVoid(n, true));
+  const QString d = PurchaseDb::date();
+  AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 1, 8}});
+  EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
+  EXPECT_EQ(Text("select coalesce(j_qk,0) from tzb_cgd where gl_djh=?", {n}), "0");
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh<>?", {n}), 0);
+}
+
+}  // namespace
