@@ -124,6 +124,9 @@ void TF_Cgjh::buildEntryTab() {
   btnDel = new QPushButton(QStringLiteral("删除"));
   btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
   for (QPushButton* b : {btnAddOld, btnModi, btnDel, btnPrin}) btns->addWidget(b);
+  btnImportDD = new QPushButton(QStringLiteral("导入订单"));
+  btns->addWidget(btnImportDD);
+  connect(btnImportDD, &QPushButton::clicked, this, [this] { btnImportDDClick(); });
   btns->addStretch();
 
   cxGridView = new TDataGrid(cxTab1);
@@ -236,6 +239,7 @@ void TF_Cgjh::FormActivate() {
   FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
                      QStringLiteral("ghs_sn"));
   chkZj->setVisible(PurchaseStockInLater());
+  btnImportDD->setVisible(On(s.PurchaseOrdersEnabled));
   Ljhrq->setVisible(On(s.ProductionPlanEnabled));
   dateJh->setVisible(On(s.ProductionPlanEnabled));
   const bool entry = entryAllowed();

@@ -3,6 +3,7 @@
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
 #include "purchasing/cgjh.h"
+#include "purchasing/cgd.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   RegisterPartnerForms();
   RegisterSalesForms();
   RegisterPurchaseForms();
+  RegisterPurchaseOrderForms();
   RegisterGoodsForms();
   return RunQuarrow();
 }

@@ -1,0 +1,160 @@
+// The purchase order window and the receipt's order import, offscreen with scripted dialogs.
+#include "purchasefixture.h"
+
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "purchasing/cgd.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/purchaseorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CgdForm : public ::testing::Test {
+protected:
+  PurchaseDb db;
+  void SetUp() override {
+    TSessionState& s = Session();
+    s.CanSeeCostPrice = true;
+    s.DocDateDefault = "0";
+    s.PurchasePaidDefault = "0";
+    s.PurchaseOrdersEnabled = "1";
+    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
+  }
+  static QString screens() {
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+    QDir().mkpath(dir);
+    return dir;
+  }
+  // Enters, saves and approves an order of 10 G1 and 4 G2 through the window.
+  static QString enterAndApprove(TF_Cgd& f) {
+    f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+    const QString n = AddPurchaseOrderLines(f.shownNumber(), f.dateCg->dateText(),
+                                            {{"G1", {}, 1, 10, 8}, {"G2", {}, 1, 4, 10}});
+    f.openGridViewData(n);
+    f.updateBottomJe();
+    EXPECT_EQ(f.cxGridView->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(f.tyfje->value(), 120);
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      f.btnOKClick();
+      EXPECT_EQ(d.lastText(), PurchaseOrderSpec().texts.confirmPending);
+    }
+    EXPECT_EQ(f.cxGridView->rowCount(), 0);
+    f.pages->setCurrentIndex(1);
+    EXPECT_EQ(f.cxGrid2View->rowCount(), 1);
+    EXPECT_EQ(f.cxGrid21View->rowCount(), 2);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRCheckClick();
+    EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+    return n;
+  }
+};
+
+TEST_F(CgdForm, OrderGoesFromEntryThroughApprovalToTheQueryAndIsVoided) {
+  TF_Cgd f;
+  f.show();
+  const QString n = enterAndApprove(f);
+  f.tdate31->setDateText("2000-01-01");
+  f.pages->setCurrentIndex(2);
+  ASSERT_EQ(f.cxGrid31View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid32View->rowCount(), 2);
+  EXPECT_DOUBLE_EQ(f.cxGrid32View->value(0, "dsl").toDouble(), 10);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(screens() + "/cgd_query.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRZfClick();
+  }
+  EXPECT_EQ(f.cxGrid31View->rowCount(), 0);
+  f.chkZf->setChecked(true);
+  f.btnSearch3Click();
+  ASSERT_EQ(f.cxGrid31View->rowCount(), 1);
+  EXPECT_EQ(f.btnRZf->text(), "取消作废(&Z)");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_UnChkClick();
+  }
+  EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "0");
+  f.hide();
+}
+
+TEST_F(CgdForm, RendersTheEntryTabWithData) {
+  TF_Cgd f;
+  f.show();
+  const QString n = AddPurchaseOrderLines(f.shownNumber(), f.dateCg->dateText(),
+                                          {{"G1", {}, 1, 10, 8}, {"G2", {}, 1, 4, 10}});
+  f.openGridViewData(n);
+  f.updateBottomJe();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(screens() + "/cgd.png"));
+  // Closing with the draft and answering No drops the operator's lines.
+  DialogScript d;
+  d.answer(MsgResult::No);
+  f.reject();
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {n}), 0);
+}
+
+TEST_F(CgdForm, ReceiptImportsTheOrderAndTakesItsHeader) {
+  QString order;
+  {
+    TF_Cgd f;
+    f.show();
+    order = enterAndApprove(f);
+    f.hide();
+  }
+  TF_Cgjh r;
+  r.show();
+  ASSERT_TRUE(r.btnImportDD->isVisible());
+  r.tghs->setCurrentIndex(-1);
+  int shown = 0;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* dlg = dynamic_cast<TF_Cgjh_ImportDD*>(d);
+      if (!dlg) return 0;
+      ++shown;
+      dlg->tdate31->setDateText("2000-01-01");
+      dlg->btnSearch3Click();
+      EXPECT_EQ(dlg->gridOrders->rowCount(), 1);
+      EXPECT_EQ(dlg->gridLines->rowCount(), 2);
+      dlg->show();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dlg->grab().save(screens() + "/cgjh_importdd.png"));
+      dlg->btnOKClick();
+      return dlg->result();
+    });
+    r.btnImportDDClick();
+  }
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(r.cxGridView->rowCount(), 2);
+  EXPECT_EQ(r.tsn2->text(), order);
+  EXPECT_EQ(r.tghs->currentText(), "乙工厂");
+  EXPECT_EQ(r.tnote->text(), "");
+  EXPECT_DOUBLE_EQ(r.tyfje->value(), 120);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and gl_djh2=? and id3 is not null", {r.shownNumber(), order}), 2);
+  r.hide();
+  // Without purchase orders the receipt offers no import.
+  Session().PurchaseOrdersEnabled = "0";
+  TF_Cgjh plain;
+  plain.show();
+  EXPECT_FALSE(plain.btnImportDD->isVisible());
+  DialogScript d;
+  d.answer(MsgResult::No);
+  plain.hide();
+}
+
+}  // namespace
