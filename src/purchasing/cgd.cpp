@@ -109,6 +109,7 @@ void TF_Cgd::buildEntryTab() {
   tyfje->setReadOnly(true);
   tsfje = new TCurrencyEdit;
   comJsfs = new QComboBox;
+  comJsfs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   comYhzh = new QComboBox;
   tnote = new QLineEdit;
   tnote->setMaxLength(200);
@@ -124,7 +125,8 @@ void TF_Cgd::buildEntryTab() {
   head->addWidget(dateCg, 1, 1);
   head->addWidget(Caption("经办人："), 1, 2);
   head->addWidget(comUser, 1, 3);
-  head->addWidget(Caption("原始单号："), 1, 4);
+  Lsn2 = Caption("原始单号：");
+  head->addWidget(Lsn2, 1, 4);
   head->addWidget(tsn2, 1, 5);
   head->addWidget(Caption("备注："), 2, 0);
   head->addWidget(tnote, 2, 1, 1, 5);
@@ -247,6 +249,7 @@ void TF_Cgd::FormActivate() {
                      QStringLiteral("ghs_sn"));
   tsn2->clear();
   tsn2->setVisible(On(s.UseOriginalDocNo));
+  Lsn2->setVisible(On(s.UseOriginalDocNo));
   btnAddOld->setEnabled(HasRight(QStringLiteral("cggl"), 13));
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 14));
   btn_Check->setVisible(HasRight(QStringLiteral("cggl"), 14));

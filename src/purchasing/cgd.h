@@ -56,6 +56,7 @@ public:
   QComboBox* comYhzh;
   QLineEdit* tnote;
   QLineEdit* tsn2;
+  QLabel* Lsn2;
   QPushButton* btnAddOld;
   QPushButton* btnDel;
   QPushButton* btnOK;
