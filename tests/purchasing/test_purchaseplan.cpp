@@ -2,7 +2,15 @@
 // notes and taking receipts off the list and back.
 #include "purchasefixture.h"
 
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "purchasing/cgpd.h"
 #include "purchasing/purchaseplan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +84,42 @@ TEST_F(PurchasePlan, NoteForTheReceiptAndExpectedDateForOneLine) {
   EXPECT_EQ(Text("select plan_note from tzb_planpd where gl_djh=?", {receipts[1]}), "催货");
   EXPECT_EQ(Text("select t_ph from tzb_jhsp where id=?", {line}), "2025-03-01");
   EXPECT_NE(Text("select t_ph from tzb_jhsp where j_sn=?", {receipts[0]}), "2025-03-01");
+}
+
+TEST_F(PurchasePlan, WindowMovesAReceiptAndSetsItsNote) {
+  TF_Cgpd f;
+  f.show();
+  f.tdate11->setDateText("2025-01-01");
+  f.btnSearch1Click();
+  ASSERT_EQ(f.gridOpen->rowCount(), 3);
+  f.gridOpen->setCurrentRow(2);
+  f.btnRUpClick();
+  EXPECT_EQ(f.gridOpen->value(1, "gl_djh").toString(), receipts[2]);
+  EXPECT_EQ(f.gridOpen->currentRow(), 1);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* bz = dynamic_cast<TF_Cgpd_Bz*>(d);
+      if (!bz) return 0;
+      bz->tnote->setText("加急");
+      bz->tdate->setDateText("2025-02-20");
+      bz->btnOKClick();
+      return bz->result();
+    });
+    f.btn_ModiClick();
+  }
+  EXPECT_EQ(f.gridOpen->value(1, "plan_note").toString(), "加急");
+  EXPECT_EQ(f.gridOpen->value(1, "t_ph").toString(), "2025-02-20");
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(f.grab().save(dir + "/cgpd.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_QxpdClick();
+  }
+  EXPECT_EQ(f.gridOpen->rowCount(), 2);
+  f.hide();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
+#include "purchasing/cgpd.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   RegisterSalesForms();
   RegisterPurchaseForms();
   RegisterPurchaseOrderForms();
+  RegisterPurchasePlanForms();
   RegisterGoodsForms();
   return RunQuarrow();
 }
