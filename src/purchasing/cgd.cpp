@@ -13,7 +13,10 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "purchasing/purchaseorder.h"
+#include "purchasing/purchaseorderprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,8 +139,11 @@ void TF_Cgd::buildEntryTab() {
   v->addLayout(btns);
   btnAddOld = new QPushButton(QStringLiteral("老商品添加(F2)"));
   btnDel = new QPushButton(QStringLiteral("删除"));
+  btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
   btns->addWidget(btnAddOld);
   btns->addWidget(btnDel);
+  btns->addWidget(btnPrin);
+  connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrin_XClick(); });
   btns->addStretch();
   cxGridView = new TDataGrid(tab);
   v->addWidget(cxGridView, 1);
@@ -176,9 +182,11 @@ void TF_Cgd::buildPendingTab() {
   btnRCheck = new QPushButton(QStringLiteral("单据审核"));
   btn_Check = new QPushButton(QStringLiteral("审核全部"));
   btn_Dele = new QPushButton(QStringLiteral("删除单据"));
+  auto* look = new QPushButton(QStringLiteral("查看单据"));
+  connect(look, &QPushButton::clicked, this, [this] { btn_ChakanClick(); });
   top->addWidget(Caption("查找："));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele}) top->addWidget(b);
+  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, look}) top->addWidget(b);
   top->addStretch();
   cxGrid2View = new TDataGrid(tab);
   cxGrid21View = new TDataGrid(tab);
@@ -204,6 +212,8 @@ void TF_Cgd::buildQueryTab() {
   auto* search = new QPushButton(QStringLiteral("查询(F2)"));
   btn_UnChk = new QPushButton(QStringLiteral("取消审核"));
   btnRZf = new QPushButton(QStringLiteral("单据作废(&Z)"));
+  auto* look = new QPushButton(QStringLiteral("查看单据"));
+  connect(look, &QPushButton::clicked, this, [this] { btn_Chakan3Click(); });
   top->addWidget(Caption("查询时间："));
   top->addWidget(tdate31);
   top->addWidget(Caption("至"));
@@ -211,7 +221,7 @@ void TF_Cgd::buildQueryTab() {
   top->addWidget(Caption("单据号/备注/供货商信息："));
   top->addWidget(tKey3);
   top->addWidget(chkZf);
-  for (QPushButton* b : {search, btn_UnChk, btnRZf}) top->addWidget(b);
+  for (QPushButton* b : {search, look, btn_UnChk, btnRZf}) top->addWidget(b);
   top->addStretch();
   cxGrid31View = new TDataGrid(tab);
   cxGrid32View = new TDataGrid(tab);
@@ -291,6 +301,7 @@ void TF_Cgd::openGridViewData(const QString& number) {
   OpenQuery(q, PurchaseOrderDraftLinesSql(), {number, Session().CurOperatorName});
   FillGrid(cxGridView, std::move(q), CurrentRowId(cxGridView));
   btnDel->setVisible(cxGridView->rowCount() > 0);
+  btnPrin->setVisible(cxGridView->rowCount() > 0 && !On(Session().NoPrintBeforeSave));
 }
 
 void TF_Cgd::updateBottomJe() {
@@ -322,8 +333,39 @@ void TF_Cgd::btnOKClick() {
   btnOK->setEnabled(false);
   const TSaveResult r = SavePurchaseOrder(entryInput());
   btnOK->setEnabled(true);
+  // Orders print on save with the purchase documents' switch.
+  if (r.saved && On(Session().AutoPrintPurchaseOnSave)) {
+    try {
+      PrintSavedPurchaseOrder(r.number);
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+  }
   if (r.saved) initTab();
 }
+
+void TF_Cgd::btnPrin_XClick() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  try {
+    TReport report;
+    PreparePurchaseOrderEntryPrint(report, entryInput());
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgd::preview(const QString& number) {
+  if (number.isEmpty()) return;
+  try {
+    PreviewStoredPurchaseOrder(number, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cgd::btn_ChakanClick() { preview(currentNumber(cxGrid2View)); }
+void TF_Cgd::btn_Chakan3Click() { preview(currentNumber(cxGrid31View)); }
 
 void TF_Cgd::btnAddOldClick() {
   if (!HasRight(QStringLiteral("cggl"), 13)) return;

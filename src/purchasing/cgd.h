@@ -28,6 +28,9 @@ public:
   void btnAddOldClick();  // "老商品添加(F2)"
   void btnDelClick();     // "删除"
   void dateCgChange();
+  void btnPrin_XClick();      // "预览单据(&X)": the order being entered
+  void btn_ChakanClick();     // "查看单据" of the pending tab
+  void btn_Chakan3Click();    // "查看单据" of the query tab
 
   // Pending tab.
   void btnSearch2Click();
@@ -59,6 +62,7 @@ public:
   QLabel* Lsn2;
   QPushButton* btnAddOld;
   QPushButton* btnDel;
+  QPushButton* btnPrin;
   QPushButton* btnOK;
   TDataGrid* cxGridView;
 
@@ -90,6 +94,7 @@ private:
   void buildQueryTab();
   TPurchaseOrderInput entryInput() const;
   QString currentNumber(const TDataGrid* grid) const;
+  void preview(const QString& number);
   QString number_;
   QString acceptedDate_;
 };

@@ -6,7 +6,13 @@
 #include "platform/widgets.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgjh.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "purchasing/purchaseorder.h"
+#include "purchasing/purchaseorderprint.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +161,72 @@ TEST_F(CgdForm, ReceiptImportsTheOrderAndTakesItsHeader) {
   DialogScript d;
   d.answer(MsgResult::No);
   plain.hide();
+}
+
+// Installs the order templates in the program's report folder; returns the folder.
+QString InstallOrderTemplates() {
+  const QString target = QDir(ReportTemplatePath("cgd")).absolutePath().section('/', 0, -2);
+  QDir().mkpath(target);
+  const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+  for (const QString& f : src.entryList({"cgd*.qrt"}, QDir::Files)) {
+    QFile::remove(target + '/' + f);
+    QFile::copy(src.filePath(f), target + '/' + f);
+  }
+  return target;
+}
+
+TEST_F(CgdForm, PrintOnSaveFollowsThePurchaseSwitchAndAMissingTemplatePrintsNothing) {
+  const QString folder = InstallOrderTemplates();
+  QStringList printed;
+  SetReportPrinter([&](TReport& r) { printed << r.variable("ghsName"); });
+  Session().AutoPrintPurchaseOnSave = "1";
+  Session().AutoPrintSalesOnSave = "0";
+  {
+    TF_Cgd f;
+    f.show();
+    enterAndApprove(f);
+    f.hide();
+  }
+  ASSERT_EQ(printed.size(), 1);
+  EXPECT_EQ(printed.first(), "乙工厂");
+  // Without the template the operator is told and nothing goes to the printer.
+  QFile::remove(folder + "/cgd.qrt");
+  printed.clear();
+  {
+    TF_Cgd f;
+    f.show();
+    f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+    const QString n = AddPurchaseOrderLines(f.shownNumber(), f.dateCg->dateText(), {{"G1", {}, 1, 1, 8}});
+    f.openGridViewData(n);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+    EXPECT_EQ(RowCount("tzb_cgd", "gl_djh=?", {n}), 1);
+    EXPECT_FALSE(d.lastText().isEmpty());
+    f.hide();
+  }
+  EXPECT_TRUE(printed.isEmpty());
+  SetReportPrinter({});
+}
+
+TEST_F(CgdForm, StoredOrderPrintsItsSupplierAndLines) {
+  InstallOrderTemplates();
+  QString order;
+  {
+    TF_Cgd f;
+    f.show();
+    order = enterAndApprove(f);
+    f.hide();
+  }
+  TReport report;
+  LoadReportTemplate(report, PurchaseOrderTemplate());
+  PrepareStoredDocPrint(report, order, "cgd", "CD");
+  EXPECT_EQ(report.variable("ghsName"), "乙工厂");
+  EXPECT_EQ(report.variable("checker"), "amy");
+  const QString pdf = QCoreApplication::applicationDirPath() + "/../artifacts/print_purchase_order.pdf";
+  QDir().mkpath(QFileInfo(pdf).absolutePath());
+  report.exportPdf(pdf);
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
 }  // namespace
