@@ -4,7 +4,9 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/barcode.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
@@ -158,18 +160,47 @@ bool SetPurchaseOrderVoid(const QString& number, bool makeVoid) {
   return ExecSql(QStringLiteral("update tzb_cgd set j_qk=? where gl_djh=? and j_status=1"), {makeVoid ? 1 : 0, number}) > 0;
 }
 
-QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
-  if (!HasRight(QStringLiteral("cggl"), 13)) {
-    ShowInfo(QStringLiteral("您没有权限进行采购订单操作！"));
-    return shownNumber;
-  }
+namespace {
+
+const QString kNoRightEntry = QStringLiteral("您没有权限进行采购订单操作！");
+
+// One draft line of the operator: the pick's price rounded to the money decimals, arrival
+// today, nothing received.
+qint64 InsertOrderLine(const QString& number, const TPurchasePick& p, const QString& barcode) {
   const int md = Session().MoneyDecimals;
   const int td = posting::TotalsDecimals();
-  struct Row {
-    TPurchasePick p;
-    QString barcode;
-  };
-  QList<Row> rows;
+  const double price = RoundTo(p.price, md);
+  const double taxPrice = RoundTo(price * (1 + p.taxRate / 100), md);
+  const double q = p.qty;
+  return InsertRow("tzb_cgsp", {{"gl_djh", number},
+                                {"g_sn", p.goods},
+                                {"a_name", Op()},
+                                {"dw_name", p.unit},
+                                {"g_sptm", barcode},
+                                {"jh_dj", price},
+                                {"jh_sl", q},
+                                {"jh_zsl", q * p.factor},
+                                {"jh_je", RoundTo(RoundTo(price * p.discount, md) * q, td)},
+                                {"jh_zje", RoundTo(RoundTo(taxPrice * p.discount, md) * q, td)},
+                                {"jh_tax", p.taxRate},
+                                {"jh_taxdj", taxPrice},
+                                {"jh_taxje", RoundTo(RoundTo((taxPrice - price) * p.discount, md) * q, td)},
+                                {"jh_dzl", p.discount},
+                                {"jh_rksl", 0},
+                                {"jh_qxsl", 0},
+                                {"jh_bz", p.remark},
+                                {"t_scrq", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                                {"g_tmbz", QString()}});
+}
+
+}  // namespace
+
+QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
+  if (!HasRight(QStringLiteral("cggl"), 13)) {
+    ShowInfo(kNoRightEntry);
+    return shownNumber;
+  }
+  QList<std::pair<TPurchasePick, QString>> rows;
   for (TPurchasePick p : picks) {
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
@@ -182,32 +213,61 @@ QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, c
     rows.append({p, g.text(QStringLiteral("g_sptm"))});
   }
   return AddUnderNumber(PurchaseOrderSpec(), shownNumber, date, [&](const QString& number) {
-    for (const Row& r : rows) {
-      const TPurchasePick& p = r.p;
-      const double price = RoundTo(p.price, md);
-      const double taxPrice = RoundTo(price * (1 + p.taxRate / 100), md);
-      const double q = p.qty;
-      InsertRow("tzb_cgsp", {{"gl_djh", number},
-                             {"g_sn", p.goods},
-                             {"a_name", Op()},
-                             {"dw_name", p.unit},
-                             {"g_sptm", r.barcode},
-                             {"jh_dj", price},
-                             {"jh_sl", q},
-                             {"jh_zsl", q * p.factor},
-                             {"jh_je", RoundTo(RoundTo(price * p.discount, md) * q, td)},
-                             {"jh_zje", RoundTo(RoundTo(taxPrice * p.discount, md) * q, td)},
-                             {"jh_tax", p.taxRate},
-                             {"jh_taxdj", taxPrice},
-                             {"jh_taxje", RoundTo(RoundTo((taxPrice - price) * p.discount, md) * q, td)},
-                             {"jh_dzl", p.discount},
-                             {"jh_rksl", 0},
-                             {"jh_qxsl", 0},
-                             {"jh_bz", p.remark},
-                             {"t_scrq", QString()},
-                             {"g_tmbz", QString()}});
-    }
+    for (const auto& [p, barcode] : rows) InsertOrderLine(number, p, barcode);
   });
+}
+
+TPurchaseScan ScanPurchaseOrderBarcode(const QString& rawCode, const QString& shownNumber, const QString& date,
+                                       bool refuseDuplicates) {
+  TPurchaseScan res;
+  res.number = shownNumber;
+  const QString code = rawCode.trimmed().section(QStringLiteral("，"), 0, 0);
+  if (code.isEmpty()) return res;
+  if (!HasRight(QStringLiteral("cggl"), 13)) {
+    ShowInfo(kNoRightEntry);
+    return res;
+  }
+  const TBarcodeMatch m = FindIncomingBarcode(code, On(Session().ExtraUnitsEnabled));
+  if (!m.found || m.disabled) {
+    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return res;
+  }
+  if (refuseDuplicates &&
+      !QueryValue(QStringLiteral("select 1 from tzb_cgsp where gl_djh=? and g_sn=? limit 1"), {shownNumber, m.goods})
+           .isNull()) {
+    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+    res.clearField = true;
+    return res;
+  }
+  TPurchasePick p;
+  p.goods = m.goods;
+  p.unit = m.unit;
+  p.factor = m.factor;
+  p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
+  res.number = AddUnderNumber(PurchaseOrderSpec(), shownNumber, date,
+                              [&](const QString& number) { res.lineId = InsertOrderLine(number, p, code); });
+  res.added = true;
+  res.clearField = true;
+  return res;
+}
+
+bool EditPurchaseOrderLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                           const QString& pendingNumber) {
+  return EditKindLine(PurchaseOrderSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
+}
+
+QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
+  const TDocSpec& spec = PurchaseOrderSpec();
+  if (!HasRight(QStringLiteral("cggl"), 13)) throw AppError(spec.texts.noRightLineEdit);
+  Transaction tx;
+  if (QueryValue(QStringLiteral("select 1 from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {c.number}).isNull())
+    throw AppError(QStringLiteral("单据不存在或已审核！"));
+  const QString number = c.date.left(10) == c.loadedDate.left(10) ? c.number : RedatePendingDoc(spec, c.number, c.date);
+  ExecSql(QStringLiteral("update tzb_cgd set j_jhrq=?, ghs_sn=?, ck_sn=?, u_sn=?, j_note=? where gl_djh=? and "
+                         "coalesce(j_status,0)=0"),
+          {c.date.left(10), c.supplierSn, c.warehouseSn, c.clerkSn, SanitizeText(c.note.trimmed()), number});
+  tx.commit();
+  return number;
 }
 
 QString PurchaseOrderDraftLinesSql() {

@@ -54,6 +54,25 @@ bool SetPurchaseOrderVoid(const QString& number, bool makeVoid);
 // uses the number). Returns the number the lines carry.
 QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks);
 
+// Barcode entry of the entry tab: one line of quantity 1 in the unit of the code, at the
+// purchase price of that unit.
+TPurchaseScan ScanPurchaseOrderBarcode(const QString& code, const QString& shownNumber, const QString& date,
+                                       bool refuseDuplicates);
+// A typed edit of a line (field "dj", "taxdj", "tax", "sl", "dzl"); pending=true for a line
+// of a pending order (its own right; the header is recomputed with it). Refusals are shown.
+bool EditPurchaseOrderLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
+                           const QString& pendingNumber = {});
+
+// The header change of a pending order (needs cggl 13). A new date gives it a number of that
+// day that neither headers nor anybody's lines carry, which its header and all its lines take
+// (so the entry tab's draft never merges into it). Returns the number it carries afterwards;
+// refusals raise an AppError and change nothing.
+struct TOrderHeaderEdit {
+  QString number, loadedDate;
+  QString date, supplierSn, warehouseSn, clerkSn, note;
+};
+QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c);
+
 // Statements of the window's lists.
 QString PurchaseOrderDraftLinesSql();  // number, operator
 QString PurchaseOrderLinesSql();       // number: every line with its open rest dsl

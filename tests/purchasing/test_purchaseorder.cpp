@@ -3,6 +3,7 @@
 #include "purchasefixture.h"
 
 #include "ledger/unpost.h"
+#include "platform/apperror.h"
 #include "purchasing/purchaseorder.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,91 @@ TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {
   EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
   EXPECT_EQ(Text("select coalesce(j_qk,0) from tzb_cgd where gl_djh=?", {n}), "0");
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh<>?", {n}), 0);
+}
+
+TEST_F(PurchaseOrder, BarcodeAddsOneUnitAndRefusesWhatItCannotAdd) {
+  const QString d = PurchaseDb::date();
+  const QString n0 = EntryDocNo(PurchaseOrderSpec(), d);
+  DialogScript s;
+  TPurchaseScan r = ScanPurchaseOrderBarcode("6901，x", n0, d, true);
+  ASSERT_TRUE(r.added);
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_cgsp where id=?", {r.lineId}), 1);
+  EXPECT_EQ(Text("select g_sptm from tzb_cgsp where id=?", {r.lineId}), "6901");
+  EXPECT_EQ(Text("select a_name from tzb_cgsp where id=?", {r.lineId}), "amy");
+  r = ScanPurchaseOrderBarcode("6901", r.number, d, true);
+  EXPECT_FALSE(r.added);
+  EXPECT_EQ(s.lastText(), "该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
+  r = ScanPurchaseOrderBarcode("0000", r.number, d, false);
+  EXPECT_FALSE(r.added);
+  EXPECT_EQ(s.lastText(), "没有找到与该条码匹配的商品，请检查！");
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {r.number}), 1);
+  // Another operator's draft under the shown number: the scan goes to a fresh number.
+  ExecSql("update tzb_cgsp set a_name='bob'");
+  r = ScanPurchaseOrderBarcode("6902", n0, d, false);
+  ASSERT_TRUE(r.added);
+  EXPECT_NE(r.number, n0);
+}
+
+TEST_F(PurchaseOrder, LineEditRecomputesThePendingOrder) {
+  const QString d = PurchaseDb::date();
+  const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}});
+  TPurchaseOrderInput in;
+  in.number = n;
+  in.supplierText = "乙工厂";
+  in.supplierSn = "S1";
+  in.warehouseText = "主仓库";
+  in.warehouseSn = "100001";
+  in.clerkText = "张三";
+  in.clerkSn = "100001";
+  in.date = d;
+  in.due = in.paid = 80;
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseOrder(in).saved);
+  }
+  const qint64 line = orderLine(n, "G1");
+  DialogScript s;
+  ASSERT_TRUE(EditPurchaseOrderLine(line, "sl", "12", true, n));
+  EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_cgsp where id=?", {line}), 96);
+  EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_cgd where gl_djh=?", {n}), 96);
+  EXPECT_FALSE(EditPurchaseOrderLine(line, "sl", "abc", true, n));
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_cgsp where id=?", {line}), 12);
+}
+
+TEST_F(PurchaseOrder, HeaderChangeToAnotherDayRenumbersWithoutTakingTheDraft) {
+  const QString d = PurchaseDb::date();
+  const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}});
+  TPurchaseOrderInput in;
+  in.number = n;
+  in.supplierText = "乙工厂";
+  in.supplierSn = "S1";
+  in.warehouseText = "主仓库";
+  in.warehouseSn = "100001";
+  in.clerkText = "张三";
+  in.clerkSn = "100001";
+  in.date = d;
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseOrder(in).saved);
+  }
+  // The entry tab's draft of the new day shows the first number of that day.
+  const QString day2 = "2025-01-12";
+  const QString draft = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), day2), day2, {{"G2", {}, 1, 2, 5}});
+  const QString moved = ChangePurchaseOrderHeader({n, d, day2, "S1", "100001", "100001", " 改期 "});
+  EXPECT_NE(moved, n);
+  EXPECT_NE(moved, draft);
+  EXPECT_EQ(Text("select j_jhrq from tzb_cgd where gl_djh=?", {moved}), day2);
+  EXPECT_EQ(Text("select j_note from tzb_cgd where gl_djh=?", {moved}), "改期");
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {moved}), 1);
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and g_sn='G2'", {draft}), 1);
+  // An approved order is not changed.
+  {
+    DialogScript a;
+    ASSERT_EQ(ApprovePurchaseOrderNumber(moved), ApproveOutcome::Approved);
+  }
+  EXPECT_THROW(ChangePurchaseOrderHeader({moved, day2, day2, "S1", "100001", "100001", "x"}), AppError);
 }
 
 }  // namespace
