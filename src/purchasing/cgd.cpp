@@ -140,13 +140,20 @@ void TF_Cgd::buildEntryTab() {
   btnAddOld = new QPushButton(QStringLiteral("老商品添加(F2)"));
   btnDel = new QPushButton(QStringLiteral("删除"));
   btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
+  btnModi = new QPushButton(QStringLiteral("修改"));
   btns->addWidget(btnAddOld);
+  btns->addWidget(btnModi);
   btns->addWidget(btnDel);
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   btns->addWidget(btnPrin);
   connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrin_XClick(); });
   btns->addStretch();
   cxGridView = new TDataGrid(tab);
   v->addWidget(cxGridView, 1);
+  RzPanel_Tm = new TBarcodePanel(tab);
+  v->addWidget(RzPanel_Tm);
+  RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
+  cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
   auto* bottom = new QHBoxLayout;
   v->addLayout(bottom);
   bottom->addWidget(Caption("应付金额："));
@@ -183,10 +190,16 @@ void TF_Cgd::buildPendingTab() {
   btn_Check = new QPushButton(QStringLiteral("审核全部"));
   btn_Dele = new QPushButton(QStringLiteral("删除单据"));
   auto* look = new QPushButton(QStringLiteral("查看单据"));
+  auto* head = new QPushButton(QStringLiteral("修改"));
+  auto* lineModi = new QPushButton(QStringLiteral("修改商品"));
+  auto* lineDel = new QPushButton(QStringLiteral("删除商品"));
   connect(look, &QPushButton::clicked, this, [this] { btn_ChakanClick(); });
+  connect(head, &QPushButton::clicked, this, [this] { btnModiHeadClick(); });
+  connect(lineModi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
+  connect(lineDel, &QPushButton::clicked, this, [this] { btnDeleClick(); });
   top->addWidget(Caption("查找："));
   top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, look}) top->addWidget(b);
+  for (QPushButton* b : {search, btnRCheck, btn_Check, head, btn_Dele, lineModi, lineDel, look}) top->addWidget(b);
   top->addStretch();
   cxGrid2View = new TDataGrid(tab);
   cxGrid21View = new TDataGrid(tab);
@@ -261,6 +274,7 @@ void TF_Cgd::FormActivate() {
   tsn2->setVisible(On(s.UseOriginalDocNo));
   Lsn2->setVisible(On(s.UseOriginalDocNo));
   btnAddOld->setEnabled(HasRight(QStringLiteral("cggl"), 13));
+  RzPanel_Tm->setVisible(HasRight(QStringLiteral("cggl"), 13));
   btnRCheck->setVisible(HasRight(QStringLiteral("cggl"), 14));
   btn_Check->setVisible(HasRight(QStringLiteral("cggl"), 14));
   btn_UnChk->setEnabled(HasRight(QStringLiteral("cggl"), 15));
@@ -301,6 +315,7 @@ void TF_Cgd::openGridViewData(const QString& number) {
   OpenQuery(q, PurchaseOrderDraftLinesSql(), {number, Session().CurOperatorName});
   FillGrid(cxGridView, std::move(q), CurrentRowId(cxGridView));
   btnDel->setVisible(cxGridView->rowCount() > 0);
+  btnModi->setVisible(cxGridView->rowCount() > 0);
   btnPrin->setVisible(cxGridView->rowCount() > 0 && !On(Session().NoPrintBeforeSave));
 }
 
@@ -401,6 +416,33 @@ void TF_Cgd::btnDelClick() {
   updateBottomJe();
 }
 
+void TF_Cgd::btnModiClick() {
+  const int row = cxGridView->currentRow();
+  if (row < 0) return;
+  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  RunLineEditorOnRow(this, cxGridView, row, PurchaseOrderSpec().line,
+                     [id](const QString& f, const QString& t) { return EditPurchaseOrderLine(id, f, t, false); });
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Cgd::tSptmEnter(const QString& code) {
+  const TPurchaseScan r =
+      ScanPurchaseOrderBarcode(code, number_, dateCg->dateText(), RzPanel_Tm->actNoDuplicates->isChecked());
+  if (r.number != number_) {
+    number_ = r.number;
+    jsn->setText(number_);
+  }
+  if (r.clearField) RzPanel_Tm->tSptm->clear();
+  if (!r.added) return;
+  TQuery q;
+  OpenQuery(q, PurchaseOrderDraftLinesSql(), {number_, Session().CurOperatorName});
+  FillGrid(cxGridView, std::move(q), r.lineId);
+  openGridViewData(number_);
+  updateBottomJe();
+  if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
+}
+
 void TF_Cgd::dateCgChange() {
   const QString date = dateCg->dateText();
   const QString today = Today();
@@ -469,6 +511,94 @@ void TF_Cgd::btn_DeleClick() {
   if (number.isEmpty()) return;
   DeletePendingDoc(PurchaseOrderSpec(), number);
   btnSearch2Click();
+}
+
+void TF_Cgd::btnDeleClick() {
+  const QString number = currentNumber(cxGrid2View);
+  const qint64 id = CurrentRowId(cxGrid21View);
+  if (number.isEmpty() || !id) return;
+  DeletePendingLine(PurchaseOrderSpec(), number, id);
+  btnSearch2Click();
+}
+
+void TF_Cgd::btnTab2ModiClick() {
+  const QString number = currentNumber(cxGrid2View);
+  const int row = cxGrid21View->currentRow();
+  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseOrderSpec())) return;
+  const qint64 id = cxGrid21View->value(row, QStringLiteral("id")).toLongLong();
+  RunLineEditorOnRow(this, cxGrid21View, row, PurchaseOrderSpec().line, [id, number](const QString& f, const QString& t) {
+    return EditPurchaseOrderLine(id, f, t, true, number);
+  });
+  btnSearch2Click();
+}
+
+void TF_Cgd::btnModiHeadClick() {
+  const QString number = currentNumber(cxGrid2View);
+  if (number.isEmpty() || !CheckPendingLineRight(PurchaseOrderSpec())) return;
+  TF_Cgd_Modi dialog(number, this);
+  if (RunModal(&dialog) != QDialog::Accepted) return;
+  btnSearch2Click();
+  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+    if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == dialog.number()) cxGrid2View->setCurrentRow(r);
+}
+
+TF_Cgd_Modi::TF_Cgd_Modi(const QString& number, QWidget* owner) : QDialog(owner), number_(number) {
+  setObjectName(QStringLiteral("F_Cgd_Modi"));
+  setWindowTitle(QStringLiteral("修改采购订单"));
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select * from tzb_cgd where gl_djh=? order by id limit 1"), {number});
+  loadedDate_ = h.eof() ? QString() : h.text(QStringLiteral("j_jhrq"));
+  auto* g = new QGridLayout(this);
+  dateCg = new TDateEdit(QDate::currentDate());
+  dateCg->setDateText(loadedDate_.left(10));
+  comGhs = new QComboBox;
+  comCk = new QComboBox;
+  comUser = new QComboBox;
+  tnote = new QLineEdit(h.eof() ? QString() : h.text(QStringLiteral("j_note")));
+  tnote->setMaxLength(200);
+  FillComboBoxLookup(comGhs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
+                     QStringLiteral("ghs_sn"));
+  FillWarehouses(comCk, false);
+  FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
+  auto select = [&h](QComboBox* box, const char* col) {
+    for (int i = 0; i < box->count(); ++i)
+      if (!h.eof() && ComboItemKey(box, i) == h.text(QString::fromLatin1(col))) box->setCurrentIndex(i);
+  };
+  select(comGhs, "ghs_sn");
+  select(comCk, "ck_sn");
+  select(comUser, "u_sn");
+  g->addWidget(Caption("单据号："), 0, 0);
+  g->addWidget(new QLabel(number), 0, 1);
+  g->addWidget(Caption("订购日期："), 1, 0);
+  g->addWidget(dateCg, 1, 1);
+  g->addWidget(Caption("供货商："), 2, 0);
+  g->addWidget(comGhs, 2, 1);
+  g->addWidget(Caption("收货仓库："), 3, 0);
+  g->addWidget(comCk, 3, 1);
+  g->addWidget(Caption("经办人："), 4, 0);
+  g->addWidget(comUser, 4, 1);
+  g->addWidget(Caption("备注："), 5, 0);
+  g->addWidget(tnote, 5, 1);
+  auto* btns = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
+  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
+  btns->addStretch();
+  btns->addWidget(ok);
+  btns->addWidget(cancel);
+  g->addLayout(btns, 6, 0, 1, 2);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TF_Cgd_Modi::btnOKClick() {
+  try {
+    number_ = ChangePurchaseOrderHeader(
+        {number_, loadedDate_, dateCg->dateText(), KeyOf(comGhs), KeyOf(comCk), KeyOf(comUser), tnote->text()});
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return;
+  }
+  accept();
 }
 
 void TF_Cgd::btnSearch3Click() {

@@ -27,6 +27,8 @@ public:
   void btnOKClick();      // "保存(F5)"
   void btnAddOldClick();  // "老商品添加(F2)"
   void btnDelClick();     // "删除"
+  void btnModiClick();    // "修改": the line editor on the current line
+  void tSptmEnter(const QString& code);
   void dateCgChange();
   void btnPrin_XClick();      // "预览单据(&X)": the order being entered
   void btn_ChakanClick();     // "查看单据" of the pending tab
@@ -38,6 +40,9 @@ public:
   void btnRCheckClick();  // "单据审核"
   void btn_CheckClick();  // "审核全部"
   void btn_DeleClick();   // "删除单据"
+  void btnDeleClick();    // "删除商品"
+  void btnTab2ModiClick();  // "修改商品": the line editor on the current pending line
+  void btnModiHeadClick();  // "修改": the header change of the current pending order
 
   // Query tab.
   void btnSearch3Click();
@@ -62,7 +67,9 @@ public:
   QLabel* Lsn2;
   QPushButton* btnAddOld;
   QPushButton* btnDel;
+  QPushButton* btnModi;
   QPushButton* btnPrin;
+  TBarcodePanel* RzPanel_Tm;
   QPushButton* btnOK;
   TDataGrid* cxGridView;
 
@@ -97,6 +104,23 @@ private:
   void preview(const QString& number);
   QString number_;
   QString acceptedDate_;
+};
+
+// TF_Cgd_Modi "修改采购订单": the header of a pending order (date, supplier, warehouse,
+// handler, note).
+class TF_Cgd_Modi : public QDialog {
+public:
+  TF_Cgd_Modi(const QString& number, QWidget* owner = nullptr);
+  void btnOKClick();
+  TDateEdit* dateCg;
+  QComboBox* comGhs;
+  QComboBox* comCk;
+  QComboBox* comUser;
+  QLineEdit* tnote;
+  QString number() const { return number_; }
+
+private:
+  QString number_, loadedDate_;
 };
 
 // TF_Cgjh_ImportDD "导入采购订单": copies the open lines of approved orders into the receipt

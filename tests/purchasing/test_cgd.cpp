@@ -229,4 +229,42 @@ TEST_F(CgdForm, StoredOrderPrintsItsSupplierAndLines) {
   EXPECT_GT(QFileInfo(pdf).size(), 0);
 }
 
+TEST_F(CgdForm, ScanThenChangeThePendingOrderAndDeleteALine) {
+  TF_Cgd f;
+  f.show();
+  ASSERT_TRUE(f.RzPanel_Tm->isVisible());
+  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+  for (const char* code : {"6901", "6902"}) f.tSptmEnter(code);
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_TRUE(f.RzPanel_Tm->tSptm->text().isEmpty());
+  const QString n = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* m = dynamic_cast<TF_Cgd_Modi*>(d);
+      if (!m) return 0;
+      EXPECT_EQ(m->comGhs->currentText(), "乙工厂");
+      m->tnote->setText("电话确认");
+      m->btnOKClick();
+      return m->result();
+    });
+    f.btnModiHeadClick();
+  }
+  EXPECT_EQ(Text("select j_note from tzb_cgd where gl_djh=?", {n}), "电话确认");
+  ASSERT_EQ(f.cxGrid21View->rowCount(), 2);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnDeleClick();
+  }
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {n}), 1);
+  f.hide();
+}
+
 }  // namespace
