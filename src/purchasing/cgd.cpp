@@ -50,7 +50,7 @@ QList<TColumnSpec> OrderLineColumns(bool progress) {
     c << TColumnSpec{"jh_rksl", "采购数量", 70, ColumnKind::Qty, false, true}
       << TColumnSpec{"dsl", "剩余数量", 70, ColumnKind::Qty, false, true};
   c << TColumnSpec{"jh_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::CostPrice}
-    << TColumnSpec{"t_scrq", "到货日期", 85} << TColumnSpec{"jh_bz", "备注", 100} << TColumnSpec{"a_name", "操作员", 60};
+    << TColumnSpec{"t_scrq", "到货日期", 85, ColumnKind::Text, !progress} << TColumnSpec{"jh_bz", "备注", 100} << TColumnSpec{"a_name", "操作员", 60};
   return c;
 }
 
@@ -154,6 +154,11 @@ void TF_Cgd::buildEntryTab() {
   v->addWidget(RzPanel_Tm);
   RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
   cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
+  cxGridView->onCellEdited = [this](int row, const QString& field, const QVariant& value) {
+    if (field.compare(QLatin1String("t_scrq"), Qt::CaseInsensitive) == 0)
+      SetPurchaseOrderLineArrival(cxGridView->value(row, QStringLiteral("id")).toLongLong(), value.toString(), false);
+    openGridViewData(number_);
+  };
   auto* bottom = new QHBoxLayout;
   v->addLayout(bottom);
   bottom->addWidget(Caption("应付金额："));
@@ -210,6 +215,12 @@ void TF_Cgd::buildPendingTab() {
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
+  cxGrid21View->onCellEdited = [this](int row, const QString& field, const QVariant& value) {
+    if (field.compare(QLatin1String("t_scrq"), Qt::CaseInsensitive) == 0)
+      SetPurchaseOrderLineArrival(cxGrid21View->value(row, QStringLiteral("id")).toLongLong(), value.toString(), true,
+                                  currentNumber(cxGrid2View));
+    setShspList();
+  };
 }
 
 void TF_Cgd::buildQueryTab() {
@@ -537,6 +548,10 @@ void TF_Cgd::btnModiHeadClick() {
   if (number.isEmpty() || !CheckPendingLineRight(PurchaseOrderSpec())) return;
   TF_Cgd_Modi dialog(number, this);
   if (RunModal(&dialog) != QDialog::Accepted) return;
+  number_ = RedrawOrderEntryNumber(number_, dateCg->dateText());
+  jsn->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
   btnSearch2Click();
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
     if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == dialog.number()) cxGrid2View->setCurrentRow(r);

@@ -256,6 +256,26 @@ bool EditPurchaseOrderLine(qint64 lineId, const QString& fieldName, const QStrin
   return EditKindLine(PurchaseOrderSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
 }
 
+bool SetPurchaseOrderLineArrival(qint64 lineId, const QString& date, bool pending, const QString& pendingNumber) {
+  const QString d = date.trimmed().left(10);
+  if (!QDate::fromString(d, QStringLiteral("yyyy-MM-dd")).isValid()) {
+    ShowInfo(QStringLiteral("请输入正确的到货日期！"));
+    return false;
+  }
+  const TDocSpec& spec = PurchaseOrderSpec();
+  if (!pending) {
+    if (!HasRight(QStringLiteral("cggl"), 13)) {
+      ShowInfo(kNoRightEntry);
+      return false;
+    }
+    return ExecSql(QStringLiteral("update tzb_cgsp set t_scrq=? where id=? and a_name=?"), {d, lineId, Op()}) > 0;
+  }
+  if (!CheckPendingLineRight(spec)) return false;
+  return ChangePendingDocLine(spec, pendingNumber, [&] {
+    return ExecSql(QStringLiteral("update tzb_cgsp set t_scrq=? where id=? and gl_djh=?"), {d, lineId, pendingNumber}) > 0;
+  });
+}
+
 QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
   const TDocSpec& spec = PurchaseOrderSpec();
   if (!HasRight(QStringLiteral("cggl"), 13)) throw AppError(spec.texts.noRightLineEdit);
@@ -268,6 +288,20 @@ QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
           {c.date.left(10), c.supplierSn, c.warehouseSn, c.clerkSn, SanitizeText(c.note.trimmed()), number});
   tx.commit();
   return number;
+}
+
+QString RedrawOrderEntryNumber(const QString& shownNumber, const QString& date) {
+  const TDocSpec& spec = PurchaseOrderSpec();
+  Transaction tx;
+  const QString fresh = EntryDocNo(spec, date);
+  if (fresh == shownNumber) return shownNumber;
+  if (DraftLineCount(spec, shownNumber) == 0) return fresh;
+  if (!LineNumberFree(spec, fresh) ||
+      !QueryValue(QStringLiteral("select 1 from tzb_cgsp where gl_djh=? limit 1"), {fresh}).isNull())
+    return shownNumber;
+  ExecSql(QStringLiteral("update tzb_cgsp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, shownNumber, Op()});
+  tx.commit();
+  return fresh;
 }
 
 QString PurchaseOrderDraftLinesSql() {

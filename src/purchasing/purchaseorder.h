@@ -63,6 +63,10 @@ TPurchaseScan ScanPurchaseOrderBarcode(const QString& code, const QString& shown
 bool EditPurchaseOrderLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                            const QString& pendingNumber = {});
 
+// The arrival date of a line (yyyy-MM-dd; anything else is refused with a message): a draft
+// line of the operator, or with pending a line of the pending order with that number.
+bool SetPurchaseOrderLineArrival(qint64 lineId, const QString& date, bool pending, const QString& pendingNumber = {});
+
 // The header change of a pending order (needs cggl 13). A new date gives it a number of that
 // day that neither headers nor anybody's lines carry, which its header and all its lines take
 // (so the entry tab's draft never merges into it). Returns the number it carries afterwards;
@@ -72,6 +76,12 @@ struct TOrderHeaderEdit {
   QString date, supplierSn, warehouseSn, clerkSn, note;
 };
 QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c);
+
+// The entry tab's number drawn again for its date after a pending order changed (the
+// orders counted for the day may have changed). The operator's draft lines follow the new
+// number, so an unsaved draft never drops out of view; when another operator's lines use the
+// new number the draft keeps its own. Returns the number the entry tab shows.
+QString RedrawOrderEntryNumber(const QString& shownNumber, const QString& date);
 
 // Statements of the window's lists.
 QString PurchaseOrderDraftLinesSql();  // number, operator

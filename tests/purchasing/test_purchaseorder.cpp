@@ -16,11 +16,8 @@ protected:
 
   PurchaseOrder() { Session().PurchaseOrdersEnabled = QStringLiteral("1"); }
 
-  // An approved order of 10 G1 at 8 and 4 G2 at 10; returns its number.
-  static QString approvedOrder() {
-    const QString d = PurchaseDb::date();
-    const QString n =
-        AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}, {"G2", {}, 1, 4, 10}});
+  // The entry tab of an order of the fixture's supplier, warehouse and clerk.
+  static TPurchaseOrderInput orderInput(const QString& n, const QString& date) {
     TPurchaseOrderInput in;
     in.number = n;
     in.supplierText = QStringLiteral("乙工厂");
@@ -29,8 +26,22 @@ protected:
     in.warehouseSn = QStringLiteral("100001");
     in.clerkText = QStringLiteral("张三");
     in.clerkSn = QStringLiteral("100001");
-    in.date = d;
+    in.date = date;
     in.due = in.paid = PurchaseOrderDue(n);
+    return in;
+  }
+  static void savePending(const TPurchaseOrderInput& in) {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseOrder(in).saved);
+  }
+
+  // An approved order of 10 G1 at 8 and 4 G2 at 10; returns its number.
+  static QString approvedOrder() {
+    const QString d = PurchaseDb::date();
+    const QString n =
+        AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}, {"G2", {}, 1, 4, 10}});
+    TPurchaseOrderInput in = orderInput(n, d);
     in.settleMode = 1;
     in.note = QStringLiteral("月底前到货");
     DialogScript s;
@@ -231,21 +242,7 @@ TEST_F(PurchaseOrder, BarcodeAddsOneUnitAndRefusesWhatItCannotAdd) {
 TEST_F(PurchaseOrder, LineEditRecomputesThePendingOrder) {
   const QString d = PurchaseDb::date();
   const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}});
-  TPurchaseOrderInput in;
-  in.number = n;
-  in.supplierText = "乙工厂";
-  in.supplierSn = "S1";
-  in.warehouseText = "主仓库";
-  in.warehouseSn = "100001";
-  in.clerkText = "张三";
-  in.clerkSn = "100001";
-  in.date = d;
-  in.due = in.paid = 80;
-  {
-    DialogScript s;
-    s.answer(MsgResult::Yes);
-    ASSERT_TRUE(SavePurchaseOrder(in).saved);
-  }
+  savePending(orderInput(n, d));
   const qint64 line = orderLine(n, "G1");
   DialogScript s;
   ASSERT_TRUE(EditPurchaseOrderLine(line, "sl", "12", true, n));
@@ -253,25 +250,16 @@ TEST_F(PurchaseOrder, LineEditRecomputesThePendingOrder) {
   EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_cgd where gl_djh=?", {n}), 96);
   EXPECT_FALSE(EditPurchaseOrderLine(line, "sl", "abc", true, n));
   EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_cgsp where id=?", {line}), 12);
+  // The arrival date: a real date only.
+  EXPECT_TRUE(SetPurchaseOrderLineArrival(line, "2025-02-01", true, n));
+  EXPECT_FALSE(SetPurchaseOrderLineArrival(line, "2025-02-30", true, n));
+  EXPECT_EQ(Text("select t_scrq from tzb_cgsp where id=?", {line}), "2025-02-01");
 }
 
 TEST_F(PurchaseOrder, HeaderChangeToAnotherDayRenumbersWithoutTakingTheDraft) {
   const QString d = PurchaseDb::date();
   const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 10, 8}});
-  TPurchaseOrderInput in;
-  in.number = n;
-  in.supplierText = "乙工厂";
-  in.supplierSn = "S1";
-  in.warehouseText = "主仓库";
-  in.warehouseSn = "100001";
-  in.clerkText = "张三";
-  in.clerkSn = "100001";
-  in.date = d;
-  {
-    DialogScript s;
-    s.answer(MsgResult::Yes);
-    ASSERT_TRUE(SavePurchaseOrder(in).saved);
-  }
+  savePending(orderInput(n, d));
   // The entry tab's draft of the new day shows the first number of that day.
   const QString day2 = "2025-01-12";
   const QString draft = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), day2), day2, {{"G2", {}, 1, 2, 5}});
@@ -282,6 +270,13 @@ TEST_F(PurchaseOrder, HeaderChangeToAnotherDayRenumbersWithoutTakingTheDraft) {
   EXPECT_EQ(Text("select j_note from tzb_cgd where gl_djh=?", {moved}), "改期");
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {moved}), 1);
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and g_sn='G2'", {draft}), 1);
+  // The entry tab showed the day's second number while the order counted there; now the
+  // first one is free again and the draft follows it.
+  const QString second = QString(n).replace("10001", "10002");
+  ASSERT_EQ(AddPurchaseOrderLines(second, d, {{"G1", {}, 1, 1, 8}}), second);
+  EXPECT_EQ(RedrawOrderEntryNumber(second, d), n);
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='amy'", {n}), 1);
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {second}), 0);
   // An approved order is not changed.
   {
     DialogScript a;
