@@ -185,6 +185,9 @@ void TF_Cgjh::buildEntryTab() {
   inOut->addAction(QStringLiteral("导出采购进货单到Excel(&X)"), this, [this] { btnExportClick(); });
   btnInOut->setMenu(inOut);
   for (QPushButton* b : {btnAddOld, btnAddNew, btnModi, btnDel, btnInOut, btnPrin}) btns->addWidget(b);
+  btnImportDD = new QPushButton(QStringLiteral("导入订单"));
+  btns->addWidget(btnImportDD);
+  connect(btnImportDD, &QPushButton::clicked, this, [this] { btnImportDDClick(); });
   btns->addStretch();
 
   cxGridView = new TDataGrid(cxTab1);
@@ -312,6 +315,7 @@ void TF_Cgjh::FormActivate() {
   FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
                      QStringLiteral("ghs_sn"));
   chkZj->setVisible(PurchaseStockInLater());
+  btnImportDD->setVisible(On(s.PurchaseOrdersEnabled));
   Ljhrq->setVisible(On(s.ProductionPlanEnabled));
   dateJh->setVisible(On(s.ProductionPlanEnabled));
   const bool entry = entryAllowed();

@@ -45,6 +45,7 @@ public:
   void btnPrin_XClick();    // "预览单据(&X)": the receipt being entered in the preview
   void btn_ChaKanClick();   // "查看单据": the selected pending receipt in the preview
   void btn_LxdyClick();     // "连续打印": every listed receipt without preview
+  void btnImportDDClick();  // "导入订单": open lines of approved purchase orders
 
   // Pending tab.
   void btnSearch2Click();
@@ -100,6 +101,7 @@ public:
   QPushButton* btnModi;
   QPushButton* btnDel;
   QPushButton* btnPrin;
+  QPushButton* btnImportDD;
   QPushButton* btnOK;
   QPushButton* btnExit;
   TDataGrid* cxGridView;

@@ -4,6 +4,8 @@
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
 #include "purchasing/cgjh.h"
+#include "purchasing/cgd.h"
+#include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
   RegisterPartnerForms();
   RegisterSalesForms();
   RegisterPurchaseForms();
+  RegisterPurchaseOrderForms();
+  RegisterPurchasePlanForms();
   RegisterGoodsForms();
   RegisterFinanceForms();
   RegisterReceivablesForms();

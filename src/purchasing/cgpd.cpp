@@ -1,0 +1,250 @@
+#include "purchasing/cgpd.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "document/docwidgets.h"
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "purchasing/purchaseplan.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QDate MonthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
+
+QList<TColumnSpec> PlanColumns(bool arrows) {
+  QList<TColumnSpec> c;
+  if (arrows) c << TColumnSpec{"plan_up", "上移", 40} << TColumnSpec{"plan_down", "下移", 40};
+  c << TColumnSpec{"ghs_name", "供货商名称", 140} << TColumnSpec{"j_jhrq", "开单日期", 85}
+    << TColumnSpec{"gl_djh", "采购单号", 115} << TColumnSpec{"u_name", "采购员", 60}
+    << TColumnSpec{"g_sn", "商品编号", 75} << TColumnSpec{"g_name", "商品名称", 140}
+    << TColumnSpec{"dw_name", "单位", 45} << TColumnSpec{"gg_name", "规格型号", 70}
+    << TColumnSpec{"jh_sl", "进货数量", 70, ColumnKind::Qty, false, true}
+    << TColumnSpec{"jh_rksl", "已到货", 65, ColumnKind::Qty, false, true}
+    << TColumnSpec{"wdh", "未到货", 65, ColumnKind::Qty, false, true} << TColumnSpec{"t_ph", "预计到货日期", 95}
+    << TColumnSpec{"t_scrq", "实际到货日期", 95} << TColumnSpec{"ck_name", "收货仓库", 75}
+    << TColumnSpec{"plan_note", "备注", 100};
+  return c;
+}
+
+QList<TColumnSpec> SummaryColumns() {
+  return {{"ghs_name", "供货商名称", 140},
+          {"g_sn", "商品编号", 80},
+          {"g_name", "商品名称", 150},
+          {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 80},
+          {"color_name", "颜色", 50},
+          {"jh_sl", "订单数量", 75, ColumnKind::Qty, false, true},
+          {"jh_rksl", "交货数量", 75, ColumnKind::Qty, false, true},
+          {"wjh", "未交货", 75, ColumnKind::Qty, false, true},
+          {"jh_qxsl", "取消数量", 75, ColumnKind::Qty, false, true}};
+}
+
+// Puts the cursor on the first row of the receipt.
+void SeekNumber(TDataGrid* grid, const QString& number) {
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (grid->value(r, QStringLiteral("gl_djh")).toString() == number) {
+      grid->setCurrentRow(r);
+      return;
+    }
+}
+
+}  // namespace
+
+TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Cgpd"));
+  setWindowTitle(QStringLiteral("进货排单"));
+  resize(1180, 620);
+  auto* v = new QVBoxLayout(this);
+  pages = new QTabWidget;
+  v->addWidget(pages);
+
+  auto* open = new QWidget;
+  pages->addTab(open, QStringLiteral("进货排单"));
+  auto* ov = new QVBoxLayout(open);
+  auto* ot = new QHBoxLayout;
+  ov->addLayout(ot);
+  tdate11 = new TDateEdit(MonthStart());
+  tdate12 = new TDateEdit(QDate::currentDate());
+  tsn1 = new QLineEdit;
+  auto* search1 = new QPushButton(QStringLiteral("查询(F2)"));
+  btn_Modi = new QPushButton(QStringLiteral("修改"));
+  btn_Qxpd = new QPushButton(QStringLiteral("取消排序"));
+  auto* exit1 = new QPushButton(QStringLiteral("退出"));
+  ot->addWidget(new QLabel(QStringLiteral("开单日期：")));
+  ot->addWidget(tdate11);
+  ot->addWidget(new QLabel(QStringLiteral("至")));
+  ot->addWidget(tdate12);
+  ot->addWidget(new QLabel(QStringLiteral("单据号：")));
+  ot->addWidget(tsn1);
+  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, exit1}) ot->addWidget(b);
+  ot->addStretch();
+  gridOpen = new TDataGrid(open);
+  ov->addWidget(gridOpen, 1);
+
+  auto* hist = new QWidget;
+  pages->addTab(hist, QStringLiteral("历史排单"));
+  auto* hv = new QVBoxLayout(hist);
+  auto* ht = new QHBoxLayout;
+  hv->addLayout(ht);
+  tdate21 = new TDateEdit(MonthStart());
+  tdate22 = new TDateEdit(QDate::currentDate());
+  tsn2 = new QLineEdit;
+  rHzb2 = new QCheckBox(QStringLiteral("汇总表"));
+  auto* search2 = new QPushButton(QStringLiteral("查询(F2)"));
+  auto* back = new QPushButton(QStringLiteral("恢复排单"));
+  auto* exit2 = new QPushButton(QStringLiteral("退出"));
+  ht->addWidget(new QLabel(QStringLiteral("开单日期：")));
+  ht->addWidget(tdate21);
+  ht->addWidget(new QLabel(QStringLiteral("至")));
+  ht->addWidget(tdate22);
+  ht->addWidget(new QLabel(QStringLiteral("单据号：")));
+  ht->addWidget(tsn2);
+  ht->addWidget(rHzb2);
+  for (QPushButton* b : {search2, back, exit2}) ht->addWidget(b);
+  ht->addStretch();
+  gridHistory = new TDataGrid(hist);
+  hv->addWidget(gridHistory, 1);
+
+  connect(search1, &QPushButton::clicked, this, [this] { btnSearch1Click(); });
+  connect(search2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(rHzb2, &QCheckBox::toggled, this, [this] { btnSearch2Click(); });
+  connect(btn_Modi, &QPushButton::clicked, this, [this] { btn_ModiClick(); });
+  connect(btn_Qxpd, &QPushButton::clicked, this, [this] { btn_QxpdClick(); });
+  connect(back, &QPushButton::clicked, this, [this] { btn_HfpdClick(); });
+  connect(exit1, &QPushButton::clicked, this, [this] { reject(); });
+  connect(exit2, &QPushButton::clicked, this, [this] { reject(); });
+  connect(pages, &QTabWidget::currentChanged, this,
+          [this](int i) { i == 0 ? btnSearch1Click() : btnSearch2Click(); });
+  gridOpen->onContextMenu = [this](QMenu& menu, int) {
+    if (gridOpen->rowCount() == 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
+    menu.addAction(QStringLiteral("单据上移(&W)"), this, [this] { btnRUpClick(); });
+    menu.addAction(QStringLiteral("单据下移(&X)"), this, [this] { btnRDownClick(); });
+    menu.addAction(QStringLiteral("修改备注(&Y)"), this, [this] { btn_ModiClick(); });
+    menu.addAction(QStringLiteral("取消排单(&Z)"), this, [this] { btn_QxpdClick(); });
+  };
+}
+
+void TF_Cgpd::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+void TF_Cgpd::FormActivate() {
+  const bool may = HasRight(QStringLiteral("scjh"), 5);
+  SetupGridColumns(gridOpen, PlanColumns(may));
+  ShowRowCountFooter(gridOpen, QStringLiteral("ghs_name"));
+  btn_Modi->setEnabled(may);
+  btn_Qxpd->setEnabled(may);
+  tsn1->clear();
+  tsn2->clear();
+  pages->setCurrentIndex(0);
+  btnSearch1Click();
+}
+
+void TF_Cgpd::btnSearch1Click() {
+  TQuery q;
+  OpenPurchasePlan(q, {tdate11->dateText(), tdate12->dateText(), {}, tsn1->text()});
+  FillGrid(gridOpen, std::move(q), CurrentRowId(gridOpen));
+}
+
+void TF_Cgpd::btnSearch2Click() {
+  SetupGridColumns(gridHistory, rHzb2->isChecked() ? SummaryColumns() : PlanColumns(false));
+  ShowRowCountFooter(gridHistory, QStringLiteral("ghs_name"));
+  TQuery q;
+  OpenPurchasePlanHistory(q, {tdate21->dateText(), tdate22->dateText(), {}, tsn2->text()}, rHzb2->isChecked());
+  FillGrid(gridHistory, std::move(q));
+}
+
+void TF_Cgpd::move(bool up) {
+  const int row = gridOpen->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
+  const QString number = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
+  if (!MovePurchasePlan(gridOpen->value(row, QStringLiteral("plan_id")).toLongLong(), up)) return;
+  btnSearch1Click();
+  SeekNumber(gridOpen, number);
+}
+
+void TF_Cgpd::btnRUpClick() { move(true); }
+void TF_Cgpd::btnRDownClick() { move(false); }
+
+void TF_Cgpd::btn_ModiClick() {
+  const int row = gridOpen->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
+  const QString number = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
+  TF_Cgpd_Bz bz(number, gridOpen->value(row, QStringLiteral("id")).toLongLong(),
+                gridOpen->value(row, QStringLiteral("plan_note")).toString(),
+                gridOpen->value(row, QStringLiteral("t_ph")).toString(), this);
+  if (RunModal(&bz) != QDialog::Accepted) return;
+  btnSearch1Click();
+  SeekNumber(gridOpen, number);
+}
+
+void TF_Cgpd::btn_QxpdClick() {
+  const int row = gridOpen->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消该单据的排单，可以在历史排单\r\n\r\n中恢复被误取消的排单！确定取消吗？")))
+    return;
+  SetPurchasePlanOff(gridOpen->value(row, QStringLiteral("plan_id")).toLongLong(), true);
+  btnSearch1Click();
+}
+
+void TF_Cgpd::btn_HfpdClick() {
+  const int row = gridHistory->currentRow();
+  if (row < 0 || rHzb2->isChecked()) return;
+  if (!AskYesNo(QStringLiteral("您的操作将恢复该单据的排单，确定恢复吗？"))) return;
+  SetPurchasePlanOff(gridHistory->value(row, QStringLiteral("plan_id")).toLongLong(), false);
+  btnSearch2Click();
+}
+
+TF_Cgpd_Bz::TF_Cgpd_Bz(const QString& number, qint64 lineId, const QString& note, const QString& expected,
+                       QWidget* owner)
+    : QDialog(owner), number_(number), line_(lineId) {
+  setObjectName(QStringLiteral("F_Cgpd_Bz"));
+  setWindowTitle(QStringLiteral("设置排单-备注"));
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(new QLabel(QStringLiteral("单据号：") + number));
+  tnote = new QLineEdit(note);
+  tnote->setMaxLength(32);
+  const QDate d = QDate::fromString(expected.left(10), QStringLiteral("yyyy-MM-dd"));
+  tdate = new TDateEdit(d.isValid() ? d : QDate::currentDate());
+  tdate->setToolTip(QStringLiteral("只修改当前商品的到货日期"));
+  auto* row1 = new QHBoxLayout;
+  row1->addWidget(new QLabel(QStringLiteral("备注：")));
+  row1->addWidget(tnote);
+  auto* row2 = new QHBoxLayout;
+  row2->addWidget(new QLabel(QStringLiteral("到货日期：")));
+  row2->addWidget(tdate);
+  v->addLayout(row1);
+  v->addLayout(row2);
+  auto* btns = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
+  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
+  btns->addStretch();
+  btns->addWidget(ok);
+  btns->addWidget(cancel);
+  v->addLayout(btns);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TF_Cgpd_Bz::btnOKClick() {
+  SetPurchasePlanNote(number_, tnote->text(), line_, tdate->dateText());
+  accept();
+}
+
+void RegisterPurchasePlanForms() {
+  RegisterForm(QStringLiteral("TF_Cgpd"), [](QWidget* o) -> QDialog* { return new TF_Cgpd(o); });
+}

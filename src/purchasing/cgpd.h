@@ -1,0 +1,62 @@
+#pragma once
+// TF_Cgpd "进货排单": the purchase scheduling window. Page "进货排单" lists the receipts still
+// awaiting goods in their order, with moving up and down, the remark dialog and taking a
+// receipt off the list; page "历史排单" lists the complete or removed ones, by line or summed,
+// and puts a receipt back. purchasing/purchaseplan.h does the work.
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDataGrid;
+class TDateEdit;
+
+class TF_Cgpd : public QDialog {
+public:
+  explicit TF_Cgpd(QWidget* owner = nullptr);
+  void FormActivate();
+  void btnSearch1Click();
+  void btnSearch2Click();
+  void btnRUpClick();
+  void btnRDownClick();
+  void btn_ModiClick();  // the remark dialog on the current row
+  void btn_QxpdClick();  // off the list
+  void btn_HfpdClick();  // back on the list
+
+  QTabWidget* pages;
+  TDateEdit* tdate11;
+  TDateEdit* tdate12;
+  QLineEdit* tsn1;
+  TDataGrid* gridOpen;
+  QPushButton* btn_Modi;
+  QPushButton* btn_Qxpd;
+  TDateEdit* tdate21;
+  TDateEdit* tdate22;
+  QLineEdit* tsn2;
+  QCheckBox* rHzb2;  // "汇总表": summed per goods instead of lines
+  TDataGrid* gridHistory;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  void move(bool up);
+};
+
+// TF_Cgpd_Bz "设置排单-备注": the note of a receipt on the list and the expected arrival date
+// of one of its lines.
+class TF_Cgpd_Bz : public QDialog {
+public:
+  TF_Cgpd_Bz(const QString& number, qint64 lineId, const QString& note, const QString& expected,
+             QWidget* owner = nullptr);
+  void btnOKClick();
+  QLineEdit* tnote;
+  TDateEdit* tdate;
+
+private:
+  QString number_;
+  qint64 line_;
+};
+
+void RegisterPurchasePlanForms();
