@@ -1,5 +1,7 @@
 #include "purchasing/jthcx.h"
 
+#include "document/docquery.h"
+
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -200,7 +202,7 @@ void TF_Jthcx::btn_UnChkClick() {
   }
   const QString number = currentNumber();
   if (number.isEmpty()) return;
-  if (CancelPurchaseApproval(number)) btnSearch2Click();
+  if (CancelApprovalOf(number)) btnSearch2Click();
 }
 
 void TF_Jthcx::btn_UnChkAllClick() {
@@ -216,7 +218,7 @@ void TF_Jthcx::btn_UnChkAllClick() {
     return;
   QStringList numbers;
   for (int r : g->shownRows()) numbers << g->value(r, QStringLiteral("djh")).toString();
-  const TCancelAllResult res = CancelAllPurchaseApprovals(numbers);
+  const TCancelAllResult res = CancelApprovalOfAll(numbers);
   btnSearch2Click();
   ShowInfo(CancelAllReport(res));
 }

@@ -115,30 +115,3 @@ TDocQuerySpec PurchaseQuerySpec(const TPurchaseQueryFilter& f) {
   return q;
 }
 
-bool CancelPurchaseApproval(const QString& number) {
-  TSessionState& s = Session();
-  s.UnpostResult.clear();
-  if (number.startsWith(QLatin1String("CJ")))
-    UnpostPurchaseReceipt(number);
-  else if (number.startsWith(QLatin1String("CT")))
-    UnpostPurchaseReturn(number);
-  return s.UnpostResult == QLatin1String("ok");
-}
-
-TCancelAllResult CancelAllPurchaseApprovals(const QStringList& numbers) {
-  TSessionState& s = Session();
-  TCancelAllResult r;
-  r.total = int(numbers.size());
-  s.CallerModule = QStringLiteral("kcpd");
-  for (const QString& n : numbers)
-    if (CancelPurchaseApproval(n)) ++r.cancelled;
-  s.CallerModule.clear();
-  return r;
-}
-
-QString CancelAllReport(const TCancelAllResult& r) {
-  return QStringLiteral("取消审核完成，共 ") + QString::number(r.total) + QStringLiteral(" 个单据，") +
-         QStringLiteral("\r\n\r\n") + QStringLiteral("取消审核 ") + QString::number(r.cancelled) +
-         QStringLiteral(" 个单据，") + QStringLiteral("\r\n\r\n") + QStringLiteral("如果有未取消审核的单据，") +
-         QStringLiteral("\r\n\r\n") + QStringLiteral("请单独取消审核！");
-}

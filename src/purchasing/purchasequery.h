@@ -19,13 +19,5 @@ struct TPurchaseQueryFilter {
 // The three views' statements, columns and search fields. The filters are bound values.
 TDocQuerySpec PurchaseQuerySpec(const TPurchaseQueryFilter& f);
 
-// "取消审核" of one listed document by its number's prefix; true when it was cancelled.
-bool CancelPurchaseApproval(const QString& number);
-
-// "全部取消": every listed document without the per-document question; refusals still show.
-struct TCancelAllResult {
-  int total = 0;
-  int cancelled = 0;
-};
-TCancelAllResult CancelAllPurchaseApprovals(const QStringList& numbers);
-QString CancelAllReport(const TCancelAllResult& r);
+// Cancelling approvals goes through the kit (document/docquery.h): CancelApprovalOf and
+// CancelApprovalOfAll dispatch receipts and returns by their number.
