@@ -303,6 +303,8 @@ void TF_Xsth::FormActivate() {
   ApplyFontSize(this);
   const TSessionState& s = Session();
   btnOK->setEnabled(true);
+  // The customer list is this window's own: it may be the first window of the session.
+  OpenCustomerList(QStringLiteral("0"));
   FilterCustomerGrid(gridKh, QString());
   if (!s.PickedSalesDocNo.isEmpty()) {
     // A whole return prepared by the sales query: its header stays as the query filled it.

@@ -153,6 +153,12 @@ void FakeGateway::serve() {
         }
         if (headerEnd >= 0 && in.size() - headerEnd - 4 >= need) break;
       }
+      // A client that gave up during the handshake sent no request.
+      if (headerEnd < 0) {
+        SSL_free(ssl);
+        close(fd);
+        continue;
+      }
       const QByteArray body = in.mid(headerEnd + 4);
       std::function<FakeReply(const QByteArray&)> handler;
       {

@@ -18,6 +18,7 @@
 #include "sales/salesfixture.h"
 #include "sales/spxs.h"
 #include "sales/spxssele.h"
+#include "sales/wxfk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,6 +68,41 @@ protected:
   }
 };
 
+TEST_F(SpxsCommands, F6OpensScanToPayWithTheDocumentAndTakesBackTheAmount) {
+  TSessionState& s = Session();
+  s.WxPayEnabled = "1";
+  s.PayMerchantId = "m1";
+  s.PayMerchantKey = "k1";
+  s.MoneyDecimals = 2;
+  SetPayWaitingForQuery(false);
+  TF_Spxs f;
+  f.FormActivate();
+  {
+    DialogScript d;
+    f.FormKeyDown(Qt::Key_F6);  // no lines yet
+    EXPECT_EQ(d.lastText(), "单据中没有业务发生，不能收款！");
+  }
+  f.tSptmEnter("6901");
+  QString handedNumber;
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* pay = dynamic_cast<TF_Wxfk*>(dlg);
+      EXPECT_NE(pay, nullptr);
+      if (!pay) return int(QDialog::Rejected);
+      pay->FormActivate();
+      handedNumber = pay->tddh->text();
+      pay->tzje->setValue(80);
+      pay->btnCancelClick();
+      return pay->result();
+    });
+    f.FormKeyDown(Qt::Key_F6);
+  }
+  EXPECT_EQ(handedNumber, f.shownNumber());
+  EXPECT_DOUBLE_EQ(f.tssje->value(), 80);
+  EXPECT_TRUE(s.PassedDocNo.isEmpty());
+  EXPECT_TRUE(s.AuxDialogMode.isEmpty());
+}
+
 TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing) {
   TSessionState& s = Session();
   s.ContractsEnabled = "1";
@@ -88,7 +124,6 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
     std::function<void()> run;
   } cases[] = {
       {"添加合同", [&] { f.btnHtClick(); }},
-      {"微信收款(F6)", [&] { f.FormKeyDown(Qt::Key_F6); }},
       {"导入订单", [&] { f.btnCgdImportClick(); }},
       {"添加赠品", [&] { f.btnZpAddClick(); }},
       {"从Excel导入商品销售单", [&] { f.btnImportClick(); }},
