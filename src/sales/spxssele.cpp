@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 QString Money(double v) { return QString::number(v, 'f', Session().MoneyDecimals); }
@@ -35,7 +36,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
       ctx_(ctx),
       calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled), LineEditRules::Sale) {
   setObjectName(QStringLiteral("F_Spxs_Sele"));
-  setWindowTitle(QStringLiteral("商品信息(商品销售)"));
+  setWindowTitle(ctx.order ? QStringLiteral("商品信息(销售订单)") : QStringLiteral("商品信息(商品销售)"));
   auto label = [this] { return new QLabel(this); };
   auto edit = [this](int maxLength = 0) {
     auto* e = new QLineEdit(this);
@@ -220,7 +221,7 @@ void TF_Spxs_Sele::FormActivate() {
 
   const bool all = HistoryOfAllCustomers();
   TQuery h;
-  OpenQuery(h, SalesLineHistorySql(all), SalesLineHistoryParams(ctx_, all));
+  OpenQuery(h, SalesLineHistorySql(all, ctx_.order), SalesLineHistoryParams(ctx_, all));
   FillGrid(cxGridView, std::move(h));
   TQuery q;
   OpenQuery(q, SalesQuotationSql(), {ctx_.goodsSn, ctx_.customerSn});
@@ -319,7 +320,9 @@ void TF_Spxs_Sele::btnOKClick() {
   cc.factor = factor;
   cc.purchasePrice = start_.purchasePrice;
   cc.costPrice = cost;
-  for (const TLineCheck& c : SaleLineChecks(calc_, cc, s.MoneyDecimals)) {
+  // An order takes nothing from stock yet, and compares its prices at two decimals.
+  if (ctx_.order) cc.stockShown = std::numeric_limits<double>::max();
+  for (const TLineCheck& c : SaleLineChecks(calc_, cc, ctx_.order ? 2 : s.MoneyDecimals)) {
     if (c.kind == TLineCheck::Refuse) {
       ShowInfo(c.text);
       return;

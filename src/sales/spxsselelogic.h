@@ -15,6 +15,7 @@ struct TSalesLineContext {
   QString date;           // the document's date, yyyy-MM-dd
   qint64 lineId = 0;      // the line written
   QString pendingNumber;  // Pending: the document the line belongs to
+  bool order = false;     // a line of a sales order (tzb_xssp) rather than of a sale
 };
 
 // The fields the dialog opens with.
@@ -39,7 +40,8 @@ double SalesUnitRetail(const QString& goodsSn, const QString& unit, bool baseUni
 // Reference lists: the 20 latest approved sale lines of the goods (of the customer unless
 // ShowCustomerHistory is "0" or "False"), and the 10 latest quotations to the customer.
 // Both take their bound values from the context.
-QString SalesLineHistorySql(bool allCustomers);
+// For an order's line: the 10 latest order lines of the goods instead.
+QString SalesLineHistorySql(bool allCustomers, bool order = false);
 QVariantList SalesLineHistoryParams(const TSalesLineContext& ctx, bool allCustomers);
 QString SalesQuotationSql();
 bool HistoryOfAllCustomers();
