@@ -10,6 +10,9 @@
 #include "base/session.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+#include "platform/xlsxexport.h"
 
 // Typed characters that would break a partner name or a search are dropped.
 void GuardTyping(QLineEdit* e) {
@@ -60,4 +63,14 @@ void FillOperatorWarehouses(QComboBox* box) {
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                          QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
+}
+
+void ExportGridChosen(const TDataGrid* grid, const QString& filter) {
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+  if (path.isEmpty()) return;
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }

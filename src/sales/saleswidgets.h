@@ -32,3 +32,7 @@ class QComboBox;
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
 // assigned to the operator.
 void FillOperatorWarehouses(QComboBox* box);
+
+// The grid as shown, to the workbook the operator chooses in a save dialog with the filter
+// (always written as .xlsx); a failure is shown.
+void ExportGridChosen(const TDataGrid* grid, const QString& filter);

@@ -27,6 +27,7 @@
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
 #include "sales/spxssele.h"
+#include "sales/spdd.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1387,7 +1388,13 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TF_Spxs::setShownNumber(const QString& number) {
+  number_ = number;
+  gldjh->setText(number_);
+}
+
 void RegisterSalesForms() {
   RegisterModiDateXs();
+  RegisterSalesOrderForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

@@ -8,6 +8,7 @@
 #include "document/barcode.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -327,6 +328,8 @@ bool AddPendingSalesOrderLines(const QString& number, const QList<TPickedGoods>&
   return true;
 }
 
+QString FreshSalesOrderNumber(const QString& date) { return FreshDocNo(SalesOrderSpec(), date.left(10)); }
+
 QString GoodsMissingInWarehouse(const QString& number, const QString& warehouseSn) {
   return QueryScalar(QStringLiteral("select l.g_sn from tzb_xssp l where l.gl_djh=? and l.g_sn<>? and not exists "
                                     "(select 1 from tzb_kcsp k where k.g_sn=l.g_sn and k.ck_sn=?) order by l.id limit 1"),
@@ -422,3 +425,22 @@ void OpenSalesOrderQuery(TQuery& q, const TOrderQuery& f) {
 }
 
 QString SalesOrderTemplate() { return Session().CanSeeSalePrice ? QStringLiteral("xsd") : QStringLiteral("xsd2"); }
+
+TPrintVars SalesOrderEntryPrintVars(const TOrderHeaderInput& in) {
+  TPrintVars v;
+  SetCompanyPrintVars(v);
+  v.set(QStringLiteral("khName"), in.customerText.trimmed());
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
+            {in.customerSn});
+  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
+                                 std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
+    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  const QString balance = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
+  SetEntryMoneyPrintVars(v, {balance, in.originalNo, in.clerkText, in.account, QString(), 0, 0, in.due, in.paid, 0});
+  v.set(QStringLiteral("ljqkje"), balance);  // an order moves no balance
+  v.set(QStringLiteral("jhDate"), in.date.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  return v;
+}

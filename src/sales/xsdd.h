@@ -74,6 +74,8 @@ struct TOrderHeaderChange {
   QString date, customerSn, warehouseSn, clerkSn, note;
 };
 QString ChangeSalesOrderHeader(const TOrderHeaderChange& c);
+// A number no order nor order line carries yet for the date.
+QString FreshSalesOrderNumber(const QString& date);
 // The goods of the order that has no stock row in the warehouse ("" when none).
 QString GoodsMissingInWarehouse(const QString& number, const QString& warehouseSn);
 
@@ -91,6 +93,11 @@ struct TOrderQuery {
 };
 class TQuery;
 void OpenSalesOrderQuery(TQuery& q, const TOrderQuery& filter);
+
+// The print variables of the order being entered, from the entry tab: company, customer,
+// the header as typed, the amounts with their capital figures, the customer's balance
+// (an order moves none, so before and after are the same), no approver.
+TPrintVars SalesOrderEntryPrintVars(const TOrderHeaderInput& in);
 
 // The print template of an order: with prices for those who may see them.
 QString SalesOrderTemplate();

@@ -1,0 +1,199 @@
+// The sales order window offscreen: an order scanned, saved and approved on its pending tab,
+// found, voided and its approval cancelled on the query tab; the header change dialog; the
+// sales window's "导入订单" filling the sale from an order; pictures of the windows.
+#include <gtest/gtest.h>
+
+#include "document/docnumber.h"
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "sales/salesfixture.h"
+#include "sales/spdd.h"
+#include "sales/spddmodi.h"
+#include "sales/xsdd.h"
+#include "sales/xsddimportform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+class SpddForm : public ::testing::Test {
+protected:
+  SalesDb db;
+  void SetUp() override {
+    db.prepareWindow();
+    TSessionState& s = Session();
+    s.SalesOrdersEnabled = "1";
+    s.CanChangeDocDate = true;
+    s.FontSize = 10;
+    s.TaxInclusiveEnabled = "1";
+    s.DiscountEnabled = "1";
+    ExecSql("update tzb_goods set gg_name='M6×20', color_name='本色' where g_sn='G1'");
+  }
+
+  // Scans the codes into the window's entry tab and saves with the confirmation answered Yes.
+  static QString saveScanned(TF_Spdd& f, std::initializer_list<const char*> codes) {
+    for (const char* c : codes) f.tSptmEnter(QString::fromUtf8(c));
+    const QString no = f.shownNumber();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+    return no;
+  }
+
+  static QString screens() {
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+    QDir().mkpath(dir);
+    return dir;
+  }
+};
+
+TEST_F(SpddForm, AnOrderFromScanToApprovalVoidAndCancel) {
+  TF_Spdd f;
+  f.show();
+  f.tnote->setText("月底交货");
+  const QString no = saveScanned(f, {"6901", "6901", "6902"});
+  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {no}), 0);
+  EXPECT_EQ(Text("select ls_note from tzb_xsd where gl_djh=?", {no}), "月底交货");
+  EXPECT_NE(f.shownNumber(), no);  // a new order after the save
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);
+
+  f.pages->setCurrentIndex(1);  // lists the pending orders
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 3);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRCheckClick();
+  }
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and id2=id and ls_cksl=0", {no}), 3);
+
+  f.pages->setCurrentIndex(2);
+  ASSERT_EQ(f.cxGrid31->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid32->rowCount(), 3);
+  EXPECT_DOUBLE_EQ(f.cxGrid32->value(0, "dsl").toDouble(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRZfClick();
+  }
+  EXPECT_EQ(f.cxGrid31->rowCount(), 0);  // void orders are hidden
+  f.chkZf->setChecked(true);
+  f.btnSearch3Click();
+  ASSERT_EQ(f.cxGrid31->rowCount(), 1);
+  {
+    DialogScript d;
+    f.rMxb->setChecked(true);
+    EXPECT_EQ(f.cxGrid33->rowCount(), 3);
+    f.btn_UnChkClick();
+    EXPECT_EQ(d.lastText(), "取消审核操作只能在“单据表”进行。");
+    f.rDjb->setChecked(true);
+    d.answer(MsgResult::Yes);
+    f.btn_UnChkClick();
+  }
+  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {no}), 0);
+  f.pages->setCurrentIndex(1);
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 1);
+  f.hide();
+}
+
+TEST_F(SpddForm, HeaderChangeDialogMovesTheOrderToTheNewDate) {
+  TF_Spdd f;
+  f.show();
+  const QString no = saveScanned(f, {"6901"});
+  Session().PassedDocNo = no;
+  TF_Spdd_Modi m;
+  m.show();
+  EXPECT_EQ(m.gldjh->text(), no);
+  m.dateCg->setDate(QDate::currentDate().addDays(-1));
+  EXPECT_NE(m.gldjh->text(), no);
+  m.tnote->setPlainText("改期");
+  m.btnSaveClick();
+  ASSERT_FALSE(m.savedNumber().isEmpty());
+  EXPECT_NE(m.savedNumber(), no);
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=?", {m.savedNumber()}), 1);
+  EXPECT_EQ(Text("select ls_note from tzb_xsd where gl_djh=?", {m.savedNumber()}), "改期");
+  Session().PassedDocNo.clear();
+  f.hide();
+}
+
+TEST_F(SpddForm, SalesWindowImportsAWholeOrderAndTakesItsHeader) {
+  RegisterSalesForms();
+  Session().ApproveOnSave = "1";
+  QString order;
+  {
+    TF_Spdd f;
+    f.show();
+    f.tnote->setText("加急");
+    order = saveScanned(f, {"6901", "6902"});
+    f.hide();
+  }
+  Session().ApproveOnSave = "0";
+  TF_Spxs s;
+  s.show();
+  s.tkh->setText("别的客户");
+  ScopedModalRunner run([&](QDialog* d) {
+    auto* dlg = dynamic_cast<TF_Spxs_ImportDD*>(d);
+    if (!dlg) return 0;
+    dlg->show();  // lists this month's open orders
+    EXPECT_EQ(dlg->cxGrid1->rowCount(), 1);
+    EXPECT_EQ(dlg->cxGrid11->rowCount(), 2);
+    dlg->btn_OK3Click();
+    dlg->hide();
+    return int(dlg->result());
+  });
+  s.btnCgdImportClick();
+  EXPECT_EQ(s.cxGridView->rowCount(), 2);
+  EXPECT_EQ(s.tkh->text(), "甲公司");
+  EXPECT_EQ(s.tnote->text(), "加急");
+  EXPECT_EQ(s.tsn2->text(), order);
+  EXPECT_DOUBLE_EQ(s.tyfje->value(), 13);
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 where l.gl_djh=?",
+                {s.shownNumber()}),
+            2);
+  s.hide();
+}
+
+TEST_F(SpddForm, RendersItsTabsToPictures) {
+  Session().RetailPriceEnabled = "1";
+  TF_Spdd f;
+  f.show();
+  saveScanned(f, {"6902"});
+  for (const char* code : {"6901", "6902"}) f.tSptmEnter(code);
+  QCoreApplication::processEvents();
+  const QString dir = screens();
+  ASSERT_TRUE(f.grab().save(dir + "/spdd.png"));
+  f.pages->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/spdd_pending.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRCheckClick();
+  }
+  f.pages->setCurrentIndex(2);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/spdd_query.png"));
+  EXPECT_EQ(f.cxGrid31->rowCount(), 1);
+  f.hide();
+}
+
+TEST(SpddRegistration, TheMainWindowsOrderCommandFindsTheWindow) {
+  RegisterSalesForms();
+  EXPECT_TRUE(IsFormRegistered("TF_Spdd"));
+  EXPECT_TRUE(IsFormRegistered("TF_Spdd_Modi"));
+  EXPECT_TRUE(IsFormRegistered("TF_Spxs_ImportDD"));
+}
+
+}  // namespace
