@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "document/docnumber.h"
+#include "base/progdir.h"
 #include "forms/formhost.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
@@ -19,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -186,6 +191,49 @@ TEST_F(SpddForm, RendersItsTabsToPictures) {
   QCoreApplication::processEvents();
   ASSERT_TRUE(f.grab().save(dir + "/spdd_query.png"));
   EXPECT_EQ(f.cxGrid31->rowCount(), 1);
+  f.hide();
+}
+
+// A stored order previews with the template with prices, or without them for an operator who
+// may not see sale prices; the draft previews with what is typed on the entry tab.
+TEST_F(SpddForm, PreviewsTakeTheTemplateThePricesAllow) {
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* t : {"xsd.qrt", "xsd2.qrt"}) {
+    QFile::remove(ProgramPath(QStringLiteral("report/") + t));
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(
+                                QStringLiteral("../../report/") + t),
+                            ProgramPath(QStringLiteral("report/") + t)));
+  }
+  TF_Spdd f;
+  f.show();
+  saveScanned(f, {"6901", "6902"});
+  QString file, note, khName;
+  int lines = -1;
+  SetReportViewer([&](TReport& r) {
+    file = QFileInfo(r.fileName()).fileName();
+    note = r.variable("Note");
+    khName = r.variable("khName");
+    lines = F_DataModule->Q_GoodsPrin.recordCount();
+  });
+  for (const bool see : {true, false}) {
+    SCOPED_TRACE(see);
+    Session().CanSeeSalePrice = see;
+    f.pages->setCurrentIndex(1);
+    DialogScript d;
+    f.btn_ChaKanClick();
+    EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+    EXPECT_EQ(file, see ? "xsd.qrt" : "xsd2.qrt");
+    EXPECT_EQ(lines, 2);
+  }
+  Session().CanSeeSalePrice = true;
+  f.pages->setCurrentIndex(0);
+  f.tSptmEnter("6902");
+  f.tnote->setText("样品");
+  f.btnPrin_XClick();
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(note.remove('\''), "样品");
+  EXPECT_EQ(khName.remove('\''), "甲公司");
+  SetReportViewer({});
   f.hide();
 }
 
