@@ -14,6 +14,7 @@
 #include "sales/salesfixture.h"
 #include "sales/spdd.h"
 #include "sales/spddmodi.h"
+#include "sales/spxssele.h"
 #include "sales/xsdd.h"
 #include "sales/xsddimportform.h"
 
@@ -234,6 +235,46 @@ TEST_F(SpddForm, PreviewsTakeTheTemplateThePricesAllow) {
   EXPECT_EQ(note.remove('\''), "样品");
   EXPECT_EQ(khName.remove('\''), "甲公司");
   SetReportViewer({});
+  f.hide();
+}
+
+// The sales line editor on a pending order's line: no stock check (an order takes nothing
+// from stock), the line and the order's amounts stored, the line kept its order's operator's,
+// and delivered counted as ordered until approval.
+TEST_F(SpddForm, LineEditorStoresAPendingOrderLine) {
+  Session().DiscountEnabled = "1";
+  Session().AllowSalePriceEdit = "1";
+  TF_Spdd f;
+  f.show();
+  const QString no = saveScanned(f, {"6901", "6902"});
+  const qint64 id = qint64(Num("select id from tzb_xssp where gl_djh=? and g_sn='G2'", {no}));
+  Session().CurOperatorName = "bob";
+  TSalesLineContext c;
+  c.mode = SalesLineMode::Pending;
+  c.order = true;
+  c.goodsSn = "G2";
+  c.warehouseSn = "100001";
+  c.customerSn = "K1";
+  c.date = QDate::currentDate().toString("yyyy-MM-dd");
+  c.lineId = id;
+  c.pendingNumber = no;
+  TF_Spxs_Sele e(c);
+  e.FormActivate();
+  EXPECT_EQ(e.windowTitle(), "商品信息(销售订单)");
+  e.tsl->setText("8");  // more than the 5 in stock
+  e.tgsj->setText("4");
+  DialogScript d;
+  e.btnOKClick();
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(e.result(), QDialog::Accepted);
+  TQuery q;
+  OpenQuery(q, "select ls_sl, ls_cksl, ls_zje, a_name from tzb_xssp where id=?", {id});
+  EXPECT_DOUBLE_EQ(q.num("ls_sl"), 8);
+  EXPECT_DOUBLE_EQ(q.num("ls_cksl"), 8);
+  EXPECT_DOUBLE_EQ(q.num("ls_zje"), 32);
+  EXPECT_EQ(q.text("a_name"), "amy");
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {no}), 42);  // 10 + 32
+  Session().CurOperatorName = "amy";
   f.hide();
 }
 
