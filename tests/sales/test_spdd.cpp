@@ -171,6 +171,45 @@ TEST_F(SpddForm, SalesWindowImportsAWholeOrderAndTakesItsHeader) {
   s.hide();
 }
 
+// The line view: the chosen lines are appended; choosing them again, with nothing left open,
+// is refused with a message and adds nothing.
+TEST_F(SpddForm, SalesWindowImportsChosenOrderLinesOnce) {
+  RegisterSalesForms();
+  Session().ApproveOnSave = "1";
+  {
+    TF_Spdd f;
+    f.show();
+    saveScanned(f, {"6901", "6902", "6901"});
+    f.hide();
+  }
+  Session().ApproveOnSave = "0";
+  TF_Spxs s;
+  s.show();
+  DialogScript d;
+  ScopedModalRunner run([&](QDialog* dlg) {
+    auto* i = dynamic_cast<TF_Spxs_ImportDD*>(dlg);
+    if (!i) return 0;
+    i->show();
+    i->rMxb->setChecked(true);
+    EXPECT_EQ(i->cxGrid21->rowCount(), 3);
+    std::vector<int> g1;
+    for (int r = 0; r < i->cxGrid21->rowCount(); ++r)
+      if (i->cxGrid21->value(r, "g_sn").toString() == "G1") g1.push_back(r);
+    i->cxGrid21->selectRows(g1);
+    i->btn_OK3Click();
+    i->hide();
+    return int(i->result());
+  });
+  s.btnCgdImportClick();
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(s.cxGridView->rowCount(), 2);
+  EXPECT_EQ(s.tsn2->text(), "");  // only a whole order fills the reference number
+  s.btnCgdImportClick();
+  EXPECT_FALSE(d.lastText().isEmpty());
+  EXPECT_EQ(s.cxGridView->rowCount(), 2);
+  s.hide();
+}
+
 TEST_F(SpddForm, RendersItsTabsToPictures) {
   Session().RetailPriceEnabled = "1";
   TF_Spdd f;
