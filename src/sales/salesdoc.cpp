@@ -270,31 +270,10 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   if (code.isEmpty()) return res;
   const TDocSpec& spec = SalesDocSpec();
   const TSessionState& s = Session();
-  if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
-    return res;
-  }
-  if (warehouseSn.isEmpty()) {
-    ShowInfo(spec.texts.noWarehouse);
-    return res;
-  }
-  const bool extra = On(s.ExtraUnitsEnabled);
-  const TBarcodeMatch m = FindBarcode(code, warehouseSn, extra, !On(s.AllowZeroStockOut));
-  if (!m.found) {
-    ShowInfo(QStringLiteral("当前仓库中没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (m.disabled) {
-    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (refuseDuplicates &&
-      !QueryScalar(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_sn=? limit 1"), {shownNumber, m.goods})
-           .isEmpty()) {
-    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
-    res.clearField = true;
-    return res;
-  }
+  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoRightEntry);
+  res.clearField = start.clearField;
+  if (!start.go) return res;
+  const TBarcodeMatch& m = start.match;
   TNewLine n;
   n.goods = m.goods;
   n.unit = m.unit;

@@ -36,3 +36,14 @@ void FillOperatorWarehouses(QComboBox* box);
 // The grid as shown, to the workbook the operator chooses in a save dialog with the filter
 // (always written as .xlsx); a failure is shown.
 void ExportGridChosen(const TDataGrid* grid, const QString& filter);
+
+class QDate;
+// The preset periods of the date menus of the query lists ("今天(&T)" … "所有时间(&A)"), and
+// the range of one of them; "所有时间" starts at allFrom.
+QStringList PresetPeriodItems();
+void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* from, QDate* to);
+
+// Fills a customer panel's grid from the customer list and keeps the customers whose name,
+// short code, code, telephone, contact or address holds the text; "全部客户" and
+// "当前客户" count as nothing typed.
+void FilterCustomerList(TDataGrid* grid, QString text);

@@ -434,9 +434,7 @@ void TF_Spdd::buildQueryTab() {
   btnMenu = new QToolButton(cxTab3);
   btnMenu->setText(QStringLiteral("▼"));
   auto* menu = new QMenu(btnMenu);
-  const QStringList items = {QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"),     QStringLiteral("前天(&V)"),
-                             QStringLiteral("最近七天(&W)"), QStringLiteral("最近一月(&X)"), QStringLiteral("本月(&Y)"),
-                             QStringLiteral("上月(&Z)"),   QStringLiteral("所有时间(&A)")};
+  const QStringList items = PresetPeriodItems();
   for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], this, [this, i] { setPeriod(i); });
   btnMenu->setMenu(menu);
   btnMenu->setPopupMode(QToolButton::InstantPopup);
@@ -804,18 +802,7 @@ void TF_Spdd::btnSeleGhsClick() {
   filterCustomers(QString());
 }
 
-void TF_Spdd::filterCustomers(const QString& text) {
-  if (gridKh->rowCount() == 0 || text.isEmpty()) FillGrid(gridKh, Q_Khxx());
-  if (text.isEmpty()) {
-    gridKh->setFilter({});
-    return;
-  }
-  gridKh->setFilter([this, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (gridKh->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
+void TF_Spdd::filterCustomers(const QString& text) { FilterCustomerList(gridKh, text); }
 
 void TF_Spdd::takeCustomer() {
   const int r = gridKh->currentRow();
@@ -1010,20 +997,8 @@ void TF_Spdd::btnDeleClick() {
 // ------------------------------------------------------------- query tab
 
 void TF_Spdd::setPeriod(int item) {
-  const QDate today = QDate::currentDate();
-  const QDate firstThis(today.year(), today.month(), 1);
-  const QDate firstLast = firstThis.addMonths(-1);
-  QDate from = today, to = today;
-  switch (item) {
-    case 1: from = to = today.addDays(-1); break;
-    case 2: from = to = today.addDays(-2); break;
-    case 3: from = today.addDays(-7); break;
-    case 4: from = firstLast; break;
-    case 5: from = firstThis; break;
-    case 6: from = firstLast; to = firstThis.addDays(-1); break;
-    case 7: from = QDate(2000, 1, 1); to = QDate(9999, 12, 31); break;
-    default: break;
-  }
+  QDate from, to;
+  PresetPeriod(item, QDate::currentDate(), QDate(2000, 1, 1), &from, &to);
   tdate31->setDate(from);
   tdate32->setDate(to);
   btnSearch3Click();

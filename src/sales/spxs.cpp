@@ -128,30 +128,10 @@ bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLat
 
 // Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
 // address); "全部客户" and "当前客户" count as nothing typed.
-void FilterCustomerGrid(TDataGrid* grid, QString text) {
-  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
-  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
-  if (text.isEmpty()) {
-    grid->setFilter({});
-    return;
-  }
-  grid->setFilter([grid, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
+void FilterCustomerGrid(TDataGrid* grid, const QString& text) { FilterCustomerList(grid, text); }
 
 // The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
+void ExportGrid(const TDataGrid* grid, const QString& filter) { ExportGridChosen(grid, filter); }
 
 bool IsGiftRow(const TDataGrid* grid, int row) {
   return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");

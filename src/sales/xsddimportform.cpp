@@ -95,9 +95,7 @@ TF_Spxs_ImportDD::TF_Spxs_ImportDD(TF_Spxs* sales, QWidget* owner) : QDialog(own
   btnMenu1 = new QToolButton(this);
   btnMenu1->setText(QStringLiteral("▼"));
   auto* menu = new QMenu(btnMenu1);
-  const QStringList items = {QStringLiteral("今天(&T)"),   QStringLiteral("昨天(&U)"),     QStringLiteral("前天(&V)"),
-                             QStringLiteral("最近七天(&W)"), QStringLiteral("最近一月(&X)"), QStringLiteral("本月(&Y)"),
-                             QStringLiteral("上月(&Z)"),   QStringLiteral("所有时间(&A)")};
+  const QStringList items = PresetPeriodItems();
   for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], this, [this, i] { setPeriod(i); });
   btnMenu1->setMenu(menu);
   btnMenu1->setPopupMode(QToolButton::InstantPopup);
@@ -197,20 +195,8 @@ void TF_Spxs_ImportDD::FormActivate() {
 }
 
 void TF_Spxs_ImportDD::setPeriod(int item) {
-  const QDate today = QDate::currentDate();
-  const QDate firstThis(today.year(), today.month(), 1);
-  const QDate firstLast = firstThis.addMonths(-1);
-  QDate from = today, to = today;
-  switch (item) {
-    case 1: from = to = today.addDays(-1); break;
-    case 2: from = to = today.addDays(-2); break;
-    case 3: from = today.addDays(-7); break;
-    case 4: from = firstLast; break;
-    case 5: from = firstThis; break;
-    case 6: from = firstLast; to = firstThis.addDays(-1); break;
-    case 7: from = QDate(2010, 1, 1); to = QDate(9999, 12, 31); break;
-    default: break;
-  }
+  QDate from, to;
+  PresetPeriod(item, QDate::currentDate(), QDate(2010, 1, 1), &from, &to);
   tdate11->setDate(from);
   tdate12->setDate(to);
   btnSearch1Click();

@@ -89,7 +89,6 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
   } cases[] = {
       {"添加合同", [&] { f.btnHtClick(); }},
       {"微信收款(F6)", [&] { f.FormKeyDown(Qt::Key_F6); }},
-      {"导入订单", [&] { f.btnCgdImportClick(); }},
       {"添加赠品", [&] { f.btnZpAddClick(); }},
       {"从Excel导入商品销售单", [&] { f.btnImportClick(); }},
       {"新商品添加", [&] { f.btnAddNewClick(); }},
