@@ -127,23 +127,10 @@ ApproveOutcome ApproveSalesOrderNumber(const QString& number) { return ApproveOn
 
 QStringList ApproveAllSalesOrders(const QList<TListedDoc>& docs) { return ApproveAll(SalesOrderSpec(), docs, {}); }
 
-double SalesOrderDue(const QString& number) {
-  return RoundTotalsIfOn(QueryNumber(
-      QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_xssp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
-}
+double SalesOrderDue(const QString& number) { return SalesKindDue(QStringLiteral("tzb_xssp"), number); }
 
 void RecomputeSalesOrderHeader(const QString& number) {
-  const double due = SalesOrderDue(number);
-  const double paid =
-      RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_xssp where gl_djh=?"), {number}));
-  const int mode = int(QueryNumber(
-      QStringLiteral("select coalesce(ls_jsfs,0) from tzb_xsd where gl_djh=? and coalesce(ls_status,0)=0 order by id limit 1"),
-      {number}));
-  if (mode == 1 && On(Session().SalesPaidDefault))
-    ExecSql(QStringLiteral("update tzb_xsd set ls_yfje=? where gl_djh=? and coalesce(ls_status,0)=0"), {due, number});
-  else
-    ExecSql(QStringLiteral("update tzb_xsd set ls_yfje=?, ls_sfje=? where gl_djh=? and coalesce(ls_status,0)=0"),
-            {due, paid, number});
+  RecomputeSalesKindHeader(QStringLiteral("tzb_xsd"), QStringLiteral("tzb_xssp"), number);
 }
 
 bool CancelSalesOrderApproval(const QString& number) {
@@ -338,18 +325,8 @@ QString SalesOrderDraftLinesSql() {
 }
 
 QString PendingSalesOrdersSql(bool descending, bool restrictToWarehouses) {
-  const QString dir = descending ? QStringLiteral(" desc") : QString();
-  return QStringLiteral(
-             "select d.*, coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0) as wfje, k.kh_name, c.ck_name, "
-             "u.u_name from tzb_xsd d join tzb_khxx k on k.kh_sn=d.kh_sn join tzb_ckxx c on c.ck_sn=d.ck_sn "
-             "join tzb_user u on u.u_sn=d.u_sn where coalesce(d.ls_status,0)=0") +
-         (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
-         QStringLiteral(
-             " and (coalesce(?,'')='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
-             "instr(coalesce(k.kh_jm,''),?)>0) and (coalesce(?,'')='' or instr(coalesce(d.gl_djh,''),?)>0 or "
-             "instr(coalesce(c.ck_name,''),?)>0 or instr(coalesce(d.ck_sn,''),?)>0 or instr(coalesce(d.ls_note,''),?)>0) "
-             "order by d.ls_xsrq") +
-         dir + QStringLiteral(", d.gl_djh") + dir + QStringLiteral(", d.id") + dir;
+  // An order whose customer, warehouse or handler is gone is not listed.
+  return PendingSalesKindSql(QStringLiteral("tzb_xsd"), QString(), descending, restrictToWarehouses, true);
 }
 
 QString SalesOrderLinesSql() {
