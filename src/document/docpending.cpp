@@ -84,6 +84,7 @@ bool DeletePendingDoc(const TDocSpec& spec, const QString& number) {
       ExecSql(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + spec.lineNumberCol + QStringLiteral("=?"),
               {number});
     for (const QString& ht : contracts) DeleteContract(ht);
+    if (spec.pendingDeleted) spec.pendingDeleted(number);
     WriteLog(spec.texts.logDeleteDoc + number);
     return true;
   });
@@ -103,6 +104,7 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
     } else {
       // A pending document never stays without lines.
       DeleteHeaders(spec, number);
+      if (spec.pendingDeleted) spec.pendingDeleted(number);
       WriteLog(spec.texts.logDeleteEmptied + number);
     }
     return true;

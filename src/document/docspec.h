@@ -108,6 +108,9 @@ struct TDocSpec {
   std::function<QString(qint64 headerId, const QString& approver)> approve;
   // Recomputes the stored amounts of a pending document from its lines.
   std::function<void(const QString& number)> recomputeHeader;
+  // Runs inside the transaction that deletes a pending document (also when its last line
+  // goes): releases what the document held, e.g. the sale a whole return came from.
+  std::function<void(const QString& number)> pendingDeleted;
   // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
   // stock-in; unset: the goods issue switch decides.
   std::function<bool()> deliversLater;

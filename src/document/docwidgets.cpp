@@ -15,6 +15,7 @@
 #include "platform/widgets.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -213,6 +214,8 @@ TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
   auto* btnPick = MakeButton(QStringLiteral("选择"), this);
   top->addWidget(btnPick);
   lay->addLayout(top);
+  options = new QHBoxLayout;
+  lay->addLayout(options);
   gridGoods = new TDataGrid(this);
   SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 90},
                                {"g_name", "商品名称", 180},
@@ -249,15 +252,61 @@ TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
   connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
   connect(btnPick, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnDel, &QPushButton::clicked, this, [this] {
-    if (const qint64 id = CurrentRowId(gridStaged)) UnstageGoods(id);
-    reloadStaged();
-  });
+  connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnDelAll, &QPushButton::clicked, this, [this] { btnDeleAllClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
   gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
   gridStaged->onCellEdited = [this](int row, const QString& f, const QVariant& v) { stagedCellEdited(row, f, v); };
+  gridStaged->onDoubleClick = [this](int) { editStaged(); };
+  connect(tkey, &QLineEdit::textEdited, this, [this] {
+    if (loadGoods && filterWhileTyping) btnSearchClick();
+  });
+}
+
+void TGoodsPicker::reloadGoods() {
+  if (loadGoods) loadGoods();
+  btnSearchClick();
+}
+
+void TGoodsPicker::btnDelClick() {
+  const qint64 id = CurrentRowId(gridStaged);
+  if (!id || (!askDelete.isEmpty() && !AskYesNo(askDelete))) return;
+  UnstageGoods(id);
+  reloadStaged();
+}
+
+void TGoodsPicker::editStaged() {
+  const qint64 id = CurrentRowId(gridStaged);
+  if (!id || !onEditStaged) return;
+  onEditStaged(id);
+  reloadStaged();
+  tkey->setFocus();
+}
+
+void TGoodsPicker::reject() {
+  if (!askTakeStaged.isEmpty() && StagedCount() > 0) {
+    const MsgResult r = AskYesNoCancel(askTakeStaged);
+    if (r == MsgResult::Yes) {
+      btnOKClick();
+      return;
+    }
+    if (r != MsgResult::No) return;
+  }
+  ClearStaging();
+  QDialog::reject();
+}
+
+void TGoodsPicker::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    btnOKClick();
+    return;
+  }
+  if (e->key() == Qt::Key_F9 && onEditStaged) {
+    editStaged();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TGoodsPicker::showEvent(QShowEvent* e) {
@@ -265,13 +314,25 @@ void TGoodsPicker::showEvent(QShowEvent* e) {
   if (!cleared_) {
     ClearStaging();
     cleared_ = true;
-    btnSearchClick();
+    reloadGoods();
     reloadStaged();
   }
   QDialog::showEvent(e);
 }
 
 void TGoodsPicker::btnSearchClick() {
+  if (loadGoods) {
+    const QString text = tkey->text();
+    if (text.trimmed().isEmpty() || !goodsMatch)
+      gridGoods->setFilter({});
+    else
+      gridGoods->setFilter([this, text](int row) { return goodsMatch(row, text); });
+    // The current row follows the search to the first goods item it shows.
+    const std::vector<int>& shown = gridGoods->shownRows();
+    if (!shown.empty() && std::find(shown.begin(), shown.end(), gridGoods->currentRow()) == shown.end())
+      gridGoods->setCurrentRow(shown.front());
+    return;
+  }
   const QString key = SanitizeKeyword(tkey->text().trimmed());
   TQuery q;
   OpenQuery(q,
@@ -285,6 +346,13 @@ void TGoodsPicker::btnSearchClick() {
 }
 
 void TGoodsPicker::pickCurrent() {
+  if (onPickRows) {
+    std::vector<int> rows = gridGoods->selectedRows();
+    if (rows.empty() && gridGoods->currentRow() >= 0) rows.push_back(gridGoods->currentRow());
+    onPickRows(rows);
+    reloadStaged();
+    return;
+  }
   const QString goods = gridGoods->currentValue(QStringLiteral("g_sn")).toString();
   if (goods.isEmpty()) return;
   if (onPick) {
@@ -320,6 +388,11 @@ void TGoodsPicker::stagedCellEdited(int row, const QString& field, const QVarian
 }
 
 void TGoodsPicker::reloadStaged() {
+  if (loadStaged) {
+    loadStaged();
+    lCount->setText(QStringLiteral("%1 种").arg(gridStaged->rowCount()));
+    return;
+  }
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_sl, t.ts_dj from tzb_tempspxf2 t "
@@ -330,6 +403,7 @@ void TGoodsPicker::reloadStaged() {
 }
 
 void TGoodsPicker::btnDeleAllClick() {
+  if (!askDeleteAll.isEmpty() && (StagedCount() == 0 || !AskYesNo(askDeleteAll))) return;
   ClearStaging();
   reloadStaged();
 }
@@ -343,17 +417,15 @@ void TGoodsPicker::btnOKClick() {
   try {
     if (onTransfer) onTransfer(staged);
   } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
+    // An empty text: the refusal was shown where it arose.
+    if (const QString text = ExceptionText(e); !text.isEmpty()) ShowInfo(text);
     return;
   }
   ClearStaging();
   accept();
 }
 
-void TGoodsPicker::btnCancelClick() {
-  ClearStaging();
-  reject();
-}
+void TGoodsPicker::btnCancelClick() { reject(); }
 
 namespace {
 QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }

@@ -11,6 +11,7 @@
 
 #include "document/staging.h"
 
+class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QAction;
@@ -132,11 +133,35 @@ public:
   std::function<void(const QString& goods)> onPick;
   std::function<void(qint64 id, const QString& field, const QVariant& value)> onStagedEdit;
 
+  // A kind that lists its own goods fills gridGoods in loadGoods (on activation and by
+  // reloadGoods); the search box then filters the loaded rows through goodsMatch.
+  std::function<void()> loadGoods;
+  std::function<bool(int row, const QString& text)> goodsMatch;
+  bool filterWhileTyping = true;  // off: only Enter filters the loaded rows
+  // A kind that picks several goods at once: called with the selected rows of gridGoods
+  // (the current row when none is selected) in place of onPick.
+  std::function<void(const std::vector<int>& rows)> onPickRows;
+  // A kind that shows its staged rows its own way fills gridStaged in loadStaged.
+  std::function<void()> loadStaged;
+  // Edits the current staged row ("修改(F9)", F9, a double-click in the staged list).
+  std::function<void(qint64 id)> onEditStaged;
+  // Questions of a kind, each asked only when set: before deleting one staged row, before
+  // deleting all, and when the picker closes with staged rows (Yes takes them, No drops
+  // them, Cancel stays).
+  QString askDelete, askDeleteAll, askTakeStaged;
+  QHBoxLayout* options;  // a row above the goods list for a kind's own controls
+
+  void reloadGoods();
+  void reloadStaged();
+  void btnDelClick();
+  void editStaged();
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  void reloadStaged();
   QString warehouse_;
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;

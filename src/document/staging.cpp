@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/docspec.h"
 #include "ledger/postingutil.h"
 
 namespace {
@@ -51,3 +52,23 @@ void SetStagedPrice(qint64 id, double price) {
 void UnstageGoods(qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=?"), {id, Op()}); }
 
 void ClearStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
+
+const TDocSpec& StagingLineSpec() {
+  static const TDocSpec spec = [] {
+    TDocSpec s;
+    s.lineTables = {QStringLiteral("tzb_tempspxf2")};
+    s.line.price = QStringLiteral("ts_dj");
+    s.line.taxPrice = QStringLiteral("ts_taxdj");
+    s.line.taxRate = QStringLiteral("ts_tax");
+    s.line.discount = QStringLiteral("ts_dzl");
+    s.line.qty = QStringLiteral("ts_sl");
+    s.line.baseQty = QStringLiteral("ts_zsl");
+    s.line.amount = QStringLiteral("ts_je");
+    s.line.taxAmount = QStringLiteral("ts_taxje");
+    s.line.total = QStringLiteral("ts_zje");
+    s.line.cost = QStringLiteral("ts_cbj");
+    s.line.totalCost = QStringLiteral("ts_zcb");
+    return s;
+  }();
+  return spec;
+}

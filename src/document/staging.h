@@ -28,3 +28,8 @@ void SetStagedQty(qint64 id, double qty);
 void SetStagedPrice(qint64 id, double price);
 void UnstageGoods(qint64 id);
 void ClearStaging();
+
+struct TDocSpec;
+// The staging rows described as a line table (prices, tax, discount, quantities, amounts
+// and cost), so that a typed correction of a staged row runs the kit's line arithmetic.
+const TDocSpec& StagingLineSpec();

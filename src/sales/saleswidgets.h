@@ -27,23 +27,46 @@ struct TCustomerPanel {
 TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
                                  std::function<void()> take);
 
+// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
+// address); "全部客户" and "当前客户" count as nothing typed.
+void FilterCustomerGrid(TDataGrid* grid, QString text);
+
 class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The title row of a document tab: the title in large bold letters on the left, "单号："
+// and the number label on the right.
+struct TDocTitleRow {
+  QHBoxLayout* layout;
+  QLabel* title;
+  QLabel* number;
+};
+TDocTitleRow MakeDocTitleRow(QWidget* parent, const QString& title);
+
+// The customer field of a document header with its list button.
+struct TCustomerField {
+  QHBoxLayout* layout;
+  QLineEdit* edit;
+  QPushButton* button;
+};
+TCustomerField MakeCustomerField(QWidget* parent);
+
+// Takes the current customer of a customer panel's list into the header's field and as the
+// document's customer (PickedCustomerSn), closes the panel, and refills the handlers when
+// they are bound to customers. False when the list shows no customer.
+bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks);
+
+// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
+void ExportGrid(const TDataGrid* grid, const QString& filter);
+
 // The warehouses the operator may use, in id order: all of them, or with
 // BindOperatorToWarehouse "1" (and a role other than the administrators') only those
 // assigned to the operator.
 void FillOperatorWarehouses(QComboBox* box);
-
-// The grid as shown, to the workbook the operator chooses in a save dialog with the filter
-// (always written as .xlsx); a failure is shown.
-void ExportGridChosen(const TDataGrid* grid, const QString& filter);
 
 class QDate;
 // The preset periods of the date menus of the query lists ("今天(&T)" … "所有时间(&A)"), and
 // the range of one of them; "所有时间" starts at allFrom.
 QStringList PresetPeriodItems();
 void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* from, QDate* to);
-
-// Fills a customer panel's grid from the customer list and keeps the customers whose name,
-// short code, code, telephone, contact or address holds the text; "全部客户" and
-// "当前客户" count as nothing typed.
-void FilterCustomerList(TDataGrid* grid, QString text);

@@ -21,6 +21,7 @@
 #include "print/printvars.h"
 #include "sales/saleswidgets.h"
 #include "sales/spddmodi.h"
+#include "sales/spxsadd.h"
 #include "sales/spxssele.h"
 #include "sales/xsdd.h"
 #include "sales/xsddimportform.h"
@@ -156,18 +157,26 @@ QList<TColumnSpec> QueryDetailColumns() {
           {"ls_note", "备注", 120}};
 }
 
-// Runs the goods picker for the warehouse at the customer's prices; write gets the staged
-// goods when the operator confirms.
-void RunOrderPicker(QWidget* owner, const QString& warehouse, const QString& customer,
-                    const std::function<void(const QList<TPickedGoods>&)>& write) {
-  TGoodsPicker picker(QStringLiteral("商品添加(销售订单)"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, {}};
-    write(picks);
+// The goods picker of the order on the entry tab (number shown) or of a pending order;
+// returns the number the lines carry afterwards ("" when nothing was written).
+QString RunOrderPicker(QWidget* owner, const QString& number, bool pending, const QString& warehouse,
+                       const QString& customer, const QString& date) {
+  TSalesPickContext ctx;
+  ctx.kind = SalesPickKind::Order;
+  ctx.spec = &SalesOrderSpec();
+  ctx.number = number;
+  ctx.pending = pending;
+  ctx.warehouseSn = warehouse;
+  ctx.customerSn = customer;
+  ctx.date = date;
+  TSalesGoodsPicker picker(ctx, owner);
+  picker.runLineEditor = [](QWidget* o, const TSalesLineContext& c) {
+    TSalesLineContext order = c;
+    order.kind = SalesLineKind::Order;
+    return RunSalesLineEditor(o, order);
   };
   RunModal(&picker);
+  return picker.transferred() ? picker.number() : QString();
 }
 
 bool EntryAllowed() {
@@ -281,7 +290,7 @@ void TF_Spdd::buildEntryTab() {
     updateBottomJe();
   });
   inOut->addAction(QStringLiteral("导出商品销售单到Excel(&X)"), this,
-                   [this] { ExportGridChosen(cxGridView, QStringLiteral("(*.xls)|*.xls")); });
+                   [this] { ExportGrid(cxGridView, QStringLiteral("(*.xls)|*.xls")); });
   btnInOut->setMenu(inOut);
   btnPrin = MakeButton(QStringLiteral("打印"), RzGroupBox_Btns);
   auto* prin = new QMenu(btnPrin);
@@ -394,7 +403,7 @@ void TF_Spdd::buildPendingTab() {
   connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
   connect(btn_Export, &QPushButton::clicked, this, [this] {
-    if (!selectedPending().isEmpty()) ExportGridChosen(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+    if (!selectedPending().isEmpty()) ExportGrid(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
   });
   connect(btn_Exit, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
@@ -410,7 +419,7 @@ void TF_Spdd::buildPendingTab() {
     m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); });
     m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(btn_Date->isEnabled());
     m.addAction(QStringLiteral("导出Excel表(&E)"), this,
-                [this] { ExportGridChosen(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls")); });
+                [this] { ExportGrid(cxGrid2View, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls")); });
   };
   cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
     const bool on = btnAdd->isEnabled();
@@ -506,7 +515,7 @@ void TF_Spdd::buildQueryTab() {
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   connect(btn_Export3, &QPushButton::clicked, this, [this] {
     TDataGrid* g = rMxb->isChecked() ? cxGrid33 : cxGrid31;
-    if (g->rowCount() > 0) ExportGridChosen(g, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+    if (g->rowCount() > 0) ExportGrid(g, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
   });
   connect(btn_Exit3, &QPushButton::clicked, this, [this] { reject(); });
   cxGrid31->onCurrentRowChanged = [this](int) { setCgsp(); };
@@ -715,15 +724,11 @@ void TF_Spdd::btnAddOldClick() {
     ShowInfo(SalesOrderSpec().texts.noWarehouse);
     return;
   }
-  const QString warehouse = warehouseKey();
-  RunOrderPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
-    try {
-      number_ = AddSalesOrderLines(number_, warehouse, date10(), picks);
-    } catch (const std::exception& e) {
-      ShowInfo(ExceptionText(e));
-    }
+  const QString taken = RunOrderPicker(this, number_, false, warehouseKey(), Session().PickedCustomerSn, date10());
+  if (!taken.isEmpty()) {
+    number_ = taken;
     gldjh->setText(number_);
-  });
+  }
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -736,7 +741,7 @@ void TF_Spdd::btnModiClick() {
   s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
   TSalesLineContext ctx;
   ctx.mode = SalesLineMode::Draft;
-  ctx.order = true;
+  ctx.kind = SalesLineKind::Order;
   ctx.goodsSn = s.PickedGoodsSn;
   ctx.warehouseSn = warehouseKey();
   ctx.customerSn = s.PickedCustomerSn;
@@ -802,7 +807,7 @@ void TF_Spdd::btnSeleGhsClick() {
   filterCustomers(QString());
 }
 
-void TF_Spdd::filterCustomers(const QString& text) { FilterCustomerList(gridKh, text); }
+void TF_Spdd::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
 void TF_Spdd::takeCustomer() {
   const int r = gridKh->currentRow();
@@ -955,7 +960,7 @@ void TF_Spdd::btnAddClick() {
   const QString warehouse = cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString();
   const QString customer = cxGrid2View->currentValue(QStringLiteral("kh_sn")).toString();
   Session().DocFormKind = QStringLiteral("spxssh");
-  RunOrderPicker(this, warehouse, customer, [&](const QList<TPickedGoods>& picks) { AddPendingSalesOrderLines(no, picks); });
+  RunOrderPicker(this, no, true, warehouse, customer, cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString().left(10));
   Session().DocFormKind = QStringLiteral("spxs");
   btnSearch2Click();
 }
@@ -972,7 +977,7 @@ void TF_Spdd::btnTab2ModiClick() {
   s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
   TSalesLineContext ctx;
   ctx.mode = SalesLineMode::Pending;
-  ctx.order = true;
+  ctx.kind = SalesLineKind::Order;
   ctx.goodsSn = s.PickedGoodsSn;
   ctx.lineId = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
   ctx.pendingNumber = no;

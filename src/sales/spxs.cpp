@@ -26,7 +26,9 @@
 #include "sales/salesdoc.h"
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
+#include "sales/spxsadd.h"
 #include "sales/spxssele.h"
+#include "sales/xsth.h"
 #include "sales/spdd.h"
 
 #include <QCheckBox>
@@ -111,27 +113,8 @@ QString EditField(const QString& column) {
 
 bool On(const QString& s) { return IsTrueText(s); }
 
-// Runs the goods picker for the warehouse at the customer's prices; write gets the goods
-// staged when the operator confirms.
-void RunSalesPicker(QWidget* owner, const QString& warehouse, const QString& customer,
-                    const std::function<void(const QList<TPickedGoods>&)>& write) {
-  TGoodsPicker picker(QStringLiteral("商品添加"), warehouse,
-                      [customer](const QString& g) { return GetCustomerPrice(customer, g).toDouble(); }, owner);
-  picker.onTransfer = [&](const QList<TStagedGoods>& staged) {
-    QList<TPickedGoods> picks;
-    for (const TStagedGoods& s : staged) picks << TPickedGoods{s.goods, s.qty, s.price, s.gift};
-    write(picks);
-  };
-  RunModal(&picker);
-}
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
-// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
-// address); "全部客户" and "当前客户" count as nothing typed.
-void FilterCustomerGrid(TDataGrid* grid, const QString& text) { FilterCustomerList(grid, text); }
-
-// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter) { ExportGridChosen(grid, filter); }
 
 bool IsGiftRow(const TDataGrid* grid, int row) {
   return grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)");
@@ -163,32 +146,16 @@ void TF_Spxs::buildEntryTab() {
   pages->addTab(cxTab1, QStringLiteral("商品销售"));
   auto* v = new QVBoxLayout(cxTab1);
 
-  auto* top = new QHBoxLayout;
-  lTitle = new QLabel(QStringLiteral("商品销售"), cxTab1);
-  QFont f = lTitle->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  lTitle->setFont(f);
-  top->addWidget(lTitle);
-  top->addStretch(1);
-  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
-  gldjh = new QLabel(cxTab1);
-  gldjh->setObjectName(QStringLiteral("gldjh"));
-  gldjh->setMinimumWidth(130);
-  top->addWidget(gldjh);
-  v->addLayout(top);
+  const TDocTitleRow title = MakeDocTitleRow(cxTab1, QStringLiteral("商品销售"));
+  lTitle = title.title;
+  gldjh = title.number;
+  v->addLayout(title.layout);
 
   auto* g = new QGridLayout;
-  tkh = new QLineEdit(cxTab1);
-  tkh->setMaxLength(32);
-  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(tkh);
-  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
-  btnSeleGhs->setFixedWidth(28);
-  auto* kh = new QHBoxLayout;
-  kh->setSpacing(2);
-  kh->addWidget(tkh, 1);
-  kh->addWidget(btnSeleGhs);
+  const TCustomerField customer = MakeCustomerField(cxTab1);
+  tkh = customer.edit;
+  btnSeleGhs = customer.button;
+  auto* kh = customer.layout;
   comCk = new TKeyedComboBox(cxTab1);
   dateCg = new QDateTimeEdit(QDateTime::currentDateTime(), cxTab1);
   dateCg->setCalendarPopup(true);
@@ -786,11 +753,17 @@ void TF_Spxs::btnAddOldClick() {
     ShowInfo(SalesDocSpec().texts.noWarehouse);
     return;
   }
-  const QString warehouse = ComboItemKey(comCk, comCk->currentIndex());
-  RunSalesPicker(this, warehouse, Session().PickedCustomerSn, [&](const QList<TPickedGoods>& picks) {
-    number_ = AddSalesLines(number_, warehouse, dateText(), picks);
+  TSalesPickContext ctx;
+  ctx.number = number_;
+  ctx.warehouseSn = ComboItemKey(comCk, comCk->currentIndex());
+  ctx.customerSn = Session().PickedCustomerSn;
+  ctx.date = date10();
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
+  if (picker.transferred()) {
+    number_ = picker.number();
     gldjh->setText(number_);
-  });
+  }
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -860,15 +833,7 @@ void TF_Spxs::btnSeleGhsClick() {
 
 void TF_Spxs::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
-void TF_Spxs::takeCustomer() {
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
-  RzPanelKh->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-}
+void TF_Spxs::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
 
 QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
 
@@ -959,8 +924,14 @@ void TF_Spxs::btnAddClick() {
   const QString date = cxGrid2View->currentValue(QStringLiteral("ls_xsrq")).toString();
   Session().DocFormKind = QStringLiteral("spxssh");
   // Lines of a saved document stay under its number: the header holds it.
-  RunSalesPicker(this, warehouse, customer,
-                 [&](const QList<TPickedGoods>& picks) { AddPendingSalesLines(no, warehouse, date, picks); });
+  TSalesPickContext ctx;
+  ctx.number = no;
+  ctx.pending = true;
+  ctx.warehouseSn = warehouse;
+  ctx.customerSn = customer;
+  ctx.date = date.left(10);
+  TSalesGoodsPicker picker(ctx, this);
+  RunModal(&picker);
   Session().DocFormKind = QStringLiteral("spxs");
   btnSearch2Click();
 }
@@ -1375,6 +1346,7 @@ void TF_Spxs::setShownNumber(const QString& number) {
 
 void RegisterSalesForms() {
   RegisterModiDateXs();
+  RegisterSalesReturnForms();
   RegisterSalesOrderForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
 }

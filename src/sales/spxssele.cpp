@@ -6,6 +6,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "document/docwidgets.h"
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -34,9 +35,13 @@ QString Plain(double v) { return QString::number(v, 'g', 15); }
 TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
     : QDialog(owner),
       ctx_(ctx),
-      calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled), LineEditRules::Sale) {
-  setObjectName(QStringLiteral("F_Spxs_Sele"));
-  setWindowTitle(ctx.order ? QStringLiteral("商品信息(销售订单)") : QStringLiteral("商品信息(商品销售)"));
+      calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled),
+            ctx.kind == SalesLineKind::Return ? LineEditRules::Return : LineEditRules::Sale) {
+  const bool ret = ctx.kind == SalesLineKind::Return;
+  setObjectName(ret ? QStringLiteral("F_Xsth_Sele") : QStringLiteral("F_Spxs_Sele"));
+  setWindowTitle(ret ? QStringLiteral("商品信息(销售退货)")
+                     : ctx.kind == SalesLineKind::Order ? QStringLiteral("商品信息(销售订单)")
+                                                        : QStringLiteral("商品信息(商品销售)"));
   auto label = [this] { return new QLabel(this); };
   auto edit = [this](int maxLength = 0) {
     auto* e = new QLineEdit(this);
@@ -50,9 +55,10 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   tlsj->setEnabled(false);
   comDw = new QComboBox(this);
   btnSpsj = new QPushButton(QStringLiteral("元"), this);
+  btnPic = new QPushButton(QStringLiteral("查看图片(F4)"), this);
   btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
   btnCancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  for (QPushButton* b : {btnSpsj, btnOK, btnCancel}) b->setAutoDefault(false);
+  for (QPushButton* b : {btnSpsj, btnPic, btnOK, btnCancel}) b->setAutoDefault(false);
   lcbj = new QLabel(QStringLiteral("基本单位成本价："), this);
 
   auto* info = new QFormLayout;
@@ -67,27 +73,43 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
 
   auto* in = new QGridLayout;
   auto put = [&](int r, int c, const QString& caption, QWidget* w) {
-    in->addWidget(new QLabel(caption, this), r, c);
+    auto* l = new QLabel(caption, this);
+    in->addWidget(l, r, c);
     in->addWidget(w, r, c + 1);
+    return l;
   };
   put(0, 0, QStringLiteral("数量："), tsl);
-  put(0, 2, QStringLiteral("打折率："), tdzl);
+  Ldzl = put(0, 2, QStringLiteral("打折率："), tdzl);
   auto* priceBox = new QHBoxLayout;
   priceBox->addWidget(tgsj);
   priceBox->addWidget(btnSpsj);
-  in->addWidget(new QLabel(QStringLiteral("参考售价："), this), 1, 0);
+  lgsj = new QLabel(QStringLiteral("参考售价："), this);
+  in->addWidget(lgsj, 1, 0);
   in->addLayout(priceBox, 1, 1);
-  put(1, 2, QStringLiteral("折后价："), lzhj);
-  put(2, 0, QStringLiteral("总计："), tzje);
-  put(2, 2, QStringLiteral("税率："), ttax);
-  put(3, 0, QStringLiteral("含税单价："), ttaxdj);
-  put(3, 2, QStringLiteral("单位："), comDw);
-  put(4, 0, QStringLiteral("零售价："), tlsj);
-  put(4, 2, QStringLiteral("制造单号："), tddh);
-  put(5, 0, QStringLiteral("备注信息："), tbz);
+  Lzhj2 = put(1, 2, QStringLiteral("折后价："), lzhj);
+  lzje = put(2, 0, QStringLiteral("总计："), tzje);
+  auto* taxBox = new QHBoxLayout;
+  taxBox->addWidget(ttax);
+  LPercent = new QLabel(QStringLiteral("%"), this);
+  taxBox->addWidget(LPercent);
+  LTax = new QLabel(QStringLiteral("税率："), this);
+  in->addWidget(LTax, 2, 2);
+  in->addLayout(taxBox, 2, 3);
+  LTaxPrice = put(3, 0, QStringLiteral("含税单价："), ttaxdj);
+  lDw = put(3, 2, QStringLiteral("单位："), comDw);
+  LLsj = put(4, 0, QStringLiteral("零售价："), tlsj);
+  lZzdh = put(4, 2, QStringLiteral("制造单号："), tddh);
+  QLabel* lbz = put(5, 0, QStringLiteral("备注信息："), tbz);
   in->addWidget(lcbj, 5, 2);
   in->addWidget(tcbj, 5, 3);
-  put(6, 0, QStringLiteral("补充备注："), tbz2);
+  lbz2 = put(6, 0, QStringLiteral("补充备注："), tbz2);
+
+  if (ret) {
+    lgsj->setText(QStringLiteral("退货单价："));
+    lbz->setText(QStringLiteral("备注："));
+    tbz->setMaxLength(60);
+    Ldzl->setToolTip(QStringLiteral("1为不打折,0.8为打8折"));
+  }
 
   tabs = new QTabWidget(this);
   cxGridView = new TDataGrid(tabs);
@@ -108,6 +130,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   cxGrid1View->onDoubleClick = [this](int row) { quotationDoubleClick(row); };
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnPic);
   buttons->addStretch(1);
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
@@ -126,6 +149,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
     connect(e, &QLineEdit::textEdited, this, [this, e] { fieldEdited(e); });
   connect(comDw, &QComboBox::currentIndexChanged, this, [this] { comDwChange(); });
   connect(btnSpsj, &QPushButton::clicked, this, [this] { btnSpsjClick(); });
+  connect(btnPic, &QPushButton::clicked, this, [this] { btnPicClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -188,7 +212,7 @@ void TF_Spxs_Sele::showEvent(QShowEvent* e) {
 void TF_Spxs_Sele::FormActivate() {
   ApplyFontSize(this);
   const TSessionState& s = Session();
-  const bool costVisible = SaleCostEditable();
+  const bool costVisible = ctx_.kind == SalesLineKind::Sale && SaleCostEditable();
   lcbj->setVisible(costVisible);
   tcbj->setVisible(costVisible);
   calc_.BeginOpening();
@@ -219,36 +243,45 @@ void TF_Spxs_Sele::FormActivate() {
   calc_.FinishOpening();
   show_();
 
+  const bool ret = ctx_.kind == SalesLineKind::Return;
   const bool all = HistoryOfAllCustomers();
   TQuery h;
-  OpenQuery(h, SalesLineHistorySql(all, ctx_.order), SalesLineHistoryParams(ctx_, all));
+  OpenQuery(h, SalesLineHistorySql(all, ret || ctx_.kind == SalesLineKind::Order ? 10 : 20, ctx_.kind),
+            SalesLineHistoryParams(ctx_, all));
   FillGrid(cxGridView, std::move(h));
   TQuery q;
-  OpenQuery(q, SalesQuotationSql(), {ctx_.goodsSn, ctx_.customerSn});
+  OpenQuery(q, SalesQuotationSql(ret), {ctx_.goodsSn, ctx_.customerSn});
   FillGrid(cxGrid1View, std::move(q));
   const bool quotes = cxGrid1View->rowCount() > 0;
   tabs->setTabVisible(1, quotes);
   tabs->setCurrentIndex(quotes ? 1 : 0);
 
-  // A hidden field keeps computing and its value is stored.
+  // A hidden field keeps computing and its value is stored; its caption goes with it.
   const bool see = s.CanSeeSalePrice;
   const bool priceEdit = IsTrueText(s.AllowSalePriceEdit);
-  tlsj->setVisible(IsTrueText(s.RetailPriceEnabled));
-  tgsj->setVisible(see);
-  btnSpsj->setVisible(see);
+  auto show = [](bool on, std::initializer_list<QWidget*> ws) {
+    for (QWidget* w : ws) w->setVisible(on);
+  };
+  show(IsTrueText(s.RetailPriceEnabled), {LLsj, tlsj});
+  show(see, {lgsj, tgsj, btnSpsj});
+  cxGridView->columnByField(QStringLiteral("ls_dj"))->setVisible(see);
+  cxGridView->columnByField(QStringLiteral("ls_zje"))->setVisible(see);
+  cxGrid1View->columnByField(QStringLiteral("kb_bj"))->setVisible(see);
+  cxGrid1View->columnByField(QStringLiteral("g_sj"))->setVisible(see);
   tgsj->setEnabled(priceEdit);
   btnSpsj->setEnabled(priceEdit);
   ttaxdj->setEnabled(priceEdit);
-  tzje->setVisible(see && priceEdit);
-  const bool tax = see && PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
-  ttax->setVisible(tax);
-  ttaxdj->setVisible(tax);
-  const bool discount = IsTrueText(s.DiscountEnabled) && see;
-  tdzl->setVisible(discount);
-  lzhj->setVisible(discount);
-  comDw->setVisible(IsTrueText(s.ExtraUnitsEnabled));
-  tddh->setVisible(!IsTrueText(s.ProductionPlanEnabled));
-  tbz2->setVisible(IsTrueText(s.ExtraRemarks));
+  show(see && priceEdit, {lzje, tzje});
+  show(see && PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs")), {LTax, ttax, LPercent, LTaxPrice, ttaxdj});
+  show(IsTrueText(s.DiscountEnabled) && see, {Ldzl, tdzl, Lzhj2, lzhj});
+  show(IsTrueText(s.ExtraUnitsEnabled), {lDw, comDw});
+  show(!IsTrueText(s.ProductionPlanEnabled), {lZzdh, tddh});
+  show(IsTrueText(s.ExtraRemarks), {lbz2, tbz2});
+  if (ret) {
+    // A return line is priced and counted only: its total follows, its cost is the current one.
+    for (QWidget* w : std::initializer_list<QWidget*>{lzje, tzje, lZzdh, tddh, lbz2, tbz2, lcbj, tcbj, btnPic})
+      w->hide();
+  }
   tsl->setFocus();
   tsl->selectAll();
 }
@@ -320,14 +353,23 @@ void TF_Spxs_Sele::btnOKClick() {
   cc.factor = factor;
   cc.purchasePrice = start_.purchasePrice;
   cc.costPrice = cost;
-  // An order takes nothing from stock yet, and compares its prices at two decimals.
-  if (ctx_.order) cc.stockShown = std::numeric_limits<double>::max();
-  for (const TLineCheck& c : SaleLineChecks(calc_, cc, ctx_.order ? 2 : s.MoneyDecimals)) {
-    if (c.kind == TLineCheck::Refuse) {
-      ShowInfo(c.text);
+  if (ctx_.kind == SalesLineKind::Return) {
+    // Returns check the quantity only; the quantity sold does not limit what comes back.
+    if (const QString refusal = ReturnLineRefusal(calc_.qty()); !refusal.isEmpty()) {
+      ShowInfo(refusal);
       return;
     }
-    if (!AskYesNo(c.text)) return;
+  } else {
+    // An order takes nothing from stock yet, and compares its prices at two decimals.
+    const bool order = ctx_.kind == SalesLineKind::Order;
+    if (order) cc.stockShown = std::numeric_limits<double>::max();
+    for (const TLineCheck& c : SaleLineChecks(calc_, cc, order ? 2 : s.MoneyDecimals)) {
+      if (c.kind == TLineCheck::Refuse) {
+        ShowInfo(c.text);
+        return;
+      }
+      if (!AskYesNo(c.text)) return;
+    }
   }
   calc_.ApplyPriceFromTotal();
   show_();
@@ -342,8 +384,18 @@ void TF_Spxs_Sele::btnOKClick() {
   accept();
 }
 
+void TF_Spxs_Sele::btnPicClick() {
+  TSessionState& s = Session();
+  s.DialogArgument = ctx_.goodsSn + QStringLiteral(".jpg");
+  RunRegisteredForm(QStringLiteral("TF_Spxxgl_Pic2"), this);
+  Session().DialogArgument.clear();
+}
+
 void TF_Spxs_Sele::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
+    case Qt::Key_F4:
+      if (!btnPic->isHidden()) btnPicClick();
+      return;
     case Qt::Key_F5:
       btnOKClick();
       return;

@@ -21,6 +21,7 @@ public:
   void FormActivate();
   void btnOKClick();
   void btnSpsjClick();
+  void btnPicClick();  // "查看图片(F4)"
   void comDwChange();
   void historyDoubleClick(int row);
   void quotationDoubleClick(int row);
@@ -29,8 +30,10 @@ public:
   QLabel *gsn, *gname, *ggname, *dwname, *gsccs, *colorname, *gbz, *gkc, *lzhj;
   QLineEdit *tsl, *tgsj, *tdzl, *tzje, *ttax, *ttaxdj, *tlsj, *tddh, *tbz, *tcbj, *tbz2;
   QLabel* lcbj;
+  // Captions that are hidden together with their fields.
+  QLabel *lgsj, *LLsj, *LTax, *LPercent, *LTaxPrice, *Ldzl, *Lzhj2, *lDw, *lZzdh, *lbz2, *lzje;
   QComboBox* comDw;
-  QPushButton *btnSpsj, *btnOK, *btnCancel;
+  QPushButton *btnSpsj, *btnPic, *btnOK, *btnCancel;
   QTabWidget* tabs;
   TDataGrid* cxGridView;   // "客户消费该商品记录"
   TDataGrid* cxGrid1View;  // "报价记录"

@@ -6,16 +6,23 @@
 #include <QString>
 
 // "spxs_new": the line just added for a new goods item; "spxs": a draft line; "spxs_modish":
-// a line of a pending document (it stays its document's operator's).
-enum class SalesLineMode { New, Draft, Pending };
+// a line of a pending document (it stays its document's operator's); "spxs_add": a new
+// staging row of a goods picker; "spxs_modi": a staging row of the picker.
+enum class SalesLineMode { New, Draft, Pending, StagedAdd, StagedModi };
+
+// The document kind whose line is edited: a sale, or a customer return (its lines in
+// tzb_xsthsp; no total, order number, second remark or cost to type; only the quantity is
+// checked; the cost is always the current one), or a sales order (its lines in tzb_xssp; no
+// stock check; delivered counts as ordered until approval).
+enum class SalesLineKind { Sale, Return, Order };
 
 struct TSalesLineContext {
   SalesLineMode mode = SalesLineMode::Draft;
+  SalesLineKind kind = SalesLineKind::Sale;
   QString goodsSn, warehouseSn, customerSn;
   QString date;           // the document's date, yyyy-MM-dd
-  qint64 lineId = 0;      // the line written
+  qint64 lineId = 0;      // the line written (the staging row with StagedModi)
   QString pendingNumber;  // Pending: the document the line belongs to
-  bool order = false;     // a line of a sales order (tzb_xssp) rather than of a sale
 };
 
 // The fields the dialog opens with.
@@ -40,10 +47,10 @@ double SalesUnitRetail(const QString& goodsSn, const QString& unit, bool baseUni
 // Reference lists: the 20 latest approved sale lines of the goods (of the customer unless
 // ShowCustomerHistory is "0" or "False"), and the 10 latest quotations to the customer.
 // Both take their bound values from the context.
-// For an order's line: the 10 latest order lines of the goods instead.
-QString SalesLineHistorySql(bool allCustomers, bool order = false);
+// An order's line lists the latest order lines of the goods instead.
+QString SalesLineHistorySql(bool allCustomers, int limit = 20, SalesLineKind kind = SalesLineKind::Sale);
 QVariantList SalesLineHistoryParams(const TSalesLineContext& ctx, bool allCustomers);
-QString SalesQuotationSql();
+QString SalesQuotationSql(bool oldestFirst = false);
 bool HistoryOfAllCustomers();
 
 // The texts of the dialog that are stored with the line.

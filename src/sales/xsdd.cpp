@@ -202,26 +202,6 @@ qint64 InsertOrderLine(const QString& number, const TOrderLine& n, const QString
                                 {"ls_cbj2", n.costPerBase}});
 }
 
-QList<TOrderLine> OrderLinesOf(const QList<TPickedGoods>& picks, const QString& customerSn, const QString& warehouseSn,
-                               const QString& date) {
-  QList<TOrderLine> lines;
-  for (const TPickedGoods& p : picks) {
-    TQuery g;
-    OpenQuery(g, QStringLiteral("select dw_name, g_lsj, g_sptm from tzb_goods where g_sn=?"), {p.goods});
-    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
-    TOrderLine n;
-    n.goods = p.goods;
-    n.unit = g.text(QStringLiteral("dw_name"));
-    n.barcode = g.text(QStringLiteral("g_sptm"));
-    n.retail = g.num(QStringLiteral("g_lsj"));
-    n.qty = p.qty;
-    n.price = n.rawPrice = p.price >= 0 ? p.price : GetCustomerPrice(customerSn, p.goods).toDouble();
-    n.costPerBase = GetCostPrice(p.goods, warehouseSn, date.left(10));
-    lines << n;
-  }
-  return lines;
-}
-
 }  // namespace
 
 TScanResult ScanSalesOrderBarcode(const QString& rawCode, const QString& shownNumber, const QString& warehouseSn,
@@ -259,40 +239,6 @@ TScanResult ScanSalesOrderBarcode(const QString& rawCode, const QString& shownNu
   res.added = true;
   res.clearField = true;
   return res;
-}
-
-QString AddSalesOrderLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
-                           const QList<TPickedGoods>& picks) {
-  const QList<TOrderLine> lines = OrderLinesOf(picks, Session().PickedCustomerSn, warehouseSn, date);
-  return AddUnderNumber(SalesOrderSpec(), shownNumber, date, [&](const QString& number) {
-    for (const TOrderLine& n : lines) InsertOrderLine(number, n);
-  });
-}
-
-bool AddPendingSalesOrderLines(const QString& number, const QList<TPickedGoods>& picks) {
-  const TDocSpec& spec = SalesOrderSpec();
-  if (!CheckPendingLineRight(spec)) return false;
-  TQuery h;
-  OpenQuery(h, QStringLiteral("select kh_sn, ck_sn, ls_xsrq, a_name from tzb_xsd where gl_djh=? and ls_status=0 "
-                              "order by id limit 1"),
-            {number});
-  if (h.eof()) return PendingDocStillThere(spec, number);
-  const QList<TOrderLine> lines =
-      OrderLinesOf(picks, h.text(QStringLiteral("kh_sn")), h.text(QStringLiteral("ck_sn")), h.text(QStringLiteral("ls_xsrq")));
-  const QString owner = h.text(QStringLiteral("a_name"));
-  try {
-    Transaction tx;
-    if (!PendingDocStillThere(spec, number)) return false;
-    // Lines of a saved order stay its operator's: under another name they would look like
-    // that operator's unsaved draft.
-    for (const TOrderLine& n : lines) InsertOrderLine(number, n, owner);
-    RecomputeSalesOrderHeader(number);
-    tx.commit();
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  return true;
 }
 
 QString FreshSalesOrderNumber(const QString& date) { return FreshDocNo(SalesOrderSpec(), date.left(10)); }

@@ -58,13 +58,6 @@ bool SetSalesOrderVoid(const QString& number, bool makeVoid);
 TScanResult ScanSalesOrderBarcode(const QString& code, const QString& shownNumber, const QString& warehouseSn,
                                   const QString& date, bool refuseDuplicates);
 
-// The goods picker's transfer: one line per goods at the customer's price (or the staged
-// price). Returns the number the lines carry.
-QString AddSalesOrderLines(const QString& shownNumber, const QString& warehouseSn, const QString& date,
-                           const QList<TPickedGoods>& picks);
-// Adds lines to a pending order (keeping its operator) and recomputes it.
-bool AddPendingSalesOrderLines(const QString& number, const QList<TPickedGoods>& picks);
-
 // The header change of a pending order. A new date gives it a number of that day, which
 // its header and all its lines (of every operator) take. Returns the number it carries
 // afterwards; refusals (a goods without stock row in the warehouse, the order gone) raise

@@ -15,6 +15,7 @@
 #include "sales/spdd.h"
 #include "sales/spddmodi.h"
 #include "sales/spxssele.h"
+#include "document/docwidgets.h"
 #include "sales/xsdd.h"
 #include "sales/xsddimportform.h"
 
@@ -290,7 +291,7 @@ TEST_F(SpddForm, LineEditorStoresAPendingOrderLine) {
   Session().CurOperatorName = "bob";
   TSalesLineContext c;
   c.mode = SalesLineMode::Pending;
-  c.order = true;
+  c.kind = SalesLineKind::Order;
   c.goodsSn = "G2";
   c.warehouseSn = "100001";
   c.customerSn = "K1";
@@ -314,6 +315,49 @@ TEST_F(SpddForm, LineEditorStoresAPendingOrderLine) {
   EXPECT_EQ(q.text("a_name"), "amy");
   EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {no}), 42);  // 10 + 32
   Session().CurOperatorName = "amy";
+  f.hide();
+}
+
+// The goods picker of orders: a goods item goes through the order's line editor into the
+// staging rows and from there into the order, on the entry tab and into a pending order.
+TEST_F(SpddForm, GoodsPickerAddsOrderLines) {
+  TF_Spdd f;
+  f.show();
+  QStringList editors;
+  QString pick = "G1";
+  ScopedModalRunner run([&](QDialog* d) {
+    if (auto* e = dynamic_cast<TF_Spxs_Sele*>(d)) {
+      editors << e->windowTitle();
+      e->FormActivate();
+      e->tsl->setText("7");  // more than the 5 G2 in stock: an order checks no stock
+      e->btnOKClick();
+      return int(e->result());
+    }
+    auto* p = dynamic_cast<TGoodsPicker*>(d);
+    if (!p) return 0;
+    p->show();
+    p->tkey->setText(pick);
+    p->btnSearchClick();
+    p->gridGoods->setCurrentRow(p->gridGoods->shownRows().at(0));
+    p->pickCurrent();
+    p->btnOKClick();
+    p->hide();
+    return int(p->result());
+  });
+  f.btnAddOldClick();
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(editors, QStringList{"商品信息(销售订单)"});
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and g_sn='G1' and ls_sl=7 and ls_cksl=7", {f.shownNumber()}),
+            1);
+  const QString no = saveScanned(f, {});
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  Session().CurOperatorName = "bob";
+  pick = "G2";
+  f.btnAddClick();
+  Session().CurOperatorName = "amy";
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and g_sn='G2' and a_name='amy'", {no}), 1);
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {no}), 70 + 21);
   f.hide();
 }
 

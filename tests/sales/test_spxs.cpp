@@ -38,16 +38,22 @@ protected:
   }
 };
 
-// Drives the goods picker: searches, picks the goods with the given codes, OK.
+// Drives the goods picker: searches, picks the goods with the given codes (each one
+// confirmed in the line editor as it opens), OK.
 ModalRunner PickGoods(QStringList codes) {
   return [codes](QDialog* d) {
+    if (auto* e = dynamic_cast<TF_Spxs_Sele*>(d)) {
+      e->FormActivate();
+      e->btnOKClick();
+      return int(e->result());
+    }
     auto* p = dynamic_cast<TGoodsPicker*>(d);
     if (!p) return 0;
     p->show();  // the first showing clears the staging rows and lists the goods
     for (const QString& c : codes) {
       p->tkey->setText(c);
       p->btnSearchClick();
-      p->gridGoods->setCurrentRow(0);
+      p->gridGoods->setCurrentRow(p->gridGoods->shownRows().at(0));  // the first row the search shows
       p->pickCurrent();
     }
     p->btnOKClick();

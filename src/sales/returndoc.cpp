@@ -1,0 +1,170 @@
+#include "sales/returndoc.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "document/docnumber.h"
+#include "ledger/balances.h"
+#include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "platform/numfmt.h"
+#include "print/printvars.h"
+
+using posting::InsertRow;
+using posting::RoundTo;
+
+namespace {
+
+QString Op() { return Session().CurOperatorName; }
+bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
+double RoundTotalsIfOn(double v) {
+  return IsTrueText(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v;
+}
+
+// A whole return no longer holds its sale: the sale may be returned as a whole again.
+void ReleaseSourceSale(const QString& returnNo) {
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_th=0, ls_fdmc='' where ls_fdmc=? and coalesce(ls_th,0)=1"),
+          {returnNo});
+}
+
+TDocSpec MakeSpec() {
+  TDocSpec s;
+  FillSpecFromKind(s, QStringLiteral("XT"));
+  s.partnerCol = QStringLiteral("kh_sn");
+  s.warehouseCol = QStringLiteral("ck_sn");
+  s.line = {QStringLiteral("th_dj"),  QStringLiteral("th_taxdj"), QStringLiteral("th_tax"),   QStringLiteral("th_dzl"),
+            QStringLiteral("th_sl"),  QStringLiteral("th_zsl"),   QStringLiteral("th_je"),    QStringLiteral("th_taxje"),
+            QStringLiteral("th_zje"), QStringLiteral("th_cbj"),   QStringLiteral("th_zcb"),   QString(),
+            QString()};
+  s.rights = {QStringLiteral("xsgl"), 2, 8, 12, 2, 2};
+  s.texts = TradeDocTexts();
+  TDocTexts& t = s.texts;
+  t.confirmApprove = QStringLiteral(
+      "单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“销售退货查询”功能中取消审核！");
+  t.confirmPending = QStringLiteral(
+      "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的退货单，可以在“待审核\r\n\r\n退货单”面板中，进行修改及审核操作！");
+  t.logSavedPending = QStringLiteral("增加未审核销售退货单");
+  t.logDeleteDoc = QStringLiteral("删除顾客退货单：");
+  t.logDeleteEmptied = QStringLiteral("删除顾客退货单：");
+  t.noWarehouse = QStringLiteral("请添加仓库信息！");
+  t.noRightLineEdit = QStringLiteral("您没有权限进行顾客退货！");
+  t.noRightDelete = QStringLiteral("您没有权限进行顾客退货！");
+  s.approve = [](qint64 id, const QString& approver) { return ApproveSalesReturn(id, approver); };
+  s.recomputeHeader = [](const QString& number) { RecomputeReturnHeader(number); };
+  s.pendingDeleted = [](const QString& number) { ReleaseSourceSale(number); };
+  return s;
+}
+
+}  // namespace
+
+const TDocSpec& SalesReturnDocSpec() {
+  static const TDocSpec spec = MakeSpec();
+  return spec;
+}
+
+bool ReturnApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
+
+double ReturnDueOfNumber(const QString& number) {
+  return RoundTotalsIfOn(QueryNumber(
+      QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=? and g_sn<>'00000000'"),
+      {number, Op()}));
+}
+
+TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
+  const TDocSpec& spec = SalesReturnDocSpec();
+  const bool approve = ReturnApproveOnSave();
+  TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
+                                    in.clerkText, in.warehouseText, approve);
+  r.checks << SaveConfirmation(spec, approve);
+  const double paid = RoundTotalsIfOn(in.paid);
+  r.write = [&in, paid](const QString& number) -> qint64 {
+    const qint64 id = InsertRow("tzb_xsthd", {{"gl_djh", number},
+                                              {"kh_sn", in.customerSn},
+                                              {"ck_sn", in.warehouseSn},
+                                              {"th_xsrq", in.date.left(10)},
+                                              {"th_yfje", -in.due},
+                                              {"th_sfje", -paid},
+                                              {"u_sn", in.clerkSn},
+                                              {"th_note", in.note.trimmed()},
+                                              {"a_name", Op()},
+                                              {"th_status", 0},
+                                              {"th_checker", QString()},
+                                              {"th_chkrq", QString()},
+                                              {"th_fpno", in.invoiceNo.trimmed()},
+                                              {"th_fpje", -in.invoiceAmount},
+                                              {"th_jsfs", 1},
+                                              {"th_hkje", 0},
+                                              {"th_kmmc", in.account},
+                                              {"th_qk", 0}});
+    if (!in.sourceSale.isEmpty())
+      ExecSql(QStringLiteral("update tzb_lsxsd set ls_th=1, ls_fdmc=? where gl_djh=?"), {number, in.sourceSale});
+    return id;
+  };
+  return RunSaveFlow(spec, r);
+}
+
+ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account) {
+  Transaction tx;
+  ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
+          {-RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, number});
+  const ApproveOutcome r = ApproveOne(SalesReturnDocSpec(), number);
+  if (r == ApproveOutcome::Approved || r == ApproveOutcome::AlreadyApproved) tx.commit();
+  return r;
+}
+
+TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in) {
+  TPrintVars v;
+  SetCompanyPrintVars(v);
+  v.set(QStringLiteral("khName"), in.customerText.trimmed());
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address from tzb_khxx where kh_sn=? order by id limit 1"),
+            {in.customerSn});
+  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
+                                 std::pair{"khAddress", "kh_address"}})
+    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  v.set(QStringLiteral("jhDate"), in.date.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  v.set(QStringLiteral("uName"), in.clerkText);
+  v.set(QStringLiteral("Kmmc"), in.account);
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.paid)));
+  QString balance = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
+  if (balance.isEmpty()) balance = QStringLiteral("0");
+  v.set(QStringLiteral("khqk"), balance);
+  v.set(QStringLiteral("ljqkje"), QString::number(balance.toDouble() - in.due + in.paid, 'g', 15));
+  return v;
+}
+
+void RecomputeReturnHeader(const QString& number) {
+  const double s = RoundTotalsIfOn(
+      -QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=?"), {number}));
+  // The refund follows unless the rest goes to the account and the refund was typed.
+  const bool refundKept = Session().SalesPaidDefault != QLatin1String("0");
+  ExecSql(QStringLiteral("update tzb_xsthd set th_yfje=?, th_sfje=case when coalesce(th_jsfs,0)=1 and ? then th_sfje "
+                         "else ? end where gl_djh=? and coalesce(th_status,0)=0"),
+          {s, refundKept ? 1 : 0, s, number});
+}
+
+QString ReturnDraftLinesSql() {
+  return QStringLiteral(
+      "select l.*, g.g_name, g.g_jm, g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz from tzb_xsthsp l "
+      "left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? and l.a_name=? order by l.id");
+}
+
+QString PendingReturnsSql() {
+  return QStringLiteral(
+      "select d.*, -coalesce(d.th_yfje,0) as yfje, -coalesce(d.th_sfje,0) as sfje, "
+      "coalesce(d.th_sfje,0)-coalesce(d.th_yfje,0) as wfje, k.kh_name, c.ck_name, u.u_name "
+      "from tzb_xsthd d left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
+      "left join tzb_user u on u.u_sn=d.u_sn where coalesce(d.th_status,0)=0 and (?='' or instr(d.gl_djh,?)>0 or "
+      "instr(coalesce(k.kh_name,''),?)>0) order by d.gl_djh");
+}
+
+QString PendingReturnLinesSql() {
+  return QStringLiteral(
+      "select l.*, g.g_name, g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz from tzb_xsthsp l "
+      "left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? order by l.id");
+}

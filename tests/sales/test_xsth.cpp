@@ -1,0 +1,378 @@
+// Customer returns: lines from the return picker, a save that stores the header amounts
+// negated, approval through the kit into "xt" ledger rows the ledger check accepts, and the
+// whole-return mark of a sale kept and released; the window offscreen with a picture.
+#include "base/progdir.h"
+#include "base/textutil.h"
+#include "document/docflow.h"
+#include "document/docnumber.h"
+#include "document/docpending.h"
+#include "forms/formhost.h"
+#include "ledger/ledgercheck.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "platform/widgets.h"
+#include "sales/returndoc.h"
+#include "sales/salesfixture.h"
+#include "sales/salespicking.h"
+#include "sales/spxsadd.h"
+#include "sales/xsth.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SalesReturns : public ::testing::Test {
+protected:
+  SalesDb db;
+  void SetUp() override {
+    db.prepareWindow();
+    Session().MoneyDecimals = 2;
+    Session().ApproveOnSave = "0";
+  }
+  TSalesPickContext pick(const QString& number) const {
+    TSalesPickContext c;
+    c.kind = SalesPickKind::Return;
+    c.number = number;
+    c.warehouseSn = "100001";
+    c.customerSn = "K1";
+    c.date = "2025-01-10";
+    return c;
+  }
+  // Stages the goods with the return defaults and hands them over; returns the number.
+  QString addLines(const QString& number, QStringList goods) {
+    const TSalesPickContext c = pick(number);
+    TPickAnswers a;
+    for (const QString& g : goods) EXPECT_TRUE(StageSalesGoods(c, g, 0, 1, &a));
+    return TransferSalesStaging(c);
+  }
+  static TReturnHeaderInput input(const QString& number, double paid) {
+    TReturnHeaderInput in;
+    in.number = number;
+    in.customerText = "甲公司";
+    in.customerSn = "K1";
+    in.warehouseText = "主仓库";
+    in.warehouseSn = "100001";
+    in.clerkText = "张三";
+    in.clerkSn = "100001";
+    in.date = "2025-01-10";
+    in.due = ReturnDueOfNumber(number);
+    in.paid = paid;
+    in.account = "现金";
+    return in;
+  }
+  static TSaveResult save(const TReturnHeaderInput& in) {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    return SaveSalesReturn(in);
+  }
+};
+
+TEST_F(SalesReturns, PickedLinesTakeTheCustomerPriceWithoutTax) {
+  Session().DefaultTaxRate = "13";
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1", "G2"});
+  TQuery q;
+  OpenQuery(q, "select g_sn, th_dj, th_sl, th_tax, th_zje, th_zhje, th_cbj, a_name from tzb_xsthsp where gl_djh=? order by id",
+            {no});
+  ASSERT_FALSE(q.eof());
+  EXPECT_EQ(q.text("g_sn"), "G1");
+  EXPECT_NEAR(q.num("th_dj"), 10, 1e-9);
+  EXPECT_EQ(q.num("th_tax"), 0);
+  EXPECT_NEAR(q.num("th_zje"), 10, 1e-9);
+  EXPECT_NEAR(q.num("th_zhje"), 10, 1e-9);
+  EXPECT_NEAR(q.num("th_cbj"), 5, 1e-9);
+  EXPECT_EQ(q.text("a_name"), "amy");
+  EXPECT_NEAR(ReturnDueOfNumber(no), 13, 1e-9);
+}
+
+TEST_F(SalesReturns, OnlySoldGoodsAreOfferedWhenReturnsKeepToSales) {
+  Session().ApproveOnSave = "1";
+  ASSERT_TRUE(db.saveTwoLineSale(EntryDocNo(SalesDocSpec(), "2025-01-10")));
+  db.addGoods("G3", "垫片", 1);
+  ExecSql("update tzb_goods set g_jy=0, g_kc=7 where g_sn='G3'");
+  const TSalesPickContext c = pick("XT1");
+  auto listed = [&] {
+    QVariantList p;
+    TQuery q;
+    OpenQuery(q, SalesPickListSql(c, {}, &p), p);
+    QStringList out;
+    for (; !q.eof(); q.next()) out << q.text("g_sn") + "=" + QString::number(q.num("kc_sl"));
+    out.sort();
+    return out;
+  };
+  EXPECT_EQ(listed(), QStringList({"G1=29", "G2=4", "G3=7"}));  // every goods item with its total stock
+  Session().ReturnOnlySoldGoods = "1";
+  EXPECT_EQ(listed(), QStringList({"G1=29", "G2=4"}));
+}
+
+TEST_F(SalesReturns, SavedHeaderHoldsTheAmountsNegatedAndApprovalPostsThem) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1", "G2"});
+  TReturnHeaderInput in = input(no, 10);
+  in.invoiceAmount = 13;
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved) << r.message.toStdString();
+  TQuery h;
+  OpenQuery(h, "select th_yfje, th_sfje, th_fpje, th_status, th_jsfs from tzb_xsthd where gl_djh=?", {r.number});
+  ASSERT_FALSE(h.eof());
+  EXPECT_NEAR(h.num("th_yfje"), -13, 1e-9);
+  EXPECT_NEAR(h.num("th_sfje"), -10, 1e-9);
+  EXPECT_NEAR(h.num("th_fpje"), -13, 1e-9);
+  EXPECT_EQ(h.num("th_status"), 0);
+  EXPECT_EQ(h.num("th_jsfs"), 1);
+  EXPECT_GT(RowCount("tzb_log", "instr(log_note, ?)>0", {"增加未审核销售退货单" + r.number}) +
+                RowCount("tzb_xsthd", "gl_djh=?", {r.number}),
+            0);
+
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved) << d.lastText().toStdString();
+  EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {r.number}), 1);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 31);  // the goods came back
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=? and gl_flag='xt'", {r.number}), 2);
+  const QStringList problems = CheckLedgers();
+  EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+TEST_F(SalesReturns, SaveRefusalsWriteNothing) {
+  const QString empty = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  EXPECT_FALSE(SaveSalesReturn(input(empty, 0)).saved);
+  EXPECT_EQ(d.lastText(), "单据中没有业务发生，不能保存！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_F(SalesReturns, AWholeReturnMarksItsSaleUntilThePendingReturnIsDeleted) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  for (const bool lastLine : {false, true}) {
+    SCOPED_TRACE(lastLine ? "its last line deleted" : "the return deleted");
+    const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+    TReturnHeaderInput in = input(no, 0);
+    in.sourceSale = sale;
+    const TSaveResult r = save(in);
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(Num("select ls_th from tzb_lsxsd where gl_djh=?", {sale}), 1);
+    EXPECT_EQ(QueryScalar("select ls_fdmc from tzb_lsxsd where gl_djh=?", {sale}), r.number);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    if (lastLine)
+      ASSERT_TRUE(DeletePendingLine(SalesReturnDocSpec(), r.number,
+                                    qint64(Num("select id from tzb_xsthsp where gl_djh=?", {r.number}))));
+    else
+      ASSERT_TRUE(DeletePendingDoc(SalesReturnDocSpec(), r.number));
+    EXPECT_EQ(RowCount("tzb_xsthd", "gl_djh=?", {r.number}), 0);
+    EXPECT_EQ(Num("select ls_th from tzb_lsxsd where gl_djh=?", {sale}), 0);
+    EXPECT_EQ(QueryScalar("select ls_fdmc from tzb_lsxsd where gl_djh=?", {sale}), "");
+  }
+}
+
+TEST_F(SalesReturns, PendingLinesAddedChangeTheNegatedAmounts) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+  ASSERT_TRUE(save(input(no, 10)).saved);
+  TSalesPickContext c = pick(no);
+  c.pending = true;
+  TPickAnswers a;
+  ASSERT_TRUE(StageSalesGoods(c, "G2", 0, 1, &a));
+  EXPECT_EQ(TransferSalesStaging(c), no);
+  EXPECT_NEAR(Num("select th_yfje from tzb_xsthd where gl_djh=?", {no}), -13, 1e-9);
+  EXPECT_NEAR(Num("select th_sfje from tzb_xsthd where gl_djh=?", {no}), -13, 1e-9);  // the refund follows
+}
+
+// The window: goods added through the picker, saved pending, approved on the pending tab.
+TEST_F(SalesReturns, WindowEntersSavesAndApprovesAReturn) {
+  Session().FontSize = 10;
+  Session().ApproveOnSave = "0";
+  TF_Xsth f;
+  f.show();
+  const QString no = f.shownNumber();
+  EXPECT_TRUE(no.startsWith("XT"));
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* p = dynamic_cast<TSalesGoodsPicker*>(d);
+      if (!p) return 0;
+      p->show();
+      p->gridGoods->selectRows({0, 1});
+      p->pickCurrent();
+      p->btnOKClick();
+      p->hide();
+      return int(p->result());
+    });
+    f.btnAddOldClick();
+  }
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 13);
+  EXPECT_FALSE(f.comCk->isEnabled());  // fixed while the return has lines
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.grab().save(dir + "/xsth.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnOKClick();
+  }
+  EXPECT_NEAR(Num("select th_yfje from tzb_xsthd where gl_djh=?", {no}), -13, 1e-9);
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);
+  EXPECT_TRUE(f.comCk->isEnabled());
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.grab().save(dir + "/xsth_pending.png"));
+  {
+    // The check dialog takes a corrected refund and note with the approval.
+    ScopedModalRunner run([](QDialog* d) {
+      auto* c = dynamic_cast<TF_Xsth_Check*>(d);
+      if (!c) return 0;
+      EXPECT_EQ(c->lYfje->text(), "13");
+      c->tssje->setValue(8);
+      c->tnote->setText(" 部分退款 ");
+      c->btnOKClick();
+      return int(c->result());
+    });
+    f.btnCheckClick();
+  }
+  EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {no}), 1);
+  EXPECT_NEAR(Num("select th_sfje from tzb_xsthd where gl_djh=?", {no}), -8, 1e-9);
+  EXPECT_EQ(QueryScalar("select th_note from tzb_xsthd where gl_djh=?", {no}), "部分退款");
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  f.hide();
+}
+
+// The customer and warehouse stay fixed while the return has lines; the closing question's
+// No drops the operator's draft lines only.
+TEST_F(SalesReturns, WindowLocksTheHeaderWhileLinesExistAndDropsDraftsOnNo) {
+  TF_Xsth f;
+  f.show();
+  const QString no = f.shownNumber();
+  addLines(no, {"G1", "G2"});
+  f.openGridViewData(no);
+  f.updateBottomJe();
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_FALSE(f.comCk->isEnabled());
+  EXPECT_FALSE(f.tkh->isEnabled());
+  for (int i = 0; i < 2; ++i) {
+    f.cxGridView->setCurrentRow(0);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnDelClick();
+  }
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);
+  EXPECT_TRUE(f.comCk->isEnabled());
+  EXPECT_TRUE(f.tkh->isEnabled());
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 0);
+
+  ASSERT_EQ(addLines(no, {"G2"}), no);
+  ExecSql("insert into tzb_xsthsp (gl_djh, g_sn, a_name, th_sl) values (?, 'G1', 'bob', 1)", {no});
+  f.openGridViewData(no);
+  DialogScript d;
+  d.answer(MsgResult::No);
+  f.close();
+  EXPECT_EQ(d.lastText(), "当前单据还未保存，是否保存？");
+  EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='amy'", {no}), 0);
+  EXPECT_EQ(RowCount("tzb_xsthsp", "gl_djh=? and a_name='bob'", {no}), 1);
+}
+
+TEST_F(SalesReturns, PendingReturnPreviewShowsItsLines) {
+  Session().SalesReturnTemplate = "xsth.fr3";
+  QDir().mkpath(ProgramPath("report"));
+  QFile::remove(ProgramPath("report/xsth.qrt"));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/xsth.qrt"),
+                          ProgramPath("report/xsth.qrt")));
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1", "G2"});
+  ASSERT_TRUE(save(input(no, 13)).saved);
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  int lines = -1;
+  SetReportViewer([&](TReport&) { lines = F_DataModule->Q_GoodsPrin.recordCount(); });
+  DialogScript d;
+  f.btn_ChaKanClick();
+  SetReportViewer({});
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(lines, 2);
+  f.hide();
+}
+
+// The return being entered previews with its customer's balance now and after the refund.
+TEST_F(SalesReturns, EntryPreviewShowsTheReturnBeforeItIsSaved) {
+  Session().SalesReturnTemplate = "xsth.fr3";
+  QDir().mkpath(ProgramPath("report"));
+  QFile::remove(ProgramPath("report/xsth.qrt"));
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/xsth.qrt"),
+                          ProgramPath("report/xsth.qrt")));
+  TF_Xsth f;
+  f.show();
+  addLines(f.shownNumber(), {"G1", "G2"});
+  f.openGridViewData(f.shownNumber());
+  f.updateBottomJe();
+  f.tssje->setValue(10);
+  QHash<QString, QVariant> vars;
+  int lines = -1;
+  SetReportViewer([&](TReport& r) {
+    lines = F_DataModule->Q_GoodsPrin.recordCount();
+    for (const QString& n : r.variableNames()) vars.insert(n.toLower(), r.variable(n));
+  });
+  DialogScript d;
+  f.btnPrin_XClick();
+  SetReportViewer({});
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(vars.value("khname").toString(), "甲公司");
+  EXPECT_EQ(vars.value("khqk").toString(), "0");
+  EXPECT_EQ(vars.value("ljqkje").toString(), "-3");  // 0 − 13 due + 10 refunded
+  EXPECT_EQ(vars.value("yf").toString(), MoneyToChineseUpper("13.00"));
+  EXPECT_EQ(RowCount("tzb_xsthd"), 0);  // nothing saved
+  f.hide();
+}
+
+// "更改" hands the chosen return to the header-change dialog; "导出" writes the list.
+TEST_F(SalesReturns, PendingListChangeAndExport) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+  ASSERT_TRUE(save(input(no, 10)).saved);
+  Session().CanChangeDocDate = true;
+  RegisterSalesForms();
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  QString passed;
+  {
+    ScopedModalRunner run([&](QDialog*) {
+      passed = Session().PassedDocNo;
+      return int(QDialog::Rejected);
+    });
+    f.btn_DateClick();
+  }
+  EXPECT_EQ(passed, no);
+  EXPECT_TRUE(Session().PassedDocNo.isEmpty());
+  const QString path = QDir::temp().filePath("xsth_pending_export.xlsx");
+  QFile::remove(path);
+  DialogScript d;
+  d.choose(path);
+  f.btn_ExportClick();
+  EXPECT_TRUE(QFileInfo(path).size() > 0) << d.lastText().toStdString();
+  QFile::remove(path);
+  f.hide();
+}
+
+TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
+  RegisterSalesForms();
+  QDialog* d = CreateRegisteredForm("TF_Xsth", nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(dynamic_cast<TF_Xsth*>(d), nullptr);
+  delete d;
+}
+
+}  // namespace
