@@ -201,26 +201,13 @@ void TF_Spdd::buildEntryTab() {
   cxTab1 = new QWidget(this);
   pages->addTab(cxTab1, QStringLiteral("销售订单"));
   auto* v = new QVBoxLayout(cxTab1);
-  auto* top = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("销售订单"), cxTab1);
-  QFont f = title->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  title->setFont(f);
-  top->addWidget(title);
-  top->addStretch(1);
-  top->addWidget(new QLabel(QStringLiteral("单号："), cxTab1));
-  gldjh = new QLabel(cxTab1);
-  gldjh->setMinimumWidth(130);
-  top->addWidget(gldjh);
-  v->addLayout(top);
+  const TDocTitleRow title = MakeDocTitleRow(cxTab1, QStringLiteral("销售订单"));
+  gldjh = title.number;
+  v->addLayout(title.layout);
 
-  tkh = new QLineEdit(cxTab1);
-  tkh->setMaxLength(32);
-  tkh->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(tkh);
-  btnSeleGhs = MakeButton(QStringLiteral("…"), cxTab1);
-  btnSeleGhs->setFixedWidth(28);
+  const TCustomerField customer = MakeCustomerField(cxTab1);
+  tkh = customer.edit;
+  btnSeleGhs = customer.button;
   comCk = new TKeyedComboBox(cxTab1);
   dateCg = new TDateEdit(QDate::currentDate(), cxTab1);
   dateJh = new TDateEdit(QDate::currentDate().addDays(30), cxTab1);
@@ -238,12 +225,8 @@ void TF_Spdd::buildEntryTab() {
   GuardTyping(tsn2);
 
   auto* g = new QGridLayout;
-  auto* kh = new QHBoxLayout;
-  kh->setSpacing(2);
-  kh->addWidget(tkh, 1);
-  kh->addWidget(btnSeleGhs);
   g->addWidget(Caption(QStringLiteral("客户名称："), cxTab1), 0, 0);
-  g->addLayout(kh, 0, 1);
+  g->addLayout(customer.layout, 0, 1);
   g->addWidget(Caption(QStringLiteral("出货仓库："), cxTab1), 0, 2);
   g->addWidget(comCk, 0, 3);
   g->addWidget(Caption(QStringLiteral("开单日期："), cxTab1), 0, 4);
@@ -809,15 +792,7 @@ void TF_Spdd::btnSeleGhsClick() {
 
 void TF_Spdd::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
 
-void TF_Spdd::takeCustomer() {
-  const int r = gridKh->currentRow();
-  if (r < 0) return;
-  tkh->setText(gridKh->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = gridKh->value(r, QStringLiteral("kh_sn")).toString();
-  RzPanelKh->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-}
+void TF_Spdd::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
 
 void TF_Spdd::btnPrin_WClick() {
   if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
