@@ -1,6 +1,8 @@
 #include "document/barcode.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
+#include "platform/dialogs.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docspec.h"
@@ -190,4 +192,36 @@ TScaleGoods FindScaleGoods(const QString& barcode, const QString& warehouse) {
   g.retail = q.num(QStringLiteral("g_lsj"));
   g.unit = q.text(QStringLiteral("dw_name"));
   return g;
+
+TScanStart CheckScannedCode(const TDocSpec& spec, const QString& code, const QString& number,
+                            const QString& warehouseSn, bool refuseDuplicates, const QString& noEntryRight) {
+  TScanStart r;
+  if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(noEntryRight);
+    return r;
+  }
+  if (warehouseSn.isEmpty()) {
+    ShowInfo(spec.texts.noWarehouse);
+    return r;
+  }
+  const TSessionState& s = Session();
+  r.match = FindBarcode(code, warehouseSn, IsTrueText(s.ExtraUnitsEnabled), !IsTrueText(s.AllowZeroStockOut));
+  if (!r.match.found) {
+    ShowInfo(QStringLiteral("当前仓库中没有找到与该条码匹配的商品，请检查！"));
+    return r;
+  }
+  if (r.match.disabled) {
+    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return r;
+  }
+  if (refuseDuplicates && !QueryScalar(QStringLiteral("select id from ") + spec.lineTable() + QStringLiteral(" where ") +
+                                           spec.lineNumberCol + QStringLiteral("=? and g_sn=? limit 1"),
+                                       {number, r.match.goods})
+                               .isEmpty()) {
+    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+    r.clearField = true;
+    return r;
+  }
+  r.go = true;
+  return r;
 }

@@ -72,3 +72,16 @@ struct TScaleGoods {
   double price = 0, retail = 0, factor = 1;
 };
 TScaleGoods FindScaleGoods(const QString& barcode, const QString& warehouse);
+
+// The checks a scan into the draft of a goods-out kind runs before it writes, in order: the
+// entry right (noEntryRight shown without it), a warehouse, a goods item of the code with a
+// stock row there (holding stock unless stock may go below zero), the goods item enabled,
+// and with refuseDuplicates no line of the number with that goods item yet (that refusal
+// clears the field). Each refusal is shown; go is false after one.
+struct TScanStart {
+  bool go = false;
+  bool clearField = false;
+  TBarcodeMatch match;
+};
+TScanStart CheckScannedCode(const TDocSpec& spec, const QString& code, const QString& number,
+                            const QString& warehouseSn, bool refuseDuplicates, const QString& noEntryRight);

@@ -181,24 +181,30 @@ QStringList ApproveAllSales(const QList<TListedDoc>& docs) {
   return ApproveAll(SalesDocSpec(), docs, [](const QString& n, const QString& d) { return CanCheckDoc(n, d); });
 }
 
-double SalesDueOfNumber(const QString& number) {
-  const double due = QueryNumber(
-      QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn});
+double SalesDueOfNumber(const QString& number) { return SalesKindDue(QStringLiteral("tzb_lsxssp"), number); }
+
+double SalesKindDue(const QString& lineTable, const QString& number) {
+  const double due =
+      QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from ") + lineTable + QStringLiteral(" where gl_djh=? and g_sn<>?"),
+                  {number, kPseudoGoodsSn});
   return RoundTotalsIfOn(due);
 }
 
 void RecomputeSalesHeader(const QString& number) {
-  const double due = SalesDueOfNumber(number);
+  RecomputeSalesKindHeader(QStringLiteral("tzb_lsxsd"), QStringLiteral("tzb_lsxssp"), number);
+}
+
+void RecomputeSalesKindHeader(const QString& headerTable, const QString& lineTable, const QString& number) {
+  const double due = SalesKindDue(lineTable, number);
   const double paid = RoundTotalsIfOn(
-      QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=?"), {number}));
+      QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from ") + lineTable + QStringLiteral(" where gl_djh=?"), {number}));
+  const QString pending = QStringLiteral(" where gl_djh=? and coalesce(ls_status,0)=0");
   const int mode = int(QueryNumber(
-      QStringLiteral("select coalesce(ls_jsfs,0) from tzb_lsxsd where gl_djh=? and coalesce(ls_status,0)=0 order by id limit 1"),
-      {number}));
+      QStringLiteral("select coalesce(ls_jsfs,0) from ") + headerTable + pending + QStringLiteral(" order by id limit 1"), {number}));
   if (mode == 1 && On(Session().SalesPaidDefault))
-    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yfje=? where gl_djh=? and coalesce(ls_status,0)=0"), {due, number});
+    ExecSql(QStringLiteral("update ") + headerTable + QStringLiteral(" set ls_yfje=?") + pending, {due, number});
   else
-    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yfje=?, ls_sfje=? where gl_djh=? and coalesce(ls_status,0)=0"),
-            {due, paid, number});
+    ExecSql(QStringLiteral("update ") + headerTable + QStringLiteral(" set ls_yfje=?, ls_sfje=?") + pending, {due, paid, number});
 }
 
 bool EditSalesLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
@@ -270,31 +276,10 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   if (code.isEmpty()) return res;
   const TDocSpec& spec = SalesDocSpec();
   const TSessionState& s = Session();
-  if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
-    return res;
-  }
-  if (warehouseSn.isEmpty()) {
-    ShowInfo(spec.texts.noWarehouse);
-    return res;
-  }
-  const bool extra = On(s.ExtraUnitsEnabled);
-  const TBarcodeMatch m = FindBarcode(code, warehouseSn, extra, !On(s.AllowZeroStockOut));
-  if (!m.found) {
-    ShowInfo(QStringLiteral("当前仓库中没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (m.disabled) {
-    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (refuseDuplicates &&
-      !QueryScalar(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_sn=? limit 1"), {shownNumber, m.goods})
-           .isEmpty()) {
-    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
-    res.clearField = true;
-    return res;
-  }
+  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoRightEntry);
+  res.clearField = start.clearField;
+  if (!start.go) return res;
+  const TBarcodeMatch& m = start.match;
   TNewLine n;
   n.goods = m.goods;
   n.unit = m.unit;
@@ -389,12 +374,21 @@ QString SalesDraftLinesSql() {
 }
 
 QString PendingSalesSql(bool descending, bool restrictToWarehouses) {
+  return PendingSalesKindSql(QStringLiteral("tzb_lsxsd"), SalesDocSpec().pendingFilter, descending, restrictToWarehouses,
+                             false);
+}
+
+QString PendingSalesKindSql(const QString& headerTable, const QString& filter, bool descending, bool restrictToWarehouses,
+                            bool knownPartiesOnly) {
   const QString dir = descending ? QStringLiteral(" desc") : QString();
+  const QString join = knownPartiesOnly ? QStringLiteral(" join ") : QStringLiteral(" left join ");
   return QStringLiteral(
              "select d.*, coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0) as wfje, k.kh_name, c.ck_name, "
-             "u.u_name from tzb_lsxsd d left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
-             "left join tzb_user u on u.u_sn=d.u_sn where coalesce(d.ls_status,0)=0 and ") +
-         SalesDocSpec().pendingFilter +
+             "u.u_name from ") +
+         headerTable + QStringLiteral(" d") + join + QStringLiteral("tzb_khxx k on k.kh_sn=d.kh_sn") + join +
+         QStringLiteral("tzb_ckxx c on c.ck_sn=d.ck_sn") + join +
+         QStringLiteral("tzb_user u on u.u_sn=d.u_sn where coalesce(d.ls_status,0)=0") +
+         (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter) +
          (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
          QStringLiteral(
              " and (coalesce(?,'')='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "

@@ -99,3 +99,16 @@ QString SalesPrepaymentQuestion(const QString& customerSn, int settleMode, doubl
 TDocCheck SalesStockCheck(const QString& number, const QString& warehouseSn);
 // The future-date question ("" when the date is not in the future).
 QString SalesFutureDateQuestion(const QString& date10);
+
+// What the sales kinds that share the sales columns (sales documents, sales orders) compute
+// alike from a header table and its line table.
+// The amount due of a number: ls_zje of its lines bar the pseudo goods.
+double SalesKindDue(const QString& lineTable, const QString& number);
+// A pending header's amounts from its lines: due, and paid = every line's total (only due
+// when the rest goes to the customer's account and SalesPaidDefault is on).
+void RecomputeSalesKindHeader(const QString& headerTable, const QString& lineTable, const QString& number);
+// The pending list: headers with customer, warehouse and handler names and the amount not
+// paid; knownPartiesOnly leaves out headers whose customer, warehouse or handler is gone.
+// Bound: [operator], customer text ×4, free text ×5.
+QString PendingSalesKindSql(const QString& headerTable, const QString& filter, bool descending, bool restrictToWarehouses,
+                            bool knownPartiesOnly);

@@ -81,3 +81,9 @@ void FillOperatorWarehouses(QComboBox* box, const QString& allCaption = QString(
 
 // A row of buttons standing at its right end.
 QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons);
+
+class QDate;
+// The preset periods of the date menus of the query lists ("今天(&T)" … "所有时间(&A)"), and
+// the range of one of them; "所有时间" starts at allFrom.
+QStringList PresetPeriodItems();
+void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* from, QDate* to);

@@ -33,6 +33,7 @@
 #include "sales/xsdjcx.h"
 #include "shell/shellprint.h"
 #include "sales/xsth.h"
+#include "sales/spdd.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1331,11 +1332,17 @@ bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TF_Spxs::setShownNumber(const QString& number) {
+  number_ = number;
+  gldjh->setText(number_);
+}
+
 void RegisterSalesForms() {
   RegisterModiDateXs();
   RegisterWxfk();
   RegisterSalesQueryForms();
   RegisterSalesReturnForms();
+  RegisterSalesOrderForms();
   RegisterForm(QStringLiteral("TF_Spxs"), [](QWidget* o) -> QDialog* { return new TF_Spxs(o); });
   RegisterSpck();
 }

@@ -87,6 +87,8 @@ public:
   bool FormKeyDown(int key);
 
   QString shownNumber() const override { return number_; }
+  // Shows the number the draft lines were moved to (an import took a fresh one).
+  void setShownNumber(const QString& number);
 
   // Controls (names as the window's design has them).
   QTabWidget* pages;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 QString Money(double v) { return QString::number(v, 'f', Session().MoneyDecimals); }
@@ -38,7 +39,9 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
             ctx.kind == SalesLineKind::Return ? LineEditRules::Return : LineEditRules::Sale) {
   const bool ret = ctx.kind == SalesLineKind::Return;
   setObjectName(ret ? QStringLiteral("F_Xsth_Sele") : QStringLiteral("F_Spxs_Sele"));
-  setWindowTitle(ret ? QStringLiteral("商品信息(销售退货)") : QStringLiteral("商品信息(商品销售)"));
+  setWindowTitle(ret ? QStringLiteral("商品信息(销售退货)")
+                     : ctx.kind == SalesLineKind::Order ? QStringLiteral("商品信息(销售订单)")
+                                                        : QStringLiteral("商品信息(商品销售)"));
   auto label = [this] { return new QLabel(this); };
   auto edit = [this](int maxLength = 0) {
     auto* e = new QLineEdit(this);
@@ -243,7 +246,8 @@ void TF_Spxs_Sele::FormActivate() {
   const bool ret = ctx_.kind == SalesLineKind::Return;
   const bool all = HistoryOfAllCustomers();
   TQuery h;
-  OpenQuery(h, SalesLineHistorySql(all, ret ? 10 : 20), SalesLineHistoryParams(ctx_, all));
+  OpenQuery(h, SalesLineHistorySql(all, ret || ctx_.kind == SalesLineKind::Order ? 10 : 20, ctx_.kind),
+            SalesLineHistoryParams(ctx_, all));
   FillGrid(cxGridView, std::move(h));
   TQuery q;
   OpenQuery(q, SalesQuotationSql(ret), {ctx_.goodsSn, ctx_.customerSn});
@@ -356,7 +360,10 @@ void TF_Spxs_Sele::btnOKClick() {
       return;
     }
   } else {
-    for (const TLineCheck& c : SaleLineChecks(calc_, cc, s.MoneyDecimals)) {
+    // An order takes nothing from stock yet, and compares its prices at two decimals.
+    const bool order = ctx_.kind == SalesLineKind::Order;
+    if (order) cc.stockShown = std::numeric_limits<double>::max();
+    for (const TLineCheck& c : SaleLineChecks(calc_, cc, order ? 2 : s.MoneyDecimals)) {
       if (c.kind == TLineCheck::Refuse) {
         ShowInfo(c.text);
         return;

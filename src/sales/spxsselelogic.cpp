@@ -10,6 +10,7 @@
 #include "ledger/stockpost.h"
 #include "sales/returndoc.h"
 #include "sales/salesdoc.h"
+#include "sales/xsdd.h"
 
 bool SaleCostEditable() {
   const TSessionState& s = Session();
@@ -57,8 +58,11 @@ TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisibl
                                 "'' as ls_bz2, 0 as ls_cbj2 from tzb_xsthsp where id=?"),
               {ctx.lineId});
   else
-    OpenQuery(l, QStringLiteral("select ls_dj, ls_dzl, ls_sl, ls_tax, ls_taxdj, ls_lsj, t_ddh, dw_name, ls_bz, ls_bz2, "
-                                "ls_cbj2 from tzb_lsxssp where id=?"),
+    OpenQuery(l,
+              QStringLiteral("select ls_dj, ls_dzl, ls_sl, ls_tax, ls_taxdj, ls_lsj, t_ddh, dw_name, ls_bz, ls_bz2, "
+                             "ls_cbj2 from ") +
+                  (ctx.kind == SalesLineKind::Order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")) +
+                  QStringLiteral(" where id=?"),
               {ctx.lineId});
   if (l.eof()) return st;
   st.price = l.num(QStringLiteral("ls_dj"));
@@ -89,7 +93,14 @@ bool HistoryOfAllCustomers() {
   return v == QStringLiteral("0") || v == QStringLiteral("False");
 }
 
-QString SalesLineHistorySql(bool allCustomers, int limit) {
+QString SalesLineHistorySql(bool allCustomers, int limit, SalesLineKind kind) {
+  if (kind == SalesLineKind::Order)
+    return QStringLiteral(
+               "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_xssp l "
+               "join tzb_xsd d on d.gl_djh=l.gl_djh left join tzb_khxx k on k.kh_sn=d.kh_sn "
+               "left join tzb_goods g on g.g_sn=l.g_sn where l.g_sn=?") +
+           (allCustomers ? QString() : QStringLiteral(" and d.kh_sn=?")) + QStringLiteral(" order by l.id desc limit ") +
+           QString::number(limit);
   return QStringLiteral(
              "select d.ls_xsrq, l.gl_djh, l.ls_dj, l.ls_sl, l.ls_zje, g.g_lsj, k.kh_name from tzb_lsxssp l "
              "join tzb_lsxsd d on d.gl_djh=l.gl_djh and d.ls_status=1 "
@@ -197,8 +208,9 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
   if (ctx.kind == SalesLineKind::Return) return StoreReturnLine(ctx, v, t, message);
   const TSessionState& s = Session();
   const QString remark = t.remark.trimmed();
-  QString sql = QStringLiteral(
-      "update tzb_lsxssp set ls_dj=?, ls_sl=?, ls_zje=?, ls_dzl=?, ls_je=?, ls_tax=?, ls_taxdj=?, ls_taxje=?, ls_lsj=?, "
+  QString sql = QStringLiteral("update ") + (ctx.kind == SalesLineKind::Order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")) +
+                QStringLiteral(
+                    " set ls_dj=?, ls_sl=?, ls_zje=?, ls_dzl=?, ls_je=?, ls_tax=?, ls_taxdj=?, ls_taxje=?, ls_lsj=?, "
       "ls_cksl=?, ls_zsl=?, dw_name=?, g_sptm=?, t_ddh=?, ls_cbj=?, ls_zcb=?, ls_cbj2=?, g_zhxs=?, ls_bz=?, ls_bz2=?");
   QVariantList p{v.price,
                  v.qty,
@@ -209,7 +221,8 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
                  v.taxPrice,
                  v.taxAmount,
                  t.retail,
-                 IsTrueText(s.GoodsIssueEnabled) ? 0.0 : v.qty,
+                 // An order line counts as delivered in full until its order is approved.
+                 IsTrueText(s.GoodsIssueEnabled) && ctx.kind != SalesLineKind::Order ? 0.0 : v.qty,
                  v.baseQty,
                  t.unit,
                  GetUnitBarcode(ctx.goodsSn, t.unit),
@@ -235,14 +248,15 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
   p << ctx.lineId;
   auto write = [&] { return ExecSql(sql, p) > 0; };
   if (message) message->clear();
-  const TDocSpec& spec = SalesDocSpec();
+  const TDocSpec& spec = ctx.kind == SalesLineKind::Order ? SalesOrderSpec() : SalesDocSpec();
   // The right is checked when the line is written, whatever opened the editor.
   if (ctx.mode == SalesLineMode::Pending) {
     if (!CheckPendingLineRight(spec)) return false;  // shows its refusal
     return ChangePendingDocLine(spec, ctx.pendingNumber, write);
   }
   if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    if (message) *message = QStringLiteral("您没有权限进行商品销售！");
+    if (message)
+      *message = ctx.kind == SalesLineKind::Order ? QStringLiteral("您没有权限进行销售订单操作！") : QStringLiteral("您没有权限进行商品销售！");
     return false;
   }
   if (write()) return true;

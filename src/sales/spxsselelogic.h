@@ -12,8 +12,9 @@ enum class SalesLineMode { New, Draft, Pending, StagedAdd, StagedModi };
 
 // The document kind whose line is edited: a sale, or a customer return (its lines in
 // tzb_xsthsp; no total, order number, second remark or cost to type; only the quantity is
-// checked; the cost is always the current one).
-enum class SalesLineKind { Sale, Return };
+// checked; the cost is always the current one), or a sales order (its lines in tzb_xssp; no
+// stock check; delivered counts as ordered until approval).
+enum class SalesLineKind { Sale, Return, Order };
 
 struct TSalesLineContext {
   SalesLineMode mode = SalesLineMode::Draft;
@@ -46,7 +47,8 @@ double SalesUnitRetail(const QString& goodsSn, const QString& unit, bool baseUni
 // Reference lists: the 20 latest approved sale lines of the goods (of the customer unless
 // ShowCustomerHistory is "0" or "False"), and the 10 latest quotations to the customer.
 // Both take their bound values from the context.
-QString SalesLineHistorySql(bool allCustomers, int limit = 20);
+// An order's line lists the latest order lines of the goods instead.
+QString SalesLineHistorySql(bool allCustomers, int limit = 20, SalesLineKind kind = SalesLineKind::Sale);
 QVariantList SalesLineHistoryParams(const TSalesLineContext& ctx, bool allCustomers);
 QString SalesQuotationSql(bool oldestFirst = false);
 bool HistoryOfAllCustomers();

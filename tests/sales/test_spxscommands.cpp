@@ -124,7 +124,6 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
     std::function<void()> run;
   } cases[] = {
       {"添加合同", [&] { f.btnHtClick(); }},
-      {"导入订单", [&] { f.btnCgdImportClick(); }},
       {"添加赠品", [&] { f.btnZpAddClick(); }},
       {"从Excel导入商品销售单", [&] { f.btnImportClick(); }},
       {"新商品添加", [&] { f.btnAddNewClick(); }},

@@ -1,0 +1,283 @@
+// Sales orders: saving, approval with its delivery link, cancel and void, barcode entry, the
+// header change, and the import of open order lines into a sale whose posting counts them.
+#include <gtest/gtest.h>
+
+#include "document/docnumber.h"
+#include "ledger/postingutil.h"
+#include "ledger/unpost.h"
+#include "platform/apperror.h"
+#include "sales/salesfixture.h"
+#include "sales/xsdd.h"
+#include "sales/xsddimport.h"
+
+namespace {
+
+const QString W = QStringLiteral("100001");
+const QString kDate = QStringLiteral("2025-01-10");
+
+class SalesOrderDb : public SalesDb {
+public:
+  SalesOrderDb() {
+    Session().SalesOrdersEnabled = QStringLiteral("1");
+    Session().TotalsDecimalsOn = QStringLiteral("0");
+  }
+
+  // Scans G1 twice and G2 once into an order draft and saves it; returns its number.
+  QString saveOrder(bool approveOnSave) {
+    Session().ApproveOnSave = approveOnSave ? QStringLiteral("1") : QStringLiteral("0");
+    QString no = EntryDocNo(SalesOrderSpec(), kDate);
+    for (const char* c : {"6901", "6901", "6902"})
+      no = ScanSalesOrderBarcode(QString::fromLatin1(c), no, W, kDate, false).number;
+    TOrderHeaderInput in;
+    in.number = no;
+    in.customerText = QStringLiteral("甲公司");
+    in.customerSn = QStringLiteral("K1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = W;
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = kDate;
+    in.deliveryDate = QStringLiteral("2025-02-09");
+    in.due = in.paid = SalesOrderDue(no);
+    in.account = QStringLiteral("现金");
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SaveSalesOrder(in);
+    EXPECT_TRUE(r.saved) << d.lastText().toStdString();
+    Session().ApproveOnSave = QStringLiteral("0");
+    return r.number;
+  }
+
+  QString approvedOrder() {
+    const QString no = saveOrder(false);
+    EXPECT_EQ(ApproveSalesOrderNumber(no), ApproveOutcome::Approved);
+    return no;
+  }
+
+  static double delivered(const QString& order, const QString& goods) {
+    return Num("select sum(ls_cksl) from tzb_xssp where gl_djh=? and g_sn=?", {order, goods});
+  }
+
+  // Imports the whole order into a new sale and saves that sale approved; returns its number.
+  QString sellOrder(const QString& order) {
+    const QString sale = EntryDocNo(SalesDocSpec(), date());
+    const TOrderImportResult r = ImportSalesOrder(order, sale, date(), false);
+    EXPECT_TRUE(r.imported) << r.message.toStdString();
+    Session().ApproveOnSave = QStringLiteral("1");
+    const TSaveResult s = save(input(r.number));
+    Session().ApproveOnSave = QStringLiteral("0");
+    EXPECT_TRUE(s.approved) << s.message.toStdString();
+    return s.number;
+  }
+};
+
+TEST(SalesOrders, SavedPendingWithLogOrApprovedAtOnce) {
+  SalesOrderDb db;
+  const QString pending = db.saveOrder(false);
+  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {pending}), 0);
+  EXPECT_EQ(Text("select ls_ckrq from tzb_xsd where gl_djh=?", {pending}), "2025-02-09");
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {pending}), 23);  // 2 × 10 + 3
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note like ?", {"增加未审核销售订单" + pending + "，共3种商品"}), 1);
+  // Until approval every line counts as delivered in full and has no link.
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and ls_cksl=ls_sl and coalesce(id2,0)=0", {pending}), 3);
+
+  const QString approved = db.saveOrder(true);
+  EXPECT_NE(approved, pending);
+  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {approved}), 1);
+  EXPECT_EQ(Text("select ls_checker from tzb_xsd where gl_djh=?", {approved}), "amy");
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note like ?", {"增加未审核销售订单" + approved + "%"}), 0);
+}
+
+TEST(SalesOrders, ApprovalLinksEveryLineAndRemovesStrayPendingCopies) {
+  SalesOrderDb db;
+  const QString no = db.saveOrder(false);
+  posting::InsertRow("tzb_xsd", {{"gl_djh", no}, {"ls_status", 0}, {"kh_sn", "K1"}});  // a stray pending copy
+  ASSERT_EQ(ApproveSalesOrderNumber(no), ApproveOutcome::Approved);
+  EXPECT_EQ(Num("select count(*) from tzb_xsd where gl_djh=?", {no}), 1);
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and id2=id and id3=0 and ls_cksl=0 and ls_qxsl=0 "
+                "and ls_dhbz=0 and t_yjrq='2025-02-09'",
+                {no}),
+            3);
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {no}), 0);  // no ledger rows
+  // Approving again changes nothing of the lines.
+  EXPECT_EQ(ApproveSalesOrderNumber(no), ApproveOutcome::AlreadyApproved);
+}
+
+TEST(SalesOrders, SaleFromOpenLinesRaisesDeliveredAndItsCancelLowersIt) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  const QString sale = db.sellOrder(order);
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 where l.gl_djh=? and l.gl_djh2=?",
+                {sale, order}),
+            3);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G2"), 1);
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and ls_dhbz=1", {order}), 3);
+
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(UnpostDocument(sale)) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and ls_dhbz=1", {order}), 0);
+}
+
+TEST(SalesOrders, ApprovedAgainAfterCancelKeepsWhatWasDelivered) {
+  SalesOrderDb db;
+  Session().ProductionPlanEnabled = QStringLiteral("0");
+  const QString order = db.approvedOrder();
+  db.sellOrder(order);
+  ASSERT_TRUE(CancelSalesOrderApproval(order));
+  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {order}), 0);
+  EXPECT_EQ(Text("select ls_checker || '|' || ls_chkrq from tzb_xsd where gl_djh=?", {order}), "|");
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);  // cancelling touches no line
+
+  ASSERT_EQ(ApproveSalesOrderNumber(order), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G2"), 1);
+  // Nothing is open, so the order cannot be sold a second time.
+  const TOrderImportResult again = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
+  EXPECT_FALSE(again.imported);
+  EXPECT_FALSE(again.message.isEmpty());
+}
+
+TEST(SalesOrders, CancelDeletesPlanRowsOnlyWithPlanning) {
+  for (const bool planning : {true, false}) {
+    SCOPED_TRACE(planning);
+    SalesOrderDb db;
+    Session().ProductionPlanEnabled = planning ? QStringLiteral("1") : QStringLiteral("0");
+    const QString order = db.approvedOrder();
+    for (const char* t : {"tzb_plan", "tzb_planlb", "tzb_planpl", "tzb_planpd"})
+      ExecSql(QStringLiteral("insert into %1 (gl_djh) values (?)").arg(QString::fromLatin1(t)), {order});
+    ASSERT_TRUE(CancelSalesOrderApproval(order));
+    const double left = Num("select (select count(*) from tzb_plan)+(select count(*) from tzb_planlb)+"
+                            "(select count(*) from tzb_planpl)+(select count(*) from tzb_planpd)");
+    EXPECT_EQ(left, planning ? 0 : 4);
+  }
+}
+
+TEST(SalesOrders, CancelAndVoidNeedTheirRights) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  // Entry of orders only: neither approval (19) nor its cancelling (20).
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '开单员', '00000000000000000100')");
+  Session().CurRoleSn = QStringLiteral("100002");
+  DialogScript d;
+  EXPECT_FALSE(CancelSalesOrderApproval(order));
+  EXPECT_FALSE(SetSalesOrderVoid(order, true));
+  EXPECT_EQ(d.shown().size(), 2u);
+  EXPECT_EQ(Num("select ls_status*10+coalesce(ls_qk,0) from tzb_xsd where gl_djh=?", {order}), 10);
+}
+
+TEST(SalesOrders, VoidHidesTheOrderFromImportAndRefusesIt) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  const TOrderImportFilter f{"2025-01-01", "2025-01-31", {}, true};
+  TQuery q;
+  OpenImportableOrders(q, f);
+  EXPECT_FALSE(q.eof());
+
+  ASSERT_TRUE(SetSalesOrderVoid(order, true));
+  OpenImportableOrders(q, f);
+  EXPECT_TRUE(q.eof());
+  OpenImportableLines(q, f);
+  EXPECT_TRUE(q.eof());
+  const qint64 line = qint64(Num("select min(id) from tzb_xssp where gl_djh=?", {order}));
+  const QString sale = EntryDocNo(SalesDocSpec(), db.date());
+  for (const TOrderImportResult& r : {ImportSalesOrder(order, sale, db.date(), false),
+                                      ImportSalesOrderLines({line}, sale, db.date(), false)}) {
+    EXPECT_FALSE(r.imported);
+    EXPECT_TRUE(r.message.contains("已作废")) << r.message.toStdString();
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp"), 0);
+
+  ASSERT_TRUE(SetSalesOrderVoid(order, false));
+  OpenImportableOrders(q, f);
+  EXPECT_FALSE(q.eof());
+}
+
+TEST(SalesOrders, LineImportNeverGivesMoreThanTheOpenRest) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  const qint64 g2 = qint64(Num("select id from tzb_xssp where gl_djh=? and g_sn='G2'", {order}));
+  const QString sale = EntryDocNo(SalesDocSpec(), db.date());
+  TOrderImportResult r = ImportSalesOrderLines({g2}, sale, db.date(), false);
+  ASSERT_TRUE(r.imported) << r.message.toStdString();
+  EXPECT_EQ(r.header.customerSn, "K1");
+  EXPECT_EQ(r.header.warehouseName, "主仓库");
+  EXPECT_EQ(Num("select id3 from tzb_lsxssp where gl_djh=?", {r.number}), g2);
+  EXPECT_DOUBLE_EQ(Num("select ls_zje from tzb_lsxssp where gl_djh=?", {r.number}), 3);
+
+  // The draft already holds the line's whole rest: importing it again gives nothing more,
+  // as open rest or as the ordered quantity.
+  for (const bool original : {false, true}) {
+    const TOrderImportResult again = ImportSalesOrderLines({g2}, r.number, db.date(), original);
+    EXPECT_FALSE(again.imported);
+    EXPECT_FALSE(again.message.isEmpty());
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp"), 1);
+
+  // A line deleted meanwhile is refused with nothing written.
+  ExecSql("delete from tzb_xssp where gl_djh=?", {order});
+  const TOrderImportResult gone = ImportSalesOrder(order, r.number, db.date(), false);
+  EXPECT_FALSE(gone.imported);
+  EXPECT_EQ(Num("select count(*) from tzb_lsxssp"), 1);
+}
+
+TEST(SalesOrders, BarcodeEntryGivesTheTaxedLine) {
+  SalesOrderDb db;
+  Session().DefaultTaxRate = QStringLiteral("13");
+  Session().MoneyDecimals = 2;
+  const QString no = EntryDocNo(SalesOrderSpec(), kDate);
+  const TScanResult r = ScanSalesOrderBarcode(QStringLiteral("6901，多余的文字"), no, W, kDate, false);
+  ASSERT_TRUE(r.added);
+  TQuery l;
+  OpenQuery(l, "select * from tzb_xssp where id=?", {r.lineId});
+  EXPECT_DOUBLE_EQ(l.num("ls_dj"), 10);
+  EXPECT_DOUBLE_EQ(l.num("ls_tax"), 13);
+  EXPECT_DOUBLE_EQ(l.num("ls_taxdj"), 11.3);
+  EXPECT_NEAR(l.num("ls_taxje"), 1.3, 1e-9);
+  EXPECT_NEAR(l.num("ls_zje"), 11.3, 1e-9);
+  EXPECT_DOUBLE_EQ(l.num("ls_sl"), 1);
+  EXPECT_DOUBLE_EQ(l.num("ls_cksl"), 1);
+  EXPECT_DOUBLE_EQ(l.num("ls_cbj2"), 5);
+  EXPECT_EQ(l.text("g_sptm"), "6901");
+
+  // The no-duplicates option refuses the goods again and clears the field; an unknown code
+  // keeps it.
+  DialogScript d;
+  const TScanResult dup = ScanSalesOrderBarcode(QStringLiteral("6901"), r.number, W, kDate, true);
+  EXPECT_FALSE(dup.added);
+  EXPECT_TRUE(dup.clearField);
+  const TScanResult unknown = ScanSalesOrderBarcode(QStringLiteral("999"), r.number, W, kDate, false);
+  EXPECT_FALSE(unknown.added);
+  EXPECT_FALSE(unknown.clearField);
+  EXPECT_EQ(d.lastText(), "当前仓库中没有找到与该条码匹配的商品，请检查！");
+}
+
+TEST(SalesOrders, HeaderChangeMovesEveryLineToTheNewDaysNumber) {
+  SalesOrderDb db;
+  const QString no = db.saveOrder(false);
+  ExecSql("update tzb_xssp set a_name='bob' where id=(select min(id) from tzb_xssp where gl_djh=?)", {no});
+  TOrderHeaderChange c{no, kDate, "2025-01-12", "K1", W, "100001", QString(250, QChar('x'))};
+  const QString moved = ChangeSalesOrderHeader(c);
+  EXPECT_TRUE(moved.startsWith("XD250112"));
+  EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=?", {moved}), 3);
+  EXPECT_EQ(Num("select length(ls_note) from tzb_xsd where gl_djh=?", {moved}), 200);
+  EXPECT_EQ(Text("select ls_xsrq from tzb_xsd where gl_djh=?", {moved}), "2025-01-12");
+
+  // Same date: same number. A warehouse without a stock row of the goods: refused.
+  c.number = moved;
+  c.loadedDate = c.date;
+  EXPECT_EQ(ChangeSalesOrderHeader(c), moved);
+  db.addWarehouse("W2", "二仓");
+  c.warehouseSn = "W2";
+  try {
+    ChangeSalesOrderHeader(c);
+    FAIL() << "a warehouse without the goods was taken";
+  } catch (const AppError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "当前仓库中不存在商品：“G1”，不能更换仓库！");
+  }
+  EXPECT_EQ(Text("select ck_sn from tzb_xsd where gl_djh=?", {moved}), W);
+}
+
+}  // namespace
