@@ -60,8 +60,9 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
   btnAdd = MakeButton(QStringLiteral("添加新商品"), this);
   btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
-  auto* hints = new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表或按回车键可以直接选择商品    "
-                                          "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"),
+  auto* hints = new QLabel(gift ? QStringLiteral("请输入商品编号或名称查询赠品,双击列表或按回车键可以直接选择赠品")
+                                : QStringLiteral("请输入商品编号或名称查询商品,双击列表或按回车键可以直接选择商品    "
+                                                 "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"),
                            this);
   hints->setStyleSheet(QStringLiteral("color: #0000a0"));
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, hints);
