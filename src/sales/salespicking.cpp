@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "sales/returndoc.h"
 #include "sales/salesdoc.h"
+#include "sales/spxsselelogic.h"
 
 using posting::RoundTo;
 
@@ -21,6 +22,7 @@ namespace {
 
 QString Op() { return Session().CurOperatorName; }
 bool Sale(const TSalesPickContext& c) { return c.kind == SalesPickKind::Sale; }
+bool Gift(const TSalesPickContext& c) { return c.kind == SalesPickKind::Gift; }
 
 // Orders take every goods item whatever its stock; sales follow the zero-stock switch.
 bool ListsAllGoods(const TSalesPickContext& c) { return !Sale(c) || IsTrueText(Session().AllowZeroStockOut); }
@@ -64,14 +66,16 @@ QString ReturnPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f
 
 QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params) {
   if (ctx.kind == SalesPickKind::Return) return ReturnPickListSql(ctx, f, params);
-  const bool all = ListsAllGoods(ctx);
+  const bool gift = Gift(ctx);
+  const bool all = gift ? IsTrueText(Session().AllowZeroStockOut) : ListsAllGoods(ctx);
   QString sql = QStringLiteral(
       "select a.id, a.g_sn, a.g_name, a.g_jm, a.g_sptm, a.dw_name, a.gg_name, a.color_name, a.g_sj, "
       "coalesce(b.kc_sl,0) as kc_sl from tzb_goods a ");
-  sql += all ? QStringLiteral("left join") : QStringLiteral("join");
+  sql += all && !gift ? QStringLiteral("left join") : QStringLiteral("join");
   sql += QStringLiteral(" tzb_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? where coalesce(a.g_jy,0)=0 and a.g_sn<>'00000000'");
   *params = {ctx.warehouseSn};
   if (!all) sql += QStringLiteral(" and b.kc_sl>0");
+  if (gift) sql += QStringLiteral(" and coalesce(a.g_iszp,0)<>0");
   if (all && f.warehouseOnly) sql += QStringLiteral(" and b.g_sn is not null");
   if (f.customerOnly) {
     // Goods on approved sales of the customer: of this warehouse while stock counts.
@@ -120,7 +124,34 @@ bool GoodsAlreadyPicked(const TSalesPickContext& ctx, const QString& goods, bool
   return !QueryScalar(sql + QStringLiteral(" limit 1"), p).isEmpty();
 }
 
+namespace {
+
+// A gift is staged one unit at a time, after the stock rule of the zero-stock switch.
+bool StageGift(const TSalesPickContext& ctx, const QString& goods, double stock) {
+  if (stock < 1) {
+    if (!IsTrueText(Session().AllowZeroStockOut)) {
+      ShowInfo(kGiftNoStock);
+      return false;
+    }
+    if (!AskYesNo(kPickAskNegativeStock)) return false;
+  }
+  const QString unit = QueryScalar(QStringLiteral("select dw_name from tzb_goods where g_sn=?"), {goods});
+  TSalesLineContext lc;
+  lc.mode = SalesLineMode::StagedAdd;
+  lc.kind = SalesLineKind::Gift;
+  lc.goodsSn = goods;
+  lc.warehouseSn = ctx.warehouseSn;
+  lc.customerSn = ctx.customerSn;
+  lc.date = ctx.date;
+  TSalesLineTexts t;
+  t.unit = unit;
+  return StoreSalesLine(lc, GiftLineValues(lc, 1), t, nullptr);
+}
+
+}  // namespace
+
 bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double stock, double qty, TPickAnswers* a) {
+  if (Gift(ctx)) return StageGift(ctx, goods, stock);
   const TSessionState& s = Session();
   const bool ret = ctx.kind == SalesPickKind::Return;  // returns stage without questions or tax
   if (!ret && a->repeat != PickAnswer::Accepted && GoodsAlreadyPicked(ctx, goods, true)) {
@@ -229,7 +260,7 @@ QString SalesStagingSql() {
 
 QString TransferSalesStaging(const TSalesPickContext& ctx) {
   const TDocSpec& spec = ctx.docSpec();
-  const bool sale = Sale(ctx);
+  const bool sale = Sale(ctx) || Gift(ctx);  // gifts are sale lines
   const auto insert = [&](const QString& number, const QString& owner) {
     if (sale) {
       ExecSql(QStringLiteral("insert into ") + spec.lineTable() + QStringLiteral(

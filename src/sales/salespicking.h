@@ -12,7 +12,9 @@
 
 struct TDocSpec;
 
-enum class SalesPickKind { Sale, Order, Return };
+// Gift: only gift goods (g_iszp) with a stock row in the warehouse, staged as "(赠品)" lines
+// without price, in the base unit, at their cost, one at a time.
+enum class SalesPickKind { Sale, Order, Return, Gift };
 
 struct TSalesPickContext {
   SalesPickKind kind = SalesPickKind::Sale;

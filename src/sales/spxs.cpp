@@ -733,11 +733,9 @@ void TF_Spxs::btnModiClick() {
   TSessionState& s = Session();
   s.EditMode = QStringLiteral("spxs");
   s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
-  if (IsGiftRow(cxGridView, row)) {
-    RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
-  } else {
-    RunSalesLineEditor(this, draftLineContext(SalesLineMode::Draft, cxGridView->value(row, QStringLiteral("id")).toLongLong()));
-  }
+  TSalesLineContext ctx = draftLineContext(SalesLineMode::Draft, cxGridView->value(row, QStringLiteral("id")).toLongLong());
+  if (IsGiftRow(cxGridView, row)) ctx.kind = SalesLineKind::Gift;
+  RunSalesLineEditor(this, ctx);
   s.EditMode.clear();
   s.PickedGoodsSn.clear();
   openGridViewData(number_);
@@ -755,13 +753,16 @@ TSalesLineContext TF_Spxs::draftLineContext(SalesLineMode mode, qint64 lineId) c
   return ctx;
 }
 
-void TF_Spxs::btnAddOldClick() {
+void TF_Spxs::btnAddOldClick() { runEntryPicker(SalesPickKind::Sale); }
+
+void TF_Spxs::runEntryPicker(SalesPickKind kind) {
   if (!EntryAllowed()) return;
   if (comCk->count() == 0 || comCk->currentIndex() < 0) {
     ShowInfo(SalesDocSpec().texts.noWarehouse);
     return;
   }
   TSalesPickContext ctx;
+  ctx.kind = kind;
   ctx.number = number_;
   ctx.warehouseSn = ComboItemKey(comCk, comCk->currentIndex());
   ctx.customerSn = Session().PickedCustomerSn;
@@ -924,7 +925,9 @@ void TF_Spxs::btn_DeleClick() {
   btnSearch2Click();
 }
 
-void TF_Spxs::btnAddClick() {
+void TF_Spxs::btnAddClick() { runPendingPicker(SalesPickKind::Sale); }
+
+void TF_Spxs::runPendingPicker(SalesPickKind kind) {
   const QString no = selectedPending();
   if (no.isEmpty() || !CheckPendingLineRight(SalesDocSpec()) || !PendingDocStillThere(SalesDocSpec(), no)) return;
   const QString warehouse = cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString();
@@ -933,6 +936,7 @@ void TF_Spxs::btnAddClick() {
   Session().DocFormKind = QStringLiteral("spxssh");
   // Lines of a saved document stay under its number: the header holds it.
   TSalesPickContext ctx;
+  ctx.kind = kind;
   ctx.number = no;
   ctx.pending = true;
   ctx.warehouseSn = warehouse;
@@ -1141,16 +1145,7 @@ void TF_Spxs::btnAddNewClick() {
   updateBottomJe();
 }
 
-void TF_Spxs::btnZpAddClick() {
-  if (!EntryAllowed()) return;
-  if (comCk->count() == 0 || comCk->currentIndex() < 0) {
-    ShowInfo(SalesDocSpec().texts.noWarehouse);
-    return;
-  }
-  RunRegisteredForm(QStringLiteral("TF_Spxs_Add2"), this);
-  openGridViewData(number_);
-  updateBottomJe();
-}
+void TF_Spxs::btnZpAddClick() { runEntryPicker(SalesPickKind::Gift); }
 
 void TF_Spxs::btnImportClick() {
   if (!EntryAllowed()) return;
@@ -1220,10 +1215,10 @@ void TF_Spxs::btnTab2ModiClick() {
   s.EditMode = QStringLiteral("spxs_modish");
   s.DocFormKind = QStringLiteral("spxssh");
   s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
-  if (IsGiftRow(cxGrid3View, row)) {
-    RunRegisteredForm(QStringLiteral("TF_Spxs_Sele2"), this);
-  } else {
+  {
     TSalesLineContext ctx;
+    // A gift line keeps its document's operator like any pending line.
+    if (IsGiftRow(cxGrid3View, row)) ctx.kind = SalesLineKind::Gift;
     ctx.mode = SalesLineMode::Pending;
     ctx.goodsSn = s.PickedGoodsSn;
     ctx.lineId = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
@@ -1243,14 +1238,7 @@ void TF_Spxs::btnTab2ModiClick() {
   btnSearch2Click();  // the document and the line stay selected
 }
 
-void TF_Spxs::btnZpAdd2Click() {
-  const QString no = selectedPending();
-  if (no.isEmpty() || !CheckPendingLineRight(SalesDocSpec())) return;
-  Session().DocFormKind = QStringLiteral("spxssh");
-  RunRegisteredForm(QStringLiteral("TF_Spxs_Add2"), this);
-  Session().DocFormKind = QStringLiteral("spxs");
-  btnSearch2Click();
-}
+void TF_Spxs::btnZpAdd2Click() { runPendingPicker(SalesPickKind::Gift); }
 
 void TF_Spxs::btn_ExportClick() {
   if (selectedPending().isEmpty()) return;

@@ -12,6 +12,7 @@ class TReport;
 struct TSalesHeaderInput;
 struct TSalesLineContext;
 enum class SalesLineMode;
+enum class SalesPickKind;
 class QComboBox;
 class QDateTimeEdit;
 class QFrame;
@@ -75,6 +76,8 @@ public:
   void pendingCellEdited(int row, const QString& field, const QVariant& value);
   void btnTab2ModiClick();    // "修改商品" of a pending line
   void btnZpAdd2Click();      // "添加赠品" to the selected document
+  void runEntryPicker(SalesPickKind kind);    // the goods or gift picker of the entry tab
+  void runPendingPicker(SalesPickKind kind);  // the same for the selected pending document
   void btn_ExportClick();     // "导出" of the pending list
   void btn_DateClick();       // "修改": the header of the selected document
   void btnCkHtClick();        // "查看合同"

@@ -29,6 +29,7 @@ QString PickerCaption(SalesPickKind k) {
   switch (k) {
     case SalesPickKind::Sale: return QStringLiteral("增加商品(商品销售)");
     case SalesPickKind::Order: return QStringLiteral("增加商品(销售订单)");
+    case SalesPickKind::Gift: return QStringLiteral("增加商品(商品赠送)");
     case SalesPickKind::Return: break;
   }
   return QStringLiteral("增加商品(销售退货)");
@@ -39,7 +40,9 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
     : TGoodsPicker(PickerCaption(ctx.kind), ctx.warehouseSn, nullptr, owner), ctx_(ctx) {
   setObjectName(ctx.kind == SalesPickKind::Sale    ? QStringLiteral("F_Spxs_Add")
                 : ctx.kind == SalesPickKind::Order ? QStringLiteral("F_Spdd_Add")
+                : ctx.kind == SalesPickKind::Gift  ? QStringLiteral("F_Spxs_Add2")
                                                    : QStringLiteral("F_Xsth_Add"));
+  const bool gift = ctx.kind == SalesPickKind::Gift;
   resize(1200, 680);
   const TSessionState& s = Session();
   const bool sale = ctx.kind == SalesPickKind::Sale;
@@ -57,8 +60,9 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
   btnAdd = MakeButton(QStringLiteral("添加新商品"), this);
   btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
-  auto* hints = new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表或按回车键可以直接选择商品    "
-                                          "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"),
+  auto* hints = new QLabel(gift ? QStringLiteral("请输入商品编号或名称查询赠品,双击列表或按回车键可以直接选择赠品")
+                                : QStringLiteral("请输入商品编号或名称查询商品,双击列表或按回车键可以直接选择商品    "
+                                                 "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"),
                            this);
   hints->setStyleSheet(QStringLiteral("color: #0000a0"));
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, hints);
@@ -80,14 +84,14 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
                                {"color_name", "颜色", 60},
                                {"g_sj", "预设售价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
                                {"kc_sl", "库存数", 80, ColumnKind::Qty}});
-  gridGoods->setMultiSelect(true);
+  gridGoods->setMultiSelect(!gift);  // a gift is quantified one at a time
   ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
   gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
   gridGoods->onContextMenu = [this](QMenu& m, int) {
     m.addAction(QStringLiteral("加入选中商品(&Z)"), this, [this] { pickCurrent(); });
   };
   // Orders show their staged rows read-only; sales and returns take corrections in place.
-  const bool editable = ctx.kind != SalesPickKind::Order;
+  const bool editable = ctx.kind != SalesPickKind::Order && !gift;
   const bool priceEdit = editable && (!sale || IsTrueText(s.AllowSalePriceEdit));
   SetupGridColumns(gridStaged, {{"g_name", "商品名称", 180},
                                 {"dw_name", "单位", 50},
@@ -229,13 +233,15 @@ void TSalesGoodsPicker::showEvent(QShowEvent* e) {
                                                     : QStringLiteral("输入商品编号或名称查询商品："));
     // Returns have no stock or customer filters and take one of each goods item.
     const bool ret = ctx_.kind == SalesPickKind::Return;
-    chkCk->setVisible(!ret && IsTrueText(s.AllowZeroStockOut));
-    chkKh->setVisible(!ret);
-    tsl->setEnabled(!ret);
+    const bool gift = ctx_.kind == SalesPickKind::Gift;  // no filters, one unit per direct pick
+    chkCk->setVisible(!ret && !gift && IsTrueText(s.AllowZeroStockOut));
+    chkKh->setVisible(!ret && !gift);
+    tsl->setEnabled(!ret && !gift);
+    gridStaged->columnByField(QStringLiteral("ts_taxdj"))->setVisible(false);
     chkKh->setChecked(false);
     btnAdd->setVisible(ctx_.kind == SalesPickKind::Sale && HasRight(QStringLiteral("qtcz"), 1));
     const bool see = s.CanSeeSalePrice;
-    gridStaged->columnByField(QStringLiteral("ts_taxdj"))->setVisible(see && IsTrueText(s.TaxInclusiveEnabled));
+    if (!gift) gridStaged->columnByField(QStringLiteral("ts_taxdj"))->setVisible(see && IsTrueText(s.TaxInclusiveEnabled));
     const bool discount = see && IsTrueText(s.DiscountEnabled);
     gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(discount);
     gridStaged->columnByField(QStringLiteral("zhj"))->setVisible(discount);
@@ -297,7 +303,9 @@ double TSalesGoodsPicker::defaultQty() const {
 TSalesLineContext TSalesGoodsPicker::lineContext(SalesLineMode mode, const QString& goods, qint64 id) const {
   TSalesLineContext c;
   c.mode = mode;
-  c.kind = ctx_.kind == SalesPickKind::Return ? SalesLineKind::Return : SalesLineKind::Sale;
+  c.kind = ctx_.kind == SalesPickKind::Return ? SalesLineKind::Return
+           : ctx_.kind == SalesPickKind::Gift ? SalesLineKind::Gift
+                                               : SalesLineKind::Sale;
   c.goodsSn = goods;
   c.warehouseSn = ctx_.warehouseSn;
   c.customerSn = ctx_.customerSn;
@@ -318,7 +326,7 @@ void TSalesGoodsPicker::pickRows(const std::vector<int>& rows) {
   }
   // One goods item is quantified and priced in the line editor first.
   const QString goods = gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString();
-  if (GoodsAlreadyPicked(ctx_, goods, false) && !AskYesNo(kPickAskRepeat)) return;
+  if (ctx_.kind != SalesPickKind::Gift && GoodsAlreadyPicked(ctx_, goods, false) && !AskYesNo(kPickAskRepeat)) return;
   TSessionState& s = Session();
   s.EditMode = ctx_.kind == SalesPickKind::Return ? QStringLiteral("xsth_add") : QStringLiteral("spxs_add");
   s.PickedGoodsSn = goods;

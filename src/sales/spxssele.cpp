@@ -38,10 +38,12 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
       calc_(SessionLineDecimals(), IsTrueText(Session().DiscountEnabled),
             ctx.kind == SalesLineKind::Return ? LineEditRules::Return : LineEditRules::Sale) {
   const bool ret = ctx.kind == SalesLineKind::Return;
-  setObjectName(ret ? QStringLiteral("F_Xsth_Sele") : QStringLiteral("F_Spxs_Sele"));
-  setWindowTitle(ret ? QStringLiteral("商品信息(销售退货)")
-                     : ctx.kind == SalesLineKind::Order ? QStringLiteral("商品信息(销售订单)")
-                                                        : QStringLiteral("商品信息(商品销售)"));
+  const bool gift = ctx.kind == SalesLineKind::Gift;
+  setObjectName(ret ? QStringLiteral("F_Xsth_Sele") : gift ? QStringLiteral("F_Spxs_Sele2") : QStringLiteral("F_Spxs_Sele"));
+  setWindowTitle(ret    ? QStringLiteral("商品信息(销售退货)")
+                 : gift ? QStringLiteral("商品信息(商品赠送)")
+                 : ctx.kind == SalesLineKind::Order ? QStringLiteral("商品信息(销售订单)")
+                        : QStringLiteral("商品信息(商品销售)"));
   auto label = [this] { return new QLabel(this); };
   auto edit = [this](int maxLength = 0) {
     auto* e = new QLineEdit(this);
@@ -244,13 +246,14 @@ void TF_Spxs_Sele::FormActivate() {
   show_();
 
   const bool ret = ctx_.kind == SalesLineKind::Return;
+  const bool gift = ctx_.kind == SalesLineKind::Gift;
   const bool all = HistoryOfAllCustomers();
   TQuery h;
-  OpenQuery(h, SalesLineHistorySql(all, ret || ctx_.kind == SalesLineKind::Order ? 10 : 20, ctx_.kind),
+  OpenQuery(h, SalesLineHistorySql(all, ret || gift || ctx_.kind == SalesLineKind::Order ? 10 : 20, ctx_.kind),
             SalesLineHistoryParams(ctx_, all));
   FillGrid(cxGridView, std::move(h));
   TQuery q;
-  OpenQuery(q, SalesQuotationSql(ret), {ctx_.goodsSn, ctx_.customerSn});
+  OpenQuery(q, SalesQuotationSql(ret || gift), {ctx_.goodsSn, ctx_.customerSn});
   FillGrid(cxGrid1View, std::move(q));
   const bool quotes = cxGrid1View->rowCount() > 0;
   tabs->setTabVisible(1, quotes);
@@ -280,6 +283,13 @@ void TF_Spxs_Sele::FormActivate() {
   if (ret) {
     // A return line is priced and counted only: its total follows, its cost is the current one.
     for (QWidget* w : std::initializer_list<QWidget*>{lzje, tzje, lZzdh, tddh, lbz2, tbz2, lcbj, tcbj, btnPic})
+      w->hide();
+  }
+  if (gift) {
+    // A gift is counted and noted only: no price, unit, order number or cost to type.
+    for (QWidget* w : std::initializer_list<QWidget*>{lgsj, tgsj, btnSpsj, LLsj, tlsj, LTax, ttax, LPercent, LTaxPrice,
+                                                      ttaxdj, Ldzl, tdzl, Lzhj2, lzhj, lDw, comDw, lZzdh, tddh, lbz2,
+                                                      tbz2, lzje, tzje, lcbj, tcbj, btnPic})
       w->hide();
   }
   tsl->setFocus();
@@ -342,6 +352,10 @@ void TF_Spxs_Sele::btnOKClick() {
     }
   }
   const TSessionState& s = Session();
+  if (ctx_.kind == SalesLineKind::Gift) {
+    storeGift();
+    return;
+  }
   const QString unit = comDw->currentText().isEmpty() ? start_.unit : comDw->currentText();
   const double factor = IsTrueText(s.ExtraUnitsEnabled) ? GetUnitFactor(ctx_.goodsSn, unit) : 1;
   double cost = 0;
@@ -378,6 +392,25 @@ void TF_Spxs_Sele::btnOKClick() {
   const TLineStored v = LineStoredValues(calc_, SessionLineDecimals(), factor, cost);
   QString message;
   if (!StoreSalesLine(ctx_, v, {unit, tddh->text(), tbz->text(), tbz2->text(), retail}, &message)) {
+    if (!message.isEmpty()) ShowInfo(message);
+    return;
+  }
+  accept();
+}
+
+void TF_Spxs_Sele::storeGift() {
+  for (const TLineCheck& c : GiftLineChecks(calc_.qty(), gkc->text().toDouble())) {
+    if (c.kind == TLineCheck::Refuse) {
+      ShowInfo(c.text);
+      return;
+    }
+    if (!AskYesNo(c.text)) return;
+  }
+  TSalesLineTexts t;
+  t.unit = start_.baseUnit;
+  t.remark = tbz->text();
+  QString message;
+  if (!StoreSalesLine(ctx_, GiftLineValues(ctx_, calc_.qty()), t, &message)) {
     if (!message.isEmpty()) ShowInfo(message);
     return;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// "商品信息(商品销售)": one goods line of a sales document quantified and priced, with the
+// "商品信息(商品销售)" (or "(商品赠送)" for a gift line, quantity and note only): one goods line of a sales document quantified and priced, with the
 // goods' recent sales and the customer's quotations as a price reference. The fields follow
 // each other through the shared line arithmetic; confirming checks discount, stock, purchase
 // and cost price and writes the line once.
@@ -47,6 +47,7 @@ private:
   void selectBaseUnit();
   void show_(QLineEdit* except = nullptr);  // puts the arithmetic's values into the fields
   bool readNumber(QLineEdit* e, double* v) const;
+  void storeGift();  // a gift line: quantity and note only
 
   TSalesLineContext ctx_;
   TLineEditCalc calc_;

@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "document/docpending.h"
 #include "document/docspec.h"
+#include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "sales/returndoc.h"
 #include "sales/salesdoc.h"
@@ -39,6 +40,8 @@ TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisibl
   st.stock = GetStockQty(ctx.warehouseSn, ctx.goodsSn).toDouble();
   st.baseCost = GetCostPrice(ctx.goodsSn, ctx.warehouseSn, ctx.date);
   st.unit = st.baseUnit;
+  if (ctx.kind == SalesLineKind::Gift && (ctx.mode == SalesLineMode::New || ctx.mode == SalesLineMode::StagedAdd))
+    return st;  // no price, no tax
   if (ctx.mode == SalesLineMode::New || ctx.mode == SalesLineMode::StagedAdd) {
     st.taxRate = s.DefaultTaxRate.toDouble();
     st.price = GetCustomerPrice(ctx.customerSn, ctx.goodsSn).toDouble();
@@ -144,7 +147,7 @@ bool StoreStagedLine(const TSalesLineContext& ctx, const TLineStored& v, const T
   if (message) message->clear();
   if (ctx.mode == SalesLineMode::StagedAdd) {
     cols << QPair<QString, QVariant>{"g_sn", ctx.goodsSn} << QPair<QString, QVariant>{"a_name", s.CurOperatorName}
-         << QPair<QString, QVariant>{"t_zp", QString()} << QPair<QString, QVariant>{"t_ph", QString()}
+         << QPair<QString, QVariant>{"t_zp", ctx.kind == SalesLineKind::Gift ? kGiftMark : QString()} << QPair<QString, QVariant>{"t_ph", QString()}
          << QPair<QString, QVariant>{"gl_djh2", QString()};
     QStringList names, marks;
     QVariantList p;
@@ -262,4 +265,23 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
   if (write()) return true;
   if (message) *message = QStringLiteral("该商品已被删除！");
   return false;
+}
+
+QList<TLineCheck> GiftLineChecks(double qty, double stock) {
+  if (!(qty > 0)) return {{TLineCheck::Refuse, kGiftQtyNotPositive}};
+  if (qty <= stock) return {};
+  if (IsTrueText(Session().AllowZeroStockOut))
+    return {{TLineCheck::Ask, QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?")}};
+  return {{TLineCheck::Refuse, kGiftNoStock}};
+}
+
+TLineStored GiftLineValues(const TSalesLineContext& ctx, double qty) {
+  TLineStored v;
+  v.qty = v.baseQty = qty;
+  v.discount = 1;
+  v.factor = 1;
+  v.unitCost = v.baseCost = GetCostPrice(ctx.goodsSn, ctx.warehouseSn, ctx.date.left(10));
+  const double cost = v.unitCost * qty;
+  v.costAmount = IsTrueText(Session().TotalsDecimalsOn) ? posting::RoundTo(cost, posting::TotalsDecimals()) : cost;
+  return v;
 }

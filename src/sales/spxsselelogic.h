@@ -14,7 +14,9 @@ enum class SalesLineMode { New, Draft, Pending, StagedAdd, StagedModi };
 // tzb_xsthsp; no total, order number, second remark or cost to type; only the quantity is
 // checked; the cost is always the current one), or a sales order (its lines in tzb_xssp; no
 // stock check; delivered counts as ordered until approval).
-enum class SalesLineKind { Sale, Return, Order };
+// A gift ("(赠品)") is a sale line given away: price, discount and amounts stay 0, the cost
+// is the current one, the unit the goods' base unit; only quantity and note are typed.
+enum class SalesLineKind { Sale, Return, Order, Gift };
 
 struct TSalesLineContext {
   SalesLineMode mode = SalesLineMode::Draft;
@@ -63,3 +65,13 @@ struct TSalesLineTexts {
 // false, writing nothing, when the line is gone (or its pending document was approved or
 // deleted meanwhile); the message to show is in *message.
 bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message);
+
+inline const QString kGiftMark = QStringLiteral("(赠品)");
+inline const QString kGiftQtyNotPositive = QStringLiteral("数量不能为0或负数，重新输入！");
+inline const QString kGiftNoStock = QStringLiteral("库存数量小于出库数量，不能出库！");
+
+// The refusal or question of a gift quantity against the stock shown (empty: none).
+QList<TLineCheck> GiftLineChecks(double qty, double stock);
+// The values of a gift line of qty base units: zero price and amounts, the current cost of
+// the goods in the context's warehouse on its date.
+TLineStored GiftLineValues(const TSalesLineContext& ctx, double qty);

@@ -124,10 +124,8 @@ TEST_F(SpxsCommands, CommandsWhoseWindowsAreNotInThisBuildSaySoAndChangeNothing)
     std::function<void()> run;
   } cases[] = {
       {"添加合同", [&] { f.btnHtClick(); }},
-      {"添加赠品", [&] { f.btnZpAddClick(); }},
       {"从Excel导入商品销售单", [&] { f.btnImportClick(); }},
       {"新商品添加", [&] { f.btnAddNewClick(); }},
-      {"待审核 添加赠品", [&] { f.btnZpAdd2Click(); }},
       {"查看合同", [&] { f.btnCkHtClick(); }},
   };
   for (const auto& c : cases) {
@@ -156,16 +154,34 @@ TEST_F(SpxsCommands, GiftLinesGoToTheGiftLineEditor) {
   f.tSptmEnter("6901");
   ExecSql("update tzb_lsxssp set t_zp='(赠品)'");
   f.openGridViewData(f.shownNumber());
-  bool editorOpened = false;
-  ScopedModalRunner run([&](QDialog*) {
-    editorOpened = true;
+  QStringList opened;
+  ScopedModalRunner run([&](QDialog* dlg) {
+    opened << dlg->windowTitle();
     return 0;
   });
   DialogScript d;
   f.btnModiClick();
-  EXPECT_EQ(d.lastText(), kNotInBuild);
-  EXPECT_FALSE(editorOpened);  // the simple editor is not the gift editor
+  EXPECT_EQ(opened, QStringList({"商品信息(商品赠送)"}));
   EXPECT_TRUE(Session().PickedGoodsSn.isEmpty());
+}
+
+// "添加赠品" on both tabs opens the gift picker; the exchange values do not stay behind.
+TEST_F(SpxsCommands, AddGiftOpensTheGiftPickerOnBothTabs) {
+  TF_Spxs f;
+  f.FormActivate();
+  SaveScanned(f, {"6901"});
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  QStringList opened;
+  ScopedModalRunner run([&](QDialog* dlg) {
+    opened << dlg->windowTitle() + "/" + Session().DocFormKind;
+    return 0;
+  });
+  DialogScript d;
+  f.btnZpAddClick();
+  f.btnZpAdd2Click();
+  EXPECT_EQ(opened, QStringList({"增加商品(商品赠送)/spxs", "增加商品(商品赠送)/spxssh"}));
+  EXPECT_EQ(Session().DocFormKind, "spxs");
 }
 
 TEST_F(SpxsCommands, ScanToPayHandsTheAmountOverAndTakesWhatTheDialogLeaves) {
