@@ -1,5 +1,6 @@
 #include "receivables/receivables.h"
 
+#include "receivables/accountform.h"
 #include "receivables/mgmtform.h"
 #include "receivables/regsform.h"
 #include "receivables/settleform.h"
@@ -8,4 +9,5 @@ void RegisterReceivablesForms() {
   RegisterRegistrationForms();
   RegisterSettleForms();
   RegisterManagementForms();
+  RegisterAccountForms();
 }

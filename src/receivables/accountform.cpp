@@ -1,0 +1,609 @@
+#include "receivables/accountform.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/gridquery.h"
+#include "base/lookups.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+#include "print/printdoc.h"
+#include "receivables/accountlogic.h"
+#include "receivables/regsform.h"
+#include "shell/shellprint.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+namespace {
+
+void sumColumn(TGridColumn& c, bool qty) {
+  c.summary().setKind(SummaryKind::Sum);
+  if (qty) FormatQtySummary(c.summary());
+  else FormatMoneySummary(c.summary());
+}
+
+void money(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90) {
+  TGridColumn& c = g->addColumn(field, caption, width);
+  FormatMoneyColumn(c);
+  if (sum) sumColumn(c, false);
+}
+
+void qty(TDataGrid* g, const QString& field, const QString& caption, bool sum = true) {
+  TGridColumn& c = g->addColumn(field, caption, 70);
+  FormatQtyColumn(c);
+  if (sum) sumColumn(c, true);
+}
+
+void counted(TDataGrid* g, const QString& field, const QString& caption, int width) {
+  TGridColumn& c = g->addColumn(field, caption, width);
+  c.summary().setKind(SummaryKind::Count);
+  c.summary().setPrefix(QStringLiteral("记录数："));
+}
+
+void texts(TDataGrid* g, const QList<QPair<const char*, const char*>>& cols, int width = 80) {
+  for (const auto& [f, c] : cols) g->addColumn(QString::fromLatin1(f), QString::fromUtf8(c), width);
+}
+
+bool nonZero(const QVariant& v) {
+  const double d = v.toDouble();
+  return d > 0.000000001 || d < -0.000000001;
+}
+
+TAccountFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QString& sn) {
+  TAccountFilter f;
+  f.from = from->date();
+  f.to = to->date();
+  f.partnerFiltered = NamesOnePartner(name->text());
+  f.partnerSn = sn;
+  return f;
+}
+
+}  // namespace
+
+TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(parent), side_(side) {
+  const bool c = customer();
+  const QString partnerWord = c ? QStringLiteral("客户") : QStringLiteral("供货商");
+  setObjectName(c ? QStringLiteral("TF_WlzwKh") : QStringLiteral("TF_WlzwGhs"));
+  setWindowTitle(c ? QStringLiteral("往来账务(客户)") : QStringLiteral("往来账务(供货商)"));
+  auto* top = new QVBoxLayout(this);
+  tabs = new QTabWidget(this);
+  top->addWidget(tabs);
+
+  // ------------------------------------------------------------------ documents
+  auto* page1 = new QWidget(tabs);
+  auto* v1 = new QVBoxLayout(page1);
+  auto* bar1 = new QHBoxLayout;
+  btnChaKan = MakeButton(QStringLiteral("查看单据"), page1);
+  btnFukuan = MakeButton(c ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), page1);
+  btnExport = MakeButton(QStringLiteral("导出"), page1);
+  btnPrin = MakeButton(c ? QStringLiteral("打印对账单") : QStringLiteral("打印对账单"), page1);
+  btnExit = MakeButton(QStringLiteral("退出"), page1);
+  for (QPushButton* b : {btnChaKan, btnFukuan, btnExport, btnPrin, btnExit}) bar1->addWidget(b);
+  rDjb = new QRadioButton(QStringLiteral("单据表"), page1);
+  rFyb = new QRadioButton(QStringLiteral("费用汇总表"), page1);
+  bar1->addWidget(rDjb);
+  bar1->addWidget(rFyb);
+  bar1->addWidget(new QLabel(QStringLiteral("日期排列："), page1));
+  comSort = new QComboBox(page1);
+  comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
+  bar1->addWidget(comSort);
+  bar1->addStretch();
+  v1->addLayout(bar1);
+  const TFilterRow row1 = MakeFilterRow(this, v1, side, partnerWord, [this](const QString& sn) {
+    pickedSn() = sn;
+    btnSearch1Click();
+  }, [this] { btnSearch1Click(); });
+  tdate11 = row1.from;
+  tdate12 = row1.to;
+  tName1 = row1.name;
+  tKey1 = row1.key;
+  panel1 = row1.panel;
+  row1.layout->addStretch();
+
+  const QString due = c ? QStringLiteral("应收金额") : QStringLiteral("应付金额");
+  const QString paid = c ? QStringLiteral("实收金额") : QStringLiteral("实付金额");
+  const QString settled = c ? QStringLiteral("回款金额") : QStringLiteral("付款金额");
+  gridDj = new TDataGrid(page1);
+  counted(gridDj, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 150);
+  texts(gridDj, {{"rq", "日期"}, {"djh", "单据号"}}, 110);
+  if (c) texts(gridDj, {{"fdmc", "制造单号"}});
+  texts(gridDj, {{"fktype", c ? "付款类型" : "支付类型"}}, 100);
+  money(gridDj, QStringLiteral("yfje"), due);
+  money(gridDj, QStringLiteral("sfje"), paid);
+  money(gridDj, QStringLiteral("wfje"), QStringLiteral("欠款金额"));
+  money(gridDj, QStringLiteral("hkje"), settled);
+  money(gridDj, QStringLiteral("yhje"), QStringLiteral("优惠金额"));
+  money(gridDj, QStringLiteral("yf"), QStringLiteral("运费"));
+  money(gridDj, QStringLiteral("bzf"), QStringLiteral("包装费"));
+  texts(gridDj, {{"yffs", "付费方式"}});
+  if (c) texts(gridDj, {{"ckrq", "交货日期"}});
+  texts(gridDj, {{"checker", "审核人"}, {"chkrq", "审核日期"}, {"u_name", "经办人"}, {"a_name", "操作员"}});
+  gridDj->addColumn(QStringLiteral("dnote"), QStringLiteral("备注"), 200);
+  gridDj->cellTextColor = [](int, const QString& field, const QVariant& value) {
+    if (!nonZero(value)) return QColor();
+    if (field == QLatin1String("hkje")) return QColor(Qt::blue);
+    if (field == QLatin1String("wfje")) return QColor(Qt::red);
+    return QColor();
+  };
+  gridDj->onCurrentRowChanged = [this](int) { setDjDetailList(); };
+  gridDj->onDoubleClick = [this](int) { btnChaKanClick(); };
+
+  gridDjList = new TDataGrid(page1);
+  counted(gridDjList, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+  texts(gridDjList, {{"g_name", "商品名称"}}, 150);
+  texts(gridDjList, {{"dw_name", "单位"}}, 50);
+  money(gridDjList, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+  if (c) money(gridDjList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
+  money(gridDjList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  qty(gridDjList, QStringLiteral("sl"), QStringLiteral("数量"));
+  money(gridDjList, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
+  money(gridDjList, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  texts(gridDjList, {{"gl_tax", "税率"}}, 60);
+  money(gridDjList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  money(gridDjList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  money(gridDjList, QStringLiteral("zje"), QStringLiteral("总金额"));
+  texts(gridDjList, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"t_ddh", "制造单号"}, {"gl_bz", "备注"}});
+
+  gridQk = new TDataGrid(page1);
+  counted(gridQk, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 180);
+  money(gridQk, QStringLiteral("yfje"), c ? QStringLiteral("消费金额") : QStringLiteral("进货金额"));
+  qty(gridQk, QStringLiteral("sl"), c ? QStringLiteral("消费数量") : QStringLiteral("进货数量"));
+  money(gridQk, QStringLiteral("yf"), QStringLiteral("运费"));
+  money(gridQk, QStringLiteral("bzf"), QStringLiteral("包装费"));
+  texts(gridQk, {{"yffs", "付费方式"}});
+
+  auto* docsPanel = new QWidget(page1);
+  auto* dv = new QVBoxLayout(docsPanel);
+  dv->setContentsMargins(0, 0, 0, 0);
+  auto* split = new QSplitter(Qt::Vertical, docsPanel);
+  split->addWidget(gridDj);
+  auto* lower = new QWidget(split);
+  auto* lv = new QVBoxLayout(lower);
+  lv->setContentsMargins(0, 0, 0, 0);
+  info = new QLabel(lower);
+  info->setStyleSheet(QStringLiteral("color: #0000b0;"));
+  lv->addWidget(info);
+  lv->addWidget(gridDjList);
+  split->addWidget(lower);
+  split->setSizes({300, 240});
+  dv->addWidget(split);
+  views1 = new QStackedWidget(page1);
+  views1->addWidget(docsPanel);
+  views1->addWidget(gridQk);
+  v1->addWidget(views1, 1);
+  tabs->addTab(page1, c ? QStringLiteral("客户所有单据") : QStringLiteral("供货商所有单据"));
+
+  // ------------------------------------------------------------------ goods
+  auto* page2 = new QWidget(tabs);
+  auto* v2 = new QVBoxLayout(page2);
+  auto* bar2 = new QHBoxLayout;
+  btnExport1 = MakeButton(QStringLiteral("导出"), page2);
+  btnPrin1 = MakeButton(QStringLiteral("打印"), page2);
+  btnExit1 = MakeButton(QStringLiteral("退出"), page2);
+  for (QPushButton* b : {btnExport1, btnPrin1, btnExit1}) bar2->addWidget(b);
+  rHzb = new QRadioButton(QStringLiteral("汇总表"), page2);
+  rLsb = new QRadioButton(QStringLiteral("流水表"), page2);
+  rChart = new QRadioButton(QStringLiteral("月消费统计图"), page2);
+  for (QRadioButton* r : {rHzb, rLsb, rChart}) bar2->addWidget(r);
+  rChart->setVisible(c);
+  bar2->addWidget(new QLabel(QStringLiteral("日期排列："), page2));
+  comSort2 = new QComboBox(page2);
+  comSort2->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
+  bar2->addWidget(comSort2);
+  comChartKind = new QComboBox(page2);
+  comChartKind->addItems({QStringLiteral("以柱形图显示"), QStringLiteral("以曲线图显示")});
+  comNr = new QComboBox(page2);
+  comNr->addItems({QStringLiteral("销售总金额"), QStringLiteral("销售总数量"), QStringLiteral("销售总毛利")});
+  bar2->addWidget(comChartKind);
+  bar2->addWidget(comNr);
+  bar2->addStretch();
+  v2->addLayout(bar2);
+  const TFilterRow row2 = MakeFilterRow(this, v2, side, partnerWord, [this](const QString& sn) {
+    pickedSn() = sn;
+    btnSearch2Click();
+  }, [this] { btnSearch2Click(); });
+  tdate21 = row2.from;
+  tdate22 = row2.to;
+  tName2 = row2.name;
+  tKey2 = row2.key;
+  tKey2->setPlaceholderText(QStringLiteral("商品编号/名称/拼音码"));
+  panel2 = row2.panel;
+  row2.layout->addStretch();
+
+  gridHz = new TDataGrid(page2);
+  counted(gridHz, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+  texts(gridHz, {{"g_name", "商品名称"}}, 160);
+  texts(gridHz, {{"dw_name", "单位"}}, 50);
+  qty(gridHz, QStringLiteral("sl"), QStringLiteral("数量"));
+  money(gridHz, QStringLiteral("je"), QStringLiteral("金额"));
+  money(gridHz, QStringLiteral("taxje"), QStringLiteral("税额"));
+  money(gridHz, QStringLiteral("zje"), QStringLiteral("总金额"));
+  qty(gridHz, QStringLiteral("g_kc"), QStringLiteral("库存数量"));
+  texts(gridHz, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"g_sccs", "生产厂商"}, {"g_bz", "备注"}});
+  gridHz->onCurrentRowChanged = [this](int) { setGoodsList(); };
+
+  gridGList = new TDataGrid(page2);
+  counted(gridGList, QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 140);
+  texts(gridGList, {{"gl_djh", "单据号"}}, 110);
+  texts(gridGList, {{"gl_fdmc", "制造单号"}, {"gl_kdrq", "开单日期"}});
+  money(gridGList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
+  money(gridGList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  qty(gridGList, QStringLiteral("gl_sl"), QStringLiteral("数量"));
+  money(gridGList, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  texts(gridGList, {{"gl_tax", "税率"}}, 60);
+  money(gridGList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  money(gridGList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  money(gridGList, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  texts(gridGList, {{"dw_name", "单位"}, {"gg_name", "商品规格"}, {"color_name", "颜色"}, {"gl_checker", "审核人"},
+                    {"gl_chkrq", "审核日期"}});
+
+  gridLs = new TDataGrid(page2);
+  counted(gridLs, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  texts(gridLs, {{"gl_kdrq", c ? "销售日期" : "开单日期"}, {"g_sn", "商品编号"}}, 90);
+  texts(gridLs, {{"g_name", "商品名称"}}, 150);
+  if (c) money(gridLs, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+  money(gridLs, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  qty(gridLs, QStringLiteral("gl_sl"), QStringLiteral("数量"));
+  if (c) money(gridLs, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
+  money(gridLs, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  texts(gridLs, {{"gl_tax", "税率"}}, 60);
+  money(gridLs, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  money(gridLs, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  if (c) {
+    money(gridLs, QStringLiteral("lr"), QStringLiteral("毛利"));
+    texts(gridLs, {{"lrl", "毛利率"}}, 60);
+  }
+  texts(gridLs, {{"dw_name", "单位"}, {"gg_name", "规格型号"}, {"color_name", "颜色"}, {"ck_name", "仓库"},
+                 {"gl_checker", "审核人"}, {"gl_chkrq", "审核日期"}, {"u_name", "经办人"}});
+  gridLs->addColumn(QStringLiteral("ghs_name"), c ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"), 140);
+  gridLs->addColumn(QStringLiteral("gl_bz"), QStringLiteral("备注"), 160);
+
+  auto* hzPanel = new QWidget(page2);
+  auto* hv = new QVBoxLayout(hzPanel);
+  hv->setContentsMargins(0, 0, 0, 0);
+  auto* split2 = new QSplitter(Qt::Vertical, hzPanel);
+  split2->addWidget(gridHz);
+  auto* lower2 = new QWidget(split2);
+  auto* lv2 = new QVBoxLayout(lower2);
+  lv2->setContentsMargins(0, 0, 0, 0);
+  gname = new QLabel(lower2);
+  gname->setStyleSheet(QStringLiteral("color: #0000b0;"));
+  lv2->addWidget(gname);
+  lv2->addWidget(gridGList);
+  split2->addWidget(lower2);
+  split2->setSizes({300, 240});
+  hv->addWidget(split2);
+  gridGList->setVisible(c);
+  gname->setVisible(c);
+
+  chart = new QChartView(page2);
+  chart->setRenderHint(QPainter::Antialiasing);
+  views2 = new QStackedWidget(page2);
+  views2->addWidget(hzPanel);
+  views2->addWidget(gridLs);
+  views2->addWidget(chart);
+  v2->addWidget(views2, 1);
+  tabs->addTab(page2, c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
+
+  for (TDataGrid* g : {gridDj, gridDjList, gridQk, gridHz, gridGList, gridLs}) g->setFooterVisible(true);
+
+  connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
+  connect(btnFukuan, &QPushButton::clicked, this, [this] { btnFukuanClick(); });
+  connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+  connect(btnExport1, &QPushButton::clicked, this, [this] { btnExportClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrinClick(); });
+  connect(btnPrin1, &QPushButton::clicked, this, [this] { btnPrin1Click(); });
+  connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnExit1, &QPushButton::clicked, this, [this] { close(); });
+  for (QRadioButton* r : {rDjb, rFyb}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch1Click(); });
+  for (QRadioButton* r : {rHzb, rLsb, rChart}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(comSort, &QComboBox::activated, this, [this] { btnSearch1Click(); });
+  connect(comSort2, &QComboBox::activated, this, [this] { btnSearch2Click(); });
+  for (QComboBox* b : {comChartKind, comNr}) connect(b, &QComboBox::activated, this, [this] { btnSearch2Click(); });
+  connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index != 1) return;
+    // The goods tab starts from this month and the default partner each time it is entered.
+    const QDate today = QDate::currentDate();
+    tdate21->setDate(QDate(today.year(), today.month(), 1));
+    tdate22->setDate(today);
+    if (customer()) {
+      tName2->setText(DefaultCustomerName());
+      pickedSn() = DefaultCustomerSn();
+    } else if (tName2->text().trimmed().isEmpty()) {
+      tName2->setText(DefaultSupplierName());
+      pickedSn() = DefaultSupplierSn();
+    }
+    rHzb->setChecked(true);
+    btnSearch2Click();
+  });
+  resize(1280, 700);
+  FitWindowToScreen(this);
+}
+
+bool TAccountForm::customer() const { return side_ == QLatin1String("kh"); }
+
+QString& TAccountForm::pickedSn() const {
+  TSessionState& s = Session();
+  return customer() ? s.PickedCustomerSn : s.PickSupplierSn;
+}
+
+void TAccountForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
+}
+
+void TAccountForm::FormActivate() {
+  ApplyFormFont(this);
+  TSessionState& s = Session();
+  QSignalBlocker block(tabs);
+  rDjb->setChecked(true);
+  tKey1->clear();
+  tKey2->clear();
+  const QDate today = QDate::currentDate();
+  tdate11->setDate(QDate(today.year(), today.month(), 1));
+  tdate12->setDate(today);
+  tabs->setCurrentIndex(0);
+  if (!s.DialogArgument.isEmpty()) tName1->setText(s.DialogArgument);
+  panel1->reload();
+  panel2->reload();
+  panel1->hide();
+  panel2->hide();
+  const bool collect = IsTrueText(customer() ? s.DocCollectionEnabled : s.DocPaymentEnabled);
+  btnFukuan->setVisible(collect);
+  gridDj->columnByField(QStringLiteral("hkje"))->setVisible(collect);
+  // Amounts and prints need the price rights of the side.
+  const bool prices = customer() ? (s.CanSeeCostPrice && s.CanSeeSalePrice) : s.CanSeeCostPrice;
+  btnPrin1->setEnabled(prices);
+  if (customer()) btnPrin->setEnabled(prices);
+  for (const char* f : {"yfje", "sfje", "wfje", "hkje", "yhje"})
+    if (!prices) gridDj->columnByField(QString::fromLatin1(f))->setVisible(false);
+  btnSearch1Click();
+  s.DialogArgument.clear();
+}
+
+void TAccountForm::btnSearch1Click() {
+  panel1->hide();
+  TAccountFilter f = filterOf(tdate11, tdate12, tName1, pickedSn());
+  f.key = tKey1->text();
+  f.descending = comSort->currentIndex() == 1;
+  TQuery q;
+  if (rFyb->isChecked()) {
+    views1->setCurrentWidget(gridQk);
+    OpenFreightSummary(q, side_, f);
+    ShowQueryInGrid(gridQk, q);
+    return;
+  }
+  views1->setCurrentIndex(0);
+  OpenAccountDocs(q, side_, f);
+  ShowQueryInGrid(gridDj, q);
+  setDjDetailList();
+  if (tabs->currentIndex() == 0) gridDj->setFocus();
+}
+
+void TAccountForm::setDjDetailList() {
+  const int row = gridDj->currentRow();
+  TQuery q;
+  if (row >= 0) {
+    const QString no = gridDj->value(row, QStringLiteral("djh")).toString();
+    const QString p = no.left(2).toUpper();
+    QString text = no + QStringLiteral(" ") + gridDj->value(row, QStringLiteral("partner_name")).toString();
+    const QString wh = gridDj->value(row, QStringLiteral("ck_name")).toString();
+    if (p == QLatin1String("XS") || p == QLatin1String("CT")) text += QStringLiteral("  出货仓库：") + wh;
+    else if (p == QLatin1String("XT") || p == QLatin1String("CJ")) text += QStringLiteral("  入货仓库：") + wh;
+    info->setText(text);
+    OpenAccountDocLines(q, no);
+  }
+  ShowQueryInGrid(gridDjList, q);
+}
+
+TDataGrid* TAccountForm::goodsGrid() const { return rLsb->isChecked() ? gridLs : gridHz; }
+
+void TAccountForm::btnSearch2Click() {
+  panel2->hide();
+  TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
+  f.key = tKey2->text();
+  f.descending = comSort2->currentIndex() == 1;
+  comChartKind->setVisible(rChart->isChecked());
+  comNr->setVisible(rChart->isChecked());
+  TQuery q;
+  if (rChart->isChecked() && customer()) {
+    views2->setCurrentWidget(chart);
+    drawChart();
+  } else if (rLsb->isChecked()) {
+    views2->setCurrentWidget(gridLs);
+    OpenGoodsJournal(q, side_, f);
+    ShowQueryInGrid(gridLs, q);
+  } else {
+    views2->setCurrentIndex(0);
+    OpenGoodsSummary(q, side_, f);
+    ShowQueryInGrid(gridHz, q);
+    setGoodsList();
+  }
+}
+
+void TAccountForm::setGoodsList() {
+  if (!customer()) return;
+  const int row = gridHz->currentRow();
+  TQuery q;
+  if (row >= 0) {
+    gname->setText(gridHz->value(row, QStringLiteral("g_name")).toString());
+    TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
+    f.key = tKey2->text();
+    OpenGoodsSales(q, gridHz->value(row, QStringLiteral("g_sn")).toString(), f, tName2->text());
+  }
+  ShowQueryInGrid(gridGList, q);
+}
+
+void TAccountForm::drawChart() {
+  TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
+  TQuery q;
+  OpenMonthlySales(q, f, tName2->text());
+  static const char* fields[] = {"xsje", "xssl", "xslr"};
+  const QString field = QString::fromLatin1(fields[qBound(0, comNr->currentIndex(), 2)]);
+  auto* ch = new QChart;
+  ch->setTitle(QStringLiteral("月销费统计图"));
+  ch->legend()->hide();
+  QStringList labels;
+  QList<double> values;
+  for (q.first(); !q.eof(); q.next()) {
+    labels << q.text(QStringLiteral("kdrq"));
+    values << q.num(field);
+  }
+  auto* xAxis = new QBarCategoryAxis;
+  xAxis->append(labels.isEmpty() ? QStringList{QString()} : labels);
+  auto* yAxis = new QValueAxis;
+  yAxis->setTitleText(comNr->currentText());
+  double top = 0, bottom = 0;
+  for (double d : values) {
+    top = qMax(top, d);
+    bottom = qMin(bottom, d);
+  }
+  yAxis->setRange(bottom, top > bottom ? top * 1.1 : 1);
+  ch->addAxis(xAxis, Qt::AlignBottom);
+  ch->addAxis(yAxis, Qt::AlignLeft);
+  if (comChartKind->currentIndex() == 0) {
+    auto* bars = new QBarSeries;
+    // One bar set per month gives each bar its own colour; the sets sit at their own category.
+    for (int i = 0; i < values.size(); ++i) {
+      auto* set = new QBarSet(labels[i]);
+      for (int j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0);
+      bars->append(set);
+    }
+    bars->setLabelsVisible(true);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+    bars->setBarWidth(values.size() > 1 ? 0.9 * values.size() : 0.5);
+    ch->addSeries(bars);
+    bars->attachAxis(xAxis);
+    bars->attachAxis(yAxis);
+  } else {
+    auto* line = new QLineSeries;
+    for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
+    line->setPointsVisible(true);
+    line->setPointLabelsVisible(true);
+    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    ch->addSeries(line);
+    line->attachAxis(xAxis);
+    line->attachAxis(yAxis);
+  }
+  QChart* old = chart->chart();
+  chart->setChart(ch);
+  delete old;
+}
+
+void TAccountForm::btnChaKanClick() {
+  if (!rDjb->isChecked() || gridDj->currentRow() < 0) return;
+  const QString no = gridDj->currentValue(QStringLiteral("djh")).toString();
+  const QString p = no.left(2).toUpper();
+  const TSessionState& s = Session();
+  if (customer()) {
+    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, this);
+    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, this);
+    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, this);
+  } else {
+    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, this);
+    else if (p == QLatin1String("CT"))
+      PreviewStoredDoc(s.CanSeeCostPrice ? QStringLiteral("cgth") : QStringLiteral("cgth2"), no, QStringLiteral("cgth"), p, this);
+  }
+}
+
+void TAccountForm::btnFukuanClick() {
+  if (btnFukuan->isHidden()) return;
+  if (rFyb->isChecked()) {
+    ShowInfo(customer() ? QStringLiteral("收款只能在单据表进行！") : QStringLiteral("付款只能在单据表进行！"));
+    return;
+  }
+  if (gridDj->currentRow() < 0) return;
+  TSessionState& s = Session();
+  s.PickedGoodsSn = gridDj->currentValue(QStringLiteral("djh")).toString();
+  s.AuxDialogMode.clear();
+  RunRegisteredForm(customer() ? QStringLiteral("TF_Yskgl_Sk") : QStringLiteral("TF_Yfkgl_Fk"), this);
+  if (!Session().AuxDialogMode.isEmpty()) btnSearch1Click();
+}
+
+void TAccountForm::btnPrinClick() {
+  const bool c = customer();
+  const TReportVars period{{QStringLiteral("date1"), tdate11->dateText()}, {QStringLiteral("date2"), tdate12->dateText()}};
+  if (rFyb->isChecked()) {
+    PreviewGridReport(c ? QStringLiteral("wlzwkhfyhzb") : QStringLiteral("fyhzb"), *gridQk, period, this);
+    return;
+  }
+  if (gridDj->rowCount() == 0) return;
+  QString who = tName1->text().trimmed();
+  QString sn = pickedSn();
+  if (!NamesOnePartner(who)) {
+    who = QStringLiteral("所有");
+    sn.clear();
+  }
+  const double balance = StatementBalance(side_, sn, tdate12->date());
+  TReportVars vars = period;
+  vars << qMakePair(QStringLiteral("bTitle"), who + (c ? QStringLiteral("客户对账单") : QStringLiteral("供货商对账单")))
+       << qMakePair(QStringLiteral("sLjjeAll"), QString::number(balance, 'f', 2));
+  PreviewGridReport(c ? QStringLiteral("khdzd") : QStringLiteral("ghsdzd"), *gridDj, vars, this);
+}
+
+void TAccountForm::btnPrin1Click() {
+  if (!btnPrin1->isEnabled() || rChart->isChecked()) return;
+  const bool c = customer();
+  const TReportVars period{{QStringLiteral("date1"), tdate21->dateText()}, {QStringLiteral("date2"), tdate22->dateText()}};
+  if (rHzb->isChecked()) {
+    PreviewGridReport(c ? QStringLiteral("wlzwkhxfhzb") : QStringLiteral("ghsghhzb"), *gridHz, period, this);
+    return;
+  }
+  TReportVars vars = period;
+  if (c) {
+    TQuery k;
+    OpenQuery(k, QStringLiteral("select kh_lxr, kh_tele, kh_address from tzb_khxx where kh_sn=?"), {pickedSn()});
+    vars << qMakePair(QStringLiteral("khName"), tName2->text().trimmed())
+         << qMakePair(QStringLiteral("khLxr"), k.isEmpty() ? QString() : k.text(QStringLiteral("kh_lxr")))
+         << qMakePair(QStringLiteral("khTele"), k.isEmpty() ? QString() : k.text(QStringLiteral("kh_tele")))
+         << qMakePair(QStringLiteral("khAddress"), k.isEmpty() ? QString() : k.text(QStringLiteral("kh_address")))
+         << qMakePair(QStringLiteral("title"), tdate22->date().toString(QStringLiteral("yyyy-MM")));
+  }
+  PreviewGridReport(c ? QStringLiteral("khdzmxb") : QStringLiteral("ghsghlsb"), *gridLs, vars, this);
+}
+
+void TAccountForm::btnExportClick() {
+  if (tabs->currentIndex() == 0) {
+    ExportShownGrid(rFyb->isChecked() ? *gridQk : *gridDj);
+    return;
+  }
+  if (rChart->isChecked()) return;
+  ExportShownGrid(*goodsGrid());
+}
+
+void TAccountForm::keyPressEvent(QKeyEvent* e) {
+  TPartnerPanel* panel = tabs->currentIndex() == 0 ? panel1 : panel2;
+  if (panel->isVisible()) {
+    if (e->key() == Qt::Key_Escape) return panel->hide();
+    if (e->key() == Qt::Key_F5) return panel->pick();
+    return;
+  }
+  if (e->key() == Qt::Key_F2) return tabs->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
+  if (e->key() == Qt::Key_Escape) return (void)close();
+  QDialog::keyPressEvent(e);
+}
+
+void RegisterAccountForms() {
+  RegisterForm(QStringLiteral("TF_WlzwKh"), [](QWidget* o) -> QDialog* { return new TAccountForm(QStringLiteral("kh"), o); });
+  RegisterForm(QStringLiteral("TF_WlzwGhs"), [](QWidget* o) -> QDialog* { return new TAccountForm(QStringLiteral("ghs"), o); });
+}
