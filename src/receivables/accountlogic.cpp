@@ -237,3 +237,86 @@ void OpenMonthlySales(TQuery& q, const TAccountFilter& f, const QString& custome
   s(QStringLiteral(" group by substr(l.gl_kdrq,1,7) order by kdrq desc"));
   OpenQuery(q, s.text, s.params);
 }
+
+namespace {
+
+const char* kSums = "sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr, sum(l.gl_je) as je, "
+                    "sum(l.gl_taxje) as taxje";
+
+QString zoneOf() { return QStringLiteral("case when coalesce(k.z_name,'')='' then '无地区' else k.z_name end"); }
+
+void salesRows(Sql& s, const QDate& from, const QDate& to) {
+  TAccountFilter f;
+  f.from = from;
+  f.to = to;
+  s(QStringLiteral(" l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ?"), period(f));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+}
+
+}  // namespace
+
+void OpenSalesByType(TQuery& q, const QDate& from, const QDate& to, const QString& typeText) {
+  Sql s;
+  s(QStringLiteral("select t.kt_name as khtype, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "join tzb_khtype t on t.kt_sn=k.kt_sn where").arg(QString::fromLatin1(kSums)));
+  salesRows(s, from, to);
+  contains(s, {QStringLiteral("t.kt_name")}, clean(typeText));
+  s(QStringLiteral(" group by t.kt_name order by min(t.id)"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenSalesByZone(TQuery& q, const QDate& from, const QDate& to, const QString& zoneText) {
+  Sql s;
+  s(QStringLiteral("select %1 as khtype, %2 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn where")
+        .arg(zoneOf(), QString::fromLatin1(kSums)));
+  salesRows(s, from, to);
+  contains(s, {QStringLiteral("coalesce(k.z_name,'')")}, clean(zoneText));
+  s(QStringLiteral(" group by 1 order by 1"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenTypeCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& typeName) {
+  Sql s;
+  s(QStringLiteral("select k.kh_name, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "join tzb_khtype t on t.kt_sn=k.kt_sn where t.kt_name=? and").arg(QString::fromLatin1(kSums)),
+    {typeName});
+  salesRows(s, from, to);
+  s(QStringLiteral(" group by k.kh_name order by k.kh_name"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenZoneCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& zoneName) {
+  Sql s;
+  // "无地区" stands for the customers without a zone.
+  s(QStringLiteral("select k.kh_name, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "where coalesce(k.z_name,'')=coalesce(?,'') and").arg(QString::fromLatin1(kSums)),
+    {zoneName == QStringLiteral("无地区") ? QVariant() : QVariant(zoneName)});
+  salesRows(s, from, to);
+  s(QStringLiteral(" group by k.kh_name order by k.kh_name"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenLapsedCustomers(TQuery& q, int days, const QDate& today) {
+  Sql s;
+  // The latest date counts over every warehouse; the sums keep the operator's warehouses.
+  s(QStringLiteral("select k.*, coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr "
+                   "from tzb_khxx k join (select ghs_sn, max(substr(gl_kdrq,1,10)) as last from tzb_goodslist "
+                   "where gl_flag in ('xs','xt') group by ghs_sn) d on d.ghs_sn=k.kh_sn "
+                   "left join (select l.ghs_sn, sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr "
+                   "from tzb_goodslist l where l.gl_flag in ('xs','xt')"));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  s(QStringLiteral(" group by l.ghs_sn) x on x.ghs_sn=k.kh_sn where julianday(?)-julianday(d.last)>? order by k.kh_sn"),
+    {day(today), days});
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenCustomerHistory(TQuery& q, const QString& customerSn) {
+  Sql s;
+  s(QStringLiteral("select l.gl_djh, l.gl_kdrq, l.g_sn, l.g_name, l.dw_name, l.gg_name, l.color_name, l.gl_dj, l.gl_sl, "
+                   "l.gl_je, l.gl_tax, l.gl_taxdj, l.gl_taxje, l.gl_zje from tzb_goodslist l "
+                   "where l.gl_flag in ('xs','xt') and l.ghs_sn=?"),
+    {customerSn});
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  s(QStringLiteral(" order by l.id desc"));
+  OpenQuery(q, s.text, s.params);
+}

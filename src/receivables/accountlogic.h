@@ -47,3 +47,19 @@ void OpenGoodsSales(TQuery& q, const QString& goodsSn, const TAccountFilter& f, 
 // Monthly sales of the customers matching the text (empty: all): kdrq "yyyy-MM", xssl, xsje,
 // xslr, latest month first. Returns do not enter.
 void OpenMonthlySales(TQuery& q, const TAccountFilter& f, const QString& customerText);
+
+// Customer analysis. Sales per customer type (types whose name contains the text; empty:
+// all) or per zone (zones whose name contains the text; customers without a zone under
+// "无地区"): khtype, xssl, xsje, xslr, je, taxje, net of returns.
+void OpenSalesByType(TQuery& q, const QDate& from, const QDate& to, const QString& typeText);
+void OpenSalesByZone(TQuery& q, const QDate& from, const QDate& to, const QString& zoneText);
+// The customers of one type or zone (exact name; "无地区" is the empty zone) with their sums.
+void OpenTypeCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& typeName);
+void OpenZoneCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& zoneName);
+
+// Customers whose latest sale or return lies more than `days` days before `today` (one that
+// never bought anything is not listed), with every customer column and their sums over all
+// dates (xssl, xsje, xslr), ordered by kh_sn.
+void OpenLapsedCustomers(TQuery& q, int days, const QDate& today);
+// Every sale and return line of the customer, newest first.
+void OpenCustomerHistory(TQuery& q, const QString& customerSn);

@@ -174,4 +174,50 @@ TEST_F(AccountTest, MonthlyChartLeavesReturnsOut) {
   EXPECT_EQ(rows(q, {"kdrq", "xsje"}), QStringList{"2026-02|40"});
 }
 
+TEST_F(AccountTest, LapsedCustomersAreThoseQuietForMoreThanNDays) {
+  // C1 last bought on 2026-03-12 (the return), C2 on 2026-03-31; S1 buys nothing.
+  db.addCustomer(QStringLiteral("C3"), QStringLiteral("从未购买"));
+  struct Case {
+    int days;
+    QDate today;
+    QStringList lapsed;
+  };
+  for (const Case& c : {Case{10, QDate(2026, 3, 22), {}}, Case{10, QDate(2026, 3, 23), {"C1"}},
+                        Case{0, QDate(2026, 3, 31), {"C1"}}, Case{0, QDate(2026, 4, 1), {"C1", "C2"}}}) {
+    TQuery q;
+    OpenLapsedCustomers(q, c.days, c.today);
+    EXPECT_EQ(rows(q, {"kh_sn"}), c.lapsed) << c.days << " " << c.today.toString().toStdString();
+  }
+  // The sums and the history cover every date, returns taken off.
+  TQuery q;
+  OpenLapsedCustomers(q, 1, QDate(2027, 1, 1));
+  EXPECT_EQ(rows(q, {"kh_sn", "xssl", "xsje"}), (QStringList{"C1|1|50", "C2|1|40"}));
+  OpenCustomerHistory(q, QStringLiteral("C1"));
+  EXPECT_EQ(rows(q, {"gl_djh", "gl_sl"}), (QStringList{"XT26031210001|-1", "XS26031010001|2"}));
+}
+
+TEST_F(AccountTest, SalesByTypeAndZone) {
+  ExecSql(QStringLiteral("insert into tzb_khtype (kt_sn, kt_name) values ('T1', '批发客户'), ('T2', '零售客户')"));
+  ExecSql(QStringLiteral("update tzb_khxx set kt_sn='T2', z_name='华南' where kh_sn='C2'"));
+  ExecSql(QStringLiteral("update tzb_khxx set kt_sn='T1', z_name='' where kh_sn='C1'"));
+  TQuery q;
+  OpenSalesByType(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QString());
+  EXPECT_EQ(rows(q, {"khtype", "xssl", "xsje"}), (QStringList{"批发客户|1|50", "零售客户|1|40"}));
+  OpenSalesByType(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("零售"));
+  EXPECT_EQ(rows(q, {"khtype"}), QStringList{"零售客户"});
+  // A customer of an unknown type does not enter the type statistics.
+  ExecSql(QStringLiteral("update tzb_khxx set kt_sn='9999' where kh_sn='C2'"));
+  OpenSalesByType(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QString());
+  EXPECT_EQ(rows(q, {"khtype"}), QStringList{"批发客户"});
+  OpenTypeCustomers(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("批发客户"));
+  EXPECT_EQ(rows(q, {"kh_name", "xsje"}), QStringList{"张三商行|50"});
+
+  OpenSalesByZone(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QString());
+  EXPECT_EQ(rows(q, {"khtype", "xsje"}), (QStringList{"华南|40", "无地区|50"}));
+  OpenZoneCustomers(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("无地区"));
+  EXPECT_EQ(rows(q, {"kh_name"}), QStringList{"张三商行"});
+  OpenZoneCustomers(q, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("华南"));
+  EXPECT_EQ(rows(q, {"kh_name"}), QStringList{"李四超市"});
+}
+
 }  // namespace
