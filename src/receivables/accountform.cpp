@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSplitter>
@@ -48,8 +49,8 @@ void money(TDataGrid* g, const QString& field, const QString& caption, bool sum 
   if (sum) sumColumn(c, false);
 }
 
-void qty(TDataGrid* g, const QString& field, const QString& caption, bool sum = true) {
-  TGridColumn& c = g->addColumn(field, caption, 70);
+void qty(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 70) {
+  TGridColumn& c = g->addColumn(field, caption, width);
   FormatQtyColumn(c);
   if (sum) sumColumn(c, true);
 }
@@ -306,6 +307,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   tabs->addTab(page2, c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
 
   for (TDataGrid* g : {gridDj, gridDjList, gridQk, gridHz, gridGList, gridLs}) g->setFooterVisible(true);
+  if (c) buildAnalysis();
 
   connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
   connect(btnFukuan, &QPushButton::clicked, this, [this] { btnFukuanClick(); });
@@ -321,6 +323,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   connect(comSort2, &QComboBox::activated, this, [this] { btnSearch2Click(); });
   for (QComboBox* b : {comChartKind, comNr}) connect(b, &QComboBox::activated, this, [this] { btnSearch2Click(); });
   connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 2) return enterAnalysis();
     if (index != 1) return;
     // The goods tab starts from this month and the default partner each time it is entered.
     const QDate today = QDate::currentDate();
@@ -374,6 +377,7 @@ void TAccountForm::FormActivate() {
   // Amounts and prints need the price rights of the side.
   const bool prices = customer() ? (s.CanSeeCostPrice && s.CanSeeSalePrice) : s.CanSeeCostPrice;
   btnPrin1->setEnabled(prices);
+  if (btnPrin6) btnPrin6->setEnabled(prices);
   if (customer()) btnPrin->setEnabled(prices);
   for (const char* f : {"yfje", "sfje", "wfje", "hkje", "yhje"})
     if (!prices) gridDj->columnByField(QString::fromLatin1(f))->setVisible(false);
@@ -454,47 +458,41 @@ void TAccountForm::setGoodsList() {
   ShowQueryInGrid(gridGList, q);
 }
 
-void TAccountForm::drawChart() {
-  TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
-  TQuery q;
-  OpenMonthlySales(q, f, tName2->text());
-  static const char* fields[] = {"xsje", "xssl", "xslr"};
-  const QString field = QString::fromLatin1(fields[qBound(0, comNr->currentIndex(), 2)]);
+namespace {
+
+// Replaces the chart of the view with one series over the labels: bars with their values and
+// a colour each, or a line.
+void drawSeries(QChartView* view, const QString& title, const QStringList& labels, const QList<double>& values,
+                const QString& axisTitle, bool bars) {
   auto* ch = new QChart;
-  ch->setTitle(QStringLiteral("月销费统计图"));
+  if (!title.isEmpty()) ch->setTitle(title);
   ch->legend()->hide();
-  QStringList labels;
-  QList<double> values;
-  for (q.first(); !q.eof(); q.next()) {
-    labels << q.text(QStringLiteral("kdrq"));
-    values << q.num(field);
-  }
   auto* xAxis = new QBarCategoryAxis;
   xAxis->append(labels.isEmpty() ? QStringList{QString()} : labels);
   auto* yAxis = new QValueAxis;
-  yAxis->setTitleText(comNr->currentText());
+  yAxis->setTitleText(axisTitle);
   double top = 0, bottom = 0;
   for (double d : values) {
     top = qMax(top, d);
     bottom = qMin(bottom, d);
   }
-  yAxis->setRange(bottom, top > bottom ? top * 1.1 : 1);
+  yAxis->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
   ch->addAxis(xAxis, Qt::AlignBottom);
   ch->addAxis(yAxis, Qt::AlignLeft);
-  if (comChartKind->currentIndex() == 0) {
-    auto* bars = new QBarSeries;
-    // One bar set per month gives each bar its own colour; the sets sit at their own category.
+  if (bars) {
+    auto* series = new QBarSeries;
+    // One bar set per label gives each bar its own colour; each set is 0 outside its label.
     for (int i = 0; i < values.size(); ++i) {
       auto* set = new QBarSet(labels[i]);
       for (int j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0);
-      bars->append(set);
+      series->append(set);
     }
-    bars->setLabelsVisible(true);
-    bars->setLabelsFormat(QStringLiteral("@value"));
-    bars->setBarWidth(values.size() > 1 ? 0.9 * values.size() : 0.5);
-    ch->addSeries(bars);
-    bars->attachAxis(xAxis);
-    bars->attachAxis(yAxis);
+    series->setLabelsVisible(true);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setBarWidth(values.size() > 1 ? 0.8 * values.size() : 0.5);
+    ch->addSeries(series);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
   } else {
     auto* line = new QLineSeries;
     for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
@@ -505,9 +503,32 @@ void TAccountForm::drawChart() {
     line->attachAxis(xAxis);
     line->attachAxis(yAxis);
   }
-  QChart* old = chart->chart();
-  chart->setChart(ch);
+  QChart* old = view->chart();
+  view->setChart(ch);
   delete old;
+}
+
+void drawQuery(QChartView* view, const QString& title, TQuery& q, const QString& labelField, const QString& valueField,
+               const QString& axisTitle, bool bars) {
+  QStringList labels;
+  QList<double> values;
+  for (q.first(); !q.eof(); q.next()) {
+    labels << q.text(labelField);
+    values << q.num(valueField);
+  }
+  drawSeries(view, title, labels, values, axisTitle, bars);
+}
+
+}  // namespace
+
+void TAccountForm::drawChart() {
+  TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
+  TQuery q;
+  OpenMonthlySales(q, f, tName2->text());
+  static const char* fields[] = {"xsje", "xssl", "xslr"};
+  drawQuery(chart, QStringLiteral("月销费统计图"), q, QStringLiteral("kdrq"),
+            QString::fromLatin1(fields[qBound(0, comNr->currentIndex(), 2)]), comNr->currentText(),
+            comChartKind->currentIndex() == 0);
 }
 
 void TAccountForm::btnChaKanClick() {
@@ -598,9 +619,247 @@ void TAccountForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) return panel->pick();
     return;
   }
-  if (e->key() == Qt::Key_F2) return tabs->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
+  if (e->key() == Qt::Key_F2 && tabs->currentIndex() < 2)
+    return tabs->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
   if (e->key() == Qt::Key_Escape) return (void)close();
   QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- customer analysis
+
+namespace {
+
+void statColumns(TDataGrid* g, const QString& firstField, const QString& firstCaption) {
+  counted(g, firstField, firstCaption, 160);
+  qty(g, QStringLiteral("xssl"), QStringLiteral("消费数量"));
+  money(g, QStringLiteral("je"), QStringLiteral("金额"));
+  money(g, QStringLiteral("taxje"), QStringLiteral("税额"));
+  money(g, QStringLiteral("xsje"), QStringLiteral("消费总金额"));
+  money(g, QStringLiteral("xslr"), QStringLiteral("毛利"));
+  g->setFooterVisible(true);
+}
+
+QWidget* withLabel(QLabel* label, TDataGrid* grid, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  label->setStyleSheet(QStringLiteral("color: #0000b0;"));
+  v->addWidget(label);
+  v->addWidget(grid);
+  return w;
+}
+
+}  // namespace
+
+QWidget* TAccountForm::buildStatsPage(TStatsPage& p, bool zone) {
+  auto* page = new QWidget(analysis);
+  auto* v = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("统计日期："), page));
+  p.from = new TDateEdit(page);
+  p.to = new TDateEdit(page);
+  row->addWidget(p.from);
+  row->addWidget(new QLabel(QStringLiteral("至"), page));
+  row->addWidget(p.to);
+  row->addWidget(new QLabel(zone ? QStringLiteral("所属地区：") : QStringLiteral("客户类型："), page));
+  p.filter = new QComboBox(page);
+  p.filter->setMinimumWidth(140);
+  row->addWidget(p.filter);
+  p.search = MakeButton(QStringLiteral("统计"), page);
+  row->addWidget(p.search);
+  p.table = new QRadioButton(QStringLiteral("表格显示"), page);
+  p.graph = new QRadioButton(QStringLiteral("图形显示"), page);
+  p.table->setChecked(true);
+  row->addWidget(p.table);
+  row->addWidget(p.graph);
+  row->addWidget(new QLabel(QStringLiteral("显示内容："), page));
+  p.nr = new QComboBox(page);
+  p.nr->addItems({QStringLiteral("按销售金额显示"), QStringLiteral("按销售数量显示"), QStringLiteral("按销售毛利显示")});
+  row->addWidget(p.nr);
+  row->addStretch();
+  v->addLayout(row);
+  p.grid = new TDataGrid(page);
+  statColumns(p.grid, QStringLiteral("khtype"), zone ? QStringLiteral("客户所属地区") : QStringLiteral("客户类型"));
+  p.detail = new TDataGrid(page);
+  statColumns(p.detail, QStringLiteral("kh_name"), QStringLiteral("客户名称"));
+  p.label = new QLabel(page);
+  auto* split = new QSplitter(Qt::Vertical, page);
+  split->addWidget(p.grid);
+  split->addWidget(withLabel(p.label, p.detail, split));
+  p.chart = new QChartView(page);
+  p.chart->setRenderHint(QPainter::Antialiasing);
+  p.views = new QStackedWidget(page);
+  p.views->addWidget(split);
+  p.views->addWidget(p.chart);
+  v->addWidget(p.views, 1);
+  connect(p.search, &QPushButton::clicked, this, [this, zone] { btnSearchStats(zone); });
+  for (QRadioButton* r : {p.table, p.graph})
+    connect(r, &QRadioButton::clicked, this, [this, zone] { btnSearchStats(zone); });
+  connect(p.nr, &QComboBox::activated, this, [this, zone] { btnSearchStats(zone); });
+  p.grid->onCurrentRowChanged = [this, zone](int) { setStatsDetail(zone); };
+  return page;
+}
+
+void TAccountForm::buildAnalysis() {
+  auto* page = new QWidget(tabs);
+  auto* v = new QVBoxLayout(page);
+  auto* bar = new QHBoxLayout;
+  btnPrin6 = MakeButton(QStringLiteral("打印"), page);
+  btnExport6 = MakeButton(QStringLiteral("导出"), page);
+  auto* exit6 = MakeButton(QStringLiteral("退出"), page);
+  for (QPushButton* b : {btnPrin6, btnExport6, exit6}) bar->addWidget(b);
+  bar->addStretch();
+  v->addLayout(bar);
+  analysis = new QTabWidget(page);
+  analysis->addTab(buildStatsPage(byType, false), QStringLiteral("按客户类型统计"));
+  analysis->addTab(buildStatsPage(byZone, true), QStringLiteral("按所属地区统计"));
+
+  auto* lapsed = new QWidget(analysis);
+  auto* lv = new QVBoxLayout(lapsed);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("查询最近："), lapsed));
+  tlsts = new QLineEdit(lapsed);
+  tlsts->setMaxLength(4);
+  tlsts->setValidator(new QIntValidator(0, 9999, tlsts));
+  tlsts->setMaximumWidth(60);
+  row->addWidget(tlsts);
+  row->addWidget(new QLabel(QStringLiteral("天 没有业务往来的客户"), lapsed));
+  btnSearch63 = MakeButton(QStringLiteral("统计"), lapsed);
+  row->addWidget(btnSearch63);
+  row->addStretch();
+  lv->addLayout(row);
+  gridLapsed = new TDataGrid(lapsed);
+  counted(gridLapsed, QStringLiteral("kh_name"), QStringLiteral("客户名称"), 150);
+  texts(gridLapsed, {{"kh_lxr", "联系人"}, {"kh_tele", "联系电话"}}, 90);
+  texts(gridLapsed, {{"kh_address", "客户地址"}}, 160);
+  texts(gridLapsed, {{"kt_name", "客户类型"}, {"z_name", "所属地区"}}, 80);
+  qty(gridLapsed, QStringLiteral("xssl"), QStringLiteral("历史消费总数量"), true, 110);
+  money(gridLapsed, QStringLiteral("xsje"), QStringLiteral("历史消费总金额"), true, 110);
+  money(gridLapsed, QStringLiteral("xslr"), QStringLiteral("历史销售毛利总金额"), true, 130);
+  gridLapsed->setFooterVisible(true);
+  gridHistory = new TDataGrid(lapsed);
+  counted(gridHistory, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  texts(gridHistory, {{"gl_kdrq", "开单日期"}, {"g_sn", "商品编号"}}, 90);
+  texts(gridHistory, {{"g_name", "商品名称"}}, 150);
+  texts(gridHistory, {{"dw_name", "单位"}, {"gg_name", "规格型号"}, {"color_name", "颜色"}}, 60);
+  money(gridHistory, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  qty(gridHistory, QStringLiteral("gl_sl"), QStringLiteral("数量"));
+  money(gridHistory, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  texts(gridHistory, {{"gl_tax", "税金"}}, 60);
+  money(gridHistory, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  money(gridHistory, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  money(gridHistory, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  gridHistory->setFooterVisible(true);
+  lMsg = new QLabel(QStringLiteral("客户：历史消费清单"), lapsed);
+  auto* split = new QSplitter(Qt::Vertical, lapsed);
+  split->addWidget(gridLapsed);
+  split->addWidget(withLabel(lMsg, gridHistory, split));
+  lv->addWidget(split, 1);
+  analysis->addTab(lapsed, QStringLiteral("客户流失分析"));
+  v->addWidget(analysis, 1);
+  tabs->addTab(page, QStringLiteral("客户消费分析"));
+
+  connect(btnSearch63, &QPushButton::clicked, this, [this] { btnSearch63Click(); });
+  gridLapsed->onCurrentRowChanged = [this](int) { setKhList8(); };
+  connect(btnPrin6, &QPushButton::clicked, this, [this] { btnPrin6Click(); });
+  connect(btnExport6, &QPushButton::clicked, this, [this] {
+    const int i = analysis->currentIndex();
+    ExportShownGrid(i == 0 ? *byType.grid : i == 1 ? *byZone.grid : *gridLapsed);
+  });
+  connect(exit6, &QPushButton::clicked, this, [this] { close(); });
+  connect(analysis, &QTabWidget::currentChanged, this, [this](int i) {
+    const QDate today = QDate::currentDate();
+    if (i == 1) {
+      byZone.from->setDate(QDate(today.year(), today.month(), 1));
+      byZone.to->setDate(today);
+      FillLookupCombo(byZone.filter, QStringLiteral("tzb_zone"), QStringLiteral("z_name"), QStringLiteral("所有地区"),
+                      QStringLiteral("id"), QStringLiteral("z_sn"));
+      byZone.filter->setCurrentIndex(0);
+      byZone.table->setChecked(true);
+      btnSearchStats(true);
+    } else if (i == 2) {
+      tlsts->setText(QStringLiteral("60"));
+      btnSearch63Click();
+    }
+  });
+}
+
+void TAccountForm::enterAnalysis() {
+  const QDate today = QDate::currentDate();
+  byType.from->setDate(QDate(today.year(), today.month(), 1));
+  byType.to->setDate(today);
+  FillLookupCombo(byType.filter, QStringLiteral("tzb_khtype"), QStringLiteral("kt_name"), QStringLiteral("所有类型"),
+                  QStringLiteral("id"), QStringLiteral("kt_sn"));
+  byType.filter->setCurrentIndex(0);
+  byType.table->setChecked(true);
+  QSignalBlocker block(analysis);
+  analysis->setCurrentIndex(0);
+  btnSearchStats(false);
+}
+
+void TAccountForm::btnSearchStats(bool zone) {
+  TStatsPage& p = zone ? byZone : byType;
+  QString text = p.filter->currentIndex() > 0 ? p.filter->currentText() : QString();
+  TQuery q;
+  if (zone) OpenSalesByZone(q, p.from->date(), p.to->date(), text);
+  else OpenSalesByType(q, p.from->date(), p.to->date(), text);
+  p.nr->setVisible(p.graph->isChecked());
+  if (p.graph->isChecked()) {
+    p.views->setCurrentWidget(p.chart);
+    static const char* fields[] = {"xsje", "xssl", "xslr"};
+    drawQuery(p.chart, QString(), q, QStringLiteral("khtype"),
+              QString::fromLatin1(fields[qBound(0, p.nr->currentIndex(), 2)]), p.nr->currentText(), true);
+    return;
+  }
+  p.views->setCurrentIndex(0);
+  ShowQueryInGrid(p.grid, q);
+  setStatsDetail(zone);
+}
+
+void TAccountForm::setStatsDetail(bool zone) {
+  TStatsPage& p = zone ? byZone : byType;
+  const int row = p.grid->currentRow();
+  TQuery q;
+  if (row >= 0) {
+    const QString name = p.grid->value(row, QStringLiteral("khtype")).toString();
+    p.label->setText(QStringLiteral("[") + name + (zone ? QStringLiteral("]地区客户的详细消费") : QStringLiteral("]类型客户的详细消费")));
+    if (zone) OpenZoneCustomers(q, p.from->date(), p.to->date(), name);
+    else OpenTypeCustomers(q, p.from->date(), p.to->date(), name);
+  }
+  ShowQueryInGrid(p.detail, q);
+}
+
+void TAccountForm::btnSearch63Click() {
+  TQuery q;
+  OpenLapsedCustomers(q, tlsts->text().trimmed().toInt(), QDate::currentDate());
+  ShowQueryInGrid(gridLapsed, q);
+  setKhList8();
+}
+
+void TAccountForm::setKhList8() {
+  const int row = gridLapsed->currentRow();
+  TQuery q;
+  if (row >= 0) {
+    lMsg->setText(QStringLiteral("客户：") + gridLapsed->value(row, QStringLiteral("kh_name")).toString() +
+                  QStringLiteral(" 历史消费清单"));
+    OpenCustomerHistory(q, gridLapsed->value(row, QStringLiteral("kh_sn")).toString());
+  }
+  ShowQueryInGrid(gridHistory, q);
+}
+
+void TAccountForm::btnPrin6Click() {
+  if (!btnPrin6->isEnabled()) return;
+  const int i = analysis->currentIndex();
+  if (i == 2) {
+    PreviewGridReport(QStringLiteral("wlzwkhls"), *gridLapsed,
+                      {{QStringLiteral("note"), QStringLiteral("最近") + tlsts->text().trimmed() +
+                                                    QStringLiteral("天没有发生业务往来的客户信息清单")}},
+                      this);
+    return;
+  }
+  const TStatsPage& p = i == 1 ? byZone : byType;
+  PreviewGridReport(QStringLiteral("wlzwkhtype"), *p.grid,
+                    {{QStringLiteral("date1"), p.from->dateText()}, {QStringLiteral("date2"), p.to->dateText()}}, this);
 }
 
 void RegisterAccountForms() {

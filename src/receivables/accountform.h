@@ -17,6 +17,18 @@ class TDateEdit;
 class TPartnerPanel;
 class QChartView;
 
+// One statistics sub-tab of the customer analysis (per type or per zone).
+struct TStatsPage {
+  TDateEdit *from = nullptr, *to = nullptr;
+  QComboBox *filter = nullptr, *nr = nullptr;
+  QPushButton* search = nullptr;
+  QRadioButton *table = nullptr, *graph = nullptr;
+  QLabel* label = nullptr;
+  TDataGrid *grid = nullptr, *detail = nullptr;
+  QStackedWidget* views = nullptr;
+  QChartView* chart = nullptr;
+};
+
 class TAccountForm : public QDialog {
 public:
   explicit TAccountForm(const QString& side, QWidget* parent = nullptr);
@@ -54,6 +66,19 @@ public:
   QStackedWidget* views2;
   TDataGrid *gridHz, *gridGList, *gridLs;
   QChartView* chart;
+  // customer analysis tab
+  QTabWidget* analysis = nullptr;
+  TStatsPage byType, byZone;
+  QLineEdit* tlsts = nullptr;
+  QPushButton* btnSearch63 = nullptr;
+  QLabel* lMsg = nullptr;
+  TDataGrid *gridLapsed = nullptr, *gridHistory = nullptr;
+  QPushButton *btnPrin6 = nullptr, *btnExport6 = nullptr;
+  void btnSearchStats(bool zone);
+  void setStatsDetail(bool zone);
+  void btnSearch63Click();
+  void setKhList8();
+  void btnPrin6Click();
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -64,6 +89,9 @@ private:
   QString& pickedSn() const;
   TDataGrid* goodsGrid() const;
   void drawChart();
+  void buildAnalysis();
+  void enterAnalysis();
+  QWidget* buildStatsPage(TStatsPage& p, bool zone);
   QString side_;
 };
 

@@ -150,4 +150,32 @@ TEST_F(AccountForms, SupplierWindowListsReceipts) {
   shot(f, "wlzwghs");
 }
 
+TEST_F(AccountForms, AnalysisTabCountsTypesAndFindsLapsedCustomers) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  f.tabs->setCurrentIndex(2);
+  ASSERT_GE(f.byType.grid->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.byType.grid->value(0, QStringLiteral("xsje")).toDouble(), 80);  // 120 sold, 40 returned
+  EXPECT_EQ(f.byType.detail->rowCount(), 1);
+  f.byType.graph->setChecked(true);
+  f.btnSearchStats(false);
+  ASSERT_EQ(f.byType.chart->chart()->series().size(), 1);
+  f.resize(1366, 720);
+  shot(f, "wlzwkh_type_chart");
+
+  // The boundary: quiet for exactly N days is not lapsed, N + 1 days is.
+  f.analysis->setCurrentIndex(2);
+  EXPECT_EQ(f.tlsts->text(), QStringLiteral("60"));
+  EXPECT_EQ(f.gridLapsed->rowCount(), 0);
+  for (const auto& [back, lapsed] : std::vector<std::pair<int, int>>{{60, 0}, {61, 1}}) {
+    ExecSql(QStringLiteral("update tzb_goodslist set gl_kdrq=? where ghs_sn='C1'"),
+            {QDate::currentDate().addDays(-back).toString(QStringLiteral("yyyy-MM-dd"))});
+    f.btnSearch63Click();
+    EXPECT_EQ(f.gridLapsed->rowCount(), lapsed) << back;
+  }
+  EXPECT_EQ(f.gridHistory->rowCount(), 2);
+  EXPECT_EQ(f.lMsg->text(), QStringLiteral("客户：张三商行 历史消费清单"));
+  shot(f, "wlzwkh_lapsed");
+}
+
 }  // namespace
