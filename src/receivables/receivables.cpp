@@ -1,6 +1,7 @@
 #include "receivables/receivables.h"
 
 #include "receivables/accountform.h"
+#include "receivables/invoiceform.h"
 #include "receivables/mgmtform.h"
 #include "receivables/regsform.h"
 #include "receivables/settleform.h"
@@ -10,4 +11,5 @@ void RegisterReceivablesForms() {
   RegisterSettleForms();
   RegisterManagementForms();
   RegisterAccountForms();
+  RegisterInvoiceForms();
 }
