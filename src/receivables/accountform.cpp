@@ -534,17 +534,7 @@ void TAccountForm::drawChart() {
 void TAccountForm::btnChaKanClick() {
   if (!rDjb->isChecked() || gridDj->currentRow() < 0) return;
   const QString no = gridDj->currentValue(QStringLiteral("djh")).toString();
-  const QString p = no.left(2).toUpper();
-  const TSessionState& s = Session();
-  if (customer()) {
-    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, this);
-    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, this);
-    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, this);
-  } else {
-    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, this);
-    else if (p == QLatin1String("CT"))
-      PreviewStoredDoc(s.CanSeeCostPrice ? QStringLiteral("cgth") : QStringLiteral("cgth2"), no, QStringLiteral("cgth"), p, this);
-  }
+  PreviewPartnerDocument(side_, no, this);
 }
 
 void TAccountForm::btnFukuanClick() {

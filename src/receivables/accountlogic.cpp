@@ -4,20 +4,13 @@
 #include "base/session.h"
 #include "base/textutil.h"
 
+#include "receivables/sqltext.h"
+
 #include <QVariantList>
 
 namespace {
 
-// One statement with its positional values in the order they appear.
-struct Sql {
-  QString text;
-  QVariantList params;
-  Sql& operator()(const QString& t, const QVariantList& p = {}) {
-    text += t;
-    params += p;
-    return *this;
-  }
-};
+using Sql = TSqlText;
 
 bool isCustomer(const QString& side) { return side == QLatin1String("kh"); }
 

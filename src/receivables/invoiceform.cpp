@@ -272,15 +272,7 @@ void TInvoiceForm::btnXgjjClick() {
 void TInvoiceForm::btnChaKanClick() {
   if (gridFp->currentRow() < 0) return;
   const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString();
-  const QString p = no.left(2).toUpper();
-  const TSessionState& s = Session();
-  if (customer()) {
-    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, this);
-    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, this);
-  } else {
-    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, this);
-    else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, this);
-  }
+  PreviewPartnerDocument(side_, no, this);
 }
 
 void TInvoiceForm::keyPressEvent(QKeyEvent* e) {

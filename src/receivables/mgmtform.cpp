@@ -257,16 +257,7 @@ void TMgmtForm::btnSearchClick() {
 void TMgmtForm::btnChaKanClick() {
   if (!rDjb->isChecked() || gridDjb->currentRow() < 0) return;
   const QString no = gridDjb->currentValue(QStringLiteral("gl_djh")).toString();
-  const QString p = no.left(2).toUpper();
-  const TSessionState& s = Session();
-  if (customer()) {
-    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, this);
-    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, this);
-    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, this);
-  } else {
-    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, this);
-    else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, this);
-  }
+  PreviewPartnerDocument(side_, no, this);
 }
 
 void TMgmtForm::btnCxjsClick() {

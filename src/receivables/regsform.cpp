@@ -116,6 +116,19 @@ void TPartnerPanel::pick() {
 
 // ---------------------------------------------------------------- filter row
 
+void PreviewPartnerDocument(const QString& side, const QString& no, QWidget* parent) {
+  const QString p = no.left(2).toUpper();
+  const TSessionState& s = Session();
+  if (side == QLatin1String("kh")) {
+    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, parent);
+    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, parent);
+    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, parent);
+  } else {
+    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, parent);
+    else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, parent);
+  }
+}
+
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
                          std::function<void(const QString&)> picked, std::function<void()> search) {
   TFilterRow r;

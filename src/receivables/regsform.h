@@ -52,6 +52,10 @@ struct TFilterRow {
   TPartnerPanel* panel;
   QHBoxLayout* layout;  // the row itself, for what a window adds after the button
 };
+// Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
+// print template; other numbers show nothing.
+void PreviewPartnerDocument(const QString& side, const QString& number, QWidget* parent);
+
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
                          std::function<void(const QString& sn)> picked, std::function<void()> search);
 
