@@ -15,6 +15,7 @@
 #include "print/printdoc.h"
 #include "receivables/invoicelogic.h"
 #include "receivables/regsform.h"
+#include "shell/shellprint.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -88,8 +89,10 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   btnModi = MakeButton(QStringLiteral("修改"), page1);
   btnDele = MakeButton(QStringLiteral("删除"), page1);
   btnCheck = MakeButton(QStringLiteral("审核全部"), page1);
+  auto* export1 = MakeButton(QStringLiteral("导出"), page1);
+  auto* print1 = MakeButton(QStringLiteral("打印"), page1);
   auto* exit1 = MakeButton(QStringLiteral("退出"), page1);
-  for (QPushButton* b : {btnAdd, btnModi, btnDele, btnCheck, exit1}) bar1->addWidget(b);
+  for (QPushButton* b : {btnAdd, btnModi, btnDele, btnCheck, export1, print1, exit1}) bar1->addWidget(b);
   auto* note = new QLabel(QStringLiteral("注：修改、删除功能只对单据号以“") + InvoicePrefix(side) +
                               QStringLiteral("”开头的单据起作用。"),
                           page1);
@@ -117,8 +120,10 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   btnUnChk = MakeButton(QStringLiteral("排除单据"), page2);
   btnChaKan = MakeButton(QStringLiteral("查看单据"), page2);
   btnXgjj = MakeButton(QStringLiteral("发票登记"), page2);
+  auto* export2 = MakeButton(QStringLiteral("导出"), page2);
+  auto* print2 = MakeButton(QStringLiteral("打印"), page2);
   auto* exit2 = MakeButton(QStringLiteral("退出"), page2);
-  for (QPushButton* b : {btnUnChk, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
+  for (QPushButton* b : {btnUnChk, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
   bar2->addStretch();
   v2->addLayout(bar2);
   const TFilterRow row2 = MakeFilterRow(this, v2, side, word, [this](const QString& sn) {
@@ -143,6 +148,10 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   connect(btnXgjj, &QPushButton::clicked, this, [this] { btnXgjjClick(); });
   connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
   for (QPushButton* b : {exit1, exit2}) connect(b, &QPushButton::clicked, this, [this] { close(); });
+  connect(export1, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridShdj); });
+  connect(export2, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridFp); });
+  connect(print1, &QPushButton::clicked, this, [this] { btnPrinClick(0); });
+  connect(print2, &QPushButton::clicked, this, [this] { btnPrinClick(1); });
   connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? searchPending() : searchLedger(); });
   gridShdj->onContextMenu = [this](QMenu& menu, int row) {
     const bool own = row >= 0 && gridShdj->value(row, QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_));
@@ -273,6 +282,14 @@ void TInvoiceForm::btnChaKanClick() {
   if (gridFp->currentRow() < 0) return;
   const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString();
   PreviewPartnerDocument(side_, no, this);
+}
+
+void TInvoiceForm::btnPrinClick(int page) {
+  const QString prefix = customer() ? QStringLiteral("fpxs") : QStringLiteral("fpcg");
+  const TDateEdit* from = page == 0 ? tdate21 : tdate11;
+  const TDateEdit* to = page == 0 ? tdate22 : tdate12;
+  PreviewGridReport(prefix + (page == 0 ? QStringLiteral("dshmxb") : QStringLiteral("mxb")), page == 0 ? *gridShdj : *gridFp,
+                    {{QStringLiteral("date1"), from->dateText()}, {QStringLiteral("date2"), to->dateText()}}, this);
 }
 
 void TInvoiceForm::keyPressEvent(QKeyEvent* e) {

@@ -29,6 +29,7 @@ public:
   void btnUnChkClick();
   void btnXgjjClick();
   void btnChaKanClick();
+  void btnPrinClick(int page);  // the detail of page 0 (pending) or 1 (ledger)
 
   QTabWidget* tabs;
   QPushButton *btnAdd, *btnModi, *btnDele, *btnCheck, *btnUnChk, *btnXgjj, *btnChaKan;

@@ -176,6 +176,26 @@ TEST_F(AccountForms, AnalysisTabCountsTypesAndFindsLapsedCustomers) {
   EXPECT_EQ(f.gridHistory->rowCount(), 2);
   EXPECT_EQ(f.lMsg->text(), QStringLiteral("客户：张三商行 历史消费清单"));
   shot(f, "wlzwkh_lapsed");
+  useTemplates({QStringLiteral("wlzwkhls"), QStringLiteral("wlzwkhtype")});
+  const QStringList lapsedPrint = printedTexts([&] { f.btnPrin6Click(); });
+  EXPECT_TRUE(lapsedPrint.contains(QStringLiteral("最近60天没有发生业务往来的客户信息清单")));
+  EXPECT_TRUE(lapsedPrint.contains(QStringLiteral("张三商行")));
+}
+
+TEST_F(AccountForms, GoodsViewsPrintTheirRows) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  f.tabs->setCurrentIndex(1);
+  f.tName2->setText(QStringLiteral("张三商行"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  useTemplates({QStringLiteral("wlzwkhxfhzb"), QStringLiteral("khdzmxb")});
+  f.btnSearch2Click();
+  EXPECT_TRUE(printedTexts([&] { f.btnPrin1Click(); }).contains(QStringLiteral("铁观音茶叶")));
+  f.rLsb->setChecked(true);
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridLs->rowCount(), 2);
+  const QStringList journal = printedTexts([&] { f.btnPrin1Click(); });
+  EXPECT_TRUE(journal.join(QLatin1Char('|')).contains(QStringLiteral("客户：张三商行"))) << journal.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -113,6 +113,10 @@ TEST_F(InvoiceForms, AddApproveTakeOutAndRegister) {
   }
   EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where fp_check<>0 order by fp_rq desc, id desc limit 1"), 0);
   expectChecked();
+  useTemplates({QStringLiteral("fpcgmxb")});
+  const QStringList printed = printedTexts([&] { f.btnPrinClick(1); });
+  EXPECT_TRUE(printed.contains(QStringLiteral("进货发票明细表")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("CJ00000010001")));
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
   QDir().mkpath(dir);
   f.resize(1366, 700);
