@@ -43,22 +43,10 @@ void sumColumn(TGridColumn& c, bool qty) {
   else FormatMoneySummary(c.summary());
 }
 
-void money(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90) {
-  TGridColumn& c = g->addColumn(field, caption, width);
-  FormatMoneyColumn(c);
-  if (sum) sumColumn(c, false);
-}
-
 void qty(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 70) {
   TGridColumn& c = g->addColumn(field, caption, width);
   FormatQtyColumn(c);
   if (sum) sumColumn(c, true);
-}
-
-void counted(TDataGrid* g, const QString& field, const QString& caption, int width) {
-  TGridColumn& c = g->addColumn(field, caption, width);
-  c.summary().setKind(SummaryKind::Count);
-  c.summary().setPrefix(QStringLiteral("记录数："));
 }
 
 void texts(TDataGrid* g, const QList<QPair<const char*, const char*>>& cols, int width = 80) {
@@ -125,17 +113,17 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   const QString paid = c ? QStringLiteral("实收金额") : QStringLiteral("实付金额");
   const QString settled = c ? QStringLiteral("回款金额") : QStringLiteral("付款金额");
   gridDj = new TDataGrid(page1);
-  counted(gridDj, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 150);
+  AddCountColumn(gridDj, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 150);
   texts(gridDj, {{"rq", "日期"}, {"djh", "单据号"}}, 110);
   if (c) texts(gridDj, {{"fdmc", "制造单号"}});
   texts(gridDj, {{"fktype", c ? "付款类型" : "支付类型"}}, 100);
-  money(gridDj, QStringLiteral("yfje"), due);
-  money(gridDj, QStringLiteral("sfje"), paid);
-  money(gridDj, QStringLiteral("wfje"), QStringLiteral("欠款金额"));
-  money(gridDj, QStringLiteral("hkje"), settled);
-  money(gridDj, QStringLiteral("yhje"), QStringLiteral("优惠金额"));
-  money(gridDj, QStringLiteral("yf"), QStringLiteral("运费"));
-  money(gridDj, QStringLiteral("bzf"), QStringLiteral("包装费"));
+  AddMoneyColumn(gridDj, QStringLiteral("yfje"), due);
+  AddMoneyColumn(gridDj, QStringLiteral("sfje"), paid);
+  AddMoneyColumn(gridDj, QStringLiteral("wfje"), QStringLiteral("欠款金额"));
+  AddMoneyColumn(gridDj, QStringLiteral("hkje"), settled);
+  AddMoneyColumn(gridDj, QStringLiteral("yhje"), QStringLiteral("优惠金额"));
+  AddMoneyColumn(gridDj, QStringLiteral("yf"), QStringLiteral("运费"));
+  AddMoneyColumn(gridDj, QStringLiteral("bzf"), QStringLiteral("包装费"));
   texts(gridDj, {{"yffs", "付费方式"}});
   if (c) texts(gridDj, {{"ckrq", "交货日期"}});
   texts(gridDj, {{"checker", "审核人"}, {"chkrq", "审核日期"}, {"u_name", "经办人"}, {"a_name", "操作员"}});
@@ -150,27 +138,27 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   gridDj->onDoubleClick = [this](int) { btnChaKanClick(); };
 
   gridDjList = new TDataGrid(page1);
-  counted(gridDjList, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+  AddCountColumn(gridDjList, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
   texts(gridDjList, {{"g_name", "商品名称"}}, 150);
   texts(gridDjList, {{"dw_name", "单位"}}, 50);
-  money(gridDjList, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
-  if (c) money(gridDjList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
-  money(gridDjList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+  if (c) AddMoneyColumn(gridDjList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   qty(gridDjList, QStringLiteral("sl"), QStringLiteral("数量"));
-  money(gridDjList, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
-  money(gridDjList, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_je"), QStringLiteral("金额"));
   texts(gridDjList, {{"gl_tax", "税率"}}, 60);
-  money(gridDjList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
-  money(gridDjList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
-  money(gridDjList, QStringLiteral("zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  AddMoneyColumn(gridDjList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridDjList, QStringLiteral("zje"), QStringLiteral("总金额"));
   texts(gridDjList, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"t_ddh", "制造单号"}, {"gl_bz", "备注"}});
 
   gridQk = new TDataGrid(page1);
-  counted(gridQk, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 180);
-  money(gridQk, QStringLiteral("yfje"), c ? QStringLiteral("消费金额") : QStringLiteral("进货金额"));
+  AddCountColumn(gridQk, QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 180);
+  AddMoneyColumn(gridQk, QStringLiteral("yfje"), c ? QStringLiteral("消费金额") : QStringLiteral("进货金额"));
   qty(gridQk, QStringLiteral("sl"), c ? QStringLiteral("消费数量") : QStringLiteral("进货数量"));
-  money(gridQk, QStringLiteral("yf"), QStringLiteral("运费"));
-  money(gridQk, QStringLiteral("bzf"), QStringLiteral("包装费"));
+  AddMoneyColumn(gridQk, QStringLiteral("yf"), QStringLiteral("运费"));
+  AddMoneyColumn(gridQk, QStringLiteral("bzf"), QStringLiteral("包装费"));
   texts(gridQk, {{"yffs", "付费方式"}});
 
   auto* docsPanel = new QWidget(page1);
@@ -232,46 +220,46 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   row2.layout->addStretch();
 
   gridHz = new TDataGrid(page2);
-  counted(gridHz, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+  AddCountColumn(gridHz, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
   texts(gridHz, {{"g_name", "商品名称"}}, 160);
   texts(gridHz, {{"dw_name", "单位"}}, 50);
   qty(gridHz, QStringLiteral("sl"), QStringLiteral("数量"));
-  money(gridHz, QStringLiteral("je"), QStringLiteral("金额"));
-  money(gridHz, QStringLiteral("taxje"), QStringLiteral("税额"));
-  money(gridHz, QStringLiteral("zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridHz, QStringLiteral("je"), QStringLiteral("金额"));
+  AddMoneyColumn(gridHz, QStringLiteral("taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridHz, QStringLiteral("zje"), QStringLiteral("总金额"));
   qty(gridHz, QStringLiteral("g_kc"), QStringLiteral("库存数量"));
   texts(gridHz, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"g_sccs", "生产厂商"}, {"g_bz", "备注"}});
   gridHz->onCurrentRowChanged = [this](int) { setGoodsList(); };
 
   gridGList = new TDataGrid(page2);
-  counted(gridGList, QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 140);
+  AddCountColumn(gridGList, QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 140);
   texts(gridGList, {{"gl_djh", "单据号"}}, 110);
   texts(gridGList, {{"gl_fdmc", "制造单号"}, {"gl_kdrq", "开单日期"}});
-  money(gridGList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
-  money(gridGList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  AddMoneyColumn(gridGList, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
+  AddMoneyColumn(gridGList, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   qty(gridGList, QStringLiteral("gl_sl"), QStringLiteral("数量"));
-  money(gridGList, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  AddMoneyColumn(gridGList, QStringLiteral("gl_je"), QStringLiteral("金额"));
   texts(gridGList, {{"gl_tax", "税率"}}, 60);
-  money(gridGList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
-  money(gridGList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
-  money(gridGList, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridGList, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  AddMoneyColumn(gridGList, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridGList, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
   texts(gridGList, {{"dw_name", "单位"}, {"gg_name", "商品规格"}, {"color_name", "颜色"}, {"gl_checker", "审核人"},
                     {"gl_chkrq", "审核日期"}});
 
   gridLs = new TDataGrid(page2);
-  counted(gridLs, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  AddCountColumn(gridLs, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
   texts(gridLs, {{"gl_kdrq", c ? "销售日期" : "开单日期"}, {"g_sn", "商品编号"}}, 90);
   texts(gridLs, {{"g_name", "商品名称"}}, 150);
-  if (c) money(gridLs, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
-  money(gridLs, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  if (c) AddMoneyColumn(gridLs, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+  AddMoneyColumn(gridLs, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   qty(gridLs, QStringLiteral("gl_sl"), QStringLiteral("数量"));
-  if (c) money(gridLs, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
-  money(gridLs, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  if (c) AddMoneyColumn(gridLs, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
+  AddMoneyColumn(gridLs, QStringLiteral("gl_je"), QStringLiteral("金额"));
   texts(gridLs, {{"gl_tax", "税率"}}, 60);
-  money(gridLs, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
-  money(gridLs, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridLs, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridLs, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
   if (c) {
-    money(gridLs, QStringLiteral("lr"), QStringLiteral("毛利"));
+    AddMoneyColumn(gridLs, QStringLiteral("lr"), QStringLiteral("毛利"));
     texts(gridLs, {{"lrl", "毛利率"}}, 60);
   }
   texts(gridLs, {{"dw_name", "单位"}, {"gg_name", "规格型号"}, {"color_name", "颜色"}, {"ck_name", "仓库"},
@@ -620,12 +608,12 @@ void TAccountForm::keyPressEvent(QKeyEvent* e) {
 namespace {
 
 void statColumns(TDataGrid* g, const QString& firstField, const QString& firstCaption) {
-  counted(g, firstField, firstCaption, 160);
+  AddCountColumn(g, firstField, firstCaption, 160);
   qty(g, QStringLiteral("xssl"), QStringLiteral("消费数量"));
-  money(g, QStringLiteral("je"), QStringLiteral("金额"));
-  money(g, QStringLiteral("taxje"), QStringLiteral("税额"));
-  money(g, QStringLiteral("xsje"), QStringLiteral("消费总金额"));
-  money(g, QStringLiteral("xslr"), QStringLiteral("毛利"));
+  AddMoneyColumn(g, QStringLiteral("je"), QStringLiteral("金额"));
+  AddMoneyColumn(g, QStringLiteral("taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(g, QStringLiteral("xsje"), QStringLiteral("消费总金额"));
+  AddMoneyColumn(g, QStringLiteral("xslr"), QStringLiteral("毛利"));
   g->setFooterVisible(true);
 }
 
@@ -719,26 +707,26 @@ void TAccountForm::buildAnalysis() {
   row->addStretch();
   lv->addLayout(row);
   gridLapsed = new TDataGrid(lapsed);
-  counted(gridLapsed, QStringLiteral("kh_name"), QStringLiteral("客户名称"), 150);
+  AddCountColumn(gridLapsed, QStringLiteral("kh_name"), QStringLiteral("客户名称"), 150);
   texts(gridLapsed, {{"kh_lxr", "联系人"}, {"kh_tele", "联系电话"}}, 90);
   texts(gridLapsed, {{"kh_address", "客户地址"}}, 160);
   texts(gridLapsed, {{"kt_name", "客户类型"}, {"z_name", "所属地区"}}, 80);
   qty(gridLapsed, QStringLiteral("xssl"), QStringLiteral("历史消费总数量"), true, 110);
-  money(gridLapsed, QStringLiteral("xsje"), QStringLiteral("历史消费总金额"), true, 110);
-  money(gridLapsed, QStringLiteral("xslr"), QStringLiteral("历史销售毛利总金额"), true, 130);
+  AddMoneyColumn(gridLapsed, QStringLiteral("xsje"), QStringLiteral("历史消费总金额"), true, 110);
+  AddMoneyColumn(gridLapsed, QStringLiteral("xslr"), QStringLiteral("历史销售毛利总金额"), true, 130);
   gridLapsed->setFooterVisible(true);
   gridHistory = new TDataGrid(lapsed);
-  counted(gridHistory, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  AddCountColumn(gridHistory, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
   texts(gridHistory, {{"gl_kdrq", "开单日期"}, {"g_sn", "商品编号"}}, 90);
   texts(gridHistory, {{"g_name", "商品名称"}}, 150);
   texts(gridHistory, {{"dw_name", "单位"}, {"gg_name", "规格型号"}, {"color_name", "颜色"}}, 60);
-  money(gridHistory, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  AddMoneyColumn(gridHistory, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   qty(gridHistory, QStringLiteral("gl_sl"), QStringLiteral("数量"));
-  money(gridHistory, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  AddMoneyColumn(gridHistory, QStringLiteral("gl_je"), QStringLiteral("金额"));
   texts(gridHistory, {{"gl_tax", "税金"}}, 60);
-  money(gridHistory, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
-  money(gridHistory, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
-  money(gridHistory, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridHistory, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  AddMoneyColumn(gridHistory, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridHistory, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
   gridHistory->setFooterVisible(true);
   lMsg = new QLabel(QStringLiteral("客户：历史消费清单"), lapsed);
   auto* split = new QSplitter(Qt::Vertical, lapsed);

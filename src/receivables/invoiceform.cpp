@@ -29,15 +29,6 @@
 
 namespace {
 
-void money(TDataGrid* g, const QString& field, const QString& caption, bool sum) {
-  TGridColumn& c = g->addColumn(field, caption, 90);
-  FormatMoneyColumn(c);
-  if (sum) {
-    c.summary().setKind(SummaryKind::Sum);
-    FormatMoneySummary(c.summary());
-  }
-}
-
 TDataGrid* invoiceGrid(QWidget* parent, const QString& partnerWord, bool ledger) {
   auto* g = new TDataGrid(parent);
   TGridColumn& first = g->addColumn(QStringLiteral("fp_rq"), QStringLiteral("发生日期"), 90);
@@ -47,10 +38,10 @@ TDataGrid* invoiceGrid(QWidget* parent, const QString& partnerWord, bool ledger)
   g->addColumn(QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 150);
   g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
   g->addColumn(QStringLiteral("fp_djtxt"), QStringLiteral("单据类型"), 90);
-  if (ledger) money(g, QStringLiteral("fp_qcje"), QStringLiteral("期初应开"), true);
-  money(g, QStringLiteral("fp_yfje"), ledger ? QStringLiteral("本期应开") : QStringLiteral("应开发票"), true);
-  money(g, QStringLiteral("fp_kpje"), ledger ? QStringLiteral("本期已开") : QStringLiteral("已开发票"), true);
-  if (ledger) money(g, QStringLiteral("fp_ljje"), QStringLiteral("期末应开"), false);
+  if (ledger) AddMoneyColumn(g, QStringLiteral("fp_qcje"), QStringLiteral("期初应开"), true);
+  AddMoneyColumn(g, QStringLiteral("fp_yfje"), ledger ? QStringLiteral("本期应开") : QStringLiteral("应开发票"), true);
+  AddMoneyColumn(g, QStringLiteral("fp_kpje"), ledger ? QStringLiteral("本期已开") : QStringLiteral("已开发票"), true);
+  if (ledger) AddMoneyColumn(g, QStringLiteral("fp_ljje"), QStringLiteral("期末应开"), false);
   g->addColumn(QStringLiteral("fp_no"), QStringLiteral("发票号"), 100);
   g->addColumn(QStringLiteral("fp_kprq"), QStringLiteral("开票日期"), 90);
   g->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 70);
