@@ -31,22 +31,6 @@
 
 namespace {
 
-TGridColumn& money(TDataGrid* g, const QString& field, const QString& caption, bool sum) {
-  TGridColumn& c = g->addColumn(field, caption, 90);
-  FormatMoneyColumn(c);
-  if (sum) {
-    c.summary().setKind(SummaryKind::Sum);
-    FormatMoneySummary(c.summary());
-  }
-  return c;
-}
-
-void countColumn(TDataGrid* g, const QString& field, const QString& caption) {
-  TGridColumn& c = g->addColumn(field, caption, 80);
-  c.summary().setKind(SummaryKind::Count);
-  c.summary().setPrefix(QStringLiteral("记录数："));
-}
-
 QColor redWhenNotZero(const QVariant& v) {
   const double d = v.toDouble();
   return d > 0.000000001 || d < -0.000000001 ? QColor(Qt::red) : QColor();
@@ -104,16 +88,16 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   const QString open = QStringLiteral("期初应") + w, due = QStringLiteral("本期应") + w,
                 paid = QStringLiteral("本期已") + w, closing = QStringLiteral("期末应") + w;
   gridDjb = new TDataGrid(this);
-  countColumn(gridDjb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
+  AddCountColumn(gridDjb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
   gridDjb->addColumn(pName, partnerWord + QStringLiteral("名称"), 150);
   gridDjb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
   gridDjb->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 90);
   gridDjb->addColumn(QStringLiteral("k_fkfs"), w + QStringLiteral("款方式"), 80);
   gridDjb->addColumn(QStringLiteral("k_djtxt"), QStringLiteral("单据类型"), 100);
-  money(gridDjb, QStringLiteral("k_qcje"), open, true);
-  money(gridDjb, QStringLiteral("k_yfje"), due, true);
-  money(gridDjb, QStringLiteral("k_sfje"), paid, true);
-  money(gridDjb, QStringLiteral("k_ljje"), closing, false);
+  AddMoneyColumn(gridDjb, QStringLiteral("k_qcje"), open, true);
+  AddMoneyColumn(gridDjb, QStringLiteral("k_yfje"), due, true);
+  AddMoneyColumn(gridDjb, QStringLiteral("k_sfje"), paid, true);
+  AddMoneyColumn(gridDjb, QStringLiteral("k_ljje"), closing, false);
   gridDjb->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 70);
   gridDjb->addColumn(QStringLiteral("k_note"), QStringLiteral("备注"), 220);
   gridDjb->cellTextColor = [](int, const QString& field, const QVariant& value) {
@@ -122,18 +106,18 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   gridDjb->setLayoutName(c ? QStringLiteral("yskgl") : QStringLiteral("yfkgl"), ProgramPath(QStringLiteral("Layout")));
 
   gridHzb = new TDataGrid(this);
-  countColumn(gridHzb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
+  AddCountColumn(gridHzb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
   gridHzb->addColumn(pName, partnerWord + QStringLiteral("名称"), 200);
-  money(gridHzb, QStringLiteral("qcje"), open, true);
-  money(gridHzb, QStringLiteral("yfje"), due, true);
-  money(gridHzb, QStringLiteral("sfje"), paid, true);
-  money(gridHzb, QStringLiteral("wfje"), closing, true);
+  AddMoneyColumn(gridHzb, QStringLiteral("qcje"), open, true);
+  AddMoneyColumn(gridHzb, QStringLiteral("yfje"), due, true);
+  AddMoneyColumn(gridHzb, QStringLiteral("sfje"), paid, true);
+  AddMoneyColumn(gridHzb, QStringLiteral("wfje"), closing, true);
   gridHzb->cellTextColor = [](int, const QString& field, const QVariant& value) {
     return field == QLatin1String("wfje") ? redWhenNotZero(value) : QColor();
   };
 
   gridMxb = new TDataGrid(this);
-  countColumn(gridMxb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
+  AddCountColumn(gridMxb, QStringLiteral("k_ghskh"), partnerWord + QStringLiteral("编号"));
   gridMxb->addColumn(pName, partnerWord + QStringLiteral("名称"), 140);
   gridMxb->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 90);
   gridMxb->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
@@ -143,17 +127,17 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   gridMxb->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 80);
   gridMxb->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
   gridMxb->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
-  money(gridMxb, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  AddMoneyColumn(gridMxb, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   gridMxb->addColumn(QStringLiteral("gl_dzl"), QStringLiteral("打折率"), 60);
   TGridColumn& qty = gridMxb->addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"), 70);
   FormatQtyColumn(qty);
   qty.summary().setKind(SummaryKind::Sum);
   FormatQtySummary(qty.summary());
-  money(gridMxb, QStringLiteral("gl_je"), QStringLiteral("金额"), true);
+  AddMoneyColumn(gridMxb, QStringLiteral("gl_je"), QStringLiteral("金额"), true);
   gridMxb->addColumn(QStringLiteral("gl_tax"), QStringLiteral("税率"), 60);
-  money(gridMxb, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
-  money(gridMxb, QStringLiteral("gl_taxje"), QStringLiteral("税额"), true);
-  money(gridMxb, QStringLiteral("gl_zje"), QStringLiteral("应") + w + QStringLiteral("金额"), false);
+  AddMoneyColumn(gridMxb, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  AddMoneyColumn(gridMxb, QStringLiteral("gl_taxje"), QStringLiteral("税额"), true);
+  AddMoneyColumn(gridMxb, QStringLiteral("gl_zje"), QStringLiteral("应") + w + QStringLiteral("金额"), false);
   gridMxb->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 70);
   gridMxb->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 70);
   gridMxb->addColumn(QStringLiteral("gl_bz"), QStringLiteral("备注"), 160);
@@ -257,16 +241,7 @@ void TMgmtForm::btnSearchClick() {
 void TMgmtForm::btnChaKanClick() {
   if (!rDjb->isChecked() || gridDjb->currentRow() < 0) return;
   const QString no = gridDjb->currentValue(QStringLiteral("gl_djh")).toString();
-  const QString p = no.left(2).toUpper();
-  const TSessionState& s = Session();
-  if (customer()) {
-    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, this);
-    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, this);
-    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, this);
-  } else {
-    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, this);
-    else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, this);
-  }
+  PreviewPartnerDocument(side_, no, this);
 }
 
 void TMgmtForm::btnCxjsClick() {

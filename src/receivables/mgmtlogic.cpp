@@ -7,6 +7,8 @@
 #include "ledger/balances.h"
 #include "receivables/settlelogic.h"
 
+#include "receivables/sqltext.h"
+
 #include <QVariantList>
 
 namespace {
@@ -33,16 +35,7 @@ Side sideOf(const QString& side) {
           c ? QStringLiteral("收") : QStringLiteral("付")};
 }
 
-// Builds one statement with its positional values in the order they appear.
-struct Sql {
-  QString text;
-  QVariantList params;
-  Sql& operator()(const QString& t, const QVariantList& p = {}) {
-    text += t;
-    params += p;
-    return *this;
-  }
-};
+using Sql = TSqlText;
 
 QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString endOf(const QDate& d) { return day(d) + QStringLiteral(" 23:59:59"); }

@@ -1,5 +1,7 @@
 #include "receivables/receivables.h"
 
+#include "receivables/accountform.h"
+#include "receivables/invoiceform.h"
 #include "receivables/mgmtform.h"
 #include "receivables/regsform.h"
 #include "receivables/settleform.h"
@@ -8,4 +10,6 @@ void RegisterReceivablesForms() {
   RegisterRegistrationForms();
   RegisterSettleForms();
   RegisterManagementForms();
+  RegisterAccountForms();
+  RegisterInvoiceForms();
 }

@@ -31,19 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void moneyColumn(TDataGrid* grid, const QString& field, const QString& caption, int width, bool sum) {
-  TGridColumn& c = grid->addColumn(field, caption, width);
-  FormatMoneyColumn(c);
-  if (sum) {
-    c.summary().setKind(SummaryKind::Sum);
-    FormatMoneySummary(c.summary());
-  }
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- partner panel
 
 TPartnerPanel::TPartnerPanel(const QString& side, QLineEdit* nameBox, std::function<void(const QString&)> picked,
@@ -115,6 +102,34 @@ void TPartnerPanel::pick() {
 }
 
 // ---------------------------------------------------------------- filter row
+
+void AddMoneyColumn(TDataGrid* g, const QString& field, const QString& caption, bool sum, int width) {
+  TGridColumn& c = g->addColumn(field, caption, width);
+  FormatMoneyColumn(c);
+  if (sum) {
+    c.summary().setKind(SummaryKind::Sum);
+    FormatMoneySummary(c.summary());
+  }
+}
+
+void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, int width) {
+  TGridColumn& c = g->addColumn(field, caption, width);
+  c.summary().setKind(SummaryKind::Count);
+  c.summary().setPrefix(QStringLiteral("记录数："));
+}
+
+void PreviewPartnerDocument(const QString& side, const QString& no, QWidget* parent) {
+  const QString p = no.left(2).toUpper();
+  const TSessionState& s = Session();
+  if (side == QLatin1String("kh")) {
+    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, parent);
+    else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, parent);
+    else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, parent);
+  } else {
+    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, parent);
+    else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, parent);
+  }
+}
 
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
                          std::function<void(const QString&)> picked, std::function<void()> search) {
@@ -216,11 +231,11 @@ TRegListForm::TRegListForm(const QString& kindCode, QWidget* parent) : QDialog(p
   grid->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 90);
   grid->addColumn(QStringLiteral("partner_name"), kind.partnerWord + QStringLiteral("名称"), 160);
   if (kind.money) {
-    moneyColumn(grid, QStringLiteral("k_sfje"), kind.noun + QStringLiteral("金额"), 90, true);
-    moneyColumn(grid, QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), 80, true);
+    AddMoneyColumn(grid, QStringLiteral("k_sfje"), kind.noun + QStringLiteral("金额"), true, 90);
+    AddMoneyColumn(grid, QStringLiteral("k_mlje"), QStringLiteral("抹零金额"), true, 80);
     grid->addColumn(QStringLiteral("k_fkfs"), kind.noun + QStringLiteral("方式"), 90);
   } else {
-    moneyColumn(grid, QStringLiteral("k_yfje"), kind.noun.left(2) + QStringLiteral("金额"), 90, true);
+    AddMoneyColumn(grid, QStringLiteral("k_yfje"), kind.noun.left(2) + QStringLiteral("金额"), true, 90);
   }
   grid->addColumn(QStringLiteral("check_text"), QStringLiteral("审核"), 60);
   grid->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 80);

@@ -52,6 +52,15 @@ struct TFilterRow {
   TPartnerPanel* panel;
   QHBoxLayout* layout;  // the row itself, for what a window adds after the button
 };
+// Grid columns of the receivables windows: a money column (with its sum in the footer) and
+// the first column counting the rows ("记录数：").
+void AddMoneyColumn(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90);
+void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, int width = 80);
+
+// Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
+// print template; other numbers show nothing.
+void PreviewPartnerDocument(const QString& side, const QString& number, QWidget* parent);
+
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
                          std::function<void(const QString& sn)> picked, std::function<void()> search);
 

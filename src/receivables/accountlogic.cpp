@@ -1,0 +1,315 @@
+#include "receivables/accountlogic.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/textutil.h"
+
+#include "receivables/sqltext.h"
+
+#include <QVariantList>
+
+namespace {
+
+using Sql = TSqlText;
+
+bool isCustomer(const QString& side) { return side == QLatin1String("kh"); }
+
+QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+// Date texts carry a time; the last moment of the end day counted is 23:59:00.
+QVariantList period(const TAccountFilter& f) { return {day(f.from), day(f.to) + QStringLiteral(" 23:59:00")}; }
+
+QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
+
+// Rows whose warehouse (column col) the operator is listed on, when operators are bound to
+// warehouses.
+void warehouseRule(Sql& s, const QString& col) {
+  const TSessionState& st = Session();
+  if (st.BindOperatorToWarehouse != QLatin1String("1") || st.CurRoleSn == QLatin1String("100001")) return;
+  s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''), ?)>0)").arg(col),
+    {st.CurOperatorSn});
+}
+
+void contains(Sql& s, const QStringList& cols, const QString& text) {
+  if (text.isEmpty()) return;
+  QStringList parts;
+  QVariantList p;
+  for (const QString& c : cols) {
+    parts << c + QStringLiteral(" like '%'||?||'%'");
+    p << text;
+  }
+  s(QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")"), p);
+}
+
+// One half of the documents union: headers of a table with its column prefix.
+struct DocSource {
+  QString table, number, partner, date, prefix, type, sort;
+  bool isReturn, hasDiscount, hasFreight;
+};
+
+void docRows(Sql& s, const DocSource& d, const QString& partnerCol, const TAccountFilter& f) {
+  const QString p = d.prefix;
+  // Returns are stored with negative amounts; the list shows them positive.
+  const QString sign = d.isReturn ? QStringLiteral("-") : QString();
+  const QString disc = d.hasDiscount ? QStringLiteral("coalesce(h.%1yhje,0)").arg(p) : QStringLiteral("0");
+  s(QStringLiteral("select h.%1 as djh, h.%2 as partner_sn, h.ck_sn, h.u_sn, h.a_name, h.%3 as rq, "
+                   "%4coalesce(h.%5yfje,0) as yfje, %4coalesce(h.%5sfje,0) as sfje, %6 as yhje, "
+                   "%4(coalesce(h.%5yfje,0)-coalesce(h.%5sfje,0)-%6-coalesce(h.%5hkje,0)) as wfje, "
+                   "%4coalesce(h.%5hkje,0) as hkje, '%7' as fktype, h.%5note as dnote, '%8' as dsort, "
+                   "h.%5checker as checker, h.%5chkrq as chkrq, ")
+        .arg(d.number, d.partner, d.date, sign, p, disc, d.type, d.sort));
+  if (d.hasFreight)
+    s(QStringLiteral("coalesce(h.%1yf,0) as yf, coalesce(h.%1bzf,0) as bzf, coalesce(h.%1yffs,'') as yffs, ").arg(p));
+  else
+    s(QStringLiteral("0 as yf, 0 as bzf, '' as yffs, "));
+  if (d.prefix == QLatin1String("ls_"))
+    s(QStringLiteral("coalesce(h.ls_fdmc,'') as fdmc, coalesce(h.ls_ckrq,'') as ckrq "));
+  else
+    s(QStringLiteral("'' as fdmc, '' as ckrq "));
+  s(QStringLiteral("from %1 h where h.%2status=1 and h.%3 between ? and ?").arg(d.table, p, d.date), period(f));
+  const QString key = clean(f.key);
+  if (!key.isEmpty()) s(QStringLiteral(" and h.%1 like '%'||?||'%'").arg(d.number), {key});
+  if (f.partnerFiltered) s(QStringLiteral(" and h.%1=?").arg(partnerCol), {f.partnerSn});
+  warehouseRule(s, QStringLiteral("h.ck_sn"));
+}
+
+struct PartnerSide {
+  QString table, key, name, jm, outFlag, backFlag;
+};
+
+PartnerSide partnerSide(const QString& side) {
+  if (isCustomer(side))
+    return {QStringLiteral("tzb_khxx"), QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm"),
+            QStringLiteral("xs"), QStringLiteral("xt")};
+  return {QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_sn"), QStringLiteral("ghs_name"), QStringLiteral("ghs_jm"),
+          QStringLiteral("cj"), QStringLiteral("ct")};
+}
+
+// Stock-ledger rows of the side's documents in the period, with partner and goods-key rules.
+void ledgerRows(Sql& s, const QString& side, const TAccountFilter& f, const QString& alias) {
+  const PartnerSide k = partnerSide(side);
+  s(QStringLiteral(" %1.gl_flag in (?, ?) and %1.gl_kdrq between ? and ?").arg(alias), QVariantList{k.outFlag, k.backFlag} + period(f));
+  if (f.partnerFiltered) s(QStringLiteral(" and %1.ghs_sn=?").arg(alias), {f.partnerSn});
+  contains(s, {alias + QStringLiteral(".g_sn"), alias + QStringLiteral(".g_name"), alias + QStringLiteral(".g_jm")},
+           clean(f.key));
+  warehouseRule(s, alias + QStringLiteral(".ck_sn"));
+}
+
+}  // namespace
+
+bool NamesOnePartner(const QString& nameText) {
+  const QString t = nameText.trimmed();
+  return !t.isEmpty() && t != QStringLiteral("全部客户") && t != QStringLiteral("当前客户");
+}
+
+void OpenAccountDocs(TQuery& q, const QString& side, const TAccountFilter& f) {
+  const bool c = isCustomer(side);
+  const PartnerSide k = partnerSide(side);
+  const DocSource out = c ? DocSource{QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), QStringLiteral("kh_sn"),
+                                      QStringLiteral("ls_xsrq"), QStringLiteral("ls_"), QStringLiteral("商品销售付款"),
+                                      QStringLiteral("1"), false, true, true}
+                          : DocSource{QStringLiteral("tzb_jhd"), QStringLiteral("j_sn"), QStringLiteral("ghs_sn"),
+                                      QStringLiteral("j_jhrq"), QStringLiteral("j_"), QStringLiteral("进货支付"),
+                                      QStringLiteral("1"), false, true, true};
+  const DocSource back = c ? DocSource{QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), QStringLiteral("kh_sn"),
+                                       QStringLiteral("th_xsrq"), QStringLiteral("th_"), QStringLiteral("销售退货支出"),
+                                       QStringLiteral("2"), true, false, false}
+                           : DocSource{QStringLiteral("tzb_thd"), QStringLiteral("gl_djh"), QStringLiteral("ghs_sn"),
+                                       QStringLiteral("th_thrq"), QStringLiteral("th_"), QStringLiteral("退货还款"),
+                                       QStringLiteral("2"), true, false, false};
+  Sql s;
+  s(QStringLiteral("select d.*, p.%1 as partner_name, p.%2 as partner_jm, u.u_name, w.ck_name from (")
+        .arg(k.name, k.jm));
+  docRows(s, out, k.key, f);
+  s(QStringLiteral(" union all "));
+  docRows(s, back, k.key, f);
+  s(QStringLiteral(") d left join %1 p on p.%2=d.partner_sn left join tzb_user u on u.u_sn=d.u_sn "
+                   "left join tzb_ckxx w on w.ck_sn=d.ck_sn order by ")
+        .arg(k.table, k.key));
+  s(f.descending ? QStringLiteral("d.rq desc, d.dsort, d.djh desc") : QStringLiteral("d.rq, d.dsort, d.djh"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenFreightSummary(TQuery& q, const QString& side, const TAccountFilter& f) {
+  const bool c = isCustomer(side);
+  const PartnerSide k = partnerSide(side);
+  const QString h = c ? QStringLiteral("tzb_lsxsd") : QStringLiteral("tzb_jhd");
+  const QString num = c ? QStringLiteral("gl_djh") : QStringLiteral("j_sn");
+  const QString p = c ? QStringLiteral("ls_") : QStringLiteral("j_");
+  const QString date = c ? QStringLiteral("ls_xsrq") : QStringLiteral("j_jhrq");
+  const QString lines = c ? QStringLiteral("(select gl_djh as no, sum(ls_sl) as sl from tzb_lsxssp group by gl_djh)")
+                          : QStringLiteral("(select j_sn as no, sum(jh_sl) as sl from tzb_jhsp group by j_sn)");
+  Sql s;
+  s(QStringLiteral("select p.%1 as partner_name, h.%2 as partner_sn, coalesce(h.%3yffs,'') as yffs, "
+                   "sum(coalesce(h.%3yfje,0)) as yfje, sum(coalesce(h.%3sfje,0)) as sfje, sum(coalesce(h.%3yhje,0)) as yhje, "
+                   "sum(coalesce(h.%3yf,0)) as yf, sum(coalesce(h.%3bzf,0)) as bzf, sum(coalesce(l.sl,0)) as sl "
+                   "from %4 h left join %5 l on l.no=h.%6 left join %7 p on p.%2=h.%2 "
+                   "where h.%3status=1 and h.%8 between ? and ? and (coalesce(h.%3yf,0)>0 or coalesce(h.%3bzf,0)>0)")
+        .arg(k.name, k.key, p, h, lines, num, k.table, date),
+    period(f));
+  if (f.partnerFiltered) s(QStringLiteral(" and h.%1=?").arg(k.key), {f.partnerSn});
+  contains(s, {QStringLiteral("p.") + k.key, QStringLiteral("p.") + k.jm, QStringLiteral("p.") + k.name}, clean(f.key));
+  warehouseRule(s, QStringLiteral("h.ck_sn"));
+  s(QStringLiteral(" group by h.%1, p.%2, coalesce(h.%3yffs,'') order by h.%1").arg(k.key, k.name, p));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenAccountDocLines(TQuery& q, const QString& docNo) {
+  OpenQuery(q,
+            QStringLiteral("select l.*, case when l.gl_flag='xt' then -l.gl_sl else l.gl_sl end as sl, "
+                           "case when l.gl_flag='xt' then -l.gl_zje else l.gl_zje end as zje, g.gg_name as g_gg, "
+                           "g.color_name as g_color from tzb_goodslist l left join tzb_goods g on g.g_sn=l.g_sn "
+                           "where l.gl_djh=? order by l.id"),
+            {docNo});
+}
+
+double StatementBalance(const QString& side, const QString& partnerSn, const QDate& upTo) {
+  const QString type = isCustomer(side) ? QStringLiteral("kh") : QStringLiteral("ghs");
+  // Ledger dates are "yyyy-MM-dd"; comparing with the end of the day keeps rows that carry a time.
+  const QString moment = day(upTo) + QStringLiteral(" 23:59:59");
+  if (!partnerSn.isEmpty())
+    return QueryScalar(QStringLiteral("select k_ljje from tzb_ysyfk where k_type=? and k_ghskh=? and k_rq<=? "
+                                      "order by k_rq desc, id desc limit 1"),
+                       {type, partnerSn, moment})
+        .toDouble();
+  return QueryScalar(QStringLiteral("select sum(k_ljje) from (select k_ljje, row_number() over (partition by k_ghskh "
+                                    "order by k_rq desc, id desc) as rn from tzb_ysyfk where k_type=? and k_rq<=?) "
+                                    "where rn=1"),
+                     {type, moment})
+      .toDouble();
+}
+
+void OpenGoodsSummary(TQuery& q, const QString& side, const TAccountFilter& f) {
+  Sql s;
+  s(QStringLiteral("select g.id as gid, g.g_sn, g.g_name, g.g_jm, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.g_bz, "
+                   "g.g_kc, t.rq, t.sl, t.zje, t.je, t.taxje from (select l.g_sn, max(l.gl_kdrq) as rq, "
+                   "sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje "
+                   "from tzb_goodslist l where"));
+  ledgerRows(s, side, f, QStringLiteral("l"));
+  s(QStringLiteral(" group by l.g_sn) t join tzb_goods g on g.g_sn=t.g_sn"));
+  if (isCustomer(side)) {
+    s(QStringLiteral(" order by g.id"));
+  } else {
+    // Purchases of the pseudo goods and of disabled goods are not listed.
+    s(QStringLiteral(" where g.g_sn<>'00000000' and coalesce(g.g_jy,0)=0 order by g.g_sn"));
+  }
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenGoodsJournal(TQuery& q, const QString& side, const TAccountFilter& f) {
+  Sql s;
+  s(QStringLiteral("select l.*, l.gl_lr as lr, case when coalesce(l.gl_je,0)<>0 then round(l.gl_lr*100.00/l.gl_je, 2) "
+                   "else 0 end as lrl from tzb_goodslist l where"));
+  ledgerRows(s, side, f, QStringLiteral("l"));
+  s(f.descending ? QStringLiteral(" order by l.gl_kdrq desc, l.gl_djh desc, l.id")
+                 : QStringLiteral(" order by l.gl_kdrq, l.gl_djh, l.id"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenGoodsSales(TQuery& q, const QString& goodsSn, const TAccountFilter& f, const QString& customerText) {
+  Sql s;
+  s(QStringLiteral("select l.* from tzb_goodslist l left join tzb_khxx k on k.kh_sn=l.ghs_sn where l.g_sn=? and "),
+    {goodsSn});
+  TAccountFilter all = f;
+  all.partnerFiltered = false;
+  ledgerRows(s, QStringLiteral("kh"), all, QStringLiteral("l"));
+  if (NamesOnePartner(customerText))
+    contains(s, {QStringLiteral("l.gl_djh"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")}, clean(customerText));
+  s(QStringLiteral(" order by l.id"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenMonthlySales(TQuery& q, const TAccountFilter& f, const QString& customerText) {
+  Sql s;
+  s(QStringLiteral("select substr(l.gl_kdrq,1,7) as kdrq, sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, "
+                   "sum(l.gl_lr) as xslr from tzb_goodslist l left join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "where l.gl_flag='xs' and l.gl_kdrq between ? and ?"),
+    period(f));
+  if (NamesOnePartner(customerText))
+    contains(s, {QStringLiteral("l.ghs_name"), QStringLiteral("k.kh_jm")}, clean(customerText));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  s(QStringLiteral(" group by substr(l.gl_kdrq,1,7) order by kdrq desc"));
+  OpenQuery(q, s.text, s.params);
+}
+
+namespace {
+
+const char* kSums = "sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr, sum(l.gl_je) as je, "
+                    "sum(l.gl_taxje) as taxje";
+
+QString zoneOf() { return QStringLiteral("case when coalesce(k.z_name,'')='' then '无地区' else k.z_name end"); }
+
+void salesRows(Sql& s, const QDate& from, const QDate& to) {
+  TAccountFilter f;
+  f.from = from;
+  f.to = to;
+  s(QStringLiteral(" l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ?"), period(f));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+}
+
+}  // namespace
+
+void OpenSalesByType(TQuery& q, const QDate& from, const QDate& to, const QString& typeText) {
+  Sql s;
+  s(QStringLiteral("select t.kt_name as khtype, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "join tzb_khtype t on t.kt_sn=k.kt_sn where").arg(QString::fromLatin1(kSums)));
+  salesRows(s, from, to);
+  contains(s, {QStringLiteral("t.kt_name")}, clean(typeText));
+  s(QStringLiteral(" group by t.kt_name order by min(t.id)"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenSalesByZone(TQuery& q, const QDate& from, const QDate& to, const QString& zoneText) {
+  Sql s;
+  s(QStringLiteral("select %1 as khtype, %2 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn where")
+        .arg(zoneOf(), QString::fromLatin1(kSums)));
+  salesRows(s, from, to);
+  contains(s, {QStringLiteral("coalesce(k.z_name,'')")}, clean(zoneText));
+  s(QStringLiteral(" group by 1 order by 1"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenTypeCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& typeName) {
+  Sql s;
+  s(QStringLiteral("select k.kh_name, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "join tzb_khtype t on t.kt_sn=k.kt_sn where t.kt_name=? and").arg(QString::fromLatin1(kSums)),
+    {typeName});
+  salesRows(s, from, to);
+  s(QStringLiteral(" group by k.kh_name order by k.kh_name"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenZoneCustomers(TQuery& q, const QDate& from, const QDate& to, const QString& zoneName) {
+  Sql s;
+  // "无地区" stands for the customers without a zone.
+  s(QStringLiteral("select k.kh_name, %1 from tzb_goodslist l join tzb_khxx k on k.kh_sn=l.ghs_sn "
+                   "where coalesce(k.z_name,'')=coalesce(?,'') and").arg(QString::fromLatin1(kSums)),
+    {zoneName == QStringLiteral("无地区") ? QVariant() : QVariant(zoneName)});
+  salesRows(s, from, to);
+  s(QStringLiteral(" group by k.kh_name order by k.kh_name"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenLapsedCustomers(TQuery& q, int days, const QDate& today) {
+  Sql s;
+  // The latest date counts over every warehouse; the sums keep the operator's warehouses.
+  s(QStringLiteral("select k.*, coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr "
+                   "from tzb_khxx k join (select ghs_sn, max(substr(gl_kdrq,1,10)) as last from tzb_goodslist "
+                   "where gl_flag in ('xs','xt') group by ghs_sn) d on d.ghs_sn=k.kh_sn "
+                   "left join (select l.ghs_sn, sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr "
+                   "from tzb_goodslist l where l.gl_flag in ('xs','xt')"));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  s(QStringLiteral(" group by l.ghs_sn) x on x.ghs_sn=k.kh_sn where julianday(?)-julianday(d.last)>? order by k.kh_sn"),
+    {day(today), days});
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenCustomerHistory(TQuery& q, const QString& customerSn) {
+  Sql s;
+  s(QStringLiteral("select l.gl_djh, l.gl_kdrq, l.g_sn, l.g_name, l.dw_name, l.gg_name, l.color_name, l.gl_dj, l.gl_sl, "
+                   "l.gl_je, l.gl_tax, l.gl_taxdj, l.gl_taxje, l.gl_zje from tzb_goodslist l "
+                   "where l.gl_flag in ('xs','xt') and l.ghs_sn=?"),
+    {customerSn});
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  s(QStringLiteral(" order by l.id desc"));
+  OpenQuery(q, s.text, s.params);
+}

@@ -1,0 +1,402 @@
+#include "receivables/invoiceform.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/gridquery.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "forms/formhost.h"
+#include "ledger/balances.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+#include "print/printdoc.h"
+#include "receivables/invoicelogic.h"
+#include "receivables/regsform.h"
+#include "shell/shellprint.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TDataGrid* invoiceGrid(QWidget* parent, const QString& partnerWord, bool ledger) {
+  auto* g = new TDataGrid(parent);
+  TGridColumn& first = g->addColumn(QStringLiteral("fp_rq"), QStringLiteral("发生日期"), 90);
+  first.summary().setKind(SummaryKind::Count);
+  first.summary().setPrefix(QStringLiteral("记录数："));
+  g->addColumn(QStringLiteral("fp_ghskh"), partnerWord + QStringLiteral("编号"), 80);
+  g->addColumn(QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 150);
+  g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  g->addColumn(QStringLiteral("fp_djtxt"), QStringLiteral("单据类型"), 90);
+  if (ledger) AddMoneyColumn(g, QStringLiteral("fp_qcje"), QStringLiteral("期初应开"), true);
+  AddMoneyColumn(g, QStringLiteral("fp_yfje"), ledger ? QStringLiteral("本期应开") : QStringLiteral("应开发票"), true);
+  AddMoneyColumn(g, QStringLiteral("fp_kpje"), ledger ? QStringLiteral("本期已开") : QStringLiteral("已开发票"), true);
+  if (ledger) AddMoneyColumn(g, QStringLiteral("fp_ljje"), QStringLiteral("期末应开"), false);
+  g->addColumn(QStringLiteral("fp_no"), QStringLiteral("发票号"), 100);
+  g->addColumn(QStringLiteral("fp_kprq"), QStringLiteral("开票日期"), 90);
+  g->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 70);
+  g->addColumn(QStringLiteral("fp_checker"), QStringLiteral("审核人"), 70);
+  g->addColumn(QStringLiteral("fp_note"), QStringLiteral("备注"), 200);
+  g->setFooterVisible(true);
+  return g;
+}
+
+TInvoiceFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QLineEdit* key,
+                        const QString& sn) {
+  TInvoiceFilter f;
+  f.from = from->date();
+  f.to = to->date();
+  f.partnerFiltered = !name->text().trimmed().isEmpty();
+  f.partnerSn = sn;
+  f.key = key->text();
+  return f;
+}
+
+}  // namespace
+
+TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(parent), side_(side) {
+  const bool c = customer();
+  const QString word = c ? QStringLiteral("客户") : QStringLiteral("供货商");
+  setObjectName(c ? QStringLiteral("TF_Fpxs") : QStringLiteral("TF_Fpcg"));
+  setWindowTitle(c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
+  auto* top = new QVBoxLayout(this);
+  tabs = new QTabWidget(this);
+  top->addWidget(tabs);
+
+  auto* page1 = new QWidget(tabs);
+  auto* v1 = new QVBoxLayout(page1);
+  auto* bar1 = new QHBoxLayout;
+  btnAdd = MakeButton(QStringLiteral("增加"), page1);
+  btnModi = MakeButton(QStringLiteral("修改"), page1);
+  btnDele = MakeButton(QStringLiteral("删除"), page1);
+  btnCheck = MakeButton(QStringLiteral("审核全部"), page1);
+  auto* export1 = MakeButton(QStringLiteral("导出"), page1);
+  auto* print1 = MakeButton(QStringLiteral("打印"), page1);
+  auto* exit1 = MakeButton(QStringLiteral("退出"), page1);
+  for (QPushButton* b : {btnAdd, btnModi, btnDele, btnCheck, export1, print1, exit1}) bar1->addWidget(b);
+  auto* note = new QLabel(QStringLiteral("注：修改、删除功能只对单据号以“") + InvoicePrefix(side) +
+                              QStringLiteral("”开头的单据起作用。"),
+                          page1);
+  note->setStyleSheet(QStringLiteral("color: #b00000;"));
+  bar1->addWidget(note);
+  bar1->addStretch();
+  v1->addLayout(bar1);
+  const TFilterRow row1 = MakeFilterRow(this, v1, side, word, [this](const QString& sn) {
+    pickedSn() = sn;
+    searchPending();
+  }, [this] { searchPending(); });
+  tdate21 = row1.from;
+  tdate22 = row1.to;
+  tkey21 = row1.name;
+  tkey22 = row1.key;
+  panel1 = row1.panel;
+  row1.layout->addStretch();
+  gridShdj = invoiceGrid(page1, word, false);
+  v1->addWidget(gridShdj, 1);
+  tabs->addTab(page1, c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
+
+  auto* page2 = new QWidget(tabs);
+  auto* v2 = new QVBoxLayout(page2);
+  auto* bar2 = new QHBoxLayout;
+  btnUnChk = MakeButton(QStringLiteral("排除单据"), page2);
+  btnChaKan = MakeButton(QStringLiteral("查看单据"), page2);
+  btnXgjj = MakeButton(QStringLiteral("发票登记"), page2);
+  auto* export2 = MakeButton(QStringLiteral("导出"), page2);
+  auto* print2 = MakeButton(QStringLiteral("打印"), page2);
+  auto* exit2 = MakeButton(QStringLiteral("退出"), page2);
+  for (QPushButton* b : {btnUnChk, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
+  bar2->addStretch();
+  v2->addLayout(bar2);
+  const TFilterRow row2 = MakeFilterRow(this, v2, side, word, [this](const QString& sn) {
+    pickedSn() = sn;
+    searchLedger();
+  }, [this] { searchLedger(); });
+  tdate11 = row2.from;
+  tdate12 = row2.to;
+  tkey = row2.name;
+  tkey2 = row2.key;
+  panel2 = row2.panel;
+  row2.layout->addStretch();
+  gridFp = invoiceGrid(page2, word, true);
+  v2->addWidget(gridFp, 1);
+  tabs->addTab(page2, c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
+
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
+  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  connect(btnCheck, &QPushButton::clicked, this, [this] { btnCheckClick(); });
+  connect(btnUnChk, &QPushButton::clicked, this, [this] { btnUnChkClick(); });
+  connect(btnXgjj, &QPushButton::clicked, this, [this] { btnXgjjClick(); });
+  connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
+  for (QPushButton* b : {exit1, exit2}) connect(b, &QPushButton::clicked, this, [this] { close(); });
+  connect(export1, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridShdj); });
+  connect(export2, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridFp); });
+  connect(print1, &QPushButton::clicked, this, [this] { btnPrinClick(0); });
+  connect(print2, &QPushButton::clicked, this, [this] { btnPrinClick(1); });
+  connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? searchPending() : searchLedger(); });
+  gridShdj->onContextMenu = [this](QMenu& menu, int row) {
+    const bool own = row >= 0 && gridShdj->value(row, QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_));
+    menu.addAction(QStringLiteral("增加(&X)"), this, [this] { btnAddClick(); });
+    menu.addAction(QStringLiteral("修改(&Y)"), this, [this] { btnModiClick(); })->setEnabled(own);
+    menu.addAction(QStringLiteral("删除(&Z)"), this, [this] { btnDeleClick(); })->setEnabled(own);
+    QAction* a = menu.addAction(QStringLiteral("单据审核(&W)"), this, [this] {
+      if (gridShdj->currentRow() < 0) return;
+      ApproveInvoice(gridShdj->currentValue(QStringLiteral("gl_djh")).toString());
+      searchPending();
+    });
+    a->setEnabled(btnCheck->isEnabled() && row >= 0);
+  };
+  gridFp->onContextMenu = [this](QMenu& menu, int) {
+    menu.addAction(customer() ? QStringLiteral("单据排除(&Z)") : QStringLiteral("排除单据(&Z)"), this,
+                   [this] { btnUnChkClick(); });
+  };
+  if (c) gridFp->onDoubleClick = [this](int) { btnChaKanClick(); };
+  else gridShdj->onDoubleClick = [this](int) { btnModiClick(); };
+  resize(1200, 640);
+  FitWindowToScreen(this);
+}
+
+bool TInvoiceForm::customer() const { return side_ == QLatin1String("kh"); }
+
+QString& TInvoiceForm::pickedSn() const {
+  TSessionState& s = Session();
+  return customer() ? s.PickedCustomerSn : s.PickSupplierSn;
+}
+
+void TInvoiceForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
+}
+
+void TInvoiceForm::FormActivate() {
+  ApplyFormFont(this);
+  pickedSn().clear();
+  QSignalBlocker block(tabs);
+  tabs->setCurrentIndex(0);
+  const QDate today = QDate::currentDate();
+  for (TDateEdit* d : {tdate21, tdate11}) d->setDate(QDate(today.year(), today.month(), 1));
+  for (TDateEdit* d : {tdate22, tdate12}) d->setDate(today);
+  for (QLineEdit* e : {tkey21, tkey22, tkey, tkey2}) e->clear();
+  panel1->reload();
+  panel2->reload();
+  panel1->hide();
+  panel2->hide();
+  btnCheck->setEnabled(HasRight(QStringLiteral("wlzk"), customer() ? 15 : 14));
+  searchPending();
+}
+
+void TInvoiceForm::searchPending() {
+  panel1->hide();
+  TQuery q;
+  OpenPendingInvoices(q, side_, filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn()));
+  ShowQueryInGrid(gridShdj, q);
+}
+
+void TInvoiceForm::searchLedger() {
+  panel2->hide();
+  TQuery q;
+  OpenInvoiceLedger(q, side_, filterOf(tdate11, tdate12, tkey, tkey2, pickedSn()));
+  ShowQueryInGrid(gridFp, q);
+}
+
+void TInvoiceForm::btnAddClick() {
+  if (pickedSn().isEmpty() || tkey21->text().trimmed().isEmpty()) {
+    ShowInfo(customer() ? QStringLiteral("请选择客户！") : QStringLiteral("请选择供货商！"));
+    return;
+  }
+  TInvoiceDialog dlg(side_, TInvoiceDialog::Add, 0, this);
+  RunModal(&dlg);
+  if (dlg.saved()) searchPending();
+}
+
+void TInvoiceForm::btnModiClick() {
+  if (gridShdj->currentRow() < 0) return;
+  if (!gridShdj->currentValue(QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_))) return;
+  TInvoiceDialog dlg(side_, TInvoiceDialog::Modify, gridShdj->currentValue(QStringLiteral("id")).toLongLong(), this);
+  RunModal(&dlg);
+  if (dlg.saved()) searchPending();
+}
+
+void TInvoiceForm::btnDeleClick() {
+  if (gridShdj->currentRow() < 0) return;
+  if (!gridShdj->currentValue(QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_))) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除该发票信息吗！"))) return;
+  DeleteInvoice(side_, gridShdj->currentValue(QStringLiteral("id")).toLongLong());
+  searchPending();
+}
+
+void TInvoiceForm::btnCheckClick() {
+  if (!btnCheck->isEnabled() || gridShdj->rowCount() == 0) return;
+  QStringList numbers;
+  for (int r : gridShdj->shownRows()) numbers << gridShdj->value(r, QStringLiteral("gl_djh")).toString();
+  for (const QString& no : numbers) ApproveInvoice(no);
+  searchPending();
+}
+
+void TInvoiceForm::btnUnChkClick() {
+  if (gridFp->currentRow() < 0) return;
+  if (gridFp->currentValue(QStringLiteral("gl_djh")).toString().trimmed().isEmpty()) {
+    ShowInfo(QStringLiteral("单据号为空不能排除！"));
+    return;
+  }
+  if (!AskYesNo(QStringLiteral("该单据不开发票或发票不正确，从列表中排除，\r\n\r\n转到发票管理中等待处理，继续吗？"))) return;
+  const QString refusal = TakeOutInvoiceRow(gridFp->currentValue(QStringLiteral("id")).toLongLong());
+  if (!refusal.isEmpty()) ShowInfo(refusal);
+  searchLedger();
+}
+
+void TInvoiceForm::btnXgjjClick() {
+  if (gridFp->currentRow() < 0) return;
+  const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString().toUpper();
+  const bool fits = customer() ? (no.startsWith(QLatin1String("XS")) || no.startsWith(QLatin1String("WX")))
+                               : no.startsWith(QLatin1String("CJ"));
+  if (!fits) {
+    ShowInfo(customer() ? QStringLiteral("只能登记销售单的发票信息！") : QStringLiteral("只能登记采购单的发票信息！"));
+    return;
+  }
+  TInvoiceDialog dlg(side_, TInvoiceDialog::Register, gridFp->currentValue(QStringLiteral("id")).toLongLong(), this);
+  RunModal(&dlg);
+  if (dlg.saved()) searchLedger();
+}
+
+void TInvoiceForm::btnChaKanClick() {
+  if (gridFp->currentRow() < 0) return;
+  const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString();
+  PreviewPartnerDocument(side_, no, this);
+}
+
+void TInvoiceForm::btnPrinClick(int page) {
+  const QString prefix = customer() ? QStringLiteral("fpxs") : QStringLiteral("fpcg");
+  const TDateEdit* from = page == 0 ? tdate21 : tdate11;
+  const TDateEdit* to = page == 0 ? tdate22 : tdate12;
+  PreviewGridReport(prefix + (page == 0 ? QStringLiteral("dshmxb") : QStringLiteral("mxb")), page == 0 ? *gridShdj : *gridFp,
+                    {{QStringLiteral("date1"), from->dateText()}, {QStringLiteral("date2"), to->dateText()}}, this);
+}
+
+void TInvoiceForm::keyPressEvent(QKeyEvent* e) {
+  TPartnerPanel* panel = tabs->currentIndex() == 0 ? panel1 : panel2;
+  if (panel->isVisible()) {
+    if (e->key() == Qt::Key_Escape) return panel->hide();
+    if (e->key() == Qt::Key_F5) return panel->pick();
+  }
+  if (e->key() == Qt::Key_F2) return tabs->currentIndex() == 0 ? searchPending() : searchLedger();
+  if (e->key() == Qt::Key_Escape) return (void)close();
+  QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- dialog
+
+TInvoiceDialog::TInvoiceDialog(const QString& side, Mode mode, qint64 rowId, QWidget* parent)
+    : QDialog(parent), side_(side), mode_(mode), rowId_(rowId) {
+  const bool c = side == QLatin1String("kh");
+  setObjectName(mode == Register ? (c ? QStringLiteral("TF_Fpxs_Sele2") : QStringLiteral("TF_Fpcg_Sele2"))
+                                 : (c ? QStringLiteral("TF_Fpxs_Sele") : QStringLiteral("TF_Fpcg_Sele")));
+  const QString kind = c ? QStringLiteral("销售发票") : QStringLiteral("进货发票");
+  setWindowTitle(mode == Add ? QStringLiteral("增加") + kind
+                 : mode == Modify ? QStringLiteral("修改") + kind
+                                  : (c ? QStringLiteral("销售发票设置") : QStringLiteral("采购发票设置")));
+  ApplyFormFont(this);
+  auto* form = new QFormLayout;
+  partner = new QLabel(this);
+  number = new QLabel(this);
+  due = new QLabel(this);
+  tdate = new TDateEdit(QDate::currentDate(), this);
+  tfpno = new QLineEdit(this);
+  tje = new TCurrencyEdit(this);
+  FormatMoneyColumn(*tje);
+  comUser = new QComboBox(this);
+  tnote = new QLineEdit(this);
+  form->addRow(c ? QStringLiteral("客户名称：") : QStringLiteral("供货商名称："), partner);
+  form->addRow(QStringLiteral("单据号："), number);
+  form->addRow(QStringLiteral("应开金额："), due);
+  form->addRow(QStringLiteral("开票日期："), tdate);
+  form->addRow(QStringLiteral("发票号："), tfpno);
+  form->addRow(QStringLiteral("开票金额："), tje);
+  form->addRow(QStringLiteral("经办人："), comUser);
+  form->addRow(QStringLiteral("备注："), tnote);
+  auto* v = new QVBoxLayout(this);
+  v->addLayout(form);
+  auto* bar = new QHBoxLayout;
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  bar->addStretch();
+  bar->addWidget(btnOK);
+  bar->addWidget(btnExit);
+  v->addLayout(bar);
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+
+  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(), QStringLiteral("where u_jy=0"),
+                       QStringLiteral("id"), QStringLiteral("u_sn"));
+  const QString table = c ? QStringLiteral("tzb_khxx") : QStringLiteral("tzb_ghsxx");
+  const QString key = c ? QStringLiteral("kh_sn") : QStringLiteral("ghs_sn");
+  const QString name = c ? QStringLiteral("kh_name") : QStringLiteral("ghs_name");
+  const QString partnerSn = mode == Add ? (c ? Session().PickedCustomerSn : Session().PickSupplierSn)
+                                        : QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=?"), {rowId});
+  partner->setText(QueryScalar(QStringLiteral("select %1 from %2 where %3=?").arg(name, table, key), {partnerSn}));
+  if (mode == Add) {
+    const QString last = QueryScalar(QStringLiteral("select fp_ljje from tzb_fpdjb where fp_type=? and fp_ghskh=? and "
+                                                    "coalesce(fp_check,0)<>0 order by fp_rq desc, id desc limit 1"),
+                                     {side, partnerSn});
+    due->setText(last);
+    number->setText(NextDocNoToday(QStringLiteral("tzb_fpdjb"), QStringLiteral("gl_djh"), InvoicePrefix(side)));
+    comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+    tje->setValue(0);
+  } else {
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select r.*, u.u_name from tzb_fpdjb r left join tzb_user u on u.u_sn=r.u_sn where r.id=?"),
+              {rowId});
+    number->setText(q.text(QStringLiteral("gl_djh")));
+    tdate->setDateText(mode == Register ? q.text(QStringLiteral("fp_rq")) : q.text(QStringLiteral("fp_kprq")));
+    comUser->setCurrentIndex(comUser->findText(q.text(QStringLiteral("u_name"))));
+    tnote->setText(q.text(QStringLiteral("fp_note")));
+    tfpno->setText(q.text(QStringLiteral("fp_no")));
+    tje->setValue(mode == Register ? q.num(QStringLiteral("fp_yfje")) : q.num(QStringLiteral("fp_kpje")));
+    due->setText(mode == Register ? QString::number(q.num(QStringLiteral("fp_yfje")), 'f', 2)
+                                  : QueryScalar(QStringLiteral("select fp_ljje from tzb_fpdjb where fp_type=? and fp_ghskh=? "
+                                                               "and coalesce(fp_check,0)<>0 order by fp_rq desc, id desc limit 1"),
+                                                {side, partnerSn}));
+  }
+  tfpno->setFocus();
+}
+
+void TInvoiceDialog::btnOKClick() {
+  TInvoiceInput in;
+  in.partnerSn = side_ == QLatin1String("kh") ? Session().PickedCustomerSn : Session().PickSupplierSn;
+  in.invoiceDate = tdate->date();
+  in.invoiceNo = tfpno->text();
+  in.amount = tje->value();
+  in.note = tnote->text();
+  in.clerkSn = comUser->currentIndex() >= 0 ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
+  QString error;
+  bool ok = false;
+  if (mode_ == Add) ok = !AddInvoice(side_, in, &error).isEmpty();
+  else if (mode_ == Modify) ok = ModifyInvoice(side_, rowId_, in, &error);
+  else ok = RegisterInvoice(side_, rowId_, in, &error);
+  if (!ok) {
+    ShowInfo(error);
+    return;
+  }
+  saved_ = true;
+  accept();
+}
+
+void TInvoiceDialog::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) return btnOKClick();
+  QDialog::keyPressEvent(e);
+}
+
+void RegisterInvoiceForms() {
+  RegisterForm(QStringLiteral("TF_Fpcg"), [](QWidget* o) -> QDialog* { return new TInvoiceForm(QStringLiteral("ghs"), o); });
+  RegisterForm(QStringLiteral("TF_Fpxs"), [](QWidget* o) -> QDialog* { return new TInvoiceForm(QStringLiteral("kh"), o); });
+}

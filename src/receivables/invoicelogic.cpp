@@ -1,0 +1,213 @@
+#include "receivables/invoicelogic.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/balances.h"
+#include "ledger/postingutil.h"
+
+#include <QVariantList>
+
+namespace {
+
+bool customerSide(const QString& side) { return side == QLatin1String("kh"); }
+QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+struct Partners {
+  QString table, key, name, forbid, word;
+};
+Partners partnersOf(const QString& side) {
+  if (customerSide(side))
+    return {QStringLiteral("tzb_khxx"), QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_forbid"),
+            QStringLiteral("客户")};
+  return {QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_sn"), QStringLiteral("ghs_name"), QStringLiteral("ghs_forbid"),
+          QStringLiteral("供货商")};
+}
+
+// Period, partner and key conditions on the rows of alias r.
+QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
+  QString w = QStringLiteral(" and r.fp_rq between ? and ?");
+  p << day(f.from) << day(f.to) + QStringLiteral(" 23:59:00");
+  if (f.partnerFiltered) {
+    w += QStringLiteral(" and r.fp_ghskh=?");
+    p << f.partnerSn;
+  }
+  const QString key = SanitizeText(f.key.trimmed());
+  if (withKey && !key.isEmpty()) {
+    w += QStringLiteral(" and (r.gl_djh like '%'||?||'%' or r.fp_no like '%'||?||'%' or r.fp_note like '%'||?||'%')");
+    p << key << key << key;
+  }
+  return w;
+}
+
+QString refusal(const TInvoiceInput& in) {
+  if (in.amount > -0.000000001 && in.amount < 0.000000001) return QStringLiteral("开票金额不能为0！");
+  if (in.clerkSn.trimmed().isEmpty()) return QStringLiteral("经办人不能为空！");
+  return {};
+}
+
+QString amountText(double v) { return QString::number(v, 'g', 15); }
+
+QString partnerName(const Partners& k, const QString& sn) {
+  return QueryScalar(QStringLiteral("select %1 from %2 where %3=?").arg(k.name, k.table, k.key), {sn});
+}
+
+QString earlier(const QString& a, const QString& b) { return a.isEmpty() ? b : (b.isEmpty() || a < b ? a : b); }
+
+}  // namespace
+
+QString InvoicePrefix(const QString& side) { return customerSide(side) ? QStringLiteral("XP") : QStringLiteral("CP"); }
+
+void OpenPendingInvoices(TQuery& q, const QString& side, const TInvoiceFilter& f) {
+  const Partners k = partnersOf(side);
+  QVariantList p{side};
+  QString sql = QStringLiteral("select r.*, g.%1 as partner_name, u.u_name from tzb_fpdjb r join %2 g on g.%3=r.fp_ghskh "
+                               "and coalesce(g.%4,0)=0 join tzb_user u on u.u_sn=r.u_sn "
+                               "where coalesce(r.fp_check,0)=0 and r.fp_type=?")
+                    .arg(k.name, k.table, k.key, k.forbid);
+  sql += rowFilter(f, p, true) + QStringLiteral(" order by r.id desc");
+  OpenQuery(q, sql, p);
+}
+
+void OpenInvoiceLedger(TQuery& q, const QString& side, const TInvoiceFilter& f) {
+  const Partners k = partnersOf(side);
+  const QString from = day(f.from);
+  const QString partner = f.partnerFiltered ? QStringLiteral(" and r.fp_ghskh=?") : QString();
+  // Opening rows: each partner's last approved row before the period, carried as its balance.
+  QString sql = QStringLiteral(
+                    "select * from (select o.id, o.fp_ghskh, g.%1 as partner_name, u.u_name, ? as fp_rq, o.fp_ljje as fp_qcje, "
+                    "o.fp_ljje, 0 as fp_yfje, 0 as fp_kpje, '期初应开' as fp_djtxt, '' as gl_djh, '' as fp_no, '' as fp_note, "
+                    "'' as fp_checker, '' as fp_chkrq, '' as fp_kprq, '' as fp_djlx, 0 as part from (select r.*, row_number() "
+                    "over (partition by r.fp_ghskh order by r.fp_rq desc, r.id desc) as rn from tzb_fpdjb r "
+                    "where coalesce(r.fp_check,0)<>0 and r.fp_type=? and r.fp_rq<?%2) o join %3 g on g.%4=o.fp_ghskh "
+                    "and coalesce(g.%5,0)=0 join tzb_user u on u.u_sn=o.u_sn where o.rn=1 ")
+                    .arg(k.name, partner, k.table, k.key, k.forbid);
+  QVariantList p{from, side, from};
+  if (f.partnerFiltered) p << f.partnerSn;
+  sql += QStringLiteral("union all select r.id, r.fp_ghskh, g.%1, u.u_name, r.fp_rq, coalesce(r.fp_qcje,0), r.fp_ljje, "
+                        "coalesce(r.fp_yfje,0), coalesce(r.fp_kpje,0), r.fp_djtxt, r.gl_djh, r.fp_no, r.fp_note, "
+                        "r.fp_checker, r.fp_chkrq, r.fp_kprq, r.fp_djlx, 1 from tzb_fpdjb r join %2 g on g.%3=r.fp_ghskh "
+                        "and coalesce(g.%4,0)=0 join tzb_user u on u.u_sn=r.u_sn "
+                        "where coalesce(r.fp_check,0)<>0 and r.fp_type=?")
+             .arg(k.name, k.table, k.key, k.forbid);
+  p << side;
+  sql += rowFilter(f, p, true) + QStringLiteral(") order by fp_ghskh, fp_rq, part, id");
+  OpenQuery(q, sql, p);
+}
+
+QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error) {
+  if (const QString r = refusal(in); !r.isEmpty()) {
+    *error = r;
+    return {};
+  }
+  const Partners k = partnersOf(side);
+  const TSessionState& s = Session();
+  const QString date = day(in.invoiceDate);
+  const QString today = day(QDate::currentDate());
+  const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
+  const double balance = GetInvoiceBalance(in.partnerSn, side, QStringLiteral("0"), date).toDouble();
+  const QString no = NextDocNo(QStringLiteral("tzb_fpdjb"), QStringLiteral("gl_djh"), InvoicePrefix(side), date);
+  posting::InsertRow("tzb_fpdjb", {{"gl_djh", no},
+                                   {"fp_type", side},
+                                   {"fp_ghskh", in.partnerSn},
+                                   {"fp_rq", today},
+                                   {"fp_djlx", InvoicePrefix(side)},
+                                   {"fp_djtxt", QStringLiteral("增加发票")},
+                                   {"fp_yfje", 0},
+                                   {"fp_kpje", in.amount},
+                                   {"fp_sfje", 0},
+                                   {"fp_qcje", 0},
+                                   {"fp_ljje", balance - in.amount},
+                                   {"fp_no", in.invoiceNo.trimmed()},
+                                   {"fp_kprq", date},
+                                   {"fp_note", in.note.trimmed()},
+                                   {"fp_flag", 1},
+                                   {"fp_check", approved ? 1 : 0},
+                                   {"fp_checker", approved ? s.CurOperatorName : QString()},
+                                   {"fp_chkrq", approved ? date : QString()},
+                                   {"u_sn", in.clerkSn},
+                                   {"a_name", s.CurOperatorName}});
+  WriteLog(QStringLiteral("增加开票，") + k.word + QStringLiteral("：") + partnerName(k, in.partnerSn) +
+           QStringLiteral("，金额：") + amountText(in.amount));
+  if (approved) RecalcInvoiceBalances(in.partnerSn, side, earlier(date, today));
+  return no;
+}
+
+bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error) {
+  if (const QString r = refusal(in); !r.isEmpty()) {
+    *error = r;
+    return false;
+  }
+  const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
+                                                     "coalesce(fp_check,0)=0 and gl_djh like ?||'%'"),
+                                      {rowId, side, InvoicePrefix(side)});
+  if (partner.isEmpty()) {
+    *error = QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
+    return false;
+  }
+  ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
+          {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), day(in.invoiceDate),
+           Session().CurOperatorName, rowId});
+  const Partners k = partnersOf(side);
+  WriteLog(QStringLiteral("修改开票，") + k.word + QStringLiteral("：") + partnerName(k, partner) + QStringLiteral("，金额：") +
+           amountText(in.amount));
+  return true;
+}
+
+bool DeleteInvoice(const QString& side, qint64 rowId) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)=0 "
+                              "and gl_djh like ?||'%'"),
+            {rowId, side, InvoicePrefix(side)});
+  if (q.isEmpty()) return false;
+  ExecSql(QStringLiteral("delete from tzb_fpdjb where id=?"), {rowId});
+  RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), side, q.text(QStringLiteral("fp_rq")));
+  return true;
+}
+
+void ApproveInvoice(const QString& docNo) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
+            {docNo});
+  if (q.isEmpty()) return;
+  ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=1, fp_checker=?, fp_chkrq=? where id=?"),
+          {Session().CurOperatorName, day(QDate::currentDate()), q.field(QStringLiteral("id"))});
+  RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
+}
+
+QString TakeOutInvoiceRow(qint64 rowId) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where id=? and coalesce(fp_check,0)<>0"),
+            {rowId});
+  if (q.isEmpty() || q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
+  ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=0, fp_checker='', fp_chkrq='' where id=?"), {rowId});
+  RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
+  return {};
+}
+
+bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=?"), {rowId, side});
+  const QString no = q.isEmpty() ? QString() : q.text(QStringLiteral("gl_djh")).toUpper();
+  const bool fits = customerSide(side) ? (no.startsWith(QLatin1String("XS")) || no.startsWith(QLatin1String("WX")))
+                                       : no.startsWith(QLatin1String("CJ"));
+  if (!fits) {
+    *error = customerSide(side) ? QStringLiteral("只能登记销售单的发票信息！") : QStringLiteral("只能登记采购单的发票信息！");
+    return false;
+  }
+  if (const QString r = refusal(in); !r.isEmpty()) {
+    *error = r;
+    return false;
+  }
+  const QString date = day(in.invoiceDate);
+  ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
+          {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), date, Session().CurOperatorName, rowId});
+  const QString partner = q.text(QStringLiteral("fp_ghskh"));
+  RecalcInvoiceBalances(partner, side, earlier(date, q.text(QStringLiteral("fp_rq"))));
+  const Partners k = partnersOf(side);
+  WriteLog(QStringLiteral("发票登记，") + k.word + QStringLiteral("：") + partnerName(k, partner) + QStringLiteral("，金额：") +
+           amountText(in.amount));
+  return true;
+}

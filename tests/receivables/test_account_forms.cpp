@@ -1,0 +1,201 @@
+// The account ledger windows offscreen: documents with their lines, the refusal to collect
+// from the freight summary, the statement's title and balance, the goods tab and the chart.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "forms/formhost.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "receivables/accountform.h"
+#include "receivables/receivables.h"
+#include "receivables/regsfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountForms : public RegsDb {
+protected:
+  AccountForms() {
+    TSessionState& s = Session();
+    s.CurOperatorSn = QStringLiteral("100001");
+    s.CurRoleSn = QStringLiteral("100001");
+    s.DocCollectionEnabled = QStringLiteral("1");
+    s.CanSeeCostPrice = s.CanSeeSalePrice = true;
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("铁观音茶叶"));
+    db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2020-01-01"), 100, 5);
+    const QDate today = QDate::currentDate();
+    day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    ApproveRegistration(RegKind("YS"), add("YS", "C2", "2020-01-05", 40));
+    ApproveSalesDoc(db.saveSale(head("XS", "C1", 120, 20), {{"G1", 3, 40, 1, 5}}), "admin");
+    ApproveSalesReturn(db.saveSalesReturn(head("XT", "C1", -40, -40), {{"G1", 1, 40, 1, 5}}), "admin");
+    ApprovePurchaseReceipt(db.saveReceipt(head("CJ", "S1", 60, 0), {{"G1", 10, 6}}), "admin");
+    RegisterReceivablesForms();
+  }
+  DocHead head(const char* kind, const char* partner, double due, double paid) {
+    DocHead h;
+    h.no = QString::fromLatin1(kind) + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral("10001");
+    h.date = day;
+    h.partner = QString::fromLatin1(partner);
+    h.due = due;
+    h.paid = paid;
+    return h;
+  }
+  static QString shot(QWidget& w, const char* name) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png");
+    EXPECT_TRUE(w.grab().save(path));
+    return path;
+  }
+  QString day;
+};
+
+TEST_F(AccountForms, CustomerDocumentsLinesFreightAndStatement) {
+  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(QStringLiteral("TF_WlzwKh"), nullptr));
+  ASSERT_TRUE(dlg);
+  auto& f = *static_cast<TAccountForm*>(dlg.get());
+  Session().DialogArgument = QStringLiteral("张三商行");
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  f.FormActivate();
+  EXPECT_TRUE(Session().DialogArgument.isEmpty());
+  ASSERT_EQ(f.gridDj->rowCount(), 2);
+  EXPECT_EQ(f.gridDj->value(1, QStringLiteral("fktype")).toString(), QStringLiteral("销售退货支出"));
+  EXPECT_DOUBLE_EQ(f.gridDj->value(0, QStringLiteral("wfje")).toDouble(), 100);
+  f.gridDj->setCurrentRow(1);
+  ASSERT_EQ(f.gridDjList->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.gridDjList->value(0, QStringLiteral("sl")).toDouble(), 1);
+  EXPECT_TRUE(f.info->text().contains(QStringLiteral("入货仓库：")));
+  f.resize(1366, 720);
+  shot(f, "wlzwkh");
+
+  useTemplates({QStringLiteral("khdzd")});
+  const QStringList printed = printedTexts([&] { f.btnPrinClick(); });
+  EXPECT_TRUE(printed.contains(QStringLiteral("张三商行客户对账单"))) << printed.join(QLatin1Char('|')).toStdString();
+  // The name field "全部客户" prints every customer's balance under the title "所有".
+  f.tName1->setText(QStringLiteral("全部客户"));
+  f.btnSearch1Click();
+  EXPECT_GE(f.gridDj->rowCount(), 2);
+  const QStringList all = printedTexts([&] { f.btnPrinClick(); });
+  EXPECT_TRUE(all.contains(QStringLiteral("所有客户对账单")));
+  EXPECT_TRUE(all.join(QLatin1Char('|')).contains(QStringLiteral("140.00"))) << all.join(QLatin1Char('|')).toStdString();
+
+  DialogScript script;
+  f.rFyb->setChecked(true);
+  f.btnSearch1Click();
+  f.btnFukuanClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("收款只能在单据表进行！"));
+}
+
+TEST_F(AccountForms, GoodsTabAndTheMonthlyChartRender) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  f.tabs->setCurrentIndex(1);
+  f.tName2->setText(QStringLiteral("张三商行"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridHz->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.gridHz->value(0, QStringLiteral("sl")).toDouble(), 2);
+  EXPECT_EQ(f.gridGList->rowCount(), 2);
+
+  f.rChart->setChecked(true);
+  f.btnSearch2Click();
+  QChart* chart = f.chart->chart();
+  ASSERT_EQ(chart->series().size(), 1);
+  auto* bars = qobject_cast<QBarSeries*>(chart->series().first());
+  ASSERT_TRUE(bars);
+  ASSERT_EQ(bars->count(), 1);
+  EXPECT_DOUBLE_EQ(bars->barSets().first()->at(0), 120);  // the return does not enter
+  EXPECT_EQ(chart->title(), QStringLiteral("月销费统计图"));
+  f.resize(1366, 720);
+  shot(f, "wlzwkh_chart");
+  f.comChartKind->setCurrentIndex(1);
+  f.comNr->setCurrentIndex(1);
+  f.btnSearch2Click();
+  auto* line = qobject_cast<QLineSeries*>(f.chart->chart()->series().value(0));
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->count(), 1);
+  EXPECT_DOUBLE_EQ(line->at(0).y(), 3);
+}
+
+TEST_F(AccountForms, SupplierWindowListsReceipts) {
+  TAccountForm f(QStringLiteral("ghs"));
+  f.FormActivate();
+  ASSERT_EQ(f.gridDj->rowCount(), 1);
+  EXPECT_EQ(f.gridDj->value(0, QStringLiteral("fktype")).toString(), QStringLiteral("进货支付"));
+  EXPECT_FALSE(f.rChart->isVisibleTo(&f));
+  f.tabs->setCurrentIndex(1);
+  f.tName2->setText(QStringLiteral("王五批发"));
+  Session().PickSupplierSn = QStringLiteral("S1");
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridHz->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.gridHz->value(0, QStringLiteral("sl")).toDouble(), 10);
+  f.resize(1366, 720);
+  shot(f, "wlzwghs");
+}
+
+TEST_F(AccountForms, AnalysisTabCountsTypesAndFindsLapsedCustomers) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  f.tabs->setCurrentIndex(2);
+  ASSERT_GE(f.byType.grid->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.byType.grid->value(0, QStringLiteral("xsje")).toDouble(), 80);  // 120 sold, 40 returned
+  EXPECT_EQ(f.byType.detail->rowCount(), 1);
+  f.byType.graph->setChecked(true);
+  f.btnSearchStats(false);
+  ASSERT_EQ(f.byType.chart->chart()->series().size(), 1);
+  f.resize(1366, 720);
+  shot(f, "wlzwkh_type_chart");
+
+  // The boundary: quiet for exactly N days is not lapsed, N + 1 days is.
+  f.analysis->setCurrentIndex(2);
+  EXPECT_EQ(f.tlsts->text(), QStringLiteral("60"));
+  EXPECT_EQ(f.gridLapsed->rowCount(), 0);
+  for (const auto& [back, lapsed] : std::vector<std::pair<int, int>>{{60, 0}, {61, 1}}) {
+    ExecSql(QStringLiteral("update tzb_goodslist set gl_kdrq=? where ghs_sn='C1'"),
+            {QDate::currentDate().addDays(-back).toString(QStringLiteral("yyyy-MM-dd"))});
+    f.btnSearch63Click();
+    EXPECT_EQ(f.gridLapsed->rowCount(), lapsed) << back;
+  }
+  EXPECT_EQ(f.gridHistory->rowCount(), 2);
+  EXPECT_EQ(f.lMsg->text(), QStringLiteral("客户：张三商行 历史消费清单"));
+  shot(f, "wlzwkh_lapsed");
+  useTemplates({QStringLiteral("wlzwkhls"), QStringLiteral("wlzwkhtype")});
+  const QStringList lapsedPrint = printedTexts([&] { f.btnPrin6Click(); });
+  EXPECT_TRUE(lapsedPrint.contains(QStringLiteral("最近60天没有发生业务往来的客户信息清单")));
+  EXPECT_TRUE(lapsedPrint.contains(QStringLiteral("张三商行")));
+}
+
+TEST_F(AccountForms, GoodsViewsPrintTheirRows) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  f.tabs->setCurrentIndex(1);
+  f.tName2->setText(QStringLiteral("张三商行"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  useTemplates({QStringLiteral("wlzwkhxfhzb"), QStringLiteral("khdzmxb")});
+  f.btnSearch2Click();
+  EXPECT_TRUE(printedTexts([&] { f.btnPrin1Click(); }).contains(QStringLiteral("铁观音茶叶")));
+  f.rLsb->setChecked(true);
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridLs->rowCount(), 2);
+  const QStringList journal = printedTexts([&] { f.btnPrin1Click(); });
+  EXPECT_TRUE(journal.join(QLatin1Char('|')).contains(QStringLiteral("客户：张三商行"))) << journal.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
