@@ -15,7 +15,10 @@
 #include "platform/modal.h"
 #include "pos/posdevices.h"
 #include "pos/poscashdlg.h"
+#include "pos/posdyxp.h"
 #include "pos/posfk.h"
+#include "pos/posth.h"
+#include "pos/poshb.h"
 #include "pos/posjg.h"
 #include "pos/poslinedlg.h"
 #include "pos/possuspend.h"
@@ -364,11 +367,14 @@ void TF_PosMainForm::buildMenu() {
     TF_PwdModi dlg(this);
     RunModal(&dlg);
   });
-  add(QStringLiteral("补打小票(&T)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Dyxp")); });
+  add(QStringLiteral("补打小票(&T)"), [this] {
+    TF_Posxs_Dyxp dlg(this);
+    RunModal(&dlg);
+  });
   add(QStringLiteral("挂账查询(&U)"), [this] { posJG(); });
   add(QStringLiteral("入款(&W)"), [this] { cashMovement(true); });
   add(QStringLiteral("出款(&X)"), [this] { cashMovement(false); });
-  add(QStringLiteral("顾客退货(&Y)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Th")); });
+  add(QStringLiteral("顾客退货(&Y)"), [this] { customerReturn(); });
   add(QStringLiteral("换班(&H)"), [this] { shiftHandover(); });
   add(QStringLiteral("退出(&Z)"), [this] { close(); });
 }
@@ -382,7 +388,11 @@ void TF_PosMainForm::shiftHandover() {
   }
   TSessionState& s = Session();
   s.CallerModule.clear();
-  runLaterForm(QStringLiteral("TF_Posxs_Hb"));
+  {
+    TF_Posxs_Hb dlg(this);
+    dlg.setStart(shiftStart_);
+    RunModal(&dlg);
+  }
   if (s.CallerModule == QLatin1String("1")) {
     s.CallerModule.clear();
     shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -892,6 +902,14 @@ void TF_PosMainForm::posJG() {
 void TF_PosMainForm::cashMovement(bool cashIn) {
   if (AskPosSupervisor(this, cashIn ? QStringLiteral("入款-柜长授权") : QStringLiteral("出款-柜长授权"))) {
     TPosCashWindow w(cashIn, this);
+    RunModal(&w);
+  }
+  PosSupervisor().clear();
+}
+
+void TF_PosMainForm::customerReturn() {
+  if (AskPosSupervisor(this, QStringLiteral("退货-柜长授权"))) {
+    TF_Posxs_Th w(this);
     RunModal(&w);
   }
   PosSupervisor().clear();

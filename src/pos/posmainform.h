@@ -54,6 +54,10 @@ public:
   void posJG();
   // Cash in (true) or out, behind a supervisor's consent.
   void cashMovement(bool cashIn);
+  // The return window, behind a supervisor's consent.
+  void customerReturn();
+  // The handover window; the screen closes (asking) after a saved handover.
+  void shiftHandover();
 
   QString number() const;
   QString warehouseSn() const;
@@ -93,7 +97,6 @@ private:
   void loadKeys();
   void computeShiftStart();
   void filterCustomers();
-  void shiftHandover();
   void runLaterForm(const QString& formClass);
   bool hotkey(const QString& function, int key) const;
   int currentLineId() const;

@@ -3,6 +3,13 @@
 #include "posfixture.h"
 
 #include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "pos/posth.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include "pos/posreturn.h"
 
 TEST(PosRefund, RoundsUpToTheSettlementDecimals) {
@@ -119,4 +126,45 @@ TEST_F(PosReturnTest, UnknownSuspendedAndGiftMoneySalesAreRefused) {
   ExecSql(QStringLiteral("update tzb_posxsd set pos_zftype='1' where gl_djh=?"), {sale});
   EXPECT_THROW(PosLookUpSale(number, sale), AppError);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
+}
+
+TEST_F(PosReturnTest, TheWindowByKeys) {
+  DialogScript script;
+  TF_Posxs_Th w;
+  w.init();
+  const QString number = w.number();
+  w.txsdh->setText(sale);
+  w.setPosxsd();  // what Enter in the sale number runs
+  ASSERT_EQ(w.cxGrid1->rowCount(), 2);
+  // F4 and a quantity above the sold one: refused; then 1 of the 3.
+  w.cxGrid1->setCurrentRow(0);
+  w.FormKeyDown(Qt::Key_F4);
+  w.txsl->setText(QStringLiteral("5"));
+  w.FormKeyDown(Qt::Key_F7);
+  EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
+  w.txsl->setText(QStringLiteral("1"));
+  w.FormKeyDown(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 1);
+  // F5: the refund dialog offers 13 (10 + 3) in cash; a short split is refused first.
+  int shown = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    auto* je = dynamic_cast<TF_Posxs_Thje*>(d);
+    if (!je) return 0;
+    ++shown;
+    EXPECT_EQ(je->posyfje->text(), QStringLiteral("13.00"));
+    je->tfkje->setText(QStringLiteral("5"));
+    EXPECT_FALSE(je->btnOkClick());
+    je->tfkje->setText(QStringLiteral("13"));
+    return je->btnOkClick() ? int(QDialog::Accepted) : 0;
+  });
+  w.FormKeyDown(Qt::Key_F5);
+  EXPECT_EQ(shown, 1);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -13);
+  EXPECT_NE(w.number(), number);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 0);
+  // An unknown sale number is refused and emptied.
+  w.txsdh->setText(QStringLiteral("XS404"));
+  w.setPosxsd();
+  EXPECT_EQ(script.lastText(), QStringLiteral("该销售单不存在！"));
+  EXPECT_TRUE(w.txsdh->text().isEmpty());
 }
