@@ -5,6 +5,7 @@
 #include "base/gridquery.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"
+#include "pos/posgrids.h"
 #include "pos/posreceipt.h"
 
 #include <QDate>
@@ -61,17 +62,9 @@ TF_Posxs_Dyxp::TF_Posxs_Dyxp(QWidget* owner) : QDialog(owner) {
   cxGrid1->setFooterVisible(true);
   Label1 = new QLabel(QStringLiteral("单据的详细信息"), this);
   cxGrid2 = new TDataGrid(this);
-  for (auto [f, c, w] : {std::tuple{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 220}, {"pos_dj", "单价", 80},
-                         {"pos_dzl", "折扣", 60}, {"dhdj", "折后单价", 90}, {"pos_sl", "数量", 80}, {"pos_zje", "金额", 100}})
-    cxGrid2->addColumn(QString::fromUtf8(f), QString::fromUtf8(c), w);
-  cxGrid2->column(0).summary().setKind(SummaryKind::Count);
-  cxGrid2->column(0).summary().setPrefix(QStringLiteral("记录数："));
-  cxGrid2->column(5).summary().setKind(SummaryKind::Sum);
-  cxGrid2->column(6).summary().setKind(SummaryKind::Sum);
+  AddPosLineColumns(cxGrid2);
   for (int c : {2, 4, 6}) FormatMoneyColumn(cxGrid2->column(c));
   FormatMoneySummary(cxGrid2->column(6).summary());
-  cxGrid2->setFooterVisible(true);
-  cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
   auto* v = new QVBoxLayout(this);
   v->addLayout(strip);
   v->addWidget(cxGrid1, 3);
@@ -107,24 +100,11 @@ void TF_Posxs_Dyxp::btnSearch2Click() {
   showLines();
 }
 
-void TF_Posxs_Dyxp::showLines() {
-  const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) {
-    Label1->setText(QStringLiteral("单据的详细信息"));
-    cxGrid2->clearData();
-    return;
-  }
-  const QString n = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
-  Label1->setText(QStringLiteral("单据 ") + n + QStringLiteral(" 的详细信息"));
-  TQuery q;
-  OpenQuery(q, PosReceiptLinesSql(), {n});
-  ShowQueryInGrid(cxGrid2, std::move(q));
-}
+void TF_Posxs_Dyxp::showLines() { ShowSelectedPosLines(cxGrid1, cxGrid2, Label1, PosReceiptLinesSql(), QStringLiteral("单据的详细信息")); }
 
 QString TF_Posxs_Dyxp::btnPrinClick() {
-  const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) return {};
-  const QString n = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
+  const QString n = SelectedPosNumber(cxGrid1);
+  if (n.isEmpty()) return {};
   PrintPosReceipt(n, 1);
   return n;
 }

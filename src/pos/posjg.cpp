@@ -7,6 +7,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "pos/posentry.h"
+#include "pos/posgrids.h"
 #include "pos/possuspend.h"
 
 #include <QApplication>
@@ -59,15 +60,7 @@ TF_Posxs_Jg::TF_Posxs_Jg(QWidget* owner) : QDialog(owner) {
   cxGrid1->setFooterVisible(true);
   Label1 = new QLabel(this);
   cxGrid2 = new TDataGrid(this);
-  for (auto [f, c, w] : {std::tuple{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 200}, {"pos_dj", "单价", 80},
-                         {"pos_dzl", "折扣", 60}, {"dhdj", "折后单价", 90}, {"pos_sl", "数量", 80}, {"pos_zje", "金额", 100}})
-    cxGrid2->addColumn(QString::fromUtf8(f), QString::fromUtf8(c), w);
-  cxGrid2->column(0).summary().setKind(SummaryKind::Count);
-  cxGrid2->column(0).summary().setPrefix(QStringLiteral("记录数："));
-  cxGrid2->column(5).summary().setKind(SummaryKind::Sum);
-  cxGrid2->column(6).summary().setKind(SummaryKind::Sum);
-  cxGrid2->setFooterVisible(true);
-  cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
+  AddPosLineColumns(cxGrid2);
   auto* v = new QVBoxLayout(this);
   v->addLayout(bar);
   v->addLayout(strip);
@@ -108,24 +101,11 @@ void TF_Posxs_Jg::btnSearch2Click() {
   setDjList();
 }
 
-void TF_Posxs_Jg::setDjList() {
-  const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) {
-    Label1->clear();
-    cxGrid2->clearData();
-    return;
-  }
-  const QString n = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
-  Label1->setText(QStringLiteral("单据 ") + n + QStringLiteral(" 的详细信息"));
-  TQuery q;
-  OpenQuery(q, PosSuspendedLinesSql(), {n});
-  ShowQueryInGrid(cxGrid2, std::move(q));
-}
+void TF_Posxs_Jg::setDjList() { ShowSelectedPosLines(cxGrid1, cxGrid2, Label1, PosSuspendedLinesSql(), QString()); }
 
 QString TF_Posxs_Jg::btnSaveClick() {
-  const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) return {};
-  const QString n = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
+  const QString n = SelectedPosNumber(cxGrid1);
+  if (n.isEmpty()) return {};
   const TPosResumed got = PosResume(n);
   Session().PickedCustomerSn = got.customer;
   customerName_ = got.customerName;
@@ -135,10 +115,10 @@ QString TF_Posxs_Jg::btnSaveClick() {
 }
 
 void TF_Posxs_Jg::btnDelClick() {
-  const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) return;
+  const QString n = SelectedPosNumber(cxGrid1);
+  if (n.isEmpty()) return;
   if (!AskYesNo(QStringLiteral("您确定要删除单据信息吗！"), QStringLiteral("信息提醒"))) return;
-  PosDeleteSuspended(cxGrid1->value(r, QStringLiteral("gl_djh")).toString());
+  PosDeleteSuspended(n);
   btnSearch2Click();
 }
 
