@@ -81,6 +81,15 @@ double MaxRoundOff() {
                      {Cashier()});
 }
 
+void CopyOpenLinesToPosLines(const QString& number) {
+  ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zje, pos_dzl, pos_zhje, a_name,"
+                         " pos_cbj, pos_zcb, pos_lsj, pos_zsl, dw_name, g_sptm, g_zhxs, t_zp, g_tmbz)"
+                         " select gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, a_name, ls_cbj, ls_zcb, ls_lsj,"
+                         " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp"
+                         " where gl_djh=? and a_name=? order by id"),
+          {number, Session().CurOperatorName});
+}
+
 QString PosCheckout(const TPosSaleInput& in) {
   const TSessionState& s = Session();
   const TDocSpec& spec = SalesDocSpec();
@@ -109,12 +118,7 @@ QString PosCheckout(const TPosSaleInput& in) {
                          " ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
                          " where gl_djh=? and a_name=?"),
           {N, Cashier()});
-  ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zje, pos_dzl, pos_zhje, a_name,"
-                         " pos_cbj, pos_zcb, pos_lsj, pos_zsl, dw_name, g_sptm, g_zhxs, t_zp, g_tmbz)"
-                         " select gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, a_name, ls_cbj, ls_zcb, ls_lsj,"
-                         " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp"
-                         " where gl_djh=? and a_name=? order by id"),
-          {N, Cashier()});
+  CopyOpenLinesToPosLines(N);
   const double discount = QueryNumber(
       QStringLiteral("select coalesce(sum(ls_dj*ls_sl-ls_zje),0) from tzb_lsxssp where gl_djh=? and a_name=?"), {N, Cashier()});
   const double change = PayChange(D, in.pay);

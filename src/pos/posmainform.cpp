@@ -14,7 +14,14 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "pos/posdevices.h"
+#include "pos/poscashdlg.h"
+#include "pos/posdyxp.h"
 #include "pos/posfk.h"
+#include "pos/posth.h"
+#include "pos/poshb.h"
+#include "pos/posjg.h"
+#include "pos/poslinedlg.h"
+#include "pos/possuspend.h"
 #include "pos/posprinset.h"
 #include "shell/keyfilter.h"
 #include "shell/lockpwd.h"
@@ -29,6 +36,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFontDialog>
+#include <functional>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -359,11 +367,14 @@ void TF_PosMainForm::buildMenu() {
     TF_PwdModi dlg(this);
     RunModal(&dlg);
   });
-  add(QStringLiteral("补打小票(&T)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Dyxp")); });
-  add(QStringLiteral("挂账查询(&U)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Jg")); });
-  add(QStringLiteral("入款(&W)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Rk")); });
-  add(QStringLiteral("出款(&X)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Ck")); });
-  add(QStringLiteral("顾客退货(&Y)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Th")); });
+  add(QStringLiteral("补打小票(&T)"), [this] {
+    TF_Posxs_Dyxp dlg(this);
+    RunModal(&dlg);
+  });
+  add(QStringLiteral("挂账查询(&U)"), [this] { posJG(); });
+  add(QStringLiteral("入款(&W)"), [this] { cashMovement(true); });
+  add(QStringLiteral("出款(&X)"), [this] { cashMovement(false); });
+  add(QStringLiteral("顾客退货(&Y)"), [this] { customerReturn(); });
   add(QStringLiteral("换班(&H)"), [this] { shiftHandover(); });
   add(QStringLiteral("退出(&Z)"), [this] { close(); });
 }
@@ -377,7 +388,11 @@ void TF_PosMainForm::shiftHandover() {
   }
   TSessionState& s = Session();
   s.CallerModule.clear();
-  runLaterForm(QStringLiteral("TF_Posxs_Hb"));
+  {
+    TF_Posxs_Hb dlg(this);
+    dlg.setStart(shiftStart_);
+    RunModal(&dlg);
+  }
   if (s.CallerModule == QLatin1String("1")) {
     s.CallerModule.clear();
     shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -434,6 +449,7 @@ bool TF_PosMainForm::FormActivate() {
     return false;
   }
   LoadSystemParams();
+  PurgeOldSuspendedSales();
   EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
   RzStatusPane_Soft->setText(s.ProductBrand + QStringLiteral("软件"));
   computeShiftStart();
@@ -719,12 +735,23 @@ bool TF_PosMainForm::FormKeyDown(int key) {
     tbh->setFocus();
     took = true;
   }
-  for (const char* later : {"挂单", "解挂", "修改数量", "修改折扣", "浏览图片", "设为赠品"}) {
-    if (hotkey(F(later), key)) {
-      tbh->clear();
-      runLaterForm(F(later));
-      took = true;
-    }
+  const auto line = [&](const char* function, const std::function<void()>& run) {
+    if (!hotkey(F(function), key)) return;
+    tbh->clear();
+    TApplication::guarded(run);
+    took = true;
+  };
+  if (rows) {
+    line("修改数量", [this] { posYxsp(1); });
+    line("修改折扣", [this] { editDiscount(); });
+    line("设为赠品", [this] { setZp(); });
+    line("挂单", [this] { posGD(); });
+  }
+  line("解挂", [this] { posJG(); });
+  if (hotkey(QStringLiteral("浏览图片"), key)) {
+    tbh->clear();
+    runLaterForm(QStringLiteral("浏览图片"));
+    took = true;
   }
   if ((key == Qt::Key_F5 || hotkey(QStringLiteral("付款结账"), key)) && rows && !paying_) {
     paying_ = true;
@@ -798,4 +825,92 @@ void TF_PosMainForm::closeEvent(QCloseEvent* e) {
   ended_ = true;
   e->accept();
   TerminateApplication();
+}
+
+int TF_PosMainForm::currentLineId() const {
+  const int r = cxGrid2->currentRow();
+  return r < 0 ? 0 : cxGrid2->value(r, QStringLiteral("id")).toInt();
+}
+
+void TF_PosMainForm::reselectLine(int id) {
+  openGridViewData(number());
+  for (int r = 0; r < cxGrid2->rowCount(); ++r)
+    if (cxGrid2->value(r, QStringLiteral("id")).toInt() == id) cxGrid2->setCurrentRow(r);
+  updateBottomHjje();
+  tbh->setFocus();
+}
+
+void TF_PosMainForm::posYxsp(int mode) {
+  const int id = currentLineId();
+  if (id == 0) return;
+  const QString name = cxGrid2->value(cxGrid2->currentRow(), QStringLiteral("g_name")).toString();
+  TF_PosSpsl panel(id, mode, name, this);
+  RunModal(&panel);
+  reselectLine(id);
+}
+
+void TF_PosMainForm::editDiscount() {
+  if (On(Session().PosPriceEdit)) {
+    posYxsp(2);
+    return;
+  }
+  const bool consent = AskPosSupervisor(this, QStringLiteral("修改售价-柜长授权"));
+  PosSupervisor().clear();
+  if (consent) posYxsp(2);
+}
+
+void TF_PosMainForm::setZp() {
+  const int id = currentLineId();
+  if (id == 0) return;
+  SetPosGift(id);
+  reselectLine(id);
+}
+
+void TF_PosMainForm::posGD() {
+  if (PosLineCount(number()) == 0) return;
+  TPosSuspendInput in;
+  in.number = number();
+  in.warehouse = warehouseSn();
+  in.customer = Session().PickedCustomerSn;
+  const QString clerk = comUser->count() ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
+  in.clerk = clerk == QLatin1String("-1") ? QString() : clerk;
+  in.total = PosTotalText(number()).toDouble();
+  PosSuspend(in);
+  openGridViewData(number());
+  ShowMessage(QStringLiteral("挂单成功！"));
+  setInitValue();
+}
+
+void TF_PosMainForm::posJG() {
+  if (cxGrid2->rowCount() > 0) {
+    ShowMessage(QStringLiteral("系统处于销售状态，不能解挂！"));
+    return;
+  }
+  TF_Posxs_Jg dlg(this);
+  RunModal(&dlg);
+  if (!dlg.resumedNumber().isEmpty()) {
+    const QString customer = Session().PickedCustomerSn;
+    setInitValue(dlg.resumedNumber());
+    Session().PickedCustomerSn = customer;
+    tkh->setText(dlg.resumedCustomerName());
+  }
+  openGridViewData(number());
+  updateBottomHjje();
+  RzPanel_Bottom2->show();
+}
+
+void TF_PosMainForm::cashMovement(bool cashIn) {
+  if (AskPosSupervisor(this, cashIn ? QStringLiteral("入款-柜长授权") : QStringLiteral("出款-柜长授权"))) {
+    TPosCashWindow w(cashIn, this);
+    RunModal(&w);
+  }
+  PosSupervisor().clear();
+}
+
+void TF_PosMainForm::customerReturn() {
+  if (AskPosSupervisor(this, QStringLiteral("退货-柜长授权"))) {
+    TF_Posxs_Th w(this);
+    RunModal(&w);
+  }
+  PosSupervisor().clear();
 }

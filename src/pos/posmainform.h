@@ -44,6 +44,20 @@ public:
   void setMoneyValue(const QString& text);
   void showCustomerPanel();
   void chooseCustomer();
+  // Line functions: the quantity (1) or price (2) panel on the current line, the price panel
+  // behind a supervisor's consent unless the till may change prices, a gift line.
+  void posYxsp(int mode);
+  void editDiscount();
+  void setZp();
+  // Suspends the sale on screen; resumes one through the "解挂" dialog.
+  void posGD();
+  void posJG();
+  // Cash in (true) or out, behind a supervisor's consent.
+  void cashMovement(bool cashIn);
+  // The return window, behind a supervisor's consent.
+  void customerReturn();
+  // The handover window; the screen closes (asking) after a saved handover.
+  void shiftHandover();
 
   QString number() const;
   QString warehouseSn() const;
@@ -83,9 +97,10 @@ private:
   void loadKeys();
   void computeShiftStart();
   void filterCustomers();
-  void shiftHandover();
   void runLaterForm(const QString& formClass);
   bool hotkey(const QString& function, int key) const;
+  int currentLineId() const;
+  void reselectLine(int id);
 
   bool shown_ = false;
   bool paying_ = false;

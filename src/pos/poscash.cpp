@@ -1,0 +1,36 @@
+#include "pos/poscash.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+#include "platform/apperror.h"
+
+#include <QDateTime>
+
+QString NextPosCashNumber(bool cashIn) {
+  return NextDocNoToday(QStringLiteral("tzb_crk"), QStringLiteral("gl_djh"), cashIn ? QStringLiteral("RK") : QStringLiteral("CK"));
+}
+
+QString PosCashRefusal(double amount) {
+  if (amount <= 0) return QStringLiteral("金额必须大于0，请重新输入！");
+  return {};
+}
+
+QString SavePosCash(bool cashIn, double amount, const QString& shownNumber) {
+  const QString refusal = PosCashRefusal(amount);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  Transaction tx;
+  QString n = shownNumber;
+  const QString prefix = cashIn ? QStringLiteral("RK") : QStringLiteral("CK");
+  if (!n.startsWith(prefix) || !QueryValue(QStringLiteral("select 1 from tzb_crk where gl_djh=?"), {n}).isNull())
+    n = NextPosCashNumber(cashIn);
+  posting::InsertRow("tzb_crk", {{"gl_djh", n},
+                                 {"crk_rq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                                 {"crk_flag", cashIn ? QStringLiteral("r") : QStringLiteral("c")},
+                                 {"crk_je", amount},
+                                 {"crk_note", QString()},
+                                 {"a_name", Session().CurOperatorName}});
+  tx.commit();
+  return n;
+}

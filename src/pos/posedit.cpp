@@ -1,0 +1,82 @@
+#include "pos/posedit.h"
+
+#include "base/datamodule.h"
+#include "base/prices.h"
+#include "base/session.h"
+#include "platform/apperror.h"
+#include "shell/passwords.h"
+
+TPosSupervisor& PosSupervisor() {
+  static TPosSupervisor s;
+  return s;
+}
+
+QStringList PosSupervisorNames() {
+  QStringList names;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select a_name from tzb_admin where coalesce(a_pos,0)<>0 order by id"));
+  for (; !q.eof(); q.next()) names << q.value(0).toString();
+  return names;
+}
+
+bool PosCheckSupervisor(const QString& name, const QString& typed) {
+  // Only a flagged supervisor may consent: a name outside the list fails like a wrong password.
+  if (!PosSupervisorNames().contains(name)) return false;
+  if (!CheckOperatorPassword(name, typed)) return false;
+  TPosSupervisor& s = PosSupervisor();
+  s.name = name;
+  s.role = QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_name=?"), {name});
+  return true;
+}
+
+TPosLineEdit LoadPosLineEdit(int lineId) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ls_dj, ls_dhdj, ls_dzl, ls_sl from tzb_lsxssp where id=?"), {lineId});
+  TPosLineEdit e;
+  e.lineId = lineId;
+  if (q.eof()) return e;
+  e.listPrice = q.value(0).toDouble();
+  e.unitPrice = q.value(1).toDouble();
+  e.rate = q.value(2).toDouble();
+  e.qty = q.value(3).toDouble();
+  return e;
+}
+
+double PosPriceOfRate(double listPrice, double rate) { return RoundPriceValue(rate * listPrice, 2); }
+
+QString PosLineEditRefusal(const TPosLineEdit& e) {
+  if (e.unitPrice < 0) return QStringLiteral("单价不能为负数，请重新输入！");
+  if (e.qty <= 0) return QStringLiteral("数量必须大于0，请重新输入！");
+  const QString minText = Session().MinSaleDiscount.isEmpty() ? QStringLiteral("0") : Session().MinSaleDiscount;
+  if (e.rate < minText.toDouble())
+    return QStringLiteral("商品的最低折扣为：“") + minText + QStringLiteral("”，\r\n\r\n打折率不能低于最低折扣！");
+  return {};
+}
+
+void ApplyPosLineEdit(TPosLineEdit e) {
+  const QString refusal = PosLineEditRefusal(e);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  if (e.listPrice == 0 || e.rate == 0) e.listPrice = e.unitPrice;
+  Transaction tx;
+  const QVariant number = QueryValue(QStringLiteral("select gl_djh from tzb_lsxssp where id=?"), {e.lineId});
+  const QVariant cashier = QueryValue(QStringLiteral("select a_name from tzb_lsxssp where id=?"), {e.lineId});
+  const double amount = e.unitPrice * e.qty;
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhdj=?, ls_sl=?, ls_cksl=?, ls_zsl=coalesce(g_zhxs,1)*?, ls_dj=?,"
+                         " ls_taxdj=?, ls_dzl=?, ls_zje=?, ls_je=?, ls_zhje=?, ls_zcb=coalesce(ls_cbj,0)*? where id=?"),
+          {e.unitPrice, e.qty, e.qty, e.qty, e.listPrice, e.listPrice, e.rate, amount, amount, amount, e.qty, e.lineId});
+  if (e.wholeSale) {
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhdj=ls_dj*?, ls_je=ls_dj*ls_sl*?, ls_zje=ls_taxdj*ls_sl*?, ls_dzl=?"
+                           " where gl_djh=? and a_name=? and id<>?"),
+            {e.rate, e.rate, e.rate, e.rate, number, cashier, e.lineId});
+  } else if (e.permanent) {
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=? where g_sn=(select g_sn from tzb_lsxssp where id=?)"),
+            {e.unitPrice, e.lineId});
+  }
+  tx.commit();
+}
+
+void SetPosGift(int lineId) {
+  ExecSql(QStringLiteral("update tzb_lsxssp set t_zp='(赠品)', ls_dj=0, ls_taxdj=0, ls_zje=0, ls_zhje=0, ls_je=0, ls_dhdj=0"
+                         " where id=?"),
+          {lineId});
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Supervisor consent and the line functions of the till: the supervisors' list and the check
+// of one's password, the quantity/price panel's arithmetic, its refusals and the storing of
+// an edited line (with the whole-sale discount or the permanent price), and gift lines.
+// No widgets.
+#include <QString>
+#include <QStringList>
+
+// The accepted supervisor of the action under way; empty = no consent. Every action that
+// asks clears it before asking and again when it is done; nothing is stored or logged.
+struct TPosSupervisor {
+  QString name;
+  QString role;
+  void clear() { name.clear(); role.clear(); }
+};
+TPosSupervisor& PosSupervisor();
+
+// Names of the operators flagged as supervisors, in list order.
+QStringList PosSupervisorNames();
+// Checks the typed password of the supervisor named; on success fills PosSupervisor().
+bool PosCheckSupervisor(const QString& name, const QString& typed);
+
+// The panel's values for one line.
+struct TPosLineEdit {
+  int lineId = 0;
+  double listPrice = 0;   // 商品原价
+  double unitPrice = 0;   // 商品单价
+  double rate = 1;        // 折扣率
+  double qty = 0;         // 新数量
+  bool wholeSale = false; // 整单折扣, applied when true
+  bool permanent = false; // 永久改变该商品的价格, applied when true (and not wholeSale)
+};
+// Fills the panel from the stored line.
+TPosLineEdit LoadPosLineEdit(int lineId);
+// Typing a rate: the unit price follows (rounded half away from zero to 2 decimals).
+double PosPriceOfRate(double listPrice, double rate);
+// Why the panel cannot be applied ("" when it can).
+QString PosLineEditRefusal(const TPosLineEdit& e);
+// Stores the edit in one transaction (refused edits raise an AppError with the refusal).
+void ApplyPosLineEdit(TPosLineEdit e);
+// Makes the line a gift: its prices and amounts 0, quantity and cost kept.
+void SetPosGift(int lineId);

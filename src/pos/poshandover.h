@@ -1,0 +1,18 @@
+#pragma once
+// The shift handover: the cashier's till receipts and cash movements between the shift's
+// start and end added up by payment kind, the amount to hand over, and the handover saved as
+// one row of tzb_poshb. Suspended sales are not takings and stay out. No widgets.
+#include <QString>
+
+struct TPosShiftFigures {
+  double sales = 0, cash = 0, card = 0, bank = 0, voucher = 0, roundOff = 0, change = 0, wechat = 0, alipay = 0;
+  double returns = 0;  // negative
+  double cashIn = 0, cashOut = 0;
+  double due() const { return sales + returns - cashOut + cashIn; }
+};
+// start and end as yyyy-MM-dd HH:mm:ss, compared as text.
+TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end);
+
+// Saves the handover in one transaction; returns the row's id.
+qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
+                       double handedOver, const QString& note);

@@ -1,0 +1,188 @@
+#include "pos/posreturn.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/prices.h"
+#include "base/session.h"
+#include "base/textutil.h"
+#include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "platform/apperror.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+QString Cashier() { return Session().CurOperatorName; }
+constexpr double kEps = 1e-9;
+
+// What is left to return of the sale per goods and unit: sold less the lines of written
+// returns that name the sale.
+QMap<QString, double> LeftOfSale(const QString& sale) {
+  QMap<QString, double> left;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(ls_sl) from tzb_lsxssp where gl_djh=? group by 1"),
+            {sale});
+  for (; !q.eof(); q.next()) left[q.value(0).toString()] = q.value(1).toDouble();
+  OpenQuery(q, QStringLiteral("select p.g_sn||'|'||coalesce(p.dw_name,''), sum(p.th_sl) from tzb_xsthsp p where p.gl_djh2=?"
+                              " and exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh and h.th_status=1) group by 1"),
+            {sale});
+  for (; !q.eof(); q.next()) left[q.value(0).toString()] -= q.value(1).toDouble();
+  return left;
+}
+}  // namespace
+
+QString InitPosReturn() {
+  const QString n = NextDocNoToday(QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), QStringLiteral("XT"));
+  DeletePosReturnLines(n);
+  return n;
+}
+
+void DeletePosReturnLines(const QString& number) {
+  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()});
+}
+
+TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
+  TPosReturnSale r;
+  r.sale = SanitizeText(saleNumber.trimmed());
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select pos_xsrq, u_sn, ck_sn, kh_sn, hy_sn, coalesce(pos_zftype,'') from tzb_posxsd where"
+                              " gl_djh=? and coalesce(pos_note,'')<>'gd' order by id limit 1"),
+            {r.sale});
+  if (h.eof()) throw AppError(QStringLiteral("该销售单不存在！"));
+  r.date = h.value(0).toString();
+  r.clerk = h.value(1).toString();
+  r.warehouse = h.value(2).toString();
+  r.customer = h.value(3).toString();
+  r.member = h.value(4).toString();
+  if (h.value(5).toString() == QLatin1String("1"))
+    throw AppError(QStringLiteral("该销售单使用了消费赠送金额，不能退货！"));
+  Transaction tx;
+  if (IsDocNoTaken(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), number))
+    number = NextDocNoToday(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), QStringLiteral("XT"));
+  DeletePosReturnLines(number);
+  QMap<QString, double> left = LeftOfSale(r.sale);
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select id, g_sn||'|'||coalesce(dw_name,''), ls_sl, ls_dj, ls_dzl, ls_zje, ls_je, ls_zcb,"
+                              " ls_cbj, g_zhxs from tzb_lsxssp where gl_djh=? order by id"),
+            {r.sale});
+  for (; !l.eof(); l.next()) {
+    const QString key = l.value(1).toString();
+    const double sold = l.value(2).toDouble();
+    const double qty = std::min(sold, left.value(key));
+    if (qty <= kEps) continue;
+    left[key] -= qty;
+    const bool whole = std::fabs(qty - sold) < kEps;
+    const double amount = whole ? l.value(5).toDouble() : l.value(3).toDouble() * l.value(4).toDouble() * qty;
+    const double net = whole ? l.value(6).toDouble() : amount;
+    const double cost = whole ? l.value(7).toDouble() : l.value(8).toDouble() * qty;
+    ExecSql(QStringLiteral("insert into tzb_xsthsp (gl_djh, g_sn, dw_name, g_sptm, g_zhxs, t_scrq, th_dj, th_sl, th_zhje,"
+                           " th_dzl, th_zje, th_je, th_tax, th_taxdj, th_taxje, th_lsj, th_cbj, th_zcb, th_zsl, a_name, gl_djh2)"
+                           " select ?, g_sn, dw_name, g_sptm, g_zhxs, t_scrq, ls_dj, ?, ls_sl, ls_dzl, ?, ?, ls_tax, ls_taxdj,"
+                           " ls_taxje, ls_lsj, ls_cbj, ?, ?*coalesce(g_zhxs,1), ?, gl_djh from tzb_lsxssp where id=?"),
+            {number, qty, amount, net, cost, qty, Cashier(), l.value(0)});
+  }
+  tx.commit();
+  return r;
+}
+
+QString PosReturnLinesSql() {
+  return QStringLiteral(
+      "select t.id, t.g_sn, g.g_name, t.dw_name, g.gg_name, g.g_jm, g.color_name, t.th_dj, t.th_zhje, t.th_sl, t.th_zje"
+      " from tzb_xsthsp t left join tzb_goods g on g.g_sn=t.g_sn where t.gl_djh=? and t.a_name=? order by t.id");
+}
+
+QString SetPosReturnQty(int lineId, double qty) {
+  if (qty <= 0) return QStringLiteral("数量必须大于0！");
+  if (qty > QueryNumber(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineId}) + kEps)
+    return QStringLiteral("退货数量不能大于销售数量！");
+  ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?,"
+                         " th_zsl=?*coalesce(g_zhxs,1), th_zcb=th_cbj*? where id=?"),
+          {qty, qty, qty, qty, qty, lineId});
+  return {};
+}
+
+QString PosRefundText(const QString& sumText, int decimals) {
+  // Decimal arithmetic on the text: the binary value of 35.12 must not round up to 35.13.
+  QString t = sumText.trimmed();
+  if (t.isEmpty()) return QStringLiteral("0");
+  const bool negative = t.startsWith(QLatin1Char('-'));
+  if (negative) t.remove(0, 1);
+  QString whole = t.section(QLatin1Char('.'), 0, 0), frac = t.section(QLatin1Char('.'), 1);
+  if (whole.isEmpty()) whole = QStringLiteral("0");
+  const bool cutOff = frac.mid(decimals).contains(QRegularExpression(QStringLiteral("[1-9]")));
+  frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+  qint64 units = (whole + frac).toLongLong();
+  if (cutOff && !negative) ++units;  // up, away from the cut value
+  const qint64 scale = qint64(std::pow(10, decimals));
+  QString out = QString::number(units / scale);
+  if (decimals > 0) {
+    QString f = QString::number(units % scale).rightJustified(decimals, QLatin1Char('0'));
+    while (f.endsWith(QLatin1Char('0'))) f.chop(1);
+    if (!f.isEmpty()) out += QLatin1Char('.') + f;
+  }
+  return negative && units != 0 ? QLatin1Char('-') + out : out;
+}
+
+QString PosReturnSumText(const QString& number) {
+  const QVariant s = QueryValue(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=? and a_name=?"),
+                                {number, Cashier()});
+  if (s.isNull()) return QStringLiteral("0");
+  // Eight decimals as stored, without trailing zeros.
+  QString t = QString::number(RoundPriceValue(s.toDouble(), 8), 'f', 8);
+  while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+  return t;
+}
+
+double PosRefundChange(double refund, const TPosRefund& p) {
+  return p.bank + p.cash + p.voucher + p.alipay + p.wechat - refund;
+}
+
+void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay) {
+  const double change = PosRefundChange(refund, pay);
+  if (change < -kEps) throw AppError(QStringLiteral("付款金额不足，不能保存！"));
+  Transaction tx;
+  if (PosReturnSumText(number) == QLatin1String("0") &&
+      QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()}) == 0)
+    throw AppError(QStringLiteral("没有退货商品！"));
+  // Another till may have taken goods of the same sale back meanwhile.
+  const QMap<QString, double> left = LeftOfSale(sale.sale);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl) from tzb_xsthsp where gl_djh=? and a_name=?"
+                              " group by 1"),
+            {number, Cashier()});
+  for (; !q.eof(); q.next())
+    if (q.value(1).toDouble() > left.value(q.value(0).toString()) + kEps)
+      throw AppError(QStringLiteral("退货数量不能大于销售数量！"));
+
+  ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, pos_dj, pos_sl, pos_zje,"
+                         " pos_dzl, pos_zhje, pos_cbj, pos_zcb, pos_lsj, pos_zsl, t_zp)"
+                         " select gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, th_dj, -th_sl, -th_zje, th_dzl, -th_zje,"
+                         " th_cbj, -th_zcb, th_lsj, -th_zsl, '' from tzb_xsthsp where gl_djh=? and a_name=? order by id"),
+          {number, Cashier()});
+  const double discount = QueryNumber(
+      QStringLiteral("select coalesce(sum(th_dj*th_sl-th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()});
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  posting::InsertRow("tzb_posxsd",
+                     {{"gl_djh", number},      {"hy_sn", sale.member},    {"kh_sn", sale.customer},  {"ck_sn", sale.warehouse},
+                      {"u_sn", sale.clerk},
+                      {"pos_xsrq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                      {"pos_yfje", -refund},   {"pos_sfje", -refund},     {"pos_mlje", 0},           {"pos_yhje", 0},
+                      {"pos_yhzkje", -discount}, {"a_name", Cashier()},   {"pos_note", pay.note.trimmed()},
+                      {"pos_zffs", 1},         {"pos_xj", -pay.cash},     {"pos_czk", 0},            {"pos_yhk", -pay.bank},
+                      {"pos_djq", -pay.voucher}, {"pos_wxje", -pay.wechat}, {"pos_zfbje", -pay.alipay},
+                      {"pos_zlje", change},    {"pos_zjf", 0},            {"pos_bcjf", 0},           {"pos_jfye", 0}});
+  posting::InsertRow("tzb_xsthd", {{"gl_djh", number},       {"hy_sn", sale.member},   {"kh_sn", sale.customer},
+                                   {"ck_sn", sale.warehouse}, {"u_sn", sale.clerk},     {"th_xsrq", today},
+                                   {"th_yfje", -refund},      {"th_sfje", -refund},     {"th_fpje", -refund},
+                                   {"th_note", QString()},    {"th_fpno", QString()},   {"a_name", Cashier()},
+                                   {"th_status", 1},          {"th_checker", Cashier()}, {"th_chkrq", today},
+                                   {"th_jsfs", 1},            {"th_hkje", 0},           {"th_kmmc", QStringLiteral("现金")},
+                                   {"th_qk", 1}});
+  PostSalesReturn(number);
+  ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {number});
+  tx.commit();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Returns at the till: the draft return lines of the cashier copied from an earlier till sale
+// (at most what is left of it after earlier returns), their quantities, the refund rounded up
+// to the till's settlement decimals, and the written return — an approved and posted XT
+// document plus a till receipt with negative amounts — in one transaction. No widgets.
+#include <QString>
+
+// A fresh return number; the cashier's draft lines left under it by an unconfirmed return
+// are deleted.
+QString InitPosReturn();
+
+// The looked-up sale whose keys the return carries.
+struct TPosReturnSale {
+  QString sale, date, clerk, warehouse, customer, member;
+};
+// Looks the sale up and lists its lines as the return's lines, each at its sold quantity
+// less what earlier returns of the sale took back (lines with nothing left are not listed).
+// number may change to a fresh one when another cashier uses it. Raises an AppError with
+// "该销售单不存在！" or the refusal of a sale paid with gift money; nothing changes then.
+TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber);
+
+// The draft lines: value number, cashier.
+QString PosReturnLinesSql();
+// Changes the quantity of one draft line ("" or the refusal, which leaves it as it was).
+QString SetPosReturnQty(int lineId, double qty);
+
+// The refund: the text amount rounded up to the decimals ("35.123" → "35.13" with 2).
+QString PosRefundText(const QString& sumText, int decimals);
+// The sum of the draft's line amounts as text ("0" without lines).
+QString PosReturnSumText(const QString& number);
+
+struct TPosRefund {
+  double cash = 0, bank = 0, voucher = 0, alipay = 0, wechat = 0;
+  QString note;
+};
+double PosRefundChange(double refund, const TPosRefund& p);
+
+// Writes the return (till lines and header, the approved XT document, its posting and the
+// till mark on its stock rows) in one transaction. Refuses, writing nothing, a split below
+// the refund and quantities beyond what is left of the sale.
+void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay);
+// Deletes the cashier's draft lines of the number.
+void DeletePosReturnLines(const QString& number);

@@ -1,0 +1,300 @@
+#include "pos/posth.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/gridquery.h"
+#include "base/session.h"
+#include "platform/apperror.h"
+#include "platform/application.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "pos/posentry.h"
+#include "pos/posreceipt.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+double Value(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+}  // namespace
+
+TF_Posxs_Thje::TF_Posxs_Thje(double refund, QWidget* owner) : QDialog(owner), refund_(refund) {
+  setObjectName(QStringLiteral("F_Posxs_Thje"));
+  setWindowTitle(QStringLiteral("退货金额"));
+  QFont f = font();
+  f.setPointSize(14);
+  setFont(f);
+  posyfje = new QLabel(QString::number(refund, 'f', 2), this);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("商品总额："), posyfje);
+  const auto amount = [&](const QString& caption, double v) {
+    auto* e = new QLineEdit(QString::number(v, 'f', 2), this);
+    form->addRow(caption, e);
+    QObject::connect(e, &QLineEdit::textEdited, this, [this] { amountsChanged(); });
+    return e;
+  };
+  tfkje = amount(QStringLiteral("现金金额："), refund);
+  tyhk = amount(QStringLiteral("银行卡："), 0);
+  tdjq = amount(QStringLiteral("代金券："), 0);
+  tzfbje = amount(QStringLiteral("支付宝："), 0);
+  twxje = amount(QStringLiteral("微信："), 0);
+  zlje = new QLabel(QStringLiteral("0"), this);
+  form->addRow(QStringLiteral("找零金额："), zlje);
+  tnote = new QLineEdit(this);
+  tnote->setMaxLength(32);
+  form->addRow(QStringLiteral("单据备注："), tnote);
+  chkXp = new QCheckBox(QStringLiteral("打印小票(F4)"), this);
+  btnOk = new QPushButton(QStringLiteral("确定(F5)"), this);
+  btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(chkXp);
+  buttons->addStretch(1);
+  for (QPushButton* b : {btnOk, btnExit}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  auto* v = new QVBoxLayout(this);
+  v->addLayout(form);
+  v->addLayout(buttons);
+  v->setSizeConstraint(QLayout::SetFixedSize);
+  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  tfkje->setFocus();
+  tfkje->selectAll();
+}
+
+TPosRefund TF_Posxs_Thje::refund() const {
+  TPosRefund r;
+  r.cash = Value(tfkje);
+  r.bank = Value(tyhk);
+  r.voucher = Value(tdjq);
+  r.alipay = Value(tzfbje);
+  r.wechat = Value(twxje);
+  r.note = tnote->text();
+  return r;
+}
+
+void TF_Posxs_Thje::amountsChanged() { zlje->setText(QString::number(PosRefundChange(refund_, refund()), 'f', 2)); }
+
+bool TF_Posxs_Thje::btnOkClick() {
+  if (PosRefundChange(refund_, refund()) < -1e-9) {
+    ShowMessage(QStringLiteral("付款金额不足，不能保存！"));
+    return false;
+  }
+  accept();
+  return true;
+}
+
+void TF_Posxs_Thje::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: focusNextChild(); return;
+    case Qt::Key_F4: chkXp->setChecked(!chkXp->isChecked()); return;
+    case Qt::Key_F5: btnOkClick(); return;
+    case Qt::Key_Escape: reject(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+TF_Posxs_Th::TF_Posxs_Th(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Posxs_Th"));
+  setWindowTitle(QStringLiteral("退货"));
+  resize(900, 560);
+  gldjh = new QLabel(this);
+  gldjh->setStyleSheet(QStringLiteral("color: #c00000;"));
+  txsdh = new QLineEdit(this);
+  pos_xsrq = new QLabel(this);
+  txsl = new QLineEdit(this);
+  txsl->setEnabled(false);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(QStringLiteral("退货单号："), this));
+  head->addWidget(gldjh);
+  head->addWidget(new QLabel(QStringLiteral("销售单号(F6)："), this));
+  head->addWidget(txsdh);
+  auto* note = new QLabel(QStringLiteral("回车键确认"), this);
+  note->setStyleSheet(QStringLiteral("color: #c00000;"));
+  head->addWidget(note);
+  head->addWidget(new QLabel(QStringLiteral("销售日期："), this));
+  head->addWidget(pos_xsrq);
+  head->addStretch(1);
+  cxGrid1 = new TDataGrid(this);
+  for (auto [f, c, w] : {std::tuple{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 220}, {"dw_name", "单位", 60},
+                         {"gg_name", "规格型号", 100}, {"th_dj", "单价", 90}, {"th_zhje", "销售数量", 90},
+                         {"th_sl", "退货数量", 90}, {"th_zje", "总金额", 110}})
+    cxGrid1->addColumn(QString::fromUtf8(f), QString::fromUtf8(c), w);
+  cxGrid1->column(0).summary().setKind(SummaryKind::Count);
+  cxGrid1->column(0).summary().setPrefix(QStringLiteral("记录数："));
+  for (int c : {5, 6, 7}) cxGrid1->column(c).summary().setKind(SummaryKind::Sum);
+  FormatMoneyColumn(cxGrid1->column(4));
+  FormatMoneyColumn(cxGrid1->column(7));
+  FormatMoneySummary(cxGrid1->column(7).summary());
+  cxGrid1->setFooterVisible(true);
+  auto* qty = new QHBoxLayout;
+  qty->addWidget(new QLabel(QStringLiteral("新  数  量："), this));
+  qty->addWidget(txsl);
+  qty->addWidget(new QLabel(QStringLiteral("删除(F3)  数量(F4，回车或F7确定)"), this));
+  qty->addStretch(1);
+  btnOk = new QPushButton(QStringLiteral("确定(F5)"), this);
+  btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
+  for (QPushButton* b : {btnOk, btnExit}) {
+    b->setAutoDefault(false);
+    qty->addWidget(b);
+  }
+  auto* v = new QVBoxLayout(this);
+  v->addLayout(head);
+  v->addWidget(cxGrid1, 1);
+  v->addLayout(qty);
+  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnOkClick(); }); });
+  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  QObject::connect(txsdh, &QLineEdit::textEdited, this, [this] {
+    const QString kept = PosFilterTyped(txsdh->text());
+    if (kept != txsdh->text()) txsdh->setText(kept);
+  });
+  for (QWidget* w : {static_cast<QWidget*>(txsdh), static_cast<QWidget*>(txsl), static_cast<QWidget*>(cxGrid1->view())})
+    w->installEventFilter(this);
+}
+
+void TF_Posxs_Th::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!ready_) init();
+}
+
+void TF_Posxs_Th::init() {
+  ready_ = true;
+  sale_ = {};
+  number_ = InitPosReturn();
+  gldjh->setText(number_);
+  txsdh->clear();
+  pos_xsrq->clear();
+  txsl->clear();
+  txsl->setEnabled(false);
+  openGridViewData();
+  txsdh->setFocus();
+}
+
+void TF_Posxs_Th::openGridViewData() {
+  TQuery q;
+  OpenQuery(q, PosReturnLinesSql(), {number_, Session().CurOperatorName});
+  ShowQueryInGrid(cxGrid1, std::move(q));
+  if (cxGrid1->rowCount() > 0) cxGrid1->setCurrentRow(0);
+}
+
+void TF_Posxs_Th::setPosxsd() {
+  try {
+    sale_ = PosLookUpSale(number_, txsdh->text());
+  } catch (const AppError& e) {
+    ShowMessage(e.message());
+    if (e.message() == QStringLiteral("该销售单不存在！")) {
+      txsdh->clear();
+      pos_xsrq->clear();
+    }
+    txsdh->setFocus();
+    return;
+  }
+  gldjh->setText(number_);
+  pos_xsrq->setText(sale_.date);
+  openGridViewData();
+  cxGrid1->view()->setFocus();
+}
+
+void TF_Posxs_Th::btnDelClick() {
+  const int r = cxGrid1->currentRow();
+  if (cxGrid1->rowCount() == 0 || r < 0) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除该商品信息吗！"), QStringLiteral("信息提醒"))) return;
+  ExecSql(QStringLiteral("delete from tzb_xsthsp where id=? and a_name=?"),
+          {cxGrid1->value(r, QStringLiteral("id")), Session().CurOperatorName});
+  openGridViewData();
+}
+
+QString TF_Posxs_Th::changeQty(double qty) {
+  const int r = cxGrid1->currentRow();
+  if (cxGrid1->rowCount() == 0 || r < 0) return {};
+  const QString refusal = SetPosReturnQty(cxGrid1->value(r, QStringLiteral("id")).toInt(), qty);
+  if (!refusal.isEmpty()) {
+    ShowMessage(refusal);
+    txsl->setFocus();
+    return refusal;
+  }
+  openGridViewData();
+  cxGrid1->setCurrentRow(r);
+  txsl->clear();
+  txsl->setEnabled(false);
+  cxGrid1->view()->setFocus();
+  return {};
+}
+
+bool TF_Posxs_Th::btnOkClick() {
+  if (cxGrid1->rowCount() == 0) return false;
+  const double refund = PosRefundText(PosReturnSumText(number_), Session().PosPayDecimals.toInt()).toDouble();
+  TF_Posxs_Thje dlg(refund, this);
+  if (RunModal(&dlg) != QDialog::Accepted) return false;
+  PosWriteReturn(number_, sale_, refund, dlg.refund());
+  if (dlg.chkXp->isChecked()) {
+    const QString written = number_;
+    TApplication::guarded([&] { PrintPosReceipt(written, 1); });
+  }
+  init();
+  return true;
+}
+
+bool TF_Posxs_Th::FormKeyDown(int key) {
+  if (txsl->isEnabled()) {
+    if (key == Qt::Key_F7 || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      TApplication::guarded([this] { changeQty(Value(txsl)); });
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      txsl->clear();
+      txsl->setEnabled(false);
+      cxGrid1->view()->setFocus();
+      return true;
+    }
+    return false;
+  }
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (txsdh->hasFocus()) TApplication::guarded([this] { setPosxsd(); });
+      return txsdh->hasFocus();
+    case Qt::Key_F6: txsdh->setFocus(); return true;
+    case Qt::Key_F3: TApplication::guarded([this] { btnDelClick(); }); return true;
+    case Qt::Key_F4:
+      if (cxGrid1->rowCount() > 0 && cxGrid1->currentRow() >= 0) {
+        txsl->setEnabled(true);
+        txsl->setText(cxGrid1->value(cxGrid1->currentRow(), QStringLiteral("th_sl")).toString());
+        txsl->setFocus();
+        txsl->selectAll();
+      }
+      return true;
+    case Qt::Key_F5: TApplication::guarded([this] { btnOkClick(); }); return true;
+    case Qt::Key_Escape: reject(); return true;
+    default: return false;
+  }
+}
+
+bool TF_Posxs_Th::eventFilter(QObject*, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  return FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+}
+
+void TF_Posxs_Th::reject() {
+  if (cxGrid1->rowCount() > 0) {
+    const MsgResult r = AskYesNoCancel(QStringLiteral("列表中有退货商品，是否退货？"), QStringLiteral("信息提醒"));
+    if (r == MsgResult::Cancel) return;
+    if (r == MsgResult::Yes) TApplication::guarded([this] { btnOkClick(); });
+    else DeletePosReturnLines(number_);
+  }
+  QDialog::reject();
+}
+
+void TF_Posxs_Th::keyPressEvent(QKeyEvent* e) {
+  if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
+}

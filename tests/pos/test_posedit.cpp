@@ -1,0 +1,113 @@
+// Supervisor consent and the line functions of the till.
+#include "posfixture.h"
+
+#include "pos/posedit.h"
+#include "platform/apperror.h"
+#include "shell/passwords.h"
+
+class PosEditTest : public ::testing::Test {
+protected:
+  PosDb db;
+  QString number = NewPosSaleNumber();
+  void SetUp() override {
+    // "amy" (the cashier) is a supervisor; "ted" is an operator who is not.
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_pos, a_jy, a_jyt) "
+                           "values ('100010','ted','100001','',0,0,0)"));
+    SetOperatorPassword(QStringLiteral("amy"), QStringLiteral("boss1"));
+    SetOperatorPassword(QStringLiteral("ted"), QStringLiteral("t1"));
+    PosSupervisor().clear();
+  }
+  int lineOf(const char* goods) {
+    return int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_sn=?"),
+                           {number, QString::fromLatin1(goods)}));
+  }
+  double col(int id, const char* c) {
+    return QueryNumber(QStringLiteral("select ") + QString::fromLatin1(c) + QStringLiteral(" from tzb_lsxssp where id=?"), {id});
+  }
+};
+
+TEST_F(PosEditTest, OnlyAFlaggedSupervisorWithTheRightPasswordConsents) {
+  EXPECT_TRUE(PosSupervisorNames().contains(QStringLiteral("amy")));
+  EXPECT_FALSE(PosSupervisorNames().contains(QStringLiteral("ted")));
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("wrong")));
+  EXPECT_TRUE(PosSupervisor().name.isEmpty());
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1")));
+  EXPECT_TRUE(PosSupervisor().name.isEmpty());
+  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral(" boss1 ")));
+  EXPECT_EQ(PosSupervisor().name, QStringLiteral("amy"));
+  EXPECT_EQ(PosSupervisor().role, QStringLiteral("100001"));
+  ExecSql(QStringLiteral("update tzb_admin set a_pos=0"));
+  EXPECT_TRUE(PosSupervisorNames().isEmpty());
+}
+
+TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
+  number = PosDb::add(number, QStringLiteral("6901"));
+  const int id = lineOf("G1");
+  TPosLineEdit e = LoadPosLineEdit(id);
+  EXPECT_DOUBLE_EQ(e.listPrice, 10);
+  e.rate = 0.85;
+  e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
+  EXPECT_DOUBLE_EQ(e.unitPrice, 8.5);
+  e.qty = 2;
+  ApplyPosLineEdit(e);
+  EXPECT_DOUBLE_EQ(col(id, "ls_zje"), 17);
+  EXPECT_DOUBLE_EQ(col(id, "ls_dj"), 10);
+  EXPECT_DOUBLE_EQ(col(id, "ls_dhdj"), 8.5);
+  EXPECT_DOUBLE_EQ(col(id, "ls_dzl"), 0.85);
+  EXPECT_DOUBLE_EQ(col(id, "ls_cksl"), 2);
+  EXPECT_DOUBLE_EQ(col(id, "ls_zcb"), 2 * col(id, "ls_cbj"));
+  EXPECT_EQ(PosTotalText(number), QStringLiteral("17"));
+}
+
+TEST_F(PosEditTest, RefusalsLeaveTheLineAsItWas) {
+  number = PosDb::add(number, QStringLiteral("6901"));
+  const int id = lineOf("G1");
+  Session().MinSaleDiscount = QStringLiteral("0.8");
+  struct Case {
+    double price, rate, qty;
+    const char* start;
+  } cases[] = {{-1, 1, 1, "单价不能为负数"}, {10, 1, 0, "数量必须大于0"}, {10, 0.7, 1, "商品的最低折扣为：“0.8”"}};
+  for (const Case& c : cases) {
+    TPosLineEdit e = LoadPosLineEdit(id);
+    e.unitPrice = c.price;
+    e.rate = c.rate;
+    e.qty = c.qty;
+    EXPECT_TRUE(PosLineEditRefusal(e).startsWith(QString::fromUtf8(c.start))) << c.start;
+    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_DOUBLE_EQ(col(id, "ls_zje"), 10);
+  }
+  // A line already below the allowed rate cannot even have its quantity changed.
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dzl=0.5 where id=?"), {id});
+  TPosLineEdit e = LoadPosLineEdit(id);
+  e.qty = 3;
+  EXPECT_FALSE(PosLineEditRefusal(e).isEmpty());
+}
+
+TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
+  number = PosDb::add(number, QStringLiteral("6901"));
+  number = PosDb::add(number, QStringLiteral("6902"));
+  const int g1 = lineOf("G1"), g2 = lineOf("G2");
+  TPosLineEdit e = LoadPosLineEdit(g1);
+  e.rate = 0.9;
+  e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
+  e.wholeSale = true;
+  e.permanent = true;  // the whole-sale discount wins; the goods price stays
+  ApplyPosLineEdit(e);
+  EXPECT_DOUBLE_EQ(col(g2, "ls_zje"), 2.7);
+  EXPECT_DOUBLE_EQ(col(g2, "ls_dzl"), 0.9);
+  EXPECT_DOUBLE_EQ(col(g2, "ls_zhje"), 3);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select g_sj from tzb_goods where g_sn='G1'")), 10);
+
+  e = LoadPosLineEdit(g2);
+  e.unitPrice = 2.5;
+  e.rate = 1;
+  e.permanent = true;
+  ApplyPosLineEdit(e);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select g_sj from tzb_goods where g_sn='G2'")), 2.5);
+
+  SetPosGift(g2);
+  EXPECT_DOUBLE_EQ(col(g2, "ls_zje"), 0);
+  EXPECT_DOUBLE_EQ(col(g2, "ls_sl"), 1);
+  EXPECT_GT(col(g2, "ls_zcb"), 0);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select t_zp from tzb_lsxssp where id=?"), {g2}), QStringLiteral("(赠品)"));
+}

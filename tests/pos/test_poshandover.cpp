@@ -1,0 +1,54 @@
+// The shift handover's figures and its saved row.
+#include "posfixture.h"
+
+#include "pos/poshandover.h"
+
+namespace {
+void Receipt(const char* number, const char* when, const char* cashier, double due, double cash, double wechat) {
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje, pos_yhk,"
+                         " pos_mlje, pos_zlje, pos_note) values (?,?,?,?,?,?,?,0,0,0,'')"),
+          {QString::fromLatin1(number), QString::fromLatin1(when), QString::fromLatin1(cashier), due, due, cash, wechat});
+}
+}  // namespace
+
+TEST(PosHandover, SalesLessReturnsPlusCashInLessCashOut) {
+  PosDb db;
+  const QString start = QStringLiteral("2026-03-01 08:00:00"), end = QStringLiteral("2026-03-01 20:00:00");
+  Receipt("XS1", "2026-03-01 09:00:00", "amy", 120, 120, 0);
+  Receipt("XS2", "2026-03-01 10:00:00", "amy", 80, 30, 50);
+  Receipt("XT1", "2026-03-01 11:00:00", "amy", -50, -50, 0);
+  Receipt("XS3", "2026-03-01 11:30:00", "bob", 999, 999, 0);   // another cashier
+  Receipt("XS4", "2026-03-01 21:00:00", "amy", 999, 999, 0);   // after the shift
+  // A suspended sale of the shift's day: not takings.
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_note)"
+                         " values ('XS5', '2026-03-01 12:00:00', 'amy', 77, 0, 'gd')"));
+  ExecSql(QStringLiteral("insert into tzb_crk (gl_djh, crk_rq, crk_flag, crk_je, a_name) values"
+                         " ('RK1','2026-03-01 08:30:00','r',100,'amy'), ('CK1','2026-03-01 15:00:00','c',30,'amy'),"
+                         " ('CK2','2026-03-01 15:00:00','c',500,'bob')"));
+
+  const TPosShiftFigures f = CountPosShift(QStringLiteral("amy"), start, end);
+  EXPECT_DOUBLE_EQ(f.sales, 200);
+  EXPECT_DOUBLE_EQ(f.cash, 150);
+  EXPECT_DOUBLE_EQ(f.wechat, 50);
+  EXPECT_DOUBLE_EQ(f.returns, -50);
+  EXPECT_DOUBLE_EQ(f.cashIn, 100);
+  EXPECT_DOUBLE_EQ(f.cashOut, 30);
+  EXPECT_DOUBLE_EQ(f.due(), 220);
+
+  const qint64 id = SavePosHandover(QStringLiteral("amy"), start, end, f, 215, QStringLiteral(" 少5元 "));
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select jb_yjje, jb_sjje, jb_xsje, jb_thje, jb_note, jb_begintime from tzb_poshb where id=?"), {id});
+  ASSERT_FALSE(q.eof());
+  EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 220);
+  EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 215);
+  EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 200);
+  EXPECT_DOUBLE_EQ(q.value(3).toDouble(), -50);
+  EXPECT_EQ(q.value(4).toString(), QStringLiteral("少5元"));
+  EXPECT_EQ(q.value(5).toString(), start);
+
+  // Nothing in the window: every figure 0.
+  const TPosShiftFigures none = CountPosShift(QStringLiteral("amy"), QStringLiteral("2026-04-01 00:00:00"),
+                                              QStringLiteral("2026-04-01 23:59:59"));
+  EXPECT_DOUBLE_EQ(none.due(), 0);
+  EXPECT_DOUBLE_EQ(none.sales, 0);
+}

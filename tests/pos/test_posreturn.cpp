@@ -1,0 +1,170 @@
+// Returns at the till: the refund's rounding, the draft lines from a sale, the written
+// return in both forms, and the bound of what is left to return.
+#include "posfixture.h"
+
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "pos/posth.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include "pos/posreturn.h"
+
+TEST(PosRefund, RoundsUpToTheSettlementDecimals) {
+  struct Case {
+    const char* sum;
+    int decimals;
+    const char* refund;
+  } cases[] = {{"35.123", 2, "35.13"}, {"35.12", 2, "35.12"}, {"35.12", 1, "35.2"}, {"35.01", 0, "36"},
+               {"35", 0, "35"},        {"35.1234", 3, "35.124"}, {"0", 2, "0"},     {"0.001", 2, "0.01"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PosRefundText(QString::fromLatin1(c.sum), c.decimals), QString::fromLatin1(c.refund)) << c.sum;
+}
+
+class PosReturnTest : public ::testing::Test {
+protected:
+  PosDb db;
+  QString sale;
+  void SetUp() override {
+    // A till sale: 3 × G1 at 10 and 1 × G2 at 3.
+    QString n = NewPosSaleNumber();
+    for (const char* code : {"6901", "6901", "6901", "6902"}) n = PosDb::add(n, QString::fromLatin1(code));
+    TPosPayment pay;
+    pay.cash = 33;
+    sale = PosCheckout(PosDb::sale(n, 33, pay));
+  }
+  static double num(const QString& sql, const QVariantList& p = {}) { return QueryNumber(sql, p); }
+  double stock(const char* goods) {
+    return num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn=? and ck_sn='100001'"), {QString::fromLatin1(goods)});
+  }
+  int lineOf(const QString& number, const char* goods) {
+    return int(num(QStringLiteral("select id from tzb_xsthsp where gl_djh=? and g_sn=?"), {number, QString::fromLatin1(goods)}));
+  }
+};
+
+TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
+  QString number = InitPosReturn();
+  EXPECT_TRUE(number.startsWith(QStringLiteral("XT")));
+  const TPosReturnSale s = PosLookUpSale(number, QStringLiteral(" ") + sale + QStringLiteral(" "));
+  EXPECT_EQ(s.customer, QStringLiteral("K1"));
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 2);
+  // The quantity panel's bounds.
+  const int g1 = lineOf(number, "G1");
+  EXPECT_EQ(SetPosReturnQty(g1, 0), QStringLiteral("数量必须大于0！"));
+  EXPECT_EQ(SetPosReturnQty(g1, 4), QStringLiteral("退货数量不能大于销售数量！"));
+  EXPECT_EQ(SetPosReturnQty(g1, 2), QString());
+  EXPECT_EQ(SetPosReturnQty(g1, 3), QStringLiteral("退货数量不能大于销售数量！"));
+  // Line amounts of 35.123 in all: the refund is 35.13.
+  ExecSql(QStringLiteral("update tzb_xsthsp set th_zje=35.123-3, th_je=35.123-3 where id=?"), {g1});
+  EXPECT_EQ(PosReturnSumText(number), QStringLiteral("35.123"));
+  const double refund = PosRefundText(PosReturnSumText(number), 2).toDouble();
+  EXPECT_DOUBLE_EQ(refund, 35.13);
+
+  TPosRefund pay;
+  pay.cash = 30;
+  EXPECT_THROW(PosWriteReturn(number, s, refund, pay), AppError);  // below the refund
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=?"), {number}), 0);
+  pay.cash = 40;
+  pay.note = QStringLiteral(" 质量问题 ");
+  const double before = stock("G1");
+  PosWriteReturn(number, s, refund, pay);
+
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select pos_yfje, pos_sfje, pos_xj, pos_zlje, pos_note, kh_sn from tzb_posxsd where gl_djh=?"), {number});
+  ASSERT_FALSE(h.eof());
+  EXPECT_DOUBLE_EQ(h.value(0).toDouble(), -35.13);
+  EXPECT_DOUBLE_EQ(h.value(1).toDouble(), -35.13);
+  EXPECT_DOUBLE_EQ(h.value(2).toDouble(), -40);
+  EXPECT_NEAR(h.value(3).toDouble(), 4.87, 1e-9);
+  EXPECT_EQ(h.value(4).toString(), QStringLiteral("质量问题"));
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_sl from tzb_posxssp where gl_djh=? and g_sn='G1'"), {number}), -2);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_status from tzb_xsthd where gl_djh=?"), {number}), 1);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {number}), -35.13);
+  EXPECT_DOUBLE_EQ(stock("G1"), before + 2);
+  EXPECT_GT(num(QStringLiteral("select count(*) from tzb_goodslist where gl_djh=?"), {number}), 0);
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_goodslist where gl_djh=? and coalesce(gl_fdmc,'')<>'99'"), {number}), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
+  QString first = InitPosReturn();
+  TPosReturnSale s = PosLookUpSale(first, sale);
+  SetPosReturnQty(lineOf(first, "G1"), 2);
+  DeletePosReturnLines(first);
+  s = PosLookUpSale(first, sale);  // a second look-up restores the sold quantities
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineOf(first, "G1")}), 3);
+  SetPosReturnQty(lineOf(first, "G1"), 2);
+  TPosRefund pay;
+  pay.cash = 100;
+  PosWriteReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
+
+  // The next return of the sale offers one G1 and nothing of G2.
+  QString second = InitPosReturn();
+  EXPECT_NE(second, first);
+  s = PosLookUpSale(second, sale);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineOf(second, "G1")}), 1);
+  EXPECT_EQ(lineOf(second, "G2"), 0);
+  // A draft raised behind the window's back is refused when written.
+  ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=3 where gl_djh=?"), {second});
+  EXPECT_THROW(PosWriteReturn(second, s, 100, pay), AppError);
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthd where gl_djh=?"), {second}), 0);
+}
+
+TEST_F(PosReturnTest, UnknownSuspendedAndGiftMoneySalesAreRefused) {
+  QString number = InitPosReturn();
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_note, a_name) values ('XSGD', 'gd', 'amy')"));
+  for (const char* bad : {"XS000", "XSGD"}) {
+    try {
+      PosLookUpSale(number, QString::fromLatin1(bad));
+      ADD_FAILURE() << bad;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("该销售单不存在！"));
+    }
+  }
+  ExecSql(QStringLiteral("update tzb_posxsd set pos_zftype='1' where gl_djh=?"), {sale});
+  EXPECT_THROW(PosLookUpSale(number, sale), AppError);
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
+}
+
+TEST_F(PosReturnTest, TheWindowByKeys) {
+  DialogScript script;
+  TF_Posxs_Th w;
+  w.init();
+  const QString number = w.number();
+  w.txsdh->setText(sale);
+  w.setPosxsd();  // what Enter in the sale number runs
+  ASSERT_EQ(w.cxGrid1->rowCount(), 2);
+  // F4 and a quantity above the sold one: refused; then 1 of the 3.
+  w.cxGrid1->setCurrentRow(0);
+  w.FormKeyDown(Qt::Key_F4);
+  w.txsl->setText(QStringLiteral("5"));
+  w.FormKeyDown(Qt::Key_F7);
+  EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
+  w.txsl->setText(QStringLiteral("1"));
+  w.FormKeyDown(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 1);
+  // F5: the refund dialog offers 13 (10 + 3) in cash; a short split is refused first.
+  int shown = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    auto* je = dynamic_cast<TF_Posxs_Thje*>(d);
+    if (!je) return 0;
+    ++shown;
+    EXPECT_EQ(je->posyfje->text(), QStringLiteral("13.00"));
+    je->tfkje->setText(QStringLiteral("5"));
+    EXPECT_FALSE(je->btnOkClick());
+    je->tfkje->setText(QStringLiteral("13"));
+    return je->btnOkClick() ? int(QDialog::Accepted) : 0;
+  });
+  w.FormKeyDown(Qt::Key_F5);
+  EXPECT_EQ(shown, 1);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -13);
+  EXPECT_NE(w.number(), number);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 0);
+  // An unknown sale number is refused and emptied.
+  w.txsdh->setText(QStringLiteral("XS404"));
+  w.setPosxsd();
+  EXPECT_EQ(script.lastText(), QStringLiteral("该销售单不存在！"));
+  EXPECT_TRUE(w.txsdh->text().isEmpty());
+}

@@ -1,0 +1,117 @@
+// The handover window on the cashier screen and the reprint of any receipt.
+#include "posfixture.h"
+
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "pos/poscash.h"
+#include "pos/posdyxp.h"
+#include "pos/poshb.h"
+#include "pos/posmainform.h"
+#include "pos/posreturn.h"
+#include "pos/possuspend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// Sales of 200 (150 in cash, 50 by WeChat Pay), a return of 50, cash in 100 and out 30, and a
+// suspended sale of 13 that is no takings.
+void ShiftOfTheExample() {
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje, pos_note)"
+                         " values ('XS9', ?, 'amy', 200, 200, 150, 50, ''), ('XT9', ?, 'amy', -50, -50, -50, 0, '')"),
+          {Now(), Now()});
+  SavePosCash(true, 100, NextPosCashNumber(true));
+  SavePosCash(false, 30, NextPosCashNumber(false));
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 13});
+  // Suspended sales carry the day only; the shift window of this test starts the day before.
+  ExecSql(QStringLiteral("update tzb_posxsd set pos_xsrq=? where pos_note='gd'"), {Now()});
+}
+}  // namespace
+
+TEST(PosShift, HandoverWindowShowsTheAmountDueAndSaves) {
+  PosDb db;
+  ResetApplicationTerminated();
+  ShiftOfTheExample();
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  DialogScript script;
+  script.answer(MsgResult::Yes);  // 您确认要换班吗？
+  script.answer(MsgResult::No);   // 是否要退出POS系统？
+  bool shown = false;
+  ScopedModalRunner runner([&](QDialog* d) {
+    auto* hb = dynamic_cast<TF_Posxs_Hb*>(d);
+    if (!hb) return 0;
+    shown = true;
+    hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+    hb->FormActivate();
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("200"));
+    EXPECT_EQ(hb->xj->text(), QStringLiteral("150"));
+    EXPECT_EQ(hb->wx->text(), QStringLiteral("50"));
+    EXPECT_EQ(hb->thje->text(), QStringLiteral("-50"));
+    EXPECT_EQ(hb->yjje->text(), QStringLiteral("220"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("screenshots"));
+    hb->grab().save(dir.filePath(QStringLiteral("screenshots/till_handover.png")));
+    hb->FormKeyDown(Qt::Key_F5);
+    return hb->result();
+  });
+  f.shiftHandover();
+  EXPECT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select jb_yjje from tzb_poshb")), 220);
+  EXPECT_TRUE(script.texts().contains(QStringLiteral("是否要退出POS系统？")));
+  ResetApplicationTerminated();
+}
+
+TEST(PosShift, AnyReceiptIsPrintedAgain) {
+  PosDb db;
+  QDir().mkpath(db.dir().file(QStringLiteral("report")));
+  for (const char* t : {"posxp.qrt", "posxp58.qrt"})
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/report/") + QString::fromLatin1(t),
+                db.dir().file(QStringLiteral("report/") + QString::fromLatin1(t)));
+  // A sale, its return, a suspended sale and another cashier's sale.
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  const QString sale = PosCheckout(PosDb::sale(n, 10, pay));
+  QString ret = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(ret, sale);
+  TPosRefund refund;
+  refund.cash = 10;
+  PosWriteReturn(ret, s, 10, refund);
+  n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
+  PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 3});
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje) values ('XSB', ?, 'bob', 5)"), {Now()});
+  ExecSql(QStringLiteral("update tzb_posprint set pp_bzxx=0"));
+
+  QStringList printed;
+  int prints = 0;
+  SetReportPrinter([&](TReport&) { ++prints; });
+  TF_Posxs_Dyxp w;
+  w.FormActivate();
+  ASSERT_EQ(w.cxGrid1->rowCount(), 4);
+  EXPECT_EQ(w.cxGrid1->value(0, QStringLiteral("gl_djh")).toString(), QStringLiteral("XSB"));  // newest first
+  for (int r = 0; r < w.cxGrid1->rowCount(); ++r) {
+    w.cxGrid1->setCurrentRow(r);
+    EXPECT_TRUE(w.Label1->text().contains(w.cxGrid1->value(r, QStringLiteral("gl_djh")).toString()));
+    printed << w.btnPrinClick();
+  }
+  SetReportPrinter(nullptr);
+  EXPECT_EQ(prints, 4);
+  EXPECT_TRUE(printed.contains(ret));
+  EXPECT_TRUE(printed.contains(n));
+  EXPECT_TRUE(printed.contains(sale));
+  w.cxGrid1->setCurrentRow(printed.indexOf(ret));
+  EXPECT_DOUBLE_EQ(w.cxGrid2->value(0, QStringLiteral("pos_sl")).toDouble(), -1);
+}

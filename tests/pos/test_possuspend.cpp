@@ -1,0 +1,76 @@
+// Suspended sales: park, list, resume under the same number, delete, purge.
+#include "posfixture.h"
+
+#include "pos/posedit.h"
+#include "pos/possuspend.h"
+
+class PosSuspendTest : public ::testing::Test {
+protected:
+  PosDb db;
+  QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  int suspendedCount(const QString& number) {
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=? and pos_note='gd'"), {number}));
+  }
+  QString suspend() {
+    QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    n = PosDb::add(n, QStringLiteral("6902"));
+    n = PosDb::add(n, QStringLiteral("6902"));
+    TPosSuspendInput in{n, PosDb::wh(), QStringLiteral("K1"), QStringLiteral("100001"), PosTotalText(n).toDouble()};
+    PosSuspend(in);
+    return n;
+  }
+};
+
+TEST_F(PosSuspendTest, SuspendFreesTheNumberAndResumeBringsTheSaleBack) {
+  const QString n = suspend();
+  EXPECT_EQ(PosLineCount(n), 0);
+  EXPECT_NE(NewPosSaleNumber(), n);
+  TQuery q;
+  OpenQuery(q, PosSuspendedSql(), PosSuspendedParams(QString(), today, today));
+  ASSERT_FALSE(q.eof());
+  EXPECT_EQ(q.value(0).toString(), n);
+  EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 16);
+
+  // Another sale is stored meanwhile; the suspended one stays.
+  const QString other = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  PosCheckout(PosDb::sale(other, 10, pay));
+  EXPECT_EQ(suspendedCount(n), 1);
+
+  const TPosResumed r = PosResume(n);
+  EXPECT_EQ(r.customer, QStringLiteral("K1"));
+  EXPECT_EQ(PosLineCount(n), 2);
+  EXPECT_EQ(PosTotalText(n), QStringLiteral("16"));
+  EXPECT_EQ(suspendedCount(n), 0);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=?"), {n}), 0);
+}
+
+TEST_F(PosSuspendTest, GiftLinesComeBackAsGifts) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  SetPosGift(int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 0});
+  PosResume(n);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select t_zp from tzb_lsxssp where gl_djh=?"), {n}), QStringLiteral("(赠品)"));
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select ls_zje from tzb_lsxssp where gl_djh=?"), {n}), 0);
+}
+
+TEST_F(PosSuspendTest, SearchDeleteAndPurge) {
+  const QString n = suspend();
+  TQuery q;
+  OpenQuery(q, PosSuspendedSql(), PosSuspendedParams(QStringLiteral("没有这个客户"), today, today));
+  EXPECT_TRUE(q.eof());
+  // Yesterday's suspended sale goes at the purge unless the settings keep it.
+  ExecSql(QStringLiteral("update tzb_posxsd set pos_xsrq='2000-01-01' where gl_djh=?"), {n});
+  Session().PosKeepTodaySuspended = QStringLiteral("0");
+  PurgeOldSuspendedSales();
+  EXPECT_EQ(suspendedCount(n), 1);
+  Session().PosKeepTodaySuspended = QString();
+  PurgeOldSuspendedSales();
+  EXPECT_EQ(suspendedCount(n), 0);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=?"), {n}), 0);
+
+  const QString m = suspend();
+  PosDeleteSuspended(m);
+  EXPECT_EQ(suspendedCount(m), 0);
+}
