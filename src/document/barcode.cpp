@@ -192,6 +192,7 @@ TScaleGoods FindScaleGoods(const QString& barcode, const QString& warehouse) {
   g.retail = q.num(QStringLiteral("g_lsj"));
   g.unit = q.text(QStringLiteral("dw_name"));
   return g;
+}
 
 TScanStart CheckScannedCode(const TDocSpec& spec, const QString& code, const QString& number,
                             const QString& warehouseSn, bool refuseDuplicates, const QString& noEntryRight) {
