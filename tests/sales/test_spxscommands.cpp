@@ -75,6 +75,7 @@ TEST_F(SpxsCommands, F6OpensScanToPayWithTheDocumentAndTakesBackTheAmount) {
   s.PayMerchantKey = "k1";
   s.MoneyDecimals = 2;
   SetPayWaitingForQuery(false);
+  RegisterWxfk();
   TF_Spxs f;
   f.FormActivate();
   {
