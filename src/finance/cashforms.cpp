@@ -86,12 +86,6 @@ TDataGrid* JournalGrid(QWidget* owner, bool withBalance, bool summary) {
   return g;
 }
 
-void ShowReceipt(const QMap<QString, QString>& vars, QWidget* parent) {
-  TReport report;
-  LoadReportTemplate(report, QStringLiteral("xjyhd"));
-  for (auto it = vars.cbegin(); it != vars.cend(); ++it) report.setVariable(it.key(), it.value());
-  ShowReport(report, parent);
-}
 
 }  // namespace
 
@@ -367,11 +361,7 @@ void TF_Xjyh_Pay::btnOKClick() {
 
 void TF_Xjyh_Pay::btnPrinClick() {
   if (!btnPrin || btnPrin->isHidden()) return;
-  try {
-    ShowReceipt(DialogReceiptVars(input()), this);
-  } catch (const AppError& e) {
-    ShowInfo(e.message());
-  }
+  PreviewWithVariables(QStringLiteral("xjyhd"), DialogReceiptVars(input()), this);
 }
 
 void TF_Xjyh_Pay::keyPressEvent(QKeyEvent* e) {
@@ -581,11 +571,7 @@ void TF_Xjyh::btnCxjsClick() {
 }
 
 void TF_Xjyh::setPrinPara(qint64 rowId) {
-  try {
-    ShowReceipt(StoredReceiptVars(rowId), this);
-  } catch (const AppError& e) {
-    ShowInfo(e.message());
-  }
+  PreviewWithVariables(QStringLiteral("xjyhd"), StoredReceiptVars(rowId), this);
 }
 
 void TF_Xjyh::btnChaKanClick() {
@@ -601,29 +587,16 @@ void TF_Xjyh::btnQcjzClick() {
   btnSearch1Click();
 }
 
-namespace {
-void PrintJournalList(const QString& name, const TDataGrid& grid, const QDate& from, const QDate& to, QWidget* parent) {
-  try {
-    TReport report;
-    PrepareListReport(report, name, grid);
-    report.setVariable(QStringLiteral("date1"), QLocale().toString(from, QLocale::ShortFormat));
-    report.setVariable(QStringLiteral("date2"), QLocale().toString(to, QLocale::ShortFormat));
-    ShowReport(report, parent);
-  } catch (const AppError& e) {
-    ShowInfo(e.message());
-  }
-}
-}  // namespace
 
 void TF_Xjyh::btnPrinClick() {
   if (!cxGrid2View->rowCount()) return;
-  PrintJournalList(QStringLiteral("xjyhdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
+  PreviewFinanceList(QStringLiteral("xjyhdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
 }
 
 void TF_Xjyh::btnPrin2Click() {
   TDataGrid* g = visibleStatGrid();
   if (!g->rowCount()) return;
-  PrintJournalList(rHzb->isChecked() ? QStringLiteral("xjyhhzb") : QStringLiteral("xjyhmxb"), *g, tdate21->date(),
+  PreviewFinanceList(rHzb->isChecked() ? QStringLiteral("xjyhhzb") : QStringLiteral("xjyhmxb"), *g, tdate21->date(),
                    tdate22->date(), this);
 }
 

@@ -527,39 +527,18 @@ void TF_Fyjsr::btnUnChkClick() {
 
 void TF_Fyjsr::preview(qint64 rowId) {
   if (!rowId) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, QStringLiteral("fyd"));
-    const QMap<QString, QString> vars = ExpenseVoucherVars(rowId);
-    for (auto it = vars.cbegin(); it != vars.cend(); ++it) report.setVariable(it.key(), it.value());
-    ShowReport(report, this);
-  } catch (const AppError& e) {
-    ShowInfo(e.message());
-  }
+  PreviewWithVariables(QStringLiteral("fyd"), ExpenseVoucherVars(rowId), this);
 }
 
-namespace {
-void PrintEntries(const QString& name, const TDataGrid& grid, const QDate& from, const QDate& to, QWidget* parent) {
-  try {
-    TReport report;
-    PrepareListReport(report, name, grid);
-    report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
-    report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
-    ShowReport(report, parent);
-  } catch (const AppError& e) {
-    ShowInfo(e.message());
-  }
-}
-}  // namespace
 
 void TF_Fyjsr::btnPrinClick() {
-  if (cxGrid2View->rowCount()) PrintEntries(QStringLiteral("fyjsrdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
+  if (cxGrid2View->rowCount()) PreviewFinanceList(QStringLiteral("fyjsrdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
 }
 
 void TF_Fyjsr::btnPrin2Click() {
   TDataGrid* g = visibleStatGrid();
   if (g->rowCount())
-    PrintEntries(rHzb->isChecked() ? QStringLiteral("fyjsrhzb") : QStringLiteral("fyjsrmxb"), *g, tdate21->date(),
+    PreviewFinanceList(rHzb->isChecked() ? QStringLiteral("fyjsrhzb") : QStringLiteral("fyjsrmxb"), *g, tdate21->date(),
                  tdate22->date(), this);
 }
 

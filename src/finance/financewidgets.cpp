@@ -8,6 +8,11 @@
 
 #include "base/datamodule.h"
 #include "base/gridquery.h"
+#include "masterdata/partnerprint.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 #include "shell/viewloglogic.h"
 
@@ -48,4 +53,28 @@ void ShowStatement(TDataGrid* grid, const QString& sql, const QVariantList& para
   TQuery q;
   OpenQuery(q, sql, params);
   ShowQueryInGrid(grid, q);
+}
+
+void PreviewFinanceList(const QString& templateName, const TDataGrid& grid, const QDate& from, const QDate& to,
+                        QWidget* parent) {
+  try {
+    TReport report;
+    PrepareListReport(report, templateName, grid);
+    report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
+    report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    ShowReport(report, parent);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
+}
+
+void PreviewWithVariables(const QString& templateName, const QMap<QString, QString>& vars, QWidget* parent) {
+  try {
+    TReport report;
+    LoadReportTemplate(report, templateName);
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it) report.setVariable(it.key(), it.value());
+    ShowReport(report, parent);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
 }
