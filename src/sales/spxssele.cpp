@@ -112,6 +112,11 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
     tbz->setMaxLength(60);
     Ldzl->setToolTip(QStringLiteral("1为不打折,0.8为打8折"));
   }
+  if (ctx.kind == SalesLineKind::Gift) {
+    lbz->setText(QStringLiteral("备注："));
+    tbz->setMaxLength(64);
+    tsl->setMaxLength(9);
+  }
 
   tabs = new QTabWidget(this);
   cxGridView = new TDataGrid(tabs);
