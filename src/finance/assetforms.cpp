@@ -761,7 +761,10 @@ TF_Gdzc_Import::TF_Gdzc_Import(QWidget* owner) : QDialog(owner) {
   auto* step = new QGroupBox(QStringLiteral("第一步：准备导入数据"), panels);
   auto* sv = new QVBoxLayout(step);
   auto* urlExcel = new QLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), step);
-  connect(urlExcel, &QLabel::linkActivated, this, [] { OpenWithShell(ProgramPath(QStringLiteral("模板文件/固定资产模板.xlsx"))); });
+  connect(urlExcel, &QLabel::linkActivated, this, [] {
+    QString path;
+    if (SaveShowingErrors([&] { path = EnsureAssetTemplate(); })) OpenWithShell(path);
+  });
   sv->addWidget(new QLabel(QStringLiteral("操作说明："), step));
   auto* l1 = new QHBoxLayout;
   l1->addWidget(new QLabel(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"), step));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <xlsxwriter.h>
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -810,4 +811,21 @@ QString AssetImportSummary(const TAssetImportCount& c) {
       .arg(c.read)
       .arg(c.imported())
       .arg(c.rejected);
+}
+
+QString EnsureAssetTemplate() {
+  const QString path = ProgramPath(QStringLiteral("模板文件/固定资产模板.xlsx"));
+  if (QFileInfo::exists(path)) return path;
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    throw AppError(QStringLiteral("无法创建模板文件夹：") + QFileInfo(path).absolutePath());
+  static const char* kHeaders[] = {"资产编号", "资产类别", "资产名称", "规格型号", "计量单位", "数量", "单价",
+                                   "残值率(%)", "折旧方法", "使用年限", "购置日期", "使用部门", "存放地点", "使用人",
+                                   "保管人", "条码", "生产厂商", "描述", "备注"};
+  const QByteArray file = QFile::encodeName(path);
+  lxw_workbook* book = workbook_new(file.constData());
+  if (!book) throw AppError(QStringLiteral("无法写入模板文件：") + path);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+  for (int c = 0; c < int(std::size(kHeaders)); ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), kHeaders[c], nullptr);
+  if (workbook_close(book) != LXW_NO_ERROR) throw AppError(QStringLiteral("无法写入模板文件：") + path);
+  return path;
 }

@@ -181,3 +181,7 @@ QString AssetStagingSql();
 // parameter values, and clears the staging rows.
 void ImportStagedAssets();
 QString AssetImportSummary(const TAssetImportCount& c);
+// The template workbook the import dialog offers ("模板文件/固定资产模板.xlsx" under the
+// program folder): written with the column headers in import order when it is missing.
+// Returns its path; AppError when it cannot be written.
+QString EnsureAssetTemplate();

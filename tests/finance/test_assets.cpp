@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "base/datamodule.h"
@@ -12,6 +13,7 @@
 #include "base/sessionfixture.h"
 #include "finance/assetlogic.h"
 #include "platform/apperror.h"
+#include "platform/excelread.h"
 
 namespace {
 
@@ -365,4 +367,23 @@ TEST_F(AssetTest, WorkbookImportsEightOfTenRows) {
   junk.write("plain text");
   junk.close();
   EXPECT_THROW(StageAssetWorkbook(junk.fileName()), AppError);
+}
+
+TEST_F(AssetTest, TemplateWorkbookHoldsTheImportColumnsAndImportsNothing) {
+  const QString path = EnsureAssetTemplate();
+  EXPECT_TRUE(path.endsWith(QStringLiteral("模板文件/固定资产模板.xlsx")));
+  const ExcelSheet sheet = ReadExcelSheet(path, ExcelSheetNames(path).value(0));
+  ASSERT_EQ(sheet.columns.size(), 19);
+  EXPECT_EQ(sheet.columns[0], "资产编号");
+  EXPECT_EQ(sheet.columns[8], "折旧方法");
+  EXPECT_EQ(sheet.columns[18], "备注");
+  EXPECT_EQ(StageAssetWorkbook(path).read, 0);
+  // An existing template (edited by the user) is left as it is.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write("x");
+  f.close();
+  const qint64 size = QFileInfo(path).size();
+  EnsureAssetTemplate();
+  EXPECT_EQ(QFileInfo(path).size(), size);
 }
