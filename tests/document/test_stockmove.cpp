@@ -355,7 +355,9 @@ TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
   PrepareStockMovePrint(report, s, s.kind + "1", nullptr);
   ASSERT_EQ(F_DataModule->Q_GoodsPrin.rows().size(), 1u);
   EXPECT_DOUBLE_EQ(F_DataModule->Q_GoodsPrin.num("qty"), 4);
-  const QString pdf = QCoreApplication::applicationDirPath() + "/../artifacts/print_" + s.kind + ".pdf";
+  // One file per parameter: ctest runs the parameters of one kind side by side.
+  const QString param = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).section('/', -1);
+  const QString pdf = QCoreApplication::applicationDirPath() + "/../artifacts/print_" + s.kind + "_" + param + ".pdf";
   QDir().mkpath(QFileInfo(pdf).absolutePath());
   report.exportPdf(pdf);
   EXPECT_GT(QFileInfo(pdf).size(), 0);
@@ -379,7 +381,7 @@ TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
     for (int i = 0; i < q.fieldCount(); ++i) fields << q.fieldName(i);
     TReport r;
     PrepareStockMoveListPrint(r, s, l.list, fields, q.rows(), f.from, f.to);
-    const QString listPdf = QFileInfo(pdf).absolutePath() + "/print_" + s.kind + l.list + ".pdf";
+    const QString listPdf = QFileInfo(pdf).absolutePath() + "/print_" + s.kind + l.list + "_" + param + ".pdf";
     r.exportPdf(listPdf);
     EXPECT_GT(QFileInfo(listPdf).size(), 0) << l.list;
   }
