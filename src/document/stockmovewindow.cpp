@@ -1,5 +1,7 @@
 #include "document/stockmovewindow.h"
 
+#include "document/docquery.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
@@ -89,25 +91,12 @@ QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const
   auto* b = MakeButton(QStringLiteral("..."), page);
   b->setMaximumWidth(30);
   auto* menu = new QMenu(b);
-  const QDate t = QDate::currentDate();
-  const QDate month(t.year(), t.month(), 1);
-  const QDate last = month.addMonths(-1);
-  const struct {
-    const char* text;
-    QDate a, b;
-  } items[] = {{"今天(&T)", t, t},
-               {"昨天(&U)", t.addDays(-1), t.addDays(-1)},
-               {"前天(&V)", t.addDays(-2), t.addDays(-2)},
-               {"最近七天(&W)", t.addDays(-7), t},
-               {"最近一月(&X)", last, t},
-               {"本月(&Y)", month, t},
-               {"上月(&Z)", last, month.addDays(-1)},
-               {"所有时间(&A)", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
-  for (const auto& i : items) {
-    const QDate a = i.a, z = i.b;
-    menu->addAction(QString::fromUtf8(i.text), b, [from, to, a, z, search] {
-      from->setDate(a);
-      to->setDate(z);
+  const QStringList items = QueryDateMenuItems();
+  for (int i = 0; i < items.size(); ++i) {
+    menu->addAction(items[i], b, [from, to, i, search] {
+      const QPair<QDate, QDate> r = QueryDateMenuRange(i, QDate::currentDate());
+      from->setDate(r.first);
+      to->setDate(r.second);
       search();
     });
   }

@@ -1,5 +1,7 @@
 #include "sales/saleswidgets.h"
 
+#include "document/docquery.h"
+
 #include <QDate>
 #include <QComboBox>
 #include <QFrame>
@@ -191,24 +193,10 @@ bool EditListedCustomer(const TDataGrid* list, QWidget* owner) {
   return true;
 }
 
-QStringList PresetPeriodItems() {
-  return {QStringLiteral("今天(&T)"),     QStringLiteral("昨天(&U)"),     QStringLiteral("前天(&V)"),
-          QStringLiteral("最近七天(&W)"), QStringLiteral("最近一月(&X)"), QStringLiteral("本月(&Y)"),
-          QStringLiteral("上月(&Z)"),     QStringLiteral("所有时间(&A)")};
-}
+QStringList PresetPeriodItems() { return QueryDateMenuItems(); }
 
 void PresetPeriod(int item, const QDate& today, const QDate& allFrom, QDate* from, QDate* to) {
-  const QDate firstThis(today.year(), today.month(), 1);
-  const QDate firstLast = firstThis.addMonths(-1);
-  *from = *to = today;
-  switch (item) {
-    case 1: *from = *to = today.addDays(-1); break;
-    case 2: *from = *to = today.addDays(-2); break;
-    case 3: *from = today.addDays(-7); break;
-    case 4: *from = firstLast; break;
-    case 5: *from = firstThis; break;
-    case 6: *from = firstLast; *to = firstThis.addDays(-1); break;
-    case 7: *from = allFrom; *to = QDate(9999, 12, 31); break;
-    default: break;
-  }
+  const QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
+  *from = item == 7 ? allFrom : r.first;
+  *to = r.second;
 }
