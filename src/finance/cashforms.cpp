@@ -371,12 +371,7 @@ void TF_Xjyh_Pay::keyPressEvent(QKeyEvent* e) {
 
 // ============================================================ cash and bank window
 
-TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("现金银行"));
-  resize(1100, 620);
-  cxPage = new QTabWidget(this);
-  auto* root = new QVBoxLayout(this);
-  root->addWidget(cxPage);
+TF_Xjyh::TF_Xjyh(QWidget* owner) : TFinanceBookWindow(QStringLiteral("现金银行"), owner) {
 
   auto filterRow = [&](QWidget* tab, TDateEdit*& d1, TDateEdit*& d2, QComboBox*& acc, QLineEdit*& key,
                        const std::function<void()>& search) {
@@ -413,7 +408,7 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   bar1->addStretch();
   v1->addLayout(bar1);
   v1->addLayout(filterRow(tab1, tdate11, tdate12, comYhzh, tKey1, [this] { btnSearch1Click(); }));
-  cxGrid2View = JournalGrid(tab1, false, false);
+  cxGrid2View = cxPendingGrid_ = JournalGrid(tab1, false, false);
   cxGrid2View->onDoubleClick = [this](int) { btnModiClick(); };
   v1->addWidget(cxGrid2View, 1);
   auto* menu1 = new QMenu(this);
@@ -427,65 +422,31 @@ TF_Xjyh::TF_Xjyh(QWidget* owner) : QDialog(owner) {
   auto* bar2 = new QHBoxLayout;
   AddBarButton(bar2, this, QStringLiteral("重新计算"), [this] { btnCxjsClick(); });
   btn_UnChk = AddBarButton(bar2, this, QStringLiteral("取消审核"), [this] { btnUnChkClick(); });
-  AddBarButton(bar2, this, QStringLiteral("导出"), [this] {
-    if (TDataGrid* g = visibleStatGrid(); g->rowCount()) ExportListGrid(*g);
-  });
+  AddBarButton(bar2, this, QStringLiteral("导出"), [this] { exportStatistics(); });
   AddBarButton(bar2, this, QStringLiteral("打印"), [this] { btnPrin2Click(); });
   AddBarButton(bar2, this, QStringLiteral("退出"), [this] { close(); });
   bar2->addStretch();
-  rMxb = new QRadioButton(QStringLiteral("明细表"), tab2);
-  rHzb = new QRadioButton(QStringLiteral("汇总表"), tab2);
-  bar2->addWidget(rMxb);
-  bar2->addWidget(rHzb);
+  addViewSwitch(bar2, tab2);
   v2->addLayout(bar2);
   v2->addLayout(filterRow(tab2, tdate21, tdate22, comYhzh2, tKey2, [this] { btnSearch2Click(); }));
   cxGrid3View = JournalGrid(tab2, true, false);
   cxGrid1View = JournalGrid(tab2, true, true);
+  setStatGrids(cxGrid3View, cxGrid1View);
   v2->addWidget(cxGrid3View, 1);
   v2->addWidget(cxGrid1View, 1);
   auto* menu2 = new QMenu(this);
   menu2->addAction(QStringLiteral("取消审核(&Z)"), this, [this] { btnUnChkClick(); });
   AttachGridMenu(cxGrid3View, menu2);
   cxPage->addTab(tab2, QStringLiteral("现金银行统计"));
-
-  connect(rMxb, &QRadioButton::clicked, this, [this] {
-    cxGrid3View->show();
-    cxGrid1View->hide();
-    btnSearch2Click();
-  });
-  connect(rHzb, &QRadioButton::clicked, this, [this] {
-    cxGrid1View->show();
-    cxGrid3View->hide();
-    btnSearch2Click();
-  });
-  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? btnSearch1Click() : btnSearch2Click(); });
-}
-
-void TF_Xjyh::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
 }
 
 void TF_Xjyh::FormActivate() {
-  ApplyFormFont(this);
-  const QDate today = QDate::currentDate(), first(today.year(), today.month(), 1);
-  tdate11->setDate(first);
-  tdate21->setDate(first);
-  tdate12->setDate(today);
-  tdate22->setDate(today);
-  rMxb->setChecked(true);
-  cxGrid3View->show();
-  cxGrid1View->hide();
+  resetView(HasRight(QStringLiteral("rcgl"), 14));
   tKey1->clear();
   tKey2->clear();
   FillAccounts(comYhzh, true);
   FillAccounts(comYhzh2, true);
-  const bool approve = HasRight(QStringLiteral("rcgl"), 14);
-  btn_Check->setEnabled(approve);
-  btn_UnChk->setEnabled(approve);
-  const QSignalBlocker block(cxPage);
-  cxPage->setCurrentIndex(1);
-  btnSearch2Click();
+  showStatisticsTab();
 }
 
 TCashFilter TF_Xjyh::filter(bool pending) const {
@@ -500,8 +461,6 @@ void TF_Xjyh::btnSearch1Click() {
   ShowStatement(cxGrid2View, sql, params);
 }
 
-TDataGrid* TF_Xjyh::visibleStatGrid() const { return rHzb->isChecked() ? cxGrid1View : cxGrid3View; }
-
 void TF_Xjyh::btnSearch2Click() {
   QString sql;
   QVariantList params;
@@ -510,12 +469,6 @@ void TF_Xjyh::btnSearch2Click() {
   else
     JournalDetailSql(filter(false), &sql, &params);
   ShowStatement(visibleStatGrid(), sql, params);
-}
-
-void TF_Xjyh::setDatePreset(int item) {
-  const bool pending = cxPage->currentIndex() == 0;
-  ApplyDatePreset(item, pending ? tdate11 : tdate21, pending ? tdate12 : tdate22);
-  pending ? btnSearch1Click() : btnSearch2Click();
 }
 
 bool TF_Xjyh::checkDj(const QString& number) {
@@ -588,23 +541,9 @@ void TF_Xjyh::btnQcjzClick() {
 }
 
 
-void TF_Xjyh::btnPrinClick() {
-  if (!cxGrid2View->rowCount()) return;
-  PreviewFinanceList(QStringLiteral("xjyhdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
-}
+void TF_Xjyh::btnPrinClick() { printPending(QStringLiteral("xjyhdsh")); }
 
-void TF_Xjyh::btnPrin2Click() {
-  TDataGrid* g = visibleStatGrid();
-  if (!g->rowCount()) return;
-  PreviewFinanceList(rHzb->isChecked() ? QStringLiteral("xjyhhzb") : QStringLiteral("xjyhmxb"), *g, tdate21->date(),
-                   tdate22->date(), this);
-}
-
-void TF_Xjyh::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2) return cxPage->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
-  if (e->key() == Qt::Key_Escape) return (void)close();
-  QDialog::keyPressEvent(e);
-}
+void TF_Xjyh::btnPrin2Click() { printStatistics(QStringLiteral("xjyhmxb"), QStringLiteral("xjyhhzb")); }
 
 void RegisterCashForms() {
   RegisterForm(QStringLiteral("TF_Xjyh"), [](QWidget* o) -> QDialog* { return new TF_Xjyh(o); });

@@ -4,6 +4,7 @@
 // cashlogic.h.
 #include <QDialog>
 
+#include "finance/bookwindow.h"
 #include "finance/cashlogic.h"
 
 class QComboBox;
@@ -96,12 +97,12 @@ private:
   bool saved_ = false;
 };
 
-class TF_Xjyh : public QDialog {
+class TF_Xjyh : public TFinanceBookWindow {
 public:
   explicit TF_Xjyh(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnSearch1Click();
-  void btnSearch2Click();
+  void FormActivate() override;
+  void btnSearch1Click() override;
+  void btnSearch2Click() override;
   void btnNewClick(TMoveKind kind);
   void btnModiClick();
   void btnDeleClick();
@@ -114,29 +115,14 @@ public:
   void btnPrin2Click();
   void setPrinPara(qint64 rowId);
   bool checkDj(const QString& number);
-  void setDatePreset(int item);
-  TDataGrid* visibleStatGrid() const;
 
-  QTabWidget* cxPage;
-  TDateEdit* tdate11;
-  TDateEdit* tdate12;
-  TDateEdit* tdate21;
-  TDateEdit* tdate22;
   QComboBox* comYhzh;
   QComboBox* comYhzh2;
   QLineEdit* tKey1;
   QLineEdit* tKey2;
-  QRadioButton* rMxb;
-  QRadioButton* rHzb;
-  QPushButton* btn_Check;
-  QPushButton* btn_UnChk;
   TDataGrid* cxGrid2View;  // pending
   TDataGrid* cxGrid3View;  // detail
   TDataGrid* cxGrid1View;  // summary
-
-protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   TCashFilter filter(bool pending) const;

@@ -320,12 +320,7 @@ void TF_Fylx_Sele::keyPressEvent(QKeyEvent* e) {
 
 // ============================================================ window
 
-TF_Fyjsr::TF_Fyjsr(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("费用及收入"));
-  resize(1100, 620);
-  cxPage = new QTabWidget(this);
-  auto* root = new QVBoxLayout(this);
-  root->addWidget(cxPage);
+TF_Fyjsr::TF_Fyjsr(QWidget* owner) : TFinanceBookWindow(QStringLiteral("费用及收入"), owner) {
   auto filterRow = [&](QWidget* tab, TDateEdit*& d1, TDateEdit*& d2, QComboBox*& type, QComboBox*& dept) {
     auto* h = new QHBoxLayout;
     AddDateRange(h, tab, &d1, &d2, [this](int i) { setDatePreset(i); });
@@ -356,7 +351,7 @@ TF_Fyjsr::TF_Fyjsr(QWidget* owner) : QDialog(owner) {
   AddBarButton(f1, this, QStringLiteral("查询(F2)"), [this] { btnSearch1Click(); });
   f1->addStretch();
   v1->addLayout(f1);
-  cxGrid2View = EntryGrid(tab1, false);
+  cxGrid2View = cxPendingGrid_ = EntryGrid(tab1, false);
   cxGrid2View->onDoubleClick = [this](int) { btnModiClick(); };
   v1->addWidget(cxGrid2View, 1);
   auto* menu1 = new QMenu(this);
@@ -372,9 +367,7 @@ TF_Fyjsr::TF_Fyjsr(QWidget* owner) : QDialog(owner) {
       preview(CurrentText(cxGrid1View, QStringLiteral("id")).toLongLong());
   });
   btn_UnChk = AddBarButton(bar2, this, QStringLiteral("取消审核"), [this] { btnUnChkClick(); });
-  AddBarButton(bar2, this, QStringLiteral("导出"), [this] {
-    if (TDataGrid* g = visibleStatGrid(); g->rowCount()) ExportListGrid(*g);
-  });
+  AddBarButton(bar2, this, QStringLiteral("导出"), [this] { exportStatistics(); });
   AddBarButton(bar2, this, QStringLiteral("打印"), [this] { btnPrin2Click(); });
   AddBarButton(bar2, this, QStringLiteral("退出"), [this] { close(); });
   bar2->addStretch();
@@ -384,10 +377,7 @@ TF_Fyjsr::TF_Fyjsr(QWidget* owner) : QDialog(owner) {
   tkey = new QLineEdit(tab2);
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
   f2->addWidget(tkey, 1);
-  rMxb = new QRadioButton(QStringLiteral("明细表"), tab2);
-  rHzb = new QRadioButton(QStringLiteral("汇总表"), tab2);
-  f2->addWidget(rMxb);
-  f2->addWidget(rHzb);
+  addViewSwitch(f2, tab2);
   AddBarButton(f2, this, QStringLiteral("查询(F2)"), [this] { btnSearch2Click(); });
   v2->addLayout(f2);
   auto* hint = new QLabel(QStringLiteral("明细表可以查询经办人"), tab2);
@@ -395,46 +385,23 @@ TF_Fyjsr::TF_Fyjsr(QWidget* owner) : QDialog(owner) {
   v2->addWidget(hint);
   cxGrid1View = EntryGrid(tab2, false);
   cxGrid3View = EntryGrid(tab2, true);
+  setStatGrids(cxGrid1View, cxGrid3View);
   v2->addWidget(cxGrid1View, 1);
   v2->addWidget(cxGrid3View, 1);
   auto* menu2 = new QMenu(this);
   menu2->addAction(QStringLiteral("取消审核(&Z)"), this, [this] { btnUnChkClick(); });
   AttachGridMenu(cxGrid1View, menu2);
   cxPage->addTab(tab2, QStringLiteral("费用及收入统计"));
-
-  for (QRadioButton* r : {rMxb, rHzb})
-    connect(r, &QRadioButton::clicked, this, [this] {
-      cxGrid1View->setVisible(rMxb->isChecked());
-      cxGrid3View->setVisible(rHzb->isChecked());
-      btnSearch2Click();
-    });
-  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? btnSearch1Click() : btnSearch2Click(); });
-}
-
-void TF_Fyjsr::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
 }
 
 void TF_Fyjsr::FormActivate() {
-  ApplyFormFont(this);
-  const QDate today = QDate::currentDate(), first(today.year(), today.month(), 1);
-  for (TDateEdit* d : {tdate11, tdate21}) d->setDate(first);
-  for (TDateEdit* d : {tdate12, tdate22}) d->setDate(today);
+  resetView(HasRight(QStringLiteral("rcgl"), 13));
   tkey->clear();
   FillTypeFilter(comFylx);
   FillTypeFilter(comFylx2);
   FillDepartments(comDept, true);
   FillDepartments(comDept2, true);
-  rMxb->setChecked(true);
-  cxGrid1View->show();
-  cxGrid3View->hide();
-  const bool approve = HasRight(QStringLiteral("rcgl"), 13);
-  btn_Check->setEnabled(approve);
-  btn_UnChk->setEnabled(approve);
-  const QSignalBlocker block(cxPage);
-  cxPage->setCurrentIndex(1);
-  btnSearch2Click();
+  showStatisticsTab();
 }
 
 TExpenseFilter TF_Fyjsr::filter(bool pending) const {
@@ -449,8 +416,6 @@ void TF_Fyjsr::btnSearch1Click() {
   ShowStatement(cxGrid2View, sql, params);
 }
 
-TDataGrid* TF_Fyjsr::visibleStatGrid() const { return rHzb->isChecked() ? cxGrid3View : cxGrid1View; }
-
 void TF_Fyjsr::btnSearch2Click() {
   QString sql;
   QVariantList params;
@@ -459,12 +424,6 @@ void TF_Fyjsr::btnSearch2Click() {
   else
     ExpenseDetailSql(filter(false), &sql, &params);
   ShowStatement(visibleStatGrid(), sql, params);
-}
-
-void TF_Fyjsr::setDatePreset(int item) {
-  const bool pending = cxPage->currentIndex() == 0;
-  ApplyDatePreset(item, pending ? tdate11 : tdate21, pending ? tdate12 : tdate22);
-  pending ? btnSearch1Click() : btnSearch2Click();
 }
 
 void TF_Fyjsr::btnNewClick(bool income) {
@@ -531,22 +490,9 @@ void TF_Fyjsr::preview(qint64 rowId) {
 }
 
 
-void TF_Fyjsr::btnPrinClick() {
-  if (cxGrid2View->rowCount()) PreviewFinanceList(QStringLiteral("fyjsrdsh"), *cxGrid2View, tdate11->date(), tdate12->date(), this);
-}
+void TF_Fyjsr::btnPrinClick() { printPending(QStringLiteral("fyjsrdsh")); }
 
-void TF_Fyjsr::btnPrin2Click() {
-  TDataGrid* g = visibleStatGrid();
-  if (g->rowCount())
-    PreviewFinanceList(rHzb->isChecked() ? QStringLiteral("fyjsrhzb") : QStringLiteral("fyjsrmxb"), *g, tdate21->date(),
-                 tdate22->date(), this);
-}
-
-void TF_Fyjsr::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2) return cxPage->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
-  if (e->key() == Qt::Key_Escape) return (void)close();
-  QDialog::keyPressEvent(e);
-}
+void TF_Fyjsr::btnPrin2Click() { printStatistics(QStringLiteral("fyjsrmxb"), QStringLiteral("fyjsrhzb")); }
 
 void RegisterExpenseForms() {
   RegisterForm(QStringLiteral("TF_Fyjsr"), [](QWidget* o) -> QDialog* { return new TF_Fyjsr(o); });

@@ -3,6 +3,7 @@
 // entry dialogs "费用信息"/"收入信息" and the type list "类型". Logic in expenselogic.h.
 #include <QDialog>
 
+#include "finance/bookwindow.h"
 #include "finance/expenselogic.h"
 
 class QComboBox;
@@ -76,12 +77,12 @@ private:
   qint64 id_;
 };
 
-class TF_Fyjsr : public QDialog {
+class TF_Fyjsr : public TFinanceBookWindow {
 public:
   explicit TF_Fyjsr(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnSearch1Click();
-  void btnSearch2Click();
+  void FormActivate() override;
+  void btnSearch1Click() override;
+  void btnSearch2Click() override;
   void btnNewClick(bool income);
   void btnModiClick();
   void btnDeleClick();
@@ -91,22 +92,12 @@ public:
   void preview(qint64 rowId);
   void btnPrinClick();
   void btnPrin2Click();
-  void setDatePreset(int item);
-  TDataGrid* visibleStatGrid() const;
 
-  QTabWidget* cxPage;
-  TDateEdit *tdate11, *tdate12, *tdate21, *tdate22;
   QComboBox *comFylx, *comDept, *comFylx2, *comDept2;
   QLineEdit* tkey;
-  QRadioButton *rMxb, *rHzb;
-  QPushButton *btn_Check, *btn_UnChk;
   TDataGrid* cxGrid2View;  // pending
   TDataGrid* cxGrid1View;  // detail
   TDataGrid* cxGrid3View;  // summary
-
-protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   TExpenseFilter filter(bool pending) const;
