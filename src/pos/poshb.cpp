@@ -42,6 +42,8 @@ TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
                      static_cast<QWidget*>(new QLabel(QStringLiteral("至"), this)), static_cast<QWidget*>(tedate),
                      static_cast<QWidget*>(tetime)})
     when->addWidget(w);
+  for (QLineEdit* e : {tsdate, tstime, tedate, tetime}) e->setMaximumWidth(130);
+  when->addStretch(1);
   grid->addWidget(new QLabel(QStringLiteral("当班时间："), this), row, 0);
   grid->addLayout(when, row++, 1, 1, 3);
   QLabel** figures[] = {&xj, &yhk, &wx, &zfb, &xsje, &thje, &rkje, &ckje, &mlje, &zlje};
@@ -81,6 +83,9 @@ TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
+  // With the history beside it the page is wider than its figures: spread them evenly.
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
   auto* cxTab1 = new QWidget(this);
   auto* v1 = new QVBoxLayout(cxTab1);
   v1->addLayout(grid);

@@ -42,8 +42,8 @@ TPosHandoverHistory::TPosHandoverHistory(QWidget* parent) : QWidget(parent) {
   strip->addStretch(1);
   cxGrid1 = new TDataGrid(this);
   cxGrid1->addColumn(QStringLiteral("a_name"), QStringLiteral("操作员"), 110);
-  cxGrid1->addColumn(QStringLiteral("jb_begintime"), QStringLiteral("开始时间"), 165);
-  cxGrid1->addColumn(QStringLiteral("jb_endtime"), QStringLiteral("结束时间"), 165);
+  cxGrid1->addColumn(QStringLiteral("jb_begintime"), QStringLiteral("开始时间"), 195);
+  cxGrid1->addColumn(QStringLiteral("jb_endtime"), QStringLiteral("结束时间"), 195);
   // The amounts, shown first; the stored-value card, voucher, top-up and second-set columns
   // after them stay hidden.
   for (auto [f, c, shown] : {std::tuple{"jb_xjje", "现金", true}, {"jb_yhkje", "银行卡", true}, {"jb_thje", "退货金额", true},
