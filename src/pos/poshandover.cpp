@@ -3,9 +3,14 @@
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
 
+QString PosTakingsCondition(const QString& alias) {
+  const QString column = alias.isEmpty() ? QStringLiteral("pos_note") : alias + QStringLiteral(".pos_note");
+  return QStringLiteral("coalesce(%1,'')<>'gd'").arg(column);
+}
+
 TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end) {
   TPosShiftFigures f;
-  const QString window = QStringLiteral(" and a_name=? and pos_xsrq>=? and pos_xsrq<=? and coalesce(pos_note,'')<>'gd'");
+  const QString window = QStringLiteral(" and a_name=? and pos_xsrq>=? and pos_xsrq<=? and ") + PosTakingsCondition();
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select coalesce(sum(pos_yfje),0), coalesce(sum(pos_xj),0), coalesce(sum(pos_czk),0),"

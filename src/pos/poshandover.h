@@ -10,6 +10,11 @@ struct TPosShiftFigures {
   double cashIn = 0, cashOut = 0;
   double due() const { return sales + returns - cashOut + cashIn; }
 };
+// The condition on till headers (tzb_posxsd, under the alias when given) that keeps the
+// takings: every receipt but an unpaid suspended sale (note 'gd'). Whatever adds up a
+// cashier's takings — the handover, the cashier detail — counts through it.
+QString PosTakingsCondition(const QString& alias = {});
+
 // start and end as yyyy-MM-dd HH:mm:ss, compared as text.
 TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end);
 

@@ -3,7 +3,10 @@
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "pos/poshbhistory.h"
+#include "pos/poshbpage.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +42,8 @@ TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
                      static_cast<QWidget*>(new QLabel(QStringLiteral("至"), this)), static_cast<QWidget*>(tedate),
                      static_cast<QWidget*>(tetime)})
     when->addWidget(w);
+  for (QLineEdit* e : {tsdate, tstime, tedate, tetime}) e->setMaximumWidth(130);
+  when->addStretch(1);
   grid->addWidget(new QLabel(QStringLiteral("当班时间："), this), row, 0);
   grid->addLayout(when, row++, 1, 1, 3);
   QLabel** figures[] = {&xj, &yhk, &wx, &zfb, &xsje, &thje, &rkje, &ckje, &mlje, &zlje};
@@ -68,20 +74,39 @@ TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
   btnJbtj = new QPushButton(QStringLiteral("重新统计(F3)"), this);
   btnOK = new QPushButton(QStringLiteral("确定交班(F5)"), this);
   btnExit = new QPushButton(QStringLiteral("取消交班(Esc)"), this);
+  chkPrin = new QCheckBox(QStringLiteral("打印交班小票(F4)"), this);
+  chkPrin->setFocusPolicy(Qt::NoFocus);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(chkPrin);
   buttons->addStretch(1);
   for (QPushButton* b : {btnJbtj, btnOK, btnExit}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
+  // With the history beside it the page is wider than its figures: spread them evenly.
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  auto* cxTab1 = new QWidget(this);
+  auto* v1 = new QVBoxLayout(cxTab1);
+  v1->addLayout(grid);
+  v1->addStretch(1);
+  v1->addLayout(buttons);
+  history = new TPosHandoverHistory(this);
+  cxPageControl = new QTabWidget(this);
+  cxPageControl->addTab(cxTab1, QStringLiteral("当前交班信息"));
+  cxPageControl->addTab(history, QStringLiteral("历次交班记录"));
   auto* v = new QVBoxLayout(this);
-  v->addLayout(grid);
-  v->addLayout(buttons);
-  v->setSizeConstraint(QLayout::SetFixedSize);
+  v->addWidget(cxPageControl);
+  resize(qMax(cxTab1->sizeHint().width() + 40, 900), cxTab1->sizeHint().height() + 60);
+  QObject::connect(history->btn_Exit, &QPushButton::clicked, this, [this] { reject(); });
+  QObject::connect(cxPageControl, &QTabWidget::currentChanged, this, [this](int page) {
+    if (page == 1) TApplication::guarded([this] { history->btnSearch1Click(); });
+  });
   QObject::connect(btnJbtj, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnJbtjClick(); }); });
   QObject::connect(btnOK, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnOKClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   for (QLineEdit* e : {tsdate, tstime, tedate, tetime, tsjje, tnote}) e->installEventFilter(this);
+  for (QWidget* w : history->findChildren<QWidget*>()) w->installEventFilter(this);
   const QDateTime now = QDateTime::currentDateTime();
   tsdate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
   tstime->setText(QStringLiteral("00:00:00"));
@@ -102,7 +127,10 @@ void TF_Posxs_Hb::FormActivate() {
   const QDateTime now = QDateTime::currentDateTime();
   tedate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
   tetime->setText(now.toString(QStringLiteral("HH:mm:ss")));
+  cxPageControl->setCurrentIndex(0);
+  chkPrin->setChecked(false);
   btnJbtjClick();
+  history->FormActivate();
 }
 
 QString TF_Posxs_Hb::start() const { return tsdate->text().trimmed() + QLatin1Char(' ') + tstime->text().trimmed(); }
@@ -122,8 +150,12 @@ void TF_Posxs_Hb::btnJbtjClick() {
 
 bool TF_Posxs_Hb::btnOKClick() {
   if (!AskYesNo(QStringLiteral("您确认要换班吗？"), QStringLiteral("信息提醒"))) return false;
-  SavePosHandover(aname->text(), start(), end(), figures_, tsjje->text().trimmed().toDouble(), tnote->text());
+  const qint64 id =
+      SavePosHandover(aname->text(), start(), end(), figures_, tsjje->text().trimmed().toDouble(), tnote->text());
   Session().CallerModule = QStringLiteral("1");
+  // The receipt of this handover, not of whichever another till saved last; a printing
+  // failure is shown and leaves the saved handover as it is.
+  if (chkPrin->isChecked()) TApplication::guarded([id] { PrintPosHandoverReceipt(id); });
   accept();
   return true;
 }
@@ -133,6 +165,13 @@ bool TF_Posxs_Hb::FormKeyDown(int key) {
     case Qt::Key_Escape: reject(); return true;
     case Qt::Key_F3: TApplication::guarded([this] { btnJbtjClick(); }); return true;
     case Qt::Key_F5: TApplication::guarded([this] { btnOKClick(); }); return true;
+    case Qt::Key_F4: chkPrin->setChecked(!chkPrin->isChecked()); return true;
+    case Qt::Key_F2:
+      if (cxPageControl->currentWidget() != history)
+        cxPageControl->setCurrentWidget(history);  // showing the page searches
+      else
+        TApplication::guarded([this] { history->btnSearch1Click(); });
+      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: focusNextChild(); return true;
     default: return false;

@@ -1,12 +1,16 @@
 #pragma once
 // The shift handover window "交班小票": the cashier's figures since the shift's start, the
 // amount to hand over and the amount handed over; F3 counts again, F5 saves the handover
-// (the session's CallerModule then says "1"), Esc leaves.
+// (the session's CallerModule then says "1") and prints its receipt when F4 ticked the box,
+// Esc leaves. A second page lists earlier handovers (F2) and prints their receipts again.
 #include <QDialog>
 
 #include "pos/poshandover.h"
 
+class QCheckBox;
 class QLabel;
+class QTabWidget;
+class TPosHandoverHistory;
 class QLineEdit;
 class QPushButton;
 
@@ -30,8 +34,11 @@ public:
   QLineEdit* tsjje;
   QLineEdit* tnote;
   QPushButton* btnJbtj;
+  QCheckBox* chkPrin;
   QPushButton* btnOK;
   QPushButton* btnExit;
+  QTabWidget* cxPageControl;
+  TPosHandoverHistory* history;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -55,8 +55,19 @@ void SavePosPrintSettings(TPosPrintSettings s) {
   tx.commit();
 }
 
-QString PosReceiptTemplate(const TPosPrintSettings& s) {
-  return s.paperWidth == 0 ? QStringLiteral("posxp58") : QStringLiteral("posxp");
+QString PosReceiptTemplate(const TPosPrintSettings& s) { return PosPaperTemplate(s, QStringLiteral("posxp")); }
+
+QString PosPaperTemplate(const TPosPrintSettings& s, const QString& name) {
+  return s.paperWidth == 0 ? name + QStringLiteral("58") : name;
+}
+
+void OutputPosReport(TReport& report, const TPosPrintSettings& s, int copies) {
+  if (s.preview) {
+    ShowReport(report);
+    return;
+  }
+  report.prepare();
+  for (int i = 0; i < copies; ++i) PrintReportDirect(report);
 }
 
 QString PosPayKindText(double cash, double card, double bank, double voucher, double wechat, double alipay) {
@@ -125,12 +136,7 @@ void PrintPosReceipt(const QString& number, int copies) {
   TReport report;
   try {
     PreparePosReceipt(report, number);
-    if (LoadPosPrintSettings().preview) {
-      ShowReport(report);
-    } else {
-      report.prepare();
-      for (int i = 0; i < copies; ++i) PrintReportDirect(report);
-    }
+    OutputPosReport(report, LoadPosPrintSettings(), copies);
   } catch (...) {
     F_DataModule->Q_GoodsPrin.close();
     throw;

@@ -4,6 +4,7 @@
 #include "base/formats.h"
 #include "base/gridquery.h"
 #include "base/session.h"
+#include "forms/formhost.h"
 #include "platform/apperror.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"
@@ -11,6 +12,7 @@
 #include "platform/modal.h"
 #include "pos/posentry.h"
 #include "pos/posreceipt.h"
+#include "pos/posthlist.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -124,7 +126,14 @@ TF_Posxs_Th::TF_Posxs_Th(QWidget* owner) : QDialog(owner) {
   head->addWidget(note);
   head->addWidget(new QLabel(QStringLiteral("销售日期："), this));
   head->addWidget(pos_xsrq);
+  btnImport = new QPushButton(QStringLiteral("查找(F8)"), this);
+  btnImport->setAutoDefault(false);
+  head->addWidget(btnImport);
   head->addStretch(1);
+  tspbh = new QLineEdit(this);
+  auto* filter = new QHBoxLayout;
+  filter->addWidget(new QLabel(QStringLiteral("商品编号/名称/简码(F2)："), this));
+  filter->addWidget(tspbh, 1);
   cxGrid1 = new TDataGrid(this);
   for (auto [f, c, w] : {std::tuple{"g_sn", "商品编号", 110}, {"g_name", "商品名称", 220}, {"dw_name", "单位", 60},
                          {"gg_name", "规格型号", 100}, {"th_dj", "单价", 90}, {"th_zhje", "销售数量", 90},
@@ -150,15 +159,19 @@ TF_Posxs_Th::TF_Posxs_Th(QWidget* owner) : QDialog(owner) {
   }
   auto* v = new QVBoxLayout(this);
   v->addLayout(head);
+  v->addLayout(filter);
   v->addWidget(cxGrid1, 1);
   v->addLayout(qty);
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnOkClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  QObject::connect(btnImport, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnImportClick(); }); });
+  QObject::connect(tspbh, &QLineEdit::textChanged, this, [this] { filterLines(); });
   QObject::connect(txsdh, &QLineEdit::textEdited, this, [this] {
     const QString kept = PosFilterTyped(txsdh->text());
     if (kept != txsdh->text()) txsdh->setText(kept);
   });
-  for (QWidget* w : {static_cast<QWidget*>(txsdh), static_cast<QWidget*>(txsl), static_cast<QWidget*>(cxGrid1->view())})
+  for (QWidget* w : {static_cast<QWidget*>(txsdh), static_cast<QWidget*>(tspbh), static_cast<QWidget*>(txsl),
+                     static_cast<QWidget*>(cxGrid1->view())})
     w->installEventFilter(this);
 }
 
@@ -173,11 +186,27 @@ void TF_Posxs_Th::init() {
   number_ = InitPosReturn();
   gldjh->setText(number_);
   txsdh->clear();
+  tspbh->clear();
   pos_xsrq->clear();
   txsl->clear();
   txsl->setEnabled(false);
   openGridViewData();
   txsdh->setFocus();
+}
+
+void TF_Posxs_Th::btnImportClick() { RunRegisteredForm(QStringLiteral("TF_Posxs_ThImport"), this); }
+
+void TF_Posxs_Th::filterLines() {
+  if (tspbh->text().trimmed().isEmpty()) {
+    cxGrid1->setFilter({});
+  } else {
+    const QString text = tspbh->text();
+    cxGrid1->setFilter([this, text](int r) {
+      const auto f = [&](const char* field) { return cxGrid1->value(r, QString::fromLatin1(field)).toString(); };
+      return PosReturnLineMatches(text, f("g_jm"), f("g_name"), f("g_sn"), f("gg_name"));
+    });
+  }
+  if (!cxGrid1->shownRows().empty()) cxGrid1->setCurrentRow(cxGrid1->shownRows().front());
 }
 
 void TF_Posxs_Th::openGridViewData() {
@@ -265,6 +294,8 @@ bool TF_Posxs_Th::FormKeyDown(int key) {
       if (txsdh->hasFocus()) TApplication::guarded([this] { setPosxsd(); });
       return txsdh->hasFocus();
     case Qt::Key_F6: txsdh->setFocus(); return true;
+    case Qt::Key_F2: tspbh->setFocus(); return true;
+    case Qt::Key_F8: TApplication::guarded([this] { btnImportClick(); }); return true;
     case Qt::Key_F3: TApplication::guarded([this] { btnDelClick(); }); return true;
     case Qt::Key_F4:
       if (cxGrid1->rowCount() > 0 && cxGrid1->currentRow() >= 0) {

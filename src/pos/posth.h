@@ -1,7 +1,8 @@
 #pragma once
 // The return window "退货" and its refund dialog "退货金额": the sale's lines looked up by
 // its number (Enter), a line deleted (F3) or its quantity lowered (F4), the return confirmed
-// (F5) through the refund split, Esc leaves (asking while lines are listed).
+// (F5) through the refund split, Esc leaves (asking while lines are listed). The sale can
+// also be picked from the list of till sales (F8), and the lines narrowed by goods (F2).
 #include <QDialog>
 
 #include "pos/posreturn.h"
@@ -41,6 +42,10 @@ public:
   void init();
   void setPosxsd();
   void openGridViewData();
+  // The list of till sales; a sale taken there is looked up here.
+  void btnImportClick();
+  // Shows the lines whose goods match the filter text (all when it is empty).
+  void filterLines();
   void btnDelClick();
   // Lowers the current line's quantity to the typed one; "" or the refusal shown.
   QString changeQty(double qty);
@@ -54,6 +59,8 @@ public:
   QLabel* gldjh;
   QLineEdit* txsdh;
   QLabel* pos_xsrq;
+  QPushButton* btnImport;
+  QLineEdit* tspbh;
   QLineEdit* txsl;
   TDataGrid* cxGrid1;
   QPushButton* btnOk;
