@@ -153,6 +153,11 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
   split->setSizes({600, 640});
+  if (target.kind != PurchaseKind::Receipt) {
+    // Wide enough for every column of the goods list and of the staged rows.
+    resize(1300, 700);
+    split->setSizes({630, 670});
+  }
 
   cxGrid1View->onDoubleClick = [this](int) { btnModiClick(); };
   cxGrid1View->onCellEdited = [this](int r, const QString& f, const QVariant& v) { stagedCellEdited(r, f, v); };
