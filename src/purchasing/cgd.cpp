@@ -522,15 +522,8 @@ void TF_Cgd::btnDeleClick() {
 
 void TF_Cgd::btnTab2ModiClick() {
   const QString number = currentNumber(cxGrid2View);
-  const int row = cxGrid21View->currentRow();
-  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseOrderSpec())) return;
-  TSessionState& s = Session();
-  s.DocFormKind = QStringLiteral("cgjhsh");
-  RunPurchaseLineEditor(this, {PurchaseLineMode::PendingLine, cxGrid21View->value(row, QStringLiteral("g_sn")).toString(),
-                               cxGrid21View->value(row, QStringLiteral("id")).toLongLong(), number, QString(),
-                               cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString(),
-                               cxGrid2View->currentValue(QStringLiteral("ghs_sn")).toString(), PurchaseKind::Order});
-  s.DocFormKind = QStringLiteral("cgjh");
+  if (number.isEmpty() || cxGrid21View->currentRow() < 0 || !CheckPendingLineRight(PurchaseOrderSpec())) return;
+  RunPendingPurchaseLineEditor(this, PurchaseKind::Order, number, cxGrid2View, cxGrid21View);
   btnSearch2Click();
 }
 

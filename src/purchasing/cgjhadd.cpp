@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "purchasing/cgjhsele.h"
+#include "purchasing/handover.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchasepicker.h"
 #include "purchasing/purchasestaging.h"
@@ -28,8 +29,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -449,23 +448,15 @@ QString PurchasePickerClass(PurchaseKind kind) {
 
 void RegisterPurchasePickers() {
   for (PurchaseKind kind : {PurchaseKind::Receipt, PurchaseKind::Return, PurchaseKind::Order})
-    RegisterForm(PurchasePickerClass(kind), [kind](QWidget* owner) -> QDialog* {
-      if (!g_nextTarget || g_nextTarget->kind != kind) return nullptr;
-      auto* dlg = new TF_Cgjh_Add(*g_nextTarget, owner);
-      g_nextTarget.reset();
-      return dlg;
-    });
+    RegisterHandedOver<TF_Cgjh_Add>(PurchasePickerClass(kind), kind, g_nextTarget);
   RegisterPurchaseLineEditors();
 }
 
 QString RunPurchasePicker(QWidget* owner, const TPurchasePickerTarget& target) {
   const QString name = PurchasePickerClass(target.kind);
   if (!IsFormRegistered(name)) RegisterPurchasePickers();
-  g_nextTarget = target;
-  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(name, owner));
-  g_nextTarget.reset();
-  auto* picker = dynamic_cast<TF_Cgjh_Add*>(dlg.get());
+  const auto picker = CreateHandedOver<TF_Cgjh_Add>(name, g_nextTarget, target, owner);
   if (!picker) return target.number;
-  RunModal(picker);
+  RunModal(picker.get());
   return picker->resultNumber();
 }

@@ -6,11 +6,11 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docwidgets.h"
-#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "purchasing/handover.h"
 #include "purchasing/purchasedoc.h"
 
 #include <QComboBox>
@@ -28,8 +28,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <memory>
-#include <optional>
 
 namespace {
 QString Money(double v) { return QString::number(v, 'f', Session().MoneyDecimals); }
@@ -332,13 +330,7 @@ QString PurchaseEditModeText(PurchaseKind kind, PurchaseLineMode mode) {
 
 void RegisterPurchaseLineEditors() {
   for (PurchaseKind kind : {PurchaseKind::Receipt, PurchaseKind::Return, PurchaseKind::Order})
-    RegisterForm(PurchaseLineEditorClass(kind), [kind](QWidget* owner) -> QDialog* {
-      // Only an opener that handed its line over creates the editor.
-      if (!g_nextLine || g_nextLine->kind != kind) return nullptr;
-      auto* dlg = new TF_Cgjh_Sele(*g_nextLine, owner);
-      g_nextLine.reset();
-      return dlg;
-    });
+    RegisterHandedOver<TF_Cgjh_Sele>(PurchaseLineEditorClass(kind), kind, g_nextLine);
 }
 
 QString RunPurchaseLineEditor(QWidget* owner, const TPurchaseLineContext& ctx) {
@@ -347,12 +339,23 @@ QString RunPurchaseLineEditor(QWidget* owner, const TPurchaseLineContext& ctx) {
   TSessionState& s = Session();
   s.EditMode = PurchaseEditModeText(ctx.kind, ctx.mode);
   s.PickedGoodsSn = ctx.goods;
-  g_nextLine = ctx;
-  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(name, owner));
-  g_nextLine.reset();
-  auto* editor = dynamic_cast<TF_Cgjh_Sele*>(dlg.get());
-  const QString number = editor && RunModal(editor) == QDialog::Accepted ? editor->resultNumber() : QString();
+  const auto editor = CreateHandedOver<TF_Cgjh_Sele>(name, g_nextLine, ctx, owner);
+  const QString number = editor && RunModal(editor.get()) == QDialog::Accepted ? editor->resultNumber() : QString();
   s.EditMode.clear();
   s.PickedGoodsSn.clear();
   return number;
+}
+
+void RunPendingPurchaseLineEditor(QWidget* owner, PurchaseKind kind, const QString& number, const TDataGrid* headers,
+                                  const TDataGrid* lines) {
+  const int row = lines->currentRow();
+  if (row < 0) return;
+  TSessionState& s = Session();
+  const QString entryKind = kind == PurchaseKind::Return ? QStringLiteral("cgth") : QStringLiteral("cgjh");
+  s.DocFormKind = entryKind + QStringLiteral("sh");
+  RunPurchaseLineEditor(owner, {PurchaseLineMode::PendingLine, lines->value(row, QStringLiteral("g_sn")).toString(),
+                                lines->value(row, QStringLiteral("id")).toLongLong(), number, QString(),
+                                headers->currentValue(QStringLiteral("ck_sn")).toString(),
+                                headers->currentValue(QStringLiteral("ghs_sn")).toString(), kind});
+  s.DocFormKind = entryKind;
 }

@@ -75,6 +75,11 @@ private:
 // afterwards); returns the number the lines carry after a confirmed edit, or an empty text
 // when the operator left without writing.
 QString RunPurchaseLineEditor(QWidget* owner, const TPurchaseLineContext& ctx);
+// The editor on the current line of a pending document's line list; the document's warehouse
+// and supplier come from the current row of its header list (ck_sn, ghs_sn). DocFormKind
+// tells the pending tab ("cgthsh", "cgjhsh") while it runs.
+void RunPendingPurchaseLineEditor(QWidget* owner, PurchaseKind kind, const QString& number, const TDataGrid* headers,
+                                  const TDataGrid* lines);
 // The class names of the three editors and the EditMode each caller is told ("cgth_add").
 QString PurchaseLineEditorClass(PurchaseKind kind);
 QString PurchaseEditModeText(PurchaseKind kind, PurchaseLineMode mode);

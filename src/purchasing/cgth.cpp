@@ -503,15 +503,8 @@ void TF_Cgth::btnDeleClick() {
 
 void TF_Cgth::btnTab2ModiClick() {
   const QString number = selectedPending();
-  const int row = cxGrid7View->currentRow();
-  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseReturnDocSpec())) return;
-  TSessionState& s = Session();
-  s.DocFormKind = QStringLiteral("cgthsh");
-  RunPurchaseLineEditor(this, {PurchaseLineMode::PendingLine, cxGrid7View->value(row, QStringLiteral("g_sn")).toString(),
-                               cxGrid7View->value(row, QStringLiteral("id")).toLongLong(), number, QString(),
-                               cxGrid6View->currentValue(QStringLiteral("ck_sn")).toString(),
-                               cxGrid6View->currentValue(QStringLiteral("ghs_sn")).toString(), PurchaseKind::Return});
-  s.DocFormKind = QStringLiteral("cgth");
+  if (number.isEmpty() || cxGrid7View->currentRow() < 0 || !CheckPendingLineRight(PurchaseReturnDocSpec())) return;
+  RunPendingPurchaseLineEditor(this, PurchaseKind::Return, number, cxGrid6View, cxGrid7View);
   btnSearch2Click();
 }
 

@@ -1,6 +1,7 @@
 // The purchase picker and line editor as returns and orders configure them: the return's
 // goods lists and stock rules, the order's goods lists and arrival dates, and the windows
 // that open them.
+#include "pickerdriver.h"
 #include "purchasefixture.h"
 
 #include "ledger/postingutil.h"
@@ -37,13 +38,8 @@ class PurchaseKinds : public ::testing::Test {
 protected:
   PurchaseDb db;
   void SetUp() override {
+    UsePickerSession();
     TSessionState& s = Session();
-    s.CanSeeCostPrice = true;
-    s.DocDateDefault = "0";
-    s.PurchasePaidDefault = "0";
-    s.TaxInclusiveEnabled = "1";
-    s.DiscountEnabled = "1";
-    s.DefaultTaxRate = "0";
     s.AllowZeroStockOut = "0";
     s.ReturnOnlySupplierGoods = "1";
     db.addSupplier("S2", "丙工厂");
@@ -155,26 +151,20 @@ TEST_F(PurchaseKinds, ReturnBatchRefusesOrAsksOnceAboutLowStock) {
   }
 }
 
-// Drives the pickers and editors a window opens; each handler gets the dialog shown.
-struct Driver {
-  std::function<void(TF_Cgjh_Add*)> picker;
-  std::function<void(TF_Cgjh_Sele*)> editor;
-  int operator()(QDialog* d) const {
-    d->show();
-    if (auto* p = dynamic_cast<TF_Cgjh_Add*>(d); p && picker) picker(p);
-    if (auto* e = dynamic_cast<TF_Cgjh_Sele*>(d); e && editor) editor(e);
-    const int r = d->result();
-    d->hide();
-    return r;
-  }
-};
+using Driver = PickerDriver;
+
+// A document window shown for supplier S1 and the main warehouse.
+template <class Window>
+void ShowForS1(Window& f) {
+  f.show();
+  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
+  f.comCk->setCurrentIndex(f.comCk->findText("主仓库"));
+}
 
 TEST_F(PurchaseKinds, ReturnWindowPicksWithinStockAndTransfersInOrder) {
   Session().AllowZeroStockOut = "1";
   TF_Cgth f;
-  f.show();
-  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
-  f.comCk->setCurrentIndex(f.comCk->findText("主仓库"));
+  ShowForS1(f);
   DialogScript d;
   d.answer(MsgResult::Yes);
   QString pickerName;
@@ -333,9 +323,7 @@ TEST_F(PurchaseKinds, OrderListTakesTheSuppliersGoodsFromItsApprovedOrders) {
 TEST_F(PurchaseKinds, OrderLinesKeepTheirArrivalDateFromEditorToOrder) {
   Session().DefaultTaxRate = "13";
   TF_Cgd f;
-  f.show();
-  f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
-  f.comCk->setCurrentIndex(f.comCk->findText("主仓库"));
+  ShowForS1(f);
   QStringList seen;
   {
     ScopedModalRunner run(Driver{[&](TF_Cgjh_Add* p) {
