@@ -14,6 +14,17 @@ QString Money(double v) { return QString::number(v, 'f', Session().MoneyDecimals
 QString Plain(double v) { return QString::number(v, 'g', 15); }
 }  // namespace
 
+void TLineEditFields::bind(QLineEdit* qtyField, QLineEdit* priceField, QLineEdit* discountField, QLineEdit* taxRateField,
+                           QLineEdit* taxPriceField, QLineEdit* totalField, QLabel* discountedLabel) {
+  qty = qtyField;
+  price = priceField;
+  discount = discountField;
+  taxRate = taxRateField;
+  taxPrice = taxPriceField;
+  total = totalField;
+  discounted = discountedLabel;
+}
+
 bool TLineEditFields::ReadNumber(const QLineEdit* e, double* v) {
   const QString t = e->text().trimmed();
   if (t.isEmpty()) {

@@ -24,6 +24,9 @@ public:
   // tax-inclusive price's handler); returns whether it handled the field.
   std::function<bool(QLineEdit* field)> otherField;
 
+  // Names the dialog's fields (null for a field it lacks).
+  void bind(QLineEdit* qtyField, QLineEdit* priceField, QLineEdit* discountField, QLineEdit* taxRateField,
+            QLineEdit* taxPriceField, QLineEdit* totalField, QLabel* discountedLabel);
   // Plain decimal numbers only (Qt's parser reads some non-ASCII digits too), below the
   // largest line value; an empty field reads 0.
   static bool ReadNumber(const QLineEdit* e, double* v);

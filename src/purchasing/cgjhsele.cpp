@@ -130,13 +130,7 @@ TF_Cgjh_Sele::TF_Cgjh_Sele(const TPurchaseLineContext& ctx, QWidget* owner)
   root->addLayout(buttons);
   resize(760, 520);
 
-  fields_.qty = tsl;
-  fields_.price = tgpjjj;
-  fields_.discount = tdzl;
-  fields_.taxRate = ttax;
-  fields_.taxPrice = ttaxdj;
-  fields_.total = ret ? nullptr : tzje;  // a return has no total field
-  fields_.discounted = lzhj;
+  fields_.bind(tsl, tgpjjj, tdzl, ttax, ttaxdj, ret ? nullptr : tzje, lzhj);  // a return has no total field
   fields_.connectFields(this);
   connect(comDw, &QComboBox::currentIndexChanged, this, [this] { comDwChange(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });

@@ -150,13 +150,7 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   root->addLayout(buttons);
   resize(760, 520);
 
-  fields_.qty = tsl;
-  fields_.price = tgsj;
-  fields_.discount = tdzl;
-  fields_.taxRate = ttax;
-  fields_.taxPrice = ttaxdj;
-  fields_.total = tzje;
-  fields_.discounted = lzhj;
+  fields_.bind(tsl, tgsj, tdzl, ttax, ttaxdj, tzje, lzhj);
   // The cost field runs the tax-inclusive price's handler.
   fields_.otherField = [this](QLineEdit* field) {
     double cost = 0, pt = 0;
