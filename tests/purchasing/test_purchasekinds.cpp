@@ -375,6 +375,41 @@ TEST_F(PurchaseKinds, OrderLinesKeepTheirArrivalDateFromEditorToOrder) {
   f.hide();
 }
 
+TEST_F(PurchaseKinds, OrderNumberTakenMeanwhileGivesTheNewLinesAFreshNumber) {
+  // Another operator's line holds the number the order form shows.
+  const QString shown = orderNumber();
+  ExecSql("insert into tzb_cgsp (gl_djh, g_sn, a_name, jh_sl) values (?, 'G4', 'bob', 1)", {shown});
+  const struct {
+    const char* how;
+    std::function<QString()> add;
+  } cases[] = {
+      {"picker", [&] {
+         DuplicateAnswer answer = DuplicateAnswer::NotAsked;
+         StagePurchaseGoods("G1", 2, shown, &answer, PurchaseKind::Order);
+         return TransferPurchaseStaging({shown, false, PurchaseDb::date(), PurchaseKind::Order});
+       }},
+      {"new goods", [&] {
+         TPurchaseLineInput in;
+         in.kind = PurchaseKind::Order;
+         in.goods = "G1";
+         in.price = 10;
+         in.taxPrice = 10;
+         in.qty = 2;
+         in.total = 20;
+         in.arrival = "2025-02-01";
+         return ApplyPurchaseLineEdit(PurchaseLineMode::NewLine, in, {0, shown, PurchaseDb::date()});
+       }},
+  };
+  for (const auto& c : cases) {
+    ExecSql("delete from tzb_cgsp where a_name='amy'");
+    const QString number = c.add();
+    EXPECT_NE(number, shown) << c.how;
+    EXPECT_TRUE(number.startsWith("CD")) << c.how;
+    EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='amy' and g_sn='G1'", {number}), 1) << c.how;
+    EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='bob'", {shown}), 1) << c.how;
+  }
+}
+
 TEST_F(PurchaseKinds, RendersTheReturnAndOrderDialogsWithData) {
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
