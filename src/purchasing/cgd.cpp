@@ -417,7 +417,7 @@ void TF_Cgd::btnDelClick() {
 
 void TF_Cgd::btnModiClick() {
   const int row = cxGridView->currentRow();
-  if (row < 0) return;
+  if (row < 0 || !HasRight(QStringLiteral("cggl"), 13)) return;
   RunPurchaseLineEditor(this, {PurchaseLineMode::EntryLine, cxGridView->value(row, QStringLiteral("g_sn")).toString(),
                                cxGridView->value(row, QStringLiteral("id")).toLongLong(), number_, dateCg->dateText(),
                                KeyOf(comCk), Session().PickSupplierSn, PurchaseKind::Order});

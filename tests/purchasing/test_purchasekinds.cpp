@@ -372,6 +372,18 @@ TEST_F(PurchaseKinds, OrderLinesKeepTheirArrivalDateFromEditorToOrder) {
     f.btnModiClick();
   }
   EXPECT_EQ(Text("select t_scrq from tzb_cgsp where id=?", {id}), "2025-04-02");
+  // Without the order right the editor does not open on the entry tab's lines.
+  ExecSql("insert into tzb_role (r_sn, r_name, cggl) values ('100002', '采购员', '111111111111000000')");
+  Session().CurRoleSn = "100002";
+  int opened = 0;
+  {
+    ScopedModalRunner run([&](QDialog*) {
+      ++opened;
+      return int(QDialog::Rejected);
+    });
+    f.btnModiClick();
+  }
+  EXPECT_EQ(opened, 0);
   f.hide();
 }
 
