@@ -15,6 +15,8 @@
 #include "platform/widgets.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
+#include "purchasing/cgjhadd.h"
+#include "purchasing/cgjhsele.h"
 #include "purchasing/purchaseorder.h"
 #include "purchasing/purchaseorderprint.h"
 
@@ -395,25 +397,11 @@ void TF_Cgd::btn_Chakan3Click() { preview(currentNumber(cxGrid31View)); }
 
 void TF_Cgd::btnAddOldClick() {
   if (!HasRight(QStringLiteral("cggl"), 13)) return;
-  TGoodsPicker picker(QStringLiteral("增加商品(采购订单)"), KeyOf(comCk),
-                      [](const QString& g) { return PurchasePriceOf(g); }, this);
-  picker.onTransfer = [this](const QList<TStagedGoods>& staged) {
-    QList<TPurchasePick> picks;
-    for (const TStagedGoods& g : staged) {
-      TPurchasePick p;
-      p.goods = g.goods;
-      p.qty = g.qty;
-      p.price = g.price;
-      picks << p;
-    }
-    try {
-      number_ = AddPurchaseOrderLines(number_, dateCg->dateText(), picks);
-    } catch (const std::exception& e) {
-      ShowInfo(ExceptionText(e));
-    }
-    jsn->setText(number_);
-  };
-  RunModal(&picker);
+  TSessionState& s = Session();
+  s.DocFormKind = QStringLiteral("cgjh");
+  number_ = RunPurchasePicker(
+      this, {number_, false, dateCg->dateText(), KeyOf(comCk), s.PickSupplierSn, PurchaseKind::Order});
+  jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -429,10 +417,10 @@ void TF_Cgd::btnDelClick() {
 
 void TF_Cgd::btnModiClick() {
   const int row = cxGridView->currentRow();
-  if (row < 0) return;
-  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGridView, row, PurchaseOrderSpec().line,
-                     [id](const QString& f, const QString& t) { return EditPurchaseOrderLine(id, f, t, false); });
+  if (row < 0 || !HasRight(QStringLiteral("cggl"), 13)) return;
+  RunPurchaseLineEditor(this, {PurchaseLineMode::EntryLine, cxGridView->value(row, QStringLiteral("g_sn")).toString(),
+                               cxGridView->value(row, QStringLiteral("id")).toLongLong(), number_, dateCg->dateText(),
+                               KeyOf(comCk), Session().PickSupplierSn, PurchaseKind::Order});
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -534,12 +522,8 @@ void TF_Cgd::btnDeleClick() {
 
 void TF_Cgd::btnTab2ModiClick() {
   const QString number = currentNumber(cxGrid2View);
-  const int row = cxGrid21View->currentRow();
-  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseOrderSpec())) return;
-  const qint64 id = cxGrid21View->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGrid21View, row, PurchaseOrderSpec().line, [id, number](const QString& f, const QString& t) {
-    return EditPurchaseOrderLine(id, f, t, true, number);
-  });
+  if (number.isEmpty() || cxGrid21View->currentRow() < 0 || !CheckPendingLineRight(PurchaseOrderSpec())) return;
+  RunPendingPurchaseLineEditor(this, PurchaseKind::Order, number, cxGrid2View, cxGrid21View);
   btnSearch2Click();
 }
 

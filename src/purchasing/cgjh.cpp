@@ -874,6 +874,7 @@ void RegisterPurchaseForms() {
   RegisterForm(QStringLiteral("TF_Cgjh"), [](QWidget* o) -> QDialog* { return new TF_Cgjh(o); });
   RegisterCgrk();
   RegisterPurchaseReturnForm();
+  RegisterPurchasePickers();
   RegisterPurchaseQueryForm();
   RegisterPendingChangeForm();
 }

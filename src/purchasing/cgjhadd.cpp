@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "purchasing/cgjhsele.h"
+#include "purchasing/handover.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchasepicker.h"
 #include "purchasing/purchasestaging.h"
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -59,8 +61,10 @@ QLabel* StepLine(QWidget* parent, const char* step, const char* text) {
 
 TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
     : QDialog(owner), target_(target), shape_(PickerListShape::Goods) {
-  setObjectName(QStringLiteral("F_Cgjh_Add"));
-  setWindowTitle(QStringLiteral("增加商品(采购进货)"));
+  const bool ret = isReturn(), order = target.kind == PurchaseKind::Order;
+  setObjectName(ret ? QStringLiteral("F_Cgth_Add") : order ? QStringLiteral("F_Cgd_Add") : QStringLiteral("F_Cgjh_Add"));
+  setWindowTitle(ret ? QStringLiteral("增加商品(采购退货)")
+                     : order ? QStringLiteral("增加商品(采购订单)") : QStringLiteral("增加商品(采购进货)"));
   resize(1240, 700);
   auto* root = new QHBoxLayout(this);
   auto* split = new QSplitter(this);
@@ -68,10 +72,14 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
 
   auto* left = new QGroupBox(QStringLiteral("查询商品列表"), split);
   auto* lv = new QVBoxLayout(left);
-  lv->addWidget(StepLine(left, "步骤一：", "请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品"));
-  lv->addWidget(StepLine(left, "步骤二：", "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"));
+  receiptOnly_ << StepLine(left, "步骤一：", "请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品")
+               << StepLine(left, "步骤二：", "可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选");
+  returnOnly_ << new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表可以选择商品"), left)
+              << new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), left);
+  for (QWidget* w : receiptOnly_ + returnOnly_) lv->addWidget(w);
   auto* step3 = new QHBoxLayout;
-  step3->addWidget(StepLine(left, "步骤三：", "如果是新的商品项目,即商品名称不在列表中,请点"));
+  receiptOnly_ << StepLine(left, "步骤三：", "如果是新的商品项目,即商品名称不在列表中,请点");
+  step3->addWidget(receiptOnly_.last());
   btnAdd = new QPushButton(QStringLiteral("添加新商品"), left);
   btnAdd->setFlat(true);
   btnAdd->setStyleSheet(QStringLiteral("color:red;font-weight:bold"));
@@ -83,7 +91,8 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   tkey = new QLineEdit(left);
   tkey->setToolTip(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   btnSele = new QPushButton(QStringLiteral("加入所选商品"), left);
-  btnSele->setToolTip(QStringLiteral("把左侧选中的的商品添加到当前的采购单据上!--快捷键 F8"));
+  btnSele->setToolTip(ret ? QStringLiteral("把左侧选中的的商品添加到当前的退货单据上!\n快捷键 F8")
+                          : QStringLiteral("把左侧选中的的商品添加到当前的采购单据上!--快捷键 F8"));
   search->addWidget(Label5);
   search->addWidget(tkey, 1);
   search->addWidget(btnSele);
@@ -98,7 +107,9 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   opts->addWidget(chkCk);
   opts->addWidget(chkGhs);
   opts->addStretch(1);
-  opts->addWidget(new QLabel(QStringLiteral("默认添加数量："), left));
+  auto* lDefaultQty = new QLabel(QStringLiteral("默认添加数量："), left);
+  receiptOnly_ << lDefaultQty << tsl << chkCk << chkGhs << btnAdd;
+  opts->addWidget(lDefaultQty);
   opts->addWidget(tsl);
   lv->addLayout(opts);
   cxPage = new QTabWidget(left);
@@ -117,6 +128,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
     g->setMultiSelect(true);
     g->onDoubleClick = [this](int) { IsTrueText(Session().DoubleClickPicks) ? AutoSelect() : btnSeleClick(); };
     g->onEnterKey = [this](int) {
+      if (isReturn()) return false;  // no Enter command in a return's lists
       btnSeleClick();
       return true;
     };
@@ -140,6 +152,11 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
   split->setSizes({600, 640});
+  if (target.kind != PurchaseKind::Receipt) {
+    // Wide enough for every column of the goods list and of the staged rows.
+    resize(1300, 700);
+    split->setSizes({630, 670});
+  }
 
   cxGrid1View->onDoubleClick = [this](int) { btnModiClick(); };
   cxGrid1View->onCellEdited = [this](int r, const QString& f, const QVariant& v) { stagedCellEdited(r, f, v); };
@@ -168,9 +185,14 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
     if (!IsTrueText(Session().EnterStartsSearch)) cxPageChange();
   });
   connect(tkey, &QLineEdit::returnPressed, this, [this] {
-    if (IsTrueText(Session().EnterStartsSearch)) cxPageChange();
-    currentList()->setFocus();
+    // A return's Enter always searches and leaves the focus in the search box.
+    if (isReturn() || IsTrueText(Session().EnterStartsSearch)) cxPageChange();
+    if (!isReturn()) currentList()->setFocus();
   });
+  for (QWidget* w : isReturn() ? receiptOnly_ : returnOnly_) w->setVisible(false);
+  if (ret)
+    for (TDataGrid* g : {cxGridView, cxGridGoods2View})
+      if (TGridColumn* c = g->columnByField(QStringLiteral("gg_name"))) c->setCaption(QStringLiteral("规格"));
 }
 
 void TF_Cgjh_Add::showEvent(QShowEvent* e) {
@@ -185,6 +207,8 @@ void TF_Cgjh_Add::FormActivate() {
   Label5->setText(IsTrueText(s.EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
                                                   : QStringLiteral("输入商品编号或名称查询商品："));
   shape_ = PickerListShape::Goods;
+  // A return picked for a pending return works with that return's supplier from now on.
+  if (isReturn() && target_.pending) Session().PickSupplierSn = target_.supplierSn;
   const bool bind = IsTrueText(s.BindOperatorToWarehouse);
   for (QWidget* w : std::initializer_list<QWidget*>{chkCk, chkGhs, cxPage}) w->blockSignals(true);
   cxPage->setCurrentIndex(0);
@@ -202,19 +226,22 @@ void TF_Cgjh_Add::FormActivate() {
   cxPageChange();
   ClearStaging();
   reloadStaged();
-  btnAdd->setVisible(HasRight(QStringLiteral("qtcz"), 1));
-  SetupGridColumns(cxGrid1View,
-                   {{"g_name", "商品名称", 110},
-                    {"dw_name", "单位", 40},
-                    {"gg_name", "规格型号", 60},
-                    {"color_name", "颜色", 40},
-                    {"ts_dj", "进价", 55, ColumnKind::Money, true, false, ColumnView::CostPrice},
-                    {"ts_sl", "数量", 50, ColumnKind::Qty, true, true},
-                    {"ts_tax", "税率", 50, ColumnKind::Rate, true, false, ColumnView::CostPrice},
-                    {"ts_taxdj", "含税单价", 60, ColumnKind::Money, true, false, ColumnView::CostPrice},
-                    {"ts_dzl", "打折率", 50, ColumnKind::Rate, true, false, ColumnView::CostPrice},
-                    {"g_sj", "折后价", 55, ColumnKind::Money, false, false, ColumnView::CostPrice},
-                    {"ts_zje", "总金额", 65, ColumnKind::Money, false, true, ColumnView::CostPrice}});
+  btnAdd->setVisible(!isReturn() && HasRight(QStringLiteral("qtcz"), 1));
+  // A return's staged rows change only through the line editor.
+  const bool typed = !isReturn();
+  QList<TColumnSpec> staged = {{"g_name", "商品名称", 110},
+                               {"dw_name", "单位", 40},
+                               {"gg_name", "规格型号", 60},
+                               {"color_name", "颜色", 40},
+                               {"ts_dj", "进价", 55, ColumnKind::Money, typed, false, ColumnView::CostPrice},
+                               {"ts_sl", "数量", 50, ColumnKind::Qty, typed, true},
+                               {"ts_tax", "税率", 50, ColumnKind::Rate, typed, false, ColumnView::CostPrice},
+                               {"ts_taxdj", "含税单价", 60, ColumnKind::Money, typed, false, ColumnView::CostPrice},
+                               {"ts_dzl", "打折率", 50, ColumnKind::Rate, typed, false, ColumnView::CostPrice},
+                               {"g_sj", "折后价", 55, ColumnKind::Money, false, false, ColumnView::CostPrice},
+                               {"ts_zje", "总金额", 65, ColumnKind::Money, false, true, ColumnView::CostPrice}};
+  if (isReturn()) staged.removeAt(9);  // no discounted price
+  SetupGridColumns(cxGrid1View, staged);
   ShowRowCountFooter(cxGrid1View, QStringLiteral("g_name"));
   const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("cj"));
   const bool discount = PriceFlagVisible(s.DiscountEnabled, QStringLiteral("cj"));
@@ -241,7 +268,11 @@ void TF_Cgjh_Add::cxPageChange() {
   if (cxPage->currentIndex() == 1) {
     o.classSn = DBTreeView->isRootSelected() ? QString() : DBTreeView->currentSn();
   }
-  const TPickerListQuery q = PurchasePickerList(o);
+  o.fromOrders = target_.kind == PurchaseKind::Order;
+  // Read as on unless switched off.
+  o.returnOnlySupplier = s.ReturnOnlySupplierGoods != QLatin1String("0") && s.ReturnOnlySupplierGoods != QLatin1String("False");
+  o.allowZeroStock = IsTrueText(s.AllowZeroStockOut);
+  const TPickerListQuery q = isReturn() ? PurchaseReturnPickerList(o) : PurchasePickerList(o);
   shape_ = q.shape;
   TQuery rows;
   OpenQuery(rows, q.sql, q.params);
@@ -261,17 +292,29 @@ double TF_Cgjh_Add::defaultQty() const {
 }
 
 void TF_Cgjh_Add::openEditor(PurchaseLineMode mode, const QString& goods, qint64 rowId) {
-  TSessionState& s = Session();
-  s.PickedGoodsSn = goods;
-  RunPurchaseLineEditor(this, {mode, goods, rowId, target_.number, target_.date, target_.warehouseSn, target_.supplierSn});
-  s.PickedGoodsSn.clear();
-  s.EditMode.clear();
+  RunPurchaseLineEditor(
+      this, {mode, goods, rowId, target_.number, target_.date, target_.warehouseSn, target_.supplierSn, target_.kind});
+}
+
+void TF_Cgjh_Add::stageReturnRows(const std::vector<int>& rows) {
+  TDataGrid* list = currentList();
+  LowStockAnswer answer = LowStockAnswer::NotAsked;
+  for (int r : rows) {
+    list->setCurrentRow(r);
+    StagePurchaseReturnGoods(list->value(r, QStringLiteral("g_sn")).toString(),
+                             list->value(r, QStringLiteral("kc_sl")).toDouble(), &answer);
+  }
+  reloadStaged(-1);
 }
 
 void TF_Cgjh_Add::btnSeleClick() {
   TDataGrid* list = currentList();
   if (list->rowCount() == 0) return;
   const std::vector<int> rows = list->selectedRows();
+  if (isReturn() && rows.size() >= 2) {
+    stageReturnRows(rows);
+    return;
+  }
   if (int(rows.size()) > kMaxStagedGoods) {
     ShowInfo(kBatchTooLarge);
     return;
@@ -279,20 +322,25 @@ void TF_Cgjh_Add::btnSeleClick() {
   if (rows.size() >= 2) {
     QStringList goods;
     for (int r : rows) goods << list->value(r, QStringLiteral("g_sn")).toString();
-    StagePurchaseBatch(goods, defaultQty(), target_.number);
+    StagePurchaseBatch(goods, defaultQty(), target_.number, target_.kind);
     reloadStaged(-1);
     return;
   }
   const QString goods = list->currentValue(QStringLiteral("g_sn")).toString();
   if (goods.isEmpty()) return;
-  if (IsStagedOrOnReceipt(goods, target_.number) && !AskYesNo(kAskAddAgain)) return;
-  Session().EditMode = QStringLiteral("cgjh_add");
+  // A return stages the same goods again without asking.
+  if (!isReturn() && IsStagedOrOnReceipt(goods, target_.number, target_.kind) && !AskYesNo(kAskAddAgain)) return;
   openEditor(PurchaseLineMode::StageNew, goods, 0);
   reloadStaged(-1);
   tkey->setFocus();
 }
 
 void TF_Cgjh_Add::AutoSelect() {
+  if (isReturn()) {
+    if (currentList()->rowCount() > 0 && currentList()->currentRow() >= 0)
+      stageReturnRows({currentList()->currentRow()});
+    return;
+  }
   if (!(defaultQty() > 0)) {
     ShowInfo(kQtyNotPositive);
     return;
@@ -300,7 +348,7 @@ void TF_Cgjh_Add::AutoSelect() {
   const QString goods = currentList()->currentValue(QStringLiteral("g_sn")).toString();
   if (goods.isEmpty()) return;
   DuplicateAnswer answer = DuplicateAnswer::NotAsked;
-  StagePurchaseGoods(goods, defaultQty(), target_.number, &answer);
+  StagePurchaseGoods(goods, defaultQty(), target_.number, &answer, target_.kind);
   reloadStaged(-1);
 }
 
@@ -308,7 +356,6 @@ void TF_Cgjh_Add::btnModiClick() {
   const int row = cxGrid1View->currentRow();
   if (row < 0) return;
   const qint64 id = cxGrid1View->value(row, QStringLiteral("id")).toLongLong();
-  Session().EditMode = QStringLiteral("cgjh_modi");
   openEditor(PurchaseLineMode::StagedRow, cxGrid1View->value(row, QStringLiteral("g_sn")).toString(), id);
   reloadStaged(id);
   tkey->setFocus();
@@ -328,6 +375,7 @@ void TF_Cgjh_Add::btnRDelAllClick() {
 }
 
 void TF_Cgjh_Add::stagedCellEdited(int row, const QString& field, const QVariant& value) {
+  if (isReturn()) return;
   const qint64 id = cxGrid1View->value(row, QStringLiteral("id")).toLongLong();
   const QString f = StagedField(field);
   if (id && !f.isEmpty()) EditStagedRow(id, f, value.toString());
@@ -336,7 +384,7 @@ void TF_Cgjh_Add::stagedCellEdited(int row, const QString& field, const QVariant
 
 void TF_Cgjh_Add::btnOKClick() {
   try {
-    target_.number = TransferPurchaseStaging({target_.number, target_.pending, target_.date});
+    target_.number = TransferPurchaseStaging({target_.number, target_.pending, target_.date, target_.kind});
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;
@@ -348,11 +396,10 @@ void TF_Cgjh_Add::btnOKClick() {
 }
 
 void TF_Cgjh_Add::btnAddClick() {
-  if (btnAdd->isHidden()) return;
+  if (isReturn() || btnAdd->isHidden()) return;
   TSessionState& s = Session();
   s.PickedGoodsSn.clear();
   if (RunRegisteredForm(QStringLiteral("TF_Spxxgl_Add"), this) && !s.PickedGoodsSn.isEmpty()) {
-    s.EditMode = QStringLiteral("cgjh_add");
     openEditor(PurchaseLineMode::StageNew, s.PickedGoodsSn, 0);
     reloadStaged(-1);
   }
@@ -362,7 +409,7 @@ void TF_Cgjh_Add::btnAddClick() {
 
 bool TF_Cgjh_Add::FormClose() {
   return ConfirmCloseWithDraft(
-      PurchaseDocSpec().texts.closeUnsaved, StagedCount() > 0, [this] { btnOKClick(); }, [] { ClearStaging(); });
+      PurchaseKindSpec(target_.kind).texts.closeUnsaved, StagedCount() > 0, [this] { btnOKClick(); }, [] { ClearStaging(); });
 }
 
 void TF_Cgjh_Add::reject() {
@@ -385,8 +432,31 @@ void TF_Cgjh_Add::keyPressEvent(QKeyEvent* e) {
   if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
 }
 
+namespace {
+// The target the next registered picker is created with (set by its opener just before).
+std::optional<TPurchasePickerTarget> g_nextTarget;
+}  // namespace
+
+QString PurchasePickerClass(PurchaseKind kind) {
+  switch (kind) {
+    case PurchaseKind::Return: return QStringLiteral("TF_Cgth_Add");
+    case PurchaseKind::Order: return QStringLiteral("TF_Cgd_Add");
+    case PurchaseKind::Receipt: break;
+  }
+  return QStringLiteral("TF_Cgjh_Add");
+}
+
+void RegisterPurchasePickers() {
+  for (PurchaseKind kind : {PurchaseKind::Receipt, PurchaseKind::Return, PurchaseKind::Order})
+    RegisterHandedOver<TF_Cgjh_Add>(PurchasePickerClass(kind), kind, g_nextTarget);
+  RegisterPurchaseLineEditors();
+}
+
 QString RunPurchasePicker(QWidget* owner, const TPurchasePickerTarget& target) {
-  TF_Cgjh_Add dlg(target, owner);
-  RunModal(&dlg);
-  return dlg.resultNumber();
+  const QString name = PurchasePickerClass(target.kind);
+  if (!IsFormRegistered(name)) RegisterPurchasePickers();
+  const auto picker = CreateHandedOver<TF_Cgjh_Add>(name, g_nextTarget, target, owner);
+  if (!picker) return target.number;
+  RunModal(picker.get());
+  return picker->resultNumber();
 }

@@ -1,10 +1,17 @@
 #pragma once
-// TF_Cgjh_Add "增加商品(采购进货)": goods for a purchase receipt chosen from a flat list or a
-// list by class, staged with price, quantity, tax rate and discount, corrected in place or in
-// the line editor, and turned into lines of the receipt on OK. The lists' statements are in
-// purchasing/purchasepicker.h, the staging in purchasing/purchasestaging.h.
+// The purchase goods picker: goods chosen from a flat list or a list by class, staged with
+// price, quantity, tax rate and discount, corrected in the line editor (or in place), and
+// turned into lines of the document on OK. The lists' statements are in
+// purchasing/purchasepicker.h, the staging in purchasing/purchasestaging.h. Each purchase
+// kind is a configuration of it:
+//   TF_Cgjh_Add "增加商品(采购进货)"  receipts: warehouse and supplier boxes, default quantity
+//   TF_Cgth_Add "增加商品(采购退货)"  returns: the warehouse's stock (and the supplier's goods,
+//              by ReturnOnlySupplierGoods), quantity 1, no duplicate check, no new goods
+//   TF_Cgd_Add  "增加商品(采购订单)"  orders: the supplier's goods are those of its orders
 #include <QDialog>
 #include <QString>
+
+#include "purchasing/purchaseline.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +21,6 @@ class QTabWidget;
 class TDataGrid;
 class TGoodsClassTree;
 enum class PickerListShape;
-enum class PurchaseLineMode;
 
 // The receipt the goods go to: the one being entered (its number may still change) or a
 // pending one.
@@ -23,6 +29,7 @@ struct TPurchasePickerTarget {
   bool pending = false;
   QString date;  // yyyy-MM-dd
   QString warehouseSn, supplierSn;
+  PurchaseKind kind = PurchaseKind::Receipt;
 };
 
 class TF_Cgjh_Add : public QDialog {
@@ -73,12 +80,21 @@ private:
   void reloadStaged(qint64 keepId = 0);
   double defaultQty() const;
   void openEditor(PurchaseLineMode mode, const QString& goods, qint64 rowId);
+  bool isReturn() const { return target_.kind == PurchaseKind::Return; }
+  void stageReturnRows(const std::vector<int>& rows);
 
   TPurchasePickerTarget target_;
   PickerListShape shape_;
   bool closing_ = false;
   bool transferred_ = false;
+  QList<QWidget*> receiptOnly_;  // the steps, boxes and default quantity a return has not
+  QList<QWidget*> returnOnly_;   // its two instruction lines
 };
 
-// Opens the picker for the target; returns the number the receipt's lines carry afterwards.
+// Opens the kind's registered picker for the target; returns the number the document's lines
+// carry afterwards.
 QString RunPurchasePicker(QWidget* owner, const TPurchasePickerTarget& target);
+QString PurchasePickerClass(PurchaseKind kind);
+// Registers TF_Cgjh_Add, TF_Cgth_Add and TF_Cgd_Add (and the three line editors); each picker
+// is created only for an opener that hands its target over through RunPurchasePicker.
+void RegisterPurchasePickers();

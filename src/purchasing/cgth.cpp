@@ -18,6 +18,8 @@
 #include "masterdata/partnerprint.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
+#include "purchasing/cgjhadd.h"
+#include "purchasing/cgjhsele.h"
 #include "purchasing/cgthcheck.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchaseprint.h"
@@ -328,15 +330,11 @@ void TF_Cgth::btnAddOldClick() {
     ShowInfo(QStringLiteral("请选择供货商！"));
     return;
   }
-  TGoodsPicker picker(QStringLiteral("增加商品(采购退货)"), KeyOf(comCk), [](const QString& g) { return PurchasePriceOf(g); },
-                      this);
-  picker.onTransfer = [this](const QList<TStagedGoods>& staged) {
-    QList<TReturnPick> picks;
-    for (const TStagedGoods& g : staged) picks << TReturnPick{g.goods, g.qty, g.price};
-    number_ = AddPurchaseReturnLines(number_, dateCg->dateText(), picks);
-    jsn->setText(number_);
-  };
-  RunModal(&picker);
+  TSessionState& s = Session();
+  s.DocFormKind = QStringLiteral("cgth");
+  number_ = RunPurchasePicker(
+      this, {number_, false, dateCg->dateText(), KeyOf(comCk), s.PickSupplierSn, PurchaseKind::Return});
+  jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -344,9 +342,9 @@ void TF_Cgth::btnAddOldClick() {
 void TF_Cgth::btnModiClick() {
   const int row = cxGridView->currentRow();
   if (row < 0 || !entryAllowed()) return;
-  const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGridView, row, PurchaseReturnDocSpec().line,
-                     [id](const QString& f, const QString& t) { return EditPurchaseReturnLine(id, f, t, false); });
+  RunPurchaseLineEditor(this, {PurchaseLineMode::EntryLine, cxGridView->value(row, QStringLiteral("g_sn")).toString(),
+                               cxGridView->value(row, QStringLiteral("id")).toLongLong(), number_, dateCg->dateText(),
+                               KeyOf(comCk), Session().PickSupplierSn, PurchaseKind::Return});
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -505,11 +503,8 @@ void TF_Cgth::btnDeleClick() {
 
 void TF_Cgth::btnTab2ModiClick() {
   const QString number = selectedPending();
-  const int row = cxGrid7View->currentRow();
-  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(PurchaseReturnDocSpec())) return;
-  const qint64 id = cxGrid7View->value(row, QStringLiteral("id")).toLongLong();
-  RunLineEditorOnRow(this, cxGrid7View, row, PurchaseReturnDocSpec().line,
-                     [id, number](const QString& f, const QString& t) { return EditPurchaseReturnLine(id, f, t, true, number); });
+  if (number.isEmpty() || cxGrid7View->currentRow() < 0 || !CheckPendingLineRight(PurchaseReturnDocSpec())) return;
+  RunPendingPurchaseLineEditor(this, PurchaseKind::Return, number, cxGrid6View, cxGrid7View);
   btnSearch2Click();
 }
 

@@ -9,6 +9,10 @@
 #include "ledger/postingutil.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchaseorder.h"
+#include "purchasing/purchasereturn.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -44,6 +48,15 @@ double PurchaseEditorTotal(double taxPrice, double discount, double qty) {
   return RoundTo(u * qty, Td());
 }
 
+const TDocSpec& PurchaseKindSpec(PurchaseKind kind) {
+  switch (kind) {
+    case PurchaseKind::Return: return PurchaseReturnDocSpec();
+    case PurchaseKind::Order: return PurchaseOrderSpec();
+    case PurchaseKind::Receipt: break;
+  }
+  return PurchaseDocSpec();
+}
+
 bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out) {
   if (!(in.qty > 0)) {
     ShowInfo(kQtyNotAboveZero);
@@ -60,73 +73,127 @@ bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out) {
   const QString unit = in.unit.isEmpty() ? BaseUnit(in.goods) : in.unit;
   const double factor = IsTrueText(Session().ExtraUnitsEnabled) ? GetUnitFactor(in.goods, unit) : 1;
   const double q = in.qty;
+  const double baseQty = q * (factor > 0 ? factor : 1);
+  // A return takes goods out of the warehouse: the whole base quantity of the line counts.
+  if (in.kind == PurchaseKind::Return && baseQty > in.stockShown + 1e-9) {
+    if (!IsTrueText(Session().AllowZeroStockOut)) {
+      ShowInfo(kReturnBeyondStock);
+      return false;
+    }
+    if (!AskYesNo(kReturnNegativeStock)) return false;
+  }
   TPurchaseLineValues v;
   v.price = d;
   v.qty = q;
-  v.total = in.total;
   const bool totalsOn = IsTrueText(Session().TotalsDecimalsOn);
-  v.amount = totalsOn ? RoundTo(f * q, posting::TotalsDecimals()) : N(q * f);
-  v.taxAmount = totalsOn ? RoundTo((t - f) * q, posting::TotalsDecimals()) : N(q * (t - f));
+  const auto rt = [&](double x) { return totalsOn ? RoundTo(x, posting::TotalsDecimals()) : N(x); };
+  // A return's editor has no total field: the total follows the discounted price with tax.
+  v.total = in.kind == PurchaseKind::Return ? rt(q * t) : in.total;
+  v.amount = rt(q * f);
+  v.taxAmount = rt(q * (t - f));
   v.taxRate = in.taxRate;
   v.taxPrice = l;
-  v.baseQty = q * (factor > 0 ? factor : 1);
+  v.baseQty = baseQty;
   v.discount = in.discount;
   v.unit = unit;
   v.barcode = GetUnitBarcode(in.goods, unit);
   v.remark = SanitizeText(in.remark.trimmed());
-  v.remark2 = SanitizeText(in.remark2.trimmed());
+  v.remark2 = in.kind == PurchaseKind::Receipt ? SanitizeText(in.remark2.trimmed()) : QString();
+  v.arrival = in.arrival;
   *out = v;
   return true;
 }
 
+namespace {
+
+using Column = std::pair<QString, QVariant>;
+using Columns = QList<Column>;
+
+QString RemarkColumn(PurchaseKind kind) { return kind == PurchaseKind::Return ? QStringLiteral("th_bz") : QStringLiteral("jh_bz"); }
+
+// The columns a confirmed edit writes into a line of the kind (staging=false) or into a
+// staging row; the names are the kind's constants.
+Columns EditedColumns(PurchaseKind kind, const TPurchaseLineValues& v, bool staging) {
+  const TLineColumns& c = PurchaseKindSpec(kind).line;
+  const auto col = [staging](const QString& line, const char* staged) { return staging ? QString::fromLatin1(staged) : line; };
+  Columns out{{col(c.price, "ts_dj"), v.price},          {col(c.qty, "ts_sl"), v.qty},
+              {col(c.total, "ts_zje"), v.total},         {col(c.amount, "ts_je"), v.amount},
+              {col(c.taxRate, "ts_tax"), v.taxRate},     {col(c.taxPrice, "ts_taxdj"), v.taxPrice},
+              {col(c.taxAmount, "ts_taxje"), v.taxAmount}, {col(c.baseQty, "ts_zsl"), v.baseQty},
+              {QStringLiteral("dw_name"), v.unit},       {QStringLiteral("g_sptm"), v.barcode},
+              {col(c.discount, "ts_dzl"), v.discount},   {col(RemarkColumn(kind), "ts_note"), v.remark}};
+  if (kind == PurchaseKind::Receipt) {
+    out << Column(col(QStringLiteral("jh_bz2"), "ts_bz2"), v.remark2);
+    if (!staging) out << Column(QStringLiteral("jh_rksl"), PurchaseStockInLater() ? 0 : v.qty);
+  }
+  if (kind == PurchaseKind::Order) out << Column(QStringLiteral("t_scrq"), v.arrival);
+  return out;
+}
+
+void UpdateColumns(const QString& table, const Columns& cols, const QString& where, const QVariantList& whereValues) {
+  QStringList set;
+  QVariantList values;
+  for (const auto& [name, value] : cols) {
+    set << name + QStringLiteral("=?");
+    values << value;
+  }
+  ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QStringLiteral(", ")) +
+              QStringLiteral(" where ") + where,
+          values + whereValues);
+}
+
+void InsertColumns(const QString& table, const Columns& cols) {
+  QStringList names, marks;
+  QVariantList values;
+  for (const auto& [name, value] : cols) {
+    names << name;
+    marks << QStringLiteral("?");
+    values << value;
+  }
+  ExecSql(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+          values);
+}
+
+}  // namespace
+
 QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& in, const TPurchaseLineTarget& target) {
   TPurchaseLineValues v;
   if (!ComputePurchaseLine(in, &v)) return {};
-  const double received = PurchaseStockInLater() ? 0 : v.qty;
-  const QVariantList lineValues{v.price, v.qty,     v.total,   v.amount, v.taxRate, v.taxPrice, v.taxAmount,
-                                v.baseQty, v.unit,  v.barcode, v.discount, v.remark, v.remark2};
-  const QString setLine = QStringLiteral(
-      "jh_dj=?, jh_sl=?, jh_zje=?, jh_je=?, jh_tax=?, jh_taxdj=?, jh_taxje=?, jh_zsl=?, dw_name=?, g_sptm=?, jh_dzl=?, "
-      "jh_bz=?, jh_bz2=?, jh_rksl=?");
-  const QString setStaged = QStringLiteral(
-      "ts_dj=?, ts_sl=?, ts_zje=?, ts_je=?, ts_tax=?, ts_taxdj=?, ts_taxje=?, ts_zsl=?, dw_name=?, g_sptm=?, ts_dzl=?, "
-      "ts_note=?, ts_bz2=?");
+  const TDocSpec& spec = PurchaseKindSpec(in.kind);
+  const QString lines = spec.lineTable();
   switch (mode) {
     case PurchaseLineMode::EntryLine:
-      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(" where id=?"),
-              QVariantList(lineValues) << received << target.rowId);
+      UpdateColumns(lines, EditedColumns(in.kind, v, false), QStringLiteral("id=?"), {target.rowId});
       return target.number;
     case PurchaseLineMode::NewLine:
-      return AddUnderNumber(PurchaseDocSpec(), target.number, target.date, [&](const QString& number) {
-        InsertRow("tzb_jhsp", {{"j_sn", number},     {"g_sn", in.goods},       {"a_name", Op()},
-                               {"jh_dj", v.price},   {"jh_sl", v.qty},         {"jh_zje", v.total},
-                               {"jh_je", v.amount},  {"jh_tax", v.taxRate},    {"jh_taxdj", v.taxPrice},
-                               {"jh_taxje", v.taxAmount}, {"jh_zsl", v.baseQty}, {"dw_name", v.unit},
-                               {"g_sptm", v.barcode}, {"jh_dzl", v.discount},  {"jh_bz", v.remark},
-                               {"jh_bz2", v.remark2}, {"jh_rksl", received},   {"jh_qxsl", 0},
-                               {"g_tmbz", QString()}});
+      return AddUnderNumber(spec, target.number, target.date, [&](const QString& number) {
+        Columns cols{{spec.lineNumberCol, number}, {QStringLiteral("g_sn"), in.goods}, {QStringLiteral("a_name"), Op()}};
+        cols += EditedColumns(in.kind, v, false);
+        // Nothing is received on a new order line until receipts count it back.
+        if (in.kind == PurchaseKind::Order) cols << Column(QStringLiteral("jh_rksl"), 0);
+        if (in.kind != PurchaseKind::Return)
+          cols << Column(QStringLiteral("jh_qxsl"), 0) << Column(QStringLiteral("g_tmbz"), QString());
+        InsertColumns(lines, cols);
       });
-    case PurchaseLineMode::StageNew:
-      InsertRow("tzb_tempspxf2", {{"g_sn", in.goods},     {"a_name", Op()},          {"ts_dj", v.price},
-                                  {"ts_sl", v.qty},       {"ts_zje", v.total},       {"ts_je", v.amount},
-                                  {"ts_tax", v.taxRate},  {"ts_taxdj", v.taxPrice},  {"ts_taxje", v.taxAmount},
-                                  {"ts_zsl", v.baseQty},  {"dw_name", v.unit},       {"g_sptm", v.barcode},
-                                  {"ts_dzl", v.discount}, {"ts_note", v.remark},     {"ts_bz2", v.remark2}});
+    case PurchaseLineMode::StageNew: {
+      Columns cols{{QStringLiteral("g_sn"), in.goods}, {QStringLiteral("a_name"), Op()}};
+      InsertColumns(QStringLiteral("tzb_tempspxf2"), cols + EditedColumns(in.kind, v, true));
       return target.number;
+    }
     case PurchaseLineMode::StagedRow:
-      ExecSql(QStringLiteral("update tzb_tempspxf2 set ") + setStaged + QStringLiteral(" where id=? and a_name=?"),
-              QVariantList(lineValues) << target.rowId << Op());
+      UpdateColumns(QStringLiteral("tzb_tempspxf2"), EditedColumns(in.kind, v, true), QStringLiteral("id=? and a_name=?"),
+                    {target.rowId, Op()});
       return target.number;
     case PurchaseLineMode::PendingLine: {
-      const TDocSpec& spec = PurchaseDocSpec();
       if (!CheckPendingLineRight(spec)) return {};
       Transaction tx;
       if (!PendingDocStillThere(spec, target.number)) return {};
       // The line stays the document's: under the changing operator's name it would look like
       // that operator's unsaved draft, which approval moves to a number of its own.
-      ExecSql(QStringLiteral("update tzb_jhsp set ") + setLine + QStringLiteral(" where id=? and j_sn=?"),
-              QVariantList(lineValues) << received << target.rowId << target.number);
-      RecomputePurchaseHeader(target.number);
+      UpdateColumns(lines, EditedColumns(in.kind, v, false), QStringLiteral("id=? and ") + spec.lineNumberCol + QStringLiteral("=?"),
+                    {target.rowId, target.number});
+      if (spec.recomputeHeader) spec.recomputeHeader(target.number);
       tx.commit();
       return target.number;
     }
@@ -139,14 +206,18 @@ bool PurchaseHistoryBySupplier() {
   return s != QLatin1String("0") && s != QLatin1String("False");
 }
 
-QString PurchaseHistorySql() {
+QString PurchaseHistorySql(PurchaseKind kind) {
+  if (kind == PurchaseKind::Order)
+    return QStringLiteral(
+        "select d.j_jhrq, l.gl_djh as j_sn, l.jh_dj, l.jh_sl, l.jh_zje from tzb_cgsp l join tzb_cgd d on d.gl_djh=l.gl_djh "
+        "where d.j_status=1 and l.g_sn=? and (coalesce(?,'')='' or d.ghs_sn=?) order by l.id desc limit 10");
   return QStringLiteral(
       "select d.j_jhrq, l.j_sn, l.jh_dj, l.jh_sl, l.jh_zje from tzb_jhsp l join tzb_jhd d on d.j_sn=l.j_sn "
       "where d.j_status=1 and l.g_sn=? and (coalesce(?,'')='' or d.ghs_sn=?) order by l.j_sn desc, l.id desc limit 10");
 }
 
 TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods, qint64 rowId,
-                                    const QString& warehouseSn, double newQty) {
+                                    const QString& warehouseSn, double newQty, PurchaseKind kind) {
   TPurchaseLineStart st;
   TQuery g;
   OpenQuery(g, QStringLiteral("select g_name, gg_name, dw_name, color_name, g_bz, g_sccs, coalesce(g_scjj,0) as g_scjj "
@@ -163,23 +234,31 @@ TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods,
   }
   st.stock = GetStockQty(warehouseSn, goods).toDouble();
   st.unit = st.baseUnit;
+  const QString weekAhead = QDate::currentDate().addDays(7).toString(QStringLiteral("yyyy-MM-dd"));
+  st.arrival = weekAhead;
   switch (mode) {
     case PurchaseLineMode::NewLine:
     case PurchaseLineMode::StageNew:
       st.price = PurchasePriceOf(goods);
       st.taxRate = Session().DefaultTaxRate.toDouble();
-      st.qty = newQty > 0 ? newQty : 1;
+      // Only the receipt's editor starts a new line with the quantity of its previous one.
+      st.qty = kind == PurchaseKind::Receipt && newQty > 0 ? newQty : 1;
       return st;
     case PurchaseLineMode::EntryLine:
     case PurchaseLineMode::PendingLine:
     case PurchaseLineMode::StagedRow: {
       const bool staged = mode == PurchaseLineMode::StagedRow;
+      const TLineColumns& c = PurchaseKindSpec(kind).line;
+      const QString remark2 = kind == PurchaseKind::Receipt ? QStringLiteral("jh_bz2") : QStringLiteral("''");
+      const QString arrival = kind == PurchaseKind::Order ? QStringLiteral("t_scrq") : QStringLiteral("''");
       TQuery r;
       OpenQuery(r,
                 staged ? QStringLiteral("select ts_dj as dj, ts_dzl as dzl, ts_sl as sl, ts_tax as tax, ts_taxdj as taxdj, "
-                                        "ts_note as bz, dw_name, ts_bz2 as bz2 from tzb_tempspxf2 where id=?")
-                       : QStringLiteral("select jh_dj as dj, jh_dzl as dzl, jh_sl as sl, jh_tax as tax, jh_taxdj as taxdj, "
-                                        "jh_bz as bz, dw_name, jh_bz2 as bz2 from tzb_jhsp where id=?"),
+                                        "ts_note as bz, dw_name, ts_bz2 as bz2, t_scrq as arrival from tzb_tempspxf2 where id=?")
+                       : QStringLiteral("select %1 as dj, %2 as dzl, %3 as sl, %4 as tax, %5 as taxdj, %6 as bz, dw_name, "
+                                        "%7 as bz2, %8 as arrival from %9 where id=?")
+                             .arg(c.price, c.discount, c.qty, c.taxRate, c.taxPrice, RemarkColumn(kind), remark2, arrival,
+                                  PurchaseKindSpec(kind).lineTable()),
                 {rowId});
       if (r.eof()) return st;
       st.price = r.num(QStringLiteral("dj"));
@@ -191,6 +270,8 @@ TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods,
       st.remark = r.text(QStringLiteral("bz"));
       st.unit = r.text(QStringLiteral("dw_name"));
       st.remark2 = r.text(QStringLiteral("bz2"));
+      if (QDate::fromString(r.text(QStringLiteral("arrival")).left(10), QStringLiteral("yyyy-MM-dd")).isValid())
+        st.arrival = r.text(QStringLiteral("arrival")).left(10);
       return st;
     }
   }

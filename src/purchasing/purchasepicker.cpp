@@ -2,15 +2,48 @@
 
 #include <QHash>
 
+namespace {
+
+// The goods of the supplier's approved receipts (or orders), into the warehouse when given.
+QString SupplierGoods(bool fromOrders) {
+  return fromOrders ? QStringLiteral("g.g_sn in (select l.g_sn from tzb_cgsp l join tzb_cgd d on d.gl_djh=l.gl_djh "
+                                     "where d.j_status=1 and d.ghs_sn=?")
+                    : QStringLiteral("g.g_sn in (select l.g_sn from tzb_jhsp l join tzb_jhd d on d.j_sn=l.j_sn "
+                                     "where d.j_status=1 and d.ghs_sn=?");
+}
+
+TPickerListQuery Finish(TPickerListQuery q, const QString& from, const QString& stock, QVariantList params,
+                        const TPickerListOptions& o);
+
+}  // namespace
+
+TPickerListQuery PurchaseReturnPickerList(const TPickerListOptions& o) {
+  TPickerListQuery q;
+  q.shape = PickerListShape::WarehouseStock;
+  QVariantList params{o.warehouseSn};
+  QString from = QStringLiteral("tzb_goods g ") + (o.allowZeroStock ? QStringLiteral("left ") : QString()) +
+                 QStringLiteral("join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=? where ") +
+                 (o.allowZeroStock ? QStringLiteral("1=1") : QStringLiteral("k.kc_sl>0"));
+  if (o.returnOnlySupplier) {
+    from += QStringLiteral(" and ") + SupplierGoods(false);
+    params << o.supplierSn;
+    if (!o.allowZeroStock) {
+      from += QStringLiteral(" and d.ck_sn=?");
+      params << o.warehouseSn;
+    }
+    from += QStringLiteral(")");
+  }
+  return Finish(q, from, QStringLiteral("coalesce(k.kc_sl,0)"), params, o);
+}
+
 TPickerListQuery PurchasePickerList(const TPickerListOptions& o) {
   TPickerListQuery q;
   QString from, stock;
   QVariantList params;
   if (o.supplierOnly) {
-    // Goods on approved receipts of the supplier (in the document warehouse when that box is
-    // ticked too, and then only goods that have a stock row there).
-    QString receipts = QStringLiteral(
-        "g.g_sn in (select l.g_sn from tzb_jhsp l join tzb_jhd d on d.j_sn=l.j_sn where d.j_status=1 and d.ghs_sn=?");
+    // Goods on approved receipts (orders) of the supplier (in the document warehouse when
+    // that box is ticked too, and then only goods that have a stock row there).
+    QString receipts = SupplierGoods(o.fromOrders);
     params << o.supplierSn;
     if (o.warehouseOnly) {
       receipts += QStringLiteral(" and d.ck_sn=?");
@@ -38,6 +71,13 @@ TPickerListQuery PurchasePickerList(const TPickerListOptions& o) {
     from = QStringLiteral("tzb_goods g where 1=1");
     stock = QStringLiteral("g.g_kc");
   }
+  return Finish(q, from, stock, params, o);
+}
+
+namespace {
+
+TPickerListQuery Finish(TPickerListQuery q, const QString& from, const QString& stock, QVariantList params,
+                        const TPickerListOptions& o) {
   QString sql = QStringLiteral("select g.id, g.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_jj, ") + stock +
                 QStringLiteral(" as kc_sl from ") + from +
                 QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
@@ -73,3 +113,5 @@ TPickerListQuery PurchasePickerList(const TPickerListOptions& o) {
   q.params = params;
   return q;
 }
+
+}  // namespace

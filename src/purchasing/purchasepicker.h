@@ -18,6 +18,10 @@ struct TPickerListOptions {
   QString search;              // typed text; matched in name, short code, code, barcode, spec, colour
   QString sortField;           // a list column; empty: most purchased first
   bool descending = false;
+  bool fromOrders = false;     // the supplier's goods are those of its approved orders, not receipts
+  // The return picker's two switches (PurchaseReturnPickerList).
+  bool returnOnlySupplier = true;  // only goods bought from the supplier
+  bool allowZeroStock = false;     // also goods without stock in the warehouse (shown as 0)
 };
 
 struct TPickerListQuery {
@@ -28,3 +32,9 @@ struct TPickerListQuery {
 
 // Columns: id, g_sn, g_name, dw_name, gg_name, color_name, g_jj, kc_sl.
 TPickerListQuery PurchasePickerList(const TPickerListOptions& o);
+
+// The return picker's list: the goods a return may take out of the warehouse, with their
+// stock there (always the warehouse's: the shape is WarehouseStock). Without allowZeroStock
+// only goods with stock above 0; with returnOnlySupplier only goods on approved receipts of
+// the supplier (into the warehouse, unless allowZeroStock). Same columns.
+TPickerListQuery PurchaseReturnPickerList(const TPickerListOptions& o);

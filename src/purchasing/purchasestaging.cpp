@@ -12,6 +12,8 @@
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
 
+#include <QDate>
+
 using posting::InsertRow;
 using posting::RoundTo;
 
@@ -35,21 +37,20 @@ const TDocSpec& StagingSpec() {
 
 }  // namespace
 
-bool IsStagedOrOnReceipt(const QString& goods, const QString& number) {
+bool IsStagedOrOnReceipt(const QString& goods, const QString& number, PurchaseKind kind) {
+  const TDocSpec& spec = PurchaseKindSpec(kind);
   return !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
               .isEmpty() ||
-         !QueryScalar(QStringLiteral("select id from tzb_jhsp where j_sn=? and g_sn=? limit 1"), {number, goods}).isEmpty();
+         !QueryScalar(QStringLiteral("select id from ") + spec.lineTable() + QStringLiteral(" where ") +
+                          spec.lineNumberCol + QStringLiteral("=? and g_sn=? limit 1"),
+                      {number, goods})
+              .isEmpty();
 }
 
-bool StagePurchaseGoods(const QString& goods, double qty, const QString& number, DuplicateAnswer* answer) {
-  if (*answer != DuplicateAnswer::AddAll && IsStagedOrOnReceipt(goods, number)) {
-    if (*answer == DuplicateAnswer::SkipAll) return false;
-    if (!AskYesNo(kAskAddAgain)) {
-      *answer = DuplicateAnswer::SkipAll;
-      return false;
-    }
-    *answer = DuplicateAnswer::AddAll;
-  }
+namespace {
+
+// One staging row of the goods at its purchase price, without tax or discount.
+bool InsertStagedGoods(const QString& goods, double qty, PurchaseKind kind) {
   TQuery g;
   OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {goods});
   if (g.eof()) return false;
@@ -67,11 +68,48 @@ bool StagePurchaseGoods(const QString& goods, double qty, const QString& number,
                               {"ts_zsl", qty},
                               {"dw_name", g.text(QStringLiteral("dw_name"))},
                               {"g_sptm", g.text(QStringLiteral("g_sptm"))},
+                              {"t_scrq", kind == PurchaseKind::Order
+                                             ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                             : QString()},
                               {"a_name", Op()}});
   return true;
 }
 
-int StagePurchaseBatch(const QStringList& goods, double qty, const QString& number) {
+}  // namespace
+
+bool StagePurchaseGoods(const QString& goods, double qty, const QString& number, DuplicateAnswer* answer,
+                        PurchaseKind kind) {
+  if (*answer != DuplicateAnswer::AddAll && IsStagedOrOnReceipt(goods, number, kind)) {
+    if (*answer == DuplicateAnswer::SkipAll) return false;
+    if (!AskYesNo(kAskAddAgain)) {
+      *answer = DuplicateAnswer::SkipAll;
+      return false;
+    }
+    *answer = DuplicateAnswer::AddAll;
+  }
+  return InsertStagedGoods(goods, qty, kind);
+}
+
+bool StagePurchaseReturnGoods(const QString& goods, double stock, LowStockAnswer* answer) {
+  if (stock < 1) {
+    if (*answer == LowStockAnswer::Skip) return false;
+    if (*answer == LowStockAnswer::NotAsked) {
+      if (!IsTrueText(Session().AllowZeroStockOut)) {
+        ShowInfo(kReturnBeyondStock);
+        *answer = LowStockAnswer::Skip;
+        return false;
+      }
+      if (!AskYesNo(kReturnNegativeStock)) {
+        *answer = LowStockAnswer::Skip;
+        return false;
+      }
+    }
+    *answer = LowStockAnswer::Add;
+  }
+  return InsertStagedGoods(goods, 1, PurchaseKind::Return);
+}
+
+int StagePurchaseBatch(const QStringList& goods, double qty, const QString& number, PurchaseKind kind) {
   if (goods.isEmpty()) return 0;
   if (goods.size() > kMaxStagedGoods) {
     ShowInfo(kBatchTooLarge);
@@ -85,7 +123,7 @@ int StagePurchaseBatch(const QStringList& goods, double qty, const QString& numb
   DuplicateAnswer answer = DuplicateAnswer::NotAsked;
   int staged = 0;
   for (const QString& g : goods)
-    if (StagePurchaseGoods(g, qty, number, &answer)) ++staged;
+    if (StagePurchaseGoods(g, qty, number, &answer, kind)) ++staged;
   return staged;
 }
 
@@ -101,16 +139,44 @@ bool EditStagedRow(qint64 id, const QString& fieldName, const QString& text) {
   return StoreLineEdit(StagingSpec(), id, field, value);
 }
 
+namespace {
+
+// The staging row's columns each line column of the kind takes (names are code constants).
+QString TransferSql(PurchaseKind kind) {
+  switch (kind) {
+    case PurchaseKind::Return:
+      return QStringLiteral(
+          "insert into tzb_thsp (gl_djh, th_dj, th_sl, th_zje, g_sn, a_name, th_je, th_tax, th_taxdj, th_taxje, th_zsl, "
+          "dw_name, g_sptm, th_dzl, th_bz) "
+          "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
+          "ts_note from tzb_tempspxf2 where a_name=? order by id");
+    case PurchaseKind::Order:
+      // Nothing is received on an order line until receipts count it back.
+      return QStringLiteral(
+          "insert into tzb_cgsp (gl_djh, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, jh_taxje, jh_zsl, "
+          "dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, t_scrq, g_tmbz) "
+          "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
+          "0, 0, ts_note, t_scrq, '' from tzb_tempspxf2 where a_name=? order by id");
+    case PurchaseKind::Receipt:
+      break;
+  }
+  return QStringLiteral(
+      "insert into tzb_jhsp (j_sn, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, jh_taxje, jh_zsl, "
+      "dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, jh_bz2, g_tmbz) "
+      "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
+      "case when ? then 0 else ts_sl end, 0, ts_note, ts_bz2, '' from tzb_tempspxf2 where a_name=? order by id");
+}
+
+}  // namespace
+
 QString TransferPurchaseStaging(const TStagingTarget& target) {
-  const TDocSpec& spec = PurchaseDocSpec();
-  const bool later = PurchaseStockInLater();
+  const TDocSpec& spec = PurchaseKindSpec(target.kind);
   const auto insert = [&](const QString& number, const QString& owner) {
-    ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, "
-                           "jh_taxje, jh_zsl, dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, jh_bz2, g_tmbz) "
-                           "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, "
-                           "g_sptm, ts_dzl, case when ? then 0 else ts_sl end, 0, ts_note, ts_bz2, '' "
-                           "from tzb_tempspxf2 where a_name=? order by id"),
-            {number, owner, later ? 1 : 0, Op()});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(g_sn,'')=''"), {Op()});
+    QVariantList values{number, owner};
+    if (target.kind == PurchaseKind::Receipt) values << (PurchaseStockInLater() ? 1 : 0);
+    values << Op();
+    ExecSql(TransferSql(target.kind), values);
     ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
   };
   if (!target.pending)
@@ -118,12 +184,13 @@ QString TransferPurchaseStaging(const TStagingTarget& target) {
   if (!CheckPendingLineRight(spec)) return target.number;
   Transaction tx;
   if (!PendingDocStillThere(spec, target.number)) return target.number;
-  // Lines added to a saved receipt belong to it, not to the adding operator's drafts.
-  const QString owner = QueryScalar(
-      QStringLiteral("select a_name from tzb_jhd where j_sn=? and coalesce(j_status,0)=0 order by id limit 1"),
-      {target.number});
+  // Lines added to a saved document belong to it, not to the adding operator's drafts.
+  const QString owner = QueryScalar(QStringLiteral("select a_name from ") + spec.headerTable + QStringLiteral(" where ") +
+                                        spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
+                                        QStringLiteral(",0)=0 order by id limit 1"),
+                                    {target.number});
   insert(target.number, owner);
-  RecomputePurchaseHeader(target.number);
+  if (spec.recomputeHeader) spec.recomputeHeader(target.number);
   tx.commit();
   return target.number;
 }

@@ -150,65 +150,20 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   root->addLayout(buttons);
   resize(760, 520);
 
-  for (QLineEdit* e : {tsl, tgsj, tdzl, ttax})
-    connect(e, &QLineEdit::textChanged, this, [this, e] { fieldEdited(e); });
-  for (QLineEdit* e : {ttaxdj, tcbj, tzje})
-    connect(e, &QLineEdit::textEdited, this, [this, e] { fieldEdited(e); });
+  fields_.bind(tsl, tgsj, tdzl, ttax, ttaxdj, tzje, lzhj);
+  // The cost field runs the tax-inclusive price's handler.
+  fields_.otherField = [this](QLineEdit* field) {
+    double cost = 0, pt = 0;
+    if (field != tcbj) return false;
+    if (TLineEditFields::ReadNumber(tcbj, &cost) && TLineEditFields::ReadNumber(ttaxdj, &pt)) calc_.TaxPriceTyped(pt);
+    return true;
+  };
+  fields_.connectFields(this, {tcbj});
   connect(comDw, &QComboBox::currentIndexChanged, this, [this] { comDwChange(); });
   connect(btnSpsj, &QPushButton::clicked, this, [this] { btnSpsjClick(); });
   connect(btnPic, &QPushButton::clicked, this, [this] { btnPicClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool TF_Spxs_Sele::readNumber(QLineEdit* e, double* v) const {
-  const QString t = e->text().trimmed();
-  if (t.isEmpty()) {
-    *v = 0;
-    return true;
-  }
-  // Plain decimal numbers only: Qt's parser reads some non-ASCII digits too.
-  static const QRegularExpression plain(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-  if (!plain.match(t).hasMatch()) return false;
-  bool ok = false;
-  *v = t.toDouble(&ok);
-  return ok && std::abs(*v) < kMaxLineValue;
-}
-
-void TF_Spxs_Sele::fieldEdited(QLineEdit* field) {
-  if (syncing_) return;
-  double v = 0;
-  if (!readNumber(field, &v)) return;  // letters wait for the confirmation to be refused
-  if (field == tsl) calc_.SetQty(v);
-  else if (field == tgsj) calc_.SetPrice(v);
-  else if (field == tdzl) calc_.SetDiscount(v);
-  else if (field == ttax) calc_.SetTaxRate(v);
-  else if (field == ttaxdj) calc_.TaxPriceTyped(v);
-  else if (field == tcbj) {
-    // The cost field runs the tax-inclusive price's handler.
-    double pt = 0;
-    if (readNumber(ttaxdj, &pt)) calc_.TaxPriceTyped(pt);
-  } else if (field == tzje) calc_.TotalTyped(v);
-  show_(field);
-}
-
-void TF_Spxs_Sele::show_(QLineEdit* except) {
-  syncing_ = true;
-  // Only a field whose number the arithmetic changed is rewritten: what the operator typed
-  // (also text that is not a number yet) stays as typed.
-  auto put = [&](QLineEdit* e, const QString& text) {
-    double shown = 0;
-    if (e == except || !readNumber(e, &shown) || shown == text.toDouble()) return;
-    e->setText(text);
-  };
-  put(tgsj, Money(calc_.price()));
-  put(tdzl, Plain(calc_.discount()));
-  put(tsl, Plain(calc_.qty()));
-  put(ttax, Plain(calc_.taxRate()));
-  put(ttaxdj, Money(calc_.taxPrice()));
-  put(tzje, QString::number(calc_.total(), 'f', SessionLineDecimals().totals));
-  lzhj->setText(Money(calc_.discountedPrice()));
-  syncing_ = false;
 }
 
 void TF_Spxs_Sele::showEvent(QShowEvent* e) {
@@ -223,7 +178,7 @@ void TF_Spxs_Sele::FormActivate() {
   lcbj->setVisible(costVisible);
   tcbj->setVisible(costVisible);
   calc_.BeginOpening();
-  syncing_ = true;
+  fields_.syncing = true;
   FillUnitCombo(comDw, ctx_.goodsSn);
   start_ = OpenSalesLine(ctx_, costVisible);
   gsn->setText(ctx_.goodsSn);
@@ -241,14 +196,14 @@ void TF_Spxs_Sele::FormActivate() {
   tbz->setText(start_.remark);
   tbz2->setText(start_.remark2);
   tcbj->setText(Plain(start_.baseCost));
-  syncing_ = false;
+  fields_.syncing = false;
   calc_.SetPrice(start_.price);
   calc_.SetDiscount(start_.discount);
   calc_.SetQty(start_.qty);
   calc_.SetTaxRate(start_.taxRate);
   calc_.LoadTaxPrice(start_.taxPrice);
   calc_.FinishOpening();
-  show_();
+  fields_.show();
 
   const bool ret = ctx_.kind == SalesLineKind::Return;
   const bool gift = ctx_.kind == SalesLineKind::Gift;
@@ -302,32 +257,32 @@ void TF_Spxs_Sele::FormActivate() {
 }
 
 void TF_Spxs_Sele::comDwChange() {
-  if (syncing_ || calc_.state() == LineRecalcState::Opening) return;
+  if (fields_.syncing || calc_.state() == LineRecalcState::Opening) return;
   const bool base = comDw->currentIndex() <= 0;
   const QString unit = comDw->currentText();
   dwname->setText(unit);
-  syncing_ = true;
+  fields_.syncing = true;
   tlsj->setText(Money(SalesUnitRetail(ctx_.goodsSn, unit, base)));
-  syncing_ = false;
+  fields_.syncing = false;
   calc_.SetPrice(SalesUnitPrice(ctx_.customerSn, ctx_.goodsSn, unit, base));
-  show_();
+  fields_.show();
 }
 
 void TF_Spxs_Sele::btnSpsjClick() {
   tgsj->setFocus();
   PickSalePriceLevel(this, ctx_.goodsSn, gname->text(), [this](double p) {
     calc_.SetPrice(p);
-    show_();
+    fields_.show();
   });
 }
 
 // A reference price is a base-unit price: the unit goes back to the base unit without
 // taking the customer's price of it.
 void TF_Spxs_Sele::selectBaseUnit() {
-  syncing_ = true;
+  fields_.syncing = true;
   comDw->setCurrentIndex(0);
   dwname->setText(comDw->currentText());
-  syncing_ = false;
+  fields_.syncing = false;
 }
 
 void TF_Spxs_Sele::historyDoubleClick(int row) {
@@ -335,14 +290,14 @@ void TF_Spxs_Sele::historyDoubleClick(int row) {
   selectBaseUnit();
   calc_.SetPrice(cxGridView->value(row, QStringLiteral("ls_dj")).toDouble());
   calc_.SetQty(cxGridView->value(row, QStringLiteral("ls_sl")).toDouble());
-  show_();
+  fields_.show();
 }
 
 void TF_Spxs_Sele::quotationDoubleClick(int row) {
   if (row < 0) return;
   selectBaseUnit();
   calc_.SetPrice(cxGrid1View->value(row, QStringLiteral("kb_bj")).toDouble());
-  show_();
+  fields_.show();
 }
 
 void TF_Spxs_Sele::btnOKClick() {
@@ -350,7 +305,7 @@ void TF_Spxs_Sele::btnOKClick() {
   // already taken the numbers as they were typed.
   for (QLineEdit* e : {tsl, tgsj, tdzl, tzje, ttax, ttaxdj, tcbj}) {
     double v = 0;
-    if (!readNumber(e, &v)) {
+    if (!TLineEditFields::ReadNumber(e, &v)) {
       ShowInfo(QStringLiteral("请输入正确的数字！"));
       e->setFocus();
       return;
@@ -364,7 +319,7 @@ void TF_Spxs_Sele::btnOKClick() {
   const QString unit = comDw->currentText().isEmpty() ? start_.unit : comDw->currentText();
   const double factor = IsTrueText(s.ExtraUnitsEnabled) ? GetUnitFactor(ctx_.goodsSn, unit) : 1;
   double cost = 0;
-  readNumber(tcbj, &cost);
+  TLineEditFields::ReadNumber(tcbj, &cost);
   TLineCheckContext cc;
   cc.minDiscountText = s.MinSaleDiscount;
   cc.stockShown = gkc->text().toDouble();
@@ -391,9 +346,9 @@ void TF_Spxs_Sele::btnOKClick() {
     }
   }
   calc_.ApplyPriceFromTotal();
-  show_();
+  fields_.show();
   double retail = 0;
-  readNumber(tlsj, &retail);
+  TLineEditFields::ReadNumber(tlsj, &retail);
   const TLineStored v = LineStoredValues(calc_, SessionLineDecimals(), factor, cost);
   QString message;
   if (!StoreSalesLine(ctx_, v, {unit, tddh->text(), tbz->text(), tbz2->text(), retail}, &message)) {

@@ -3,6 +3,7 @@
 // goods' recent sales and the customer's quotations as a price reference. The fields follow
 // each other through the shared line arithmetic; confirming checks discount, stock, purchase
 // and cost price and writes the line once.
+#include "document/lineeditfields.h"
 #include "sales/spxsselelogic.h"
 
 #include <QDialog>
@@ -43,16 +44,13 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  void fieldEdited(QLineEdit* field);
   void selectBaseUnit();
-  void show_(QLineEdit* except = nullptr);  // puts the arithmetic's values into the fields
-  bool readNumber(QLineEdit* e, double* v) const;
   void storeGift();  // a gift line: quantity and note only
 
   TSalesLineContext ctx_;
   TLineEditCalc calc_;
+  TLineEditFields fields_{calc_};
   TSalesLineStart start_;
-  bool syncing_ = false;
 };
 
 // Opens the editor for the line; returns whether a line was stored.

@@ -1,4 +1,5 @@
 // The goods lists of the receipt picker, the picker dialog and the receipt line editor.
+#include "pickerdriver.h"
 #include "purchasefixture.h"
 
 #include "document/docwidgets.h"
@@ -26,13 +27,7 @@ class PurchasePicker : public ::testing::Test {
 protected:
   PurchaseDb db;
   void SetUp() override {
-    TSessionState& s = Session();
-    s.CanSeeCostPrice = true;
-    s.DocDateDefault = "0";
-    s.PurchasePaidDefault = "0";
-    s.TaxInclusiveEnabled = "1";
-    s.DiscountEnabled = "1";
-    s.DefaultTaxRate = "0";
+    UsePickerSession();
     db.addSupplier("S2", "丙工厂");
     db.addWarehouse("100002", "二号仓");
     db.addGoods("G3", "垫片", 0);
@@ -109,19 +104,7 @@ TEST_F(PurchasePicker, StockColumnFollowsTheShapeAndSearchAndSortAreBound) {
   EXPECT_EQ(listed(all), QStringList({"G1", "G2"}));
 }
 
-// Drives the picker and the editors it opens; each handler gets the dialog shown.
-struct Driver {
-  std::function<void(TF_Cgjh_Add*)> picker;
-  std::function<void(TF_Cgjh_Sele*)> editor;
-  int operator()(QDialog* d) const {
-    d->show();
-    if (auto* p = dynamic_cast<TF_Cgjh_Add*>(d); p && picker) picker(p);
-    if (auto* e = dynamic_cast<TF_Cgjh_Sele*>(d); e && editor) editor(e);
-    const int r = d->result();
-    d->hide();
-    return r;
-  }
-};
+using Driver = PickerDriver;
 
 int RowOf(TDataGrid* g, const QString& goods) {
   for (int r = 0; r < g->rowCount(); ++r)
