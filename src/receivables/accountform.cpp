@@ -324,8 +324,8 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   split2->addWidget(lower2);
   split2->setSizes({300, 240});
   hv->addWidget(split2);
-  gridGList->setVisible(c);
-  gname->setVisible(c);
+  // Suppliers have no sales lines under the summary: the summary takes the whole page.
+  lower2->setVisible(c);
 
   chart = new QChartView(page2);
   chart->setRenderHint(QPainter::Antialiasing);
@@ -830,15 +830,10 @@ TGoodsQueryDialog::TGoodsQueryDialog(const QString& side, QWidget* parent) : QDi
   DropOddCharacters(tkey);
   grid->addWidget(tkey, 4, 1);
   v->addLayout(grid);
-  auto* bar = new QHBoxLayout;
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnCancel = MakeButton(QStringLiteral("取消(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnOK);
-  bar->addWidget(btnCancel);
-  v->addLayout(bar);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("取消(Esc)"), [this] { btnOKClick(); });
+  btnOK = b.ok;
+  btnCancel = b.exit;
 }
 
 void TGoodsQueryDialog::setConditions(const QString& period, const QString& partner) {

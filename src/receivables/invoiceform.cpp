@@ -81,20 +81,27 @@ TDataGrid* summaryGrid(QWidget* parent, const QString& partnerWord, bool ledger)
   return g;
 }
 
-// "明细表" and "汇总表" after the filter row, switching the page's stack and querying again.
-void addViewSwitch(QHBoxLayout* row, QWidget* owner, QRadioButton** detail, QRadioButton** summary,
-                   QStackedWidget* views, const std::function<void()>& search) {
-  *detail = new QRadioButton(QStringLiteral("明细表"), owner);
-  *summary = new QRadioButton(QStringLiteral("汇总表"), owner);
-  row->addWidget(*detail);
-  row->addWidget(*summary);
-  (*detail)->setChecked(true);
-  QRadioButton* d = *detail;
-  for (QRadioButton* r : {*detail, *summary})
-    QObject::connect(r, &QRadioButton::clicked, owner, [d, views, search] {
+// The page's detail and summary stacked under the filter row, and "明细表" / "汇总表" at the
+// row's end switching between them and querying again.
+QStackedWidget* addViews(QVBoxLayout* column, QHBoxLayout* row, QWidget* page, TDataGrid* detail, TDataGrid* summary,
+                         QRadioButton** rDetail, QRadioButton** rSummary, const std::function<void()>& search) {
+  auto* views = new QStackedWidget(page);
+  views->addWidget(detail);
+  views->addWidget(summary);
+  *rDetail = new QRadioButton(QStringLiteral("明细表"), page);
+  *rSummary = new QRadioButton(QStringLiteral("汇总表"), page);
+  row->addWidget(*rDetail);
+  row->addWidget(*rSummary);
+  row->addStretch();
+  (*rDetail)->setChecked(true);
+  QRadioButton* d = *rDetail;
+  for (QRadioButton* r : {*rDetail, *rSummary})
+    QObject::connect(r, &QRadioButton::clicked, page, [d, views, search] {
       views->setCurrentIndex(d->isChecked() ? 0 : 1);
       search();
     });
+  column->addWidget(views, 1);
+  return views;
 }
 
 TInvoiceFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QLineEdit* key,
@@ -144,12 +151,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   panel1 = row1.panel;
   gridShdj = invoiceGrid(page1, word, false);
   gridShdjHz = summaryGrid(page1, word, false);
-  views1 = new QStackedWidget(page1);
-  views1->addWidget(gridShdj);
-  views1->addWidget(gridShdjHz);
-  addViewSwitch(row1.layout, page1, &rMxb2, &rHzb2, views1, [this] { searchPending(); });
-  row1.layout->addStretch();
-  v1->addWidget(views1, 1);
+  views1 = addViews(v1, row1.layout, page1, gridShdj, gridShdjHz, &rMxb2, &rHzb2, [this] { searchPending(); });
   tabs->addTab(page1, c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
 
   auto* page2 = new QWidget(tabs);
@@ -176,12 +178,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   panel2 = row2.panel;
   gridFp = invoiceGrid(page2, word, true);
   gridFpHz = summaryGrid(page2, word, true);
-  views2 = new QStackedWidget(page2);
-  views2->addWidget(gridFp);
-  views2->addWidget(gridFpHz);
-  addViewSwitch(row2.layout, page2, &rMxb, &rHzb, views2, [this] { searchLedger(); });
-  row2.layout->addStretch();
-  v2->addWidget(views2, 1);
+  views2 = addViews(v2, row2.layout, page2, gridFp, gridFpHz, &rMxb, &rHzb, [this] { searchLedger(); });
   tabs->addTab(page2, c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
 
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
@@ -429,15 +426,10 @@ TInvoiceDialog::TInvoiceDialog(const QString& side, Mode mode, qint64 rowId, QWi
   form->addRow(QStringLiteral("备注："), tnote);
   auto* v = new QVBoxLayout(this);
   v->addLayout(form);
-  auto* bar = new QHBoxLayout;
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnOK);
-  bar->addWidget(btnExit);
-  v->addLayout(bar);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
+  btnOK = b.ok;
+  btnExit = b.exit;
 
   FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(), QStringLiteral("where u_jy=0"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));

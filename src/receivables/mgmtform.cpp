@@ -317,15 +317,10 @@ TRecalcDialog::TRecalcDialog(const TRecalcSpec& spec, QWidget* parent) : QDialog
   text->setWordWrap(true);
   bv->addWidget(text);
   v->addWidget(box);
-  auto* bar = new QHBoxLayout;
-  btnSave = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnSave);
-  bar->addWidget(btnExit);
-  v->addLayout(bar);
-  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnSaveClick(); });
+  btnSave = b.ok;
+  btnExit = b.exit;
 }
 
 void TRecalcDialog::btnSaveClick() {

@@ -59,6 +59,14 @@ struct TFilterRow {
 void AddMoneyColumn(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90);
 void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, int width = 80);
 
+// The button row at the foot of a receivables dialog: the confirming button ("确定(F5)",
+// "保存(F5)") running onOk and "退出(Esc)"/"取消(Esc)" closing the dialog unsaved.
+struct TDialogButtons {
+  QPushButton *ok, *exit;
+};
+TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
+                                std::function<void()> onOk);
+
 // Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
 // print template; other numbers show nothing. A sale first offers the print-format choice when
 // it is switched on; a purchase receipt too with offerPurchaseChoice.
