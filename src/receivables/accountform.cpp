@@ -102,9 +102,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   panelTakesAllKeys = true;
 
   // ------------------------------------------------------------------ documents
-  auto* page1 = new QWidget(tabs);
-  auto* v1 = new QVBoxLayout(page1);
-  auto* bar1 = new QHBoxLayout;
+  const auto [page1, v1, bar1] = addPage(c ? QStringLiteral("客户所有单据") : QStringLiteral("供货商所有单据"));
   btnChaKan = MakeButton(QStringLiteral("查看单据"), page1);
   btnFukuan = MakeButton(c ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), page1);
   btnGuoLv = MakeButton(QStringLiteral("数据过滤"), page1);
@@ -124,7 +122,6 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
   bar1->addWidget(comSort);
   bar1->addStretch();
-  v1->addLayout(bar1);
   const TFilterRow row1 = MakeFilterRow(this, v1, side, partnerWord, [this](const QString& sn) {
     pickedSn() = sn;
     btnSearch1Click();
@@ -218,12 +215,9 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   views1->addWidget(docsPanel);
   views1->addWidget(gridQk);
   v1->addWidget(views1, 1);
-  tabs->addTab(page1, c ? QStringLiteral("客户所有单据") : QStringLiteral("供货商所有单据"));
 
   // ------------------------------------------------------------------ goods
-  auto* page2 = new QWidget(tabs);
-  auto* v2 = new QVBoxLayout(page2);
-  auto* bar2 = new QHBoxLayout;
+  const auto [page2, v2, bar2] = addPage(c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
   btnSearchAdv1 = MakeButton(QStringLiteral("高级查询"), page2);
   btnExport1 = MakeButton(QStringLiteral("导出"), page2);
   btnPrin1 = MakeButton(QStringLiteral("打印"), page2);
@@ -245,7 +239,6 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   bar2->addWidget(comChartKind);
   bar2->addWidget(comNr);
   bar2->addStretch();
-  v2->addLayout(bar2);
   const TFilterRow row2 = MakeFilterRow(this, v2, side, partnerWord, [this](const QString& sn) {
     pickedSn() = sn;
     btnSearch2Click();
@@ -334,7 +327,6 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   views2->addWidget(gridLs);
   views2->addWidget(chart);
   v2->addWidget(views2, 1);
-  tabs->addTab(page2, c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
 
   for (TDataGrid* g : {gridDj, gridDjList, gridQk, gridHz, gridGList, gridLs}) g->setFooterVisible(true);
   if (c) buildAnalysis();
@@ -690,9 +682,7 @@ void TAccountForm::btnSearchAdvClick(int tab) {
 // ---------------------------------------------------------------- suppliers' sales tab
 
 void TAccountForm::buildSupplierSales() {
-  auto* page = new QWidget(tabs);
-  auto* v = new QVBoxLayout(page);
-  auto* bar = new QHBoxLayout;
+  const auto [page, v, bar] = addPage(QStringLiteral("供货商商品销售情况"));
   btnSearchAdv3 = MakeButton(QStringLiteral("高级查询"), page);
   btnExport3 = MakeButton(QStringLiteral("导出"), page);
   btnPrin3 = MakeButton(QStringLiteral("打印"), page);
@@ -704,7 +694,6 @@ void TAccountForm::buildSupplierSales() {
   bar->addWidget(rHzb3);
   bar->addWidget(rLsb3);
   bar->addStretch();
-  v->addLayout(bar);
   const TFilterRow row = MakeFilterRow(this, v, side_, partnerWord(), [this](const QString& sn) {
     pickedSn() = sn;
     btnSearch3Click();
@@ -756,7 +745,6 @@ void TAccountForm::buildSupplierSales() {
   views3->addWidget(gridGhsXs);
   views3->addWidget(gridGlist7);
   v->addWidget(views3, 1);
-  tabs->addTab(page, QStringLiteral("供货商商品销售情况"));
 
   for (QRadioButton* r : {rHzb3, rLsb3}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch3Click(); });
   connect(btnSearchAdv3, &QPushButton::clicked, this, [this] { btnSearchAdvClick(2); });
@@ -935,15 +923,12 @@ QWidget* TAccountForm::buildStatsPage(TStatsPage& p, bool zone) {
 }
 
 void TAccountForm::buildAnalysis() {
-  auto* page = new QWidget(tabs);
-  auto* v = new QVBoxLayout(page);
-  auto* bar = new QHBoxLayout;
+  const auto [page, v, bar] = addPage(QStringLiteral("客户消费分析"));
   btnPrin6 = MakeButton(QStringLiteral("打印"), page);
   btnExport6 = MakeButton(QStringLiteral("导出"), page);
   auto* exit6 = MakeButton(QStringLiteral("退出"), page);
   for (QPushButton* b : {btnPrin6, btnExport6, exit6}) bar->addWidget(b);
   bar->addStretch();
-  v->addLayout(bar);
   analysis = new QTabWidget(page);
   analysis->addTab(buildStatsPage(byType, false), QStringLiteral("按客户类型统计"));
   analysis->addTab(buildStatsPage(byZone, true), QStringLiteral("按所属地区统计"));
@@ -991,7 +976,6 @@ void TAccountForm::buildAnalysis() {
   lv->addWidget(split, 1);
   analysis->addTab(lapsed, QStringLiteral("客户流失分析"));
   v->addWidget(analysis, 1);
-  tabs->addTab(page, QStringLiteral("客户消费分析"));
 
   connect(btnSearch63, &QPushButton::clicked, this, [this] { btnSearch63Click(); });
   gridLapsed->onCurrentRowChanged = [this](int) { setKhList8(); };

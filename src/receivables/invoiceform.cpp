@@ -122,9 +122,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   const bool c = customer();
   const QString word = partnerWord();
 
-  auto* page1 = new QWidget(tabs);
-  auto* v1 = new QVBoxLayout(page1);
-  auto* bar1 = new QHBoxLayout;
+  const auto [page1, v1, bar1] = addPage(c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
   btnAdd = MakeButton(QStringLiteral("增加"), page1);
   btnModi = MakeButton(QStringLiteral("修改"), page1);
   btnDele = MakeButton(QStringLiteral("删除"), page1);
@@ -139,7 +137,6 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   bar1->addWidget(note);
   bar1->addStretch();
-  v1->addLayout(bar1);
   const TFilterRow row1 = MakeFilterRow(this, v1, side, word, [this](const QString& sn) {
     pickedSn() = sn;
     searchPending();
@@ -152,11 +149,8 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   gridShdj = invoiceGrid(page1, word, false);
   gridShdjHz = summaryGrid(page1, word, false);
   views1 = addViews(v1, row1.layout, page1, gridShdj, gridShdjHz, &rMxb2, &rHzb2, [this] { searchPending(); });
-  tabs->addTab(page1, c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
 
-  auto* page2 = new QWidget(tabs);
-  auto* v2 = new QVBoxLayout(page2);
-  auto* bar2 = new QHBoxLayout;
+  const auto [page2, v2, bar2] = addPage(c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
   btnUnChk = MakeButton(QStringLiteral("排除单据"), page2);
   btnCxjs = MakeButton(QStringLiteral("重新计算"), page2);
   btnChaKan = MakeButton(QStringLiteral("查看单据"), page2);
@@ -166,7 +160,6 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   auto* exit2 = MakeButton(QStringLiteral("退出"), page2);
   for (QPushButton* b : {btnUnChk, btnCxjs, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
   bar2->addStretch();
-  v2->addLayout(bar2);
   const TFilterRow row2 = MakeFilterRow(this, v2, side, word, [this](const QString& sn) {
     pickedSn() = sn;
     searchLedger();
@@ -179,7 +172,6 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   gridFp = invoiceGrid(page2, word, true);
   gridFpHz = summaryGrid(page2, word, true);
   views2 = addViews(v2, row2.layout, page2, gridFp, gridFpHz, &rMxb, &rHzb, [this] { searchLedger(); });
-  tabs->addTab(page2, c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
 
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
@@ -235,30 +227,20 @@ void TInvoiceForm::FormActivate() {
   searchPending();
 }
 
-void TInvoiceForm::searchPending() {
-  panel1->hide();
-  TQuery q;
-  const TInvoiceFilter f = filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn());
-  if (rHzb2->isChecked()) {
-    OpenPendingInvoiceSummary(q, side_, f);
-    ShowQueryInGrid(gridShdjHz, q);
-  } else {
-    OpenPendingInvoices(q, side_, f);
-    ShowQueryInGrid(gridShdj, q);
-  }
-}
+void TInvoiceForm::searchPending() { searchPage(0); }
 
-void TInvoiceForm::searchLedger() {
-  panel2->hide();
+void TInvoiceForm::searchLedger() { searchPage(1); }
+
+void TInvoiceForm::searchPage(int page) {
+  const bool pending = page == 0;
+  (pending ? panel1 : panel2)->hide();
   TQuery q;
-  const TInvoiceFilter f = filterOf(tdate11, tdate12, tkey, tkey2, pickedSn());
-  if (rHzb->isChecked()) {
-    OpenInvoiceLedgerSummary(q, side_, f);
-    ShowQueryInGrid(gridFpHz, q);
-  } else {
-    OpenInvoiceLedger(q, side_, f);
-    ShowQueryInGrid(gridFp, q);
-  }
+  const TInvoiceFilter f = pending ? filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn())
+                                   : filterOf(tdate11, tdate12, tkey, tkey2, pickedSn());
+  const bool summary = (pending ? rHzb2 : rHzb)->isChecked();
+  if (summary) (pending ? OpenPendingInvoiceSummary : OpenInvoiceLedgerSummary)(q, side_, f);
+  else (pending ? OpenPendingInvoices : OpenInvoiceLedger)(q, side_, f);
+  ShowQueryInGrid(shownGrid(page), q);
 }
 
 TDataGrid* TInvoiceForm::shownGrid(int page) const {

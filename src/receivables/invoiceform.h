@@ -27,6 +27,7 @@ public:
   void FormActivate() override;
   void searchPending();
   void searchLedger();
+  void searchPage(int page);  // the view shown on page 0 (pending) or 1 (ledger)
   void btnAddClick();
   void btnModiClick();
   void btnDeleClick();

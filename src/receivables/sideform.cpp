@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TSideForm::TSideForm(const QString& side, const TSideNames& names, bool withTabs, QWidget* parent)
@@ -17,6 +18,15 @@ TSideForm::TSideForm(const QString& side, const TSideNames& names, bool withTabs
   auto* top = new QVBoxLayout(this);
   tabs = new QTabWidget(this);
   top->addWidget(tabs);
+}
+
+TSideForm::TSidePage TSideForm::addPage(const QString& title) {
+  auto* page = new QWidget(tabs);
+  auto* column = new QVBoxLayout(page);
+  auto* bar = new QHBoxLayout;
+  column->addLayout(bar);
+  tabs->addTab(page, title);
+  return {page, column, bar};
 }
 
 bool TSideForm::customer() const { return side_ == QLatin1String("kh"); }

@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QString>
 
+class QHBoxLayout;
 class QKeyEvent;
+class QVBoxLayout;
 class QShowEvent;
 class QTabWidget;
 class TPartnerPanel;
@@ -26,6 +28,13 @@ public:
   QTabWidget* tabs = nullptr;
 
 protected:
+  // A new last tab page: its column, and the tool bar at the column's top.
+  struct TSidePage {
+    QWidget* page;
+    QVBoxLayout* column;
+    QHBoxLayout* bar;
+  };
+  TSidePage addPage(const QString& title);
   bool customer() const;
   QString& pickedSn() const;
   QString partnerWord() const;  // "客户" / "供货商"
