@@ -122,10 +122,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
   bar1->addWidget(comSort);
   bar1->addStretch();
-  const TFilterRow row1 = MakeFilterRow(this, v1, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearch1Click();
-  }, [this] { btnSearch1Click(); });
+  const TFilterRow row1 = addFilterRow(v1, [this] { btnSearch1Click(); });
   tdate11 = row1.from;
   tdate12 = row1.to;
   tName1 = row1.name;
@@ -239,10 +236,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   bar2->addWidget(comChartKind);
   bar2->addWidget(comNr);
   bar2->addStretch();
-  const TFilterRow row2 = MakeFilterRow(this, v2, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearch2Click();
-  }, [this] { btnSearch2Click(); }, c);
+  const TFilterRow row2 = addFilterRow(v2, [this] { btnSearch2Click(); }, c);
   tdate21 = row2.from;
   tdate22 = row2.to;
   tName2 = row2.name;
@@ -694,10 +688,7 @@ void TAccountForm::buildSupplierSales() {
   bar->addWidget(rHzb3);
   bar->addWidget(rLsb3);
   bar->addStretch();
-  const TFilterRow row = MakeFilterRow(this, v, side_, partnerWord(), [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearch3Click();
-  }, [this] { btnSearch3Click(); });
+  const TFilterRow row = addFilterRow(v, [this] { btnSearch3Click(); });
   tdate31 = row.from;
   tdate32 = row.to;
   tName3 = row.name;

@@ -137,10 +137,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   bar1->addWidget(note);
   bar1->addStretch();
-  const TFilterRow row1 = MakeFilterRow(this, v1, side, word, [this](const QString& sn) {
-    pickedSn() = sn;
-    searchPending();
-  }, [this] { searchPending(); });
+  const TFilterRow row1 = addFilterRow(v1, [this] { searchPending(); });
   tdate21 = row1.from;
   tdate22 = row1.to;
   tkey21 = row1.name;
@@ -160,10 +157,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
   auto* exit2 = MakeButton(QStringLiteral("退出"), page2);
   for (QPushButton* b : {btnUnChk, btnCxjs, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
   bar2->addStretch();
-  const TFilterRow row2 = MakeFilterRow(this, v2, side, word, [this](const QString& sn) {
-    pickedSn() = sn;
-    searchLedger();
-  }, [this] { searchLedger(); });
+  const TFilterRow row2 = addFilterRow(v2, [this] { searchLedger(); });
   tdate11 = row2.from;
   tdate12 = row2.to;
   tkey = row2.name;

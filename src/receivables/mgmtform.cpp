@@ -69,10 +69,7 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent)
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   v->addWidget(note);
 
-  const TFilterRow row = MakeFilterRow(this, v, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearchClick();
-  }, [this] { btnSearchClick(); });
+  const TFilterRow row = addFilterRow(v, [this] { btnSearchClick(); });
   tdate11 = row.from;
   tdate12 = row.to;
   tName = row.name;

@@ -29,6 +29,13 @@ TSideForm::TSidePage TSideForm::addPage(const QString& title) {
   return {page, column, bar};
 }
 
+TFilterRow TSideForm::addFilterRow(QVBoxLayout* column, const std::function<void()>& search, bool monthPresets) {
+  return MakeFilterRow(this, column, side_, partnerWord(), [this, search](const QString& sn) {
+    pickedSn() = sn;
+    search();
+  }, search, monthPresets);
+}
+
 bool TSideForm::customer() const { return side_ == QLatin1String("kh"); }
 
 QString& TSideForm::pickedSn() const {

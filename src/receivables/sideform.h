@@ -2,7 +2,10 @@
 // What the customer/supplier twin windows of receivables share: the side they serve ("kh"
 // customers, "ghs" suppliers), the session's picked partner of that side, activation each time
 // the window is shown by its opener, and the window keys around the partner picker panel.
+#include "receivables/regsform.h"
+
 #include <QDialog>
+#include <functional>
 #include <QString>
 
 class QHBoxLayout;
@@ -35,6 +38,9 @@ protected:
     QHBoxLayout* bar;
   };
   TSidePage addPage(const QString& title);
+  // The filter row of a page (MakeFilterRow): picking a partner makes it the picked partner
+  // of the side and searches the page.
+  TFilterRow addFilterRow(QVBoxLayout* column, const std::function<void()>& search, bool monthPresets = false);
   bool customer() const;
   QString& pickedSn() const;
   QString partnerWord() const;  // "客户" / "供货商"
