@@ -199,6 +199,28 @@ TEST_F(AccountForms, QuickFiltersKeepTheShownDocumentsAndTheStatementPrintsThem)
   EXPECT_EQ(f.tdate22->date(), QDate::currentDate());
   TAccountForm g(QStringLiteral("ghs"));
   EXPECT_FALSE(trigger(g.dateMenu2, QStringLiteral("最近6个月(&6)")));
+
+  // The advanced query's goods key holds through later searches until the window opens again.
+  f.tName2->setText(QStringLiteral("张三商行"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridHz->rowCount(), 1);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* q = static_cast<TGoodsQueryDialog*>(d);
+      EXPECT_EQ(q->windowTitle(), QStringLiteral("客户消费情况高级查询"));
+      q->tkey->setText(QStringLiteral("咖啡"));
+      q->btnOKClick();
+      return q->result();
+    });
+    f.btnSearchAdvClick(1);
+  }
+  EXPECT_EQ(f.gridHz->rowCount(), 0);
+  ASSERT_TRUE(trigger(f.dateMenu2, QStringLiteral("所有时间(&A)")));
+  EXPECT_EQ(f.gridHz->rowCount(), 0);
+  f.FormActivate();
+  f.btnSearch2Click();
+  EXPECT_EQ(f.gridHz->rowCount(), 1);
 }
 
 TEST_F(AccountForms, SupplierSalesTabWithTheAdvancedQuery) {

@@ -186,6 +186,11 @@ TEST_F(InvoiceForms, SummaryViewsAndTheRecalculationDialog) {
     f.btnCxjsClick();
   }
   EXPECT_EQ(script.lastText(), QStringLiteral("重新计算完成！"));
+  // The registry builds the dialog from the invoice window that opens it, and only from one.
+  std::unique_ptr<QDialog> js(CreateRegisteredForm(QStringLiteral("TF_Fpcg_Js"), &f));
+  ASSERT_TRUE(js);
+  EXPECT_EQ(js->objectName(), QStringLiteral("TF_Fpcg_Js"));
+  EXPECT_EQ(CreateRegisteredForm(QStringLiteral("TF_Fpcg_Js"), nullptr), nullptr);
   EXPECT_DOUBLE_EQ(f.gridFpHz->value(0, QStringLiteral("wfje")).toDouble(), 50);
   expectChecked();
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
