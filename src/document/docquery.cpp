@@ -24,6 +24,22 @@ QPair<QDate, QDate> QueryDateMenuRange(int item, const QDate& today) {
   }
 }
 
+QStringList QueryDateMenuItemsWithMonths() {
+  QStringList items = QueryDateMenuItems();
+  items.insert(items.size() - 1, QStringLiteral("最近6个月(&6)"));
+  items.insert(items.size() - 1, QStringLiteral("最近12个月(&1)"));
+  return items;
+}
+
+QPair<QDate, QDate> QueryDateMenuRangeWithMonths(int item, const QDate& today) {
+  const int plain = int(QueryDateMenuItems().size()) - 1;  // the items before "所有时间"
+  if (item < plain) return QueryDateMenuRange(item, today);
+  const QDate monthStart(today.year(), today.month(), 1);
+  if (item == plain) return {monthStart.addMonths(-6), today};
+  if (item == plain + 1) return {monthStart.addMonths(-12), today};
+  return QueryDateMenuRange(plain, today);
+}
+
 QVariantList QueryRangeParams(const QDate& from, const QDate& to) {
   return {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
 }

@@ -20,6 +20,10 @@ struct TQueryStatement {
 // "所有时间(&A)".
 QStringList QueryDateMenuItems();
 QPair<QDate, QDate> QueryDateMenuRange(int item, const QDate& today);
+// The same menu with "最近6个月(&6)" and "最近12个月(&1)" before "所有时间(&A)": the first day
+// of the month six (twelve) months back to today.
+QStringList QueryDateMenuItemsWithMonths();
+QPair<QDate, QDate> QueryDateMenuRangeWithMonths(int item, const QDate& today);
 
 // The bound values of a date range: the first day and the last moment of the last day
 // (a document stamped at 23:59:30 of the end date belongs to the range).

@@ -17,11 +17,14 @@
 #include "shell/shellprint.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -67,27 +70,49 @@ TAccountFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineE
   return f;
 }
 
+struct QuickItem {
+  const char* text;
+  TDocQuickFilter mode;
+  const char* key;
+};
+
+// The quick filters of the documents list: the menu of the "数据过滤" button, then the
+// shorter submenu of the right-click popup (suppliers have no owed-documents item there).
+QList<QuickItem> quickItems(bool customer, bool popup) {
+  using M = TDocQuickFilter;
+  if (customer && !popup)
+    return {{"所有单据(&U)", M::Number, ""}, {"销售单(&V)", M::Number, "XS"}, {"退货单(&W)", M::Number, "XT"},
+            {"欠款单据查询(&Y)", M::Owed, ""}, {"优惠单据查询(&Z)", M::Discounted, ""}};
+  if (customer)
+    return {{"所有单据(&U)", M::Number, ""}, {"销售单(&V)", M::Number, "XS"}, {"退货单(&W)", M::Number, "XT"},
+            {"欠款单(&Y)", M::Owed, ""}, {"优惠单(&Z)", M::Discounted, ""}};
+  if (!popup)
+    return {{"所有单据(&V)", M::Number, ""}, {"进货单(&W)", M::Number, "CJ"}, {"退货单(&X)", M::Number, "CT"},
+            {"欠款单据查询(&Y)", M::Owed, ""}, {"优惠单据查询(&Z)", M::Discounted, ""}};
+  return {{"所有单据(&W)", M::Number, ""}, {"进货单(&X)", M::Number, "CJ"}, {"退货单(&Y)", M::Number, "CT"},
+          {"优惠单(&Z)", M::Discounted, ""}};
+}
+
 }  // namespace
 
-TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(parent), side_(side) {
+TAccountForm::TAccountForm(const QString& side, QWidget* parent)
+    : TSideForm(side, {"TF_WlzwKh", "TF_WlzwGhs", "往来账务(客户)", "往来账务(供货商)"}, true, parent) {
   const bool c = customer();
-  const QString partnerWord = c ? QStringLiteral("客户") : QStringLiteral("供货商");
-  setObjectName(c ? QStringLiteral("TF_WlzwKh") : QStringLiteral("TF_WlzwGhs"));
-  setWindowTitle(c ? QStringLiteral("往来账务(客户)") : QStringLiteral("往来账务(供货商)"));
-  auto* top = new QVBoxLayout(this);
-  tabs = new QTabWidget(this);
-  top->addWidget(tabs);
+  const QString partnerWord = TSideForm::partnerWord();
+  panelTakesAllKeys = true;
 
   // ------------------------------------------------------------------ documents
-  auto* page1 = new QWidget(tabs);
-  auto* v1 = new QVBoxLayout(page1);
-  auto* bar1 = new QHBoxLayout;
+  const auto [page1, v1, bar1] = addPage(c ? QStringLiteral("客户所有单据") : QStringLiteral("供货商所有单据"));
   btnChaKan = MakeButton(QStringLiteral("查看单据"), page1);
   btnFukuan = MakeButton(c ? QStringLiteral("销售收款") : QStringLiteral("采购付款"), page1);
+  btnGuoLv = MakeButton(QStringLiteral("数据过滤"), page1);
   btnExport = MakeButton(QStringLiteral("导出"), page1);
-  btnPrin = MakeButton(c ? QStringLiteral("打印对账单") : QStringLiteral("打印对账单"), page1);
+  btnPrin = MakeButton(QStringLiteral("打印对账单"), page1);
   btnExit = MakeButton(QStringLiteral("退出"), page1);
-  for (QPushButton* b : {btnChaKan, btnFukuan, btnExport, btnPrin, btnExit}) bar1->addWidget(b);
+  for (QPushButton* b : {btnChaKan, btnFukuan, btnGuoLv, btnExport, btnPrin, btnExit}) bar1->addWidget(b);
+  filterMenu = new QMenu(this);
+  for (const QuickItem& i : quickItems(c, false))
+    filterMenu->addAction(QString::fromUtf8(i.text), this, [this, i] { filterDocs(i.mode, QString::fromLatin1(i.key)); });
   rDjb = new QRadioButton(QStringLiteral("单据表"), page1);
   rFyb = new QRadioButton(QStringLiteral("费用汇总表"), page1);
   bar1->addWidget(rDjb);
@@ -97,11 +122,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
   bar1->addWidget(comSort);
   bar1->addStretch();
-  v1->addLayout(bar1);
-  const TFilterRow row1 = MakeFilterRow(this, v1, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearch1Click();
-  }, [this] { btnSearch1Click(); });
+  const TFilterRow row1 = addFilterRow(v1, [this] { btnSearch1Click(); });
   tdate11 = row1.from;
   tdate12 = row1.to;
   tName1 = row1.name;
@@ -136,6 +157,17 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   };
   gridDj->onCurrentRowChanged = [this](int) { setDjDetailList(); };
   gridDj->onDoubleClick = [this](int) { btnChaKanClick(); };
+  gridDj->onContextMenu = [this](QMenu& menu, int) {
+    if (gridDj->shownRows().empty()) return;
+    menu.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btnChaKanClick(); });
+    if (btnFukuan->isVisible())
+      menu.addAction(customer() ? QStringLiteral("单据收款(&Y)") : QStringLiteral("单据付款(&Y)"), this,
+                     [this] { btnFukuanClick(); });
+    QMenu* sub = menu.addMenu(QStringLiteral("单据过滤(&Z)"));
+    for (const QuickItem& i : quickItems(customer(), true))
+      sub->addAction(QString::fromUtf8(i.text), this, [this, i] { filterDocs(i.mode, QString::fromLatin1(i.key)); });
+    menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btnExportClick(); });
+  };
 
   gridDjList = new TDataGrid(page1);
   AddCountColumn(gridDjList, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
@@ -180,16 +212,14 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   views1->addWidget(docsPanel);
   views1->addWidget(gridQk);
   v1->addWidget(views1, 1);
-  tabs->addTab(page1, c ? QStringLiteral("客户所有单据") : QStringLiteral("供货商所有单据"));
 
   // ------------------------------------------------------------------ goods
-  auto* page2 = new QWidget(tabs);
-  auto* v2 = new QVBoxLayout(page2);
-  auto* bar2 = new QHBoxLayout;
+  const auto [page2, v2, bar2] = addPage(c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
+  btnSearchAdv1 = MakeButton(QStringLiteral("高级查询"), page2);
   btnExport1 = MakeButton(QStringLiteral("导出"), page2);
   btnPrin1 = MakeButton(QStringLiteral("打印"), page2);
   btnExit1 = MakeButton(QStringLiteral("退出"), page2);
-  for (QPushButton* b : {btnExport1, btnPrin1, btnExit1}) bar2->addWidget(b);
+  for (QPushButton* b : {btnSearchAdv1, btnExport1, btnPrin1, btnExit1}) bar2->addWidget(b);
   rHzb = new QRadioButton(QStringLiteral("汇总表"), page2);
   rLsb = new QRadioButton(QStringLiteral("流水表"), page2);
   rChart = new QRadioButton(QStringLiteral("月消费统计图"), page2);
@@ -206,16 +236,15 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   bar2->addWidget(comChartKind);
   bar2->addWidget(comNr);
   bar2->addStretch();
-  v2->addLayout(bar2);
-  const TFilterRow row2 = MakeFilterRow(this, v2, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearch2Click();
-  }, [this] { btnSearch2Click(); });
+  const TFilterRow row2 = addFilterRow(v2, [this] { btnSearch2Click(); }, c);
   tdate21 = row2.from;
   tdate22 = row2.to;
   tName2 = row2.name;
   tKey2 = row2.key;
-  tKey2->setPlaceholderText(QStringLiteral("商品编号/名称/拼音码"));
+  // The goods key of this tab comes from the advanced query.
+  tKey2->hide();
+  row2.keyLabel->hide();
+  dateMenu2 = row2.dateMenu;
   panel2 = row2.panel;
   row2.layout->addStretch();
 
@@ -282,8 +311,8 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   split2->addWidget(lower2);
   split2->setSizes({300, 240});
   hv->addWidget(split2);
-  gridGList->setVisible(c);
-  gname->setVisible(c);
+  // Suppliers have no sales lines under the summary: the summary takes the whole page.
+  lower2->setVisible(c);
 
   chart = new QChartView(page2);
   chart->setRenderHint(QPainter::Antialiasing);
@@ -292,10 +321,14 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   views2->addWidget(gridLs);
   views2->addWidget(chart);
   v2->addWidget(views2, 1);
-  tabs->addTab(page2, c ? QStringLiteral("客户消费情况表") : QStringLiteral("供货商供货情况"));
 
   for (TDataGrid* g : {gridDj, gridDjList, gridQk, gridHz, gridGList, gridLs}) g->setFooterVisible(true);
   if (c) buildAnalysis();
+  else buildSupplierSales();
+  for (TDataGrid* g : {gridHz, gridGList, gridLs})
+    g->onContextMenu = [this](QMenu& menu, int) {
+      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btnExportClick(); });
+    };
 
   connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
   connect(btnFukuan, &QPushButton::clicked, this, [this] { btnFukuanClick(); });
@@ -305,19 +338,23 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   connect(btnPrin1, &QPushButton::clicked, this, [this] { btnPrin1Click(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
   connect(btnExit1, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnSearchAdv1, &QPushButton::clicked, this, [this] { btnSearchAdvClick(1); });
+  connect(btnGuoLv, &QPushButton::clicked, this, [this] {
+    if (rDjb->isChecked()) filterMenu->popup(btnGuoLv->mapToGlobal(QPoint(0, btnGuoLv->height())));
+  });
   for (QRadioButton* r : {rDjb, rFyb}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch1Click(); });
   for (QRadioButton* r : {rHzb, rLsb, rChart}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch2Click(); });
   connect(comSort, &QComboBox::activated, this, [this] { btnSearch1Click(); });
   connect(comSort2, &QComboBox::activated, this, [this] { btnSearch2Click(); });
   for (QComboBox* b : {comChartKind, comNr}) connect(b, &QComboBox::activated, this, [this] { btnSearch2Click(); });
   connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index == 2) return enterAnalysis();
+    if (index == 2) return customer() ? enterAnalysis() : enterSupplierSales();
     if (index != 1) return;
-    // The goods tab starts from this month and the default partner each time it is entered.
-    const QDate today = QDate::currentDate();
-    tdate21->setDate(QDate(today.year(), today.month(), 1));
-    tdate22->setDate(today);
     if (customer()) {
+      // The customers' goods tab starts from this month and the default customer each time.
+      const QDate today = QDate::currentDate();
+      tdate21->setDate(QDate(today.year(), today.month(), 1));
+      tdate22->setDate(today);
       tName2->setText(DefaultCustomerName());
       pickedSn() = DefaultCustomerSn();
     } else if (tName2->text().trimmed().isEmpty()) {
@@ -331,17 +368,6 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent) : QDialog(paren
   FitWindowToScreen(this);
 }
 
-bool TAccountForm::customer() const { return side_ == QLatin1String("kh"); }
-
-QString& TAccountForm::pickedSn() const {
-  TSessionState& s = Session();
-  return customer() ? s.PickedCustomerSn : s.PickSupplierSn;
-}
-
-void TAccountForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
 
 void TAccountForm::FormActivate() {
   ApplyFormFont(this);
@@ -349,22 +375,33 @@ void TAccountForm::FormActivate() {
   QSignalBlocker block(tabs);
   rDjb->setChecked(true);
   tKey1->clear();
-  tKey2->clear();
+  goodsKey.clear();
   const QDate today = QDate::currentDate();
-  tdate11->setDate(QDate(today.year(), today.month(), 1));
+  const QDate monthStart(today.year(), today.month(), 1);
+  tdate11->setDate(monthStart);
   tdate12->setDate(today);
+  if (!customer()) {
+    // The suppliers' tabs 2 and 3 keep their periods while the window stays open.
+    for (TDateEdit* d : {tdate21, tdate31}) d->setDate(monthStart);
+    for (TDateEdit* d : {tdate22, tdate32}) d->setDate(today);
+  }
   tabs->setCurrentIndex(0);
   if (!s.DialogArgument.isEmpty()) tName1->setText(s.DialogArgument);
   panel1->reload();
   panel2->reload();
   panel1->hide();
   panel2->hide();
+  if (panel3) {
+    panel3->reload();
+    panel3->hide();
+  }
   const bool collect = IsTrueText(customer() ? s.DocCollectionEnabled : s.DocPaymentEnabled);
   btnFukuan->setVisible(collect);
   gridDj->columnByField(QStringLiteral("hkje"))->setVisible(collect);
   // Amounts and prints need the price rights of the side.
   const bool prices = customer() ? (s.CanSeeCostPrice && s.CanSeeSalePrice) : s.CanSeeCostPrice;
   btnPrin1->setEnabled(prices);
+  if (btnPrin3) btnPrin3->setEnabled(s.CanSeeCostPrice && s.CanSeeSalePrice);
   if (btnPrin6) btnPrin6->setEnabled(prices);
   if (customer()) btnPrin->setEnabled(prices);
   for (const char* f : {"yfje", "sfje", "wfje", "hkje", "yhje"})
@@ -375,6 +412,7 @@ void TAccountForm::FormActivate() {
 
 void TAccountForm::btnSearch1Click() {
   panel1->hide();
+  gridDj->setFilter({});
   TAccountFilter f = filterOf(tdate11, tdate12, tName1, pickedSn());
   f.key = tKey1->text();
   f.descending = comSort->currentIndex() == 1;
@@ -413,7 +451,7 @@ TDataGrid* TAccountForm::goodsGrid() const { return rLsb->isChecked() ? gridLs :
 void TAccountForm::btnSearch2Click() {
   panel2->hide();
   TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
-  f.key = tKey2->text();
+  f.key = goodsKey;
   f.descending = comSort2->currentIndex() == 1;
   comChartKind->setVisible(rChart->isChecked());
   comNr->setVisible(rChart->isChecked());
@@ -440,7 +478,7 @@ void TAccountForm::setGoodsList() {
   if (row >= 0) {
     gname->setText(gridHz->value(row, QStringLiteral("g_name")).toString());
     TAccountFilter f = filterOf(tdate21, tdate22, tName2, pickedSn());
-    f.key = tKey2->text();
+    f.key = goodsKey;
     OpenGoodsSales(q, gridHz->value(row, QStringLiteral("g_sn")).toString(), f, tName2->text());
   }
   ShowQueryInGrid(gridGList, q);
@@ -522,7 +560,7 @@ void TAccountForm::drawChart() {
 void TAccountForm::btnChaKanClick() {
   if (!rDjb->isChecked() || gridDj->currentRow() < 0) return;
   const QString no = gridDj->currentValue(QStringLiteral("djh")).toString();
-  PreviewPartnerDocument(side_, no, this);
+  PreviewPartnerDocument(side_, no, this, true);
 }
 
 void TAccountForm::btnFukuanClick() {
@@ -586,20 +624,217 @@ void TAccountForm::btnExportClick() {
     ExportShownGrid(rFyb->isChecked() ? *gridQk : *gridDj);
     return;
   }
+  if (tabs->currentIndex() == 2) {
+    if (!customer()) ExportShownGrid(rLsb3->isChecked() ? *gridGlist7 : *gridGhsXs);
+    return;
+  }
   if (rChart->isChecked()) return;
   ExportShownGrid(*goodsGrid());
 }
 
-void TAccountForm::keyPressEvent(QKeyEvent* e) {
-  TPartnerPanel* panel = tabs->currentIndex() == 0 ? panel1 : panel2;
-  if (panel->isVisible()) {
-    if (e->key() == Qt::Key_Escape) return panel->hide();
-    if (e->key() == Qt::Key_F5) return panel->pick();
+TPartnerPanel* TAccountForm::shownPanel() const {
+  const int i = tabs->currentIndex();
+  return i == 0 ? panel1 : i == 1 ? panel2 : panel3;
+}
+
+void TAccountForm::searchShown() {
+  const int i = tabs->currentIndex();
+  if (i == 0) btnSearch1Click();
+  else if (i == 1) btnSearch2Click();
+  else if (!customer()) btnSearch3Click();
+}
+
+void TAccountForm::filterDocs(TDocQuickFilter mode, const QString& key) {
+  const TDataGrid* g = gridDj;
+  gridDj->setFilter([g, mode, key](int row) {
+    return PassesDocQuickFilter(mode, key, g->value(row, QStringLiteral("djh")).toString(),
+                                g->value(row, QStringLiteral("wfje")).toDouble(), g->value(row, QStringLiteral("yhje")).toDouble());
+  });
+  if (!gridDj->shownRows().empty()) gridDj->setCurrentRow(gridDj->shownRows().front());
+  setDjDetailList();
+}
+
+void TAccountForm::btnSearchAdvClick(int tab) {
+  QLineEdit* name = tab == 1 ? tName2 : tName3;
+  if (name->text().trimmed().isEmpty()) {
+    ShowInfo(customer() ? QStringLiteral("请选择客户！") : QStringLiteral("请选择供货商！"));
     return;
   }
-  if (e->key() == Qt::Key_F2 && tabs->currentIndex() < 2)
-    return tabs->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
-  if (e->key() == Qt::Key_Escape) return (void)close();
+  const TDateEdit* from = tab == 1 ? tdate21 : tdate31;
+  const TDateEdit* to = tab == 1 ? tdate22 : tdate32;
+  TSessionState& s = Session();
+  s.DialogResult.clear();
+  TGoodsQueryDialog dlg(side_, this);
+  dlg.setConditions(from->dateText() + QStringLiteral(" 至 ") + to->dateText(), name->text());
+  RunModal(&dlg);
+  if (s.DialogResult.isEmpty()) return;
+  s.DialogResult.clear();
+  goodsKey = dlg.tkey->text().trimmed();
+  tab == 1 ? btnSearch2Click() : btnSearch3Click();
+}
+
+// ---------------------------------------------------------------- suppliers' sales tab
+
+void TAccountForm::buildSupplierSales() {
+  const auto [page, v, bar] = addPage(QStringLiteral("供货商商品销售情况"));
+  btnSearchAdv3 = MakeButton(QStringLiteral("高级查询"), page);
+  btnExport3 = MakeButton(QStringLiteral("导出"), page);
+  btnPrin3 = MakeButton(QStringLiteral("打印"), page);
+  auto* exit3 = MakeButton(QStringLiteral("退出"), page);
+  for (QPushButton* b : {btnSearchAdv3, btnExport3, btnPrin3, exit3}) bar->addWidget(b);
+  rHzb3 = new QRadioButton(QStringLiteral("汇总表"), page);
+  rLsb3 = new QRadioButton(QStringLiteral("流水表"), page);
+  rHzb3->setChecked(true);
+  bar->addWidget(rHzb3);
+  bar->addWidget(rLsb3);
+  bar->addStretch();
+  const TFilterRow row = addFilterRow(v, [this] { btnSearch3Click(); });
+  tdate31 = row.from;
+  tdate32 = row.to;
+  tName3 = row.name;
+  row.key->hide();
+  row.keyLabel->hide();
+  panel3 = row.panel;
+  row.layout->addStretch();
+
+  gridGhsXs = new TDataGrid(page);
+  AddCountColumn(gridGhsXs, QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+  texts(gridGhsXs, {{"gname", "商品名称"}}, 160);
+  texts(gridGhsXs, {{"dwname", "单位"}}, 50);
+  qty(gridGhsXs, QStringLiteral("xssl"), QStringLiteral("销售数量"));
+  AddMoneyColumn(gridGhsXs, QStringLiteral("je"), QStringLiteral("金额"));
+  AddMoneyColumn(gridGhsXs, QStringLiteral("taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridGhsXs, QStringLiteral("xsje"), QStringLiteral("销售总金额"));
+  AddMoneyColumn(gridGhsXs, QStringLiteral("xslr"), QStringLiteral("毛利"));
+  texts(gridGhsXs, {{"lrl", "毛利率"}}, 60);
+  qty(gridGhsXs, QStringLiteral("gkc"), QStringLiteral("库存数量"));
+  texts(gridGhsXs, {{"ggname", "产品规格"}, {"gsccs", "生产厂商"}, {"gbz", "备注"}});
+
+  gridGlist7 = new TDataGrid(page);
+  AddCountColumn(gridGlist7, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  texts(gridGlist7, {{"gl_kdrq", "销售日期"}, {"g_sn", "商品编号"}}, 90);
+  texts(gridGlist7, {{"g_name", "商品名称"}}, 150);
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
+  qty(gridGlist7, QStringLiteral("gl_sl"), QStringLiteral("数量"));
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_je"), QStringLiteral("金额"));
+  texts(gridGlist7, {{"gl_tax", "税率"}}, 60);
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_taxdj"), QStringLiteral("含税单价"), false);
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_taxje"), QStringLiteral("税额"));
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_zje"), QStringLiteral("总金额"));
+  AddMoneyColumn(gridGlist7, QStringLiteral("gl_lr"), QStringLiteral("毛利"));
+  texts(gridGlist7, {{"lrl", "毛利率(%)"}}, 70);
+  texts(gridGlist7, {{"dw_name", "单位"}, {"gg_name", "规格型号"}, {"color_name", "颜色"}, {"ck_name", "仓库"},
+                     {"gl_checker", "审核人"}, {"gl_chkrq", "审核日期"}, {"u_name", "经办人"}});
+  gridGlist7->addColumn(QStringLiteral("ghs_name"), QStringLiteral("客户名称"), 140);
+  for (TDataGrid* g : {gridGhsXs, gridGlist7}) {
+    g->setFooterVisible(true);
+    g->onContextMenu = [this](QMenu& menu, int) {
+      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btnExportClick(); });
+    };
+  }
+  views3 = new QStackedWidget(page);
+  views3->addWidget(gridGhsXs);
+  views3->addWidget(gridGlist7);
+  v->addWidget(views3, 1);
+
+  for (QRadioButton* r : {rHzb3, rLsb3}) connect(r, &QRadioButton::clicked, this, [this] { btnSearch3Click(); });
+  connect(btnSearchAdv3, &QPushButton::clicked, this, [this] { btnSearchAdvClick(2); });
+  connect(btnExport3, &QPushButton::clicked, this, [this] { btnExportClick(); });
+  connect(btnPrin3, &QPushButton::clicked, this, [this] { btnPrin3Click(); });
+  connect(exit3, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TAccountForm::enterSupplierSales() {
+  // Each entry starts from the default supplier without a goods key.
+  goodsKey.clear();
+  tName3->setText(DefaultSupplierName());
+  pickedSn() = DefaultSupplierSn();
+  rHzb3->setChecked(true);
+  btnSearch3Click();
+}
+
+void TAccountForm::btnSearch3Click() {
+  panel3->hide();
+  views3->setCurrentIndex(rLsb3->isChecked() ? 1 : 0);
+  if (tName3->text().trimmed().isEmpty()) {
+    ShowInfo(QStringLiteral("请选择供货商！"));
+    return;
+  }
+  TAccountFilter f;
+  f.from = tdate31->date();
+  f.to = tdate32->date();
+  f.key = goodsKey;
+  TQuery q;
+  if (rLsb3->isChecked()) {
+    OpenSupplierGoodsSalesJournal(q, f, tName3->text());
+    ShowQueryInGrid(gridGlist7, q);
+  } else {
+    OpenSupplierGoodsSales(q, f, tName3->text());
+    ShowQueryInGrid(gridGhsXs, q);
+  }
+}
+
+void TAccountForm::btnPrin3Click() {
+  if (!btnPrin3->isEnabled()) return;
+  const bool journal = rLsb3->isChecked();
+  const TDataGrid& grid = journal ? *gridGlist7 : *gridGhsXs;
+  const QString title = tName3->text().trimmed() + (journal ? QStringLiteral("商品销售流水表") : QStringLiteral("商品销售情况"));
+  PreviewGridReport(journal ? QStringLiteral("ghsxslsb") : QStringLiteral("ghsxshzb"), grid,
+                    {{QStringLiteral("title"), title},
+                     {QStringLiteral("date1"), tdate31->dateText()},
+                     {QStringLiteral("date2"), tdate32->dateText()}},
+                    this);
+}
+
+// ---------------------------------------------------------------- advanced query dialog
+
+TGoodsQueryDialog::TGoodsQueryDialog(const QString& side, QWidget* parent) : QDialog(parent) {
+  const bool c = side == QLatin1String("kh");
+  setObjectName(c ? QStringLiteral("TF_WlzwKh_Cx") : QStringLiteral("TF_WlzwGhs_GhsGh"));
+  setWindowTitle(c ? QStringLiteral("客户消费情况高级查询") : QStringLiteral("供货商供货情况高级查询"));
+  auto* v = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  grid->addWidget(new QLabel(QStringLiteral("以下是您所选择的查询条件："), this), 0, 0, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("查询时间："), this), 1, 0);
+  lPeriod = new QLabel(this);
+  grid->addWidget(lPeriod, 1, 1);
+  grid->addWidget(new QLabel(c ? QStringLiteral("客户名称：") : QStringLiteral("供货商名称："), this), 2, 0);
+  lPartner = new QLabel(this);
+  grid->addWidget(lPartner, 2, 1);
+  for (QLabel* l : {lPeriod, lPartner}) l->setStyleSheet(QStringLiteral("color: #d00000;"));
+  grid->addWidget(new QLabel(QStringLiteral("请在下面输入您要查询的商品信息："), this), 3, 0, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("商品信息："), this), 4, 0);
+  tkey = new QLineEdit(this);
+  tkey->setMinimumWidth(240);
+  DropOddCharacters(tkey);
+  grid->addWidget(tkey, 4, 1);
+  v->addLayout(grid);
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("取消(Esc)"), [this] { btnOKClick(); });
+  btnOK = b.ok;
+  btnCancel = b.exit;
+}
+
+void TGoodsQueryDialog::setConditions(const QString& period, const QString& partner) {
+  lPeriod->setText(period);
+  lPartner->setText(partner);
+}
+
+void TGoodsQueryDialog::btnOKClick() {
+  Session().DialogResult = QStringLiteral("1");
+  accept();
+}
+
+void TGoodsQueryDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  ApplyFormFont(this);
+  tkey->clear();
+  tkey->setFocus();
+}
+
+void TGoodsQueryDialog::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) return btnOKClick();
   QDialog::keyPressEvent(e);
 }
 
@@ -679,15 +914,12 @@ QWidget* TAccountForm::buildStatsPage(TStatsPage& p, bool zone) {
 }
 
 void TAccountForm::buildAnalysis() {
-  auto* page = new QWidget(tabs);
-  auto* v = new QVBoxLayout(page);
-  auto* bar = new QHBoxLayout;
+  const auto [page, v, bar] = addPage(QStringLiteral("客户消费分析"));
   btnPrin6 = MakeButton(QStringLiteral("打印"), page);
   btnExport6 = MakeButton(QStringLiteral("导出"), page);
   auto* exit6 = MakeButton(QStringLiteral("退出"), page);
   for (QPushButton* b : {btnPrin6, btnExport6, exit6}) bar->addWidget(b);
   bar->addStretch();
-  v->addLayout(bar);
   analysis = new QTabWidget(page);
   analysis->addTab(buildStatsPage(byType, false), QStringLiteral("按客户类型统计"));
   analysis->addTab(buildStatsPage(byZone, true), QStringLiteral("按所属地区统计"));
@@ -735,7 +967,6 @@ void TAccountForm::buildAnalysis() {
   lv->addWidget(split, 1);
   analysis->addTab(lapsed, QStringLiteral("客户流失分析"));
   v->addWidget(analysis, 1);
-  tabs->addTab(page, QStringLiteral("客户消费分析"));
 
   connect(btnSearch63, &QPushButton::clicked, this, [this] { btnSearch63Click(); });
   gridLapsed->onCurrentRowChanged = [this](int) { setKhList8(); };
@@ -843,4 +1074,8 @@ void TAccountForm::btnPrin6Click() {
 void RegisterAccountForms() {
   RegisterForm(QStringLiteral("TF_WlzwKh"), [](QWidget* o) -> QDialog* { return new TAccountForm(QStringLiteral("kh"), o); });
   RegisterForm(QStringLiteral("TF_WlzwGhs"), [](QWidget* o) -> QDialog* { return new TAccountForm(QStringLiteral("ghs"), o); });
+  RegisterForm(QStringLiteral("TF_WlzwKh_Cx"),
+               [](QWidget* o) -> QDialog* { return new TGoodsQueryDialog(QStringLiteral("kh"), o); });
+  RegisterForm(QStringLiteral("TF_WlzwGhs_GhsGh"),
+               [](QWidget* o) -> QDialog* { return new TGoodsQueryDialog(QStringLiteral("ghs"), o); });
 }

@@ -3,11 +3,13 @@
 // documents of a period with what each still owes and its goods lines, the freight summary,
 // the partner statement, and the goods bought (supplied) as a summary, a journal or, for
 // customers, a monthly chart.
-#include <QDialog>
+#include "receivables/accountlogic.h"
+#include "receivables/sideform.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -29,11 +31,11 @@ struct TStatsPage {
   QChartView* chart = nullptr;
 };
 
-class TAccountForm : public QDialog {
+class TAccountForm : public TSideForm {
 public:
   explicit TAccountForm(const QString& side, QWidget* parent = nullptr);
 
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();  // documents tab
   void btnSearch2Click();  // goods tab
   void setDjDetailList();
@@ -43,10 +45,17 @@ public:
   void btnPrinClick();   // statement or freight summary
   void btnPrin1Click();  // goods tab
   void btnExportClick();
+  // Suppliers' third tab: how the goods a supplier provides have sold.
+  void btnSearch3Click();
+  void btnPrin3Click();
+  // The advanced query of the goods tab (1) or of the suppliers' third tab (2).
+  void btnSearchAdvClick(int tab);
+  // The quick filter of the documents list (PopupMenu_Filter and the popup's submenu).
+  void filterDocs(TDocQuickFilter mode, const QString& key);
 
-  QTabWidget* tabs;
   // documents tab
-  QPushButton *btnChaKan, *btnFukuan, *btnExport, *btnPrin, *btnExit;
+  QPushButton *btnChaKan, *btnFukuan, *btnGuoLv, *btnExport, *btnPrin, *btnExit;
+  QMenu* filterMenu;  // PopupMenu_Filter
   TDateEdit *tdate11, *tdate12;
   QLineEdit *tName1, *tKey1;
   QRadioButton *rDjb, *rFyb;
@@ -56,7 +65,8 @@ public:
   QStackedWidget* views1;
   TDataGrid *gridDj, *gridDjList, *gridQk;
   // goods tab
-  QPushButton *btnExport1, *btnPrin1, *btnExit1;
+  QPushButton *btnSearchAdv1, *btnExport1, *btnPrin1, *btnExit1;
+  QMenu* dateMenu2;
   TDateEdit *tdate21, *tdate22;
   QLineEdit *tName2, *tKey2;
   QRadioButton *rHzb, *rLsb, *rChart;
@@ -66,6 +76,15 @@ public:
   QStackedWidget* views2;
   TDataGrid *gridHz, *gridGList, *gridLs;
   QChartView* chart;
+  QString goodsKey;  // set by the advanced query; tabs 2 and 3
+  // suppliers' sales tab
+  QPushButton *btnSearchAdv3 = nullptr, *btnExport3 = nullptr, *btnPrin3 = nullptr;
+  TDateEdit *tdate31 = nullptr, *tdate32 = nullptr;
+  QLineEdit* tName3 = nullptr;
+  QRadioButton *rHzb3 = nullptr, *rLsb3 = nullptr;
+  TPartnerPanel* panel3 = nullptr;
+  QStackedWidget* views3 = nullptr;
+  TDataGrid *gridGhsXs = nullptr, *gridGlist7 = nullptr;
   // customer analysis tab
   QTabWidget* analysis = nullptr;
   TStatsPage byType, byZone;
@@ -81,18 +100,35 @@ public:
   void btnPrin6Click();
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  TPartnerPanel* shownPanel() const override;
+  void searchShown() override;
 
 private:
-  bool customer() const;
-  QString& pickedSn() const;
   TDataGrid* goodsGrid() const;
   void drawChart();
   void buildAnalysis();
+  void buildSupplierSales();
+  void enterSupplierSales();
   void enterAnalysis();
   QWidget* buildStatsPage(TStatsPage& p, bool zone);
-  QString side_;
 };
 
 void RegisterAccountForms();
+
+// The advanced query TF_WlzwKh_Cx "客户消费情况高级查询" (suppliers: TF_WlzwGhs_GhsGh
+// "供货商供货情况高级查询"): shows the tab's period and partner and takes a goods key. OK sets
+// the session's DialogResult to "1".
+class TGoodsQueryDialog : public QDialog {
+public:
+  explicit TGoodsQueryDialog(const QString& side, QWidget* parent = nullptr);
+  void setConditions(const QString& period, const QString& partner);
+  void btnOKClick();
+
+  QLabel *lPeriod, *lPartner;
+  QLineEdit* tkey;
+  QPushButton *btnOK, *btnCancel;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};

@@ -101,6 +101,16 @@ bool NamesOnePartner(const QString& nameText) {
   return !t.isEmpty() && t != QStringLiteral("全部客户") && t != QStringLiteral("当前客户");
 }
 
+bool PassesDocQuickFilter(TDocQuickFilter mode, const QString& key, const QString& number, double owed, double discount) {
+  const auto nonZero = [](double v) { return v > 0.000000001 || v < -0.000000001; };
+  switch (mode) {
+    case TDocQuickFilter::Owed: return nonZero(owed);
+    case TDocQuickFilter::Discounted: return nonZero(discount);
+    case TDocQuickFilter::Number: break;
+  }
+  return number.contains(key, Qt::CaseInsensitive);
+}
+
 void OpenAccountDocs(TQuery& q, const QString& side, const TAccountFilter& f) {
   const bool c = isCustomer(side);
   const PartnerSide k = partnerSide(side);
@@ -215,6 +225,48 @@ void OpenGoodsSales(TQuery& q, const QString& goodsSn, const TAccountFilter& f, 
   if (NamesOnePartner(customerText))
     contains(s, {QStringLiteral("l.gl_djh"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")}, clean(customerText));
   s(QStringLiteral(" order by l.id"));
+  OpenQuery(q, s.text, s.params);
+}
+
+namespace {
+
+// Sales lines of the period joined with their goods (g) and the goods' supplier (s).
+void supplierGoodsRows(Sql& s, const TAccountFilter& f, const QString& supplierText, bool matchKey) {
+  s(QStringLiteral(" from tzb_goodslist l join tzb_goods g on g.g_sn=l.g_sn join tzb_ghsxx s on s.ghs_sn=g.ghs_sn "
+                   "where l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ?"),
+    period(f));
+  warehouseRule(s, QStringLiteral("l.ck_sn"));
+  QStringList cols{QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm")};
+  if (matchKey) cols << QStringLiteral("s.ghs_sn");
+  const QString text = clean(supplierText);
+  // An empty text is refused by the window; here it matches no supplier rather than all.
+  if (text.isEmpty()) s(QStringLiteral(" and 0=1"));
+  contains(s, cols, text);
+  contains(s, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_sn")}, clean(f.key));
+}
+
+const char* kProfitRate = "case when coalesce(%1,0)<>0 then round(%2*100.00/%1, 2) else 0 end";
+
+}  // namespace
+
+void OpenSupplierGoodsSales(TQuery& q, const TAccountFilter& f, const QString& supplierText) {
+  Sql s;
+  s(QStringLiteral("select l.g_sn, max(l.g_name) as gname, max(l.dw_name) as dwname, max(l.gg_name) as ggname, "
+                   "max(l.color_name) as colorname, sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr, "
+                   "%1 as lrl, max(s.ghs_name) as ghsname, max(s.ghs_jm) as ghsjm, max(g.g_sccs) as gsccs, "
+                   "max(g.g_bz) as gbz, max(g.g_kc) as gkc, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje")
+        .arg(QString::fromLatin1(kProfitRate).arg(QStringLiteral("sum(l.gl_je)"), QStringLiteral("sum(l.gl_lr)"))));
+  supplierGoodsRows(s, f, supplierText, true);
+  s(QStringLiteral(" group by l.g_sn order by l.g_sn"));
+  OpenQuery(q, s.text, s.params);
+}
+
+void OpenSupplierGoodsSalesJournal(TQuery& q, const TAccountFilter& f, const QString& supplierText) {
+  Sql s;
+  s(QStringLiteral("select l.*, s.ghs_jm as ghsjm, %1 as lrl")
+        .arg(QString::fromLatin1(kProfitRate).arg(QStringLiteral("l.gl_je"), QStringLiteral("l.gl_lr"))));
+  supplierGoodsRows(s, f, supplierText, false);
+  s(QStringLiteral(" order by l.gl_kdrq desc, l.id desc"));
   OpenQuery(q, s.text, s.params);
 }
 

@@ -26,6 +26,12 @@ bool NamesOnePartner(const QString& nameText);
 // dnote. Returns are listed with positive amounts; their type text tells them apart.
 void OpenAccountDocs(TQuery& q, const QString& side, const TAccountFilter& f);
 
+// The quick filters of the documents list, applied to the rows already loaded: "0" the
+// number contains the key (an empty key keeps every row), "1" documents still owing (owed
+// amount not 0, either sign), "2" documents with a discount.
+enum class TDocQuickFilter { Number, Owed, Discounted };
+bool PassesDocQuickFilter(TDocQuickFilter mode, const QString& key, const QString& number, double owed, double discount);
+
 // Freight summary (费用汇总表): one row per partner and freight payer over the documents of the
 // period that carry freight or a packing fee.
 void OpenFreightSummary(TQuery& q, const QString& side, const TAccountFilter& f);
@@ -43,6 +49,15 @@ void OpenGoodsSummary(TQuery& q, const QString& side, const TAccountFilter& f);
 void OpenGoodsJournal(TQuery& q, const QString& side, const TAccountFilter& f);
 // Sales lines of one goods item in the summary's period and customer text.
 void OpenGoodsSales(TQuery& q, const QString& goodsSn, const TAccountFilter& f, const QString& customerText);
+
+// Sales of the goods whose own supplier (tzb_goods.ghs_sn) matches the text, whoever bought
+// them, net of returns, with the key of f as the goods key. Summary per goods: g_sn, gname,
+// dwname, ggname, colorname, xssl, xsje, xslr, lrl (profit per net amount in percent), je,
+// taxje, ghsname, ghsjm, gsccs, gbz, gkc; the supplier matched on name, pinyin code or key.
+// Journal: every sales line with lrl and the supplier's ghsjm, newest first; the supplier
+// matched on name or pinyin code.
+void OpenSupplierGoodsSales(TQuery& q, const TAccountFilter& f, const QString& supplierText);
+void OpenSupplierGoodsSalesJournal(TQuery& q, const TAccountFilter& f, const QString& supplierText);
 
 // Monthly sales of the customers matching the text (empty: all): kdrq "yyyy-MM", xssl, xsje,
 // xslr, latest month first. Returns do not enter.

@@ -14,6 +14,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "receivables/invoicelogic.h"
+#include "receivables/mgmtform.h"
 #include "receivables/regsform.h"
 #include "shell/shellprint.h"
 
@@ -24,10 +25,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+std::function<QColor(int, const QString&, const QVariant&)> redWhenOwed(const QString& column) {
+  return [column](int, const QString& field, const QVariant& v) {
+    const double d = v.toDouble();
+    return field == column && (d > 0.000000001 || d < -0.000000001) ? QColor(Qt::red) : QColor();
+  };
+}
 
 TDataGrid* invoiceGrid(QWidget* parent, const QString& partnerWord, bool ledger) {
   auto* g = new TDataGrid(parent);
@@ -48,7 +58,50 @@ TDataGrid* invoiceGrid(QWidget* parent, const QString& partnerWord, bool ledger)
   g->addColumn(QStringLiteral("fp_checker"), QStringLiteral("审核人"), 70);
   g->addColumn(QStringLiteral("fp_note"), QStringLiteral("备注"), 200);
   g->setFooterVisible(true);
+  if (ledger) g->cellTextColor = redWhenOwed(QStringLiteral("fp_ljje"));
   return g;
+}
+
+// The summary per partner: what the pending rows add (page 1) or the ledger's opening,
+// period and closing amounts (page 2).
+TDataGrid* summaryGrid(QWidget* parent, const QString& partnerWord, bool ledger) {
+  auto* g = new TDataGrid(parent);
+  AddCountColumn(g, QStringLiteral("fp_ghskh"), partnerWord + QStringLiteral("编号"), 110);
+  g->addColumn(QStringLiteral("partner_name"), partnerWord + QStringLiteral("名称"), 200);
+  if (ledger) {
+    AddMoneyColumn(g, QStringLiteral("qcje"), QStringLiteral("期初应开"), true, 110);
+    AddMoneyColumn(g, QStringLiteral("yfje"), QStringLiteral("本期应开"), true, 110);
+    AddMoneyColumn(g, QStringLiteral("kpje"), QStringLiteral("本期已开"), true, 110);
+    AddMoneyColumn(g, QStringLiteral("wfje"), QStringLiteral("期末应开票金额"), true, 120);
+    g->cellTextColor = redWhenOwed(QStringLiteral("wfje"));
+  } else {
+    AddMoneyColumn(g, QStringLiteral("yfje"), QStringLiteral("未开票金额"), true, 120);
+  }
+  g->setFooterVisible(true);
+  return g;
+}
+
+// The page's detail and summary stacked under the filter row, and "明细表" / "汇总表" at the
+// row's end switching between them and querying again.
+QStackedWidget* addViews(QVBoxLayout* column, QHBoxLayout* row, QWidget* page, TDataGrid* detail, TDataGrid* summary,
+                         QRadioButton** rDetail, QRadioButton** rSummary, const std::function<void()>& search) {
+  auto* views = new QStackedWidget(page);
+  views->addWidget(detail);
+  views->addWidget(summary);
+  *rDetail = new QRadioButton(QStringLiteral("明细表"), page);
+  *rSummary = new QRadioButton(QStringLiteral("汇总表"), page);
+  row->addWidget(*rDetail);
+  row->addWidget(*rSummary);
+  row->addStretch();
+  (*rDetail)->setChecked(true);
+  QRadioButton* d = *rDetail;
+  for (QRadioButton* r : {*rDetail, *rSummary})
+    QObject::connect(r, &QRadioButton::clicked, page, [d, views, search] {
+      views->setCurrentIndex(d->isChecked() ? 0 : 1);
+      search();
+    });
+  column->addWidget(views, 1);
+  return views;
 }
 
 TInvoiceFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QLineEdit* key,
@@ -64,18 +117,12 @@ TInvoiceFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineE
 
 }  // namespace
 
-TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(parent), side_(side) {
+TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent)
+    : TSideForm(side, {"TF_Fpxs", "TF_Fpcg", "销售发票管理", "进货发票管理"}, true, parent) {
   const bool c = customer();
-  const QString word = c ? QStringLiteral("客户") : QStringLiteral("供货商");
-  setObjectName(c ? QStringLiteral("TF_Fpxs") : QStringLiteral("TF_Fpcg"));
-  setWindowTitle(c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
-  auto* top = new QVBoxLayout(this);
-  tabs = new QTabWidget(this);
-  top->addWidget(tabs);
+  const QString word = partnerWord();
 
-  auto* page1 = new QWidget(tabs);
-  auto* v1 = new QVBoxLayout(page1);
-  auto* bar1 = new QHBoxLayout;
+  const auto [page1, v1, bar1] = addPage(c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
   btnAdd = MakeButton(QStringLiteral("增加"), page1);
   btnModi = MakeButton(QStringLiteral("修改"), page1);
   btnDele = MakeButton(QStringLiteral("删除"), page1);
@@ -90,46 +137,35 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   bar1->addWidget(note);
   bar1->addStretch();
-  v1->addLayout(bar1);
-  const TFilterRow row1 = MakeFilterRow(this, v1, side, word, [this](const QString& sn) {
-    pickedSn() = sn;
-    searchPending();
-  }, [this] { searchPending(); });
+  const TFilterRow row1 = addFilterRow(v1, [this] { searchPending(); });
   tdate21 = row1.from;
   tdate22 = row1.to;
   tkey21 = row1.name;
   tkey22 = row1.key;
   panel1 = row1.panel;
-  row1.layout->addStretch();
   gridShdj = invoiceGrid(page1, word, false);
-  v1->addWidget(gridShdj, 1);
-  tabs->addTab(page1, c ? QStringLiteral("销售发票管理") : QStringLiteral("进货发票管理"));
+  gridShdjHz = summaryGrid(page1, word, false);
+  views1 = addViews(v1, row1.layout, page1, gridShdj, gridShdjHz, &rMxb2, &rHzb2, [this] { searchPending(); });
 
-  auto* page2 = new QWidget(tabs);
-  auto* v2 = new QVBoxLayout(page2);
-  auto* bar2 = new QHBoxLayout;
+  const auto [page2, v2, bar2] = addPage(c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
   btnUnChk = MakeButton(QStringLiteral("排除单据"), page2);
+  btnCxjs = MakeButton(QStringLiteral("重新计算"), page2);
   btnChaKan = MakeButton(QStringLiteral("查看单据"), page2);
   btnXgjj = MakeButton(QStringLiteral("发票登记"), page2);
   auto* export2 = MakeButton(QStringLiteral("导出"), page2);
   auto* print2 = MakeButton(QStringLiteral("打印"), page2);
   auto* exit2 = MakeButton(QStringLiteral("退出"), page2);
-  for (QPushButton* b : {btnUnChk, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
+  for (QPushButton* b : {btnUnChk, btnCxjs, export2, print2, btnChaKan, btnXgjj, exit2}) bar2->addWidget(b);
   bar2->addStretch();
-  v2->addLayout(bar2);
-  const TFilterRow row2 = MakeFilterRow(this, v2, side, word, [this](const QString& sn) {
-    pickedSn() = sn;
-    searchLedger();
-  }, [this] { searchLedger(); });
+  const TFilterRow row2 = addFilterRow(v2, [this] { searchLedger(); });
   tdate11 = row2.from;
   tdate12 = row2.to;
   tkey = row2.name;
   tkey2 = row2.key;
   panel2 = row2.panel;
-  row2.layout->addStretch();
   gridFp = invoiceGrid(page2, word, true);
-  v2->addWidget(gridFp, 1);
-  tabs->addTab(page2, c ? QStringLiteral("销售发票统计") : QStringLiteral("进货发票统计"));
+  gridFpHz = summaryGrid(page2, word, true);
+  views2 = addViews(v2, row2.layout, page2, gridFp, gridFpHz, &rMxb, &rHzb, [this] { searchLedger(); });
 
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
@@ -138,9 +174,10 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   connect(btnUnChk, &QPushButton::clicked, this, [this] { btnUnChkClick(); });
   connect(btnXgjj, &QPushButton::clicked, this, [this] { btnXgjjClick(); });
   connect(btnChaKan, &QPushButton::clicked, this, [this] { btnChaKanClick(); });
+  connect(btnCxjs, &QPushButton::clicked, this, [this] { btnCxjsClick(); });
   for (QPushButton* b : {exit1, exit2}) connect(b, &QPushButton::clicked, this, [this] { close(); });
-  connect(export1, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridShdj); });
-  connect(export2, &QPushButton::clicked, this, [this] { ExportShownGrid(*gridFp); });
+  connect(export1, &QPushButton::clicked, this, [this] { btnExportClick(0); });
+  connect(export2, &QPushButton::clicked, this, [this] { btnExportClick(1); });
   connect(print1, &QPushButton::clicked, this, [this] { btnPrinClick(0); });
   connect(print2, &QPushButton::clicked, this, [this] { btnPrinClick(1); });
   connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? searchPending() : searchLedger(); });
@@ -149,11 +186,7 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
     menu.addAction(QStringLiteral("增加(&X)"), this, [this] { btnAddClick(); });
     menu.addAction(QStringLiteral("修改(&Y)"), this, [this] { btnModiClick(); })->setEnabled(own);
     menu.addAction(QStringLiteral("删除(&Z)"), this, [this] { btnDeleClick(); })->setEnabled(own);
-    QAction* a = menu.addAction(QStringLiteral("单据审核(&W)"), this, [this] {
-      if (gridShdj->currentRow() < 0) return;
-      ApproveInvoice(gridShdj->currentValue(QStringLiteral("gl_djh")).toString());
-      searchPending();
-    });
+    QAction* a = menu.addAction(QStringLiteral("单据审核(&W)"), this, [this] { approveFocused(); });
     a->setEnabled(btnCheck->isEnabled() && row >= 0);
   };
   gridFp->onContextMenu = [this](QMenu& menu, int) {
@@ -166,17 +199,6 @@ TInvoiceForm::TInvoiceForm(const QString& side, QWidget* parent) : QDialog(paren
   FitWindowToScreen(this);
 }
 
-bool TInvoiceForm::customer() const { return side_ == QLatin1String("kh"); }
-
-QString& TInvoiceForm::pickedSn() const {
-  TSessionState& s = Session();
-  return customer() ? s.PickedCustomerSn : s.PickSupplierSn;
-}
-
-void TInvoiceForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
 
 void TInvoiceForm::FormActivate() {
   ApplyFormFont(this);
@@ -187,6 +209,10 @@ void TInvoiceForm::FormActivate() {
   for (TDateEdit* d : {tdate21, tdate11}) d->setDate(QDate(today.year(), today.month(), 1));
   for (TDateEdit* d : {tdate22, tdate12}) d->setDate(today);
   for (QLineEdit* e : {tkey21, tkey22, tkey, tkey2}) e->clear();
+  rMxb2->setChecked(true);
+  rMxb->setChecked(true);
+  views1->setCurrentIndex(0);
+  views2->setCurrentIndex(0);
   panel1->reload();
   panel2->reload();
   panel1->hide();
@@ -195,18 +221,25 @@ void TInvoiceForm::FormActivate() {
   searchPending();
 }
 
-void TInvoiceForm::searchPending() {
-  panel1->hide();
+void TInvoiceForm::searchPending() { searchPage(0); }
+
+void TInvoiceForm::searchLedger() { searchPage(1); }
+
+void TInvoiceForm::searchPage(int page) {
+  const bool pending = page == 0;
+  (pending ? panel1 : panel2)->hide();
   TQuery q;
-  OpenPendingInvoices(q, side_, filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn()));
-  ShowQueryInGrid(gridShdj, q);
+  const TInvoiceFilter f = pending ? filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn())
+                                   : filterOf(tdate11, tdate12, tkey, tkey2, pickedSn());
+  const bool summary = (pending ? rHzb2 : rHzb)->isChecked();
+  if (summary) (pending ? OpenPendingInvoiceSummary : OpenInvoiceLedgerSummary)(q, side_, f);
+  else (pending ? OpenPendingInvoices : OpenInvoiceLedger)(q, side_, f);
+  ShowQueryInGrid(shownGrid(page), q);
 }
 
-void TInvoiceForm::searchLedger() {
-  panel2->hide();
-  TQuery q;
-  OpenInvoiceLedger(q, side_, filterOf(tdate11, tdate12, tkey, tkey2, pickedSn()));
-  ShowQueryInGrid(gridFp, q);
+TDataGrid* TInvoiceForm::shownGrid(int page) const {
+  if (page == 0) return rHzb2->isChecked() ? gridShdjHz : gridShdj;
+  return rHzb->isChecked() ? gridFpHz : gridFp;
 }
 
 void TInvoiceForm::btnAddClick() {
@@ -220,6 +253,7 @@ void TInvoiceForm::btnAddClick() {
 }
 
 void TInvoiceForm::btnModiClick() {
+  if (rHzb2->isChecked()) return ShowInfo(QStringLiteral("修改操作只能在“明细表”进行。"));
   if (gridShdj->currentRow() < 0) return;
   if (!gridShdj->currentValue(QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_))) return;
   TInvoiceDialog dlg(side_, TInvoiceDialog::Modify, gridShdj->currentValue(QStringLiteral("id")).toLongLong(), this);
@@ -228,6 +262,7 @@ void TInvoiceForm::btnModiClick() {
 }
 
 void TInvoiceForm::btnDeleClick() {
+  if (rHzb2->isChecked()) return ShowInfo(QStringLiteral("删除操作只能在“明细表”进行。"));
   if (gridShdj->currentRow() < 0) return;
   if (!gridShdj->currentValue(QStringLiteral("gl_djh")).toString().startsWith(InvoicePrefix(side_))) return;
   if (!AskYesNo(QStringLiteral("您确定要删除该发票信息吗！"))) return;
@@ -235,8 +270,20 @@ void TInvoiceForm::btnDeleClick() {
   searchPending();
 }
 
+void TInvoiceForm::approveFocused() {
+  if (!btnCheck->isEnabled()) return;
+  if (rHzb2->isChecked()) return ShowInfo(QStringLiteral("审核操作只能在“明细表”进行。"));
+  if (gridShdj->currentRow() < 0) return;
+  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
+  ApproveInvoice(gridShdj->currentValue(QStringLiteral("gl_djh")).toString());
+  searchPending();
+}
+
 void TInvoiceForm::btnCheckClick() {
+  // Acts on the detail as last queried, also while the summary is shown.
   if (!btnCheck->isEnabled() || gridShdj->rowCount() == 0) return;
+  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+    return;
   QStringList numbers;
   for (int r : gridShdj->shownRows()) numbers << gridShdj->value(r, QStringLiteral("gl_djh")).toString();
   for (const QString& no : numbers) ApproveInvoice(no);
@@ -244,6 +291,7 @@ void TInvoiceForm::btnCheckClick() {
 }
 
 void TInvoiceForm::btnUnChkClick() {
+  if (rHzb->isChecked()) return ShowInfo(QStringLiteral("排除发票只能在明细表进行！"));
   if (gridFp->currentRow() < 0) return;
   if (gridFp->currentValue(QStringLiteral("gl_djh")).toString().trimmed().isEmpty()) {
     ShowInfo(QStringLiteral("单据号为空不能排除！"));
@@ -256,6 +304,7 @@ void TInvoiceForm::btnUnChkClick() {
 }
 
 void TInvoiceForm::btnXgjjClick() {
+  if (rHzb->isChecked()) return ShowInfo(QStringLiteral("发票登记只能在“明细表”进行！"));
   if (gridFp->currentRow() < 0) return;
   const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString().toUpper();
   const bool fits = customer() ? (no.startsWith(QLatin1String("XS")) || no.startsWith(QLatin1String("WX")))
@@ -264,35 +313,62 @@ void TInvoiceForm::btnXgjjClick() {
     ShowInfo(customer() ? QStringLiteral("只能登记销售单的发票信息！") : QStringLiteral("只能登记采购单的发票信息！"));
     return;
   }
+  const double invoiced = gridFp->currentValue(QStringLiteral("fp_kpje")).toDouble();
+  if ((invoiced > 0.000000001 || invoiced < -0.000000001) && !AskYesNo(QStringLiteral("该单据发票已开，需要继续开票吗？")))
+    return;
   TInvoiceDialog dlg(side_, TInvoiceDialog::Register, gridFp->currentValue(QStringLiteral("id")).toLongLong(), this);
   RunModal(&dlg);
   if (dlg.saved()) searchLedger();
 }
 
 void TInvoiceForm::btnChaKanClick() {
-  if (gridFp->currentRow() < 0) return;
+  if (rHzb->isChecked() || gridFp->currentRow() < 0) return;
   const QString no = gridFp->currentValue(QStringLiteral("gl_djh")).toString();
   PreviewPartnerDocument(side_, no, this);
 }
 
-void TInvoiceForm::btnPrinClick(int page) {
-  const QString prefix = customer() ? QStringLiteral("fpxs") : QStringLiteral("fpcg");
-  const TDateEdit* from = page == 0 ? tdate21 : tdate11;
-  const TDateEdit* to = page == 0 ? tdate22 : tdate12;
-  PreviewGridReport(prefix + (page == 0 ? QStringLiteral("dshmxb") : QStringLiteral("mxb")), page == 0 ? *gridShdj : *gridFp,
-                    {{QStringLiteral("date1"), from->dateText()}, {QStringLiteral("date2"), to->dateText()}}, this);
+TRecalcSpec TInvoiceForm::recalcSpec() const {
+  const QString name = tkey->text().trimmed();
+  TRecalcSpec spec;
+  spec.objectName = customer() ? QStringLiteral("TF_Fpxs_Js") : QStringLiteral("TF_Fpcg_Js");
+  spec.title = QStringLiteral("重新计算发票数据");
+  spec.groupTitle = QStringLiteral("重新计算应付款说明");
+  spec.explanation = QStringLiteral("说明：\n一般情况下不需要重新计算，\n只有当期末应开发票金额与应开发票金额、\n"
+                                    "已开发票金额不一致时，\n才需要重新计算。");
+  spec.question = QStringLiteral("重新计算可能会修改期末应开发票金额，\r\n\r\n并且不可恢复。现在是否重新计算？");
+  SetRecalcPartnerLines(spec, side_, name, tdate11->date());
+  const QString side = side_, sn = pickedSn();
+  const QDate from = tdate11->date();
+  spec.run = [side, sn, from, typed = !name.isEmpty()](QString* error) {
+    return RecalcInvoicePartners(side, typed, sn, from, error);
+  };
+  return spec;
 }
 
-void TInvoiceForm::keyPressEvent(QKeyEvent* e) {
-  TPartnerPanel* panel = tabs->currentIndex() == 0 ? panel1 : panel2;
-  if (panel->isVisible()) {
-    if (e->key() == Qt::Key_Escape) return panel->hide();
-    if (e->key() == Qt::Key_F5) return panel->pick();
-  }
-  if (e->key() == Qt::Key_F2) return tabs->currentIndex() == 0 ? searchPending() : searchLedger();
-  if (e->key() == Qt::Key_Escape) return (void)close();
-  QDialog::keyPressEvent(e);
+void TInvoiceForm::btnCxjsClick() {
+  TRecalcDialog dlg(recalcSpec(), this);
+  RunModal(&dlg);
+  if (dlg.done()) searchLedger();
 }
+
+void TInvoiceForm::btnPrinClick(int page) {
+  const TDataGrid* grid = shownGrid(page);
+  if (grid->rowCount() == 0) return;
+  const bool summary = page == 0 ? rHzb2->isChecked() : rHzb->isChecked();
+  static const char* names[2][2] = {{"dshmxb", "dshhzb"}, {"mxb", "hzb"}};
+  const QString name = (customer() ? QStringLiteral("fpxs") : QStringLiteral("fpcg")) +
+                       QString::fromLatin1(names[page == 0 ? 0 : 1][summary ? 1 : 0]);
+  const TDateEdit* from = page == 0 ? tdate21 : tdate11;
+  const TDateEdit* to = page == 0 ? tdate22 : tdate12;
+  PreviewGridReport(name, *grid, {{QStringLiteral("date1"), from->dateText()}, {QStringLiteral("date2"), to->dateText()}},
+                    this);
+}
+
+void TInvoiceForm::btnExportClick(int page) { ExportShownGrid(*shownGrid(page)); }
+
+TPartnerPanel* TInvoiceForm::shownPanel() const { return tabs->currentIndex() == 0 ? panel1 : panel2; }
+
+void TInvoiceForm::searchShown() { tabs->currentIndex() == 0 ? searchPending() : searchLedger(); }
 
 // ---------------------------------------------------------------- dialog
 
@@ -326,15 +402,10 @@ TInvoiceDialog::TInvoiceDialog(const QString& side, Mode mode, qint64 rowId, QWi
   form->addRow(QStringLiteral("备注："), tnote);
   auto* v = new QVBoxLayout(this);
   v->addLayout(form);
-  auto* bar = new QHBoxLayout;
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnOK);
-  bar->addWidget(btnExit);
-  v->addLayout(bar);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
+  btnOK = b.ok;
+  btnExit = b.exit;
 
   FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(), QStringLiteral("where u_jy=0"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));
@@ -399,4 +470,10 @@ void TInvoiceDialog::keyPressEvent(QKeyEvent* e) {
 void RegisterInvoiceForms() {
   RegisterForm(QStringLiteral("TF_Fpcg"), [](QWidget* o) -> QDialog* { return new TInvoiceForm(QStringLiteral("ghs"), o); });
   RegisterForm(QStringLiteral("TF_Fpxs"), [](QWidget* o) -> QDialog* { return new TInvoiceForm(QStringLiteral("kh"), o); });
+  // The recalculation dialogs read their partner and date from the invoice window that opens them.
+  for (const char* name : {"TF_Fpcg_Js", "TF_Fpxs_Js"})
+    RegisterForm(QString::fromLatin1(name), [](QWidget* o) -> QDialog* {
+      auto* f = dynamic_cast<TInvoiceForm*>(o);
+      return f ? new TRecalcDialog(f->recalcSpec(), o) : nullptr;
+    });
 }

@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
+#include "receivables/mgmtlogic.h"
 
 #include <QVariantList>
 
@@ -95,6 +96,44 @@ void OpenInvoiceLedger(TQuery& q, const QString& side, const TInvoiceFilter& f) 
   p << side;
   sql += rowFilter(f, p, true) + QStringLiteral(") order by fp_ghskh, fp_rq, part, id");
   OpenQuery(q, sql, p);
+}
+
+void OpenPendingInvoiceSummary(TQuery& q, const QString& side, const TInvoiceFilter& f) {
+  const Partners k = partnersOf(side);
+  QVariantList p{side};
+  QString sql = QStringLiteral("select r.fp_ghskh, max(g.%1) as partner_name, sum(coalesce(r.fp_yfje,0)) as yfje "
+                               "from tzb_fpdjb r left join %2 g on g.%3=r.fp_ghskh "
+                               "where coalesce(r.fp_check,0)=0 and r.fp_type=?")
+                    .arg(k.name, k.table, k.key);
+  sql += rowFilter(f, p, true) + QStringLiteral(" group by r.fp_ghskh order by r.fp_ghskh");
+  OpenQuery(q, sql, p);
+}
+
+void OpenInvoiceLedgerSummary(TQuery& q, const QString& side, const TInvoiceFilter& f) {
+  const Partners k = partnersOf(side);
+  const QString from = day(f.from);
+  QVariantList p;
+  // The balance before the period: the partner's last approved row dated before it.
+  QString sql = QStringLiteral(
+                    "select t.fp_ghskh, g.%1 as partner_name, coalesce(o.fp_ljje,0) as qcje, t.yfje, t.kpje, "
+                    "coalesce(o.fp_ljje,0)+t.yfje-t.kpje as wfje from (select r.fp_ghskh, "
+                    "sum(coalesce(r.fp_yfje,0)) as yfje, sum(coalesce(r.fp_kpje,0)) as kpje from tzb_fpdjb r "
+                    "where coalesce(r.fp_check,0)<>0 and r.fp_type=?")
+                    .arg(k.name);
+  p = {side};
+  sql += rowFilter(f, p, true);
+  sql += QStringLiteral(" group by r.fp_ghskh) t join %1 g on g.%2=t.fp_ghskh and coalesce(g.%3,0)=0 "
+                        "left join (select fp_ghskh, fp_ljje, row_number() over (partition by fp_ghskh "
+                        "order by fp_rq desc, id desc) as rn from tzb_fpdjb where coalesce(fp_check,0)<>0 "
+                        "and fp_type=? and fp_rq<?) o on o.fp_ghskh=t.fp_ghskh and o.rn=1 order by t.fp_ghskh")
+             .arg(k.table, k.key, k.forbid);
+  p << side << from;
+  OpenQuery(q, sql, p);
+}
+
+bool RecalcInvoicePartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
+                           QString* error) {
+  return RecalcSidePartners(side, partnerFiltered, partnerSn, from, RecalcInvoiceBalances, error);
 }
 
 QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error) {

@@ -35,6 +35,20 @@ void OpenPendingInvoices(TQuery& q, const QString& side, const TInvoiceFilter& f
 // before the period, then the period's approved rows, by partner, date and id.
 void OpenInvoiceLedger(TQuery& q, const QString& side, const TInvoiceFilter& f);
 
+// Summaries per partner, in order of the partner key, with partner_name. Pending rows
+// (management page): yfje, what the pending rows of the period add to invoice, disabled
+// partners included. Ledger (statistics page): partners not disabled with approved rows in
+// the period: qcje the balance before the period, yfje and kpje the period's sums, wfje the
+// balance at its end.
+void OpenPendingInvoiceSummary(TQuery& q, const QString& side, const TInvoiceFilter& f);
+void OpenInvoiceLedgerSummary(TQuery& q, const QString& side, const TInvoiceFilter& f);
+
+// Recomputes the running balances from the date: of the picked partner when a name is
+// typed, else of every partner of the side in key order (disabled ones too). A name typed
+// but not picked is refused (false, the request to pick in *error).
+bool RecalcInvoicePartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
+                           QString* error);
+
 // A new registration; its number, or "" with the refusal in *error.
 QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error);
 // Changes a pending registration (own prefix only); false with *error otherwise.

@@ -38,13 +38,12 @@ QColor redWhenNotZero(const QVariant& v) {
 
 }  // namespace
 
-TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), side_(side) {
+TMgmtForm::TMgmtForm(const QString& side, QWidget* parent)
+    : TSideForm(side, {"TF_Yskgl", "TF_Yfkgl", "应收款管理", "应付款管理"}, false, parent) {
   const bool c = customer();
   const QString w = c ? QStringLiteral("收") : QStringLiteral("付");
-  const QString partnerWord = c ? QStringLiteral("客户") : QStringLiteral("供货商");
+  const QString partnerWord = TSideForm::partnerWord();
   const QString pName = c ? QStringLiteral("kh_name") : QStringLiteral("ghs_name");
-  setObjectName(c ? QStringLiteral("TF_Yskgl") : QStringLiteral("TF_Yfkgl"));
-  setWindowTitle(c ? QStringLiteral("应收款管理") : QStringLiteral("应付款管理"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
   btnChaKan = MakeButton(QStringLiteral("查看单据"), this);
@@ -70,10 +69,7 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   note->setStyleSheet(QStringLiteral("color: #b00000;"));
   v->addWidget(note);
 
-  const TFilterRow row = MakeFilterRow(this, v, side, partnerWord, [this](const QString& sn) {
-    pickedSn() = sn;
-    btnSearchClick();
-  }, [this] { btnSearchClick(); });
+  const TFilterRow row = addFilterRow(v, [this] { btnSearchClick(); });
   tdate11 = row.from;
   tdate12 = row.to;
   tName = row.name;
@@ -171,17 +167,6 @@ TMgmtForm::TMgmtForm(const QString& side, QWidget* parent) : QDialog(parent), si
   FitWindowToScreen(this);
 }
 
-bool TMgmtForm::customer() const { return side_ == QLatin1String("kh"); }
-
-QString& TMgmtForm::pickedSn() const {
-  TSessionState& s = Session();
-  return customer() ? s.PickedCustomerSn : s.PickSupplierSn;
-}
-
-void TMgmtForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
 
 void TMgmtForm::FormActivate() {
   ApplyFormFont(this);
@@ -284,53 +269,61 @@ void TMgmtForm::btnPrinClick() {
 
 void TMgmtForm::btnExportClick() { ExportShownGrid(*currentGrid()); }
 
-void TMgmtForm::keyPressEvent(QKeyEvent* e) {
-  if (panel->isVisible()) {
-    if (e->key() == Qt::Key_Escape) return panel->hide();
-    if (e->key() == Qt::Key_F5) return panel->pick();
-  }
-  if (e->key() == Qt::Key_F2) return btnSearchClick();
-  if (e->key() == Qt::Key_Escape) return (void)close();
-  QDialog::keyPressEvent(e);
-}
 
 // ---------------------------------------------------------------- recalculation
 
+void SetRecalcPartnerLines(TRecalcSpec& spec, const QString& side, const QString& partnerText, const QDate& from) {
+  const QString word = side == QLatin1String("kh") ? QStringLiteral("客户") : QStringLiteral("供货商");
+  spec.partnerLine = word + QStringLiteral("名称：") + (partnerText.isEmpty() ? QStringLiteral("所有") + word : partnerText);
+  spec.fromLine = QStringLiteral("开始计算日期：") + from.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+namespace {
+
+TRecalcSpec ledgerRecalc(const QString& side, const QString& partnerText, bool partnerFiltered, const QString& partnerSn,
+                         const QDate& from) {
+  const bool c = side == QLatin1String("kh");
+  TRecalcSpec spec;
+  spec.objectName = c ? QStringLiteral("TF_Yskgl_Js") : QStringLiteral("TF_Yfkgl_Js");
+  spec.title = c ? QStringLiteral("重新计算应收款") : QStringLiteral("重新计算应付款");
+  spec.groupTitle = c ? QStringLiteral("重新计算应收款说明") : QStringLiteral("重新计算应付款说明");
+  spec.explanation = QStringLiteral("说明：一般情况下不需要重新计算。只有当期末金额与期初、本期发生及已结算金额不一致时，"
+                                    "才需要从开始计算日期起重新计算余额。");
+  spec.question = QStringLiteral("重新计算可能会修改期末应付金额，\r\n\r\n并且不可恢复。现在是否重新计算？");
+  SetRecalcPartnerLines(spec, side, partnerText, from);
+  spec.run = [=](QString* error) { return RecalcPartners(side, partnerFiltered, partnerSn, from, error); };
+  return spec;
+}
+
+}  // namespace
+
 TRecalcDialog::TRecalcDialog(const QString& side, const QString& partnerText, bool partnerFiltered,
                              const QString& partnerSn, const QDate& from, QWidget* parent)
-    : QDialog(parent), side_(side), partnerSn_(partnerSn), partnerFiltered_(partnerFiltered), from_(from) {
-  const bool c = side == QLatin1String("kh");
-  setObjectName(c ? QStringLiteral("TF_Yskgl_Js") : QStringLiteral("TF_Yfkgl_Js"));
-  setWindowTitle(c ? QStringLiteral("重新计算应收款") : QStringLiteral("重新计算应付款"));
+    : TRecalcDialog(ledgerRecalc(side, partnerText, partnerFiltered, partnerSn, from), parent) {}
+
+TRecalcDialog::TRecalcDialog(const TRecalcSpec& spec, QWidget* parent) : QDialog(parent), spec_(spec) {
+  setObjectName(spec.objectName);
+  setWindowTitle(spec.title);
   ApplyFormFont(this);
   auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel((c ? QStringLiteral("客户名称：") : QStringLiteral("供货商名称：")) +
-                              (partnerText.isEmpty() ? (c ? QStringLiteral("所有客户") : QStringLiteral("所有供货商")) : partnerText),
-                          this));
-  v->addWidget(new QLabel(QStringLiteral("开始计算日期：") + from.toString(QStringLiteral("yyyy-MM-dd")), this));
-  auto* box = new QGroupBox(c ? QStringLiteral("重新计算应收款说明") : QStringLiteral("重新计算应付款说明"), this);
+  v->addWidget(new QLabel(spec.partnerLine, this));
+  v->addWidget(new QLabel(spec.fromLine, this));
+  auto* box = new QGroupBox(spec.groupTitle, this);
   auto* bv = new QVBoxLayout(box);
-  auto* text = new QLabel(QStringLiteral("说明：一般情况下不需要重新计算。只有当期末金额与期初、本期发生及已结算金额不一致时，"
-                                         "才需要从开始计算日期起重新计算余额。"),
-                          box);
+  auto* text = new QLabel(spec.explanation, box);
   text->setWordWrap(true);
   bv->addWidget(text);
   v->addWidget(box);
-  auto* bar = new QHBoxLayout;
-  btnSave = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnSave);
-  bar->addWidget(btnExit);
-  v->addLayout(bar);
-  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnSaveClick(); });
+  btnSave = b.ok;
+  btnExit = b.exit;
 }
 
 void TRecalcDialog::btnSaveClick() {
-  if (AskYesNo(QStringLiteral("重新计算可能会修改期末应付金额，\r\n\r\n并且不可恢复。现在是否重新计算？"))) {
+  if (AskYesNo(spec_.question)) {
     QString error;
-    if (!RecalcPartners(side_, partnerFiltered_, partnerSn_, from_, &error)) {
+    if (!spec_.run(&error)) {
       ShowInfo(error);
       return;
     }

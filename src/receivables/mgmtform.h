@@ -1,7 +1,11 @@
 #pragma once
 // The management windows TF_Yskgl "应收款管理" and TF_Yfkgl "应付款管理": the partner ledger as
 // 单据表, 汇总表 and 明细表, the recalculation dialog, viewing and settling one document.
+#include "receivables/sideform.h"
+
+#include <QDate>
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,11 +18,11 @@ class TDataGrid;
 class TDateEdit;
 class TPartnerPanel;
 
-class TMgmtForm : public QDialog {
+class TMgmtForm : public TSideForm {
 public:
   explicit TMgmtForm(const QString& side, QWidget* parent = nullptr);
 
-  void FormActivate();
+  void FormActivate() override;
   void btnSearchClick();
   void btnChaKanClick();
   void btnCxjsClick();
@@ -38,13 +42,15 @@ public:
   TDataGrid *gridDjb, *gridHzb, *gridMxb;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  TPartnerPanel* shownPanel() const override { return panel; }
+  void searchShown() override { btnSearchClick(); }
+};
 
-private:
-  bool customer() const;
-  QString& pickedSn() const;
-  QString side_;
+// What a recalculation dialog shows and runs: its names, the explanation in its group, the
+// question before it runs and the run itself (false with the refusal to show).
+struct TRecalcSpec {
+  QString objectName, title, groupTitle, explanation, partnerLine, fromLine, question;
+  std::function<bool(QString* error)> run;
 };
 
 // The recalculation dialog: asks, recomputes and says so. True when it recalculated.
@@ -52,6 +58,7 @@ class TRecalcDialog : public QDialog {
 public:
   TRecalcDialog(const QString& side, const QString& partnerText, bool partnerFiltered, const QString& partnerSn,
                 const QDate& from, QWidget* parent = nullptr);
+  TRecalcDialog(const TRecalcSpec& spec, QWidget* parent = nullptr);
   void btnSaveClick();
   bool done() const { return done_; }
 
@@ -61,10 +68,11 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  QString side_, partnerSn_;
-  bool partnerFiltered_;
-  QDate from_;
+  TRecalcSpec spec_;
   bool done_ = false;
 };
+
+// "<partner word>名称：" with the typed name or "所有<partner word>", and "开始计算日期：".
+void SetRecalcPartnerLines(TRecalcSpec& spec, const QString& side, const QString& partnerText, const QDate& from);
 
 void RegisterManagementForms();

@@ -232,6 +232,11 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
 
 bool RecalcPartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
                     QString* error) {
+  return RecalcSidePartners(side, partnerFiltered, partnerSn, from, RecalcPartnerBalances, error);
+}
+
+bool RecalcSidePartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
+                        const TPartnerRecalc& recalc, QString* error) {
   const Side k = sideOf(side);
   if (partnerFiltered && partnerSn.isEmpty()) {
     *error = QStringLiteral("请选择") + (k.customer ? QStringLiteral("客户") : QStringLiteral("供货商")) + QStringLiteral("！");
@@ -240,11 +245,11 @@ bool RecalcPartners(const QString& side, bool partnerFiltered, const QString& pa
   const QString start = day(from);
   Transaction tx;
   if (partnerFiltered) {
-    RecalcPartnerBalances(partnerSn, k.type, start);
+    recalc(partnerSn, k.type, start);
   } else {
     TQuery q;
     OpenQuery(q, QStringLiteral("select %1 from %2 order by id").arg(k.key, k.table));
-    for (q.first(); !q.eof(); q.next()) RecalcPartnerBalances(q.text(k.key), k.type, start);
+    for (q.first(); !q.eof(); q.next()) recalc(q.text(k.key), k.type, start);
   }
   tx.commit();
   return true;

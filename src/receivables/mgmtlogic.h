@@ -8,6 +8,7 @@
 // 明细表: the goods lines of the period's sales (purchases) and returns and the period's
 // registrations, between an opening and a closing row per partner.
 #include <QDate>
+#include <functional>
 #include <QString>
 
 class TQuery;
@@ -33,6 +34,11 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f);
 // not picked is refused with a request to pick one (false, message in *error).
 bool RecalcPartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
                     QString* error);
+// The same walk over the side's partners with another ledger's recomputation, called with
+// the partner key, the side's ledger type and the start date "yyyy-MM-dd".
+using TPartnerRecalc = std::function<void(const QString& partnerSn, const QString& type, const QString& date)>;
+bool RecalcSidePartners(const QString& side, bool partnerFiltered, const QString& partnerSn, const QDate& from,
+                        const TPartnerRecalc& recalc, QString* error);
 
 // Whether the ledger row (its number, due and paid amounts) may be settled: "" when the
 // settlement dialog may open, else the message to show.

@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docquery.h"
 #include "forms/formhost.h"
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
@@ -17,8 +18,8 @@
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
+#include "print/prinsele.h"
 #include "shell/shellprint.h"
-#include "shell/viewloglogic.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -118,21 +119,38 @@ void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, 
   c.summary().setPrefix(QStringLiteral("记录数："));
 }
 
-void PreviewPartnerDocument(const QString& side, const QString& no, QWidget* parent) {
+TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
+                                std::function<void()> onOk) {
+  auto* bar = new QHBoxLayout;
+  TDialogButtons b{MakeButton(okText, dlg), MakeButton(exitText, dlg)};
+  bar->addStretch();
+  bar->addWidget(b.ok);
+  bar->addWidget(b.exit);
+  column->addLayout(bar);
+  QObject::connect(b.ok, &QPushButton::clicked, dlg, std::move(onOk));
+  QObject::connect(b.exit, &QPushButton::clicked, dlg, &QDialog::reject);
+  return b;
+}
+
+void PreviewPartnerDocument(const QString& side, const QString& no, QWidget* parent, bool offerPurchaseChoice) {
   const QString p = no.left(2).toUpper();
   const TSessionState& s = Session();
   if (side == QLatin1String("kh")) {
-    if (p == QLatin1String("XS")) PreviewStoredDoc(s.SalesTemplate, no, QStringLiteral("spxs"), p, parent);
+    // The print-format choice may change the sales template before it is read.
+    if (p == QLatin1String("XS")) PreviewStoredDoc(OfferPrintChoice(QStringLiteral("spxs"), parent), no, QStringLiteral("spxs"), p, parent);
     else if (p == QLatin1String("XT")) PreviewStoredDoc(s.SalesReturnTemplate, no, QStringLiteral("xsth"), p, parent);
     else if (p == QLatin1String("XH")) PreviewStoredDoc(QStringLiteral("xshh"), no, QStringLiteral("xshh"), p, parent);
   } else {
-    if (p == QLatin1String("CJ")) PreviewStoredDoc(s.PurchaseTemplate, no, QStringLiteral("cgjh"), p, parent);
+    if (p == QLatin1String("CJ"))
+      PreviewStoredDoc(offerPurchaseChoice ? OfferPrintChoice(QStringLiteral("cgjh"), parent) : s.PurchaseTemplate, no,
+                       QStringLiteral("cgjh"), p, parent);
     else if (p == QLatin1String("CT")) PreviewStoredDoc(s.PurchaseReturnTemplate, no, QStringLiteral("cgth"), p, parent);
   }
 }
 
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
-                         std::function<void(const QString&)> picked, std::function<void()> search) {
+                         std::function<void(const QString&)> picked, std::function<void()> search,
+                         bool monthPresets) {
   TFilterRow r;
   auto* filter = new QHBoxLayout;
   filter->addWidget(new QLabel(QStringLiteral("查询日期："), owner));
@@ -151,7 +169,8 @@ TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side
   auto* btnPick = MakeButton(QStringLiteral("..."), owner);
   btnPick->setMaximumWidth(30);
   filter->addWidget(btnPick);
-  filter->addWidget(new QLabel(QStringLiteral("单据号/备注："), owner));
+  r.keyLabel = new QLabel(QStringLiteral("单据号/备注："), owner);
+  filter->addWidget(r.keyLabel);
   r.key = new QLineEdit(owner);
   r.key->setPlaceholderText(QStringLiteral("回车键开始查询"));
   filter->addWidget(r.key);
@@ -163,13 +182,14 @@ TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side
   column->addWidget(r.panel);
 
   auto* dateMenu = new QMenu(owner);
-  const QStringList items = LogMenuItems();
+  r.dateMenu = dateMenu;
+  const QStringList items = monthPresets ? QueryDateMenuItemsWithMonths() : QueryDateMenuItems();
   TDateEdit* from = r.from;
   TDateEdit* to = r.to;
   for (int i = 0; i < items.size(); ++i)
-    dateMenu->addAction(items[i], owner, [from, to, search, i] {
-      QDate f, t;
-      LogMenuRange(i, QDate::currentDate(), &f, &t);
+    dateMenu->addAction(items[i], owner, [from, to, search, i, monthPresets] {
+      const QDate today = QDate::currentDate();
+      const auto [f, t] = monthPresets ? QueryDateMenuRangeWithMonths(i, today) : QueryDateMenuRange(i, today);
       from->setDate(f);
       to->setDate(t);
       search();

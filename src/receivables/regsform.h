@@ -48,6 +48,8 @@ private:
 struct TFilterRow {
   TDateEdit *from, *to;
   QLineEdit *name, *key;
+  QLabel* keyLabel;
+  QMenu* dateMenu;
   QPushButton* search;
   TPartnerPanel* panel;
   QHBoxLayout* layout;  // the row itself, for what a window adds after the button
@@ -57,12 +59,24 @@ struct TFilterRow {
 void AddMoneyColumn(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90);
 void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, int width = 80);
 
-// Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
-// print template; other numbers show nothing.
-void PreviewPartnerDocument(const QString& side, const QString& number, QWidget* parent);
+// The button row at the foot of a receivables dialog: the confirming button ("确定(F5)",
+// "保存(F5)") running onOk and "退出(Esc)"/"取消(Esc)" closing the dialog unsaved.
+struct TDialogButtons {
+  QPushButton *ok, *exit;
+};
+TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
+                                std::function<void()> onOk);
 
+// Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
+// print template; other numbers show nothing. A sale first offers the print-format choice when
+// it is switched on; a purchase receipt too with offerPurchaseChoice.
+void PreviewPartnerDocument(const QString& side, const QString& number, QWidget* parent,
+                            bool offerPurchaseChoice = false);
+
+// monthPresets: the date menu also offers the last 6 and 12 months.
 TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side, const QString& partnerWord,
-                         std::function<void(const QString& sn)> picked, std::function<void()> search);
+                         std::function<void(const QString& sn)> picked, std::function<void()> search,
+                         bool monthPresets = false);
 
 class TRegListForm : public QDialog {
 public:

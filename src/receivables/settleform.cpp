@@ -8,6 +8,7 @@
 #include "ledger/balances.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
+#include "receivables/regsform.h"
 #include "receivables/regslogic.h"
 #include "shell/shellprint.h"
 
@@ -82,16 +83,11 @@ TSettleDialog::TSettleDialog(const QString& side, QWidget* parent) : QDialog(par
                           this);
   note->setStyleSheet(QStringLiteral("color: red;"));
   v->addWidget(note);
-  auto* bar = new QHBoxLayout;
-  btnSave = MakeButton(QStringLiteral("保存(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bar->addStretch();
-  bar->addWidget(btnSave);
-  bar->addWidget(btnExit);
-  v->addLayout(bar);
+  const TDialogButtons b =
+      AddDialogButtons(this, v, QStringLiteral("保存(F5)"), QStringLiteral("退出(Esc)"), [this] { btnSaveClick(); });
+  btnSave = b.ok;
+  btnExit = b.exit;
   connect(chkQk, &QCheckBox::toggled, this, [this] { chkQkClick(); });
-  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   FormActivate();
 }
 

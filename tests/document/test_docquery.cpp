@@ -31,6 +31,28 @@ TEST(QueryDateMenu, EveryItemSetsItsRange) {
   EXPECT_EQ(QueryDateMenuRange(6, QDate(2025, 1, 15)).second, QDate(2024, 12, 31));
 }
 
+TEST(QueryDateMenu, MonthItemsStartOnTheFirstOfTheMonthBack) {
+  const QStringList items = QueryDateMenuItemsWithMonths();
+  ASSERT_EQ(items.size(), 10);
+  EXPECT_EQ(items.mid(7), (QStringList{QStringLiteral("最近6个月(&6)"), QStringLiteral("最近12个月(&1)"),
+                                       QStringLiteral("所有时间(&A)")}));
+  const QDate today(2026, 3, 15);
+  const struct {
+    int item;
+    QDate from, to;
+  } cases[] = {
+      {4, QDate(2026, 2, 1), today},
+      {7, QDate(2025, 9, 1), today},
+      {8, QDate(2025, 3, 1), today},
+      {9, QDate(2000, 1, 1), QDate(9999, 12, 31)},
+  };
+  for (const auto& c : cases) {
+    const auto r = QueryDateMenuRangeWithMonths(c.item, today);
+    EXPECT_EQ(r.first, c.from) << items.at(c.item).toStdString();
+    EXPECT_EQ(r.second, c.to) << items.at(c.item).toStdString();
+  }
+}
+
 TEST(QueryDateMenu, RangeEndsWithTheLastSecondOfTheDay) {
   EXPECT_EQ(QueryRangeParams(QDate(2025, 1, 1), QDate(9999, 12, 31)),
             QVariantList({QStringLiteral("2025-01-01"), QStringLiteral("9999-12-31 23:59:59")}));

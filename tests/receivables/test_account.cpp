@@ -163,6 +163,38 @@ TEST_F(AccountTest, GoodsViewsAreNetOfReturns) {
   EXPECT_TRUE(q.isEmpty());
 }
 
+TEST_F(AccountTest, SupplierGoodsSalesFollowTheGoodsOwnSupplier) {
+  // S1 provides the tea; the coffee is provided by S2 although only S1 ever delivered goods.
+  db.addSupplier(QStringLiteral("S2"), QStringLiteral("赵六贸易"));
+  ExecSql(QStringLiteral("update tzb_goods set ghs_sn=case g_sn when 'G1' then 'S1' else 'S2' end"));
+  const struct {
+    const char* text;
+    const char* goodsKey;
+    QStringList summary;
+    int journalRows;
+  } cases[] = {
+      {"王五", "", {"G1|1|50|90"}, 2},   // sold 2, 1 returned; profit 90 % of the net amount
+      {"S1", "", {"G1|1|50|90"}, 0},     // the key matches the summary only
+      {"赵六", "", {"G2|1|40|87.5"}, 1},
+      {"王五", "咖啡", {}, 0},
+      {"", "", {}, 0},
+  };
+  for (const auto& c : cases) {
+    TAccountFilter f = march();
+    f.key = QString::fromUtf8(c.goodsKey);
+    TQuery q;
+    OpenSupplierGoodsSales(q, f, QString::fromUtf8(c.text));
+    EXPECT_EQ(rows(q, {"g_sn", "xssl", "xsje", "lrl"}), c.summary) << c.text << c.goodsKey;
+    OpenSupplierGoodsSalesJournal(q, f, QString::fromUtf8(c.text));
+    EXPECT_EQ(q.recordCount(), c.journalRows) << c.text << c.goodsKey;
+  }
+  // The journal is newest first, and its customer is the buyer of the line.
+  TQuery q;
+  OpenSupplierGoodsSalesJournal(q, march(), QStringLiteral("王五"));
+  EXPECT_EQ(rows(q, {"gl_djh", "ghs_name", "ghsjm"}),
+            (QStringList{"XT26031210001|张三商行|", "XS26031010001|张三商行|"}));
+}
+
 TEST_F(AccountTest, MonthlyChartLeavesReturnsOut) {
   ExecSql(QStringLiteral("update tzb_goodslist set gl_kdrq='2026-02-27' where gl_djh='XS26033110001'"));
   TQuery q;

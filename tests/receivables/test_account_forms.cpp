@@ -8,6 +8,8 @@
 #include "ledger/salespost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
 #include "receivables/accountform.h"
 #include "receivables/receivables.h"
 #include "receivables/regsfixture.h"
@@ -17,6 +19,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -148,6 +152,126 @@ TEST_F(AccountForms, SupplierWindowListsReceipts) {
   EXPECT_DOUBLE_EQ(f.gridHz->value(0, QStringLiteral("sl")).toDouble(), 10);
   f.resize(1366, 720);
   shot(f, "wlzwghs");
+}
+
+// Triggers the item of the menu whose text is given; false when the menu has no such item.
+bool trigger(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) {
+      a->trigger();
+      return true;
+    }
+  return false;
+}
+
+TEST_F(AccountForms, QuickFiltersKeepTheShownDocumentsAndTheStatementPrintsThem) {
+  TAccountForm f(QStringLiteral("kh"));
+  f.FormActivate();
+  ASSERT_EQ(f.gridDj->rowCount(), 2);
+  const auto shown = [&f] {
+    QStringList out;
+    for (int r : f.gridDj->shownRows()) out << f.gridDj->value(r, QStringLiteral("djh")).toString().left(2);
+    return out;
+  };
+  ASSERT_TRUE(trigger(f.filterMenu, QStringLiteral("欠款单据查询(&Y)")));
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("XS")});
+  // Collected beyond what was owed: a negative owed amount still counts as owing.
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_hkje=150"));
+  f.btnSearch1Click();
+  EXPECT_EQ(shown().size(), 2);  // a search drops the quick filter
+  ASSERT_TRUE(trigger(f.filterMenu, QStringLiteral("欠款单据查询(&Y)")));
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("XS")});
+  ASSERT_TRUE(trigger(f.filterMenu, QStringLiteral("退货单(&W)")));
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("XT")});
+  EXPECT_TRUE(f.info->text().startsWith(QStringLiteral("XT")));  // the lines follow the shown row
+  useTemplates({QStringLiteral("khdzd")});
+  const QString printed = printedTexts([&] { f.btnPrinClick(); }).join(QLatin1Char('|'));
+  EXPECT_TRUE(printed.contains(QStringLiteral("XT"))) << printed.toStdString();
+  EXPECT_FALSE(printed.contains(QStringLiteral("XS"))) << printed.toStdString();
+  ASSERT_TRUE(trigger(f.filterMenu, QStringLiteral("所有单据(&U)")));
+  EXPECT_EQ(shown().size(), 2);
+
+  // The goods tab's date menu offers the last 6 and 12 months; the supplier's menus do not.
+  const QDate monthStart(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+  f.tabs->setCurrentIndex(1);
+  ASSERT_TRUE(trigger(f.dateMenu2, QStringLiteral("最近12个月(&1)")));
+  EXPECT_EQ(f.tdate21->date(), monthStart.addMonths(-12));
+  EXPECT_EQ(f.tdate22->date(), QDate::currentDate());
+  TAccountForm g(QStringLiteral("ghs"));
+  EXPECT_FALSE(trigger(g.dateMenu2, QStringLiteral("最近6个月(&6)")));
+
+  // The advanced query's goods key holds through later searches until the window opens again.
+  f.tName2->setText(QStringLiteral("张三商行"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  f.btnSearch2Click();
+  ASSERT_EQ(f.gridHz->rowCount(), 1);
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* q = static_cast<TGoodsQueryDialog*>(d);
+      EXPECT_EQ(q->windowTitle(), QStringLiteral("客户消费情况高级查询"));
+      q->tkey->setText(QStringLiteral("咖啡"));
+      q->btnOKClick();
+      return q->result();
+    });
+    f.btnSearchAdvClick(1);
+  }
+  EXPECT_EQ(f.gridHz->rowCount(), 0);
+  ASSERT_TRUE(trigger(f.dateMenu2, QStringLiteral("所有时间(&A)")));
+  EXPECT_EQ(f.gridHz->rowCount(), 0);
+  f.FormActivate();
+  f.btnSearch2Click();
+  EXPECT_EQ(f.gridHz->rowCount(), 1);
+}
+
+TEST_F(AccountForms, SupplierSalesTabWithTheAdvancedQuery) {
+  ExecSql(QStringLiteral("update tzb_goods set ghs_sn='S1'"));
+  ExecSql(QStringLiteral("update tzb_ghsxx set ghs_default=case ghs_sn when 'S1' then 1 else 0 end"));
+  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(QStringLiteral("TF_WlzwGhs"), nullptr));
+  auto& f = *static_cast<TAccountForm*>(dlg.get());
+  f.FormActivate();
+  DialogScript script;
+  f.tabs->setCurrentIndex(2);  // entering starts from the default supplier
+  EXPECT_EQ(f.tName3->text(), QStringLiteral("王五批发"));
+  ASSERT_EQ(f.gridGhsXs->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.gridGhsXs->value(0, QStringLiteral("xssl")).toDouble(), 2);  // 3 sold, 1 returned
+  EXPECT_DOUBLE_EQ(f.gridGhsXs->value(0, QStringLiteral("xsje")).toDouble(), 80);
+
+  // Narrowed to goods matching a key; the key holds for tab 2 as well until the tab is entered again.
+  const QString period = f.tdate31->dateText() + QStringLiteral(" 至 ") + f.tdate32->dateText();
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* q = static_cast<TGoodsQueryDialog*>(d);
+      EXPECT_EQ(q->objectName(), QStringLiteral("TF_WlzwGhs_GhsGh"));
+      EXPECT_EQ(q->lPeriod->text(), period);
+      EXPECT_EQ(q->lPartner->text(), QStringLiteral("王五批发"));
+      q->tkey->setText(QStringLiteral("咖啡"));
+      q->btnOKClick();
+      return q->result();
+    });
+    f.btnSearchAdvClick(2);
+  }
+  EXPECT_EQ(f.gridGhsXs->rowCount(), 0);
+  EXPECT_TRUE(Session().DialogResult.isEmpty());
+  f.tabs->setCurrentIndex(1);
+  EXPECT_EQ(f.gridHz->rowCount(), 0);
+  f.tabs->setCurrentIndex(2);
+  EXPECT_EQ(f.gridGhsXs->rowCount(), 1);
+
+  f.rLsb3->click();
+  EXPECT_EQ(f.views3->currentWidget(), f.gridGlist7);
+  ASSERT_EQ(f.gridGlist7->rowCount(), 2);
+  EXPECT_EQ(f.gridGlist7->value(0, QStringLiteral("ghs_name")).toString(), QStringLiteral("张三商行"));
+  useTemplates({QStringLiteral("ghsxslsb")});
+  EXPECT_TRUE(printedTexts([&] { f.btnPrin3Click(); }).contains(QStringLiteral("王五批发商品销售流水表")));
+  f.resize(1366, 720);
+  shot(f, "wlzwghs_xs");
+
+  f.tName3->clear();
+  f.btnSearch3Click();
+  EXPECT_EQ(script.lastText(), QStringLiteral("请选择供货商！"));
+  script.clear();
+  f.btnSearchAdvClick(2);
+  EXPECT_EQ(script.lastText(), QStringLiteral("请选择供货商！"));
 }
 
 TEST_F(AccountForms, AnalysisTabCountsTypesAndFindsLapsedCustomers) {

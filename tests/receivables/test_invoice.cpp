@@ -130,6 +130,62 @@ TEST_F(InvoiceTest, Refusals) {
   expectChecked();
 }
 
+TEST_F(InvoiceTest, SummariesPerPartner) {
+  // A second supplier: a row before the period and a receipt of the period taken out again.
+  db.addSupplier(QStringLiteral("S2"), QStringLiteral("赵六贸易"));
+  const auto row = [](const char* no, const char* date, double due) {
+    const qint64 id = posting::InsertRow("tzb_fpdjb", {{"gl_djh", QString::fromLatin1(no)}, {"fp_type", QStringLiteral("ghs")},
+                                                       {"fp_ghskh", QStringLiteral("S2")}, {"fp_rq", QString::fromLatin1(date)},
+                                                       {"fp_djlx", QStringLiteral("CJ")}, {"fp_yfje", due}, {"fp_kpje", 0},
+                                                       {"fp_qcje", 0}, {"fp_check", 1}, {"u_sn", QStringLiteral("100001")}});
+    RecalcInvoiceBalances(QStringLiteral("S2"), QStringLiteral("ghs"), QString::fromLatin1(date));
+    return id;
+  };
+  row("CJ26022010001", "2026-02-20", 50);
+  ASSERT_TRUE(TakeOutInvoiceRow(row("CJ26031210001", "2026-03-12", 40)).isEmpty());
+  const qint64 invoiced = qint64(Num("select id from tzb_fpdjb where gl_djh='CJ26031010001'"));
+  QString error;
+  ASSERT_TRUE(RegisterInvoice(QStringLiteral("ghs"), invoiced, input(25, "2026-03-12"), &error)) << error.toStdString();
+  const auto summary = [](bool ledger, const TInvoiceFilter& f) {
+    TQuery q;
+    if (ledger) OpenInvoiceLedgerSummary(q, QStringLiteral("ghs"), f);
+    else OpenPendingInvoiceSummary(q, QStringLiteral("ghs"), f);
+    QStringList got;
+    for (q.first(); !q.eof(); q.next()) {
+      QStringList r{q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("partner_name"))};
+      const QStringList fields = ledger ? QStringList{"qcje", "yfje", "kpje", "wfje"} : QStringList{"yfje"};
+      for (const QString& field : fields) r << QString::number(q.num(field));
+      got << r.join(QLatin1Char('|'));
+    }
+    return got;
+  };
+  TInvoiceFilter f = march();
+  f.from = QDate(2026, 3, 5);
+  // S1 opens with the receipt of 2 March; S2 has only an opening balance and is left out.
+  EXPECT_EQ(summary(true, f), QStringList{QStringLiteral("S1|王五批发|60|30|25|65")});
+  EXPECT_EQ(summary(false, f), QStringList{QStringLiteral("S2|赵六贸易|40")});
+  // A disabled supplier leaves the ledger summary but its pending rows still count.
+  f.from = QDate(2026, 2, 1);
+  EXPECT_EQ(summary(true, f).size(), 2);
+  ExecSql(QStringLiteral("update tzb_ghsxx set ghs_forbid=1 where ghs_sn='S2'"));
+  EXPECT_EQ(summary(true, f), QStringList{QStringLiteral("S1|王五批发|0|90|25|65")});
+  EXPECT_EQ(summary(false, f), QStringList{QStringLiteral("S2|赵六贸易|40")});
+}
+
+TEST_F(InvoiceTest, RecalculationRepairsEveryPartnerOrRefusesAnUnpickedName) {
+  ExecSql(QStringLiteral("update tzb_fpdjb set fp_ljje=999"));
+  QString error;
+  EXPECT_FALSE(RecalcInvoicePartners(QStringLiteral("ghs"), true, QString(), QDate(2026, 3, 1), &error));
+  EXPECT_EQ(error, QStringLiteral("请选择供货商！"));
+  EXPECT_DOUBLE_EQ(balance(), 999);
+  // From 5 March only the later row is recomputed, on top of the stored balance before it.
+  ASSERT_TRUE(RecalcInvoicePartners(QStringLiteral("ghs"), true, QStringLiteral("S1"), QDate(2026, 3, 5), &error));
+  EXPECT_DOUBLE_EQ(balance(), 1029);
+  ASSERT_TRUE(RecalcInvoicePartners(QStringLiteral("ghs"), false, QString(), QDate(2000, 1, 1), &error));
+  EXPECT_DOUBLE_EQ(balance(), 90);
+  expectChecked();
+}
+
 TEST_F(InvoiceTest, LedgerViewOpensEachPartnerWithItsEarlierBalance) {
   TInvoiceFilter f = march();
   f.from = QDate(2026, 3, 5);

@@ -12,6 +12,8 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "receivables/invoiceform.h"
+#include "receivables/invoicelogic.h"
+#include "receivables/mgmtform.h"
 #include "receivables/receivables.h"
 #include "receivables/regsfixture.h"
 
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -77,6 +81,7 @@ TEST_F(InvoiceForms, AddApproveTakeOutAndRegister) {
   }
   EXPECT_TRUE(script.texts().contains(QStringLiteral("开票金额不能为0！")));
   ASSERT_EQ(f.gridShdj->rowCount(), 1);
+  script.answer(MsgResult::Yes);
   f.btnCheckClick();
   EXPECT_EQ(f.gridShdj->rowCount(), 0);
   f.tabs->setCurrentIndex(1);
@@ -94,6 +99,7 @@ TEST_F(InvoiceForms, AddApproveTakeOutAndRegister) {
   expectChecked();
   f.tabs->setCurrentIndex(0);
   ASSERT_EQ(f.gridShdj->rowCount(), 1);
+  script.answer(MsgResult::Yes);
   f.btnCheckClick();
   f.tabs->setCurrentIndex(1);
   f.gridFp->setCurrentRow(1);
@@ -121,6 +127,101 @@ TEST_F(InvoiceForms, AddApproveTakeOutAndRegister) {
   QDir().mkpath(dir);
   f.resize(1366, 700);
   EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/fpcg.png")));
+}
+
+TEST_F(InvoiceForms, SummaryViewsAndTheRecalculationDialog) {
+  // A pending registration of 30 waits on page 1.
+  QString error;
+  TInvoiceInput in;
+  in.partnerSn = QStringLiteral("S1");
+  in.invoiceDate = QDate::currentDate();
+  in.amount = 30;
+  in.clerkSn = QStringLiteral("100001");
+  ASSERT_FALSE(AddInvoice(QStringLiteral("ghs"), in, &error).isEmpty()) << error.toStdString();
+  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(QStringLiteral("TF_Fpcg"), nullptr));
+  auto& f = *static_cast<TInvoiceForm*>(dlg.get());
+  f.FormActivate();
+  DialogScript script;
+  f.rHzb2->click();
+  EXPECT_EQ(f.views1->currentWidget(), f.gridShdjHz);
+  ASSERT_EQ(f.gridShdjHz->rowCount(), 1);  // registrations add nothing to invoice
+  EXPECT_DOUBLE_EQ(f.gridShdjHz->value(0, QStringLiteral("yfje")).toDouble(), 0);
+  // Row commands answer that they work in the detail only; "审核全部" approves the detail as queried.
+  f.btnModiClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("修改操作只能在“明细表”进行。"));
+  f.btnDeleClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("删除操作只能在“明细表”进行。"));
+  f.approveFocused();
+  EXPECT_EQ(script.lastText(), QStringLiteral("审核操作只能在“明细表”进行。"));
+  script.answer(MsgResult::Yes);
+  f.btnCheckClick();
+  EXPECT_EQ(Num("select count(*) from tzb_fpdjb where coalesce(fp_check,0)=0"), 0);
+
+  f.tabs->setCurrentIndex(1);
+  f.rHzb->click();
+  ASSERT_EQ(f.gridFpHz->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.gridFpHz->value(0, QStringLiteral("wfje")).toDouble(), 50);
+  f.btnUnChkClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("排除发票只能在明细表进行！"));
+  f.btnXgjjClick();
+  EXPECT_EQ(script.lastText(), QStringLiteral("发票登记只能在“明细表”进行！"));
+  useTemplates({QStringLiteral("fpcghzb")});
+  const QStringList printed = printedTexts([&] { f.btnPrinClick(1); });
+  EXPECT_TRUE(printed.contains(QStringLiteral("应开发票汇总表")));
+  EXPECT_TRUE(printed.contains(QStringLiteral("王五批发")));
+
+  // The recalculation repairs balances spoiled behind the window's back.
+  ExecSql(QStringLiteral("update tzb_fpdjb set fp_ljje=7"));
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      EXPECT_EQ(d->objectName(), QStringLiteral("TF_Fpcg_Js"));
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("重新计算发票数据"));
+      QStringList labels;
+      for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+      EXPECT_TRUE(labels.contains(QStringLiteral("供货商名称：所有供货商")));
+      script.answer(MsgResult::Yes);
+      static_cast<TRecalcDialog*>(d)->btnSaveClick();
+      return d->result();
+    });
+    f.btnCxjsClick();
+  }
+  EXPECT_EQ(script.lastText(), QStringLiteral("重新计算完成！"));
+  // The registry builds the dialog from the invoice window that opens it, and only from one.
+  std::unique_ptr<QDialog> js(CreateRegisteredForm(QStringLiteral("TF_Fpcg_Js"), &f));
+  ASSERT_TRUE(js);
+  EXPECT_EQ(js->objectName(), QStringLiteral("TF_Fpcg_Js"));
+  EXPECT_EQ(CreateRegisteredForm(QStringLiteral("TF_Fpcg_Js"), nullptr), nullptr);
+  EXPECT_DOUBLE_EQ(f.gridFpHz->value(0, QStringLiteral("wfje")).toDouble(), 50);
+  expectChecked();
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens");
+  QDir().mkpath(dir);
+  f.resize(1366, 700);
+  EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/fpcg_hzb.png")));
+}
+
+TEST_F(InvoiceForms, SalesDocumentIsViewedAfterThePrintFormatChoice) {
+  posting::InsertRow("tzb_fpdjb", {{"gl_djh", QStringLiteral("XS00000010001")}, {"fp_type", QStringLiteral("kh")},
+                                   {"fp_ghskh", QStringLiteral("C1")}, {"fp_rq", today}, {"fp_djlx", QStringLiteral("XS")},
+                                   {"fp_yfje", 20}, {"fp_kpje", 0}, {"fp_qcje", 0}, {"fp_check", 1},
+                                   {"u_sn", QStringLiteral("100001")}});
+  RecalcInvoiceBalances(QStringLiteral("C1"), QStringLiteral("kh"), today);
+  Session().ChooseSalesPrintFormat = QStringLiteral("1");
+  useTemplates({QStringLiteral("spxs")});
+  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(QStringLiteral("TF_Fpxs"), nullptr));
+  auto& f = *static_cast<TInvoiceForm*>(dlg.get());
+  f.FormActivate();
+  f.tabs->setCurrentIndex(1);
+  ASSERT_EQ(f.gridFp->rowCount(), 1);
+  QStringList opened;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      opened << d->objectName();
+      return int(QDialog::Rejected);
+    });
+    printedTexts([&] { f.btnChaKanClick(); });
+  }
+  EXPECT_EQ(opened, QStringList{QStringLiteral("F_PrinSele")});
+  EXPECT_TRUE(Session().PrintChoiceKind.isEmpty());
 }
 
 }  // namespace
