@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -452,4 +453,51 @@ void ReadEntryHeader(TSalesEntryHeader& in, const TEntryHeaderControls& c, const
   in.paid = c.paid->value();
   in.note = c.note->text();
   in.account = c.accounts->currentText();
+}
+
+void ResetEntryHeader(QLineEdit* customer, QWidget* customerButton, std::initializer_list<TCurrencyEdit*> amounts,
+                      QLineEdit* note, std::initializer_list<QWidget*> panels) {
+  for (QWidget* p : panels) p->hide();
+  customer->setEnabled(true);
+  customerButton->setEnabled(true);
+  customer->setText(DefaultCustomerName());
+  Session().PickedCustomerSn = DefaultCustomerSn();
+  for (TCurrencyEdit* e : amounts) e->setValue(0);
+  note->clear();
+}
+
+void StartEntryDocument(const TDocSpec& spec, QDateTimeEdit* picker, TEntryDate& date, QString& number,
+                        QLabel* numberLabel) {
+  const QString keep = Session().DocDateDefault;
+  if (keep == QLatin1String("0") || keep.isEmpty()) {
+    date.reverting = true;
+    picker->setDateTime(QDateTime::currentDateTime());
+    date.reverting = false;
+  }
+  date.accepted = picker->date().toString(QStringLiteral("yyyy-MM-dd"));
+  number = EntryDocNo(spec, date.accepted);
+  numberLabel->setText(number);
+}
+
+void ShowDraftLines(TDataGrid* grid, const QString& sql, const QString& number, qint64 keepId) {
+  TQuery q;
+  OpenQuery(q, sql, {number, Session().CurOperatorName});
+  FillGrid(grid, std::move(q), keepId);
+}
+
+void SetDraftContextMenu(TDataGrid* lines, QWidget* entryCommands, TBarcodePanel* barcode, TDraftMenuCommands c) {
+  lines->onContextMenu = [entryCommands, barcode, c](QMenu& m, int row) {
+    const bool entry = entryCommands->isEnabled();
+    m.addAction(QStringLiteral("增加商品(&V)"), c.add)->setEnabled(entry);
+    m.addAction(QStringLiteral("修改商品(&W)"), c.modify)->setEnabled(entry && row >= 0);
+    m.addAction(QStringLiteral("删除商品(&X)"), c.remove)->setEnabled(entry && row >= 0);
+    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
+    prin->addAction(QStringLiteral("打印单据(&X)"), c.print);
+    prin->addAction(QStringLiteral("预览单据(&Z)"), c.preview);
+    prin->setEnabled(row >= 0 && !IsTrueText(Session().NoPrintBeforeSave));
+    m.addSeparator();
+    const bool shown = barcode->isVisible();
+    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
+                [barcode, shown] { barcode->setVisible(!shown); });
+  };
 }

@@ -219,3 +219,22 @@ struct TEntryHeaderControls {
   QComboBox* accounts;
 };
 void ReadEntryHeader(TSalesEntryHeader& in, const TEntryHeaderControls& c, const QString& number, const QString& date);
+
+// A new document's header: the default customer shown and taken, the customer field and its
+// button enabled, the amounts zero, the note empty, the panels closed.
+void ResetEntryHeader(QLineEdit* customer, QWidget* customerButton, std::initializer_list<TCurrencyEdit*> amounts,
+                      QLineEdit* note, std::initializer_list<QWidget*> panels);
+// A new document's date and number: the date back to today unless DocDateDefault keeps the
+// last one, a fresh number of that date shown, the date accepted.
+void StartEntryDocument(const TDocSpec& spec, QDateTimeEdit* picker, TEntryDate& date, QString& number,
+                        QLabel* numberLabel);
+// The draft's lines of the number (the operator's own) into the grid, positioned on keepId.
+void ShowDraftLines(TDataGrid* grid, const QString& sql, const QString& number, qint64 keepId);
+
+// The pop-up menu of the draft's lines: add, modify and delete (with the entry commands
+// enabled, the last two on a line), the print sub-menu (on a line, not with
+// NoPrintBeforeSave), and the barcode panel shown or hidden.
+struct TDraftMenuCommands {
+  std::function<void()> add, modify, remove, print, preview;
+};
+void SetDraftContextMenu(TDataGrid* lines, QWidget* entryCommands, TBarcodePanel* barcode, TDraftMenuCommands commands);

@@ -303,21 +303,9 @@ void TF_Spdd::buildEntryTab() {
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   connect(dateJh, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
-  cxGridView->onContextMenu = [this](QMenu& m, int row) {
-    const bool entry = RzGroupBox_Btns->isEnabled();
-    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
-    QMenu* p = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    p->addAction(QStringLiteral("打印单据(&X)"), this, [this] { btnPrin_WClick(); });
-    p->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
-    p->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    const bool shown = RzPanel_Tm->isVisible();
-    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                [this, shown] { RzPanel_Tm->setVisible(!shown); })
-        ->setEnabled(entry);
-  };
+  SetDraftContextMenu(cxGridView, RzGroupBox_Btns, RzPanel_Tm,
+                      {[this] { btnAddOldClick(); }, [this] { btnModiClick(); }, [this] { btnDelClick(); },
+                       [this] { btnPrin_WClick(); }, [this] { btnPrin_XClick(); }});
   RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
 }
 
@@ -582,27 +570,11 @@ void TF_Spdd::FormActivate() {
 }
 
 void TF_Spdd::initTab() {
-  const TSessionState& s = Session();
   btnOK->setEnabled(true);
   Session().DocFormKind = QStringLiteral("spxs");
-  RzPanelKh->hide();
-  RzPanel_Kh2->hide();
-  RzPanel_Yhzh->hide();
   pages->setCurrentIndex(0);
-  tkh->setEnabled(true);
-  btnSeleGhs->setEnabled(true);
-  tkh->setText(DefaultCustomerName());
-  Session().PickedCustomerSn = DefaultCustomerSn();
-  tyfje->setValue(0);
-  tssje->setValue(0);
-  tnote->clear();
-  if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
-    date_.reverting = true;
-    dateCg->setDate(QDate::currentDate());
-    date_.reverting = false;
-  }
-  number_ = EntryDocNo(SalesOrderSpec(), date10());
-  gldjh->setText(number_);
+  ResetEntryHeader(tkh, btnSeleGhs, {tyfje, tssje}, tnote, {RzPanelKh, RzPanel_Kh2, RzPanel_Yhzh});
+  StartEntryDocument(SalesOrderSpec(), dateCg, date_, number_, gldjh);
   date_.reverting = true;
   dateJh->setDate(dateCg->date().addDays(30));
   date_.reverting = false;
@@ -610,7 +582,6 @@ void TF_Spdd::initTab() {
   Session().DialogResult.clear();
   Session().DialogArgument.clear();
   Session().EditMode.clear();
-  date_.accepted = date10();
   openGridViewData(number_);
   updateBottomJe();
   SetSalesEntryDefaults(comJsfs, comCk, comYhzh);
@@ -618,10 +589,7 @@ void TF_Spdd::initTab() {
 }
 
 void TF_Spdd::openGridViewData(const QString& number) {
-  const qint64 keep = CurrentRowId(cxGridView);
-  TQuery q;
-  OpenQuery(q, SalesOrderDraftLinesSql(), {number, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), keep);
+  ShowDraftLines(cxGridView, SalesOrderDraftLinesSql(), number, CurrentRowId(cxGridView));
 }
 
 void TF_Spdd::setButtons() { SetDraftButtons({cxGridView, btnModi, btnDel, btnPrin, comCk, tkh, btnSeleGhs}); }
@@ -703,9 +671,7 @@ void TF_Spdd::tSptmEnter(const QString& code) {
   const TScanResult r =
       ScanSalesOrderBarcode(code, number_, warehouseKey(), date10(), RzPanel_Tm->actNoDuplicates->isChecked());
   if (!TakeScanResult(r, RzPanel_Tm, number_, gldjh)) return;
-  TQuery q;
-  OpenQuery(q, SalesOrderDraftLinesSql(), {number_, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), r.lineId);
+  ShowDraftLines(cxGridView, SalesOrderDraftLinesSql(), number_, r.lineId);
   updateBottomJe();
   if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
 }

@@ -331,20 +331,9 @@ void TF_Spxs::buildEntryTab() {
     if (row >= 0) btnDelClick();
     return true;
   };
-  cxGridView->onContextMenu = [this](QMenu& m, int row) {
-    const bool entry = RzGroupBox_Btns->isEnabled();
-    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
-    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    prin->addAction(QStringLiteral("打印单据(&X)"), this, [this] { btnPrin_WClick(); });
-    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
-    prin->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    const bool shown = RzPanel_Tm->isVisible();
-    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                [this, shown] { RzPanel_Tm->setVisible(!shown); });
-  };
+  SetDraftContextMenu(cxGridView, RzGroupBox_Btns, RzPanel_Tm,
+                      {[this] { btnAddOldClick(); }, [this] { btnModiClick(); }, [this] { btnDelClick(); },
+                       [this] { btnPrin_WClick(); }, [this] { btnPrin_XClick(); }});
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -553,27 +542,12 @@ void TF_Spxs::initTab() {
   Session().DocFormKind = QStringLiteral("spxs");
   tsn2->clear();
   pages->setCurrentIndex(0);
-  tkh->setEnabled(true);
-  btnSeleGhs->setEnabled(true);
-  tkh->setText(DefaultCustomerName());
-  Session().PickedCustomerSn = DefaultCustomerSn();
-  for (TCurrencyEdit* e : {tyfje, tssje, tfpje, tyf, tbzf}) e->setValue(0);
-  tnote->clear();
+  ResetEntryHeader(tkh, btnSeleGhs, {tyfje, tssje, tfpje, tyf, tbzf}, tnote, {RzPanelKh, RzPanel_Kh2, RzPanel_Yhzh});
   tfpno->clear();
   tfdmc->clear();
   LHtMsg->clear();
   Session().DialogArgument.clear();
-  RzPanelKh->hide();
-  RzPanel_Kh2->hide();
-  RzPanel_Yhzh->hide();
-  if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
-    date_.reverting = true;
-    dateCg->setDateTime(QDateTime::currentDateTime());
-    date_.reverting = false;
-  }
-  number_ = EntryDocNo(SalesDocSpec(), date10());
-  gldjh->setText(number_);
-  date_.accepted = date10();
+  StartEntryDocument(SalesDocSpec(), dateCg, date_, number_, gldjh);
   dateJh->setDate(dateCg->date().addDays(30));
   Session().CallerModule.clear();
   Session().EditMode.clear();
@@ -585,10 +559,7 @@ void TF_Spxs::initTab() {
 }
 
 void TF_Spxs::openGridViewData(const QString& number) {
-  const qint64 keep = CurrentRowId(cxGridView);
-  TQuery q;
-  OpenQuery(q, SalesDraftLinesSql(), {number, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), keep);
+  ShowDraftLines(cxGridView, SalesDraftLinesSql(), number, CurrentRowId(cxGridView));
 }
 
 void TF_Spxs::setButtons() { SetDraftButtons({cxGridView, btnModi, btnDel, btnPrin, comCk, tkh, btnSeleGhs}); }
@@ -695,9 +666,7 @@ void TF_Spxs::tSptmEnter(const QString& code) {
   const QString warehouse = comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
   const TScanResult r = ScanSalesBarcode(code, number_, warehouse, dateText(), RzPanel_Tm->actNoDuplicates->isChecked());
   if (!TakeScanResult(r, RzPanel_Tm, number_, gldjh)) return;
-  TQuery q;
-  OpenQuery(q, SalesDraftLinesSql(), {number_, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), r.lineId);
+  ShowDraftLines(cxGridView, SalesDraftLinesSql(), number_, r.lineId);
   updateBottomJe();
   if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
 }
