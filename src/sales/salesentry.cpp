@@ -5,6 +5,7 @@
 #include "base/textutil.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docspec.h"
 #include "document/docwidgets.h"
 #include "platform/apperror.h"
@@ -500,4 +501,19 @@ void SetDraftContextMenu(TDataGrid* lines, QWidget* entryCommands, TBarcodePanel
     m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
                 [barcode, shown] { barcode->setVisible(!shown); });
   };
+}
+
+bool DeleteListedDoc(const TDocSpec& spec, const TDataGrid* documents) {
+  const QString no = documents->currentValue(QStringLiteral("gl_djh")).toString();
+  if (no.isEmpty()) return false;
+  DeletePendingDoc(spec, no);
+  return true;
+}
+
+bool DeleteListedLine(const TDocSpec& spec, const TDataGrid* documents, const TDataGrid* lines) {
+  const QString no = documents->currentValue(QStringLiteral("gl_djh")).toString();
+  const qint64 id = CurrentRowId(lines);
+  if (no.isEmpty() || !id) return false;
+  DeletePendingLine(spec, no, id);
+  return true;
 }

@@ -238,3 +238,9 @@ struct TDraftMenuCommands {
   std::function<void()> add, modify, remove, print, preview;
 };
 void SetDraftContextMenu(TDataGrid* lines, QWidget* entryCommands, TBarcodePanel* barcode, TDraftMenuCommands commands);
+
+// "删除单据" and "删除商品" of a pending tab on the list's chosen document (and the chosen
+// line of its lines grid), through the kit's pending commands of the kind. False when no
+// document (or line) is chosen; otherwise the caller searches the list again.
+bool DeleteListedDoc(const TDocSpec& spec, const TDataGrid* documents);
+bool DeleteListedLine(const TDocSpec& spec, const TDataGrid* documents, const TDataGrid* lines);

@@ -762,10 +762,7 @@ void TF_Spdd::btn_CheckClick() {
 }
 
 void TF_Spdd::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesOrderSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesOrderSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Spdd::previewStored(const QString& number) {
@@ -831,11 +828,7 @@ void TF_Spdd::btnTab2ModiClick() {
 }
 
 void TF_Spdd::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesOrderSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesOrderSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 // ------------------------------------------------------------- query tab

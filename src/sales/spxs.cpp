@@ -751,10 +751,7 @@ void TF_Spxs::btn_CheckClick() {
 }
 
 void TF_Spxs::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesDocSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesDocSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Spxs::btnAddClick() { runPendingPicker(SalesPickKind::Sale); }
@@ -781,11 +778,7 @@ void TF_Spxs::runPendingPicker(SalesPickKind kind) {
 }
 
 void TF_Spxs::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesDocSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesDocSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& value) {

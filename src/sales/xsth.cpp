@@ -681,10 +681,7 @@ void TF_Xsth::btn_LxdyClick() {
 }
 
 void TF_Xsth::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesReturnDocSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesReturnDocSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Xsth::btnAddClick() {
@@ -728,11 +725,7 @@ void TF_Xsth::btnTab2ModiClick() {
 }
 
 void TF_Xsth::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesReturnDocSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesReturnDocSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 void TF_Xsth::keyPressEvent(QKeyEvent* e) {

@@ -460,36 +460,9 @@ TEST_F(SpddForm, CustomerButtonsNeedThePartnerRight) {
 }
 
 TEST_F(SpddForm, AccountPanelAndHandlerButtonFollowTheFocus) {
-  auto focus = [](QWidget* w, QEvent::Type type) {
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-  };
-  const struct {
-    const char* cashBank;
-    bool shown;
-  } cases[] = {{"", true}, {"1", true}, {"0", false}, {"False", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cashBank);
-    Session().CashBankEnabled = c.cashBank;
-    TF_Spdd f;
-    f.FormActivate();
-    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-    focus(f.tyfje, QEvent::FocusIn);
-    EXPECT_EQ(!f.RzPanel_Yhzh->isHidden(), c.shown);
-    focus(f.tnote, QEvent::FocusIn);
-    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-  }
+  ExpectEntryFocusAids<TF_Spdd>();
   TF_Spdd f;
   f.show();
-  focus(f.tssje, QEvent::FocusIn);
-  f.btnYhzhClose->click();
-  EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-  for (QWidget* w : std::initializer_list<QWidget*>{f.comUser, f.comJsfs}) {
-    focus(w, QEvent::FocusIn);
-    EXPECT_FALSE(f.btnUser->isHidden());
-    focus(w, QEvent::FocusOut);
-    EXPECT_TRUE(f.btnUser->isHidden());
-  }
   QString caller;
   bool picker = false;
   {
