@@ -1,16 +1,29 @@
 #pragma once
 // Header aids the entry tabs of the sales kinds share (sales, orders, returns): the customer
 // panel with its search field and the partner buttons, the account panel that follows the
-// amount fields, the handler picker button that follows the handler fields, and the
-// customer list of a pending tab's customer filter.
+// amount fields, the handler picker button that follows the handler fields, the customer
+// list of a pending tab's customer filter, and the routines of the entry and pending tabs
+// that the sales, order and return windows run alike, configured by the kind.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
+class QDateTimeEdit;
+class QHBoxLayout;
+class QLabel;
+class TBarcodePanel;
+class TCurrencyEdit;
+class TReport;
+struct TDocSpec;
+struct TListedDoc;
+struct TPrintVars;
+struct TSalesEntryHeader;
+struct TScanResult;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -125,9 +138,6 @@ private:
 
 // ----------------------------------------------------------------- shared entry routines
 // What the entry tabs of sales documents and sales orders do alike, configured by the kind.
-class QDateTimeEdit;
-struct TDocSpec;
-struct TListedDoc;
 
 // The header lists filled for the operator: handlers (the customer's clerks first when
 // handlers are bound to customers, else the sales clerks with the first chosen), settlement
@@ -176,8 +186,6 @@ bool DeleteDraftLine(const TDocSpec& spec, qint64 lineId);
 
 // The draft being entered as a report: the lines of the number under the line kind, the
 // template, and the variables the entry tab gives.
-class TReport;
-struct TPrintVars;
 void LoadDraftReport(TReport& report, const QString& templateName, const QString& number, const QString& lineKind,
                      const TPrintVars& vars);
 // "打印单据" (print = true: on the printer the operator chooses) or "预览单据" of the draft,
@@ -188,14 +196,10 @@ bool PrintDraft(const TDataGrid* lines, const std::function<void(TReport&)>& loa
 // A scan's outcome on the entry tab: the number the draft's lines carry now (shown in the
 // label), the code field cleared when the scan was refused as a duplicate. True when a line
 // was added or accumulated.
-class QLabel;
-class TBarcodePanel;
-struct TScanResult;
 bool TakeScanResult(const TScanResult& r, TBarcodePanel* panel, QString& number, QLabel* numberLabel);
 
 // The search row of a pending tab: the customer field with its list button, the free-text
 // field, the date order "顺序"/"倒序" (optionally captioned) and "查询(F2)".
-class QHBoxLayout;
 struct TPendingSearchRow {
   QHBoxLayout* layout;
   QLineEdit* customer;
@@ -209,8 +213,6 @@ TPendingSearchRow MakePendingSearchRow(QWidget* parent, const QString& customerC
 
 // The header fields every sales kind's entry tab shows, read as the save takes them: the
 // customer taken last (PickedCustomerSn) beside the text shown, the chosen keys, the amounts.
-struct TSalesEntryHeader;
-class TCurrencyEdit;
 struct TEntryHeaderControls {
   QLineEdit* customer;
   QComboBox *warehouses, *clerks;
