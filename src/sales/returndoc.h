@@ -4,6 +4,7 @@
 // return's lines hold positive values; its header stores due, refund and invoice amount as
 // −1 × what the window shows, since the money goes to the customer.
 #include "document/docflow.h"
+#include "sales/salesdoc.h"
 
 #include <QString>
 
@@ -16,14 +17,9 @@ bool ReturnApproveOnSave();
 // rounded to the totals decimals when they are on.
 double ReturnDueOfNumber(const QString& number);
 
-struct TReturnHeaderInput {
-  QString number;
-  QString customerText, customerSn;
-  QString warehouseText, warehouseSn;
-  QString clerkText, clerkSn;
-  QString date;  // yyyy-MM-dd...
-  double due = 0, paid = 0;  // as the window shows them (positive)
-  QString note, invoiceNo, account;
+// The amounts as the window shows them (positive).
+struct TReturnHeaderInput : TSalesEntryHeader {
+  QString invoiceNo;
   double invoiceAmount = 0;
   QString sourceSale;  // the sale a whole return came from (marked when the return is saved)
 };

@@ -13,18 +13,23 @@
 
 const TDocSpec& SalesDocSpec();
 
-// What the entry tab holds when the operator saves.
-struct TSalesHeaderInput {
+// The header fields the entry tab of every sales kind holds when the operator saves.
+struct TSalesEntryHeader {
   QString number;          // shown number
   QString customerText;    // tkh as shown
   QString customerSn;      // PickedCustomerSn
   QString warehouseText, warehouseSn;
   QString clerkText, clerkSn;
-  QString date;            // yyyy-MM-dd hh:mm:ss of dateCg
+  QString date;            // the document date as stored
   double due = 0;          // tyfje
   double paid = 0;         // tssje
+  QString note, account;
+};
+
+// What the sales entry tab holds when the operator saves.
+struct TSalesHeaderInput : TSalesEntryHeader {
   int settleMode = 0;      // 0 by the amount received, 1 rest to the receivables
-  QString note, originalNo, account, invoiceNo, manufacturingNo, deliveryDate, contractSn;
+  QString originalNo, invoiceNo, manufacturingNo, deliveryDate, contractSn;
   double invoiceAmount = 0, freight = 0, packing = 0;
   bool ourFreight = false;        // chkYf
   bool directIssueShown = false;  // chkZj visible

@@ -52,6 +52,7 @@ TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QLi
                             {"kh_tele", "联系电话", 100},
                             {"kh_address", "联系地址", 180}};
   SetupGridColumns(p.grid, all << extraColumns);
+  ShowRowCountFooter(p.grid, QStringLiteral("kh_sn"));
   v->addWidget(p.grid);
   p.frame->setMinimumHeight(minHeight);
   p.frame->hide();

@@ -19,6 +19,7 @@
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "print/printvars.h"
+#include "sales/salesentry.h"
 #include "sales/saleswidgets.h"
 #include "sales/spddmodi.h"
 #include "sales/spxsadd.h"
@@ -71,41 +72,23 @@ QList<TColumnSpec> LineColumns(bool pending) {
   return c;
 }
 
-const QList<TColumnSpec>& PendingColumns() {
-  static const QList<TColumnSpec> c = {
-      {"gl_djh", "单据号", 135},
-      {"ls_xsrq", "开单日期", 85},
-      {"kh_name", "客户名称", 130},
-      {"ck_name", "仓库名称", 80},
-      {"ls_yfje", "应收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_sfje", "实收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_ckrq", "交货日期", 85},
-      {"ls_kmmc", "结算方式", 70},
-      {"gl_djh2", "原始单号", 80},
-      {"u_name", "经办人", 60},
-      {"a_name", "操作员", 60},
-      {"ls_note", "备注", 140},
-  };
-  return c;
-}
-
-const QList<TColumnSpec>& QueryColumns() {
-  static const QList<TColumnSpec> c = {
-      {"gl_djh", "单据号", 135},
-      {"ls_xsrq", "开单日期", 85},
-      {"kh_name", "客户名称", 130},
-      {"ck_name", "仓库名称", 80},
-      {"ls_yfje", "应收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_sfje", "实收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
-      {"ls_ckrq", "交货日期", 85},
-      {"ls_checker", "审核人", 60},
-      {"ls_chkrq", "审核日期", 85},
-      {"gl_djh2", "原始单号", 80},
-      {"a_name", "操作员", 60},
-      {"u_name", "经办人", 60},
-      {"zf", "作废", 40},
-      {"ls_note", "备注", 140},
-  };
+// The order list of the pending tab (query = false) and of the query tab, which shows the
+// approval and the void mark in place of the account.
+QList<TColumnSpec> OrderColumns(bool query) {
+  QList<TColumnSpec> c = {{"gl_djh", "单据号", 135},
+                          {"ls_xsrq", "开单日期", 85},
+                          {"kh_name", "客户名称", 130},
+                          {"ck_name", "仓库名称", 80},
+                          {"ls_yfje", "应收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                          {"ls_sfje", "实收金额", 80, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                          {"ls_ckrq", "交货日期", 85}};
+  const TColumnSpec handler{"u_name", "经办人", 60}, op{"a_name", "操作员", 60};
+  if (query)
+    c << TColumnSpec{"ls_checker", "审核人", 60} << TColumnSpec{"ls_chkrq", "审核日期", 85}
+      << TColumnSpec{"gl_djh2", "原始单号", 80} << op << handler << TColumnSpec{"zf", "作废", 40};
+  else
+    c << TColumnSpec{"ls_kmmc", "结算方式", 70} << TColumnSpec{"gl_djh2", "原始单号", 80} << handler << op;
+  c << TColumnSpec{"ls_note", "备注", 140};
   return c;
 }
 
@@ -197,6 +180,8 @@ TF_Spdd::TF_Spdd(QWidget* owner) : TDocWindow(owner) {
   });
 }
 
+TF_Spdd::~TF_Spdd() = default;
+
 void TF_Spdd::buildEntryTab() {
   cxTab1 = new QWidget(this);
   pages->addTab(cxTab1, QStringLiteral("销售订单"));
@@ -216,7 +201,11 @@ void TF_Spdd::buildEntryTab() {
   tyfje->setReadOnly(true);
   tssje = new TCurrencyEdit(cxTab1);
   comJsfs = new QComboBox(cxTab1);
-  comYhzh = new TKeyedComboBox(cxTab1);
+  const TAccountPanel account = MakeAccountPanel(cxTab1);
+  RzPanel_Yhzh = account.frame;
+  comYhzh = account.accounts;
+  btnYhzhClose = account.close;
+  btnUser = MakePickerButton(cxTab1);
   tnote = new QLineEdit(cxTab1);
   tnote->setMaxLength(200);
   LSN2 = Caption(QStringLiteral("原始单号："), cxTab1);
@@ -240,21 +229,25 @@ void TF_Spdd::buildEntryTab() {
   g->addWidget(Caption(QStringLiteral("结算方式："), cxTab1), 1, 4);
   g->addWidget(comJsfs, 1, 5);
   g->addWidget(Caption(QStringLiteral("经办人："), cxTab1), 1, 6);
-  g->addWidget(comUser, 1, 7);
+  auto* us = new QHBoxLayout;
+  us->setSpacing(2);
+  us->addWidget(comUser, 1);
+  us->addWidget(btnUser);
+  g->addLayout(us, 1, 7);
   g->addWidget(Caption(QStringLiteral("备         注："), cxTab1), 2, 0);
   g->addWidget(tnote, 2, 1, 1, 3);
-  g->addWidget(Caption(QStringLiteral("收款账户："), cxTab1), 2, 4);
-  g->addWidget(comYhzh, 2, 5);
+  g->addWidget(RzPanel_Yhzh, 2, 4, 1, 2);
   g->addWidget(LSN2, 2, 6);
   g->addWidget(tsn2, 2, 7);
   for (int c : {1, 3, 5, 7}) g->setColumnStretch(c, 1);
   v->addLayout(g);
 
-  const TCustomerPanel kp = MakeCustomerPanel(cxTab1, QStringLiteral("RzPanelKh"),
-                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}}, 200,
-                                              [this] { takeCustomer(); });
-  RzPanelKh = kp.frame;
-  gridKh = kp.grid;
+  customers_ = std::make_unique<TEntryCustomerPanel>(cxTab1, tkh, comUser, TEntryCustomerPanelOptions{});
+  RzPanelKh = customers_->frame;
+  gridKh = customers_->grid;
+  tkey = customers_->search;
+  btnKhAdd = customers_->add;
+  btnKhModi = customers_->modify;
   v->addWidget(RzPanelKh);
 
   RzGroupBox_Btns = new QWidget(cxTab1);
@@ -297,10 +290,11 @@ void TF_Spdd::buildEntryTab() {
   v->addWidget(RzPanel_Tm, 0, Qt::AlignLeft);
 
   connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnSeleGhsClick(); });
-  connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
-    RzPanelKh->show();
-    filterCustomers(t.trimmed());
-  });
+  connect(btnUser, &QToolButton::clicked, this, [this] { btnUserClick(); });
+  // Entering a field shows or hides the account panel and the handler picker button.
+  auto* aids = new TEntryFocusAids(RzPanel_Yhzh, {tyfje, tssje},
+                                   {tkh, comCk, comUser, comJsfs, tnote, cxGridView, cxGridView->view()}, this);
+  aids->addPicker(btnUser, {comUser, comJsfs});
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -309,21 +303,9 @@ void TF_Spdd::buildEntryTab() {
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   connect(dateJh, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   cxGridView->onDoubleClick = [this](int) { btnModiClick(); };
-  cxGridView->onContextMenu = [this](QMenu& m, int row) {
-    const bool entry = RzGroupBox_Btns->isEnabled();
-    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
-    QMenu* p = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    p->addAction(QStringLiteral("打印单据(&X)"), this, [this] { btnPrin_WClick(); });
-    p->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
-    p->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    const bool shown = RzPanel_Tm->isVisible();
-    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                [this, shown] { RzPanel_Tm->setVisible(!shown); })
-        ->setEnabled(entry);
-  };
+  SetDraftContextMenu(cxGridView, RzGroupBox_Btns, RzPanel_Tm,
+                      {[this] { btnAddOldClick(); }, [this] { btnModiClick(); }, [this] { btnDelClick(); },
+                       [this] { btnPrin_WClick(); }, [this] { btnPrin_XClick(); }});
   RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
 }
 
@@ -331,22 +313,14 @@ void TF_Spdd::buildPendingTab() {
   cxTab2 = new QWidget(this);
   pages->addTab(cxTab2, QStringLiteral("待审核销售订单"));
   auto* v = new QVBoxLayout(cxTab2);
-  auto* s = new QHBoxLayout;
-  s->addWidget(new QLabel(QStringLiteral("客户名称："), cxTab2));
-  tGhsName = new QLineEdit(cxTab2);
-  GuardTyping(tGhsName);
-  s->addWidget(tGhsName, 1);
-  s->addWidget(new QLabel(QStringLiteral("请输入单据相关信息进行查询："), cxTab2));
-  tchkKey = new QLineEdit(cxTab2);
-  GuardTyping(tchkKey);
-  s->addWidget(tchkKey, 1);
-  s->addWidget(new QLabel(QStringLiteral("日期排列："), cxTab2));
-  comSort = new QComboBox(cxTab2);
-  comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
-  s->addWidget(comSort);
-  auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), cxTab2);
-  s->addWidget(btnSearch2);
-  v->addLayout(s);
+  const TPendingSearchRow s = MakePendingSearchRow(cxTab2, QStringLiteral("客户名称："),
+                                                   QStringLiteral("请输入单据相关信息进行查询："), QStringLiteral("日期排列："));
+  tGhsName = s.customer;
+  btnSearchGhs = s.customerButton;
+  tchkKey = s.key;
+  comSort = s.order;
+  QPushButton* btnSearch2 = s.search;
+  v->addLayout(s.layout);
 
   auto* cmd = new QHBoxLayout;
   btn_ChaKan = MakeButton(QStringLiteral("查看单据"), cxTab2);
@@ -361,9 +335,16 @@ void TF_Spdd::buildPendingTab() {
   v->addLayout(cmd);
 
   cxGrid2View = new TDataGrid(cxTab2);
-  SetupGridColumns(cxGrid2View, PendingColumns());
+  SetupGridColumns(cxGrid2View, OrderColumns(false));
   ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
   v->addWidget(cxGrid2View, 1);
+
+  pendingCustomers_ =
+      std::make_unique<TPendingCustomerPanel>(cxTab2, tGhsName, btnSearchGhs, cxGrid2View, [this] { btnSearch2Click(); });
+  RzPanel_Kh2 = pendingCustomers_->frame;
+  cxGrid4 = pendingCustomers_->grid;
+  chkKhAll = pendingCustomers_->all;
+  v->addWidget(RzPanel_Kh2);
 
   auto* lb = new QHBoxLayout;
   lb->addWidget(new QLabel(QStringLiteral("客户名称："), cxTab2));
@@ -463,7 +444,7 @@ void TF_Spdd::buildQueryTab() {
   auto* d = new QVBoxLayout(RzPanel_Djb);
   d->setContentsMargins(0, 0, 0, 0);
   cxGrid31 = new TDataGrid(RzPanel_Djb);
-  SetupGridColumns(cxGrid31, QueryColumns());
+  SetupGridColumns(cxGrid31, OrderColumns(true));
   ShowRowCountFooter(cxGrid31, QStringLiteral("gl_djh"));
   d->addWidget(cxGrid31, 1);
   auto* lm = new QHBoxLayout;
@@ -526,6 +507,7 @@ const TDocSpec& TF_Spdd::docSpec() const { return SalesOrderSpec(); }
 
 void TF_Spdd::applyRights() {
   const TSessionState& s = Session();
+  customers_->applyRights();
   RzGroupBox_Btns->setEnabled(HasRight(QStringLiteral("xsgl"), 18));
   RzPanel_Tm->setEnabled(RzGroupBox_Btns->isEnabled());
   RzPanel_Tm->setVisible(RzGroupBox_Btns->isEnabled());
@@ -570,20 +552,11 @@ void TF_Spdd::FormActivate() {
   rDjb->setChecked(true);
   chkZf->setChecked(false);
   Session().DocFormKind = QStringLiteral("spxs");
-  reverting_ = true;
+  date_.reverting = true;
   dateCg->setDate(QDate::currentDate());
-  reverting_ = false;
+  date_.reverting = false;
   Session().PickedCustomerSn = DefaultCustomerSn();
-  if (s.BindClerkToCustomer != QLatin1String("1")) {
-    FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
-    if (comUser->count() > 0) comUser->setCurrentIndex(0);
-  } else {
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-  }
-  FillSettleModeCombo(comJsfs, QStringLiteral("xs"));
-  FillOperatorWarehouses(comCk);
-  FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
-                  QStringLiteral("yh_sn"));
+  FillSalesEntryLists(comUser, comJsfs, comCk, comYhzh);
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
     FillOperatorWarehouses(comCk3);
   else
@@ -597,60 +570,29 @@ void TF_Spdd::FormActivate() {
 }
 
 void TF_Spdd::initTab() {
-  const TSessionState& s = Session();
   btnOK->setEnabled(true);
   Session().DocFormKind = QStringLiteral("spxs");
-  RzPanelKh->hide();
   pages->setCurrentIndex(0);
-  tkh->setEnabled(true);
-  btnSeleGhs->setEnabled(true);
-  tkh->setText(DefaultCustomerName());
-  Session().PickedCustomerSn = DefaultCustomerSn();
-  tyfje->setValue(0);
-  tssje->setValue(0);
-  tnote->clear();
-  if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
-    reverting_ = true;
-    dateCg->setDate(QDate::currentDate());
-    reverting_ = false;
-  }
-  number_ = EntryDocNo(SalesOrderSpec(), date10());
-  gldjh->setText(number_);
-  reverting_ = true;
+  ResetEntryHeader(tkh, btnSeleGhs, {tyfje, tssje}, tnote, {RzPanelKh, RzPanel_Kh2, RzPanel_Yhzh});
+  StartEntryDocument(SalesOrderSpec(), dateCg, date_, number_, gldjh);
+  date_.reverting = true;
   dateJh->setDate(dateCg->date().addDays(30));
-  reverting_ = false;
+  date_.reverting = false;
   Session().CallerModule.clear();
   Session().DialogResult.clear();
   Session().DialogArgument.clear();
   Session().EditMode.clear();
-  acceptedDate_ = date10();
   openGridViewData(number_);
   updateBottomJe();
-  comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), comJsfs->count() - 1));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  comYhzh->setCurrentIndex(comYhzh->count() > 0 ? 0 : -1);
+  SetSalesEntryDefaults(comJsfs, comCk, comYhzh);
   setButtons();
 }
 
 void TF_Spdd::openGridViewData(const QString& number) {
-  const qint64 keep = CurrentRowId(cxGridView);
-  TQuery q;
-  OpenQuery(q, SalesOrderDraftLinesSql(), {number, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), keep);
+  ShowDraftLines(cxGridView, SalesOrderDraftLinesSql(), number, CurrentRowId(cxGridView));
 }
 
-void TF_Spdd::setButtons() {
-  const bool lines = cxGridView->rowCount() > 0;
-  btnDel->setVisible(lines);
-  btnModi->setVisible(lines);
-  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
-  comCk->setEnabled(!lines);
-  if (!lines) {
-    btnSeleGhs->setEnabled(true);
-    tkh->setEnabled(true);
-  }
-}
+void TF_Spdd::setButtons() { SetDraftButtons({cxGridView, btnModi, btnDel, btnPrin, comCk, tkh, btnSeleGhs}); }
 
 void TF_Spdd::updateBottomJe() {
   setButtons();
@@ -661,21 +603,10 @@ void TF_Spdd::updateBottomJe() {
 
 TOrderHeaderInput TF_Spdd::entryInput() const {
   TOrderHeaderInput in;
-  in.number = number_;
-  in.customerText = tkh->text();
-  in.customerSn = Session().PickedCustomerSn;
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = warehouseKey();
-  in.clerkText = comUser->currentText();
-  in.clerkSn = comUser->currentIndex() >= 0 ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
-  in.date = date10();
+  ReadEntryHeader(in, {tkh, comCk, comUser, tyfje, tssje, tnote, comYhzh}, number_, date10());
   in.deliveryDate = dateJh->date().toString(QStringLiteral("yyyy-MM-dd"));
-  in.due = tyfje->value();
-  in.paid = tssje->value();
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   return in;
 }
 
@@ -687,15 +618,7 @@ void TF_Spdd::btnOKClick() {
   if (!r.saved) return;
   if (On(Session().AutoPrintSalesOnSave)) {
     printing_ = true;
-    try {
-      TReport report;
-      LoadReportTemplate(report, SalesOrderTemplate());
-      PrepareStoredDocPrint(report, r.number, QStringLiteral("spdd"), QStringLiteral("XD"));
-      PrintReportDirect(report);
-    } catch (const std::exception& e) {
-      ShowInfo(ExceptionText(e));
-    }
-    F_DataModule->Q_GoodsPrin.close();
+    PrintSavedDoc(SalesOrderTemplate(), r.number, QStringLiteral("spdd"), QStringLiteral("XD"));
     printing_ = false;
   }
   initTab();
@@ -739,9 +662,7 @@ void TF_Spdd::btnModiClick() {
 
 void TF_Spdd::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
-  if (!id || !EntryAllowed()) return;
-  if (!AskYesNo(SalesOrderSpec().texts.askDeleteLine)) return;
-  ExecSql(QStringLiteral("delete from tzb_xssp where id=? and a_name=?"), {id, Session().CurOperatorName});
+  if (!id || !EntryAllowed() || !DeleteDraftLine(SalesOrderSpec(), id)) return;
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -749,86 +670,44 @@ void TF_Spdd::btnDelClick() {
 void TF_Spdd::tSptmEnter(const QString& code) {
   const TScanResult r =
       ScanSalesOrderBarcode(code, number_, warehouseKey(), date10(), RzPanel_Tm->actNoDuplicates->isChecked());
-  if (r.number != number_) {
-    number_ = r.number;
-    gldjh->setText(number_);
-  }
-  if (r.clearField) RzPanel_Tm->tSptm->clear();
-  if (r.added) {
-    TQuery q;
-    OpenQuery(q, SalesOrderDraftLinesSql(), {number_, Session().CurOperatorName});
-    FillGrid(cxGridView, std::move(q), r.lineId);
-    updateBottomJe();
-    if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
-  }
+  if (!TakeScanResult(r, RzPanel_Tm, number_, gldjh)) return;
+  ShowDraftLines(cxGridView, SalesOrderDraftLinesSql(), number_, r.lineId);
+  updateBottomJe();
+  if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
 }
 
 void TF_Spdd::dateCgChange() {
-  if (reverting_) return;
-  const QString d = date10();
-  const QString ask = SalesFutureDateQuestion(d);
-  if (!ask.isEmpty() && !AskYesNo(ask)) {
-    reverting_ = true;
-    dateCg->setDate(QDate::fromString(acceptedDate_, QStringLiteral("yyyy-MM-dd")));
-    reverting_ = false;
-    return;
-  }
-  if (d == acceptedDate_) return;
-  acceptedDate_ = d;
-  try {
-    number_ = RenumberForDate(SalesOrderSpec(), number_, d);
-  } catch (const std::exception&) {
-    return;  // the page keeps its number
-  }
+  if (!ChangeEntryDate(SalesOrderSpec(), dateCg, date_, number_, false)) return;
   gldjh->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
 }
 
-void TF_Spdd::btnSeleGhsClick() {
-  RzPanelKh->show();
-  filterCustomers(QString());
+void TF_Spdd::btnSeleGhsClick() { customers_->open(); }
+
+void TF_Spdd::filterCustomers(const QString& text) { customers_->filter(text); }
+
+void TF_Spdd::takeCustomer() { customers_->take(); }
+
+void TF_Spdd::btnKhAddClick() { customers_->addCustomer(this); }
+
+void TF_Spdd::btnKhModiClick() { customers_->modifyCustomer(this); }
+
+// The chosen handler goes into the order's handler combo.
+void TF_Spdd::btnUserClick() { RunHandlerPicker(QStringLiteral("spdd"), comUser, this); }
+
+void TF_Spdd::setPrinPara(TReport& report) {
+  LoadDraftReport(report, SalesOrderTemplate(), number_, QStringLiteral("XD"), SalesOrderEntryPrintVars(entryInput()));
 }
 
-void TF_Spdd::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
-
-void TF_Spdd::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
-
 void TF_Spdd::btnPrin_WClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
-  if (printer.isEmpty()) return;
   printing_ = true;
-  try {
-    TReport report;
-    const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XD"));
-    OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-    LoadReportTemplate(report, SalesOrderTemplate());
-    ApplyPrintVars(report, SalesOrderEntryPrintVars(entryInput()));
-    BindPrintQuery(report);
-    PrintReportDirect(report, printer);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-  F_DataModule->Q_GoodsPrin.close();
+  if (PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, true, this)) setButtons();
   printing_ = false;
-  setButtons();
 }
 
 void TF_Spdd::btnPrin_XClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  try {
-    TReport report;
-    const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XD"));
-    OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-    LoadReportTemplate(report, SalesOrderTemplate());
-    ApplyPrintVars(report, SalesOrderEntryPrintVars(entryInput()));
-    BindPrintQuery(report);
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-  F_DataModule->Q_GoodsPrin.close();
+  PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, false, this);
 }
 
 // ------------------------------------------------------------- pending tab
@@ -836,20 +715,9 @@ void TF_Spdd::btnPrin_XClick() {
 QString TF_Spdd::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
 
 void TF_Spdd::btnSearch2Click() {
-  QString c = SanitizeText(tGhsName->text().trimmed());
-  if (c == QStringLiteral("全部客户") || c == QStringLiteral("当前客户")) c.clear();
-  const QString k = SanitizeText(tchkKey->text().trimmed());
-  const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
-  QVariantList p;
-  if (restrict) p << s.CurOperatorSn;
-  p << c << c << c << c << k << k << k << k << k;
-  const QString keep = selectedPending();
-  TQuery q;
-  OpenQuery(q, PendingSalesOrdersSql(comSort->currentIndex() == 1, restrict), p);
-  FillGrid(cxGrid2View, std::move(q));
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
+  const bool descending = comSort->currentIndex() == 1;
+  SearchPendingSalesList(cxGrid2View, tGhsName->text(), tchkKey->text(),
+                         [descending](bool restrict) { return PendingSalesOrdersSql(descending, restrict); });
   setShspList();
 }
 
@@ -889,19 +757,12 @@ void TF_Spdd::btnRCheckClick() {
 void TF_Spdd::btn_CheckClick() {
   if (cxGrid2View->shownRows().empty() || !btn_Check->isEnabled()) return;
   if (!AskYesNo(SalesOrderSpec().texts.askApproveAll)) return;
-  QList<TListedDoc> docs;
-  for (int r : cxGrid2View->shownRows())
-    docs << TListedDoc{cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
-                       cxGrid2View->value(r, QStringLiteral("ls_xsrq")).toString()};
-  ApproveAllSalesOrders(docs);
+  ApproveAllSalesOrders(ListedDocs(cxGrid2View, QStringLiteral("ls_xsrq")));
   btnSearch2Click();
 }
 
 void TF_Spdd::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesOrderSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesOrderSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Spdd::previewStored(const QString& number) {
@@ -967,11 +828,7 @@ void TF_Spdd::btnTab2ModiClick() {
 }
 
 void TF_Spdd::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesOrderSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesOrderSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 // ------------------------------------------------------------- query tab
@@ -1050,13 +907,7 @@ void TF_Spdd::btnRZfClick() {
 // ------------------------------------------------------------- keys
 
 bool TF_Spdd::FormKeyDown(int key) {
-  if (RzPanelKh->isVisibleTo(this)) {
-    switch (key) {
-      case Qt::Key_F5: takeCustomer(); return true;
-      case Qt::Key_Escape: RzPanelKh->hide(); return true;
-      default: break;
-    }
-  }
+  if (customers_->key(key, this) || pendingCustomers_->key(key)) return true;
   switch (key) {
     case Qt::Key_F2:
       if (pages->currentIndex() == 0) {

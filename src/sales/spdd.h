@@ -5,6 +5,9 @@
 // approved orders with their delivered and open quantities, cancels approvals and voids
 // orders. The work is done by sales/xsdd.h on the document kit.
 #include "document/docwidgets.h"
+#include "sales/salesentry.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,11 +23,13 @@ class TBarcodePanel;
 class TCurrencyEdit;
 class TDataGrid;
 class TDateEdit;
+class TReport;
 struct TOrderHeaderInput;
 
 class TF_Spdd : public TDocWindow {
 public:
   explicit TF_Spdd(QWidget* owner = nullptr);
+  ~TF_Spdd() override;
 
   void FormActivate();
   void initTab();
@@ -42,6 +47,9 @@ public:
   void btnSeleGhsClick();
   void takeCustomer();
   void filterCustomers(const QString& text);
+  void btnKhAddClick();    // "添加客户(F8)" of the customer panel
+  void btnKhModiClick();   // "修改(F9)" of the customer panel
+  void btnUserClick();     // the handler picker
   void btnPrin_WClick();   // "打印单据(&W)"
   void btnPrin_XClick();   // "预览单据(&X)"
 
@@ -81,18 +89,27 @@ public:
   TCurrencyEdit* tyfje;
   TCurrencyEdit* tssje;
   QComboBox* comJsfs;
+  QFrame* RzPanel_Yhzh;  // account panel "同时选择收款账户："
   QComboBox* comYhzh;
+  QPushButton* btnYhzhClose;
+  QToolButton* btnUser;
   QLineEdit* tnote;
   QLabel* LSN2;
   QLineEdit* tsn2;
   QFrame* RzPanelKh;
   TDataGrid* gridKh;
+  QLineEdit* tkey;
+  QPushButton *btnKhAdd, *btnKhModi;
   QWidget* RzGroupBox_Btns;
   QPushButton *btnAddOld, *btnModi, *btnDel, *btnInOut, *btnPrin, *btnOK, *btnExit;
   TDataGrid* cxGridView;
   TBarcodePanel* RzPanel_Tm;
 
   QLineEdit* tGhsName;
+  QPushButton* btnSearchGhs;
+  QFrame* RzPanel_Kh2;  // the pending tab's customer list
+  TDataGrid* cxGrid4;
+  QCheckBox* chkKhAll;
   QLineEdit* tchkKey;
   QComboBox* comSort;
   TDataGrid* cxGrid2View;
@@ -133,10 +150,12 @@ private:
   QString selectedPending() const;
   TOrderHeaderInput entryInput() const;
   void previewStored(const QString& number);
+  void setPrinPara(TReport& report);  // the order being entered as a report
+  std::unique_ptr<TEntryCustomerPanel> customers_;
+  std::unique_ptr<TPendingCustomerPanel> pendingCustomers_;
   QString number_;
-  QString acceptedDate_;
+  TEntryDate date_;
   bool printing_ = false;
-  bool reverting_ = false;
 };
 
 // Registers the sales order window and the import of order lines into a sale.

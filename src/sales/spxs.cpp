@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
 #include "sales/salesdoc.h"
+#include "sales/salesentry.h"
 #include "sales/saleswidgets.h"
 #include "sales/modidatexs.h"
 #include "sales/spxsadd.h"
@@ -145,6 +146,8 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TDocWindow(owner) {
   buildPendingTab();
 }
 
+TF_Spxs::~TF_Spxs() = default;
+
 void TF_Spxs::buildEntryTab() {
   cxTab1 = new QWidget(this);
   pages->addTab(cxTab1, QStringLiteral("商品销售"));
@@ -168,27 +171,12 @@ void TF_Spxs::buildEntryTab() {
   tyfje->setReadOnly(true);
   tssje = new TCurrencyEdit(cxTab1);
   comJsfs = new QComboBox(cxTab1);
-  RzPanel_Yhzh = new QFrame(cxTab1);
-  RzPanel_Yhzh->setObjectName(QStringLiteral("RzPanel_Yhzh"));
-  RzPanel_Yhzh->setFrameShape(QFrame::StyledPanel);
-  auto* yh = new QHBoxLayout(RzPanel_Yhzh);
-  yh->setContentsMargins(4, 1, 1, 1);
-  yh->addWidget(new QLabel(QStringLiteral("同时选择收款账户："), RzPanel_Yhzh));
-  comYhzh = new TKeyedComboBox(RzPanel_Yhzh);
-  yh->addWidget(comYhzh, 1);
-  btnYhzhClose = MakeButton(QStringLiteral("X"), RzPanel_Yhzh);
-  btnYhzhClose->setFixedWidth(24);
-  yh->addWidget(btnYhzhClose);
-  RzPanel_Yhzh->hide();
-  // The picker buttons take no focus: clicking one leaves the field it serves focused.
-  btnUser = new QToolButton(cxTab1);
-  btnUser->setText(QStringLiteral("…"));
-  btnUser->setFocusPolicy(Qt::NoFocus);
-  btnUser->hide();
-  btnDjbz = new QToolButton(cxTab1);
-  btnDjbz->setText(QStringLiteral("…"));
-  btnDjbz->setFocusPolicy(Qt::NoFocus);
-  btnDjbz->hide();
+  const TAccountPanel account = MakeAccountPanel(cxTab1);
+  RzPanel_Yhzh = account.frame;
+  comYhzh = account.accounts;
+  btnYhzhClose = account.close;
+  btnUser = MakePickerButton(cxTab1);
+  btnDjbz = MakePickerButton(cxTab1);
   lddh = Caption(QStringLiteral("制造单号："), cxTab1);
   tfdmc = new QLineEdit(cxTab1);
   tfdmc->setMaxLength(32);
@@ -269,23 +257,18 @@ void TF_Spxs::buildEntryTab() {
   v->addLayout(g);
 
   // Customer panel: the customer list filtered by what is typed.
-  const TCustomerPanel kp = MakeCustomerPanel(cxTab1, QStringLiteral("RzPanelKh"),
-                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}}, 220,
-                                              [this] { takeCustomer(); });
-  RzPanelKh = kp.frame;
-  gridKh = kp.grid;
-  int at = 0;
-  kp.top->insertWidget(at++, new QLabel(QStringLiteral("查询："), RzPanelKh));
-  tkey = new QLineEdit(RzPanelKh);
-  GuardTyping(tkey);
-  kp.top->insertWidget(at++, tkey, 1);
-  comSx = new QComboBox(RzPanelKh);
-  comSx->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
-  kp.top->insertWidget(at++, comSx);
-  btnKhAdd = MakeButton(QStringLiteral("添加(F8)"), RzPanelKh);
-  btnKhModi = MakeButton(QStringLiteral("修改(F9)"), RzPanelKh);
-  kp.top->insertWidget(at++, btnKhAdd);
-  kp.top->insertWidget(at++, btnKhModi);
+  TEntryCustomerPanelOptions kpo;
+  kpo.searchCaption = QStringLiteral("查询：");
+  kpo.addCaption = QStringLiteral("添加(F8)");
+  kpo.withOrder = true;
+  kpo.minHeight = 220;
+  customers_ = std::make_unique<TEntryCustomerPanel>(cxTab1, tkh, comUser, kpo);
+  RzPanelKh = customers_->frame;
+  gridKh = customers_->grid;
+  tkey = customers_->search;
+  comSx = customers_->order;
+  btnKhAdd = customers_->add;
+  btnKhModi = customers_->modify;
   v->addWidget(RzPanelKh);
 
   RzGroupBox_Btns = new QWidget(cxTab1);
@@ -328,18 +311,6 @@ void TF_Spxs::buildEntryTab() {
   cxTab1->installEventFilter(this);
 
   connect(btnSeleGhs, &QPushButton::clicked, this, [this] { btnSeleGhsClick(); });
-  connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
-    RzPanelKh->show();
-    filterCustomers(t.trimmed());
-  });
-  connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filterCustomers(t.trimmed()); });
-  connect(btnKhAdd, &QPushButton::clicked, this, [this] { btnKhAddClick(); });
-  connect(btnKhModi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
-  connect(comSx, &QComboBox::activated, this, [this](int i) {
-    OpenCustomerList(QString::number(i));
-    filterCustomers(tkey->text().trimmed());
-  });
-  connect(btnYhzhClose, &QPushButton::clicked, RzPanel_Yhzh, &QWidget::hide);
   connect(btnUser, &QToolButton::clicked, this, [this] { btnUserClick(); });
   connect(btnDjbz, &QToolButton::clicked, this, [this] { btnDjbzClick(); });
   connect(btnAddNew, &QPushButton::clicked, this, [this] { btnAddNewClick(); });
@@ -348,9 +319,10 @@ void TF_Spxs::buildEntryTab() {
   connect(btnHt, &QPushButton::clicked, this, [this] { btnHtClick(); });
   connect(btnWxsk, &QPushButton::clicked, this, [this] { btnWxskClick(); });
   // Entering a field shows or hides the panels and picker buttons that serve it.
-  for (QWidget* w : std::initializer_list<QWidget*>{tkh, comCk, comUser, comJsfs, tnote, tyfje, tssje, cxGridView})
-    w->installEventFilter(this);
-  cxGridView->view()->installEventFilter(this);
+  auto* aids = new TEntryFocusAids(RzPanel_Yhzh, {tyfje, tssje},
+                                   {tkh, comCk, comUser, comJsfs, tnote, cxGridView, cxGridView->view()}, this);
+  aids->addPicker(btnUser, {comUser, comJsfs});
+  aids->addPicker(btnDjbz, {tnote});
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -359,20 +331,9 @@ void TF_Spxs::buildEntryTab() {
     if (row >= 0) btnDelClick();
     return true;
   };
-  cxGridView->onContextMenu = [this](QMenu& m, int row) {
-    const bool entry = RzGroupBox_Btns->isEnabled();
-    m.addAction(QStringLiteral("增加商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
-    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    prin->addAction(QStringLiteral("打印单据(&X)"), this, [this] { btnPrin_WClick(); });
-    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
-    prin->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    const bool shown = RzPanel_Tm->isVisible();
-    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                [this, shown] { RzPanel_Tm->setVisible(!shown); });
-  };
+  SetDraftContextMenu(cxGridView, RzGroupBox_Btns, RzPanel_Tm,
+                      {[this] { btnAddOldClick(); }, [this] { btnModiClick(); }, [this] { btnDelClick(); },
+                       [this] { btnPrin_WClick(); }, [this] { btnPrin_XClick(); }});
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateTimeEdit::dateChanged, this, [this] { dateCgChange(); });
@@ -386,24 +347,13 @@ void TF_Spxs::buildPendingTab() {
   cxTab2 = new QWidget(this);
   pages->addTab(cxTab2, QStringLiteral("待审核销售单"));
   auto* v = new QVBoxLayout(cxTab2);
-  auto* s = new QHBoxLayout;
-  s->addWidget(new QLabel(QStringLiteral("客户："), cxTab2));
-  tGhsName = new QLineEdit(cxTab2);
-  GuardTyping(tGhsName);
-  s->addWidget(tGhsName, 1);
-  btnSeleGhs2 = MakeButton(QStringLiteral("…"), cxTab2);
-  btnSeleGhs2->setFixedWidth(28);
-  s->addWidget(btnSeleGhs2);
-  s->addWidget(new QLabel(QStringLiteral("关键字："), cxTab2));
-  tchkKey = new QLineEdit(cxTab2);
-  GuardTyping(tchkKey);
-  s->addWidget(tchkKey, 1);
-  comSort = new QComboBox(cxTab2);
-  comSort->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
-  s->addWidget(comSort);
-  auto* btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), cxTab2);
-  s->addWidget(btnSearch2);
-  v->addLayout(s);
+  const TPendingSearchRow s = MakePendingSearchRow(cxTab2, QStringLiteral("客户："), QStringLiteral("关键字："));
+  tGhsName = s.customer;
+  btnSeleGhs2 = s.customerButton;
+  tchkKey = s.key;
+  comSort = s.order;
+  QPushButton* btnSearch2 = s.search;
+  v->addLayout(s.layout);
 
   auto* cmd = new QHBoxLayout;
   btnRCheck = MakeButton(QStringLiteral("审核单据"), cxTab2);
@@ -433,12 +383,11 @@ void TF_Spxs::buildPendingTab() {
   v->addWidget(cxGrid2View, 1);
 
   // Customer panel of the tab: the customer list filtered by what is typed.
-  const TCustomerPanel kp = MakeCustomerPanel(cxTab2, QStringLiteral("RzPanel_Kh2"), {}, 200, [this] { takeCustomer2(); });
-  RzPanel_Kh2 = kp.frame;
-  gridKh2 = kp.grid;
-  chkAllKh = new QCheckBox(QStringLiteral("查询全部客户"), RzPanel_Kh2);
-  kp.top->insertWidget(0, chkAllKh);
-  kp.top->insertStretch(1, 1);
+  pendingCustomers_ =
+      std::make_unique<TPendingCustomerPanel>(cxTab2, tGhsName, btnSeleGhs2, cxGrid2View, [this] { btnSearch2Click(); });
+  RzPanel_Kh2 = pendingCustomers_->frame;
+  gridKh2 = pendingCustomers_->grid;
+  chkAllKh = pendingCustomers_->all;
   v->addWidget(RzPanel_Kh2);
 
   // The lines area; placePanels sizes it with the window.
@@ -478,15 +427,6 @@ void TF_Spxs::buildPendingTab() {
   connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
   connect(btnCkHt, &QPushButton::clicked, this, [this] { btnCkHtClick(); });
-  connect(btnSeleGhs2, &QPushButton::clicked, this, [this] { btnSeleGhs2Click(); });
-  connect(tGhsName, &QLineEdit::textEdited, this, [this](const QString& t) {
-    RzPanel_Kh2->show();
-    chkAllKh->setChecked(false);
-    filterCustomers2(t.trimmed());
-  });
-  connect(chkAllKh, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) chkAllKhClick();
-  });
   cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
@@ -530,9 +470,7 @@ void TF_Spxs::applyRights() {
   btnRCheck->setEnabled(btn_Check->isEnabled());
   btn_Dele->setEnabled(HasRight(QStringLiteral("xsgl"), 22));
   btn_Prin->setEnabled(s.CanSeeSalePrice);
-  const bool partners = HasRight(QStringLiteral("qtcz"), 3);
-  btnKhAdd->setVisible(partners);
-  btnKhModi->setVisible(partners);
+  customers_->applyRights();
   btnAddNew->setVisible(HasRight(QStringLiteral("qtcz"), 1));
   btn_Date->setEnabled(s.CanChangeDocDate);
   const bool plan = On(s.ProductionPlanEnabled);
@@ -585,21 +523,12 @@ void TF_Spxs::FormActivate() {
   }
   Session().DocFormKind = QStringLiteral("spxs");
   dateCg->setDisplayFormat(On(s.SalesTimeToSecond) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
-  reverting_ = true;
+  date_.reverting = true;
   dateCg->setDateTime(QDateTime::currentDateTime());
-  reverting_ = false;
+  date_.reverting = false;
   Session().PickedCustomerSn = DefaultCustomerSn();
-  if (s.BindClerkToCustomer != QLatin1String("1")) {
-    FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
-    if (comUser->count() > 0) comUser->setCurrentIndex(0);
-  } else {
-    FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-  }
-  FillSettleModeCombo(comJsfs, QStringLiteral("xs"));
-  FillOperatorWarehouses(comCk);
-  FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
-                  QStringLiteral("yh_sn"));
-  OpenCustomerList(QString::number(comSx->currentIndex()));
+  FillSalesEntryLists(comUser, comJsfs, comCk, comYhzh);
+  customers_->reopen();
   applyRights();
   initTab();
   RzPanel_Tm->show();
@@ -613,58 +542,27 @@ void TF_Spxs::initTab() {
   Session().DocFormKind = QStringLiteral("spxs");
   tsn2->clear();
   pages->setCurrentIndex(0);
-  tkh->setEnabled(true);
-  btnSeleGhs->setEnabled(true);
-  tkh->setText(DefaultCustomerName());
-  Session().PickedCustomerSn = DefaultCustomerSn();
-  for (TCurrencyEdit* e : {tyfje, tssje, tfpje, tyf, tbzf}) e->setValue(0);
-  tnote->clear();
+  ResetEntryHeader(tkh, btnSeleGhs, {tyfje, tssje, tfpje, tyf, tbzf}, tnote, {RzPanelKh, RzPanel_Kh2, RzPanel_Yhzh});
   tfpno->clear();
   tfdmc->clear();
   LHtMsg->clear();
   Session().DialogArgument.clear();
-  RzPanelKh->hide();
-  RzPanel_Kh2->hide();
-  RzPanel_Yhzh->hide();
-  if (s.DocDateDefault == QLatin1String("0") || s.DocDateDefault.isEmpty()) {
-    reverting_ = true;
-    dateCg->setDateTime(QDateTime::currentDateTime());
-    reverting_ = false;
-  }
-  number_ = EntryDocNo(SalesDocSpec(), date10());
-  gldjh->setText(number_);
-  acceptedDate_ = date10();
+  StartEntryDocument(SalesDocSpec(), dateCg, date_, number_, gldjh);
   dateJh->setDate(dateCg->date().addDays(30));
   Session().CallerModule.clear();
   Session().EditMode.clear();
   openGridViewData(number_);
   updateBottomJe();
-  comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), comJsfs->count() - 1));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  comYhzh->setCurrentIndex(comYhzh->count() > 0 ? 0 : -1);
+  SetSalesEntryDefaults(comJsfs, comCk, comYhzh);
   chkZj->setChecked(false);
   setButtons();
 }
 
 void TF_Spxs::openGridViewData(const QString& number) {
-  const qint64 keep = CurrentRowId(cxGridView);
-  TQuery q;
-  OpenQuery(q, SalesDraftLinesSql(), {number, Session().CurOperatorName});
-  FillGrid(cxGridView, std::move(q), keep);
+  ShowDraftLines(cxGridView, SalesDraftLinesSql(), number, CurrentRowId(cxGridView));
 }
 
-void TF_Spxs::setButtons() {
-  const bool lines = cxGridView->rowCount() > 0;
-  btnDel->setVisible(lines);
-  btnModi->setVisible(lines);
-  btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
-  comCk->setEnabled(!lines);
-  if (!lines) {
-    btnSeleGhs->setEnabled(true);
-    tkh->setEnabled(true);
-  }
-}
+void TF_Spxs::setButtons() { SetDraftButtons({cxGridView, btnModi, btnDel, btnPrin, comCk, tkh, btnSeleGhs}); }
 
 void TF_Spxs::updateBottomJe() {
   setButtons();
@@ -679,20 +577,9 @@ QString TF_Spxs::warehouseKey() const {
 
 TSalesHeaderInput TF_Spxs::entryInput() const {
   TSalesHeaderInput in;
-  in.number = number_;
-  in.customerText = tkh->text();
-  in.customerSn = Session().PickedCustomerSn;
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = warehouseKey();
-  in.clerkText = comUser->currentText();
-  in.clerkSn = comUser->currentIndex() >= 0 ? ComboItemKey(comUser, comUser->currentIndex()) : QString();
-  in.date = dateText();
-  in.due = tyfje->value();
-  in.paid = tssje->value();
+  ReadEntryHeader(in, {tkh, comCk, comUser, tyfje, tssje, tnote, comYhzh}, number_, dateText());
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   in.invoiceNo = tfpno->text();
   in.invoiceAmount = tfpje->value();
   in.freight = tyf->value();
@@ -713,16 +600,7 @@ void TF_Spxs::btnOKClick() {
   btnOK->setEnabled(true);
   if (!r.saved) return;
   if (On(Session().AutoPrintSalesOnSave)) {
-    // The document is saved whatever the printer does.
-    try {
-      TReport report;
-      LoadReportTemplate(report, Session().SalesTemplate);
-      PrepareStoredDocPrint(report, r.number, QStringLiteral("spxs"), QStringLiteral("XS"));
-      PrintReportDirect(report);
-    } catch (const std::exception& e) {
-      ShowInfo(ExceptionText(e));
-    }
-    F_DataModule->Q_GoodsPrin.close();
+    PrintSavedDoc(Session().SalesTemplate, r.number, QStringLiteral("spxs"), QStringLiteral("XS"));
   }
   initTab();
 }
@@ -779,9 +657,7 @@ void TF_Spxs::runEntryPicker(SalesPickKind kind) {
 
 void TF_Spxs::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
-  if (!id || !EntryAllowed()) return;
-  if (!AskYesNo(SalesDocSpec().texts.askDeleteLine)) return;
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {id, Session().CurOperatorName});
+  if (!id || !EntryAllowed() || !DeleteDraftLine(SalesDocSpec(), id)) return;
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -789,38 +665,14 @@ void TF_Spxs::btnDelClick() {
 void TF_Spxs::tSptmEnter(const QString& code) {
   const QString warehouse = comCk->currentIndex() >= 0 ? ComboItemKey(comCk, comCk->currentIndex()) : QString();
   const TScanResult r = ScanSalesBarcode(code, number_, warehouse, dateText(), RzPanel_Tm->actNoDuplicates->isChecked());
-  if (r.number != number_) {
-    number_ = r.number;
-    gldjh->setText(number_);
-  }
-  if (r.clearField) RzPanel_Tm->tSptm->clear();
-  if (r.added) {
-    TQuery q;
-    OpenQuery(q, SalesDraftLinesSql(), {number_, Session().CurOperatorName});
-    FillGrid(cxGridView, std::move(q), r.lineId);
-    updateBottomJe();
-    if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
-  }
+  if (!TakeScanResult(r, RzPanel_Tm, number_, gldjh)) return;
+  ShowDraftLines(cxGridView, SalesDraftLinesSql(), number_, r.lineId);
+  updateBottomJe();
+  if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick();
 }
 
 void TF_Spxs::dateCgChange() {
-  if (reverting_) return;
-  const QString d = date10();
-  const QString ask = SalesFutureDateQuestion(d);
-  if (!ask.isEmpty() && !AskYesNo(ask)) {
-    reverting_ = true;
-    dateCg->setDate(QDate::fromString(acceptedDate_, QStringLiteral("yyyy-MM-dd")));
-    reverting_ = false;
-    return;
-  }
-  if (d == acceptedDate_) return;
-  acceptedDate_ = d;
-  try {
-    number_ = RenumberForDate(SalesDocSpec(), number_, d);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-    return;
-  }
+  if (!ChangeEntryDate(SalesDocSpec(), dateCg, date_, number_, true)) return;
   gldjh->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
@@ -834,34 +686,18 @@ void TF_Spxs::gridCellEdited(int row, const QString& field, const QVariant& valu
   updateBottomJe();
 }
 
-void TF_Spxs::btnSeleGhsClick() {
-  RzPanelKh->show();
-  tkey->clear();
-  filterCustomers(QString());
-}
+void TF_Spxs::btnSeleGhsClick() { customers_->open(); }
 
-void TF_Spxs::filterCustomers(const QString& text) { FilterCustomerGrid(gridKh, text); }
+void TF_Spxs::filterCustomers(const QString& text) { customers_->filter(text); }
 
-void TF_Spxs::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
+void TF_Spxs::takeCustomer() { customers_->take(); }
 
 QString TF_Spxs::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
 
 void TF_Spxs::btnSearch2Click() {
-  QString c = SanitizeText(tGhsName->text().trimmed());
-  if (c == QStringLiteral("全部客户") || c == QStringLiteral("当前客户")) c.clear();
-  const QString k = SanitizeText(tchkKey->text().trimmed());
-  const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
-  QVariantList p;
-  if (restrict) p << s.CurOperatorSn;
-  p << c << c << c << c << k << k << k << k << k;
-  const QString keep = selectedPending();
-  TQuery q;
-  OpenQuery(q, PendingSalesSql(comSort->currentIndex() == 1, restrict), p);
-  cxGrid2View->setFilter({});  // a search lists what it found
-  FillGrid(cxGrid2View, std::move(q));
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
+  const bool descending = comSort->currentIndex() == 1;
+  SearchPendingSalesList(cxGrid2View, tGhsName->text(), tchkKey->text(),
+                         [descending](bool restrict) { return PendingSalesSql(descending, restrict); });
   setShspList();
 }
 
@@ -910,19 +746,12 @@ void TF_Spxs::btn_CheckClick() {
     return;
   }
   if (!AskYesNo(SalesDocSpec().texts.askApproveAll)) return;
-  QList<TListedDoc> docs;
-  for (int r : cxGrid2View->shownRows())
-    docs << TListedDoc{cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
-                       cxGrid2View->value(r, QStringLiteral("ls_xsrq")).toString()};
-  ApproveAllSales(docs);
+  ApproveAllSales(ListedDocs(cxGrid2View, QStringLiteral("ls_xsrq")));
   btnSearch2Click();
 }
 
 void TF_Spxs::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesDocSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesDocSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Spxs::btnAddClick() { runPendingPicker(SalesPickKind::Sale); }
@@ -949,11 +778,7 @@ void TF_Spxs::runPendingPicker(SalesPickKind kind) {
 }
 
 void TF_Spxs::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesDocSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesDocSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 void TF_Spxs::pendingCellEdited(int row, const QString& field, const QVariant& value) {
@@ -984,26 +809,7 @@ void TF_Spxs::btn_PrinClick() {
 const TDocSpec& TF_Spxs::docSpec() const { return SalesDocSpec(); }
 
 bool TF_Spxs::FormKeyDown(int key) {
-  if (RzPanelKh->isVisibleTo(this)) {
-    switch (key) {
-      case Qt::Key_F9: btnKhModiClick(); return true;
-      case Qt::Key_F8: btnKhAddClick(); return true;
-      case Qt::Key_F5: takeCustomer(); return true;
-      case Qt::Key_F2: tkey->setFocus(); return true;
-      case Qt::Key_Escape: RzPanelKh->hide(); return true;
-      default: break;
-    }
-  }
-  if (RzPanel_Kh2->isVisibleTo(this)) {
-    if (key == Qt::Key_F5) {
-      takeCustomer2();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      RzPanel_Kh2->hide();
-      return true;
-    }
-  }
+  if (customers_->key(key, this) || pendingCustomers_->key(key)) return true;
   switch (key) {
     case Qt::Key_F2:
       if (pages->currentIndex() == 0)
@@ -1028,42 +834,11 @@ void TF_Spxs::keyPressEvent(QKeyEvent* e) {
 
 // ------------------------------------------------------------- header aids
 
-void TF_Spxs::btnKhAddClick() {
-  if (!RzPanelKh->isVisibleTo(this) || btnKhAdd->isHidden()) return;
-  TSessionState& s = Session();
-  s.CallerModule = QStringLiteral("xs");
-  RunRegisteredForm(QStringLiteral("TF_Khgl_Add"), this);
-  comSx->setCurrentIndex(1);
-  OpenCustomerList(QStringLiteral("1"));
-  FillGrid(gridKh, Q_Khxx());
-  if (s.CallerModule == QLatin1String("xs9")) {
-    // The customer just saved is the newest, first in descending order whatever was typed.
-    tkey->clear();
-    gridKh->setFilter({});
-    gridKh->setCurrentRow(0);
-    takeCustomer();
-  } else {
-    filterCustomers(tkey->text().trimmed());
-  }
-  s.CallerModule.clear();
-}
+void TF_Spxs::btnKhAddClick() { customers_->addCustomer(this); }
 
-void TF_Spxs::btnKhModiClick() {
-  if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
-  const qint64 keep = CurrentRowId(gridKh);
-  if (!EditListedCustomer(gridKh, this)) return;
-  OpenCustomerList(QString::number(comSx->currentIndex()));
-  filterCustomers(tkey->text().trimmed());
-  FillGrid(gridKh, Q_Khxx(), keep);
-}
+void TF_Spxs::btnKhModiClick() { customers_->modifyCustomer(this); }
 
-void TF_Spxs::btnUserClick() {
-  TSessionState& s = Session();
-  s.PickerCaller = QStringLiteral("xs");
-  TF_User2 dlg(TPickerTarget{QStringLiteral("xs"), comUser, nullptr}, this);
-  RunModal(&dlg);
-  s.PickerCaller.clear();
-}
+void TF_Spxs::btnUserClick() { RunHandlerPicker(QStringLiteral("xs"), comUser, this); }
 
 void TF_Spxs::btnDjbzClick() {
   TSessionState& s = Session();
@@ -1165,42 +940,18 @@ void TF_Spxs::btnCgdImportClick() {
 }
 
 void TF_Spxs::setPrinPara(TReport& report) {
-  const QString templateName = OfferPrintChoice(QStringLiteral("spxs"), this);
-  const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XS"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  LoadReportTemplate(report, templateName);
-  ApplyPrintVars(report, SalesEntryPrintVars(entryInput()));
-  BindPrintQuery(report);
+  LoadDraftReport(report, OfferPrintChoice(QStringLiteral("spxs"), this), number_, QStringLiteral("XS"),
+                  SalesEntryPrintVars(entryInput()));
 }
 
 void TF_Spxs::btnPrin_WClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
   printing_ = true;
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
-  if (!printer.isEmpty()) {
-    try {
-      TReport report;
-      setPrinPara(report);
-      PrintReportDirect(report, printer);
-    } catch (const std::exception& e) {
-      ShowInfo(ExceptionText(e));
-    }
-    F_DataModule->Q_GoodsPrin.close();
-    setButtons();
-  }
+  if (PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, true, this)) setButtons();
   printing_ = false;
 }
 
 void TF_Spxs::btnPrin_XClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  try {
-    TReport report;
-    setPrinPara(report);
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-  F_DataModule->Q_GoodsPrin.close();
+  PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, false, this);
 }
 
 // ------------------------------------------------------------- pending tab
@@ -1258,31 +1009,13 @@ void TF_Spxs::btnCkHtClick() {
   Session().CallerModule.clear();
 }
 
-void TF_Spxs::btnSeleGhs2Click() {
-  RzPanel_Kh2->show();
-  filterCustomers2(QString());
-}
+void TF_Spxs::btnSeleGhs2Click() { pendingCustomers_->open(); }
 
-void TF_Spxs::filterCustomers2(const QString& text) { FilterCustomerGrid(gridKh2, text); }
+void TF_Spxs::filterCustomers2(const QString& text) { pendingCustomers_->filter(text); }
 
-void TF_Spxs::takeCustomer2() {
-  const int r = gridKh2->currentRow();
-  if (r < 0) return;
-  tGhsName->setText(gridKh2->value(r, QStringLiteral("kh_name")).toString());
-  RzPanel_Kh2->hide();
-  btnSearch2Click();
-}
+void TF_Spxs::takeCustomer2() { pendingCustomers_->take(); }
 
-void TF_Spxs::chkAllKhClick() {
-  tGhsName->setText(QStringLiteral("全部客户"));
-  RzPanel_Kh2->hide();
-  // Every listed document passes; the list is not searched again.
-  cxGrid2View->setFilter([this](int r) {
-    for (const char* f : {"kh_name", "ck_name", "gl_djh"})
-      if (!cxGrid2View->value(r, QString::fromLatin1(f)).toString().isEmpty()) return true;
-    return false;
-  });
-}
+void TF_Spxs::chkAllKhClick() { pendingCustomers_->listAll(); }
 
 // ------------------------------------------------------------- layout and focus
 
@@ -1305,18 +1038,6 @@ void TF_Spxs::resizeEvent(QResizeEvent* e) {
 bool TF_Spxs::eventFilter(QObject* watched, QEvent* event) {
   // The tab takes its size from the window's layout after the window's own resize.
   if (watched == cxTab1 && event->type() == QEvent::Resize) placePanels();
-  if (event->type() == QEvent::FocusIn) {
-    if (watched == tyfje || watched == tssje) {
-      if (OnUnlessOff(Session().CashBankEnabled)) RzPanel_Yhzh->show();
-    } else {
-      RzPanel_Yhzh->hide();
-    }
-    if (watched == comUser || watched == comJsfs) btnUser->show();
-    if (watched == tnote) btnDjbz->show();
-  } else if (event->type() == QEvent::FocusOut) {
-    if (watched == comUser || watched == comJsfs) btnUser->hide();
-    if (watched == tnote) btnDjbz->hide();
-  }
   return QDialog::eventFilter(watched, event);
 }
 

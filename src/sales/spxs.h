@@ -4,6 +4,9 @@
 // lists the pending documents with their lines and the commands on them. The window only
 // gathers input and shows results: the work is done by sales/salesdoc.h on the document kit.
 #include "document/docwidgets.h"
+#include "sales/salesentry.h"
+
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
@@ -28,6 +31,7 @@ class TDataGrid;
 class TF_Spxs : public TDocWindow {
 public:
   explicit TF_Spxs(QWidget* owner = nullptr);
+  ~TF_Spxs() override;
 
   // Set-up on each showing, and the reset for a new document.
   void FormActivate();
@@ -201,10 +205,11 @@ private:
   // Loads the sales template (after the optional template choice) with the entry tab's
   // variables and the draft's lines; the caller shows or prints it.
   void setPrinPara(TReport& report);
+  std::unique_ptr<TEntryCustomerPanel> customers_;
+  std::unique_ptr<TPendingCustomerPanel> pendingCustomers_;
   bool printing_ = false;
   QString number_;
-  QString acceptedDate_;
-  bool reverting_ = false;
+  TEntryDate date_;
 };
 
 // Registers TF_Spxs with the form registry so that the main window's sales command opens it.

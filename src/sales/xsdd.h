@@ -17,16 +17,11 @@
 const TDocSpec& SalesOrderSpec();
 
 // What the entry tab holds when the operator saves.
-struct TOrderHeaderInput {
-  QString number;
-  QString customerText, customerSn;
-  QString warehouseText, warehouseSn;
-  QString clerkText, clerkSn;
-  QString date;          // order date, yyyy-MM-dd
+// The date is the order date, yyyy-MM-dd.
+struct TOrderHeaderInput : TSalesEntryHeader {
   QString deliveryDate;  // promised delivery, yyyy-MM-dd
-  double due = 0, paid = 0;
   int settleMode = 0;    // 0 by the amount received, 1 rest to the receivables
-  QString note, originalNo, account;
+  QString originalNo;
 };
 
 // "保存(F5)": the refusals, the confirmation, then one transaction that writes the header

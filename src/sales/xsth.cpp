@@ -22,6 +22,7 @@
 #include "platform/widgets.h"
 #include "sales/returndoc.h"
 #include "sales/salesdoc.h"
+#include "sales/salesentry.h"
 #include "sales/saleswidgets.h"
 #include "sales/spxsadd.h"
 #include "sales/spxssele.h"
@@ -95,6 +96,8 @@ TF_Xsth::TF_Xsth(QWidget* owner) : TDocWindow(owner) {
   buildPendingTab();
 }
 
+TF_Xsth::~TF_Xsth() = default;
+
 void TF_Xsth::buildEntryTab() {
   cxTab1 = new QWidget(this);
   pages->addTab(cxTab1, QStringLiteral("销售退货"));
@@ -119,18 +122,13 @@ void TF_Xsth::buildEntryTab() {
   for (int c : {1, 3, 5}) g->setColumnStretch(c, 1);
   v->addLayout(g);
 
-  const TCustomerPanel kp = MakeCustomerPanel(cxTab1, QStringLiteral("RzPanelKh"),
-                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}}, 200,
-                                              [this] { takeCustomer(); });
-  RzPanelKh = kp.frame;
-  gridKh = kp.grid;
-  kp.top->insertWidget(0, new QLabel(QStringLiteral("查找客户(F2)："), RzPanelKh));
-  tkey = new QLineEdit(RzPanelKh);
-  GuardTyping(tkey);
-  kp.top->insertWidget(1, tkey, 1);
-  btnKhModi = MakeButton(QStringLiteral("修改(F9)"), RzPanelKh);
-  kp.top->insertWidget(2, btnKhModi);
-  connect(btnKhModi, &QPushButton::clicked, this, [this] { btnKhModiClick(); });
+  TEntryCustomerPanelOptions kpo;
+  kpo.addCaption.clear();
+  customers_ = std::make_unique<TEntryCustomerPanel>(cxTab1, tkh, comUser, kpo);
+  RzPanelKh = customers_->frame;
+  gridKh = customers_->grid;
+  tkey = customers_->search;
+  btnKhModi = customers_->modify;
   v->addWidget(RzPanelKh);
 
   auto* b = new QHBoxLayout;
@@ -201,16 +199,9 @@ void TF_Xsth::buildEntryTab() {
   v->addLayout(ok);
 
   connect(btnSeleGhs, &QPushButton::clicked, this, [this] {
-    tkey->clear();
-    FilterCustomerGrid(gridKh, QString());
-    RzPanelKh->show();
+    customers_->open();
     tkey->setFocus();
   });
-  connect(tkh, &QLineEdit::textEdited, this, [this](const QString& t) {
-    RzPanelKh->show();
-    FilterCustomerGrid(gridKh, t.trimmed());
-  });
-  connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { FilterCustomerGrid(gridKh, t.trimmed()); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnAll, &QPushButton::clicked, this, [this] { btnAllClick(); });
@@ -333,7 +324,7 @@ void TF_Xsth::applyRights() {
   const bool entry = HasRight(QStringLiteral("xsgl"), 2);
   for (QPushButton* p : {btnAddOld, btnAll, btnModi, btnDel}) p->setEnabled(entry);
   btnCheck->setEnabled(HasRight(QStringLiteral("xsgl"), 8));
-  btnKhModi->setVisible(HasRight(QStringLiteral("qtcz"), 3));
+  customers_->applyRights();
   btn_Date->setEnabled(s.CanChangeDocDate);
   btn_Lxdy->setEnabled(s.CanSeeSalePrice);
   btnCheckAll->setEnabled(btnCheck->isEnabled());
@@ -421,24 +412,12 @@ void TF_Xsth::dateCgChange() {
   openGridViewData(number_);
 }
 
-void TF_Xsth::btnKhModiClick() {
-  if (!RzPanelKh->isVisibleTo(this) || btnKhModi->isHidden()) return;
-  const qint64 keep = CurrentRowId(gridKh);
-  if (!EditListedCustomer(gridKh, this)) return;
-  OpenCustomerList(QStringLiteral("0"));
-  FillGrid(gridKh, Q_Khxx(), keep);
-  FilterCustomerGrid(gridKh, tkey->text().trimmed());
-}
+void TF_Xsth::btnKhModiClick() { customers_->modifyCustomer(this); }
 
-void TF_Xsth::btnUserClick() {
-  TSessionState& s = Session();
-  s.PickerCaller = QStringLiteral("xsth");
-  TF_User2 dlg(TPickerTarget{QStringLiteral("xsth"), comUser, nullptr}, this);
-  RunModal(&dlg);
-  Session().PickerCaller.clear();
-}
+void TF_Xsth::btnUserClick() { RunHandlerPicker(QStringLiteral("xsth"), comUser, this); }
 
-void TF_Xsth::takeCustomer() { TakeCustomerFromList(gridKh, tkh, RzPanelKh, comUser); }
+void TF_Xsth::takeCustomer() { customers_->take(); }
+
 
 void TF_Xsth::btnAddOldClick() {
   if (!HasRight(QStringLiteral("xsgl"), 2)) return;
@@ -510,9 +489,7 @@ void TF_Xsth::btnModiClick() {
 }
 
 void TF_Xsth::btnDelClick() {
-  const qint64 id = CurrentRowId(cxGridView);
-  if (!id || !AskYesNo(SalesReturnDocSpec().texts.askDeleteLine)) return;
-  ExecSql(QStringLiteral("delete from tzb_xsthsp where id=? and a_name=?"), {id, Session().CurOperatorName});
+  if (!DeleteDraftLine(SalesReturnDocSpec(), CurrentRowId(cxGridView))) return;
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -520,20 +497,9 @@ void TF_Xsth::btnDelClick() {
 TReturnHeaderInput TF_Xsth::entryInput() const {
   const TSessionState& s = Session();
   TReturnHeaderInput in;
-  in.number = number_;
-  in.customerText = tkh->text();
-  in.customerSn = s.PickedCustomerSn;
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = comCk->currentKey();
-  in.clerkText = comUser->currentText();
-  in.clerkSn = comUser->currentKey();
-  in.date = dateCg->dateText();
-  in.due = tyfje->value();
-  in.paid = tssje->value();
-  in.note = tnote->text();
+  ReadEntryHeader(in, {tkh, comCk, comUser, tyfje, tssje, tnote, comYhzh}, number_, dateCg->dateText());
   in.invoiceNo = tfpno->text();
   in.invoiceAmount = tfpje->value();
-  in.account = comYhzh->currentText();
   in.sourceSale = s.PickedSalesDocNo;
   return in;
 }
@@ -548,38 +514,16 @@ void TF_Xsth::btnOKClick() {
 }
 
 void TF_Xsth::setPrinPara(TReport& report) {
-  const TPrintSql lines = BuildPrintLinesSql(number_, QStringLiteral("XT"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  LoadReportTemplate(report, Session().SalesReturnTemplate);
-  ApplyPrintVars(report, ReturnEntryPrintVars(entryInput()));
-  BindPrintQuery(report);
+  LoadDraftReport(report, Session().SalesReturnTemplate, number_, QStringLiteral("XT"),
+                  ReturnEntryPrintVars(entryInput()));
 }
 
 void TF_Xsth::btnPrin_WClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
-  if (printer.isEmpty()) return;
-  try {
-    TReport report;
-    setPrinPara(report);
-    PrintReportDirect(report, printer);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-  F_DataModule->Q_GoodsPrin.close();
-  updateBottomJe();
+  if (PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, true, this)) updateBottomJe();
 }
 
 void TF_Xsth::btnPrin_XClick() {
-  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  try {
-    TReport report;
-    setPrinPara(report);
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-  F_DataModule->Q_GoodsPrin.close();
+  PrintDraft(cxGridView, [this](TReport& r) { setPrinPara(r); }, false, this);
 }
 
 QString TF_Xsth::selectedPending() const { return cxGrid2View->currentValue(QStringLiteral("gl_djh")).toString(); }
@@ -737,10 +681,7 @@ void TF_Xsth::btn_LxdyClick() {
 }
 
 void TF_Xsth::btn_DeleClick() {
-  const QString no = selectedPending();
-  if (no.isEmpty()) return;
-  DeletePendingDoc(SalesReturnDocSpec(), no);
-  btnSearch2Click();
+  if (DeleteListedDoc(SalesReturnDocSpec(), cxGrid2View)) btnSearch2Click();
 }
 
 void TF_Xsth::btnAddClick() {
@@ -784,33 +725,12 @@ void TF_Xsth::btnTab2ModiClick() {
 }
 
 void TF_Xsth::btnDeleClick() {
-  const QString no = selectedPending();
-  const qint64 id = CurrentRowId(cxGrid3View);
-  if (no.isEmpty() || !id) return;
-  DeletePendingLine(SalesReturnDocSpec(), no, id);
-  btnSearch2Click();
+  if (DeleteListedLine(SalesReturnDocSpec(), cxGrid2View, cxGrid3View)) btnSearch2Click();
 }
 
 void TF_Xsth::keyPressEvent(QKeyEvent* e) {
   const bool entry = pages->currentIndex() == 0;
-  if (RzPanelKh->isVisible() && entry) {
-    if (e->key() == Qt::Key_F5) {
-      takeCustomer();
-      return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-      RzPanelKh->hide();
-      return;
-    }
-    if (e->key() == Qt::Key_F2) {
-      tkey->setFocus();
-      return;
-    }
-    if (e->key() == Qt::Key_F9) {
-      btnKhModiClick();
-      return;
-    }
-  }
+  if (entry && customers_->key(e->key(), this)) return;
   switch (e->key()) {
     case Qt::Key_F7:
       btnAllClick();

@@ -6,6 +6,10 @@
 #include "document/docwidgets.h"
 #include "sales/returndoc.h"
 
+#include <memory>
+
+class TEntryCustomerPanel;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +25,7 @@ class TReport;
 class TF_Xsth : public TDocWindow {
 public:
   explicit TF_Xsth(QWidget* owner = nullptr);
+  ~TF_Xsth() override;
 
   void FormActivate();
   void initTab();
@@ -89,6 +94,7 @@ private:
   TReturnHeaderInput entryInput() const;
   void setPrinPara(TReport& report);
 
+  std::unique_ptr<TEntryCustomerPanel> customers_;
   QString number_;
   QString acceptedDate_;
   bool reverting_ = false;

@@ -8,6 +8,12 @@
 #include "sales/salesdoc.h"
 #include "sales/spxs.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
 class SalesDb : public PostingDb {
 public:
   SalesDb() {
@@ -95,4 +101,42 @@ inline QString SaveScanned(TF_Spxs& f, std::initializer_list<const char*> codes)
   d.answer(MsgResult::Yes);
   f.btnOKClick();
   return no;
+}
+
+// The account panel and the handler picker button of an entry tab follow the focus: entering
+// an amount shows the panel exactly when cash and bank accounts are kept, entering another
+// field hides it, its "X" closes it; the handler button shows while the handler or the
+// settlement combo has the focus.
+template <class Window>
+void ExpectEntryFocusAids() {
+  auto focus = [](QWidget* w, QEvent::Type type) {
+    QFocusEvent e(type, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const struct {
+    const char* cashBank;
+    bool shown;
+  } cases[] = {{"", true}, {"1", true}, {"0", false}, {"False", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cashBank);
+    Session().CashBankEnabled = c.cashBank;
+    Window f;
+    f.FormActivate();
+    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
+    focus(f.tssje, QEvent::FocusIn);
+    EXPECT_EQ(!f.RzPanel_Yhzh->isHidden(), c.shown);
+    focus(f.tkh, QEvent::FocusIn);
+    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
+  }
+  Window f;
+  f.FormActivate();
+  focus(f.tyfje, QEvent::FocusIn);
+  f.btnYhzhClose->click();
+  EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
+  for (QWidget* w : std::initializer_list<QWidget*>{f.comUser, f.comJsfs}) {
+    focus(w, QEvent::FocusIn);
+    EXPECT_FALSE(f.btnUser->isHidden());
+    focus(w, QEvent::FocusOut);
+    EXPECT_TRUE(f.btnUser->isHidden());
+  }
 }

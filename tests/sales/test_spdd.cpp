@@ -3,6 +3,7 @@
 // sales window's "导入订单" filling the sale from an order; pictures of the windows.
 #include <gtest/gtest.h>
 
+#include "base/lookups.h"
 #include "document/docnumber.h"
 #include "base/progdir.h"
 #include "forms/formhost.h"
@@ -18,12 +19,17 @@
 #include "document/docwidgets.h"
 #include "sales/xsdd.h"
 #include "sales/xsddimportform.h"
+#include "forms/pickers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFocusEvent>
+#include <QToolButton>
+#include <QPushButton>
+#include <QFrame>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -220,9 +226,22 @@ TEST_F(SpddForm, RendersItsTabsToPictures) {
   QCoreApplication::processEvents();
   const QString dir = screens();
   ASSERT_TRUE(f.grab().save(dir + "/spdd.png"));
+  {
+    // The customer panel open and the account panel shown by the amount field.
+    f.btnSeleGhsClick();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f.tssje, &in);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.grab().save(dir + "/spdd_panels.png"));
+    f.RzPanelKh->hide();
+  }
   f.pages->setCurrentIndex(1);
   QCoreApplication::processEvents();
   ASSERT_TRUE(f.grab().save(dir + "/spdd_pending.png"));
+  f.btnSearchGhs->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/spdd_pending_customers.png"));
+  f.RzPanel_Kh2->hide();
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -358,6 +377,154 @@ TEST_F(SpddForm, GoodsPickerAddsOrderLines) {
   Session().CurOperatorName = "amy";
   EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and g_sn='G2' and a_name='amy'", {no}), 1);
   EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {no}), 70 + 21);
+  f.hide();
+}
+
+// The customer panel's add and modify buttons open the customer windows through the form
+// registry; a customer saved there is taken at once even though the list is in ascending
+// order, where the newest customer is the last row.
+TEST_F(SpddForm, CustomerPanelOpensTheCustomerWindows) {
+  TF_Spdd f;
+  f.show();
+  f.btnSeleGhsClick();
+  ASSERT_TRUE(f.RzPanelKh->isVisible());
+  ASSERT_TRUE(f.btnKhAdd->isVisible());
+  {
+    DialogScript d;  // not in this build yet: said so, nothing taken
+    f.FormKeyDown(Qt::Key_F8);
+    EXPECT_EQ(d.lastText(), "该功能尚未包含在本版本中。");
+  }
+  EXPECT_EQ(Session().PickedCustomerSn, "K1");
+  EXPECT_TRUE(Session().CallerModule.isEmpty());
+  db.addCustomer("K0", "丙商店");  // an older one, so that the new one is not simply the last but one
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K0'");
+  for (const char* name : {"TF_Khgl_Add", "TF_Khgl_Modi"})
+    RegisterForm(name, [name](QWidget* o) -> QDialog* {
+      auto* d = new QDialog(o);
+      d->setObjectName(name);
+      return d;
+    });
+  QStringList opened;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      opened << d->objectName() + ":" + Session().CallerModule;
+      db.addCustomer("K9", "新客户");
+      ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K9'");
+      Session().CallerModule = "xs9";
+      return 1;
+    });
+    f.tkey->setText("甲");
+    f.filterCustomers("甲");
+    f.btnKhAdd->click();
+  }
+  EXPECT_EQ(opened, QStringList{"TF_Khgl_Add:xs"});
+  EXPECT_EQ(f.tkh->text(), "新客户");
+  EXPECT_EQ(Session().PickedCustomerSn, "K9");
+  EXPECT_FALSE(f.RzPanelKh->isVisible());
+  EXPECT_TRUE(Session().CallerModule.isEmpty());
+
+  f.btnSeleGhsClick();
+  f.gridKh->setCurrentRow(0);
+  const QString first = f.gridKh->currentValue("kh_sn").toString();
+  QString handed;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      opened << d->objectName();
+      handed = Session().DialogArgument;
+      ExecSql("update tzb_khxx set kh_name='改名了' where kh_sn=?", {handed});
+      return 1;
+    });
+    f.FormKeyDown(Qt::Key_F9);
+  }
+  EXPECT_EQ(opened.last(), "TF_Khgl_Modi");
+  EXPECT_EQ(handed, first);
+  EXPECT_EQ(f.gridKh->currentValue("kh_name").toString(), "改名了");
+  UnregisterForm("TF_Khgl_Add");
+  UnregisterForm("TF_Khgl_Modi");
+  f.hide();
+}
+
+TEST_F(SpddForm, CustomerButtonsNeedThePartnerRight) {
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl, qtcz) values ('100002', '开单员', '1111111111111111111111', '0000')");
+  Session().CurRoleSn = "100002";
+  TF_Spdd f;
+  f.show();
+  f.btnSeleGhsClick();
+  EXPECT_FALSE(f.btnKhAdd->isVisible());
+  EXPECT_FALSE(f.btnKhModi->isVisible());
+  DialogScript d;
+  f.FormKeyDown(Qt::Key_F8);
+  f.FormKeyDown(Qt::Key_F9);
+  EXPECT_TRUE(d.shown().empty());  // neither window was even looked for
+  f.hide();
+}
+
+TEST_F(SpddForm, AccountPanelAndHandlerButtonFollowTheFocus) {
+  ExpectEntryFocusAids<TF_Spdd>();
+  TF_Spdd f;
+  f.show();
+  QString caller;
+  bool picker = false;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      caller = Session().PickerCaller;
+      picker = dynamic_cast<TF_User2*>(d) != nullptr;
+      return 0;
+    });
+    f.btnUserClick();
+  }
+  EXPECT_TRUE(picker);
+  EXPECT_EQ(caller, "spdd");
+  EXPECT_TRUE(Session().PickerCaller.isEmpty());
+  // The account chosen in the panel is the one the order records.
+  ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('T9', '农商行')");
+  f.FormActivate();
+  const int chosen = f.comYhzh->findText("农商行");
+  ASSERT_GT(chosen, 0);
+  f.comYhzh->setCurrentIndex(chosen);
+  const QString no = saveScanned(f, {"6901"});
+  EXPECT_EQ(Text("select ls_kmmc from tzb_xsd where gl_djh=?", {no}), "农商行");
+  f.hide();
+}
+
+// The pending tab's customer list: typing filters it, taking a customer searches the orders
+// of that customer, "查询全部客户" shows every order of the last search without searching.
+TEST_F(SpddForm, PendingCustomerListFiltersTakesAndListsAll) {
+  db.addCustomer("K2", "乙商行");
+  ExecSql("update tzb_khxx set kt_sn='1000' where kh_sn='K2'");
+  TF_Spdd f;
+  f.show();
+  saveScanned(f, {"6901"});
+  Session().PickedCustomerSn = "K2";
+  f.tkh->setText("乙商行");
+  saveScanned(f, {"6902"});
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 2);
+  f.chkKhAll->setChecked(true);
+  f.tGhsName->setText("乙");
+  f.tGhsName->textEdited("乙");  // as typed
+  EXPECT_TRUE(f.RzPanel_Kh2->isVisible());
+  EXPECT_FALSE(f.chkKhAll->isChecked());
+  ASSERT_EQ(int(f.cxGrid4->shownRows().size()), 1);
+  f.cxGrid4->setCurrentRow(f.cxGrid4->shownRows().front());
+  f.FormKeyDown(Qt::Key_F5);
+  EXPECT_EQ(f.tGhsName->text(), "乙商行");
+  EXPECT_FALSE(f.RzPanel_Kh2->isVisible());
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid2View->value(0, "kh_name").toString(), "乙商行");
+  f.btnSearchGhs->click();
+  EXPECT_TRUE(f.RzPanel_Kh2->isVisible());
+  EXPECT_EQ(int(f.cxGrid4->shownRows().size()), Q_Khxx().recordCount());
+  f.FormKeyDown(Qt::Key_Escape);
+  EXPECT_FALSE(f.RzPanel_Kh2->isVisible());
+  EXPECT_TRUE(f.isVisible());  // Esc closed the list, not the window
+  f.btnSearchGhs->click();
+  f.chkKhAll->click();
+  EXPECT_EQ(f.tGhsName->text(), "全部客户");
+  EXPECT_FALSE(f.RzPanel_Kh2->isVisible());
+  EXPECT_EQ(int(f.cxGrid2View->shownRows().size()), 1);  // not searched again
+  f.btnSearch2Click();
+  EXPECT_EQ(int(f.cxGrid2View->shownRows().size()), 2);
   f.hide();
 }
 

@@ -311,32 +311,9 @@ TEST_F(SpxsCommands, CustomerButtonsNeedTheirRight) {
 }
 
 TEST_F(SpxsCommands, AccountPanelAndPickerButtonsFollowTheFocus) {
-  const struct {
-    const char* cashBank;
-    bool shown;
-  } cases[] = {{"", true}, {"1", true}, {"0", false}, {"False", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cashBank);
-    Session().CashBankEnabled = c.cashBank;
-    TF_Spxs f;
-    f.FormActivate();
-    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-    Focus(f.tssje, QEvent::FocusIn);
-    EXPECT_EQ(!f.RzPanel_Yhzh->isHidden(), c.shown);
-    Focus(f.tkh, QEvent::FocusIn);
-    EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-  }
+  ExpectEntryFocusAids<TF_Spxs>();
   TF_Spxs f;
   f.FormActivate();
-  Focus(f.tyfje, QEvent::FocusIn);
-  f.btnYhzhClose->click();
-  EXPECT_TRUE(f.RzPanel_Yhzh->isHidden());
-  for (QWidget* w : std::initializer_list<QWidget*>{f.comUser, f.comJsfs}) {
-    Focus(w, QEvent::FocusIn);
-    EXPECT_FALSE(f.btnUser->isHidden());
-    Focus(w, QEvent::FocusOut);
-    EXPECT_TRUE(f.btnUser->isHidden());
-  }
   Focus(f.tnote, QEvent::FocusIn);
   EXPECT_FALSE(f.btnDjbz->isHidden());
   Focus(f.tnote, QEvent::FocusOut);
