@@ -135,12 +135,22 @@ void SetImportColumnField(qint64 id, const QString& table, const QString& captio
 
 TImportColumns::TImportColumns(const ExcelSheet& sheet) {
   TQuery q;
-  OpenQuery(q, QStringLiteral("select i_fieldid, i_excelfield from tzb_importchk where a_name=? and i_sele<>0 "
-                              "and coalesce(i_fieldid,'')<>'' order by id"),
+  OpenQuery(q, QStringLiteral("select i_fieldid, i_excelfield, i_sele from tzb_importchk where a_name=? order by id"),
             {Op()});
+  // Columns of one header are told apart by their order: the n-th binding row of a header
+  // stands for the n-th sheet column of that header.
+  QHash<QString, int> seen;
   for (; !q.eof(); q.next()) {
-    const int col = sheet.columns.indexOf(q.text(QStringLiteral("i_excelfield")));
-    if (col >= 0) columns_.insert(q.text(QStringLiteral("i_fieldid")), col);
+    const QString header = q.text(QStringLiteral("i_excelfield"));
+    const int nth = seen.value(header, 0);
+    seen[header] = nth + 1;
+    const QString field = q.text(QStringLiteral("i_fieldid"));
+    if (!q.flag(QStringLiteral("i_sele")) || field.isEmpty()) continue;
+    int col = -1;
+    for (int c = 0, k = 0; c < sheet.columns.size(); ++c)
+      if (sheet.columns.at(c) == header && k++ == nth) col = c;
+    if (col < 0) col = sheet.columns.indexOf(header);
+    if (col >= 0) columns_.insert(field, col);
   }
 }
 

@@ -71,10 +71,10 @@ TEST_F(GoodsImportTest, ImportsRowsWithOpeningStockAndReportsEachRow) {
                              QueryScalar("select g_sn from tzb_goods where g_name='矿泉水'")};
   EXPECT_EQ(codes[1].toLongLong(), codes[0].toLongLong() + 1);
   // Opening stock, also for a quantity of 0, and books that a fresh walk agrees with.
-  EXPECT_EQ(RowCount("tzb_kcsp", "where ck_sn='100001' and g_sn in (?,?)", {codes[0], codes[1]}), 2);
-  EXPECT_EQ(RowCount("tzb_goodslist", "where gl_flag='qc' and g_sn=? and gl_sl=10 and gl_je=25", {codes[0]}), 1);
-  EXPECT_EQ(RowCount("tzb_goodslist", "where gl_flag='qc' and g_sn=? and gl_sl=0", {codes[1]}), 1);
-  EXPECT_EQ(RowCount("tzb_ggxh", "where gg_name='500ml'"), 1);
+  EXPECT_EQ(RowCount("tzb_kcsp", "ck_sn='100001' and g_sn in (?,?)", {codes[0], codes[1]}), 2);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=10 and gl_je=25", {codes[0]}), 1);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=0", {codes[1]}), 1);
+  EXPECT_EQ(RowCount("tzb_ggxh", "gg_name='500ml'"), 1);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
@@ -224,7 +224,7 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
                          "2:转换系数必须为数字", "0:可顺利导入", "1:商品名称和编号不一致", "2:单位不能重复",
                          "2:商品条码已存在", "2:商品不存在"}));
   // Unit names are added to the list at the check, whatever the row's mark.
-  EXPECT_EQ(RowCount("tzb_dw", "where dw_name in ('箱','新单位','袋')"), 3);
+  EXPECT_EQ(RowCount("tzb_dw", "dw_name in ('箱','新单位','袋')"), 3);
   EXPECT_EQ(RowCount("tzb_goodsdw"), 1);  // nothing written before the import
 
   EXPECT_EQ(ImportStagedExtraUnits(), 2);
@@ -234,7 +234,7 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
   EXPECT_DOUBLE_EQ(q.num("g_zhxs"), 12);
   EXPECT_DOUBLE_EQ(q.num("g_jj"), 24);
   EXPECT_DOUBLE_EQ(q.num("g_lsj"), 72);
-  EXPECT_EQ(RowCount("tzb_goodsdw", "where g_sn='G2'"), 0);
+  EXPECT_EQ(RowCount("tzb_goodsdw", "g_sn='G2'"), 0);
   EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
   EXPECT_EQ(QueryScalar("select dw_name2 from tzb_goods where g_sn='G1'"), "盒");
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -58,7 +59,7 @@ TEST_F(ImportTest, GoodsDialogBindsListsAndImports) {
   d.btnImportClick();
   EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共3条记录\r\n\r\n成功导入1条\r\n\r\n失败1条\r\n\r\n取消导入1条");
   EXPECT_EQ(d.cxGrid4View->value(1, "id_status").toString(), "导入失败,单位不能为空!");
-  EXPECT_EQ(RowCount("tzb_goods", "where g_name='铅笔' and g_kc=100"), 1);
+  EXPECT_EQ(RowCount("tzb_goods", "g_name='铅笔' and g_kc=100"), 1);
   Save(&d, "spxxgl_import.png");
   // Unticking "全选" disables the import.
   d.chkAll->click();
@@ -91,7 +92,7 @@ TEST_F(ImportTest, PriceAndUnitDialogsRunFromTheirButtons) {
   EXPECT_EQ(u.cxGrid4View->value(0, "ts_note").toString(), "可顺利导入");
   u.btnImportClick();
   EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共1条记录\r\n\r\n成功导入1条\r\n\r\n失败0条");
-  EXPECT_EQ(RowCount("tzb_goodsdw", "where g_sn='G1' and dw_name='盒' and g_zhxs=10"), 1);
+  EXPECT_EQ(RowCount("tzb_goodsdw", "g_sn='G1' and dw_name='盒' and g_zhxs=10"), 1);
 }
 
 TEST_F(ImportTest, CustomerDialogIsOpenedThroughTheRegistry) {

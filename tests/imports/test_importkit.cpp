@@ -81,7 +81,7 @@ TEST_F(ImportTest, TwoOperatorsKeepTheirOwnBindingAndRowList) {
   LoginAs("100001", "admin", "100001");
   ASSERT_EQ(ImportRowIds().size(), 1u);
   EXPECT_TRUE(ImportRowSelected(ImportRowIds()[0]));
-  EXPECT_EQ(RowCount("tzb_importchk", "where a_name='admin' and i_fieldid='kh_name'"), 1);
+  EXPECT_EQ(RowCount("tzb_importchk", "a_name='admin' and i_fieldid='kh_name'"), 1);
   EXPECT_EQ(RowCount("tzb_importchk"), 2);
 }
 

@@ -53,13 +53,13 @@ TEST_F(PartnerImportTest, CustomersWithOpeningReceivables) {
   EXPECT_EQ(k.text("kh_lxr"), "张三");
   EXPECT_EQ(k.text("kt_sn"), "1001");
   EXPECT_EQ(k.text("ck_sn"), "-1");
-  EXPECT_EQ(RowCount("tzb_zone", "where z_name='杭州'"), 1);
+  EXPECT_EQ(RowCount("tzb_zone", "z_name='杭州'"), 1);
   const QString sn = k.text("kh_sn");
-  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "where k_ghskh=? and k_type='kh' and k_djlx='YS' and k_yfje=150.5 and "
+  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_ghskh=? and k_type='kh' and k_djlx='YS' and k_yfje=150.5 and "
                                      "k_note='导入时应收款' and gl_djh like 'YS%'",
                      {sn}),
             1);
-  EXPECT_EQ(RowCount("tzb_ysyfk", "where k_ghskh=? and k_type='kh' and k_yfje=150.5", {sn}), 1);
+  EXPECT_EQ(RowCount("tzb_ysyfk", "k_ghskh=? and k_type='kh' and k_yfje=150.5", {sn}), 1);
   EXPECT_EQ(RowCount("tzb_ysyfk"), 1);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
@@ -71,11 +71,11 @@ TEST_F(PartnerImportTest, SuppliersWithPayablesAndNewTypes) {
   const TImportCount n = ImportPartners(PartnerSide::Supplier, sheet);
   EXPECT_EQ(n.imported, 2);
   const QString sn = QueryScalar("select ghs_sn from tzb_ghsxx where ghs_name='大华'");
-  EXPECT_EQ(RowCount("tzb_ysyfk", "where k_ghskh=? and k_type='ghs' and k_djlx='YF' and k_yfje=80 and "
+  EXPECT_EQ(RowCount("tzb_ysyfk", "k_ghskh=? and k_type='ghs' and k_djlx='YF' and k_yfje=80 and "
                                   "k_note='导入时应付款'",
                      {sn}),
             1);
-  EXPECT_EQ(RowCount("tzb_ghstype", "where gt_name='新类型'"), 1);
+  EXPECT_EQ(RowCount("tzb_ghstype", "gt_name='新类型'"), 1);
   EXPECT_EQ(QueryScalar("select gt_name from tzb_ghsxx where ghs_sn=?", {sn}), "新类型");
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
