@@ -50,6 +50,24 @@ QString Caption(const QString& fieldId) {
                      {fieldId});
 }
 
+// Automatic codes of one run: the class's next code is looked up once and then counted on
+// (looking it up per row walks all codes of the class, which grows with every row).
+class CodeCounter {
+public:
+  QString next(int classKey) {
+    const QString prefix = QString::number(classKey);
+    QString code = next_.value(classKey);
+    if (code.isEmpty() || !code.startsWith(prefix.size() >= 3 ? prefix : prefix.leftJustified(3, QLatin1Char('0'))) ||
+        ValueExists(kGoods, QStringLiteral("g_sn"), code))
+      code = NextGoodsSn(prefix);
+    next_[classKey] = NextRunningCode(code);
+    return code;
+  }
+
+private:
+  QHash<int, QString> next_;
+};
+
 }  // namespace
 
 QStringList GoodsTemplateHeaders() {
@@ -92,6 +110,7 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
   auto cell = [&](const QStringList& row, const char* f) { return ImportText(cols.cell(row, QLatin1String(f))); };
 
   TImportCount n;
+  CodeCounter codes;
   Transaction tx;
   size_t listIndex = 0;
   for (const QStringList& row : sheet.rows) {
@@ -153,10 +172,10 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
     }
     QString code;
     if (opt.autoCode) {
-      code = NextGoodsSn(QString::number(classKey));
+      code = codes.next(classKey);
     } else {
       code = cell(row, "g_sn").replace(QLatin1Char('\''), QChar(0x2018));
-      if (code.isEmpty()) code = NextGoodsSn(QString::number(classKey));
+      if (code.isEmpty()) code = codes.next(classKey);
       if (code.size() > 32) {
         refuse(QStringLiteral("导入失败,商品编号太长!"));
         continue;
