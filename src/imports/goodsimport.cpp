@@ -170,17 +170,15 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
       refuse(QStringLiteral("导入失败,%1必须为数字!").arg(Caption(badNumber)));
       continue;
     }
+    // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;
-    if (opt.autoCode) {
-      code = codes.next(classKey);
-    } else {
+    if (!opt.autoCode) {
       code = cell(row, "g_sn").replace(QLatin1Char('\''), QChar(0x2018));
-      if (code.isEmpty()) code = codes.next(classKey);
       if (code.size() > 32) {
         refuse(QStringLiteral("导入失败,商品编号太长!"));
         continue;
       }
-      if (ValueExists(kGoods, QStringLiteral("g_sn"), code)) {
+      if (!code.isEmpty() && ValueExists(kGoods, QStringLiteral("g_sn"), code)) {
         refuse(QStringLiteral("导入失败,商品编号已经存在!"));
         continue;
       }
@@ -195,6 +193,7 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
       refuse(QStringLiteral("导入失败,商品名称已经存在!"));
       continue;
     }
+    if (code.isEmpty()) code = codes.next(classKey);
     QString type = QStringLiteral("其他");
     bool typeKnown = false;
     if (cols.bound(QStringLiteral("g_lx"))) {

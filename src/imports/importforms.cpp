@@ -1,4 +1,5 @@
 #include "imports/importforms.h"
+#include "imports/lineimportform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -639,4 +640,5 @@ void RegisterImportForms() {
   RegisterForm(QStringLiteral("TF_Spxxgl_ImportFzdw"), [](QWidget* o) -> QDialog* { return new TF_Spxxgl_ImportFzdw(o); });
   RegisterForm(QStringLiteral("TF_Khgl_Import"), [](QWidget* o) -> QDialog* { return new TF_Khgl_Import(o); });
   RegisterForm(QStringLiteral("TF_Ghsgl_Import"), [](QWidget* o) -> QDialog* { return new TF_Ghsgl_Import(o); });
+  RegisterLineImportForms();
 }
