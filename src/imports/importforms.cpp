@@ -422,7 +422,7 @@ TGoodsRowImport::TGoodsRowImport(Kind kind, QWidget* owner) : QDialog(owner), ki
   auto* step2 = new QWidget(panels);
   auto* s2 = new QVBoxLayout(step2);
   cxGrid4View = new TDataGrid(step2);
-  cxGrid4View->addColumn(QStringLiteral("mark"), QString(), 30);
+  cxGrid4View->addColumn(QStringLiteral("mark"), QStringLiteral(" "), 30);
   cxGrid4View->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 110);
   if (kind == Kind::Prices) {
     cxGrid4View->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 200);

@@ -87,7 +87,7 @@ TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDia
   auto* step2 = new QGroupBox(sales ? QStringLiteral("选择要导入的商品") : QStringLiteral("选择要导入的 商品"), panels);
   auto* s2 = new QVBoxLayout(step2);
   cxGrid4View = new TDataGrid(step2);
-  cxGrid4View->addColumn(QStringLiteral("sign"), QString(), 30);
+  cxGrid4View->addColumn(QStringLiteral("sign"), QStringLiteral(" "), 30);
   cxGrid4View->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
   cxGrid4View->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
   cxGrid4View->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
