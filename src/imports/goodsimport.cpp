@@ -98,8 +98,7 @@ int ListGoodsRows(const ExcelSheet& sheet, const TGoodsImportOptions& opt, bool 
 }
 
 TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt) {
-  const std::vector<qint64> ids = ImportRowIds();
-  if (ids.empty()) throw AppError(kImportNoData);
+  if (ImportRowIds().empty()) throw AppError(kImportNoData);
   const QString warehouseName =
       QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {opt.warehouseSn});
   if (opt.warehouseSn.isEmpty() || warehouseName.isEmpty()) throw AppError(QStringLiteral("请选择导入仓库！"));
@@ -109,45 +108,27 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
   const bool classPerRow = opt.classSn.isEmpty();
   auto cell = [&](const QStringList& row, const char* f) { return ImportText(cols.cell(row, QLatin1String(f))); };
 
-  TImportCount n;
   CodeCounter codes;
-  Transaction tx;
-  size_t listIndex = 0;
-  for (const QStringList& row : sheet.rows) {
+  auto importRow = [&](const QStringList& row) -> TImportRowResult {
     const QString rawName = cell(row, "g_name");
-    if (rawName.isEmpty()) continue;
-    if (listIndex >= ids.size()) break;
-    const qint64 id = ids[listIndex++];
-    ++n.seen;
-    if (!ImportRowSelected(id)) {
-      ++n.cancelled;
-      continue;
-    }
-    auto refuse = [&](const QString& text) {
-      SetImportRowResult(id, false, text);
-      ++n.failed;
-    };
     const QString name = QString(rawName).replace(QLatin1Char('\''), QChar(0x2018)).left(128);
     const QString unitRaw = cols.cell(row, QStringLiteral("dw_name"));
     if (ImportText(unitRaw).isEmpty()) {
-      refuse(QStringLiteral("导入失败,单位不能为空!"));
-      continue;
+      return {false, QStringLiteral("导入失败,单位不能为空!")};
     }
     QString classSn = opt.classSn;
     int classKey = opt.classKey;
     if (classPerRow) {
       const QString className = cell(row, "gc_name");
       if (className.isEmpty()) {
-        refuse(QStringLiteral("导入失败,商品类别不能为空!"));
-        continue;
+        return {false, QStringLiteral("导入失败,商品类别不能为空!")};
       }
       TQuery c;
       OpenQuery(c, QStringLiteral("select gc_sn, gc_cid from tzb_goodsclass where gc_name=? and coalesce(gc_sn,'')<>'' "
                                   "order by id limit 1"),
                 {className});
       if (c.eof()) {
-        refuse(QStringLiteral("导入失败,商品类别不存在!"));
-        continue;
+        return {false, QStringLiteral("导入失败,商品类别不存在!")};
       }
       classSn = c.text(QStringLiteral("gc_sn"));
       classKey = c.integer(QStringLiteral("gc_cid"));
@@ -167,31 +148,26 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
       numbers.insert(id, v);
     }
     if (!badNumber.isEmpty()) {
-      refuse(QStringLiteral("导入失败,%1必须为数字!").arg(Caption(badNumber)));
-      continue;
+      return {false, QStringLiteral("导入失败,%1必须为数字!").arg(Caption(badNumber))};
     }
     // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;
     if (!opt.autoCode) {
       code = cell(row, "g_sn").replace(QLatin1Char('\''), QChar(0x2018));
       if (code.size() > 32) {
-        refuse(QStringLiteral("导入失败,商品编号太长!"));
-        continue;
+        return {false, QStringLiteral("导入失败,商品编号太长!")};
       }
       if (!code.isEmpty() && ValueExists(kGoods, QStringLiteral("g_sn"), code)) {
-        refuse(QStringLiteral("导入失败,商品编号已经存在!"));
-        continue;
+        return {false, QStringLiteral("导入失败,商品编号已经存在!")};
       }
     }
     const QString barcode = cell(row, "g_sptm").left(64);
     // A goods item without a barcode never collides with another one without.
     if (opt.uniqueBarcode && !barcode.isEmpty() && ValueExists(kGoods, QStringLiteral("g_sptm"), barcode)) {
-      refuse(QStringLiteral("导入失败,商品条码已经存在!"));
-      continue;
+      return {false, QStringLiteral("导入失败,商品条码已经存在!")};
     }
     if (opt.uniqueName && ValueExists(kGoods, QStringLiteral("g_name"), name)) {
-      refuse(QStringLiteral("导入失败,商品名称已经存在!"));
-      continue;
+      return {false, QStringLiteral("导入失败,商品名称已经存在!")};
     }
     if (code.isEmpty()) code = codes.next(classKey);
     QString type = QStringLiteral("其他");
@@ -238,11 +214,9 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
                 cell(row, "color_name").left(64));
     WriteGoodsOpeningStock(code, opt.warehouseSn, numbers.value(QStringLiteral("g_kc")),
                            numbers.value(QStringLiteral("g_jj")));
-    SetImportRowResult(id, true, typeKnown ? QStringLiteral("导入成功") : QStringLiteral("类型未定义,默认为其他"));
-    ++n.imported;
-  }
-  tx.commit();
-  return n;
+    return {true, typeKnown ? QStringLiteral("导入成功") : QStringLiteral("类型未定义,默认为其他")};
+  };
+  return RunListedRows(sheet, [&](const QStringList& row) { return !cell(row, "g_name").isEmpty(); }, importRow);
 }
 
 // ---------------------------------------------------------------- prices and shelves

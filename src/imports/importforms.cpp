@@ -199,6 +199,28 @@ void ShowImportRows(TDataGrid* g) {
   if (current >= 0 && current < g->rowCount()) g->setCurrentRow(current);
 }
 
+// "全选": ticks or unticks every listed row; the import is possible only while it is ticked.
+void TickAllRows(QCheckBox* all, QPushButton* import, TDataGrid* grid) {
+  SetAllImportRowsSelected(all->isChecked());
+  import->setEnabled(all->isChecked());
+  ShowImportRows(grid);
+}
+
+// Runs a header-bound import, shows the rows' results and the summary.
+bool RunListedImport(TDataGrid* grid, TImportCount* last, const std::function<TImportCount()>& run) {
+  if (ImportRowIds().empty()) {
+    ShowInfo(kImportNoData);
+    return false;
+  }
+  TImportCount n;
+  const bool ok = SaveShowingErrors([&] { n = run(); });
+  ShowImportRows(grid);
+  if (!ok) return false;
+  *last = n;
+  ShowInfo(ImportSummary(n.seen, n.imported, n.failed, n.cancelled));
+  return true;
+}
+
 QLabel* RedNote(QWidget* parent) {
   auto* l = new QLabel(QStringLiteral("预设进价 是该商品的成本价"), parent);
   l->setStyleSheet(QStringLiteral("color:red;font-weight:bold"));
@@ -364,21 +386,11 @@ void TF_Spxxgl_Import::btnNext3Click() {
 
 void TF_Spxxgl_Import::showRows() { ShowImportRows(cxGrid4View); }
 
-void TF_Spxxgl_Import::chkAllClick() {
-  SetAllImportRowsSelected(chkAll->isChecked());
-  btnImport->setEnabled(chkAll->isChecked());
-  showRows();
-}
+void TF_Spxxgl_Import::chkAllClick() { TickAllRows(chkAll, btnImport, cxGrid4View); }
 
 void TF_Spxxgl_Import::btnImportClick() {
-  if (ImportRowIds().empty()) return ShowInfo(kImportNoData);
-  if (comCk->currentIndex() < 0) return ShowInfo(QStringLiteral("请选择导入仓库！"));
-  TImportCount n;
-  const bool ok = SaveShowingErrors([&] { n = ImportGoods(binding->sheet(), options()); });
-  showRows();
-  if (!ok) return;
-  lastCount = n;
-  ShowInfo(ImportSummary(n.seen, n.imported, n.failed, n.cancelled));
+  if (!ImportRowIds().empty() && comCk->currentIndex() < 0) return ShowInfo(QStringLiteral("请选择导入仓库！"));
+  RunListedImport(cxGrid4View, &lastCount, [this] { return ImportGoods(binding->sheet(), options()); });
 }
 
 // ============================================================ prices, shelves, extra units
@@ -617,20 +629,10 @@ void TPartnerImport::btnPrev4Click() { panels->setCurrentIndex(0); }
 
 void TPartnerImport::showRows() { ShowImportRows(cxGrid4View); }
 
-void TPartnerImport::chkAllClick() {
-  SetAllImportRowsSelected(chkAll->isChecked());
-  btnImport->setEnabled(chkAll->isChecked());
-  showRows();
-}
+void TPartnerImport::chkAllClick() { TickAllRows(chkAll, btnImport, cxGrid4View); }
 
 void TPartnerImport::btnImportClick() {
-  if (ImportRowIds().empty()) return ShowInfo(kImportNoData);
-  TImportCount n;
-  const bool ok = SaveShowingErrors([&] { n = ImportPartners(side_, binding->sheet()); });
-  showRows();
-  if (!ok) return;
-  lastCount = n;
-  ShowInfo(ImportSummary(n.seen, n.imported, n.failed, n.cancelled));
+  RunListedImport(cxGrid4View, &lastCount, [this] { return ImportPartners(side_, binding->sheet()); });
 }
 
 void RegisterImportForms() {

@@ -19,19 +19,16 @@ QString Op() { return Session().CurOperatorName; }
 }  // namespace
 
 ExcelSheet ReadImportSheet(const QString& path) {
-  QStringList sheets;
+  // A password, a sheet over the limits or content the reader cannot take keep the reader's
+  // own message; a file that cannot be opened or read as a workbook at all is reported as
+  // not a workbook.
   try {
-    sheets = ExcelSheetNames(path);
-  } catch (const AppError&) {
-    throw AppError(kImportNotExcel);
-  }
-  if (sheets.isEmpty()) throw AppError(kImportNotExcel);
-  // A sheet that is too big keeps the reader's own message; anything else unreadable is
-  // reported as not a workbook.
-  try {
+    const QStringList sheets = ExcelSheetNames(path);
+    if (sheets.isEmpty()) throw AppError(kImportNotExcel);
     return ReadExcelSheet(path, sheets.first());
   } catch (const AppError& e) {
-    if (e.message().contains(QStringLiteral("太多"))) throw;
+    for (const char* keep : {"密码保护", "太多", "不支持"})
+      if (e.message().contains(QString::fromUtf8(keep))) throw;
     throw AppError(kImportNotExcel);
   }
 }
@@ -198,4 +195,28 @@ void SetAllImportRowsSelected(bool selected) {
 void SetImportRowResult(qint64 id, bool imported, const QString& text) {
   ExecSql(QStringLiteral("update tzb_importdata set id_status=?, id_image=? where id=? and a_name=?"),
           {text.left(64), imported ? 2 : 3, id, Op()});
+}
+
+TImportCount RunListedRows(const ExcelSheet& sheet, const std::function<bool(const QStringList&)>& listed,
+                           const std::function<TImportRowResult(const QStringList&)>& importRow) {
+  const std::vector<qint64> ids = ImportRowIds();
+  if (ids.empty()) throw AppError(kImportNoData);
+  TImportCount n;
+  Transaction tx;
+  size_t next = 0;
+  for (const QStringList& row : sheet.rows) {
+    if (!listed(row)) continue;
+    if (next >= ids.size()) break;
+    const qint64 id = ids[next++];
+    ++n.seen;
+    if (!ImportRowSelected(id)) {
+      ++n.cancelled;
+      continue;
+    }
+    const TImportRowResult r = importRow(row);
+    SetImportRowResult(id, r.imported, r.text);
+    ++(r.imported ? n.imported : n.failed);
+  }
+  tx.commit();
+  return n;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 #include "platform/excelread.h"
@@ -16,7 +17,8 @@ inline const QString kImportNoData = QStringLiteral("模板中没有数据，不
 inline const QString kImportFileFilter = QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls");
 
 // The first sheet of the workbook. A file that is not a readable workbook (or has no sheet)
-// raises AppError(kImportNotExcel); a sheet over the reader's limits raises its own message.
+// raises AppError(kImportNotExcel); a password-protected workbook, a sheet over the reader's
+// limits or content the reader does not support raise the reader's own message.
 ExcelSheet ReadImportSheet(const QString& path);
 
 // A cell read as a number: trimmed, full-width digits, signs and point taken as their ASCII
@@ -85,3 +87,15 @@ void SetImportRowSelected(qint64 id, bool selected);
 void SetAllImportRowsSelected(bool selected);
 // Stores a row's result: icon 2 imported, 3 refused.
 void SetImportRowResult(qint64 id, bool imported, const QString& text);
+
+// What one listed row came to: imported or refused, with the text shown in the list.
+struct TImportRowResult {
+  bool imported = false;
+  QString text;
+};
+// The run of a header-bound import, in one transaction: the sheet rows that were listed
+// (listed(row) true) are paired in order with the operator's list rows; an unselected one
+// counts as cancelled, a selected one is handed to importRow and its result stored in the
+// list. AppError(kImportNoData) when nothing is listed.
+TImportCount RunListedRows(const ExcelSheet& sheet, const std::function<bool(const QStringList&)>& listed,
+                           const std::function<TImportRowResult(const QStringList&)>& importRow);

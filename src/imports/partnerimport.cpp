@@ -57,8 +57,6 @@ int ListPartnerRows(PartnerSide side, const ExcelSheet& sheet, bool selectAll) {
 }
 
 TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet) {
-  const std::vector<qint64> ids = ImportRowIds();
-  if (ids.empty()) throw AppError(kImportNoData);
   const TPartnerConfig& c = PartnerConfig(side);
   const TPartnerImportTexts& t = PartnerImportTexts(side);
   const TImportColumns cols(sheet);
@@ -67,32 +65,15 @@ TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet) {
   auto cell = [&](const QStringList& row, const char* suffix) {
     return ImportText(cols.cell(row, c.col(suffix)));
   };
-  TImportCount n;
-  Transaction tx;
-  size_t listIndex = 0;
-  for (const QStringList& row : sheet.rows) {
-    if (cols.cell(row, nameField).isEmpty()) continue;
-    if (listIndex >= ids.size()) break;
-    const qint64 id = ids[listIndex++];
-    ++n.seen;
-    if (!ImportRowSelected(id)) {
-      ++n.cancelled;
-      continue;
-    }
-    auto refuse = [&](const QString& text) {
-      SetImportRowResult(id, false, text);
-      ++n.failed;
-    };
+  auto importRow = [&](const QStringList& row) -> TImportRowResult {
     // The name is compared as it is stored (cut to its column), so a long name imported
     // twice is still recognised.
     const QString name = cell(row, "name").left(128);
     if (name.isEmpty()) {
-      refuse(t.emptyName);
-      continue;
+      return {false, t.emptyName};
     }
     if (PartnerNameTaken(side, name)) {
-      refuse(t.nameTaken);
-      continue;
+      return {false, t.nameTaken};
     }
     TPartnerInput in;
     in.name = name;
@@ -104,8 +85,7 @@ TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet) {
     const QString amountText = cell(row, "lwje");
     double amount = 0;
     if (!amountText.isEmpty() && !ImportNumber(amountText, &amount)) {
-      refuse(QStringLiteral("导入失败,%1必须为数字!").arg(customer ? QStringLiteral("期初应收") : QStringLiteral("期初应付")));
-      continue;
+      return {false, QStringLiteral("导入失败,%1必须为数字!").arg(customer ? QStringLiteral("期初应收") : QStringLiteral("期初应付"))};
     }
     in.amountText = QString::number(std::round(amount * 100) / 100, 'g', 15);
     in.openNote = customer ? QStringLiteral("导入时应收款") : QStringLiteral("导入时应付款");
@@ -121,17 +101,14 @@ TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet) {
     }
     const QString refusal = CheckPartnerInput(side, in, nullptr);
     if (!refusal.isEmpty()) {
-      refuse(QStringLiteral("导入失败,") + refusal);
-      continue;
+      return {false, QStringLiteral("导入失败,") + refusal};
     }
     AddPartner(side, in);
     if (!customer && !in.typeName.isEmpty() &&
         QueryScalar(QStringLiteral("select 1 from tzb_ghstype where gt_name=? limit 1"), {in.typeName}).isEmpty())
       ExecSql(QStringLiteral("insert into tzb_ghstype (gt_sn, gt_name, gt_default) values (?,?,0)"),
               {NextSerial(QStringLiteral("tzb_ghstype"), QStringLiteral("gt_sn")), in.typeName});
-    SetImportRowResult(id, true, QStringLiteral("导入成功"));
-    ++n.imported;
-  }
-  tx.commit();
-  return n;
+    return {true, QStringLiteral("导入成功")};
+  };
+  return RunListedRows(sheet, [&](const QStringList& row) { return !cols.cell(row, nameField).isEmpty(); }, importRow);
 }

@@ -7,6 +7,7 @@
 #include "imports/importkit.h"
 #include "imports/importfixture.h"
 #include "platform/apperror.h"
+#include "platform/excelfixture.h"
 
 TEST(ImportNumberTest, ReadsPlainAndFullWidthNumbersAndRefusesTheRest) {
   struct Case {
@@ -97,4 +98,29 @@ TEST_F(ImportTest, TemplateIsWrittenOnceWithItsHeaders) {
 TEST(ImportSummaryTest, CountsInTheirOrder) {
   EXPECT_EQ(ImportSummary(5, 3, 1, 1), "导入完毕\r\n\r\n共5条记录\r\n\r\n成功导入3条\r\n\r\n失败1条\r\n\r\n取消导入1条");
   EXPECT_EQ(ImportSummary(2, 2, 0), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入2条\r\n\r\n失败0条");
+}
+
+TEST_F(ImportTest, XlsWorkbooksAreReadAndAPasswordIsNamed) {
+  const std::vector<XlsFixtureSheet> sheets = {
+      {"商品", {{0, 0, QString("编号")}, {0, 1, QString("名称")}, {0, 2, QString("单价")},
+                {1, 0, QString("G1")}, {1, 1, QString("铅笔")}, {1, 2, 2.5},
+                {2, 0, QString("G2")}, {2, 1, QString("=A1")}, {2, 2, 7.0, XlsFixtureCell::Kind::Formula}}}};
+  ASSERT_TRUE(WriteXlsWorkbook(tmp.filePath("p.xls"), sheets));
+  const ExcelSheet s = ReadImportSheet(tmp.filePath("p.xls"));
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[0].value(2), "2.5");
+  EXPECT_EQ(s.rows[1].value(2), "7");  // a formula gives its computed value
+
+  ASSERT_TRUE(WriteXlsWorkbook(tmp.filePath("secret.xls"), sheets, {true}));
+  try {
+    ReadImportSheet(tmp.filePath("secret.xls"));
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().contains("密码保护")) << e.message().toStdString();
+  }
+}
+
+TEST_F(ImportTest, AnEmptySheetListsNothing) {
+  const ExcelSheet s = ReadImportSheet(book("empty.xlsx", {}));
+  EXPECT_TRUE(s.rows.empty());
 }
