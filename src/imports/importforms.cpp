@@ -41,6 +41,20 @@ QLabel* TemplateLink(QWidget* parent, const QString& fileName, const std::functi
   return l;
 }
 
+}  // namespace
+
+QHBoxLayout* TemplateLinkRow(QWidget* parent, const QString& before, const QString& fileName,
+                             const std::function<QStringList()>& headers, const QString& after) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(before, parent));
+  row->addWidget(TemplateLink(parent, fileName, headers));
+  row->addWidget(new QLabel(after, parent));
+  row->addStretch();
+  return row;
+}
+
+namespace {
+
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -251,12 +265,8 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget* owner) : QDialog(owner) {
   // Instructions.
   auto* intro = new QGroupBox(QStringLiteral("导入商品信息"), panels);
   auto* iv = new QVBoxLayout(intro);
-  auto* linkRow = new QHBoxLayout;
-  linkRow->addWidget(new QLabel(QStringLiteral("1、请先按照"), intro));
-  linkRow->addWidget(TemplateLink(intro, kGoodsTemplate, [] { return GoodsTemplateHeaders(); }));
-  linkRow->addWidget(new QLabel(QStringLiteral("的格式整理要导入的Excel文件，第一行为标题。"), intro));
-  linkRow->addStretch();
-  iv->addLayout(linkRow);
+  iv->addLayout(TemplateLinkRow(intro, QStringLiteral("1、请先按照"), kGoodsTemplate, [] { return GoodsTemplateHeaders(); },
+                                QStringLiteral("的格式整理要导入的Excel文件，第一行为标题。")));
   for (const char* t : {"2、选择导入的商品类别；选择“所有类别”时，每一行的“商品类别”列决定其类别。",
                         "3、打开Excel文件，确认Excel的列与数据库字段的对应关系。",
                         "4、勾选要导入的商品，选择导入仓库，点击“导入”。期初库存记入所选仓库。"})
@@ -411,12 +421,8 @@ TGoodsRowImport::TGoodsRowImport(Kind kind, QWidget* owner) : QDialog(owner), ki
   panels = new QStackedWidget(this);
   auto* step1 = new QGroupBox(QStringLiteral("第一步：准备导入数据"), panels);
   auto* s1 = new QVBoxLayout(step1);
-  auto* linkRow = new QHBoxLayout;
-  linkRow->addWidget(new QLabel(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"), step1));
-  linkRow->addWidget(TemplateLink(step1, templ, [headers] { return headers; }));
-  linkRow->addWidget(new QLabel(QStringLiteral("中的数据格式一致。"), step1));
-  linkRow->addStretch();
-  s1->addLayout(linkRow);
+  s1->addLayout(TemplateLinkRow(step1, QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"), templ,
+                                [headers] { return headers; }, QStringLiteral("中的数据格式一致。")));
   s1->addWidget(new QLabel(QStringLiteral("2、软件提供的Excel模板数据顺序不能改变，第一行为标题。"), step1));
   s1->addWidget(new QLabel(QStringLiteral("必须是已经存在的商品才可以导入%1%2。").arg(what, units ? QString() : QStringLiteral("信息")), step1));
   s1->addStretch();

@@ -7,6 +7,7 @@
 #include "imports/partnerimport.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -14,6 +15,11 @@ class QPushButton;
 class QStackedWidget;
 class TDataGrid;
 class TGoodsClassTree;
+
+// The instruction line with the link to the template workbook (written when it is missing):
+// before, the link "软件提供的Excel模板", after.
+QHBoxLayout* TemplateLinkRow(QWidget* parent, const QString& before, const QString& fileName,
+                             const std::function<QStringList()>& headers, const QString& after);
 
 // The column binding of a header-bound import: "打开文件", the grid of the workbook's columns
 // with their tick and field, kept per operator in the binding table.

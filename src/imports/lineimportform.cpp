@@ -14,6 +14,7 @@
 #include "base/lookups.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "imports/importforms.h"
 #include "imports/importkit.h"
 #include "masterdata/partnerwidgets.h"
 #include "platform/apperror.h"
@@ -49,18 +50,9 @@ TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDia
   auto* step1 = new QGroupBox(QStringLiteral("第一步：准备导入数据"), panels);
   auto* s1 = new QVBoxLayout(step1);
   s1->addWidget(new QLabel(QStringLiteral("操作说明："), step1));
-  auto* linkRow = new QHBoxLayout;
-  linkRow->addWidget(new QLabel(QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"), step1));
-  auto* link = new QLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), step1);
-  connect(link, &QLabel::linkActivated, this, [kind] {
-    QString path;
-    if (SaveShowingErrors([&] { path = EnsureImportTemplate(LineImportTemplate(kind), LineImportHeaders(kind)); }))
-      OpenWithShell(path);
-  });
-  linkRow->addWidget(link);
-  linkRow->addWidget(new QLabel(QStringLiteral("中的数据格式一致。"), step1));
-  linkRow->addStretch();
-  s1->addLayout(linkRow);
+  s1->addLayout(TemplateLinkRow(step1, QStringLiteral("1、编辑处理您要导入的Excel文件。格式必须和"),
+                                LineImportTemplate(kind), [kind] { return LineImportHeaders(kind); },
+                                QStringLiteral("中的数据格式一致。")));
   for (const char* t : {"否则，会导致导入操作失败。",
                         "2、点击“打开文件”按钮，浏览打开整理好的Excel数据文件，点击“下一步”按钮，进入下个",
                         "操作步骤的面板。",

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
 #include "platform/dialogs.h"
@@ -26,6 +27,15 @@ inline QString WriteWorkbook(const QString& path, const std::vector<QVariantList
     }
   EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
   return path;
+}
+
+// The result texts of the operator's listed rows, in list order.
+inline QStringList ImportStatuses() {
+  QStringList out;
+  TQuery q;
+  OpenQuery(q, "select id_status from tzb_importdata where a_name='admin' order by id");
+  for (; !q.eof(); q.next()) out << q.text("id_status");
+  return out;
 }
 
 class ImportTest : public SessionDbTest {

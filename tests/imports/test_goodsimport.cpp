@@ -25,13 +25,6 @@ protected:
     o.warehouseSn = "100001";
     return o;
   }
-  static QStringList statuses() {
-    QStringList out;
-    TQuery q;
-    OpenQuery(q, "select id_status from tzb_importdata where a_name='admin' order by id");
-    for (; !q.eof(); q.next()) out << q.text("id_status");
-    return out;
-  }
 };
 
 }  // namespace
@@ -53,7 +46,7 @@ TEST_F(GoodsImportTest, ImportsRowsWithOpeningStockAndReportsEachRow) {
   EXPECT_EQ(n.seen, 5);
   EXPECT_EQ(n.imported, 2);
   EXPECT_EQ(n.failed, 3);
-  EXPECT_EQ(statuses(), QStringList({"导入成功", "导入失败,单位不能为空!", "导入失败,预设进价必须为数字!",
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入成功", "导入失败,单位不能为空!", "导入失败,预设进价必须为数字!",
                                      "导入失败,商品名称已经存在!", "类型未定义,默认为其他"}));
 
   TQuery g;
@@ -98,7 +91,7 @@ TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
                                    opt);
   SetImportRowSelected(ImportRowIds().back(), false);
   const TImportCount n = ImportGoods(sheet, opt);
-  EXPECT_EQ(statuses(), QStringList({"类型未定义,默认为其他", "类型未定义,默认为其他", "导入失败,商品类别不能为空!",
+  EXPECT_EQ(ImportStatuses(), QStringList({"类型未定义,默认为其他", "类型未定义,默认为其他", "导入失败,商品类别不能为空!",
                                      "导入失败,商品类别不存在!", "导入失败,商品编号已经存在!",
                                      "导入失败,商品条码已经存在!", "类型未定义,默认为其他", ""}));
   EXPECT_EQ(n.imported, 3);
@@ -115,7 +108,7 @@ TEST_F(GoodsImportTest, RootClassWithoutClassColumnRefusesEveryRow) {
   const ExcelSheet sheet = prepare({{"商品名称", "单位"}, {"甲", "个"}, {"乙", "个"}}, opt);
   const TImportCount n = ImportGoods(sheet, opt);
   EXPECT_EQ(n.failed, 2);
-  EXPECT_EQ(statuses(), QStringList({"导入失败,商品类别不能为空!", "导入失败,商品类别不能为空!"}));
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入失败,商品类别不能为空!", "导入失败,商品类别不能为空!"}));
 }
 
 TEST_F(GoodsImportTest, NothingListedOrAFailureHalfwayWritesNothing) {
@@ -137,7 +130,7 @@ TEST_F(GoodsImportTest, NothingListedOrAFailureHalfwayWritesNothing) {
   EXPECT_EQ(RowCount("tzb_goods"), goodsBefore);
   EXPECT_EQ(RowCount("tzb_kcsp"), 0);
   EXPECT_EQ(RowCount("tzb_goodslist"), 0);
-  EXPECT_EQ(statuses(), QStringList({"", ""}));
+  EXPECT_EQ(ImportStatuses(), QStringList({"", ""}));
 }
 
 // ---------------------------------------------------------------- prices, shelves, extra units

@@ -15,13 +15,6 @@ protected:
     ListPartnerRows(side, sheet, true);
     return sheet;
   }
-  static QStringList statuses() {
-    QStringList out;
-    TQuery q;
-    OpenQuery(q, "select id_status from tzb_importdata where a_name='admin' order by id");
-    for (; !q.eof(); q.next()) out << q.text("id_status");
-    return out;
-  }
 };
 
 }  // namespace
@@ -45,7 +38,7 @@ TEST_F(PartnerImportTest, CustomersWithOpeningReceivables) {
   EXPECT_EQ(n.imported, 2);
   EXPECT_EQ(n.cancelled, 1);
   EXPECT_EQ(n.failed, 4);
-  EXPECT_EQ(statuses(), QStringList({"导入成功", "", "导入失败,客户已经存在!", "导入失败,客户名称不能为空!",
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入成功", "", "导入失败,客户已经存在!", "导入失败,客户名称不能为空!",
                                      "导入失败,期初应收必须为数字!", "导入成功", "导入失败,客户已经存在!"}));
   TQuery k;
   OpenQuery(k, "select * from tzb_khxx where kh_name='张记'");
