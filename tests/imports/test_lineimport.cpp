@@ -12,6 +12,9 @@
 #include "platform/modal.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/purchasefixture.h"
+#include "base/prices.h"
+#include "sales/salesfixture.h"
+#include "sales/spxs.h"
 
 namespace {
 
@@ -153,5 +156,38 @@ TEST(LineImportWindowTest, ReceiptWindowTakesTheImportedLines) {
   EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条");
   ASSERT_EQ(f.cxGridView->rowCount(), 1);
   EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and g_sn='G1' and jh_sl=4 and jh_zje=24 and a_name='amy'", {f.shownNumber()}), 1);
+  f.hide();
+}
+
+TEST(LineImportWindowTest, SalesWindowTakesLinesInItsWarehouseAtTheCustomersPrice) {
+  SalesDb db;
+  db.prepareWindow();
+  RegisterImportForms();
+  QTemporaryDir tmp;
+  const QString path = WriteWorkbook(tmp.filePath("s.xlsx"), {{"编号", "名称", "单价", "折扣", "数量"},
+                                                              {"G1", "", "", "", 3.0},
+                                                              {"", "螺母", 4.0, 0.5, 2.0}});
+  DialogScript script;
+  TF_Spxs f;
+  f.show();
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* imp = dynamic_cast<TF_Spxs_Import*>(d);
+      EXPECT_NE(imp, nullptr);
+      if (!imp) return int(QDialog::Rejected);
+      EXPECT_EQ(imp->target().number, f.shownNumber());
+      script.choose(path);
+      imp->btnOpenClick();
+      imp->btnImportClick();
+      return imp->result();
+    });
+    f.btnImportClick();
+  }
+  EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入2条\r\n\r\n失败0条");
+  EXPECT_EQ(f.cxGridView->rowCount(), 2);
+  const double customerPrice = GetCustomerPrice(Session().PickedCustomerSn, "G1").toDouble();
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and g_sn='G1' and ls_sl=3 and abs(ls_dj-?)<0.001", {f.shownNumber(), customerPrice}),
+            1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and g_sn='G2' and ls_dj=4 and ls_dzl=0.5", {f.shownNumber()}), 1);
   f.hide();
 }
