@@ -136,7 +136,8 @@ Clean CleanInput(const TPartnerConfig& c, const TPartnerInput& in) {
 }
 
 // Writes the opening registration and its ledger row, then the partner's running balances.
-void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount) {
+void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount, const QString& note = {}) {
+  const QString openNote = note.isEmpty() ? c.openNote : note;
   const QString today = posting::TodayText();
   const QString op = Session().CurOperatorName;
   const QString clerk = DefaultClerkSn();
@@ -151,7 +152,7 @@ void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount) {
                                       {"k_djlx", c.openPrefix},
                                       {"k_djtxt", c.openText},
                                       {"k_fkfs", c.openText},
-                                      {"k_note", c.openNote},
+                                      {"k_note", openNote},
                                       {"k_yfje", amount},
                                       {"k_ljje", amount},
                                       {"k_sfje", 0},
@@ -175,7 +176,7 @@ void WriteOpening(const TPartnerConfig& c, const QString& sn, double amount) {
   r.type = c.ledgerType;
   r.kind = c.openPrefix;
   r.kindText = c.openText;
-  r.note = c.openNote;
+  r.note = openNote;
   r.flag = 1;
   r.date = today;
   r.docNo = no;
@@ -329,7 +330,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
               QLatin1Char(')'),
           r.values);
   EnsureZone(k.zone);
-  if (amount != 0) WriteOpening(c, sn, amount);
+  if (amount != 0) WriteOpening(c, sn, amount, in.openNote);
   tx.commit();
   return sn;
 }

@@ -56,6 +56,7 @@ struct TPartnerInput {
   // (an edit then keeps the stored binding).
   QString warehouseSn, warehouseName;
   QStringList clerkNames;  // customers: the checked salesmen in tree order
+  QString openNote;        // k_note of the opening rows; the side's own note when empty
 };
 
 // The salesman lists of a customer: names and keys, each followed by ",".

@@ -117,6 +117,10 @@ void WriteOpeningStock(const QString& sn, const QString& warehouse, double qty, 
 
 }  // namespace
 
+void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {
+  WriteOpeningStock(sn, warehouse, qty, price);
+}
+
 void ClearGoodsStaging() {
   const QString op = Session().CurOperatorName;
   Transaction tx;

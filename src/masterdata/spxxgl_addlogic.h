@@ -22,6 +22,10 @@ struct GoodsSaveResult {
 // or a No writes nothing; an error while writing rolls everything back and is raised.
 GoodsSaveResult SaveNewGoods(const GoodsInput& in);
 
+// The opening stock of a new goods item in a warehouse: its stock row, the month row and the
+// opening stock-ledger row "qc" (also for a quantity of 0). Call inside the caller's transaction.
+void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price);
+
 // The date of the opening-stock ledger row: January 1st five years before today's year.
 QString OpeningStockDate(const QDate& today);
 

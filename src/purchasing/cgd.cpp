@@ -149,6 +149,16 @@ void TF_Cgd::buildEntryTab() {
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   btns->addWidget(btnPrin);
   connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrin_XClick(); });
+  auto* btnInOut = new QPushButton(QStringLiteral("导入、导出"));
+  btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
+  btnInOut->setMenu(new QMenu(btnInOut));
+  btnInOut->menu()->addAction(QStringLiteral("从Excel导入采购进货单(&E)"), this, [this] {
+    if (!HasRight(QStringLiteral("cggl"), 13)) return;
+    RunRegisteredForm(QStringLiteral("TF_Cgd_Import"), this);
+    openGridViewData(number_);
+    updateBottomJe();
+  });
+  btns->addWidget(btnInOut);
   btns->addStretch();
   cxGridView = new TDataGrid(tab);
   v->addWidget(cxGridView, 1);

@@ -1,5 +1,6 @@
 #include "base/datamodule.h"
 #include "finance/register.h"
+#include "imports/importforms.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   RegisterGoodsForms();
   RegisterFinanceForms();
   RegisterReceivablesForms();
+  RegisterImportForms();
   return RunQuarrow();
 }

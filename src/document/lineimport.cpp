@@ -1,0 +1,204 @@
+#include "document/lineimport.h"
+
+#include <cmath>
+
+#include "base/datamodule.h"
+#include "base/prices.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+
+namespace {
+
+QString Op() { return Session().CurOperatorName; }
+
+bool IsSales(LineImportKind k) { return k == LineImportKind::Sales || k == LineImportKind::SalesOrder; }
+
+QString Cell(const QStringList& row, int pos) {
+  QString t = row.value(pos);
+  t.replace(QChar(0x3000), QLatin1Char(' '));
+  return t.trimmed();
+}
+
+// A cell as a number; full-width digits, signs and point count as their ASCII forms.
+bool Number(const QString& text, double* v) {
+  QString t = text;
+  for (QChar& c : t) {
+    const ushort u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) c = QChar(u - 0xFF10 + '0');
+    else if (u == 0xFF0E) c = QLatin1Char('.');
+    else if (u == 0xFF0D) c = QLatin1Char('-');
+  }
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return false;
+  *v = d;
+  return true;
+}
+
+// Rounds half away from zero after the small nudge the amounts have always had.
+double R(double x, int places) { return posting::RoundTo(x + 0.000000001, places); }
+
+int MoneyPlaces() { return Session().MoneyDecimals; }
+int TotalPlaces() {
+  const TSessionState& s = Session();
+  return IsTrueText(s.TotalsDecimalsOn) ? s.TotalsDecimals.toInt() : s.MoneyDecimals;
+}
+
+}  // namespace
+
+QString LineImportTemplate(LineImportKind kind) {
+  return IsSales(kind) ? QStringLiteral("商品销售单模板.xlsx") : QStringLiteral("采购进货单模板.xlsx");
+}
+
+QStringList LineImportHeaders(LineImportKind kind) {
+  switch (kind) {
+    case LineImportKind::Sales:
+      return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("折扣"),
+              QStringLiteral("数量"), QStringLiteral("备注"), QStringLiteral("订单号")};
+    case LineImportKind::SalesOrder:
+      return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("折扣"),
+              QStringLiteral("数量"), QStringLiteral("备注")};
+    case LineImportKind::PurchaseReceipt:
+      return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("数量"),
+              QStringLiteral("批号")};
+    case LineImportKind::PurchaseOrder:
+      break;
+  }
+  return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("数量"),
+          QStringLiteral("备注")};
+}
+
+void ClearImportLines() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
+
+TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
+  const bool sales = IsSales(kind);
+  const int m = MoneyPlaces(), mt = TotalPlaces();
+  double taxRate = 0;
+  if (kind == LineImportKind::Sales && !Number(Session().DefaultTaxRate.trimmed(), &taxRate)) taxRate = 0;
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  TLineImportCount n;
+  Transaction tx;
+  ClearImportLines();
+  for (const QStringList& row : sheet.rows) {
+    ++n.read;
+    const QString code = Cell(row, 0), name = Cell(row, 1), priceText = Cell(row, 2);
+    const QString discountText = sales ? Cell(row, 3) : QString();
+    const QString qtyText = Cell(row, sales ? 4 : 3), remark = Cell(row, sales ? 5 : 4);
+    const QString orderRef = kind == LineImportKind::Sales ? Cell(row, 6) : QString();
+
+    // The goods item: by code, else the first by name; the sales kinds only take goods
+    // stocked in the document's warehouse.
+    TQuery g;
+    const QString stocked =
+        sales ? QStringLiteral(" and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?)") : QString();
+    const QString pick = QStringLiteral("select g.g_sn, g.dw_name, g.g_sptm, g.g_lsj from tzb_goods g where g.%1=?") +
+                         stocked + QStringLiteral(" order by g.id limit 1");
+    QVariantList params = {code};
+    if (sales) params << t.warehouse;
+    OpenQuery(g, pick.arg(QStringLiteral("g_sn")), params);
+    if (g.eof()) {
+      params[0] = name;
+      OpenQuery(g, pick.arg(QStringLiteral("g_name")), params);
+    }
+    const bool found = !g.eof();
+    const QString sn = found ? g.text(QStringLiteral("g_sn")) : QString();
+
+    // Every check runs; the last one that fails gives the reason.
+    QString note = QStringLiteral("可顺利导入");
+    bool ok = true;
+    auto fail = [&](const char* text) {
+      note = QString::fromUtf8(text);
+      ok = false;
+    };
+    if (!found) fail("商品不存在");
+    double qty = 0;
+    if (qtyText.isEmpty()) fail("数量不能为空");
+    else if (!Number(qtyText, &qty)) fail("数量必须为数字");
+    else if (qty <= 0) fail("数量不能为零或负数");
+    double price = 0;
+    if (kind == LineImportKind::SalesOrder && priceText.isEmpty()) fail("单价不能为空");
+    else if (!priceText.isEmpty() && !Number(priceText, &price)) fail("单价必须为数字");
+    else if (kind == LineImportKind::SalesOrder && price <= 0) fail("单价不能为零或负数");
+    else if (price < 0) fail("单价不能为负数");
+    if (!ok) ++n.failed;
+    if (kind == LineImportKind::Sales && ok && price == 0) {
+      double customerPrice = 0;
+      if (Number(GetCustomerPrice(t.customer, sn), &customerPrice)) price = customerPrice;
+    }
+    double discount = 1;
+    if (sales && (!Number(discountText, &discount) || discount == 0)) discount = 1;
+    const double cost = sales && ok ? GetCostPrice(sn, t.warehouse, t.date) : 0;
+
+    const double p = R(price, m);
+    if (sales) {
+      const double pd = R(p * discount, m);
+      const double pt = R(p * (1 + taxRate / 100), m), ptd = R(discount * pt, m);
+      const bool order = kind == LineImportKind::SalesOrder;
+      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_dzl, ts_sl, ts_zsl, ts_taxdj, ts_tax, ts_je, "
+                             "ts_taxje, ts_zje, ts_lsj, ts_cbj, ts_cbj2, ts_zcb, ts_zhdj, dw_name, g_sptm, t_ph, t_ddh, "
+                             "t_zp, ts_note, ghs_sn, a_name) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,'',?,?,?)"),
+              {sn, p, discount, qty, qty, order ? p : pt, order ? 0.0 : taxRate, R(qty * pd, mt),
+               order ? 0.0 : R(qty * (ptd - pd), mt), order ? R(qty * pd, mt) : R(qty * ptd, mt),
+               found ? g.num(QStringLiteral("g_lsj")) : 0.0, cost, cost, R(qty * cost, mt),
+               found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
+               remark.left(64), orderRef.left(32), note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
+    } else {
+      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zje, ts_dzl, ts_note, ghs_sn, a_name, "
+                             "dw_name, g_sptm, t_ph, t_scrq) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+              {sn, price, qty, R(p * qty, mt), ok ? 0 : 2, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op(),
+               found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
+               remark.left(64), today});
+    }
+  }
+  tx.commit();
+  return n;
+}
+
+void ImportLinesSql(QString* sql, QVariantList* params) {
+  *sql = QStringLiteral("select t.id, t.ghs_sn as mark, t.g_sn, g.g_name, t.dw_name, g.gg_name, g.color_name, t.ts_dj, "
+                        "t.ts_sl, t.ts_note from tzb_tempspxf2 t left join tzb_goods g on g.g_sn=t.g_sn "
+                        "where t.a_name=? order by t.id");
+  *params = {Op()};
+}
+
+int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
+  const TSessionState& s = Session();
+  const QString op = Op();
+  Transaction tx;
+  int written = 0;
+  switch (kind) {
+    case LineImportKind::Sales:
+    case LineImportKind::SalesOrder: {
+      const bool order = kind == LineImportKind::SalesOrder;
+      const bool later = !order && IsTrueText(s.GoodsIssueEnabled);
+      written = ExecSql(
+          QStringLiteral("insert into %1 (gl_djh, g_sn, a_name, ls_dj, ls_sl, ls_zsl, ls_dzl, ls_zje, ls_zhje, ls_je, "
+                         "ls_tax, ls_taxdj, ls_taxje, ls_lsj, ls_cksl, dw_name, g_sptm, ls_cbj, ls_zcb, ls_cbj2, g_zhxs, "
+                         "ls_bz, t_ddh, t_ph, t_zp, g_tmbz) select ?, g_sn, ?, ts_dj, ts_sl, ts_zsl, ts_dzl, ts_zje, "
+                         "ts_zje, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_lsj, case when ? then 0 else ts_sl end, dw_name, "
+                         "g_sptm, ts_cbj, ts_zcb, ts_cbj2, 1, t_ph, coalesce(t_ddh,''), '', '', '' from tzb_tempspxf2 "
+                         "where a_name=? and ghs_sn in ('0','1') order by id")
+              .arg(order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")),
+          {t.number, op, later ? 1 : 0, op});
+      break;
+    }
+    case LineImportKind::PurchaseReceipt:
+    case LineImportKind::PurchaseOrder: {
+      const bool receipt = kind == LineImportKind::PurchaseReceipt;
+      written = ExecSql(
+          QStringLiteral("insert into %1 (%2, g_sn, a_name, jh_dj, jh_sl, jh_zje, jh_je, jh_tax, jh_taxdj, jh_taxje, "
+                         "jh_rksl, jh_zsl, dw_name, g_sptm, jh_dzl, jh_bz, t_scrq, g_tmbz) select ?, g_sn, ?, ts_dj, "
+                         "ts_sl, ts_zje, ts_zje, 0, ts_dj, 0, case when ? then 0 else ts_sl end, ts_sl, dw_name, g_sptm, "
+                         "1, t_ph, %3, '' from tzb_tempspxf2 where a_name=? and ghs_sn in ('0','1') order by id")
+              .arg(receipt ? QStringLiteral("tzb_jhsp") : QStringLiteral("tzb_cgsp"),
+                   receipt ? QStringLiteral("j_sn") : QStringLiteral("gl_djh"),
+                   receipt ? QStringLiteral("''") : QStringLiteral("t_scrq")),
+          {t.number, op, IsTrueText(s.GoodsReceiptEnabled) ? 1 : 0, op});
+      break;
+    }
+  }
+  ClearImportLines();
+  tx.commit();
+  return written;
+}

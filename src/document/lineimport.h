@@ -1,0 +1,41 @@
+#pragma once
+// Document lines from a workbook: the rows of the first sheet, read by position, are staged
+// in the operator's staging rows (tzb_tempspxf2) with a mark ("0" importable, "2" not) and a
+// reason, shown, and the importable ones appended to the document's draft lines in one
+// transaction. One routine serves sales, sales orders, purchase receipts and purchase orders;
+// the kind decides the columns read, the checks and the line table. No widgets.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "platform/excelread.h"
+
+enum class LineImportKind { Sales, SalesOrder, PurchaseReceipt, PurchaseOrder };
+
+// The document the lines go to, as its window shows it.
+struct TLineImportTarget {
+  QString number;     // the document number of the draft lines
+  QString warehouse;  // warehouse key (sales kinds: the goods must be stocked there)
+  QString date;       // "yyyy-MM-dd"
+  QString customer;   // sales: the customer whose price stands in for a price of 0
+};
+
+struct TLineImportCount {
+  int read = 0, failed = 0;
+  int imported() const { return read - failed; }
+};
+
+// The template workbook's file name and headers of the kind.
+QString LineImportTemplate(LineImportKind kind);
+QStringList LineImportHeaders(LineImportKind kind);
+
+// Replaces the operator's staging rows with the sheet's rows, each checked and priced.
+TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& target);
+// The staging rows with their goods (mark, g_sn, g_name, dw_name, gg_name, ts_dj, ts_sl,
+// ts_note) in sheet order.
+void ImportLinesSql(QString* sql, QVariantList* params);
+// Appends the importable staging rows to the document's draft lines (operator's a_name) in
+// one transaction and clears the staging rows. Returns the number of lines written.
+int ImportStagedLines(LineImportKind kind, const TLineImportTarget& target);
+// Empties the operator's staging rows.
+void ClearImportLines();

@@ -1,0 +1,54 @@
+#pragma once
+// The dialogs that read document lines from a workbook into the document being entered in
+// the window that opens them (sales, sales order, purchase receipt, purchase order). The work
+// is in document/lineimport.h.
+#include <QDialog>
+
+#include "document/lineimport.h"
+
+class QPushButton;
+class QStackedWidget;
+class TDataGrid;
+
+class TLineImportDialog : public QDialog {
+public:
+  TLineImportDialog(LineImportKind kind, QWidget* owner);
+  ~TLineImportDialog() override;
+  void btnOpenClick();
+  void btnNext3Click();
+  void btnPrev4Click();
+  void btnImportClick();
+  // The document of the window that opened the dialog.
+  TLineImportTarget target() const;
+
+  QStackedWidget* panels;
+  QPushButton* btnNext3;
+  TDataGrid* cxGrid4View;
+  TLineImportCount count;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  LineImportKind kind_;
+  QWidget* owner_;
+};
+
+class TF_Spxs_Import : public TLineImportDialog {
+public:
+  explicit TF_Spxs_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::Sales, owner) {}
+};
+class TF_Spdd_Import : public TLineImportDialog {
+public:
+  explicit TF_Spdd_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::SalesOrder, owner) {}
+};
+class TF_Cgjh_Import : public TLineImportDialog {
+public:
+  explicit TF_Cgjh_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::PurchaseReceipt, owner) {}
+};
+class TF_Cgd_Import : public TLineImportDialog {
+public:
+  explicit TF_Cgd_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::PurchaseOrder, owner) {}
+};
+
+void RegisterLineImportForms();

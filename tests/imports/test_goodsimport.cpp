@@ -1,0 +1,233 @@
+// New goods from a workbook bound by header, and the positional imports of prices, shelves
+// and extra units.
+#include "common/testdb.h"
+#include "imports/goodsimport.h"
+#include "imports/importfixture.h"
+#include "ledger/ledgercheck.h"
+#include "platform/apperror.h"
+
+namespace {
+
+class GoodsImportTest : public ImportTest {
+protected:
+  // Binds the sheet's headers and lists its rows, as the dialog's steps do.
+  ExcelSheet prepare(const std::vector<QVariantList>& rows, const TGoodsImportOptions& opt, bool all = true) {
+    const ExcelSheet sheet = ReadImportSheet(book("goods.xlsx", rows));
+    ClearImportBinding();
+    BindImportColumns("tzb_goods", sheet.columns);
+    ListGoodsRows(sheet, opt, all);
+    return sheet;
+  }
+  static TGoodsImportOptions inDefaultClass() {
+    TGoodsImportOptions o;
+    o.classSn = "1000";
+    o.classKey = 2;
+    o.warehouseSn = "100001";
+    return o;
+  }
+};
+
+}  // namespace
+
+TEST_F(GoodsImportTest, ImportsRowsWithOpeningStockAndReportsEachRow) {
+  TGoodsImportOptions opt = inDefaultClass();
+  opt.uniqueName = true;
+  const ExcelSheet sheet =
+      prepare({{"商品名称", "单位", "预设进价", "预设售价", "期初库存", "商品类型", "规格型号", "备注", "无关列"},
+               {"可乐", "瓶", 2.5, 3.0, 10.0, "成品", "500ml", "冰", "x"},
+               {"", "瓶", 1.0, 1.0, 1.0, "", "", "", ""},           // no name: neither listed nor imported
+               {"雪碧", "", 2.0, 3.0, 1.0, "", "", "", ""},          // no unit
+               {"芬达", "瓶", "二元", 3.0, 1.0, "", "", "", ""},      // price is no number
+               {"可乐", "瓶", 2.5, 3.0, 1.0, "成品", "", "", ""},     // name taken by row 1
+               {"矿泉水", "瓶", "", "", "", "饮品", "500ml", "", ""}},  // unknown type, empty numbers
+              opt);
+  EXPECT_EQ(ImportRowIds().size(), 5u);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(n.seen, 5);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_EQ(n.failed, 3);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入成功", "导入失败,单位不能为空!", "导入失败,预设进价必须为数字!",
+                                     "导入失败,商品名称已经存在!", "类型未定义,默认为其他"}));
+
+  TQuery g;
+  OpenQuery(g, "select * from tzb_goods where g_name='可乐'");
+  ASSERT_EQ(g.recordCount(), 1);
+  EXPECT_EQ(g.text("gc_sn"), "1000");
+  EXPECT_DOUBLE_EQ(g.num("g_jj"), 2.5);
+  EXPECT_DOUBLE_EQ(g.num("g_cbj"), 2.5);
+  EXPECT_DOUBLE_EQ(g.num("g_kc"), 10);
+  EXPECT_EQ(g.text("gg_name"), "500ml");
+  EXPECT_EQ(g.text("g_jm"), "KL");
+  EXPECT_EQ(QueryScalar("select g_lx from tzb_goods where g_name='矿泉水'"), "其他");
+  // Automatic codes of one class follow each other.
+  const QStringList codes = {QueryScalar("select g_sn from tzb_goods where g_name='可乐'"),
+                             QueryScalar("select g_sn from tzb_goods where g_name='矿泉水'")};
+  EXPECT_EQ(codes[1].toLongLong(), codes[0].toLongLong() + 1);
+  // Opening stock, also for a quantity of 0, and books that a fresh walk agrees with.
+  EXPECT_EQ(RowCount("tzb_kcsp", "ck_sn='100001' and g_sn in (?,?)", {codes[0], codes[1]}), 2);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=10 and gl_je=25", {codes[0]}), 1);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_flag='qc' and g_sn=? and gl_sl=0", {codes[1]}), 1);
+  EXPECT_EQ(RowCount("tzb_ggxh", "gg_name='500ml'"), 1);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
+TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
+  TGoodsImportOptions opt;
+  opt.classSn = "";  // the root: each row names its class
+  opt.classKey = 1;
+  opt.autoCode = false;
+  opt.uniqueBarcode = true;
+  opt.warehouseSn = "100001";
+  ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('X', '690002')");  // only extra barcodes
+  const ExcelSheet sheet = prepare({{"商品编码", "商品名称", "单位", "商品类别", "商品条码"},
+                                    {"A1", "甲", "个", "默认类别", "690001"},
+                                    {"", "乙", "个", "默认类别", "690002"},   // empty code: next code of its class
+                                    {"A3", "丙", "个", "", ""},
+                                    {"A4", "丁", "个", "没有的类别", ""},
+                                    {"A1", "戊", "个", "默认类别", ""},      // code taken by row 1
+                                    {"A6", "己", "个", "默认类别", "690001"},  // barcode taken by row 1
+                                    {"A7", "庚", "个", "默认类别", ""},
+                                    {"A8", "辛", "个", "默认类别", ""}},      // both without barcode
+                                   opt);
+  SetImportRowSelected(ImportRowIds().back(), false);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(ImportStatuses(), QStringList({"类型未定义,默认为其他", "类型未定义,默认为其他", "导入失败,商品类别不能为空!",
+                                     "导入失败,商品类别不存在!", "导入失败,商品编号已经存在!",
+                                     "导入失败,商品条码已经存在!", "类型未定义,默认为其他", ""}));
+  EXPECT_EQ(n.imported, 3);
+  EXPECT_EQ(n.cancelled, 1);
+  EXPECT_EQ(n.failed, 4);
+  EXPECT_EQ(QueryScalar("select gc_sn from tzb_goods where g_sn='A1'"), "1000");
+  EXPECT_EQ(QueryScalar("select g_sn from tzb_goods where g_name='乙'").size(), 8);
+}
+
+TEST_F(GoodsImportTest, RootClassWithoutClassColumnRefusesEveryRow) {
+  TGoodsImportOptions opt;
+  opt.classSn = "";
+  opt.warehouseSn = "100001";
+  const ExcelSheet sheet = prepare({{"商品名称", "单位"}, {"甲", "个"}, {"乙", "个"}}, opt);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(n.failed, 2);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入失败,商品类别不能为空!", "导入失败,商品类别不能为空!"}));
+}
+
+TEST_F(GoodsImportTest, NothingListedOrAFailureHalfwayWritesNothing) {
+  const TGoodsImportOptions opt = inDefaultClass();
+  // No name column bound: nothing is listed, and the import refuses.
+  const ExcelSheet unnamed = prepare({{"名字", "单位"}, {"甲", "个"}}, opt);
+  EXPECT_TRUE(ImportRowIds().empty());
+  try {
+    ImportGoods(unnamed, opt);
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), kImportNoData);
+  }
+  // A write that fails on the second row takes the first row back with it.
+  const ExcelSheet sheet = prepare({{"商品名称", "单位"}, {"甲", "个"}, {"乙", "个"}}, opt);
+  const int goodsBefore = RowCount("tzb_goods");
+  ExecSql("create trigger no_yi before insert on tzb_goods when new.g_name='乙' begin select raise(abort, 'x'); end");
+  EXPECT_ANY_THROW(ImportGoods(sheet, opt));
+  EXPECT_EQ(RowCount("tzb_goods"), goodsBefore);
+  EXPECT_EQ(RowCount("tzb_kcsp"), 0);
+  EXPECT_EQ(RowCount("tzb_goodslist"), 0);
+  EXPECT_EQ(ImportStatuses(), QStringList({"", ""}));
+}
+
+// ---------------------------------------------------------------- prices, shelves, extra units
+
+namespace {
+
+class GoodsChangeTest : public ImportTest {
+protected:
+  GoodsChangeTest() {
+    for (const char* sn : {"G1", "G2"})
+      ExecSql("insert into tzb_goods (g_sn, g_name, dw_name, g_jj, g_sj, g_sj1, g_lsj, g_cbj, g_pjjj, g_scjj, g_sj2, "
+              "g_sj3, g_sj4, g_sj5, g_zhxs, g_sptm) values (?, ?, '个', 2, 5, 4, 6, 2, 2, 2, 0, 0, 0, 0, 1, ?)",
+              {sn, QString(sn) == "G1" ? "铅笔" : "橡皮", QString(sn) + "-TM"});
+  }
+  static QStringList results(const QString& table, const QString& textColumn) {
+    QStringList out;
+    TQuery q;
+    OpenQuery(q, "select ghs_sn, " + textColumn + " from " + table + " where a_name='admin' order by id");
+    for (; !q.eof(); q.next()) out << q.text("ghs_sn") + ":" + q.text(textColumn);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(GoodsChangeTest, PricesOfExistingGoodsOnly) {
+  const ExcelSheet sheet = ReadImportSheet(book("p.xlsx", {{"编号", "名称", "单价"},
+                                                           {"G1", "铅笔", 7.5},
+                                                           {"NO", "没有", 1.0},
+                                                           {"G2", "橡皮", ""},
+                                                           {"G2", "橡皮", "abc"},
+                                                           {"G2", "橡皮", -1.0},
+                                                           {"G2", "橡皮", "８"}}));
+  const TImportCount n = ImportGoodsPrices(sheet, "零售价");
+  EXPECT_EQ(n.seen, 6);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_EQ(results("tzb_tempspxf", "t_zp"), QStringList({"0:可顺利导入", "2:商品不存在", "2:单价不能为空",
+                                                          "2:单价必须为数字", "2:单价不能为负数", "0:可顺利导入"}));
+  EXPECT_DOUBLE_EQ(QueryNumber("select g_lsj from tzb_goods where g_sn='G1'"), 7.5);
+  EXPECT_DOUBLE_EQ(QueryNumber("select g_lsj from tzb_goods where g_sn='G2'"), 8);
+  EXPECT_DOUBLE_EQ(QueryNumber("select g_sj from tzb_goods where g_sn='G1'"), 5);
+  EXPECT_ANY_THROW(ImportGoodsPrices(sheet, "g_sj; drop table tzb_goods"));
+}
+
+TEST_F(GoodsChangeTest, PriceChoicesFollowTheSwitches) {
+  Session().GradePricesEnabled = "0";
+  Session().RetailPriceEnabled = "0";
+  Session().LabourCostEnabled = "0";
+  EXPECT_EQ(GoodsPriceChoices(), QStringList({"预设售价", "预设进价"}));
+  Session().RetailPriceEnabled = "1";
+  Session().GradePricesEnabled = "1";
+  EXPECT_EQ(GoodsPriceChoices().size(), 8);
+  EXPECT_EQ(GoodsPriceChoices().last(), "零售价");
+  EXPECT_EQ(GoodsPriceColumn("三级批发价"), "g_sj3");
+}
+
+TEST_F(GoodsChangeTest, ShelvesAreSetEvenWithoutAShelfRow) {
+  const ExcelSheet sheet =
+      ReadImportSheet(book("k.xlsx", {{"编号", "名称", "库位"}, {"G1", "", "A-01"}, {"G2", "", ""}, {"NO", "", "B"}}));
+  const TImportCount n = ImportGoodsShelves(sheet);
+  EXPECT_EQ(n.imported, 1);
+  EXPECT_EQ(results("tzb_tempspxf", "t_zp"), QStringList({"0:可顺利导入", "2:库位不能为空", "2:商品不存在"}));
+  EXPECT_EQ(QueryScalar("select hj_name from tzb_goods where g_sn='G1'"), "A-01");
+}
+
+TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor) {
+  ExecSql("insert into tzb_goodsdw (g_sn, dw_name, g_zhxs, g_jj) values ('G1', '盒', 5, 10)");
+  const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
+                                                           {"G1", "铅笔", "盒", 12.0, ""},
+                                                           {"G1", "铅笔", "箱", 1.0, ""},
+                                                           {"G1", "铅笔", "箱", 0.0, ""},
+                                                           {"G1", "铅笔", "箱", -2.0, ""},
+                                                           {"G1", "铅笔", "箱", "一打", ""},
+                                                           {"G1", "铅笔", "包", "1.00", ""},
+                                                           {"G2", "别名", "箱", 10.0, ""},
+                                                           {"G2", "橡皮", "个", 10.0, ""},
+                                                           {"G2", "橡皮", "新单位", 10.0, "G1-TM"},
+                                                           {"NO", "", "袋", 3.0, ""}}));
+  const TImportCount n = StageExtraUnits(sheet);
+  EXPECT_EQ(n.seen, 10);
+  EXPECT_EQ(n.failed, 8);
+  EXPECT_EQ(results("tzb_tempspxf2", "ts_note"),
+            QStringList({"0:可顺利导入", "2:转换系数不能为0或1", "2:转换系数不能为零或负数", "2:转换系数不能为零或负数",
+                         "2:转换系数必须为数字", "0:可顺利导入", "1:商品名称和编号不一致", "2:单位不能重复",
+                         "2:商品条码已存在", "2:商品不存在"}));
+  // Unit names are added to the list at the check, whatever the row's mark.
+  EXPECT_EQ(RowCount("tzb_dw", "dw_name in ('箱','新单位','袋')"), 3);
+  EXPECT_EQ(RowCount("tzb_goodsdw"), 1);  // nothing written before the import
+
+  EXPECT_EQ(ImportStagedExtraUnits(), 2);
+  TQuery q;
+  OpenQuery(q, "select * from tzb_goodsdw where g_sn='G1' and dw_name='盒'");
+  ASSERT_EQ(q.recordCount(), 1);  // replaced, not added
+  EXPECT_DOUBLE_EQ(q.num("g_zhxs"), 12);
+  EXPECT_DOUBLE_EQ(q.num("g_jj"), 24);
+  EXPECT_DOUBLE_EQ(q.num("g_lsj"), 72);
+  EXPECT_EQ(RowCount("tzb_goodsdw", "g_sn='G2'"), 0);
+  EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
+  EXPECT_EQ(QueryScalar("select dw_name2 from tzb_goods where g_sn='G1'"), "盒");
+}

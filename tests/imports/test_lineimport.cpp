@@ -1,0 +1,193 @@
+// Document lines from a workbook: staging with a reason per row, the amounts, and the lines
+// written to each kind's draft table; and the purchase receipt window importing through it.
+#include <QCoreApplication>
+
+#include "common/testdb.h"
+#include "document/lineimport.h"
+#include "imports/importfixture.h"
+#include "imports/importkit.h"
+#include "imports/importforms.h"
+#include "imports/lineimportform.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/purchasefixture.h"
+#include "base/prices.h"
+#include "sales/salesfixture.h"
+#include "sales/spxs.h"
+
+namespace {
+
+class LineImportTest : public ImportTest {
+protected:
+  LineImportTest() {
+    // G1 and the two "同名" are stocked in warehouse 100001, G2 is not.
+    for (const char* sn : {"G1", "G2", "T1", "T2"})
+      ExecSql("insert into tzb_goods (g_sn, g_name, dw_name, g_sptm, g_sj, g_lsj, g_jj) values (?,?,?,?,8,9,5)",
+              {sn, QString(sn) == "G1" ? "铅笔" : QString(sn) == "G2" ? "橡皮" : "同名", "支", QString(sn) + "TM"});
+    for (const char* sn : {"G1", "T1", "T2"})
+      ExecSql("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_cbj) values (?, '100001', 10, 5)", {sn});
+    Session().DefaultTaxRate = "13";
+    Session().TotalsDecimalsOn = "0";
+    target.number = "XS26121710001";
+    target.warehouse = "100001";
+    target.date = "2026-12-17";
+  }
+  ExcelSheet sheet(const std::vector<QVariantList>& rows) {
+    std::vector<QVariantList> all = {{"编号", "名称", "单价", "折扣", "数量", "备注", "订单"}};
+    all.insert(all.end(), rows.begin(), rows.end());
+    return ReadImportSheet(book("lines.xlsx", all));
+  }
+  static QStringList notes() {
+    QStringList out;
+    TQuery q;
+    OpenQuery(q, "select ghs_sn, g_sn, ts_note from tzb_tempspxf2 where a_name='admin' order by id");
+    for (; !q.eof(); q.next()) out << q.text("ghs_sn") + ":" + q.text("g_sn") + ":" + q.text("ts_note");
+    return out;
+  }
+  TLineImportTarget target;
+};
+
+}  // namespace
+
+TEST_F(LineImportTest, SalesLinesAreCheckedPricedAndWritten) {
+  Session().GoodsIssueEnabled = "1";
+  const TLineImportCount n = StageImportLines(LineImportKind::Sales,
+                                              sheet({{"G1", "", 100.0, 0.9, 2.0, "急", "DD1"},
+                                                     {"XX", "铅笔", "", "", 1.0, "", ""},    // by name, list price
+                                                     {"G2", "橡皮", 1.0, 1.0, 1.0, "", ""},  // not stocked here
+                                                     {"G1", "", 1.0, 1.0, "", "", ""},
+                                                     {"G1", "", 1.0, 1.0, 0.0, "", ""},
+                                                     {"G1", "", -1.0, 1.0, 1.0, "", ""},
+                                                     {"G1", "", 10.005, "九折", 3.0, "", ""},
+                                                     {"G1", "", 1.0, 1.0, "两个", "", ""},
+                                                     {"ZZ", "同名", 1.0, 0.0, 1.0, "", ""},
+                                                     {"NO", "没有", 1.0, 1.0, "", "", ""}}),
+                                              target);
+  EXPECT_EQ(n.read, 10);
+  EXPECT_EQ(n.failed, 6);
+  EXPECT_EQ(notes(), QStringList({"0:G1:可顺利导入", "0:G1:可顺利导入", "2::商品不存在", "2:G1:数量不能为空",
+                                  "2:G1:数量不能为零或负数", "2:G1:单价不能为负数", "0:G1:可顺利导入",
+                                  "2:G1:数量必须为数字", "0:T1:可顺利导入", "2::数量不能为空"}));
+  TQuery q;
+  OpenQuery(q, "select * from tzb_tempspxf2 where a_name='admin' order by id");
+  EXPECT_DOUBLE_EQ(q.num("ts_dj"), 100);
+  EXPECT_DOUBLE_EQ(q.num("ts_taxdj"), 113);
+  EXPECT_DOUBLE_EQ(q.num("ts_zje"), 203.4);
+  EXPECT_DOUBLE_EQ(q.num("ts_je"), 180);
+  EXPECT_DOUBLE_EQ(q.num("ts_taxje"), 23.4);
+  EXPECT_DOUBLE_EQ(q.num("ts_cbj"), 5);
+  q.next();
+  EXPECT_DOUBLE_EQ(q.num("ts_dj"), 8);  // a price of 0 takes the customer's price
+  EXPECT_DOUBLE_EQ(q.num("ts_dzl"), 1);
+  for (int i = 0; i < 5; ++i) q.next();
+  EXPECT_DOUBLE_EQ(q.num("ts_dj"), 10.01);
+  EXPECT_DOUBLE_EQ(q.num("ts_dzl"), 1);
+
+  EXPECT_EQ(ImportStagedLines(LineImportKind::Sales, target), 4);
+  EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='admin' and ls_cksl=0", {target.number}), 4);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "g_sn='G1' and ls_zje=203.4 and ls_bz='急' and t_ddh='DD1'"), 1);
+}
+
+TEST_F(LineImportTest, SalesOrderLinesNeedAPrice) {
+  StageImportLines(LineImportKind::SalesOrder,
+                   sheet({{"G1", "", "", 1.0, 1.0}, {"G1", "", 0.0, 1.0, 1.0}, {"G1", "", 4.0, 0.5, 2.0, "备"}}),
+                   target);
+  EXPECT_EQ(notes(), QStringList({"2:G1:单价不能为空", "2:G1:单价不能为零或负数", "0:G1:可顺利导入"}));
+  EXPECT_EQ(ImportStagedLines(LineImportKind::SalesOrder, target), 1);
+  EXPECT_EQ(RowCount("tzb_xssp", "gl_djh=? and ls_dj=4 and ls_zje=4 and ls_tax=0 and ls_taxdj=4 and ls_cksl=2 and "
+                                 "ls_bz='备'",
+                     {target.number}),
+            1);
+}
+
+TEST_F(LineImportTest, PurchaseLinesByPositionInBothTables) {
+  Session().GoodsReceiptEnabled = "1";
+  const ExcelSheet s = ReadImportSheet(book("p.xlsx", {{"编号", "名称", "单价", "数量", "批号"},
+                                                       {"G2", "", 10.005, 3.0, "B1"},  // any goods, stocked or not
+                                                       {"XX", "铅笔", 2.0, 1.0, ""},
+                                                       {"NO", "没有", 1.0, "", ""},
+                                                       {"G1", "", 1.0, -1.0, ""}}));
+  for (LineImportKind kind : {LineImportKind::PurchaseReceipt, LineImportKind::PurchaseOrder}) {
+    const TLineImportCount n = StageImportLines(kind, s, target);
+    EXPECT_EQ(n.failed, 2);
+    EXPECT_EQ(notes(), QStringList({"0:G2:可顺利导入", "0:G1:可顺利导入", "2::数量不能为空", "2:G1:数量不能为零或负数"}));
+    EXPECT_DOUBLE_EQ(QueryNumber("select ts_dj from tzb_tempspxf2 where g_sn='G2'"), 10.005);
+    EXPECT_DOUBLE_EQ(QueryNumber("select ts_zje from tzb_tempspxf2 where g_sn='G2'"), 30.03);
+    EXPECT_EQ(ImportStagedLines(kind, target), 2);
+  }
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and jh_rksl=0 and jh_dzl=1 and jh_tax=0", {target.number}), 2);
+  EXPECT_EQ(RowCount("tzb_jhsp", "g_sn='G2' and jh_zje=30.03 and jh_bz='B1' and jh_zsl=3"), 1);
+  EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and coalesce(t_scrq,'')<>''", {target.number}), 2);
+}
+
+// ---------------------------------------------------------------- through the receipt window
+
+TEST(LineImportWindowTest, ReceiptWindowTakesTheImportedLines) {
+  PurchaseDb db;
+  Session().CanSeeCostPrice = true;
+  Session().DocDateDefault = "0";
+  RegisterImportForms();
+  QTemporaryDir tmp;
+  const QString path = WriteWorkbook(tmp.filePath("r.xlsx"), {{"编号", "名称", "单价", "数量"},
+                                                              {"G1", "", 6.0, 4.0},
+                                                              {"G9", "无", 1.0, 1.0}});
+  DialogScript script;
+  TF_Cgjh f;
+  f.show();
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* imp = dynamic_cast<TF_Cgjh_Import*>(d);
+      EXPECT_NE(imp, nullptr);
+      if (!imp) return int(QDialog::Rejected);
+      imp->btnImportClick();  // nothing read yet
+      script.choose(path);
+      imp->btnOpenClick();
+      imp->btnNext3Click();
+      EXPECT_EQ(imp->cxGrid4View->rowCount(), 2);
+      imp->grab().save(QCoreApplication::applicationDirPath() + "/../screens/cgjh_import.png");
+      imp->btnImportClick();
+      return imp->result();
+    });
+    f.btnImportClick();
+  }
+  EXPECT_EQ(script.texts().value(0), kImportNoData);
+  EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条");
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and g_sn='G1' and jh_sl=4 and jh_zje=24 and a_name='amy'", {f.shownNumber()}), 1);
+  f.hide();
+}
+
+TEST(LineImportWindowTest, SalesWindowTakesLinesInItsWarehouseAtTheCustomersPrice) {
+  SalesDb db;
+  db.prepareWindow();
+  RegisterImportForms();
+  QTemporaryDir tmp;
+  const QString path = WriteWorkbook(tmp.filePath("s.xlsx"), {{"编号", "名称", "单价", "折扣", "数量"},
+                                                              {"G1", "", "", "", 3.0},
+                                                              {"", "螺母", 4.0, 0.5, 2.0}});
+  DialogScript script;
+  TF_Spxs f;
+  f.show();
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* imp = dynamic_cast<TF_Spxs_Import*>(d);
+      EXPECT_NE(imp, nullptr);
+      if (!imp) return int(QDialog::Rejected);
+      EXPECT_EQ(imp->target().number, f.shownNumber());
+      script.choose(path);
+      imp->btnOpenClick();
+      imp->btnImportClick();
+      return imp->result();
+    });
+    f.btnImportClick();
+  }
+  EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入2条\r\n\r\n失败0条");
+  EXPECT_EQ(f.cxGridView->rowCount(), 2);
+  const double customerPrice = GetCustomerPrice(Session().PickedCustomerSn, "G1").toDouble();
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and g_sn='G1' and ls_sl=3 and abs(ls_dj-?)<0.001", {f.shownNumber(), customerPrice}),
+            1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and g_sn='G2' and ls_dj=4 and ls_dzl=0.5", {f.shownNumber()}), 1);
+  f.hide();
+}

@@ -1,0 +1,74 @@
+// Customers and suppliers from a workbook bound by header, with their opening balances.
+#include "common/testdb.h"
+#include "imports/importfixture.h"
+#include "imports/partnerimport.h"
+#include "ledger/ledgercheck.h"
+
+namespace {
+
+class PartnerImportTest : public ImportTest {
+protected:
+  ExcelSheet prepare(PartnerSide side, const std::vector<QVariantList>& rows) {
+    const ExcelSheet sheet = ReadImportSheet(book("p.xlsx", rows));
+    ClearImportBinding();
+    BindImportColumns(PartnerImportTexts(side).table, sheet.columns);
+    ListPartnerRows(side, sheet, true);
+    return sheet;
+  }
+};
+
+}  // namespace
+
+TEST_F(PartnerImportTest, CustomersWithOpeningReceivables) {
+  const QString longName = QString(140, QChar(0x7532));
+  const ExcelSheet sheet = prepare(PartnerSide::Customer,
+                                   {{"客户名称", "联系人", "联系电话", "期初应收", "客户类型", "所属地区"},
+                                    {"张记", "张三", "0571-1234", 150.5, "一级", "杭州"},
+                                    {"", "无名", "", "", "", ""},              // not listed
+                                    {"李记", "", "", "0", "没有的类型", ""},   // no opening row
+                                    {"张记", "", "", 10.0, "", ""},            // same name as row 1
+                                    {"  ", "", "", "", "", ""},                // a name of blanks
+                                    {"王记", "", "", "一百", "", ""},          // amount is no number
+                                    {longName, "", "", "", "", ""},
+                                    {longName, "", "", "", "", ""}});         // same name once cut
+  ASSERT_EQ(ImportRowIds().size(), 7u);
+  SetImportRowSelected(ImportRowIds()[1], false);
+  const TImportCount n = ImportPartners(PartnerSide::Customer, sheet);
+  EXPECT_EQ(n.seen, 7);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_EQ(n.cancelled, 1);
+  EXPECT_EQ(n.failed, 4);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入成功", "", "导入失败,客户已经存在!", "导入失败,客户名称不能为空!",
+                                     "导入失败,期初应收必须为数字!", "导入成功", "导入失败,客户已经存在!"}));
+  TQuery k;
+  OpenQuery(k, "select * from tzb_khxx where kh_name='张记'");
+  ASSERT_EQ(k.recordCount(), 1);
+  EXPECT_EQ(k.text("kh_lxr"), "张三");
+  EXPECT_EQ(k.text("kt_sn"), "1001");
+  EXPECT_EQ(k.text("ck_sn"), "-1");
+  EXPECT_EQ(RowCount("tzb_zone", "z_name='杭州'"), 1);
+  const QString sn = k.text("kh_sn");
+  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_ghskh=? and k_type='kh' and k_djlx='YS' and k_yfje=150.5 and "
+                                     "k_note='导入时应收款' and gl_djh like 'YS%'",
+                     {sn}),
+            1);
+  EXPECT_EQ(RowCount("tzb_ysyfk", "k_ghskh=? and k_type='kh' and k_yfje=150.5", {sn}), 1);
+  EXPECT_EQ(RowCount("tzb_ysyfk"), 1);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
+TEST_F(PartnerImportTest, SuppliersWithPayablesAndNewTypes) {
+  const ExcelSheet sheet = prepare(PartnerSide::Supplier, {{"供货商名称", "期初应付", "供货商类型"},
+                                                           {"大华", 80.0, "新类型"},
+                                                           {"小华", "", ""}});
+  const TImportCount n = ImportPartners(PartnerSide::Supplier, sheet);
+  EXPECT_EQ(n.imported, 2);
+  const QString sn = QueryScalar("select ghs_sn from tzb_ghsxx where ghs_name='大华'");
+  EXPECT_EQ(RowCount("tzb_ysyfk", "k_ghskh=? and k_type='ghs' and k_djlx='YF' and k_yfje=80 and "
+                                  "k_note='导入时应付款'",
+                     {sn}),
+            1);
+  EXPECT_EQ(RowCount("tzb_ghstype", "gt_name='新类型'"), 1);
+  EXPECT_EQ(QueryScalar("select gt_name from tzb_ghsxx where ghs_sn=?", {sn}), "新类型");
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
