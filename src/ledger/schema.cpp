@@ -1,4 +1,6 @@
 #include "ledger/schema.h"
+
+#include "ledger/goodsfind.h"
 #include "ledger/upgrade.h"
 
 #include "base/datamodule.h"
@@ -225,6 +227,8 @@ void CreateTableFromDesc(const QString& table) {
       ExecSql(sql, vals);
     }
   }
+  // A new goods table has lost the triggers of the goods search index: make it afresh.
+  if (t->name == QLatin1String("tzb_goods")) CreateGoodsFindIndex();
   tx.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/goodsfind.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
 
@@ -1173,11 +1174,13 @@ const Step kSteps[] = {
 {"2026-12-17", nullptr, [] {
   if (!Has("tzb_xtcs", "cs_payhost")) Add("tzb_xtcs", {{"cs_payhost", "varchar(128)"}});
 }},
+// 120: the substring index of the goods' code, name, pinyin code and barcode.
+{"2026-12-18", nullptr, [] { CreateGoodsFindIndex(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 119, "the upgrade has 119 steps");
+static_assert(kStepCount == 120, "the upgrade has 120 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

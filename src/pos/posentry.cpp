@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "ledger/goodsfind.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "sales/salesdoc.h"
@@ -133,19 +134,27 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
       .replace(QStringLiteral("_"), QStringLiteral("\\_"));
   const QString pattern = QStringLiteral("%") + escaped + QStringLiteral("%");
   // The text test runs over the goods' search index alone (code, name, pinyin code, barcode,
-  // disabled flag), so the wide goods rows are read only for the goods that match.
+  // disabled flag), so the wide goods rows are read only for the goods that match. Where the
+  // substring index can narrow the text (a scanned barcode always can), only its candidates
+  // are tested; the test itself stays the same, so the goods found are the same.
   const QString stock = On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0");
+  const bool narrowed = GoodsFindUsable(text) && GoodsFindIndexReady();
+  QVariantList params{warehouse};
+  if (narrowed) params << text;
+  params << pattern << pattern << pattern << pattern << warehouse;
   OpenQuery(q,
             QStringLiteral("select g.g_sn, g.g_name, g.g_sj, g.g_lsj, coalesce(g.gg_name,'') as gg_name,"
                            " coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs,"
                            " g.dw_name as unit, g.g_sptm as code,"
                            " (select k.kc_sl from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=? order by k.id limit 1) as kc_sl"
-                           " from tzb_goods g where g.rowid in (select rowid from tzb_goods where (g_sn like ? escape '\\' or"
-                           " g_name like ? escape '\\' or g_jm like ? escape '\\' or g_sptm like ? escape '\\')"
-                           " and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
-                           " and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
+                           " from tzb_goods g where g.rowid in (select rowid from tzb_goods where ") +
+                (narrowed ? GoodsFindCandidates(QStringLiteral("id")) + QStringLiteral(" and ") : QString()) +
+                QStringLiteral("(g_sn like ? escape '\\' or"
+                               " g_name like ? escape '\\' or g_jm like ? escape '\\' or g_sptm like ? escape '\\')"
+                               " and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
+                               " and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
                 stock + QStringLiteral(") order by g.g_sn"),
-            {warehouse, pattern, pattern, pattern, pattern, warehouse});
+            params);
   return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
 }
 

@@ -3,6 +3,9 @@
 #include "base/datamodule.h"
 #include "base/gridquery.h"
 #include "base/session.h"
+#include "document/docquery.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -16,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -31,11 +36,24 @@ TF_Posxs_Jg::TF_Posxs_Jg(QWidget* owner) : QDialog(owner) {
   btnSave = new QPushButton(QStringLiteral("解挂F5"), this);
   btnDel = new QPushButton(QStringLiteral("删除F3"), this);
   btnExit = new QPushButton(QStringLiteral("退出Esc"), this);
+  btnPrint = new QToolButton(this);
+  btnPrint->setText(QStringLiteral("打印"));
+  btnPrint->setPopupMode(QToolButton::InstantPopup);
+  btnPrint->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  printMenu = new QMenu(btnPrint);
+  connect(printMenu->addAction(QStringLiteral("汇总表(&Y)")), &QAction::triggered, this,
+          [this] { TApplication::guarded([this] { btnPrinHzClick(); }); });
+  connect(printMenu->addAction(QStringLiteral("明细表(&Z)")), &QAction::triggered, this,
+          [this] { TApplication::guarded([this] { btnPrinMxClick(); }); });
+  btnPrint->setMenu(printMenu);
   auto* bar = new QHBoxLayout;
-  for (QPushButton* b : {btnSave, btnDel, btnExit}) {
+  for (QPushButton* b : {btnSave, btnDel}) {
     b->setAutoDefault(false);
     bar->addWidget(b);
   }
+  bar->addWidget(btnPrint);
+  btnExit->setAutoDefault(false);
+  bar->addWidget(btnExit);
   bar->addStretch(1);
   tdate1 = new QLineEdit(this);
   tdate2 = new QLineEdit(this);
@@ -47,6 +65,17 @@ TF_Posxs_Jg::TF_Posxs_Jg(QWidget* owner) : QDialog(owner) {
   strip->addWidget(tdate1);
   strip->addWidget(new QLabel(QStringLiteral("至"), this));
   strip->addWidget(tdate2);
+  btnMenu = new QPushButton(QStringLiteral("▼"), this);
+  btnMenu->setAutoDefault(false);
+  btnMenu->setFixedWidth(28);
+  btnMenu->setToolTip(QStringLiteral("选择查询时间"));
+  dateMenu = new QMenu(this);
+  const QStringList items = QueryDateMenuItems();
+  for (int i = 0; i < items.size(); ++i)
+    connect(dateMenu->addAction(items.at(i)), &QAction::triggered, this,
+            [this, i] { TApplication::guarded([this, i] { dateMenuClick(i); }); });
+  connect(btnMenu, &QPushButton::clicked, this, [this] { dateMenu->popup(btnMenu->mapToGlobal(QPoint(0, 26))); });
+  strip->addWidget(btnMenu);
   strip->addWidget(new QLabel(QStringLiteral("按客户编号或名称查询："), this));
   strip->addWidget(tkey, 1);
   strip->addWidget(btnSearch2);
@@ -121,6 +150,31 @@ void TF_Posxs_Jg::btnDelClick() {
   PosDeleteSuspended(n);
   btnSearch2Click();
 }
+
+void TF_Posxs_Jg::dateMenuClick(int item) {
+  const QPair<QDate, QDate> r = QueryDateMenuRange(item, QDate::currentDate());
+  tdate1->setText(r.first.toString(QStringLiteral("yyyy-MM-dd")));
+  tdate2->setText(r.second.toString(QStringLiteral("yyyy-MM-dd")));
+  btnSearch2Click();
+}
+
+namespace {
+void PrintGrid(QWidget* owner, const TDataGrid* grid, bool detail, const QString& date1, const QString& date2) {
+  std::vector<QVariantList> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
+    rows.push_back(row);
+  }
+  TReport report;
+  PreparePosSuspendedList(report, detail, grid->fields(), std::move(rows), date1, date2);
+  ShowReport(report, owner);
+}
+}  // namespace
+
+void TF_Posxs_Jg::btnPrinHzClick() { PrintGrid(this, cxGrid1, false, tdate1->text().trimmed(), tdate2->text().trimmed()); }
+
+void TF_Posxs_Jg::btnPrinMxClick() { PrintGrid(this, cxGrid2, true, tdate1->text().trimmed(), tdate2->text().trimmed()); }
 
 bool TF_Posxs_Jg::FormKeyDown(int key) {
   switch (key) {

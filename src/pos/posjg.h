@@ -5,7 +5,9 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QToolButton;
 class TDataGrid;
 
 class TF_Posxs_Jg : public QDialog {
@@ -17,6 +19,11 @@ public:
   // Resumes the selected sale; its number ("" when none was resumed).
   QString btnSaveClick();
   void btnDelClick();
+  // The date menu's item (今天 … 所有时间): both dates set, then a search.
+  void dateMenuClick(int item);
+  // The summary of the headers found, the detail of the selected sale's lines, in the preview.
+  void btnPrinHzClick();
+  void btnPrinMxClick();
   bool FormKeyDown(int key);
 
   QString resumedNumber() const { return resumed_; }
@@ -29,6 +36,10 @@ public:
   QPushButton* btnDel;
   QPushButton* btnSearch2;
   QPushButton* btnExit;
+  QToolButton* btnPrint;
+  QMenu* printMenu;
+  QPushButton* btnMenu;
+  QMenu* dateMenu;
   TDataGrid* cxGrid1;
   QLabel* Label1;
   TDataGrid* cxGrid2;

@@ -20,6 +20,8 @@
 #include "pos/posth.h"
 #include "pos/poshb.h"
 #include "pos/posjg.h"
+#include "pos/poskey.h"
+#include "pos/posrownumbers.h"
 #include "pos/poslinedlg.h"
 #include "pos/possuspend.h"
 #include "pos/posprinset.h"
@@ -35,6 +37,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFontDialog>
 #include <functional>
 #include <QGridLayout>
@@ -44,7 +47,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -74,62 +79,6 @@ void AddColumns(TDataGrid* grid, std::initializer_list<TColumnDef> cols) {
   for (const TColumnDef& c : cols) grid->addColumn(F(c.field), F(c.caption), c.width);
 }
 }  // namespace
-
-int QtKeyOfVirtualKey(int vk) {
-  if (vk >= 112 && vk <= 123) return Qt::Key_F1 + (vk - 112);
-  if (vk >= 48 && vk <= 57) return Qt::Key_0 + (vk - 48);
-  if (vk >= 65 && vk <= 90) return Qt::Key_A + (vk - 65);
-  switch (vk) {
-    case 32: return Qt::Key_Space;
-    case 33: return Qt::Key_PageUp;
-    case 34: return Qt::Key_PageDown;
-    case 35: return Qt::Key_End;
-    case 36: return Qt::Key_Home;
-    case 37: return Qt::Key_Left;
-    case 39: return Qt::Key_Right;
-    case 45: return Qt::Key_Insert;
-    case 46: return Qt::Key_Delete;
-    case 107: return Qt::Key_Plus;
-    case 109: case 189: return Qt::Key_Minus;
-    case 111: case 191: return Qt::Key_Slash;
-    case 186: return Qt::Key_Semicolon;
-    case 187: return Qt::Key_Equal;
-    case 188: return Qt::Key_Comma;
-    case 192: return Qt::Key_QuoteLeft;
-    case 219: return Qt::Key_BracketLeft;
-    case 220: return Qt::Key_Backslash;
-    case 221: return Qt::Key_BracketRight;
-    case 222: return Qt::Key_Apostrophe;
-    default: return 0;
-  }
-}
-
-QString HotkeyText(int vk) {
-  if (vk >= 112 && vk <= 123) return QStringLiteral("F%1").arg(vk - 111);
-  switch (vk) {
-    case 32: return QStringLiteral("Space");
-    case 33: return QStringLiteral("Page Up");
-    case 34: return QStringLiteral("Page Down");
-    case 35: return QStringLiteral("End");
-    case 36: return QStringLiteral("Home");
-    case 37: return QStringLiteral("←");
-    case 39: return QStringLiteral("→");
-    case 45: return QStringLiteral("Insert");
-    case 46: return QStringLiteral("Delete");
-    case 107: return QStringLiteral("+");
-    case 109: case 189: return QStringLiteral("-");
-    case 111: case 191: return QStringLiteral("/");
-    case 186: return QStringLiteral(";");
-    case 187: return QStringLiteral("=");
-    case 188: return QStringLiteral(",");
-    case 192: return QStringLiteral("`");
-    case 219: return QStringLiteral("[");
-    case 220: return QStringLiteral("\\");
-    case 221: return QStringLiteral("]");
-    case 222: return QStringLiteral("'");
-    default: return {};
-  }
-}
 
 TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("F_PosMainForm"));
@@ -211,6 +160,7 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   // The goods name takes what the other columns leave.
   cxGrid2->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
+  ShowPosRowNumbers(cxGrid2);
   v->addWidget(cxGrid2, 1);
 
   // Goods choice, shown between a lookup with several results and the choice of a row
@@ -278,6 +228,21 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   mid->addSpacing(16);
   mid->addWidget(totalCaption);
   mid->addWidget(hjje);
+  btnHelp1 = new QToolButton(central);
+  btnHelp1->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  btnHelp1->setToolTip(QStringLiteral("隐藏快捷键说明(F1)"));
+  btnHelp2 = new QToolButton(central);
+  btnHelp2->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  btnHelp2->setToolTip(QStringLiteral("显示快捷键说明(F1)"));
+  for (QToolButton* b : {btnHelp1, btnHelp2}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(24, 24));
+    mid->addWidget(b);
+  }
+  btnHelp2->hide();
+  QObject::connect(btnHelp1, &QToolButton::clicked, this, [this] { btnHelp1Click(); });
+  QObject::connect(btnHelp2, &QToolButton::clicked, this, [this] { btnHelp2Click(); });
   v->addLayout(mid);
   QObject::connect(tbh, &QLineEdit::textEdited, this, [this](const QString& t) {
     const QString f = PosFilterTyped(t);
@@ -292,8 +257,12 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
     if (!text.isEmpty()) TApplication::guarded([&] { setFilterGoods(text); });
   });
 
-  // Hotkey legend
-  RzPanel_Bottom2 = new QFrame(central);
+  // Bottom area: the hotkey legend, or the member panel in its place
+  RzPanel_Bottom = new QFrame(central);
+  auto* bottom = new QVBoxLayout(RzPanel_Bottom);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->setSpacing(0);
+  RzPanel_Bottom2 = new QFrame(RzPanel_Bottom);
   RzPanel_Bottom2->setFrameShape(QFrame::StyledPanel);
   auto* lg = new QGridLayout(RzPanel_Bottom2);
   lg->setContentsMargins(6, 2, 6, 2);
@@ -306,6 +275,7 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   int i = 0;
   for (const auto& l : legend) {
     auto* value = new QLabel(RzPanel_Bottom2);
+    value->setMinimumWidth(70);
     value->setObjectName(F(l.label));
     value->setStyleSheet(QStringLiteral("color: #1f4f99; font-weight: bold;"));
     legend_.insert(F(l.function), value);
@@ -315,7 +285,36 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
     lg->addLayout(cell, i / 6, i % 6);
     ++i;
   }
-  v->addWidget(RzPanel_Bottom2);
+  bottom->addWidget(RzPanel_Bottom2);
+  RzPanel_Bottom1 = new QFrame(RzPanel_Bottom);
+  RzPanel_Bottom1->setFrameShape(QFrame::StyledPanel);
+  auto* mg = new QHBoxLayout(RzPanel_Bottom1);
+  mg->setContentsMargins(6, 2, 6, 2);
+  for (const char* caption : {"会员编号：", "会员名称：", "会员级别：", "会员折扣：", "会员积分：", "账户余额："}) {
+    auto* value = new QLabel(RzPanel_Bottom1);
+    value->setMinimumWidth(60);
+    value->setStyleSheet(QStringLiteral("color: #1f4f99; font-weight: bold;"));
+    member_ << value;
+    mg->addWidget(new QLabel(F(caption), RzPanel_Bottom1));
+    mg->addWidget(value, 1);
+  }
+  btnClose = new QPushButton(QStringLiteral("关闭"), RzPanel_Bottom1);
+  btnClose->setToolTip(QStringLiteral("隐藏会员面板,并清空会员信息"));
+  btnClose->setFocusPolicy(Qt::NoFocus);
+  mg->addWidget(btnClose);
+  QObject::connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+  RzPanel_Bottom1->hide();
+  bottom->addWidget(RzPanel_Bottom1);
+  v->addWidget(RzPanel_Bottom);
+
+  // The goods picture floats over the lower right of the screen; a click hides it.
+  Image_Pic = new QLabel(central);
+  Image_Pic->setFrameShape(QFrame::Box);
+  Image_Pic->setAlignment(Qt::AlignCenter);
+  Image_Pic->setScaledContents(true);
+  Image_Pic->setFixedSize(230, 340);
+  Image_Pic->setStyleSheet(QStringLiteral("background: white;"));
+  Image_Pic->hide();
   setCentralWidget(central);
 
   RzStatusPane_Soft = new QLabel(this);
@@ -356,7 +355,13 @@ void TF_PosMainForm::buildMenu() {
     cxGrid2->setFont(g);
   });
   add(QStringLiteral("打印当前收银员明细(&P)"), [this] { runLaterForm(QStringLiteral("TF_Posxs_Syymx")); });
-  add(QStringLiteral("快捷键设置(&Q)"), [this] { runLaterForm(QStringLiteral("TF_PosKey")); loadKeys(); });
+  add(QStringLiteral("快捷键设置(&Q)"), [this] {
+    {
+      TF_PosKey dlg(this);
+      RunModal(&dlg);
+    }
+    loadKeys();
+  });
   add(QStringLiteral("打印设置(&R)"), [this] {
     Session().PickerCaller = QStringLiteral("posxs");
     TF_PosPrinSet dlg(this);
@@ -460,6 +465,7 @@ bool TF_PosMainForm::FormActivate() {
   settings_ = LoadPosSettings();
   ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600);
   setInitValue();
+  Image_Pic->hide();
   FormatMoneyColumn(cxGrid2->column(6));
   FormatMoneyColumn(cxGrid2->column(10));
   FormatMoneySummary(cxGrid2->column(10).summary());
@@ -480,7 +486,7 @@ void TF_PosMainForm::loadKeys() {
   for (const char* f : kFunctions) {
     const int vk = int(QueryNumber(QStringLiteral("select gn_jz from tzb_gnb where gn_name=? order by id limit 1"), {F(f)}));
     keys_.insert(F(f), QtKeyOfVirtualKey(vk));
-    if (QLabel* l = legend_.value(F(f))) l->setText(HotkeyText(vk));
+    if (QLabel* l = legend_.value(F(f))) l->setText(KeyName(vk));
   }
   if (QLabel* l = legend_.value(QStringLiteral("付款结账")))
     l->setText(QStringLiteral("F5") + (l->text().isEmpty() ? QString() : QStringLiteral("，") + l->text()));
@@ -498,8 +504,9 @@ void TF_PosMainForm::setInitValue(const QString& n) {
   TSessionState& s = Session();
   setMoneyValue(QStringLiteral("0.00"));
   gldjh->setText(n.isEmpty() ? NewPosSaleNumber() : n);
+  if (n.isEmpty()) clearMember();
   hjje->setText(QStringLiteral("0"));
-  RzPanel_Bottom2->show();
+  showLegend();
   const QString fontSize = QueryScalar(QStringLiteral("select font_size from tzb_posfont order by id limit 1"));
   QFont gf = cxGrid2->font();
   gf.setPointSize(fontSize.toInt() > 0 ? fontSize.toInt() : 14);
@@ -700,7 +707,9 @@ bool TF_PosMainForm::FormKeyDown(int key) {
   const bool rows = cxGrid2->rowCount() > 0;
   bool took = false;
   if (key == Qt::Key_F1) {
-    RzPanel_Bottom2->setVisible(!RzPanel_Bottom2->isVisible());
+    // The legend toggles only while it is the bottom area's panel.
+    if (!RzPanel_Bottom->isHidden() && !RzPanel_Bottom2->isHidden()) btnHelp1Click();
+    else if (RzPanel_Bottom->isHidden() && !RzPanel_Bottom2->isHidden()) btnHelp2Click();
     took = true;
   }
   if (key == Qt::Key_Escape) {
@@ -748,9 +757,14 @@ bool TF_PosMainForm::FormKeyDown(int key) {
     line("挂单", [this] { posGD(); });
   }
   line("解挂", [this] { posJG(); });
-  if (hotkey(QStringLiteral("浏览图片"), key)) {
+  if (hotkey(QStringLiteral("选择会员"), key)) {
+    TApplication::guarded([this] { posHy(); });
     tbh->clear();
-    runLaterForm(QStringLiteral("浏览图片"));
+    took = true;
+  }
+  if (hotkey(QStringLiteral("浏览图片"), key) && rows) {
+    tbh->clear();
+    dispPic();
     took = true;
   }
   if ((key == Qt::Key_F5 || hotkey(QStringLiteral("付款结账"), key)) && rows && !paying_) {
@@ -775,6 +789,10 @@ bool TF_PosMainForm::FormKeyDown(int key) {
 }
 
 bool TF_PosMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Image_Pic && e->type() == QEvent::MouseButtonPress) {
+    Image_Pic->hide();
+    return true;
+  }
   if (e->type() != QEvent::KeyPress) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || QApplication::activeModalWidget()) return false;
@@ -896,7 +914,7 @@ void TF_PosMainForm::posJG() {
   }
   openGridViewData(number());
   updateBottomHjje();
-  RzPanel_Bottom2->show();
+  showLegend();
 }
 
 void TF_PosMainForm::cashMovement(bool cashIn) {
@@ -913,4 +931,60 @@ void TF_PosMainForm::customerReturn() {
     RunModal(&w);
   }
   PosSupervisor().clear();
+}
+
+void TF_PosMainForm::showLegend() {
+  RzPanel_Bottom->show();
+  RzPanel_Bottom2->show();
+  RzPanel_Bottom1->hide();
+  btnHelp1->show();
+  btnHelp2->hide();
+}
+
+void TF_PosMainForm::clearMember() {
+  for (QLabel* l : member_) l->clear();
+}
+
+void TF_PosMainForm::btnHelp1Click() {
+  RzPanel_Bottom->hide();
+  btnHelp1->hide();
+  btnHelp2->show();
+}
+
+void TF_PosMainForm::btnHelp2Click() {
+  RzPanel_Bottom->show();
+  btnHelp1->show();
+  btnHelp2->hide();
+}
+
+void TF_PosMainForm::btnCloseClick() {
+  if (cxGrid2->rowCount() > 0) {
+    ShowMessage(QStringLiteral("正在销售商品，不能隐藏会员信息！"));
+    return;
+  }
+  RzPanel_Bottom->hide();
+  clearMember();
+}
+
+void TF_PosMainForm::posHy() {
+  showLegend();
+  openGridViewData(number());
+  updateBottomHjje();
+}
+
+void TF_PosMainForm::dispPic() {
+  if (!Image_Pic->isHidden()) {
+    Image_Pic->hide();
+    return;
+  }
+  Image_Pic->clear();
+  const int r = cxGrid2->currentRow();
+  if (r < 0) return;
+  const QString path = PosGoodsPicturePath(cxGrid2->value(r, QStringLiteral("g_sn")).toString());
+  QPixmap pic;
+  if (!path.isEmpty() && QFile::exists(path)) pic.load(path);
+  if (!pic.isNull()) Image_Pic->setPixmap(pic);
+  Image_Pic->move(Image_Pic->parentWidget()->mapFrom(this, QPoint(width() - 240, height() - 350)));
+  Image_Pic->raise();
+  Image_Pic->show();
 }

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include "pos/posentry.h"
+#include "pos/poshotkeys.h"
 
 class QComboBox;
 class QFrame;
@@ -58,6 +59,14 @@ public:
   void customerReturn();
   // The handover window; the screen closes (asking) after a saved handover.
   void shiftHandover();
+  // The goods picture of the current line: shown, or hidden when it shows.
+  void dispPic();
+  // The member key: the bottom area back to the hotkey legend, the list and total reread.
+  void posHy();
+  // The legend's hide and show buttons, and the member panel's close button.
+  void btnHelp1Click();
+  void btnHelp2Click();
+  void btnCloseClick();
 
   QString number() const;
   QString warehouseSn() const;
@@ -79,7 +88,13 @@ public:
   TDataGrid* cxGrid1;
   QLineEdit* tbh;
   QLabel* hjje;
+  QFrame* RzPanel_Bottom;
   QFrame* RzPanel_Bottom2;
+  QFrame* RzPanel_Bottom1;
+  QToolButton* btnHelp1;
+  QToolButton* btnHelp2;
+  QPushButton* btnClose;
+  QLabel* Image_Pic;
   QFrame* RzPanelKh;
   TDataGrid* khGrid;
   QLineEdit* tkey;
@@ -101,6 +116,8 @@ private:
   bool hotkey(const QString& function, int key) const;
   int currentLineId() const;
   void reselectLine(int id);
+  void showLegend();
+  void clearMember();
 
   bool shown_ = false;
   bool paying_ = false;
@@ -111,9 +128,5 @@ private:
   QMap<QString, int> keys_;  // function → Qt key
   QList<TPosGoodsRow> choice_;
   QMap<QString, QLabel*> legend_;
+  QList<QLabel*> member_;
 };
-
-// The Qt key of a Windows virtual-key code as the hotkey table stores it (0 when unknown).
-int QtKeyOfVirtualKey(int vk);
-// The name shown for a virtual-key code ("F5", "=", "Del"...).
-QString HotkeyText(int vk);

@@ -4,6 +4,9 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/postingutil.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "print/printvars.h"
 #include "pos/poscheckout.h"
 
 #include <QDate>
@@ -95,4 +98,15 @@ void PurgeOldSuspendedSales() {
           {today});
   ExecSql(QStringLiteral("delete from tzb_posxsd where pos_note='gd' and pos_xsrq<?"), {today});
   tx.commit();
+}
+
+void PreparePosSuspendedList(TReport& report, bool detail, const QStringList& fields, std::vector<QVariantList> rows,
+                             const QString& date1, const QString& date2) {
+  LoadReportTemplate(report, detail ? QStringLiteral("posjgmxb") : QStringLiteral("posjghzb"));
+  TPrintVars vars;
+  SetCompanyPrintVars(vars);
+  vars.set(QStringLiteral("date1"), date1);
+  vars.set(QStringLiteral("date2"), date2);
+  ApplyPrintVars(report, vars);
+  report.setDataset(detail ? QStringLiteral("frxDBDataset2") : QStringLiteral("frxDBDataset1"), fields, std::move(rows));
 }

@@ -3,6 +3,11 @@
 // tables (marked 'gd'), listed per cashier, taken back to the open lines, deleted, and the
 // earlier days' ones purged. Every change is one transaction. No widgets.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+class TReport;
 
 struct TPosSuspendInput {
   QString number, warehouse, customer, clerk;
@@ -27,3 +32,9 @@ TPosResumed PosResume(const QString& number);
 void PosDeleteSuspended(const QString& number);
 // Deletes suspended sales of earlier days unless the settings keep them.
 void PurgeOldSuspendedSales();
+
+// The two lists of the resume dialog: the summary (report "posjghzb", the headers found as
+// "frxDBDataset1") or the detail ("posjgmxb", the selected sale's lines as "frxDBDataset2"),
+// with the searched dates and the company's details.
+void PreparePosSuspendedList(TReport& report, bool detail, const QStringList& fields, std::vector<QVariantList> rows,
+                             const QString& date1, const QString& date2);
