@@ -10,11 +10,24 @@
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
 
 namespace {
 
 const QString kCgjh = QStringLiteral("cgjh");
 const QString kLineKind = QStringLiteral("CJ");
+
+// The supplier block of an entry print: the name as shown, the rest from the supplier's row.
+void SetSupplierPrintVars(TPrintVars& v, const QString& name, const QString& supplierSn) {
+  v.set(QStringLiteral("ghsName"), name.trimmed());
+  TQuery g;
+  OpenQuery(g,
+            QStringLiteral("select ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx where ghs_sn=? order by id limit 1"),
+            {supplierSn});
+  for (const auto& [var, col] : {std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
+                                 std::pair{"ghsAddress", "ghs_address"}, std::pair{"ghsJsfs", "gj_name"}})
+    v.set(QString::fromLatin1(var), g.eof() ? QString() : g.text(QString::fromLatin1(col)));
+}
 
 }  // namespace
 
@@ -32,14 +45,7 @@ QString ChoosePurchaseTemplate(QWidget* owner) {
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
   TPrintVars v;
   SetCompanyPrintVars(v);
-  v.set(QStringLiteral("ghsName"), in.supplierText.trimmed());
-  TQuery g;
-  OpenQuery(g,
-            QStringLiteral("select ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx where ghs_sn=? order by id limit 1"),
-            {in.supplierSn});
-  for (const auto& [var, col] : {std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
-                                 std::pair{"ghsAddress", "ghs_address"}, std::pair{"ghsJsfs", "gj_name"}})
-    v.set(QString::fromLatin1(var), g.eof() ? QString() : g.text(QString::fromLatin1(col)));
+  SetSupplierPrintVars(v, in.supplierText, in.supplierSn);
   v.set(QStringLiteral("ckName"), in.warehouseText);
   v.set(QStringLiteral("jhDate"), in.date.left(10));
   v.set(QStringLiteral("jhRq"), in.arrivalDate.left(10));
@@ -87,4 +93,28 @@ void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number) {
 
 int PrintPurchaseReturnList(const QStringList& numbers) {
   return PrintStoredDocList(PurchaseReturnTemplateName(), numbers, QStringLiteral("cgth"), QStringLiteral("CT"));
+}
+
+TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in) {
+  TPrintVars v;
+  SetCompanyPrintVars(v);
+  SetSupplierPrintVars(v, in.supplierText, in.supplierSn);
+  v.set(QStringLiteral("ckName"), in.warehouseText);
+  v.set(QStringLiteral("jhDate"), in.date.left(10));
+  v.set(QStringLiteral("Note"), in.note);
+  v.set(QStringLiteral("uName"), in.clerkText);
+  v.set(QStringLiteral("Kmmc"), in.account);
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(QString::number(in.due, 'f', 2)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(QString::number(in.paid, 'f', 2)));
+  return v;
+}
+
+void PreparePurchaseReturnEntryPrint(TReport& report, const TPurchaseReturnInput& in) {
+  LoadReportTemplate(report, PurchaseReturnTemplateName());
+  const TPrintSql lines = BuildPrintLinesSql(in.number, QStringLiteral("CT"));
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  ApplyPrintVars(report, PurchaseReturnEntryPrintVars(in));
+  BindPrintQuery(report);
 }
