@@ -233,6 +233,9 @@ void TF_Cgd::buildPendingTab() {
   c.exportList = [this] { btn_ExportClick(); };
   c.modiLine = [this] { btnTab2ModiClick(); };
   c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("单据审核(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 14); };
+  c.linesEnabled = [this] { return cxGrid2View->rowCount() > 0; };
   const TPendingTab t = BuildPendingTab(pages, this, c);
   tchkKey = t.key;
   tGhsName = t.supplier;
@@ -251,18 +254,6 @@ void TF_Cgd::buildPendingTab() {
                                   currentNumber(cxGrid2View));
     setShspList();
   };
-  TPendingMenus m;
-  m.approveCaption = QStringLiteral("单据审核(&W)");
-  m.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 14); };
-  m.linesEnabled = [this] { return cxGrid2View->rowCount() > 0; };
-  m.approve = [this] { btnRCheckClick(); };
-  m.view = [this] { btn_ChakanClick(); };
-  m.del = [this] { btn_DeleClick(); };
-  m.changeDate = [this] { btnModiHeadClick(); };
-  m.exportList = [this] { btn_ExportClick(); };
-  m.modiLine = [this] { btnTab2ModiClick(); };
-  m.delLine = [this] { btnDeleClick(); };
-  AttachPendingMenus(cxGrid2View, cxGrid21View, this, m);
 }
 
 void TF_Cgd::buildQueryTab() {

@@ -251,6 +251,11 @@ void TF_Cgjh::buildPendingTab() {
   c.addLine = [this] { btnTab2AddClick(); };
   c.modiLine = [this] { btnTab2ModiClick(); };
   c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("单据审核(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 6); };
+  c.mayDelete = [] { return HasRight(QStringLiteral("cggl"), 17); };
+  c.linesEnabled = [this] { return btnTab2Add->isEnabled(); };
+  c.mayDeleteLine = [this] { return btnDele->isEnabled(); };
   const TPendingTab t = BuildPendingTab(pages, this, c);
   cxTab2 = t.page;
   tchkKey = t.key;
@@ -704,21 +709,6 @@ void TF_Cgjh::attachMenus() {
   AttachEntryLinesMenu(cxGridView, this,
                        {[this] { return entryAllowed(); }, [this] { btnAddOldClick(); }, [this] { btnModiClick(); },
                         [this] { btnDelClick(); }, [this] { btnPrin_XClick(); }, RzPanel_Tm});
-  TPendingMenus m;
-  m.approveCaption = QStringLiteral("单据审核(&W)");
-  m.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 6); };
-  m.mayDelete = [] { return HasRight(QStringLiteral("cggl"), 17); };
-  m.linesEnabled = [this] { return btnTab2Add->isEnabled(); };
-  m.mayDeleteLine = [this] { return btnDele->isEnabled(); };
-  m.approve = [this] { btnRCheckClick(); };
-  m.view = [this] { btn_ChaKanClick(); };
-  m.del = [this] { btn_DeleClick(); };
-  m.changeDate = [this] { btn_DateClick(); };
-  m.exportList = [this] { btn_ExportClick(); };
-  m.addLine = [this] { btnTab2AddClick(); };
-  m.modiLine = [this] { btnTab2ModiClick(); };
-  m.delLine = [this] { btnDeleClick(); };
-  AttachPendingMenus(cxGrid2View, cxGrid3View, this, m);
 }
 
 void TF_Cgjh::buildSupplierPanel(QWidget* parent) {

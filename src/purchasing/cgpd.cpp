@@ -10,6 +10,10 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "purchasing/purchaseplan.h"
+#include "purchasing/purchaseprint.h"
+#include "platform/apperror.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "purchasing/purchasewindow.h"
 #include "document/docmenus.h"
 #include "base/session.h"
@@ -106,6 +110,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   auto* search1 = new QPushButton(QStringLiteral("查询(F2)"));
   btn_Modi = new QPushButton(QStringLiteral("修改"));
   btn_Qxpd = new QPushButton(QStringLiteral("取消排序"));
+  auto* view1 = new QPushButton(QStringLiteral("查看单据"));
   auto* look1 = new QPushButton(QStringLiteral("打印"));
   auto* export1 = new QPushButton(QStringLiteral("导出"));
   auto* exit1 = new QPushButton(QStringLiteral("退出"));
@@ -119,7 +124,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ot->addWidget(ghs1);
   ot->addWidget(new QLabel(QStringLiteral("单据号：")));
   ot->addWidget(tsn1);
-  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, look1, export1, exit1}) ot->addWidget(b);
+  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, view1, look1, export1, exit1}) ot->addWidget(b);
   ot->addStretch();
   gridOpen = new TDataGrid(open);
   ov->addWidget(gridOpen, 1);
@@ -139,6 +144,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ghs2->setMaximumWidth(30);
   auto* search2 = new QPushButton(QStringLiteral("查询(F2)"));
   auto* back = new QPushButton(QStringLiteral("恢复排单"));
+  auto* view2 = new QPushButton(QStringLiteral("查看单据"));
   auto* print2 = new QPushButton(QStringLiteral("打印"));
   auto* export2 = new QPushButton(QStringLiteral("导出"));
   auto* exit2 = new QPushButton(QStringLiteral("退出"));
@@ -153,7 +159,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ht->addWidget(new QLabel(QStringLiteral("单据号：")));
   ht->addWidget(tsn2);
   ht->addWidget(rHzb2);
-  for (QPushButton* b : {search2, back, print2, export2, exit2}) ht->addWidget(b);
+  for (QPushButton* b : {search2, back, view2, print2, export2, exit2}) ht->addWidget(b);
   ht->addStretch();
   gridHistory = new TDataGrid(hist);
   hv->addWidget(gridHistory, 1);
@@ -168,6 +174,8 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
     supplier2_ = sn;
     Session().PickSupplierSn = sn;
   });
+  connect(view1, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
+  connect(view2, &QPushButton::clicked, this, [this] { btn_ChaKan2Click(); });
   connect(look1, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   connect(print2, &QPushButton::clicked, this, [this] { btn_Prin2Click(); });
   connect(export1, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
@@ -249,6 +257,25 @@ void TF_Cgpd::btn_Prin2Click() {
 }
 
 void TF_Cgpd::btn_ExportClick() { ExportShownList(gridOpen); }
+
+void TF_Cgpd::viewReceipt(const TDataGrid* grid) {
+  const int row = grid->currentRow();
+  if (row < 0) return;
+  try {
+    TReport report;
+    PreparePurchasePlanPrint(report, grid->value(row, QStringLiteral("gl_djh")).toString());
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+void TF_Cgpd::btn_ChaKanClick() { viewReceipt(gridOpen); }
+
+void TF_Cgpd::btn_ChaKan2Click() {
+  if (!rHzb2->isChecked()) viewReceipt(gridHistory);
+}
 void TF_Cgpd::btn_Export2Click() { ExportShownList(gridHistory); }
 
 void TF_Cgpd::keyPressEvent(QKeyEvent* e) {

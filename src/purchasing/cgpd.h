@@ -30,6 +30,8 @@ public:
   void btn_Prin2Click();   // "打印" of the history (lines or summary)
   void btn_ExportClick();  // "导出" of the open list
   void btn_Export2Click(); // "导出" of the history
+  void btn_ChaKanClick();  // "查看单据": the receipt of the open list's row in the preview
+  void btn_ChaKan2Click(); // "查看单据" of the history's line list
 
   QTabWidget* pages;
   TDateEdit* tdate11;
@@ -53,6 +55,7 @@ protected:
 
 private:
   void move(bool up);
+  void viewReceipt(const TDataGrid* grid);
   QString supplier1_, supplier2_;  // the supplier picked for each page
 };
 

@@ -171,6 +171,8 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   c.exportList = [this] { btn_ExportClick(); };
   c.modiLine = [this] { btnTab2ModiClick(); };
   c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("审核单据(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 7); };
   const TPendingTab t = BuildPendingTab(pages, this, c);
   tchkKey = t.key;
   tGhsName = t.supplier;
@@ -197,15 +199,6 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
                                  {"th_note", "备注", 120}});
   ShowRowCountFooter(cxGrid6View, QStringLiteral("gl_djh"));
   cxGrid6View->onCurrentRowChanged = [this](int) { setShspList(); };
-  TPendingMenus m;
-  m.approveCaption = QStringLiteral("审核单据(&W)");
-  m.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 7); };
-  m.approve = [this] { btnRCheckClick(); };
-  m.view = [this] { btn_Chakan2Click(); };
-  m.del = [this] { btn_DeleClick(); };
-  m.changeDate = [this] { btn_DateClick(); };
-  m.exportList = [this] { btn_ExportClick(); };
-  AttachPendingMenus(cxGrid6View, nullptr, this, m);
 }
 
 void TF_Cgth::showEvent(QShowEvent* e) {

@@ -41,3 +41,7 @@ int PrintPurchaseReturnList(const QStringList& numbers);
 // the return template, its lines and those variables.
 TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in);
 void PreparePurchaseReturnEntryPrint(TReport& report, const TPurchaseReturnInput& in);
+
+// A scheduled receipt viewed from the scheduling window: template "cgpd", the receipt's lines,
+// its header with supplier, warehouse, handler and the schedule's note.
+void PreparePurchasePlanPrint(TReport& report, const QString& number);

@@ -170,25 +170,6 @@ void AttachEntryLinesMenu(TDataGrid* grid, QObject* context, TEntryLinesMenu m) 
   };
 }
 
-void AttachPendingMenus(TDataGrid* list, TDataGrid* lines, QObject* context, TPendingMenus m) {
-  list->onContextMenu = [context, m](QMenu& menu, int row) {
-    if (row < 0) return;
-    if (m.mayApprove()) menu.addAction(m.approveCaption, context, m.approve);
-    menu.addAction(QStringLiteral("查看单据(&X)"), context, m.view);
-    if (!m.mayDelete || m.mayDelete()) menu.addAction(QStringLiteral("删除单据(&Y)"), context, m.del);
-    if (Session().CanChangeDocDate) menu.addAction(QStringLiteral("更改日期(&Z)"), context, m.changeDate);
-    menu.addAction(QStringLiteral("导出Excel表(&E)"), context, m.exportList);
-  };
-  if (!lines) return;
-  lines->onContextMenu = [context, m](QMenu& menu, int row) {
-    const bool on = m.linesEnabled();
-    if (m.addLine) menu.addAction(QStringLiteral("增加商品(&X)"), context, m.addLine)->setEnabled(on);
-    menu.addAction(QStringLiteral("修改商品(&Y)"), context, m.modiLine)->setEnabled(on && row >= 0);
-    menu.addAction(QStringLiteral("删除商品 (&Z)"), context, m.delLine)
-        ->setEnabled(on && row >= 0 && (!m.mayDeleteLine || m.mayDeleteLine()));
-  };
-}
-
 TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingCommands& c) {
   TPendingTab t;
   t.page = new QWidget;
@@ -238,5 +219,21 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
   v->addWidget(t.lines, 1);
   if (c.view) t.list->onDoubleClick = [run = c.view](int) { run(); };
   if (c.modiLine) t.lines->onDoubleClick = [run = c.modiLine](int) { run(); };
+  t.list->onContextMenu = [context, c](QMenu& menu, int row) {
+    if (row < 0) return;
+    if (c.mayApprove && c.mayApprove()) menu.addAction(c.approveMenuCaption, context, c.approveOne);
+    menu.addAction(QStringLiteral("查看单据(&X)"), context, c.view);
+    if (!c.mayDelete || c.mayDelete()) menu.addAction(QStringLiteral("删除单据(&Y)"), context, c.deleteDoc);
+    if (Session().CanChangeDocDate) menu.addAction(QStringLiteral("更改日期(&Z)"), context, c.changeDate);
+    menu.addAction(QStringLiteral("导出Excel表(&E)"), context, c.exportList);
+  };
+  if (!c.linesEnabled) return t;
+  t.lines->onContextMenu = [context, c](QMenu& menu, int row) {
+    const bool on = c.linesEnabled();
+    if (c.addLine) menu.addAction(QStringLiteral("增加商品(&X)"), context, c.addLine)->setEnabled(on);
+    menu.addAction(QStringLiteral("修改商品(&Y)"), context, c.modiLine)->setEnabled(on && row >= 0);
+    menu.addAction(QStringLiteral("删除商品 (&Z)"), context, c.delLine)
+        ->setEnabled(on && row >= 0 && (!c.mayDeleteLine || c.mayDeleteLine()));
+  };
   return t;
 }

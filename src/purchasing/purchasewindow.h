@@ -76,29 +76,25 @@ struct TEntryLinesMenu {
 };
 void AttachEntryLinesMenu(TDataGrid* grid, QObject* context, TEntryLinesMenu menu);
 
-// The popup of a pending list (with rows): approve (with its right, under the kind's caption),
-// "查看单据(&X)", "删除单据(&Y)", "更改日期(&Z)" (with CanChangeDocDate), "导出Excel表(&E)".
-// The popup of its lines: "增加商品(&X)" (when add is set), "修改商品(&Y)", "删除商品 (&Z)",
-// enabled while linesEnabled says so (lines may be null: no popup there).
-struct TPendingMenus {
-  QString approveCaption;
-  std::function<bool()> mayApprove, mayDelete, linesEnabled;
-  std::function<bool()> mayDeleteLine;  // unset: as the other line commands
-  std::function<void()> approve, view, del, changeDate, exportList;
-  std::function<void()> addLine, modiLine, delLine;
-};
-void AttachPendingMenus(TDataGrid* list, TDataGrid* lines, QObject* context, TPendingMenus menus);
 
 // The pending tab of a purchase document window: "供货商名称：" with its supplier panel,
 // "查找：", the document commands, the list of pending documents, the line commands and the
 // lines of the selected document. A command left unset gets no button. A double click views
 // the document or changes the line.
+//
+// The popup of the list (with rows): approve (with mayApprove, under approveMenuCaption),
+// "查看单据(&X)", "删除单据(&Y)" (with mayDelete when set), "更改日期(&Z)" (with
+// CanChangeDocDate), "导出Excel表(&E)". The popup of the lines: "增加商品(&X)" (when addLine is
+// set), "修改商品(&Y)", "删除商品 (&Z)", enabled while linesEnabled says so (and mayDeleteLine,
+// when set, for the delete).
 struct TPendingCommands {
   QString caption;         // the tab's caption
   QString approveCaption;  // the button approving the selected document
+  QString approveMenuCaption;
   QString dateCaption;     // the button changing its header
   std::function<void()> search, view, approveOne, approveAll, deleteDoc, changeDate, printAll, print, exportList;
   std::function<void()> addLine, modiLine, delLine;
+  std::function<bool()> mayApprove, mayDelete, linesEnabled, mayDeleteLine;
 };
 struct TPendingTab {
   QWidget* page = nullptr;

@@ -546,6 +546,20 @@ TEST_F(PlanWindow, ListsPrintAndExportTheListOnDisplay) {
   const ExcelSheet plan = ReadBack(file("plan.xlsx"));
   EXPECT_EQ(plan.rows.size(), 4u);  // with the footer
   EXPECT_TRUE(SheetHas(plan, receipts[2]));
+  // A receipt of the list viewed with its schedule's note.
+  InstallTemplates({"cgpd"});
+  SetPurchasePlanNote(receipts[0], "加急", 0, Today());
+  f.btnSearch1Click();
+  f.gridOpen->setCurrentRow(0);
+  int lines = -1;
+  SetReportViewer([&](TReport& r) {
+    lines = F_DataModule->Q_GoodsPrin.recordCount();
+    shown = r.variable("planNote") + "|" + r.variable("ghsName") + "|" + r.variable("jhDate");
+  });
+  f.btn_ChaKanClick();
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(shown, "加急|乙工厂|" + PurchaseDb::date());
+  SetReportViewer([&](TReport& r) { shown = r.reportName() + "|" + r.variable("date1"); });
   // The history: empty lists neither print nor ask for a file.
   f.pages->setCurrentIndex(1);
   {
