@@ -104,6 +104,8 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   tdate12 = new TDateEdit(QDate::currentDate());
   tsn1 = new QLineEdit;
   tGhsName1 = new QLineEdit;
+  tGhsName1->setMinimumWidth(160);
+  tsn1->setMinimumWidth(130);
   FilterKeyEdit(tGhsName1);
   auto* ghs1 = new QPushButton(QStringLiteral("..."));
   ghs1->setMaximumWidth(30);
@@ -124,8 +126,12 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ot->addWidget(ghs1);
   ot->addWidget(new QLabel(QStringLiteral("单据号：")));
   ot->addWidget(tsn1);
-  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, view1, look1, export1, exit1}) ot->addWidget(b);
   ot->addStretch();
+  // The commands get a row of their own so that the two text fields keep a usable width.
+  auto* ob = new QHBoxLayout;
+  ov->addLayout(ob);
+  ob->addStretch();
+  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, view1, look1, export1, exit1}) ob->addWidget(b);
   gridOpen = new TDataGrid(open);
   ov->addWidget(gridOpen, 1);
 
@@ -139,6 +145,8 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   tsn2 = new QLineEdit;
   rHzb2 = new QCheckBox(QStringLiteral("汇总表"));
   tGhsName2 = new QLineEdit;
+  tGhsName2->setMinimumWidth(160);
+  tsn2->setMinimumWidth(130);
   FilterKeyEdit(tGhsName2);
   auto* ghs2 = new QPushButton(QStringLiteral("..."));
   ghs2->setMaximumWidth(30);
@@ -159,8 +167,11 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ht->addWidget(new QLabel(QStringLiteral("单据号：")));
   ht->addWidget(tsn2);
   ht->addWidget(rHzb2);
-  for (QPushButton* b : {search2, back, view2, print2, export2, exit2}) ht->addWidget(b);
   ht->addStretch();
+  auto* hb = new QHBoxLayout;
+  hv->addLayout(hb);
+  hb->addStretch();
+  for (QPushButton* b : {search2, back, view2, print2, export2, exit2}) hb->addWidget(b);
   gridHistory = new TDataGrid(hist);
   hv->addWidget(gridHistory, 1);
 

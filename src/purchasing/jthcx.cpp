@@ -52,6 +52,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   btn_GuoLv = new QToolButton(this);
   btn_GuoLv->setText(QStringLiteral("数据过滤"));
   btn_GuoLv->setPopupMode(QToolButton::InstantPopup);
+  btn_GuoLv->setMinimumWidth(96);
   auto* kinds = new QMenu(btn_GuoLv);
   for (const auto& [caption, kind] : {std::pair{"所有单据(&W)", ""}, std::pair{"进货单(&X)", "cj"},
                                       std::pair{"退货单(&Y)", "ct"}, std::pair{"欠款单据查询(&Z)", "qk"}})

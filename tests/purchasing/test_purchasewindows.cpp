@@ -43,6 +43,14 @@ namespace {
 
 QString Today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
 
+// Saves the window as shown under <build>/screens.
+void Render(QWidget& w, const QString& name) {
+  QCoreApplication::processEvents();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(w.grab().save(dir + "/" + name));
+}
+
 // Puts the named templates beside the program (as the build does) or takes them away.
 void InstallTemplates(const QStringList& names) {
   for (const QString& n : names) {
@@ -316,6 +324,7 @@ TEST_F(PurchaseWindows, SupplierPanelNarrowsThePendingReturnsAndAllSuppliersWide
   f.tGhsName->textEdited("丙");
   ASSERT_TRUE(f.RzPanel_Ghs2->isVisible());
   ASSERT_EQ(f.RzPanel_Ghs2->grid->rowCount(), 1);
+  Render(f, "cgth_pending_suppliers.png");
   EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));  // takes the supplier
   EXPECT_FALSE(f.RzPanel_Ghs2->isVisible());
   EXPECT_EQ(f.tGhsName->text(), "丙商行");
@@ -399,10 +408,7 @@ TEST_F(OrderWindow, QueryTabShowsLinesFiltersByWarehouseAndExportsTheViewShown) 
   const ExcelSheet lines = ReadBack(file("orderlines.xlsx"));
   EXPECT_EQ(lines.rows.size(), 3u);  // with the footer
   EXPECT_TRUE(lines.columns.contains("剩余数量"));
-  QCoreApplication::processEvents();
-  const QString screens = QCoreApplication::applicationDirPath() + "/../screens";
-  QDir().mkpath(screens);
-  ASSERT_TRUE(f.grab().save(screens + "/cgd_query_lines.png"));
+  Render(f, "cgd_query_lines.png");
   f.hide();
 }
 
@@ -422,6 +428,7 @@ TEST_F(OrderWindow, PendingTabPopupAndSupplierPanel) {
             (QStringList{"单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", "更改日期(&Z)", "导出Excel表(&E)"}));
   EXPECT_TRUE(PopupItems(f.cxGrid2View, -1).isEmpty());
   EXPECT_EQ(PopupItems(f.cxGrid21View, 0), (QStringList{"修改商品(&Y)", "删除商品 (&Z)"}));
+  Render(f, "cgd_pending.png");
   // Another supplier's orders only: none.
   f.tGhsName->setText("丙");
   f.tGhsName->textEdited("丙");
@@ -506,6 +513,7 @@ TEST_F(PlanWindow, ArrowColumnsMoveTheReceiptAndTheSupplierPanelFiltersEachPage)
   f.tGhsName1->setText("丙");
   f.tGhsName1->textEdited("丙");
   ASSERT_EQ(f.RzPanel_Ghs->grid->rowCount(), 1);
+  Render(f, "cgpd_suppliers.png");
   f.RzPanel_Ghs->btnOKClick();
   EXPECT_EQ(Session().PickSupplierSn, "S2");
   ASSERT_EQ(f.gridOpen->rowCount(), 1);
