@@ -99,15 +99,7 @@ TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in) {
   TPrintVars v;
   SetCompanyPrintVars(v);
   SetSupplierPrintVars(v, in.supplierText, in.supplierSn);
-  v.set(QStringLiteral("ckName"), in.warehouseText);
-  v.set(QStringLiteral("jhDate"), in.date.left(10));
-  v.set(QStringLiteral("Note"), in.note);
-  v.set(QStringLiteral("uName"), in.clerkText);
-  v.set(QStringLiteral("Kmmc"), in.account);
-  v.set(QStringLiteral("checker"), QString());
-  v.set(QStringLiteral("chkrq"), QString());
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(QString::number(in.due, 'f', 2)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(QString::number(in.paid, 'f', 2)));
+  SetReturnEntryPrintVars(v, {in.warehouseText, in.date, in.note, in.clerkText, in.account, in.due, in.paid});
   return v;
 }
 
