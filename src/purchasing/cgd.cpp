@@ -393,26 +393,14 @@ void TF_Cgd::openGridViewData(const QString& number) {
 }
 
 void TF_Cgd::updateBottomJe() {
-  tyfje->setValue(PurchaseOrderDue(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseOrderDue(number_));
 }
 
 TPurchaseOrderInput TF_Cgd::entryInput() const {
   TPurchaseOrderInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   return in;
 }
 

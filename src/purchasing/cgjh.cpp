@@ -390,27 +390,15 @@ void TF_Cgjh::setButtons() {
 }
 
 void TF_Cgjh::updateBottomJe() {
-  tyfje->setValue(PurchaseDueOfNumber(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseDueOfNumber(number_));
 }
 
 TPurchaseHeaderInput TF_Cgjh::entryInput() const {
   TPurchaseHeaderInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.arrivalDate = dateJh->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   in.directStockInShown = chkZj->isVisible();
   in.directStockIn = chkZj->isChecked();
   in.invoiceNo = tfpno->text();

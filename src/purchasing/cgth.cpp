@@ -288,24 +288,12 @@ void TF_Cgth::setButtons() {
 
 void TF_Cgth::updateBottomJe() {
   setButtons();
-  tyfje->setValue(PurchaseReturnDueOfNumber(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseReturnDueOfNumber(number_));
 }
 
 TPurchaseReturnInput TF_Cgth::entryInput() const {
   TPurchaseReturnInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
-  in.note = tnote->text();
-  in.account = comYhzh->currentText();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.invoiceNo = tfpno->text();
   in.invoiceAmount = tfpje->value();
   in.sourceReceipt = Session().PickedSalesDocNo;

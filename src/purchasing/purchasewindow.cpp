@@ -237,3 +237,8 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
   };
   return t;
 }
+
+void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value) {
+  due->setValue(value);
+  if (Session().PurchasePaidDefault == QLatin1String("0")) paid->setValue(value);
+}

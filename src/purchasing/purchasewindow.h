@@ -2,9 +2,14 @@
 // Pieces the purchase windows (receipts, returns, orders, scheduling, the query) share:
 // the supplier panel of a list's supplier filter, the header change of a pending document
 // with the entry number drawn again, and the print of a list on display.
+#include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QString>
 #include <functional>
+
+#include "base/lookups.h"
+#include "platform/widgets.h"
 
 class QCheckBox;
 class QLabel;
@@ -109,3 +114,38 @@ struct TPendingTab {
   TDataGrid* lines = nullptr;
 };
 TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingCommands& commands);
+
+// The header fields the entry tabs of receipts, returns and orders share.
+struct TPurchaseHeaderWidgets {
+  QComboBox* supplier;
+  QComboBox* warehouse;
+  QComboBox* clerk;
+  TDateEdit* date;
+  TCurrencyEdit* due;
+  TCurrencyEdit* paid;
+  QLineEdit* note;
+  QComboBox* account;
+};
+
+// Reads those fields into a document's save input (number, supplier, warehouse and handler
+// with their keys, date, amounts, note and account).
+template <class Input>
+void ReadPurchaseHeader(Input& in, const QString& number, const TPurchaseHeaderWidgets& w) {
+  const auto key = [](const QComboBox* b) { return b->currentIndex() >= 0 ? ComboItemKey(b, b->currentIndex()) : QString(); };
+  in.number = number;
+  in.supplierText = w.supplier->currentText();
+  in.supplierSn = key(w.supplier);
+  in.warehouseText = w.warehouse->currentText();
+  in.warehouseSn = key(w.warehouse);
+  in.clerkText = w.clerk->currentText();
+  in.clerkSn = key(w.clerk);
+  in.date = w.date->dateText();
+  in.due = w.due->value();
+  in.paid = w.paid->value();
+  in.note = w.note->text();
+  in.account = w.account->currentText();
+}
+
+// The entry tab's amount due after its lines changed; the amount paid follows it unless the
+// purchase setting keeps what was typed.
+void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value);
