@@ -361,26 +361,14 @@ void TF_Cgd::initTab() {
   TSessionState& s = Session();
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
-  tnote->clear();
-  tsfje->setValue(0);
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
   s.EditMode.clear();
-  if (s.DocDateDefault == QLatin1String("0")) {
-    dateCg->blockSignals(true);
-    dateCg->setDate(QDate::currentDate());
-    dateCg->blockSignals(false);
-  }
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh},
+                                      s.DocDateDefault != QLatin1String("0"));
   number_ = EntryDocNo(PurchaseOrderSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
   comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), qMax(0, comJsfs->count() - 1)));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
 }
 
 void TF_Cgd::openGridViewData(const QString& number) {

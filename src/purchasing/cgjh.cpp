@@ -342,8 +342,6 @@ void TF_Cgjh::initTab() {
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
   tsn2->clear();
-  tnote->clear();
-  tsfje->setValue(0);
   tfpno->clear();
   tfpje->setValue(0);
   tyf->setValue(0);
@@ -351,23 +349,13 @@ void TF_Cgjh::initTab() {
   LHtMsg->clear();
   s.DialogArgument.clear();
   RzPanelGhs->hide();
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
-  if (s.DocDateDefault == QLatin1String("0")) {
-    dateCg->blockSignals(true);
-    dateCg->setDate(QDate::currentDate());
-    dateCg->blockSignals(false);
-  }
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh},
+                                      s.DocDateDefault != QLatin1String("0"));
   number_ = EntryDocNo(PurchaseDocSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
   comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), qMax(0, comJsfs->count() - 1)));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
   dateJh->setDate(dateCg->date().addDays(30));
   chkZj->setChecked(false);
 }

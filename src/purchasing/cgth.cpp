@@ -242,26 +242,15 @@ void TF_Cgth::initTab() {
   TSessionState& s = Session();
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
   tyfje->setValue(0);
-  tsfje->setValue(0);
   tfpje->setValue(0);
   tfpno->clear();
-  tnote->clear();
   s.PickedSalesDocNo.clear();
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
   FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
                      QStringLiteral("yh_sn"));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
   s.DocFormKind = QStringLiteral("cgth");
   // A return's date always starts at today.
-  dateCg->blockSignals(true);
-  dateCg->setDate(QDate::currentDate());
-  dateCg->blockSignals(false);
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh}, false);
   number_ = EntryDocNo(PurchaseReturnDocSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);

@@ -1,6 +1,7 @@
 #include "purchasing/purchasewindow.h"
 
 #include "base/datamodule.h"
+#include "base/lookups.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,4 +243,24 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
 void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value) {
   due->setValue(value);
   if (Session().PurchasePaidDefault == QLatin1String("0")) paid->setValue(value);
+}
+
+QString ResetPurchaseHeader(const TPurchaseHeaderWidgets& w, bool keepDate) {
+  const auto pick = [](QComboBox* box, const QString& text) {
+    const int i = box->findText(text);
+    box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
+  };
+  pick(w.supplier, DefaultSupplierName());
+  Session().PickSupplierSn =
+      w.supplier->currentIndex() >= 0 ? ComboItemKey(w.supplier, w.supplier->currentIndex()) : QString();
+  pick(w.warehouse, DefaultWarehouseName());
+  if (w.account->count() > 0) w.account->setCurrentIndex(0);
+  w.note->clear();
+  w.paid->setValue(0);
+  if (!keepDate) {
+    w.date->blockSignals(true);
+    w.date->setDate(QDate::currentDate());
+    w.date->blockSignals(false);
+  }
+  return w.date->dateText();
 }

@@ -149,3 +149,8 @@ void ReadPurchaseHeader(Input& in, const QString& number, const TPurchaseHeaderW
 // The entry tab's amount due after its lines changed; the amount paid follows it unless the
 // purchase setting keeps what was typed.
 void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value);
+
+// A new document on the entry tab: the default supplier (also as PickSupplierSn), the
+// default warehouse, the first account, an empty note and paid amount, and today's date
+// unless keepDate. Returns the date the entry tab starts with ("yyyy-MM-dd").
+QString ResetPurchaseHeader(const TPurchaseHeaderWidgets& w, bool keepDate);
