@@ -81,3 +81,19 @@ int DraftLineCount(const TDocSpec& spec, const QString& number) {
                              spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
                          {number, op()}));
 }
+
+QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date) {
+  Transaction tx;
+  const QString fresh = EntryDocNo(spec, date);
+  if (fresh == shownNumber) return shownNumber;
+  if (DraftLineCount(spec, shownNumber) == 0) return fresh;
+  for (const QString& t : spec.lineTables)
+    if (!QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
+                        QStringLiteral("=? limit 1"),
+                    {fresh})
+             .isNull())
+      return shownNumber;
+  MoveDraftRows(spec, shownNumber, fresh);
+  tx.commit();
+  return fresh;
+}

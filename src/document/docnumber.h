@@ -40,3 +40,9 @@ QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const 
 void DeleteDraftRows(const TDocSpec& spec, const QString& number);
 // Number of the operator's draft lines under the number.
 int DraftLineCount(const TDocSpec& spec, const QString& number);
+
+// After a pending document of the kind moved to another number, the entry tab's number for
+// its date may have changed: returns the number the entry tab shows now, with the operator's
+// draft lines moved along to it. The draft keeps its number when the new one is used by
+// any line already.
+QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date);

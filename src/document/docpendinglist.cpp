@@ -33,9 +33,13 @@ QString SelectedDocNumber(const TDataGrid* list, const QString& numberField) {
 }
 
 void ReloadPendingList(TDataGrid* list, const QString& sql, const QString& searchText, const QString& numberField) {
+  ReloadPendingList(list, sql, QVariantList{SanitizeText(searchText.trimmed())}, numberField);
+}
+
+void ReloadPendingList(TDataGrid* list, const QString& sql, const QVariantList& params, const QString& numberField) {
   const QString keep = SelectedDocNumber(list, numberField);
   TQuery q;
-  OpenQuery(q, sql, {SanitizeText(searchText.trimmed())});
+  OpenQuery(q, sql, params);
   FillGrid(list, std::move(q));
   for (int r = 0; r < list->rowCount(); ++r)
     if (list->value(r, numberField).toString() == keep) list->setCurrentRow(r);

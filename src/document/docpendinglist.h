@@ -3,6 +3,7 @@
 // document date, and the pending tab's list with the lines of its selected document.
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include "document/docflow.h"
 
@@ -20,6 +21,8 @@ QString SelectedDocNumber(const TDataGrid* list, const QString& numberField);
 // Reads the pending list again (its statement takes the search text as its one bound value)
 // and puts the selection back on the document that had it.
 void ReloadPendingList(TDataGrid* list, const QString& sql, const QString& searchText, const QString& numberField);
+// The same for a statement with bound values of its own (search text, supplier, ...).
+void ReloadPendingList(TDataGrid* list, const QString& sql, const QVariantList& params, const QString& numberField);
 // The lines of the pending document (the statement takes its number), keeping the line.
 void ShowPendingLines(TDataGrid* lines, const QString& sql, const QString& number);
 // Every listed document with its date, in list order (for "审核全部").

@@ -459,3 +459,15 @@ void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m) {
   v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, m.paid)));
   v.set(QStringLiteral("ljqkje"), plain(m.balanceBefore.toDouble() + m.due - m.paid));
 }
+
+void SetReturnEntryPrintVars(TPrintVars& v, const TReturnEntryPrint& e) {
+  v.set(QStringLiteral("ckName"), e.warehouse);
+  v.set(QStringLiteral("jhDate"), e.date.left(10));
+  v.set(QStringLiteral("Note"), e.note);
+  v.set(QStringLiteral("uName"), e.clerk);
+  v.set(QStringLiteral("Kmmc"), e.account);
+  v.set(QStringLiteral("checker"), QString());
+  v.set(QStringLiteral("chkrq"), QString());
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), e.due)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), e.paid)));
+}

@@ -34,6 +34,15 @@ struct TEntryPrintMoney {
 };
 void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m);
 
+// The header variables a return being entered prints with before it is saved: warehouse,
+// date, note, handler, account, no approver yet, and the amounts due and paid in capital
+// figures.
+struct TReturnEntryPrint {
+  QString warehouse, date, note, clerk, account;
+  double due = 0, paid = 0;
+};
+void SetReturnEntryPrintVars(TPrintVars& v, const TReturnEntryPrint& e);
+
 // The variables of document `number` of `kind`; an unknown kind gives an empty set that
 // clears nothing. A missing header gives empty header variables and balances of an
 // empty partner.

@@ -19,6 +19,9 @@
 #include "purchasing/cgjhsele.h"
 #include "purchasing/purchaseorder.h"
 #include "purchasing/purchaseorderprint.h"
+#include "purchasing/purchasewindow.h"
+#include "document/docmenus.h"
+#include "masterdata/partnerwidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,6 +74,31 @@ QList<TColumnSpec> OrderColumns() {
           {"u_name", "经办人", 70},
           {"j_qk", "作废", 45},
           {"j_note", "备注", 120}};
+}
+
+// The query tab's lines of every listed order ("明细表").
+QList<TColumnSpec> OrderQueryLineColumns() {
+  return {{"j_jhrq", "开单日期", 85},
+          {"gl_djh", "单据号", 120},
+          {"g_sn", "商品编号", 80},
+          {"g_name", "商品名称", 150},
+          {"jh_dj", "单价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice},
+          {"jh_dzl", "折扣", 55, ColumnKind::Rate, false, false, ColumnView::CostPrice},
+          {"jh_je", "金额", 75, ColumnKind::Money, false, true, ColumnView::CostPrice},
+          {"jh_rksl", "采购数量", 70, ColumnKind::Qty, false, true},
+          {"jh_sl", "订单数量", 70, ColumnKind::Qty, false, true},
+          {"dsl", "剩余数量", 70, ColumnKind::Qty, false, true},
+          {"jh_zje", "总金额", 80, ColumnKind::Money, false, true, ColumnView::CostPrice},
+          {"j_qk", "作废", 40},
+          {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 70},
+          {"ghs_name", "供货商名称", 120},
+          {"ck_name", "仓库名称", 70},
+          {"u_name", "经办人", 60},
+          {"j_checker", "审核人", 60},
+          {"j_chkrq", "审核日期", 85},
+          {"jh_bz", "备注", 90},
+          {"t_scrq", "到货日期", 85}};
 }
 
 void FillWarehouses(QComboBox* box, bool allItem) {
@@ -140,10 +170,12 @@ void TF_Cgd::buildEntryTab() {
   auto* btns = new QHBoxLayout;
   v->addLayout(btns);
   btnAddOld = new QPushButton(QStringLiteral("老商品添加(F2)"));
+  btnAddNew = new QPushButton(QStringLiteral("新商品添加(F9)"));
   btnDel = new QPushButton(QStringLiteral("删除"));
   btnPrin = new QPushButton(QStringLiteral("预览单据(&X)"));
   btnModi = new QPushButton(QStringLiteral("修改"));
   btns->addWidget(btnAddOld);
+  btns->addWidget(btnAddNew);
   btns->addWidget(btnModi);
   btns->addWidget(btnDel);
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
@@ -186,6 +218,10 @@ void TF_Cgd::buildEntryTab() {
   bottom->addWidget(btnOK);
   bottom->addWidget(exit);
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnAddNew, &QPushButton::clicked, this, [this] { btnAddNewClick(); });
+  AttachEntryLinesMenu(cxGridView, this,
+                       {[] { return HasRight(QStringLiteral("cggl"), 13); }, [this] { btnAddOldClick(); },
+                        [this] { btnModiClick(); }, [this] { btnDelClick(); }, [this] { btnPrin_XClick(); }, RzPanel_Tm});
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, [this] { reject(); });
@@ -196,36 +232,33 @@ void TF_Cgd::buildEntryTab() {
 }
 
 void TF_Cgd::buildPendingTab() {
-  auto* tab = new QWidget;
-  pages->addTab(tab, QStringLiteral("待审核采购订单"));
-  auto* v = new QVBoxLayout(tab);
-  auto* top = new QHBoxLayout;
-  v->addLayout(top);
-  tchkKey = new QLineEdit;
-  auto* search = new QPushButton(QStringLiteral("查询(F2)"));
-  btnRCheck = new QPushButton(QStringLiteral("单据审核"));
-  btn_Check = new QPushButton(QStringLiteral("审核全部"));
-  btn_Dele = new QPushButton(QStringLiteral("删除单据"));
-  auto* look = new QPushButton(QStringLiteral("查看单据"));
-  auto* head = new QPushButton(QStringLiteral("修改"));
-  auto* lineModi = new QPushButton(QStringLiteral("修改商品"));
-  auto* lineDel = new QPushButton(QStringLiteral("删除商品"));
-  connect(look, &QPushButton::clicked, this, [this] { btn_ChakanClick(); });
-  connect(head, &QPushButton::clicked, this, [this] { btnModiHeadClick(); });
-  connect(lineModi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
-  connect(lineDel, &QPushButton::clicked, this, [this] { btnDeleClick(); });
-  top->addWidget(Caption("查找："));
-  top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, head, btn_Dele, lineModi, lineDel, look}) top->addWidget(b);
-  top->addStretch();
-  cxGrid2View = new TDataGrid(tab);
-  cxGrid21View = new TDataGrid(tab);
-  v->addWidget(cxGrid2View, 1);
-  v->addWidget(cxGrid21View, 1);
-  connect(search, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
-  connect(btnRCheck, &QPushButton::clicked, this, [this] { btnRCheckClick(); });
-  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
-  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  TPendingCommands c;
+  c.caption = QStringLiteral("待审核采购订单");
+  c.approveCaption = QStringLiteral("单据审核");
+  c.dateCaption = QStringLiteral("修改");
+  c.search = [this] { btnSearch2Click(); };
+  c.view = [this] { btn_ChakanClick(); };
+  c.approveOne = [this] { btnRCheckClick(); };
+  c.approveAll = [this] { btn_CheckClick(); };
+  c.deleteDoc = [this] { btn_DeleClick(); };
+  c.changeDate = [this] { btnModiHeadClick(); };
+  c.exportList = [this] { btn_ExportClick(); };
+  c.modiLine = [this] { btnTab2ModiClick(); };
+  c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("单据审核(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 14); };
+  c.linesEnabled = [this] { return cxGrid2View->rowCount() > 0; };
+  const TPendingTab t = BuildPendingTab(pages, this, c);
+  tchkKey = t.key;
+  tGhsName = t.supplier;
+  btnSearchGhs = t.supplierButton;
+  RzPanel_Ghs2 = t.panel;
+  btnRCheck = t.approveOne;
+  btn_Check = t.approveAll;
+  btn_Dele = t.deleteDoc;
+  btn_Export = t.exportList;
+  cxGrid2View = t.list;
+  cxGrid21View = t.lines;
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid21View->onCellEdited = [this](int row, const QString& field, const QVariant& value) {
     if (field.compare(QLatin1String("t_scrq"), Qt::CaseInsensitive) == 0)
@@ -243,31 +276,56 @@ void TF_Cgd::buildQueryTab() {
   v->addLayout(top);
   tdate31 = new TDateEdit(MonthStart());
   tdate32 = new TDateEdit(QDate::currentDate());
+  comCk3 = new QComboBox;
   tKey3 = new QLineEdit;
+  rDjb = new QRadioButton(QStringLiteral("单据表"));
+  rMxb = new QRadioButton(QStringLiteral("明细表"));
+  rDjb->setChecked(true);
   chkZf = new QCheckBox(QStringLiteral("显示作废单据"));
   auto* search = new QPushButton(QStringLiteral("查询(F2)"));
   btn_UnChk = new QPushButton(QStringLiteral("取消审核"));
   btnRZf = new QPushButton(QStringLiteral("单据作废(&Z)"));
+  btn_Export3 = new QPushButton(QStringLiteral("导出"));
   auto* look = new QPushButton(QStringLiteral("查看单据"));
   connect(look, &QPushButton::clicked, this, [this] { btn_Chakan3Click(); });
   top->addWidget(Caption("查询时间："));
   top->addWidget(tdate31);
   top->addWidget(Caption("至"));
   top->addWidget(tdate32);
+  top->addWidget(MakeDateMenuButton(tab, tdate31, tdate32, [this] { btnSearch3Click(); }));
+  top->addWidget(Caption("收货仓库："));
+  top->addWidget(comCk3);
   top->addWidget(Caption("单据号/备注/供货商信息："));
-  top->addWidget(tKey3);
-  top->addWidget(chkZf);
-  for (QPushButton* b : {search, look, btn_UnChk, btnRZf}) top->addWidget(b);
-  top->addStretch();
+  top->addWidget(tKey3, 1);
+  auto* second = new QHBoxLayout;
+  v->addLayout(second);
+  for (QWidget* w : std::initializer_list<QWidget*>{rDjb, rMxb, chkZf}) second->addWidget(w);
+  second->addStretch();
+  for (QPushButton* b : {search, look, btn_UnChk, btnRZf, btn_Export3}) second->addWidget(b);
   cxGrid31View = new TDataGrid(tab);
   cxGrid32View = new TDataGrid(tab);
+  cxGrid33View = new TDataGrid(tab);
+  LCgsp = new QLabel(QStringLiteral("单据的详细信息："));
   v->addWidget(cxGrid31View, 1);
-  v->addWidget(new QLabel(QStringLiteral("单据的详细信息：")));
+  v->addWidget(LCgsp);
   v->addWidget(cxGrid32View, 1);
+  v->addWidget(cxGrid33View, 2);
+  cxGrid33View->hide();
   connect(search, &QPushButton::clicked, this, [this] { btnSearch3Click(); });
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   connect(btnRZf, &QPushButton::clicked, this, [this] { btnRZfClick(); });
+  connect(btn_Export3, &QPushButton::clicked, this, [this] { btn_Export3Click(); });
+  connect(rMxb, &QRadioButton::toggled, this, [this] { btnSearch3Click(); });
   cxGrid31View->onCurrentRowChanged = [this](int) { setCgsp(); };
+  cxGrid31View->onDoubleClick = [this](int) { btn_Chakan3Click(); };
+  cxGrid32View->onDoubleClick = [this](int) { btn_Chakan3Click(); };
+  cxGrid33View->onDoubleClick = [this](int) { btn_Chakan3Click(); };
+  cxGrid31View->onContextMenu = [this](QMenu& menu, int row) {
+    if (row < 0) return;
+    menu.addAction(cxGrid31View->value(row, QStringLiteral("j_qk")).toInt() == 1 ? QStringLiteral("取消作废(&Z)")
+                                                                                  : QStringLiteral("单据作废(&Z)"),
+                   this, [this] { btnRZfClick(); });
+  };
 }
 
 void TF_Cgd::showEvent(QShowEvent* e) {
@@ -283,6 +341,10 @@ void TF_Cgd::FormActivate() {
   SetupGridColumns(cxGrid32View, OrderLineColumns(true));
   SetupGridColumns(cxGrid2View, OrderColumns());
   SetupGridColumns(cxGrid31View, OrderColumns());
+  SetupGridColumns(cxGrid33View, OrderQueryLineColumns());
+  ShowRowCountFooter(cxGrid33View, QStringLiteral("j_jhrq"));
+  FillWarehouses(comCk3, true);
+  btnAddNew->setVisible(HasRight(QStringLiteral("cggl"), 13) && HasRight(QStringLiteral("qtcz"), 1));
   ShowRowCountFooter(cxGrid2View, QStringLiteral("gl_djh"));
   ShowRowCountFooter(cxGrid31View, QStringLiteral("gl_djh"));
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
@@ -311,26 +373,14 @@ void TF_Cgd::initTab() {
   TSessionState& s = Session();
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
-  tnote->clear();
-  tsfje->setValue(0);
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
   s.EditMode.clear();
-  if (s.DocDateDefault == QLatin1String("0")) {
-    dateCg->blockSignals(true);
-    dateCg->setDate(QDate::currentDate());
-    dateCg->blockSignals(false);
-  }
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh},
+                                      s.DocDateDefault != QLatin1String("0"));
   number_ = EntryDocNo(PurchaseOrderSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
   comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), qMax(0, comJsfs->count() - 1)));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
 }
 
 void TF_Cgd::openGridViewData(const QString& number) {
@@ -343,26 +393,14 @@ void TF_Cgd::openGridViewData(const QString& number) {
 }
 
 void TF_Cgd::updateBottomJe() {
-  tyfje->setValue(PurchaseOrderDue(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseOrderDue(number_));
 }
 
 TPurchaseOrderInput TF_Cgd::entryInput() const {
   TPurchaseOrderInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   return in;
 }
 
@@ -403,7 +441,7 @@ void TF_Cgd::preview(const QString& number) {
 }
 
 void TF_Cgd::btn_ChakanClick() { preview(currentNumber(cxGrid2View)); }
-void TF_Cgd::btn_Chakan3Click() { preview(currentNumber(cxGrid31View)); }
+void TF_Cgd::btn_Chakan3Click() { preview(currentNumber(rMxb->isChecked() ? cxGrid33View : cxGrid31View)); }
 
 void TF_Cgd::btnAddOldClick() {
   if (!HasRight(QStringLiteral("cggl"), 13)) return;
@@ -412,6 +450,41 @@ void TF_Cgd::btnAddOldClick() {
   number_ = RunPurchasePicker(
       this, {number_, false, dateCg->dateText(), KeyOf(comCk), s.PickSupplierSn, PurchaseKind::Order});
   jsn->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
+}
+
+void TF_Cgd::btnAddNewClick() {
+  if (btnAddNew->isHidden() || !HasRight(QStringLiteral("cggl"), 13)) return;
+  TSessionState& s = Session();
+  s.PickedGoodsSn.clear();
+  if (RunRegisteredForm(QStringLiteral("TF_Spxxgl_Add"), this) && !s.PickedGoodsSn.isEmpty()) {
+    const QString goods = s.PickedGoodsSn;
+    s.EditMode = QStringLiteral("cgjh_new");
+    try {
+      TPurchasePick p;
+      p.goods = goods;
+      p.qty = 1;
+      p.price = PurchasePriceOf(goods);
+      number_ = AddPurchaseOrderLines(number_, dateCg->dateText(), {p});
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+    jsn->setText(number_);
+    openGridViewData(number_);
+    // The new goods' line is the last one; the editor sets its quantity and price, and a
+    // line the operator did not confirm is not kept.
+    const int row = cxGridView->rowCount() - 1;
+    if (row >= 0 && cxGridView->value(row, QStringLiteral("g_sn")).toString() == goods) {
+      cxGridView->setCurrentRow(row);
+      const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+      if (!RunLineEditorOnRow(this, cxGridView, row, PurchaseOrderSpec().line,
+                              [id](const QString& f, const QString& t) { return EditPurchaseOrderLine(id, f, t, false); }))
+        ExecSql(QStringLiteral("delete from tzb_cgsp where id=? and a_name=?"), {id, s.CurOperatorName});
+    }
+  }
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
   openGridViewData(number_);
   updateBottomJe();
 }
@@ -477,13 +550,17 @@ QString TF_Cgd::currentNumber(const TDataGrid* grid) const {
 void TF_Cgd::btnSearch2Click() {
   const QString keep = currentNumber(cxGrid2View);
   const QString key = SanitizeText(tchkKey->text().trimmed());
+  const QString supplier = SupplierFilterText(tGhsName->text());
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_cgd d left join tzb_ghsxx s on "
                            "s.ghs_sn=d.ghs_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on "
-                           "u.u_sn=d.u_sn where coalesce(d.j_status,0)=0 and (?='' or instr(d.gl_djh,?)>0 or "
-                           "instr(coalesce(s.ghs_name,''),?)>0 or instr(coalesce(d.j_note,''),?)>0) order by d.id"),
-            {key, key, key, key});
+                           "u.u_sn=d.u_sn cross join (select coalesce(?,'') as k, coalesce(?,'') as g) p "
+                           "where coalesce(d.j_status,0)=0 and (p.k='' or instr(d.gl_djh,p.k)>0 or "
+                           "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) and (p.g='' or "
+                           "instr(coalesce(s.ghs_name,''),p.g)>0 or instr(coalesce(s.ghs_jm,''),p.g)>0 or "
+                           "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.id"),
+            {key, supplier});
   FillGrid(cxGrid2View, std::move(q));
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
     if (cxGrid2View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid2View->setCurrentRow(r);
@@ -542,7 +619,7 @@ void TF_Cgd::btnModiHeadClick() {
   if (number.isEmpty() || !CheckPendingLineRight(PurchaseOrderSpec())) return;
   TF_Cgd_Modi dialog(number, this);
   if (RunModal(&dialog) != QDialog::Accepted) return;
-  number_ = RedrawOrderEntryNumber(number_, dateCg->dateText());
+  number_ = RedrawEntryNumber(PurchaseOrderSpec(), number_, dateCg->dateText());
   jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
@@ -611,23 +688,35 @@ void TF_Cgd_Modi::btnOKClick() {
 }
 
 void TF_Cgd::btnSearch3Click() {
-  const QString keep = currentNumber(cxGrid31View);
-  const QString key = SanitizeText(tKey3->text().trimmed());
+  const bool lines = rMxb->isChecked();
+  cxGrid31View->setVisible(!lines);
+  cxGrid32View->setVisible(!lines);
+  LCgsp->setVisible(!lines);
+  cxGrid33View->setVisible(lines);
+  TApprovedOrderQuery f;
+  f.from = tdate31->dateText();
+  f.to = tdate32->dateText();
+  f.warehouseSn = KeyOf(comCk3);
+  f.key = tKey3->text();
+  f.showCompleted = chkZf->isChecked();
+  f.details = lines;
+  f.queryTab = true;
   TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_cgd d left join tzb_ghsxx s on "
-                           "s.ghs_sn=d.ghs_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on "
-                           "u.u_sn=d.u_sn where d.j_status=1 and d.j_jhrq between ? and ? and (?=1 or "
-                           "coalesce(d.j_qk,0)=0) and (?='' or instr(d.gl_djh,?)>0 or instr(coalesce(d.j_note,''),?)>0 "
-                           "or instr(coalesce(s.ghs_name,''),?)>0 or instr(coalesce(s.ghs_jm,''),?)>0 or "
-                           "instr(coalesce(s.ghs_sn,''),?)>0) order by d.id desc"),
-            {tdate31->dateText(), tdate32->dateText() + QStringLiteral(" 23:59:00"), chkZf->isChecked() ? 1 : 0, key,
-             key, key, key, key, key});
+  OpenApprovedOrders(q, f);
+  if (lines) {
+    FillGrid(cxGrid33View, std::move(q), CurrentRowId(cxGrid33View));
+    return;
+  }
+  const QString keep = currentNumber(cxGrid31View);
   FillGrid(cxGrid31View, std::move(q));
   for (int r = 0; r < cxGrid31View->rowCount(); ++r)
     if (cxGrid31View->value(r, QStringLiteral("gl_djh")).toString() == keep) cxGrid31View->setCurrentRow(r);
   setCgsp();
 }
+
+void TF_Cgd::btn_Export3Click() { ExportShownList(rMxb->isChecked() ? cxGrid33View : cxGrid31View); }
+
+void TF_Cgd::btn_ExportClick() { ExportShownList(cxGrid2View); }
 
 void TF_Cgd::setCgsp() {
   const int row = cxGrid31View->currentRow();
@@ -640,8 +729,13 @@ void TF_Cgd::setCgsp() {
 }
 
 void TF_Cgd::btn_UnChkClick() {
+  if (!btn_UnChk->isEnabled()) return;
+  if (rMxb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核操作只能在“单据表”进行。"));
+    return;
+  }
   const QString number = currentNumber(cxGrid31View);
-  if (number.isEmpty() || !btn_UnChk->isEnabled()) return;
+  if (number.isEmpty()) return;
   if (!AskYesNo(QStringLiteral("您的操作将取消审核当前的单据，确认吗？"))) return;
   CancelPurchaseOrderApproval(number);
   btnSearch3Click();
@@ -649,7 +743,7 @@ void TF_Cgd::btn_UnChkClick() {
 
 void TF_Cgd::btnRZfClick() {
   const int row = cxGrid31View->currentRow();
-  if (row < 0) return;
+  if (row < 0 || rMxb->isChecked()) return;
   const QString number = cxGrid31View->value(row, QStringLiteral("gl_djh")).toString();
   const bool makeVoid = cxGrid31View->value(row, QStringLiteral("j_qk")).toInt() != 1;
   if (!AskYesNo(makeVoid ? QStringLiteral("单据作废后不能继续导入到采购进货，确认吗？")
@@ -663,6 +757,11 @@ const TDocSpec& TF_Cgd::docSpec() const { return PurchaseOrderSpec(); }
 
 void TF_Cgd::keyPressEvent(QKeyEvent* e) {
   const int tab = pages->currentIndex();
+  if (tab == 1 && RzPanel_Ghs2->handleKey(e->key())) return;
+  if (e->key() == Qt::Key_F9 && tab == 0) {
+    btnAddNewClick();
+    return;
+  }
   if (e->key() == Qt::Key_F2) {
     tab == 0 ? btnAddOldClick() : (tab == 1 ? btnSearch2Click() : btnSearch3Click());
     return;
@@ -742,7 +841,7 @@ TF_Cgjh_ImportDD::TF_Cgjh_ImportDD(const QString& receiptNumber, const QString& 
 }
 
 void TF_Cgjh_ImportDD::btnSearch3Click() {
-  TOrderImportQuery f;
+  TApprovedOrderQuery f;
   f.from = tdate31->dateText();
   f.to = tdate32->dateText();
   f.warehouseSn = KeyOf(comCk3);
@@ -750,7 +849,7 @@ void TF_Cgjh_ImportDD::btnSearch3Click() {
   f.showCompleted = chkWc->isChecked();
   f.details = rMxb->isChecked();
   TQuery q;
-  OpenOrderImportQuery(q, f);
+  OpenApprovedOrders(q, f);
   gridOrders->setVisible(!f.details);
   LMsg->setVisible(!f.details);
   if (f.details) {

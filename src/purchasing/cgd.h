@@ -10,6 +10,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class TSupplierFilterPanel;
 class QTabWidget;
 class TCurrencyEdit;
 class TDataGrid;
@@ -26,6 +28,7 @@ public:
   void updateBottomJe();
   void btnOKClick();      // "保存(F5)"
   void btnAddOldClick();  // "老商品添加(F2)"
+  void btnAddNewClick();  // "新商品添加(F9)": a new goods item, then its line in the line editor
   void btnDelClick();     // "删除"
   void btnModiClick();    // "修改": the line editor on the current line
   void tSptmEnter(const QString& code);
@@ -43,12 +46,14 @@ public:
   void btnDeleClick();    // "删除商品"
   void btnTab2ModiClick();  // "修改商品": the line editor on the current pending line
   void btnModiHeadClick();  // "修改": the header change of the current pending order
+  void btn_ExportClick();   // "导出": the pending list to a workbook
 
   // Query tab.
   void btnSearch3Click();
   void setCgsp();
   void btn_UnChkClick();  // "取消审核"
   void btnRZfClick();     // "单据作废(&Z)" / "取消作废(&Z)"
+  void btn_Export3Click();  // "导出": the list of the view shown
 
   QString shownNumber() const override { return number_; }
 
@@ -66,6 +71,7 @@ public:
   QLineEdit* tsn2;
   QLabel* Lsn2;
   QPushButton* btnAddOld;
+  QPushButton* btnAddNew;
   QPushButton* btnDel;
   QPushButton* btnModi;
   QPushButton* btnPrin;
@@ -79,11 +85,21 @@ public:
   QPushButton* btnRCheck;
   QPushButton* btn_Check;
   QPushButton* btn_Dele;
+  QPushButton* btn_Export;
+  QLineEdit* tGhsName;  // "供货商名称：" of the pending list
+  QPushButton* btnSearchGhs;
+  TSupplierFilterPanel* RzPanel_Ghs2;
 
   TDateEdit* tdate31;
   TDateEdit* tdate32;
   QLineEdit* tKey3;
   QCheckBox* chkZf;
+  QComboBox* comCk3;      // "收货仓库：", "所有仓库" first for an unbound operator
+  QRadioButton* rDjb;     // "单据表"
+  QRadioButton* rMxb;     // "明细表": the lines of the listed orders
+  TDataGrid* cxGrid33View;
+  QLabel* LCgsp;
+  QPushButton* btn_Export3;
   TDataGrid* cxGrid31View;
   TDataGrid* cxGrid32View;
   QPushButton* btn_UnChk;

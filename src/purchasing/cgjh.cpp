@@ -21,6 +21,8 @@
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchaseprint.h"
 #include "purchasing/purchasestaging.h"
+#include "purchasing/purchasewindow.h"
+#include "document/docmenus.h"
 #include "purchasing/cgjhadd.h"
 #include "purchasing/cgjhsele.h"
 #include "purchasing/cgth.h"
@@ -233,32 +235,46 @@ void TF_Cgjh::buildEntryTab() {
 }
 
 void TF_Cgjh::buildPendingTab() {
-  cxTab2 = new QWidget;
-  pages->addTab(cxTab2, QStringLiteral("待审核采购单"));
-  auto* v = new QVBoxLayout(cxTab2);
-  auto* top = new QHBoxLayout;
-  v->addLayout(top);
-  tchkKey = new QLineEdit;
-  auto* search = new QPushButton(QStringLiteral("查询(F2)"));
-  btnRCheck = new QPushButton(QStringLiteral("单据审核"));
-  btn_Check = new QPushButton(QStringLiteral("审核全部"));
-  btn_Dele = new QPushButton(QStringLiteral("删除单据"));
-  btnDele = new QPushButton(QStringLiteral("删除商品"));
-  btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
-  btn_ChaKan = new QPushButton(QStringLiteral("查看单据"));
-  btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
-  btnTab2Add = new QPushButton(QStringLiteral("新增商品"));
-  btn_Export = new QPushButton(QStringLiteral("导出"));
-  btn_Prin = new QPushButton(QStringLiteral("打印"));
-  btn_Date = new QPushButton(QStringLiteral("修改"));
+  TPendingCommands c;
+  c.caption = QStringLiteral("待审核采购单");
+  c.approveCaption = QStringLiteral("单据审核");
+  c.dateCaption = QStringLiteral("修改");
+  c.search = [this] { btnSearch2Click(); };
+  c.view = [this] { btn_ChaKanClick(); };
+  c.approveOne = [this] { btnRCheckClick(); };
+  c.approveAll = [this] { btn_CheckClick(); };
+  c.deleteDoc = [this] { btn_DeleClick(); };
+  c.changeDate = [this] { btn_DateClick(); };
+  c.printAll = [this] { btn_LxdyClick(); };
+  c.print = [this] { btn_PrinClick(); };
+  c.exportList = [this] { btn_ExportClick(); };
+  c.addLine = [this] { btnTab2AddClick(); };
+  c.modiLine = [this] { btnTab2ModiClick(); };
+  c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("单据审核(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 6); };
+  c.mayDelete = [] { return HasRight(QStringLiteral("cggl"), 17); };
+  c.linesEnabled = [this] { return btnTab2Add->isEnabled(); };
+  c.mayDeleteLine = [this] { return btnDele->isEnabled(); };
+  const TPendingTab t = BuildPendingTab(pages, this, c);
+  cxTab2 = t.page;
+  tchkKey = t.key;
+  tGhsName2 = t.supplier;
+  RzPanel_Ghs2 = t.panel;
+  btn_ChaKan = t.view;
+  btnRCheck = t.approveOne;
+  btn_Check = t.approveAll;
+  btn_Dele = t.deleteDoc;
+  btn_Date = t.changeDate;
   btn_Date->setToolTip(QStringLiteral("修改开单日期"));
-  FilterKeyEdit(tchkKey);
-  top->addWidget(new QLabel(QStringLiteral("查找：")));
-  top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btn_ChaKan, btnRCheck, btn_Check, btn_Dele, btn_Date, btn_Lxdy, btn_Prin, btn_Export})
-    top->addWidget(b);
-  top->addStretch();
-  cxGrid2View = new TDataGrid(cxTab2);
+  btn_Lxdy = t.printAll;
+  btn_Prin = t.print;
+  btn_Export = t.exportList;
+  btnTab2Add = t.addLine;
+  btnTab2Modi = t.modiLine;
+  btnDele = t.delLine;
+  cxGrid2View = t.list;
+  cxGrid3View = t.lines;
   SetupGridColumns(cxGrid2View, {{"j_sn", "单号", 120},
                                  {"j_jhrq", "日期", 85},
                                  {"ghs_name", "供货商", 150},
@@ -270,27 +286,6 @@ void TF_Cgjh::buildPendingTab() {
                                  {"a_name", "操作员", 70},
                                  {"j_note", "备注", 120}});
   ShowRowCountFooter(cxGrid2View, QStringLiteral("j_sn"));
-  cxGrid3View = new TDataGrid(cxTab2);
-  v->addWidget(cxGrid2View, 1);
-  auto* lineButtons = new QHBoxLayout;
-  for (QPushButton* b : {btnTab2Add, btnTab2Modi, btnDele}) lineButtons->addWidget(b);
-  lineButtons->addStretch(1);
-  v->addLayout(lineButtons);
-  v->addWidget(cxGrid3View, 1);
-  connect(btnTab2Add, &QPushButton::clicked, this, [this] { btnTab2AddClick(); });
-  connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
-  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
-  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
-  connect(search, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
-  connect(btnRCheck, &QPushButton::clicked, this, [this] { btnRCheckClick(); });
-  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
-  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
-  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
-  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
-  cxGrid3View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
-  connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
-  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
-  cxGrid2View->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   cxGrid2View->onCurrentRowChanged = [this](int) { setShspList(); };
   cxGrid3View->onCellEdited = [this](int r, const QString& f, const QVariant& val) { pendingCellEdited(r, f, val); };
   attachMenus();
@@ -347,8 +342,6 @@ void TF_Cgjh::initTab() {
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
   tsn2->clear();
-  tnote->clear();
-  tsfje->setValue(0);
   tfpno->clear();
   tfpje->setValue(0);
   tyf->setValue(0);
@@ -356,23 +349,13 @@ void TF_Cgjh::initTab() {
   LHtMsg->clear();
   s.DialogArgument.clear();
   RzPanelGhs->hide();
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
-  if (s.DocDateDefault == QLatin1String("0")) {
-    dateCg->blockSignals(true);
-    dateCg->setDate(QDate::currentDate());
-    dateCg->blockSignals(false);
-  }
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh},
+                                      s.DocDateDefault != QLatin1String("0"));
   number_ = EntryDocNo(PurchaseDocSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);
   updateBottomJe();
   comJsfs->setCurrentIndex(qBound(0, s.PaymentModeDefault.toInt(), qMax(0, comJsfs->count() - 1)));
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
   dateJh->setDate(dateCg->date().addDays(30));
   chkZj->setChecked(false);
 }
@@ -395,27 +378,15 @@ void TF_Cgjh::setButtons() {
 }
 
 void TF_Cgjh::updateBottomJe() {
-  tyfje->setValue(PurchaseDueOfNumber(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseDueOfNumber(number_));
 }
 
 TPurchaseHeaderInput TF_Cgjh::entryInput() const {
   TPurchaseHeaderInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.arrivalDate = dateJh->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
   in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.note = tnote->text();
   in.originalNo = tsn2->text();
-  in.account = comYhzh->currentText();
   in.directStockInShown = chkZj->isVisible();
   in.directStockIn = chkZj->isChecked();
   in.invoiceNo = tfpno->text();
@@ -615,7 +586,9 @@ void TF_Cgjh::btn_LxdyClick() {
 QString TF_Cgjh::selectedPending() const { return SelectedDocNumber(cxGrid2View, QStringLiteral("j_sn")); }
 
 void TF_Cgjh::btnSearch2Click() {
-  ReloadPendingList(cxGrid2View, PendingPurchaseSql(), tchkKey->text(), QStringLiteral("j_sn"));
+  ReloadPendingList(cxGrid2View, PendingPurchaseSql(),
+                    {SanitizeText(tchkKey->text().trimmed()), SupplierFilterText(tGhsName2->text())},
+                    QStringLiteral("j_sn"));
   setShspList();
 }
 
@@ -687,14 +660,7 @@ void TF_Cgjh::btnTab2AddClick() {
   btnSearch2Click();
 }
 
-void TF_Cgjh::btn_ExportClick() {
-  if (selectedPending().isEmpty()) return;
-  try {
-    ExportListGrid(*cxGrid2View);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
+void TF_Cgjh::btn_ExportClick() { ExportShownList(cxGrid2View); }
 
 void TF_Cgjh::btn_PrinClick() {
   if (selectedPending().isEmpty()) return;
@@ -706,52 +672,19 @@ void TF_Cgjh::btn_PrinClick() {
 }
 
 void TF_Cgjh::btn_DateClick() {
-  if (selectedPending().isEmpty() || !Session().CanChangeDocDate) return;
-  TSessionState& s = Session();
-  s.ModiDateKind = QStringLiteral("cgjh");
-  s.PassedDocNo = selectedPending();
-  RunRegisteredForm(QStringLiteral("TF_ModiDateJh"), this);
-  s.ModiDateKind.clear();
-  s.PassedDocNo.clear();
+  const QString no = selectedPending();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  number_ = RunPendingHeaderChange(this, QStringLiteral("cgjh"), no, PurchaseDocSpec(), number_, dateCg->dateText());
+  jsn->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
   btnSearch2Click();
 }
 
 void TF_Cgjh::attachMenus() {
-  cxGridView->onContextMenu = [this](QMenu& m, int row) {
-    const bool entry = entryAllowed();
-    m.addAction(QStringLiteral("新增商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
-    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPrin_XClick(); });
-    prin->setEnabled(row >= 0 && !On(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    m.addAction(RzPanel_Tm->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
-                this, [this] { RzPanel_Tm->setVisible(!RzPanel_Tm->isVisible()); })
-        ->setEnabled(entry);
-  };
-  cxGridView->onDeleteKey = [this](int row) {
-    if (row >= 0) btnDelClick();
-    return true;
-  };
-  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
-    const bool any = row >= 0;
-    if (HasRight(QStringLiteral("cggl"), 6))
-      m.addAction(QStringLiteral("单据审核(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(any);
-    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_ChaKanClick(); })->setEnabled(any);
-    if (HasRight(QStringLiteral("cggl"), 17))
-      m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(any);
-    if (Session().CanChangeDocDate)
-      m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(any);
-    m.addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { btn_ExportClick(); })->setEnabled(any);
-  };
-  cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
-    const bool any = row >= 0;
-    m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnTab2AddClick(); })
-        ->setEnabled(btnTab2Add->isEnabled());
-    m.addAction(QStringLiteral("修改商品(&Y)"), this, [this] { btnTab2ModiClick(); })->setEnabled(any);
-    m.addAction(QStringLiteral("删除商品 (&Z)"), this, [this] { btnDeleClick(); })->setEnabled(any && btnDele->isEnabled());
-  };
+  AttachEntryLinesMenu(cxGridView, this,
+                       {[this] { return entryAllowed(); }, [this] { btnAddOldClick(); }, [this] { btnModiClick(); },
+                        [this] { btnDelClick(); }, [this] { btnPrin_XClick(); }, RzPanel_Tm});
 }
 
 void TF_Cgjh::buildSupplierPanel(QWidget* parent) {
@@ -839,6 +772,7 @@ const TDocSpec& TF_Cgjh::docSpec() const { return PurchaseDocSpec(); }
 
 bool TF_Cgjh::FormKeyDown(int key) {
   const bool entryTab = pages->currentIndex() == 0;
+  if (!entryTab && RzPanel_Ghs2->handleKey(key)) return true;
   switch (key) {
     case Qt::Key_F2:
       if (entryTab && RzPanelGhs->isVisible())

@@ -16,6 +16,7 @@ class TBarcodePanel;
 class TCurrencyEdit;
 class TDataGrid;
 class TDateEdit;
+class TSupplierFilterPanel;
 struct TPurchaseHeaderInput;
 
 class TF_Cgjh : public TDocWindow {
@@ -108,6 +109,8 @@ public:
   TBarcodePanel* RzPanel_Tm;
 
   QLineEdit* tchkKey;
+  QLineEdit* tGhsName2;  // "供货商名称：" of the pending list
+  TSupplierFilterPanel* RzPanel_Ghs2;
   TDataGrid* cxGrid2View;
   TDataGrid* cxGrid3View;
   QPushButton* btnRCheck;

@@ -11,6 +11,7 @@ class QPushButton;
 class QTabWidget;
 class TDataGrid;
 class TDateEdit;
+class TSupplierFilterPanel;
 
 class TF_Cgpd : public QDialog {
 public:
@@ -23,6 +24,14 @@ public:
   void btn_ModiClick();  // the remark dialog on the current row
   void btn_QxpdClick();  // off the list
   void btn_HfpdClick();  // back on the list
+  // A click in the open list: the "上移" and "下移" columns move the receipt.
+  void cellClicked(int row, const QString& field);
+  void btn_PrinClick();    // "打印" of the open list
+  void btn_Prin2Click();   // "打印" of the history (lines or summary)
+  void btn_ExportClick();  // "导出" of the open list
+  void btn_Export2Click(); // "导出" of the history
+  void btn_ChaKanClick();  // "查看单据": the receipt of the open list's row in the preview
+  void btn_ChaKan2Click(); // "查看单据" of the history's line list
 
   QTabWidget* pages;
   TDateEdit* tdate11;
@@ -36,12 +45,18 @@ public:
   QLineEdit* tsn2;
   QCheckBox* rHzb2;  // "汇总表": summed per goods instead of lines
   TDataGrid* gridHistory;
+  QLineEdit* tGhsName1;  // "供货商名称：" of each page
+  QLineEdit* tGhsName2;
+  TSupplierFilterPanel* RzPanel_Ghs;
 
 protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void move(bool up);
+  void viewReceipt(const TDataGrid* grid);
+  QString supplier1_, supplier2_;  // the supplier picked for each page
 };
 
 // TF_Cgpd_Bz "设置排单-备注": the note of a receipt on the list and the expected arrival date

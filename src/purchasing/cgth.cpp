@@ -16,6 +16,7 @@
 #include "platform/widgets.h"
 #include "ledger/stockpost.h"
 #include "masterdata/partnerprint.h"
+#include "masterdata/partnerwidgets.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "purchasing/cgjhadd.h"
@@ -24,6 +25,8 @@
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchaseprint.h"
 #include "purchasing/purchasereturn.h"
+#include "purchasing/purchasewindow.h"
+#include "document/docmenus.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -110,7 +113,11 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   btnModi = new QPushButton(QStringLiteral("修改"));
   btnDel = new QPushButton(QStringLiteral("删除"));
   btnZdth = new QPushButton(QStringLiteral("整单退货"));
-  for (QPushButton* b : {btnAddOld, btnZdth, btnModi, btnDel}) btns->addWidget(b);
+  btnPrin = new QPushButton(QStringLiteral("打印单据(&W)"));
+  btnPreview = new QPushButton(QStringLiteral("预览单据(&X)"));
+  for (QPushButton* b : {btnAddOld, btnZdth, btnModi, btnDel, btnPrin, btnPreview}) btns->addWidget(b);
+  connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrinClick(); });
+  connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
   connect(btnZdth, &QPushButton::clicked, this, [this] { btnZdthClick(); });
   btns->addStretch();
   cxGridView = new TDataGrid(tab1);
@@ -144,36 +151,44 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
     m.addAction(QStringLiteral("增加商品(&W)"), this, [this] { btnAddOldClick(); })->setEnabled(entry);
     m.addAction(QStringLiteral("修改商品(&X)"), this, [this] { btnModiClick(); })->setEnabled(entry && row >= 0);
     m.addAction(QStringLiteral("删除商品(&Y)"), this, [this] { btnDelClick(); })->setEnabled(entry && row >= 0);
+    if (entryPrintOffered()) {
+      m.addSeparator();
+      m.addAction(QStringLiteral("打印单据(&Y)"), this, [this] { btnPrinClick(); });
+      m.addAction(QStringLiteral("预览单据(&Z)"), this, [this] { btnPreviewClick(); });
+    }
   };
 
-  auto* tab2 = new QWidget;
-  pages->addTab(tab2, QStringLiteral("待审核退货单"));
-  auto* v2 = new QVBoxLayout(tab2);
-  auto* top = new QHBoxLayout;
-  v2->addLayout(top);
-  tchkKey = new QLineEdit;
-  auto* search = new QPushButton(QStringLiteral("查询(F2)"));
-  btnRCheck = new QPushButton(QStringLiteral("审核单据"));
-  btn_Check = new QPushButton(QStringLiteral("审核全部"));
-  btn_Dele = new QPushButton(QStringLiteral("删除单据"));
-  btnTab2Modi = new QPushButton(QStringLiteral("修改商品"));
-  btnDele = new QPushButton(QStringLiteral("删除商品"));
-  btn_Date = new QPushButton(QStringLiteral("更改"));
-  auto* btn_Chakan2 = new QPushButton(QStringLiteral("查看单据"));
-  auto* btn_Prin = new QPushButton(QStringLiteral("打印"));
-  auto* btn_Lxdy = new QPushButton(QStringLiteral("连续打印"));
-  top->addWidget(btn_Chakan2);
-  top->addWidget(btn_Prin);
-  top->addWidget(btn_Lxdy);
-  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
-  connect(btn_Chakan2, &QPushButton::clicked, this, [this] { btn_Chakan2Click(); });
-  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
-  top->addWidget(new QLabel(QStringLiteral("查找：")));
-  top->addWidget(tchkKey);
-  for (QPushButton* b : {search, btnRCheck, btn_Check, btn_Dele, btn_Date, btnTab2Modi, btnDele}) top->addWidget(b);
-  connect(btn_Date, &QPushButton::clicked, this, [this] { btn_DateClick(); });
-  top->addStretch();
-  cxGrid6View = new TDataGrid(tab2);
+  TPendingCommands c;
+  c.caption = QStringLiteral("待审核退货单");
+  c.approveCaption = QStringLiteral("审核单据");
+  c.dateCaption = QStringLiteral("更改");
+  c.search = [this] { btnSearch2Click(); };
+  c.view = [this] { btn_Chakan2Click(); };
+  c.approveOne = [this] { btnRCheckClick(); };
+  c.approveAll = [this] { btn_CheckClick(); };
+  c.deleteDoc = [this] { btn_DeleClick(); };
+  c.changeDate = [this] { btn_DateClick(); };
+  c.printAll = [this] { btn_LxdyClick(); };
+  c.print = [this] { btn_PrinClick(); };
+  c.exportList = [this] { btn_ExportClick(); };
+  c.modiLine = [this] { btnTab2ModiClick(); };
+  c.delLine = [this] { btnDeleClick(); };
+  c.approveMenuCaption = QStringLiteral("审核单据(&W)");
+  c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 7); };
+  const TPendingTab t = BuildPendingTab(pages, this, c);
+  tchkKey = t.key;
+  tGhsName = t.supplier;
+  btnSearchGhs = t.supplierButton;
+  RzPanel_Ghs2 = t.panel;
+  btnRCheck = t.approveOne;
+  btn_Check = t.approveAll;
+  btn_Dele = t.deleteDoc;
+  btn_Date = t.changeDate;
+  btn_Export = t.exportList;
+  btnTab2Modi = t.modiLine;
+  btnDele = t.delLine;
+  cxGrid6View = t.list;
+  cxGrid7View = t.lines;
   SetupGridColumns(cxGrid6View, {{"gl_djh", "单据号", 120},
                                  {"th_thrq", "开单日期", 85},
                                  {"ghs_name", "供货商", 150},
@@ -185,26 +200,7 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
                                  {"a_name", "操作员", 70},
                                  {"th_note", "备注", 120}});
   ShowRowCountFooter(cxGrid6View, QStringLiteral("gl_djh"));
-  cxGrid7View = new TDataGrid(tab2);
-  v2->addWidget(cxGrid6View, 1);
-  v2->addWidget(cxGrid7View, 1);
-  connect(search, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
-  connect(btnRCheck, &QPushButton::clicked, this, [this] { btnRCheckClick(); });
-  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
-  connect(btn_Dele, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
-  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
-  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
   cxGrid6View->onCurrentRowChanged = [this](int) { setShspList(); };
-  cxGrid6View->onDoubleClick = [this](int) { btn_Chakan2Click(); };
-  cxGrid7View->onDoubleClick = [this](int) { btnTab2ModiClick(); };
-  cxGrid6View->onContextMenu = [this](QMenu& m, int row) {
-    if (HasRight(QStringLiteral("cggl"), 7))
-      m.addAction(QStringLiteral("审核单据(&W)"), this, [this] { btnRCheckClick(); })->setEnabled(row >= 0);
-    m.addAction(QStringLiteral("查看单据(&X)"), this, [this] { btn_Chakan2Click(); })->setEnabled(row >= 0);
-    m.addAction(QStringLiteral("删除单据(&Y)"), this, [this] { btn_DeleClick(); })->setEnabled(row >= 0);
-    if (Session().CanChangeDocDate)
-      m.addAction(QStringLiteral("更改日期(&Z)"), this, [this] { btn_DateClick(); })->setEnabled(row >= 0);
-  };
 }
 
 void TF_Cgth::showEvent(QShowEvent* e) {
@@ -248,26 +244,15 @@ void TF_Cgth::initTab() {
   TSessionState& s = Session();
   btnOK->setEnabled(true);
   pages->setCurrentIndex(0);
-  const int sup = tghs->findText(DefaultSupplierName());
-  tghs->setCurrentIndex(sup >= 0 ? sup : (tghs->count() > 0 ? 0 : -1));
-  s.PickSupplierSn = KeyOf(tghs);
   tyfje->setValue(0);
-  tsfje->setValue(0);
   tfpje->setValue(0);
   tfpno->clear();
-  tnote->clear();
   s.PickedSalesDocNo.clear();
-  const int ck = comCk->findText(DefaultWarehouseName());
-  comCk->setCurrentIndex(ck >= 0 ? ck : (comCk->count() > 0 ? 0 : -1));
   FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
                      QStringLiteral("yh_sn"));
-  if (comYhzh->count() > 0) comYhzh->setCurrentIndex(0);
   s.DocFormKind = QStringLiteral("cgth");
   // A return's date always starts at today.
-  dateCg->blockSignals(true);
-  dateCg->setDate(QDate::currentDate());
-  dateCg->blockSignals(false);
-  acceptedDate_ = dateCg->dateText();
+  acceptedDate_ = ResetPurchaseHeader({tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh}, false);
   number_ = EntryDocNo(PurchaseReturnDocSpec(), acceptedDate_);
   jsn->setText(number_);
   openGridViewData(number_);
@@ -285,6 +270,8 @@ void TF_Cgth::setButtons() {
   const bool lines = cxGridView->rowCount() > 0;
   btnModi->setVisible(lines);
   btnDel->setVisible(lines);
+  btnPrin->setVisible(entryPrintOffered());
+  btnPreview->setVisible(entryPrintOffered());
   // The supplier and the warehouse stay those of the lines entered.
   tghs->setEnabled(!lines);
   comCk->setEnabled(!lines);
@@ -292,24 +279,12 @@ void TF_Cgth::setButtons() {
 
 void TF_Cgth::updateBottomJe() {
   setButtons();
-  tyfje->setValue(PurchaseReturnDueOfNumber(number_));
-  if (Session().PurchasePaidDefault == QLatin1String("0")) tsfje->setValue(tyfje->value());
+  ShowPurchaseDue(tyfje, tsfje, PurchaseReturnDueOfNumber(number_));
 }
 
 TPurchaseReturnInput TF_Cgth::entryInput() const {
   TPurchaseReturnInput in;
-  in.number = number_;
-  in.supplierText = tghs->currentText();
-  in.supplierSn = KeyOf(tghs);
-  in.warehouseText = comCk->currentText();
-  in.warehouseSn = KeyOf(comCk);
-  in.clerkText = comUser->currentText();
-  in.clerkSn = KeyOf(comUser);
-  in.date = dateCg->dateText();
-  in.due = tyfje->value();
-  in.paid = tsfje->value();
-  in.note = tnote->text();
-  in.account = comYhzh->currentText();
+  ReadPurchaseHeader(in, number_, {tghs, comCk, comUser, dateCg, tyfje, tsfje, tnote, comYhzh});
   in.invoiceNo = tfpno->text();
   in.invoiceAmount = tfpje->value();
   in.sourceReceipt = Session().PickedSalesDocNo;
@@ -317,7 +292,7 @@ TPurchaseReturnInput TF_Cgth::entryInput() const {
 }
 
 void TF_Cgth::btnOKClick() {
-  if (!btnOK->isEnabled()) return;
+  if (!btnOK->isEnabled() || printing_) return;
   btnOK->setEnabled(false);
   const TSaveResult r = SavePurchaseReturn(entryInput());
   btnOK->setEnabled(true);
@@ -420,7 +395,9 @@ void TF_Cgth::dateCgChange() {
 QString TF_Cgth::selectedPending() const { return SelectedDocNumber(cxGrid6View, QStringLiteral("gl_djh")); }
 
 void TF_Cgth::btnSearch2Click() {
-  ReloadPendingList(cxGrid6View, PendingPurchaseReturnSql(), tchkKey->text(), QStringLiteral("gl_djh"));
+  ReloadPendingList(cxGrid6View, PendingPurchaseReturnSql(),
+                    {SanitizeText(tchkKey->text().trimmed()), SupplierFilterText(tGhsName->text())},
+                    QStringLiteral("gl_djh"));
   setShspList();
 }
 
@@ -517,20 +494,59 @@ void TF_Cgth::done(int r) {
 
 void TF_Cgth::btn_DateClick() {
   const QString no = selectedPending();
-  TSessionState& s = Session();
-  if (no.isEmpty() || !s.CanChangeDocDate) return;
-  s.ModiDateKind = QStringLiteral("cgth");
-  s.PassedDocNo = no;
-  RunRegisteredForm(QStringLiteral("TF_ModiDateJh"), this);
-  s.ModiDateKind.clear();
-  s.PassedDocNo.clear();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  number_ = RunPendingHeaderChange(this, QStringLiteral("cgth"), no, PurchaseReturnDocSpec(), number_,
+                                   dateCg->dateText());
+  jsn->setText(number_);
+  openGridViewData(number_);
+  updateBottomJe();
   btnSearch2Click();
+}
+
+bool TF_Cgth::entryPrintOffered() const {
+  return cxGridView->rowCount() > 0 && !On(Session().NoPrintBeforeSave);
+}
+
+void TF_Cgth::btnPrinClick() {
+  if (!entryPrintOffered()) return;
+  // A save started while the printer is chosen waits for the print.
+  printing_ = true;
+  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  try {
+    if (!printer.isEmpty()) {
+      TReport report;
+      PreparePurchaseReturnEntryPrint(report, entryInput());
+      PrintReportDirect(report, printer);
+    }
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+  printing_ = false;
+}
+
+void TF_Cgth::btnPreviewClick() {
+  if (!entryPrintOffered()) return;
+  try {
+    TReport report;
+    PreparePurchaseReturnEntryPrint(report, entryInput());
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+}
+
+void TF_Cgth::btn_ExportClick() {
+  if (selectedPending().isEmpty()) return;
+  ExportShownList(cxGrid6View);
 }
 
 const TDocSpec& TF_Cgth::docSpec() const { return PurchaseReturnDocSpec(); }
 
 bool TF_Cgth::FormKeyDown(int key) {
   const bool entryTab = pages->currentIndex() == 0;
+  if (!entryTab && RzPanel_Ghs2->handleKey(key)) return true;
   switch (key) {
     case Qt::Key_F2:
       entryTab ? btnAddOldClick() : btnSearch2Click();

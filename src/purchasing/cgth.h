@@ -13,6 +13,7 @@ class QTabWidget;
 class TCurrencyEdit;
 class TDataGrid;
 class TDateEdit;
+class TSupplierFilterPanel;
 struct TPurchaseReturnInput;
 
 class TF_Cgth : public TDocWindow {
@@ -46,6 +47,9 @@ public:
   void btn_Chakan2Click();  // "查看单据": the selected pending return in the preview
   void btn_PrinClick();     // "打印": the pending list
   void btn_LxdyClick();     // "连续打印": every listed return without preview
+  void btn_ExportClick();   // "导出": the pending list to a workbook
+  void btnPrinClick();      // "打印单据(&W)": the return being entered, on the printer chosen
+  void btnPreviewClick();   // "预览单据(&X)": the return being entered in the preview
 
   bool FormKeyDown(int key);
   QString shownNumber() const override { return number_; }
@@ -67,7 +71,11 @@ public:
   QLineEdit* tchkKey;
   TDataGrid* cxGrid6View;  // pending returns
   TDataGrid* cxGrid7View;  // their lines
-  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnDele, *btnTab2Modi, *btn_Date;
+  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnDele, *btnTab2Modi, *btn_Date, *btn_Export;
+  QPushButton *btnPrin, *btnPreview;
+  QLineEdit* tGhsName;  // "供货商名称：" of the pending list
+  QPushButton* btnSearchGhs;
+  TSupplierFilterPanel* RzPanel_Ghs2;
 
 protected:
   const TDocSpec& docSpec() const override;
@@ -80,9 +88,11 @@ private:
   TPurchaseReturnInput entryInput() const;
   QString selectedPending() const;
   bool entryAllowed() const;
+  bool entryPrintOffered() const;  // lines entered and printing before saving allowed
   QString number_;
   QString acceptedDate_;
   QLabel *Lfp, *Lfpje;
+  bool printing_ = false;
   bool wholeReturn_ = false;  // filled from a receipt: the next activation keeps the header
 };
 

@@ -1,6 +1,8 @@
 #include "purchasing/jthcx.h"
 
 #include "document/docquery.h"
+#include "document/docmenus.h"
+#include "purchasing/purchasewindow.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,9 +49,15 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   resize(1180, 720);
   auto* root = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  comKind = new QComboBox(this);
-  comKind->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单"),
-                     QStringLiteral("欠款单据查询")});
+  btn_GuoLv = new QToolButton(this);
+  btn_GuoLv->setText(QStringLiteral("数据过滤"));
+  btn_GuoLv->setPopupMode(QToolButton::InstantPopup);
+  btn_GuoLv->setMinimumWidth(96);
+  auto* kinds = new QMenu(btn_GuoLv);
+  for (const auto& [caption, kind] : {std::pair{"所有单据(&W)", ""}, std::pair{"进货单(&X)", "cj"},
+                                      std::pair{"退货单(&Y)", "ct"}, std::pair{"欠款单据查询(&Z)", "qk"}})
+    kinds->addAction(QString::fromUtf8(caption), this, [this, k = QString::fromLatin1(kind)] { setKindFilter(k); });
+  btn_GuoLv->setMenu(kinds);
   comRq = new QComboBox(this);
   comRq->addItems({QStringLiteral("开单日期"), QStringLiteral("审核日期")});
   comSort = new QComboBox(this);
@@ -57,16 +66,17 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   btn_UnChk = MakeButton(QStringLiteral("取消审核"), this);
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), this);
   btn_Export = MakeButton(QStringLiteral("导出"), this);
+  btn_Prin = MakeButton(QStringLiteral("打印"), this);
+  exportMenu = new QMenu(btn_Export);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* advanced = MakeButton(QStringLiteral("高级查询"), this);
   top->addWidget(advanced);
   connect(advanced, &QPushButton::clicked, this, [this] { btn_SearchClick(); });
-  top->addWidget(new QLabel(QStringLiteral("数据过滤："), this));
-  top->addWidget(comKind);
+  top->addWidget(btn_GuoLv);
   top->addWidget(comRq);
   top->addWidget(comSort);
   top->addStretch(1);
-  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Export, exit}) top->addWidget(b);
+  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Prin, btn_Export, exit}) top->addWidget(b);
   root->addLayout(top);
   body_ = new QVBoxLayout;
   root->addLayout(body_, 1);
@@ -85,11 +95,6 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   ShowRowCountFooter(cxGrid3View, QStringLiteral("g_sn"));
   cxGrid3View->setMaximumHeight(245);
   root->addWidget(cxGrid3View);
-  connect(comKind, &QComboBox::currentIndexChanged, this, [this](int i) {
-    static const char* kinds[] = {"", "cj", "ct", "qk"};
-    filter().kind = QString::fromLatin1(kinds[qBound(0, i, 3)]);
-    rebuildQuery();
-  });
   connect(comRq, &QComboBox::currentIndexChanged, this, [this](int i) {
     filter().byApprovalDate = i == 1;
     rebuildQuery();
@@ -102,6 +107,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
   connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
+  connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   rebuildQuery();
 }
@@ -124,6 +130,12 @@ void TF_Jthcx::rebuildQuery() {
   query->setRange(from, to);
   query->tkey->setText(key);
   query->views->setCurrentIndex(view);
+  if (query->topBar) {
+    const int at = query->topBar->indexOf(query->dateTo);
+    query->topBar->insertWidget(at + 1, MakeDateMenuButton(query, query->dateFrom, query->dateTo, [this] {
+      btnSearch2Click();
+    }));
+  }
   query->gridDocuments->onCurrentRowChanged = [this](int) { setJhspList(); };
   query->gridDocuments->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   query->gridDetails->onDoubleClick = [this](int) { btn_ChaKanClick(); };
@@ -159,12 +171,12 @@ void TF_Jthcx::FormActivate() {
   s.PickedSalesDocNo.clear();
   btn_UnChk->setEnabled(HasRight(QStringLiteral("cggl"), 10) || HasRight(QStringLiteral("cggl"), 11));
   btn_UnChkAll->setEnabled(HasRight(QStringLiteral("cggl"), 10) && HasRight(QStringLiteral("cggl"), 11));
+  btn_Prin->setEnabled(s.CanSeeCostPrice);
   // The kind filter starts at every document on each opening; the others stay.
-  for (QComboBox* c : {comKind, comRq, comSort}) c->blockSignals(true);
-  comKind->setCurrentIndex(0);
+  for (QComboBox* c : {comRq, comSort}) c->blockSignals(true);
   comRq->setCurrentIndex(filter().byApprovalDate ? 1 : 0);
   comSort->setCurrentIndex(filter().descending ? 0 : 1);
-  for (QComboBox* c : {comKind, comRq, comSort}) c->blockSignals(false);
+  for (QComboBox* c : {comRq, comSort}) c->blockSignals(false);
   filter().kind.clear();
   rebuildQuery();
   query->setRange(QDate::currentDate().addDays(1 - QDate::currentDate().day()), QDate::currentDate());
@@ -238,15 +250,35 @@ void TF_Jthcx::btn_ChaKanClick() {
   }
 }
 
+void TF_Jthcx::setKindFilter(const QString& kind) {
+  filter().kind = kind;
+  rebuildQuery();
+}
+
 void TF_Jthcx::btn_ExportClick() {
-  TDataGrid* grids[] = {query->gridDocuments, query->gridSummary, query->gridDetails};
-  TDataGrid* g = grids[qBound(0, query->views->currentIndex(), 2)];
-  if (g->rowCount() == 0) return;
-  try {
-    ExportListGrid(*g);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
+  exportMenu->clear();
+  const int view = query->views->currentIndex();
+  if (view == 2) {
+    ExportShownList(query->gridDetails);
+    return;
   }
+  // The documents and the summary each offer their list and the one under it.
+  const std::pair<const char*, TDataGrid*> items[2][2] = {
+      {{"采购单据表(&Y)", query->gridDocuments}, {"单据的详细信息(&Z)", cxGrid3View}},
+      {{"汇总表(&Y)", query->gridSummary}, {"商品采购明细表(&Z)", query->gridGoodsRows}}};
+  for (const auto& [caption, grid] : items[view == 1 ? 1 : 0])
+    exportMenu->addAction(QString::fromUtf8(caption), this, [grid] { ExportShownList(grid); })
+        ->setEnabled(grid && grid->rowCount() > 0);
+  exportMenu->popup(btn_Export->mapToGlobal(QPoint(0, btn_Export->height())));
+}
+
+void TF_Jthcx::btn_PrinClick() {
+  if (!Session().CanSeeCostPrice) return;
+  static const char* templates[] = {"jthcxdjb", "jthcxhzb", "jthmxb"};
+  TDataGrid* grids[] = {query->gridDocuments, query->gridSummary, query->gridDetails};
+  const int view = qBound(0, query->views->currentIndex(), 2);
+  PrintShownList(QString::fromLatin1(templates[view]), grids[view], this, query->dateFrom->dateText(),
+                 query->dateTo->dateText());
 }
 
 void TF_Jthcx::btnRHtClick() {

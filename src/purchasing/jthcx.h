@@ -8,6 +8,8 @@
 #include "purchasing/purchasequery.h"
 
 class QComboBox;
+class QMenu;
+class QToolButton;
 class QPushButton;
 class QVBoxLayout;
 class TDataGrid;
@@ -23,7 +25,9 @@ public:
   void btn_UnChkClick();    // "取消审核"
   void btn_UnChkAllClick(); // "全部取消"
   void btn_ChaKanClick();   // "查看单据"
-  void btn_ExportClick();   // "导出"
+  void btn_ExportClick();   // "导出": the list of the view shown, or a menu of the view's two lists
+  void btn_PrinClick();     // "打印": the list of the view shown in its template
+  void setKindFilter(const QString& kind);  // the "数据过滤" menu: "", "cj", "ct" or "qk"
   void btnRHtClick();       // "查看合同(&Z)"
   void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
   void btn_SearchClick();   // "高级查询"
@@ -31,12 +35,13 @@ public:
   // The filters of the window; kept while the program runs.
   TPurchaseQueryFilter& filter();
 
-  QComboBox* comKind;  // "数据过滤"
+  QToolButton* btn_GuoLv;  // "数据过滤"
+  QMenu* exportMenu;       // the export menu of the documents and the summary
   QComboBox* comRq;    // "开单日期" / "审核日期"
   QComboBox* comSort;  // "倒序" / "顺序"
   TDocQueryTab* query = nullptr;
   TDataGrid* cxGrid3View;  // lines of the selected document
-  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export;
+  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export, *btn_Prin;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -294,11 +294,12 @@ QString PendingPurchaseSql() {
   return QStringLiteral(
       "select d.*, coalesce(d.j_yfje,0)-coalesce(d.j_sfje,0)-coalesce(d.j_yhje,0) as wfje, s.ghs_name, c.ck_name, "
       "u.u_name from tzb_jhd d left join tzb_ghsxx s on s.ghs_sn=d.ghs_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
-      "left join tzb_user u on u.u_sn=d.u_sn cross join (select coalesce(?,'') as k) p where coalesce(d.j_status,0)=0 "
-      "and (p.k='' or "
+      "left join tzb_user u on u.u_sn=d.u_sn cross join (select coalesce(?,'') as k, coalesce(?,'') as g) p "
+      "where coalesce(d.j_status,0)=0 and (p.k='' or "
       "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
       "instr(d.j_sn,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) "
-      "order by d.j_jhrq, d.j_sn, d.id");
+      "and (p.g='' or instr(coalesce(s.ghs_name,''),p.g)>0 or instr(coalesce(s.ghs_jm,''),p.g)>0 or "
+      "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.j_jhrq, d.j_sn, d.id");
 }
 
 QString PurchaseSupplierSearchSql() {

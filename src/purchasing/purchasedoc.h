@@ -83,8 +83,9 @@ QString AddPurchaseLines(const QString& shownNumber, const QString& date, const 
 // Statements of the window's lists.
 QString PurchaseDraftLinesSql();  // values: the number, the operator
 QString PendingPurchaseLinesSql();  // value: the number
-// The pending receipts, oldest first; one bound value: the search text (supplier name, code
-// or short code, number, warehouse or note; empty lists all).
+// The pending receipts, oldest first; two bound values: the search text (supplier name, code
+// or short code, number, warehouse or note; empty lists all) and the supplier text (name,
+// short code or code; empty: every supplier).
 QString PendingPurchaseSql();
 // The supplier panel's list: suppliers whose name, short code, code, phone or address
 // contains the bound text (empty lists all), by code.

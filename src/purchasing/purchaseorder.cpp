@@ -290,20 +290,6 @@ QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c) {
   return number;
 }
 
-QString RedrawOrderEntryNumber(const QString& shownNumber, const QString& date) {
-  const TDocSpec& spec = PurchaseOrderSpec();
-  Transaction tx;
-  const QString fresh = EntryDocNo(spec, date);
-  if (fresh == shownNumber) return shownNumber;
-  if (DraftLineCount(spec, shownNumber) == 0) return fresh;
-  if (!LineNumberFree(spec, fresh) ||
-      !QueryValue(QStringLiteral("select 1 from tzb_cgsp where gl_djh=? limit 1"), {fresh}).isNull())
-    return shownNumber;
-  ExecSql(QStringLiteral("update tzb_cgsp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, shownNumber, Op()});
-  tx.commit();
-  return fresh;
-}
-
 QString PurchaseOrderDraftLinesSql() {
   return QStringLiteral(
       "select l.*, l.jh_dj*l.jh_dzl as dj, g.g_name, g.g_jm, g.gg_name, g.color_name, g.g_sccs, g.g_kc, g.g_bz "
@@ -316,7 +302,7 @@ QString PurchaseOrderLinesSql() {
       "g.color_name, g.g_sccs from tzb_cgsp l left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? order by l.id");
 }
 
-void OpenOrderImportQuery(TQuery& q, const TOrderImportQuery& f) {
+void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
   const TSessionState& s = Session();
   const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
@@ -334,6 +320,8 @@ void OpenOrderImportQuery(TQuery& q, const TOrderImportQuery& f) {
   QStringList keyCols{QStringLiteral("d.gl_djh"), QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm"),
                       QStringLiteral("s.ghs_sn")};
   if (f.details) keyCols << QStringLiteral("l.g_sn") << QStringLiteral("g.g_name") << QStringLiteral("g.g_jm");
+  if (f.queryTab) keyCols << QStringLiteral("d.j_note");
+  if (f.queryTab && f.details) keyCols << QStringLiteral("l.jh_bz") << QStringLiteral("g.gg_name");
   if (!key.isEmpty()) {
     QStringList ors;
     for (const QString& c : keyCols) {
@@ -348,12 +336,19 @@ void OpenOrderImportQuery(TQuery& q, const TOrderImportQuery& f) {
   QString sql;
   if (f.details) {
     if (!f.showCompleted)
-      where += QStringLiteral(" and coalesce(d.j_qk,0)=0 and coalesce(l.jh_sl,0)>coalesce(l.jh_rksl,0)");
+      where += f.queryTab ? QStringLiteral(" and coalesce(d.j_qk,0)=0")
+                          : QStringLiteral(" and coalesce(d.j_qk,0)=0 and coalesce(l.jh_sl,0)>coalesce(l.jh_rksl,0)");
     sql = QStringLiteral(
-              "select l.*, coalesce(l.jh_sl,0)-coalesce(l.jh_rksl,0) as dsl, d.j_jhrq, d.j_qk, s.ghs_name, c.ck_name, "
-              "g.g_name, g.gg_name, g.color_name from tzb_cgsp l join tzb_cgd d on d.gl_djh=l.gl_djh "
+              "select l.*, l.jh_dj*l.jh_dzl as dj, coalesce(l.jh_sl,0)-coalesce(l.jh_rksl,0) as dsl, d.j_jhrq, d.j_qk, "
+              "d.j_kmmc, d.j_checker, d.j_chkrq, d.j_note, s.ghs_name, c.ck_name, u.u_name, g.g_name, g.gg_name, "
+              "g.color_name, g.g_sccs from tzb_cgsp l join tzb_cgd d on d.gl_djh=l.gl_djh "
               "left join tzb_goods g on g.g_sn=l.g_sn") +
-          joins + QStringLiteral(" where ") + where + QStringLiteral(" order by d.gl_djh desc, l.id");
+          joins + QStringLiteral(" where ") + where +
+          (f.queryTab ? QStringLiteral(" order by d.gl_djh desc, l.id desc") : QStringLiteral(" order by d.gl_djh desc, l.id"));
+  } else if (f.queryTab) {
+    if (!f.showCompleted) where += QStringLiteral(" and coalesce(d.j_qk,0)=0");
+    sql = QStringLiteral("select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_cgd d") + joins +
+          QStringLiteral(" where ") + where + QStringLiteral(" order by d.id desc");
   } else {
     if (!f.showCompleted)
       where += QStringLiteral(

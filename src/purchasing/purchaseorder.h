@@ -77,26 +77,23 @@ struct TOrderHeaderEdit {
 };
 QString ChangePurchaseOrderHeader(const TOrderHeaderEdit& c);
 
-// The entry tab's number drawn again for its date after a pending order changed (the
-// orders counted for the day may have changed). The operator's draft lines follow the new
-// number, so an unsaved draft never drops out of view; when another operator's lines use the
-// new number the draft keeps its own. Returns the number the entry tab shows.
-QString RedrawOrderEntryNumber(const QString& shownNumber, const QString& date);
-
 // Statements of the window's lists.
 QString PurchaseOrderDraftLinesSql();  // number, operator
 QString PurchaseOrderLinesSql();       // number: every line with its open rest dsl
 
-// The receipt's order import: approved orders (or their lines) of a period, newest first.
-struct TOrderImportQuery {
+// Approved orders (or their lines) of a period, newest first: for the receipt's order import
+// (only orders with something open unless showCompleted) and for the order window's query tab
+// (every approved order; voided ones only with showCompleted, "显示作废单据").
+struct TApprovedOrderQuery {
   QString from, to;     // yyyy-MM-dd
   QString warehouseSn;  // "-1" or empty: every warehouse the operator may see
   QString key;
-  bool showCompleted = false;  // also fully received and voided orders
+  bool showCompleted = false;  // also fully received and voided orders (the query tab: voided)
   bool details = false;        // lines instead of orders
+  bool queryTab = false;       // the order window's list: no open-rest filter, the key also in notes
 };
 class TQuery;
-void OpenOrderImportQuery(TQuery& q, const TOrderImportQuery& filter);
+void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& filter);
 
 // What the receipt's header takes from the imported order.
 struct TOrderHeaderFill {

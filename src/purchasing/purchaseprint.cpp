@@ -10,11 +10,24 @@
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchasereturn.h"
 
 namespace {
 
 const QString kCgjh = QStringLiteral("cgjh");
 const QString kLineKind = QStringLiteral("CJ");
+
+// The supplier block of an entry print: the name as shown, the rest from the supplier's row.
+void SetSupplierPrintVars(TPrintVars& v, const QString& name, const QString& supplierSn) {
+  v.set(QStringLiteral("ghsName"), name.trimmed());
+  TQuery g;
+  OpenQuery(g,
+            QStringLiteral("select ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx where ghs_sn=? order by id limit 1"),
+            {supplierSn});
+  for (const auto& [var, col] : {std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
+                                 std::pair{"ghsAddress", "ghs_address"}, std::pair{"ghsJsfs", "gj_name"}})
+    v.set(QString::fromLatin1(var), g.eof() ? QString() : g.text(QString::fromLatin1(col)));
+}
 
 }  // namespace
 
@@ -32,14 +45,7 @@ QString ChoosePurchaseTemplate(QWidget* owner) {
 TPrintVars PurchaseEntryPrintVars(const TPurchaseHeaderInput& in) {
   TPrintVars v;
   SetCompanyPrintVars(v);
-  v.set(QStringLiteral("ghsName"), in.supplierText.trimmed());
-  TQuery g;
-  OpenQuery(g,
-            QStringLiteral("select ghs_lxr, ghs_tele, ghs_address, gj_name from tzb_ghsxx where ghs_sn=? order by id limit 1"),
-            {in.supplierSn});
-  for (const auto& [var, col] : {std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
-                                 std::pair{"ghsAddress", "ghs_address"}, std::pair{"ghsJsfs", "gj_name"}})
-    v.set(QString::fromLatin1(var), g.eof() ? QString() : g.text(QString::fromLatin1(col)));
+  SetSupplierPrintVars(v, in.supplierText, in.supplierSn);
   v.set(QStringLiteral("ckName"), in.warehouseText);
   v.set(QStringLiteral("jhDate"), in.date.left(10));
   v.set(QStringLiteral("jhRq"), in.arrivalDate.left(10));
@@ -87,4 +93,47 @@ void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number) {
 
 int PrintPurchaseReturnList(const QStringList& numbers) {
   return PrintStoredDocList(PurchaseReturnTemplateName(), numbers, QStringLiteral("cgth"), QStringLiteral("CT"));
+}
+
+TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in) {
+  TPrintVars v;
+  SetCompanyPrintVars(v);
+  SetSupplierPrintVars(v, in.supplierText, in.supplierSn);
+  SetReturnEntryPrintVars(v, {in.warehouseText, in.date, in.note, in.clerkText, in.account, in.due, in.paid});
+  return v;
+}
+
+void PreparePurchaseReturnEntryPrint(TReport& report, const TPurchaseReturnInput& in) {
+  LoadReportTemplate(report, PurchaseReturnTemplateName());
+  const TPrintSql lines = BuildPrintLinesSql(in.number, QStringLiteral("CT"));
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  ApplyPrintVars(report, PurchaseReturnEntryPrintVars(in));
+  BindPrintQuery(report);
+}
+
+void PreparePurchasePlanPrint(TReport& report, const QString& number) {
+  LoadReportTemplate(report, QStringLiteral("cgpd"));
+  const TPrintSql lines = BuildPrintLinesSql(number, kLineKind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, c.ck_name, u.u_name, s.ghs_name, s.ghs_lxr, s.ghs_tele, s.ghs_address, "
+                           "p.plan_note from tzb_jhd d left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u "
+                           "on u.u_sn=d.u_sn left join tzb_ghsxx s on s.ghs_sn=d.ghs_sn left join tzb_planpd p on "
+                           "p.gl_djh=d.j_sn where d.j_sn=? order by d.id limit 1"),
+            {number});
+  TPrintVars v;
+  SetCompanyPrintVars(v, false);
+  const auto column = [&h](const char* c) { return h.eof() ? QString() : h.text(QString::fromLatin1(c)); };
+  for (const auto& [var, col] :
+       {std::pair{"ghsName", "ghs_name"}, std::pair{"ghsLxr", "ghs_lxr"}, std::pair{"ghsTele", "ghs_tele"},
+        std::pair{"ghsAddress", "ghs_address"}, std::pair{"ckName", "ck_name"}, std::pair{"Note", "j_note"},
+        std::pair{"gldjh2", "j_sn2"}, std::pair{"uName", "u_name"}, std::pair{"jhrq", "j_dhdid"},
+        std::pair{"planNote", "plan_note"}, std::pair{"chkName", "j_checker"}})
+    v.set(QString::fromLatin1(var), column(col));
+  v.set(QStringLiteral("jhDate"), column("j_jhrq").left(10));
+  v.set(QStringLiteral("yf"), MoneyToChineseUpper(QString::number(h.eof() ? 0 : h.num(QStringLiteral("j_yfje")), 'f', 2)));
+  v.set(QStringLiteral("sf"), MoneyToChineseUpper(QString::number(h.eof() ? 0 : h.num(QStringLiteral("j_sfje")), 'f', 2)));
+  ApplyPrintVars(report, v);
+  BindPrintQuery(report);
 }

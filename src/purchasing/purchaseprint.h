@@ -11,6 +11,7 @@
 class TReport;
 class QWidget;
 struct TPurchaseHeaderInput;
+struct TPurchaseReturnInput;
 
 QString PurchaseTemplateName();
 // The print-selection dialog when ChoosePurchasePrintFormat is on, then the template to load.
@@ -35,3 +36,12 @@ QString PurchaseReturnTemplateName();
 void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number);
 // Continuous printing of the listed returns (asks first); returns how many were printed.
 int PrintPurchaseReturnList(const QStringList& numbers);
+
+// The variables of the return being entered (amounts as shown, positive) and its print:
+// the return template, its lines and those variables.
+TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in);
+void PreparePurchaseReturnEntryPrint(TReport& report, const TPurchaseReturnInput& in);
+
+// A scheduled receipt viewed from the scheduling window: template "cgpd", the receipt's lines,
+// its header with supplier, warehouse, handler and the schedule's note.
+void PreparePurchasePlanPrint(TReport& report, const QString& number);

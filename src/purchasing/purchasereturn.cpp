@@ -168,10 +168,11 @@ QString PendingPurchaseReturnSql() {
   return QStringLiteral(
       "select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_thd d left join tzb_ghsxx s on s.ghs_sn=d.ghs_sn "
       "left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on u.u_sn=d.u_sn "
-      "cross join (select coalesce(?,'') as k) p where coalesce(d.th_status,0)=0 and (p.k='' or "
+      "cross join (select coalesce(?,'') as k, coalesce(?,'') as g) p where coalesce(d.th_status,0)=0 and (p.k='' or "
       "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
       "instr(d.gl_djh,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.th_note,''),p.k)>0) "
-      "order by d.th_thrq, d.gl_djh, d.id");
+      "and (p.g='' or instr(coalesce(s.ghs_name,''),p.g)>0 or instr(coalesce(s.ghs_jm,''),p.g)>0 or "
+      "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.th_thrq, d.gl_djh, d.id");
 }
 
 bool CopyReceiptForWholeReturn(const QString& receipt, const QString& shownNumber, const QString& date,

@@ -53,7 +53,8 @@ QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, 
 
 QString PurchaseReturnDraftLinesSql();    // values: the number, the operator
 QString PendingPurchaseReturnLinesSql();  // value: the number
-// The pending returns, oldest first; one bound value: the search text.
+// The pending returns, oldest first; two bound values: the search text and the supplier text
+// (name, pinyin code or code; empty: every supplier).
 QString PendingPurchaseReturnSql();
 
 // The whole return of an approved receipt: the receipt's header as the return window takes it.

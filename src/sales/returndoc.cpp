@@ -122,15 +122,7 @@ TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in) {
   for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
                                  std::pair{"khAddress", "kh_address"}})
     v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
-  v.set(QStringLiteral("ckName"), in.warehouseText);
-  v.set(QStringLiteral("jhDate"), in.date.left(10));
-  v.set(QStringLiteral("Note"), in.note);
-  v.set(QStringLiteral("uName"), in.clerkText);
-  v.set(QStringLiteral("Kmmc"), in.account);
-  v.set(QStringLiteral("checker"), QString());
-  v.set(QStringLiteral("chkrq"), QString());
-  v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.due)));
-  v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(QStringLiteral("#.00"), in.paid)));
+  SetReturnEntryPrintVars(v, {in.warehouseText, in.date, in.note, in.clerkText, in.account, in.due, in.paid});
   QString balance = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
   if (balance.isEmpty()) balance = QStringLiteral("0");
   v.set(QStringLiteral("khqk"), balance);

@@ -139,7 +139,7 @@ TEST_F(PurchaseOrder, VoidedOrderIsGoneFromTheImport) {
   const QString n = approvedOrder();
   auto listed = [&](bool details, bool completed) {
     TQuery q;
-    OpenOrderImportQuery(q, {"2025-01-01", "2025-01-31", "-1", {}, completed, details});
+    OpenApprovedOrders(q, {"2025-01-01", "2025-01-31", "-1", {}, completed, details});
     int rows = 0;
     for (; !q.eof(); q.next()) ++rows;
     return rows;
@@ -167,7 +167,7 @@ TEST_F(PurchaseOrder, ReceiptApprovalRaisesReceivedAndItsCancelLowersThem) {
   EXPECT_DOUBLE_EQ(done(g2), 1);
   // The rest of G1 is what the import offers next.
   TQuery q;
-  OpenOrderImportQuery(q, {"2025-01-01", "2025-01-31", "-1", {}, false, true});
+  OpenApprovedOrders(q, {"2025-01-01", "2025-01-31", "-1", {}, false, true});
   ASSERT_FALSE(q.eof());
   EXPECT_DOUBLE_EQ(q.num("dsl"), 4);
   q.next();
@@ -274,7 +274,7 @@ TEST_F(PurchaseOrder, HeaderChangeToAnotherDayRenumbersWithoutTakingTheDraft) {
   // first one is free again and the draft follows it.
   const QString second = QString(n).replace("10001", "10002");
   ASSERT_EQ(AddPurchaseOrderLines(second, d, {{"G1", {}, 1, 1, 8}}), second);
-  EXPECT_EQ(RedrawOrderEntryNumber(second, d), n);
+  EXPECT_EQ(RedrawEntryNumber(PurchaseOrderSpec(), second, d), n);
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='amy'", {n}), 1);
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {second}), 0);
   // An approved order is not changed.
