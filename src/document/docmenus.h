@@ -6,18 +6,13 @@
 #include <QString>
 #include <functional>
 
+#include "forms/datemenu.h"
+
 class QToolButton;
 class QWidget;
 class TDataGrid;
 class TDateEdit;
 
-// The range an item of the date menu sets, counted from today.
-using TDateMenuRange = std::function<QPair<QDate, QDate>(int item, const QDate& today)>;
-
-// A button opening the date menu (QueryDateMenuItems); each item sets the two dates and runs
-// the search. rangeOf replaces the shared ranges for a page whose presets differ.
-QToolButton* MakeDateMenuButton(QWidget* parent, TDateEdit* from, TDateEdit* to, std::function<void()> search,
-                                TDateMenuRange rangeOf = {});
 
 // "导出" of a list: nothing for an empty list; otherwise the save dialog and the list as shown
 // written to the workbook chosen. Failures are shown. Returns the file written ("" when none).

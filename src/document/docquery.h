@@ -9,21 +9,14 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "forms/datemenu.h"
+
 // A statement with its bound values.
 struct TQueryStatement {
   QString sql;
   QVariantList params;
 };
 
-// The items of the date menu, in order, with the range each sets counted from today:
-// "今天(&T)", "昨天(&U)", "前天(&V)", "最近七天(&W)", "最近一月(&X)", "本月(&Y)", "上月(&Z)",
-// "所有时间(&A)".
-QStringList QueryDateMenuItems();
-QPair<QDate, QDate> QueryDateMenuRange(int item, const QDate& today);
-// The same menu with "最近6个月(&6)" and "最近12个月(&1)" before "所有时间(&A)": the first day
-// of the month six (twelve) months back to today.
-QStringList QueryDateMenuItemsWithMonths();
-QPair<QDate, QDate> QueryDateMenuRangeWithMonths(int item, const QDate& today);
 
 // The bound values of a date range: the first day and the last moment of the last day
 // (a document stamped at 23:59:30 of the end date belongs to the range).

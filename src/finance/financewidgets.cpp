@@ -1,3 +1,4 @@
+#include "forms/datemenu.h"
 #include "finance/financewidgets.h"
 
 #include <QComboBox>
@@ -27,16 +28,12 @@ void AddDateRange(QHBoxLayout* row, QWidget* owner, TDateEdit** from, TDateEdit*
   row->addWidget(*to);
   auto* b = new QPushButton(owner);
   b->setFixedWidth(28);
-  auto* menu = new QMenu(b);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], owner, [preset, i] { preset(i); });
-  b->setMenu(menu);
+  b->setMenu(BuildDateMenu(owner, preset));
   row->addWidget(b);
 }
 
 void ApplyDatePreset(int item, TDateEdit* from, TDateEdit* to) {
-  QDate a, b;
-  LogMenuRange(item, QDate::currentDate(), &a, &b);
+  const auto [a, b] = QueryDateMenuRange(item, QDate::currentDate());
   from->setDate(a);
   to->setDate(b);
 }

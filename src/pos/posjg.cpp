@@ -69,11 +69,7 @@ TF_Posxs_Jg::TF_Posxs_Jg(QWidget* owner) : QDialog(owner) {
   btnMenu->setAutoDefault(false);
   btnMenu->setFixedWidth(28);
   btnMenu->setToolTip(QStringLiteral("选择查询时间"));
-  dateMenu = new QMenu(this);
-  const QStringList items = QueryDateMenuItems();
-  for (int i = 0; i < items.size(); ++i)
-    connect(dateMenu->addAction(items.at(i)), &QAction::triggered, this,
-            [this, i] { TApplication::guarded([this, i] { dateMenuClick(i); }); });
+  dateMenu = BuildDateMenu(this, [this](int i) { TApplication::guarded([this, i] { dateMenuClick(i); }); });
   connect(btnMenu, &QPushButton::clicked, this, [this] { dateMenu->popup(btnMenu->mapToGlobal(QPoint(0, 26))); });
   strip->addWidget(btnMenu);
   strip->addWidget(new QLabel(QStringLiteral("按客户编号或名称查询："), this));

@@ -4,7 +4,7 @@
 #include "base/formats.h"
 #include "base/gridquery.h"
 #include "base/session.h"
-#include "document/datemenu.h"
+#include "forms/datemenu.h"
 #include "forms/formhost.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"

@@ -181,19 +181,10 @@ TFilterRow MakeFilterRow(QDialog* owner, QBoxLayout* column, const QString& side
   r.panel = new TPartnerPanel(side, r.name, std::move(picked), owner);
   column->addWidget(r.panel);
 
-  auto* dateMenu = new QMenu(owner);
+  QMenu* dateMenu = monthPresets ? BuildDateRangeMenu(owner, r.from, r.to, search, QueryDateMenuRangeWithMonths,
+                                                      QueryDateMenuItemsWithMonths())
+                                   : BuildDateRangeMenu(owner, r.from, r.to, search);
   r.dateMenu = dateMenu;
-  const QStringList items = monthPresets ? QueryDateMenuItemsWithMonths() : QueryDateMenuItems();
-  TDateEdit* from = r.from;
-  TDateEdit* to = r.to;
-  for (int i = 0; i < items.size(); ++i)
-    dateMenu->addAction(items[i], owner, [from, to, search, i, monthPresets] {
-      const QDate today = QDate::currentDate();
-      const auto [f, t] = monthPresets ? QueryDateMenuRangeWithMonths(i, today) : QueryDateMenuRange(i, today);
-      from->setDate(f);
-      to->setDate(t);
-      search();
-    });
   QObject::connect(menuBtn, &QToolButton::clicked, owner,
                    [dateMenu, menuBtn] { dateMenu->popup(menuBtn->mapToGlobal(QPoint(0, menuBtn->height()))); });
   QObject::connect(r.search, &QPushButton::clicked, owner, search);

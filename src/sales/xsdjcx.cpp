@@ -167,10 +167,7 @@ TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
   if (auto* label = qobject_cast<QLabel*>(top->itemAt(0)->widget())) label->hide();
   btnMenu = new QToolButton(this);
   btnMenu->setText(QStringLiteral("▼"));
-  auto* dateMenu = new QMenu(btnMenu);
-  const QStringList items = QueryDateMenuItems();
-  for (int i = 0; i < items.size(); ++i) dateMenu->addAction(items.at(i), this, [this, i] { setDateMenu(i); });
-  btnMenu->setMenu(dateMenu);
+  btnMenu->setMenu(BuildDateMenu(btnMenu, [this](int i) { setDateMenu(i); }));
   btnMenu->setPopupMode(QToolButton::InstantPopup);
   top->insertWidget(4, btnMenu);
   comRq = new QComboBox(this);

@@ -1,3 +1,4 @@
+#include "forms/datemenu.h"
 #include "shell/couriersform.h"
 
 #include "base/datamodule.h"
@@ -450,10 +451,7 @@ TF_Kdddy::TF_Kdddy(QWidget* owner) : QDialog(owner) {
   f->addWidget(tdate2);
   auto* menuBtn = new QToolButton(this);
   menuBtn->setText(QStringLiteral("▼"));
-  auto* menu = new QMenu(this);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], this, [this, i] { periodClick(i); });
-  menuBtn->setMenu(menu);
+  menuBtn->setMenu(BuildDateMenu(this, [this](int i) { periodClick(i); }));
   menuBtn->setPopupMode(QToolButton::InstantPopup);
   f->addWidget(menuBtn);
   f->addWidget(new QLabel(QStringLiteral("快递公司："), this));
@@ -517,8 +515,7 @@ void TF_Kdddy::FormActivate() {
   FillLookupCombo(comKdgs, QStringLiteral("tzb_kdgs"), QStringLiteral("kg_name"), QStringLiteral("所有公司"),
                   QStringLiteral("id"), QStringLiteral("kg_sn"));
   comKdgs->setCurrentIndex(0);
-  QDate from, to;
-  LogMenuRange(4, today, &from, &to);  // the previous month's first day to today
+  const auto [from, to] = QueryDateMenuRange(4, today);  // the previous month's first day to today
   tdate1->setDate(from);
   tdate2->setDate(to);
   tkey->clear();
@@ -537,8 +534,7 @@ void TF_Kdddy::btnSearchClick() {
 }
 
 void TF_Kdddy::periodClick(int item) {
-  QDate from, to;
-  LogMenuRange(item, today, &from, &to);
+  const auto [from, to] = QueryDateMenuRange(item, today);
   tdate1->setDate(from);
   tdate2->setDate(to);
   btnSearchClick();

@@ -1,3 +1,4 @@
+#include "forms/datemenu.h"
 #include "shell/remindersform.h"
 
 #include <cmath>
@@ -105,10 +106,7 @@ TF_Sjtx::TF_Sjtx(QWidget* owner) : QDialog(owner) {
   f->addWidget(tdate22);
   auto* btnMenu1 = new QToolButton(this);
   btnMenu1->setText(QStringLiteral("▼"));
-  auto* menu = new QMenu(this);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) menu->addAction(items[i], this, [this, i] { periodClick(i); });
-  btnMenu1->setMenu(menu);
+  btnMenu1->setMenu(BuildDateMenu(this, [this](int i) { periodClick(i); }));
   btnMenu1->setPopupMode(QToolButton::InstantPopup);
   f->addWidget(btnMenu1);
   f->addWidget(new QLabel(QStringLiteral("输入商品或事件信息进行查询："), this));
@@ -380,8 +378,7 @@ void TF_Sjtx::btnSearch5Click() {
 
 void TF_Sjtx::periodClick(int item) {
   if (cxPage->currentWidget() != cxTab2) return;
-  QDate from, to;
-  LogMenuRange(item, today, &from, &to);
+  const auto [from, to] = QueryDateMenuRange(item, today);
   tdate21->setDate(from);
   tdate22->setDate(to);
   btnSearch2Click();

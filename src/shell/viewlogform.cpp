@@ -1,3 +1,4 @@
+#include "forms/datemenu.h"
 #include "shell/viewlogform.h"
 
 #include "base/gridquery.h"
@@ -56,9 +57,7 @@ TF_ViewLog::TF_ViewLog(QWidget* parent) : QDialog(parent) {
   FitGridToColumns(grid);
   v->addWidget(grid);
 
-  dateMenu = new QMenu(this);
-  const QStringList items = LogMenuItems();
-  for (int i = 0; i < items.size(); ++i) dateMenu->addAction(items[i], this, [this, i] { menuItemClick(i); });
+  dateMenu = BuildDateMenu(this, [this](int i) { menuItemClick(i); });
   connect(menuBtn, &QToolButton::clicked, this, [this, menuBtn] { dateMenu->popup(menuBtn->mapToGlobal(QPoint(0, menuBtn->height()))); });
   connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
   connect(ex, &QPushButton::clicked, this, [this] { close(); });
@@ -86,8 +85,7 @@ void TF_ViewLog::btnSearchClick() {
 }
 
 void TF_ViewLog::menuItemClick(int item) {
-  QDate from, to;
-  LogMenuRange(item, QDate::currentDate(), &from, &to);
+  const auto [from, to] = QueryDateMenuRange(item, QDate::currentDate());
   dateFrom->setDate(from);
   dateTo->setDate(to);
   btnSearchClick();

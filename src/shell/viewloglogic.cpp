@@ -19,27 +19,6 @@ void SearchLog(TQuery& q, const QDate& from, const QDate& to, const QString& tex
             {start, end, key, key, key});
 }
 
-QStringList LogMenuItems() {
-  return {QStringLiteral("今天(&T)"), QStringLiteral("昨天(&U)"), QStringLiteral("前天(&V)"),
-          QStringLiteral("最近七天(&W)"), QStringLiteral("最近一月(&X)"), QStringLiteral("本月(&Y)"),
-          QStringLiteral("上月(&Z)"), QStringLiteral("所有时间(&A)")};
-}
-
-void LogMenuRange(int item, const QDate& today, QDate* from, QDate* to) {
-  const QDate firstThis(today.year(), today.month(), 1);
-  const QDate firstLast = firstThis.addMonths(-1);
-  switch (item) {
-    case 0: *from = today; *to = today; break;
-    case 1: *from = *to = today.addDays(-1); break;
-    case 2: *from = *to = today.addDays(-2); break;
-    case 3: *from = today.addDays(-7); *to = today; break;
-    case 4: *from = firstLast; *to = today; break;
-    case 5: *from = firstThis; *to = today; break;
-    case 6: *from = firstLast; *to = firstThis.addDays(-1); break;
-    default: *from = QDate(2000, 1, 1); *to = QDate(9999, 12, 31); break;
-  }
-}
-
 bool ClearLog(bool listEmpty) {
   if (!HasRight(QStringLiteral("qtcz"), 13)) {
     ShowMessage(QStringLiteral("您没有权限进行") + QStringLiteral("清除日志！"), kCaptionInfo, MsgButtons::Ok,

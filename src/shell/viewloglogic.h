@@ -10,10 +10,6 @@ class TQuery;
 // through SanitizeText; empty = all), newest first.
 void SearchLog(TQuery& query, const QDate& from, const QDate& to, const QString& text);
 
-// The range an item of the date menu sets (0 今天 … 7 所有时间), relative to today.
-void LogMenuRange(int item, const QDate& today, QDate* from, QDate* to);
-QStringList LogMenuItems();
-
 // Clears the whole log ("清空"): refused without right qtcz 13, nothing when the list is
 // empty, otherwise asks first. True when the log was cleared.
 bool ClearLog(bool listEmpty);

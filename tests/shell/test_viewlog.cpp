@@ -52,30 +52,6 @@ TEST_F(ViewLogTest, FiltersByWholeDaysAndText) {
   EXPECT_TRUE(Notes(QStringLiteral("%")).isEmpty());
 }
 
-TEST_F(ViewLogTest, DateMenuRanges) {
-  const QDate today(2026, 3, 12);
-  struct { int item; QDate from, to; } cases[] = {
-      {0, today, today},
-      {1, QDate(2026, 3, 11), QDate(2026, 3, 11)},
-      {2, QDate(2026, 3, 10), QDate(2026, 3, 10)},
-      {3, QDate(2026, 3, 5), today},
-      {4, QDate(2026, 2, 1), today},
-      {5, QDate(2026, 3, 1), today},
-      {6, QDate(2026, 2, 1), QDate(2026, 2, 28)},
-      {7, QDate(2000, 1, 1), QDate(9999, 12, 31)},
-  };
-  for (const auto& c : cases) {
-    QDate f, t;
-    LogMenuRange(c.item, today, &f, &t);
-    EXPECT_EQ(f, c.from) << c.item;
-    EXPECT_EQ(t, c.to) << c.item;
-  }
-  QDate f, t;
-  LogMenuRange(6, QDate(2026, 1, 15), &f, &t);  // last month across the year end
-  EXPECT_EQ(f, QDate(2025, 12, 1));
-  EXPECT_EQ(t, QDate(2025, 12, 31));
-}
-
 TEST_F(ViewLogTest, ClearingNeedsTheRightAndClearsEverything) {
   ExecSql(QStringLiteral("insert into tzb_role (r_sn,r_name,qtcz) values ('100002','查看','111111111111')"));
   ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','查看员','100002',0)"));
