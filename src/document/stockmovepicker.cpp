@@ -82,8 +82,9 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
   onPickRows = [this](const std::vector<int>& rows) { selectRows(rows); };
   onEditStaged = [this](qint64 id) { editStagedRow(id); };
   onStagedEdit = [this](qint64 id, const QString&, const QVariant& value) {
-    const int r = gridStaged->currentRow();
-    const qint64 link = gridStaged->value(r, QStringLiteral("id2")).toLongLong();
+    TQuery row;
+    OpenQuery(row, QStringLiteral("select id3, t_jhrq from tzb_tempspxf2 where id=?"), {id});
+    const qint64 link = row.field(QStringLiteral("id3")).toLongLong();
     bool ok = false;
     const double qty = value.toString().toDouble(&ok);
     const TStockMoveLineCheck c = CheckStockMoveQty(side_, link, ok ? qty : 0, ctx_.warehouse);
@@ -92,7 +93,7 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
       return;
     }
     if (ctx_.stockAllowed && !ctx_.stockAllowed(link, qty)) return;
-    ChangeStagedStockMoveLine(side_, id, qty, gridStaged->value(r, QStringLiteral("t_jhrq")).toString());
+    ChangeStagedStockMoveLine(side_, id, qty, row.text(QStringLiteral("t_jhrq")));
   };
   onTransfer = [this](const QList<TStagedGoods>&) { TransferStockMoveStaging(side_, ctx_.number(), ctx_.owner); };
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");

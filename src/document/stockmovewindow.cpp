@@ -701,7 +701,7 @@ void TStockMoveWindow::showEvent(QShowEvent* e) {
 
 void TStockMoveWindow::keyPressEvent(QKeyEvent* e) {
   // While the partner panel is shown its keys come first: F5 picks, Esc hides, F2 searches.
-  if (cxPage->currentIndex() == 0 && partnerPanel->isVisible()) {
+  if (cxPage->currentIndex() == 0 && !partnerPanel->isHidden()) {
     switch (e->key()) {
       case Qt::Key_F5: partnerPanel->pick(); return;
       case Qt::Key_Escape:
@@ -1217,9 +1217,9 @@ void TStockMoveWindow::buildMenus() {
     QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
     prin->addAction(QStringLiteral("打印单据(&Y)"), this, [this] { printDraft(); });
     prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { previewDraft(); });
-    prin->setEnabled(lines && !On(Session().NoPrintBeforeSave));
+    prin->menuAction()->setEnabled(lines && !On(Session().NoPrintBeforeSave));
     m.addSeparator();
-    const bool shown = RzPanel_Tm->isVisible();
+    const bool shown = !RzPanel_Tm->isHidden();
     m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
                 [this, shown] {
                   RzPanel_Tm->setVisible(!shown);
