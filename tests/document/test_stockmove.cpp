@@ -330,13 +330,7 @@ TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
 namespace {
 
 TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
-  const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
-  QDir().mkpath(target);
-  const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
-  for (const QString& file : src.entryList({StockMoveTemplateName(s) + "*.qrt"}, QDir::Files)) {
-    QFile::remove(target + '/' + file);
-    ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
-  }
+  ASSERT_TRUE(InstallStockMoveTemplates(s));
   const QString partner = issue() ? QStringLiteral("kh") : QStringLiteral("ghs");
 
   ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 3, "admin", "2025-01-12"), "");

@@ -94,16 +94,6 @@ protected:
     grid->onContextMenu(*m, row);
     return m;
   }
-  // The templates of the side beside the program, where the print routines look.
-  void installTemplates() {
-    const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
-    QDir().mkpath(target);
-    const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
-    for (const QString& file : src.entryList({StockMoveTemplateName(s) + "*.qrt"}, QDir::Files)) {
-      QFile::remove(target + '/' + file);
-      ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
-    }
-  }
   QString artifact(const QString& name) {
     const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
     QDir().mkpath(dir);
@@ -271,7 +261,7 @@ TEST_P(StockMoveWindow, PickerClassPageAndWholeTake) {
 }
 
 TEST_P(StockMoveWindow, SummaryListsTheLinesOfThePickedGoods) {
-  installTemplates();
+  ASSERT_TRUE(InstallStockMoveTemplates(s));
   const qint64 link = qint64(Num("select id2 from " + s.srcLines));
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   for (const QString no : {s.kind + "1", s.kind + "2"}) {
@@ -298,7 +288,7 @@ TEST_P(StockMoveWindow, SummaryListsTheLinesOfThePickedGoods) {
 }
 
 TEST_P(StockMoveWindow, DraftPrintsToTheChosenPrinterOnly) {
-  installTemplates();
+  ASSERT_TRUE(InstallStockMoveTemplates(s));
   TStockMoveWindow w(s, QStringLiteral("W"));
   w.scanBarcode(QStringLiteral("6901"));
   ASSERT_EQ(w.cxGridView->rowCount(), 1);
