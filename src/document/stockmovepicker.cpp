@@ -10,6 +10,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/partnerpanel.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -27,6 +28,8 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
   setObjectName(issue ? QStringLiteral("TF_Spck_Add") : QStringLiteral("TF_Cgrk_Add"));
   resize(1000, 640);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
+  DropUnsafeTyping(tkey);
+  connect(tkey, &QLineEdit::textEdited, this, [this] { btnSearchClick(); });  // again on the cleaned text
   // The kit's pick button is this picker's "加入所选商品".
   for (QPushButton* b : findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("选择")) btnSele = b;

@@ -286,8 +286,14 @@ void TStockMoveWindow::takePartner(const QString& sn, const QString&) {
   for (int i = 0; i < comPartner->count(); ++i)
     if (ComboItemKey(comPartner, i) == sn) comPartner->setCurrentIndex(i);
   comPartner->setEditText(comPartner->itemText(comPartner->currentIndex()));
-  if (side.direction < 0) Session().PickedCustomerSn = sn;
-  else Session().PickSupplierSn = sn;
+  if (side.direction < 0) {
+    Session().PickedCustomerSn = sn;
+    // Handlers bound to customers: the picked customer's clerks.
+    if (Session().BindClerkToCustomer == QLatin1String("1"))
+      FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  } else {
+    Session().PickSupplierSn = sn;
+  }
 }
 
 void TStockMoveWindow::resizeEvent(QResizeEvent* e) {

@@ -210,6 +210,12 @@ TEST_P(StockMoveWindow, PickerStagesCorrectsAndTransfers) {
       p->show();
       EXPECT_FALSE(p->btnZdrk->isHidden());  // empty draft, nothing staged
       EXPECT_EQ(p->gridGoods->rowCount(), 1);
+      // Typing filters the list on code, name, short code, model and barcode.
+      for (const auto& [typed, shown] : {std::pair{"无此", 0u}, std::pair{"69'01", 1u}, std::pair{"", 1u}}) {
+        p->tkey->setText(QString::fromUtf8(typed));
+        Q_EMIT p->tkey->textEdited(p->tkey->text());
+        EXPECT_EQ(p->gridGoods->shownRows().size(), shown) << typed;
+      }
       p->gridGoods->setCurrentRow(0);
       p->btnSeleClick();
       EXPECT_EQ(Num("select ts_sl from tzb_tempspxf2"), 6);
