@@ -117,7 +117,7 @@ TBarcodePanel::TBarcodePanel(QWidget* parent) : QFrame(parent) {
   btnMenu->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(btnMenu);
   menu->setObjectName(QStringLiteral("PopupMenu_Tm"));
-  menu->addAction(QStringLiteral("隐藏条码输入面板(&X)"), this, [this] { hide(); });
+  actHide = menu->addAction(QStringLiteral("隐藏条码输入面板(&X)"), this, [this] { hide(); });
   actNoDuplicates = menu->addAction(QStringLiteral("同一条码不能重复添加商品(&Y)"));
   actNoDuplicates->setCheckable(true);
   actOpenEditor = menu->addAction(QStringLiteral("添加完商品后打开修改窗口(&Z)"));

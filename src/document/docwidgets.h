@@ -60,6 +60,7 @@ public:
   explicit TBarcodePanel(QWidget* parent = nullptr);
   QLineEdit* tSptm;
   QToolButton* btnMenu;
+  QAction* actHide;          // hides the panel
   QAction* actNoDuplicates;  // "同一条码不能重复添加商品(&Y)"
   QAction* actOpenEditor;    // "添加完商品后打开修改窗口(&Z)"
   std::function<void(const QString& code)> onEnter;

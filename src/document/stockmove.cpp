@@ -450,14 +450,15 @@ QString OpenSourceLinesSql(const TStockMoveSide& s) {
            openCond(s, QStringLiteral("a")));
 }
 
-QString PickableSourceLinesSql(const TStockMoveSide& s, bool anyPartner) {
+QString PickableSourceLinesSql(const TStockMoveSide& s, bool anyPartner, bool byClass) {
   return QStringLiteral("select a.id, a.id2, a.%1 as src_no, a.g_sn, g.g_name, g.g_jm, g.gg_name, g.color_name, a.dw_name, "
                         "a.g_sptm, a.%2 as src_qty, a.%3 as done_qty, %4 as dsl from %5 a join %6 h on h.%1=a.%1 "
                         "join tzb_goods g on g.g_sn=a.g_sn where h.%7=1 and h.ck_sn=? %8 and coalesce(g.g_jy,0)=0 and "
-                        "a.g_sn<>'00000000' and %9 order by a.%1, a.g_sn")
-      .arg(s.srcNo, s.srcQty, s.srcDone, restExpr(s, QStringLiteral("a")), s.srcLines, s.srcHeader, s.srcStatus,
-           anyPartner ? QStringLiteral("and ?=?") : QStringLiteral("and h.") + s.partner + QStringLiteral("=?"),
-           openCond(s, QStringLiteral("a")));
+                        "a.g_sn<>'00000000' and %9")
+             .arg(s.srcNo, s.srcQty, s.srcDone, restExpr(s, QStringLiteral("a")), s.srcLines, s.srcHeader, s.srcStatus,
+                  anyPartner ? QStringLiteral("and ?=?") : QStringLiteral("and h.") + s.partner + QStringLiteral("=?"),
+                  openCond(s, QStringLiteral("a"))) +
+         (byClass ? QStringLiteral(" and g.gc_sn=?") : QString()) + QStringLiteral(" order by a.%1, a.g_sn").arg(s.srcNo);
 }
 
 QString WholeSourceShortGoods(const TStockMoveSide& s, const QString& sourceNo) {
@@ -549,6 +550,67 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
   if (a.eof()) return QStringLiteral("没有找到该商品！");
   insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
   return {};
+}
+
+bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 sourceLine) {
+  return !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and id3=? union all "
+                                     "select 1 from %1 where gl_djh=? and id2=? limit 1")
+                          .arg(s.lines),
+                      {Session().CurOperatorName, sourceLine, number, sourceLine})
+              .isEmpty();
+}
+
+StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty,
+                                  const QString& day) {
+  Transaction tx;
+  if (StockMoveLineTaken(s, number, sourceLine)) return StockMoveStage::AlreadyAdded;
+  TQuery a;
+  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
+  if (a.eof()) return StockMoveStage::NotFound;
+  // The source line's id is kept in the integer column: a line id does not fit every text column.
+  posting::InsertRow("tzb_tempspxf2", {{"g_sn", a.text(QStringLiteral("g_sn"))},
+                                       {"ts_sl", qty},
+                                       {"ts_zsl", qty * a.num(QStringLiteral("factor"))},
+                                       {"a_name", Session().CurOperatorName},
+                                       {"id3", sourceLine},
+                                       {"t_zp", a.text(QStringLiteral("src_no"))},
+                                       {"t_ph", a.text(QStringLiteral("batch"))},
+                                       {"dw_name", a.text(QStringLiteral("dw_name"))},
+                                       {"g_sptm", a.text(QStringLiteral("g_sptm"))},
+                                       {"t_jhrq", day}});
+  tx.commit();
+  return StockMoveStage::Added;
+}
+
+QString StagedStockMoveSql() {
+  return QStringLiteral("select t.id, t.g_sn, g.g_name, t.dw_name, g.gg_name, g.color_name, t.ts_sl, t.ts_zsl, "
+                        "t.t_zp as src_no, t.id3 as id2, t.t_ph, t.t_jhrq from tzb_tempspxf2 t left join tzb_goods g "
+                        "on g.g_sn=t.g_sn where t.a_name=? order by t.id");
+}
+
+void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double qty, const QString& day) {
+  const QVariant link =
+      QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=?"), {stagedId, Session().CurOperatorName});
+  TQuery a;
+  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
+  const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=?"),
+          {qty, qty * f, day, stagedId, Session().CurOperatorName});
+}
+
+int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, const QString& owner) {
+  Transaction tx;
+  TQuery t;
+  OpenQuery(t, StagedStockMoveSql(), {Session().CurOperatorName});
+  int written = 0;
+  for (; !t.eof(); t.next())
+    if (AddStockMoveLine(s, number, t.field(QStringLiteral("id2")).toLongLong(), t.num(QStringLiteral("ts_sl")), owner,
+                         t.text(QStringLiteral("t_jhrq")))
+            .isEmpty())
+      ++written;
+  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Session().CurOperatorName});
+  tx.commit();
+  return written;
 }
 
 void ChangeStockMoveLine(const TStockMoveSide& s, qint64 lineId, double qty, const QString& day, const QString& op) {
@@ -721,11 +783,18 @@ TSql StockMoveSummarySql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   return r;
 }
 
-TSql StockMoveDetailsSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
+namespace {
+// The lines of the approved documents; goods: only that goods item (the goods key unused).
+TSql detailsSql(const TStockMoveSide& s, const TStockMoveFilter& f, const QString* goods) {
   TSql r;
   QString where;
   approvedWhere(s, f, where, r.params, true);
-  goodsWhere(f, where, r.params);
+  if (goods) {
+    where += QStringLiteral(" and b.g_sn=?");
+    r.params << *goods;
+  } else {
+    goodsWhere(f, where, r.params);
+  }
   r.sql = QStringLiteral("select b.id, b.gl_djh, h.%1 as doc_date, b.g_sn, g.g_name, b.dw_name, g.gg_name, g.color_name, "
                          "b.%2 as qty, a.%3 as src_qty, %4 as partner_name, h.%5 as checker, h.%6 as check_date, b.a_name, "
                          "b.t_ph, b.%7 as src_no, b.t_jhrq, h.%8 as note, w.ck_name from %9 b join %10 h on h.gl_djh=b.gl_djh "
@@ -735,6 +804,13 @@ TSql StockMoveDetailsSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
               .arg(s.header, s.srcLines, s.srcNo) +
           partnerTable(s) + where + QStringLiteral(" order by b.id");
   return r;
+}
+}  // namespace
+
+TSql StockMoveDetailsSql(const TStockMoveSide& s, const TStockMoveFilter& f) { return detailsSql(s, f, nullptr); }
+
+TSql StockMoveGoodsLinesSql(const TStockMoveSide& s, const TStockMoveFilter& f, const QString& goods) {
+  return detailsSql(s, f, &goods);
 }
 
 TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {

@@ -107,9 +107,9 @@ QString CancelStockMoveRest(const TStockMoveSide& side, const QString& sourceNo)
 // id, id2, g_sn, g_name, gg_name, color_name, dw_name, g_sptm, srcQty, srcDone, dsl (rest),
 // the source price, amount and manufacturing number t_ph.
 QString OpenSourceLinesSql(const TStockMoveSide& side);
-// Statement of the open source lines a picker offers (bound: warehouse, partner); a partner
-// "" lists every partner's lines.
-QString PickableSourceLinesSql(const TStockMoveSide& side, bool anyPartner);
+// Statement of the open source lines a picker offers (bound: warehouse, partner, and with
+// byClass the goods class gc_sn); anyPartner lists every partner's lines.
+QString PickableSourceLinesSql(const TStockMoveSide& side, bool anyPartner, bool byClass = false);
 // The first goods whose rest (in base units) exceeds the warehouse's current stock; empty when
 // none. Only meaningful for goods leaving.
 QString WholeSourceShortGoods(const TStockMoveSide& side, const QString& sourceNo);
@@ -132,6 +132,21 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& side, qint64 sourceL
 // the document. Returns the refusal or empty.
 QString AddStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 sourceLine, double qty,
                          const QString& op, const QString& day);
+// ---- staging of a picker: the chosen source lines wait in the operator's staging rows
+// (tzb_tempspxf2) until the picker is confirmed.
+enum class StockMoveStage { Added, AlreadyAdded, NotFound };
+// Whether the source line is staged by the operator already or a line under the number.
+bool StockMoveLineTaken(const TStockMoveSide& side, const QString& number, qint64 sourceLine);
+// Stages the source line with the quantity (in its unit) and the delivery day.
+StockMoveStage StageStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 sourceLine, double qty,
+                                  const QString& day);
+// The operator's staged rows (bound: the operator), in the order staged: id, g_sn, g_name,
+// dw_name, gg_name, color_name, ts_sl, ts_zsl (base units), src_no, id2, t_ph, t_jhrq.
+QString StagedStockMoveSql();
+void ChangeStagedStockMoveLine(const TStockMoveSide& side, qint64 stagedId, double qty, const QString& day);
+// Writes the staged rows, in the order staged, as lines under the number with the owner as
+// their operator and clears the staging, in one transaction. Returns the lines written.
+int TransferStockMoveStaging(const TStockMoveSide& side, const QString& number, const QString& owner);
 // Changes the quantity (and delivery day) of the line with the id; the operator becomes its
 // a_name (lines edited on a pending tab stay the document's lines).
 void ChangeStockMoveLine(const TStockMoveSide& side, qint64 lineId, double qty, const QString& day,
@@ -165,5 +180,7 @@ TSql StockMoveLinesSql(const TStockMoveSide& side, const QString& number);
 TSql StockMoveDocumentsSql(const TStockMoveSide& side, const TStockMoveFilter& f);
 TSql StockMoveSummarySql(const TStockMoveSide& side, const TStockMoveFilter& f);
 TSql StockMoveDetailsSql(const TStockMoveSide& side, const TStockMoveFilter& f);
+// The lines of one goods item under the summary, with the summary's filters (not its goods key).
+TSql StockMoveGoodsLinesSql(const TStockMoveSide& side, const TStockMoveFilter& f, const QString& goods);
 // Approved source documents with at least one open line.
 TSql AwaitingSourcesSql(const TStockMoveSide& side, const TStockMoveFilter& f);

@@ -34,6 +34,9 @@
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "document/stockmoveprint.h"
+#include "document/partnerpanel.h"
+#include "document/stockmovepicker.h"
+#include <QResizeEvent>
 #include "platform/widgets.h"
 
 namespace {
@@ -166,6 +169,7 @@ TStockMoveWindow::TStockMoveWindow(const TStockMoveSide& s, const QString& objec
   buildPending(p2);
   buildQuery(p3);
   buildAwaiting(p4);
+  buildMenus();
   connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == 1) {
       tchkKey->clear();
@@ -188,8 +192,16 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(issue ? QStringLiteral("客户名称：") : QStringLiteral("供货商："), page));
   comPartner = new QComboBox(page);
-  comPartner->setMinimumWidth(180);
+  comPartner->setEditable(true);
+  comPartner->setInsertPolicy(QComboBox::NoInsert);
+  comPartner->setMinimumWidth(200);
+  comPartner->lineEdit()->setMaxLength(32);
+  comPartner->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
   top->addWidget(comPartner);
+  btnSeleGhs = MakeButton(QStringLiteral("…"), page);
+  btnSeleGhs->setFixedWidth(28);
+  btnSeleGhs->setAutoDefault(false);
+  top->addWidget(btnSeleGhs);
   top->addWidget(new QLabel(issue ? QStringLiteral("出货仓库：") : QStringLiteral("入库仓库："), page));
   comCk = new QComboBox(page);
   comCk->setMinimumWidth(120);
@@ -197,20 +209,25 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   top->addWidget(new QLabel(issue ? QStringLiteral("收货日期：") : QStringLiteral("入库日期："), page));
   dateCg = new TDateEdit(QDate::currentDate(), page);
   top->addWidget(dateCg);
+  top->addStretch(1);
   top->addWidget(new QLabel(QStringLiteral("单号"), page));
   jsn = new QLabel(page);
   jsn->setStyleSheet(QStringLiteral("color: red"));
+  jsn->setMinimumWidth(130);
   top->addWidget(jsn);
-  top->addStretch(1);
   lay->addLayout(top);
+  partnerPanel = new TPartnerSearchPanel(
+      issue ? TPartnerSearchPanel::Kind::Customer : TPartnerSearchPanel::Kind::Supplier, page);
+  partnerPanel->onPicked = [this](const QString& sn, const QString& name) { takePartner(sn, name); };
+  lay->addWidget(partnerPanel);
   auto* bar = new QHBoxLayout;
-  bar->addWidget(new QLabel(QStringLiteral("条码："), page));
-  tSptm = new QLineEdit(page);
-  tSptm->setMaximumWidth(200);
-  bar->addWidget(tSptm);
   btnAddOld = MakeButton(QStringLiteral("商品添加(F2)"), page);
   btnDel = MakeButton(QStringLiteral("删除"), page);
-  btnPrin = MakeButton(QStringLiteral("预览单据"), page);
+  btnPrin = MakeButton(QStringLiteral("打印"), page);
+  auto* prin = new QMenu(btnPrin);
+  prin->addAction(QStringLiteral("打印单据(&W)"), this, [this] { printDraft(); });
+  prin->addAction(QStringLiteral("预览单据(&X)"), this, [this] { previewDraft(); });
+  btnPrin->setMenu(prin);
   btnModi = MakeButton(QStringLiteral("修改"), page);
   bar->addWidget(btnAddOld);
   bar->addWidget(btnModi);
@@ -224,6 +241,7 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(new QLabel(issue ? QStringLiteral("出库数量：") : QStringLiteral("入库数量："), page));
   trksl = new QLabel(QStringLiteral("0"), page);
+  trksl->setMinimumWidth(60);
   bottom->addWidget(trksl);
   bottom->addWidget(new QLabel(QStringLiteral("经  办  人："), page));
   comUser = new QComboBox(page);
@@ -239,16 +257,57 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   bottom->addWidget(btnCancel);
   lay->addLayout(bottom);
 
-  connect(tSptm, &QLineEdit::returnPressed, this, [this] { scanBarcode(tSptm->text()); });
+  // The barcode panel floats over the lines (placed on resize); scanning needs the entry right.
+  RzPanel_Tm = new TBarcodePanel(page);
+  RzPanel_Tm->actNoDuplicates->setVisible(false);  // a source line is never added twice anyway
+  RzPanel_Tm->actHide->setText(QStringLiteral("隐藏条码输入面板(&Y)"));
+  RzPanel_Tm->adjustSize();
+  RzPanel_Tm->raise();
+  tSptm = RzPanel_Tm->tSptm;
+  RzPanel_Tm->onEnter = [this](const QString& code) { scanBarcode(code); };
+
+  DropUnsafeTyping(comPartner->lineEdit());
+  connect(comPartner->lineEdit(), &QLineEdit::textEdited, this,
+          [this] { partnerPanel->showFiltered(comPartner->lineEdit()->text().trimmed()); });
+  connect(btnSeleGhs, &QPushButton::clicked, this, [this] { partnerPanel->showAll(); });
+  connect(partnerPanel->btnExit, &QPushButton::clicked, this,
+          [this] { comPartner->setEditText(comPartner->itemText(comPartner->currentIndex())); });
   connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
-  connect(btnPrin, &QPushButton::clicked, this, [this] { previewDraft(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(false); });
   cxGridView->onDoubleClick = [this](int) { btnModiClick(false); };
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(dateCg, &QDateEdit::dateChanged, this, [this] { changeDate(); });
   cxGridView->onCellEdited = [this](int row, const QString&, const QVariant& v) { editLine(cxGridView, row, v, false); };
+}
+
+void TStockMoveWindow::takePartner(const QString& sn, const QString&) {
+  for (int i = 0; i < comPartner->count(); ++i)
+    if (ComboItemKey(comPartner, i) == sn) comPartner->setCurrentIndex(i);
+  comPartner->setEditText(comPartner->itemText(comPartner->currentIndex()));
+  if (side.direction < 0) {
+    Session().PickedCustomerSn = sn;
+    // Handlers bound to customers: the picked customer's clerks.
+    if (Session().BindClerkToCustomer == QLatin1String("1"))
+      FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  } else {
+    Session().PickSupplierSn = sn;
+  }
+}
+
+void TStockMoveWindow::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  placeBarcodePanel();
+}
+
+// The barcode panel stands near the left edge, low over the lines; on short windows at a
+// fixed height.
+void TStockMoveWindow::placeBarcodePanel() {
+  QWidget* page = RzPanel_Tm->parentWidget();
+  const int y = height() <= 650 ? 398 : page->height() - 140;
+  RzPanel_Tm->move(16, qMax(0, qMin(y, page->height() - RzPanel_Tm->height())));
+  RzPanel_Tm->raise();
 }
 
 QString TStockMoveWindow::shownNumber() const { return jsn->text(); }
@@ -264,6 +323,8 @@ void TStockMoveWindow::initTab() {
                        QStringLiteral("id"), side.partner);
   const QString defPartner = issue ? DefaultCustomerName() : DefaultSupplierName();
   comPartner->setCurrentIndex(qMax(0, comPartner->findText(defPartner)));
+  comPartner->setEditText(comPartner->itemText(comPartner->currentIndex()));
+  partnerPanel->hide();
   FillClerkCombo(comUser, issue ? QStringLiteral("u_xs") : QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
   const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
@@ -303,12 +364,20 @@ void TStockMoveWindow::initTab() {
 
 void TStockMoveWindow::applyRights() {
   // The manufacturing number is a column of the production plan only.
-  for (TDataGrid* g : {cxGridView, cxGrid3View, cxGrid11View})
+  for (TDataGrid* g : {cxGridView, cxGrid3View, cxGrid11View, cxGrid22View})
     if (TGridColumn* c = g->columnByField(QStringLiteral("t_ph"))) c->setVisible(On(Session().ProductionPlanEnabled));
   const bool enter = HasRight(side.rightModule, side.rightEnter);
   btnAddOld->setEnabled(enter);
   btnDel->setEnabled(enter);
+  btnModi->setEnabled(enter);
+  btnPrin->setEnabled(enter);
   tSptm->setEnabled(enter);
+  // Without the right of entry the barcode panel stays hidden and cannot be shown.
+  RzPanel_Tm->setVisible(enter);
+  if (enter) {
+    placeBarcodePanel();
+    tSptm->setFocus();
+  }
   btn_Check->setEnabled(HasRight(side.rightModule, side.rightApprove));
   btnRChk->setEnabled(HasRight(side.rightModule, side.rightApprove));
   btn_UnChk->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
@@ -329,6 +398,8 @@ void TStockMoveWindow::updateBottomJe() {
   btnPrin->setVisible(lines && !On(Session().NoPrintBeforeSave));
   comCk->setEnabled(!lines);
   comPartner->setEnabled(!lines);
+  btnSeleGhs->setEnabled(!lines);
+  if (lines) partnerPanel->hide();
   trksl->setText(QString::number(StockMoveTotal(side, shownNumber()), 'g', 12));
 }
 
@@ -377,6 +448,7 @@ void TStockMoveWindow::scanBarcode(const QString& code) {
   tSptm->clear();
   openGridViewData();
   updateBottomJe();
+  if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick(false);
 }
 
 bool TStockMoveWindow::applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse,
@@ -495,91 +567,31 @@ void TStockMoveWindow::btnAddOldClick() {
 
 void TStockMoveWindow::pickSourceLines(const QString& number, const QString& warehouse, const QString& partner,
                                        bool whole, const QString& owner) {
+  TStockMovePicker::Context ctx;
+  ctx.warehouse = warehouse;
+  ctx.partner = partner;
+  ctx.owner = owner;
+  ctx.offerWhole = whole;
   // An empty number: the entry tab's draft, moved to a free number before lines are added.
-  const auto target = [this, number] {
+  ctx.number = [this, number] {
     if (!number.isEmpty()) return number;
     EnsureOwnNumber(this);
     return shownNumber();
   };
-  QDialog dlg(this);
-  dlg.setObjectName(side.direction < 0 ? QStringLiteral("TF_Spck_Add") : QStringLiteral("TF_Cgrk_Add"));
-  dlg.setWindowTitle(QStringLiteral("增加商品(") + side.caption + QStringLiteral(")"));
-  dlg.resize(900, 520);
-  auto* lay = new QVBoxLayout(&dlg);
-  lay->addWidget(new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), &dlg));
-  auto* grid = new TDataGrid(&dlg);
-  const bool issue = side.direction < 0;
-  SetupGridColumns(grid, {{"g_sn", "商品编号", 90},
-                          {"g_name", "商品名称", 160},
-                          {"dw_name", "单位", 50},
-                          {"gg_name", "规格型号", 90},
-                          {"src_qty", issue ? "销售数量" : "进货数量", 80, ColumnKind::Qty},
-                          {"done_qty", issue ? "出库数量" : "入库数量", 80, ColumnKind::Qty},
-                          {"dsl", issue ? "待出库数量" : "待入库数量", 80, ColumnKind::Qty},
-                          {"src_no", issue ? "销售单号" : "进货单号", 130}});
-  grid->setMultiSelect(true);
-  TQuery rows;
-  OpenQuery(rows, PickableSourceLinesSql(side, false), {warehouse, partner});
-  FillGrid(grid, std::move(rows));
-  lay->addWidget(grid, 1);
-  auto* bar = new QHBoxLayout;
-  auto* btnSele = MakeButton(QStringLiteral("加入所选商品"), &dlg);
-  auto* btnZdrk = MakeButton(issue ? QStringLiteral("整单出库") : QStringLiteral("整单入库"), &dlg);
-  auto* btnClose = MakeButton(QStringLiteral("退出(Esc)"), &dlg);
-  btnZdrk->setVisible(whole);
-  bar->addStretch(1);
-  bar->addWidget(btnSele);
-  bar->addWidget(btnZdrk);
-  bar->addWidget(btnClose);
-  lay->addLayout(bar);
-  connect(btnClose, &QPushButton::clicked, &dlg, &QDialog::reject);
-  connect(btnSele, &QPushButton::clicked, &dlg, [&] {
-    const auto sel = grid->selectedRows();
-    if (sel.size() > 300) {
-      ShowInfo(QStringLiteral("批量添加不能超过300行！"));
-      return;
-    }
-    const QString no = target();
-    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (sel.size() <= 1) {
-      // One row: its quantity and delivery day in the line editor, its whole rest offered.
-      const int r = sel.empty() ? grid->currentRow() : sel.front();
-      if (r < 0) return;
-      const qint64 link = grid->value(r, QStringLiteral("id2")).toLongLong();
-      if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(side.lines), {no, link})
-               .isEmpty()) {
-        ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
-        return;
-      }
-      runLineEditor(link, warehouse, grid->value(r, QStringLiteral("dsl")).toDouble(), QDate::currentDate(),
-                    [&](double qty, const QString& d) {
-                      if (StockAllowed(CheckStockMoveQty(side, link, qty, warehouse)))
-                        AddStockMoveLine(side, no, link, qty, owner, d);
-                    });
-      dlg.accept();
-      return;
-    }
-    bool warned = false;
-    for (int r : sel) {
-      if (r < 0) continue;
-      const QString refusal = AddStockMoveLine(side, no, grid->value(r, QStringLiteral("id2")).toLongLong(),
-                                               grid->value(r, QStringLiteral("dsl")).toDouble(), owner, day);
-      if (!refusal.isEmpty() && !warned) {
-        ShowInfo(refusal);
-        warned = true;
-      }
-    }
-    dlg.accept();
-  });
-  connect(btnZdrk, &QPushButton::clicked, &dlg, [&] {
-    const int r = grid->currentRow();
-    if (r < 0) return;
-    dlg.accept();
-    const QString src = grid->value(r, QStringLiteral("src_no")).toString();
-    if (!WholeStockAllowed(side, src)) return;
-    AddWholeSourceDoc(side, target(), src, Session().CurOperatorName);
-  });
-  RunModal(&dlg);
+  ctx.editLine = [this, warehouse](qint64 link, double qty, const QDate& day,
+                                   const std::function<void(double, const QString&)>& write) {
+    runLineEditor(link, warehouse, qty, day, write);
+  };
+  ctx.stockAllowed = [this, warehouse](qint64 link, double qty) {
+    return StockAllowed(CheckStockMoveQty(side, link, qty, warehouse));
+  };
+  ctx.takeWhole = [this, number](const QString& source) {
+    if (!WholeStockAllowed(side, source)) return;
+    EnsureOwnNumber(this);
+    AddWholeSourceDoc(side, number.isEmpty() ? shownNumber() : number, source, Session().CurOperatorName);
+  };
+  TStockMovePicker picker(side, std::move(ctx), this);
+  RunModal(&picker);
 }
 
 void TStockMoveWindow::btnDelClick() {
@@ -649,6 +661,23 @@ void TStockMoveWindow::previewDraft() {
   F_DataModule->Q_GoodsPrin.close();
 }
 
+void TStockMoveWindow::printDraft() {
+  if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
+  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  if (printer.isEmpty()) return;
+  try {
+    TStockMoveEntryPrint e{ComboItemKey(comPartner, comPartner->currentIndex()), comPartner->currentText(),
+                           comCk->currentText(), dateCg->dateText(), tnote->text(), comUser->currentText()};
+    TReport report;
+    PrepareStockMovePrint(report, side, shownNumber(), &e);
+    PrintReportDirect(report, printer);
+  } catch (const std::exception& ex) {
+    ShowInfo(ExceptionText(ex));
+  }
+  F_DataModule->Q_GoodsPrin.close();
+  updateBottomJe();
+}
+
 void TStockMoveWindow::previewSaved(const QString& number) {
   if (number.isEmpty()) return;
   TReport report;
@@ -677,6 +706,17 @@ void TStockMoveWindow::showEvent(QShowEvent* e) {
 }
 
 void TStockMoveWindow::keyPressEvent(QKeyEvent* e) {
+  // While the partner panel is shown its keys come first: F5 picks, Esc hides, F2 searches.
+  if (cxPage->currentIndex() == 0 && !partnerPanel->isHidden()) {
+    switch (e->key()) {
+      case Qt::Key_F5: partnerPanel->pick(); return;
+      case Qt::Key_Escape:
+        partnerPanel->btnExit->click();
+        return;
+      case Qt::Key_F2: partnerPanel->tkey->setFocus(); return;
+      default: return QDialog::keyPressEvent(e);
+    }
+  }
   switch (e->key()) {
     case Qt::Key_F2:
       switch (cxPage->currentIndex()) {
@@ -898,6 +938,20 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
                                   {"moved", qty, 80, ColumnKind::Qty, false, true},
                                   {"src_qty", srcQty, 80, ColumnKind::Qty, false, true},
                                   {"g_bz", "备注", 120}});
+  lGoodsName = new QLabel(page);
+  cxGrid22View = new TDataGrid(page);
+  SetupGridColumns(cxGrid22View, {{"gl_djh", "单据号", 130},
+                                  {"g_sn", "商品编号", 90},
+                                  {"g_name", "商品名称", 150},
+                                  {"dw_name", "单位名称", 60},
+                                  {"gg_name", "规格名称", 80},
+                                  {"color_name", "颜色", 60},
+                                  {"qty", qty, 80, ColumnKind::Qty, false, true},
+                                  {"src_qty", srcQty, 80, ColumnKind::Qty},
+                                  {"a_name", "操作员", 70},
+                                  {"t_ph", "制造单号", 100},
+                                  {"src_no", src, 130},
+                                  {"t_jhrq", "交货日期", 90}});
   cxGrid35View = new TDataGrid(page);
   SetupGridColumns(cxGrid35View, {{"gl_djh", "单据号", 130},
                                   {"doc_date", "开单日期", 90},
@@ -917,11 +971,20 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   lay->addWidget(cxGrid1View, 1);
   lay->addWidget(cxGrid11View, 1);
   lay->addWidget(cxGrid21View, 1);
+  auto* goodsHead = new QHBoxLayout;
+  auto* lGoodsHead = new QLabel(QStringLiteral("单据详细信息："), page);
+  goodsHead->addWidget(lGoodsHead);
+  goodsHead->addWidget(lGoodsName, 1);
+  lay->addLayout(goodsHead);
+  lay->addWidget(cxGrid22View, 1);
   lay->addWidget(cxGrid35View, 1);
-  const auto shown = [this] {
+  const auto shown = [this, lGoodsHead] {
     cxGrid1View->setVisible(rDjb->isChecked());
     cxGrid11View->setVisible(rDjb->isChecked());
     cxGrid21View->setVisible(rHzb->isChecked());
+    cxGrid22View->setVisible(rHzb->isChecked());
+    lGoodsHead->setVisible(rHzb->isChecked());
+    lGoodsName->setVisible(rHzb->isChecked());
     cxGrid35View->setVisible(rMxb->isChecked());
     tKey3->setEnabled(!rDjb->isChecked());
   };
@@ -937,16 +1000,18 @@ void TStockMoveWindow::buildQuery(QWidget* page) {
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
   cxGrid1View->onCurrentRowChanged = [this](int) { setRksp(); };
+  cxGrid21View->onCurrentRowChanged = [this](int) { setRkspList(); };
   const auto viewQueried = [this] {
-    TDataGrid* g = rDjb->isChecked() ? cxGrid1View : rMxb->isChecked() ? cxGrid35View : nullptr;
+    TDataGrid* g = rDjb->isChecked() ? cxGrid1View : rMxb->isChecked() ? cxGrid35View : cxGrid22View;
     if (g && g->currentRow() >= 0) previewSaved(g->value(g->currentRow(), QStringLiteral("gl_djh")).toString());
   };
   connect(btnChakan3, &QPushButton::clicked, this, viewQueried);
   cxGrid1View->onDoubleClick = [viewQueried](int) { viewQueried(); };
   cxGrid35View->onDoubleClick = [viewQueried](int) { viewQueried(); };
+  cxGrid22View->onDoubleClick = [viewQueried](int) { viewQueried(); };
 }
 
-void TStockMoveWindow::btnSearch3Click() {
+TStockMoveFilter TStockMoveWindow::queryFilter() const {
   TStockMoveFilter f;
   f.from = tdate1->dateText();
   f.to = tdate2->dateText();
@@ -954,11 +1019,17 @@ void TStockMoveWindow::btnSearch3Click() {
   f.goodsKey = tKey3->text();
   f.warehouse = ComboItemKey(comCk3, comCk3->currentIndex());
   if (f.warehouse.isEmpty()) f.warehouse = QStringLiteral("-1");
+  return f;
+}
+
+void TStockMoveWindow::btnSearch3Click() {
+  const TStockMoveFilter f = queryFilter();
   if (rDjb->isChecked()) {
     FillGrid(cxGrid1View, Run(StockMoveDocumentsSql(side, f)));
     setRksp();
   } else if (rHzb->isChecked()) {
     FillGrid(cxGrid21View, Run(StockMoveSummarySql(side, f)));
+    setRkspList();
   } else {
     FillGrid(cxGrid35View, Run(StockMoveDetailsSql(side, f)));
   }
@@ -971,6 +1042,18 @@ void TStockMoveWindow::setRksp() {
     return;
   }
   FillGrid(cxGrid11View, Run(StockMoveLinesSql(side, cxGrid1View->value(r, QStringLiteral("gl_djh")).toString())));
+}
+
+void TStockMoveWindow::setRkspList() {
+  const int r = cxGrid21View->currentRow();
+  if (r < 0) {
+    lGoodsName->clear();
+    cxGrid22View->clearData();
+    return;
+  }
+  lGoodsName->setText(cxGrid21View->value(r, QStringLiteral("g_name")).toString());
+  FillGrid(cxGrid22View,
+           Run(StockMoveGoodsLinesSql(side, queryFilter(), cxGrid21View->value(r, QStringLiteral("g_sn")).toString())));
 }
 
 void TStockMoveWindow::btn_UnChkClick() {
@@ -1126,4 +1209,51 @@ void TStockMoveWindow::btn_QxckClick() {
     return;
   CancelStockMoveRest(side, cxGrid41View->value(r, QStringLiteral("src_no")).toString());
   btnSearch4Click();
+}
+
+// ---------------------------------------------------------------- right-click menus
+
+void TStockMoveWindow::buildMenus() {
+  cxGridView->onContextMenu = [this](QMenu& m, int) {
+    const bool enter = HasRight(side.rightModule, side.rightEnter);
+    const bool lines = cxGridView->rowCount() > 0;
+    m.addAction(QStringLiteral("新增商品(&V)"), this, [this] { btnAddOldClick(); })->setEnabled(enter);
+    m.addAction(QStringLiteral("修改商品(&W)"), this, [this] { btnModiClick(false); })->setEnabled(enter && lines);
+    m.addAction(QStringLiteral("删除商品(&X)"), this, [this] { btnDelClick(); })->setEnabled(enter && lines);
+    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
+    prin->addAction(QStringLiteral("打印单据(&Y)"), this, [this] { printDraft(); });
+    prin->addAction(QStringLiteral("预览单据(&Z)"), this, [this] { previewDraft(); });
+    prin->menuAction()->setEnabled(lines && !On(Session().NoPrintBeforeSave));
+    m.addSeparator();
+    const bool shown = !RzPanel_Tm->isHidden();
+    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
+                [this, shown] {
+                  RzPanel_Tm->setVisible(!shown);
+                  if (!shown) placeBarcodePanel();
+                })
+        ->setEnabled(enter);
+  };
+  cxGrid2View->onContextMenu = [this](QMenu& m, int row) {
+    if (row < 0) return;
+    const auto button = [this](const QString& text) {
+      for (QPushButton* b : cxPage->widget(1)->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+      return static_cast<QPushButton*>(nullptr);
+    };
+    const auto item = [&](const QString& caption, const QString& buttonText) {
+      QPushButton* b = button(buttonText);
+      m.addAction(caption, b, [b] { b->click(); })->setEnabled(b->isEnabled());
+    };
+    item(QStringLiteral("单据审核(&W)"), QStringLiteral("单据审核"));
+    item(QStringLiteral("查看单据(&X)"), QStringLiteral("查看单据"));
+    item(QStringLiteral("删除单据(&Y)"), QStringLiteral("删除单据"));
+    item(QStringLiteral("导出Excel表(&E)"), QStringLiteral("导出"));
+    item(QStringLiteral("打印(&Z)"), QStringLiteral("打印"));
+  };
+  cxGrid3View->onContextMenu = [this](QMenu& m, int row) {
+    const bool on = btnAdd->isEnabled();
+    m.addAction(QStringLiteral("增加商品(&X)"), this, [this] { btnAddClick(); })->setEnabled(on);
+    m.addAction(QStringLiteral("修改商品(&Y)"), this, [this] { btnModiClick(true); })->setEnabled(on && row >= 0);
+    m.addAction(QStringLiteral("删除商品 (&Z)"), this, [this] { btnDeleClick(); })->setEnabled(on && row >= 0);
+  };
 }

@@ -18,6 +18,8 @@ class QRadioButton;
 class QPushButton;
 class TDataGrid;
 class TDateEdit;
+class TBarcodePanel;
+class TPartnerSearchPanel;
 
 class TStockMoveWindow : public QDialog {
 public:
@@ -40,6 +42,10 @@ public:
   void btnOKClick();                  // save (and approve when ApproveOnSave)
   bool FormClose();
   void previewDraft();                // the entry tab's draft in the preview
+  // The entry tab's draft straight to the printer chosen in the printer dialog.
+  void printDraft();
+  // The partner chosen in the partner panel becomes the header's partner.
+  void takePartner(const QString& sn, const QString& name);
   void previewSaved(const QString& number);
   void reject() override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -56,6 +62,7 @@ public:
   // Query tab.
   void btnSearch3Click();
   void setRksp();
+  void setRkspList();                 // the lines of the goods chosen in the summary
   void btn_UnChkClick();
   void btn_UnChkAllClick();
   // Awaiting tab.
@@ -69,7 +76,10 @@ public:
   const TStockMoveSide& side;
   QTabWidget* cxPage;
   // entry
-  QComboBox* comPartner;
+  QComboBox* comPartner;              // editable: typing filters the partner panel
+  QPushButton* btnSeleGhs;
+  TPartnerSearchPanel* partnerPanel;
+  TBarcodePanel* RzPanel_Tm;
   QComboBox* comCk;
   QComboBox* comUser;
   TDateEdit* dateCg;
@@ -104,6 +114,8 @@ public:
   TDataGrid* cxGrid1View;   // documents
   TDataGrid* cxGrid11View;  // lines of the selected document
   TDataGrid* cxGrid21View;  // summary
+  TDataGrid* cxGrid22View;  // lines of the goods chosen in the summary
+  QLabel* lGoodsName;
   TDataGrid* cxGrid35View;  // details
   QPushButton* btn_UnChk;
   QPushButton* btn_UnChkAll;
@@ -120,6 +132,10 @@ private:
   void buildQuery(QWidget* page);
   void buildAwaiting(QWidget* page);
   void applyRights();
+  void resizeEvent(QResizeEvent* e) override;
+  void placeBarcodePanel();
+  void buildMenus();
+  TStockMoveFilter queryFilter() const;
   void editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab);
   // The quantity checks, the stock question and the change of one line; false when refused.
   bool applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse, const QString& op);

@@ -8,6 +8,11 @@
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "document/stockmoveprint.h"
+#include "print/printdoc.h"
+
+#include <QDir>
+#include <QFile>
 
 // Returns the source number. factor: base units per line unit; opening: G1's opening stock
 // (none when 0).
@@ -37,3 +42,18 @@ inline QString SeedAwaitingSource(PostingDb& db, const TStockMoveSide& side, con
     ApprovePurchaseReceipt(db.saveReceipt(h, {line}), QStringLiteral("admin"));
   return h.no;
 }
+
+#ifdef QW_SOURCE_DIR
+// The side's templates copied from the source tree to where the print routines look; false
+// when a copy failed.
+inline bool InstallStockMoveTemplates(const TStockMoveSide& side) {
+  const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(side))).absolutePath().section('/', 0, -2);
+  QDir().mkpath(target);
+  const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
+  for (const QString& file : src.entryList({StockMoveTemplateName(side) + "*.qrt"}, QDir::Files)) {
+    QFile::remove(target + '/' + file);
+    if (!QFile::copy(src.filePath(file), target + '/' + file)) return false;
+  }
+  return true;
+}
+#endif

@@ -330,13 +330,7 @@ TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
 namespace {
 
 TEST_P(StockMove, PrintsTheDraftAndTheSavedDocument) {
-  const QString target = QDir(ReportTemplatePath(StockMoveTemplateName(s))).absolutePath().section('/', 0, -2);
-  QDir().mkpath(target);
-  const QDir src(QStringLiteral(QW_SOURCE_DIR "/report"));
-  for (const QString& file : src.entryList({StockMoveTemplateName(s) + "*.qrt"}, QDir::Files)) {
-    QFile::remove(target + '/' + file);
-    ASSERT_TRUE(QFile::copy(src.filePath(file), target + '/' + file));
-  }
+  ASSERT_TRUE(InstallStockMoveTemplates(s));
   const QString partner = issue() ? QStringLiteral("kh") : QStringLiteral("ghs");
 
   ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 3, "admin", "2025-01-12"), "");
@@ -419,6 +413,55 @@ TEST_P(StockMove, CancellingTheRestIsOneTransaction) {
   posting::SetCheckpointHook({});
   EXPECT_EQ(DatabaseSnapshot(), before);
   EXPECT_DOUBLE_EQ(cancelled(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picker's staging: the base quantity follows the unit, a source line is staged once and
+// never for a document that has it already, and the transfer writes the operator's rows only.
+TEST_P(StockMove, StagedLinesWaitForTheTransfer) {
+  const qint64 link = sourceLine();
+  ASSERT_EQ(StageStockMoveLine(s, "D1", link, 2, "2025-02-01"), StockMoveStage::Added);
+  EXPECT_DOUBLE_EQ(Num("select ts_zsl from tzb_tempspxf2"), 2 * f);
+  EXPECT_EQ(StageStockMoveLine(s, "D1", link, 1, "2025-02-01"), StockMoveStage::AlreadyAdded);
+  EXPECT_EQ(StageStockMoveLine(s, "D1", link + 1000, 1, "2025-02-01"), StockMoveStage::NotFound);
+  ChangeStagedStockMoveLine(s, qint64(Num("select id from tzb_tempspxf2")), 3, "2025-02-03");
+  EXPECT_DOUBLE_EQ(Num("select ts_zsl from tzb_tempspxf2"), 3 * f);
+  ExecSql("insert into tzb_tempspxf2 (g_sn, ts_sl, a_name, id3) values ('G1', 5, 'other', ?)", {link});
+
+  EXPECT_EQ(TransferStockMoveStaging(s, "D1", "owner"), 1);
+  EXPECT_DOUBLE_EQ(Num("select " + s.qty + " from " + s.lines + " where gl_djh='D1'"), 3);
+  EXPECT_DOUBLE_EQ(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh='D1'"), 3 * f);
+  EXPECT_EQ(Text("select a_name || '/' || t_jhrq || '/' || " + s.sourceRef + " from " + s.lines), "owner/2025-02-03/" + source);
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='other'"), 1);
+  EXPECT_EQ(StageStockMoveLine(s, "D1", link, 1, "2025-02-01"), StockMoveStage::AlreadyAdded);
+  EXPECT_EQ(StageStockMoveLine(s, "D2", link, 1, "2025-02-01"), StockMoveStage::Added);
+}
+
+// The lines under a summary row: that goods item's approved lines within the filter, whatever
+// the goods key says.
+TEST_P(StockMove, SummaryGoodsLinesFollowTheFilter) {
+  approved(s.kind + "1", 4);
+  approved(s.kind + "2", 3);
+  pending(s.kind + "3", 1);
+  TStockMoveFilter flt;
+  flt.from = QStringLiteral("2025-01-01");
+  flt.to = QStringLiteral("2025-12-31");
+  flt.goodsKey = QStringLiteral("无此");
+  const auto numbers = [](const TSql& q) {
+    TQuery r;
+    OpenQuery(r, q.sql, q.params);
+    QStringList out;
+    for (; !r.eof(); r.next()) out << r.text("gl_djh") + ":" + QString::number(r.num("qty"));
+    return out.join(',');
+  };
+  EXPECT_EQ(numbers(StockMoveGoodsLinesSql(s, flt, "G1")), s.kind + "1:4," + s.kind + "2:3");
+  EXPECT_EQ(numbers(StockMoveGoodsLinesSql(s, flt, "G2")), "");
+  flt.to = QStringLiteral("2025-01-11");
+  EXPECT_EQ(numbers(StockMoveGoodsLinesSql(s, flt, "G1")), "");
 }
 
 }  // namespace

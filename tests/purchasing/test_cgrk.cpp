@@ -91,12 +91,19 @@ TEST_F(Cgrk, PickerAddsTheRestAndTheLineEditorChangesIt) {
   f.comPartner->setCurrentIndex(f.comPartner->findText(QStringLiteral("乙工厂")));
   int shown = 0;
   {
-    // One row chosen: the line editor opens on it with the whole rest; its OK adds the line.
+    // One row chosen: the line editor opens on it with the whole rest; its OK stages the line
+    // and the picker's OK adds it.
     ScopedModalRunner run([&](QDialog* d) {
       ++shown;
-      const QString press = d->objectName().endsWith("_Sele") ? QStringLiteral("确定(F5)") : QStringLiteral("加入所选商品");
-      for (QPushButton* b : d->findChildren<QPushButton*>())
-        if (b->text() == press) b->click();
+      const auto press = [d](const QString& text) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+          if (b->text() == text) b->click();
+      };
+      if (!d->objectName().endsWith("_Sele")) {
+        d->show();
+        press(QStringLiteral("加入所选商品(F8)"));
+      }
+      press(QStringLiteral("确定(F5)"));
       return int(d->result());
     });
     f.btnAddOldClick();
