@@ -93,17 +93,7 @@ void ExportList(const TDataGrid* grid) {
 QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const std::function<void()>& search) {
   auto* b = MakeButton(QStringLiteral("..."), page);
   b->setMaximumWidth(30);
-  auto* menu = new QMenu(b);
-  const QStringList items = QueryDateMenuItems();
-  for (int i = 0; i < items.size(); ++i) {
-    menu->addAction(items[i], b, [from, to, i, search] {
-      const QPair<QDate, QDate> r = QueryDateMenuRange(i, QDate::currentDate());
-      from->setDate(r.first);
-      to->setDate(r.second);
-      search();
-    });
-  }
-  b->setMenu(menu);
+  b->setMenu(BuildDateRangeMenu(b, from, to, search));
   return b;
 }
 
