@@ -198,6 +198,8 @@ TEST_F(PurchaseQuery, ContinuousPrintPrintsEveryListedDocumentInItsTemplate) {
     DialogScript d;
     f.btn_LxdyClick();
     EXPECT_EQ(d.lastText(), "连续打印只能在“单据表”进行。");
+    ASSERT_EQ(d.shown().size(), 1u);
+    EXPECT_EQ(d.shown().front().caption, "系统提示");
   }
   f.query->views->setCurrentIndex(0);
   {

@@ -406,6 +406,11 @@ TEST_F(PurchaseReturn, PendingListFollowsTheDateOrderAndNamesTheSupplier) {
                                        {Text("select ghs_sn from tzb_thd where gl_djh=?", {f.cxGrid6View->currentValue("gl_djh")})}));
   EXPECT_FALSE(f.lblGhsName->text().isEmpty());
   EXPECT_TRUE(f.btnAdd->isEnabled());
+  f.resize(1280, 760);
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/cgth_pending.png"));
   f.tGhsName->setText("没有这家");
   f.btnSearch2Click();
   EXPECT_EQ(f.cxGrid6View->rowCount(), 0);
