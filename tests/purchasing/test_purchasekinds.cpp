@@ -486,9 +486,13 @@ TEST_F(PurchaseKinds, PendingReturnAddGoodsJoinsTheReturnUnderItsOperator) {
                                    for (int r = 0; r < list->rowCount(); ++r)
                                      if (list->value(r, "g_sn").toString() == "G1") list->selectRows({r});
                                    EXPECT_TRUE(p->FormKeyDown(Qt::Key_F8));
+                                   ASSERT_EQ(p->cxGrid1View->rowCount(), 1);
                                    p->btnOKClick();
                                  },
-                                 {}});
+                                 [](TF_Cgjh_Sele* e) {  // one goods picked: its line editor
+                                   e->tsl->setText("2");
+                                   e->btnOKClick();
+                                 }});
     f.btnAddClick();
   }
   EXPECT_EQ(pickerName, "F_Cgth_Add");
@@ -497,7 +501,7 @@ TEST_F(PurchaseKinds, PendingReturnAddGoodsJoinsTheReturnUnderItsOperator) {
   EXPECT_EQ(RowCount("tzb_thsp", "gl_djh=? and a_name='amy'", {no}), 2);
   EXPECT_EQ(RowCount("tzb_thsp", "a_name='bob'"), 0);
   const double total = Num("select sum(th_zje) from tzb_thsp where gl_djh=?", {no});
-  EXPECT_GT(total, 4);
+  EXPECT_DOUBLE_EQ(Num("select sum(th_sl) from tzb_thsp where gl_djh=?", {no}), 3);
   EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {no}), -total);
   EXPECT_EQ(f.cxGrid7View->rowCount(), 2);
   f.hide();

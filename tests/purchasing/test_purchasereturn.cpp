@@ -373,6 +373,8 @@ TEST_F(PurchaseReturn, ContinuousPrintPrintsEveryListedReturnWithItsLines) {
 
 #include "purchasing/purchasewindow.h"
 
+#include <QPushButton>
+
 namespace {
 
 // Two pending returns of different days: "日期排列：" orders the list and reruns it; the
