@@ -585,14 +585,8 @@ void TF_Cgd::setShspList() {
 }
 
 void TF_Cgd::btnAddClick() {
-  const QString number = currentNumber(cxGrid2View);
-  if (number.isEmpty() || !CheckPendingLineRight(PurchaseOrderSpec())) return;
-  TSessionState& s = Session();
-  s.DocFormKind = QStringLiteral("cgjhsh");
-  RunPurchasePicker(this, {number, true, cxGrid2View->currentValue(QStringLiteral("j_jhrq")).toString().left(10),
-                           cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString(),
-                           cxGrid2View->currentValue(QStringLiteral("ghs_sn")).toString(), PurchaseKind::Order});
-  s.DocFormKind = QStringLiteral("cgjh");
+  RunPendingPicker(this, PurchaseKind::Order, cxGrid2View, currentNumber(cxGrid2View), QStringLiteral("j_jhrq"),
+                   QStringLiteral("cgjhsh"), QStringLiteral("cgjh"));
   btnSearch2Click();
 }
 

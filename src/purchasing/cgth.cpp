@@ -488,14 +488,8 @@ void TF_Cgth::btnDeleClick() {
 }
 
 void TF_Cgth::btnAddClick() {
-  const QString number = selectedPending();
-  if (number.isEmpty() || !CheckPendingLineRight(PurchaseReturnDocSpec())) return;
-  TSessionState& s = Session();
-  s.DocFormKind = QStringLiteral("cgthsh");
-  RunPurchasePicker(this, {number, true, cxGrid6View->currentValue(QStringLiteral("th_thrq")).toString().left(10),
-                           cxGrid6View->currentValue(QStringLiteral("ck_sn")).toString(),
-                           cxGrid6View->currentValue(QStringLiteral("ghs_sn")).toString(), PurchaseKind::Return});
-  s.DocFormKind = QStringLiteral("cgth");
+  RunPendingPicker(this, PurchaseKind::Return, cxGrid6View, selectedPending(), QStringLiteral("th_thrq"),
+                   QStringLiteral("cgthsh"), QStringLiteral("cgth"));
   btnSearch2Click();
 }
 

@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "masterdata/partnerprint.h"
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
+#include "purchasing/cgjhadd.h"
 #include "purchasing/purchasedoc.h"
 
 #include <QAbstractButton>
@@ -256,6 +258,17 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
         ->setEnabled(on && row >= 0 && (!c.mayDeleteLine || c.mayDeleteLine()));
   };
   return t;
+}
+
+void RunPendingPicker(QWidget* owner, PurchaseKind kind, const TDataGrid* list, const QString& number,
+                      const QString& dateField, const QString& pickingKind, const QString& afterKind) {
+  if (number.isEmpty() || !CheckPendingLineRight(PurchaseKindSpec(kind))) return;
+  TSessionState& s = Session();
+  s.DocFormKind = pickingKind;
+  RunPurchasePicker(owner, {number, true, list->currentValue(dateField).toString().left(10),
+                            list->currentValue(QStringLiteral("ck_sn")).toString(),
+                            list->currentValue(QStringLiteral("ghs_sn")).toString(), kind});
+  s.DocFormKind = afterKind;
 }
 
 int PendingLinesHeight(int windowHeight) { return windowHeight <= 650 ? 245 : (windowHeight - 260) / 2; }

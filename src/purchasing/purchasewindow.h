@@ -10,6 +10,7 @@
 
 #include "base/lookups.h"
 #include "platform/widgets.h"
+#include "purchasing/purchaseline.h"
 
 class QCheckBox;
 class QLabel;
@@ -119,6 +120,12 @@ struct TPendingTab {
   TDataGrid* lines = nullptr;
 };
 TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingCommands& commands);
+
+// "新增商品" of a pending tab: with the operator's line right, the kind's picker adds goods to
+// the list's selected document (its date, warehouse and supplier read from dateField, ck_sn and
+// ghs_sn), with DocFormKind pickingKind while it runs and afterKind afterwards.
+void RunPendingPicker(QWidget* owner, PurchaseKind kind, const TDataGrid* list, const QString& number, const QString& dateField,
+                      const QString& pickingKind, const QString& afterKind);
 
 // The height of a pending tab's lines panel in a window of the given height: 245 up to 650,
 // otherwise half of what is left after the 260 the rest of the window takes. The lines grid
