@@ -93,15 +93,23 @@ void PreviewStoredDoc(const QString& templateName, const QString& number, const 
 
 int PrintStoredDocList(const QString& templateName, const QStringList& numbers, const QString& kind,
                        const QString& lineKind) {
+  bool loaded = false;  // the template serves every document of the run
+  return PrintDocListDirect(numbers, [&](TReport& report, const QString& number) {
+    if (!loaded) LoadReportTemplate(report, templateName);
+    loaded = true;
+    PrepareStoredDocPrint(report, number, kind, lineKind);
+  });
+}
+
+int PrintDocListDirect(const QStringList& numbers, const std::function<void(TReport&, const QString&)>& prepare) {
   if (numbers.isEmpty()) return 0;
   if (!AskYesNo(QStringLiteral("您的操作将打印当前查询中的所有单据，\r\n\r\n将直接打印不做预览，确认打印吗？")))
     return 0;
   TReport report;
-  LoadReportTemplate(report, templateName);
   int printed = 0;
   try {
     for (const QString& number : numbers) {
-      PrepareStoredDocPrint(report, number, kind, lineKind);
+      prepare(report, number);
       PrintReportDirect(report);
       ++printed;
     }

@@ -54,6 +54,10 @@ void PreviewStoredDoc(const QString& templateName, const QString& number, const 
 // the answer is No or the list is empty).
 int PrintStoredDocList(const QString& templateName, const QStringList& numbers, const QString& kind,
                        const QString& lineKind);
+// The same question, then prepare fills the one report for each number in turn and it is
+// printed without preview; for lists whose documents need different templates. Returns the
+// number printed.
+int PrintDocListDirect(const QStringList& numbers, const std::function<void(TReport&, const QString&)>& prepare);
 
 // A till document from the back office: template "posxsd", title "POS销售单" for an "XS"
 // number and "POS退货单" for an "XT" number, amounts due and paid in capital figures,

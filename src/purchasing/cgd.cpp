@@ -243,12 +243,18 @@ void TF_Cgd::buildPendingTab() {
   c.deleteDoc = [this] { btn_DeleClick(); };
   c.changeDate = [this] { btnModiHeadClick(); };
   c.exportList = [this] { btn_ExportClick(); };
+  c.addLine = [this] { btnAddClick(); };
   c.modiLine = [this] { btnTab2ModiClick(); };
   c.delLine = [this] { btnDeleClick(); };
   c.approveMenuCaption = QStringLiteral("单据审核(&W)");
   c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 14); };
   c.linesEnabled = [this] { return cxGrid2View->rowCount() > 0; };
+  c.dateOrder = true;
+  c.supplierLabel = true;
   const TPendingTab t = BuildPendingTab(pages, this, c);
+  btnAdd = t.addLine;
+  comSort = t.order;
+  lblGhsName = t.lineSupplier;
   tchkKey = t.key;
   tGhsName = t.supplier;
   btnSearchGhs = t.supplierButton;
@@ -559,7 +565,9 @@ void TF_Cgd::btnSearch2Click() {
                            "where coalesce(d.j_status,0)=0 and (p.k='' or instr(d.gl_djh,p.k)>0 or "
                            "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(d.j_note,''),p.k)>0) and (p.g='' or "
                            "instr(coalesce(s.ghs_name,''),p.g)>0 or instr(coalesce(s.ghs_jm,''),p.g)>0 or "
-                           "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.id"),
+                           "instr(coalesce(s.ghs_sn,''),p.g)>0)") +
+                (comSort->currentIndex() == 1 ? QStringLiteral(" order by d.j_jhrq desc, d.gl_djh desc, d.id desc")
+                                              : QStringLiteral(" order by d.j_jhrq, d.gl_djh, d.id")),
             {key, supplier});
   FillGrid(cxGrid2View, std::move(q));
   for (int r = 0; r < cxGrid2View->rowCount(); ++r)
@@ -571,6 +579,15 @@ void TF_Cgd::setShspList() {
   TQuery q;
   OpenQuery(q, PurchaseOrderLinesSql(), {currentNumber(cxGrid2View)});
   FillGrid(cxGrid21View, std::move(q));
+  const bool any = cxGrid2View->rowCount() > 0;
+  btnAdd->setEnabled(any);
+  lblGhsName->setText(any ? cxGrid2View->currentValue(QStringLiteral("ghs_name")).toString() : QString());
+}
+
+void TF_Cgd::btnAddClick() {
+  RunPendingPicker(this, PurchaseKind::Order, cxGrid2View, currentNumber(cxGrid2View), QStringLiteral("j_jhrq"),
+                   QStringLiteral("cgjhsh"), QStringLiteral("cgjh"));
+  btnSearch2Click();
 }
 
 void TF_Cgd::btnRCheckClick() {

@@ -45,6 +45,7 @@ public:
   void btn_DeleClick();   // "删除单据"
   void btnDeleClick();    // "删除商品"
   void btnTab2ModiClick();  // "修改商品": the line editor on the current pending line
+  void btnAddClick();       // "新增商品": the order picker for the current pending order
   void btnModiHeadClick();  // "修改": the header change of the current pending order
   void btn_ExportClick();   // "导出": the pending list to a workbook
 
@@ -83,6 +84,9 @@ public:
   TDataGrid* cxGrid2View;
   TDataGrid* cxGrid21View;
   QPushButton* btnRCheck;
+  QPushButton* btnAdd;      // "新增商品" of the pending tab
+  QComboBox* comSort;       // "日期排列：" of the pending list
+  QLabel* lblGhsName;       // the current pending order's supplier
   QPushButton* btn_Check;
   QPushButton* btn_Dele;
   QPushButton* btn_Export;

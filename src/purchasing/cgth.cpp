@@ -171,11 +171,18 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TDocWindow(owner) {
   c.printAll = [this] { btn_LxdyClick(); };
   c.print = [this] { btn_PrinClick(); };
   c.exportList = [this] { btn_ExportClick(); };
+  c.addLine = [this] { btnAddClick(); };
   c.modiLine = [this] { btnTab2ModiClick(); };
   c.delLine = [this] { btnDeleClick(); };
   c.approveMenuCaption = QStringLiteral("审核单据(&W)");
   c.mayApprove = [] { return HasRight(QStringLiteral("cggl"), 7); };
-  const TPendingTab t = BuildPendingTab(pages, this, c);
+  c.dateOrder = true;
+  c.supplierLabel = true;
+  pendingTab_ = BuildPendingTab(pages, this, c);
+  const TPendingTab& t = pendingTab_;
+  comSort = t.order;
+  lblGhsName = t.lineSupplier;
+  btnAdd = t.addLine;
   tchkKey = t.key;
   tGhsName = t.supplier;
   btnSearchGhs = t.supplierButton;
@@ -395,7 +402,7 @@ void TF_Cgth::dateCgChange() {
 QString TF_Cgth::selectedPending() const { return SelectedDocNumber(cxGrid6View, QStringLiteral("gl_djh")); }
 
 void TF_Cgth::btnSearch2Click() {
-  ReloadPendingList(cxGrid6View, PendingPurchaseReturnSql(),
+  ReloadPendingList(cxGrid6View, PendingPurchaseReturnSql(comSort->currentIndex() == 1),
                     {SanitizeText(tchkKey->text().trimmed()), SupplierFilterText(tGhsName->text())},
                     QStringLiteral("gl_djh"));
   setShspList();
@@ -404,8 +411,10 @@ void TF_Cgth::btnSearch2Click() {
 void TF_Cgth::setShspList() {
   ShowPendingLines(cxGrid7View, PendingPurchaseReturnLinesSql(), selectedPending());
   const bool any = cxGrid6View->rowCount() > 0;
+  btnAdd->setEnabled(any);
   btnTab2Modi->setEnabled(any);
   btnDele->setEnabled(any);
+  lblGhsName->setText(any ? cxGrid6View->currentValue(QStringLiteral("ghs_name")).toString() : QString());
 }
 
 void TF_Cgth::btnRCheckClick() {
@@ -476,6 +485,17 @@ void TF_Cgth::btnDeleClick() {
   // With its last line the return itself went; its receipt can be returned whole again.
   ClearWholeReturnMark(number);
   btnSearch2Click();
+}
+
+void TF_Cgth::btnAddClick() {
+  RunPendingPicker(this, PurchaseKind::Return, cxGrid6View, selectedPending(), QStringLiteral("th_thrq"),
+                   QStringLiteral("cgthsh"), QStringLiteral("cgth"));
+  btnSearch2Click();
+}
+
+void TF_Cgth::resizeEvent(QResizeEvent* e) {
+  TDocWindow::resizeEvent(e);
+  PlacePendingLines(pendingTab_, height());
 }
 
 void TF_Cgth::btnTab2ModiClick() {

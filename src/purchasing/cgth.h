@@ -4,6 +4,7 @@
 // pending returns with their lines and the commands on them. purchasing/purchasereturn.h
 // does the work on the document kit.
 #include "document/docwidgets.h"
+#include "purchasing/purchasewindow.h"
 
 class QComboBox;
 class QLabel;
@@ -43,6 +44,7 @@ public:
   void btn_DeleClick();     // "删除单据"
   void btnDeleClick();      // "删除商品"
   void btnTab2ModiClick();  // "修改商品"
+  void btnAddClick();       // "新增商品": the return picker for the selected pending return
   void btn_DateClick();     // "更改": the header of the selected pending return
   void btn_Chakan2Click();  // "查看单据": the selected pending return in the preview
   void btn_PrinClick();     // "打印": the pending list
@@ -71,7 +73,9 @@ public:
   QLineEdit* tchkKey;
   TDataGrid* cxGrid6View;  // pending returns
   TDataGrid* cxGrid7View;  // their lines
-  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnDele, *btnTab2Modi, *btn_Date, *btn_Export;
+  QPushButton *btnRCheck, *btn_Check, *btn_Dele, *btnAdd, *btnDele, *btnTab2Modi, *btn_Date, *btn_Export;
+  QComboBox* comSort;     // "日期排列：" of the pending list
+  QLabel* lblGhsName;     // the selected pending return's supplier
   QPushButton *btnPrin, *btnPreview;
   QLineEdit* tGhsName;  // "供货商名称：" of the pending list
   QPushButton* btnSearchGhs;
@@ -83,6 +87,7 @@ protected:
   void done(int r) override;
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   TPurchaseReturnInput entryInput() const;
@@ -92,6 +97,7 @@ private:
   QString number_;
   QString acceptedDate_;
   QLabel *Lfp, *Lfpje;
+  TPendingTab pendingTab_;
   bool printing_ = false;
   bool wholeReturn_ = false;  // filled from a receipt: the next activation keeps the header
 };

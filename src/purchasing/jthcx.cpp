@@ -67,6 +67,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   btn_UnChkAll = MakeButton(QStringLiteral("全部取消"), this);
   btn_Export = MakeButton(QStringLiteral("导出"), this);
   btn_Prin = MakeButton(QStringLiteral("打印"), this);
+  btn_Lxdy = MakeButton(QStringLiteral("连续打印"), this);
   exportMenu = new QMenu(btn_Export);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* advanced = MakeButton(QStringLiteral("高级查询"), this);
@@ -76,7 +77,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   top->addWidget(comRq);
   top->addWidget(comSort);
   top->addStretch(1);
-  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Prin, btn_Export, exit}) top->addWidget(b);
+  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Lxdy, btn_Prin, btn_Export, exit}) top->addWidget(b);
   root->addLayout(top);
   body_ = new QVBoxLayout;
   root->addLayout(body_, 1);
@@ -108,6 +109,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   connect(btn_UnChkAll, &QPushButton::clicked, this, [this] { btn_UnChkAllClick(); });
   connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
+  connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   rebuildQuery();
 }
@@ -245,6 +247,21 @@ void TF_Jthcx::btn_ChaKanClick() {
     else
       PrepareStoredPurchaseReturnPrint(report, number);
     ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Jthcx::btn_LxdyClick() {
+  if (query->views->currentIndex() != 0) {
+    ShowInfo(QStringLiteral("连续打印只能在“单据表”进行。"));
+    return;
+  }
+  const TDataGrid* g = query->gridDocuments;
+  QStringList numbers;
+  for (int r : g->shownRows()) numbers << g->value(r, QStringLiteral("djh")).toString();
+  try {
+    PrintPurchaseAndReturnList(numbers);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }

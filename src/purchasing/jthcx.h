@@ -27,6 +27,7 @@ public:
   void btn_ChaKanClick();   // "查看单据"
   void btn_ExportClick();   // "导出": the list of the view shown, or a menu of the view's two lists
   void btn_PrinClick();     // "打印": the list of the view shown in its template
+  void btn_LxdyClick();     // "连续打印": every listed document printed without preview
   void setKindFilter(const QString& kind);  // the "数据过滤" menu: "", "cj", "ct" or "qk"
   void btnRHtClick();       // "查看合同(&Z)"
   void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
@@ -41,7 +42,7 @@ public:
   QComboBox* comSort;  // "倒序" / "顺序"
   TDocQueryTab* query = nullptr;
   TDataGrid* cxGrid3View;  // lines of the selected document
-  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export, *btn_Prin;
+  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export, *btn_Prin, *btn_Lxdy;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -95,6 +95,16 @@ int PrintPurchaseReturnList(const QStringList& numbers) {
   return PrintStoredDocList(PurchaseReturnTemplateName(), numbers, QStringLiteral("cgth"), QStringLiteral("CT"));
 }
 
+int PrintPurchaseAndReturnList(const QStringList& numbers) {
+  const QString receipts = PurchaseTemplateName();
+  return PrintDocListDirect(numbers, [&](TReport& report, const QString& number) {
+    if (number.startsWith(QLatin1String("CJ")))
+      PrepareStoredPurchasePrint(report, number, receipts);
+    else
+      PrepareStoredPurchaseReturnPrint(report, number);
+  });
+}
+
 TPrintVars PurchaseReturnEntryPrintVars(const TPurchaseReturnInput& in) {
   TPrintVars v;
   SetCompanyPrintVars(v);

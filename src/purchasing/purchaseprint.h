@@ -36,6 +36,9 @@ QString PurchaseReturnTemplateName();
 void PrepareStoredPurchaseReturnPrint(TReport& report, const QString& number);
 // Continuous printing of the listed returns (asks first); returns how many were printed.
 int PrintPurchaseReturnList(const QStringList& numbers);
+// Continuous printing of a list of receipts and returns (asks first): each in its kind's
+// template, receipts without the print-format question. Returns how many were printed.
+int PrintPurchaseAndReturnList(const QStringList& numbers);
 
 // The variables of the return being entered (amounts as shown, positive) and its print:
 // the return template, its lines and those variables.

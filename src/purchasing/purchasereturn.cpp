@@ -164,7 +164,9 @@ QString PendingPurchaseReturnLinesSql() {
       "from tzb_thsp l left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? order by l.id");
 }
 
-QString PendingPurchaseReturnSql() {
+QString PendingPurchaseReturnSql(bool descending) {
+  const QString order = descending ? QStringLiteral(" order by d.th_thrq desc, d.gl_djh desc, d.id desc")
+                                   : QStringLiteral(" order by d.th_thrq, d.gl_djh, d.id");
   return QStringLiteral(
       "select d.*, s.ghs_name, c.ck_name, u.u_name from tzb_thd d left join tzb_ghsxx s on s.ghs_sn=d.ghs_sn "
       "left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on u.u_sn=d.u_sn "
@@ -172,7 +174,7 @@ QString PendingPurchaseReturnSql() {
       "instr(coalesce(s.ghs_name,''),p.k)>0 or instr(coalesce(s.ghs_sn,''),p.k)>0 or instr(coalesce(s.ghs_jm,''),p.k)>0 or "
       "instr(d.gl_djh,p.k)>0 or instr(coalesce(c.ck_name,''),p.k)>0 or instr(coalesce(d.th_note,''),p.k)>0) "
       "and (p.g='' or instr(coalesce(s.ghs_name,''),p.g)>0 or instr(coalesce(s.ghs_jm,''),p.g)>0 or "
-      "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.th_thrq, d.gl_djh, d.id");
+      "instr(coalesce(s.ghs_sn,''),p.g)>0)") + order;
 }
 
 bool CopyReceiptForWholeReturn(const QString& receipt, const QString& shownNumber, const QString& date,

@@ -53,9 +53,9 @@ QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, 
 
 QString PurchaseReturnDraftLinesSql();    // values: the number, the operator
 QString PendingPurchaseReturnLinesSql();  // value: the number
-// The pending returns, oldest first; two bound values: the search text and the supplier text
+// The pending returns by date, oldest first (newest first when descending); two bound values: the search text and the supplier text
 // (name, pinyin code or code; empty: every supplier).
-QString PendingPurchaseReturnSql();
+QString PendingPurchaseReturnSql(bool descending = false);
 
 // The whole return of an approved receipt: the receipt's header as the return window takes it.
 struct TWholeReturnSource {

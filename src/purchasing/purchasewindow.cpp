@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "masterdata/partnerprint.h"
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
+#include "purchasing/cgjhadd.h"
 #include "purchasing/purchasedoc.h"
 
 #include <QAbstractButton>
@@ -197,6 +199,13 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
     row->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, context, run);
   };
+  if (c.dateOrder) {
+    t.order = new QComboBox(t.page);
+    t.order->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
+    top->addWidget(new QLabel(QStringLiteral("日期排列："), t.page));
+    top->addWidget(t.order);
+    if (c.search) QObject::connect(t.order, &QComboBox::currentIndexChanged, context, c.search);
+  }
   button(top, t.search, QStringLiteral("查询(F2)"), c.search);
   button(top, t.view, QStringLiteral("查看单据"), c.view);
   button(top, t.approveOne, c.approveCaption, c.approveOne);
@@ -211,14 +220,25 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
   v->addWidget(t.panel);
   t.list = new TDataGrid(t.page);
   v->addWidget(t.list, 1);
+  t.linesPanel = new QWidget(t.page);
+  auto* lv = new QVBoxLayout(t.linesPanel);
+  lv->setContentsMargins(0, 0, 0, 0);
   auto* lineRow = new QHBoxLayout;
-  v->addLayout(lineRow);
+  lv->addLayout(lineRow);
   button(lineRow, t.addLine, QStringLiteral("新增商品"), c.addLine);
   button(lineRow, t.modiLine, QStringLiteral("修改商品"), c.modiLine);
   button(lineRow, t.delLine, QStringLiteral("删除商品"), c.delLine);
+  if (c.supplierLabel) {
+    lineRow->addSpacing(16);
+    lineRow->addWidget(new QLabel(QStringLiteral("供货商："), t.linesPanel));
+    t.lineSupplier = new QLabel(t.linesPanel);
+    t.lineSupplier->setObjectName(QStringLiteral("lblGhsName"));
+    lineRow->addWidget(t.lineSupplier);
+  }
   lineRow->addStretch(1);
-  t.lines = new TDataGrid(t.page);
-  v->addWidget(t.lines, 1);
+  t.lines = new TDataGrid(t.linesPanel);
+  lv->addWidget(t.lines, 1);
+  v->addWidget(t.linesPanel, 1);
   if (c.view) t.list->onDoubleClick = [run = c.view](int) { run(); };
   if (c.modiLine) t.lines->onDoubleClick = [run = c.modiLine](int) { run(); };
   t.list->onContextMenu = [context, c](QMenu& menu, int row) {
@@ -238,6 +258,26 @@ TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingC
         ->setEnabled(on && row >= 0 && (!c.mayDeleteLine || c.mayDeleteLine()));
   };
   return t;
+}
+
+void RunPendingPicker(QWidget* owner, PurchaseKind kind, const TDataGrid* list, const QString& number,
+                      const QString& dateField, const QString& pickingKind, const QString& afterKind) {
+  if (number.isEmpty() || !CheckPendingLineRight(PurchaseKindSpec(kind))) return;
+  TSessionState& s = Session();
+  s.DocFormKind = pickingKind;
+  RunPurchasePicker(owner, {number, true, list->currentValue(dateField).toString().left(10),
+                            list->currentValue(QStringLiteral("ck_sn")).toString(),
+                            list->currentValue(QStringLiteral("ghs_sn")).toString(), kind});
+  s.DocFormKind = afterKind;
+}
+
+int PendingLinesHeight(int windowHeight) { return windowHeight <= 650 ? 245 : (windowHeight - 260) / 2; }
+
+void PlacePendingLines(const TPendingTab& tab, int windowHeight) {
+  if (!tab.linesPanel) return;
+  const int h = PendingLinesHeight(windowHeight);
+  tab.linesPanel->setFixedHeight(h);
+  tab.lines->setFixedHeight(h - 36);
 }
 
 void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value) {

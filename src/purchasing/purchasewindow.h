@@ -10,6 +10,7 @@
 
 #include "base/lookups.h"
 #include "platform/widgets.h"
+#include "purchasing/purchaseline.h"
 
 class QCheckBox;
 class QLabel;
@@ -100,6 +101,8 @@ struct TPendingCommands {
   std::function<void()> search, view, approveOne, approveAll, deleteDoc, changeDate, printAll, print, exportList;
   std::function<void()> addLine, modiLine, delLine;
   std::function<bool()> mayApprove, mayDelete, linesEnabled, mayDeleteLine;
+  bool dateOrder = false;      // "日期排列：" ("顺序", "倒序") beside the search; a change runs it
+  bool supplierLabel = false;  // "供货商：" with the selected document's supplier above its lines
 };
 struct TPendingTab {
   QWidget* page = nullptr;
@@ -110,10 +113,25 @@ struct TPendingTab {
   QPushButton *search = nullptr, *view = nullptr, *approveOne = nullptr, *approveAll = nullptr, *deleteDoc = nullptr,
               *changeDate = nullptr, *printAll = nullptr, *print = nullptr, *exportList = nullptr;
   QPushButton *addLine = nullptr, *modiLine = nullptr, *delLine = nullptr;
+  QComboBox* order = nullptr;      // dateOrder only; index 1 is "倒序"
+  QLabel* lineSupplier = nullptr;  // supplierLabel only: the supplier's name
+  QWidget* linesPanel = nullptr;   // the line commands with the lines
   TDataGrid* list = nullptr;
   TDataGrid* lines = nullptr;
 };
 TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingCommands& commands);
+
+// "新增商品" of a pending tab: with the operator's line right, the kind's picker adds goods to
+// the list's selected document (its date, warehouse and supplier read from dateField, ck_sn and
+// ghs_sn), with DocFormKind pickingKind while it runs and afterKind afterwards.
+void RunPendingPicker(QWidget* owner, PurchaseKind kind, const TDataGrid* list, const QString& number, const QString& dateField,
+                      const QString& pickingKind, const QString& afterKind);
+
+// The height of a pending tab's lines panel in a window of the given height: 245 up to 650,
+// otherwise half of what is left after the 260 the rest of the window takes. The lines grid
+// is 36 lower than its panel.
+int PendingLinesHeight(int windowHeight);
+void PlacePendingLines(const TPendingTab& tab, int windowHeight);
 
 // The header fields the entry tabs of receipts, returns and orders share.
 struct TPurchaseHeaderWidgets {

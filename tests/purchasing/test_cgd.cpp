@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -264,6 +265,48 @@ TEST_F(CgdForm, ScanThenChangeThePendingOrderAndDeleteALine) {
     f.btnDeleClick();
   }
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=?", {n}), 1);
+  f.hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The pending orders by date, oldest first or, with "倒序", newest first; the supplier of the
+// selected order shows above its lines.
+TEST_F(CgdForm, PendingOrdersFollowTheDateOrder) {
+  QStringList saved;
+  for (const QString date : {QStringLiteral("2025-01-12"), QStringLiteral("2025-01-09")}) {
+    TPurchaseOrderInput in;
+    in.number = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), date), date, {{"G1", {}, 1, 2, 8}});
+    in.supplierText = "乙工厂";
+    in.supplierSn = "S1";
+    in.warehouseText = "主仓库";
+    in.warehouseSn = "100001";
+    in.clerkText = "张三";
+    in.clerkSn = "100001";
+    in.date = date;
+    in.due = in.paid = 16;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SavePurchaseOrder(in);
+    ASSERT_TRUE(r.saved);
+    saved << r.number;
+  }
+  TF_Cgd f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  const auto listed = [&] {
+    QStringList out;
+    for (int r = 0; r < f.cxGrid2View->rowCount(); ++r) out << f.cxGrid2View->value(r, "gl_djh").toString();
+    return out;
+  };
+  EXPECT_EQ(listed(), QStringList({saved[1], saved[0]}));
+  f.comSort->setCurrentIndex(f.comSort->findText("倒序"));
+  EXPECT_EQ(listed(), QStringList({saved[0], saved[1]}));
+  EXPECT_EQ(f.lblGhsName->text(), "乙工厂");
+  EXPECT_TRUE(f.btnAdd->isEnabled());
   f.hide();
 }
 

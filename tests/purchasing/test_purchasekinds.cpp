@@ -455,3 +455,56 @@ TEST_F(PurchaseKinds, RendersTheReturnAndOrderDialogsWithData) {
 }
 
 }  // namespace
+
+namespace {
+
+// "新增商品" of a pending return: the return picker adds the goods to that return as its
+// operator's lines, and the header's amounts follow.
+TEST_F(PurchaseKinds, PendingReturnAddGoodsJoinsTheReturnUnderItsOperator) {
+  const QString no = returnNumber();
+  returnLine(no, "G1", 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(PurchaseDb::returnInput(no)).saved);
+  }
+  Session().CurOperatorName = "bob";
+  TF_Cgth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  ASSERT_EQ(f.cxGrid6View->rowCount(), 1);
+  QString pickerName, formKind;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ScopedModalRunner run(Driver{[&](TF_Cgjh_Add* p) {
+                                   pickerName = p->objectName();
+                                   formKind = Session().DocFormKind;
+                                   TDataGrid* list = p->currentList();
+                                   ASSERT_GT(list->rowCount(), 0);
+                                   for (int r = 0; r < list->rowCount(); ++r)
+                                     if (list->value(r, "g_sn").toString() == "G1") list->selectRows({r});
+                                   EXPECT_TRUE(p->FormKeyDown(Qt::Key_F8));
+                                   ASSERT_EQ(p->cxGrid1View->rowCount(), 1);
+                                   p->btnOKClick();
+                                 },
+                                 [](TF_Cgjh_Sele* e) {  // one goods picked: its line editor
+                                   e->tsl->setText("2");
+                                   e->btnOKClick();
+                                 }});
+    f.btnAddClick();
+  }
+  EXPECT_EQ(pickerName, "F_Cgth_Add");
+  EXPECT_EQ(formKind, "cgthsh");
+  EXPECT_EQ(Session().DocFormKind, "cgth");
+  EXPECT_EQ(RowCount("tzb_thsp", "gl_djh=? and a_name='amy'", {no}), 2);
+  EXPECT_EQ(RowCount("tzb_thsp", "a_name='bob'"), 0);
+  const double total = Num("select sum(th_zje) from tzb_thsp where gl_djh=?", {no});
+  EXPECT_DOUBLE_EQ(Num("select sum(th_sl) from tzb_thsp where gl_djh=?", {no}), 3);
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {no}), -total);
+  EXPECT_EQ(f.cxGrid7View->rowCount(), 2);
+  f.hide();
+}
+
+}  // namespace

@@ -166,3 +166,65 @@ TEST_F(PurchaseQuery, AdvancedWarehouseHoldsAfterReopeningAndEscKeepsTheFilters)
 }
 
 }  // namespace
+
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "purchasing/purchaseprint.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// "连续打印" works on the document table only; there every listed receipt and return is
+// printed in its own template after one question, and No prints nothing.
+TEST_F(PurchaseQuery, ContinuousPrintPrintsEveryListedDocumentInItsTemplate) {
+  const QString target = QFileInfo(ReportTemplatePath("cgth")).absolutePath();
+  QDir().mkpath(target);
+  for (const QString& f : PurchaseTemplateSource().entryList({"cgjh*.qrt", "cgth*.qrt"}, QDir::Files))
+    QFile::copy(PurchaseTemplateSource().filePath(f), target + '/' + f);
+  TF_Jthcx f;
+  f.filter() = {};
+  f.show();
+  f.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+  f.btnSearch2Click();
+  ASSERT_EQ(f.query->gridDocuments->rowCount(), 3);
+  QStringList printed;
+  SetReportPrinter([&](TReport& r) {
+    printed << QFileInfo(r.fileName()).baseName() + (F_DataModule->Q_GoodsPrin.recordCount() > 0 ? ":lines" : ":none");
+  });
+  f.query->views->setCurrentIndex(1);
+  {
+    DialogScript d;
+    f.btn_LxdyClick();
+    EXPECT_EQ(d.lastText(), "连续打印只能在“单据表”进行。");
+    ASSERT_EQ(d.shown().size(), 1u);
+    EXPECT_EQ(d.shown().front().caption, "系统提示");
+  }
+  f.query->views->setCurrentIndex(0);
+  {
+    DialogScript d;
+    d.answer(MsgResult::No);
+    f.btn_LxdyClick();
+  }
+  EXPECT_TRUE(printed.isEmpty());
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_LxdyClick();
+    EXPECT_EQ(d.texts().size(), 1);  // the one question, no format choice and no error
+  }
+  SetReportPrinter({});
+  // In list order, each with its lines: receipts in the receipt template, the return in
+  // the return template.
+  QStringList want;
+  const TDataGrid* g = f.query->gridDocuments;
+  for (int r = 0; r < g->rowCount(); ++r) {
+    const bool receipt = g->value(r, "djh").toString().startsWith("CJ");
+    want << QFileInfo(receipt ? PurchaseTemplateName() : PurchaseReturnTemplateName()).baseName() + ":lines";
+  }
+  EXPECT_EQ(printed, want);
+  f.hide();
+}
+
+}  // namespace

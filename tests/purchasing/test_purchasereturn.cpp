@@ -370,3 +370,66 @@ TEST_F(PurchaseReturn, ContinuousPrintPrintsEveryListedReturnWithItsLines) {
 }
 
 }  // namespace
+
+#include "purchasing/purchasewindow.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Two pending returns of different days: "日期排列：" orders the list and reruns it; the
+// supplier of the selected return shows above its lines.
+TEST_F(PurchaseReturn, PendingListFollowsTheDateOrderAndNamesTheSupplier) {
+  QStringList saved;
+  for (const QString date : {QStringLiteral("2025-01-12"), QStringLiteral("2025-01-09")}) {
+    const QString n = AddPurchaseReturnLines(EntryDocNo(PurchaseReturnDocSpec(), date), date, {{"G1", 1, 5}});
+    TPurchaseReturnInput in = input(n);
+    in.date = date;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SavePurchaseReturn(in);
+    ASSERT_TRUE(r.saved);
+    saved << r.number;
+  }
+  TF_Cgth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  const auto listed = [&] {
+    QStringList out;
+    for (int r = 0; r < f.cxGrid6View->rowCount(); ++r) out << f.cxGrid6View->value(r, "gl_djh").toString();
+    return out;
+  };
+  ASSERT_EQ(f.comSort->currentText(), "顺序");
+  EXPECT_EQ(listed(), QStringList({saved[1], saved[0]}));  // the older day first
+  f.comSort->setCurrentIndex(f.comSort->findText("倒序"));
+  EXPECT_EQ(listed(), QStringList({saved[0], saved[1]}));
+  EXPECT_EQ(f.lblGhsName->text(), Text("select ghs_name from tzb_ghsxx where ghs_sn=?",
+                                       {Text("select ghs_sn from tzb_thd where gl_djh=?", {f.cxGrid6View->currentValue("gl_djh")})}));
+  EXPECT_FALSE(f.lblGhsName->text().isEmpty());
+  EXPECT_TRUE(f.btnAdd->isEnabled());
+  f.resize(1280, 760);
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/cgth_pending.png"));
+  f.tGhsName->setText("没有这家");
+  f.btnSearch2Click();
+  EXPECT_EQ(f.cxGrid6View->rowCount(), 0);
+  EXPECT_TRUE(f.lblGhsName->text().isEmpty());
+  EXPECT_FALSE(f.btnAdd->isEnabled());
+  f.hide();
+}
+
+TEST_F(PurchaseReturn, PendingLinesPanelTakesItsHeightFromTheWindow) {
+  const struct {
+    int window, panel;
+  } cases[] = {{600, 245}, {650, 245}, {900, 320}, {1060, 400}};
+  for (const auto& c : cases) EXPECT_EQ(PendingLinesHeight(c.window), c.panel) << c.window;
+  TF_Cgth f;
+  f.show();
+  f.resize(1200, 900);
+  EXPECT_EQ(f.cxGrid7View->height(), 320 - 36);
+}
+
+}  // namespace

@@ -427,7 +427,7 @@ TEST_F(OrderWindow, PendingTabPopupAndSupplierPanel) {
   EXPECT_EQ(PopupItems(f.cxGrid2View, 0),
             (QStringList{"单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", "更改日期(&Z)", "导出Excel表(&E)"}));
   EXPECT_TRUE(PopupItems(f.cxGrid2View, -1).isEmpty());
-  EXPECT_EQ(PopupItems(f.cxGrid21View, 0), (QStringList{"修改商品(&Y)", "删除商品 (&Z)"}));
+  EXPECT_EQ(PopupItems(f.cxGrid21View, 0), (QStringList{"增加商品(&X)", "修改商品(&Y)", "删除商品 (&Z)"}));
   Render(f, "cgd_pending.png");
   // Another supplier's orders only: none.
   f.tGhsName->setText("丙");
