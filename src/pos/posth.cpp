@@ -16,11 +16,14 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -114,8 +117,6 @@ TF_Posxs_Th::TF_Posxs_Th(QWidget* owner) : QDialog(owner) {
   gldjh->setStyleSheet(QStringLiteral("color: #c00000;"));
   txsdh = new QLineEdit(this);
   pos_xsrq = new QLabel(this);
-  txsl = new QLineEdit(this);
-  txsl->setEnabled(false);
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(QStringLiteral("退货单号："), this));
   head->addWidget(gldjh);
@@ -145,23 +146,62 @@ TF_Posxs_Th::TF_Posxs_Th(QWidget* owner) : QDialog(owner) {
   FormatMoneyColumn(cxGrid1->column(4));
   FormatMoneyColumn(cxGrid1->column(7));
   FormatMoneySummary(cxGrid1->column(7).summary());
+  for (int c : {5, 6}) {
+    FormatQtyColumn(cxGrid1->column(c));
+    FormatQtySummary(cxGrid1->column(c).summary());
+  }
   cxGrid1->setFooterVisible(true);
-  auto* qty = new QHBoxLayout;
-  qty->addWidget(new QLabel(QStringLiteral("新  数  量："), this));
-  qty->addWidget(txsl);
-  qty->addWidget(new QLabel(QStringLiteral("删除(F3)  数量(F4，回车或F7确定)"), this));
-  qty->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  btnDel = new QPushButton(QStringLiteral("删除(F3)"), this);
+  btnSl = new QPushButton(QStringLiteral("数量(F4)"), this);
   btnOk = new QPushButton(QStringLiteral("确定(F5)"), this);
   btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  for (QPushButton* b : {btnOk, btnExit}) {
+  for (QPushButton* b : {btnDel, btnSl, btnOk, btnExit}) {
     b->setAutoDefault(false);
-    qty->addWidget(b);
+    buttons->addWidget(b);
   }
   auto* v = new QVBoxLayout(this);
   v->addLayout(head);
   v->addLayout(filter);
   v->addWidget(cxGrid1, 1);
-  v->addLayout(qty);
+  v->addLayout(buttons);
+
+  RzPanel_Sl = new QFrame(this);
+  RzPanel_Sl->setFrameShape(QFrame::Panel);
+  RzPanel_Sl->setFrameShadow(QFrame::Raised);
+  RzPanel_Sl->setLineWidth(2);
+  RzPanel_Sl->setAutoFillBackground(true);
+  g_name = new QLabel(RzPanel_Sl);
+  pos_sl = new QLabel(RzPanel_Sl);
+  txsl = new QLineEdit(RzPanel_Sl);
+  // Goods are returned in whole pieces: no sign, no decimal point.
+  txsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), txsl));
+  btnOk2 = new QPushButton(QStringLiteral("确定(F7)"), RzPanel_Sl);
+  btnExit2 = new QPushButton(QStringLiteral("退出(Esc)"), RzPanel_Sl);
+  auto* panel = new QGridLayout(RzPanel_Sl);
+  panel->setContentsMargins(24, 18, 24, 18);
+  panel->setVerticalSpacing(12);
+  panel->addWidget(new QLabel(QStringLiteral("商品名称："), RzPanel_Sl), 0, 0);
+  panel->addWidget(g_name, 0, 1);
+  panel->addWidget(new QLabel(QStringLiteral("原  数  量："), RzPanel_Sl), 1, 0);
+  panel->addWidget(pos_sl, 1, 1);
+  panel->addWidget(new QLabel(QStringLiteral("新  数  量："), RzPanel_Sl), 2, 0);
+  panel->addWidget(txsl, 2, 1);
+  auto* panelButtons = new QHBoxLayout;
+  panelButtons->addStretch(1);
+  for (QPushButton* b : {btnOk2, btnExit2}) {
+    b->setAutoDefault(false);
+    panelButtons->addWidget(b);
+  }
+  panel->addLayout(panelButtons, 3, 0, 1, 2);
+  RzPanel_Sl->setMinimumWidth(360);
+  RzPanel_Sl->hide();
+  QObject::connect(btnDel, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnDelClick(); }); });
+  QObject::connect(btnSl, &QPushButton::clicked, this, [this] { btnSlClick(); });
+  QObject::connect(btnOk2, &QPushButton::clicked, this,
+                   [this] { TApplication::guarded([this] { changeQty(txsl->text().toInt()); }); });
+  QObject::connect(btnExit2, &QPushButton::clicked, this, [this] { hideQtyPanel(); });
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnOkClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   QObject::connect(btnImport, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnImportClick(); }); });
@@ -188,8 +228,7 @@ void TF_Posxs_Th::init() {
   txsdh->clear();
   tspbh->clear();
   pos_xsrq->clear();
-  txsl->clear();
-  txsl->setEnabled(false);
+  hideQtyPanel();
   openGridViewData();
   txsdh->setFocus();
 }
@@ -243,20 +282,49 @@ void TF_Posxs_Th::btnDelClick() {
   openGridViewData();
 }
 
-QString TF_Posxs_Th::changeQty(double qty) {
+bool TF_Posxs_Th::qtyPanelShown() const { return !RzPanel_Sl->isHidden(); }
+
+void TF_Posxs_Th::placeQtyPanel() {
+  layout()->activate();
+  RzPanel_Sl->adjustSize();
+  const QRect g = cxGrid1->geometry();
+  RzPanel_Sl->move(g.x() + (g.width() - RzPanel_Sl->width()) / 2, g.y() + (g.height() - RzPanel_Sl->height()) / 2);
+}
+
+void TF_Posxs_Th::btnSlClick() {
   const int r = cxGrid1->currentRow();
-  if (cxGrid1->rowCount() == 0 || r < 0) return {};
-  const QString refusal = SetPosReturnQty(cxGrid1->value(r, QStringLiteral("id")).toInt(), qty);
+  if (cxGrid1->rowCount() == 0 || r < 0) return;
+  panelLine_ = cxGrid1->value(r, QStringLiteral("id"));
+  g_name->setText(cxGrid1->value(r, QStringLiteral("g_name")).toString());
+  pos_sl->setText(cxGrid1->displayText(r, QStringLiteral("th_sl")));
+  txsl->setText(QString::number(cxGrid1->value(r, QStringLiteral("th_sl")).toDouble()));
+  RzPanel_Sl->show();
+  placeQtyPanel();
+  RzPanel_Sl->raise();
+  txsl->setFocus();
+  txsl->selectAll();
+}
+
+void TF_Posxs_Th::hideQtyPanel() {
+  panelLine_ = {};
+  RzPanel_Sl->hide();
+  txsl->clear();
+  cxGrid1->view()->setFocus();
+}
+
+QString TF_Posxs_Th::changeQty(double qty) {
+  if (!qtyPanelShown() || !panelLine_.isValid()) return {};
+  const QString refusal = SetPosReturnQty(panelLine_.toInt(), qty);
   if (!refusal.isEmpty()) {
     ShowMessage(refusal);
     txsl->setFocus();
+    txsl->selectAll();
     return refusal;
   }
+  const int r = cxGrid1->currentRow();
   openGridViewData();
-  cxGrid1->setCurrentRow(r);
-  txsl->clear();
-  txsl->setEnabled(false);
-  cxGrid1->view()->setFocus();
+  if (r >= 0 && r < cxGrid1->rowCount()) cxGrid1->setCurrentRow(r);
+  hideQtyPanel();
   return {};
 }
 
@@ -275,15 +343,13 @@ bool TF_Posxs_Th::btnOkClick() {
 }
 
 bool TF_Posxs_Th::FormKeyDown(int key) {
-  if (txsl->isEnabled()) {
-    if (key == Qt::Key_F7 || key == Qt::Key_Return || key == Qt::Key_Enter) {
-      TApplication::guarded([this] { changeQty(Value(txsl)); });
+  if (qtyPanelShown()) {
+    if (key == Qt::Key_F7) {
+      TApplication::guarded([this] { changeQty(txsl->text().toInt()); });
       return true;
     }
     if (key == Qt::Key_Escape) {
-      txsl->clear();
-      txsl->setEnabled(false);
-      cxGrid1->view()->setFocus();
+      hideQtyPanel();
       return true;
     }
     return false;
@@ -297,23 +363,23 @@ bool TF_Posxs_Th::FormKeyDown(int key) {
     case Qt::Key_F2: tspbh->setFocus(); return true;
     case Qt::Key_F8: TApplication::guarded([this] { btnImportClick(); }); return true;
     case Qt::Key_F3: TApplication::guarded([this] { btnDelClick(); }); return true;
-    case Qt::Key_F4:
-      if (cxGrid1->rowCount() > 0 && cxGrid1->currentRow() >= 0) {
-        txsl->setEnabled(true);
-        txsl->setText(cxGrid1->value(cxGrid1->currentRow(), QStringLiteral("th_sl")).toString());
-        txsl->setFocus();
-        txsl->selectAll();
-      }
-      return true;
+    case Qt::Key_F4: btnSlClick(); return true;
     case Qt::Key_F5: TApplication::guarded([this] { btnOkClick(); }); return true;
     case Qt::Key_Escape: reject(); return true;
     default: return false;
   }
 }
 
-bool TF_Posxs_Th::eventFilter(QObject*, QEvent* e) {
+bool TF_Posxs_Th::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
-  return FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+  if (FormKeyDown(static_cast<QKeyEvent*>(e)->key())) return true;
+  // While the quantity panel is up only its box takes keys: the grid must not move off the line.
+  return qtyPanelShown() && watched != txsl;
+}
+
+void TF_Posxs_Th::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (qtyPanelShown()) placeQtyPanel();
 }
 
 void TF_Posxs_Th::reject() {

@@ -4,10 +4,12 @@
 // (F5) through the refund split, Esc leaves (asking while lines are listed). The sale can
 // also be picked from the list of till sales (F8), and the lines narrowed by goods (F2).
 #include <QDialog>
+#include <QVariant>
 
 #include "pos/posreturn.h"
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,7 +49,11 @@ public:
   // Shows the lines whose goods match the filter text (all when it is empty).
   void filterLines();
   void btnDelClick();
-  // Lowers the current line's quantity to the typed one; "" or the refusal shown.
+  // Shows the quantity panel for the current line (nothing while the list is empty).
+  void btnSlClick();
+  void hideQtyPanel();
+  bool qtyPanelShown() const;
+  // Sets the panel's line to the typed quantity; "" or the refusal shown.
   QString changeQty(double qty);
   // Confirms through the refund dialog; true when the return was written.
   bool btnOkClick();
@@ -61,18 +67,29 @@ public:
   QLabel* pos_xsrq;
   QPushButton* btnImport;
   QLineEdit* tspbh;
-  QLineEdit* txsl;
   TDataGrid* cxGrid1;
+  QPushButton* btnDel;
+  QPushButton* btnSl;
   QPushButton* btnOk;
   QPushButton* btnExit;
+  // The quantity panel, shown over the grid.
+  QFrame* RzPanel_Sl;
+  QLabel* g_name;
+  QLabel* pos_sl;
+  QLineEdit* txsl;  // whole numbers only
+  QPushButton* btnOk2;
+  QPushButton* btnExit2;
 
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   QString number_;
   TPosReturnSale sale_;
   bool ready_ = false;
+  QVariant panelLine_;  // id of the line the quantity panel shows
+  void placeQtyPanel();
 };

@@ -8,8 +8,14 @@
 #include "platform/modal.h"
 #include "pos/posth.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include "pos/posreturn.h"
 
 TEST(PosRefund, RoundsUpToTheSettlementDecimals) {
@@ -128,6 +134,28 @@ TEST_F(PosReturnTest, UnknownSuspendedAndGiftMoneySalesAreRefused) {
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
 }
 
+namespace {
+// A key pressed and released in a widget, as a keyboard delivers it (with the typed text).
+void Key(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &press);
+  QCoreApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_Minus;
+    Key(w, key, QString(c));
+  }
+}
+
+void Retype(QLineEdit* e, const QString& text) {
+  while (!e->text().isEmpty()) Key(e, Qt::Key_Backspace);
+  Type(e, text);
+}
+}  // namespace
+
 TEST_F(PosReturnTest, TheWindowByKeys) {
   DialogScript script;
   TF_Posxs_Th w;
@@ -136,30 +164,82 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   w.txsdh->setText(sale);
   w.setPosxsd();  // what Enter in the sale number runs
   ASSERT_EQ(w.cxGrid1->rowCount(), 2);
-  // F4 and a quantity above the sold one: refused; then 1 of the 3.
+  QWidget* grid = w.cxGrid1->view();
+  EXPECT_TRUE(w.RzPanel_Sl->isHidden());
+
+  // F4 shows the current line (3 × 螺丝) in the quantity panel.
   w.cxGrid1->setCurrentRow(0);
-  w.FormKeyDown(Qt::Key_F4);
-  w.txsl->setText(QStringLiteral("5"));
-  w.FormKeyDown(Qt::Key_F7);
+  w.resize(900, 560);
+  Key(grid, Qt::Key_F4);
+  ASSERT_FALSE(w.RzPanel_Sl->isHidden());
+  EXPECT_EQ(w.g_name->text(), QStringLiteral("螺丝"));
+  EXPECT_EQ(w.pos_sl->text().toDouble(), 3);
+  EXPECT_EQ(w.txsl->text(), QStringLiteral("3"));
+  QDir shots(QCoreApplication::applicationDirPath());
+  shots.mkpath(QStringLiteral("screenshots"));
+  w.grab().save(shots.filePath(QStringLiteral("screenshots/till_return_qty.png")));
+
+  // Only whole numbers can be typed; 15 is more than the line holds.
+  Retype(w.txsl, QStringLiteral("-1.5"));
+  EXPECT_EQ(w.txsl->text(), QStringLiteral("15"));
+  // While the panel is up the window's own keys do nothing: no question, no line gone.
+  Key(grid, Qt::Key_F3);
+  Key(w.txsl, Qt::Key_F5);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 2);
+  EXPECT_TRUE(script.shown().empty());
+  Key(w.txsl, Qt::Key_F7);
   EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
-  w.txsl->setText(QStringLiteral("1"));
-  w.FormKeyDown(Qt::Key_Return);
-  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 1);
-  // F5: the refund dialog offers 13 (10 + 3) in cash; a short split is refused first.
+  EXPECT_FALSE(w.RzPanel_Sl->isHidden());
+  Retype(w.txsl, QStringLiteral("0"));
+  Key(w.txsl, Qt::Key_F7);
+  EXPECT_EQ(script.lastText(), QStringLiteral("数量必须大于0！"));
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 3);
+  // 2 of the 3: quantity and amount change, the panel goes.
+  Retype(w.txsl, QStringLiteral("2"));
+  Key(w.txsl, Qt::Key_F7);
+  EXPECT_TRUE(w.RzPanel_Sl->isHidden());
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 2);
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_zje")).toDouble(), 20);
+  // The lowered quantity is the new bound, and Esc only hides the panel.
+  Key(grid, Qt::Key_F4);
+  Retype(w.txsl, QStringLiteral("3"));
+  Key(w.txsl, Qt::Key_F7);
+  EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
+  Key(w.txsl, Qt::Key_Escape);
+  EXPECT_TRUE(w.RzPanel_Sl->isHidden());
+  EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 2);
+
+  // F3 deletes the current line once the question is answered Yes.
+  w.cxGrid1->setCurrentRow(1);
+  script.answer(MsgResult::No);
+  Key(grid, Qt::Key_F3);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 2);
+  script.answer(MsgResult::Yes);
+  Key(grid, Qt::Key_F3);
+  EXPECT_EQ(script.lastText(), QStringLiteral("您确定要删除该商品信息吗！"));
+  ASSERT_EQ(w.cxGrid1->rowCount(), 1);
+  EXPECT_EQ(w.cxGrid1->value(0, QStringLiteral("g_sn")).toString(), QStringLiteral("G1"));
+  // The buttons run the same commands.
+  w.btnSl->click();
+  EXPECT_FALSE(w.RzPanel_Sl->isHidden());
+  w.btnExit2->click();
+  EXPECT_TRUE(w.RzPanel_Sl->isHidden());
+
+  // F5: the refund dialog offers the 20 left in cash; a short split is refused first.
   int shown = 0;
   ScopedModalRunner runner([&](QDialog* d) {
     auto* je = dynamic_cast<TF_Posxs_Thje*>(d);
     if (!je) return 0;
     ++shown;
-    EXPECT_EQ(je->posyfje->text(), QStringLiteral("13.00"));
+    EXPECT_EQ(je->posyfje->text(), QStringLiteral("20.00"));
     je->tfkje->setText(QStringLiteral("5"));
     EXPECT_FALSE(je->btnOkClick());
-    je->tfkje->setText(QStringLiteral("13"));
+    je->tfkje->setText(QStringLiteral("20"));
     return je->btnOkClick() ? int(QDialog::Accepted) : 0;
   });
   w.FormKeyDown(Qt::Key_F5);
   EXPECT_EQ(shown, 1);
-  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -13);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -20);
   EXPECT_NE(w.number(), number);
   EXPECT_EQ(w.cxGrid1->rowCount(), 0);
   // An unknown sale number is refused and emptied.
