@@ -1,5 +1,6 @@
 #include "document/partnerpanel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,17 +21,35 @@ void DropUnsafeTyping(QLineEdit* e) {
   });
 }
 
-TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent) : QFrame(parent), kind_(kind) {
+TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPanelOptions options)
+    : QFrame(parent), kind_(kind), options_(std::move(options)) {
   const bool customer = kind == Kind::Customer;
-  setObjectName(customer ? QStringLiteral("RzPanelKh") : QStringLiteral("RzPanelGhs"));
+  setObjectName(!options_.objectName.isEmpty() ? options_.objectName
+                : customer                     ? QStringLiteral("RzPanelKh")
+                                               : QStringLiteral("RzPanelGhs"));
   setFrameShape(QFrame::StyledPanel);
-  setMinimumHeight(200);
+  setMinimumHeight(options_.minHeight);
   auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(customer ? QStringLiteral("查找客户(F2)：") : QStringLiteral("查找供货商(F2)："), this));
-  tkey = new QLineEdit(this);
-  DropUnsafeTyping(tkey);
-  top->addWidget(tkey, 1);
+  auto* top = top_ = new QHBoxLayout;
+  if (!options_.allCaption.isEmpty()) {
+    chkAll = new QCheckBox(options_.allCaption, this);
+    top->addWidget(chkAll);
+    connect(chkAll, &QCheckBox::clicked, this, [this](bool on) {
+      if (on) pickAll();
+    });
+  }
+  if (options_.searchField) {
+    const QString caption = !options_.searchCaption.isEmpty() ? options_.searchCaption
+                            : customer                        ? QStringLiteral("查找客户(F2)：")
+                                                              : QStringLiteral("查找供货商(F2)：");
+    top->addWidget(new QLabel(caption, this));
+    tkey = new QLineEdit(this);
+    DropUnsafeTyping(tkey);
+    top->addWidget(tkey, 1);
+    connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filter(t.trimmed()); });
+  } else {
+    top->addStretch(1);
+  }
   btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
   btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
   for (QPushButton* b : {btnOK, btnExit}) {
@@ -39,7 +58,9 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent) : QFrame(pa
   }
   v->addLayout(top);
   grid = new TDataGrid(this);
-  if (customer)
+  if (!options_.columns.isEmpty())
+    SetupGridColumns(grid, options_.columns);
+  else if (customer)
     SetupGridColumns(grid, {{"kh_sn", "编号", 70},
                             {"kh_name", "客户名称", 180},
                             {"kh_lxr", "联系人", 70},
@@ -54,17 +75,17 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent) : QFrame(pa
                             {"ghs_tele", "联系电话", 100},
                             {"ghs_address", "联系地址", 180},
                             {"gt_name", "供货商类型", 90}});
-  ShowRowCountFooter(grid, customer ? QStringLiteral("kh_sn") : QStringLiteral("ghs_sn"));
+  if (options_.rowCountFooter) ShowRowCountFooter(grid, field("sn"));
   v->addWidget(grid, 1);
-  connect(tkey, &QLineEdit::textEdited, this, [this](const QString& t) { filter(t); });
   connect(btnOK, &QPushButton::clicked, this, [this] { pick(); });
   connect(btnExit, &QPushButton::clicked, this, &QWidget::hide);
   grid->onDoubleClick = [this](int) { pick(); };
-  grid->onEnterKey = [this](int) { return pick(); };
+  grid->onEnterKey = [this](int) { return pick() || options_.enterAlwaysUsed; };
   hide();
 }
 
 void TPartnerSearchPanel::reload() {
+  if (options_.fill) return;  // each filter refills the list
   if (kind_ == Kind::Customer) {
     OpenCustomerList(QStringLiteral("0"));
     FillGrid(grid, Q_Khxx());
@@ -80,10 +101,10 @@ QString TPartnerSearchPanel::field(const char* name) const {
 
 void TPartnerSearchPanel::showAll() {
   reload();
-  tkey->clear();
-  grid->setFilter({});
+  if (tkey) tkey->clear();
+  filter({});
   show();
-  tkey->setFocus();
+  if (tkey) tkey->setFocus();
 }
 
 void TPartnerSearchPanel::showFiltered(const QString& text) {
@@ -93,6 +114,10 @@ void TPartnerSearchPanel::showFiltered(const QString& text) {
 }
 
 void TPartnerSearchPanel::filter(const QString& text) {
+  if (options_.fill) {
+    options_.fill(grid, text);
+    return;
+  }
   const QString t = text.trimmed();
   if (t.isEmpty()) {
     grid->setFilter({});
@@ -117,4 +142,28 @@ bool TPartnerSearchPanel::pick() {
   hide();
   if (onPicked) onPicked(sn, name);
   return true;
+}
+
+void TPartnerSearchPanel::addCommand(QWidget* w, int stretch) {
+  w->setParent(this);
+  top_->insertWidget(top_->indexOf(btnOK), w, stretch);
+}
+
+void TPartnerSearchPanel::pickAll() {
+  if (chkAll) chkAll->setChecked(true);
+  hide();
+  if (onAll) onAll();
+}
+
+bool TPartnerSearchPanel::handleKey(int key) {
+  if (!isVisibleTo(window())) return false;
+  if (key == Qt::Key_F5) {
+    pick();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    hide();
+    return true;
+  }
+  return false;
 }

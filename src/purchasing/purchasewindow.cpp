@@ -35,39 +35,32 @@ QString SupplierFilterText(const QString& fieldText) {
   return t;
 }
 
-TSupplierFilterPanel::TSupplierFilterPanel(QWidget* parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("RzPanel_Ghs2"));
-  setFrameShape(QFrame::StyledPanel);
-  setMinimumHeight(200);
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  chkAll = new QCheckBox(QStringLiteral("查询全部供货商"), this);
-  auto* ok = new QPushButton(QStringLiteral("确定(F5)"), this);
-  auto* close = new QPushButton(QStringLiteral("退出(Esc)"), this);
-  for (QPushButton* b : {ok, close}) b->setAutoDefault(false);
-  top->addWidget(chkAll);
-  top->addStretch(1);
-  top->addWidget(ok);
-  top->addWidget(close);
-  v->addLayout(top);
-  grid = new TDataGrid(this);
-  SetupGridColumns(grid, {{"ghs_sn", "编号", 70},
-                          {"ghs_name", "供货商名称", 180},
-                          {"ghs_lxr", "联系人", 70},
-                          {"ghs_tele", "联系电话", 100},
-                          {"ghs_address", "联系地址", 220}});
-  v->addWidget(grid, 1);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(close, &QPushButton::clicked, this, &QWidget::hide);
-  connect(chkAll, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) chkAllClicked();
-  });
-  grid->onDoubleClick = [this](int) { btnOKClick(); };
-  grid->onEnterKey = [this](int) {
-    btnOKClick();
-    return true;
+namespace {
+TPartnerPanelOptions SupplierFilterOptions() {
+  TPartnerPanelOptions o;
+  o.objectName = QStringLiteral("RzPanel_Ghs2");
+  o.searchField = false;
+  o.allCaption = QStringLiteral("查询全部供货商");
+  o.columns = {{"ghs_sn", "编号", 70},
+               {"ghs_name", "供货商名称", 180},
+               {"ghs_lxr", "联系人", 70},
+               {"ghs_tele", "联系电话", 100},
+               {"ghs_address", "联系地址", 220}};
+  o.rowCountFooter = false;
+  o.fill = [](TDataGrid* grid, const QString& text) {
+    TQuery q;
+    OpenQuery(q, PurchaseSupplierSearchSql(), {SupplierFilterText(text)});
+    FillGrid(grid, std::move(q));
   };
-  hide();
+  o.enterAlwaysUsed = true;
+  return o;
+}
+}  // namespace
+
+TSupplierFilterPanel::TSupplierFilterPanel(QWidget* parent)
+    : TPartnerSearchPanel(Kind::Supplier, parent, SupplierFilterOptions()) {
+  onPicked = [this](const QString& sn, const QString& name) { choose(name, sn); };
+  onAll = [this] { choose(QStringLiteral("全部供货商"), QString()); };
 }
 
 void TSupplierFilterPanel::attach(QLineEdit* field, QAbstractButton* button, std::function<void()> search,
@@ -82,15 +75,8 @@ void TSupplierFilterPanel::open(QLineEdit* field, const QString& filterText) {
   for (int i = 0; i < bindings_.size(); ++i)
     if (bindings_.at(i).field == field) active_ = i;
   chkAll->setChecked(false);
-  show();
+  showFiltered(filterText);
   raise();
-  filter(filterText);
-}
-
-void TSupplierFilterPanel::filter(const QString& text) {
-  TQuery q;
-  OpenQuery(q, PurchaseSupplierSearchSql(), {SupplierFilterText(text)});
-  FillGrid(grid, std::move(q));
 }
 
 void TSupplierFilterPanel::choose(const QString& name, const QString& sn) {
@@ -100,30 +86,6 @@ void TSupplierFilterPanel::choose(const QString& name, const QString& sn) {
   b.field->setText(name);
   if (b.picked) b.picked(sn);
   if (b.search) b.search();
-}
-
-void TSupplierFilterPanel::btnOKClick() {
-  const int row = grid->currentRow();
-  if (row < 0) return;
-  choose(grid->value(row, QStringLiteral("ghs_name")).toString(), grid->value(row, QStringLiteral("ghs_sn")).toString());
-}
-
-void TSupplierFilterPanel::chkAllClicked() {
-  chkAll->setChecked(true);
-  choose(QStringLiteral("全部供货商"), QString());
-}
-
-bool TSupplierFilterPanel::handleKey(int key) {
-  if (!isVisible()) return false;
-  if (key == Qt::Key_F5) {
-    btnOKClick();
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    hide();
-    return true;
-  }
-  return false;
 }
 
 QString RunPendingHeaderChange(QWidget* owner, const QString& kind, const QString& number, const TDocSpec& spec,

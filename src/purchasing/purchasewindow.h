@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/lookups.h"
+#include "document/partnerpanel.h"
 #include "platform/widgets.h"
 #include "purchasing/purchaseline.h"
 
@@ -26,12 +27,12 @@ struct TDocSpec;
 // filter nothing.
 QString SupplierFilterText(const QString& fieldText);
 
-// The panel under a list's "供货商名称：" field: the suppliers with "查询全部供货商",
-// "确定(F5)" and "退出(Esc)". Typing in an attached field unticks "查询全部供货商", shows
-// the panel and filters it by the typed text; the field's button shows it unfiltered. A
-// choice puts the supplier's name into the field that opened the panel, closes the panel
-// and runs that field's search; "查询全部供货商" puts "全部供货商" there instead.
-class TSupplierFilterPanel : public QFrame {
+// The supplier panel under a list's "供货商名称：" field: the kit's partner panel with
+// "查询全部供货商" and no search field of its own. Typing in an attached field unticks
+// "查询全部供货商", shows the panel and filters it by the typed text; the field's button shows it
+// unfiltered. A choice puts the supplier's name into the field that opened the panel, closes the
+// panel and runs that field's search; "查询全部供货商" puts "全部供货商" there instead.
+class TSupplierFilterPanel : public TPartnerSearchPanel {
 public:
   explicit TSupplierFilterPanel(QWidget* parent);
   // search runs after a choice; picked (optional) receives the chosen supplier's code
@@ -39,14 +40,8 @@ public:
   void attach(QLineEdit* field, QAbstractButton* button, std::function<void()> search,
               std::function<void(const QString& supplierSn)> picked = {});
   void open(QLineEdit* field, const QString& filterText);
-  void filter(const QString& text);
-  void btnOKClick();      // "确定(F5)" and a double click
-  void chkAllClicked();   // "查询全部供货商"
-  // F5 and Esc while the panel shows; true when used.
-  bool handleKey(int key);
-
-  QCheckBox* chkAll;
-  TDataGrid* grid;
+  void btnOKClick() { pick(); }      // "确定(F5)" and a double click
+  void chkAllClicked() { pickAll(); }  // "查询全部供货商"
 
 private:
   struct Binding {

@@ -8,6 +8,7 @@
 #include "document/docpending.h"
 #include "document/docspec.h"
 #include "document/docwidgets.h"
+#include "document/partnerpanel.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -40,20 +41,26 @@
 TEntryCustomerPanel::TEntryCustomerPanel(QWidget* parent, QLineEdit* field, QComboBox* clerks,
                                          const TEntryCustomerPanelOptions& options)
     : field_(field), clerks_(clerks) {
-  const TCustomerPanel kp = MakeCustomerPanel(parent, QStringLiteral("RzPanelKh"),
-                                              {{"ktname", "客户类型", 80}, {"kh_zone", "所属地区", 80}},
-                                              options.minHeight, [this] { take(); });
-  frame = kp.frame;
-  grid = kp.grid;
-  int at = 0;
-  kp.top->insertWidget(at++, new QLabel(options.searchCaption, frame));
-  search = new QLineEdit(frame);
-  GuardTyping(search);
-  kp.top->insertWidget(at++, search, 1);
+  TPartnerPanelOptions o;
+  o.searchCaption = options.searchCaption;
+  o.minHeight = options.minHeight;
+  o.columns = {{"kh_sn", "编号", 70},          {"kh_name", "客户名称", 160}, {"kh_lxr", "联系人", 70},
+               {"kh_tele", "联系电话", 100},   {"kh_address", "联系地址", 180}, {"ktname", "客户类型", 80},
+               {"kh_zone", "所属地区", 80}};
+  o.fill = FilterCustomerGrid;
+  frame = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Customer, parent, std::move(o));
+  grid = frame->grid;
+  search = frame->tkey;
+  frame->onPicked = [this](const QString& sn, const QString& name) {
+    field_->setText(name);
+    Session().PickedCustomerSn = sn;
+    if (Session().BindClerkToCustomer == QLatin1String("1"))
+      FillCustomerClerkCombo(clerks_, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  };
   if (options.withOrder) {
-    order = new QComboBox(frame);
+    order = new QComboBox;
     order->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
-    kp.top->insertWidget(at++, order);
+    frame->addCommand(order);
     QObject::connect(order, &QComboBox::activated, frame, [this] {
       reopen();
       filter(search->text().trimmed());
@@ -61,28 +68,20 @@ TEntryCustomerPanel::TEntryCustomerPanel(QWidget* parent, QLineEdit* field, QCom
   }
   if (!options.addCaption.isEmpty()) {
     add = MakeButton(options.addCaption, frame);
-    kp.top->insertWidget(at++, add);
+    frame->addCommand(add);
     QObject::connect(add, &QPushButton::clicked, frame, [this] { addCustomer(frame->window()); });
   }
   modify = MakeButton(QStringLiteral("修改(F9)"), frame);
-  kp.top->insertWidget(at++, modify);
+  frame->addCommand(modify);
   QObject::connect(modify, &QPushButton::clicked, frame, [this] { modifyCustomer(frame->window()); });
-  QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) {
-    frame->show();
-    filter(t.trimmed());
-  });
-  QObject::connect(search, &QLineEdit::textEdited, frame, [this](const QString& t) { filter(t.trimmed()); });
+  QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) { frame->showFiltered(t.trimmed()); });
 }
 
-void TEntryCustomerPanel::open() {
-  frame->show();
-  search->clear();
-  filter(QString());
-}
+void TEntryCustomerPanel::open() { frame->showAll(); }
 
-void TEntryCustomerPanel::filter(const QString& text) { FilterCustomerGrid(grid, text); }
+void TEntryCustomerPanel::filter(const QString& text) { frame->filter(text); }
 
-bool TEntryCustomerPanel::take() { return TakeCustomerFromList(grid, field_, frame, clerks_); }
+bool TEntryCustomerPanel::take() { return frame->pick(); }
 
 void TEntryCustomerPanel::reopen() {
   OpenCustomerList(order ? QString::number(order->currentIndex()) : QStringLiteral("0"));
@@ -140,10 +139,8 @@ bool TEntryCustomerPanel::key(int key, QWidget* owner) {
   switch (key) {
     case Qt::Key_F9: modifyCustomer(owner); return true;
     case Qt::Key_F8: addCustomer(owner); return true;
-    case Qt::Key_F5: take(); return true;
     case Qt::Key_F2: search->setFocus(); return true;
-    case Qt::Key_Escape: frame->hide(); return true;
-    default: return false;
+    default: return frame->handleKey(key);
   }
 }
 
@@ -214,63 +211,52 @@ bool TEntryFocusAids::eventFilter(QObject* watched, QEvent* event) {
 TPendingCustomerPanel::TPendingCustomerPanel(QWidget* parent, QLineEdit* field, QPushButton* button,
                                              TDataGrid* documents, std::function<void()> search)
     : field_(field), documents_(documents), search_(std::move(search)) {
-  const TCustomerPanel kp = MakeCustomerPanel(parent, QStringLiteral("RzPanel_Kh2"), {}, 200, [this] { take(); });
-  frame = kp.frame;
-  grid = kp.grid;
-  all = new QCheckBox(QStringLiteral("查询全部客户"), frame);
-  kp.top->insertWidget(0, all);
-  kp.top->insertStretch(1, 1);
+  TPartnerPanelOptions o;
+  o.objectName = QStringLiteral("RzPanel_Kh2");
+  o.searchField = false;
+  o.allCaption = QStringLiteral("查询全部客户");
+  o.columns = {{"kh_sn", "编号", 70},
+               {"kh_name", "客户名称", 160},
+               {"kh_lxr", "联系人", 70},
+               {"kh_tele", "联系电话", 100},
+               {"kh_address", "联系地址", 180}};
+  o.fill = FilterCustomerGrid;
+  frame = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Customer, parent, std::move(o));
+  grid = frame->grid;
+  all = frame->chkAll;
+  frame->onPicked = [this](const QString&, const QString& name) {
+    field_->setText(name);
+    search_();
+  };
+  frame->onAll = [this] {
+    field_->setText(QStringLiteral("全部客户"));
+    // Every document of the last search shows again; the list is not searched anew.
+    TDataGrid* docs = documents_;
+    docs->setFilter([docs](int r) {
+      for (const char* f : {"kh_name", "ck_name", "gl_djh"})
+        if (!docs->value(r, QString::fromLatin1(f)).toString().isEmpty()) return true;
+      return false;
+    });
+  };
   QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) {
-    frame->show();
     all->setChecked(false);
-    filter(t.trimmed());
+    frame->showFiltered(t.trimmed());
   });
   if (button) QObject::connect(button, &QPushButton::clicked, frame, [this] { open(); });
-  QObject::connect(all, &QCheckBox::clicked, frame, [this](bool on) {
-    if (on) listAll();
-  });
 }
 
 void TPendingCustomerPanel::open() {
-  frame->show();
   all->setChecked(false);
-  filter(QString());
+  frame->showAll();
 }
 
-void TPendingCustomerPanel::filter(const QString& text) { FilterCustomerGrid(grid, text); }
+void TPendingCustomerPanel::filter(const QString& text) { frame->filter(text); }
 
-void TPendingCustomerPanel::take() {
-  const int r = grid->currentRow();
-  if (r < 0) return;
-  field_->setText(grid->value(r, QStringLiteral("kh_name")).toString());
-  frame->hide();
-  search_();
-}
+void TPendingCustomerPanel::take() { frame->pick(); }
 
-void TPendingCustomerPanel::listAll() {
-  field_->setText(QStringLiteral("全部客户"));
-  frame->hide();
-  // Every document of the last search shows again; the list is not searched anew.
-  TDataGrid* docs = documents_;
-  docs->setFilter([docs](int r) {
-    for (const char* f : {"kh_name", "ck_name", "gl_djh"})
-      if (!docs->value(r, QString::fromLatin1(f)).toString().isEmpty()) return true;
-    return false;
-  });
-}
+void TPendingCustomerPanel::listAll() { frame->pickAll(); }
 
-bool TPendingCustomerPanel::key(int key) {
-  if (!frame->isVisibleTo(frame->window())) return false;
-  if (key == Qt::Key_F5) {
-    take();
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    frame->hide();
-    return true;
-  }
-  return false;
-}
+bool TPendingCustomerPanel::key(int key) { return frame->handleKey(key); }
 
 // ----------------------------------------------------------------- shared entry routines
 

@@ -4,6 +4,7 @@
 // amount fields, the handler picker button that follows the handler fields, the customer
 // list of a pending tab's customer filter, and the routines of the entry and pending tabs
 // that the sales, order and return windows run alike, configured by the kind.
+#include "document/partnerpanel.h"
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -65,7 +66,7 @@ public:
   // The list reopened in the panel's order.
   void reopen();
 
-  QFrame* frame;
+  TPartnerSearchPanel* frame;
   TDataGrid* grid;
   QLineEdit* search;
   QComboBox* order = nullptr;         // withOrder only
@@ -126,7 +127,7 @@ public:
   // F5 and Esc while the panel is shown; false otherwise.
   bool key(int key);
 
-  QFrame* frame;
+  TPartnerSearchPanel* frame;
   TDataGrid* grid;
   QCheckBox* all;
 
