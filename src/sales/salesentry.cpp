@@ -1,5 +1,6 @@
 #include "sales/salesentry.h"
 
+#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/textutil.h"
@@ -48,7 +49,7 @@ TEntryCustomerPanel::TEntryCustomerPanel(QWidget* parent, QLineEdit* field, QCom
   int at = 0;
   kp.top->insertWidget(at++, new QLabel(options.searchCaption, frame));
   search = new QLineEdit(frame);
-  GuardTyping(search);
+  DropUnsafeTyping(search);
   kp.top->insertWidget(at++, search, 1);
   if (options.withOrder) {
     order = new QComboBox(frame);
@@ -417,14 +418,14 @@ TPendingSearchRow MakePendingSearchRow(QWidget* parent, const QString& customerC
   r.layout = new QHBoxLayout;
   r.layout->addWidget(new QLabel(customerCaption, parent));
   r.customer = new QLineEdit(parent);
-  GuardTyping(r.customer);
+  DropUnsafeTyping(r.customer);
   r.layout->addWidget(r.customer, 1);
   r.customerButton = MakeButton(QStringLiteral("…"), parent);
   r.customerButton->setFixedWidth(28);
   r.layout->addWidget(r.customerButton);
   r.layout->addWidget(new QLabel(keyCaption, parent));
   r.key = new QLineEdit(parent);
-  GuardTyping(r.key);
+  DropUnsafeTyping(r.key);
   r.layout->addWidget(r.key, 1);
   if (!orderCaption.isEmpty()) r.layout->addWidget(new QLabel(orderCaption, parent));
   r.order = new QComboBox(parent);
