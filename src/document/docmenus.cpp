@@ -10,6 +10,17 @@
 #include <QMenu>
 #include <QToolButton>
 
+std::vector<QVariantList> ListRowsForPrint(const TDataGrid* grid) {
+  std::vector<QVariantList> rows;
+  rows.reserve(grid->rowCount());
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 QString ExportShownList(const TDataGrid* grid) {
   if (!grid || grid->rowCount() == 0) return {};
   const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));

@@ -1,5 +1,6 @@
 #include "document/stockmovewindow.h"
 
+#include "document/docmenus.h"
 #include "document/docquery.h"
 
 #include <QAbstractItemView>
@@ -101,14 +102,8 @@ QPushButton* DateMenuButton(QWidget* page, TDateEdit* from, TDateEdit* to, const
 void PrintList(QWidget* owner, const TStockMoveSide& side, const QString& list, const TDataGrid* grid,
                const QString& from = {}, const QString& to = {}) {
   if (grid->rowCount() == 0) return;
-  std::vector<QVariantList> rows;
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    QVariantList row;
-    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
-    rows.push_back(row);
-  }
   TReport report;
-  PrepareStockMoveListPrint(report, side, list, grid->fields(), std::move(rows), from, to);
+  PrepareStockMoveListPrint(report, side, list, grid->fields(), ListRowsForPrint(grid), from, to);
   ShowReport(report, owner);
 }
 

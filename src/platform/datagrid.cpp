@@ -431,7 +431,8 @@ protected:
       if (text.isEmpty()) continue;
       p.setPen(palette().color(QPalette::WindowText));
       const QRect inner = cell.adjusted(4, 0, -4, 0);
-      const bool alignRight = c.summary().kind() != SummaryKind::Count || c.isNumeric();
+      const SummaryKind sk = c.summary().kind();
+      const bool alignRight = (sk != SummaryKind::Count && sk != SummaryKind::Label) || c.isNumeric();
       p.drawText(inner, (alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                  p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
     }
@@ -1113,7 +1114,7 @@ QString TDataGrid::viewText(int viewRow, int column) const {
 
 QVariant TDataGrid::summarize(const TGridColumn& c, const std::vector<int>& rows) const {
   const SummaryKind k = c.summary_.kind();
-  if (k == SummaryKind::None) return {};
+  if (k == SummaryKind::None || k == SummaryKind::Label) return {};
   const int fi = fieldIndex(c.field_);
   if (k == SummaryKind::Count) {
     int n = 0;

@@ -62,7 +62,9 @@ private:
 // How a cell of a column is edited (when the column is open for input).
 enum class GridEditor { Text, Number, Combo, Date, Lookup };
 
-enum class SummaryKind { None, Sum, Count, Average, Min, Max };
+// Label shows only the summary's prefix: a caption cell of the footer (e.g. "记录数：" beside
+// the count of the next column).
+enum class SummaryKind { None, Sum, Count, Average, Min, Max, Label };
 
 // The footer summary of one column (also used for its group subtotals). Its display
 // format is a float format ("#,0.00;-#,0.00"); an empty one uses the column's.

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/gridquery.h"
 #include "base/session.h"
+#include "document/docmenus.h"
 #include "document/docquery.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
@@ -156,14 +157,8 @@ void TF_Posxs_Jg::dateMenuClick(int item) {
 
 namespace {
 void PrintGrid(QWidget* owner, const TDataGrid* grid, bool detail, const QString& date1, const QString& date2) {
-  std::vector<QVariantList> rows;
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    QVariantList row;
-    for (int c = 0; c < grid->fields().size(); ++c) row << grid->value(r, c);
-    rows.push_back(row);
-  }
   TReport report;
-  PreparePosSuspendedList(report, detail, grid->fields(), std::move(rows), date1, date2);
+  PreparePosSuspendedList(report, detail, grid->fields(), ListRowsForPrint(grid), date1, date2);
   ShowReport(report, owner);
 }
 }  // namespace

@@ -257,7 +257,12 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   AddMoneyColumn(gridHz, QStringLiteral("taxje"), QStringLiteral("税额"));
   AddMoneyColumn(gridHz, QStringLiteral("zje"), QStringLiteral("总金额"));
   qty(gridHz, QStringLiteral("g_kc"), QStringLiteral("库存数量"));
-  texts(gridHz, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"g_sccs", "生产厂商"}, {"g_bz", "备注"}});
+  if (c) {
+    texts(gridHz, {{"gg_name", "商品规格"}, {"color_name", "颜色"}, {"g_sccs", "生产厂商"}, {"g_bz", "备注"}});
+  } else {
+    texts(gridHz, {{"gg_name", "规格型号"}, {"color_name", "颜色"}, {"g_bz", "备注"}});
+    SplitCountFooter(gridHz, QStringLiteral("g_sn"), QStringLiteral("g_name"));
+  }
   gridHz->onCurrentRowChanged = [this](int) { setGoodsList(); };
 
   gridGList = new TDataGrid(page2);
@@ -709,6 +714,7 @@ void TAccountForm::buildSupplierSales() {
   texts(gridGhsXs, {{"lrl", "毛利率"}}, 60);
   qty(gridGhsXs, QStringLiteral("gkc"), QStringLiteral("库存数量"));
   texts(gridGhsXs, {{"ggname", "产品规格"}, {"gsccs", "生产厂商"}, {"gbz", "备注"}});
+  SplitCountFooter(gridGhsXs, QStringLiteral("g_sn"), QStringLiteral("gname"));
 
   gridGlist7 = new TDataGrid(page);
   AddCountColumn(gridGlist7, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);

@@ -119,6 +119,15 @@ void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, 
   c.summary().setPrefix(QStringLiteral("记录数："));
 }
 
+void SplitCountFooter(TDataGrid* g, const QString& labelField, const QString& countField) {
+  TGridColumn* label = g->columnByField(labelField);
+  TGridColumn* count = g->columnByField(countField);
+  label->summary().setKind(SummaryKind::Label);
+  label->summary().setPrefix(QStringLiteral("记录数："));
+  count->summary().setKind(SummaryKind::Count);
+  count->summary().setPrefix(QString());
+}
+
 TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
                                 std::function<void()> onOk) {
   auto* bar = new QHBoxLayout;

@@ -58,6 +58,9 @@ struct TFilterRow {
 // the first column counting the rows ("记录数：").
 void AddMoneyColumn(TDataGrid* g, const QString& field, const QString& caption, bool sum = true, int width = 90);
 void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, int width = 80);
+// Splits a count footer over two columns: "记录数：" alone under labelField, the count under
+// countField.
+void SplitCountFooter(TDataGrid* g, const QString& labelField, const QString& countField);
 
 // The button row at the foot of a receivables dialog: the confirming button ("确定(F5)",
 // "保存(F5)") running onOk and "退出(Esc)"/"取消(Esc)" closing the dialog unsaved.

@@ -1,5 +1,6 @@
 #include "sales/modidatexs.h"
 
+#include "document/partnerpanel.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -46,7 +47,7 @@ TF_ModiDateXs::TF_ModiDateXs(QWidget* owner) : QDialog(owner) {
   gldjh->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   tKhName = new QLineEdit(this);
   tKhName->setPlaceholderText(QStringLiteral("回车键开始查询"));
-  GuardTyping(tKhName);
+  DropUnsafeTyping(tKhName);
   btnGhsSele = MakeButton(QStringLiteral("..."), this);
   auto* kh = new QHBoxLayout;
   kh->addWidget(tKhName, 1);

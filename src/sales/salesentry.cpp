@@ -1,5 +1,6 @@
 #include "sales/salesentry.h"
 
+#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/textutil.h"
@@ -403,14 +404,14 @@ TPendingSearchRow MakePendingSearchRow(QWidget* parent, const QString& customerC
   r.layout = new QHBoxLayout;
   r.layout->addWidget(new QLabel(customerCaption, parent));
   r.customer = new QLineEdit(parent);
-  GuardTyping(r.customer);
+  DropUnsafeTyping(r.customer);
   r.layout->addWidget(r.customer, 1);
   r.customerButton = MakeButton(QStringLiteral("…"), parent);
   r.customerButton->setFixedWidth(28);
   r.layout->addWidget(r.customerButton);
   r.layout->addWidget(new QLabel(keyCaption, parent));
   r.key = new QLineEdit(parent);
-  GuardTyping(r.key);
+  DropUnsafeTyping(r.key);
   r.layout->addWidget(r.key, 1);
   if (!orderCaption.isEmpty()) r.layout->addWidget(new QLabel(orderCaption, parent));
   r.order = new QComboBox(parent);

@@ -97,10 +97,6 @@ QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f,
   return sql;
 }
 
-QString PickClassTreeSql() {
-  return QStringLiteral("select gc_key, gc_name, gc_pid, gc_sn from tzb_goodsclass where gc_pid<>0 order by gc_sn, gc_key");
-}
-
 bool PickRowMatches(const QStringList& values, const QString& text) {
   const QString key = text.trimmed().toUpper();
   if (key.isEmpty()) return true;

@@ -1,5 +1,6 @@
 #include "sales/saleswidgets.h"
 
+#include "document/partnerpanel.h"
 #include "document/docquery.h"
 
 #include <QDate>
@@ -21,16 +22,6 @@
 #include "forms/formhost.h"
 #include "print/printdoc.h"
 #include "platform/widgets.h"
-
-// Typed characters that would break a partner name or a search are dropped.
-void GuardTyping(QLineEdit* e) {
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    static const QString bad = QStringLiteral("!\"%&',=?@[\\]^");
-    QString c = t;
-    for (const QChar ch : bad) c.remove(ch);
-    if (c != t) e->setText(c);
-  });
-}
 
 TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
                                  std::function<void()> take) {
@@ -118,7 +109,7 @@ TCustomerField MakeCustomerField(QWidget* parent) {
   c.edit = new QLineEdit(parent);
   c.edit->setMaxLength(32);
   c.edit->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  GuardTyping(c.edit);
+  DropUnsafeTyping(c.edit);
   c.button = MakeButton(QStringLiteral("…"), parent);
   c.button->setFixedWidth(28);
   c.layout = new QHBoxLayout;

@@ -13,8 +13,6 @@ class QLineEdit;
 class QWidget;
 class TDataGrid;
 
-// Drops typed characters that must not reach a partner, code or search field.
-void GuardTyping(QLineEdit* e);
 
 // A customer panel: a row of commands over the customer list. The caller puts its own
 // controls into `top` before the two buttons "确定(F5)" and "退出(Esc)"; take runs on the

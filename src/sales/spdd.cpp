@@ -1,5 +1,6 @@
 #include "sales/spdd.h"
 
+#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -211,7 +212,7 @@ void TF_Spdd::buildEntryTab() {
   LSN2 = Caption(QStringLiteral("原始单号："), cxTab1);
   tsn2 = new QLineEdit(cxTab1);
   tsn2->setMaxLength(16);
-  GuardTyping(tsn2);
+  DropUnsafeTyping(tsn2);
 
   auto* g = new QGridLayout;
   g->addWidget(Caption(QStringLiteral("客户名称："), cxTab1), 0, 0);
@@ -417,7 +418,7 @@ void TF_Spdd::buildQueryTab() {
   s->addWidget(comCk3);
   s->addWidget(new QLabel(QStringLiteral("单据号/备注/客户信息："), cxTab3));
   tKey3 = new QLineEdit(cxTab3);
-  GuardTyping(tKey3);
+  DropUnsafeTyping(tKey3);
   s->addWidget(tKey3, 1);
   chkZf = new QCheckBox(QStringLiteral("显示作废单据"), cxTab3);
   s->addWidget(chkZf);

@@ -1,4 +1,5 @@
 #include "sales/spxs.h"
+#include "document/partnerpanel.h"
 #include "sales/wxfk.h"
 #include "sales/spck.h"
 
@@ -192,7 +193,7 @@ void TF_Spxs::buildEntryTab() {
   LSN2 = Caption(QStringLiteral("原始单号："), cxTab1);
   tsn2 = new QLineEdit(cxTab1);
   tsn2->setMaxLength(16);
-  GuardTyping(tsn2);
+  DropUnsafeTyping(tsn2);
   lFp = Caption(QStringLiteral("发票号："), cxTab1);
   tfpno = new QLineEdit(cxTab1);
   tfpno->setMaxLength(32);

@@ -4,6 +4,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/pickerclasspage.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -119,30 +120,11 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   askTakeStaged = ctx.kind == SalesPickKind::Return ? QStringLiteral("当前单据还未保存，是否保存？") : kPickAskSaveStaged;
 
   // The goods list becomes the page "商品清单", or "商品列表" with the class tree beside it.
-  cxPage = new QTabBar(this);
-  cxPage->addTab(QStringLiteral("商品清单"));
-  cxPage->addTab(QStringLiteral("商品列表"));
-  cxPage->setExpanding(false);
-  DBTreeView = new QTreeWidget(this);
-  DBTreeView->setHeaderHidden(true);
-  DBTreeView->setMaximumWidth(220);
-  DBTreeView->hide();
-  if (auto* lay = qobject_cast<QVBoxLayout*>(layout())) {
-    const int at = lay->indexOf(gridGoods);
-    lay->removeWidget(gridGoods);
-    auto* list = new QHBoxLayout;
-    list->addWidget(DBTreeView);
-    list->addWidget(gridGoods, 1);
-    lay->insertWidget(at, cxPage);
-    lay->insertLayout(at + 1, list, 3);
+  {
+    const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
+    cxPage = page.tabs;
+    DBTreeView = page.tree;
   }
-  connect(cxPage, &QTabBar::currentChanged, this, [this](int page) {
-    DBTreeView->setVisible(page == 1);
-    reloadGoods();
-  });
-  connect(DBTreeView, &QTreeWidget::currentItemChanged, this, [this] {
-    if (cxPage->currentIndex() == 1) reloadGoods();
-  });
 
   loadGoods = [this] {
     TPickListFilter f;
@@ -250,7 +232,7 @@ void TSalesGoodsPicker::showEvent(QShowEvent* e) {
     cxPage->setCurrentIndex(0);
     cxPage->blockSignals(false);
     DBTreeView->hide();
-    loadClassTree();
+    FillClassTree(DBTreeView);
   }
   TGoodsPicker::showEvent(e);
   tkey->setFocus();
@@ -265,33 +247,6 @@ void TSalesGoodsPicker::keyPressEvent(QKeyEvent* e) {
       break;
   }
   TGoodsPicker::keyPressEvent(e);
-}
-
-void TSalesGoodsPicker::loadClassTree() {
-  DBTreeView->blockSignals(true);
-  DBTreeView->clear();
-  QHash<int, QTreeWidgetItem*> byKey;
-  QList<QPair<int, QTreeWidgetItem*>> pending;  // items whose parent comes later
-  TQuery q;
-  OpenQuery(q, PickClassTreeSql(), {});
-  for (; !q.eof(); q.next()) {
-    auto* it = new QTreeWidgetItem({q.text(QStringLiteral("gc_name"))});
-    it->setData(0, Qt::UserRole, q.text(QStringLiteral("gc_sn")));
-    byKey.insert(q.integer(QStringLiteral("gc_key")), it);
-    pending << qMakePair(q.integer(QStringLiteral("gc_pid")), it);
-  }
-  for (const auto& [parentKey, it] : pending) {
-    if (QTreeWidgetItem* parent = byKey.value(parentKey)) parent->addChild(it);
-    else DBTreeView->addTopLevelItem(it);
-  }
-  DBTreeView->expandAll();
-  // The first class without sub-classes, in tree order, is chosen.
-  for (QTreeWidgetItemIterator i(DBTreeView); *i; ++i)
-    if ((*i)->childCount() == 0) {
-      DBTreeView->setCurrentItem(*i);
-      break;
-    }
-  DBTreeView->blockSignals(false);
 }
 
 double TSalesGoodsPicker::defaultQty() const {

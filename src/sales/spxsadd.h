@@ -37,8 +37,6 @@ public:
   QTabBar* cxPage;            // "商品清单" (every goods item) / "商品列表" (the goods of a class)
   QTreeWidget* DBTreeView;    // the goods classes
 
-  void loadClassTree();
-
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

@@ -1,5 +1,6 @@
 #include "sales/xsddimportform.h"
 
+#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
@@ -102,7 +103,7 @@ TF_Spxs_ImportDD::TF_Spxs_ImportDD(TF_Spxs* sales, QWidget* owner) : QDialog(own
   s->addWidget(btnMenu1);
   s->addWidget(new QLabel(QStringLiteral("客户/单据号："), this));
   tchkKey = new QLineEdit(this);
-  GuardTyping(tchkKey);
+  DropUnsafeTyping(tchkKey);
   s->addWidget(tchkKey, 1);
   auto* btnSearch1 = MakeButton(QStringLiteral("查询(F2)"), this);
   s->addWidget(btnSearch1);

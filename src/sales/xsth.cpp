@@ -1,5 +1,6 @@
 #include "sales/xsth.h"
 
+#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -220,7 +221,7 @@ void TF_Xsth::buildPendingTab() {
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("单号或客户："), cxTab2));
   tchkKey = new QLineEdit(cxTab2);
-  GuardTyping(tchkKey);
+  DropUnsafeTyping(tchkKey);
   top->addWidget(tchkKey, 1);
   btnSearch2 = MakeButton(QStringLiteral("查询(F2)"), cxTab2);
   btnCheck = MakeButton(QStringLiteral("审核单据"), cxTab2);

@@ -200,6 +200,15 @@ TEST_F(AccountForms, QuickFiltersKeepTheShownDocumentsAndTheStatementPrintsThem)
   TAccountForm g(QStringLiteral("ghs"));
   EXPECT_FALSE(trigger(g.dateMenu2, QStringLiteral("最近6个月(&6)")));
 
+  // The goods summaries differ: the customer's shows the maker, the supplier's does not and
+  // puts its count under the goods name.
+  EXPECT_EQ(f.gridHz->columnByField(QStringLiteral("gg_name"))->caption(), QStringLiteral("商品规格"));
+  EXPECT_NE(f.gridHz->columnByField(QStringLiteral("g_sccs")), nullptr);
+  EXPECT_EQ(g.gridHz->columnByField(QStringLiteral("gg_name"))->caption(), QStringLiteral("规格型号"));
+  EXPECT_EQ(g.gridHz->columnByField(QStringLiteral("g_sccs")), nullptr);
+  EXPECT_EQ(g.gridHz->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
+  EXPECT_EQ(g.gridHz->footerText(QStringLiteral("g_name")), QStringLiteral("0"));
+
   // The advanced query's goods key holds through later searches until the window opens again.
   f.tName2->setText(QStringLiteral("张三商行"));
   Session().PickedCustomerSn = QStringLiteral("C1");
@@ -235,6 +244,10 @@ TEST_F(AccountForms, SupplierSalesTabWithTheAdvancedQuery) {
   ASSERT_EQ(f.gridGhsXs->rowCount(), 1);
   EXPECT_DOUBLE_EQ(f.gridGhsXs->value(0, QStringLiteral("xssl")).toDouble(), 2);  // 3 sold, 1 returned
   EXPECT_DOUBLE_EQ(f.gridGhsXs->value(0, QStringLiteral("xsje")).toDouble(), 80);
+  EXPECT_EQ(f.gridGhsXs->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
+  EXPECT_EQ(f.gridGhsXs->footerText(QStringLiteral("gname")), QStringLiteral("1"));
+  f.resize(1366, 720);
+  shot(f, "wlzwghs_xs_hz");
 
   // Narrowed to goods matching a key; the key holds for tab 2 as well until the tab is entered again.
   const QString period = f.tdate31->dateText() + QStringLiteral(" 至 ") + f.tdate32->dateText();
