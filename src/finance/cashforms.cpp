@@ -192,11 +192,7 @@ TF_Yhzh_Edit::TF_Yhzh_Edit(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   tnote = AddLabeledEdit(g, 4, this, QStringLiteral("备        注："), 64);
   auto* v = new QVBoxLayout(this);
   v->addLayout(g);
-  auto* b = new QHBoxLayout;
-  b->addStretch();
-  AddBarButton(b, this, QStringLiteral("保存(F5)"), [this] { btnOkClick(); });
-  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
-  v->addLayout(b);
+  AddDialogButtons(this, v, QStringLiteral("保存(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOkClick(); });
   ApplyFormFont(this);
   if (id) {
     TQuery q;
@@ -250,11 +246,7 @@ TF_Yhzh_Qcjz::TF_Yhzh_Qcjz(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   g->addWidget(tfyje, 1, 1);
   auto* v = new QVBoxLayout(this);
   v->addLayout(g);
-  auto* b = new QHBoxLayout;
-  b->addStretch();
-  AddBarButton(b, this, QStringLiteral("确定(F5)"), [this] { btnOkClick(); });
-  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
-  v->addLayout(b);
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOkClick(); });
   ApplyFormFont(this);
   TQuery q;
   OpenQuery(q, QStringLiteral("select yh_name,yh_zje from tzb_yhzh where id=?"), {id});

@@ -286,11 +286,7 @@ TF_Fylx_Sele::TF_Fylx_Sele(bool income, qint64 id, QWidget* owner) : QDialog(own
   tnote = AddLabeledEdit(g, 1, this, QStringLiteral("附加说明："), 100);
   auto* v = new QVBoxLayout(this);
   v->addLayout(g);
-  auto* b = new QHBoxLayout;
-  b->addStretch();
-  AddBarButton(b, this, QStringLiteral("确定(F5)"), [this] { btnOKClick(); });
-  AddBarButton(b, this, QStringLiteral("退出(Esc)"), [this] { reject(); });
-  v->addLayout(b);
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   ApplyFormFont(this);
   if (id) {
     TQuery q;

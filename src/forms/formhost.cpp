@@ -2,12 +2,15 @@
 
 #include "base/session.h"
 #include "platform/dialogs.h"
+#include "platform/widgets.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QUrl>
 #include <memory>
 
@@ -58,3 +61,16 @@ void OpenWithShell(const QString& pathOrUrl) {
 }
 
 void ApplyFormFont(QWidget* form) { ApplyFontSize(form); }
+
+TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
+                                std::function<void()> onOk) {
+  auto* bar = new QHBoxLayout;
+  TDialogButtons b{MakeButton(okText, dlg), MakeButton(exitText, dlg)};
+  bar->addStretch();
+  bar->addWidget(b.ok);
+  bar->addWidget(b.exit);
+  column->addLayout(bar);
+  QObject::connect(b.ok, &QPushButton::clicked, dlg, std::move(onOk));
+  QObject::connect(b.exit, &QPushButton::clicked, dlg, &QDialog::reject);
+  return b;
+}

@@ -38,3 +38,13 @@ void OpenWithShell(const QString& pathOrUrl);
 
 // Sets the font size of a form (FontSize of the session, 8 when unset or not loadable).
 void ApplyFormFont(QWidget* form);
+
+class QBoxLayout;
+class QPushButton;
+// The button row at the foot of an entry dialog: the confirming button ("确定(F5)", "保存(F5)")
+// running onOk and "退出(Esc)"/"取消(Esc)" closing the dialog unsaved, right-aligned.
+struct TDialogButtons {
+  QPushButton *ok, *exit;
+};
+TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
+                                std::function<void()> onOk);

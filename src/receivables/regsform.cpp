@@ -128,19 +128,6 @@ void SplitCountFooter(TDataGrid* g, const QString& labelField, const QString& co
   count->summary().setPrefix(QString());
 }
 
-TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
-                                std::function<void()> onOk) {
-  auto* bar = new QHBoxLayout;
-  TDialogButtons b{MakeButton(okText, dlg), MakeButton(exitText, dlg)};
-  bar->addStretch();
-  bar->addWidget(b.ok);
-  bar->addWidget(b.exit);
-  column->addLayout(bar);
-  QObject::connect(b.ok, &QPushButton::clicked, dlg, std::move(onOk));
-  QObject::connect(b.exit, &QPushButton::clicked, dlg, &QDialog::reject);
-  return b;
-}
-
 void PreviewPartnerDocument(const QString& side, const QString& no, QWidget* parent, bool offerPurchaseChoice) {
   const QString p = no.left(2).toUpper();
   const TSessionState& s = Session();

@@ -2,6 +2,7 @@
 // The registration list window shared by the receivable, payable, collection and payment
 // registrations (TF_Yskdj, TF_Yfkdj, TF_Ysksk, TF_Yfkfk), its entry dialog and the partner
 // picker panel that the management windows use too.
+#include "forms/formhost.h"
 #include "receivables/regslogic.h"
 
 #include <QDialog>
@@ -62,13 +63,6 @@ void AddCountColumn(TDataGrid* g, const QString& field, const QString& caption, 
 // countField.
 void SplitCountFooter(TDataGrid* g, const QString& labelField, const QString& countField);
 
-// The button row at the foot of a receivables dialog: the confirming button ("确定(F5)",
-// "保存(F5)") running onOk and "退出(Esc)"/"取消(Esc)" closing the dialog unsaved.
-struct TDialogButtons {
-  QPushButton *ok, *exit;
-};
-TDialogButtons AddDialogButtons(QDialog* dlg, QBoxLayout* column, const QString& okText, const QString& exitText,
-                                std::function<void()> onOk);
 
 // Previews the sales (XS, XT, XH) or purchase (CJ, CT) document of the number through its
 // print template; other numbers show nothing. A sale first offers the print-format choice when
