@@ -212,6 +212,32 @@ qint64 InsertPurchaseLine(const QString& number, const TPurchasePick& p, const Q
 
 }  // namespace
 
+bool LookUpPurchaseScan(const TDocSpec& spec, const QString& code, const QString& shownNumber, bool refuseDuplicates,
+                        TPurchaseScan& res, TPurchasePick& p) {
+  if (!HasRight(spec.rights.module, spec.rights.entry)) {
+    ShowInfo(kNoRightEntry);
+    return false;
+  }
+  const TBarcodeMatch m = FindIncomingBarcode(code, On(Session().ExtraUnitsEnabled));
+  if (!m.found || m.disabled) {
+    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+    return false;
+  }
+  if (refuseDuplicates && !QueryScalar(QStringLiteral("select id from %1 where %2=? and g_sn=? limit 1")
+                                           .arg(spec.lineTable(), spec.lineNumberCol),
+                                       {shownNumber, m.goods})
+                               .isEmpty()) {
+    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+    res.clearField = true;
+    return false;
+  }
+  p.goods = m.goods;
+  p.unit = m.unit;
+  p.factor = posting::UnitFactor(m.factor);
+  p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
+  return true;
+}
+
 TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNumber, const QString& date,
                                   bool refuseDuplicates) {
   TPurchaseScan res;
@@ -219,32 +245,13 @@ TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNu
   const QString code = rawCode.trimmed();
   if (code.isEmpty()) return res;
   const TDocSpec& spec = PurchaseDocSpec();
-  const TSessionState& s = Session();
-  if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
-    return res;
-  }
-  const bool extra = On(s.ExtraUnitsEnabled);
-  const TBarcodeMatch m = FindIncomingBarcode(code, extra);
-  if (!m.found || m.disabled) {
-    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (refuseDuplicates &&
-      !QueryScalar(QStringLiteral("select id from tzb_jhsp where j_sn=? and g_sn=? limit 1"), {shownNumber, m.goods})
-           .isEmpty()) {
-    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
-    res.clearField = true;
-    return res;
-  }
   TPurchasePick p;
-  p.goods = m.goods;
-  p.unit = m.unit;
-  p.factor = posting::UnitFactor(m.factor);
-  p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
+  if (!LookUpPurchaseScan(spec, code, shownNumber, refuseDuplicates, res, p)) return res;
   try {
     res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (On(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, p.factor))) return;
+      if (On(Session().ScanAccumulates) &&
+          (res.lineId = AccumulateScannedLine(spec, number, p.goods, code, p.factor)))
+        return;
       res.lineId = InsertPurchaseLine(number, p, code);
     });
   } catch (const std::exception& e) {

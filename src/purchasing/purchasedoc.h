@@ -60,6 +60,13 @@ struct TPurchaseScan {
 };
 TPurchaseScan ScanPurchaseBarcode(const QString& code, const QString& shownNumber, const QString& date,
                                   bool refuseDuplicates);
+struct TPurchasePick;
+// What a scan into a purchase kind's entry tab checks before it adds: the kind's entry right,
+// a known and enabled barcode, and (refuseDuplicates) goods not yet on the shown number. Fills
+// the pick (goods, unit, factor, price) and returns true; otherwise shows why, marks res, and
+// returns false.
+bool LookUpPurchaseScan(const TDocSpec& spec, const QString& code, const QString& shownNumber, bool refuseDuplicates,
+                        TPurchaseScan& res, TPurchasePick& pick);
 
 // The purchase price of a goods item (or of one of its extra units) by PurchasePriceDefault:
 // the moving average, the last purchase price or the reference purchase price.

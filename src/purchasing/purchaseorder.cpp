@@ -223,27 +223,8 @@ TPurchaseScan ScanPurchaseOrderBarcode(const QString& rawCode, const QString& sh
   res.number = shownNumber;
   const QString code = rawCode.trimmed().section(QStringLiteral("，"), 0, 0);
   if (code.isEmpty()) return res;
-  if (!HasRight(QStringLiteral("cggl"), 13)) {
-    ShowInfo(kNoRightEntry);
-    return res;
-  }
-  const TBarcodeMatch m = FindIncomingBarcode(code, On(Session().ExtraUnitsEnabled));
-  if (!m.found || m.disabled) {
-    ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
-    return res;
-  }
-  if (refuseDuplicates &&
-      !QueryValue(QStringLiteral("select 1 from tzb_cgsp where gl_djh=? and g_sn=? limit 1"), {shownNumber, m.goods})
-           .isNull()) {
-    ShowInfo(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
-    res.clearField = true;
-    return res;
-  }
   TPurchasePick p;
-  p.goods = m.goods;
-  p.unit = m.unit;
-  p.factor = m.factor;
-  p.price = PurchasePriceOf(m.goods, m.extraUnit ? m.unit : QString());
+  if (!LookUpPurchaseScan(PurchaseOrderSpec(), code, shownNumber, refuseDuplicates, res, p)) return res;
   res.number = AddUnderNumber(PurchaseOrderSpec(), shownNumber, date,
                               [&](const QString& number) { res.lineId = InsertOrderLine(number, p, code); });
   res.added = true;
