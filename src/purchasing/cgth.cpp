@@ -531,7 +531,7 @@ void TF_Cgth::btnPrinClick() {
   if (!entryPrintOffered()) return;
   // A save started while the printer is chosen waits for the print.
   printing_ = true;
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  const TPrinterChoice printer = ChoosePrinter(QStringLiteral("打印"));
   try {
     if (!printer.isEmpty()) {
       TReport report;

@@ -370,7 +370,7 @@ void LoadDraftReport(TReport& report, const QString& templateName, const QString
 
 bool PrintDraft(const TDataGrid* lines, const std::function<void(TReport&)>& load, bool print, QWidget* owner) {
   if (lines->rowCount() == 0 || IsTrueText(Session().NoPrintBeforeSave)) return false;
-  QString printer;
+  TPrinterChoice printer;
   if (print) {
     printer = ChoosePrinter(QStringLiteral("打印"));
     if (printer.isEmpty()) return false;
