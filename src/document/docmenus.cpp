@@ -23,7 +23,7 @@ std::vector<QVariantList> ListRowsForPrint(const TDataGrid* grid) {
 
 QString ExportShownList(const TDataGrid* grid) {
   if (!grid || grid->rowCount() == 0) return {};
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return {};
   try {
     ExportGridToXlsx(*grid, path);

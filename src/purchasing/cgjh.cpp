@@ -491,7 +491,7 @@ void TF_Cgjh::btnImportClick() {
 
 void TF_Cgjh::btnExportClick() {
   if (cxGridView->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*cxGridView, path);

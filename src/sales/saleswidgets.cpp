@@ -130,8 +130,8 @@ bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QCo
   return true;
 }
 
-void ExportGrid(const TDataGrid* grid, const QString& filter) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+void ExportGrid(const TDataGrid* grid) {
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*grid, path);

@@ -55,8 +55,10 @@ TCustomerField MakeCustomerField(QWidget* parent);
 // they are bound to customers. False when the list shows no customer.
 bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks);
 
-// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter);
+// The grid as shown, to the .xlsx workbook the operator chooses.
+void ExportGrid(const TDataGrid* grid);
+// Windows that still name the filter their dialog once offered: every export is .xlsx.
+inline void ExportGrid(const TDataGrid* grid, const QString&) { ExportGrid(grid); }
 
 // "修改(F9)" of a customer panel: the customer dialog edits the list's current customer,
 // handed over in DialogArgument (what waits there, e.g. an attached contract, is put back).
