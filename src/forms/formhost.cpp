@@ -21,6 +21,7 @@ QHash<QString, FormFactory>& Factories() {
 }
 bool g_terminated = false;
 bool g_quitOnTerminate = false;
+std::function<void(const QUrl&)> g_shellOpener;
 }  // namespace
 
 void RegisterForm(const QString& formClass, FormFactory factory) {
@@ -34,6 +35,12 @@ QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
 }
 
 bool IsFormRegistered(const QString& formClass) { return Factories().contains(formClass); }
+
+QStringList RegisteredFormNames() {
+  QStringList names = Factories().keys();
+  names.sort();
+  return names;
+}
 
 bool RunRegisteredForm(const QString& formClass, QWidget* owner) {
   std::unique_ptr<QDialog> dlg(CreateRegisteredForm(formClass, owner));
@@ -57,7 +64,11 @@ void OpenWithShell(const QString& pathOrUrl) {
   if (pathOrUrl.isEmpty()) return;
   QUrl url = QFileInfo(pathOrUrl).isAbsolute() ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
   if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return;
+  if (g_shellOpener) return g_shellOpener(url);
   QDesktopServices::openUrl(url);
+}
+
+void SetShellOpener(std::function<void(const QUrl&)> opener) { g_shellOpener = std::move(opener);
 }
 
 void ApplyFormFont(QWidget* form) { ApplyFontSize(form); }

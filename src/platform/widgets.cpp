@@ -199,6 +199,11 @@ void FitWindowToScreen(QWidget* w) {
   w->move(avail.center() - QRect(QPoint(0, 0), want + frame).center());
 }
 
+void ShowFittingScreen(QWidget* w) {
+  FitWindowToScreen(w);
+  w->showMaximized();
+}
+
 void FitGridToColumns(TDataGrid* grid) {
   int total = 0;
   for (const TGridColumn* c : grid->visibleColumns()) total += c->width();

@@ -99,6 +99,10 @@ QPushButton* MakeButton(const QString& text, QWidget* parent);
 // never beyond the available area of its screen, leaving room for the window frame, and
 // centres it there. Forms call it once their layout is built.
 void FitWindowToScreen(QWidget* w);
+// Shows a program's main window maximized, fitted to the screen first: also where the
+// desktop leaves it unmaximized (behind the login dialog, a desktop without that notion) it
+// never opens larger than the screen.
+void ShowFittingScreen(QWidget* w);
 
 // Makes a grid at least as wide as its visible columns (with its frame and a vertical
 // scroll bar), so that a window sized to its content shows every column whole.

@@ -87,8 +87,11 @@ public:
   }
 };
 
-TEST(MgmtAmounts, LabelPattern) {
-  const std::pair<double, const char*> cases[] = {{1234.5, "1234.5"}, {0.5, ".5"}, {0, "0"}, {0.001, "0.00"}, {-200, "-200"}};
+TEST(MgmtAmounts, LabelsUseTheMoneyFormat) {
+  Session().MoneyDecimals = 2;
+  Session().CurrencySymbol = QStringLiteral("￥");
+  const std::pair<double, const char*> cases[] = {
+      {1234.5, "￥1,234.50"}, {225, "￥225.00"}, {0, "￥0.00"}, {0.001, "￥0.00"}, {-200, "-￥200.00"}};
   for (const auto& [v, text] : cases) EXPECT_EQ(MgmtAmountText(v), QString::fromUtf8(text)) << v;
 }
 
