@@ -1137,7 +1137,7 @@ QString TDataGrid::viewText(int viewRow, int column) const {
 QVariant TDataGrid::summarize(const TGridColumn& c, const std::vector<int>& rows) const {
   const SummaryKind k = c.summary_.kind();
   if (k == SummaryKind::None || k == SummaryKind::Label) return {};
-  const int fi = fieldIndex(c.summary_.field_.isEmpty() ? c.field_ : c.summary_.field_);
+  const int fi = fieldIndex(c.summary_.field().isEmpty() ? c.field_ : c.summary_.field());
   if (k == SummaryKind::Count) {
     int n = 0;
     for (int r : rows)

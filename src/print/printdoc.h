@@ -7,8 +7,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/dialogs.h"
+
 class TReport;
-class TPrinterChoice;
 class QWidget;
 
 // The data set name through which every template reads Q_GoodsPrin.

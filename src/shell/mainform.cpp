@@ -235,6 +235,20 @@ QWidget* TF_MainForm::buildPage(int page) {
     // The right column is one row of buttons down its middle.
     if (c->rightColumn) b->move((right->width() - b->width()) / 2, b->y());
   }
+  // The dashed frame lies between the rows of buttons, never across a button: one that crosses
+  // its top or bottom edge pushes that edge past it.
+  QRect frame = picture->geometry();
+  for (const TCommand* c : PageCommands(page)) {
+    const QToolButton* b = c->rightColumn ? nullptr : buttons_.value(c->button);
+    if (!b) continue;
+    const QRect r = b->geometry();
+    if (!r.intersects(frame) || frame.adjusted(2, 2, -2, -2).contains(r)) continue;
+    if (r.center().y() < frame.center().y())
+      frame.setTop(r.bottom() + 8);
+    else
+      frame.setBottom(r.top() - 8);
+  }
+  picture->setGeometry(frame);
   lay->setContentsMargins(6, 6, 6, 6);
   lay->addStretch();
   lay->addWidget(centre);

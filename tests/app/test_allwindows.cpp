@@ -1,6 +1,7 @@
 // Every window the two programs register, and their two main windows, on the screen this test
 // runs on (QW_SCREEN, 1024×768 or 1366×768): each opens within the screen with room for its
-// title bar, and no label, column caption or button shows less than its text. With
+// title bar (on 1024 pixels a window whose content needs more room scrolls, on 1366 none may),
+// and no label, column caption or button shows less than its text. With
 // QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -163,6 +164,9 @@ QStringList Inspect(QWidget* w, const QString& name) {
   QStringList problems;
   const QString where = OffScreen(w);
   if (!where.isEmpty()) problems << name + QStringLiteral(": ") + where;
+  // On a 1024-pixel screen a window may need to scroll; from 1366 pixels on none should.
+  if (w->property("qw_scrollable").toBool() && w->screen()->availableGeometry().width() >= 1366)
+    problems << name + QStringLiteral(": needs more room than the screen and scrolls");
   for (const QString& c : CutTexts(w)) problems << name + QStringLiteral(": ") + c;
   Render(w, name);
   for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
@@ -194,42 +198,54 @@ protected:
     UseCommandIconTheme();
     RegisterEverything();
   }
-  ~AllWindows() override { Session().clear(); }
+  ~AllWindows() override {
+    Session().clear();
+    ResetApplicationTerminated();  // a login left unanswered ends the program
+  }
   TestDb db;
 };
 
 TEST_F(AllWindows, EveryRegisteredWindowFitsAndShowsItsTextsWhole) {
   const QStringList names = RegisteredFormNames();
   ASSERT_GT(names.size(), 80);
-  // The windows open as an operator opens them; questions are answered No, choices cancelled,
-  // and a window a window opens is closed at once.
-  ScopedModalRunner runner([](QDialog*) { return int(QDialog::Rejected); });
+  // The windows open as the programs open them (RunModal), shown without a loop of their own;
+  // questions are answered No, choices cancelled, and a window a window opens is closed at once.
   QStringList problems;
+  QString current;
+  int depth = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (depth > 0) return int(QDialog::Rejected);
+    ++depth;
+    d->show();
+    QApplication::processEvents();
+    // A window that closed itself for want of its caller's context has nothing to show.
+    if (d->isVisible()) problems << Inspect(d, current);
+    d->hide();
+    --depth;
+    return int(QDialog::Rejected);
+  });
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
+    current = name;
     DialogScript script;
     for (int i = 0; i < 40; ++i) {
       script.answer(MsgResult::No);
       script.choose(QString());
     }
-    std::unique_ptr<QDialog> w;
     try {
-      w.reset(CreateRegisteredForm(name, nullptr));
-      if (!w) continue;  // a factory that declines without its caller's context
-      w->show();
-      QApplication::processEvents();
+      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
+      if (w) RunModal(w.get());  // a factory may decline without its caller's context
     } catch (const std::exception& e) {
       ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
-      continue;
     }
-    if (!w->isVisible()) continue;  // closed itself for want of its caller's context
-    problems << Inspect(w.get(), name);
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
                                   << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
+  // The login the first showing runs is left at once.
+  ScopedModalRunner runner([](QDialog*) { return int(QDialog::Rejected); });
   TF_MainForm main;
   ShowFittingScreen(&main);
   QApplication::processEvents();
@@ -258,6 +274,41 @@ TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
   QApplication::processEvents();
   problems << Inspect(&till, QStringLiteral("TF_PosMainForm"));
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// While a tall window is open over it (系统设置, 报表设计, 条码打印, 数据结算), the main window keeps
+// its top bar and page buttons: they stay shown, and what the main window last painted (its
+// own image, not a fresh rendering) still holds them.
+TEST_F(AllWindows, MainWindowKeepsItsButtonsWhileATallWindowIsOpen) {
+  ScopedModalRunner login([](QDialog*) { return int(QDialog::Rejected); });
+  TF_MainForm main;
+  ShowFittingScreen(&main);
+  // Until the window has taken its maximized size.
+  for (QRect was; was != main.geometry();) {
+    was = main.geometry();
+    QApplication::processEvents();
+  }
+  main.showPage(6);
+  QApplication::processEvents();
+  QScreen* screen = main.screen();
+  const QImage before = screen->grabWindow(main.winId()).toImage();
+  ASSERT_FALSE(before.isNull());
+  const QList<QToolButton*> buttons = main.findChildren<QToolButton*>();
+  for (const char* form : {"TF_Xtcs", "TF_Bbsj", "TF_Tmdy", "TF_Nzjs"}) {
+    SCOPED_TRACE(form);
+    std::unique_ptr<QDialog> d(CreateRegisteredForm(QString::fromLatin1(form), &main));
+    ASSERT_TRUE(d);
+    KeepWindowOnScreen(d.get());
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible());
+    for (QToolButton* b : buttons)
+      if (b->isVisibleTo(&main) != b->isVisible()) ADD_FAILURE() << b->text().toStdString() << " was hidden";
+    const QImage during = screen->grabWindow(main.winId()).toImage();
+    EXPECT_EQ(during, before) << "the main window repainted without its buttons";
+    d->hide();
+  }
 }
 
 }  // namespace
