@@ -288,14 +288,16 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
       !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
     return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
            QStringLiteral("不允许其他人取消审核！");
-  // Only a return booked for a cancelled rest of the same source line stands in the way.
+  // An approved return that stands on the same source line stands in the way: one booked for
+  // a cancelled rest, or one that took the line back (a whole return), which counted the
+  // moved goods back into the current stock already.
   const QString ret = QueryScalar(
-      QStringLiteral("select r.gl_djh from %1 b join %2 r on r.id2=b.id2 and r.g_sn=b.g_sn and r.gl_djh2=b.%3 and "
-                     "r.th_bz=? join %4 rh on rh.gl_djh=r.gl_djh and rh.th_status=1 where b.gl_djh=? and b.g_sn<>? "
+      QStringLiteral("select r.gl_djh from %1 b join %2 r on r.id2=b.id2 and r.g_sn=b.g_sn and r.gl_djh2=b.%3 "
+                     "join %4 rh on rh.gl_djh=r.gl_djh and rh.th_status=1 where b.gl_djh=? and b.g_sn<>? "
                      "order by b.id, r.id limit 1")
           .arg(s.lines, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp"),
                s.sourceRef, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd")),
-      {RestReturnRemark(s.returnKind), number, kPseudoGoodsSn});
+      {number, kPseudoGoodsSn});
   if (!ret.isEmpty())
     return s.docWord + QStringLiteral("：") + number + QStringLiteral("，至少有一种商品做了取消") + s.moveWord +
            QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核") + s.returnWord + QStringLiteral("：") +
