@@ -83,7 +83,8 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   root->addLayout(top);
   body_ = new QVBoxLayout;
   root->addLayout(body_, 1);
-  root->addWidget(new QLabel(QStringLiteral("单据详细信息："), this));
+  lDocLines_ = new QLabel(QStringLiteral("单据详细信息："), this);
+  root->addWidget(lDocLines_);
   cxGrid3View = new TDataGrid(this);
   SetupGridColumns(cxGrid3View, {{"g_sn", "商品编号", 80},
                                  {"g_name", "商品名称", 160},
@@ -160,6 +161,14 @@ void TF_Jthcx::rebuildQuery() {
     }));
   }
   query->gridDocuments->onCurrentRowChanged = [this](int) { setJhspList(); };
+  // The lines of the selected document belong to the document table; the summary has its
+  // own list of ledger rows.
+  const auto showDocLines = [this](int v) {
+    lDocLines_->setVisible(v == 0);
+    cxGrid3View->setVisible(v == 0);
+  };
+  connect(query->views, &QTabWidget::currentChanged, this, showDocLines);
+  showDocLines(view);
   query->gridDocuments->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   query->gridDetails->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   query->gridGoodsRows->onDoubleClick = [this](int) { btn_ChaKanClick(); };

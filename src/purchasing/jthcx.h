@@ -8,6 +8,7 @@
 #include "purchasing/purchasequery.h"
 
 class QComboBox;
+class QLabel;
 class QMenu;
 class QToolButton;
 class QPushButton;
@@ -56,6 +57,7 @@ private:
   QString currentNumber() const;
   bool paymentAllowed() const;  // DocPaymentEnabled and right wlzk 5
   QVBoxLayout* body_ = nullptr;
+  QLabel* lDocLines_ = nullptr;
 };
 
 void RegisterPurchaseQueryForm();
