@@ -262,7 +262,7 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
       ASSERT_EQ(SaveStockMoveHeader(s, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
       ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
     }
-    ASSERT_EQ(CheckLedgers(withIssue), QStringList());
+    ASSERT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
 
     DocHead h;
     h.no = QStringLiteral("XT1");
@@ -276,7 +276,7 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
     EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 10 - k.issued);
     EXPECT_EQ(sale("ls_crk"), 1);
     EXPECT_EQ(AddWholeSourceDoc(s, "CK2", "XS1", "admin"), 0);  // nothing left to issue
-    EXPECT_EQ(CheckLedgers(withIssue), QStringList());
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
     // Issued goods that came back cannot be taken back from the issue as well.
     if (k.issued > 0) EXPECT_TRUE(StockMoveUnapproveRefusal(s, "CK1").contains("XT1"));
 
@@ -291,7 +291,7 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
     EXPECT_DOUBLE_EQ(book(), 200 - 10 * k.factor);
     EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 0);
     EXPECT_EQ(sale("ls_crk"), 0);
-    EXPECT_EQ(CheckLedgers(withIssue), QStringList());
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
     if (k.issued > 0) EXPECT_EQ(StockMoveUnapproveRefusal(s, "CK1"), "");
 
     // The walk sees a stored open rest or a current stock that the lines do not explain.

@@ -88,13 +88,13 @@ TEST_F(PendingChange, DocumentApprovedMeanwhileIsRefusedAndNothingMoves) {
   EXPECT_TRUE(ApplyPendingPurchaseChange(c).isEmpty());
   EXPECT_EQ(d.lastText(), "单据不存在，可能已被其他操作员审核或删除！");
   EXPECT_EQ(DatabaseSnapshot(), approved);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
   d.answer(MsgResult::Yes);
   Session().UnpostResult.clear();
   ASSERT_TRUE(UnpostDocument(n));
   ASSERT_EQ(Session().UnpostResult, "ok");
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 20);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 // Saved due 13 paid 10 by the amount paid (a balancing line of -3); the header changed to 11
@@ -133,7 +133,7 @@ TEST_F(PendingChange, PaidAmountChangeReplacesTheBalancingLine) {
   ASSERT_EQ(ApprovePurchaseNumber(n), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(Num("select j_yhje from tzb_jhd where j_sn=?", {n}), 0);
   EXPECT_DOUBLE_EQ(Num("select sum(gl_zje) from tzb_goodslist where gl_djh=?", {n}), 13);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(PendingChange, ReturnRefusedForAWarehouseWithoutTheGoods) {

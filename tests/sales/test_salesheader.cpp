@@ -130,7 +130,7 @@ TEST_F(SalesHeaderChange, PaidAmountChangeReplacesTheBalancingLine) {
   d.answer(MsgResult::Yes);
   ASSERT_EQ(ApproveSalesNumber(n), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(Num("select ls_yhje from tzb_lsxsd where gl_djh=?", {n}), 0);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(SalesHeaderChange, AFutureDayAsksAndNoRestoresTheOpeningDay) {

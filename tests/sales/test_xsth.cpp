@@ -229,7 +229,7 @@ TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
                AppError);
   EXPECT_EQ(DatabaseSnapshot(), once);
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), stock + 1);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(SalesReturns, PendingLinesAddedChangeTheNegatedAmounts) {
