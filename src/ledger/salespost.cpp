@@ -545,13 +545,13 @@ QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
 }
 
 QString SaleReturnedWholeElsewhere(const QString& returnNo) {
-  // Lines copied from a sale name it; the lines of a cancelled unissued rest do too, but they
-  // are no whole return.
+  // Lines copied from a sale name it and its line; the lines of a cancelled unissued rest do
+  // too, but they are no whole return.
   return QueryScalar(
       QStringLiteral("select s.gl_djh2 from tzb_xsthsp s where s.gl_djh=? and coalesce(s.gl_djh2,'')<>'' and "
                      "coalesce(s.th_bz,'')<>? and exists (select 1 from tzb_xsthsp o join tzb_xsthd h on "
-                     "h.gl_djh=o.gl_djh and h.th_status=1 where o.gl_djh2=s.gl_djh2 and o.gl_djh<>s.gl_djh and "
-                     "coalesce(o.th_bz,'')<>?) order by s.id limit 1"),
+                     "h.gl_djh=o.gl_djh and h.th_status=1 where o.gl_djh2=s.gl_djh2 and o.id2=s.id2 and "
+                     "o.g_sn=s.g_sn and o.gl_djh<>s.gl_djh and coalesce(o.th_bz,'')<>?) order by s.id limit 1"),
       {returnNo, RestReturnRemark(QStringLiteral("XT")), RestReturnRemark(QStringLiteral("XT"))});
 }
 

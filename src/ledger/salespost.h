@@ -46,6 +46,7 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver);
 
 // A sale is returned whole once: the refusal of a second whole return.
 inline const QString kSaleReturnedWhole = QStringLiteral("该单据已经进行过整单退货，不能重复退货！");
-// The sale the return was copied from when another approved return already took that sale
-// back ("" when none): such a return is refused at approval, inside its transaction.
+// The sale the return was copied from when another approved return copied from it already
+// took one of the same sale lines back ("" when none): such a return is refused at approval,
+// inside its transaction.
 QString SaleReturnedWholeElsewhere(const QString& returnNo);
