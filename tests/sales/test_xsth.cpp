@@ -17,6 +17,7 @@
 #include "sales/salesfixture.h"
 #include "sales/salespicking.h"
 #include "sales/spxsadd.h"
+#include "sales/salesheader.h"
 #include "sales/xsdjcxlogic.h"
 #include "sales/xsth.h"
 #include "ledger/salespost.h"
@@ -201,6 +202,13 @@ TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
   const TReturnHeaderInput b = copied("bob", "XT25011010002");
   Session().CurOperatorName = "amy";
   ASSERT_TRUE(save(a).saved);
+  // Moved to another day, the return still holds the sale under its new number.
+  THeaderChange moved = LoadHeaderChange(a.number);
+  moved.date = "2025-01-11";
+  HeaderDateChanged(moved, "2026-12-17");
+  const QString aNo = SaveHeaderChange(moved);
+  ASSERT_NE(aNo, a.number);
+  EXPECT_EQ(Text("select ls_fdmc from tzb_lsxsd where gl_djh=?", {sale}), aNo);
   Session().CurOperatorName = "bob";
   {
     const QString before = DatabaseSnapshot();
@@ -216,7 +224,7 @@ TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
-    ASSERT_EQ(ApproveOne(SalesReturnDocSpec(), "XT25011010001"), ApproveOutcome::Approved);
+    ASSERT_EQ(ApproveOne(SalesReturnDocSpec(), aNo), ApproveOutcome::Approved);
   }
   const QString once = DatabaseSnapshot();
   {
