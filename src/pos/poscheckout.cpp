@@ -106,6 +106,8 @@ QString PosCheckout(const TPosSaleInput& in) {
   const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
   const double D = in.due, R = in.pay.roundOff;
+  // The dialog refuses these first; whatever else calls the checkout is held to them too.
+  if (const QString r = PayRefusal(D, in.pay, MaxRoundOff()); !r.isEmpty()) throw AppError(r);
 
   Transaction tx;
   QString N = in.number;

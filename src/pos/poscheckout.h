@@ -43,7 +43,7 @@ struct TPosSaleInput {
 };
 // Stores and posts the sale; returns its number (a fresh one when somebody else took the
 // shown number meanwhile). Raises an AppError, and leaves the database untouched, when
-// anything fails.
+// the payment is refused (PayRefusal) or anything fails.
 QString PosCheckout(const TPosSaleInput& in);
 // Copies the cashier's open lines of the number into the till's stored lines, in line order.
 void CopyOpenLinesToPosLines(const QString& number);

@@ -335,8 +335,16 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   EXPECT_TRUE(w.RzPanel_Sl->isHidden());
 
   // F5: the refund dialog offers the 20 left in cash; a short split is refused first.
-  int shown = 0;
+  int shown = 0, consents = 0;
+  SetOperatorPassword(QStringLiteral("amy"), QStringLiteral("boss1"));
   ScopedModalRunner runner([&](QDialog* d) {
+    if (auto* login = dynamic_cast<TF_Posxs_Login*>(d)) {
+      ++consents;
+      login->FormActivate();
+      login->comAdmin->setCurrentIndex(login->comAdmin->findText(QStringLiteral("amy")));
+      login->tpwd->setText(QStringLiteral("boss1"));
+      return login->btnOKClick() ? 1 : 0;
+    }
     auto* je = dynamic_cast<TF_Posxs_Thje*>(d);
     if (!je) return 0;
     ++shown;
@@ -351,9 +359,10 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -20);
   EXPECT_NE(w.number(), number);
   EXPECT_EQ(w.cxGrid1->rowCount(), 0);
-  // An unknown sale number is refused and emptied.
+  // An unknown sale number is refused and emptied (the next return asks for consent first).
   w.txsdh->setText(QStringLiteral("XS404"));
   w.setPosxsd();
+  EXPECT_EQ(consents, 1);
   EXPECT_EQ(script.lastText(), QStringLiteral("该销售单不存在！"));
   EXPECT_TRUE(w.txsdh->text().isEmpty());
 }
