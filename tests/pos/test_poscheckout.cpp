@@ -207,3 +207,12 @@ TEST_F(PosCheckoutTest, ASaleWithRoundOffOwesNothingWhateverTheDifferenceMode) {
   }
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
+
+TEST_F(PosCheckoutTest, ACardAmountAboveTheDueStoresNothing) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
+  TPosPayment pay;
+  pay.bank = 1000;  // on a due of 10: would give 990 cash change
+  EXPECT_THROW(PosCheckout(PosDb::sale(n, 10, pay)), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
