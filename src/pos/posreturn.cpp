@@ -241,9 +241,11 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   // The part of the goods' amount that the customer did not pay (the sale's rounding-off
   // and the cut of its due) goes back as a line of the pseudo goods, as on the sale, so that
   // the return's lines add up to its refund.
-  const double unpaid = posting::RoundMoney(refund - QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from"
-                                                                                " tzb_xsthsp where gl_djh=? and a_name=?"),
-                                                                 {number, Cashier()}));
+  // (to the stored precision: the lines' own amounts may carry more decimals than money)
+  const double unpaid = posting::RoundTo(refund - QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from"
+                                                                             " tzb_xsthsp where gl_djh=? and a_name=?"),
+                                                              {number, Cashier()}),
+                                             8);
   if (unpaid < -kEps)
     posting::InsertRow("tzb_xsthsp", {{"gl_djh", number},  {"g_sn", kPseudoGoodsSn}, {"dw_name", QString()},
                                       {"g_sptm", QString()}, {"g_zhxs", 1},         {"th_dj", 0},

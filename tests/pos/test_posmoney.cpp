@@ -96,6 +96,7 @@ TEST(PosMoney, EveryFieldRefusesTextThatIsNoAmount) {
   for (const MoneyField& f : fields) {
     f.run([&](QWidget*, QLineEdit* e, std::function<bool()> confirm) {
       // Typing: letters, "nan" and "inf" do not get in; an amount does.
+      ASSERT_NE(e->validator(), nullptr) << f.window;
       int pos = 0;
       for (const char* bad : {"nan", "inf", "abc", "1e5"}) {
         QString t = QString::fromLatin1(bad);
