@@ -265,9 +265,7 @@ void CreateAllTables() {
 void ResetBusinessTables() {
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_goods set g_kc=0,ghs_sn='100001'"));
-  // The ledgers are emptied below: the figures kept beside them go with them. The stock rows
-  // stay as the goods' places in the warehouses, without quantities.
-  ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=0, kc_zsl=0, kc_zcb=0, kc_xssl=0, kc_jgsl=0, kc_scsl=0, kc_sccb=0"));
+  // The partner ledgers are emptied below: the balances kept on the partners go with them.
   ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=0"));
   ExecSql(QStringLiteral("update tzb_ghsxx set ghs_lwje=0"));
   const QStringList& kept = TablesKeptByReset();
