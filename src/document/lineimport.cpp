@@ -11,7 +11,6 @@
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 bool IsSales(LineImportKind k) { return k == LineImportKind::Sales || k == LineImportKind::SalesOrder; }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 const QString kGoods = QStringLiteral("tzb_goods");
 
