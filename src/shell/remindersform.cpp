@@ -501,6 +501,7 @@ TF_Sjtxgl_Add::TF_Sjtxgl_Add(qint64 reminderId, QWidget* owner) : QDialog(owner)
   for (int d = 1; d <= 31; ++d) comYue->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
   p4->addWidget(comYue);
   p4->addWidget(new QLabel(QStringLiteral("日"), RzPanel_Fs4));
+  for (QHBoxLayout* l : {p1, p3, p4}) l->setContentsMargins(0, 0, 0, 0);
   gs->addWidget(RzPanel_Fs1, 3, 0, 1, 3);
   gs->addWidget(RzPanel_Fs3, 4, 0, 1, 3);
   gs->addWidget(RzPanel_Fs4, 5, 0, 1, 3);

@@ -270,17 +270,20 @@ TEST_F(CourierTest, NewCompanyEntryOpensTheCompanyListAndTakesItsChoice) {
   dlg.comKdgs->setCurrentIndex(dlg.comKdgs->count() - 1);
   SetModalRunner({});
   EXPECT_EQ(dlg.comKdgs->currentIndex(), -1);
-  // Saved without a company, the waybill stays out of the list, which joins the companies.
+  // Without a company the waybill is not saved: the dialog says so and stays open.
   dlg.edits["kd_jjr"]->setText("王五");
   dlg.edits["kd_sjr"]->setText("赵六");
   dlg.edits["kd_address2"]->setText("上海");
   dlg.edits["kd_tele2"]->setText("021-1");
   DialogScript script;
   dlg.btnSaveClick();
+  EXPECT_EQ(script.lastText(), "快递公司必须选择！");
+  EXPECT_EQ(RowCount("tzb_kdd"), 0);
+  dlg.comKdgs->setCurrentIndex(0);
+  script.clear();
+  dlg.btnSaveClick();
   EXPECT_EQ(script.lastText(), "");
-  EXPECT_EQ(RowCount("tzb_kdd"), 1);
-  EXPECT_EQ(QueryScalar("select ifnull(kg_sn,'null') || '|' || ifnull(gl_djh,'null') from tzb_kdd"), "|");
-  EXPECT_TRUE(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)).isEmpty());
+  EXPECT_EQ(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)), QStringList{"赵六"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "print/printdoc.h"
 #include "shell/remindersform.h"
 #include "shell/reminders.h"
+#include "shell/render.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,6 +224,8 @@ TEST_F(ReminderTest, WindowOpensOnItsHitsCountsThemAndKeepsTheStartBox) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "提醒设置");
     EXPECT_EQ(add.comAdmin->parentWidget(), group);
+    add.show();
+    SaveRender(&add, QStringLiteral("sjtxgl_add"));
     add.btnOKClick();
   }
   w.FormActivate();
