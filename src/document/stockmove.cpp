@@ -11,6 +11,7 @@
 #include "ledger/restreturn.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "base/sqlname.h"
 
 using posting::InsertRow;
 using posting::RoundTotals;
@@ -136,7 +137,7 @@ QString warehouseBinding(const QString& col) {
   const TSessionState& ss = Session();
   if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
   return QStringLiteral(" and ") + col +
-         QStringLiteral(" in (select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)");
+         QStringLiteral(" in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() + QStringLiteral(")");
 }
 
 struct Line {

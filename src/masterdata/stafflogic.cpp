@@ -8,6 +8,7 @@
 #include "ledger/postingutil.h"
 #include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QStringList>
 #include <cmath>
@@ -205,8 +206,9 @@ void StaffListSql(QString* sql, QVariantList* params) {
   params->clear();
   *sql = QStringLiteral("select *, case when coalesce(u_jy,0)<>0 then '√' else '' end as mark_jy from tzb_user");
   if (PartiesRestrictedToWarehouse()) {
-    *sql += QStringLiteral(" where ck_sn='-1' or ck_sn in (select ck_sn from tzb_ckxx where ck_asn like ?)");
-    *params << QStringLiteral("%") + Session().CurOperatorSn + QStringLiteral("%");
+    *sql += QStringLiteral(" where ck_sn='-1' or ck_sn in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() +
+            QStringLiteral(")");
+    *params << Session().CurOperatorSn;
   }
   *sql += QStringLiteral(" order by id");
 }

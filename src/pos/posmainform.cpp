@@ -31,6 +31,7 @@
 #include "shell/skin.h"
 #include "shell/skinlogic.h"
 #include "shell/startup.h"
+#include "base/sqlname.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -527,7 +528,7 @@ void TF_PosMainForm::setInitValue(const QString& n) {
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
   else
     FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
   if (comCk->count() == 0) {
     ShowMessage(QStringLiteral("请添加仓库信息！"));

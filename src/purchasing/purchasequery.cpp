@@ -1,6 +1,7 @@
 #include "purchasing/purchasequery.h"
 
 #include "base/session.h"
+#include "base/sqlname.h"
 #include "ledger/unpost.h"
 
 namespace {
@@ -47,7 +48,8 @@ TDocQuerySpec PurchaseQuerySpec(const TPurchaseQueryFilter& f) {
                    QStringLiteral(") x cross join r cross join f left join tzb_ghsxx s on s.ghs_sn=x.ghs_sn "
                                   "left join tzb_user u on u.u_sn=x.u_sn left join tzb_ckxx k on k.ck_sn=x.ck_sn where ") +
                    docDate + QStringLiteral(" between r.d1 and r.d2 and (f.w='' or x.ck_sn=f.w) and (f.o='' or x.a_name=f.o) "
-                                            "and (f.b='' or instr(coalesce(k.ck_asn,''),f.b)>0)") +
+                                            "and (f.b='' or ") + WarehouseOperatorCond(QStringLiteral("k.ck_asn"), QStringLiteral("f.b")) +
+                   QStringLiteral(")") +
                    (f.kind == QLatin1String("qk") ? QStringLiteral(" and x.wfje>0") : QString()) +
                    QStringLiteral(" order by ") + docDate + dir + QStringLiteral(", x.dsort, x.djh") + dir;
   const QString ledgerDate = f.byApprovalDate ? QStringLiteral("l.gl_chkrq") : QStringLiteral("l.gl_kdrq");
@@ -56,7 +58,8 @@ TDocQuerySpec PurchaseQuerySpec(const TPurchaseQueryFilter& f) {
                      "left join tzb_goodsclass c on c.gc_sn=g.gc_sn where coalesce(l.gl_djh,'')<>'' and l.gl_flag in ") +
       LedgerKinds(f.kind) + QStringLiteral(" and ") + ledgerDate +
       QStringLiteral(" between r.d1 and r.d2 and (f.w='' or l.ck_sn=f.w) and (f.o='' or l.a_name=f.o) "
-                     "and (f.b='' or instr(coalesce(k.ck_asn,''),f.b)>0) and substr(coalesce(g.gc_sn,''),1,length(f.c))=f.c");
+                     "and (f.b='' or ") + WarehouseOperatorCond(QStringLiteral("k.ck_asn"), QStringLiteral("f.b")) +
+      QStringLiteral(") and substr(coalesce(g.gc_sn,''),1,length(f.c))=f.c");
   q.summarySql = QString::fromLatin1(kFilters) +
                  QStringLiteral("select g.id, l.g_sn, g.g_name, g.dw_name, sum(l.gl_sl) as gl_sl, sum(l.gl_je) as gl_je, "
                                 "sum(l.gl_taxje) as gl_taxje, sum(l.gl_zje) as gl_zje, g.g_kc, g.gg_name, g.color_name, "

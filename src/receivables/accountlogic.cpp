@@ -5,6 +5,7 @@
 #include "base/textutil.h"
 
 #include "receivables/sqltext.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -25,7 +26,7 @@ QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
 void warehouseRule(Sql& s, const QString& col) {
   const TSessionState& st = Session();
   if (st.BindOperatorToWarehouse != QLatin1String("1") || st.CurRoleSn == QLatin1String("100001")) return;
-  s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''), ?)>0)").arg(col),
+  s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where %2)").arg(col, WarehouseOperatorCond()),
     {st.CurOperatorSn});
 }
 
