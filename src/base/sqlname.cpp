@@ -32,7 +32,7 @@ QString LikeContains(const QString& text) { return QLatin1Char('%') + LikeEscape
 
 QString LikeStartsWith(const QString& text) { return LikeEscaped(text) + QLatin1Char('%'); }
 
-QString LikeCond(const QString& column) { return SqlName(column) + QStringLiteral(" like ? escape '\\'"); }
+QString LikeCond(const QString& column) { return column + QStringLiteral(" like ? escape '\\'"); }
 
 QString LikeAnyCond(const QStringList& columns) {
   QStringList parts;

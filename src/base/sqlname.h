@@ -21,7 +21,8 @@ QString LikeEscaped(const QString& text);
 QString LikeContains(const QString& text);
 // "text%": the text at the start.
 QString LikeStartsWith(const QString& text);
-// "<column> like ? escape '\'" for one bound pattern; the column is checked with SqlName.
+// "<column> like ? escape '\'" for one bound pattern; column: a column or expression the code
+// supplies (never input).
 QString LikeCond(const QString& column);
 // "(<c1> like ? escape '\' or <c2> like ? ...)": one bound pattern per column.
 QString LikeAnyCond(const QStringList& columns);

@@ -165,8 +165,8 @@ void ModifyStaff(const QString& sn, const TStaffInput& in) {
       ExecSql(QStringLiteral("update ") + QString::fromLatin1(t) + QStringLiteral(" set u_name=? where u_name=?"),
               {v.name, oldName});
     TQuery c;
-    OpenQuery(c, QStringLiteral("select kh_sn, kh_uname, kh_usn from tzb_khxx where kh_uname like ?"),
-              {QStringLiteral("%") + oldName + QStringLiteral(",%")});
+    OpenQuery(c, QStringLiteral("select kh_sn, kh_uname, kh_usn from tzb_khxx where ") + LikeCond(QStringLiteral("kh_uname")),
+              {LikeContains(oldName + QStringLiteral(","))});
     for (; !c.eof(); c.next()) {
       const QString before = c.text(QStringLiteral("kh_uname"));
       const QString after = RenameInClerkList(before, c.text(QStringLiteral("kh_usn")), sn, oldName, v.name);

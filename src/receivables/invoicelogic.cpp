@@ -8,6 +8,7 @@
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "receivables/mgmtlogic.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -37,8 +38,8 @@ QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (withKey && !key.isEmpty()) {
-    w += QStringLiteral(" and (r.gl_djh like '%'||?||'%' or r.fp_no like '%'||?||'%' or r.fp_note like '%'||?||'%')");
-    p << key << key << key;
+    w += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("r.gl_djh"), QStringLiteral("r.fp_no"), QStringLiteral("r.fp_note")});
+    p << LikeContains(key) << LikeContains(key) << LikeContains(key);
   }
   return w;
 }

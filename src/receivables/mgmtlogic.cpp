@@ -69,8 +69,7 @@ void lastRows(Sql& s, const Side& k, const QString& name, const QString& cmp, co
 // Number or note containing the text, when there is one.
 void textFilter(Sql& s, const QString& numberCol, const QString& noteCol, const QString& text, const char* joiner = " and ") {
   if (text.isEmpty()) return;
-  s(QString::fromLatin1(joiner) + QStringLiteral("(%1 like '%'||?||'%' or %2 like '%'||?||'%')").arg(numberCol, noteCol),
-    {text, text});
+  s(QString::fromLatin1(joiner) + LikeAnyCond({numberCol, noteCol}), {LikeContains(text), LikeContains(text)});
 }
 
 bool allClerks(const TMgmtFilter& f) { return f.clerkSn.isEmpty() || f.clerkSn == QLatin1String("-1"); }
