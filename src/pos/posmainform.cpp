@@ -464,7 +464,13 @@ bool TF_PosMainForm::FormActivate() {
                          "coalesce(g_tjqx,0)<>0 and g_js<?"),
           {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
   settings_ = LoadPosSettings();
-  ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600);
+  QString refusal;
+  ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600, &refusal);
+  // Told once: the box's closing activates the screen again.
+  if (!refusal.isEmpty() && refusal != displayRefusal_) {
+    displayRefusal_ = refusal;
+    ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+  }
   setInitValue();
   Image_Pic->hide();
   FormatMoneyColumn(cxGrid2->column(6));
@@ -566,7 +572,11 @@ void TF_PosMainForm::updateBottomHjje() {
 
 void TF_PosMainForm::setMoneyValue(const QString& text) { ShowOnDisplay(settings_, text); }
 
-void TF_PosMainForm::openQX() { OpenCashDrawer(settings_); }
+void TF_PosMainForm::openQX() {
+  QString refusal;
+  if (!OpenCashDrawer(settings_, &refusal) && !refusal.isEmpty())
+    ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+}
 
 void TF_PosMainForm::setFilterGoods(const QString& text) {
   tbh->clear();
