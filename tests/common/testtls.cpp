@@ -40,7 +40,7 @@ X509* NewCert(EVP_PKEY* key, const char* cn, X509* issuer, EVP_PKEY* issuerKey, 
   } else {
     AddExt(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
     AddExt(cert, signer, NID_ext_key_usage, "serverAuth");
-    AddExt(cert, signer, NID_subject_alt_name, (QByteArray("DNS:") + cn).constData());
+    AddExt(cert, signer, NID_subject_alt_name, (QByteArray("DNS:") + cn + ",IP:127.0.0.1").constData());
     AddExt(cert, signer, NID_authority_key_identifier, "keyid:always");
   }
   X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());

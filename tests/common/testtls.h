@@ -1,7 +1,7 @@
 #pragma once
-// A certificate authority and a server certificate for one DNS name, made when the object is
-// built, for the tests' own TLS servers on 127.0.0.1: clients check a real chain and host
-// name against the authority's PEM file.
+// A certificate authority and a server certificate for one DNS name and the address
+// 127.0.0.1, made when the object is built, for the tests' own TLS servers: clients check a
+// real chain and host name against the authority's PEM file.
 #include <QString>
 #include <QTemporaryDir>
 
