@@ -181,8 +181,8 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
     return false;
   }
   const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
-                                                     "coalesce(fp_check,0)=0 and gl_djh like ?||'%'"),
-                                      {rowId, side, InvoicePrefix(side)});
+                                                     "coalesce(fp_check,0)=0 and gl_djh like ? escape '\\'"),
+                                      {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (partner.isEmpty()) {
     *error = QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
     return false;
@@ -199,8 +199,8 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
 bool DeleteInvoice(const QString& side, qint64 rowId) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)=0 "
-                              "and gl_djh like ?||'%'"),
-            {rowId, side, InvoicePrefix(side)});
+                              "and gl_djh like ? escape '\\'"),
+            {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (q.isEmpty()) return false;
   ExecSql(QStringLiteral("delete from tzb_fpdjb where id=?"), {rowId});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), side, q.text(QStringLiteral("fp_rq")));
