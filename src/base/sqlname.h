@@ -24,7 +24,7 @@ QString LikeStartsWith(const QString& text);
 // "<column> like ? escape '\'" for one bound pattern; column: a column or expression the code
 // supplies (never input).
 QString LikeCond(const QString& column);
-// "(<c1> like ? escape '\' or <c2> like ? ...)": one bound pattern per column.
+// The columns' LikeCond joined with "or" in parentheses: one bound pattern per column.
 QString LikeAnyCond(const QStringList& columns);
 
 // ---- Operators bound to warehouses ----
