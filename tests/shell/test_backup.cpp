@@ -240,7 +240,9 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
 // refused, and so is one of our own triggers with another body.
 TEST_F(BackupTest, RestoreRefusesForeignTriggersAndViews) {
   addGoods(QStringLiteral("1001"));
+  const QStringList before = goods();
   const QString good = BackupIntoFolder(folder);
+  addGoods(QStringLiteral("1002"));
   struct Case {
     const char* what;
     const char* sql;
@@ -282,7 +284,7 @@ TEST_F(BackupTest, RestoreRefusesForeignTriggersAndViews) {
   // The backup as this system made it restores.
   EXPECT_TRUE(CheckSystemDatabaseFile(good).isEmpty());
   RestoreDatabaseFrom(good);
-  EXPECT_EQ(goods(), QStringList{QStringLiteral("1001")});
+  EXPECT_EQ(goods(), before);
 }
 
 TEST_F(BackupTest, FailedBackupIsReportedAndKeepsTheOlderCopy) {
