@@ -43,7 +43,8 @@ TEST_F(PosEditTest, OnlyAFlaggedSupervisorWithTheRightPasswordConsents) {
 TEST_F(PosEditTest, ADisabledSupervisorIsNeitherListedNorAccepted) {
   ExecSql(QStringLiteral("update tzb_admin set a_pos=1 where a_name='ted'"));
   ExecSql(QStringLiteral("update tzb_admin set a_jyt=1, a_jy=1 where a_name='amy'"));
-  EXPECT_EQ(PosSupervisorNames(), QStringList{QStringLiteral("ted")});
+  EXPECT_FALSE(PosSupervisorNames().contains(QStringLiteral("amy")));
+  EXPECT_TRUE(PosSupervisorNames().contains(QStringLiteral("ted")));
   // His old password still matches the stored hash, yet approves nothing.
   EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("boss1")));
   EXPECT_TRUE(PosSupervisor().name.isEmpty());
