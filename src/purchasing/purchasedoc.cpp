@@ -16,6 +16,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <cmath>
 
@@ -320,7 +321,7 @@ void FillPurchaseWarehouses(QComboBox* box) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
   else
     FillComboBoxLookup(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),

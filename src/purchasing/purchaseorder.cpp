@@ -11,6 +11,7 @@
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -310,7 +311,7 @@ void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
     p << f.warehouseSn;
   }
   if (restrict) {
-    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''),?)>0)");
+    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where %1)").arg(WarehouseOperatorCond());
     p << s.CurOperatorSn;
   }
   QStringList keyCols{QStringLiteral("d.gl_djh"), QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm"),

@@ -1,6 +1,7 @@
 #include "purchasing/purchasequery.h"
 
 #include "base/session.h"
+#include "base/sqlname.h"
 #include "base/textutil.h"
 #include "ledger/unpost.h"
 
@@ -60,7 +61,8 @@ TPurchaseSql BuildSql(const TPurchaseQueryFilter& f) {
                    QStringLiteral(") x cross join r cross join f left join tzb_ghsxx s on s.ghs_sn=x.ghs_sn "
                                   "left join tzb_user u on u.u_sn=x.u_sn left join tzb_ckxx k on k.ck_sn=x.ck_sn where ") +
                    docDate + QStringLiteral(" between r.d1 and r.d2 and (f.w='' or x.ck_sn=f.w) and (f.o='' or x.a_name=f.o) "
-                                            "and (f.b='' or instr(coalesce(k.ck_asn,''),f.b)>0)") +
+                                            "and (f.b='' or ") + WarehouseOperatorCond(QStringLiteral("k.ck_asn"), QStringLiteral("f.b")) +
+                   QStringLiteral(")") +
                    KeyIn({QStringLiteral("x.ghs_sn"), QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm"),
                           QStringLiteral("x.djh"), QStringLiteral("x.j_sn2"), QStringLiteral("x.dnote")}) +
                    (f.kind == QLatin1String("qk") ? QStringLiteral(" and x.wfje>0") : QString()) +
@@ -72,7 +74,8 @@ TPurchaseSql BuildSql(const TPurchaseQueryFilter& f) {
                      "where coalesce(l.gl_djh,'')<>'' and l.gl_flag in ") +
       LedgerKinds(f.kind) + QStringLiteral(" and ") + ledgerDate +
       QStringLiteral(" between r.d1 and r.d2 and (f.w='' or l.ck_sn=f.w) and (f.o='' or l.a_name=f.o) "
-                     "and (f.b='' or instr(coalesce(k.ck_asn,''),f.b)>0) and substr(coalesce(g.gc_sn,''),1,length(f.c))=f.c");
+                     "and (f.b='' or ") + WarehouseOperatorCond(QStringLiteral("k.ck_asn"), QStringLiteral("f.b")) +
+      QStringLiteral(") and substr(coalesce(g.gc_sn,''),1,length(f.c))=f.c");
   const QString summaryKey = KeyIn({QStringLiteral("l.gl_djh"), QStringLiteral("l.ghs_name"), QStringLiteral("s.ghs_jm"),
                                      QStringLiteral("l.ghs_sn"), QStringLiteral("l.gl_note")});
   const QString ledgerOrder = QStringLiteral(" order by ") + ledgerDate + dir + QStringLiteral(", l.gl_flag") + dir +
