@@ -424,8 +424,7 @@ void showColumns(TDataGrid* g, std::initializer_list<const char*> fields, bool o
 void TAccountForm::applyColumnRules() {
   const TSessionState& s = Session();
   const bool c = customer();
-  const bool collect = IsTrueText(c ? s.DocCollectionEnabled : s.DocPaymentEnabled) &&
-                       HasRight(QStringLiteral("wlzk"), c ? 2 : 5);
+  const bool collect = AccountSettleAllowed(side_);
   // The amounts of the side's documents: sale prices for customers, cost prices for suppliers.
   const bool amounts = c ? s.CanSeeSalePrice : s.CanSeeCostPrice;
   const bool both = s.CanSeeCostPrice && s.CanSeeSalePrice;
@@ -632,6 +631,11 @@ void TAccountForm::btnChaKanClick() {
 
 void TAccountForm::btnFukuanClick() {
   if (btnFukuan->isHidden()) return;
+  // The right may have been taken away while the window stayed open.
+  if (!AccountSettleAllowed(side_)) {
+    ShowInfo(customer() ? QStringLiteral("您没有权限进行收款登记！") : QStringLiteral("您没有权限进行付款登记！"));
+    return;
+  }
   if (rFyb->isChecked()) {
     ShowInfo(customer() ? QStringLiteral("收款只能在单据表进行！") : QStringLiteral("付款只能在单据表进行！"));
     return;

@@ -147,6 +147,21 @@ TEST_F(MemoTest, RichTextIsSavedAndReadBackByAnotherOperator) {
   EXPECT_EQ(LoadMemo(), "外部修改");
 }
 
+TEST_F(MemoTest, AMemoClosedEmptyStoresTheNoContentText) {
+  {
+    TF_Bqjl w;
+    w.FormActivate();
+    w.bqNote->clear();
+    w.bqNote->document()->setModified(true);
+    w.FormClose();
+    EXPECT_EQ(w.bqNote->toPlainText(), "无内容");
+  }
+  EXPECT_EQ(LoadMemo(), "无内容");
+  TF_Bqjl w;
+  w.FormActivate();
+  EXPECT_EQ(w.bqNote->toPlainText(), "无内容");
+}
+
 TEST_F(MemoTest, SearchSelectsTheFoundCharacter) {
   TF_Bqjl w;
   w.FormActivate();
@@ -211,7 +226,7 @@ TEST(HelpDocument, ShippedBesideTheProgramsWithItsPictures) {
 // is reported instead of nothing happening.
 TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
   QList<QUrl> opened;
-  SetShellOpener([&](const QUrl& u) { opened << u; });
+  SetDesktopOpener([&](const QUrl& u) { opened << u; });
   const QString page2 = ProgramPath(QStringLiteral("readme2.htm"));
   {
     DialogScript d;
@@ -233,7 +248,7 @@ TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
     main.ButtonClick(QStringLiteral("btn_Help"));
     EXPECT_TRUE(d.shown().empty());
   }
-  SetShellOpener({});
+  SetDesktopOpener({});
   EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(ProgramPath(QStringLiteral("readme.htm"))),
                                  QUrl::fromLocalFile(page2)}));
 }
