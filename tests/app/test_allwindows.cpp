@@ -24,7 +24,10 @@
 #include "sales/spxs.h"
 #include "shell/backup.h"
 #include "shell/helpforms.h"
+#include "shell/login.h"
 #include "shell/mainform.h"
+#include "platform/report.h"
+#include "platform/reportpreview.h"
 #include "shell/settingsform.h"
 #include "shell/startup.h"
 
@@ -195,6 +198,7 @@ protected:
     s.CurRoleSn = QStringLiteral("100001");
     s.MoneyDecimals = 2;
     s.QtyDecimals = 2;
+    s.CanSeeCostPrice = s.CanSeeSalePrice = true;  // the administrator sees every amount column
     UseCommandIconTheme();
     RegisterEverything();
   }
@@ -311,4 +315,37 @@ TEST_F(AllWindows, MainWindowKeepsItsButtonsWhileATallWindowIsOpen) {
   }
 }
 
+// Two windows that are not in the registry: the login and the print preview of a sale slip.
+TEST_F(AllWindows, LoginAndPrintPreviewFitAndShowTheirTextsWhole) {
+  QStringList problems;
+  ScopedModalRunner runner([&](QDialog* d) {
+    d->show();
+    QApplication::processEvents();
+    problems << Inspect(d, d->objectName().isEmpty() ? QStringLiteral("TReportPreview") : d->objectName());
+    d->hide();
+    return int(QDialog::Rejected);
+  });
+  TF_Login login;
+  RunModal(&login);
+
+  TReport slip;
+  slip.load(QDir(QString::fromUtf8(QW_SOURCE_DIR)).filePath(QStringLiteral("report/spxs.qrt")));
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"comName", "杭州测试商贸有限公司"}, {"khName", "华联超市"}, {"jhDate", "2026-12-16"}, {"ckName", "一号仓库"},
+           {"uName", "张三"}, {"khqk", "0"}, {"ljqkje", "300"}, {"yf", "伍佰元整"}, {"xxyf", "500"}, {"xxsf", "200"},
+           {"Kmmc", "现金"}, {"aName", "admin"}, {"khTele", "0571-1234"}})
+    slip.setVariable(QString::fromLatin1(name), QString::fromUtf8(value));
+  slip.setDataset(QStringLiteral("frxDBDataset1"),
+                  {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("gg_name"),
+                   QStringLiteral("dw_name"), QStringLiteral("ls_sl"), QStringLiteral("sj"), QStringLiteral("ls_je")},
+                  {{QStringLiteral("XS2612160001"), QStringLiteral("A001"), QStringLiteral("苹果"), QStringLiteral("500g"),
+                    QStringLiteral("箱"), 2, 150, 300},
+                   {QStringLiteral("XS2612160001"), QStringLiteral("B002"), QStringLiteral("香蕉"), QStringLiteral("500g"),
+                    QStringLiteral("箱"), 1, 200, 200}});
+  TReportPreview preview(slip);
+  RunModal(&preview);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
+
