@@ -271,6 +271,16 @@ TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
     for (const QString& c : CutTexts(&main)) problems << QStringLiteral("page %1: ").arg(page) + c;
     Render(&main, QStringLiteral("TF_MainForm_page%1").arg(page));
   }
+  // The top bar's white captions stay readable under the pointer: the button's ground darkens.
+  QToolButton* help = main.button(QStringLiteral("btn_Help"));
+  ASSERT_NE(help, nullptr);
+  help->setAttribute(Qt::WA_UnderMouse, true);
+  const QImage hovered = help->parentWidget()->grab(help->geometry()).toImage();
+  help->setAttribute(Qt::WA_UnderMouse, false);
+  // Beside the icon, below the button's top edge: the ground the caption is drawn on.
+  EXPECT_LT(qGray(hovered.pixel(6, hovered.height() / 2)), 110) << "the hovered help button's ground is light";
+  if (const QString dir = qEnvironmentVariable("QW_RENDER_DIR"); !dir.isEmpty())
+    hovered.save(QDir(dir).filePath(QStringLiteral("help_hovered.png")));
   main.hide();
 
   TF_PosMainForm till;
