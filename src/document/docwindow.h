@@ -80,6 +80,24 @@ struct TDocHeaderValues {
   int settleMode = 0;
 };
 
+// Copies the shared header into a kind's save input, whose partner fields are named by text
+// and sn (customerText/customerSn, supplierText/supplierSn).
+template <class Input, class Partner>
+void TakeHeader(Input& in, const TDocHeaderValues& h, QString Partner::*text, QString Partner::*sn) {
+  in.*text = h.partnerText;
+  in.*sn = h.partnerSn;
+  in.number = h.number;
+  in.warehouseText = h.warehouseText;
+  in.warehouseSn = h.warehouseSn;
+  in.clerkText = h.clerkText;
+  in.clerkSn = h.clerkSn;
+  in.date = h.date;
+  in.due = h.due;
+  in.paid = h.paid;
+  in.note = h.note;
+  in.account = h.account;
+}
+
 enum class DocField {
   Number,        // the number label
   Customer,      // text field with its list button ("…"); typing or the button opens the customer panel
@@ -178,6 +196,16 @@ struct TDocEntrySpec {
 };
 
 struct TDocWindowSpec {
+  // A description with its names: the window's object name and caption, the tab captions.
+  static TDocWindowSpec Named(const QString& objectName, const QString& caption, const QString& entryCaption,
+                              const QString& pendingCaption) {
+    TDocWindowSpec d;
+    d.objectName = objectName;
+    d.caption = caption;
+    d.entry.caption = entryCaption;
+    d.pending.caption = pendingCaption;
+    return d;
+  }
   QString objectName, caption;
   TDocEntrySpec entry;
   TPendingTabSpec pending;

@@ -27,11 +27,8 @@ TDocWindowSpec TPurchaseDocWindow::describe(const QString& objectName, const QSt
                                             const QString& pendingCaption, const QString& approveCaption,
                                             const QString& dateCaption, bool lists, bool ordered) {
   const bool returns = kind_ == PurchaseKind::Return;
-  TDocWindowSpec d;
-  d.objectName = objectName;
-  d.caption = caption;
+  TDocWindowSpec d = TDocWindowSpec::Named(objectName, caption, caption, pendingCaption);
   TDocEntrySpec& e = d.entry;
-  e.caption = caption;
   e.save = SaveAt::BottomRow;
   e.columnsFollowSettings = true;
   e.draftLinesSql = returns ? PurchaseReturnDraftLinesSql()
@@ -39,7 +36,6 @@ TDocWindowSpec TPurchaseDocWindow::describe(const QString& objectName, const QSt
                                                    : PurchaseDraftLinesSql();
   e.formKind = returns ? QStringLiteral("cgth") : QStringLiteral("cgjh");
   TPendingTabSpec& p = d.pending;
-  p.caption = pendingCaption;
   p.partner = PendingPartner::Supplier;
   p.partnerCaption = QStringLiteral("供货商名称：");
   p.keyCaption = QStringLiteral("查找：");

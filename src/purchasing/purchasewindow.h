@@ -66,18 +66,7 @@ void RunPendingHeaderChange(QWidget* owner, const QString& kind, const QString& 
 // The header a purchase document's save takes, from the window's shared header.
 template <class Input>
 void TakePurchaseHeader(Input& in, const TDocHeaderValues& h) {
-  in.number = h.number;
-  in.supplierText = h.partnerText;
-  in.supplierSn = h.partnerSn;
-  in.warehouseText = h.warehouseText;
-  in.warehouseSn = h.warehouseSn;
-  in.clerkText = h.clerkText;
-  in.clerkSn = h.clerkSn;
-  in.date = h.date;
-  in.due = h.due;
-  in.paid = h.paid;
-  in.note = h.note;
-  in.account = h.account;
+  TakeHeader(in, h, &Input::supplierText, &Input::supplierSn);
 }
 
 // "打印" of a list on display: the template with the company's variables, date1 and date2 (when

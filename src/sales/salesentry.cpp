@@ -69,18 +69,7 @@ void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* wareho
 }
 
 void TakeSalesHeader(TSalesEntryHeader& in, const TDocHeaderValues& h) {
-  in.number = h.number;
-  in.customerText = h.partnerText;
-  in.customerSn = h.partnerSn;
-  in.warehouseText = h.warehouseText;
-  in.warehouseSn = h.warehouseSn;
-  in.clerkText = h.clerkText;
-  in.clerkSn = h.clerkSn;
-  in.date = h.date;
-  in.due = h.due;
-  in.paid = h.paid;
-  in.note = h.note;
-  in.account = h.account;
+  TakeHeader(in, h, &TSalesEntryHeader::customerText, &TSalesEntryHeader::customerSn);
 }
 
 TQueryStatement PendingSalesStatement(const QString& customer, const QString& key,
@@ -128,11 +117,8 @@ TDocWindowSpec TSalesDocWindow::describe(const QString& objectName, const QStrin
                                          const QString& pendingCaption, const QString& entryRefusal) {
   const bool returns = kind_ == SalesPickKind::Return;
   const bool orders = kind_ == SalesPickKind::Order;
-  TDocWindowSpec d;
-  d.objectName = objectName;
-  d.caption = caption;
+  TDocWindowSpec d = TDocWindowSpec::Named(objectName, caption, entryCaption, pendingCaption);
   TDocEntrySpec& e = d.entry;
-  e.caption = entryCaption;
   e.title = caption;
   e.rightCaptions = true;
   e.stretch = {1, 3, 5, 7};
@@ -148,7 +134,6 @@ TDocWindowSpec TSalesDocWindow::describe(const QString& objectName, const QStrin
   e.entryRefusal = entryRefusal;
   e.partnerPanel = true;
   TPendingTabSpec& p = d.pending;
-  p.caption = pendingCaption;
   if (!returns) {
     p.partner = PendingPartner::Customer;
     p.dateOrder = true;
