@@ -182,8 +182,18 @@ struct TSessionState {
 // The one instance of this process.
 TSessionState& Session();
 
+// The logged-in operator's name: what every a_name column holds and what keys the
+// per-operator draft and work rows.
+inline QString Op() { return Session().CurOperatorName; }
+
 // False for "", "0" and "False" (exact, case-sensitive); true for every other text.
 bool IsTrueText(const QString& text);
+
+// A switch that only "0" and "False" turn off: empty counts as on.
+inline bool IsOnUnlessOff(const QString& text) { return text != QLatin1String("0") && text != QLatin1String("False"); }
+
+// Dates are stored as text in this form.
+inline const QString kDay = QStringLiteral("yyyy-MM-dd");
 
 // (Re)loads company data, system parameters, rights, template names, backup settings and
 // the mail flag. Failures on tzb_company and tzb_backup propagate; failures while reading

@@ -10,7 +10,6 @@
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 bool IsSales(LineImportKind k) { return k == LineImportKind::Sales || k == LineImportKind::SalesOrder; }
 

@@ -6,7 +6,6 @@
 #include "ledger/postingutil.h"
 
 namespace {
-QString Op() { return Session().CurOperatorName; }
 }  // namespace
 
 StageResult StageGoods(const QString& goods, double qty, double price, bool allowRepeat, const QString& gift) {

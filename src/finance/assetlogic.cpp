@@ -20,11 +20,9 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 
 QString Day(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
 QString Clean(const QString& s) { return SanitizeText(s.trimmed()); }
-QString Op() { return Session().CurOperatorName; }
 
 // The one rule every quantity change ends with.
 void NormaliseQuantities(const QString& number) {

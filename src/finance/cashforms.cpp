@@ -33,7 +33,6 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 
 void FillAccounts(QComboBox* box, bool withAll) {
   box->clear();

@@ -12,7 +12,6 @@
 namespace {
 
 const QString kOpening = QStringLiteral("期初金额");
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 
 QString Stored(const QString& text) { return SanitizeName(text.trimmed()); }
 

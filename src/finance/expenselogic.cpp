@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 
 QString Day(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
 

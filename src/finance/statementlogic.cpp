@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QString kEndOfDay = QStringLiteral(" 23:59:00");
 
 double Sum(const QString& sql, const QVariantList& params = {}) { return QueryScalar(sql, params).toDouble(); }

@@ -11,7 +11,6 @@
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 const QString kGoods = QStringLiteral("tzb_goods");
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 }  // namespace
 

@@ -26,7 +26,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 bool On(const QString& s) { return IsTrueText(s); }
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v; }

@@ -21,7 +21,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 int Md() { return Session().MoneyDecimals; }
 int Td() { return IsTrueText(Session().TotalsDecimalsOn) ? posting::TotalsDecimals() : Md(); }
 double N(double x) { return RoundTo(x, Md()); }

@@ -19,7 +19,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 
 // The staging rows described as a line table, so that the kit's line arithmetic corrects
 // them exactly as it corrects receipt lines.

@@ -15,7 +15,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 double RoundTotalsIfOn(double v) {
   return IsTrueText(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v;

@@ -26,7 +26,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 bool On(const QString& s) { return IsTrueText(s); }
 // A switch that only "0" and "False" turn off (empty counts as on).
 bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }

@@ -20,7 +20,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 bool Sale(const TSalesPickContext& c) { return c.kind == SalesPickKind::Sale; }
 bool Gift(const TSalesPickContext& c) { return c.kind == SalesPickKind::Gift; }
 

@@ -22,7 +22,6 @@ using posting::RoundTo;
 
 namespace {
 
-QString Op() { return Session().CurOperatorName; }
 bool On(const QString& s) { return IsTrueText(s); }
 double RoundTotalsIfOn(double v) {
   return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v;

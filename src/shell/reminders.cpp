@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QStringList kGoodsKeyCols{QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"), QStringLiteral("g.g_jm")};
 // Stock differences below this count as none (stored quantities are rounded doubles).
 constexpr double kTiny = 1e-9;

@@ -25,7 +25,7 @@ namespace {
 
 const QString W1 = QStringLiteral("100001");
 const QString W2 = QStringLiteral("100002");
-const QString kDay = QStringLiteral("2025-01-10");
+const QString kDocDay = QStringLiteral("2025-01-10");
 
 // The figures an approval changes: stock per warehouse, goods totals, month rows, the stock
 // ledger, the partner, invoice and cash ledgers, expenses, FIFO layers and matches, order and
@@ -139,7 +139,7 @@ public:
                                                            {"g_sn", goods}, {"ck_sn", wh}, {"gl_dj", price},
                                                            {"gl_sl", q}, {"gl_je", q * price}, {"gl_zje", q * price},
                                                            {"id2", id2}, {"gl_fdmc", fdmc}, {"ghs_sn", partner},
-                                                           {"gl_checker", "admin"}, {"gl_chkrq", kDay}});
+                                                           {"gl_checker", "admin"}, {"gl_chkrq", kDocDay}});
     posting::ChangeStock(goods, wh, s * q, s * q, code == QLatin1String("xs") ? q : 0, price);
     ExecSql("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?", {s * q, goods});
     if (monthByRow)
@@ -152,17 +152,17 @@ public:
   // Money rows of an outsourcing document: a payment from the cash account and the
   // processor's ledger row.
   void money(const QString& no, double paid, double owed) {
-    posting::InsertRow("tzb_xjyh", {{"gl_djh", no}, {"xj_rq", kDay}, {"xj_je", -paid}, {"xj_kmmc", "现金"},
+    posting::InsertRow("tzb_xjyh", {{"gl_djh", no}, {"xj_rq", kDocDay}, {"xj_je", -paid}, {"xj_kmmc", "现金"},
                                     {"xj_chk", "1"}, {"ghs_sn", "S1"}});
-    posting::InsertRow("tzb_ysyfk", {{"gl_djh", no}, {"k_rq", kDay}, {"k_yfje", owed}, {"k_sfje", paid},
+    posting::InsertRow("tzb_ysyfk", {{"gl_djh", no}, {"k_rq", kDocDay}, {"k_yfje", owed}, {"k_sfje", paid},
                                      {"k_type", "ghs"}, {"k_ghskh", "S1"}, {"k_flag", 1}});
-    RecalcPartnerBalances("S1", "ghs", kDay);
-    RecalcAccountBalances("现金", kDay);
+    RecalcPartnerBalances("S1", "ghs", kDocDay);
+    RecalcAccountBalances("现金", kDocDay);
   }
 
   void header(const char* table, const QString& no, const QString& prefix, const Fields& extra = {}) {
     const DocKind* k = FindDocKind(prefix);
-    Fields f{{"gl_djh", no}, {k->statusCol, 0}, {k->checkerCol, ""}, {k->checkDateCol, ""}, {k->dateCol, kDay}};
+    Fields f{{"gl_djh", no}, {k->statusCol, 0}, {k->checkerCol, ""}, {k->checkDateCol, ""}, {k->dateCol, kDocDay}};
     f += extra;
     posting::InsertRow(table, f);
   }
@@ -171,7 +171,7 @@ public:
     ExecSql(QStringLiteral("update %1 set %2=1, %3='admin', %4=? where gl_djh=?")
                 .arg(QLatin1String(k->headerTable), QLatin1String(k->statusCol), QLatin1String(k->checkerCol),
                      QLatin1String(k->checkDateCol)),
-            {kDay, no});
+            {kDocDay, no});
   }
 };
 
@@ -188,7 +188,7 @@ using U = Unpost;
 DocHead Head(const QString& no, const QString& partner, double due, double paid) {
   DocHead h;
   h.no = no;
-  h.date = kDay;
+  h.date = kDocDay;
   h.partner = partner;
   h.due = due;
   h.paid = paid;
@@ -233,15 +233,15 @@ std::vector<KindCase> Cases() {
                  x.approveHeader("XH1");
                  posting::InsertRow("tzb_lsxsd", {{"gl_djh", "XH1"}, {"kh_sn", "K1"}, {"ls_status", 1}});
                  posting::InsertRow("tzb_lsxssp", {{"gl_djh", "XH1"}, {"g_sn", "G1"}, {"ls_sl", 2}});
-                 x.row("xs", "XH1", kDay, "G1", W1, 2, 15, {}, {}, false);
-                 x.row("xs", "XH1", kDay, "G2", W1, -1, 4, {}, {}, false);
+                 x.row("xs", "XH1", kDocDay, "G1", W1, 2, 15, {}, {}, false);
+                 x.row("xs", "XH1", kDocDay, "G2", W1, -1, 4, {}, {}, false);
                  ExecSql("update tzb_goods set g_xspl=g_xspl+1 where g_sn in ('G1','G2')");
-                 posting::InsertRow("tzb_ysyfk", {{"gl_djh", "XH1"}, {"k_rq", kDay}, {"k_yfje", 26}, {"k_type", "kh"},
+                 posting::InsertRow("tzb_ysyfk", {{"gl_djh", "XH1"}, {"k_rq", kDocDay}, {"k_yfje", 26}, {"k_type", "kh"},
                                                   {"k_ghskh", "K1"}});
-                 posting::InsertRow("tzb_xjyh", {{"gl_djh", "XH1"}, {"xj_rq", kDay}, {"xj_je", 5}, {"xj_kmmc", "现金"},
+                 posting::InsertRow("tzb_xjyh", {{"gl_djh", "XH1"}, {"xj_rq", kDocDay}, {"xj_je", 5}, {"xj_kmmc", "现金"},
                                                  {"xj_chk", "1"}});
-                 RecalcPartnerBalances("K1", "kh", kDay);
-                 RecalcAccountBalances("现金", kDay);
+                 RecalcPartnerBalances("K1", "kh", kDocDay);
+                 RecalcAccountBalances("现金", kDocDay);
                  UpdateMonthStockRow(W1, "2025-01");
                },
                "tzb_xshhd"});
@@ -249,8 +249,8 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("DB1");
-                 x.row("db", "DB1", kDay, "G1", W1, -5, 5);
-                 x.row("db", "DB1", kDay, "G1", W2, 5, 5);
+                 x.row("db", "DB1", kDocDay, "G1", W1, -5, 5);
+                 x.row("db", "DB1", kDocDay, "G1", W2, 5, 5);
                },
                "tzb_kcdbd"});
   c.push_back({"PD1",
@@ -262,8 +262,8 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("PD1");
-                 x.row("pd", "PD1", kDay, "G3", W2, -3, 9, 501);
-                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "PD1"}, {"fy_rq", kDay}, {"fy_je", -27}});
+                 x.row("pd", "PD1", kDocDay, "G3", W2, -3, 9, 501);
+                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "PD1"}, {"fy_rq", kDocDay}, {"fy_je", -27}});
                },
                "tzb_kcpd"});
   auto book = [u](const char* no, const char* prefix, const char* table,
@@ -272,8 +272,8 @@ std::vector<KindCase> Cases() {
                     [u, no, rows](Unpost& t) {
                       U& x = u(t);
                       x.approveHeader(no);
-                      for (const auto& [code, goods, q, p] : rows) x.row(code, no, kDay, goods, W1, q, p);
-                      posting::InsertRow("tzb_yyfy", {{"gl_djh", no}, {"fy_rq", kDay}, {"fy_je", -1}});
+                      for (const auto& [code, goods, q, p] : rows) x.row(code, no, kDocDay, goods, W1, q, p);
+                      posting::InsertRow("tzb_yyfy", {{"gl_djh", no}, {"fy_rq", kDocDay}, {"fy_je", -1}});
                     },
                     table};
   };
@@ -292,10 +292,10 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("JG1");
-                 x.row("pl", "JG1", kDay, "G1", W1, -6, 5);
-                 x.row("jg", "JG1", kDay, "G3", W1, 2, 15);
+                 x.row("pl", "JG1", kDocDay, "G1", W1, -6, 5);
+                 x.row("jg", "JG1", kDocDay, "G3", W1, 2, 15);
                  ExecSql("update tzb_goods set g_cgpl=g_cgpl+1 where g_sn in ('G1','G3')");
-                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "JG1"}, {"fy_rq", kDay}, {"fy_je", -4}});
+                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "JG1"}, {"fy_rq", kDocDay}, {"fy_je", -4}});
                },
                "tzb_scjgd"});
   auto production = [u](const char* no, const char* prefix, const char* table, const char* code, double q,
@@ -318,7 +318,7 @@ std::vector<KindCase> Cases() {
                         link = QueryValue("select id from tzb_bmlysp where gl_djh='LYREQ'");
                         ExecSql("update tzb_bmlysp set ly_hhsl=ly_hhsl-? where id=?", {q, link});
                       }
-                      x.row(code, no, kDay, "G2", W1, q, 2, link, {}, monthByRow);
+                      x.row(code, no, kDocDay, "G2", W1, q, 2, link, {}, monthByRow);
                       UpdateMonthStockRow(W1, "2025-01");
                     },
                     table};
@@ -336,7 +336,7 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("WF1");
-                 x.row("wp", "WF1", kDay, "G1", W1, -8, 5, {}, {}, true, "S1");
+                 x.row("wp", "WF1", kDocDay, "G1", W1, -8, 5, {}, {}, true, "S1");
                  x.money("WF1", 10, 30);
                  // After the approval: a pending receipt and a material return line.
                  posting::InsertRow("tzb_wfshd", {{"gl_djh", "WSP"}, {"gl_djh2", "WF1"}, {"ws_status", 0}});
@@ -353,7 +353,7 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("WS1");
-                 x.row("ws", "WS1", kDay, "G3", W1, 3, 14, 7, "WFO", false, "S1");
+                 x.row("ws", "WS1", kDocDay, "G3", W1, 3, 14, 7, "WFO", false, "S1");
                  ExecSql("update tzb_wfjgd set wf_shsl=wf_shsl+3, wf_sfje=wf_sfje+12, wf_flag='1' where gl_djh='WFO'");
                  UpdateMonthStockRow(W1, "2025-01");
                  x.money("WS1", 12, 42);
@@ -369,7 +369,7 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("WS2");
-                 x.row("ws", "WS2", kDay, "G3", W1, 5, 14, 8, {}, false, "S1");
+                 x.row("ws", "WS2", kDocDay, "G3", W1, 5, 14, 8, {}, false, "S1");
                  posting::InsertRow("tzb_wfshlist", {{"gl_djh", "WS2"}, {"gl_djh2", "WFA"}, {"g_sn", "G3"}, {"id2", 8},
                                                      {"t_sl", 2}});
                  posting::InsertRow("tzb_wfshlist", {{"gl_djh", "WS2"}, {"gl_djh2", "WFB"}, {"g_sn", "G3"}, {"id2", 8},
@@ -384,8 +384,8 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("WT1");
-                 x.row("wt", "WT1", kDay, "G1", W1, -2, 5, {}, {}, true, "S1");
-                 x.row("wt", "WT1", kDay, "G2", W1, 1, 2, {}, {}, true, "S1");
+                 x.row("wt", "WT1", kDocDay, "G1", W1, -2, 5, {}, {}, true, "S1");
+                 x.row("wt", "WT1", kDocDay, "G2", W1, 1, 2, {}, {}, true, "S1");
                  UpdateMonthStockRow(W1, "2025-01");
                  x.money("WT1", 1, 0);
                },
@@ -394,19 +394,19 @@ std::vector<KindCase> Cases() {
                [u](Unpost& t) {
                  U& x = u(t);
                  x.approveHeader("JH1");
-                 x.row("jh", "JH1", kDay, "G1", W1, 4, 5);
+                 x.row("jh", "JH1", kDocDay, "G1", W1, 4, 5);
                },
                "tzb_khjh"});
   c.push_back({"HH1", [](Unpost&) {},  // the return dialog writes the whole document at once
                [u](Unpost& t) {
                  U& x = u(t);
                  const QVariant loanLine = QueryValue("select id from tzb_khjhsp where gl_djh='JHLOAN'");
-                 posting::InsertRow("tzb_khjh", {{"gl_djh", "HH1"}, {"kh_sn", "K1"}, {"jh_status", 1}, {"jh_rq", kDay}});
+                 posting::InsertRow("tzb_khjh", {{"gl_djh", "HH1"}, {"kh_sn", "K1"}, {"jh_status", 1}, {"jh_rq", kDocDay}});
                  posting::InsertRow("tzb_khjhsp", {{"gl_djh", "HH1"}, {"g_sn", "G1"}, {"jh_sl", 3}, {"id2", loanLine}});
-                 x.row("hh", "HH1", kDay, "G1", W1, 2, 5, loanLine, "hh");
-                 x.row("hh", "HH1", kDay, "G1", W1, 1, 5, loanLine, "xs");
+                 x.row("hh", "HH1", kDocDay, "G1", W1, 2, 5, loanLine, "hh");
+                 x.row("hh", "HH1", kDocDay, "G1", W1, 1, 5, loanLine, "xs");
                  ExecSql("update tzb_khjhsp set jh_hhsl=jh_hhsl+2, jh_xssl=jh_xssl+1 where id=?", {loanLine});
-                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "HH1"}, {"fy_rq", kDay}, {"fy_je", 3}});
+                 posting::InsertRow("tzb_yyfy", {{"gl_djh", "HH1"}, {"fy_rq", kDocDay}, {"fy_je", 3}});
                },
                ""});
   return c;
@@ -676,7 +676,7 @@ TEST_F(Unpost, DatabaseErrorRollsTheWholeCancellationBack) {
   gHeader = db.saveReceipt(Head("CJ7", "S1", 12, 12), {{"G1", 2, 6}});
   ApprovePurchaseReceipt(gHeader, "admin");
   ExecSql("create trigger t_fail before delete on tzb_fpdjb begin select raise(abort, 'boom'); end");
-  posting::InsertRow("tzb_fpdjb", {{"gl_djh", "CJ7"}, {"fp_rq", kDay}});
+  posting::InsertRow("tzb_fpdjb", {{"gl_djh", "CJ7"}, {"fp_rq", kDocDay}});
   const QString before = DatabaseSnapshot();
   DialogScript s;
   s.answer(MsgResult::Yes);

@@ -3,6 +3,7 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "ledger/schemadump.h"
+#include "ledger/postfixture.h"
 #include "ledger/upgrade.h"
 #include "platform/apperror.h"
 
@@ -15,7 +16,6 @@ namespace {
 QString Marker() { return QueryScalar("select cs_employdate from tzb_xtcs"); }
 void SetMarker(const QString& m) { ExecSql("update tzb_xtcs set cs_employdate=?", {m}); }
 qint64 Changes() { return QueryValue("select total_changes()").toLongLong(); }
-double Num(const QString& sql, const QVariantList& p = {}) { return QueryNumber(sql, p); }
 
 // Every described table exists with exactly its described columns (in any order; columns of an
 // older layout named table.column aside), and every described index exists.
