@@ -137,7 +137,10 @@ TDocWindow::~TDocWindow() { delete partnerPanel; }
 QWidget* TDocWindow::makeField(const TDocField& f, QWidget* parent) {
   QWidget* w = nullptr;
   switch (f.kind) {
-    case DocField::Number: w = new QLabel(parent); break;
+    case DocField::Number:
+      w = new QLabel(parent);
+      if (!numberLabel) numberLabel = static_cast<QLabel*>(w);
+      break;
     case DocField::Customer: {
       auto* e = new QLineEdit(parent);
       e->setMaxLength(32);
