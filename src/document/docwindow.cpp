@@ -308,7 +308,7 @@ void TDocWindow::build(const TDocWindowSpec& d) {
       if (caption) g->addWidget(caption, f.row, col++);
       cell = new QHBoxLayout;
       cell->setSpacing(2);
-      cell->addWidget(w, 1);
+      cell->addWidget(w, OwnCaption(f.kind) && f.kind != DocField::Label ? 0 : 1);
       g->addLayout(cell, f.row, col, 1, f.span);
     }
     if (f.kind == DocField::Customer) {
@@ -715,6 +715,12 @@ TDocHeaderValues TDocWindow::header() const {
   if (note_) h.note = note_->text();
   if (account_) h.account = account_->currentText();
   if (settle_) h.settleMode = qMax(0, settle_->currentIndex());
+  if (tsn2) h.originalNo = tsn2->text();
+  if (tfpno) h.invoiceNo = tfpno->text();
+  if (tfpje) h.invoiceAmount = tfpje->value();
+  if (tyf) h.freight = tyf->value();
+  if (tbzf) h.packing = tbzf->value();
+  if (chkYf) h.ourFreight = chkYf->isChecked();
   return h;
 }
 

@@ -78,10 +78,15 @@ struct TDocHeaderValues {
   double due = 0, paid = 0;
   QString note, account;
   int settleMode = 0;
+  // The trade extras, where the kind has their fields (tsn2, tfpno, tfpje, tyf, tbzf, chkYf).
+  QString originalNo, invoiceNo;
+  double invoiceAmount = 0, freight = 0, packing = 0;
+  bool ourFreight = false;
 };
 
 // Copies the shared header into a kind's save input, whose partner fields are named by text
-// and sn (customerText/customerSn, supplierText/supplierSn).
+// and sn (customerText/customerSn, supplierText/supplierSn); the extras go where the input has
+// them.
 template <class Input, class Partner>
 void TakeHeader(Input& in, const TDocHeaderValues& h, QString Partner::*text, QString Partner::*sn) {
   in.*text = h.partnerText;
@@ -96,6 +101,17 @@ void TakeHeader(Input& in, const TDocHeaderValues& h, QString Partner::*text, QS
   in.paid = h.paid;
   in.note = h.note;
   in.account = h.account;
+  if constexpr (requires { in.settleMode; }) in.settleMode = h.settleMode;
+  if constexpr (requires { in.originalNo; }) in.originalNo = h.originalNo;
+  if constexpr (requires { in.invoiceNo; }) {
+    in.invoiceNo = h.invoiceNo;
+    in.invoiceAmount = h.invoiceAmount;
+  }
+  if constexpr (requires { in.freight; }) {
+    in.freight = h.freight;
+    in.packing = h.packing;
+    in.ourFreight = h.ourFreight;
+  }
 }
 
 enum class DocField {
@@ -271,8 +287,9 @@ public:
   QPushButton *btnOK = nullptr, *btnExit = nullptr;
   QPushButton *btnAddOld = nullptr, *btnModi = nullptr, *btnDel = nullptr, *btnPrin = nullptr;
   TKeyedComboBox *comCk = nullptr, *comUser = nullptr, *comJsfs = nullptr, *comYhzh = nullptr;
-  QLineEdit *tnote = nullptr, *tsn2 = nullptr;
-  TCurrencyEdit* tyfje = nullptr;
+  QLineEdit *tnote = nullptr, *tsn2 = nullptr, *tfpno = nullptr;
+  TCurrencyEdit *tyfje = nullptr, *tfpje = nullptr, *tyf = nullptr, *tbzf = nullptr;
+  QCheckBox* chkYf = nullptr;
   TDataGrid* cxGridView = nullptr;
   TBarcodePanel* RzPanel_Tm = nullptr;
   TEntryPartnerPanel* partnerPanel = nullptr;

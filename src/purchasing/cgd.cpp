@@ -194,8 +194,6 @@ void TF_Cgd::applyRights() { btnAddNew->setVisible(entryAllowed(false) && HasRig
 TPurchaseOrderInput TF_Cgd::entryInput() const {
   TPurchaseOrderInput in;
   TakePurchaseHeader(in, header());
-  in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.originalNo = tsn2->text();
   return in;
 }
 

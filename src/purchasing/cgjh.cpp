@@ -168,15 +168,8 @@ TPurchaseHeaderInput TF_Cgjh::entryInput() const {
   TPurchaseHeaderInput in;
   TakePurchaseHeader(in, header());
   in.arrivalDate = dateJh->dateText();
-  in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.originalNo = tsn2->text();
   in.directStockInShown = chkZj->isVisible();
   in.directStockIn = chkZj->isChecked();
-  in.invoiceNo = tfpno->text();
-  in.invoiceAmount = tfpje->value();
-  in.freight = tyf->value();
-  in.packing = tbzf->value();
-  in.ourFreight = chkYf->isChecked();
   in.contractSn = Session().DialogArgument;
   return in;
 }

@@ -27,9 +27,7 @@ public:
 
   QLabel* LHtMsg;
   TDateEdit* dateJh;
-  TCurrencyEdit *tfpje, *tyf, *tbzf;
-  QLineEdit* tfpno;
-  QCheckBox *chkZj, *chkYf;
+  QCheckBox* chkZj;
   QPushButton *btnUser, *btnHt, *btnAddNew, *btnSeleGhs, *btnImportDD;
 
 protected:

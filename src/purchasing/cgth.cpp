@@ -111,8 +111,6 @@ bool TF_Cgth::resumesPrepared() {
 TPurchaseReturnInput TF_Cgth::entryInput() const {
   TPurchaseReturnInput in;
   TakePurchaseHeader(in, header());
-  in.invoiceNo = tfpno->text();
-  in.invoiceAmount = tfpje->value();
   in.sourceReceipt = Session().PickedSalesDocNo;
   return in;
 }

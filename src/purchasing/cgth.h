@@ -25,8 +25,6 @@ public:
   void btn_ChaKanClick() override;
   void btn_Chakan2Click() { btn_ChaKanClick(); }
 
-  QLineEdit* tfpno;
-  TCurrencyEdit* tfpje;
   QPushButton* btnCancel;
   TDataGrid *cxGrid6View, *cxGrid7View;  // pending returns, their lines
 

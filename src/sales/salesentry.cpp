@@ -68,10 +68,6 @@ void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* wareho
                   QStringLiteral("yh_sn"));
 }
 
-void TakeSalesHeader(TSalesEntryHeader& in, const TDocHeaderValues& h) {
-  TakeHeader(in, h, &TSalesEntryHeader::customerText, &TSalesEntryHeader::customerSn);
-}
-
 TQueryStatement PendingSalesStatement(const QString& customer, const QString& key,
                                       const std::function<QString(bool restrict)>& sql) {
   const TSessionState& s = Session();

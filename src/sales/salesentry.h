@@ -84,7 +84,10 @@ protected:
 void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* warehouses, QComboBox* accounts);
 
 // The header a sales kind's save takes, from the window's shared header.
-void TakeSalesHeader(TSalesEntryHeader& in, const TDocHeaderValues& h);
+template <class Input>
+void TakeSalesHeader(Input& in, const TDocHeaderValues& h) {
+  TakeHeader(in, h, &Input::customerText, &Input::customerSn);
+}
 
 // The pending list's statement of a sales kind: customer and free text (each bound four and
 // five times), the operator's warehouses only when bound (administrators see all); sql(restrict)

@@ -253,8 +253,6 @@ TOrderHeaderInput TF_Spdd::entryInput() const {
   TOrderHeaderInput in;
   TakeSalesHeader(in, header());
   in.deliveryDate = dateJh->date().toString(QStringLiteral("yyyy-MM-dd"));
-  in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.originalNo = tsn2->text();
   return in;
 }
 

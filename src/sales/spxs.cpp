@@ -327,13 +327,6 @@ void TF_Spxs::btnCgdImportClick() {
 TSalesHeaderInput TF_Spxs::entryInput() const {
   TSalesHeaderInput in;
   TakeSalesHeader(in, header());
-  in.settleMode = qMax(0, comJsfs->currentIndex());
-  in.originalNo = tsn2->text();
-  in.invoiceNo = tfpno->text();
-  in.invoiceAmount = tfpje->value();
-  in.freight = tyf->value();
-  in.packing = tbzf->value();
-  in.ourFreight = chkYf->isChecked();
   in.directIssueShown = On(Session().GoodsIssueEnabled);  // chkZj is shown exactly then
   in.directIssue = chkZj->isChecked();
   in.contractSn = Session().DialogArgument;

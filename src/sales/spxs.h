@@ -55,11 +55,10 @@ public:
   QDateTimeEdit* dateCg;
   QToolButton* btnDjbz;
   QLabel *lddh, *Ljhrq, *LHtMsg, *LSN2, *lFp, *lFpje, *lYf, *lBzf;
-  QLineEdit *tfdmc, *tfpno;
+  QLineEdit* tfdmc;
   QDateEdit* dateJh;
   QPushButton *btnHt, *btnWxsk;
-  TCurrencyEdit *tfpje, *tyf, *tbzf;
-  QCheckBox *chkYf, *chkZj;
+  QCheckBox* chkZj;
   QComboBox* comSx;
   QPushButton *btnAddNew, *btnZpAdd, *btnInOut, *btnCgdImport;
   QPushButton* btnSeleGhs2;

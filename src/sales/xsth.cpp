@@ -188,8 +188,6 @@ void TF_Xsth::btnAllClick() {
 TReturnHeaderInput TF_Xsth::entryInput() const {
   TReturnHeaderInput in;
   TakeSalesHeader(in, header());
-  in.invoiceNo = tfpno->text();
-  in.invoiceAmount = tfpje->value();
   in.sourceSale = Session().PickedSalesDocNo;
   return in;
 }

@@ -34,8 +34,6 @@ public:
   void btnCheckAllClick() { btn_CheckClick(); }  // "审核全部"
 
   TDateEdit* dateCg;
-  TCurrencyEdit* tfpje;
-  QLineEdit* tfpno;
 
 protected:
   TSaveResult saveDocument() override;
