@@ -339,6 +339,14 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
 
 // ---------------------------------------------------------------- the unmoved rest
 
+QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
+  if (!HasRight(s.rightModule, s.rightEnter))
+    return QStringLiteral("您没有") + s.caption + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
+  if (!HasRight(s.rightModule, s.rightReturnApprove))
+    return QStringLiteral("您没有审核") + s.returnWord + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
+  return {};
+}
+
 QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
   const TSessionState& ss = Session();
   const bool issue = s.returnKind == QLatin1String("XT");
@@ -523,7 +531,8 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
     r.refusal = QStringLiteral("没有找到该商品！");
     return r;
   }
-  if (qty + a.num(QStringLiteral("done_qty")) > a.num(QStringLiteral("src_qty")) + 0.000000001) {
+  // The rest is what is neither moved nor cancelled: a cancelled rest is never moved.
+  if (qty > a.num(QStringLiteral("rest")) + 0.000000001) {
     r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
     return r;
   }

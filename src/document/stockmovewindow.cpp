@@ -1185,9 +1185,9 @@ void TStockMoveWindow::btn_Zdrk4Click() {
 void TStockMoveWindow::btn_QxckClick() {
   const int r = cxGrid41View->currentRow();
   if (r < 0) return;
-  // The rest is closed by an approved return: it needs the right to approve returns.
-  if (!HasRight(side.rightModule, side.rightReturnApprove)) {
-    ShowInfo(QStringLiteral("您没有审核") + side.returnWord + QStringLiteral("的权限，不能取消") + side.moveWord + QStringLiteral("！"));
+  const QString refusal = CancelStockMoveRestRefusal(side);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
     return;
   }
   const bool issue = side.direction < 0;

@@ -374,6 +374,7 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   chkDelePic->setVisible(false);
   fjname->setVisible(false);
   if (!id_) {
+    loaded_ = {};
     comXz->setCurrentIndex(0);
     comZjfs->setCurrentIndex(0);
     tgzrq->setDate(QDate::currentDate());
@@ -384,6 +385,7 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
     return;
   }
   const TAssetCard c = StoredAssetCard(id_);
+  loaded_ = c;
   serial_ = QueryScalar(QStringLiteral("select zc_sn from tzb_gdzc where id=?"), {id_});
   storedFj_ = QueryScalar(QStringLiteral("select coalesce(zc_fj,'') from tzb_gdzc where id=?"), {id_});
   zc_bh->setText(c.number);
@@ -462,6 +464,11 @@ TAssetCard TF_Gdzc_Sele::card() const {
   c.life = int(Typed(zc_synx));
   c.method = std::max(comZjfs->currentIndex(), 0);
   c.purchased = tgzrq->date();
+  c.stored = loaded_.stored;
+  c.otherUnits = loaded_.otherUnits;
+  c.storedValue = loaded_.storedValue;
+  c.storedPrice = loaded_.storedPrice;
+  c.storedQuantity = loaded_.storedQuantity;
   return c;
 }
 

@@ -5,6 +5,7 @@
 namespace {
 struct Source {
   const char* returnLines;
+  const char* returnHeader;
   const char* lines;
   const char* lineNo;
   const char* qty;
@@ -16,9 +17,9 @@ struct Source {
 };
 
 const Source* sourceOf(const QString& kind) {
-  static const Source xt{"tzb_xsthsp", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
+  static const Source xt{"tzb_xsthsp", "tzb_xsthd", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
                          "tzb_lsxsd", "gl_djh", "ls_crk"};
-  static const Source ct{"tzb_thsp", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
+  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
   if (kind == QLatin1String("XT")) return &xt;
   if (kind == QLatin1String("CT")) return &ct;
   return nullptr;
@@ -67,4 +68,12 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
                 QStringLiteral("=? and coalesce(") + L(s->qty) + QStringLiteral(",0)>coalesce(") + L(s->done) +
                 QStringLiteral(",0)+coalesce(") + qx + QStringLiteral(",0)+0.000000001)"),
             {d, d});
+  // The rest is open again and may still be moved: the pending return no longer stands for
+  // it. Approved again, it is an ordinary return whose goods come into the current stock;
+  // kept as a rest return it would close nothing and the same units would count twice.
+  ExecSql(QStringLiteral("update ") + L(s->returnLines) +
+              QStringLiteral(" set th_bz='', gl_djh2='', id2=0 where gl_djh=? and th_bz=? and coalesce(gl_djh2,'')<>''"),
+          {docNo, RestReturnRemark(kind)});
+  if (!sources.isEmpty())
+    ExecSql(QStringLiteral("update ") + L(s->returnHeader) + QStringLiteral(" set th_note='' where gl_djh=?"), {docNo});
 }

@@ -14,6 +14,8 @@ bool IsRestReturnLine(const QString& kind, const QString& remark, const QString&
 // True when the return document holds rest lines.
 bool IsRestReturn(const QString& kind, const QString& docNo);
 // After the approval of a rest return was cancelled: the source lines get back the quantities
-// the return had cancelled (never below 0) and every source header that is open again is
-// marked open (ls_crk / j_crk 0). Runs inside the caller's transaction.
+// the return had cancelled (never below 0), every source header that is open again is marked
+// open (ls_crk / j_crk 0), and the return loses its rest marks (the lines' remark, source
+// number and id2, the header's note): approved again it is an ordinary return. Runs inside
+// the caller's transaction.
 void ReopenRestSources(const QString& kind, const QString& docNo);

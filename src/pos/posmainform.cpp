@@ -428,21 +428,7 @@ void TF_PosMainForm::FormShow() {
 }
 
 void TF_PosMainForm::computeShiftStart() {
-  const QString cashier = Session().CurOperatorName;
-  shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
-                                                   " order by id desc limit 1"),
-                                    {today, cashier});
-  const QString taken =
-      other.isNull()
-          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? order by id"
-                                       " limit 1"),
-                        {today, cashier})
-          : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
-                                       " order by id limit 1"),
-                        {today, cashier, other});
-  if (taken.size() > 10) shiftStart_ = taken;
+  shiftStart_ = PosShiftStart(Session().CurOperatorName, QDateTime::currentDateTime());
 }
 
 bool TF_PosMainForm::FormActivate() {

@@ -1,6 +1,7 @@
 #include "receivables/accountlogic.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 
@@ -95,6 +96,12 @@ void ledgerRows(Sql& s, const QString& side, const TAccountFilter& f, const QStr
 }
 
 }  // namespace
+
+bool AccountSettleAllowed(const QString& side) {
+  const TSessionState& s = Session();
+  const bool c = isCustomer(side);
+  return IsTrueText(c ? s.DocCollectionEnabled : s.DocPaymentEnabled) && HasRight(QStringLiteral("wlzk"), c ? 2 : 5);
+}
 
 bool NamesOnePartner(const QString& nameText) {
   const QString t = nameText.trimmed();

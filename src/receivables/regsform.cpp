@@ -372,10 +372,19 @@ void TRegListForm::btnCheckAllClick() {
     if (!IsTrueText(grid->value(r, QStringLiteral("k_check")).toString()))
       pending << grid->value(r, QStringLiteral("gl_djh")).toString();
   int m = 0;
-  for (const QString& no : pending)
-    if (ApproveRegistration(kind, no) == RegOutcome::Done) ++m;
+  QStringList refused;
+  for (const QString& no : pending) {
+    // One refused document (an account deleted meanwhile, say) leaves the others to approve.
+    try {
+      if (ApproveRegistration(kind, no) == RegOutcome::Done) ++m;
+    } catch (const AppError& e) {
+      refused << e.message();
+    }
+  }
   btnSearchClick();
-  ShowInfo(QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m));
+  QString text = QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m);
+  if (!refused.isEmpty()) text += QStringLiteral("\r\n\r\n") + refused.join(QStringLiteral("\r\n"));
+  ShowInfo(text);
 }
 
 void TRegListForm::popupCheckClick() {

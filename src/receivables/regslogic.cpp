@@ -253,6 +253,9 @@ RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
   if (k.money) {
     if (r.account.trimmed().isEmpty())
       throw AppError(QStringLiteral("单据%1没有%2账户，不能审核！").arg(docNo, k.noun));
+    // The account may have been deleted while the registration waited.
+    if (QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {r.account}).isNull())
+      throw AppError(QStringLiteral("单据%1的%2账户“%3”已不存在，请修改后再审核！").arg(docNo, k.noun, r.account));
     if (k.side == QLatin1String("kh"))
       ApproveCollection(docNo);
     else

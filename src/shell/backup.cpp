@@ -82,6 +82,36 @@ QString CheckFile(const QString& path, int minTables) {
   return why;
 }
 
+// Whether another program has the database file in use, asked of the database's own lock
+// once our connection is closed: a connection of our own that cannot take the file exclusively
+// means someone else reads or writes it (in WAL mode every open connection holds a share of
+// it). A rollback journal on a network folder leaves no "-wal" file to look at, so its
+// presence proves nothing. Taking the lock also settles what a crashed program left in a
+// journal, so that nothing of the old file is replayed onto the restored one.
+bool DatabaseHeldElsewhere(const QString& path) {
+  const QString conn = QStringLiteral("qw_lock_") + QUuid::createUuid().toString(QUuid::Id128);
+  bool held = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+      held = true;
+    } else {
+      QSqlQuery q(db);
+      held = !q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+             !q.exec(QStringLiteral("select count(*) from sqlite_master")) || !q.next();
+      q.finish();
+      q.exec(QStringLiteral("ROLLBACK"));
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(conn);
+  // The last connection of a WAL database folds the log back into the file and removes it:
+  // a log still there belongs to a program that holds the file.
+  return held || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 void RemoveFileSilently(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
 }
@@ -255,9 +285,8 @@ void RestoreDatabaseFrom(const QString& file) {
   }
 
   dm->close();
-  // A write-ahead log left after our own connection closed belongs to another program that
-  // still has the database open; replacing the file under it would mix two databases.
-  if (QFileInfo::exists(dbPath + QStringLiteral("-wal"))) {
+  // Replacing the file under another program that has it open would mix two databases.
+  if (DatabaseHeldElsewhere(dbPath)) {
     RemoveFileSilently(staged);
     dm->ConnectDatabaseFile(dbName);
     throw AppError(QStringLiteral("恢复失败：数据库正被其他程序使用，请关闭后再恢复"));
@@ -284,6 +313,7 @@ void RestoreDatabaseFrom(const QString& file) {
   if (!placed) throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
   // A backup of an older version gets the schema steps it lacks before anything reads it.
   UpgradeDatabaseSchema();
+  RequestKeptWindowsRebuild();
 }
 
 QString RunScheduledBackup(const QDateTime& now) {

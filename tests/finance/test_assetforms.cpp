@@ -296,3 +296,31 @@ TEST_F(AssetFormsTest, CardAttachmentIsStoredOnlyWithASavedCard) {
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), "manual");
 }
+
+TEST_F(AssetFormsTest, ACardWithLentUnitsShowsAndKeepsTheValueOfAllItsUnits) {
+  TAssetCard c;
+  c.number = QStringLiteral("B1");
+  c.name = QStringLiteral("电脑");
+  c.category = QStringLiteral("默认类别");
+  c.quantity = 5;
+  c.price = 1000;
+  const qint64 id = AddAssetCard(c, {});
+  TAssetLending l;
+  l.quantity = 2;
+  AddAssetLending(QStringLiteral("B1"), l);
+  {
+    TF_Gdzc_Sele card(id);
+    EXPECT_EQ(card.zc_sl->editText().toDouble(), 3);  // the available units
+    EXPECT_EQ(card.zc_je->editText().toDouble(), 5000);
+    EXPECT_EQ(card.zc_czje->editText().toDouble(), 250);
+    card.btnSaveClick();
+  }
+  EXPECT_EQ(QueryNumber("select zc_je from tzb_gdzc where id=?", {id}), 5000);
+  {
+    TF_Gdzc_Sele card(id);
+    card.zc_sl->setValue(4);
+    EXPECT_EQ(card.zc_je->editText().toDouble(), 6000);
+    card.btnSaveClick();
+  }
+  EXPECT_EQ(QueryScalar("select zc_zsl||'/'||zc_je||'/'||zc_czje from tzb_gdzc where id=?", {id}), "6/6000/300");
+}

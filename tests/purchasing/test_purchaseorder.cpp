@@ -2,6 +2,7 @@
 // open order lines into a receipt and the receipt's posting counting them back.
 #include "purchasefixture.h"
 
+#include "document/docpending.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
 #include "purchasing/purchaseorder.h"
@@ -184,22 +185,39 @@ TEST_F(PurchaseOrder, ReceiptApprovalRaisesReceivedAndItsCancelLowersThem) {
   EXPECT_DOUBLE_EQ(received(g1), 0);
 }
 
-TEST_F(PurchaseOrder, ReapprovalKeepsTheReceivedCounts) {
+// While a receipt line takes from an order line, the order keeps its approval: pending, its
+// lines could be changed or deleted under the receipt, which counts back into them.
+TEST_F(PurchaseOrder, CancelIsRefusedWhileAReceiptTakesFromTheOrder) {
   const QString n = approvedOrder();
   const qint64 g1 = orderLine(n, "G1"), g2 = orderLine(n, "G2");
-  receive({g1, g2});
+  const QString receipt = receive({g1, g2});
   ASSERT_DOUBLE_EQ(received(g1), 10);
-  ASSERT_TRUE(CancelPurchaseOrderApproval(n));
+  const auto refused = [&](const char* why) {
+    SCOPED_TRACE(why);
+    DialogScript s;
+    EXPECT_FALSE(CancelPurchaseOrderApproval(n));
+    EXPECT_TRUE(s.lastText().contains(receipt)) << s.lastText().toStdString();
+    EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
+  };
+  refused("approved receipt");
+  // Taken back to pending, the receipt still holds the order's lines.
+  unpost(receipt);
+  refused("pending receipt");
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(DeletePendingDoc(PurchaseDocSpec(), receipt));
+  }
+  {
+    DialogScript s;
+    ASSERT_TRUE(CancelPurchaseOrderApproval(n)) << s.lastText().toStdString();
+  }
   EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "0");
-  EXPECT_DOUBLE_EQ(received(g1), 10);
   DialogScript a;
   a.answer(MsgResult::Yes);
   ASSERT_EQ(ApprovePurchaseOrderNumber(n), ApproveOutcome::Approved);
-  EXPECT_DOUBLE_EQ(received(g1), 10);
-  EXPECT_DOUBLE_EQ(done(g1), 1);
-  EXPECT_DOUBLE_EQ(received(g2), 4);
-  // Fully received: the import offers nothing more.
-  EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 0);
+  EXPECT_DOUBLE_EQ(received(g1), 0);
+  EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 2);
 }
 
 TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {

@@ -181,6 +181,50 @@ TEST_F(BackupTest, BackupHoldsChangesStillInTheLog) {
   QSqlDatabase::removeDatabase(QStringLiteral("peek"));
 }
 
+// Another program working on the database is found by the database's own lock, also with
+// the rollback journal of a network folder, which never leaves a "-wal" file behind.
+TEST_F(BackupTest, RestoreRefusesWhileAnotherProgramHoldsTheDatabase) {
+  addGoods(QStringLiteral("1001"));
+  const QString file = BackupIntoFolder(folder);
+  addGoods(QStringLiteral("1002"));
+  const QString name = QFileInfo(db.dm().databasePath()).fileName();
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network ? "rollback journal" : "wal");
+    // The journal the file system asks for, also when the refused restore reconnects.
+    SetNetworkFileSystemProbe([network](const QString&) { return network; });
+    db.dm().ConnectDatabaseFile(name);
+    const QString other = QStringLiteral("other_program");
+    {
+      QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+      c.setDatabaseName(db.dm().databasePath());
+      ASSERT_TRUE(c.open());
+      QSqlQuery q(c);
+      // The other program is in the middle of reading.
+      ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+      ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tzb_goods")) && q.next());
+      try {
+        RestoreDatabaseFrom(file);
+        ADD_FAILURE() << "restored under another program";
+      } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("其他程序"))) << e.message().toStdString();
+      }
+      EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1002'")), 1);
+      q.exec(QStringLiteral("COMMIT"));
+      q.finish();
+      c.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    SetNetworkFileSystemProbe(nullptr);
+  }
+  // Alone again: the restore goes through and the kept windows are to be rebuilt.
+  ClearKeptWindowsRebuildRequest();
+  RestoreDatabaseFrom(file);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1002'")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1001'")), 1);
+  EXPECT_TRUE(KeptWindowsRebuildRequested());
+  ClearKeptWindowsRebuildRequest();
+}
+
 TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
   addGoods(QStringLiteral("1001"));
   const QStringList before = goods();
