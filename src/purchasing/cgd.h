@@ -6,17 +6,6 @@
 #include "purchasing/cgdmodi.h"
 #include "purchasing/purchasewindow.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class TSupplierFilterPanel;
-class QTabWidget;
-class TCurrencyEdit;
-class TDataGrid;
-class TDateEdit;
 struct TPurchaseOrderInput;
 
 class TF_Cgd : public TPurchaseDocWindow {

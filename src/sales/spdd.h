@@ -6,21 +6,7 @@
 // orders. The work is done by sales/xsdd.h on the document kit.
 #include "sales/salesentry.h"
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
-class TBarcodePanel;
-class TCurrencyEdit;
-class TDataGrid;
-class TDateEdit;
-class TReport;
 struct TOrderHeaderInput;
 
 class TF_Spdd : public TSalesDocWindow {

@@ -5,25 +5,9 @@
 // gathers input and shows results: the work is done by sales/salesdoc.h on the document kit.
 #include "sales/salesentry.h"
 
-class QCheckBox;
 class QDateEdit;
-class QToolButton;
-class TReport;
-struct TSalesHeaderInput;
-struct TSalesLineContext;
-enum class SalesLineMode;
-enum class SalesPickKind;
-class QComboBox;
 class QDateTimeEdit;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QWidget;
-class TBarcodePanel;
-class TCurrencyEdit;
-class TDataGrid;
+struct TSalesHeaderInput;
 
 class TF_Spxs : public TSalesDocWindow {
 public:

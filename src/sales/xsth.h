@@ -7,21 +7,6 @@
 #include "sales/returndoc.h"
 #include "sales/xsthcheck.h"
 
-#include <memory>
-
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QFrame;
-class TCurrencyEdit;
-class TDataGrid;
-class TDateEdit;
-class TKeyedComboBox;
-class TReport;
-
 class TF_Xsth : public TSalesDocWindow {
 public:
   explicit TF_Xsth(QWidget* owner = nullptr);
