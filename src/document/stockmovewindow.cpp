@@ -39,6 +39,7 @@
 #include "document/stockmovepicker.h"
 #include <QResizeEvent>
 #include "platform/widgets.h"
+#include "base/sqlname.h"
 
 namespace {
 bool On(const QString& v) { return IsTrueText(v); }
@@ -315,10 +316,10 @@ void TStockMoveWindow::initTab() {
   const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
   if (bound) {
     FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                        {s.CurOperatorSn});
     FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                        {s.CurOperatorSn});
   } else {
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),

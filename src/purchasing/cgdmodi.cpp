@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
+#include "base/sqlname.h"
 #include "base/textutil.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -48,7 +49,7 @@ void FillOrderWarehouses(QComboBox* box, bool allItem) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
     return;
   }

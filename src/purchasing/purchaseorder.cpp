@@ -11,6 +11,7 @@
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -310,7 +311,7 @@ void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
     p << f.warehouseSn;
   }
   if (restrict) {
-    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''),?)>0)");
+    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where %1)").arg(WarehouseOperatorCond());
     p << s.CurOperatorSn;
   }
   QStringList keyCols{QStringLiteral("d.gl_djh"), QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm"),
@@ -378,10 +379,19 @@ TOrderHeaderFill HeaderOfOrder(const QString& orderNumber) {
   return h;
 }
 
+// What receipts not yet approved (drafts and pending documents, this receipt's own lines
+// included) already hold of the order line o.
+const char* kHeldByReceipts =
+    "coalesce((select sum(r.jh_sl) from tzb_jhsp r where r.id3=o.id2 and r.g_sn=o.g_sn and not exists "
+    "(select 1 from tzb_jhd h where h.j_sn=r.j_sn and h.j_status=1)),0)";
+
 // One receipt line per order line, from an approved order that is not voided. Q is the
-// ordered quantity or the open rest; lines with nothing to copy are skipped.
+// ordered quantity or the open rest, which leaves out what unapproved receipts hold so that
+// an order is not received twice over; lines with nothing to copy are skipped.
 int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool originalQty) {
-  const QString q = originalQty ? QStringLiteral("o.jh_sl") : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0))");
+  const QString q = originalQty ? QStringLiteral("o.jh_sl")
+                                : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0)-") +
+                                      QString::fromLatin1(kHeldByReceipts) + QLatin1Char(')');
   const QString received = PurchaseStockInLater() ? QStringLiteral("0") : q;
   return ExecSql(
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"
@@ -390,7 +400,7 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
                      "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, case when coalesce(o.jh_sl,0)=0 then 0 else "
                      "o.jh_zsl/o.jh_sl*%1 end, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
                      "from tzb_cgsp o join tzb_cgd d on d.gl_djh=o.gl_djh and d.j_status=1 and coalesce(d.j_qk,0)=0 "
-                     "where o.id=? and %1>0")
+                     "where o.id=? and %1>0.000000001")
           .arg(q, received),
       {receiptNumber, Op(), orderLineId});
 }

@@ -14,6 +14,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -299,7 +300,7 @@ namespace {
 QString SalesOrderQuerySql(bool details, bool withWarehouse, bool restrictToWarehouses, bool showVoid) {
   QString where = QStringLiteral(" where d.ls_status=1 and d.ls_xsrq between ? and ?");
   if (withWarehouse) where += QStringLiteral(" and d.ck_sn=?");
-  if (restrictToWarehouses) where += QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0");
+  if (restrictToWarehouses) where += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
   if (!showVoid) where += QStringLiteral(" and coalesce(d.ls_qk,0)=0");
   const QString joins = QStringLiteral(
       " left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "

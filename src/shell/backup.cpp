@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "ledger/goodsfind.h"
 #include "ledger/upgrade.h"
 #include "shell/mainlogic.h"
 
@@ -37,6 +38,25 @@ int TableCount(QSqlDatabase& db) {
       !q.next())
     return -1;
   return q.value(0).toInt();
+}
+
+QString Normalized(const QString& sql) { return sql.simplified().toLower(); }
+
+// Triggers run whenever their table is written and views whenever they are read: a file may
+// hold only those this system creates, exactly as it creates them. "" when it holds no other.
+QString ForeignSchemaObject(QSqlDatabase& db) {
+  QStringList ours;
+  for (const QString& sql : GoodsFindTriggerSql()) ours << Normalized(sql);
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("select type, name, coalesce(sql,'') from sqlite_master where type in ('trigger','view')")))
+    return QStringLiteral("无法读取文件的结构：") + q.lastError().text();
+  while (q.next()) {
+    const QString name = q.value(1).toString();
+    if (q.value(0).toString() == QLatin1String("view")) return QStringLiteral("文件中含有本系统不建立的视图“%1”").arg(name);
+    if (!ours.contains(Normalized(q.value(2).toString())))
+      return QStringLiteral("文件中含有本系统不建立的触发器“%1”").arg(name);
+  }
+  return {};
 }
 
 // Opens the file on a private read-only connection and checks it; "" when it is sound.
@@ -74,6 +94,7 @@ QString CheckFile(const QString& path, int minTables) {
         }
         if (why.isEmpty() && minTables > 0 && TableCount(db) < minTables)
           why = QStringLiteral("副本中的数据表不完整");
+        if (why.isEmpty()) why = ForeignSchemaObject(db);
       }
       db.close();
     }

@@ -252,6 +252,11 @@ bool ModifyOperator(const OperatorInput& in) {
   const bool builtIn = sn == kAdminRoleSn;
   const QString role = builtIn ? oldRole : in.roleSn;
   const bool disabled = builtIn ? false : in.disabled;
+  // Whoever may set operators sets other people's roles: his own stays as it was given to him.
+  if (sn == Session().CurOperatorSn && role != oldRole) {
+    Info(QStringLiteral("不能修改自己的角色！"));
+    return false;
+  }
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
   if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
     return false;

@@ -325,6 +325,72 @@ TEST(StockMoveIssue, WholeSaleIsRefusedWhenStockIsShort) {
   EXPECT_EQ(WholeSourceShortGoods(StockInSide(), QStringLiteral("XS1")), "");
 }
 
+// A whole return of a sale under goods issue: what the sale never issued never left the
+// warehouse, so it returns to the book stock only and the sale stops offering it for issue;
+// what was issued comes back into the current stock. Cancelling the return undoes both.
+TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
+  const struct {
+    double factor, issued;
+  } cases[] = {{1, 0}, {1, 6}, {12, 6}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << k.factor << ", issued " << k.issued);
+    PostingDb db;
+    const TStockMoveSide& s = GoodsIssueSide();
+    SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), k.factor, 200);
+    const LedgerCheckOptions withIssue{2, 2, 2, false, false};
+    const auto current = [] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+    const auto book = [] { return Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+    const auto sale = [](const char* column) { return Num(QStringLiteral("select %1 from tzb_lsxsd where gl_djh='XS1'").arg(column)); };
+    const auto saleLine = [](const char* column) {
+      return Num(QStringLiteral("select %1 from tzb_lsxssp where gl_djh='XS1'").arg(column));
+    };
+    const qint64 link = qint64(saleLine("id2"));
+    if (k.issued > 0) {
+      ASSERT_EQ(AddStockMoveLine(s, "CK1", link, k.issued, "admin", "2025-01-12"), "");
+      ASSERT_EQ(SaveStockMoveHeader(s, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+      ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
+    }
+    ASSERT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+
+    DocHead h;
+    h.no = QStringLiteral("XT1");
+    h.date = QStringLiteral("2025-01-15");
+    h.partner = QStringLiteral("K1");
+    h.due = -80;
+    ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 10, 8, k.factor, 5, {}, -1, "XS1", link}}), "admin");
+    EXPECT_DOUBLE_EQ(current(), 200);
+    EXPECT_DOUBLE_EQ(book(), 200);
+    EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 200);
+    EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 10 - k.issued);
+    EXPECT_EQ(sale("ls_crk"), 1);
+    EXPECT_EQ(AddWholeSourceDoc(s, "CK2", "XS1", "admin"), 0);  // nothing left to issue
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+    // Issued goods that came back cannot be taken back from the issue as well.
+    if (k.issued > 0) EXPECT_TRUE(StockMoveUnapproveRefusal(s, "CK1").contains("XT1"));
+
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      ASSERT_TRUE(UnpostDocument("XT1"));
+      ASSERT_EQ(Session().UnpostResult, "ok") << d.texts().join('|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(current(), 200 - k.issued * k.factor);
+    EXPECT_DOUBLE_EQ(book(), 200 - 10 * k.factor);
+    EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 0);
+    EXPECT_EQ(sale("ls_crk"), 0);
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+    if (k.issued > 0) EXPECT_EQ(StockMoveUnapproveRefusal(s, "CK1"), "");
+
+    // The walk sees a stored open rest or a current stock that the lines do not explain.
+    ExecSql("update tzb_lsxssp set ls_qxsl=1 where gl_djh='XS1'");
+    EXPECT_FALSE(CheckLedgers(withIssue).isEmpty());
+    ExecSql("update tzb_lsxssp set ls_qxsl=0 where gl_djh='XS1'");
+    ExecSql("update tzb_kcsp set kc_sl=kc_sl+1 where g_sn='G1'");
+    EXPECT_FALSE(CheckLedgers(withIssue).isEmpty());
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -276,6 +277,58 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
     EXPECT_EQ(goods(), before);
     EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".restore")));
   }
+}
+
+// A backup is a database file anyone could have edited: one that brings a trigger or a view
+// of its own (here one that empties the administrator's password on the next log row) is
+// refused, and so is one of our own triggers with another body.
+TEST_F(BackupTest, RestoreRefusesForeignTriggersAndViews) {
+  addGoods(QStringLiteral("1001"));
+  const QStringList before = goods();
+  const QString good = BackupIntoFolder(folder);
+  addGoods(QStringLiteral("1002"));
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* name;
+  } cases[] = {
+      {"trigger", "create trigger wipe after insert on tzb_log begin update tzb_admin set a_pwd=''; end", "wipe"},
+      {"view", "create view tzb_admin_v as select a_name, a_pwd from tzb_admin", "tzb_admin_v"},
+      {"own name, other body",
+       "create trigger goods_find_ad after delete on tzb_goods begin update tzb_admin set a_pwd=''; end",
+       "goods_find_ad"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = db.dir().file(QStringLiteral("edited%1.DAT").arg(++n));
+    ASSERT_TRUE(QFile::copy(good, copy));
+    {
+      QSqlDatabase e = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+      e.setDatabaseName(copy);
+      ASSERT_TRUE(e.open());
+      QSqlQuery q(e);
+      if (QString::fromLatin1(c.name).startsWith(QLatin1String("goods_find")))
+        ASSERT_TRUE(q.exec(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(c.name))));
+      ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql))) << q.lastError().text().toStdString();
+      q.finish();
+      e.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    EXPECT_TRUE(CheckSystemDatabaseFile(copy).contains(QLatin1String(c.name)));
+    try {
+      RestoreDatabaseFrom(copy);
+      ADD_FAILURE() << "restore accepted " << c.what;
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("恢复失败"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(QueryScalar(QStringLiteral("select count(*) from sqlite_master where name=?"), {QString::fromLatin1(c.name)}),
+              QString::fromLatin1(QByteArray(c.name).startsWith("goods_find") ? "1" : "0"));
+  }
+  // The backup as this system made it restores.
+  EXPECT_TRUE(CheckSystemDatabaseFile(good).isEmpty());
+  RestoreDatabaseFrom(good);
+  EXPECT_EQ(goods(), before);
 }
 
 TEST_F(BackupTest, FailedBackupIsReportedAndKeepsTheOlderCopy) {

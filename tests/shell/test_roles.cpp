@@ -331,6 +331,35 @@ TEST_F(RolesTest, NonAdministratorCannotDeleteDisableOrRenameAdministrators) {
   EXPECT_TRUE(DeleteOperator(QStringLiteral("100003")));
 }
 
+// Setting operators does not include setting one's own role, up or down.
+TEST_F(RolesTest, NoOneChangesHisOwnRole) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("店员"), StringsFromTicks(AllTicks(true))));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','主管甲','100002',0)"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100003','管理员乙','100001',0)"));
+  const int me = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100002'")).toInt();
+  const int admin2 = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100003'")).toInt();
+  DialogScript s;
+  Session().CurRoleSn = QStringLiteral("100002");
+  Session().CurOperatorSn = QStringLiteral("100002");
+  Session().CurOperatorName = QStringLiteral("主管甲");
+  EXPECT_FALSE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100003"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("不能修改自己的角色！"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_admin where id=?"), {me}), QStringLiteral("100002"));
+  // His other details, and other people's roles, stay his to set.
+  EXPECT_TRUE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100002"), {}, {}, 3, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_zreoje from tzb_admin where id=?"), {me}), QStringLiteral("3"));
+
+  Session().CurRoleSn = QStringLiteral("100001");
+  Session().CurOperatorSn = QStringLiteral("100003");
+  Session().CurOperatorName = QStringLiteral("管理员乙");
+  s.clear();
+  EXPECT_FALSE(ModifyOperator({admin2, QStringLiteral("管理员乙"), QStringLiteral("100002"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("不能修改自己的角色！"));
+  EXPECT_TRUE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100003"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_admin where id=?"), {me}), QStringLiteral("100003"));
+}
+
 TEST_F(RolesTest, FormsAreRegistered) {
   RegisterSettingsForms();
   for (const char* f : {"TF_Xtcs", "TF_Role", "TF_Admin", "TF_Admin_Add", "TF_ViewLog"}) EXPECT_TRUE(IsFormRegistered(QString::fromLatin1(f))) << f;

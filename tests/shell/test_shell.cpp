@@ -240,6 +240,42 @@ TEST_F(ShellDbTest, PlainStoredPasswordIsAcceptedOnceThenKeptOnlyHashed) {
   EXPECT_FALSE(VerifyPassword(QStringLiteral("abc123"), QStringLiteral("abc1234")));
 }
 
+// An older database keeps passwords in the clear: the first start of the new version hashes
+// every one of them, not only the ones whose operators log in.
+TEST_F(ShellTest, StartHashesEveryPasswordStillInTheClear) {
+  TempProgramDir dir;
+  OpenProgramDatabase();
+  {
+    std::unique_ptr<TF_DataModule> dm(F_DataModule);
+    ExecSql(QStringLiteral("update tzb_admin set a_pwd='abc123' where a_name='admin'"));
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_pos,a_jy,a_jyt) values "
+                           "('100002','zhang','100001','x9',0,0,0), ('100003','off','100001','p w',0,1,1), "
+                           "('100004','none','100001','',0,0,0)"));
+    SetOperatorPassword(QStringLiteral("none"), QString());
+  }
+  OpenProgramDatabase();
+  std::unique_ptr<TF_DataModule> dm(F_DataModule);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select a_name, coalesce(a_pwd,'') as a_pwd from tzb_admin order by id"));
+  int hashed = 0;
+  for (; !q.eof(); q.next()) {
+    const QString stored = q.text(QStringLiteral("a_pwd"));
+    if (q.text(QStringLiteral("a_name")) == QLatin1String("none")) {
+      EXPECT_TRUE(stored.isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.toStdString();
+    ++hashed;
+  }
+  EXPECT_EQ(hashed, 3);
+  // The same passwords still open, and nothing else does.
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("zhang"), QStringLiteral(" x9")));
+  EXPECT_FALSE(CheckOperatorPassword(QStringLiteral("zhang"), QStringLiteral("x")));
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("admin"), QStringLiteral("abc123")));
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("none"), QString()));
+  EXPECT_EQ(HashClearTextPasswords(), 0);
+}
+
 TEST_F(ShellDbTest, HashesAreSaltedAndBothStoredFormsVerify) {
   const QString n = NormalizePassword(QStringLiteral("pässwort"));
   const QString a = HashPassword(n, 32), b = HashPassword(n, 32);
