@@ -144,8 +144,9 @@ std::vector<TWarehouseChoice> StockCheckWarehouses() {
 void RunStockCheck(TQuery& list, const QString& warehouse, const QString& text) {
   const QString figure = StockCheckUsesBookStock() ? QStringLiteral("k.kc_zsl") : QStringLiteral("k.kc_sl");
   QString sql = QStringLiteral(
-      "select g.g_sn, g.g_name, g.g_jm, g.dw_name, g.g_pjjj, k.kc_sl, k.kc_zsl, k.ck_sn, l.ck_name, l.gl_kc, "
-      "l.gl_kczje, g.gg_name, g.color_name, k.id as kc_id, l.id as gl_id "
+      "select g.g_sn, g.g_name, g.g_jm, g.dw_name, g.g_pjjj, k.kc_sl, k.kc_zsl, k.ck_sn, "
+      "coalesce(nullif(l.ck_name,''), (select c.ck_name from tzb_ckxx c where c.ck_sn=k.ck_sn order by c.id limit 1)) "
+      "as ck_name, l.gl_kc, l.gl_kczje, g.gg_name, g.color_name, k.id as kc_id, l.id as gl_id "
       "from tzb_kcsp k "
       "join tzb_goodslist l on l.id=(select l2.id from tzb_goodslist l2 where l2.g_sn=k.g_sn and l2.ck_sn=k.ck_sn "
       "order by l2.gl_kdrq desc, l2.id desc limit 1) "
@@ -164,9 +165,10 @@ void RunStockCheck(TQuery& list, const QString& warehouse, const QString& text) 
   if (!key.isEmpty()) {
     sql += QStringLiteral(
         " and (g.g_sn like ? escape '\\' or g.g_name like ? escape '\\' or g.g_jm like ? escape '\\' or "
-        "g.gg_name like ? escape '\\' or g.color_name like ? escape '\\' or l.ck_name like ? escape '\\')");
+        "g.gg_name like ? escape '\\' or g.color_name like ? escape '\\' or l.ck_name like ? escape '\\' or "
+        "k.ck_sn in (select c.ck_sn from tzb_ckxx c where c.ck_name like ? escape '\\'))");
     const QString p = checkContainsPattern(key);
-    for (int i = 0; i < 6; ++i) params << p;
+    for (int i = 0; i < 7; ++i) params << p;
   }
   sql += QStringLiteral(" order by g.g_sn, k.ck_sn, k.id");
   OpenQuery(list, sql, params);
