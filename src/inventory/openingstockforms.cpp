@@ -157,14 +157,14 @@ TF_Qcjz::TF_Qcjz(QWidget* owner) : QDialog(owner) {
   findRow->addWidget(btnSearch);
   rv->addLayout(findRow);
   cxGridView = new TDataGrid(stockBox);
-  SetupGridColumns(cxGridView, {{"g_sn", "商品编号", 80},
-                                {"g_name", "商品名称", 120},
-                                {"gc_name", "类别", 70},
+  SetupGridColumns(cxGridView, {{"g_sn", "商品编号", 75},
+                                {"g_name", "商品名称", 110},
+                                {"gc_name", "类别", 60},
                                 {"dw_name", "单位", 40},
                                 {"gg_name", "规格型号", 60},
                                 {"color_name", "颜色", 40},
-                                {"kc_sl", "库存数量", 70, ColumnKind::Qty},
-                                {"kc_cbj", "成本价", 70, ColumnKind::Money}});
+                                {"kc_sl", "库存数量", 65, ColumnKind::Qty},
+                                {"kc_cbj", "成本价", 65, ColumnKind::Money}});
   TGridColumn* sum = cxGridView->columnByField(QStringLiteral("g_sn"));
   sum->summary().setKind(SummaryKind::Label);
   sum->summary().setPrefix(QStringLiteral("合计："));
