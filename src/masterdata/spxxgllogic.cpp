@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/stockpost.h"
+#include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
 
@@ -147,37 +148,33 @@ QString StripSearchChars(const QString& text) {
 }
 
 bool GoodsHasBusiness(const QString& sn, QString* docNo) {
-  QString doc;
-  if (!QueryValue(QStringLiteral("select id from tzb_jhsp where g_sn = ? order by id limit 1"), {sn}).isNull())
-    doc = QueryScalar(QStringLiteral("select j_sn from tzb_jhsp where g_sn = ? order by id limit 1"), {sn});
-  else if (!QueryValue(QStringLiteral("select id from tzb_lsxssp where g_sn = ? order by id limit 1"), {sn}).isNull())
-    doc = QueryScalar(QStringLiteral("select gl_djh from tzb_lsxssp where g_sn = ? order by id limit 1"), {sn});
-  else if (!QueryValue(QStringLiteral("select id from tzb_goodslist where g_sn = ? and gl_flag <> 'qc' order by id limit 1"),
-                       {sn})
-                .isNull())
-    doc = QueryScalar(QStringLiteral("select gl_djh from tzb_goodslist where g_sn = ? and gl_flag <> 'qc' order by id limit 1"),
-                      {sn});
-  else
-    return false;
-  if (docNo) *docNo = doc;
-  return true;
+  const GoodsUse u = FindGoodsUse(sn, GoodsUsePurpose::Delete);
+  if (u.found && docNo) *docNo = u.docNo;
+  return u.found;
+}
+
+QString GoodsBusinessText(const QString& docNo) {
+  return docNo.isEmpty() ? QStringLiteral("已发生过业务，") : QStringLiteral("已发生过业务，单据号：%1 ").arg(docNo);
 }
 
 QString GoodsDeleteRefusal(const QString& sn) {
   if (sn == kBuiltInGoods) return QStringLiteral("该商品为系统内置商品，不能删除！");
   QString doc;
   if (!GoodsHasBusiness(sn, &doc)) return {};
-  return QStringLiteral("该商品已发生过业务，单据号：%1 不能删除！").arg(doc);
+  return QStringLiteral("该商品") + GoodsBusinessText(doc) + QStringLiteral("不能删除！");
 }
 
 void DeleteGoodsRows(const QString& sn) {
   Transaction tx;
+  // Asked again inside the transaction: another operator may have used the goods meanwhile.
+  const QString refusal = GoodsDeleteRefusal(sn);
+  if (!refusal.isEmpty()) throw AppError(refusal);
   // The month rows of the warehouses that held the goods follow the stock that leaves them.
   TQuery wh;
   OpenQuery(wh, QStringLiteral("select distinct ck_sn from tzb_kcsp where g_sn = ?"), {sn});
-  for (const char* t : {"tzb_goods", "tzb_goodstm", "tzb_goodsdw", "tzb_goodslist", "tzb_kcsp"})
+  for (const char* t : {"tzb_goods", "tzb_goodslist", "tzb_kcsp"})
     ExecSql(QStringLiteral("delete from %1 where g_sn = ?").arg(QLatin1String(t)), {sn});
-  ExecSql(QStringLiteral("delete from tzb_plxx where g_sn = ? or pl_gsn = ?"), {sn, sn});
+  DeleteGoodsOwnRows(sn);
   const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
   for (wh.first(); !wh.eof(); wh.next()) UpdateMonthStockRow(wh.text(QStringLiteral("ck_sn")), month);
   tx.commit();

@@ -50,6 +50,9 @@ const Use kStaffUses[] = {
     {"tzb_scrkdwsh", "u_sn", false},   {"tzb_jgrkd", "u_sn", false},  {"tzb_bmlyd", "u_sn", false},
     {"tzb_plan", "u_sn", false},       {"tzb_wfjgd", "u_sn", false},  {"tzb_wfshd", "u_sn", false},
     {"tzb_wftzd", "u_sn", false},
+    // Contact records of customers and suppliers handled by the staff member, and the
+    // salesman's own journal: their lists name the staff member through this row.
+    {"tzb_khlx", "u_sn", false},       {"tzb_ghslx", "u_sn", false},  {"tzb_ywyrz", "u_sn", false},
 };
 
 }  // namespace
@@ -192,9 +195,11 @@ QString StaffDeleteRefusal(const QString& sn) {
 }
 
 void DeleteStaff(const QString& sn) {
+  Transaction tx;
   const QString refusal = StaffDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from tzb_user where u_sn=?"), {sn});
+  tx.commit();
 }
 
 void SetStaffDisabled(const QString& sn, bool disabled) {

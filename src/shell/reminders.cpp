@@ -56,6 +56,8 @@ void SearchDueReminders(TQuery& q, const QDate& from, const QDate& to, const QSt
                 "as dx_name, t.tx_note, t.tx_fs, t.tx_dx from tzb_tx t left join tzb_goods g on g.g_sn=t.g_sn where ") +
                 keySql +
                 QStringLiteral(
+                    // A reminder whose target operator no longer exists is left out.
+                    " and (t.tx_dx='-1' or exists (select 1 from tzb_admin a where a.a_sn=t.tx_dx))"
                     " and ((t.tx_fs=1 and t.tx_sj>=? and t.tx_sj<=?) or t.tx_fs=2 "
                     "or (t.tx_fs=3 and instr(t.tx_sj,?)>0) or (t.tx_fs=4 and instr(t.tx_sj,?)>0) "
                     "or (t.tx_fs=3 and ?=1) or (t.tx_fs=4 and ?=1)) order by t.tx_tjsj, t.id"),
