@@ -157,7 +157,8 @@ void RunStockCheck(TQuery& list, const QString& warehouse, const QString& text) 
   if (!warehouse.isEmpty() && warehouse != QLatin1String("-1")) {
     sql += QStringLiteral(" and k.ck_sn=?");
     params << warehouse;
-  } else if (boundToWarehouses()) {
+  }
+  if (boundToWarehouses()) {
     sql += QStringLiteral(" and k.ck_sn in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''), ?) > 0)");
     params << Session().CurOperatorSn;
   }

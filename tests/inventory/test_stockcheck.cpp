@@ -85,6 +85,7 @@ TEST_F(StockCheckTest, CheckListsRowsWhoseComparedFigureDiffersFromTheLastBalanc
   s.CurOperatorSn = "100007";
   EXPECT_TRUE(StockCheckWarehouses().empty());
   EXPECT_TRUE(listed().isEmpty());
+  EXPECT_TRUE(listed(W1).isEmpty());  // also when a warehouse of others is asked for
 }
 
 TEST_F(StockCheckTest, SyncOfTheBalanceWritesAWalkedBalancingRowAndTheCheckComesOutClean) {
