@@ -324,6 +324,11 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   tpath = new QLineEdit(this);
   tpath->setReadOnly(true);
   fjname = new QLabel(this);
+  fjname->setTextFormat(Qt::PlainText);
+  // The stored attachment opens with a click, through the attachment rule.
+  OnLabelClicked(fjname, [this] {
+    if (const QString p = AssetAttachmentPath(storedFj_); !p.isEmpty()) OpenAttachment(p);
+  });
   chkDeleFj = new QCheckBox(QStringLiteral("删除附件"), this);
   auto* fjBox = new QWidget(this);
   auto* fh = new QHBoxLayout(fjBox);
@@ -1165,7 +1170,7 @@ void TF_Gdzc::btnAttachmentClick() {
   if (row < 0) return;
   const QString path = AssetAttachmentPath(grids_[0]->value(row, QStringLiteral("zc_fj")).toString());
   if (path.isEmpty()) return ShowInfo(QStringLiteral("该资产没有附件！"));
-  OpenWithShell(path);
+  OpenAttachment(path);
 }
 
 void TF_Gdzc::btnPictureClick() {

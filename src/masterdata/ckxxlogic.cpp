@@ -7,6 +7,7 @@
 #include "ledger/postingutil.h"
 #include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -190,8 +191,9 @@ void WarehouseKeySql(const QString& rawKey, QString* sql, QVariantList* params) 
   params->clear();
   *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
   if (!key.isEmpty()) {
-    *sql += QStringLiteral(" where ck_name like ? or ck_jm like ? or ck_fzr like ? or ck_tele like ? or ck_address like ?");
-    const QString like = QStringLiteral("%") + key + QStringLiteral("%");
+    *sql += QStringLiteral(" where ") + LikeAnyCond({QStringLiteral("ck_name"), QStringLiteral("ck_jm"), QStringLiteral("ck_fzr"),
+                                                    QStringLiteral("ck_tele"), QStringLiteral("ck_address")});
+    const QString like = LikeContains(key);
     for (int i = 0; i < 5; ++i) *params << like;
   }
   *sql += QStringLiteral(" order by id");
@@ -201,21 +203,21 @@ void WarehouseSearchSql(const QString& name, const QString& keeper, const QStrin
                         QString* sql, QVariantList* params) {
   QStringList conds;
   params->clear();
-  auto like = [](const QString& t) { return QStringLiteral("%") + SanitizeText(t.trimmed()) + QStringLiteral("%"); };
+  auto like = [](const QString& t) { return LikeContains(SanitizeText(t.trimmed())); };
   if (!name.trimmed().isEmpty()) {
-    conds << QStringLiteral("(ck_name like ? or ck_jm like ?)");
+    conds << LikeAnyCond({QStringLiteral("ck_name"), QStringLiteral("ck_jm")});
     *params << like(name) << like(name);
   }
   if (!keeper.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_fzr like ?");
+    conds << LikeCond(QStringLiteral("ck_fzr"));
     *params << like(keeper);
   }
   if (!phone.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_tele like ?");
+    conds << LikeCond(QStringLiteral("ck_tele"));
     *params << like(phone);
   }
   if (!address.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_address like ?");
+    conds << LikeCond(QStringLiteral("ck_address"));
     *params << like(address);
   }
   *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");

@@ -7,6 +7,7 @@
 #include "masterdata/stafflogic.h"
 #include "platform/apperror.h"
 #include "platform/numfmt.h"
+#include "base/sqlname.h"
 
 #include <cmath>
 #include <vector>
@@ -214,8 +215,8 @@ void MgmtDocsSql(MgmtKind kind, const QString& partySn, QString* sql, QVariantLi
                        .arg(L(d.status), kind == MgmtKind::Salesman ? QStringLiteral("u_sn") : L(d.partner));
     *params << partySn;
     if (restrict) {
-      part += QStringLiteral(" and c.ck_asn like ?");
-      *params << QStringLiteral("%") + s.CurOperatorSn + QStringLiteral("%");
+      part += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
+      *params << s.CurOperatorSn;
     }
     parts << part;
   }

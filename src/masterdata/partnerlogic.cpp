@@ -8,6 +8,7 @@
 #include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -461,8 +462,8 @@ void SetPartnerShortCode(PartnerSide side, const QString& sn, const QString& cod
 namespace {
 // The warehouse restriction of partner lists, as a condition on the partner row "p".
 QString WarehouseRestriction(QVariantList* params) {
-  *params << QStringLiteral("%") + Session().CurOperatorSn + QStringLiteral("%");
-  return QStringLiteral("(p.ck_sn='-1' or p.ck_sn in (select ck_sn from tzb_ckxx where ck_asn like ?))");
+  *params << Session().CurOperatorSn;
+  return QStringLiteral("(p.ck_sn='-1' or p.ck_sn in (select ck_sn from tzb_ckxx where %1))").arg(WarehouseOperatorCond());
 }
 }  // namespace
 
@@ -540,8 +541,8 @@ TPartyWarehouses PartyWarehouseItems() {
                                QStringLiteral("id"), QStringLiteral("ck_sn"));
   } else {
     w.items = LookupComboWhereItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                                    QStringLiteral("where ck_asn like ?"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                                    {QStringLiteral("%") + s.CurOperatorSn + QStringLiteral("%")});
+                                    QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
+                                    QStringLiteral("ck_sn"), {s.CurOperatorSn});
   }
   w.defaultIndex = 0;
   return w;

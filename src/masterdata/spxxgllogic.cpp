@@ -6,6 +6,7 @@
 #include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -48,24 +49,8 @@ QString SelectList(const QStringList& fields) {
   return parts.join(QStringLiteral(", "));
 }
 
-// A LIKE pattern that finds the text anywhere: its own % _ and \ are escaped.
-QString ContainsPattern(const QString& text) {
-  QString t = text;
-  t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
 QString ClassPrefixCondition(const QString& alias) {
   return QStringLiteral("substr(%1gc_sn, 1, ?) = ?").arg(alias);
-}
-
-// ASCII letters compare without regard to case (LIKE); the pattern is bound once per column.
-QString ContainsCondition(const QStringList& columns) {
-  QStringList parts;
-  for (const QString& c : columns) parts << QStringLiteral("%1 like ? escape '\\'").arg(c);
-  return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 GoodsListRows RunRows(const QString& sql, const QVariantList& params) {
@@ -101,10 +86,10 @@ QString GoodsListSql(const GoodsListFilter& f, QVariantList* params) {
   if (!f.showForbidden) sql += QStringLiteral(" and g.g_jy = 0 and g.g_sn <> '00000000'");
   const QString t = f.search.trimmed();
   if (!t.isEmpty()) {
-    sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"),
+    sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.g_sptm"),
                                                          QStringLiteral("g.gg_name"), QStringLiteral("g.color_name")});
-    for (int i = 0; i < 6; ++i) *params << ContainsPattern(t);
+    for (int i = 0; i < 6; ++i) *params << LikeContains(t);
   }
   if (!f.classSn.isEmpty()) {
     sql += QStringLiteral(" and ") + ClassPrefixCondition(QStringLiteral("g."));
@@ -251,9 +236,9 @@ GoodsListRows PriceTagRowsAll(const QString& search, const QString& classSn, boo
   QVariantList p{Session().CompanyShortName};
   const QString t = search.trimmed();
   if (!t.isEmpty()) {
-    sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_name"), QStringLiteral("g.g_sn"),
+    sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("g.g_name"), QStringLiteral("g.g_sn"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.gg_name")});
-    for (int i = 0; i < 4; ++i) p << ContainsPattern(t);
+    for (int i = 0; i < 4; ++i) p << LikeContains(t);
   } else if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn = ?");
     p << classSn;

@@ -8,6 +8,7 @@
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "receivables/mgmtlogic.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -37,8 +38,8 @@ QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (withKey && !key.isEmpty()) {
-    w += QStringLiteral(" and (r.gl_djh like '%'||?||'%' or r.fp_no like '%'||?||'%' or r.fp_note like '%'||?||'%')");
-    p << key << key << key;
+    w += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("r.gl_djh"), QStringLiteral("r.fp_no"), QStringLiteral("r.fp_note")});
+    p << LikeContains(key) << LikeContains(key) << LikeContains(key);
   }
   return w;
 }
@@ -182,8 +183,8 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
     return false;
   }
   const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
-                                                     "coalesce(fp_check,0)=0 and gl_djh like ?||'%'"),
-                                      {rowId, side, InvoicePrefix(side)});
+                                                     "coalesce(fp_check,0)=0 and gl_djh like ? escape '\\'"),
+                                      {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (partner.isEmpty()) {
     *error = QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
     return false;
@@ -203,8 +204,8 @@ bool DeleteInvoice(const QString& side, qint64 rowId) {
   Transaction tx;
   TQuery q;
   OpenQuery(q, QStringLiteral("select fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)=0 "
-                              "and gl_djh like ?||'%'"),
-            {rowId, side, InvoicePrefix(side)});
+                              "and gl_djh like ? escape '\\'"),
+            {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (q.isEmpty()) return false;
   ExecSql(QStringLiteral("delete from tzb_fpdjb where id=?"), {rowId});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), side, q.text(QStringLiteral("fp_rq")));

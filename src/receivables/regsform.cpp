@@ -363,8 +363,14 @@ void TRegListForm::checkDJ(const QString& docNo) {
   btnSearchClick();
 }
 
+bool TRegListForm::mayApprove() const {
+  if (HasRight(QStringLiteral("wlzk"), kind.approveRight)) return true;
+  ShowInfo(QStringLiteral("您没有权限进行") + kind.title + QStringLiteral("审核！"));
+  return false;
+}
+
 void TRegListForm::btnCheckAllClick() {
-  if (grid->shownRows().empty()) return;
+  if (grid->shownRows().empty() || !mayApprove()) return;
   if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n如需审核某个单据，请按右键！"))) return;
   QStringList pending;
   const int n = int(grid->shownRows().size());
@@ -388,13 +394,13 @@ void TRegListForm::btnCheckAllClick() {
 }
 
 void TRegListForm::popupCheckClick() {
-  if (grid->currentRow() < 0) return;
+  if (grid->currentRow() < 0 || !mayApprove()) return;
   if (focusedApproved()) return unCheck();
   if (AskYesNo(QStringLiteral("您确定要审核该") + kind.askNoun + QStringLiteral("信息吗！"))) checkDJ(focusedNo());
 }
 
 void TRegListForm::unCheck() {
-  if (grid->currentRow() < 0) return;
+  if (grid->currentRow() < 0 || !mayApprove()) return;
   const QString no = focusedNo();
   // Collections ask first and find out afterwards; receivables and payables look first.
   if (!kind.money && !IsRegApproved(no)) return btnSearchClick();

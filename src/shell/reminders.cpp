@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "shell/keyfilter.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TLookupItems ReminderWarehouseItems() {
     return LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
                             QStringLiteral("id"), QStringLiteral("ck_sn"));
   return LookupComboWhereItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                               QStringLiteral("where instr(ifnull(ck_asn,''),?)>0"), QStringLiteral("id"),
+                               QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
                                QStringLiteral("ck_sn"), {s.CurOperatorSn});
 }
 
@@ -127,7 +128,8 @@ void SearchDebtors(TQuery& q, const QString& customerSn) {
       "order by y2.k_rq desc, y2.id desc limit 1) and abs(ifnull(y.k_ljje,0))>1e-9 and ifnull(c.kh_forbid,0)=0");
   if (PartiesRestrictedToWarehouse()) {
     sql += QStringLiteral(
-        " and (c.ck_sn='-1' or c.ck_sn in (select ck_sn from tzb_ckxx where instr(ifnull(ck_asn,''),?)>0))");
+        " and (c.ck_sn='-1' or c.ck_sn in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() +
+           QStringLiteral("))");
     p << Session().CurOperatorSn;
   }
   if (!customerSn.isEmpty()) {
