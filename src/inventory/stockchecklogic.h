@@ -29,7 +29,7 @@ std::vector<TWarehouseChoice> StockCheckWarehouses();
 // The check: every stock row (the pseudo goods left out) whose compared figure differs from the
 // balance of its last ledger row; rows without a ledger row are never listed. warehouse "-1"
 // for all the operator may see; text (trimmed and sanitised here) looks into the goods' code,
-// name, short code, specification and colour and the warehouse's name. Ordered by goods code.
+// name, short code, model (gg_name) and colour and the warehouse's name. Ordered by goods code.
 // Fields: g_sn, g_name, g_jm, dw_name, g_pjjj, kc_sl, kc_zsl, ck_sn, ck_name, gl_kc, gl_kczje,
 // gg_name, color_name, kc_id, gl_id.
 void RunStockCheck(TQuery& list, const QString& warehouse, const QString& text);
