@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "pos/posmoney.h"
+#include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 
 #include <QCheckBox>
@@ -176,18 +177,11 @@ void TF_Posxs_Fk::tmljeKeyUp() {
 void TF_Posxs_Fk::setJeChg() { tzlje->setText(Money(PayChange(due_, payment()))); }
 
 QString TF_Posxs_Fk::readPayment(TPosPayment* p) {
-  const std::pair<QLineEdit*, double*> fields[] = {
-      {tfkje, &p->cash}, {tyhk, &p->bank}, {twxje, &p->wechat}, {tzfbje, &p->alipay}, {tmlje, &p->roundOff}};
-  const char* captions[] = {"付款金额", "银行卡金额", "微信金额", "支付宝金额", "抹零金额"};
-  for (int i = 0; i < 5; ++i) {
-    const QString refusal = ReadPosMoney(fields[i].first->text(), QString::fromUtf8(captions[i]), fields[i].second);
-    if (!refusal.isEmpty()) {
-      fields[i].first->setFocus();
-      fields[i].first->selectAll();
-      return refusal;
-    }
-  }
-  return {};
+  return ReadPosMoneyFields({{tfkje, "付款金额", &p->cash},
+                             {tyhk, "银行卡金额", &p->bank},
+                             {twxje, "微信金额", &p->wechat},
+                             {tzfbje, "支付宝金额", &p->alipay},
+                             {tmlje, "抹零金额", &p->roundOff}});
 }
 
 bool TF_Posxs_Fk::btnSaveClick() {

@@ -14,6 +14,7 @@
 #include "pos/posentry.h"
 #include "pos/poslinedlg.h"
 #include "pos/posmoney.h"
+#include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 #include "pos/posthlist.h"
 
@@ -99,19 +100,11 @@ TPosRefund TF_Posxs_Thje::refund() const {
 void TF_Posxs_Thje::amountsChanged() { zlje->setText(QString::number(PosRefundChange(refund_, refund()), 'f', 2)); }
 
 QString TF_Posxs_Thje::readRefund(TPosRefund* r) {
-  const std::pair<QLineEdit*, double*> fields[] = {
-      {tfkje, &r->cash}, {tyhk, &r->bank}, {tdjq, &r->voucher}, {tzfbje, &r->alipay}, {twxje, &r->wechat}};
-  const char* captions[] = {"现金金额", "银行卡金额", "代金券金额", "支付宝金额", "微信金额"};
-  for (int i = 0; i < 5; ++i) {
-    const QString refusal = ReadPosMoney(fields[i].first->text(), QString::fromUtf8(captions[i]), fields[i].second);
-    if (!refusal.isEmpty()) {
-      fields[i].first->setFocus();
-      fields[i].first->selectAll();
-      return refusal;
-    }
-  }
-  r->note = tnote->text();
-  return {};
+  return ReadPosMoneyFields({{tfkje, "现金金额", &r->cash},
+                             {tyhk, "银行卡金额", &r->bank},
+                             {tdjq, "代金券金额", &r->voucher},
+                             {tzfbje, "支付宝金额", &r->alipay},
+                             {twxje, "微信金额", &r->wechat}});
 }
 
 bool TF_Posxs_Thje::btnOkClick() {
