@@ -1,6 +1,8 @@
 #include "base/datamodule.h"
 #include "finance/register.h"
 #include "imports/importforms.h"
+#include "inventory/openingstockforms.h"
+#include "inventory/stockcheckforms.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
   RegisterFinanceForms();
   RegisterReceivablesForms();
   RegisterImportForms();
+  RegisterStockCheckForms();
+  RegisterOpeningStockForms();
   return RunQuarrow();
 }
