@@ -157,6 +157,7 @@ TF_Kccb::TF_Kccb(QWidget* owner) : QDialog(owner) {
                                  {"xscb", "销售成本", 90, ColumnKind::Money}});
   ShowRowCountFooter(cxGrid1View, QStringLiteral("js_rq"));
   cxGrid1View->setFooterVisible(true);
+  cxGrid1View->setAutoColumnWidth(true);
   cxGrid1View->columnByField(QStringLiteral("xscb"))->setVisible(false);
   cxPage->addTab(cxGrid1View, QStringLiteral("表格显示"));
   DBChart_Kccbtj = new QChartView(new QChart, cxPage);

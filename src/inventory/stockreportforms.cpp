@@ -372,12 +372,12 @@ void TStockReportWindow::setYbList() {
 }
 
 void TStockReportWindow::btn_PrinClick() {
-  if (cxGrid1View->rowCount() == 0) return;
+  if (!btn_Prin->isEnabled() || cxGrid1View->rowCount() == 0) return;
   printList(cxGrid1View, side_.dailyTemplate, tdate1->dateText(), tdate2->dateText(), this);
 }
 
 void TStockReportWindow::btn_Prin1Click() {
-  if (cxGrid2View->rowCount() == 0) return;
+  if (!btn_Prin1->isEnabled() || cxGrid2View->rowCount() == 0) return;
   printList(cxGrid2View, side_.monthlyTemplate, ReportMonthCaption(nian1->value(), yue1->value()),
             ReportMonthCaption(nian2->value(), yue2->value()), this);
 }

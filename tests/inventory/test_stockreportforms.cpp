@@ -331,6 +331,18 @@ TEST_F(StockReportFormTest, AlarmWindowListsShowsHistoryAndEditsTheLimitUnderAll
   EXPECT_EQ(f.cxGrid1View->rowCount(), 0);  // at its new limit: no alarm
   EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
   EXPECT_DOUBLE_EQ(Num("select g_zdkc from tzb_goods where g_sn='G1'"), 3);
+
+  // An operator bound to warehouses has only his own and no "所有仓库": the editor stays shut.
+  TSessionState& s = Session();
+  s.BindOperatorToWarehouse = "1";
+  s.CurRoleSn = "100002";
+  s.CurOperatorSn = "100001";  // listed on both default warehouses
+  f.FormActivate();
+  EXPECT_EQ(f.comCk->count(), 2);
+  EXPECT_EQ(f.comCk->findText("所有仓库"), -1);
+  ASSERT_EQ(f.cxGrid1View->rowCount(), 1);  // G2 below its limit in the first warehouse
+  f.btnModi1Click();
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(StockReportFormTest, RegisteredUnderTheirNames) {
