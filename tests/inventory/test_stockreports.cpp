@@ -229,6 +229,7 @@ TEST_F(StockReportTest, RebuildGivesTheSumsOfEachGoodsLastBalanceAtEveryMonthEnd
       {"cj", "2026-03-02", "00000000", kMainWh, "S1", 1, 5, 0, 99, 99},        // placeholder
       {"qc", "2026-01-02", "G1", "100099", "", 50, 500, 0, 50, 500},      // warehouse gone
       {"cj", "2026-04-01", "G2", kMainWh, "S1", 3, 6, 0, 3, 6},                // after the range
+      {"cj", "2026-01-20", "G2", kMainWh, "S1", 2, 4, 0, 6, 12},               // back-dated, posted last
   };
   for (const LedgerRow& r : rows) addRow(r);
   ExecSql("insert into tzb_kcjs (js_rq, ck_sn, js_sl, js_zje, js_xssl) values ('2026-02', '100003', 1, 1, 5)");
@@ -263,7 +264,7 @@ TEST_F(StockReportTest, RebuildGivesTheSumsOfEachGoodsLastBalanceAtEveryMonthEnd
             3);
   EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(monthRows(), expected);
-  EXPECT_EQ(expected.value("2026-01|100001"), qMakePair(19.0, 158.0));
+  EXPECT_EQ(expected.value("2026-01|100001"), qMakePair(21.0, 162.0));  // the back-dated row is January's last
   EXPECT_EQ(expected.value("2026-02|100001"), qMakePair(13.0, 130.0));  // G2 at 0 still counts
   EXPECT_EQ(expected.value("2026-02|100002"), qMakePair(7.0, 70.0));
   // A warehouse whose only goods left nothing still gets its row of 0.
