@@ -36,7 +36,7 @@
 
 namespace stockcostforms_detail {
 
-QLabel* plain(const QString& text, QWidget* parent) {
+QLabel* tjLabel(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
   return l;
@@ -63,17 +63,17 @@ TF_Kccb_Tj::TF_Kccb_Tj(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Kccb_Tj"));
   setWindowTitle(QStringLiteral("库存数量金额统计"));
   auto* v = new QVBoxLayout(this);
-  v->addWidget(plain(QStringLiteral("1、本操作按月统计库存数量、库存金额。"), this));
-  v->addWidget(plain(QStringLiteral("2、统计过程可能时间较长，需要等待结束。"), this));
+  v->addWidget(tjLabel(QStringLiteral("1、本操作按月统计库存数量、库存金额。"), this));
+  v->addWidget(tjLabel(QStringLiteral("2、统计过程可能时间较长，需要等待结束。"), this));
   auto* row = new QHBoxLayout;
-  row->addWidget(plain(QStringLiteral("3、本次统计时间段为："), this));
-  lrq1 = plain(QString(), this);
-  lrq2 = plain(QString(), this);
+  row->addWidget(tjLabel(QStringLiteral("3、本次统计时间段为："), this));
+  lrq1 = tjLabel(QString(), this);
+  lrq2 = tjLabel(QString(), this);
   lrq1->setObjectName(QStringLiteral("lrq1"));
   lrq2->setObjectName(QStringLiteral("lrq2"));
   for (QLabel* l : {lrq1, lrq2}) l->setStyleSheet(QStringLiteral("color: blue;"));
   row->addWidget(lrq1);
-  row->addWidget(plain(QStringLiteral("至"), this));
+  row->addWidget(tjLabel(QStringLiteral("至"), this));
   row->addWidget(lrq2);
   row->addStretch(1);
   v->addLayout(row);

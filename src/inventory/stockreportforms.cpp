@@ -98,7 +98,7 @@ void printList(TDataGrid* grid, const QString& name, const QString& date1, const
   ShowReport(report, owner);
 }
 
-QSpinBox* spin(QHBoxLayout* row, QWidget* parent, int lo, int hi, const QString& after) {
+QSpinBox* reportMonthSpin(QHBoxLayout* row, QWidget* parent, int lo, int hi, const QString& after) {
   auto* s = new QSpinBox(parent);
   s->setRange(lo, hi);
   row->addWidget(s);
@@ -197,10 +197,10 @@ TStockReportWindow::TStockReportWindow(const TStockReportSide& side, QWidget* ow
   buttons(t2, l2, btn_Prin1, btn_Export1);
   auto* f2 = new QHBoxLayout;
   f2->addWidget(new QLabel(QStringLiteral("统计月份："), t2));
-  nian1 = spin(f2, t2, 1900, 2100, QStringLiteral("年"));
-  yue1 = spin(f2, t2, 1, 12, QStringLiteral("月  至"));
-  nian2 = spin(f2, t2, 1900, 2100, QStringLiteral("年"));
-  yue2 = spin(f2, t2, 1, 12, QStringLiteral("月"));
+  nian1 = reportMonthSpin(f2, t2, 1900, 2100, QStringLiteral("年"));
+  yue1 = reportMonthSpin(f2, t2, 1, 12, QStringLiteral("月  至"));
+  nian2 = reportMonthSpin(f2, t2, 1900, 2100, QStringLiteral("年"));
+  yue2 = reportMonthSpin(f2, t2, 1, 12, QStringLiteral("月"));
   f2->addSpacing(8);
   tghsname1 = partnerField(t2, f2, QString::fromLatin1(partnerBase) + QStringLiteral("1"));
   tghsname1->setToolTip(QStringLiteral("回车键开始查询"));

@@ -66,7 +66,7 @@ QString filterCond(const TStockReportFilter& f, QVariantList& params) {
   return cond;
 }
 
-QString sums(const TStockReportSide& side) {
+QString sideSums(const TStockReportSide& side) {
   QString s = QStringLiteral(
       "sum(gl_sl) as sl, sum(gl_je) as je, sum(gl_taxje) as taxje, sum(gl_zje) as zje");
   if (side.out) s += QStringLiteral(", sum(gl_zcb) as zcb, sum(gl_lr) as lr");
@@ -75,7 +75,7 @@ QString sums(const TStockReportSide& side) {
 
 // Lines grouped by partner, goods and the period expression, joined with the goods master
 // (a line whose goods left the master is not shown).
-TQueryStatement lines(const TStockReportSide& side, const QString& period, const QString& periodName,
+TQueryStatement sideLinesSql(const TStockReportSide& side, const QString& period, const QString& periodName,
                       const QString& rangeCond, const QVariantList& rangeParams, const TStockReportFilter& f) {
   TQueryStatement st;
   st.params = rangeParams;
@@ -89,11 +89,11 @@ TQueryStatement lines(const TStockReportSide& side, const QString& period, const
                "from tzb_goodslist where %5 group by ghs_name, g_sn, coalesce(ghs_sn,''), %3) l "
                "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) "
                "order by l.%1 desc, l.g_sn, l.ghs_name")
-               .arg(periodName, outer, period, sums(side), where);
+               .arg(periodName, outer, period, sideSums(side), where);
   return st;
 }
 
-TQueryStatement detail(const TStockReportSide& side, const QString& periodCond, const QString& partnerSn,
+TQueryStatement sideDetailSql(const TStockReportSide& side, const QString& periodCond, const QString& partnerSn,
                        const QString& goods, const QString& period) {
   TQueryStatement st;
   const QString cond = sideRowsCond(side, st.params);
@@ -116,24 +116,24 @@ using namespace stockreport_detail;
 TQueryStatement StockDailyLinesSql(const TStockReportSide& side, const QDate& from, const QDate& to,
                                    const TStockReportFilter& filter) {
   const QString day = QStringLiteral("yyyy-MM-dd");
-  return lines(side, dayExpr(side), QStringLiteral("gl_kdrq"), QStringLiteral("gl_kdrq>=? and gl_kdrq<=?"),
+  return sideLinesSql(side, dayExpr(side), QStringLiteral("gl_kdrq"), QStringLiteral("gl_kdrq>=? and gl_kdrq<=?"),
                {from.toString(day), to.toString(day) + QStringLiteral(" 23:59:00")}, filter);
 }
 
 TQueryStatement StockMonthlyLinesSql(const TStockReportSide& side, const QString& firstMonth,
                                      const QString& lastMonth, const TStockReportFilter& filter) {
-  return lines(side, QStringLiteral("substr(gl_kdrq,1,7)"), QStringLiteral("tjrq"),
+  return sideLinesSql(side, QStringLiteral("substr(gl_kdrq,1,7)"), QStringLiteral("tjrq"),
                QStringLiteral("substr(gl_kdrq,1,7)>=? and substr(gl_kdrq,1,7)<=?"), {firstMonth, lastMonth}, filter);
 }
 
 TQueryStatement StockDailyDetailSql(const TStockReportSide& side, const QString& partnerSn, const QString& goods,
                                     const QString& day) {
-  return detail(side, dayExpr(side), partnerSn, goods, day);
+  return sideDetailSql(side, dayExpr(side), partnerSn, goods, day);
 }
 
 TQueryStatement StockMonthlyDetailSql(const TStockReportSide& side, const QString& partnerSn, const QString& goods,
                                       const QString& month) {
-  return detail(side, QStringLiteral("substr(gl_kdrq,1,7)"), partnerSn, goods, month);
+  return sideDetailSql(side, QStringLiteral("substr(gl_kdrq,1,7)"), partnerSn, goods, month);
 }
 
 QString ReportMonthText(int year, int month) {
@@ -180,7 +180,7 @@ int WriteStockInDailyWorkbook(const QString& path, const QDate& today) {
   st.sql = QStringLiteral(
       "select l.ghs_name, l.gl_kdrq, l.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, l.sl, l.je, l.taxje, "
       "l.zje, g.g_bz from (select ghs_name, g_sn, coalesce(ghs_sn,'') as ghs_sn, gl_kdrq, ") +
-           sums(side) +
+           sideSums(side) +
            QStringLiteral(
                " from tzb_goodslist where gl_kdrq>=? and gl_kdrq<=? and gl_flag in (?, ?) "
                "and ck_sn in (select ck_sn from tzb_ckxx) group by ghs_name, g_sn, coalesce(ghs_sn,''), gl_kdrq) l "
