@@ -115,9 +115,11 @@ using namespace stockreport_detail;
 
 TQueryStatement StockDailyLinesSql(const TStockReportSide& side, const QDate& from, const QDate& to,
                                    const TStockReportFilter& filter) {
+  // The range ends with the end day's last second: a row stamped after 23:59:00 still belongs to
+  // that day, and the next day's report starts at 00:00.
   const QString day = QStringLiteral("yyyy-MM-dd");
   return sideLinesSql(side, dayExpr(side), QStringLiteral("gl_kdrq"), QStringLiteral("gl_kdrq>=? and gl_kdrq<=?"),
-               {from.toString(day), to.toString(day) + QStringLiteral(" 23:59:00")}, filter);
+               {from.toString(day), to.toString(day) + QStringLiteral(" 23:59:59")}, filter);
 }
 
 TQueryStatement StockMonthlyLinesSql(const TStockReportSide& side, const QString& firstMonth,

@@ -98,17 +98,18 @@ TEST_F(StockReportTest, StockInDailyKeepsTimesApartAndCountsReturnsPlaceholdersA
   addRow({"cj", "2026-03-10 15:30:00", "G1", kMainWh, "S1", 3, 30});   // same day, another time
   addRow({"ct", "2026-03-11", "G2", kMainWh, "S1", -2, -20});           // a day with only a return
   addRow({"cj", "2026-03-12", "00000000", kMainWh, "S1", 1, -5});       // discount line
-  addRow({"cj", "2026-03-31 23:59:30", "G1", kMainWh, "S1", 9, 90});    // after 23:59:00 of the last day
+  addRow({"cj", "2026-03-31 23:59:30", "G1", kMainWh, "S1", 9, 90});    // the last day's last minute counts
+  addRow({"cj", "2026-04-01 00:00:00", "G1", kMainWh, "S1", 8, 80});    // the next day does not
   addRow({"cj", "2026-03-12", "G1", "100099", "S1", 7, 70});       // warehouse no longer listed
   addRow({"xs", "2026-03-12", "G1", kMainWh, "K1", 4, 40});             // the other side
   addRow({"cj", "2026-03-12", "GX", kMainWh, "S1", 4, 40});             // goods left the master
 
   const auto lines = read(StockDailyLinesSql(StockInReportSide(), QDate(2026, 3, 1), QDate(2026, 3, 31), none()));
-  EXPECT_EQ(keys(lines), (QStringList{"S1|2026-03-12|00000000", "S1|2026-03-11|G2", "S1|2026-03-10 15:30:00|G1",
+  EXPECT_EQ(keys(lines), (QStringList{"S1|2026-03-31 23:59:30|G1", "S1|2026-03-12|00000000", "S1|2026-03-11|G2", "S1|2026-03-10 15:30:00|G1",
                                       "S1|2026-03-10 09:00:00|G1"}));
-  EXPECT_DOUBLE_EQ(lines[0].amount, -5);
-  EXPECT_DOUBLE_EQ(lines[1].qty, -2);
-  EXPECT_DOUBLE_EQ(lines[1].amount, -20);
+  EXPECT_DOUBLE_EQ(lines[1].amount, -5);
+  EXPECT_DOUBLE_EQ(lines[2].qty, -2);
+  EXPECT_DOUBLE_EQ(lines[2].amount, -20);
 
   // A range that ends before it starts gives nothing.
   EXPECT_TRUE(read(StockDailyLinesSql(StockInReportSide(), QDate(2026, 3, 31), QDate(2026, 3, 1), none())).empty());
@@ -118,7 +119,8 @@ TEST_F(StockReportTest, StockInDailyKeepsTimesApartAndCountsReturnsPlaceholdersA
   ASSERT_EQ(keys(months), (QStringList{"S1|2026-03|00000000", "S1|2026-03|G1", "S1|2026-03|G2"}));
   EXPECT_DOUBLE_EQ(months[1].qty, 17);
   EXPECT_DOUBLE_EQ(months[1].amount, 170);
-  EXPECT_TRUE(read(StockMonthlyLinesSql(StockInReportSide(), "2026-04", "2026-12", none()), "tjrq").empty());
+  EXPECT_EQ(keys(read(StockMonthlyLinesSql(StockInReportSide(), "2026-04", "2026-12", none()), "tjrq")),
+            QStringList{"S1|2026-04|G1"});
 }
 
 TEST_F(StockReportTest, StockOutSumsTimedSalesPerDayWithCostAndDetailListsEachRow) {
