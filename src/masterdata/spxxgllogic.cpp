@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/textutil.h"
 #include "ledger/stockpost.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
@@ -45,15 +46,6 @@ QString SelectList(const QStringList& fields) {
     parts << e + QStringLiteral(" as ") + f;
   }
   return parts.join(QStringLiteral(", "));
-}
-
-// A LIKE pattern that finds the text anywhere: its own % _ and \ are escaped.
-QString ContainsPattern(const QString& text) {
-  QString t = text;
-  t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + t + QLatin1Char('%');
 }
 
 QString ClassPrefixCondition(const QString& alias) {

@@ -1,6 +1,7 @@
 #include "base/datamodule.h"
 #include "finance/register.h"
 #include "imports/importforms.h"
+#include "inventory/register.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   RegisterFinanceForms();
   RegisterReceivablesForms();
   RegisterImportForms();
+  RegisterInventoryForms();
   return RunQuarrow();
 }

@@ -1,0 +1,9 @@
+#include "inventory/register.h"
+
+#include "forms/formhost.h"
+#include "inventory/kccxform.h"
+
+void RegisterInventoryForms() {
+  RegisterForm(QStringLiteral("TF_Kccx"), [](QWidget* owner) -> QDialog* { return new TF_Kccx(owner); });
+  RegisterForm(QStringLiteral("TF_Kccx2"), [](QWidget* owner) -> QDialog* { return new TF_Kccx2(owner); });
+}

@@ -1,0 +1,182 @@
+#include "inventory/stockquery.h"
+
+#include "base/session.h"
+#include "base/textutil.h"
+#include "inventory/transfer.h"
+#include "ledger/postingutil.h"
+
+namespace {
+
+// The goods columns the stock lists show or keep hidden.
+const char* const kGoodsCols =
+    "g.id, g.g_sn, g.g_name, g.g_jm, g.gc_sn, g.gc_cid, g.dw_name, g.gg_name, g.color_name, g.hj_name, g.g_sptm, "
+    "g.g_sccs, g.g_bz, g.g_jj, g.g_sj, g.g_scjj, g.g_pjjj, g.g_zdkc, g.dw_name2, g.g_zhxs, g.ghs_sn, g.g_jy, g.g_tjsp, "
+    "g.g_kc, g.g_cbj";
+
+// The class names, one per code, joined as c.
+const char* const kClassJoin =
+    " left join (select gc_sn, min(gc_name) as gc_name from tzb_goodsclass group by gc_sn) c on c.gc_sn=";
+
+int TotalsPlaces() {
+  const TSessionState& s = Session();
+  return IsTrueText(s.TotalsDecimalsOn) ? posting::TotalsDecimals() : s.MoneyDecimals;
+}
+
+// " and (a like ? or b like ? ...)" for a text found anywhere in one of the columns.
+void ContainsAny(const QStringList& columns, const QString& text, QString& where, QVariantList& params) {
+  if (text.isEmpty()) return;
+  QStringList parts;
+  for (const QString& c : columns) {
+    parts << c + QStringLiteral(" like ? escape '\\'");
+    params << ContainsPattern(text);
+  }
+  where += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+// The class and every class below it; the root's empty code matches every goods item.
+void ClassPrefix(const QString& column, const QString& classSn, QString& where, QVariantList& params) {
+  if (classSn.isEmpty()) return;
+  where += QStringLiteral(" and substr(coalesce(%1,''),1,length(?))=?").arg(column);
+  params << classSn << classSn;
+}
+
+QString Typed(const QString& text) { return SanitizeText(text.trimmed()); }
+
+}  // namespace
+
+TLookupItems StockWarehouseItems(bool withAll, bool boundWithoutAll) {
+  const QString all = withAll ? QStringLiteral("所有仓库") : QString();
+  if (!OperatorBoundToWarehouses())
+    return LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), all, QStringLiteral("id"),
+                            QStringLiteral("ck_sn"));
+  return WarehouseComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), boundWithoutAll ? QString() : all,
+                             QStringLiteral("where instr(coalesce(ck_asn,''), ?) > 0"), QStringLiteral("id"),
+                             QStringLiteral("ck_sn"), {Session().CurOperatorSn});
+}
+
+const QStringList& StockCompareOperators() {
+  static const QStringList ops = {QStringLiteral("="),  QStringLiteral(">="), QStringLiteral("<="),
+                                  QStringLiteral("<>"), QStringLiteral(">"),  QStringLiteral("<")};
+  return ops;
+}
+
+bool BelowMinimumStock(double stock, double minimum) { return posting::QtyExceeds(minimum, stock); }
+
+TQueryStatement CurrentStockStatement(const TStockFilter& f) {
+  const TSessionState& s = Session();
+  TQueryStatement st;
+  QString inner;
+  if (f.warehouse != QLatin1String("-1")) {
+    inner = QStringLiteral("select ") + QLatin1String(kGoodsCols) +
+            QStringLiteral(", coalesce(k.kc_sl,0) as kcsl, coalesce(k.kc_zsl,0) as kczsl, coalesce(k.kc_xssl,0) as xssl, "
+                           "round(coalesce(k.kc_cbj,0)+0.000000001, ?) as cbjj from tzb_kcsp k join tzb_goods g on "
+                           "g.g_sn=k.g_sn where k.ck_sn=?");
+    st.params << s.MoneyDecimals << f.warehouse;
+  } else {
+    // The average over the warehouses is weighted by book stock; the value below uses current
+    // stock.
+    QString warehouses = QStringLiteral("select w.ck_sn from tzb_ckxx w");
+    QVariantList wp;
+    if (OperatorBoundToWarehouses()) {
+      warehouses += QStringLiteral(" where instr(coalesce(w.ck_asn,''), ?) > 0");
+      wp << s.CurOperatorSn;
+    }
+    inner = QStringLiteral("select ") + QLatin1String(kGoodsCols) +
+            QStringLiteral(", a.kcsl, a.kczsl, a.xssl, case when abs(a.zsl) > 0.000000001 then "
+                           "round(abs(a.v/a.zsl)+0.000000001, ?) else g.g_pjjj end as cbjj from (select k.g_sn, "
+                           "coalesce(sum(k.kc_sl),0) as kcsl, coalesce(sum(k.kc_zsl),0) as kczsl, "
+                           "coalesce(sum(k.kc_xssl),0) as xssl, coalesce(sum(coalesce(k.kc_zsl,0)*coalesce(k.kc_cbj,0)),0) "
+                           "as v, coalesce(sum(k.kc_zsl),0) as zsl from tzb_kcsp k where k.ck_sn in (") +
+            warehouses + QStringLiteral(") group by k.g_sn) a join tzb_goods g on g.g_sn=a.g_sn");
+    st.params << s.MoneyDecimals << wp;
+  }
+  QString where = QStringLiteral(" where t.g_sn<>'00000000'");
+  QVariantList wp;
+  if (!f.anyClass) ClassPrefix(QStringLiteral("t.gc_sn"), f.classSn, where, wp);
+  ContainsAny({QStringLiteral("t.g_sn"), QStringLiteral("t.g_jm"), QStringLiteral("t.g_name"), QStringLiteral("t.g_sccs"),
+               QStringLiteral("t.gg_name"), QStringLiteral("t.g_sptm"), QStringLiteral("t.color_name")},
+              Typed(f.text), where, wp);
+  if (f.hideZero) where += QStringLiteral(" and abs(t.kcsl) > 0.000000001");
+  if (!f.showDisabled) where += QStringLiteral(" and coalesce(t.g_jy,0)=0");
+  if (f.fromDialog) {
+    // A supplier typed but not picked from the list matches no goods.
+    if (!f.supplierText.trimmed().isEmpty()) {
+      where += QStringLiteral(" and t.ghs_sn=? and ?<>''");
+      wp << f.supplierSn << f.supplierSn;
+    }
+    // The comparison is one of a fixed list; only that text reaches the statement.
+    if (StockCompareOperators().contains(f.compare)) {
+      where += QStringLiteral(" and t.kcsl ") + f.compare + QStringLiteral(" ?");
+      wp << f.compareQty;
+    }
+  }
+  st.sql = QStringLiteral("select t.*, c.gc_name, round(t.cbjj*t.kcsl+0.000000001, ?) as kczje, t.g_sj*t.kcsl as xszje, "
+                          "case when coalesce(t.g_zhxs,0)=0 then null else round(t.kcsl/t.g_zhxs+0.000000001, ?) end as fzkc "
+                          "from (") +
+           inner + QStringLiteral(") t") + QLatin1String(kClassJoin) + QStringLiteral("t.gc_sn") + where +
+           QStringLiteral(" order by t.g_sn");
+  st.params = QVariantList{TotalsPlaces(), s.QtyDecimals} + st.params + wp;
+  return st;
+}
+
+TQueryStatement TopBarStockStatement(const TStockFilter& f) {
+  TQueryStatement st;
+  QString from;
+  if (f.warehouse != QLatin1String("-1")) {
+    from = QStringLiteral(" from tzb_kcsp k join tzb_goods g on g.g_sn=k.g_sn where k.ck_sn=?");
+    st.sql = QStringLiteral("select g.*, coalesce(k.kc_sl,0) as kcsl");
+    st.params << f.warehouse;
+  } else {
+    from = QStringLiteral(" from (select g_sn, coalesce(sum(kc_sl),0) as kcsl from tzb_kcsp group by g_sn) a join "
+                          "tzb_goods g on g.g_sn=a.g_sn where 1=1");
+    st.sql = QStringLiteral("select g.*, a.kcsl");
+  }
+  QString where = QStringLiteral(" and g.g_sn<>'00000000'");
+  ClassPrefix(QStringLiteral("g.gc_sn"), f.anyClass ? QString() : f.classSn, where, st.params);
+  ContainsAny({QStringLiteral("g.g_sn"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_name"), QStringLiteral("g.gg_name")},
+              Typed(f.text), where, st.params);
+  const QString qty = f.warehouse != QLatin1String("-1") ? QStringLiteral("coalesce(k.kc_sl,0)") : QStringLiteral("a.kcsl");
+  if (f.hideZero) where += QStringLiteral(" and abs(") + qty + QStringLiteral(") > 0.000000001");
+  if (!f.showDisabled) where += QStringLiteral(" and coalesce(g.g_jy,0)=0");
+  st.sql += from + where + QStringLiteral(" order by g.g_sn");
+  return st;
+}
+
+TQueryStatement StockAtDayStatement(const QString& warehouse, const QDate& day, const QString& classSn,
+                                    const QString& text) {
+  TQueryStatement st;
+  // The last ledger row of each goods item in the warehouse up to the end of the day: the
+  // latest date, then the highest id (one index seek per goods item).
+  st.sql = QStringLiteral(
+      "select g.id, g.g_sn, g.g_name, g.dw_name, g.g_pjjj, k.kc_sl, k.kc_zsl, k.ck_sn, r.ck_name, g.gg_name, g.color_name, "
+      "r.gl_kc, r.gl_pjjj, r.gl_kczje, c.gc_name from tzb_kcsp k join tzb_goods g on g.g_sn=k.g_sn join tzb_goodslist r "
+      "on r.id=(select l.id from tzb_goodslist l where l.g_sn=k.g_sn and l.ck_sn=k.ck_sn and l.gl_kdrq<=? "
+      "order by l.gl_kdrq desc, l.id desc limit 1)");
+  st.sql += QLatin1String(kClassJoin) + QStringLiteral("g.gc_sn");
+  st.params << day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  QString where = QStringLiteral(" where k.ck_sn=? and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
+  st.params << warehouse;
+  if (!classSn.isEmpty()) ClassPrefix(QStringLiteral("g.gc_sn"), classSn, where, st.params);
+  ContainsAny({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.gg_name"),
+               QStringLiteral("g.color_name"), QStringLiteral("r.ck_name")},
+              Typed(text), where, st.params);
+  st.sql += where + QStringLiteral(" order by g.g_sn");
+  return st;
+}
+
+TQueryStatement GoodsListStatement(bool showDisabled) {
+  TQueryStatement st;
+  st.sql = QStringLiteral("select g.*, c.gc_name from tzb_goods g") + QLatin1String(kClassJoin) +
+           QStringLiteral("g.gc_sn where g.g_sn<>'00000000'") +
+           (showDisabled ? QString() : QStringLiteral(" and coalesce(g.g_jy,0)=0")) + QStringLiteral(" order by g.g_sn");
+  return st;
+}
+
+bool GoodsListRowMatches(const QString& jm, const QString& name, const QString& sn, const QString& spec,
+                         const QString& text) {
+  const QString t = text.trimmed().toUpper();
+  if (t.isEmpty()) return true;
+  for (const QString& v : {jm, name, sn, spec})
+    if (v.toUpper().contains(t)) return true;
+  return false;
+}
