@@ -2,6 +2,7 @@
 // A small stock fixture for the inventory tests: two warehouses (the schema's 100001 and
 // 100002), three goods with opening stock in the first, an extra unit "箱" of six G1 with its
 // own barcode and prices, and the administrator logged in.
+#include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
@@ -10,6 +11,17 @@
 inline const QString W1 = QStringLiteral("100001");
 inline const QString W2 = QStringLiteral("100002");
 inline const QString kDocDay = QStringLiteral("2025-01-10");  // the documents' date
+
+#include <QDir>
+#include <QFile>
+
+// Puts a template of the source tree's folder "report" into the test's program folder.
+inline bool CopyTemplate(const QString& name) {
+  QDir().mkpath(ProgramPath(QStringLiteral("report")));
+  const QString target = ProgramPath(QStringLiteral("report/") + name + QStringLiteral(".qrt"));
+  QFile::remove(target);
+  return QFile::copy(QStringLiteral(QW_SOURCE_DIR "/report/") + name + QStringLiteral(".qrt"), target);
+}
 
 class InventoryDb : public PostingDb {
 public:
