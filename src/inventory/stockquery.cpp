@@ -64,58 +64,61 @@ bool BelowMinimumStock(double stock, double minimum) { return posting::QtyExceed
 
 TQueryStatement CurrentStockStatement(const TStockFilter& f) {
   const TSessionState& s = Session();
+  const bool all = f.warehouse == QLatin1String("-1");
+  // One grouped statement driven by the goods in code order: each goods item looks up its
+  // stock rows through their (goods, warehouse) index, so neither the grouping nor the order
+  // needs a sort.
+  const QString qty = QStringLiteral("coalesce(sum(k.kc_sl),0)");
+  // Over all warehouses the cost is weighted by book stock (the goods' average when that sums
+  // to 0); the value below uses current stock.
+  const QString cbjj = all ? QStringLiteral("(case when abs(coalesce(sum(k.kc_zsl),0)) > 0.000000001 then "
+                                            "round(abs(coalesce(sum(coalesce(k.kc_zsl,0)*coalesce(k.kc_cbj,0)),0)/"
+                                            "sum(k.kc_zsl))+0.000000001, ?) else g.g_pjjj end)")
+                           : QStringLiteral("round(coalesce(max(k.kc_cbj),0)+0.000000001, ?)");
   TQueryStatement st;
-  QString inner;
-  if (f.warehouse != QLatin1String("-1")) {
-    inner = QStringLiteral("select ") + QLatin1String(kGoodsCols) +
-            QStringLiteral(", coalesce(k.kc_sl,0) as kcsl, coalesce(k.kc_zsl,0) as kczsl, coalesce(k.kc_xssl,0) as xssl, "
-                           "round(coalesce(k.kc_cbj,0)+0.000000001, ?) as cbjj from tzb_kcsp k join tzb_goods g on "
-                           "g.g_sn=k.g_sn where k.ck_sn=?");
-    st.params << s.MoneyDecimals << f.warehouse;
+  st.sql = QStringLiteral("select ") + QLatin1String(kGoodsCols) + QStringLiteral(", c.gc_name, ") + qty +
+           QStringLiteral(" as kcsl, coalesce(sum(k.kc_zsl),0) as kczsl, coalesce(sum(k.kc_xssl),0) as xssl, ") + cbjj +
+           QStringLiteral(" as cbjj, round(") + cbjj + QStringLiteral("*") + qty +
+           QStringLiteral("+0.000000001, ?) as kczje, g.g_sj*") + qty +
+           QStringLiteral(" as xszje, case when coalesce(g.g_zhxs,0)=0 then null else round(") + qty +
+           QStringLiteral("/g.g_zhxs+0.000000001, ?) end as fzkc from tzb_goods g cross join tzb_kcsp k on k.g_sn=g.g_sn and ");
+  st.params << s.MoneyDecimals << s.MoneyDecimals << TotalsPlaces() << s.QtyDecimals;
+  if (!all) {
+    st.sql += QStringLiteral("k.ck_sn=?");
+    st.params << f.warehouse;
   } else {
-    // The average over the warehouses is weighted by book stock; the value below uses current
-    // stock.
-    QString warehouses = QStringLiteral("select w.ck_sn from tzb_ckxx w");
-    QVariantList wp;
+    st.sql += QStringLiteral("+k.ck_sn in (select w.ck_sn from tzb_ckxx w");
     if (OperatorBoundToWarehouses()) {
-      warehouses += QStringLiteral(" where instr(coalesce(w.ck_asn,''), ?) > 0");
-      wp << s.CurOperatorSn;
+      st.sql += QStringLiteral(" where instr(coalesce(w.ck_asn,''), ?) > 0");
+      st.params << s.CurOperatorSn;
     }
-    inner = QStringLiteral("select ") + QLatin1String(kGoodsCols) +
-            QStringLiteral(", a.kcsl, a.kczsl, a.xssl, case when abs(a.zsl) > 0.000000001 then "
-                           "round(abs(a.v/a.zsl)+0.000000001, ?) else g.g_pjjj end as cbjj from (select k.g_sn, "
-                           "coalesce(sum(k.kc_sl),0) as kcsl, coalesce(sum(k.kc_zsl),0) as kczsl, "
-                           "coalesce(sum(k.kc_xssl),0) as xssl, coalesce(sum(coalesce(k.kc_zsl,0)*coalesce(k.kc_cbj,0)),0) "
-                           "as v, coalesce(sum(k.kc_zsl),0) as zsl from tzb_kcsp k where k.ck_sn in (") +
-            warehouses + QStringLiteral(") group by k.g_sn) a join tzb_goods g on g.g_sn=a.g_sn");
-    st.params << s.MoneyDecimals << wp;
+    st.sql += QLatin1Char(')');
   }
-  QString where = QStringLiteral(" where t.g_sn<>'00000000'");
-  QVariantList wp;
-  if (!f.anyClass) ClassPrefix(QStringLiteral("t.gc_sn"), f.classSn, where, wp);
-  ContainsAny({QStringLiteral("t.g_sn"), QStringLiteral("t.g_jm"), QStringLiteral("t.g_name"), QStringLiteral("t.g_sccs"),
-               QStringLiteral("t.gg_name"), QStringLiteral("t.g_sptm"), QStringLiteral("t.color_name")},
-              Typed(f.text), where, wp);
-  if (f.hideZero) where += QStringLiteral(" and abs(t.kcsl) > 0.000000001");
-  if (!f.showDisabled) where += QStringLiteral(" and coalesce(t.g_jy,0)=0");
+  st.sql += QLatin1String(kClassJoin) + QStringLiteral("g.gc_sn");
+  // The range on the code lets the goods be read through their code index, in order.
+  QString where = QStringLiteral(" where g.g_sn>='' and g.g_sn<>'00000000'");
+  if (!f.anyClass) ClassPrefix(QStringLiteral("g.gc_sn"), f.classSn, where, st.params);
+  ContainsAny({QStringLiteral("g.g_sn"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_name"), QStringLiteral("g.g_sccs"),
+               QStringLiteral("g.gg_name"), QStringLiteral("g.g_sptm"), QStringLiteral("g.color_name")},
+              Typed(f.text), where, st.params);
+  if (!f.showDisabled) where += QStringLiteral(" and coalesce(g.g_jy,0)=0");
+  QString having;
+  if (f.hideZero) having += QStringLiteral(" and abs(") + qty + QStringLiteral(") > 0.000000001");
   if (f.fromDialog) {
     // A supplier typed but not picked from the list matches no goods.
     if (!f.supplierText.trimmed().isEmpty()) {
-      where += QStringLiteral(" and t.ghs_sn=? and ?<>''");
-      wp << f.supplierSn << f.supplierSn;
+      where += QStringLiteral(" and g.ghs_sn=? and ?<>''");
+      st.params << f.supplierSn << f.supplierSn;
     }
     // The comparison is one of a fixed list; only that text reaches the statement.
     if (StockCompareOperators().contains(f.compare)) {
-      where += QStringLiteral(" and t.kcsl ") + f.compare + QStringLiteral(" ?");
-      wp << f.compareQty;
+      having += QStringLiteral(" and ") + qty + QLatin1Char(' ') + f.compare + QStringLiteral(" ?");
     }
   }
-  st.sql = QStringLiteral("select t.*, c.gc_name, round(t.cbjj*t.kcsl+0.000000001, ?) as kczje, t.g_sj*t.kcsl as xszje, "
-                          "case when coalesce(t.g_zhxs,0)=0 then null else round(t.kcsl/t.g_zhxs+0.000000001, ?) end as fzkc "
-                          "from (") +
-           inner + QStringLiteral(") t") + QLatin1String(kClassJoin) + QStringLiteral("t.gc_sn") + where +
-           QStringLiteral(" order by t.g_sn");
-  st.params = QVariantList{TotalsPlaces(), s.QtyDecimals} + st.params + wp;
+  st.sql += where + QStringLiteral(" group by g.g_sn, g.id");
+  if (!having.isEmpty()) st.sql += QStringLiteral(" having 1=1") + having;
+  if (f.fromDialog && StockCompareOperators().contains(f.compare)) st.params << f.compareQty;
+  st.sql += QStringLiteral(" order by g.g_sn, g.id");
   return st;
 }
 
