@@ -1,4 +1,5 @@
 #include "inventory/kccxform.h"
+#include "inventory/safetyping.h"
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
@@ -38,11 +39,6 @@ const QString kAllClasses = QStringLiteral("所有类别");
 const QString kNotInBuild = QStringLiteral("该功能尚未包含在本版本中。");
 
 QString LayoutFolder() { return ProgramPath(QStringLiteral("Layout")); }
-
-// Typed search text drops the characters ! % & ' , = ? @ [ \ ] ^ and the double quote.
-void SafeTyping(QLineEdit* e) {
-  e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^!\"%&',=?\\[\\\\\\]^@]*")), e));
-}
 
 // Runs fn when the widget is pressed (the read-only class boxes open the class panel).
 class TPressFilter : public QObject {
