@@ -186,6 +186,8 @@ void TStockDocWindow::setShownNumber(const QString& number) { gldjh->setText(num
 void TStockDocWindow::FormActivate() {
   TSessionState& s = Session();
   ApplyFormFont(this);
+  // The business analysis window opens on the pending documents.
+  const bool pendingFirst = s.PickerCaller == QLatin1String("yyfx");
   btnOK->setEnabled(true);
   s.DocFormKind = desc_.formKind;
   FillClerkCombo(comUser, QStringLiteral("u_kc"), QString());
@@ -205,7 +207,7 @@ void TStockDocWindow::FormActivate() {
   initEntry();
   {
     const QSignalBlocker b(cxPage);
-    cxPage->setCurrentIndex(s.PickerCaller == QLatin1String("yyfx") ? 1 : 0);
+    cxPage->setCurrentIndex(pendingFirst ? 1 : 0);
   }
   if (cxPage->currentIndex() == 1) btnSearchClick();
   applyRights();

@@ -8,6 +8,7 @@
 #include "inventory/kccxform.h"
 #include "inventory/register.h"
 #include "platform/datagrid.h"
+#include "shell/mainform.h"
 #include "platform/gridlayout.h"
 #include "platform/modal.h"
 #include "platform/report.h"
@@ -165,4 +166,21 @@ TEST_F(StockWindow, TheTopBarVariantAndThePrint) {
   f.btn_PrinClick();
   SetReportViewer({});
   EXPECT_EQ(seen, (QStringList{"配料仓库", "所有类别", "1", "1"}));
+}
+
+TEST_F(StockWindow, TheMainWindowOpensTheStockWindows) {
+  RegisterInventoryForms();
+  TF_MainForm main;
+  QStringList opened;
+  ScopedModalRunner run([&](QDialog* d) {
+    opened << d->objectName();
+    return 0;
+  });
+  // Current stock from the purchase, inventory and production pages, the reduced variant from
+  // the top bar, the transfer from the inventory and production pages.
+  for (const char* b : {"btn_Menu1_Btn5", "btn_Menu3_Btn5", "img_Menu7_Cangku", "btn_Kccx", "btn_Menu3_Btn1"})
+    main.ButtonClick(QString::fromLatin1(b));
+  EXPECT_EQ(opened, (QStringList{"F_Kccx", "F_Kccx", "F_Kccx", "F_Kccx2", "F_Kcdb"}));
+  EXPECT_EQ(main.keptForm("TF_Kccx"), main.keptForm("TF_Kccx"));
+  EXPECT_NE(main.keptForm("TF_Kcdb"), nullptr);
 }

@@ -200,9 +200,12 @@ TEST_F(TransferWindow, EntryPendingAndQueryTabs) {
 TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   posting::InsertRow("tzb_role", {{"r_sn", "200001"}, {"r_name", "审核员"}, {"kcgl", "000000010001"}});
   Session().CurRoleSn = "200001";
+  Session().PickerCaller = "yyfx";  // opened from the business analysis: the pending tab first
   TF_Kcdb f;
   f.show();
   QCoreApplication::processEvents();
+  EXPECT_EQ(f.cxPage->currentIndex(), 1);
+  EXPECT_TRUE(Session().PickerCaller.isEmpty());
   EXPECT_FALSE(f.RzGroupBox_Btns->isEnabled());
   EXPECT_FALSE(f.RzPanel_Tm->isVisible());
   EXPECT_TRUE(f.btn_Check->isEnabled());
