@@ -11,7 +11,17 @@
 option(QW_UNITY "Compile sources in unity batches" ON)
 set(QW_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
-set(_qw_pch_headers <QtCore> <QtSql> <QtGui> <QtWidgets>
+# The Qt and standard headers most files include. Whole module headers (<QtWidgets>) would make
+# a header of 300 MB whose loading costs more per batch than it saves.
+set(_qw_pch_headers
+    <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QSet> <QDate> <QDateTime> <QDir>
+    <QFile> <QFileInfo> <QCoreApplication> <QRegularExpression> <QTimer> <QByteArray> <QPointer>
+    <QSqlQuery> <QSqlDatabase> <QSqlError> <QSqlRecord>
+    <QKeyEvent> <QImage> <QPixmap> <QPainter> <QFont> <QColor> <QIcon> <QAction> <QValidator>
+    <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QHBoxLayout> <QVBoxLayout>
+    <QGridLayout> <QFormLayout> <QComboBox> <QCheckBox> <QRadioButton> <QTabWidget> <QMenu>
+    <QToolButton> <QTableView> <QHeaderView> <QFrame> <QGroupBox> <QStackedWidget> <QTreeWidget>
+    <QPlainTextEdit> <QMessageBox>
     <algorithm> <cmath> <functional> <map> <memory> <optional> <set> <string> <utility> <vector>)
 
 add_library(qw_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)

@@ -15,8 +15,7 @@ TLookupItem Plain(const QString& text) { return {text, {}, false}; }
 
 // Restriction to the parties of the operator's warehouses, for a table with ck_sn.
 QString WarehouseCondition(const QString& ckColumn) {
-  return QStringLiteral("(%1 = '-1' or %1 in (select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0))")
-      .arg(ckColumn);
+  return QStringLiteral("(%1 = '-1' or %1 in (select ck_sn from tzb_ckxx where %2))").arg(ckColumn, WarehouseOperatorCond());
 }
 
 void AddRows(TLookupItems& items, const QString& sql, const QVariantList& params,

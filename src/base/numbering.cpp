@@ -17,10 +17,10 @@ QString RangeEnd(const QString& stem) { return stem + QChar(0xFFFF); }
 // condition lets an index on the column answer it without reading the table.
 QString MaxWithStem(const QString& table, const QString& column, const QString& stem) {
   const QString t = SqlName(table), c = SqlName(column);
-  return QueryScalar(QStringLiteral("select %2 from %1 where %2 >= ? and %2 < ? and %2 like ? "
+  return QueryScalar(QStringLiteral("select %2 from %1 where %2 >= ? and %2 < ? and %2 like ? escape '\\' "
                                     "order by %2 desc limit 1")
                          .arg(t, c),
-                     {stem, RangeEnd(stem), stem + QLatin1Char('%')});
+                     {stem, RangeEnd(stem), LikeStartsWith(stem)});
 }
 
 bool Exists(const QString& sql, const QVariantList& params) { return !QueryValue(sql, params).isNull(); }
@@ -42,10 +42,10 @@ QString FallbackGoodsSn(const QString& prefix) {
 // The greatest all-digit goods code beginning with prefix and exactly len characters long.
 QString MaxNumericGoodsSn(const QString& prefix, int len) {
   return QueryScalar(
-      QStringLiteral("select g_sn from tzb_goods where g_sn >= ? and g_sn < ? and g_sn like ? "
+      QStringLiteral("select g_sn from tzb_goods where g_sn >= ? and g_sn < ? and g_sn like ? escape '\\' "
                      "and length(g_sn) = ? and g_sn not glob '*[^0-9]*' "
                      "order by g_sn desc limit 1"),
-      {prefix, RangeEnd(prefix), prefix + QLatin1Char('%'), len});
+      {prefix, RangeEnd(prefix), LikeStartsWith(prefix), len});
 }
 
 }  // namespace
@@ -195,9 +195,9 @@ QString NextGoodsClassSn(int nodeKey) {
       QStringLiteral("select gc_sn from tzb_goodsclass where gc_key = ? order by id limit 1"), {parent});
   if (parentCode.isEmpty()) throw AppError(QStringLiteral("上级商品类别不存在"));
   const QString best = QueryScalar(
-      QStringLiteral("select gc_sn from tzb_goodsclass where gc_sn >= ? and gc_sn < ? and gc_sn like ? "
+      QStringLiteral("select gc_sn from tzb_goodsclass where gc_sn >= ? and gc_sn < ? and gc_sn like ? escape '\\' "
                      "and length(gc_sn) = ? order by gc_sn desc limit 1"),
-      {parentCode, RangeEnd(parentCode), parentCode + QLatin1Char('%'), parentCode.size() + 3});
+      {parentCode, RangeEnd(parentCode), LikeStartsWith(parentCode), parentCode.size() + 3});
   if (best.isEmpty()) return parentCode + QStringLiteral("100");
   bool ok = false;
   const int last = best.right(3).toInt(&ok);
@@ -230,9 +230,9 @@ QString NextGoodsSn(const QString& prefixIn) {
   else if (prefix.size() == 2) prefix += QLatin1Char('0');
 
   const QString last = QueryScalar(
-      QStringLiteral("select g_sn from tzb_goods where g_sn >= ? and g_sn < ? and g_sn like ? "
+      QStringLiteral("select g_sn from tzb_goods where g_sn >= ? and g_sn < ? and g_sn like ? escape '\\' "
                      "and g_sn not glob '*[^0-9]*' order by id desc limit 1"),
-      {prefix, RangeEnd(prefix), prefix + QLatin1Char('%')});
+      {prefix, RangeEnd(prefix), LikeStartsWith(prefix)});
   if (last.isEmpty()) return FallbackGoodsSn(prefix);
 
   const int len = qMin(int(last.size()), 8);

@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -27,10 +28,8 @@ bool HasRight(const QString& module, int n) {
   const QString column = RightsColumn(module);
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
-    // The warehouse dialogs list serials in ck_asn as "serial,"; a substring test matches them.
     const QVariant hit = QueryValue(
-        QStringLiteral("select 1 from tzb_ckxx where instr(ck_asn, ?) > 0 limit 1"),
-        {s.CurOperatorSn});
+        QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {s.CurOperatorSn});
     if (hit.isNull()) return false;
   }
   const QString rights = QueryScalar(

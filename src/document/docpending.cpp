@@ -58,6 +58,10 @@ bool CheckPendingDeleteRight(const TDocSpec& spec) {
   return false;
 }
 
+bool PendingDocHeld(const TDocSpec& spec, const QString& number) { return PendingHeaders(spec, number) > 0; }
+
+QString PendingGoneText() { return kGone; }
+
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number) {
   if (PendingHeaders(spec, number) > 0) return true;
   ShowInfo(kGone);

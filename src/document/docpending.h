@@ -42,6 +42,10 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
 // Whether the number still has a pending header (another operator may have approved or
 // deleted it meanwhile); shows "单据不存在..." when not.
 bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
+// The same without a message, for the check repeated inside a write's transaction; and the
+// text to show (after the transaction) when the document is gone.
+bool PendingDocHeld(const TDocSpec& spec, const QString& number);
+QString PendingGoneText();
 
 
 // A typed edit of a line of the kind: a draft line of the entry tab (needs the entry right,

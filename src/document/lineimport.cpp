@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/session.h"
+#include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -91,7 +92,7 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, 
     TQuery g;
     const QString stocked =
         sales ? QStringLiteral(" and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?)") : QString();
-    const QString pick = QStringLiteral("select g.g_sn, g.dw_name, g.g_sptm, g.g_lsj from tzb_goods g where g.%1=?") +
+    const QString pick = QStringLiteral("select g.g_sn, g.dw_name, g.g_sptm, g.g_lsj, g.g_jy from tzb_goods g where g.%1=?") +
                          stocked + QStringLiteral(" order by g.id limit 1");
     QVariantList params = {code};
     if (sales) params << t.warehouse;
@@ -111,6 +112,10 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, 
       ok = false;
     };
     if (!found) fail("商品不存在");
+    // What the sales pickers never offer: the pseudo goods of discounts and round-offs, and
+    // forbidden goods.
+    if (found && sales && sn == kPseudoGoodsSn) fail("系统内置商品不能导入");
+    else if (found && sales && g.flag(QStringLiteral("g_jy"))) fail("商品已禁用");
     double qty = 0;
     if (qtyText.isEmpty()) fail("数量不能为空");
     else if (!Number(qtyText, &qty)) fail("数量必须为数字");
@@ -120,13 +125,16 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, 
     else if (!priceText.isEmpty() && !Number(priceText, &price)) fail("单价必须为数字");
     else if (kind == LineImportKind::SalesOrder && price <= 0) fail("单价不能为零或负数");
     else if (price < 0) fail("单价不能为负数");
+    double discount = 1;
+    if (sales && (!Number(discountText, &discount) || discount == 0)) discount = 1;
+    // The line editor's discount checks: a rate below 0, or below the minimum sale discount.
+    if (sales && discount < 0) fail("打折率错误");
+    else if (sales && discount < Session().MinSaleDiscount.trimmed().toDouble()) fail("打折率不能低于最低折扣");
     if (!ok) ++n.failed;
     if (kind == LineImportKind::Sales && ok && price == 0) {
       double customerPrice = 0;
       if (Number(GetCustomerPrice(t.customer, sn), &customerPrice)) price = customerPrice;
     }
-    double discount = 1;
-    if (sales && (!Number(discountText, &discount) || discount == 0)) discount = 1;
     const double cost = sales && ok ? GetCostPrice(sn, t.warehouse, t.date) : 0;
 
     const double p = R(price, m);

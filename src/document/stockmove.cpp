@@ -11,6 +11,7 @@
 #include "ledger/restreturn.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "base/sqlname.h"
 
 using posting::InsertRow;
 using posting::RoundTotals;
@@ -136,7 +137,7 @@ QString warehouseBinding(const QString& col) {
   const TSessionState& ss = Session();
   if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
   return QStringLiteral(" and ") + col +
-         QStringLiteral(" in (select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)");
+         QStringLiteral(" in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() + QStringLiteral(")");
 }
 
 struct Line {
@@ -288,14 +289,16 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
       !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
     return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
            QStringLiteral("不允许其他人取消审核！");
-  // Only a return booked for a cancelled rest of the same source line stands in the way.
+  // An approved return that stands on the same source line stands in the way: one booked for
+  // a cancelled rest, or one that took the line back (a whole return), which counted the
+  // moved goods back into the current stock already.
   const QString ret = QueryScalar(
-      QStringLiteral("select r.gl_djh from %1 b join %2 r on r.id2=b.id2 and r.g_sn=b.g_sn and r.gl_djh2=b.%3 and "
-                     "r.th_bz=? join %4 rh on rh.gl_djh=r.gl_djh and rh.th_status=1 where b.gl_djh=? and b.g_sn<>? "
+      QStringLiteral("select r.gl_djh from %1 b join %2 r on r.id2=b.id2 and r.g_sn=b.g_sn and r.gl_djh2=b.%3 "
+                     "join %4 rh on rh.gl_djh=r.gl_djh and rh.th_status=1 where b.gl_djh=? and b.g_sn<>? "
                      "order by b.id, r.id limit 1")
           .arg(s.lines, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp"),
                s.sourceRef, s.returnKind == QLatin1String("XT") ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd")),
-      {RestReturnRemark(s.returnKind), number, kPseudoGoodsSn});
+      {number, kPseudoGoodsSn});
   if (!ret.isEmpty())
     return s.docWord + QStringLiteral("：") + number + QStringLiteral("，至少有一种商品做了取消") + s.moveWord +
            QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核") + s.returnWord + QStringLiteral("：") +
@@ -338,6 +341,14 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
 }
 
 // ---------------------------------------------------------------- the unmoved rest
+
+QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
+  if (!HasRight(s.rightModule, s.rightEnter))
+    return QStringLiteral("您没有") + s.caption + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
+  if (!HasRight(s.rightModule, s.rightReturnApprove))
+    return QStringLiteral("您没有审核") + s.returnWord + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
+  return {};
+}
 
 QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
   const TSessionState& ss = Session();
@@ -523,7 +534,8 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
     r.refusal = QStringLiteral("没有找到该商品！");
     return r;
   }
-  if (qty + a.num(QStringLiteral("done_qty")) > a.num(QStringLiteral("src_qty")) + 0.000000001) {
+  // The rest is what is neither moved nor cancelled: a cancelled rest is never moved.
+  if (qty > a.num(QStringLiteral("rest")) + 0.000000001) {
     r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
     return r;
   }
@@ -689,9 +701,10 @@ QString partnerName(const TStockMoveSide& s) {
 }
 QString partnerKeyCond(const TStockMoveSide& s) {
   const QString k = s.partner == QLatin1String("kh_sn") ? QStringLiteral("kh") : QStringLiteral("ghs");
-  return QStringLiteral("p.%1_name like ? or p.%1_jm like ? or p.%1_sn like ?").arg(k);
+  return LikeCond(QStringLiteral("p.%1_name").arg(k)) + QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_jm").arg(k)) +
+         QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_sn").arg(k));
 }
-QString like(const QString& key) { return QLatin1Char('%') + key + QLatin1Char('%'); }
+QString like(const QString& key) { return LikeContains(key); }
 
 // The approved-document conditions shared by the three views.
 void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& where, QVariantList& params, bool bind) {
@@ -703,7 +716,8 @@ void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& 
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (!key.isEmpty()) {
-    where += QStringLiteral(" and (h.gl_djh like ? or b.t_ph like ? or ") + partnerKeyCond(s) + QStringLiteral(")");
+    where += QStringLiteral(" and (") + LikeCond(QStringLiteral("h.gl_djh")) + QStringLiteral(" or ") +
+             LikeCond(QStringLiteral("b.t_ph")) + QStringLiteral(" or ") + partnerKeyCond(s) + QStringLiteral(")");
     for (int i = 0; i < 5; ++i) params << like(key);
   }
   if (bind) {
@@ -718,7 +732,8 @@ void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& 
 void goodsWhere(const TStockMoveFilter& f, QString& where, QVariantList& params) {
   const QString g = SanitizeText(f.goodsKey.trimmed());
   if (g.isEmpty()) return;
-  where += QStringLiteral(" and (g.g_sn like ? or g.g_name like ? or g.g_jm like ?)");
+  where += QStringLiteral(" and ") +
+           LikeAnyCond({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"), QStringLiteral("g.g_jm")});
   params << like(g) << like(g) << like(g);
 }
 }  // namespace
@@ -736,7 +751,8 @@ TSql PendingStockMovesSql(const TStockMoveSide& s, const QString& key) {
   }
   const QString k = SanitizeText(key.trimmed());
   if (!k.isEmpty()) {
-    r.sql += QStringLiteral(" and (h.gl_djh like ? or w.ck_name like ? or h.ck_sn like ? or h.%1 like ?)").arg(s.note);
+    r.sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("h.gl_djh"), QStringLiteral("w.ck_name"),
+                                                   QStringLiteral("h.ck_sn"), QStringLiteral("h.") + s.note});
     for (int i = 0; i < 4; ++i) r.params << like(k);
   }
   r.sql += QStringLiteral(" order by h.id desc");
@@ -834,7 +850,8 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (!key.isEmpty()) {
-    r.sql += QStringLiteral(" and (h.%1 like ? or h.%2 like ? or ").arg(s.srcNo, s.srcNoteCol) + partnerKeyCond(s) +
+    r.sql += QStringLiteral(" and (") + LikeCond(QStringLiteral("h.") + s.srcNo) + QStringLiteral(" or ") +
+             LikeCond(QStringLiteral("h.") + s.srcNoteCol) + QStringLiteral(" or ") + partnerKeyCond(s) +
              QStringLiteral(")");
     for (int i = 0; i < 5; ++i) r.params << like(key);
   }

@@ -96,6 +96,10 @@ QString UnapproveStockMove(const TStockMoveSide& side, const QString& number);
 
 // ---------------------------------------------------------------- the unmoved rest
 
+// The refusal of "取消出库" / "取消入库" by the current operator, empty when allowed: the command
+// changes what the side's entry moves (its right of entry) and books an approved return (the
+// right to approve such returns). Asked each time the command runs.
+QString CancelStockMoveRestRefusal(const TStockMoveSide& side);
 // Closes the source document's open lines (cancelled quantity = rest) and books an approved
 // return over exactly the cancelled quantities through the ledger's posting, all in one
 // transaction. Returns the return number; empty when nothing was open.

@@ -39,6 +39,7 @@
 #include "document/stockmovepicker.h"
 #include <QResizeEvent>
 #include "platform/widgets.h"
+#include "base/sqlname.h"
 
 namespace {
 bool On(const QString& v) { return IsTrueText(v); }
@@ -315,10 +316,10 @@ void TStockMoveWindow::initTab() {
   const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
   if (bound) {
     FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                        {s.CurOperatorSn});
     FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where instr(ck_asn, ?) > 0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                        {s.CurOperatorSn});
   } else {
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
@@ -1181,9 +1182,9 @@ void TStockMoveWindow::btn_Zdrk4Click() {
 void TStockMoveWindow::btn_QxckClick() {
   const int r = cxGrid41View->currentRow();
   if (r < 0) return;
-  // The rest is closed by an approved return: it needs the right to approve returns.
-  if (!HasRight(side.rightModule, side.rightReturnApprove)) {
-    ShowInfo(QStringLiteral("您没有审核") + side.returnWord + QStringLiteral("的权限，不能取消") + side.moveWord + QStringLiteral("！"));
+  const QString refusal = CancelStockMoveRestRefusal(side);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
     return;
   }
   const bool issue = side.direction < 0;

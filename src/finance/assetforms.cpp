@@ -324,6 +324,11 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   tpath = new QLineEdit(this);
   tpath->setReadOnly(true);
   fjname = new QLabel(this);
+  fjname->setTextFormat(Qt::PlainText);
+  // The stored attachment opens with a click, through the attachment rule.
+  OnLabelClicked(fjname, [this] {
+    if (const QString p = AssetAttachmentPath(storedFj_); !p.isEmpty()) OpenAttachment(p);
+  });
   chkDeleFj = new QCheckBox(QStringLiteral("删除附件"), this);
   auto* fjBox = new QWidget(this);
   auto* fh = new QHBoxLayout(fjBox);
@@ -374,6 +379,7 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
   chkDelePic->setVisible(false);
   fjname->setVisible(false);
   if (!id_) {
+    loaded_ = {};
     comXz->setCurrentIndex(0);
     comZjfs->setCurrentIndex(0);
     tgzrq->setDate(QDate::currentDate());
@@ -384,6 +390,7 @@ TF_Gdzc_Sele::TF_Gdzc_Sele(qint64 id, QWidget* owner) : QDialog(owner), id_(id) 
     return;
   }
   const TAssetCard c = StoredAssetCard(id_);
+  loaded_ = c;
   serial_ = QueryScalar(QStringLiteral("select zc_sn from tzb_gdzc where id=?"), {id_});
   storedFj_ = QueryScalar(QStringLiteral("select coalesce(zc_fj,'') from tzb_gdzc where id=?"), {id_});
   zc_bh->setText(c.number);
@@ -462,6 +469,11 @@ TAssetCard TF_Gdzc_Sele::card() const {
   c.life = int(Typed(zc_synx));
   c.method = std::max(comZjfs->currentIndex(), 0);
   c.purchased = tgzrq->date();
+  c.stored = loaded_.stored;
+  c.otherUnits = loaded_.otherUnits;
+  c.storedValue = loaded_.storedValue;
+  c.storedPrice = loaded_.storedPrice;
+  c.storedQuantity = loaded_.storedQuantity;
   return c;
 }
 
@@ -1158,7 +1170,7 @@ void TF_Gdzc::btnAttachmentClick() {
   if (row < 0) return;
   const QString path = AssetAttachmentPath(grids_[0]->value(row, QStringLiteral("zc_fj")).toString());
   if (path.isEmpty()) return ShowInfo(QStringLiteral("该资产没有附件！"));
-  OpenWithShell(path);
+  OpenAttachment(path);
 }
 
 void TF_Gdzc::btnPictureClick() {

@@ -55,6 +55,7 @@ public:
 private:
   qint64 id_;
   QString serial_, storedFj_;
+  TAssetCard loaded_;  // the card as read, for the value of its units lent or disposed
 };
 
 // One text: the copy's new number ("copy"), the new keeper ("bgr") or location ("cfdd").

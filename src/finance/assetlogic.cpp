@@ -181,7 +181,17 @@ TAssetCard StoredAssetCard(qint64 id) {
   c.life = q.integer(QStringLiteral("zc_synx"));
   c.method = std::clamp(t("zc_zjys").toInt(), 0, 2);
   c.purchased = QDate::fromString(t("zc_rq").left(10), kDay);
+  c.stored = true;
+  c.otherUnits = q.num(QStringLiteral("zc_jcsl")) + q.num(QStringLiteral("zc_bfsl"));
+  c.storedValue = q.num(QStringLiteral("zc_je"));
+  c.storedPrice = c.price;
+  c.storedQuantity = c.quantity;
   return c;
+}
+
+double TAssetCard::cost() const {
+  if (stored && std::fabs(price - storedPrice) < 1e-9) return storedValue + (quantity - storedQuantity) * price;
+  return (quantity + otherUnits) * price;
 }
 
 QString AssetAttachmentDir() { return ProgramPath(QStringLiteral("ghsht")); }
@@ -267,7 +277,15 @@ void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, 
   const QString oldNumber = QueryScalar(QStringLiteral("select zc_bh from tzb_gdzc where id=?"), {id});
   QStringList sets;
   for (const QString& c : QString::fromLatin1(kCardColumns).split(QLatin1Char(','))) sets << c + QStringLiteral("=?");
-  QVariantList v = CardValues(card);
+  // The value counts the units lent and disposed as the register holds them now.
+  TAssetCard valued = card;
+  const TAssetCard held = StoredAssetCard(id);
+  valued.stored = held.stored;
+  valued.otherUnits = held.otherUnits;
+  valued.storedValue = held.storedValue;
+  valued.storedPrice = held.storedPrice;
+  valued.storedQuantity = held.storedQuantity;
+  QVariantList v = CardValues(valued);
   // The quantity shown is the available one: lent and disposed units stay counted in the total.
   v << SanitizeName(card.number.trimmed()) << card.quantity << card.quantity;
   QString sql = QStringLiteral("update tzb_gdzc set %1,zc_bh=?,zc_sl=?,zc_zsl=?+coalesce(zc_jcsl,0)+coalesce(zc_bfsl,0)")
@@ -302,6 +320,12 @@ QString CopyAssetCard(qint64 id, const QString& newNumber) {
           .arg(QLatin1String(kCardColumns)),
       {serial, number, Op(), id});
   if (n == 0) throw AppError(QStringLiteral("该资产已被删除！"));
+  // The copy holds the available units only: its value and salvage are theirs.
+  ExecSql(QStringLiteral("update tzb_gdzc set zc_je=(select case when coalesce(o.zc_zsl,0)>0 then coalesce(o.zc_je,0)*"
+                         "coalesce(o.zc_sl,0)/o.zc_zsl else o.zc_je end from tzb_gdzc o where o.id=?), zc_czje=(select case"
+                         " when coalesce(o.zc_zsl,0)>0 then coalesce(o.zc_czje,0)*coalesce(o.zc_sl,0)/o.zc_zsl else"
+                         " o.zc_czje end from tzb_gdzc o where o.id=?) where zc_sn=?"),
+          {id, id, serial});
   tx.commit();
   return serial;
 }

@@ -52,7 +52,14 @@ struct TAssetCard {
   int life = 5;
   int method = 0;       // index into AssetMethodNames()
   QDate purchased;
-  double cost() const { return quantity * price; }
+  // A card read from the register also carries its units lent or disposed and the value,
+  // price and available quantity it holds; a new card has none of them.
+  bool stored = false;
+  double otherUnits = 0, storedValue = 0, storedPrice = 0, storedQuantity = 0;
+  // The value of all the card's units (available, lent and disposed): quantity × price for a
+  // new card or a new price; at the stored price the stored value changed by the units the
+  // quantity edit adds or takes away.
+  double cost() const;
   double salvage() const { return cost() * salvageRate / 100; }
 };
 
@@ -84,11 +91,13 @@ struct TAssetAttachment {
 // Adds a card; returns its id. Raises AppError with the refusal.
 qint64 AddAssetCard(const TAssetCard& card, const TAssetAttachment& attachment);
 // Rewrites a card: the quantity entered is its new available quantity; the total becomes
-// available + lent + disposed. replaceAttachment: set zc_fj/zc_fjname to attachment
+// available + lent + disposed, and the value (with the salvage) stays that of all the units
+// (TAssetCard::cost with the lent, disposed and stored figures read again here). replaceAttachment: set zc_fj/zc_fjname to attachment
 // (empty to remove it).
 void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, const TAssetAttachment& attachment);
 // Copies a card under a new number: total = available, nothing lent or disposed, no
-// attachment, no depreciation figures. Returns the new card's serial.
+// attachment, no depreciation figures; the value and salvage are those of the available
+// units it copies. Returns the new card's serial.
 QString CopyAssetCard(qint64 id, const QString& newNumber);
 void DeleteAssetCard(qint64 id);
 // Writes the keeper ("bgr") or location ("cfdd") into every card of ids.

@@ -120,6 +120,11 @@ void ModifyAccount(qint64 id, const TAccountInput& in, bool setAmount) {
 QString AccountDeleteRefusal(const QString& name) {
   if (name == kCashAccount) return QStringLiteral("“现金”不能删除！");
   if (AccountHasBusiness(name)) return QStringLiteral("该账户已发生过业务，不能删除！");
+  // A pending collection or payment names the account it will be posted to.
+  if (QueryNumber(QStringLiteral("select count(*) from tzb_ysyfk_dj where k_fkfs=? and k_djlx in ('SK','FK') and"
+                                 " coalesce(k_check,0)=0"),
+                  {name}) > 0)
+    return QStringLiteral("该账户还有未审核的收款或付款登记，不能删除！");
   return {};
 }
 

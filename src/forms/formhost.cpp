@@ -7,10 +7,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 #include <memory>
 
@@ -53,11 +57,69 @@ bool ApplicationTerminated() { return g_terminated; }
 void ResetApplicationTerminated() { g_terminated = false; }
 void SetQuitOnTerminate(bool on) { g_quitOnTerminate = on; }
 
+namespace {
+std::function<void(const QUrl&)>& DesktopOpener() {
+  static std::function<void(const QUrl&)> f;
+  return f;
+}
+void OpenOnDesktop(const QUrl& url) {
+  if (DesktopOpener()) DesktopOpener()(url);
+  else QDesktopServices::openUrl(url);
+}
+}  // namespace
+
+void SetDesktopOpener(std::function<void(const QUrl&)> opener) { DesktopOpener() = std::move(opener); }
+
 void OpenWithShell(const QString& pathOrUrl) {
   if (pathOrUrl.isEmpty()) return;
   QUrl url = QFileInfo(pathOrUrl).isAbsolute() ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
   if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return;
-  QDesktopServices::openUrl(url);
+  OpenOnDesktop(url);
+}
+
+bool IsViewableAttachment(const QString& path) {
+  static const QSet<QString> viewable = {
+      QStringLiteral("pdf"),  QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
+      QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"), QStringLiteral("odt"),
+      QStringLiteral("ods"),  QStringLiteral("odp"),  QStringLiteral("rtf"),  QStringLiteral("wps"),
+      QStringLiteral("et"),   QStringLiteral("dps"),  QStringLiteral("txt"),  QStringLiteral("csv"),
+      QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("bmp"),
+      QStringLiteral("gif"),  QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("webp")};
+  const QFileInfo fi(path);
+  if (!fi.isFile() || fi.isSymLink() || !viewable.contains(fi.suffix().toLower())) return false;
+  // A program or script under a document's name is still a program.
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(64);
+  return !head.startsWith("\x7f" "ELF") && !head.startsWith("#!") && !head.contains("[Desktop Entry]");
+}
+
+void OpenAttachment(const QString& path) {
+  const QFileInfo fi(path);
+  if (path.isEmpty() || !fi.exists()) return;
+  OpenOnDesktop(QUrl::fromLocalFile(IsViewableAttachment(path) ? fi.absoluteFilePath() : fi.absolutePath()));
+}
+
+namespace {
+class ClickFilter : public QObject {
+public:
+  ClickFilter(QLabel* label, std::function<void()> action) : QObject(label), action_(std::move(action)) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      action_();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+private:
+  std::function<void()> action_;
+};
+}  // namespace
+
+void OnLabelClicked(QLabel* label, std::function<void()> action) {
+  label->setCursor(Qt::PointingHandCursor);
+  label->installEventFilter(new ClickFilter(label, std::move(action)));
 }
 
 void ApplyFormFont(QWidget* form) { ApplyFontSize(form); }

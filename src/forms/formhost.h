@@ -36,6 +36,21 @@ void SetQuitOnTerminate(bool on);
 // Opens a file or address with the desktop's default program; failures are silent.
 void OpenWithShell(const QString& pathOrUrl);
 
+// Attachments and pictures that users stored: the desktop opens the file itself only when it
+// is a document or an image (pdf, office files, pictures, plain text) and does not look like
+// a program; any other file gets its folder opened instead, so a click never runs what
+// someone stored. Nothing happens for a file that does not exist.
+void OpenAttachment(const QString& path);
+// Whether OpenAttachment would open the file itself.
+bool IsViewableAttachment(const QString& path);
+// Tests see what the desktop would be asked to open (nullptr: the desktop again).
+class QUrl;
+void SetDesktopOpener(std::function<void(const QUrl&)> opener);
+
+class QLabel;
+// Runs the action when the label is clicked with the left button.
+void OnLabelClicked(QLabel* label, std::function<void()> action);
+
 // Sets the font size of a form (FontSize of the session, 8 when unset or not loadable).
 void ApplyFormFont(QWidget* form);
 

@@ -4,6 +4,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/sqlname.h"
 
 void OpenStaffForPicker(TQuery& q) {
   // The same restriction as the handler lists of the document forms: by the party-binding
@@ -11,7 +12,7 @@ void OpenStaffForPicker(TQuery& q) {
   if (PartiesRestrictedToWarehouse()) {
     OpenQuery(q,
               QStringLiteral("select * from tzb_user where coalesce(u_jy, 0) = 0 and (ck_sn = '-1' or ck_sn in "
-                             "(select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)) order by id"),
+                             "(select ck_sn from tzb_ckxx where %1)) order by id").arg(WarehouseOperatorCond()),
               {Session().CurOperatorSn});
     return;
   }

@@ -6,8 +6,11 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/postingutil.h"
+#include "masterdata/goodsfields.h"
 #include "masterdata/spxxgl_addlogic.h"
 #include "platform/apperror.h"
+
+#include <cmath>
 
 namespace {
 
@@ -149,6 +152,14 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
     if (!badNumber.isEmpty()) {
       return {false, QStringLiteral("导入失败,%1必须为数字!").arg(Caption(badNumber))};
     }
+    // Prices and the opening stock are never negative (a negative price would become a negative
+    // opening value and average cost); the lower limit is a whole number, as the entry rounds it.
+    for (const NumberField& f : GoodsNumberFields()) {
+      const QString id = QLatin1String(f.field);
+      if (id != QLatin1String("g_zdkc") && numbers.value(id) < 0)
+        return {false, QStringLiteral("导入失败,%1不能为负数!").arg(Caption(id))};
+    }
+    numbers[QStringLiteral("g_zdkc")] = std::round(numbers.value(QStringLiteral("g_zdkc")));
     // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;
     if (!opt.autoCode) {
@@ -162,7 +173,7 @@ TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt
     }
     const QString barcode = cell(row, "g_sptm").left(64);
     // A goods item without a barcode never collides with another one without.
-    if (opt.uniqueBarcode && !barcode.isEmpty() && ValueExists(kGoods, QStringLiteral("g_sptm"), barcode)) {
+    if (opt.uniqueBarcode && BarcodeOfOtherGoods(barcode, {})) {
       return {false, QStringLiteral("导入失败,商品条码已经存在!")};
     }
     if (opt.uniqueName && ValueExists(kGoods, QStringLiteral("g_name"), name)) {
@@ -343,15 +354,17 @@ TImportCount StageExtraUnits(const ExcelSheet& sheet) {
       fail("转换系数不能为0或1", "2");
     else if (!isNumber) fail("转换系数必须为数字", "2");
     if (isNumber && factor <= 0) fail("转换系数不能为零或负数", "2");
+    // One barcode, one goods: every goods item's barcodes count, and so do the rows of this
+    // workbook already found importable.
     if (!barcode.isEmpty() &&
-        !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_goods where g_sptm=?) or exists "
-                                    "(select 1 from tzb_goodsdw where g_sptm=?) or exists (select 1 from tzb_goodstm "
-                                    "where g_sptm=?)"),
-                     {barcode, barcode, barcode})
-             .isEmpty())
+        (BarcodeOfOtherGoods(barcode, {}) ||
+         !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and ghs_sn='0' and g_sptm=? limit 1"),
+                      {Op(), barcode})
+              .isEmpty()))
       fail("商品条码已存在", "2");
     if (barcode.size() > 64) fail("商品条码太长", "2");
     if (!g.eof() && g.text(QStringLiteral("dw_name")) == unit) fail("单位不能重复", "2");
+    if (unit.isEmpty()) fail("单位不能为空", "2");
     if (mark != QLatin1String("0")) ++n.failed;
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "
                            "values (?,?,?,?,?,?,?)"),

@@ -20,6 +20,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ void FillImportWarehouses(QComboBox* box) {
                     QStringLiteral("ck_sn"));
   else
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
+                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
   if (box->count() > 0) box->setCurrentIndex(0);
 }

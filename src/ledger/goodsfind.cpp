@@ -19,6 +19,19 @@ void DropIndex() {
 }
 }  // namespace
 
+QStringList GoodsFindTriggerSql() {
+  return {QStringLiteral("create trigger goods_find_ai after insert on tzb_goods begin"
+                         " delete from goods_find where rowid=new.id;"
+                         " insert into goods_find (rowid, t) values (new.id, %1); end")
+              .arg(Text(QStringLiteral("new"))),
+          QStringLiteral("create trigger goods_find_ad after delete on tzb_goods begin"
+                         " delete from goods_find where rowid=old.id; end"),
+          QStringLiteral("create trigger goods_find_au after update of id, g_sn, g_name, g_jm, g_sptm on tzb_goods begin"
+                         " delete from goods_find where rowid=old.id;"
+                         " insert into goods_find (rowid, t) values (new.id, %1); end")
+              .arg(Text(QStringLiteral("new")))};
+}
+
 void CreateGoodsFindIndex() {
   Transaction tx;
   DropIndex();
@@ -29,16 +42,7 @@ void CreateGoodsFindIndex() {
     tx.commit();
     return;
   }
-  ExecSql(QStringLiteral("create trigger goods_find_ai after insert on tzb_goods begin"
-                         " delete from goods_find where rowid=new.id;"
-                         " insert into goods_find (rowid, t) values (new.id, %1); end")
-              .arg(Text(QStringLiteral("new"))));
-  ExecSql(QStringLiteral("create trigger goods_find_ad after delete on tzb_goods begin"
-                         " delete from goods_find where rowid=old.id; end"));
-  ExecSql(QStringLiteral("create trigger goods_find_au after update of id, g_sn, g_name, g_jm, g_sptm on tzb_goods begin"
-                         " delete from goods_find where rowid=old.id;"
-                         " insert into goods_find (rowid, t) values (new.id, %1); end")
-              .arg(Text(QStringLiteral("new"))));
+  for (const QString& sql : GoodsFindTriggerSql()) ExecSql(sql);
   ExecSql(QStringLiteral("insert into goods_find (rowid, t) select g.id, %1 from tzb_goods g").arg(Text(QStringLiteral("g"))));
   tx.commit();
 }

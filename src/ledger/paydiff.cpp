@@ -141,32 +141,70 @@ void applyPayDifference(const PayDiffTable& t, const QString& docNo, double due,
   tx.commit();
 }
 
+// A changed header: the balancing line of the earlier figures goes first, then the new
+// figures are balanced as a save would balance them.
+void rebalance(const PayDiffTable& t, const QString& docNo, double paid, bool settledByPaid,
+               const std::function<void(double)>& insertBalancingLine) {
+  Transaction tx;
+  const QString where = QStringLiteral(" where ") + c(t.number) + QStringLiteral("=?");
+  const int dropped = ExecSql(QStringLiteral("delete from ") + c(t.lines) + where + QStringLiteral(" and g_sn=?"),
+                              {docNo, kPseudoGoodsSn});
+  const QString headerWhere = QStringLiteral(" where ") + c(t.headerNumber) + QStringLiteral("=?");
+  double due = QueryNumber(QStringLiteral("select coalesce(") + c(t.headerDue) + QStringLiteral(",0) from ") + c(t.header) +
+                               headerWhere + QStringLiteral(" order by id limit 1"),
+                           {docNo});
+  if (dropped > 0 && Session().PayDifferenceMode == QLatin1String("0")) {
+    // The spreading counts a rest it left on a balancing line into the due: without that line
+    // the due is again what the ordinary lines come to.
+    due = QueryNumber(QStringLiteral("select coalesce(sum(") + c(t.zje) + QStringLiteral("),0) from ") + c(t.lines) + where,
+                      {docNo});
+    if (IsTrueText(Session().TotalsDecimalsOn)) due = RoundTotals(due);
+    ExecSql(QStringLiteral("update ") + c(t.header) + QStringLiteral(" set ") + c(t.headerDue) + QStringLiteral("=?") +
+                headerWhere,
+            {due, docNo});
+  }
+  if (settledByPaid) applyPayDifference(t, docNo, due, paid, insertBalancingLine);
+  tx.commit();
+}
+
+void insertSalesBalancingLine(const QString& docNo, double e) {
+  InsertRow("tzb_lsxssp", {{"gl_djh", docNo},      {"ls_dj", 0},          {"ls_sl", 0},
+                           {"ls_zje", e},          {"g_sn", kPseudoGoodsSn},
+                           {"a_name", Session().CurOperatorName},
+                           {"ls_dzl", 1},          {"ls_zhje", 0},        {"t_zp", QString()},
+                           {"ghs_sn", DefaultSupplierSn()},
+                           {"t_ph", QString()},    {"gl_djh2", QString()}, {"ls_je", e},
+                           {"ls_tax", 0},          {"ls_taxdj", 0},       {"ls_taxje", 0},
+                           {"ls_cksl", 0},         {"ls_lsj", 0},         {"ls_cbj", 0},
+                           {"ls_zcb", 0},          {"ls_zsl", 0},         {"g_zhxs", 1},
+                           {"dw_name", QString()}, {"g_sptm", QString()}, {"ls_cbj2", 0},
+                           {"g_tmbz", QString()}});
+}
+
+void insertPurchaseBalancingLine(const QString& docNo, double e) {
+  InsertRow("tzb_jhsp", {{"j_sn", docNo},        {"jh_dj", 0},          {"jh_sl", 0},
+                         {"jh_zje", e},          {"g_sn", kPseudoGoodsSn},
+                         {"a_name", Session().CurOperatorName},
+                         {"jh_je", e},           {"jh_tax", 0},         {"jh_taxdj", 0},
+                         {"jh_taxje", 0},        {"jh_rksl", 0},        {"jh_zsl", 0},
+                         {"jh_dzl", 1},          {"dw_name", QString()}, {"g_sptm", QString()},
+                         {"g_tmbz", QString()}});
+}
+
 }  // namespace
 
 void ApplySalesPayDifference(const QString& docNo, double due, double paid) {
-  applyPayDifference(kSales, docNo, due, paid, [&](double e) {
-    InsertRow("tzb_lsxssp", {{"gl_djh", docNo},      {"ls_dj", 0},          {"ls_sl", 0},
-                             {"ls_zje", e},          {"g_sn", kPseudoGoodsSn},
-                             {"a_name", Session().CurOperatorName},
-                             {"ls_dzl", 1},          {"ls_zhje", 0},        {"t_zp", QString()},
-                             {"ghs_sn", DefaultSupplierSn()},
-                             {"t_ph", QString()},    {"gl_djh2", QString()}, {"ls_je", e},
-                             {"ls_tax", 0},          {"ls_taxdj", 0},       {"ls_taxje", 0},
-                             {"ls_cksl", 0},         {"ls_lsj", 0},         {"ls_cbj", 0},
-                             {"ls_zcb", 0},          {"ls_zsl", 0},         {"g_zhxs", 1},
-                             {"dw_name", QString()}, {"g_sptm", QString()}, {"ls_cbj2", 0},
-                             {"g_tmbz", QString()}});
-  });
+  applyPayDifference(kSales, docNo, due, paid, [&](double e) { insertSalesBalancingLine(docNo, e); });
 }
 
 void ApplyPurchasePayDifference(const QString& docNo, double due, double paid) {
-  applyPayDifference(kPurchase, docNo, due, paid, [&](double e) {
-    InsertRow("tzb_jhsp", {{"j_sn", docNo},        {"jh_dj", 0},          {"jh_sl", 0},
-                           {"jh_zje", e},          {"g_sn", kPseudoGoodsSn},
-                           {"a_name", Session().CurOperatorName},
-                           {"jh_je", e},           {"jh_tax", 0},         {"jh_taxdj", 0},
-                           {"jh_taxje", 0},        {"jh_rksl", 0},        {"jh_zsl", 0},
-                           {"jh_dzl", 1},          {"dw_name", QString()}, {"g_sptm", QString()},
-                           {"g_tmbz", QString()}});
-  });
+  applyPayDifference(kPurchase, docNo, due, paid, [&](double e) { insertPurchaseBalancingLine(docNo, e); });
+}
+
+void RebalanceSalesPayDifference(const QString& docNo, double paid, bool settledByPaid) {
+  rebalance(kSales, docNo, paid, settledByPaid, [&](double e) { insertSalesBalancingLine(docNo, e); });
+}
+
+void RebalancePurchasePayDifference(const QString& docNo, double paid, bool settledByPaid) {
+  rebalance(kPurchase, docNo, paid, settledByPaid, [&](double e) { insertPurchaseBalancingLine(docNo, e); });
 }

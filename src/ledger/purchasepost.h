@@ -12,6 +12,8 @@ void PostPurchaseReturn(const QString& docNo);
 
 // Makes the lines of a receipt add up to the amount paid (settlement by the amount paid).
 void ApplyPurchasePayDifference(const QString& docNo, double due, double paid);
+// The same after a header change of a pending receipt (see RebalanceSalesPayDifference).
+void RebalancePurchasePayDifference(const QString& docNo, double paid, bool settledByPaid);
 
 // Approval of one saved receipt or return, chosen by the id of its header, in one transaction
 // (see ApproveSalesDoc). A return is refused when stock is short and AllowZeroStockOut is off.

@@ -2,9 +2,13 @@
 
 #include "base/datamodule.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace {
 struct Source {
   const char* returnLines;
+  const char* returnHeader;
   const char* lines;
   const char* lineNo;
   const char* qty;
@@ -16,9 +20,9 @@ struct Source {
 };
 
 const Source* sourceOf(const QString& kind) {
-  static const Source xt{"tzb_xsthsp", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
+  static const Source xt{"tzb_xsthsp", "tzb_xsthd", "tzb_lsxssp", "gl_djh", "ls_sl", "ls_cksl", "ls_qxsl",
                          "tzb_lsxsd", "gl_djh", "ls_crk"};
-  static const Source ct{"tzb_thsp", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
+  static const Source ct{"tzb_thsp", "tzb_thd", "tzb_jhsp", "j_sn", "jh_sl", "jh_rksl", "jh_qxsl", "tzb_jhd", "j_sn", "j_crk"};
   if (kind == QLatin1String("XT")) return &xt;
   if (kind == QLatin1String("CT")) return &ct;
   return nullptr;
@@ -67,4 +71,51 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
                 QStringLiteral("=? and coalesce(") + L(s->qty) + QStringLiteral(",0)>coalesce(") + L(s->done) +
                 QStringLiteral(",0)+coalesce(") + qx + QStringLiteral(",0)+0.000000001)"),
             {d, d});
+  // The rest is open again and may still be moved: the pending return no longer stands for
+  // it. Approved again, it is an ordinary return whose goods come into the current stock;
+  // kept as a rest return it would close nothing and the same units would count twice.
+  ExecSql(QStringLiteral("update ") + L(s->returnLines) +
+              QStringLiteral(" set th_bz='', gl_djh2='', id2=0 where gl_djh=? and th_bz=? and coalesce(gl_djh2,'')<>''"),
+          {docNo, RestReturnRemark(kind)});
+  if (!sources.isEmpty())
+    ExecSql(QStringLiteral("update ") + L(s->returnHeader) + QStringLiteral(" set th_note='' where gl_djh=?"), {docNo});
+}
+
+double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty) {
+  if (sale.isEmpty() || lineKey.isNull() || qty <= 0) return 0;
+  TQuery src;
+  OpenQuery(src,
+            QStringLiteral("select l.id, coalesce(l.ls_sl,0)-coalesce(l.ls_cksl,0)-coalesce(l.ls_qxsl,0) as rest from "
+                           "tzb_lsxssp l join tzb_lsxsd h on h.gl_djh=l.gl_djh and h.ls_status=1 where l.gl_djh=? and "
+                           "l.id2=? and l.g_sn=? order by l.id limit 1"),
+            {sale, lineKey, goods});
+  if (src.eof()) return 0;
+  const double u = std::min(qty, src.num(QStringLiteral("rest")));
+  if (u <= 0.000000001) return 0;
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_qxsl=coalesce(ls_qxsl,0)+? where id=?"), {u, src.field(QStringLiteral("id"))});
+  return u;
+}
+
+void MarkSaleIssueState(const QString& sale) {
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_crk=case when exists (select 1 from tzb_lsxssp l where l.gl_djh=? and "
+                         "coalesce(l.ls_sl,0)>coalesce(l.ls_cksl,0)+coalesce(l.ls_qxsl,0)+0.000000001) then 0 else 1 end "
+                         "where gl_djh=?"),
+          {sale, sale});
+}
+
+void ReopenUnissuedRests(const QString& returnNo) {
+  TQuery r;
+  OpenQuery(r,
+            QStringLiteral("select g.gl_qxsl, l.gl_djh2, l.id2, l.g_sn from tzb_goodslist g join tzb_xsthsp l on "
+                           "l.gl_djh=g.gl_djh and l.id2=g.id2 and l.g_sn=g.g_sn where g.gl_djh=? and g.gl_flag='xt' and "
+                           "coalesce(g.gl_qxsl,0)>0 and coalesce(l.gl_djh2,'')<>'' order by g.id"),
+            {returnNo});
+  QStringList sales;
+  for (; !r.eof(); r.next()) {
+    const QString sale = r.text(QStringLiteral("gl_djh2"));
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_qxsl=max(coalesce(ls_qxsl,0)-?,0) where gl_djh=? and id2=? and g_sn=?"),
+            {r.num(QStringLiteral("gl_qxsl")), sale, r.field(QStringLiteral("id2")), r.text(QStringLiteral("g_sn"))});
+    if (!sales.contains(sale)) sales << sale;
+  }
+  for (const QString& sale : sales) MarkSaleIssueState(sale);
 }

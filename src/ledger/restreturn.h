@@ -6,6 +6,7 @@
 // and book stock, but the goods never passed the warehouse door: posting and un-posting such
 // a return move the book stock only, never the current stock kc_sl or the goods total g_kc.
 #include <QString>
+#include <QVariant>
 
 // The remark of a rest line: "取消出库" for XT, "取消入库" for CT.
 QString RestReturnRemark(const QString& kind);
@@ -14,6 +15,21 @@ bool IsRestReturnLine(const QString& kind, const QString& remark, const QString&
 // True when the return document holds rest lines.
 bool IsRestReturn(const QString& kind, const QString& docNo);
 // After the approval of a rest return was cancelled: the source lines get back the quantities
-// the return had cancelled (never below 0) and every source header that is open again is
-// marked open (ls_crk / j_crk 0). Runs inside the caller's transaction.
+// the return had cancelled (never below 0), every source header that is open again is marked
+// open (ls_crk / j_crk 0), and the return loses its rest marks (the lines' remark, source
+// number and id2, the header's note): approved again it is an ordinary return. Runs inside
+// the caller's transaction.
 void ReopenRestSources(const QString& kind, const QString& docNo);
+
+// A customer return copied line by line from an approved sale (a whole return) may come while
+// goods issue is on and the sale is not (wholly) issued. The unissued part of a line never
+// left the warehouse: it returns to the book stock only, and the sale stops offering it for
+// issue (its cancelled quantity ls_qxsl grows by it).
+// Takes the unissued part of the sale line (sale number, line key id2, goods) for a return
+// line of qty (line unit): returns that part, 0 when the sale line has no open rest.
+double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty);
+// After the approval of such a return was cancelled: the sales get back the rests its ledger
+// rows took (gl_qxsl). Runs inside the caller's transaction, before the ledger rows go.
+void ReopenUnissuedRests(const QString& returnNo);
+// The sale's mark of having nothing left to issue (ls_crk) from its lines' open rests.
+void MarkSaleIssueState(const QString& sale);

@@ -15,6 +15,9 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 
+#include <algorithm>
+#include <cmath>
+
 
 using namespace posting;
 
@@ -45,6 +48,8 @@ TQuery readReturnHeader(const QString& docNo) {
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
   return h;
 }
+
+constexpr double kQtyEps = 0.000000001;
 
 }  // namespace
 
@@ -318,6 +323,7 @@ void PostSalesReturn(const QString& docNo) {
                        QStringLiteral("where l.gl_djh=? order by l.id"),
             {docNo});
   int handled = 0;
+  QStringList reopened;  // sales whose unissued rest a line took back
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const double f = UnitFactor(lines.num(QStringLiteral("g_zhxs")));
@@ -325,6 +331,14 @@ void PostSalesReturn(const QString& docNo) {
     const double zcb = lines.num(QStringLiteral("th_zcb"));
     const double q = -lines.num(QStringLiteral("th_zsl"));
     const double cbj = BaseUnitCost(zcb, -q, lines.num(QStringLiteral("th_cbj")), f);
+    const bool restLine =
+        IsRestReturnLine(QStringLiteral("XT"), lines.text(QStringLiteral("th_bz")), lines.text(QStringLiteral("gl_djh2")));
+    double unissued = 0;
+    if (g != kPseudoGoodsSn && !restLine) {
+      const QString sale = lines.text(QStringLiteral("gl_djh2"));
+      unissued = TakeUnissuedRest(sale, lines.field(QStringLiteral("id2")), g, lines.num(QStringLiteral("th_sl")));
+      if (unissued > 0 && !reopened.contains(sale)) reopened << sale;
+    }
     InsertRow("tzb_goodslist",
               {{"gl_flag", QStringLiteral("xt")},
                {"gl_djh", docNo},
@@ -366,19 +380,21 @@ void PostSalesReturn(const QString& docNo) {
                {"gl_je", -je},
                {"gl_lsj", lines.num(QStringLiteral("th_lsj")) / f},
                {"gl_cbj", cbj},
-               {"gl_zcb", -zcb}});
+               {"gl_zcb", -zcb},
+               {"gl_qxsl", unissued},
+               {"id2", lines.field(QStringLiteral("id2"))}});
     if (g == kPseudoGoodsSn) continue;
-    // The whole quantity comes back into the current stock, except on the lines of a cancelled
-    // unissued rest: those goods never left the warehouse.
-    const double back = IsRestReturnLine(QStringLiteral("XT"), lines.text(QStringLiteral("th_bz")),
-                                         lines.text(QStringLiteral("gl_djh2")))
-                            ? 0.0
-                            : -q;
+    // The whole quantity comes back into the current stock, except what never left the
+    // warehouse: the lines of a cancelled unissued rest, and the unissued part of a line
+    // copied from a sale.
+    const double sl = lines.num(QStringLiteral("th_sl"));
+    const double back = restLine ? 0.0 : (std::fabs(sl) > kQtyEps ? -q * (sl - unissued) / sl : -q);
     ChangeStock(g, warehouse, back, -q, q, cbj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
             {back, g});
     ++handled;
   }
+  for (const QString& sale : reopened) MarkSaleIssueState(sale);
   Checkpoint("return.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
   WriteLog(QStringLiteral("审核顾客退货单") + docNo + QStringLiteral("，共") + QString::number(handled) +
@@ -528,7 +544,22 @@ QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) { PostSalesDoc(n); });
 }
 
+QString SaleReturnedWholeElsewhere(const QString& returnNo) {
+  // Lines copied from a sale name it and its line; the lines of a cancelled unissued rest do
+  // too, but they are no whole return.
+  return QueryScalar(
+      QStringLiteral("select s.gl_djh2 from tzb_xsthsp s where s.gl_djh=? and coalesce(s.gl_djh2,'')<>'' and "
+                     "coalesce(s.th_bz,'')<>? and exists (select 1 from tzb_xsthsp o join tzb_xsthd h on "
+                     "h.gl_djh=o.gl_djh and h.th_status=1 where o.gl_djh2=s.gl_djh2 and o.id2=s.id2 and "
+                     "o.g_sn=s.g_sn and o.gl_djh<>s.gl_djh and coalesce(o.th_bz,'')<>?) order by s.id limit 1"),
+      {returnNo, RestReturnRemark(QStringLiteral("XT")), RestReturnRemark(QStringLiteral("XT"))});
+}
+
 QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
-  return ApproveDocument(QStringLiteral("XT"), headerId, approver, false,
-                         [](const QString& n) { PostSalesReturn(n); });
+  return ApproveDocument(QStringLiteral("XT"), headerId, approver, false, [](const QString& n) {
+    // Two operators may have copied the same sale: the first approval returns it, the second
+    // would credit the customer and take the goods back twice.
+    if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
+    PostSalesReturn(n);
+  });
 }

@@ -19,6 +19,10 @@ void SetSalesReturnCost(const QString& docNo, const QString& goods, const QStrin
 
 // Makes the lines of a sale add up to the amount paid (settlement by the amount paid).
 void ApplySalesPayDifference(const QString& docNo, double due, double paid);
+// After a header change of a pending sale: the balancing line of the earlier amount paid is
+// dropped (the due taken again from the lines when it carried part of it), then, settled by
+// the amount paid, the new amount paid is balanced. One transaction (joining the caller's).
+void RebalanceSalesPayDifference(const QString& docNo, double paid, bool settledByPaid);
 
 // Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
 // other kind changes nothing). With keepHeaderId the header being approved keeps its number
@@ -39,3 +43,10 @@ QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qin
 // one transaction, so an error leaves the document untouched. Returns the document number.
 QString ApproveSalesDoc(qint64 headerId, const QString& approver);
 QString ApproveSalesReturn(qint64 headerId, const QString& approver);
+
+// A sale is returned whole once: the refusal of a second whole return.
+inline const QString kSaleReturnedWhole = QStringLiteral("该单据已经进行过整单退货，不能重复退货！");
+// The sale the return was copied from when another approved return copied from it already
+// took one of the same sale lines back ("" when none): such a return is refused at approval,
+// inside its transaction.
+QString SaleReturnedWholeElsewhere(const QString& returnNo);

@@ -265,6 +265,9 @@ void CreateAllTables() {
 void ResetBusinessTables() {
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_goods set g_kc=0,ghs_sn='100001'"));
+  // The partner ledgers are emptied below: the balances kept on the partners go with them.
+  ExecSql(QStringLiteral("update tzb_khxx set kh_lwje=0"));
+  ExecSql(QStringLiteral("update tzb_ghsxx set ghs_lwje=0"));
   const QStringList& kept = TablesKeptByReset();
   for (const QString& t : AllTablesInOrder())
     if (!kept.contains(t)) CreateTableFromDesc(t);

@@ -635,6 +635,7 @@ void salesBeforeLog(Ctx& c) {
 }
 
 void returnBeforeLog(Ctx& c) {
+  ReopenUnissuedRests(c.no);
   if (IsTrueText(QueryScalar(QStringLiteral("select th_qk from tzb_xsthd where gl_djh=? and th_status=1 limit 1"), {c.no})))
     deletePosRows(c.no);
 }
@@ -819,9 +820,13 @@ const UnpostSpec& specXT() {
     s.rowsFrom =
         "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000' and exists (select 1 from tzb_xsthsp l "
         "where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn)";
+    // What never left the warehouse does not leave the current stock again: a cancelled rest,
+    // and the part of a line copied from a sale that the sale had not issued (gl_qxsl of
+    // gl_sysl, in the line's unit).
     s.currentQty =
         "case when exists (select 1 from tzb_xsthsp l where l.gl_djh=g.gl_djh and l.g_sn=g.g_sn and "
-        "l.th_bz='取消出库' and coalesce(l.gl_djh2,'')<>'') then 0 else g.gl_sl end";
+        "l.th_bz='取消出库' and coalesce(l.gl_djh2,'')<>'') then 0 when coalesce(g.gl_sysl,0)<>0 then "
+        "g.gl_sl*(g.gl_sysl-coalesce(g.gl_qxsl,0))/g.gl_sysl else g.gl_sl end";
     s.after = restReturnAfter;
     s.soldCounter = true;
     s.xsplDelta = -1;  // the return's approval counted the goods as used on the sales side

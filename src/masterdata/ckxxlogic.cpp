@@ -3,9 +3,11 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
+#include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -19,6 +21,46 @@ const QString kBuiltIn2 = QStringLiteral("100002");
 const QString kMarks = QStringLiteral(
     ", case when coalesce(ck_default,0)<>0 then '√' else '' end as mark_default, "
     "case when coalesce(ck_pos,0)<>0 then '√' else '' end as mark_pos");
+
+struct WarehouseUse {
+  QString table, column, numberCol;
+};
+
+// Every document row that names a warehouse: the headers and lines of each document kind
+// (the transfer by its two warehouses), the unapproved copies and the till's documents.
+QList<WarehouseUse> BuildWarehouseUses() {
+  QList<WarehouseUse> uses;
+  QStringList seen;
+  auto add = [&](const QString& table, const QString& numberCol) {
+    if (table.isEmpty() || seen.contains(table)) return;
+    seen << table;
+    for (const char* c : {"ck_sn", "ck_out", "ck_in"})
+      if (ColumnExists(table, QLatin1String(c))) uses << WarehouseUse{table, QLatin1String(c), numberCol};
+  };
+  for (const DocKind& k : DocKinds()) {
+    add(QString::fromLatin1(k.headerTable), QString::fromLatin1(k.headerNumberCol));
+    add(QString::fromLatin1(k.lineTable), QString::fromLatin1(k.lineNumberCol));
+    add(QString::fromLatin1(k.materialTable), QString::fromLatin1(k.lineNumberCol));
+  }
+  for (const char* t : {"tzb_scjgdwsh", "tzb_scjgdwshpl", "tzb_scrkdwsh", "tzb_posxsd", "tzb_posthd", "tzb_dhd",
+                        "tzb_wxd", "tzb_shdj", "tzb_jhgl"})
+    add(QLatin1String(t), QStringLiteral("gl_djh"));
+  return uses;
+}
+
+// The number of the first document that names the warehouse; "" when none does.
+QString FirstDocumentOfWarehouse(const QString& sn) {
+  static const QList<WarehouseUse> uses = BuildWarehouseUses();
+  for (const WarehouseUse& u : uses) {
+    // Table and column names come from the fixed lists above, never from input.
+    const QVariant v = QueryValue(QStringLiteral("select coalesce(%1, '') from %2 where %3 = ? order by id limit 1")
+                                      .arg(u.numberCol, u.table, u.column),
+                                  {sn});
+    if (!v.isNull()) return v.toString().isEmpty() ? QStringLiteral("-") : v.toString();
+  }
+  return {};
+}
+
 }  // namespace
 
 TOperatorLists BuildOperatorLists(const QStringList& names) {
@@ -125,6 +167,9 @@ void ModifyWarehouse(const QString& sn, const TWarehouseInput& in) {
 QString WarehouseDeleteRefusal(const QString& sn) {
   if (!QueryValue(QStringLiteral("select 1 from tzb_goodslist where ck_sn=? limit 1"), {sn}).isNull())
     return QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！");
+  // A document still naming the warehouse (a pending one above all) could never be approved.
+  const QString doc = FirstDocumentOfWarehouse(sn);
+  if (!doc.isEmpty()) return QStringLiteral("该仓库已被单据使用，单据号：%1 不能删除！").arg(doc);
   if (sn == kBuiltIn1 || sn == kBuiltIn2) return QStringLiteral("该该仓库为系统内置仓库，不能删除！");
   if (QueryNumber(QStringLiteral("select count(*) from tzb_ckxx")) <= 1)
     return QStringLiteral("至少要保留一个仓库，不能删除！");
@@ -134,9 +179,11 @@ QString WarehouseDeleteRefusal(const QString& sn) {
 }
 
 void DeleteWarehouse(const QString& sn) {
+  Transaction tx;
   const QString refusal = WarehouseDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from tzb_ckxx where ck_sn=?"), {sn});
+  tx.commit();
 }
 
 void WarehouseKeySql(const QString& rawKey, QString* sql, QVariantList* params) {
@@ -144,8 +191,9 @@ void WarehouseKeySql(const QString& rawKey, QString* sql, QVariantList* params) 
   params->clear();
   *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");
   if (!key.isEmpty()) {
-    *sql += QStringLiteral(" where ck_name like ? or ck_jm like ? or ck_fzr like ? or ck_tele like ? or ck_address like ?");
-    const QString like = QStringLiteral("%") + key + QStringLiteral("%");
+    *sql += QStringLiteral(" where ") + LikeAnyCond({QStringLiteral("ck_name"), QStringLiteral("ck_jm"), QStringLiteral("ck_fzr"),
+                                                    QStringLiteral("ck_tele"), QStringLiteral("ck_address")});
+    const QString like = LikeContains(key);
     for (int i = 0; i < 5; ++i) *params << like;
   }
   *sql += QStringLiteral(" order by id");
@@ -155,21 +203,21 @@ void WarehouseSearchSql(const QString& name, const QString& keeper, const QStrin
                         QString* sql, QVariantList* params) {
   QStringList conds;
   params->clear();
-  auto like = [](const QString& t) { return QStringLiteral("%") + SanitizeText(t.trimmed()) + QStringLiteral("%"); };
+  auto like = [](const QString& t) { return LikeContains(SanitizeText(t.trimmed())); };
   if (!name.trimmed().isEmpty()) {
-    conds << QStringLiteral("(ck_name like ? or ck_jm like ?)");
+    conds << LikeAnyCond({QStringLiteral("ck_name"), QStringLiteral("ck_jm")});
     *params << like(name) << like(name);
   }
   if (!keeper.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_fzr like ?");
+    conds << LikeCond(QStringLiteral("ck_fzr"));
     *params << like(keeper);
   }
   if (!phone.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_tele like ?");
+    conds << LikeCond(QStringLiteral("ck_tele"));
     *params << like(phone);
   }
   if (!address.trimmed().isEmpty()) {
-    conds << QStringLiteral("ck_address like ?");
+    conds << LikeCond(QStringLiteral("ck_address"));
     *params << like(address);
   }
   *sql = QStringLiteral("select *") + kMarks + QStringLiteral(" from tzb_ckxx");

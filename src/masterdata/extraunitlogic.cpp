@@ -96,11 +96,16 @@ bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
   const QString* texts[8] = {&in.jj, &in.sj, &in.sj1, &in.sj2, &in.sj3, &in.sj4, &in.sj5, &in.lsj};
   static const char* captions[8] = {"预设进价", "预设售价", "一级批发价", "二级批发价",
                                     "三级批发价", "四级批发价", "五级批发价", "零售价"};
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 8; ++i) {
     if (!ParseNumberField(*texts[i], QString::fromUtf8(captions[i]), &p[i], &msg)) {
       ShowInfo(msg);
       return false;
     }
+    if (p[i] < 0) {
+      ShowInfo(QString::fromUtf8(captions[i]) + QStringLiteral("不能小于0！"));
+      return false;
+    }
+  }
   const QString refusal = UnitRefusal(c, in.dw, tm);
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);

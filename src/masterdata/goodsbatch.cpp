@@ -30,7 +30,7 @@ GoodsBatchDeleteResult DeleteGoodsBatch(const QList<qint64>& ids) {
       }
       QString doc;
       if (GoodsHasBusiness(sn, &doc)) {
-        r.lines << head + QStringLiteral("  已发生过业务，单据号：") + doc + QStringLiteral(" 不能删除！");
+        r.lines << head + QStringLiteral("  ") + GoodsBusinessText(doc) + QStringLiteral("不能删除！");
         continue;
       }
       DeleteGoodsRows(sn);

@@ -70,6 +70,9 @@ QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* n) {
   };
   for (const auto& r : nums)
     if (!ParseNumberField(*r.text, QString::fromUtf8(r.caption), r.out, &msg)) return msg;
+  // A negative price would become a negative opening value and average cost.
+  for (int i = 0; i < 8; ++i)
+    if (*nums[i].out < 0) return QString::fromUtf8(nums[i].caption) + QStringLiteral("不能小于0！");
 
   double limit = 0;
   if (!ParseNumberField(in.zdkc, QStringLiteral("库存下限"), &limit, &msg)) return msg;
@@ -80,11 +83,20 @@ QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* n) {
   return {};
 }
 
+bool BarcodeOfOtherGoods(const QString& code, const QString& exceptGoodsSn) {
+  if (code.isEmpty()) return false;
+  return !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_goods where g_sptm = ? and g_sn is not ?) "
+                                     "or exists (select 1 from tzb_goodsdw where g_sptm = ? and g_sn is not ?) "
+                                     "or exists (select 1 from tzb_goodstm where g_sptm = ? and g_sn is not ?)"),
+                      {code, exceptGoodsSn, code, exceptGoodsSn, code, exceptGoodsSn})
+              .isEmpty();
+}
+
 bool ConfirmGoodsDuplicates(const QString& sptm, const QString& name, bool nameAlert, qint64 exceptId,
                             const QString& nameQuestion) {
-  if (!sptm.isEmpty() &&
-      !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sptm = ? and id <> ? limit 1"), {sptm, exceptId})
-           .isEmpty() &&
+  const QString ownSn =
+      exceptId == 0 ? QString() : QueryScalar(QStringLiteral("select g_sn from tzb_goods where id = ?"), {exceptId});
+  if (BarcodeOfOtherGoods(sptm, ownSn) &&
       !AskYesNo(QStringLiteral("商品条码已经存在，确认输入吗？")))
     return false;
   if (nameAlert &&

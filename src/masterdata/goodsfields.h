@@ -44,7 +44,12 @@ inline const QString kNewShelfItem = QStringLiteral("增加新库位...");
 // the input can be written; fills numbers.
 QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* numbers);
 
-// The two questions of a save: a barcode another goods item has ("商品条码已经存在，确认输入吗？")
+// Whether another goods item than exceptGoodsSn ("" for none) has the barcode as its main
+// barcode, as the barcode of an extra unit or as an extra barcode.
+bool BarcodeOfOtherGoods(const QString& code, const QString& exceptGoodsSn);
+
+// The two questions of a save: a barcode another goods item has as main, extra-unit or extra
+// barcode ("商品条码已经存在，确认输入吗？")
 // and, with the name alert ticked, a name another goods item has (nameQuestion). exceptId is
 // the goods being edited (0 for a new one). True when the save goes on.
 bool ConfirmGoodsDuplicates(const QString& sptm, const QString& name, bool nameAlert, qint64 exceptId,

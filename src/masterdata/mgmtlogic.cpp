@@ -7,6 +7,7 @@
 #include "masterdata/stafflogic.h"
 #include "platform/apperror.h"
 #include "platform/numfmt.h"
+#include "base/sqlname.h"
 
 #include <cmath>
 #include <vector>
@@ -214,8 +215,8 @@ void MgmtDocsSql(MgmtKind kind, const QString& partySn, QString* sql, QVariantLi
                        .arg(L(d.status), kind == MgmtKind::Salesman ? QStringLiteral("u_sn") : L(d.partner));
     *params << partySn;
     if (restrict) {
-      part += QStringLiteral(" and c.ck_asn like ?");
-      *params << QStringLiteral("%") + s.CurOperatorSn + QStringLiteral("%");
+      part += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
+      *params << s.CurOperatorSn;
     }
     parts << part;
   }
@@ -300,7 +301,8 @@ void SaveMgmtNote(MgmtKind kind, const QString& sn, const QString& text) {
 void DatedNotesSql(const TDatedNoteTable& t, const QString& ownerSn, QString* sql, QVariantList* params) {
   *params = {ownerSn};
   if (t.hasHandler)
-    *sql = QStringLiteral("select x.id, x.%1, x.%2, x.u_sn, u.u_name from %3 x join tzb_user u on u.u_sn = x.u_sn "
+    // A record stays listed even when its handler's row is gone (data from before deletes were checked).
+    *sql = QStringLiteral("select x.id, x.%1, x.%2, x.u_sn, u.u_name from %3 x left join tzb_user u on u.u_sn = x.u_sn "
                           "where x.%4 = ? order by x.id")
                .arg(t.dateCol, t.noteCol, t.table, t.ownerCol);
   else

@@ -280,15 +280,17 @@ void TF_PartnerEdit::btnOKClick() {
   const QString refusal = CheckPartnerInput(c_.side, in, &amount);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (PartnerNameTaken(c_.side, in.name, sn_) && !AskYesNo(modify_ ? c_.msgNameUsedModi : c_.msgNameUsedAdd)) return;
+  QString notice;
   saved_ = SaveShowingErrors([&] {
     if (modify_) {
-      ModifyPartner(c_.side, sn_, in, tlwje->isEnabled());
+      notice = ModifyPartner(c_.side, sn_, in, tlwje->isEnabled());
     } else {
       sn_ = AddPartner(c_.side, in);
       if (c_.side == PartnerSide::Customer) Session().CallerModule = QStringLiteral("xs9");
     }
   });
   if (!saved_) return;
+  if (!notice.isEmpty()) ShowInfo(notice);
   ReopenShared(c_.side == PartnerSide::Customer ? Q_Khxx() : Q_Ghsxx());
   done(QDialog::Accepted);
 }

@@ -8,6 +8,7 @@
 #include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -259,10 +260,13 @@ QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amo
 
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn) {
   const TPartnerConfig& c = PartnerConfig(side);
-  // Exact comparison: the stored name as typed, letter case included.
-  return !QueryValue(QStringLiteral("select 1 from ") + c.table + QStringLiteral(" where ") + c.col("name") +
-                         QStringLiteral(" = ? collate binary and coalesce(") + c.key + QStringLiteral(",'') <> ? limit 1"),
-                     {name.trimmed(), exceptSn.isNull() ? QStringLiteral("") : exceptSn})
+  // Exact comparison, letter case included, with the name as a save stores it (sanitised) and
+  // as typed (a name stored by another route).
+  const QString typed = name.trimmed();
+  return !QueryValue(QStringLiteral("select 1 from ") + c.table + QStringLiteral(" where (") + c.col("name") +
+                         QStringLiteral(" = ? collate binary or ") + c.col("name") +
+                         QStringLiteral(" = ? collate binary) and coalesce(") + c.key + QStringLiteral(",'') <> ? limit 1"),
+                     {SanitizeName(typed), typed, exceptSn.isNull() ? QStringLiteral("") : exceptSn})
               .isNull();
 }
 
@@ -335,7 +339,7 @@ QString AddPartner(PartnerSide side, const TPartnerInput& in) {
   return sn;
 }
 
-void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in, bool amountEnabled) {
+QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in, bool amountEnabled) {
   const TPartnerConfig& c = PartnerConfig(side);
   double amount = 0;
   const QString refusal = CheckPartnerInput(side, in, &amount);
@@ -348,8 +352,10 @@ void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in,
   if (old.eof()) throw AppError(QStringLiteral("该") + c.partnerWord + QStringLiteral("已被删除，不能保存！"));
   const QString oldName = old.text(c.col("name"));
   const bool builtIn = sn == kBuiltIn;
-  // A disabled amount keeps the stored balance, which the ledger keeps.
-  const double balance = amountEnabled ? amount : old.num(c.col("lwje"));
+  // The dialog decided when it opened whether the amount may change; a document posted since
+  // then makes the stored balance the ledger's, and the typed amount is not written.
+  const bool amountWritten = amountEnabled && OpeningAmountEditable(side, sn);
+  const double balance = amountWritten ? amount : old.num(c.col("lwje"));
   // The built-in customer keeps its type (its list is disabled in the dialog).
   const QString type = c.side != PartnerSide::Customer ? QString()
                        : builtIn || in.typeKey.isEmpty() ? old.text(QStringLiteral("kt_sn"))
@@ -370,7 +376,7 @@ void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in,
       ExecSql(QStringLiteral("update ") + S(t) + QStringLiteral(" set ghs_name=? where ghs_sn=? and ghs_name=?"),
               {k.name, sn, oldName});
   }
-  if (amountEnabled && OpeningAmountEditable(side, sn)) {
+  if (amountWritten) {
     for (const char* t : {"tzb_ysyfk", "tzb_ysyfk_dj"})
       ExecSql(QStringLiteral("update ") + S(t) +
                   QStringLiteral(" set k_yfje=?, k_ljje=? where k_type=? and k_ghskh=? and k_djtxt=?"),
@@ -380,6 +386,13 @@ void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in,
     if (!from.isEmpty()) RecalcPartnerBalances(sn, c.ledgerType, from);
   }
   tx.commit();
+  if (amountEnabled && !amountWritten) {
+    QString label = c.amountLabel;
+    label.remove(QStringLiteral("："));
+    return QStringLiteral("该") + c.partnerWord + QStringLiteral("已发生过其他业务，") + label +
+           QStringLiteral("不能再修改，所填金额未保存；其余信息已保存。");
+  }
+  return {};
 }
 
 bool OpeningAmountEditable(PartnerSide side, const QString& sn) {
@@ -449,8 +462,8 @@ void SetPartnerShortCode(PartnerSide side, const QString& sn, const QString& cod
 namespace {
 // The warehouse restriction of partner lists, as a condition on the partner row "p".
 QString WarehouseRestriction(QVariantList* params) {
-  *params << QStringLiteral("%") + Session().CurOperatorSn + QStringLiteral("%");
-  return QStringLiteral("(p.ck_sn='-1' or p.ck_sn in (select ck_sn from tzb_ckxx where ck_asn like ?))");
+  *params << Session().CurOperatorSn;
+  return QStringLiteral("(p.ck_sn='-1' or p.ck_sn in (select ck_sn from tzb_ckxx where %1))").arg(WarehouseOperatorCond());
 }
 }  // namespace
 
@@ -528,8 +541,8 @@ TPartyWarehouses PartyWarehouseItems() {
                                QStringLiteral("id"), QStringLiteral("ck_sn"));
   } else {
     w.items = LookupComboWhereItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                                    QStringLiteral("where ck_asn like ?"), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                                    {QStringLiteral("%") + s.CurOperatorSn + QStringLiteral("%")});
+                                    QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
+                                    QStringLiteral("ck_sn"), {s.CurOperatorSn});
   }
   w.defaultIndex = 0;
   return w;

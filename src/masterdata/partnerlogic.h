@@ -73,7 +73,8 @@ QList<int> PrecheckedNames(const QStringList& treeNames, const QString& stored);
 // characters, an opening amount that is not a number. "" when the input may be saved; the
 // amount read is returned through amount.
 QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amount);
-// Another partner (exceptSn excluded) has exactly the trimmed name.
+// Another partner (exceptSn excluded) has exactly the trimmed name, as a save would store it
+// (sanitised) or as typed.
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn = {});
 // A phone text holds only digits, blanks and the usual separators.
 bool PhoneTextValid(const QString& phone);
@@ -82,8 +83,10 @@ bool PhoneTextValid(const QString& phone);
 // have passed CheckPartnerInput; the duplicate question is the caller's.
 QString AddPartner(PartnerSide side, const TPartnerInput& in);
 // Saves the changes of an existing partner: renames carried into the stock ledger and cash
-// journal by key, the opening balance corrected when amountEnabled.
-void ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in, bool amountEnabled);
+// journal by key, the opening balance corrected when amountEnabled and, tested again inside the
+// transaction, nothing but the opening row has been posted. Returns "" or, when the amount was
+// enabled but could no longer be written, the notice that says so (the rest is saved).
+QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& in, bool amountEnabled);
 // The opening amount may be changed only while the partner's newest ledger row is its opening row.
 bool OpeningAmountEditable(PartnerSide side, const QString& sn);
 

@@ -20,8 +20,8 @@ bool GoodsCodeExists(const QString& sn) {
   return !QueryScalar(QStringLiteral("select 1 from tzb_goods where g_sn = ? limit 1"), {sn}).isEmpty();
 }
 
-// Staged barcodes that stand anywhere already, and staged units whose barcode is taken or which
-// repeat the base unit, are left behind (g_sn := '') before the staging is copied.
+// Staged barcodes that stand anywhere already, and staged units whose barcode any goods item
+// has or which repeat the base unit, are left behind (g_sn := '') before the staging is copied.
 void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select id, g_sptm from tzb_goodstmp where a_name = ? and g_sn = '-1' order by id desc"),
@@ -45,11 +45,10 @@ void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
   for (q.first(); !q.eof(); q.next()) {
     const QString tm = q.text(QStringLiteral("g_sptm"));
     bool drop;
+    // Every goods item's main, extra-unit and extra barcodes count (the new goods' main barcode
+    // included: its row is already written).
     if (!tm.isEmpty())
-      drop = !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_goods where g_sptm = ?) "
-                                         "or exists (select 1 from tzb_goodstm where g_sptm = ?)"),
-                          {tm, tm})
-                  .isEmpty();
+      drop = BarcodeOfOtherGoods(tm, {});
     else
       drop = q.text(QStringLiteral("dw_name")) == baseUnit;
     if (drop) ExecSql(QStringLiteral("update tzb_goodsdwtmp set g_sn = '' where id = ?"), {q.field(QStringLiteral("id"))});

@@ -4,6 +4,7 @@
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/textutil.h"
+#include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -48,12 +49,7 @@ GoodsEditRecord LoadGoodsForEdit(const QString& goodsSn) {
   return r;
 }
 
-bool GoodsCodeLocked(const QString& goodsSn) {
-  return !QueryScalar(QStringLiteral("select 1 where exists (select 1 from tzb_jhsp where g_sn = ?) "
-                                     "or exists (select 1 from tzb_kcsp where g_sn = ?)"),
-                      {goodsSn, goodsSn})
-              .isEmpty();
-}
+bool GoodsCodeLocked(const QString& goodsSn) { return !GoodsCodeChangeRefusal(goodsSn).isEmpty(); }
 
 bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, bool classWide) {
   GoodsNumbers n;
@@ -69,9 +65,12 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
     ShowInfo(QStringLiteral("商品编号已存在！"));
     return false;
   }
-  if (sn != loadedSn && GoodsCodeLocked(loadedSn)) {
-    ShowInfo(QStringLiteral("该商品已发生过业务，不能修改商品编号！"));
-    return false;
+  if (sn != loadedSn) {
+    const QString locked = GoodsCodeChangeRefusal(loadedSn);
+    if (!locked.isEmpty()) {
+      ShowInfo(locked);
+      return false;
+    }
   }
   if (!ConfirmGoodsDuplicates(sptm, trimmedName, in.nameAlert, id, QStringLiteral("商品名称已经存在，确认修改吗？")))
     return false;
@@ -100,6 +99,14 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
   const double tc = CommissionValue(in.tclb, n.tc);
   {
     Transaction tx;
+    if (sn != loadedSn) {
+      // Asked again inside the transaction: a document saved since the question would keep the old code.
+      const QString locked = GoodsCodeChangeRefusal(loadedSn);
+      if (!locked.isEmpty()) {
+        ShowInfo(locked);
+        return false;
+      }
+    }
     ExecSql(QStringLiteral(
                 "update tzb_goods set gc_cid = ?, gc_sn = ?, g_sn = ?, g_name = ?, g_jm = ?, g_lx = ?, gg_name = ?, "
                 "dw_name = ?, color_name = ?, hj_name = ?, g_sptm = ?, g_zdkc = ?, g_jj = ?, g_scjj = ?, g_pjjj = ?, "
@@ -111,10 +118,7 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
              in.tclb, tc, id});
     WriteLog(QStringLiteral("修改商品，原商品信息，编号：%1，名称：%2，规格型号：%3。新商品信息，编号：%4，名称：%5，规格型号：%6。")
                  .arg(oldSn, oldName, oldGg, sn, name, gg));
-    if (sn != loadedSn) {
-      ExecSql(QStringLiteral("update tzb_goodsdw set g_sn = ? where g_sn = ?"), {sn, loadedSn});
-      ExecSql(QStringLiteral("update tzb_goodstm set g_sn = ? where g_sn = ?"), {sn, loadedSn});
-    }
+    if (sn != loadedSn) MoveGoodsCodeRows(loadedSn, sn);
     EnsureSecondUnit(sn);
     // The ledger rows of the goods follow what was just written.
     if (name != oldName)

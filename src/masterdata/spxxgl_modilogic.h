@@ -14,12 +14,13 @@ struct GoodsEditRecord {
 // The goods row of the code with its class name; id 0 when there is none.
 GoodsEditRecord LoadGoodsForEdit(const QString& goodsSn);
 
-// The code cannot change once the goods stands in purchase-receipt lines or stock rows.
+// The code cannot change once a document, plan, movement, opening or stock row names the goods
+// (orders, quotations and the goods' own rows follow a new code instead).
 bool GoodsCodeLocked(const QString& goodsSn);
 
 // Runs the save of the editor for the row id whose code was loadedSn: the checks with their
-// messages and questions, then in one transaction the update, the log row, the move of extra
-// units and barcodes to a new code, the second unit, the ledger renames and, with classWide,
+// messages and questions, then in one transaction the update, the log row, the move of the rows
+// that follow the goods to a new code (extra units, barcodes, orders, quotations, reminders, ...), the second unit, the ledger renames and, with classWide,
 // the commission of every goods item of exactly the class code. The picture follows after the
 // rows are written. Returns whether it saved.
 bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, bool classWide);

@@ -416,7 +416,11 @@ void TF_Spxxgl::btnDeleClick() {
   const QString refusal = GoodsDeleteRefusal(sn);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (!AskYesNo(QStringLiteral("您确定要删除该商品信息吗！"))) return;
-  DeleteGoods(sn);
+  try {
+    DeleteGoods(sn);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
   loadGoods();
 }
 

@@ -4,8 +4,10 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/stockpost.h"
+#include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -52,13 +54,6 @@ QString ClassPrefixCondition(const QString& alias) {
   return QStringLiteral("substr(%1gc_sn, 1, ?) = ?").arg(alias);
 }
 
-// ASCII letters compare without regard to case (LIKE); the pattern is bound once per column.
-QString ContainsCondition(const QStringList& columns) {
-  QStringList parts;
-  for (const QString& c : columns) parts << QStringLiteral("%1 like ? escape '\\'").arg(c);
-  return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
-}
-
 GoodsListRows RunRows(const QString& sql, const QVariantList& params) {
   GoodsListRows r;
   F_DataModule->run(sql, params, &r.fields, &r.rows);
@@ -92,10 +87,10 @@ QString GoodsListSql(const GoodsListFilter& f, QVariantList* params) {
   if (!f.showForbidden) sql += QStringLiteral(" and g.g_jy = 0 and g.g_sn <> '00000000'");
   const QString t = f.search.trimmed();
   if (!t.isEmpty()) {
-    sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"),
+    sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("g.g_sn"), QStringLiteral("g.g_name"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.g_sptm"),
                                                          QStringLiteral("g.gg_name"), QStringLiteral("g.color_name")});
-    for (int i = 0; i < 6; ++i) *params << ContainsPattern(t);
+    for (int i = 0; i < 6; ++i) *params << LikeContains(t);
   }
   if (!f.classSn.isEmpty()) {
     sql += QStringLiteral(" and ") + ClassPrefixCondition(QStringLiteral("g."));
@@ -139,37 +134,33 @@ QString StripSearchChars(const QString& text) {
 }
 
 bool GoodsHasBusiness(const QString& sn, QString* docNo) {
-  QString doc;
-  if (!QueryValue(QStringLiteral("select id from tzb_jhsp where g_sn = ? order by id limit 1"), {sn}).isNull())
-    doc = QueryScalar(QStringLiteral("select j_sn from tzb_jhsp where g_sn = ? order by id limit 1"), {sn});
-  else if (!QueryValue(QStringLiteral("select id from tzb_lsxssp where g_sn = ? order by id limit 1"), {sn}).isNull())
-    doc = QueryScalar(QStringLiteral("select gl_djh from tzb_lsxssp where g_sn = ? order by id limit 1"), {sn});
-  else if (!QueryValue(QStringLiteral("select id from tzb_goodslist where g_sn = ? and gl_flag <> 'qc' order by id limit 1"),
-                       {sn})
-                .isNull())
-    doc = QueryScalar(QStringLiteral("select gl_djh from tzb_goodslist where g_sn = ? and gl_flag <> 'qc' order by id limit 1"),
-                      {sn});
-  else
-    return false;
-  if (docNo) *docNo = doc;
-  return true;
+  const GoodsUse u = FindGoodsUse(sn, GoodsUsePurpose::Delete);
+  if (u.found && docNo) *docNo = u.docNo;
+  return u.found;
+}
+
+QString GoodsBusinessText(const QString& docNo) {
+  return docNo.isEmpty() ? QStringLiteral("已发生过业务，") : QStringLiteral("已发生过业务，单据号：%1 ").arg(docNo);
 }
 
 QString GoodsDeleteRefusal(const QString& sn) {
   if (sn == kBuiltInGoods) return QStringLiteral("该商品为系统内置商品，不能删除！");
   QString doc;
   if (!GoodsHasBusiness(sn, &doc)) return {};
-  return QStringLiteral("该商品已发生过业务，单据号：%1 不能删除！").arg(doc);
+  return QStringLiteral("该商品") + GoodsBusinessText(doc) + QStringLiteral("不能删除！");
 }
 
 void DeleteGoodsRows(const QString& sn) {
   Transaction tx;
+  // Asked again inside the transaction: another operator may have used the goods meanwhile.
+  const QString refusal = GoodsDeleteRefusal(sn);
+  if (!refusal.isEmpty()) throw AppError(refusal);
   // The month rows of the warehouses that held the goods follow the stock that leaves them.
   TQuery wh;
   OpenQuery(wh, QStringLiteral("select distinct ck_sn from tzb_kcsp where g_sn = ?"), {sn});
-  for (const char* t : {"tzb_goods", "tzb_goodstm", "tzb_goodsdw", "tzb_goodslist", "tzb_kcsp"})
+  for (const char* t : {"tzb_goods", "tzb_goodslist", "tzb_kcsp"})
     ExecSql(QStringLiteral("delete from %1 where g_sn = ?").arg(QLatin1String(t)), {sn});
-  ExecSql(QStringLiteral("delete from tzb_plxx where g_sn = ? or pl_gsn = ?"), {sn, sn});
+  DeleteGoodsOwnRows(sn);
   const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
   for (wh.first(); !wh.eof(); wh.next()) UpdateMonthStockRow(wh.text(QStringLiteral("ck_sn")), month);
   tx.commit();
@@ -246,9 +237,9 @@ GoodsListRows PriceTagRowsAll(const QString& search, const QString& classSn, boo
   QVariantList p{Session().CompanyShortName};
   const QString t = search.trimmed();
   if (!t.isEmpty()) {
-    sql += QStringLiteral(" and ") + ContainsCondition({QStringLiteral("g.g_name"), QStringLiteral("g.g_sn"),
+    sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("g.g_name"), QStringLiteral("g.g_sn"),
                                                          QStringLiteral("g.g_jm"), QStringLiteral("g.gg_name")});
-    for (int i = 0; i < 4; ++i) p << ContainsPattern(t);
+    for (int i = 0; i < 4; ++i) p << LikeContains(t);
   } else if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn = ?");
     p << classSn;

@@ -38,12 +38,17 @@ QString StripSearchChars(const QString& text);
 
 // Why the goods cannot be deleted ("" when it can): the built-in goods, or the number of the
 // first document that uses it (purchase-receipt line, sales line, stock-ledger row other than
-// an opening row).
+// an opening row, then any other document, order, plan or movement line).
 QString GoodsDeleteRefusal(const QString& goodsSn);
-// Whether a document uses the goods, with the number of the first one found (in the order above).
+// Whether a document uses the goods, with the number of the first one found (in the order above;
+// "" for a row without a number).
 bool GoodsHasBusiness(const QString& goodsSn, QString* docNo = nullptr);
-// Deletes the goods with its barcodes, extra units, opening ledger rows, stock rows and bills
-// of materials in one transaction, then its picture file.
+// "已发生过业务，单据号：<number> " (or without the number when there is none), the middle of
+// the refusals of the delete and the batch delete.
+QString GoodsBusinessText(const QString& docNo);
+// Deletes the goods with its barcodes, extra units, opening ledger rows, stock rows, bills
+// of materials, quotations and reminders in one transaction, then its picture file. Raises an
+// AppError with the refusal, having written nothing, when a document uses the goods by then.
 void DeleteGoods(const QString& goodsSn);
 // The same without the picture (its caller removes the pictures once its transaction stands);
 // the current month's stock rows of the goods' warehouses follow the deleted stock.

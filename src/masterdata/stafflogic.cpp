@@ -8,6 +8,7 @@
 #include "ledger/postingutil.h"
 #include "masterdata/partnerlogic.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 #include <QStringList>
 #include <cmath>
@@ -50,6 +51,9 @@ const Use kStaffUses[] = {
     {"tzb_scrkdwsh", "u_sn", false},   {"tzb_jgrkd", "u_sn", false},  {"tzb_bmlyd", "u_sn", false},
     {"tzb_plan", "u_sn", false},       {"tzb_wfjgd", "u_sn", false},  {"tzb_wfshd", "u_sn", false},
     {"tzb_wftzd", "u_sn", false},
+    // Contact records of customers and suppliers handled by the staff member, and the
+    // salesman's own journal: their lists name the staff member through this row.
+    {"tzb_khlx", "u_sn", false},       {"tzb_ghslx", "u_sn", false},  {"tzb_ywyrz", "u_sn", false},
 };
 
 }  // namespace
@@ -164,8 +168,8 @@ void ModifyStaff(const QString& sn, const TStaffInput& in) {
       ExecSql(QStringLiteral("update ") + QString::fromLatin1(t) + QStringLiteral(" set u_name=? where u_name=?"),
               {v.name, oldName});
     TQuery c;
-    OpenQuery(c, QStringLiteral("select kh_sn, kh_uname, kh_usn from tzb_khxx where kh_uname like ?"),
-              {QStringLiteral("%") + oldName + QStringLiteral(",%")});
+    OpenQuery(c, QStringLiteral("select kh_sn, kh_uname, kh_usn from tzb_khxx where ") + LikeCond(QStringLiteral("kh_uname")),
+              {LikeContains(oldName + QStringLiteral(","))});
     for (; !c.eof(); c.next()) {
       const QString before = c.text(QStringLiteral("kh_uname"));
       const QString after = RenameInClerkList(before, c.text(QStringLiteral("kh_usn")), sn, oldName, v.name);
@@ -192,9 +196,11 @@ QString StaffDeleteRefusal(const QString& sn) {
 }
 
 void DeleteStaff(const QString& sn) {
+  Transaction tx;
   const QString refusal = StaffDeleteRefusal(sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
   ExecSql(QStringLiteral("delete from tzb_user where u_sn=?"), {sn});
+  tx.commit();
 }
 
 void SetStaffDisabled(const QString& sn, bool disabled) {
@@ -205,8 +211,9 @@ void StaffListSql(QString* sql, QVariantList* params) {
   params->clear();
   *sql = QStringLiteral("select *, case when coalesce(u_jy,0)<>0 then '√' else '' end as mark_jy from tzb_user");
   if (PartiesRestrictedToWarehouse()) {
-    *sql += QStringLiteral(" where ck_sn='-1' or ck_sn in (select ck_sn from tzb_ckxx where ck_asn like ?)");
-    *params << QStringLiteral("%") + Session().CurOperatorSn + QStringLiteral("%");
+    *sql += QStringLiteral(" where ck_sn='-1' or ck_sn in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() +
+            QStringLiteral(")");
+    *params << Session().CurOperatorSn;
   }
   *sql += QStringLiteral(" order by id");
 }

@@ -79,6 +79,8 @@ MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons
   if (owner && (owner->windowFlags() & Qt::WindowStaysOnTopHint))
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setWindowTitle(caption);
+  // Names of goods and partners reach messages as typed: shown as text, never as markup or links.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   switch (icon) {
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

@@ -7,13 +7,14 @@
 #include "platform/apperror.h"
 
 #include <QDateTime>
+#include <cmath>
 
 QString NextPosCashNumber(bool cashIn) {
   return NextDocNoToday(QStringLiteral("tzb_crk"), QStringLiteral("gl_djh"), cashIn ? QStringLiteral("RK") : QStringLiteral("CK"));
 }
 
 QString PosCashRefusal(double amount) {
-  if (amount <= 0) return QStringLiteral("金额必须大于0，请重新输入！");
+  if (!std::isfinite(amount) || amount <= 0) return QStringLiteral("金额必须大于0，请重新输入！");
   return {};
 }
 

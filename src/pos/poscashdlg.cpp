@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "pos/poscash.h"
+#include "pos/posmoney.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ TPosCashWindow::TPosCashWindow(bool cashIn, QWidget* owner) : QDialog(owner), ca
   tje = new QLineEdit(this);
   tje->setMaxLength(cashIn ? 8 : 9);
   tje->setMinimumWidth(200);
+  tje->setValidator(NewPosMoneyValidator(tje));
   btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
   btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
   btnOK->setAutoDefault(false);
@@ -58,8 +60,9 @@ void TPosCashWindow::FormActivate() {
 }
 
 bool TPosCashWindow::btnOKClick() {
-  const double amount = tje->text().trimmed().remove(QLatin1Char(',')).remove(QStringLiteral("￥")).toDouble();
-  const QString refusal = PosCashRefusal(amount);
+  double amount = 0;
+  QString refusal = ReadPosMoney(tje->text(), cashIn_ ? QStringLiteral("入款金额") : QStringLiteral("出款金额"), &amount);
+  if (refusal.isEmpty()) refusal = PosCashRefusal(amount);
   if (!refusal.isEmpty()) {
     ShowMessage(refusal);
     tje->setFocus();

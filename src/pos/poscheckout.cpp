@@ -7,6 +7,7 @@
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "pos/posentry.h"
+#include "pos/posmoney.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
@@ -20,6 +21,8 @@ namespace {
 QString Cashier() { return Session().CurOperatorName; }
 const double kEps = 1e-9;
 }  // namespace
+
+const QString kNonCashAboveDue = QStringLiteral("银行卡、微信和支付宝的金额不能超过应付金额，只能用现金找零！");
 
 TDocCheck PosStockCheck(const QString& number, const QString& warehouse) { return SalesStockCheck(number, warehouse); }
 
@@ -64,6 +67,8 @@ TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff) {
 }
 
 QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
+  for (double v : {p.cash, p.bank, p.wechat, p.alipay, p.roundOff})
+    if (!std::isfinite(v)) return PosMoneyFieldMessage(QStringLiteral("付款金额"));
   if (p.cash < 0 || p.bank < 0 || p.wechat < 0 || p.alipay < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
   // A negative rounding-off would make the customer pay more than due without change.
   if (p.roundOff < 0) return QStringLiteral("抹零金额不能为负数，不能保存！");
@@ -72,6 +77,10 @@ QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
     return QStringLiteral("您的最大抹零金额为：") + VariantText(maxRoundOff) + QStringLiteral("元，不能超过这一数值！");
   // The rounding-off may not exceed what is due: the sale would be stored as paid below 0.
   if (p.roundOff > due + kEps) return QStringLiteral("抹零金额不能超过应付金额，不能保存！");
+  // Change comes out of the drawer: card, WeChat Pay and Alipay may cover at most what the
+  // cash leaves of the amount due.
+  if (p.bank + p.wechat + p.alipay > std::max(0.0, due - p.roundOff - p.cash) + kEps)
+    return kNonCashAboveDue;
   if (p.cash > due + kEps && p.cash > 99999) return QStringLiteral("付款金额太高，不能保存！");
   return {};
 }
@@ -97,6 +106,8 @@ QString PosCheckout(const TPosSaleInput& in) {
   const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
   const double D = in.due, R = in.pay.roundOff;
+  // The dialog refuses these first; whatever else calls the checkout is held to them too.
+  if (const QString r = PayRefusal(D, in.pay, MaxRoundOff()); !r.isEmpty()) throw AppError(r);
 
   Transaction tx;
   QString N = in.number;
@@ -142,7 +153,14 @@ QString PosCheckout(const TPosSaleInput& in) {
                     {"ls_status", 0},       {"ls_dhbz", 1},          {"ls_hkje", 0},
                     {"ls_fpno", QString()}, {"ls_fpje", 0},          {"ls_yf", 0},
                     {"ls_bzf", 0},          {"ls_crk", 1}});
-  if (std::fabs(R) > kEps) ApplySalesPayDifference(N, D, D - R);
+  if (std::fabs(R) > kEps) {
+    ApplySalesPayDifference(N, D, D - R);
+    // Spread over the lines, the rounding-off lowers the due itself; as a line or not booked
+    // at all it stays the header's discount. Either way nothing is owed on a till sale.
+    const double owedBefore = QueryNumber(
+        QStringLiteral("select coalesce(ls_yfje,0)-coalesce(ls_sfje,0) from tzb_lsxsd where id=?"), {headerId});
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_yhje=? where id=?"), {posting::RoundMoney(owedBefore), headerId});
+  }
   const QString posted = ApproveSalesDoc(headerId, Cashier());
   if (posted != N) throw AppError(QStringLiteral("单号%1已被占用，请重新结账！").arg(N));
   if (IsTrueText(s.GoodsIssueEnabled))

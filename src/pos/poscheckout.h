@@ -25,7 +25,9 @@ double PayChange(double due, const TPosPayment& p);
 // The rounding-off typed: held to the cashier's maximum, then taken from the first payment
 // field above 0 (cash, bank card, WeChat Pay, Alipay) so that the payments meet the due.
 TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff);
-// Why the payment cannot be stored ("" when it can).
+// Why the payment cannot be stored ("" when it can). Only cash gives change: the other
+// payment kinds above what the cash leaves of the due are refused with kNonCashAboveDue.
+extern const QString kNonCashAboveDue;
 QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff);
 // The cashier's maximum rounding-off.
 double MaxRoundOff();
@@ -41,7 +43,7 @@ struct TPosSaleInput {
 };
 // Stores and posts the sale; returns its number (a fresh one when somebody else took the
 // shown number meanwhile). Raises an AppError, and leaves the database untouched, when
-// anything fails.
+// the payment is refused (PayRefusal) or anything fails.
 QString PosCheckout(const TPosSaleInput& in);
 // Copies the cashier's open lines of the number into the till's stored lines, in line order.
 void CopyOpenLinesToPosLines(const QString& number);

@@ -7,6 +7,11 @@
 #include <QSerialPort>
 #include <QSettings>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QByteArray DrawerCommand() { return QByteArray("\x1b\x70\x00\x80\x80", 5); }
 
 QByteArray DisplayCommand(const QString& amountText) {
@@ -30,13 +35,47 @@ QString PosDevicePath(const QString& name) {
 }
 
 namespace {
-bool WriteDevice(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  const bool ok = f.write(bytes) == bytes.size();
-  f.flush();
-  f.close();
-  return ok;
+bool IsDevice(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
+QString NotADevice(const QString& caption, const QString& path) {
+  return caption + QStringLiteral("设备“") + path + QStringLiteral("”不是设备文件，未打开！");
+}
+}  // namespace
+
+QString DevicePathRefusal(const QString& caption, const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || IsDevice(st)) return {};
+  return NotADevice(caption, path);
+}
+
+namespace {
+// Writes the bytes to a character device or FIFO. Opened without creating or truncating
+// anything, and checked again on the open descriptor, so a path swapped for a regular file
+// after the first check is refused as well.
+bool WriteDevice(const QString& caption, const QString& path, const QByteArray& bytes, QString* refusal) {
+  if (QString why = DevicePathRefusal(caption, path); !why.isEmpty()) {
+    if (refusal) *refusal = why;
+    return false;
+  }
+  // Non-blocking for the open only: a FIFO nobody reads, or a busy port, must not hang the till.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !IsDevice(st)) {
+    ::close(fd);
+    if (refusal) *refusal = NotADevice(caption, path);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  return done == bytes.size();
 }
 
 QString DisplayPath(const TPosSettings& s) {
@@ -60,18 +99,24 @@ bool OpenPort(QSerialPort& port, const QString& path, QIODevice::OpenMode mode, 
 }
 }  // namespace
 
-bool OpenCashDrawer(const TPosSettings& s) {
-  if (s.drawerPort == 1) return WriteDevice(PosDevicePath(QStringLiteral("ReceiptPrinter")), DrawerCommand());
-  if (s.drawerPort == 2) return WriteDevice(PosDevicePath(QStringLiteral("LPT1")), DrawerCommand());
+bool OpenCashDrawer(const TPosSettings& s, QString* refusal) {
+  const QString caption = QStringLiteral("钱箱");
+  if (s.drawerPort == 1)
+    return WriteDevice(caption, PosDevicePath(QStringLiteral("ReceiptPrinter")), DrawerCommand(), refusal);
+  if (s.drawerPort == 2) return WriteDevice(caption, PosDevicePath(QStringLiteral("LPT1")), DrawerCommand(), refusal);
   return false;
 }
 
 void SetDisplayOpenObserver(std::function<void()> observer) { OpenObserver() = std::move(observer); }
 
-bool ConfigureDisplayPort(TPosSettings& s, int baud) {
+bool ConfigureDisplayPort(TPosSettings& s, int baud, QString* refusal) {
   s.displayBaud = baud;
   const QString path = DisplayPath(s);
   if (path.isEmpty()) return false;
+  if (const QString why = DevicePathRefusal(QStringLiteral("客显"), path); !why.isEmpty()) {
+    if (refusal) *refusal = why;
+    return false;
+  }
   QSerialPort port;
   const bool ok = OpenPort(port, path, QIODevice::ReadWrite, baud);
   port.close();
@@ -80,7 +125,7 @@ bool ConfigureDisplayPort(TPosSettings& s, int baud) {
 
 bool ShowOnDisplay(const TPosSettings& s, const QString& amountText) {
   const QString path = DisplayPath(s);
-  if (path.isEmpty()) return false;
+  if (path.isEmpty() || !DevicePathRefusal(QStringLiteral("客显"), path).isEmpty()) return false;
   QSerialPort port;
   if (!OpenPort(port, path, QIODevice::WriteOnly, s.displayBaud)) {
     port.close();

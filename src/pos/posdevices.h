@@ -19,13 +19,22 @@ QByteArray DisplayCommand(const QString& amountText);
 // defaults /dev/ttyS0..7, /dev/lp0 and /dev/usb/lp0.
 QString PosDevicePath(const QString& name);
 
-// Opens the drawer as the settings say; false when nothing was sent.
-bool OpenCashDrawer(const TPosSettings& settings);
+// A device path is used only when it names a character device or a FIFO: a regular file
+// (the database, say, set by mistake or on purpose) is never opened, written or truncated.
+// "" when the path may be used or does not exist (a missing device stays silent); otherwise
+// the message for the cashier. caption: "钱箱" or "客显".
+QString DevicePathRefusal(const QString& caption, const QString& path);
+
+// Opens the drawer as the settings say; false when nothing was sent. A path that is no device
+// leaves its message in *refusal.
+bool OpenCashDrawer(const TPosSettings& settings, QString* refusal = nullptr);
 // Checks that the display port opens with the baud rate, 8 data bits, no parity and one stop
 // bit (kept in the settings: the serial port puts its old line settings back when it is
-// closed, so every write sets them again).
-bool ConfigureDisplayPort(TPosSettings& settings, int baud);
-// Shows the amount on the display; false when nothing was sent.
+// closed, so every write sets them again). A path that is no device leaves its message in
+// *refusal.
+bool ConfigureDisplayPort(TPosSettings& settings, int baud, QString* refusal = nullptr);
+// Shows the amount on the display; false when nothing was sent (silently: the port's
+// configuration at each activation reports a wrong path).
 bool ShowOnDisplay(const TPosSettings& settings, const QString& amountText);
 // Tests look at the line while the display port is open.
 void SetDisplayOpenObserver(std::function<void()> observer);

@@ -14,7 +14,8 @@ TPosSupervisor& PosSupervisor() {
 QStringList PosSupervisorNames() {
   QStringList names;
   TQuery q;
-  OpenQuery(q, QStringLiteral("select a_name from tzb_admin where coalesce(a_pos,0)<>0 order by id"));
+  // A disabled operator is no supervisor: his name is not offered and his password approves nothing.
+  OpenQuery(q, QStringLiteral("select a_name from tzb_admin where coalesce(a_pos,0)<>0 and coalesce(a_jyt,0)=0 order by id"));
   for (; !q.eof(); q.next()) names << q.value(0).toString();
   return names;
 }

@@ -10,6 +10,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "sales/salesdoc.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -128,11 +129,7 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
     if (!q.isEmpty()) return Rows(q, QStringLiteral("unit"), QStringLiteral("code"));
   }
   // Contains, ignoring the case of Latin letters; the text's own % _ and backslash are plain.
-  QString escaped = text;
-  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
-      .replace(QStringLiteral("%"), QStringLiteral("\\%"))
-      .replace(QStringLiteral("_"), QStringLiteral("\\_"));
-  const QString pattern = QStringLiteral("%") + escaped + QStringLiteral("%");
+  const QString pattern = LikeContains(text);
   // The text test runs over the goods' search index alone (code, name, pinyin code, barcode,
   // disabled flag), so the wide goods rows are read only for the goods that match. Where the
   // substring index can narrow the text (a scanned barcode always can), only its candidates
@@ -149,9 +146,8 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
                            " (select k.kc_sl from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=? order by k.id limit 1) as kc_sl"
                            " from tzb_goods g where g.rowid in (select rowid from tzb_goods where ") +
                 (narrowed ? GoodsFindCandidates(QStringLiteral("id")) + QStringLiteral(" and ") : QString()) +
-                QStringLiteral("(g_sn like ? escape '\\' or"
-                               " g_name like ? escape '\\' or g_jm like ? escape '\\' or g_sptm like ? escape '\\')"
-                               " and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
+                LikeAnyCond({QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sptm")}) +
+                QStringLiteral(" and coalesce(g_jy,0)=0 and g_sn<>'00000000')"
                                " and exists (select 1 from tzb_kcsp k where k.g_sn=g.g_sn and k.ck_sn=?") +
                 stock + QStringLiteral(") order by g.g_sn"),
             params);

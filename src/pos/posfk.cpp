@@ -4,6 +4,8 @@
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "pos/posmoney.h"
+#include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 
 #include <QCheckBox>
@@ -18,7 +20,12 @@
 #include <QVBoxLayout>
 
 namespace {
-double Value(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+// The amount of a field for the running figures; a text that is no amount counts 0 there
+// and is refused when the dialog is confirmed.
+double Value(const QLineEdit* e) {
+  double v = 0;
+  return ParsePosMoney(e->text(), &v) ? v : 0.0;
+}
 QString Money(double v) { return QString::number(v, 'f', 2); }
 }  // namespace
 
@@ -92,7 +99,10 @@ TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QW
   setTabOrder(btnExit, chkXp);
   setTabOrder(chkXp, txp);
   setTabOrder(txp, chkLh);
-  for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje, tmlje}) e->installEventFilter(this);
+  for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje, tmlje}) {
+    e->setValidator(NewPosMoneyValidator(e));
+    e->installEventFilter(this);
+  }
   QObject::connect(btnSave, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnSaveClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   v->setSizeConstraint(QLayout::SetFixedSize);
@@ -166,10 +176,19 @@ void TF_Posxs_Fk::tmljeKeyUp() {
 
 void TF_Posxs_Fk::setJeChg() { tzlje->setText(Money(PayChange(due_, payment()))); }
 
+QString TF_Posxs_Fk::readPayment(TPosPayment* p) {
+  return ReadPosMoneyFields({{tfkje, "付款金额", &p->cash},
+                             {tyhk, "银行卡金额", &p->bank},
+                             {twxje, "微信金额", &p->wechat},
+                             {tzfbje, "支付宝金额", &p->alipay},
+                             {tmlje, "抹零金额", &p->roundOff}});
+}
+
 bool TF_Posxs_Fk::btnSaveClick() {
   if (!armed_ || !btnSave->isEnabled()) return false;
-  const TPosPayment p = payment();
-  const QString refusal = PayRefusal(due_, p, maxRoundOff_);
+  TPosPayment p;
+  QString refusal = readPayment(&p);
+  if (refusal.isEmpty()) refusal = PayRefusal(due_, p, maxRoundOff_);
   if (!refusal.isEmpty()) {
     ShowMessage(refusal);
     return false;

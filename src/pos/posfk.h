@@ -27,6 +27,9 @@ public:
   bool btnSaveClick();
 
   TPosPayment payment() const;
+  // Reads the five amounts; "" or the message of the first field that holds no amount
+  // (which then has the focus).
+  QString readPayment(TPosPayment* p);
   double due() const { return due_; }
   QString storedNumber() const { return stored_; }
 

@@ -2,6 +2,11 @@
 
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
+#include "pos/posmoney.h"
+#include "platform/apperror.h"
+
+#include <QDateTime>
+#include <cmath>
 
 QString PosTakingsCondition(const QString& alias) {
   const QString column = alias.isEmpty() ? QStringLiteral("pos_note") : alias + QStringLiteral(".pos_note");
@@ -41,6 +46,7 @@ TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, con
 
 qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
                        double handedOver, const QString& note) {
+  if (!std::isfinite(handedOver)) throw AppError(PosMoneyFieldMessage(QStringLiteral("实交款额")));
   Transaction tx;
   const qint64 id = posting::InsertRow(
       "tzb_poshb", {{"jb_begintime", start}, {"jb_endtime", end},     {"a_name", cashier},      {"jb_xjje", f.cash},
@@ -50,4 +56,33 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
                     {"jb_sjje", handedOver},  {"jb_note", note.trimmed()}});
   tx.commit();
   return id;
+}
+
+QString PosShiftStart(const QString& cashier, const QDateTime& now) {
+  const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+  QString start = now.toString(stamp);
+  // The cashier's first receipt of the day after the last receipt of another cashier.
+  const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
+                                                   " order by id desc limit 1"),
+                                    {today, cashier});
+  const QString taken =
+      other.isNull()
+          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? order by id"
+                                       " limit 1"),
+                        {today, cashier})
+          : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
+                                       " order by id limit 1"),
+                        {today, cashier, other});
+  if (taken.size() > 10) start = taken;
+  // A shift the cashier has handed over today is counted: the next one starts after it,
+  // also when the till was restarted in between.
+  const QString handed = QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and"
+                                                    " substr(jb_endtime,1,10)=?"),
+                                     {cashier, today});
+  if (!handed.isEmpty() && start <= handed) {
+    const QDateTime after = QDateTime::fromString(handed.left(19), stamp).addSecs(1);
+    if (after.isValid()) start = after.toString(stamp);
+  }
+  return start;
 }

@@ -4,6 +4,8 @@
 // one row of tzb_poshb. Suspended sales are not takings and stay out. No widgets.
 #include <QString>
 
+class QDateTime;
+
 struct TPosShiftFigures {
   double sales = 0, cash = 0, card = 0, bank = 0, voucher = 0, roundOff = 0, change = 0, wechat = 0, alipay = 0;
   double returns = 0;  // negative
@@ -15,9 +17,15 @@ struct TPosShiftFigures {
 // cashier's takings — the handover, the cashier detail — counts through it.
 QString PosTakingsCondition(const QString& alias = {});
 
+// Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss): the first receipt of the day
+// after the last receipt of another cashier, or now without one; never before the end of a
+// handover the cashier saved today (one second after it), so that no shift is counted twice.
+QString PosShiftStart(const QString& cashier, const QDateTime& now);
+
 // start and end as yyyy-MM-dd HH:mm:ss, compared as text.
 TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end);
 
-// Saves the handover in one transaction; returns the row's id.
+// Saves the handover in one transaction; returns the row's id. A handed-over amount that is
+// no number is refused with the field's message.
 qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
                        double handedOver, const QString& note);

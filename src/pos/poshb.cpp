@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "pos/poshbhistory.h"
 #include "pos/poshbpage.h"
+#include "pos/posmoney.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -62,6 +63,7 @@ TF_Posxs_Hb::TF_Posxs_Hb(QWidget* owner) : QDialog(owner) {
   yjje->setStyleSheet(QStringLiteral("color: #c00000;"));
   tsjje = new QLineEdit(this);
   tsjje->setMaxLength(10);
+  tsjje->setValidator(NewPosMoneyValidator(tsjje));
   tnote = new QLineEdit(this);
   tnote->setMaxLength(64);
   grid->addWidget(new QLabel(QStringLiteral("应交款额："), this), row, 0);
@@ -149,9 +151,15 @@ void TF_Posxs_Hb::btnJbtjClick() {
 }
 
 bool TF_Posxs_Hb::btnOKClick() {
+  double handedOver = 0;
+  if (const QString r = ReadPosMoney(tsjje->text(), QStringLiteral("实交款额"), &handedOver); !r.isEmpty()) {
+    ShowMessage(r);
+    tsjje->setFocus();
+    tsjje->selectAll();
+    return false;
+  }
   if (!AskYesNo(QStringLiteral("您确认要换班吗？"), QStringLiteral("信息提醒"))) return false;
-  const qint64 id =
-      SavePosHandover(aname->text(), start(), end(), figures_, tsjje->text().trimmed().toDouble(), tnote->text());
+  const qint64 id = SavePosHandover(aname->text(), start(), end(), figures_, handedOver, tnote->text());
   Session().CallerModule = QStringLiteral("1");
   // The receipt of this handover, not of whichever another till saved last; a printing
   // failure is shown and leaves the saved handover as it is.

@@ -31,6 +31,7 @@
 #include "shell/skin.h"
 #include "shell/skinlogic.h"
 #include "shell/startup.h"
+#include "base/sqlname.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -428,21 +429,7 @@ void TF_PosMainForm::FormShow() {
 }
 
 void TF_PosMainForm::computeShiftStart() {
-  const QString cashier = Session().CurOperatorName;
-  shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
-                                                   " order by id desc limit 1"),
-                                    {today, cashier});
-  const QString taken =
-      other.isNull()
-          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? order by id"
-                                       " limit 1"),
-                        {today, cashier})
-          : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
-                                       " order by id limit 1"),
-                        {today, cashier, other});
-  if (taken.size() > 10) shiftStart_ = taken;
+  shiftStart_ = PosShiftStart(Session().CurOperatorName, QDateTime::currentDateTime());
 }
 
 bool TF_PosMainForm::FormActivate() {
@@ -463,7 +450,13 @@ bool TF_PosMainForm::FormActivate() {
                          "coalesce(g_tjqx,0)<>0 and g_js<?"),
           {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
   settings_ = LoadPosSettings();
-  ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600);
+  QString refusal;
+  ConfigureDisplayPort(settings_, s.DisplayBaud == QLatin1String("2400") ? 2400 : 9600, &refusal);
+  // Told once: the box's closing activates the screen again.
+  if (!refusal.isEmpty() && refusal != displayRefusal_) {
+    displayRefusal_ = refusal;
+    ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+  }
   setInitValue();
   Image_Pic->hide();
   FormatMoneyColumn(cxGrid2->column(6));
@@ -527,7 +520,7 @@ void TF_PosMainForm::setInitValue(const QString& n) {
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
   else
     FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
   if (comCk->count() == 0) {
     ShowMessage(QStringLiteral("请添加仓库信息！"));
@@ -565,7 +558,11 @@ void TF_PosMainForm::updateBottomHjje() {
 
 void TF_PosMainForm::setMoneyValue(const QString& text) { ShowOnDisplay(settings_, text); }
 
-void TF_PosMainForm::openQX() { OpenCashDrawer(settings_); }
+void TF_PosMainForm::openQX() {
+  QString refusal;
+  if (!OpenCashDrawer(settings_, &refusal) && !refusal.isEmpty())
+    ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+}
 
 void TF_PosMainForm::setFilterGoods(const QString& text) {
   tbh->clear();

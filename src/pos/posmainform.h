@@ -125,6 +125,7 @@ private:
   bool ended_ = false;
   QString shiftStart_;
   TPosSettings settings_;
+  QString displayRefusal_;  // the display path refusal already shown (once per program run)
   QMap<QString, int> keys_;  // function → Qt key
   QList<TPosGoodsRow> choice_;
   QMap<QString, QLabel*> legend_;

@@ -5,14 +5,17 @@
 #include "base/prices.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
 #include "platform/apperror.h"
+#include "platform/numfmt.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +35,40 @@ QMap<QString, double> LeftOfSale(const QString& sale) {
             {sale});
   for (; !q.eof(); q.next()) left[q.value(0).toString()] -= q.value(1).toDouble();
   return left;
+}
+
+// Decimals of the till's settlement ("" counts as 2, as at checkout).
+int PayDecimals() {
+  const QString d = Session().PosPayDecimals.trimmed();
+  return d.isEmpty() ? 2 : std::clamp(d.toInt(), 0, 6);
+}
+
+// The value cut (never rounded up) to the decimals.
+double CutTo(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::floor(v * scale + 1e-6) / scale;
+}
+
+// The draft's goods lines of the cashier: their amount and whether they take back all that
+// is left of the sale.
+struct DraftOfSale {
+  double amount = 0;
+  bool wholeRest = true;
+};
+DraftOfSale Draft(const QString& number, const QString& sale) {
+  DraftOfSale d;
+  QMap<QString, double> left = LeftOfSale(sale);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl), sum(th_zje) from tzb_xsthsp where"
+                              " gl_djh=? and a_name=? and g_sn<>? group by 1"),
+            {number, Cashier(), kPseudoGoodsSn});
+  for (; !q.eof(); q.next()) {
+    d.amount += q.value(2).toDouble();
+    left[q.value(0).toString()] -= q.value(1).toDouble();
+  }
+  for (double rest : left)
+    if (rest > kEps) d.wholeRest = false;
+  return d;
 }
 }  // namespace
 
@@ -141,9 +178,48 @@ double PosRefundChange(double refund, const TPosRefund& p) {
   return p.bank + p.cash + p.voucher + p.alipay + p.wechat - refund;
 }
 
+double PosReturnRefund(const QString& number, const QString& sale) {
+  const int decimals = PayDecimals();
+  double refund = PosRefundText(PosReturnSumText(number), decimals).toDouble();
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select pos_sfje from tzb_posxsd where gl_djh=? and coalesce(pos_note,'')<>'gd'"
+                              " order by id limit 1"),
+            {sale});
+  if (!h.eof()) {
+    // What the customer paid for the sale — after its rounding-off and the cut of its due to
+    // the settlement decimals — and what returns of it have refunded already.
+    const double paid = h.value(0).toDouble();
+    const double goods = QueryNumber(
+        QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn<>?"), {sale, kPseudoGoodsSn});
+    const double refunded = -QueryNumber(
+        QStringLiteral("select coalesce(sum(h.th_yfje),0) from tzb_xsthd h where h.th_status=1 and exists (select 1"
+                       " from tzb_xsthsp p where p.gl_djh=h.gl_djh and p.gl_djh2=?)"),
+        {sale});
+    const double rest = std::max(0.0, posting::RoundMoney(paid - refunded));
+    // The last goods of the sale take what is left of its payment; earlier ones their share
+    // of it, cut to the settlement decimals so that the shares never add up to more.
+    const DraftOfSale d = Draft(number, sale);
+    const double share = d.wholeRest ? rest : goods > kEps ? CutTo(d.amount * paid / goods, decimals) : d.amount;
+    refund = std::min({refund, share, rest});
+  }
+  return std::max(0.0, posting::RoundMoney(refund));
+}
+
+QString PosRefundRefusal(double refund, const TPosRefund& p) {
+  for (double v : {p.cash, p.bank, p.voucher, p.alipay, p.wechat}) {
+    if (!std::isfinite(v)) return QStringLiteral("请输入正确的退款金额！");
+    if (v < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
+  }
+  if (PosRefundChange(refund, p) < -kEps) return QStringLiteral("付款金额不足，不能保存！");
+  // Only cash can come back over the counter as change.
+  if (p.bank + p.voucher + p.alipay + p.wechat > std::max(0.0, refund - p.cash) + kEps)
+    return QStringLiteral("银行卡、代金券、微信和支付宝的金额不能超过退款金额，只能用现金找零！");
+  return {};
+}
+
 void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay) {
+  if (const QString r = PosRefundRefusal(refund, pay); !r.isEmpty()) throw AppError(r);
   const double change = PosRefundChange(refund, pay);
-  if (change < -kEps) throw AppError(QStringLiteral("付款金额不足，不能保存！"));
   Transaction tx;
   if (PosReturnSumText(number) == QLatin1String("0") &&
       QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()}) == 0)
@@ -157,12 +233,34 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   for (; !q.eof(); q.next())
     if (q.value(1).toDouble() > left.value(q.value(0).toString()) + kEps)
       throw AppError(QStringLiteral("退货数量不能大于销售数量！"));
+  // Never more back than the customer paid for these goods (another till may have refunded
+  // part of the sale meanwhile).
+  const double allowed = PosReturnRefund(number, sale.sale);
+  if (refund > allowed + 0.000001)
+    throw AppError(QStringLiteral("退款金额不能超过顾客为退货商品所付的金额（%1元）！").arg(PlainNumberText(allowed)));
+  // The part of the goods' amount that the customer did not pay (the sale's rounding-off
+  // and the cut of its due) goes back as a line of the pseudo goods, as on the sale, so that
+  // the return's lines add up to its refund.
+  // (to the stored precision: the lines' own amounts may carry more decimals than money)
+  const double unpaid = posting::RoundTo(refund - QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from"
+                                                                             " tzb_xsthsp where gl_djh=? and a_name=?"),
+                                                              {number, Cashier()}),
+                                             8);
+  if (unpaid < -kEps)
+    posting::InsertRow("tzb_xsthsp", {{"gl_djh", number},  {"g_sn", kPseudoGoodsSn}, {"dw_name", QString()},
+                                      {"g_sptm", QString()}, {"g_zhxs", 1},         {"th_dj", 0},
+                                      {"th_sl", 0},        {"th_zhje", 0},           {"th_dzl", 1},
+                                      {"th_zje", unpaid},  {"th_je", unpaid},        {"th_tax", 0},
+                                      {"th_taxdj", 0},     {"th_taxje", 0},          {"th_lsj", 0},
+                                      {"th_cbj", 0},       {"th_zcb", 0},            {"th_zsl", 0},
+                                      {"a_name", Cashier()}, {"gl_djh2", sale.sale}});
 
   ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, pos_dj, pos_sl, pos_zje,"
                          " pos_dzl, pos_zhje, pos_cbj, pos_zcb, pos_lsj, pos_zsl, t_zp)"
                          " select gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, th_dj, -th_sl, -th_zje, th_dzl, -th_zje,"
-                         " th_cbj, -th_zcb, th_lsj, -th_zsl, '' from tzb_xsthsp where gl_djh=? and a_name=? order by id"),
-          {number, Cashier()});
+                         " th_cbj, -th_zcb, th_lsj, -th_zsl, '' from tzb_xsthsp where gl_djh=? and a_name=? and g_sn<>?"
+                         " order by id"),
+          {number, Cashier(), kPseudoGoodsSn});
   const double discount = QueryNumber(
       QStringLiteral("select coalesce(sum(th_dj*th_sl-th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()});
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

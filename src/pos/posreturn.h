@@ -34,10 +34,23 @@ struct TPosRefund {
   QString note;
 };
 double PosRefundChange(double refund, const TPosRefund& p);
+// Why the split cannot be accepted ("" when it can): an amount that is no number or below
+// 0, a split below the refund, or card, voucher, WeChat Pay and Alipay parts above what the
+// cash leaves of the refund (only cash gives change).
+QString PosRefundRefusal(double refund, const TPosRefund& p);
+
+// The refund of the cashier's draft: the line amounts rounded up to the till's settlement
+// decimals, but never more than the customer paid for these goods — the sale's payment after
+// its rounding-off and the cut of its due, shared over its goods in proportion (cut to the
+// decimals), all that is left of it when the draft takes the sale's last goods back, and
+// nothing beyond what earlier returns of the sale left.
+double PosReturnRefund(const QString& number, const QString& sale);
 
 // Writes the return (till lines and header, the approved XT document, its posting and the
-// till mark on its stock rows) in one transaction. Refuses, writing nothing, a split below
-// the refund and quantities beyond what is left of the sale.
+// till mark on its stock rows) in one transaction. The part of the lines' amount that was
+// not paid goes onto the return as a line of the pseudo goods, as on the sale. Refuses,
+// writing nothing, a split PosRefundRefusal refuses, a refund above PosReturnRefund and
+// quantities beyond what is left of the sale.
 void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay);
 // Deletes the cashier's draft lines of the number.
 void DeletePosReturnLines(const QString& number);

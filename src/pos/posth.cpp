@@ -10,7 +10,11 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "pos/posedit.h"
 #include "pos/posentry.h"
+#include "pos/poslinedlg.h"
+#include "pos/posmoney.h"
+#include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 #include "pos/posthlist.h"
 
@@ -28,7 +32,12 @@
 #include <QVBoxLayout>
 
 namespace {
-double Value(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+// The amount of a field for the running figures; a text that is no amount counts 0 there
+// and is refused when the dialog is confirmed.
+double Value(const QLineEdit* e) {
+  double v = 0;
+  return ParsePosMoney(e->text(), &v) ? v : 0.0;
+}
 }  // namespace
 
 TF_Posxs_Thje::TF_Posxs_Thje(double refund, QWidget* owner) : QDialog(owner), refund_(refund) {
@@ -42,6 +51,7 @@ TF_Posxs_Thje::TF_Posxs_Thje(double refund, QWidget* owner) : QDialog(owner), re
   form->addRow(QStringLiteral("商品总额："), posyfje);
   const auto amount = [&](const QString& caption, double v) {
     auto* e = new QLineEdit(QString::number(v, 'f', 2), this);
+    e->setValidator(NewPosMoneyValidator(e));
     form->addRow(caption, e);
     QObject::connect(e, &QLineEdit::textEdited, this, [this] { amountsChanged(); });
     return e;
@@ -89,9 +99,20 @@ TPosRefund TF_Posxs_Thje::refund() const {
 
 void TF_Posxs_Thje::amountsChanged() { zlje->setText(QString::number(PosRefundChange(refund_, refund()), 'f', 2)); }
 
+QString TF_Posxs_Thje::readRefund(TPosRefund* r) {
+  return ReadPosMoneyFields({{tfkje, "现金金额", &r->cash},
+                             {tyhk, "银行卡金额", &r->bank},
+                             {tdjq, "代金券金额", &r->voucher},
+                             {tzfbje, "支付宝金额", &r->alipay},
+                             {twxje, "微信金额", &r->wechat}});
+}
+
 bool TF_Posxs_Thje::btnOkClick() {
-  if (PosRefundChange(refund_, refund()) < -1e-9) {
-    ShowMessage(QStringLiteral("付款金额不足，不能保存！"));
+  TPosRefund r;
+  QString refusal = readRefund(&r);
+  if (refusal.isEmpty()) refusal = PosRefundRefusal(refund_, r);
+  if (!refusal.isEmpty()) {
+    ShowMessage(refusal);
     return false;
   }
   accept();
@@ -233,7 +254,17 @@ void TF_Posxs_Th::init() {
   txsdh->setFocus();
 }
 
-void TF_Posxs_Th::btnImportClick() { RunRegisteredForm(QStringLiteral("TF_Posxs_ThImport"), this); }
+bool TF_Posxs_Th::haveConsent() {
+  if (!consentSpent_) return true;
+  if (!AskPosSupervisor(this, QStringLiteral("退货-柜长授权"))) return false;
+  consentSpent_ = false;
+  return true;
+}
+
+void TF_Posxs_Th::btnImportClick() {
+  if (!haveConsent()) return;
+  RunRegisteredForm(QStringLiteral("TF_Posxs_ThImport"), this);
+}
 
 void TF_Posxs_Th::filterLines() {
   if (tspbh->text().trimmed().isEmpty()) {
@@ -256,6 +287,10 @@ void TF_Posxs_Th::openGridViewData() {
 }
 
 void TF_Posxs_Th::setPosxsd() {
+  if (!haveConsent()) {
+    txsdh->setFocus();
+    return;
+  }
   try {
     sale_ = PosLookUpSale(number_, txsdh->text());
   } catch (const AppError& e) {
@@ -330,10 +365,13 @@ QString TF_Posxs_Th::changeQty(double qty) {
 
 bool TF_Posxs_Th::btnOkClick() {
   if (cxGrid1->rowCount() == 0) return false;
-  const double refund = PosRefundText(PosReturnSumText(number_), Session().PosPayDecimals.toInt()).toDouble();
+  const double refund = PosReturnRefund(number_, sale_.sale);
   TF_Posxs_Thje dlg(refund, this);
   if (RunModal(&dlg) != QDialog::Accepted) return false;
   PosWriteReturn(number_, sale_, refund, dlg.refund());
+  // The supervisor agreed to this return only: the next one asks again.
+  consentSpent_ = true;
+  PosSupervisor().clear();
   if (dlg.chkXp->isChecked()) {
     const QString written = number_;
     TApplication::guarded([&] { PrintPosReceipt(written, 1); });

@@ -3,6 +3,7 @@
 // its number (Enter), a line deleted (F3) or its quantity lowered (F4), the return confirmed
 // (F5) through the refund split, Esc leaves (asking while lines are listed). The sale can
 // also be picked from the list of till sales (F8), and the lines narrowed by goods (F2).
+// Each return is taken on its own supervisor's consent.
 #include <QDialog>
 #include <QVariant>
 
@@ -19,8 +20,12 @@ class TF_Posxs_Thje : public QDialog {
 public:
   TF_Posxs_Thje(double refund, QWidget* owner = nullptr);
   void amountsChanged();
-  // Accepts the split; false (the message shown) when it is below the refund.
+  // Accepts the split; false (the message shown) when a field holds no amount or the split
+  // is refused (PosRefundRefusal).
   bool btnOkClick();
+  // Reads the five amounts and the note; "" or the message of the first field that holds no
+  // amount (which then has the focus).
+  QString readRefund(TPosRefund* r);
   TPosRefund refund() const;
 
   QLabel* posyfje;
@@ -59,6 +64,9 @@ public:
   bool btnOkClick();
   bool FormKeyDown(int key);
   QString number() const { return number_; }
+  // A supervisor's consent covers one return: once a return is written, looking up the next
+  // sale (or opening the sale list) asks for consent again; false when it was not given.
+  bool haveConsent();
   // Leaving asks while lines are listed: Yes returns them, No drops them, Cancel stays.
   void reject() override;
 
@@ -90,6 +98,7 @@ private:
   QString number_;
   TPosReturnSale sale_;
   bool ready_ = false;
+  bool consentSpent_ = false;
   QVariant panelLine_;  // id of the line the quantity panel shows
   void placeQtyPanel();
 };

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/sqlname.h"
 
 void OpenPosSaleList(TQuery& q, const QString& from, const QString& to, const QString& key) {
   QString sql = QStringLiteral(
@@ -13,7 +14,7 @@ void OpenPosSaleList(TQuery& q, const QString& from, const QString& to, const QS
   QVariantList p{from, to + QStringLiteral(" 23:59:00")};
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
-    sql += QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0");
+    sql += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
     p << s.CurOperatorSn;
   }
   const QString k = SanitizeText(key.trimmed());

@@ -165,6 +165,15 @@ void TF_Tmdy::reopenGoods() {
 
 int TF_Tmdy::countText() const { return tsl->text().trimmed().toInt(); }
 
+bool TF_Tmdy::countAccepted() {
+  // An empty number would queue labels that print nothing, or add nothing to a queued entry.
+  if (countText() > 0) return true;
+  ShowInfo(QStringLiteral("打印数量必须大于0！"));
+  tsl->setFocus();
+  tsl->selectAll();
+  return false;
+}
+
 QString TF_Tmdy::focusedGoods() const {
   const int row = gridTm->currentRow();
   return row < 0 ? QString() : gridTm->value(row, QStringLiteral("g_sn")).toString();
@@ -226,6 +235,7 @@ void TF_Tmdy::btnAddClick() {
     ShowInfo(QStringLiteral("系统中没有所查询的商品，请核对后输入！"));
     return;
   }
+  if (!countAccepted()) return;
   if (LabelQueued(code) && !AskYesNo(QStringLiteral("商品编号已经存在，是否累加条码数量？"))) return;
   AddLabels(code, countText());
   reopenQueue();
@@ -244,6 +254,7 @@ void TF_Tmdy::btnOKClick() {
   // Without a marked row the focused one counts as chosen, as in any list.
   if (chosen.isEmpty() && gridGoods->currentRow() >= 0) chosen.append(gridGoods->currentRow());
   std::sort(chosen.begin(), chosen.end());
+  if (!countAccepted()) return;
   const int n = countText();
   {
     Transaction tx;
@@ -382,6 +393,11 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(const QString& goodsSn, int count, QWidget* owner) : 
 }
 
 void TF_Tmdy_Modi::btnSaveClick() {
+  // Empty is no number: only a typed 0 parks the entry.
+  if (tsl->text().trimmed().isEmpty() || tsl->text().trimmed() == QLatin1String("-")) {
+    ShowInfo(QStringLiteral("请输入条码数量！"));
+    return;
+  }
   const int n = tsl->text().trimmed().toInt();
   if (n < 0) {
     ShowInfo(QStringLiteral("数量不能小于0！"));

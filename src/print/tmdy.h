@@ -61,6 +61,8 @@ private:
   void reopenGoods();
   void applyGoodsFilter();
   int countText() const;
+  // The number typed for new labels is a whole number above 0; else says so and false.
+  bool countAccepted();
   QString focusedGoods() const;
   bool activated_ = false;
 };

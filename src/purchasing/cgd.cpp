@@ -4,6 +4,7 @@
 #include "base/lookups.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/sqlname.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -105,7 +106,7 @@ void FillWarehouses(QComboBox* box, bool allItem) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
     return;
   }

@@ -68,6 +68,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   btn_Export = MakeButton(QStringLiteral("导出"), this);
   btn_Prin = MakeButton(QStringLiteral("打印"), this);
   btn_Lxdy = MakeButton(QStringLiteral("连续打印"), this);
+  btn_Fukuan = MakeButton(QStringLiteral("采购付款"), this);
   exportMenu = new QMenu(btn_Export);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
   auto* advanced = MakeButton(QStringLiteral("高级查询"), this);
@@ -77,11 +78,13 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   top->addWidget(comRq);
   top->addWidget(comSort);
   top->addStretch(1);
-  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Lxdy, btn_Prin, btn_Export, exit}) top->addWidget(b);
+  for (QPushButton* b : {btn_ChaKan, btn_UnChk, btn_UnChkAll, btn_Fukuan, btn_Lxdy, btn_Prin, btn_Export, exit})
+    top->addWidget(b);
   root->addLayout(top);
   body_ = new QVBoxLayout;
   root->addLayout(body_, 1);
-  root->addWidget(new QLabel(QStringLiteral("单据详细信息："), this));
+  lDocLines_ = new QLabel(QStringLiteral("单据详细信息："), this);
+  root->addWidget(lDocLines_);
   cxGrid3View = new TDataGrid(this);
   SetupGridColumns(cxGrid3View, {{"g_sn", "商品编号", 80},
                                  {"g_name", "商品名称", 160},
@@ -110,6 +113,7 @@ TF_Jthcx::TF_Jthcx(QWidget* owner) : QDialog(owner) {
   connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   connect(btn_Lxdy, &QPushButton::clicked, this, [this] { btn_LxdyClick(); });
+  connect(btn_Fukuan, &QPushButton::clicked, this, [this] { btn_FukuanClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   rebuildQuery();
 }
@@ -126,8 +130,26 @@ void TF_Jthcx::rebuildQuery() {
     key = query->tkey->text();
     view = query->views->currentIndex();
     delete query;
+    query = nullptr;
   }
-  query = new TDocQueryTab(PurchaseQuerySpec(filter()), this);
+  // Each view is read with the search text matched in the statement, as the view matches it.
+  TDocQuerySpec spec = PurchaseQuerySpec(filter());
+  const auto current = [this] {
+    TPurchaseQueryFilter f = filter();
+    f.key = query->tkey->text();
+    return f;
+  };
+  spec.statementOf = [this, current](int v) {
+    return PurchaseQueryStatement(current(), v, query->dateFrom->date(), query->dateTo->date());
+  };
+  spec.goodsRowsOf = [this, current](const TDataGrid* summary, int row) {
+    return PurchaseGoodsRowsStatement(current(), summary->value(row, QStringLiteral("g_sn")).toString(),
+                                      query->dateFrom->date(), query->dateTo->date());
+  };
+  spec.goodsRowsCaption = [](const TDataGrid* summary, int row) {
+    return summary->value(row, QStringLiteral("g_name")).toString();
+  };
+  query = new TDocQueryTab(spec, this);
   body_->addWidget(query);
   query->setRange(from, to);
   query->tkey->setText(key);
@@ -139,10 +161,22 @@ void TF_Jthcx::rebuildQuery() {
     }));
   }
   query->gridDocuments->onCurrentRowChanged = [this](int) { setJhspList(); };
+  // The lines of the selected document belong to the document table; the summary has its
+  // own list of ledger rows.
+  const auto showDocLines = [this](int v) {
+    lDocLines_->setVisible(v == 0);
+    cxGrid3View->setVisible(v == 0);
+  };
+  connect(query->views, &QTabWidget::currentChanged, this, showDocLines);
+  showDocLines(view);
   query->gridDocuments->onDoubleClick = [this](int) { btn_ChaKanClick(); };
   query->gridDetails->onDoubleClick = [this](int) { btn_ChaKanClick(); };
+  query->gridGoodsRows->onDoubleClick = [this](int) { btn_ChaKanClick(); };
+  ShowRowCountFooter(query->gridGoodsRows, QStringLiteral("ghs_name"));
+  if (TGridColumn* c = query->gridDocuments->columnByField(QStringLiteral("hkje"))) c->setVisible(paymentAllowed());
   query->gridDocuments->cellTextColor = [this](int row, const QString& field, const QVariant& v) {
     if (field == QLatin1String("wfje") && std::abs(v.toDouble()) > 1e-9) return QColor(Qt::red);
+    if (field == QLatin1String("hkje") && std::abs(v.toDouble()) > 1e-9) return QColor(Qt::blue);
     if (field == QLatin1String("gtype") && v.toString() == QStringLiteral("采购进货") &&
         query->gridDocuments->value(row, QStringLiteral("j_th")).toString() == QLatin1String("1"))
       return QColor(Qt::red);  // returned whole
@@ -154,7 +188,7 @@ void TF_Jthcx::rebuildQuery() {
     m.addAction(QStringLiteral("取消审核(&W)"), this, [this] { btn_UnChkClick(); })->setEnabled(btn_UnChk->isEnabled());
     m.addAction(QStringLiteral("整单退货(&X)"), this, [this] { btn_ZdthClick(); })
         ->setEnabled(HasRight(QStringLiteral("cggl"), 2));
-    m.addAction(QStringLiteral("单据付款(&Y)"), this, [this] { RunRegisteredForm(QStringLiteral("TF_Yfkgl_Fk"), this); });
+    m.addAction(QStringLiteral("单据付款(&Y)"), this, [this] { btn_FukuanClick(); })->setEnabled(paymentAllowed());
     m.addAction(QStringLiteral("查看合同(&Z)"), this, [this] { btnRHtClick(); })
         ->setEnabled(IsTrueText(Session().ContractsEnabled));
   };
@@ -174,6 +208,7 @@ void TF_Jthcx::FormActivate() {
   btn_UnChk->setEnabled(HasRight(QStringLiteral("cggl"), 10) || HasRight(QStringLiteral("cggl"), 11));
   btn_UnChkAll->setEnabled(HasRight(QStringLiteral("cggl"), 10) && HasRight(QStringLiteral("cggl"), 11));
   btn_Prin->setEnabled(s.CanSeeCostPrice);
+  btn_Fukuan->setVisible(paymentAllowed());
   // The kind filter starts at every document on each opening; the others stay.
   for (QComboBox* c : {comRq, comSort}) c->blockSignals(true);
   comRq->setCurrentIndex(filter().byApprovalDate ? 1 : 0);
@@ -191,11 +226,43 @@ void TF_Jthcx::btnSearch2Click() {
 }
 
 QString TF_Jthcx::currentNumber() const {
+  const auto at = [](const TDataGrid* g, const char* field) {
+    return g && g->currentRow() >= 0 ? g->currentValue(QString::fromLatin1(field)).toString() : QString();
+  };
   switch (query->views->currentIndex()) {
-    case 0: return query->gridDocuments->currentValue(QStringLiteral("djh")).toString();
-    case 2: return query->gridDetails->currentValue(QStringLiteral("gl_djh")).toString();
+    case 0: return at(query->gridDocuments, "djh");
+    case 1: return at(query->gridGoodsRows, "gl_djh");
+    case 2: return at(query->gridDetails, "gl_djh");
     default: return {};
   }
+}
+
+bool TF_Jthcx::paymentAllowed() const {
+  return IsTrueText(Session().DocPaymentEnabled) && HasRight(QStringLiteral("wlzk"), 5);
+}
+
+void TF_Jthcx::btn_FukuanClick() {
+  if (!paymentAllowed()) return;
+  if (query->views->currentIndex() != 0) {
+    ShowInfo(QStringLiteral("付款只能在“单据表”进行！"));
+    return;
+  }
+  const TDataGrid* g = query->gridDocuments;
+  const QString number = currentNumber();
+  if (number.isEmpty()) return;
+  const auto amount = [g](const char* field) { return g->currentValue(QString::fromLatin1(field)).toDouble(); };
+  if (!PurchaseDocNeedsPayment(number, amount("yfje"), amount("sfje"), amount("yhje"), amount("hkje"))) {
+    ShowInfo(QStringLiteral("该单据不需要付款！"));
+    return;
+  }
+  TSessionState& s = Session();
+  s.PickedGoodsSn = number;
+  s.AuxDialogMode.clear();
+  RunRegisteredForm(QStringLiteral("TF_Yfkgl_Fk"), this);
+  const bool paid = !s.AuxDialogMode.isEmpty();
+  s.PickedGoodsSn.clear();
+  s.AuxDialogMode.clear();
+  if (paid) btnSearch2Click();
 }
 
 void TF_Jthcx::setJhspList() {

@@ -8,6 +8,7 @@
 #include "purchasing/purchasequery.h"
 
 class QComboBox;
+class QLabel;
 class QMenu;
 class QToolButton;
 class QPushButton;
@@ -31,6 +32,7 @@ public:
   void setKindFilter(const QString& kind);  // the "数据过滤" menu: "", "cj", "ct" or "qk"
   void btnRHtClick();       // "查看合同(&Z)"
   void btn_ZdthClick();     // "整单退货": the selected receipt into a new return
+  void btn_FukuanClick();   // "采购付款" / "单据付款(&Y)": the payment dialog on the selected document
   void btn_SearchClick();   // "高级查询"
   bool FormKeyDown(int key);
   // The filters of the window; kept while the program runs.
@@ -42,7 +44,7 @@ public:
   QComboBox* comSort;  // "倒序" / "顺序"
   TDocQueryTab* query = nullptr;
   TDataGrid* cxGrid3View;  // lines of the selected document
-  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export, *btn_Prin, *btn_Lxdy;
+  QPushButton *btn_ChaKan, *btn_UnChk, *btn_UnChkAll, *btn_Export, *btn_Prin, *btn_Lxdy, *btn_Fukuan;
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -50,8 +52,12 @@ protected:
 
 private:
   void rebuildQuery();
+  // The number of the document chosen in the view shown: the document row, the ledger row
+  // under the summary, or the ledger line; empty when that grid has no row.
   QString currentNumber() const;
+  bool paymentAllowed() const;  // DocPaymentEnabled and right wlzk 5
   QVBoxLayout* body_ = nullptr;
+  QLabel* lDocLines_ = nullptr;
 };
 
 void RegisterPurchaseQueryForm();

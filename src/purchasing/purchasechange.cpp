@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
@@ -23,6 +24,8 @@ QString PendingChangeNumber(const TPendingPurchaseChange& c) {
 
 QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
   const bool ret = IsReturn(c);
+  const TDocSpec& spec = ret ? PurchaseReturnDocSpec() : PurchaseDocSpec();
+  if (!PendingDocStillThere(spec, c.formerNumber)) return {};
   const QString note = SanitizeName(c.note.trimmed()).left(200);
   if (ret) {
     const QString missing = QueryScalar(
@@ -42,30 +45,39 @@ QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
       if (!AskYesNo(stock)) return {};
     }
   }
-  Transaction tx;
-  // The number is drawn inside the write, so nobody takes it in between.
-  const QString number = PendingChangeNumber(c);
-  if (ret) {
-    ExecSql(QStringLiteral("update tzb_thd set gl_djh=?, ghs_sn=?, ck_sn=?, u_sn=?, th_thrq=?, th_fpno=?, th_fpje=?, "
-                           "th_note=?, th_sfje=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
-            {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
-             note, -c.paid, c.account, c.formerNumber});
-    ExecSql(QStringLiteral("update tzb_thsp set gl_djh=? where gl_djh=?"), {number, c.formerNumber});
-  } else {
-    QString payer;
-    if (c.freight > 0 || c.packing > 0) payer = c.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
-    ExecSql(QStringLiteral("update tzb_jhd set j_sn=?, ghs_sn=?, ck_sn=?, u_sn=?, j_jhrq=?, j_fpno=?, j_fpje=?, j_yf=?, "
-                           "j_bzf=?, j_note=?, j_sfje=?, j_jsfs=?, j_kmmc=?, j_sn2=?, j_yffs=? "
-                           "where j_sn=? and coalesce(j_status,0)=0"),
-            {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
-             c.freight, c.packing, note, c.paid, c.settleMode, c.account, c.originalNo.trimmed(), payer,
-             c.formerNumber});
-    ExecSql(QStringLiteral("update tzb_jhsp set j_sn=? where j_sn=?"), {number, c.formerNumber});
-    const double due = QueryNumber(QStringLiteral("select coalesce(j_yfje,0) from tzb_jhd where j_sn=?"), {number});
-    if (c.settleMode == 0 && std::abs(due - c.paid) > 1e-9) ApplyPurchasePayDifference(number, due, c.paid);
-    const QString contract = QueryScalar(QStringLiteral("select coalesce(ht_sn,'') from tzb_jhd where j_sn=?"), {number});
-    if (!contract.isEmpty()) LinkContract(contract, c.supplierSn, number);
+  QString number;
+  {
+    Transaction tx;
+    // Approved or deleted since the dialog opened: an approved document's lines and postings
+    // must not move under it, so nothing is written.
+    if (PendingDocHeld(spec, c.formerNumber)) {
+      // The number is drawn inside the write, so nobody takes it in between.
+      number = PendingChangeNumber(c);
+      if (ret) {
+        ExecSql(QStringLiteral("update tzb_thd set gl_djh=?, ghs_sn=?, ck_sn=?, u_sn=?, th_thrq=?, th_fpno=?, th_fpje=?, "
+                               "th_note=?, th_sfje=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
+                {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
+                 note, -c.paid, c.account, c.formerNumber});
+        ExecSql(QStringLiteral("update tzb_thsp set gl_djh=? where gl_djh=?"), {number, c.formerNumber});
+      } else {
+        QString payer;
+        if (c.freight > 0 || c.packing > 0) payer = c.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+        ExecSql(QStringLiteral("update tzb_jhd set j_sn=?, ghs_sn=?, ck_sn=?, u_sn=?, j_jhrq=?, j_fpno=?, j_fpje=?, j_yf=?, "
+                               "j_bzf=?, j_note=?, j_sfje=?, j_jsfs=?, j_kmmc=?, j_sn2=?, j_yffs=? "
+                               "where j_sn=? and coalesce(j_status,0)=0"),
+                {number, c.supplierSn, c.warehouseSn, c.clerkSn, c.date.left(10), c.invoiceNo.trimmed(), c.invoiceAmount,
+                 c.freight, c.packing, note, c.paid, c.settleMode, c.account, c.originalNo.trimmed(), payer,
+                 c.formerNumber});
+        ExecSql(QStringLiteral("update tzb_jhsp set j_sn=? where j_sn=?"), {number, c.formerNumber});
+        // The balancing line of the amounts as first saved goes; the new amounts get theirs.
+        RebalancePurchasePayDifference(number, c.paid, c.settleMode == 0);
+        const QString contract =
+            QueryScalar(QStringLiteral("select coalesce(ht_sn,'') from tzb_jhd where j_sn=?"), {number});
+        if (!contract.isEmpty()) LinkContract(contract, c.supplierSn, number);
+      }
+      tx.commit();
+    }
   }
-  tx.commit();
+  if (number.isEmpty()) ShowInfo(PendingGoneText());
   return number;
 }

@@ -16,6 +16,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <cmath>
 
@@ -145,9 +146,9 @@ void RecomputePurchaseHeader(const QString& number) {
   const int mode = int(QueryNumber(
       QStringLiteral("select coalesce(j_jsfs,0) from tzb_jhd where j_sn=? and coalesce(j_status,0)=0 order by id limit 1"),
       {number}));
-  // Settled by the amount paid, the receipt is paid what its lines come to; with the rest
-  // owed, the paid amount stays what the operator entered.
-  if (mode == 1)
+  // The paid amount follows the lines, except where the rest is owed to the supplier and
+  // the paid amount is one the operator types (PurchasePaidDefault): then it stays.
+  if (mode == 1 && On(Session().PurchasePaidDefault))
     ExecSql(QStringLiteral("update tzb_jhd set j_yfje=? where j_sn=? and coalesce(j_status,0)=0"), {due, number});
   else
     ExecSql(QStringLiteral("update tzb_jhd set j_yfje=?, j_sfje=? where j_sn=? and coalesce(j_status,0)=0"),
@@ -320,7 +321,7 @@ void FillPurchaseWarehouses(QComboBox* box) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("instr(coalesce(ck_asn,''),?)>0"), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                         WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});
   else
     FillComboBoxLookup(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("id"),

@@ -11,6 +11,7 @@
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -143,12 +144,28 @@ bool CancelPurchaseOrderApproval(const QString& number) {
     ShowInfo(QStringLiteral("您没有权限取消采购订单的审核！"));
     return false;
   }
+  Transaction tx;
+  // Pending again, the order's lines could be changed or deleted under the receipts that
+  // took quantities from them.
+  const QString linked = PurchaseOrderLinkedReceipt(number);
+  if (!linked.isEmpty()) {
+    ShowInfo(QStringLiteral("该订单已被采购进货单") + linked + QStringLiteral("引用，不能取消审核！") +
+             QStringLiteral("\r\n\r\n") + QStringLiteral("请先在该进货单中删除引用此订单的商品，然后再取消审核！"));
+    return false;
+  }
   if (ExecSql(QStringLiteral("update tzb_cgd set j_status=0, j_chkrq='', j_checker='' where gl_djh=? and j_status=1"),
               {number}) == 0) {
     ShowInfo(QStringLiteral("单据不存在或已取消审核！"));
     return false;
   }
+  tx.commit();
   return true;
+}
+
+QString PurchaseOrderLinkedReceipt(const QString& number) {
+  return QueryScalar(QStringLiteral("select l.j_sn from tzb_jhsp l join tzb_cgsp o on o.id2=l.id3 and o.g_sn=l.g_sn "
+                                    "where o.gl_djh=? and coalesce(l.id3,0)<>0 order by l.id limit 1"),
+                     {number});
 }
 
 bool SetPurchaseOrderVoid(const QString& number, bool makeVoid) {
@@ -294,7 +311,7 @@ void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
     p << f.warehouseSn;
   }
   if (restrict) {
-    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''),?)>0)");
+    where += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where %1)").arg(WarehouseOperatorCond());
     p << s.CurOperatorSn;
   }
   QStringList keyCols{QStringLiteral("d.gl_djh"), QStringLiteral("s.ghs_name"), QStringLiteral("s.ghs_jm"),
@@ -362,10 +379,19 @@ TOrderHeaderFill HeaderOfOrder(const QString& orderNumber) {
   return h;
 }
 
+// What receipts not yet approved (drafts and pending documents, this receipt's own lines
+// included) already hold of the order line o.
+const char* kHeldByReceipts =
+    "coalesce((select sum(r.jh_sl) from tzb_jhsp r where r.id3=o.id2 and r.g_sn=o.g_sn and not exists "
+    "(select 1 from tzb_jhd h where h.j_sn=r.j_sn and h.j_status=1)),0)";
+
 // One receipt line per order line, from an approved order that is not voided. Q is the
-// ordered quantity or the open rest; lines with nothing to copy are skipped.
+// ordered quantity or the open rest, which leaves out what unapproved receipts hold so that
+// an order is not received twice over; lines with nothing to copy are skipped.
 int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool originalQty) {
-  const QString q = originalQty ? QStringLiteral("o.jh_sl") : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0))");
+  const QString q = originalQty ? QStringLiteral("o.jh_sl")
+                                : QStringLiteral("(coalesce(o.jh_sl,0)-coalesce(o.jh_rksl,0)-") +
+                                      QString::fromLatin1(kHeldByReceipts) + QLatin1Char(')');
   const QString received = PurchaseStockInLater() ? QStringLiteral("0") : q;
   return ExecSql(
       QStringLiteral("insert into tzb_jhsp (j_sn,jh_dj,jh_sl,jh_zje,g_sn,a_name,jh_je,jh_tax,jh_taxdj,jh_taxje,jh_rksl,"
@@ -374,7 +400,7 @@ int CopyOrderLine(const QString& receiptNumber, qint64 orderLineId, bool origina
                      "(o.jh_taxdj-o.jh_dj)*%1*o.jh_dzl, %2, 0, case when coalesce(o.jh_sl,0)=0 then 0 else "
                      "o.jh_zsl/o.jh_sl*%1 end, o.dw_name, o.g_sptm, o.jh_dzl, o.jh_bz, o.gl_djh, o.id2, '' "
                      "from tzb_cgsp o join tzb_cgd d on d.gl_djh=o.gl_djh and d.j_status=1 and coalesce(d.j_qk,0)=0 "
-                     "where o.id=? and %1>0")
+                     "where o.id=? and %1>0.000000001")
           .arg(q, received),
       {receiptNumber, Op(), orderLineId});
 }

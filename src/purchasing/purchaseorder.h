@@ -46,7 +46,12 @@ void RecomputePurchaseOrderHeader(const QString& number);
 
 // Cancels the approval of an approved order (needs cggl 15); its lines keep their received
 // quantities. False with a message shown when refused.
+// Refused, naming the receipt, while a receipt line (draft, pending or approved) was taken from
+// one of the order's lines (its id3).
 bool CancelPurchaseOrderApproval(const QString& number);
+// The number of the first purchase receipt with a line taken from one of the order's lines, or
+// empty.
+QString PurchaseOrderLinkedReceipt(const QString& number);
 // Voids (or restores) an approved order; needs the order approval or cancel right.
 bool SetPurchaseOrderVoid(const QString& number, bool makeVoid);
 

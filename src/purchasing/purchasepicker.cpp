@@ -1,4 +1,5 @@
 #include "purchasing/purchasepicker.h"
+#include "base/sqlname.h"
 
 #include <QHash>
 
@@ -87,10 +88,10 @@ TPickerListQuery Finish(TPickerListQuery q, const QString& from, const QString& 
   }
   const QString key = o.search.trimmed().toUpper();
   if (!key.isEmpty()) {
-    sql += QStringLiteral(
-        " and (g.g_name like ? or g.g_jm like ? or g.g_sn like ? or g.g_sptm like ? or g.gg_name like ? or "
-        "g.color_name like ?)");
-    const QString pattern = QStringLiteral("%") + key + QStringLiteral("%");
+    sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_sn"),
+                                                  QStringLiteral("g.g_sptm"), QStringLiteral("g.gg_name"),
+                                                  QStringLiteral("g.color_name")});
+    const QString pattern = LikeContains(key);
     for (int i = 0; i < 6; ++i) params << pattern;
   }
   // Sorting is by a known column only; the stock column follows the list's shape.

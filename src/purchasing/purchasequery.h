@@ -14,10 +14,28 @@ struct TPurchaseQueryFilter {
   QString warehouseSn;      // advanced search; empty: every warehouse
   QString operatorName;     // advanced search; empty: every operator
   QString classSn;          // advanced search; a class code prefix, empty: every class
+  QString key;              // the search text of the search edit
 };
 
-// The three views' statements, columns and search fields. The filters are bound values.
+// The three views' statements and columns, and the columns of the ledger rows under the
+// summary. Each statement takes the first day and the last moment of the range, then
+// extraParams (the filters and the search text, all bound). The search text is matched as
+// each view matches it: documents by supplier code, name and pinyin code, number, original
+// number and note; the summary's ledger rows by number, supplier name, pinyin code and code
+// and document note; the ledger lines by number, supplier name, note and goods code, name
+// and pinyin code.
 TDocQuerySpec PurchaseQuerySpec(const TPurchaseQueryFilter& f);
+// The statement of one view (0 documents, 1 summary, 2 ledger lines) for the range.
+TQueryStatement PurchaseQueryStatement(const TPurchaseQueryFilter& f, int view, const QDate& from, const QDate& to);
+// The ledger rows of one goods under the summary: the summary's conditions for that goods,
+// in the order of the ledger lines.
+TQueryStatement PurchaseGoodsRowsStatement(const TPurchaseQueryFilter& f, const QString& goodsSn, const QDate& from,
+                                           const QDate& to);
+
+// Whether a listed receipt or return still needs a payment: a receipt while paid, discount
+// and settled amounts stay below its due; a return (amounts negative) while less than its
+// due has been received back. Never for another kind of number.
+bool PurchaseDocNeedsPayment(const QString& number, double due, double paid, double discount, double settled);
 
 // Cancelling approvals goes through the kit (document/docquery.h): CancelApprovalOf and
 // CancelApprovalOfAll dispatch receipts and returns by their number.

@@ -400,7 +400,7 @@ void TAccountForm::FormActivate() {
     panel3->reload();
     panel3->hide();
   }
-  const bool collect = IsTrueText(customer() ? s.DocCollectionEnabled : s.DocPaymentEnabled);
+  const bool collect = AccountSettleAllowed(side_);
   btnFukuan->setVisible(collect);
   gridDj->columnByField(QStringLiteral("hkje"))->setVisible(collect);
   // Amounts and prints need the price rights of the side.
@@ -570,6 +570,11 @@ void TAccountForm::btnChaKanClick() {
 
 void TAccountForm::btnFukuanClick() {
   if (btnFukuan->isHidden()) return;
+  // The right may have been taken away while the window stayed open.
+  if (!AccountSettleAllowed(side_)) {
+    ShowInfo(customer() ? QStringLiteral("您没有权限进行收款登记！") : QStringLiteral("您没有权限进行付款登记！"));
+    return;
+  }
   if (rFyb->isChecked()) {
     ShowInfo(customer() ? QStringLiteral("收款只能在单据表进行！") : QStringLiteral("付款只能在单据表进行！"));
     return;

@@ -1,10 +1,12 @@
 #include "receivables/accountlogic.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
 
 #include "receivables/sqltext.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -25,7 +27,7 @@ QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
 void warehouseRule(Sql& s, const QString& col) {
   const TSessionState& st = Session();
   if (st.BindOperatorToWarehouse != QLatin1String("1") || st.CurRoleSn == QLatin1String("100001")) return;
-  s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where instr(coalesce(ck_asn,''), ?)>0)").arg(col),
+  s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where %2)").arg(col, WarehouseOperatorCond()),
     {st.CurOperatorSn});
 }
 
@@ -34,8 +36,8 @@ void contains(Sql& s, const QStringList& cols, const QString& text) {
   QStringList parts;
   QVariantList p;
   for (const QString& c : cols) {
-    parts << c + QStringLiteral(" like '%'||?||'%'");
-    p << text;
+    parts << LikeCond(c);
+    p << LikeContains(text);
   }
   s(QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")"), p);
 }
@@ -67,7 +69,7 @@ void docRows(Sql& s, const DocSource& d, const QString& partnerCol, const TAccou
     s(QStringLiteral("'' as fdmc, '' as ckrq "));
   s(QStringLiteral("from %1 h where h.%2status=1 and h.%3 between ? and ?").arg(d.table, p, d.date), period(f));
   const QString key = clean(f.key);
-  if (!key.isEmpty()) s(QStringLiteral(" and h.%1 like '%'||?||'%'").arg(d.number), {key});
+  if (!key.isEmpty()) s(QStringLiteral(" and ") + LikeCond(QStringLiteral("h.") + d.number), {LikeContains(key)});
   if (f.partnerFiltered) s(QStringLiteral(" and h.%1=?").arg(partnerCol), {f.partnerSn});
   warehouseRule(s, QStringLiteral("h.ck_sn"));
 }
@@ -95,6 +97,12 @@ void ledgerRows(Sql& s, const QString& side, const TAccountFilter& f, const QStr
 }
 
 }  // namespace
+
+bool AccountSettleAllowed(const QString& side) {
+  const TSessionState& s = Session();
+  const bool c = isCustomer(side);
+  return IsTrueText(c ? s.DocCollectionEnabled : s.DocPaymentEnabled) && HasRight(QStringLiteral("wlzk"), c ? 2 : 5);
+}
 
 bool NamesOnePartner(const QString& nameText) {
   const QString t = nameText.trimmed();

@@ -26,6 +26,11 @@ bool NamesOnePartner(const QString& nameText);
 // dnote. Returns are listed with positive amounts; their type text tells them apart.
 void OpenAccountDocs(TQuery& q, const QString& side, const TAccountFilter& f);
 
+// Whether the ledger may settle one document ("销售收款" / "采购付款"): the side's switch
+// (DocCollectionEnabled / DocPaymentEnabled) and the operator's right to register
+// collections (wlzk 2) or payments (wlzk 5), asked of the database each time.
+bool AccountSettleAllowed(const QString& side);
+
 // The quick filters of the documents list, applied to the rows already loaded: "0" the
 // number contains the key (an empty key keeps every row), "1" documents still owing (owed
 // amount not 0, either sign), "2" documents with a discount.

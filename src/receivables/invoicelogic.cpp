@@ -8,6 +8,7 @@
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "receivables/mgmtlogic.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -37,8 +38,8 @@ QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (withKey && !key.isEmpty()) {
-    w += QStringLiteral(" and (r.gl_djh like '%'||?||'%' or r.fp_no like '%'||?||'%' or r.fp_note like '%'||?||'%')");
-    p << key << key << key;
+    w += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("r.gl_djh"), QStringLiteral("r.fp_no"), QStringLiteral("r.fp_note")});
+    p << LikeContains(key) << LikeContains(key) << LikeContains(key);
   }
   return w;
 }
@@ -146,6 +147,7 @@ QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error)
   const QString date = day(in.invoiceDate);
   const QString today = day(QDate::currentDate());
   const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
+  Transaction tx;
   const double balance = GetInvoiceBalance(in.partnerSn, side, QStringLiteral("0"), date).toDouble();
   const QString no = NextDocNo(QStringLiteral("tzb_fpdjb"), QStringLiteral("gl_djh"), InvoicePrefix(side), date);
   posting::InsertRow("tzb_fpdjb", {{"gl_djh", no},
@@ -171,6 +173,7 @@ QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error)
   WriteLog(QStringLiteral("增加开票，") + k.word + QStringLiteral("：") + partnerName(k, in.partnerSn) +
            QStringLiteral("，金额：") + amountText(in.amount));
   if (approved) RecalcInvoiceBalances(in.partnerSn, side, earlier(date, today));
+  tx.commit();
   return no;
 }
 
@@ -180,33 +183,38 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
     return false;
   }
   const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
-                                                     "coalesce(fp_check,0)=0 and gl_djh like ?||'%'"),
-                                      {rowId, side, InvoicePrefix(side)});
+                                                     "coalesce(fp_check,0)=0 and gl_djh like ? escape '\\'"),
+                                      {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (partner.isEmpty()) {
     *error = QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
     return false;
   }
+  Transaction tx;
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
           {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), day(in.invoiceDate),
            Session().CurOperatorName, rowId});
   const Partners k = partnersOf(side);
   WriteLog(QStringLiteral("修改开票，") + k.word + QStringLiteral("：") + partnerName(k, partner) + QStringLiteral("，金额：") +
            amountText(in.amount));
+  tx.commit();
   return true;
 }
 
 bool DeleteInvoice(const QString& side, qint64 rowId) {
+  Transaction tx;
   TQuery q;
   OpenQuery(q, QStringLiteral("select fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)=0 "
-                              "and gl_djh like ?||'%'"),
-            {rowId, side, InvoicePrefix(side)});
+                              "and gl_djh like ? escape '\\'"),
+            {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (q.isEmpty()) return false;
   ExecSql(QStringLiteral("delete from tzb_fpdjb where id=?"), {rowId});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), side, q.text(QStringLiteral("fp_rq")));
+  tx.commit();
   return true;
 }
 
 void ApproveInvoice(const QString& docNo) {
+  Transaction tx;
   TQuery q;
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
@@ -214,15 +222,18 @@ void ApproveInvoice(const QString& docNo) {
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=1, fp_checker=?, fp_chkrq=? where id=?"),
           {Session().CurOperatorName, day(QDate::currentDate()), q.field(QStringLiteral("id"))});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
+  tx.commit();
 }
 
 QString TakeOutInvoiceRow(qint64 rowId) {
+  Transaction tx;
   TQuery q;
   OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where id=? and coalesce(fp_check,0)<>0"),
             {rowId});
   if (q.isEmpty() || q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=0, fp_checker='', fp_chkrq='' where id=?"), {rowId});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
+  tx.commit();
   return {};
 }
 
@@ -241,6 +252,7 @@ bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in,
     return false;
   }
   const QString date = day(in.invoiceDate);
+  Transaction tx;
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
           {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), date, Session().CurOperatorName, rowId});
   const QString partner = q.text(QStringLiteral("fp_ghskh"));
@@ -248,5 +260,6 @@ bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in,
   const Partners k = partnersOf(side);
   WriteLog(QStringLiteral("发票登记，") + k.word + QStringLiteral("：") + partnerName(k, partner) + QStringLiteral("，金额：") +
            amountText(in.amount));
+  tx.commit();
   return true;
 }

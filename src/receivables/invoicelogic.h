@@ -4,7 +4,8 @@
 // is still to be invoiced; pending rows wait on the management page. Invoices are added
 // (own numbers "CP"/"XP"), modified and deleted while pending, approved, taken out of the
 // ledger again, and registered on the row of an approved document. Every change brings the
-// partner's running balances back to the rule from the date it touches.
+// partner's running balances back to the rule from the date it touches, and each change with
+// that recompute is one transaction: a failure leaves the ledger as it was.
 #include <QDate>
 #include <QString>
 

@@ -8,6 +8,7 @@
 #include "receivables/settlelogic.h"
 
 #include "receivables/sqltext.h"
+#include "base/sqlname.h"
 
 #include <QVariantList>
 
@@ -44,8 +45,8 @@ QString endOf(const QDate& d) { return day(d) + QStringLiteral(" 23:59:59"); }
 void partners(Sql& s, const Side& k, const QString& alias) {
   if (PartiesRestrictedToWarehouse())
     s(QStringLiteral("(select * from %1 where coalesce(%2,0)=0 and (ck_sn='-1' or ck_sn in "
-                     "(select ck_sn from tzb_ckxx where instr(ck_asn, ?)>0))) %3")
-          .arg(k.table, k.forbid, alias),
+                     "(select ck_sn from tzb_ckxx where %4))) %3")
+          .arg(k.table, k.forbid, alias, WarehouseOperatorCond()),
       {Session().CurOperatorSn});
   else
     s(k.table + QStringLiteral(" ") + alias);
@@ -68,8 +69,7 @@ void lastRows(Sql& s, const Side& k, const QString& name, const QString& cmp, co
 // Number or note containing the text, when there is one.
 void textFilter(Sql& s, const QString& numberCol, const QString& noteCol, const QString& text, const char* joiner = " and ") {
   if (text.isEmpty()) return;
-  s(QString::fromLatin1(joiner) + QStringLiteral("(%1 like '%'||?||'%' or %2 like '%'||?||'%')").arg(numberCol, noteCol),
-    {text, text});
+  s(QString::fromLatin1(joiner) + LikeAnyCond({numberCol, noteCol}), {LikeContains(text), LikeContains(text)});
 }
 
 bool allClerks(const TMgmtFilter& f) { return f.clerkSn.isEmpty() || f.clerkSn == QLatin1String("-1"); }

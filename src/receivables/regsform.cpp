@@ -363,8 +363,14 @@ void TRegListForm::checkDJ(const QString& docNo) {
   btnSearchClick();
 }
 
+bool TRegListForm::mayApprove() const {
+  if (HasRight(QStringLiteral("wlzk"), kind.approveRight)) return true;
+  ShowInfo(QStringLiteral("您没有权限进行") + kind.title + QStringLiteral("审核！"));
+  return false;
+}
+
 void TRegListForm::btnCheckAllClick() {
-  if (grid->shownRows().empty()) return;
+  if (grid->shownRows().empty() || !mayApprove()) return;
   if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n如需审核某个单据，请按右键！"))) return;
   QStringList pending;
   const int n = int(grid->shownRows().size());
@@ -372,20 +378,29 @@ void TRegListForm::btnCheckAllClick() {
     if (!IsTrueText(grid->value(r, QStringLiteral("k_check")).toString()))
       pending << grid->value(r, QStringLiteral("gl_djh")).toString();
   int m = 0;
-  for (const QString& no : pending)
-    if (ApproveRegistration(kind, no) == RegOutcome::Done) ++m;
+  QStringList refused;
+  for (const QString& no : pending) {
+    // One refused document (an account deleted meanwhile, say) leaves the others to approve.
+    try {
+      if (ApproveRegistration(kind, no) == RegOutcome::Done) ++m;
+    } catch (const AppError& e) {
+      refused << e.message();
+    }
+  }
   btnSearchClick();
-  ShowInfo(QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m));
+  QString text = QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m);
+  if (!refused.isEmpty()) text += QStringLiteral("\r\n\r\n") + refused.join(QStringLiteral("\r\n"));
+  ShowInfo(text);
 }
 
 void TRegListForm::popupCheckClick() {
-  if (grid->currentRow() < 0) return;
+  if (grid->currentRow() < 0 || !mayApprove()) return;
   if (focusedApproved()) return unCheck();
   if (AskYesNo(QStringLiteral("您确定要审核该") + kind.askNoun + QStringLiteral("信息吗！"))) checkDJ(focusedNo());
 }
 
 void TRegListForm::unCheck() {
-  if (grid->currentRow() < 0) return;
+  if (grid->currentRow() < 0 || !mayApprove()) return;
   const QString no = focusedNo();
   // Collections ask first and find out afterwards; receivables and payables look first.
   if (!kind.money && !IsRegApproved(no)) return btnSearchClick();

@@ -94,6 +94,9 @@ public:
 
   QString focusedNo() const;
   bool focusedApproved() const;
+  // The approval right of the kind, checked when a handler runs (the buttons' state alone is
+  // not trusted); false after the refusal was shown.
+  bool mayApprove() const;
 
   const TRegKind& kind;
   QLabel* hint;

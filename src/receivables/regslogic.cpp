@@ -12,6 +12,7 @@
 #include "ledger/paymentpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -145,8 +146,8 @@ void OpenRegList(TQuery& q, const TRegKind& k, const TRegFilter& f) {
   if (PartiesRestrictedToWarehouse()) {
     // Only the operator's parties: bound to all warehouses or to one that lists him.
     partners = QStringLiteral("(select * from %1 where coalesce(%2,0)=0 and (ck_sn='-1' or ck_sn in "
-                              "(select ck_sn from tzb_ckxx where instr(ck_asn, ?)>0)))")
-                   .arg(k.partnerTable, k.partnerForbid);
+                              "(select ck_sn from tzb_ckxx where %3)))")
+                   .arg(k.partnerTable, k.partnerForbid, WarehouseOperatorCond());
     params << Session().CurOperatorSn;
   }
   QString sql = QStringLiteral(
@@ -253,6 +254,9 @@ RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
   if (k.money) {
     if (r.account.trimmed().isEmpty())
       throw AppError(QStringLiteral("单据%1没有%2账户，不能审核！").arg(docNo, k.noun));
+    // The account may have been deleted while the registration waited.
+    if (QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {r.account}).isNull())
+      throw AppError(QStringLiteral("单据%1的%2账户“%3”已不存在，请修改后再审核！").arg(docNo, k.noun, r.account));
     if (k.side == QLatin1String("kh"))
       ApproveCollection(docNo);
     else

@@ -110,6 +110,9 @@ TPayContext SessionPayContext(const QString& openerKind) {
   c.host = s.PayGatewayHost.trimmed();
   c.merchantId = s.PayMerchantId.trimmed();
   c.merchantKey = PayMerchantKey();
+  c.merchantKeyUnreadable =
+      c.merchantKey.isEmpty() &&
+      !QueryScalar(QStringLiteral("select coalesce(cs_key,'') from tzb_xtcs order by id limit 1")).trimmed().isEmpty();
   c.companyShort = s.CompanyShortName;
   c.localIp = s.LocalIp;
   c.operatorName = s.CurOperatorName;
@@ -188,6 +191,23 @@ QString CheckPayInput(const QString& authCode, const QString& docNo, double yuan
   return CheckQueryInput(docNo);
 }
 
+QString CheckMerchantContext(const TPayContext& ctx) {
+  if (ctx.merchantKey.isEmpty())
+    return ctx.merchantKeyUnreadable
+               ? QStringLiteral("商户密钥无法读取（密钥文件已更换），请在系统设置中重新填写商户密钥！未发送付款请求。")
+               : QStringLiteral("没有设置商户密钥，请先在系统设置中填写！未发送付款请求。");
+  if (ctx.merchantId.isEmpty()) return QStringLiteral("没有设置商户号，请先在系统设置中填写！");
+  if (!PlainCode(ctx.merchantId)) return QStringLiteral("商户号只能由字母和数字组成！");
+  const auto unsafe = [](const QString& v) {
+    return v.contains(QLatin1String("]]>")) || v.contains(u'&') || v.contains(u'=');
+  };
+  if (unsafe(ctx.companyShort))
+    return QStringLiteral("公司简称不能含有“&”、“=”或“]]>”，请在系统设置中修改后再付款！");
+  static const QRegularExpression ip(QStringLiteral("^[0-9A-Fa-f.:]*$"));
+  if (!ip.match(ctx.localIp).hasMatch()) return QStringLiteral("本机IP地址不正确，不能发送付款请求！");
+  return {};
+}
+
 TPostResult PostToGateway(const TPayContext& ctx, const QByteArray& body) {
   TPostResult r;
   if (const QString bad = CheckGatewayHost(ctx.host); !bad.isEmpty()) {
@@ -248,7 +268,8 @@ bool VerifyReplySign(const QMap<QString, QString>& fields, const QString& mercha
   return !sign.isEmpty() && SignParams(p, merchantKey) == sign;
 }
 
-TReplyOutcome ParseReply(const QByteArray& reply, const QString& mode, const QString& merchantKey) {
+TReplyOutcome ParseReply(const QByteArray& reply, const QString& mode, const QString& merchantKey,
+                         const TReplyExpect& expect) {
   TReplyOutcome o;
   const QString failed = mode == QLatin1String("fkcx") ? QStringLiteral("查询失败") : QStringLiteral("支付失败");
   if (reply.trimmed().isEmpty() || !ReadReplyFields(reply, &o.fields)) {
@@ -263,6 +284,14 @@ TReplyOutcome ParseReply(const QByteArray& reply, const QString& mode, const QSt
   }
   if (Field(f, "result_code") == QLatin1String("0")) {
     const QString state = Field(f, "trade_state");
+    // A properly signed reply may still be about another trade (one of the merchant's other
+    // payments, replayed): its state says nothing about this one, and its success counts only
+    // with this trade's number and amount.
+    const bool success = state.isEmpty() || state == QLatin1String("SUCCESS");
+    if (Field(f, "out_trade_no") != expect.tradeNo || (success && Field(f, "total_fee") != expect.fen)) {
+      o.message = failed + QStringLiteral("（应答的单号或金额与本次付款不符）");
+      return o;
+    }
     if (!state.isEmpty()) {
       o.message = TradeStateText(state) + QStringLiteral(" 付款金额：") + Field(f, "total_fee") + QStringLiteral(" 分");
       o.endsWaiting = state == QLatin1String("SUCCESS");
@@ -310,7 +339,7 @@ TPayExchange Exchange(const TPayContext& ctx, const TParamList& request, const Q
     return x;
   }
   x.rawReply = post.reply;
-  x.outcome = ParseReply(post.reply, mode, ctx.merchantKey);
+  x.outcome = ParseReply(post.reply, mode, ctx.merchantKey, {docNo, FenText(yuan)});
   StorePayReply(ctx, x.outcome, authCode, docNo, yuan);
   return x;
 }
@@ -319,6 +348,7 @@ TPayExchange Exchange(const TPayContext& ctx, const TParamList& request, const Q
 TPayExchange RunPay(const TPayContext& ctx, const QString& authCode, const QString& docNo, double yuan) {
   TPayExchange x;
   x.refusal = CheckPayInput(authCode, docNo, yuan);
+  if (x.refusal.isEmpty()) x.refusal = CheckMerchantContext(ctx);
   if (x.refusal.isEmpty()) x.refusal = CheckGatewayHost(ctx.host);
   if (!x.refusal.isEmpty()) return x;
   return Exchange(ctx, BuildPayRequest(ctx, authCode, docNo.trimmed(), yuan), QStringLiteral("fk"), authCode,
@@ -328,6 +358,7 @@ TPayExchange RunPay(const TPayContext& ctx, const QString& authCode, const QStri
 TPayExchange RunQuery(const TPayContext& ctx, const QString& docNo, const QString& authCode, double yuan) {
   TPayExchange x;
   x.refusal = CheckQueryInput(docNo);
+  if (x.refusal.isEmpty()) x.refusal = CheckMerchantContext(ctx);
   if (x.refusal.isEmpty()) x.refusal = CheckGatewayHost(ctx.host);
   if (!x.refusal.isEmpty()) return x;
   return Exchange(ctx, BuildQueryRequest(ctx, docNo.trimmed()), QStringLiteral("fkcx"), authCode, docNo.trimmed(),

@@ -15,6 +15,7 @@ struct TPayContext {
   QString host;          // gateway host name, optionally with ":port"
   QString merchantId;    // PayMerchantId
   QString merchantKey;   // the key in the clear; only ever part of a signature
+  bool merchantKeyUnreadable = false;  // a key is stored but no longer decrypts
   QString companyShort;  // body of the pay request
   QString localIp;
   QString operatorName;
@@ -47,6 +48,10 @@ QString FenText(double yuan);
 QString CheckPayInput(const QString& authCode, const QString& docNo, double yuan);
 QString CheckQueryInput(const QString& docNo);
 QString CheckGatewayHost(const QString& host);
+// The merchant settings and the values of the context that go into a request: a usable key
+// (set and still decrypting), a merchant id of letters and digits, and no value that could
+// close a CDATA section ("]]>") or change the signed text ("&", "="). "" when they may be sent.
+QString CheckMerchantContext(const TPayContext& ctx);
 
 struct TPostResult {
   bool ok = false;
@@ -65,9 +70,17 @@ struct TReplyOutcome {
   bool endsWaiting = false;   // trade_state SUCCESS
   QMap<QString, QString> fields;
 };
+// What a reply must be about: the document number of the request and the amount in fen.
+struct TReplyExpect {
+  QString tradeNo;
+  QString fen;
+};
 // Reads a reply in mode "fk" (pay) or "fkcx" (query). A reply that is empty, not XML or
-// fails its signature check counts as a failed one.
-TReplyOutcome ParseReply(const QByteArray& reply, const QString& mode, const QString& merchantKey);
+// fails its signature check counts as a failed one; so does a reply for another trade, and a
+// success whose amount is not the one asked for (a signed reply of another, smaller payment
+// never counts as this one).
+TReplyOutcome ParseReply(const QByteArray& reply, const QString& mode, const QString& merchantKey,
+                         const TReplyExpect& expect);
 bool VerifyReplySign(const QMap<QString, QString>& fields, const QString& merchantKey);
 
 // Appends the row a reply asks for (none for most replies).

@@ -7,6 +7,7 @@
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "platform/apperror.h"
 #include "platform/numfmt.h"
 #include "print/printvars.h"
 
@@ -24,6 +25,12 @@ double RoundTotalsIfOn(double v) {
 void ReleaseSourceSale(const QString& returnNo) {
   ExecSql(QStringLiteral("update tzb_lsxsd set ls_th=0, ls_fdmc='' where ls_fdmc=? and coalesce(ls_th,0)=1"),
           {returnNo});
+}
+
+bool SaleMarkedReturned(const QString& saleNo) {
+  return !saleNo.isEmpty() &&
+         !QueryScalar(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and coalesce(ls_th,0)=1 limit 1"), {saleNo})
+              .isEmpty();
 }
 
 TDocSpec MakeSpec() {
@@ -51,6 +58,11 @@ TDocSpec MakeSpec() {
   s.approve = [](qint64 id, const QString& approver) { return ApproveSalesReturn(id, approver); };
   s.recomputeHeader = [](const QString& number) { RecomputeReturnHeader(number); };
   s.pendingDeleted = [](const QString& number) { ReleaseSourceSale(number); };
+  s.approvalChecks = [](const QString& number, const TQuery&) {
+    QList<TDocCheck> checks;
+    if (!SaleReturnedWholeElsewhere(number).isEmpty()) checks << TDocCheck::refuse(kSaleReturnedWhole);
+    return checks;
+  };
   return s;
 }
 
@@ -74,6 +86,10 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   const bool approve = ReturnApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
+  // A sale is returned whole once, also when two operators copied it into returns.
+  r.checks << [&in] {
+    return SaleMarkedReturned(in.sourceSale) ? TDocCheck::refuse(kSaleReturnedWhole) : TDocCheck::pass();
+  };
   r.checks << SaveConfirmation(spec, approve);
   const double paid = RoundTotalsIfOn(in.paid);
   r.write = [&in, paid](const QString& number) -> qint64 {
@@ -95,8 +111,11 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
                                               {"th_hkje", 0},
                                               {"th_kmmc", in.account},
                                               {"th_qk", 0}});
-    if (!in.sourceSale.isEmpty())
+    if (!in.sourceSale.isEmpty()) {
+      // Asked again inside the write: another operator may have saved a return of it since.
+      if (SaleMarkedReturned(in.sourceSale)) throw AppError(kSaleReturnedWhole);
       ExecSql(QStringLiteral("update tzb_lsxsd set ls_th=1, ls_fdmc=? where gl_djh=?"), {number, in.sourceSale});
+    }
     return id;
   };
   return RunSaveFlow(spec, r);

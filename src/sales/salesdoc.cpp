@@ -17,6 +17,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/numfmt.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 #include <cmath>
@@ -388,7 +389,7 @@ QString PendingSalesKindSql(const QString& headerTable, const QString& filter, b
          QStringLiteral("tzb_ckxx c on c.ck_sn=d.ck_sn") + join +
          QStringLiteral("tzb_user u on u.u_sn=d.u_sn where coalesce(d.ls_status,0)=0") +
          (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter) +
-         (restrictToWarehouses ? QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0") : QString()) +
+         (restrictToWarehouses ? QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn")) : QString()) +
          QStringLiteral(
              " and (coalesce(?,'')='' or instr(coalesce(k.kh_name,''),?)>0 or instr(coalesce(k.kh_sn,''),?)>0 or "
              "instr(coalesce(k.kh_jm,''),?)>0) and (coalesce(?,'')='' or instr(coalesce(d.gl_djh,''),?)>0 or "

@@ -174,9 +174,15 @@ QString SaveHeaderChange(THeaderChange c) {
                            "ls_kmmc=?") + where,
             {c.number, c.customerSn, c.warehouseSn, c.clerkSn, storedDate, note, c.paid, c.account, c.openNumber});
   }
-  if (c.number != c.openNumber)
+  if (c.number != c.openNumber) {
     ExecSql(QStringLiteral("update ") + L(k->lines) + QStringLiteral(" set gl_djh=? where gl_djh=?"), {c.number, c.openNumber});
-  if (xs && c.settleMode == 0 && c.paid != c.due) ApplySalesPayDifference(c.number, c.due, c.paid);
+    // A whole return keeps holding its sale under its new number (deleting it releases the sale).
+    if (xt)
+      ExecSql(QStringLiteral("update tzb_lsxsd set ls_fdmc=? where ls_fdmc=? and coalesce(ls_th,0)=1"),
+              {c.number, c.openNumber});
+  }
+  // The balancing line of the amounts as first saved goes; the new amounts get theirs.
+  if (xs) RebalanceSalesPayDifference(c.number, c.paid, c.settleMode == 0);
   if (xs && !c.contractSn.isEmpty()) LinkContract(c.contractSn, c.customerSn, c.number);
   tx.commit();
   return c.number;

@@ -22,6 +22,7 @@
 #include "forms/formhost.h"
 #include "print/printdoc.h"
 #include "platform/widgets.h"
+#include "base/sqlname.h"
 
 TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
                                  std::function<void()> take) {
@@ -61,7 +62,7 @@ void FillOperatorWarehouses(QComboBox* box, const QString& allCaption) {
                     QStringLiteral("ck_sn"));
   else
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where instr(coalesce(ck_asn,''), ?)>0"), QStringLiteral("id"),
+                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
                          QStringLiteral("ck_sn"), {s.CurOperatorSn});
 }
 

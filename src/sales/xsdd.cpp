@@ -14,6 +14,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/sqlname.h"
 
 #include <QDate>
 
@@ -132,6 +133,12 @@ void RecomputeSalesOrderHeader(const QString& number) {
   RecomputeSalesKindHeader(QStringLiteral("tzb_xsd"), QStringLiteral("tzb_xssp"), number);
 }
 
+QString SalesOrderLinkedSale(const QString& number) {
+  return QueryScalar(QStringLiteral("select l.gl_djh from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 and o.g_sn=l.g_sn "
+                                    "where o.gl_djh=? and coalesce(l.id3,0)<>0 order by l.id limit 1"),
+                     {number});
+}
+
 bool CancelSalesOrderApproval(const QString& number) {
   if (!HasRight(QStringLiteral("xsgl"), 20)) {
     ShowInfo(QStringLiteral("您没有权限取消销售订单的审核！"));
@@ -139,6 +146,12 @@ bool CancelSalesOrderApproval(const QString& number) {
   }
   try {
     Transaction tx;
+    // Pending again, the order's lines could be changed or deleted under the sales that
+    // took quantities from them.
+    const QString linked = SalesOrderLinkedSale(number);
+    if (!linked.isEmpty())
+      throw AppError(QStringLiteral("该订单已被商品销售单") + linked + QStringLiteral("引用，不能取消审核！") +
+                     QStringLiteral("\r\n\r\n") + QStringLiteral("请先在该销售单中删除引用此订单的商品，然后再取消审核！"));
     if (ExecSql(QStringLiteral("update tzb_xsd set ls_status=0, ls_chkrq='', ls_checker='' where gl_djh=? and ls_status=1"),
                 {number}) == 0)
       throw AppError(QStringLiteral("单据不存在或已取消审核！"));
@@ -249,6 +262,7 @@ QString GoodsMissingInWarehouse(const QString& number, const QString& warehouseS
 }
 
 QString ChangeSalesOrderHeader(const TOrderHeaderChange& c) {
+  if (!HasRight(QStringLiteral("xsgl"), 18)) throw AppError(SalesOrderSpec().texts.noRightLineEdit);
   const QString missing = GoodsMissingInWarehouse(c.number, c.warehouseSn);
   if (!missing.isEmpty())
     throw AppError(QStringLiteral("当前仓库中不存在商品：“") + missing + QStringLiteral("”，不能更换仓库！"));
@@ -286,7 +300,7 @@ namespace {
 QString SalesOrderQuerySql(bool details, bool withWarehouse, bool restrictToWarehouses, bool showVoid) {
   QString where = QStringLiteral(" where d.ls_status=1 and d.ls_xsrq between ? and ?");
   if (withWarehouse) where += QStringLiteral(" and d.ck_sn=?");
-  if (restrictToWarehouses) where += QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0");
+  if (restrictToWarehouses) where += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
   if (!showVoid) where += QStringLiteral(" and coalesce(d.ls_qk,0)=0");
   const QString joins = QStringLiteral(
       " left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "

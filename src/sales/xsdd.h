@@ -45,7 +45,12 @@ void RecomputeSalesOrderHeader(const QString& number);
 // Cancels the approval of an approved order (needs xsgl 20): pending again, approver and
 // date cleared, production plan rows filed under the number deleted when planning is on;
 // its lines keep their delivered quantities. False with a message shown when refused.
+// Refused, naming the sale, while a sales line (draft, pending or approved) was taken from one
+// of the order's lines (its id3).
 bool CancelSalesOrderApproval(const QString& number);
+// The number of the first sales document with a line taken from one of the order's lines, or
+// empty.
+QString SalesOrderLinkedSale(const QString& number);
 // Voids (or restores) an approved order; needs the order approval or cancel right.
 bool SetSalesOrderVoid(const QString& number, bool makeVoid);
 

@@ -8,6 +8,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "sales/salesdoc.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ QString RestingRestriction(QVariantList& p) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001")) return {};
   p << s.CurOperatorSn;
-  return QStringLiteral(" and instr(coalesce(c.ck_asn,''), ?)>0");
+  return QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
 }
 
 TOrderImportHeader HeaderOf(const QString& orderNo) {

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ QString Key(const TSalesQueryFilter& f) { return SanitizeText(f.key.trimmed()); 
 void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QStringLiteral("1") && s.CurRoleSn != QStringLiteral("100001"))
-    w.add(QStringLiteral("%1 in (select ck_sn from tzb_ckxx where instr(ck_asn, ?) > 0)").arg(ckColumn), {s.CurOperatorSn});
+    w.add(QStringLiteral("%1 in (select ck_sn from tzb_ckxx where %2)").arg(ckColumn, WarehouseOperatorCond()),
+          {s.CurOperatorSn});
 }
 
 // The ledger rows of the sales side under the filters (binding, kind, date, key, warehouse,

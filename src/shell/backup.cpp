@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "ledger/goodsfind.h"
 #include "ledger/upgrade.h"
 #include "shell/mainlogic.h"
 
@@ -37,6 +38,25 @@ int TableCount(QSqlDatabase& db) {
       !q.next())
     return -1;
   return q.value(0).toInt();
+}
+
+QString Normalized(const QString& sql) { return sql.simplified().toLower(); }
+
+// Triggers run whenever their table is written and views whenever they are read: a file may
+// hold only those this system creates, exactly as it creates them. "" when it holds no other.
+QString ForeignSchemaObject(QSqlDatabase& db) {
+  QStringList ours;
+  for (const QString& sql : GoodsFindTriggerSql()) ours << Normalized(sql);
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("select type, name, coalesce(sql,'') from sqlite_master where type in ('trigger','view')")))
+    return QStringLiteral("无法读取文件的结构：") + q.lastError().text();
+  while (q.next()) {
+    const QString name = q.value(1).toString();
+    if (q.value(0).toString() == QLatin1String("view")) return QStringLiteral("文件中含有本系统不建立的视图“%1”").arg(name);
+    if (!ours.contains(Normalized(q.value(2).toString())))
+      return QStringLiteral("文件中含有本系统不建立的触发器“%1”").arg(name);
+  }
+  return {};
 }
 
 // Opens the file on a private read-only connection and checks it; "" when it is sound.
@@ -74,12 +94,43 @@ QString CheckFile(const QString& path, int minTables) {
         }
         if (why.isEmpty() && minTables > 0 && TableCount(db) < minTables)
           why = QStringLiteral("副本中的数据表不完整");
+        if (why.isEmpty()) why = ForeignSchemaObject(db);
       }
       db.close();
     }
   }
   QSqlDatabase::removeDatabase(conn);
   return why;
+}
+
+// Whether another program has the database file in use, asked of the database's own lock
+// once our connection is closed: a connection of our own that cannot take the file exclusively
+// means someone else reads or writes it (in WAL mode every open connection holds a share of
+// it). A rollback journal on a network folder leaves no "-wal" file to look at, so its
+// presence proves nothing. Taking the lock also settles what a crashed program left in a
+// journal, so that nothing of the old file is replayed onto the restored one.
+bool DatabaseHeldElsewhere(const QString& path) {
+  const QString conn = QStringLiteral("qw_lock_") + QUuid::createUuid().toString(QUuid::Id128);
+  bool held = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) {
+      held = true;
+    } else {
+      QSqlQuery q(db);
+      held = !q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+             !q.exec(QStringLiteral("select count(*) from sqlite_master")) || !q.next();
+      q.finish();
+      q.exec(QStringLiteral("ROLLBACK"));
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(conn);
+  // The last connection of a WAL database folds the log back into the file and removes it:
+  // a log still there belongs to a program that holds the file.
+  return held || QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 
 void RemoveFileSilently(const QString& path) {
@@ -255,9 +306,8 @@ void RestoreDatabaseFrom(const QString& file) {
   }
 
   dm->close();
-  // A write-ahead log left after our own connection closed belongs to another program that
-  // still has the database open; replacing the file under it would mix two databases.
-  if (QFileInfo::exists(dbPath + QStringLiteral("-wal"))) {
+  // Replacing the file under another program that has it open would mix two databases.
+  if (DatabaseHeldElsewhere(dbPath)) {
     RemoveFileSilently(staged);
     dm->ConnectDatabaseFile(dbName);
     throw AppError(QStringLiteral("恢复失败：数据库正被其他程序使用，请关闭后再恢复"));
@@ -284,6 +334,7 @@ void RestoreDatabaseFrom(const QString& file) {
   if (!placed) throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
   // A backup of an older version gets the schema steps it lacks before anything reads it.
   UpgradeDatabaseSchema();
+  RequestKeptWindowsRebuild();
 }
 
 QString RunScheduledBackup(const QDateTime& now) {

@@ -205,6 +205,8 @@ void TF_Backup::backup() {
     ss.BackupIntervalHours = s.hours;
     if (F_MainForm && F_MainForm->TimerBackUp && BackupTimerMs(s.hours) > 0)
       F_MainForm->TimerBackUp->start(BackupTimerMs(s.hours));
+  } else if (F_MainForm && F_MainForm->TimerBackUp) {
+    F_MainForm->TimerBackUp->stop();
   }
   // A failed copy throws: the message below is shown only for a checked copy.
   BackupIntoFolder(folder);

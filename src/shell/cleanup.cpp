@@ -6,6 +6,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/backup.h"
+#include "shell/mainlogic.h"
 
 #include <QDir>
 
@@ -19,11 +20,21 @@ QString MakeCleanupBackup(const QDateTime& now) {
   return target;
 }
 
+namespace {
+// After every table was made anew only the built-in administrator is left: the operator
+// working now may no longer exist, so a new login follows, as after a restore.
+void AfterClearing(bool operatorsGone) {
+  RequestKeptWindowsRebuild();
+  if (operatorsGone) RequestRelogin();
+}
+}  // namespace
+
 void RunCleanup(CleanupMode mode) {
   if (mode == CleanupMode::KeepBasics)
     ClearBusinessData();
   else
     CreateAllTables();
+  AfterClearing(mode == CleanupMode::DeleteAll);
 }
 
 bool CleanupWithQuestions(CleanupMode mode) {
@@ -42,7 +53,8 @@ bool CleanupWithQuestions(CleanupMode mode) {
   }
   if (!AskDestructive(QStringLiteral("是否要删除所有营业数据？"))) return false;
   RunCleanup(mode);
-  ShowMessage(QStringLiteral("删除完成！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
+  ShowMessage(mode == CleanupMode::DeleteAll ? QStringLiteral("删除完成！\r\n\r\n请重新登录。") : QStringLiteral("删除完成！"),
+              kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
   return true;
 }
 
@@ -55,6 +67,7 @@ bool GuideClearStep(GuideClear choice) {
     case GuideClear::KeepPartners: ResetBusinessTables(); break;
     case GuideClear::Skip: break;
   }
+  AfterClearing(choice == GuideClear::All);
   return true;
 }
 

@@ -12,6 +12,8 @@ enum class CleanupMode {
 // Throws AppError ("备份失败：...") when the copy fails.
 QString MakeCleanupBackup(const QDateTime& now = QDateTime::currentDateTime());
 
+// Clears as the mode says; the main window rebuilds its kept windows afterwards, and after
+// DeleteAll (every operator gone but the built-in administrator) a new login is asked for.
 void RunCleanup(CleanupMode mode);
 
 // The command "确定(F6)": the backup question (a failed copy stops everything), the

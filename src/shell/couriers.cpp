@@ -92,8 +92,7 @@ QString MissingWaybillField(const QVariantMap& w) {
 QVariantMap NewWaybill(const QString& saleNo, const QDate& today) {
   if (!saleNo.isEmpty()) {
     TQuery q;
-    OpenQuery(q, QStringLiteral("select d.* from tzb_kdd d join tzb_kdgs g on g.kg_sn=d.kg_sn where d.gl_djh=? "
-                                "order by d.id limit 1"),
+    OpenQuery(q, QStringLiteral("select d.* from tzb_kdd d where d.gl_djh=? order by d.id limit 1"),
               {saleNo});
     if (!q.isEmpty()) return RowMap(q);
   }
@@ -135,6 +134,12 @@ QVariantMap LoadWaybill(qint64 id) {
 QString SaveWaybill(QVariantMap& w) {
   const QString missing = MissingWaybillField(w);
   if (!missing.isEmpty()) return missing;
+  // A waybill is always sent through a company: without one it could not be printed on a
+  // company's template nor found by company.
+  const QString company = w.value(QStringLiteral("kg_sn")).toString().trimmed();
+  if (company.isEmpty() ||
+      QueryScalar(QStringLiteral("select 1 from tzb_kdgs where kg_sn=? limit 1"), {company}).isEmpty())
+    return QStringLiteral("快递公司必须选择！");
   QStringList cols = WaybillTextColumns();
   QVariantList values;
   for (const QString& c : cols) values << NotNull(SanitizeName(w.value(c).toString().trimmed()));
@@ -177,14 +182,21 @@ void SearchWaybills(TQuery& q, const QDate& from, const QDate& to, const QString
     p << kgSn;
   }
   p[1] = p[1].toString() + QStringLiteral(" 23:59:59");
-  const QString from_ = QStringLiteral(" from tzb_kdd d join tzb_kdgs g on g.kg_sn=d.kg_sn");
+  // Waybills whose company is missing (stored without one, or the company deleted since) are
+  // listed too, with an empty company name.
+  const QString from_ = QStringLiteral(" from tzb_kdd d left join tzb_kdgs g on g.kg_sn=d.kg_sn");
   if (summary)
     OpenQuery(q,
-              QStringLiteral("select g.kg_sn, g.kg_name, d.kd_dwmc2, count(*) as djsl, sum(ifnull(d.kd_je,0)) as yfje") +
-                  from_ + where + QStringLiteral(" group by g.kg_sn, g.kg_name, d.kd_dwmc2 order by g.kg_sn, d.kd_dwmc2"),
+              QStringLiteral("select coalesce(d.kg_sn,'') as kg_sn, coalesce(g.kg_name,'') as kg_name, d.kd_dwmc2, "
+                             "count(*) as djsl, sum(ifnull(d.kd_je,0)) as yfje") +
+                  from_ + where +
+                  QStringLiteral(" group by coalesce(d.kg_sn,''), coalesce(g.kg_name,''), d.kd_dwmc2 "
+                                 "order by coalesce(d.kg_sn,''), d.kd_dwmc2"),
               p);
   else
-    OpenQuery(q, QStringLiteral("select d.*, g.kg_name") + from_ + where + QStringLiteral(" order by d.id desc"), p);
+    OpenQuery(q, QStringLiteral("select d.*, coalesce(g.kg_name,'') as kg_name") + from_ + where +
+                     QStringLiteral(" order by d.id desc"),
+              p);
 }
 
 void PrepareWaybillPrint(TReport& report, qint64 id) {

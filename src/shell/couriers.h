@@ -36,7 +36,8 @@ QString MissingWaybillField(const QVariantMap& w);
 QVariantMap NewWaybill(const QString& saleNo, const QDate& today);
 QVariantMap LoadWaybill(qint64 id);
 // Checks and stores the waybill (a new one with gl_djh as given, a changed one keeps its
-// gl_djh); sets its id. The message of the first missing field, or empty when stored.
+// gl_djh); sets its id. The message of the first missing field (the company included: it must
+// name a stored company), or empty when stored.
 QString SaveWaybill(QVariantMap& w);
 void DeleteWaybill(qint64 id);
 

@@ -253,7 +253,12 @@ void TF_Bqjl::FormActivate() {
 }
 
 void TF_Bqjl::FormClose() {
-  if (bqNote->document()->isModified()) SaveMemo(bqNote->toHtml());
+  if (bqNote->document()->isModified()) {
+    const QString plain = bqNote->toPlainText();
+    const QString stored = MemoTextToStore(plain, bqNote->toHtml());
+    if (plain.isEmpty()) bqNote->setPlainText(stored);
+    SaveMemo(stored);
+  }
   bqNote->document()->setModified(false);
 }
 

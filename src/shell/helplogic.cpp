@@ -61,6 +61,10 @@ void SaveMemo(const QString& richText) {
   tx.commit();
 }
 
+QString MemoTextToStore(const QString& plainText, const QString& richText) {
+  return plainText.isEmpty() ? QStringLiteral("无内容") : richText;
+}
+
 int FindInMemo(const QString& plainText, const QString& search) {
   const QString key = search.trimmed();
   if (key.isEmpty()) return -1;

@@ -27,6 +27,9 @@ TTip MarkTipShown(qint64 id, const QDate& today, bool showAtStart);
 QString LoadMemo();
 // Writes the text into the first row, adding the row when the table has none.
 void SaveMemo(const QString& richText);
+// What a close stores for the memo: "无内容" when its plain text is empty (an empty rich-text
+// document is markup only), else the rich text.
+QString MemoTextToStore(const QString& plainText, const QString& richText);
 // Where the search text first occurs in the memo's plain text, ignoring letter case,
 // searching from the second character on (the first is never searched); -1 when the
 // trimmed text is empty or not found.

@@ -1,5 +1,7 @@
 #include "shell/mail.h"
 
+#include "base/progdir.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +60,11 @@ QString Reason(CURLcode rc) {
       return QStringLiteral("无法连接SMTP邮件服务器，请检查服务器名称、端口和网络连接。");
     case CURLE_OPERATION_TIMEDOUT:
       return QStringLiteral("连接SMTP邮件服务器超时。");
+    case CURLE_USE_SSL_FAILED:
+      return kMailNeedsTls;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CACERT_BADFILE:
       return QStringLiteral("与SMTP邮件服务器建立加密连接失败。");
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
@@ -79,6 +83,11 @@ void GlobalInit() {
 }
 
 }  // namespace
+
+QString MailAuthorityFile() {
+  const QString f = ProgramPath(QStringLiteral("settings/mailca.pem"));
+  return QFileInfo(f).isFile() ? f : QString();
+}
 
 QString SmtpUrl(const QString& server, bool* implicitTls) {
   QString s = server.trimmed();
@@ -163,14 +172,21 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message) {
   const QByteArray url = SmtpUrl(account.server, &implicitTls).toUtf8();
   const QByteArray user = account.user.toUtf8();
   const QByteArray pwd = account.password.toUtf8();
+  const QByteArray ca = QFile::encodeName(account.caFile.isEmpty() ? MailAuthorityFile() : account.caFile);
   const QByteArray from = "<" + AddressOnly(message.from) + ">";
   ReadState body{BuildMailText(message), 0};
   curl_slist* rcpt = nullptr;
   for (const QString& r : message.to) rcpt = curl_slist_append(rcpt, ("<" + AddressOnly(r) + ">").constData());
 
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  // Encrypt whenever the server offers it; implicit TLS (smtps) always encrypts.
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, long(implicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  // Implicit TLS (smtps) always encrypts. On plain SMTP a login requires STARTTLS, which must
+  // succeed before anything else is said: a server without it gets no AUTH and no mail. A mail
+  // without a login is encrypted whenever the server offers it.
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, long(implicitTls || !pwd.isEmpty() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
   if (!pwd.isEmpty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());

@@ -4,8 +4,11 @@
 //
 // The server text is "host", "host:port" or a URL ("smtp://host:587", "smtps://host").
 // Without a port the mail goes through SMTPS on 465, which the public providers offer; on
-// port 465 SMTPS is used, on any other port plain SMTP upgraded with STARTTLS whenever the
-// server offers it. The password is handed to libcurl only and never logged or shown.
+// port 465 SMTPS is used, on any other port SMTP upgraded with STARTTLS. A password is never
+// sent unencrypted: with a login the STARTTLS upgrade must succeed, and a server that offers
+// none gets no login and no mail. Only a mail without a login may go out unencrypted to a
+// server that offers no TLS. The server's certificate is always verified. The password is
+// handed to libcurl only and never logged or shown.
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +17,16 @@ struct SmtpAccount {
   QString user;      // login name, normally the full address
   QString password;  // the mailbox's authorisation password ("" = no login)
   int timeoutSeconds = 30;
+  // Authorities trusted for the server's certificate; empty: MailAuthorityFile().
+  QString caFile;
 };
+
+// The authorities a private mail server's certificate is checked against: the file
+// settings/mailca.pem under the program folder when it exists, else "" (the system's store).
+QString MailAuthorityFile();
+
+// The refusal when a password would have to go out unencrypted.
+inline const QString kMailNeedsTls = QStringLiteral("邮件服务器不支持加密连接，未发送。");
 
 struct MailMessage {
   QString from;

@@ -70,6 +70,8 @@ QImage BackgroundTile() {
 
 TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
   if (!F_MainForm) F_MainForm = this;
+  // A new main window keeps no window yet: nothing of an earlier one is left to rebuild.
+  ClearKeptWindowsRebuildRequest();
   setObjectName(QStringLiteral("F_MainForm"));
   setCursor(Qt::PointingHandCursor);
   resize(1024, 768);
@@ -284,6 +286,7 @@ void TF_MainForm::FormShow() {
 
 void TF_MainForm::FormActivate() {
   TSessionState& s = Session();
+  rebuildKeptWindows();
   menu1_btnClick();
   setBtnPosition();
   LoadSystemParams();
@@ -296,9 +299,11 @@ void TF_MainForm::FormActivate() {
   EnsureMonthStockRows(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
   setWindowTitle(MainCaption());
   const int ms = BackupTimerMs(s.BackupIntervalHours);
-  if (s.TimedBackupOn == QLatin1String("1") && ms > 0) {
+  if (TimedBackupWanted()) {
     // Arming it again with the same interval does not restart the count.
     if (!TimerBackUp->isActive() || TimerBackUp->interval() != ms) TimerBackUp->start(ms);
+  } else {
+    TimerBackUp->stop();
   }
   pageButtons_.value(9)->setVisible(IsTrueText(s.ProductionPlanEnabled));
   if (s.MailDue == QLatin1String("1") && !Timeremail->isActive()) Timeremail->start(120000);
@@ -322,7 +327,10 @@ void TF_MainForm::Timer1Timer() {
   }
 }
 
-void TF_MainForm::TimerBackUpTimer() { backupDatabase(); }
+void TF_MainForm::TimerBackUpTimer() {
+  // Switched off since the timer was armed: it stops and touches nothing.
+  if (!RunTimedBackup()) TimerBackUp->stop();
+}
 
 void TF_MainForm::TimeremailTimer() {
   Timeremail->stop();
@@ -389,6 +397,21 @@ void TF_MainForm::btn_HbglClick() {
   if (ApplicationTerminated()) return;
   refreshStatusPanes();
   FormActivate();
+}
+
+void TF_MainForm::rebuildKeptWindows() {
+  if (!KeptWindowsRebuildRequested()) return;
+  ClearKeptWindowsRebuildRequest();
+  // Built on the data before the restore or cleanup (numbers, lists, pickers): made afresh
+  // on their next use. A window still open is left alone.
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (it.value()->isVisible()) {
+      ++it;
+      continue;
+    }
+    delete it.value();
+    it = kept_.erase(it);
+  }
 }
 
 void TF_MainForm::forcedLogin() {

@@ -82,6 +82,8 @@ private:
   void openCommand(const TCommand& c);
   void popupPosMenu();
   void refreshStatusPanes();
+  // Frees the kept instances once a restore or cleanup asked for it.
+  void rebuildKeptWindows();
 
   QHash<QString, QToolButton*> buttons_;
   QHash<int, QToolButton*> pageButtons_;

@@ -10,6 +10,7 @@ namespace {
 BackupRoutine g_backup;
 MailRoutine g_mail;
 bool g_relogin = false;
+bool g_rebuildKept = false;
 }  // namespace
 
 int PurgeOldLog(const QDate& today, int days) {
@@ -38,9 +39,24 @@ int BackupTimerMs(long long hours) {
   return int(std::min<long long>(hours, kMaxBackupHours) * 3600000);
 }
 
+bool TimedBackupWanted() {
+  const TSessionState& s = Session();
+  return s.TimedBackupOn == QLatin1String("1") && BackupTimerMs(s.BackupIntervalHours) > 0;
+}
+
+bool RunTimedBackup() {
+  if (!TimedBackupWanted()) return false;
+  RunBackupRoutine();
+  return true;
+}
+
 void RequestRelogin() { g_relogin = true; }
 bool ReloginRequested() { return g_relogin; }
 void ClearReloginRequest() { g_relogin = false; }
+
+void RequestKeptWindowsRebuild() { g_rebuildKept = true; }
+bool KeptWindowsRebuildRequested() { return g_rebuildKept; }
+void ClearKeptWindowsRebuildRequest() { g_rebuildKept = false; }
 
 void SetMailRoutine(MailRoutine routine) { g_mail = std::move(routine); }
 bool RunMailRoutine() {

@@ -25,13 +25,26 @@ bool RunBackupRoutine();
 // neither overflow the timer nor postpone the backup for ever.
 int BackupTimerMs(long long hours);
 inline constexpr int kMaxBackupHours = 24;
+// Whether the session asks for the timed backup (switch on, an interval of an hour or more).
+bool TimedBackupWanted();
+// What the backup timer does when it fires: the backup routine while the timed backup is
+// wanted; otherwise nothing at all (the settings are never rewritten from a timer) and false,
+// so that the caller stops the timer.
+bool RunTimedBackup();
 
-// After a restore the current operator or role may be missing from the restored database:
-// the restore asks for a new login, which the main window runs once the administration
-// windows have closed.
+// After a restore or a cleanup that deletes every operator, the current operator or role may
+// be missing from the database: a new login is asked for, which the main window runs once the
+// administration windows have closed.
 void RequestRelogin();
 bool ReloginRequested();
 void ClearReloginRequest();
+
+// After a restore or a cleanup the database holds other data than the windows kept for reuse
+// were built on: the main window rebuilds them (frees its kept instances) when it is next
+// activated.
+void RequestKeptWindowsRebuild();
+bool KeptWindowsRebuildRequested();
+void ClearKeptWindowsRebuildRequest();
 
 // The daily report mail the main window sends on its timer; installed by the mail part.
 using MailRoutine = std::function<void()>;

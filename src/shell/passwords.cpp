@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QRandomGenerator>
+#include <vector>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -106,6 +107,23 @@ bool CheckOperatorPassword(const QString& name, const QString& typed) {
             {HashPassword(input), q.field(QStringLiteral("id"))});
   }
   return true;
+}
+
+int HashClearTextPasswords() {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id, a_pwd from tzb_admin where coalesce(a_pwd,'')<>'' order by id"));
+  std::vector<std::pair<QVariant, QString>> clear;
+  for (; !q.eof(); q.next()) {
+    const QString stored = q.text(QStringLiteral("a_pwd"));
+    if (!IsPasswordHash(stored)) clear.emplace_back(q.field(QStringLiteral("id")), stored);
+  }
+  if (clear.empty()) return 0;
+  Transaction tx;
+  // The stored text itself is hashed: the same typed password matches afterwards as before.
+  for (const auto& [id, stored] : clear)
+    ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(stored), id});
+  tx.commit();
+  return int(clear.size());
 }
 
 void SetOperatorPassword(const QString& name, const QString& typed) {

@@ -26,5 +26,9 @@ bool VerifyPassword(const QString& normalized, const QString& stored);
 bool CheckOperatorPassword(const QString& name, const QString& typed);
 // Stores a new typed password for the operator (empty removes the password).
 void SetOperatorPassword(const QString& name, const QString& typed);
+// Replaces every operator password still stored in the clear (a database of an older
+// version) by its salted hash, all in one transaction; run at every start of both programs,
+// so no such password waits for its operator's next login. Returns how many were replaced.
+int HashClearTextPasswords();
 // Whether the operator exists and has no password.
 bool OperatorHasEmptyPassword(const QString& name);

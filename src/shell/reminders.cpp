@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "shell/keyfilter.h"
+#include "base/sqlname.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TLookupItems ReminderWarehouseItems() {
     return LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
                             QStringLiteral("id"), QStringLiteral("ck_sn"));
   return LookupComboWhereItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                               QStringLiteral("where instr(ifnull(ck_asn,''),?)>0"), QStringLiteral("id"),
+                               QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
                                QStringLiteral("ck_sn"), {s.CurOperatorSn});
 }
 
@@ -56,6 +57,8 @@ void SearchDueReminders(TQuery& q, const QDate& from, const QDate& to, const QSt
                 "as dx_name, t.tx_note, t.tx_fs, t.tx_dx from tzb_tx t left join tzb_goods g on g.g_sn=t.g_sn where ") +
                 keySql +
                 QStringLiteral(
+                    // A reminder whose target operator no longer exists is left out.
+                    " and (t.tx_dx='-1' or exists (select 1 from tzb_admin a where a.a_sn=t.tx_dx))"
                     " and ((t.tx_fs=1 and t.tx_sj>=? and t.tx_sj<=?) or t.tx_fs=2 "
                     "or (t.tx_fs=3 and instr(t.tx_sj,?)>0) or (t.tx_fs=4 and instr(t.tx_sj,?)>0) "
                     "or (t.tx_fs=3 and ?=1) or (t.tx_fs=4 and ?=1)) order by t.tx_tjsj, t.id"),
@@ -125,7 +128,8 @@ void SearchDebtors(TQuery& q, const QString& customerSn) {
       "order by y2.k_rq desc, y2.id desc limit 1) and abs(ifnull(y.k_ljje,0))>1e-9 and ifnull(c.kh_forbid,0)=0");
   if (PartiesRestrictedToWarehouse()) {
     sql += QStringLiteral(
-        " and (c.ck_sn='-1' or c.ck_sn in (select ck_sn from tzb_ckxx where instr(ifnull(ck_asn,''),?)>0))");
+        " and (c.ck_sn='-1' or c.ck_sn in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() +
+           QStringLiteral("))");
     p << Session().CurOperatorSn;
   }
   if (!customerSn.isEmpty()) {

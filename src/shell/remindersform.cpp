@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -470,36 +471,41 @@ TF_Sjtxgl_Add::TF_Sjtxgl_Add(qint64 reminderId, QWidget* owner) : QDialog(owner)
   auto* btnGhsSele = new QToolButton(this);
   btnGhsSele->setText(QStringLiteral("…"));
   g->addWidget(btnGhsSele, 0, 2);
-  g->addWidget(new QLabel(QStringLiteral("提醒内容："), this), 1, 0);
-  tnote = new QTextEdit(this);
+  // The reminder itself: group "提醒设置".
+  auto* grpSet = new QGroupBox(QStringLiteral("提醒设置"), this);
+  auto* gs = new QGridLayout(grpSet);
+  gs->addWidget(new QLabel(QStringLiteral("提醒内容："), grpSet), 0, 0);
+  tnote = new QTextEdit(grpSet);
   tnote->setAcceptRichText(false);
-  g->addWidget(tnote, 1, 1, 1, 2);
-  g->addWidget(new QLabel(QStringLiteral("提醒方式："), this), 2, 0);
-  comTxfs = new QComboBox(this);
+  gs->addWidget(tnote, 0, 1, 1, 2);
+  gs->addWidget(new QLabel(QStringLiteral("提醒方式："), grpSet), 1, 0);
+  comTxfs = new QComboBox(grpSet);
   comTxfs->addItems(ReminderRuleNames());
-  g->addWidget(comTxfs, 2, 1);
-  g->addWidget(new QLabel(QStringLiteral("提醒对象："), this), 3, 0);
-  comAdmin = new QComboBox(this);
-  g->addWidget(comAdmin, 3, 1);
-  RzPanel_Fs1 = new QFrame(this);
+  gs->addWidget(comTxfs, 1, 1);
+  gs->addWidget(new QLabel(QStringLiteral("提醒对象："), grpSet), 2, 0);
+  comAdmin = new QComboBox(grpSet);
+  gs->addWidget(comAdmin, 2, 1);
+  RzPanel_Fs1 = new QFrame(grpSet);
   auto* p1 = new QHBoxLayout(RzPanel_Fs1);
   p1->addWidget(new QLabel(QStringLiteral("提醒时间："), RzPanel_Fs1));
   tdate = new TDateEdit(RzPanel_Fs1);
   p1->addWidget(tdate);
-  RzPanel_Fs3 = new QFrame(this);
+  RzPanel_Fs3 = new QFrame(grpSet);
   auto* p3 = new QHBoxLayout(RzPanel_Fs3);
   const char* days[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
   for (int i = 0; i < 7; ++i) p3->addWidget(chk[i] = new QCheckBox(QString::fromUtf8(days[i]), RzPanel_Fs3));
-  RzPanel_Fs4 = new QFrame(this);
+  RzPanel_Fs4 = new QFrame(grpSet);
   auto* p4 = new QHBoxLayout(RzPanel_Fs4);
   p4->addWidget(new QLabel(QStringLiteral("提醒时间："), RzPanel_Fs4));
   comYue = new QComboBox(RzPanel_Fs4);
   for (int d = 1; d <= 31; ++d) comYue->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
   p4->addWidget(comYue);
   p4->addWidget(new QLabel(QStringLiteral("日"), RzPanel_Fs4));
-  g->addWidget(RzPanel_Fs1, 4, 0, 1, 3);
-  g->addWidget(RzPanel_Fs3, 5, 0, 1, 3);
-  g->addWidget(RzPanel_Fs4, 6, 0, 1, 3);
+  for (QHBoxLayout* l : {p1, p3, p4}) l->setContentsMargins(0, 0, 0, 0);
+  gs->addWidget(RzPanel_Fs1, 3, 0, 1, 3);
+  gs->addWidget(RzPanel_Fs3, 4, 0, 1, 3);
+  gs->addWidget(RzPanel_Fs4, 5, 0, 1, 3);
+  g->addWidget(grpSet, 1, 0, 1, 3);
   RzPanel_Goods = new QFrame(this);
   auto* pg = new QVBoxLayout(RzPanel_Goods);
   gridGoods = MakeGrid(RzPanel_Goods, {{"g_sn", "商品编号", 90}, {"g_name", "商品名称", 150}, {"dw_name", "单位", 50},
@@ -511,7 +517,7 @@ TF_Sjtxgl_Add::TF_Sjtxgl_Add(qint64 reminderId, QWidget* owner) : QDialog(owner)
   gb->addWidget(btnSele);
   gb->addWidget(btnExitG);
   pg->addLayout(gb);
-  g->addWidget(RzPanel_Goods, 7, 0, 1, 3);
+  g->addWidget(RzPanel_Goods, 2, 0, 1, 3);
   RzPanel_Goods->hide();
   auto* bar = new QHBoxLayout;
   auto* btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
@@ -519,7 +525,7 @@ TF_Sjtxgl_Add::TF_Sjtxgl_Add(qint64 reminderId, QWidget* owner) : QDialog(owner)
   bar->addStretch();
   bar->addWidget(btnOK);
   bar->addWidget(btnCancel);
-  g->addLayout(bar, 8, 0, 1, 3);
+  g->addLayout(bar, 3, 0, 1, 3);
   connect(comTxfs, &QComboBox::currentIndexChanged, this, [this] { comTxfsPropertiesChange(); });
   connect(btnGhsSele, &QToolButton::clicked, this, [this] { btnGhsSeleClick(); });
   connect(tname, &QLineEdit::textEdited, this, [this] { tnameKeyUp(); });

@@ -384,7 +384,8 @@ TF_Admin_Add::TF_Admin_Add(QWidget* parent, int operatorId) : QDialog(parent), o
   auto* box = new QGroupBox(QStringLiteral("操作员信息"), this);
   auto* f = new QFormLayout(box);
   tname = new QLineEdit(box);
-  tname->setMaxLength(16);
+  // The limit of the name itself: a name loaded for modifying is never cut by the field.
+  tname->setMaxLength(kOperatorNameMax);
   f->addRow(QStringLiteral("用户名称："), tname);
   comRole = new TKeyedComboBox(box);
   f->addRow(QStringLiteral("所属角色："), comRole);

@@ -197,6 +197,11 @@ bool CheckOperatorInput(const OperatorInput& in) {
     Info(QStringLiteral("用户名称必须填写！"));
     return false;
   }
+  // Never cut: a shortened name is another operator's, and his documents would lose their owner.
+  if (NormName(in.name).size() > kOperatorNameMax) {
+    Info(QStringLiteral("用户名称不能超过%1个字符！").arg(kOperatorNameMax));
+    return false;
+  }
   if (in.pwd.trimmed() != in.pwd1.trimmed()) {
     Info(QStringLiteral("两次密码输入不一致！"));
     return false;
@@ -213,7 +218,7 @@ bool CheckOperatorInput(const OperatorInput& in) {
 
 bool AddOperator(const OperatorInput& in) {
   if (!CheckOperatorInput(in)) return false;
-  const QString name = NormName(in.name).left(16);
+  const QString name = NormName(in.name);
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
     Info(QStringLiteral("用户名称不能重复！"));
     return false;
@@ -231,7 +236,7 @@ bool AddOperator(const OperatorInput& in) {
 
 bool ModifyOperator(const OperatorInput& in) {
   if (!CheckOperatorInput(in)) return false;
-  const QString name = NormName(in.name).left(16);
+  const QString name = NormName(in.name);
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=? and id<>?"), {name, in.id}).toInt() > 0) {
     Info(QStringLiteral("用户名称不能重复！"));
     return false;
@@ -247,6 +252,11 @@ bool ModifyOperator(const OperatorInput& in) {
   const bool builtIn = sn == kAdminRoleSn;
   const QString role = builtIn ? oldRole : in.roleSn;
   const bool disabled = builtIn ? false : in.disabled;
+  // Whoever may set operators sets other people's roles: his own stays as it was given to him.
+  if (sn == Session().CurOperatorSn && role != oldRole) {
+    Info(QStringLiteral("不能修改自己的角色！"));
+    return false;
+  }
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
   if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
     return false;
@@ -306,9 +316,18 @@ QString PasteOperator(const OperatorCopy& c) {
   if (!GuardAdminRole(c.roleSn, QString(), false)) return {};
   Transaction tx;
   const QString sn = NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn"));
+  const QString name = c.name + sn;
+  if (name.size() > kOperatorNameMax) {
+    Info(QStringLiteral("粘贴后的用户名称“") + name + QStringLiteral("”超过%1个字符，不能粘贴！").arg(kOperatorNameMax));
+    return {};
+  }
+  if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
+    Info(QStringLiteral("用户名称不能重复！"));
+    return {};
+  }
   ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
                          "values (?,?,?,?,?,0,0,0)"),
-          {sn, (c.name + sn).left(32), c.roleSn, c.storedPwd, c.zreoje});
+          {sn, name, c.roleSn, c.storedPwd, c.zreoje});
   tx.commit();
   return sn;
 }

@@ -44,6 +44,9 @@ bool CanModifyRole(const QString& roleSn);
 bool DeleteRole(int id, const QString& roleSn);
 
 // ---- Operators ----
+// The longest operator name, the same in the add and modify dialogs and for a pasted
+// operator; a longer name is refused, never cut.
+inline constexpr int kOperatorNameMax = 32;
 struct OperatorInput {
   int id = 0;            // modify: the row's id
   QString name;          // as typed

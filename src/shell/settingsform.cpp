@@ -6,6 +6,7 @@
 #include "forms/formhost.h"
 #include "platform/widgets.h"
 #include "shell/mail.h"
+#include "shell/roleslogic.h"
 #include "shell/rolesform.h"
 #include "shell/viewlogform.h"
 
@@ -293,11 +294,13 @@ void TF_Xtcs::setPage(const SettingsPage& p) {
 void TF_Xtcs::FormActivate() {
   SettingsLoading = QStringLiteral("1");
   RzGroupBox_Wx->hide();
-  RzGroupBox_EMail->setVisible(Session().CurRoleSn == QStringLiteral("100001"));
+  RzGroupBox_EMail->setVisible(IsAdministratorRole());
   cxPage->setCurrentIndex(0);
   if (QWidget* w = control(QStringLiteral("comXsjgts"))) w->setEnabled(true);
   loaded_ = LoadSettingsPage();
   setPage(loaded_);
+  if (auto* pwd = qobject_cast<QLineEdit*>(control(QStringLiteral("tsqpwd"))))
+    pwd->setPlaceholderText(loaded_.mailPasswordStored ? QStringLiteral("已保存，不修改请留空") : QString());
   comLxPropertiesChange();
   SettingsLoading = QStringLiteral("0");
   if (loaded_.mailPasswordUnreadable)
@@ -336,6 +339,11 @@ void TF_Xtcs::btnDefaultClick() {
 }
 
 void TF_Xtcs::btnEmailClick() {
+  // The group is hidden from other roles; the handler does not rely on that.
+  if (!IsAdministratorRole()) {
+    ShowMessage(QStringLiteral("您没有权限进行发送测试邮件！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
+    return;
+  }
   const SettingsPage p = page();
   if (p.index(QStringLiteral("comLx")) == 0)
     return ShowInfo(QStringLiteral("请先在【邮箱类型】中选择邮箱并填写邮箱设置，再发送测试邮件！"));

@@ -8,6 +8,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/mail.h"
+#include "shell/roleslogic.h"
 #include "shell/secrets.h"
 
 #include <QSettings>
@@ -266,10 +267,29 @@ SettingsPage LoadSettingsPage() {
     QString pwd;
     const QString stored = has ? q.text(QStringLiteral("e_sqpwd")) : QString();
     p.mailPasswordUnreadable = !RevealSecret(stored, kMailSecretPurpose, &pwd);
-    p.set(QStringLiteral("tsqpwd"), pwd);
+    p.mailPasswordStored = !pwd.isEmpty();
+    p.mailPasswordServer = has ? q.text(QStringLiteral("e_smtp")).trimmed() : QString();
+    p.set(QStringLiteral("tsqpwd"), QString());
   }
   return p;
 }
+
+namespace {
+enum class MailPwd { Typed, Stored, ServerChanged, None };
+
+// Where the mailbox password of the page comes from: typed anew, or stored for this very server.
+MailPwd MailPasswordSource(const SettingsPage& p) {
+  if (!p.text(QStringLiteral("tsqpwd")).trimmed().isEmpty()) return MailPwd::Typed;
+  if (!p.mailPasswordStored) return MailPwd::None;
+  return p.text(QStringLiteral("tsmtp")).trimmed().compare(p.mailPasswordServer, Qt::CaseInsensitive) == 0
+             ? MailPwd::Stored
+             : MailPwd::ServerChanged;
+}
+
+QString StoredMailSecret() {
+  return QueryScalar(QStringLiteral("select coalesce(e_sqpwd,'') from tzb_email order by id limit 1"));
+}
+}  // namespace
 
 bool CheckMailSettings(const SettingsPage& p) {
   const int mode = p.index(QStringLiteral("comLx"));
@@ -285,12 +305,17 @@ bool CheckMailSettings(const SettingsPage& p) {
   }
   if (mode == 1) {
     const QString smtp = p.text(QStringLiteral("tsmtp")).trimmed();
-    if (smtp.isEmpty() || p.text(QStringLiteral("tsqpwd")).trimmed().isEmpty()) {
+    const MailPwd pwd = MailPasswordSource(p);
+    if (smtp.isEmpty() || pwd == MailPwd::None) {
       Info(QStringLiteral("SMTP邮件服务器和邮箱授权密码必须输入！"));
       return false;
     }
     if (!smtp.contains(u'.')) {
       Info(QStringLiteral("SMTP邮件服务器不正确，请重新输入！"));
+      return false;
+    }
+    if (pwd == MailPwd::ServerChanged) {
+      Info(kMailRetypePassword);
       return false;
     }
   }
@@ -385,8 +410,13 @@ bool SaveSettingsPage(SettingsPage& p) {
   const QString addr = p.text(QStringLiteral("temail")).trimmed().left(64);
   const QString pwd = p.text(QStringLiteral("tsqpwd")).trimmed().left(32);
   // Protected before the transaction: a password that cannot be protected stops the save
-  // with nothing written.
-  const QString storedPwd = ProtectSecret(pwd, kMailSecretPurpose, 64);
+  // with nothing written. Left empty, the stored password stays for its own server only: it
+  // is never carried over to a server typed in its place.
+  QString storedPwd;
+  if (!pwd.isEmpty())
+    storedPwd = ProtectSecret(pwd, kMailSecretPurpose, 64);
+  else if (MailPasswordSource(p) == MailPwd::Stored)
+    storedPwd = StoredSecretForm(StoredMailSecret(), kMailSecretPurpose, 64);
   // The merchant key is carried unseen in its stored form; one still in the clear is
   // protected now (and never cut to the text box's length).
   const QString storedKey = StoredSecretForm(p.text(QStringLiteral("tkey")).trimmed(), kPayKeySecretPurpose, 64);
@@ -470,7 +500,7 @@ bool SaveSettingsPage(SettingsPage& p) {
     fj[i] = mode != 0 && p.on(QStringLiteral("chkFj%1").arg(i));
     anyReport = anyReport || p.on(QStringLiteral("chkFj%1").arg(i));
   }
-  const bool send = mode != 0 && !addr.isEmpty() && (mode != 1 || (!smtp.isEmpty() && !pwd.isEmpty())) && anyReport;
+  const bool send = mode != 0 && !addr.isEmpty() && (mode != 1 || (!smtp.isEmpty() && !storedPwd.isEmpty())) && anyReport;
   const QVariantList mailVals{fj[1] ? 1 : 0, fj[2] ? 1 : 0, fj[3] ? 1 : 0, fj[4] ? 1 : 0, 0,
                               smtp, storedPwd, addr, mode, QString(), send ? 1 : 0};
   if (QueryScalar(QStringLiteral("select count(*) from tzb_email")).toInt() == 0)
@@ -513,6 +543,10 @@ QString SharedMailboxFile() { return ProgramPath(QStringLiteral("settings/shared
 
 MailResult SendTestMail(const SettingsPage& p) {
   MailResult r;
+  if (!IsAdministratorRole()) {
+    r.error = QStringLiteral("只有系统管理员可以发送测试邮件。");
+    return r;
+  }
   const int mode = p.index(QStringLiteral("comLx"));
   if (mode == 0) return r;
   const QString addr = p.text(QStringLiteral("temail")).trimmed();
@@ -521,7 +555,17 @@ MailResult SendTestMail(const SettingsPage& p) {
   if (mode == 1) {
     acc.server = p.text(QStringLiteral("tsmtp")).trimmed();
     acc.user = addr;
-    acc.password = p.text(QStringLiteral("tsqpwd")).trimmed();
+    switch (MailPasswordSource(p)) {
+      case MailPwd::Typed: acc.password = p.text(QStringLiteral("tsqpwd")).trimmed(); break;
+      case MailPwd::Stored:
+        if (!RevealSecret(StoredMailSecret(), kMailSecretPurpose, &acc.password) || acc.password.isEmpty()) {
+          r.error = QStringLiteral("邮箱授权密码无法读取，请重新输入邮箱授权密码。");
+          return r;
+        }
+        break;
+      case MailPwd::ServerChanged: r.error = kMailRetypePassword; return r;
+      case MailPwd::None: r.error = QStringLiteral("SMTP邮件服务器和邮箱授权密码必须输入！"); return r;
+    }
     m.from = addr;
   } else {
     QSettings s(SharedMailboxFile(), QSettings::IniFormat);

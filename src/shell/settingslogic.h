@@ -55,6 +55,10 @@ struct SettingsPage {
   bool IssueWasOn = false;
   bool ProcessingReceiptWasOn = false;
   bool mailPasswordUnreadable = false;  // a protected password could not be decrypted
+  // The stored mailbox password is never loaded into the page: tsqpwd holds only a password
+  // typed anew. A stored one is used (and kept) only for the server it was stored for.
+  bool mailPasswordStored = false;  // a readable password is stored
+  QString mailPasswordServer;       // e_smtp as loaded: the server that password belongs to
 
   QString text(const QString& c) const { return v.value(c).toString(); }
   bool on(const QString& c) const { return v.value(c).toBool(); }
@@ -80,9 +84,10 @@ bool CheckMailSettings(const SettingsPage& page);
 // tzb_poscs and tzb_email with their default rows. True when restored.
 bool RestoreDefaultSettings();
 
-// Sends the test mail with the values on the page (not the saved row). Mode 0 does nothing
-// and returns false with an empty error. Mode 2 sends through the installation's shared
-// mailbox (SharedMailboxFile).
+// Sends the test mail with the values on the page (not the saved row), for the administrator
+// role only. Mode 0 does nothing and returns false with an empty error. Mode 2 sends through
+// the installation's shared mailbox (SharedMailboxFile). Mode 1 uses the password typed on
+// the page, else the stored one while the server is the one it was stored for.
 struct MailResult;
 MailResult SendTestMail(const SettingsPage& page);
 
@@ -92,3 +97,5 @@ QString SharedMailboxFile();
 
 // Purpose under which the mailbox authorisation password is protected.
 inline const QString kMailSecretPurpose = QStringLiteral("tzb_email.e_sqpwd");
+// Said when the server changed and no password was typed for the new one.
+inline const QString kMailRetypePassword = QStringLiteral("SMTP邮件服务器已更改，请重新输入邮箱授权密码！");

@@ -48,8 +48,8 @@ const SummaryItem kItems[] = {
     {"被捆绑的商品", "tzb_kbd where coalesce(kb_status,0)=1 and kb_kbrq<=?", "gl_djh", "tzb_kbsp", "kb_sl", true, "kb_zje", true},
     {"库存盘点单", "tzb_kcpd where coalesce(pd_status,0)=1 and pd_rq<=?", "gl_djh", "", "pd_sl", false, "kc_sl", false},
     {"客户借货单", "tzb_khjh where jh_rq<=?", "gl_djh", "tzb_khjhsp", "jh_sl", true, "jh_zje", true},
-    {"费用及收入--费用", "tzb_yyfy where fy_flag='1' and fy_rq<=?", "gl_djh", "", "", false, "fy_je", false},
-    {"费用及收入--收入", "tzb_yyfy where fy_flag='2' and fy_rq<=?", "gl_djh", "", "", false, "fy_je", false},
+    {"费用及收入--费用", "tzb_yyfy where fy_flag='1' and coalesce(fy_chk,'')<>'0' and fy_rq<=?", "gl_djh", "", "", false, "fy_je", false},
+    {"费用及收入--收入", "tzb_yyfy where fy_flag='2' and coalesce(fy_chk,'')<>'0' and fy_rq<=?", "gl_djh", "", "", false, "fy_je", false},
     {"赠品兑换单", "tzb_dhd where dh_dhrq<=?", "gl_djh", "", "dh_sl", false, "", false},
     {"采购订单", "tzb_cgd where coalesce(j_status,0)=1 and j_jhrq<=?", "gl_djh", "tzb_cgsp", "jh_sl", true, "j_yfje", false},
     {"销售订单", "tzb_xsd where coalesce(ls_status,0)=1 and ls_xsrq<=?", "gl_djh", "tzb_xssp", "ls_sl", true, "ls_yfje", false},
@@ -155,9 +155,10 @@ QString ZeroBalance(const char* column) {
 
 // Records in the operator's scratch rows the last row (by date text, then id) of every key
 // group at or before the cut-off; `rows` filters the rows that may be recorded, written with
-// "T." before its columns.
+// "T." before its columns. Every other row at or before the cut-off is deleted, except the
+// rows `pending` selects: they are not booked yet and stay as they are.
 void RecordLastRows(const QString& table, const QString& keys, const QString& dateCol, const QString& rows,
-                    const QString& cutoff) {
+                    const QString& cutoff, const QString& pending = {}) {
   ClearOperatorTemp();
   QString match, outerKeys;
   for (const QString& k : keys.split(QLatin1Char(','))) {
@@ -172,9 +173,14 @@ void RecordLastRows(const QString& table, const QString& keys, const QString& da
               .arg(table, dateCol, match, filter(QStringLiteral("b")), outerKeys, filter(QStringLiteral("x"))),
           {cutoff, Session().CurOperatorName, cutoff});
   ExecSql(QStringLiteral("delete from %1 where %2<=? and id not in (select rid from tzb_tempspxf where a_name=? and rid is not null)")
-              .arg(table, dateCol),
+                  .arg(table, dateCol) +
+              (pending.isEmpty() ? QString() : QStringLiteral(" and not (") + pending + QStringLiteral(")")),
           {cutoff, Session().CurOperatorName});
 }
+
+// Rows that are entered but not approved: a settlement keeps them, as it keeps pending documents.
+const QString kPendingInvoice = QStringLiteral("coalesce(fp_check,0)=0");
+const QString kPendingCash = QStringLiteral("coalesce(xj_chk,'')='0'");
 
 void CarryForward(const QString& cutoff) {
   // Stock ledger: one opening row per goods and warehouse with its running figures.
@@ -186,18 +192,22 @@ void CarryForward(const QString& cutoff) {
 
   // Invoice ledger: the last approved row per supplier and per customer.
   RecordLastRows(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_ghskh,fp_type"), QStringLiteral("fp_rq"),
-                 QStringLiteral("T.fp_type in ('ghs','kh') and coalesce(T.fp_check,0)<>0"), cutoff);
-  ExecSql(QStringLiteral("delete from tzb_fpdjb where fp_rq<=? and ") + ZeroBalance("fp_ljje"), {cutoff});
+                 QStringLiteral("T.fp_type in ('ghs','kh') and coalesce(T.fp_check,0)<>0"), cutoff, kPendingInvoice);
+  ExecSql(QStringLiteral("delete from tzb_fpdjb where fp_rq<=? and ") + ZeroBalance("fp_ljje") +
+              QStringLiteral(" and not ") + kPendingInvoice,
+          {cutoff});
   // The opening amount is the balance alone: an opening figure left in fp_qcje would count twice.
   ExecSql(QStringLiteral("update tzb_fpdjb set gl_djh='', fp_yfje=fp_ljje, fp_sfje=0, fp_kpje=0, fp_qcje=0, "
-                         "fp_djtxt=?, fp_note=?, fp_rq=? where fp_rq<=?"),
+                         "fp_djtxt=?, fp_note=?, fp_rq=? where fp_rq<=? and not ") +
+              kPendingInvoice,
           {kCarried, kCarried, cutoff, cutoff});
 
   // Cash journal: the last counted row per account (its balance is the account's balance).
   RecordLastRows(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_kmmc"), QStringLiteral("xj_rq"),
-                 QStringLiteral("T.xj_chk='1'"), cutoff);
+                 QStringLiteral("T.xj_chk='1'"), cutoff, kPendingCash);
   ExecSql(QStringLiteral("update tzb_xjyh set xj_je=xj_ljje, gl_djh='', xj_note=?, xj_dlx=?, ghs_name='', xj_rq=? "
-                         "where xj_rq<=?"),
+                         "where xj_rq<=? and not ") +
+              kPendingCash,
           {kCarried, kCarried, cutoff, cutoff});
 
   // Partner ledger: the last row per supplier and per customer.
@@ -241,19 +251,42 @@ QString MakeSettlementBackup(const QDateTime& now) {
   return target;
 }
 
+QString SettlementDateRefusal(const QDate& date, const QDate& today) {
+  if (!date.isValid()) return QStringLiteral("请选择结算日期！");
+  // Documents still to come would be settled before they exist.
+  if (date > today) return QStringLiteral("结算日期不能晚于今天！");
+  return {};
+}
+
 void RunSettlement(const QDate& date, const QDate& runDate) {
+  const QString refusal = SettlementDateRefusal(date, runDate);
+  if (!refusal.isEmpty()) throw AppError(refusal);
   const QString cutoff = SettlementCutoff(date);
   Transaction tx;
+  const qint64 firstRow = QueryNumber(QStringLiteral("select coalesce(max(id),0) from tzb_nj")) + 1;
   WriteSummary(cutoff, date, runDate);
   DeleteSettledRows(cutoff);
   CarryForward(cutoff);
-  ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where k_rq<=?"), {cutoff});
-  ExecSql(QStringLiteral("delete from tzb_yyfy where fy_rq<=?"), {cutoff});
-  ExecSql(QStringLiteral("delete from tzb_nj where coalesce(nj_sl,0)=0 and coalesce(nj_ds,0)=0"));
+  // Collections, payments and expenses not approved yet stay, as pending documents do.
+  ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where k_rq<=? and coalesce(k_check,0)<>0"), {cutoff});
+  ExecSql(QStringLiteral("delete from tzb_yyfy where fy_rq<=? and coalesce(fy_chk,'')<>'0'"), {cutoff});
+  // The run's empty items go. When nothing else would show the date as settled (a run that
+  // found nothing), its first row stays, so that settling the date again is asked about.
+  const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+  const bool recorded = QueryNumber(QStringLiteral("select count(*) from tzb_nj where nj_year>=? and (id<? or "
+                                                   "coalesce(nj_sl,0)<>0 or coalesce(nj_ds,0)<>0)"),
+                                    {day, firstRow}) > 0;
+  ExecSql(QStringLiteral("delete from tzb_nj where id>=? and coalesce(nj_sl,0)=0 and coalesce(nj_ds,0)=0 and id<>?"),
+          {firstRow, recorded ? -1 : firstRow});
   tx.commit();
 }
 
 bool SettleWithQuestions(const QDate& date, bool backup) {
+  const QString refusal = SettlementDateRefusal(date, QDate::currentDate());
+  if (!refusal.isEmpty()) {
+    ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+  }
   const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
   if (SettlementAlreadyDone(date) &&
       !AskDestructive(d + QStringLiteral("日期已经结算过了，还要重新结算吗？")))

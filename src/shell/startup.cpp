@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "forms/formhost.h"
 #include "shell/mainform.h"
+#include "shell/passwords.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -129,7 +130,16 @@ void TF_Loading::Timer1Timer() {
 
 void OpenProgramDatabase() {
   auto* dm = new TF_DataModule();
-  if (dm->createdNew()) CreateAllTables();
+  if (dm->createdNew()) {
+    CreateAllTables();
+    return;
+  }
+  try {
+    HashClearTextPasswords();
+  } catch (const std::exception&) {
+    // The database is busy or older than the operator table: the next start tries again, and
+    // a login against a password still in the clear hashes it then.
+  }
 }
 
 namespace {

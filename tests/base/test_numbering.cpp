@@ -264,6 +264,27 @@ TEST(SqlNames, OnlyPlainIdentifiersPass) {
   EXPECT_THROW(SqlOrderBy("id; delete from t"), AppError);
 }
 
+// Search text holding LIKE's own characters finds those characters, not everything.
+TEST_F(NumberingTest, LikeHelpersMatchTypedTextAsText) {
+  EXPECT_EQ(LikeContains("50%_\\"), "%50\\%\\_\\\\%");
+  EXPECT_EQ(LikeStartsWith("a_"), "a\\_%");
+  for (const char* name : {"五折50%", "a_b", "aXb", "c\\d", "ABC"})
+    ExecSql("insert into tzb_goods (g_sn, g_name, dw_name) values (?, ?, '个')", {QString::fromUtf8(name), QString::fromUtf8(name)});
+  auto find = [](const QString& text) {
+    QStringList names;
+    TQuery q;
+    OpenQuery(q, "select g_name from tzb_goods where " + LikeAnyCond({"g_name", "g_sn"}) + " order by g_name",
+              {LikeContains(text), LikeContains(text)});
+    for (; !q.eof(); q.next()) names << q.text("g_name");
+    return names;
+  };
+  EXPECT_EQ(find("%"), QStringList{"五折50%"});
+  EXPECT_EQ(find("_"), QStringList{"a_b"});
+  EXPECT_EQ(find("\\"), QStringList{"c\\d"});
+  EXPECT_EQ(find("abc"), QStringList{"ABC"});  // Latin letters still without regard to case
+  EXPECT_EQ(find("%%").size(), 0);
+}
+
 TEST_F(NumberingTest, NewAndRenamedClassesGetCodeAndShortCode) {
   ExecSql("insert into tzb_goodsclass (gc_name, gc_key, gc_pid) values ('饮料', 20, 2)");
   const qint64 id = QueryScalar("select id from tzb_goodsclass where gc_key=20").toLongLong();

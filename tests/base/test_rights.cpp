@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/rights.h"
+#include "base/sqlname.h"
 #include "base/sessionfixture.h"
 #include "platform/apperror.h"
 
@@ -39,6 +40,38 @@ TEST_F(RightsTest, WarehouseBindingShutsOutOperatorsOnNoWarehouse) {
   ExecSql("update tzb_ckxx set ck_asn = '100001,'");
   Session().BindOperatorToWarehouse = "True";
   EXPECT_TRUE(HasRight("cggl", 1));
+}
+
+// The warehouse list holds whole serials: a serial that is only part of another one, or no
+// serial at all, is listed on no warehouse.
+TEST_F(RightsTest, WarehouseBindingMatchesWholeSerialsOnly) {
+  struct Case {
+    const char* list;
+    const char* serial;
+    bool listed;
+  } cases[] = {
+      {"100001,100002,", "100002", true},  {"100001,100002,", "100001", true}, {"100002", "100002", true},
+      {"100001,100002,", "00002", false},  {"100001,100002,", "10000", false}, {"1000021,", "100002", false},
+      {"100001,100002,", "", false},       {"", "", false},                    {"100001,,100002,", "", false},
+      {"100001,100002,", ",", false},
+  };
+  for (const Case& c : cases) {
+    ExecSql("update tzb_ckxx set ck_asn = ?", {QString::fromLatin1(c.list)});
+    EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_ckxx where ") + WarehouseOperatorCond(),
+                          {QString::fromLatin1(c.serial)}) > 0,
+              c.listed)
+        << c.list << " / " << c.serial;
+  }
+  ExecSql("update tzb_ckxx set ck_asn = null");
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_ckxx where ") + WarehouseOperatorCond(), {QStringLiteral("100001")}), 0);
+
+  // And so the rights: an operator whose serial is part of a listed one holds none.
+  Session().BindOperatorToWarehouse = "1";
+  ExecSql("update tzb_ckxx set ck_asn = '1000021,'");
+  LoginAs("100002", "clerk", "100002");
+  EXPECT_FALSE(HasRight("cggl", 1));
+  LoginAs("", "clerk", "100002");
+  EXPECT_FALSE(HasRight("cggl", 1));
 }
 
 TEST_F(RightsTest, AdministratorIsNeverShutOutByTheWarehouseRule) {

@@ -27,3 +27,25 @@ TEST(SourceText, NoNonAsciiLatin1Literals) {
   EXPECT_GT(files, 100);
   EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
+
+// Typed text is matched as text: every LIKE that takes a bound value carries the escape
+// clause of the one helper (LikeCond / LikeContains), so % _ and \ in a search never act as
+// wildcards. The goods search index is the one exception: it is handed only texts without
+// wildcards (GoodsFindUsable) and narrows candidates that are tested again with the helper.
+TEST(SourceText, EveryLikeWithABoundValueEscapes) {
+  const QString root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../src"));
+  static const QRegularExpression bare(QStringLiteral("\\blike\\s+(\\?(?!\\s*escape)|'%'\\s*\\|\\|\\s*\\?)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QStringList found;
+  QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith(QLatin1String("ledger/goodsfind.cpp"))) continue;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (int i = 0; i < lines.size(); ++i)
+      if (bare.match(lines[i]).hasMatch()) found << QStringLiteral("%1:%2").arg(path).arg(i + 1);
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}

@@ -151,6 +151,94 @@ TEST_P(StockMove, CancellingTheRestBooksAnApprovedReturnOverIt) {
   EXPECT_EQ(StockMoveUnapproveRefusal(s, s.kind + "1"), "");
 }
 
+// A rest return whose approval was taken back no longer stands for the rest: the rest is open
+// and may be moved, so approved again the return brings its goods into the current stock like
+// any return. Kept as a rest return it would close nothing while the units were moved as well.
+TEST_P(StockMove, RestReturnApprovedAgainAfterItsCancelIsAnOrdinaryReturn) {
+  approved(s.kind + "1", 6);
+  const QString ret = CancelStockMoveRest(s, source);
+  ASSERT_FALSE(ret.isEmpty());
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    ASSERT_TRUE(UnpostDocument(ret));
+    ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  }
+  const QString retLines = issue() ? QStringLiteral("tzb_xsthsp") : QStringLiteral("tzb_thsp");
+  const QString retHeader = issue() ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd");
+  EXPECT_EQ(Text("select coalesce(th_bz,'') || '/' || coalesce(gl_djh2,'') || '/' || coalesce(id2,0) from " + retLines +
+                     " where gl_djh=?",
+                 {ret}),
+            "//0");
+  EXPECT_EQ(Text("select coalesce(th_note,'') from " + retHeader + " where gl_djh=?", {ret}), "");
+
+  const qint64 id = QueryValue("select id from " + retHeader + " where gl_djh=?", {ret}).toLongLong();
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    const QString approvedNo = issue() ? ApproveSalesReturn(id, QStringLiteral("admin"))
+                                       : ApprovePurchaseReturn(id, QStringLiteral("admin"));
+    ASSERT_FALSE(approvedNo.isEmpty()) << script.texts().join('|').toStdString();
+  }
+  EXPECT_DOUBLE_EQ(cancelled(), 0);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 2 * f);
+  // The rest is moved after all: book and current stock meet again.
+  approved(s.kind + "2", 4);
+  EXPECT_EQ(closed(), 1);
+  EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(goodsTotal(), current());
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
+}
+
+// The line check counts what was cancelled as well as what moved.
+TEST_P(StockMove, LineCheckLeavesOutTheCancelledRest) {
+  approved(s.kind + "1", 2);
+  const qint64 link = sourceLine();
+  EXPECT_EQ(CheckStockMoveQty(s, link, 8, "100001").refusal, "");
+  EXPECT_TRUE(CheckStockMoveQty(s, link, 9, "100001").refusal.contains("不能大于"));
+  ASSERT_FALSE(CancelStockMoveRest(s, source).isEmpty());
+  for (const double q : {5.0, 1.0, 0.5}) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(CheckStockMoveQty(s, link, q, "100001").refusal,
+              s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！"));
+  }
+}
+
+// Cancelling the rest changes what the side moves and books an approved return: it needs the
+// right of entry and the right to approve such returns, whenever it runs.
+TEST_P(StockMove, CancellingTheRestNeedsEntryAndReturnApprovalRights) {
+  const auto rights = [&](const QList<int>& granted) {
+    QString r(30, QLatin1Char('0'));
+    for (int n : granted) r[n - 1] = QLatin1Char('1');
+    return r;
+  };
+  ExecSql("insert into tzb_role (r_sn, r_name) values ('100002', '仓管')");
+  Session().CurRoleSn = QStringLiteral("100002");
+  struct Case {
+    QList<int> granted;
+    const char* refusalHas;  // empty: allowed
+  };
+  const Case cases[] = {
+      {{}, "的权限"},
+      {{s.rightEnter}, "审核"},
+      {{s.rightReturnApprove}, s.direction < 0 ? "商品出库" : "商品入库"},
+      {{s.rightEnter, s.rightReturnApprove}, ""},
+  };
+  for (const Case& c : cases) {
+    ExecSql("update tzb_role set " + s.rightModule + "=? where r_sn='100002'", {rights(c.granted)});
+    const QString refusal = CancelStockMoveRestRefusal(s);
+    SCOPED_TRACE(refusal.toStdString());
+    if (*c.refusalHas)
+      EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusalHas)));
+    else
+      EXPECT_EQ(refusal, "");
+  }
+  Session().CurRoleSn = QStringLiteral("100001");
+}
+
 TEST_P(StockMove, SecondCancelOfARestReturnsOnlyWhatReopened) {
   approved(s.kind + "1", 6);
   ASSERT_FALSE(CancelStockMoveRest(s, source).isEmpty());
@@ -235,6 +323,72 @@ TEST(StockMoveIssue, WholeSaleIsRefusedWhenStockIsShort) {
   ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 2, 8, 6, 5, {}, 0}}), QStringLiteral("admin"));
   EXPECT_EQ(WholeSourceShortGoods(GoodsIssueSide(), QStringLiteral("XS1")), "G1");  // 12 > 10
   EXPECT_EQ(WholeSourceShortGoods(StockInSide(), QStringLiteral("XS1")), "");
+}
+
+// A whole return of a sale under goods issue: what the sale never issued never left the
+// warehouse, so it returns to the book stock only and the sale stops offering it for issue;
+// what was issued comes back into the current stock. Cancelling the return undoes both.
+TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
+  const struct {
+    double factor, issued;
+  } cases[] = {{1, 0}, {1, 6}, {12, 6}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << k.factor << ", issued " << k.issued);
+    PostingDb db;
+    const TStockMoveSide& s = GoodsIssueSide();
+    SeedAwaitingSource(db, s, QStringLiteral("2025-01-10"), k.factor, 200);
+    const LedgerCheckOptions withIssue{2, 2, 2, false, false};
+    const auto current = [] { return Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+    const auto book = [] { return Num("select kc_zsl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"); };
+    const auto sale = [](const char* column) { return Num(QStringLiteral("select %1 from tzb_lsxsd where gl_djh='XS1'").arg(column)); };
+    const auto saleLine = [](const char* column) {
+      return Num(QStringLiteral("select %1 from tzb_lsxssp where gl_djh='XS1'").arg(column));
+    };
+    const qint64 link = qint64(saleLine("id2"));
+    if (k.issued > 0) {
+      ASSERT_EQ(AddStockMoveLine(s, "CK1", link, k.issued, "admin", "2025-01-12"), "");
+      ASSERT_EQ(SaveStockMoveHeader(s, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+      ASSERT_EQ(ApproveStockMove(s, "CK1", "admin"), "");
+    }
+    ASSERT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+
+    DocHead h;
+    h.no = QStringLiteral("XT1");
+    h.date = QStringLiteral("2025-01-15");
+    h.partner = QStringLiteral("K1");
+    h.due = -80;
+    ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 10, 8, k.factor, 5, {}, -1, "XS1", link}}), "admin");
+    EXPECT_DOUBLE_EQ(current(), 200);
+    EXPECT_DOUBLE_EQ(book(), 200);
+    EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 200);
+    EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 10 - k.issued);
+    EXPECT_EQ(sale("ls_crk"), 1);
+    EXPECT_EQ(AddWholeSourceDoc(s, "CK2", "XS1", "admin"), 0);  // nothing left to issue
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+    // Issued goods that came back cannot be taken back from the issue as well.
+    if (k.issued > 0) EXPECT_TRUE(StockMoveUnapproveRefusal(s, "CK1").contains("XT1"));
+
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      ASSERT_TRUE(UnpostDocument("XT1"));
+      ASSERT_EQ(Session().UnpostResult, "ok") << d.texts().join('|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(current(), 200 - k.issued * k.factor);
+    EXPECT_DOUBLE_EQ(book(), 200 - 10 * k.factor);
+    EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 0);
+    EXPECT_EQ(sale("ls_crk"), 0);
+    EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
+    if (k.issued > 0) EXPECT_EQ(StockMoveUnapproveRefusal(s, "CK1"), "");
+
+    // The walk sees a stored open rest or a current stock that the lines do not explain.
+    ExecSql("update tzb_lsxssp set ls_qxsl=1 where gl_djh='XS1'");
+    EXPECT_FALSE(CheckLedgers(withIssue).isEmpty());
+    ExecSql("update tzb_lsxssp set ls_qxsl=0 where gl_djh='XS1'");
+    ExecSql("update tzb_kcsp set kc_sl=kc_sl+1 where g_sn='G1'");
+    EXPECT_FALSE(CheckLedgers(withIssue).isEmpty());
+  }
 }
 
 }  // namespace

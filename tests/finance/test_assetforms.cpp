@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
 #include "finance/assetforms.h"
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -295,4 +299,56 @@ TEST_F(AssetFormsTest, CardAttachmentIsStoredOnlyWithASavedCard) {
   QFile copy(AssetAttachmentPath(stored));
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), "manual");
+  copy.close();
+
+  // A click on the attachment's name opens a document; a stored script only shows its folder.
+  std::vector<QUrl> opened;
+  SetDesktopOpener([&](const QUrl& u) { opened.push_back(u); });
+  const qint64 id = QueryScalar("select id from tzb_gdzc where zc_bh='D2'").toLongLong();
+  auto clickName = [&] {
+    TF_Gdzc_Sele card(id);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(card.fjname, &release);
+  };
+  clickName();
+  const QString script = QDir(AssetAttachmentDir()).filePath("20250101000000000.sh");
+  QFile sh(script);
+  ASSERT_TRUE(sh.open(QIODevice::WriteOnly));
+  sh.write("#!/bin/sh\n");
+  sh.close();
+  ExecSql("update tzb_gdzc set zc_fj='20250101000000000.sh' where id=?", {id});
+  clickName();
+  SetDesktopOpener(nullptr);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(QFileInfo(AssetAttachmentPath(stored)).absoluteFilePath()));
+  EXPECT_EQ(opened[1], QUrl::fromLocalFile(QFileInfo(script).absolutePath()));
+}
+
+TEST_F(AssetFormsTest, ACardWithLentUnitsShowsAndKeepsTheValueOfAllItsUnits) {
+  TAssetCard c;
+  c.number = QStringLiteral("B1");
+  c.name = QStringLiteral("电脑");
+  c.category = QStringLiteral("默认类别");
+  c.quantity = 5;
+  c.price = 1000;
+  const qint64 id = AddAssetCard(c, {});
+  TAssetLending l;
+  l.quantity = 2;
+  AddAssetLending(QStringLiteral("B1"), l);
+  {
+    TF_Gdzc_Sele card(id);
+    EXPECT_EQ(card.zc_sl->editText().toDouble(), 3);  // the available units
+    EXPECT_EQ(card.zc_je->editText().toDouble(), 5000);
+    EXPECT_EQ(card.zc_czje->editText().toDouble(), 250);
+    card.btnSaveClick();
+  }
+  EXPECT_EQ(QueryNumber("select zc_je from tzb_gdzc where id=?", {id}), 5000);
+  {
+    TF_Gdzc_Sele card(id);
+    card.zc_sl->setValue(4);
+    EXPECT_EQ(card.zc_je->editText().toDouble(), 6000);
+    card.btnSaveClick();
+  }
+  EXPECT_EQ(QueryScalar("select zc_zsl||'/'||zc_je||'/'||zc_czje from tzb_gdzc where id=?", {id}), "6/6000/300");
 }

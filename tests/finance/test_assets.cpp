@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
@@ -113,6 +114,49 @@ TEST_F(AssetTest, ModifyKeepsLentAndDisposedUnitsAndCopyStartsWhole) {
   EXPECT_EQ(QueryScalar("select zc_mc||'/'||zc_je||'/'||zc_fj from tzb_gdzc where zc_bh='A2'"), "机床/400/");
   EXPECT_THROW(CopyAssetCard(id, "A2"), AppError);
   EXPECT_THROW(CopyAssetCard(id, "  "), AppError);
+}
+
+TEST_F(AssetTest, TheCardKeepsTheValueOfAllItsUnits) {
+  TAssetCard five = Card("B1", 5);
+  five.price = 1000;
+  const qint64 id = AddAssetCard(five, {});
+  TAssetLending l;
+  l.quantity = 2;
+  AddAssetLending("B1", l);
+  const auto figures = [](const char* number) {
+    return QueryScalar("select zc_je||'/'||zc_czje from tzb_gdzc where zc_bh=?", {QString::fromLatin1(number)});
+  };
+  struct Step {
+    const char* what;
+    std::function<void(TAssetCard&)> edit;
+    const char* quantities;
+    const char* value;  // value/salvage
+  } steps[] = {
+      {"saved unchanged", [](TAssetCard&) {}, "5/3/2/0", "5000/250"},
+      {"one more unit", [](TAssetCard& c) { c.quantity = 4; }, "6/4/2/0", "6000/300"},
+      {"one unit less", [](TAssetCard& c) { c.quantity = 3; }, "5/3/2/0", "5000/250"},
+      {"a new price for every unit", [](TAssetCard& c) { c.price = 1200; }, "5/3/2/0", "6000/300"},
+  };
+  for (const Step& st : steps) {
+    TAssetCard c = StoredAssetCard(id);
+    EXPECT_DOUBLE_EQ(c.cost(), QueryNumber("select zc_je from tzb_gdzc where id=?", {id})) << st.what;  // as the card shows it
+    st.edit(c);
+    ModifyAssetCard(id, c, false, {});
+    EXPECT_EQ(Q("B1"), st.quantities) << st.what;
+    EXPECT_EQ(figures("B1"), st.value) << st.what;
+  }
+  // A disposed unit stays in the value too.
+  TAssetDisposal d;
+  d.quantity = 1;
+  AddAssetDisposal("B1", d);
+  ModifyAssetCard(id, StoredAssetCard(id), false, {});
+  EXPECT_EQ(Q("B1"), "5/2/2/1");
+  EXPECT_EQ(figures("B1"), "6000/300");
+  // The copy holds the two available units and their value.
+  CopyAssetCard(id, "B2");
+  EXPECT_EQ(Q("B2"), "2/2/0/0");
+  EXPECT_EQ(figures("B2"), "2400/120");
+  EXPECT_EQ(figures("B1"), "6000/300");
 }
 
 TEST_F(AssetTest, CardSaveRefusalsParametersAndAttachments) {

@@ -247,3 +247,19 @@ TEST_F(CashTest, StoredReceiptOfATransferRowIsAPaymentSlip) {
   EXPECT_EQ(v.value("bai"), "-");
   EXPECT_EQ(v.value("gldjh"), xz);
 }
+
+TEST_F(CashTest, AnAccountOfPendingCollectionsOrPaymentsStays) {
+  for (const char* kind : {"SK", "FK"}) {
+    const qint64 id = AddBank(QStringLiteral("农行"), QStringLiteral("农行合计"), 0, QStringLiteral("2024-01-01"));
+    ExecSql(QStringLiteral("insert into tzb_ysyfk_dj (gl_djh, k_djlx, k_fkfs, k_sfje, k_check) values (?, ?, '农行', 50, 0)"),
+            {QString::fromLatin1(kind) + QStringLiteral("24010210001"), QString::fromLatin1(kind)});
+    EXPECT_EQ(AccountDeleteRefusal(QStringLiteral("农行")), "该账户还有未审核的收款或付款登记，不能删除！") << kind;
+    EXPECT_THROW(DeleteAccount(id), AppError) << kind;
+    EXPECT_EQ(Id(QStringLiteral("农行")), id) << kind;
+    // Once the registration is gone the account may go.
+    ExecSql(QStringLiteral("delete from tzb_ysyfk_dj"));
+    EXPECT_EQ(AccountDeleteRefusal(QStringLiteral("农行")), "") << kind;
+    DeleteAccount(id);
+    EXPECT_EQ(Id(QStringLiteral("农行")), 0) << kind;
+  }
+}

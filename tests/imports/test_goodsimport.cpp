@@ -71,6 +71,28 @@ TEST_F(GoodsImportTest, ImportsRowsWithOpeningStockAndReportsEachRow) {
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
+TEST_F(GoodsImportTest, NegativePricesAndStockAreRefusedAndTheLowerLimitIsWhole) {
+  ExecSql("insert into tzb_goods (g_sn, g_name, dw_name) values ('OLD', '旧', '个')");
+  ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('OLD', 'EXTRA')");
+  TGoodsImportOptions opt = inDefaultClass();
+  opt.uniqueBarcode = true;
+  const ExcelSheet sheet = prepare({{"商品名称", "单位", "预设进价", "期初库存", "一级价格", "最低库存", "商品条码"},
+                                    {"甲", "个", -5.0, 10.0, "", "", ""},
+                                    {"乙", "个", 2.0, -1.0, "", "", ""},
+                                    {"丙", "个", 2.0, 1.0, -0.5, "", ""},
+                                    {"丁", "个", 2.0, 1.0, "", 3.6, ""},
+                                    {"戊", "个", 2.0, 1.0, "", "", "EXTRA"}},  // another goods item's extra barcode
+                                   opt);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(n.imported, 1);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入失败,预设进价不能为负数!", "导入失败,期初库存不能为负数!",
+                                     "导入失败,一级价格不能为负数!", "类型未定义,默认为其他",
+                                     "导入失败,商品条码已经存在!"}));
+  EXPECT_EQ(QueryScalar("select g_zdkc from tzb_goods where g_name='丁'"), "4");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_je < 0 or gl_sl < 0"), 0);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
   TGoodsImportOptions opt;
   opt.classSn = "";  // the root: each row names its class
@@ -78,10 +100,9 @@ TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
   opt.autoCode = false;
   opt.uniqueBarcode = true;
   opt.warehouseSn = "100001";
-  ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('X', '690002')");  // only extra barcodes
   const ExcelSheet sheet = prepare({{"商品编码", "商品名称", "单位", "商品类别", "商品条码"},
                                     {"A1", "甲", "个", "默认类别", "690001"},
-                                    {"", "乙", "个", "默认类别", "690002"},   // empty code: next code of its class
+                                    {"", "乙", "个", "默认类别", ""},         // empty code: next code of its class
                                     {"A3", "丙", "个", "", ""},
                                     {"A4", "丁", "个", "没有的类别", ""},
                                     {"A1", "戊", "个", "默认类别", ""},      // code taken by row 1
@@ -230,4 +251,18 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
   EXPECT_EQ(RowCount("tzb_goodsdw", "g_sn='G2'"), 0);
   EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
   EXPECT_EQ(QueryScalar("select dw_name2 from tzb_goods where g_sn='G1'"), "盒");
+}
+
+TEST_F(GoodsChangeTest, OneBarcodeOneGoodsAlsoWithinTheWorkbookAndAUnitNeedsAName) {
+  const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
+                                                           {"G1", "铅笔", "盒", 12.0, "BOX"},
+                                                           {"G2", "橡皮", "盒", 10.0, "BOX"},  // the row above has it
+                                                           {"G2", "橡皮", "", 10.0, ""}}));
+  const TImportCount n = StageExtraUnits(sheet);
+  EXPECT_EQ(n.failed, 2);
+  EXPECT_EQ(results("tzb_tempspxf2", "ts_note"),
+            QStringList({"0:可顺利导入", "2:商品条码已存在", "2:单位不能为空"}));
+  EXPECT_EQ(ImportStagedExtraUnits(), 1);
+  EXPECT_EQ(RowCount("tzb_goodsdw", "g_sptm='BOX'"), 1);
+  EXPECT_EQ(RowCount("tzb_goodsdw", "coalesce(dw_name,'')=''"), 0);
 }

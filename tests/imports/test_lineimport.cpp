@@ -102,6 +102,28 @@ TEST_F(LineImportTest, SalesOrderLinesNeedAPrice) {
             1);
 }
 
+TEST_F(LineImportTest, SalesRowsPassTheLineEditorsChecks) {
+  Session().MinSaleDiscount = "0.8";
+  ExecSql("insert into tzb_goods (g_sn, g_name, dw_name, g_jy) values ('F1', '停售', '支', 1)");
+  for (const char* sn : {"F1", "00000000"})  // the pseudo goods is a default row of every database
+    ExecSql("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_cbj) values (?, '100001', 10, 5)", {sn});
+  for (LineImportKind kind : {LineImportKind::Sales, LineImportKind::SalesOrder}) {
+    const TLineImportCount n = StageImportLines(kind,
+                                                sheet({{"G1", "", 5.0, -0.5, 1.0},
+                                                       {"G1", "", 5.0, 0.5, 1.0},
+                                                       {"G1", "", 5.0, 0.8, 1.0},
+                                                       {"F1", "", 5.0, 1.0, 1.0},
+                                                       {"00000000", "", 5.0, 1.0, 1.0}}),
+                                                target);
+    EXPECT_EQ(n.failed, 4);
+    EXPECT_EQ(notes(), QStringList({"2:G1:打折率错误", "2:G1:打折率不能低于最低折扣", "0:G1:可顺利导入",
+                                    "2:F1:商品已禁用", "2:00000000:系统内置商品不能导入"}));
+    EXPECT_EQ(ImportStagedLines(kind, target), 1);
+  }
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and ls_dzl=0.8", {target.number}), 1);
+  EXPECT_EQ(RowCount("tzb_xssp", "gl_djh=? and ls_dzl=0.8", {target.number}), 1);
+}
+
 TEST_F(LineImportTest, PurchaseLinesByPositionInBothTables) {
   Session().GoodsReceiptEnabled = "1";
   const ExcelSheet s = ReadImportSheet(book("p.xlsx", {{"编号", "名称", "单价", "数量", "批号"},

@@ -57,6 +57,18 @@ TEST_F(PartnerImportTest, CustomersWithOpeningReceivables) {
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
+TEST_F(PartnerImportTest, ANameStoredSanitisedIsRecognisedAgain) {
+  // The stored name has its comma made full-width; the typed one is compared like with like.
+  const ExcelSheet sheet = prepare(PartnerSide::Supplier, {{"供货商名称"}, {"甲,乙商行"}, {"甲,乙商行"}});
+  const TImportCount n = ImportPartners(PartnerSide::Supplier, sheet);
+  EXPECT_EQ(n.imported, 1);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入成功", "导入失败,供货商已经存在!"}));
+  // And in a later import of the same workbook.
+  const ExcelSheet again = prepare(PartnerSide::Supplier, {{"供货商名称"}, {"甲,乙商行"}});
+  EXPECT_EQ(ImportPartners(PartnerSide::Supplier, again).imported, 0);
+  EXPECT_EQ(RowCount("tzb_ghsxx", "ghs_name like '甲%'"), 1);
+}
+
 TEST_F(PartnerImportTest, SuppliersWithPayablesAndNewTypes) {
   const ExcelSheet sheet = prepare(PartnerSide::Supplier, {{"供货商名称", "期初应付", "供货商类型"},
                                                            {"大华", 80.0, "新类型"},

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -96,6 +97,7 @@ struct Checker {
       finals[{goods, wh}] = {S, A, averaged};
     }
 
+    const QHash<QString, double> unmoved = o.allIssued ? QHash<QString, double>{} : openRests();
     TQuery k;
     OpenQuery(k, "select g_sn,ck_sn,kc_sl,kc_zsl,kc_cbj from tzb_kcsp where g_sn<>?", {kPseudo});
     QHash<QString, double> goodsStock;
@@ -105,7 +107,7 @@ struct Checker {
       const auto it = finals.find({goods, wh});
       const Final fin = it == finals.end() ? Final{} : it->second;
       expect(where + " book stock", num(r[3]), fin.stock);
-      if (o.allIssued) expect(where + " current stock", num(r[2]), num(r[3]));
+      expect(where + " current stock", num(r[2]), num(r[3]) + unmoved.value(goods + QLatin1Char('/') + wh));
       if (fin.averaged) expect(where + " cost price", num(r[4]), fin.average);
       goodsStock[goods] += num(r[2]);
     }
@@ -113,6 +115,44 @@ struct Checker {
     OpenQuery(g, "select g_sn,g_kc from tzb_goods where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows())
       expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString()));
+  }
+
+  // What approved sales have not issued (less than the book stock says is out: +) and approved
+  // receipts have not stocked in (-), per goods and warehouse, in base units. A return against
+  // a line (its source document and line) takes back first what never moved; what it takes
+  // beyond that moved back. Each line's stored open rest (quantity − moved − cancelled) must
+  // be the same figure.
+  QHash<QString, double> openRests() {
+    struct Side {
+      const char* label;
+      double sign;
+      const char* sql;
+    };
+    const Side sides[] = {
+        {"sales", 1.0,
+         "select l.gl_djh, l.id2, l.g_sn, h.ck_sn, l.ls_sl, l.ls_zsl, l.ls_cksl, l.ls_qxsl, (select "
+         "coalesce(sum(r.th_zsl),0) from tzb_xsthsp r join tzb_xsthd rh on rh.gl_djh=r.gl_djh and rh.th_status=1 "
+         "where r.gl_djh2=l.gl_djh and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_lsxssp l join tzb_lsxsd h on "
+         "h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>? order by l.id"},
+        {"receipt", -1.0,
+         "select l.j_sn, l.id2, l.g_sn, h.ck_sn, l.jh_sl, l.jh_zsl, l.jh_rksl, l.jh_qxsl, (select "
+         "coalesce(sum(r.th_zsl),0) from tzb_thsp r join tzb_thd rh on rh.gl_djh=r.gl_djh and rh.th_status=1 "
+         "where r.gl_djh2=l.j_sn and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_jhsp l join tzb_jhd h on "
+         "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>? order by l.id"}};
+    QHash<QString, double> out;
+    for (const Side& side : sides) {
+      TQuery q;
+      OpenQuery(q, QString::fromLatin1(side.sql), {kPseudo});
+      for (const QVariantList& r : q.rows()) {
+        const double qty = num(r[4]), base = num(r[5]), moved = num(r[6]), cancelled = num(r[7]), returned = num(r[8]);
+        const double f = std::fabs(qty) > 1e-9 ? base / qty : 1.0;
+        const double open = std::max(0.0, base - moved * f - returned);
+        out[r[2].toString() + QLatin1Char('/') + r[3].toString()] += side.sign * open;
+        expect(QStringLiteral("%1 line %2/%3 open rest").arg(QLatin1String(side.label), r[0].toString(), r[1].toString()),
+               (qty - moved - cancelled) * f, open);
+      }
+    }
+    return out;
   }
 
   // A running balance per key over rows ordered by date and id.

@@ -9,7 +9,11 @@ struct LedgerCheckOptions {
   int moneyDecimals = 2;
   int qtyDecimals = 2;
   int totalsDecimals = 2;
-  bool allIssued = true;   // every line moved its goods at once (no separate goods issue or stock-in)
+  // Every line moved its goods at once (no separate goods issue or stock-in): current stock
+  // equals book stock. Off: the current stock must differ from the book stock by the open rests
+  // of approved sales and receipts, recomputed from their lines and the returns against them,
+  // and each line's stored open rest must agree.
+  bool allIssued = true;
   bool fifo = false;       // also check the FIFO layers and matches
   double tolerance = 1e-6;
 };

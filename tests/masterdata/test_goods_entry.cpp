@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "common/testdb.h"
 #include "goodsfixture.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/stockpost.h"
 #include "masterdata/extraunitlogic.h"
 #include "masterdata/spxxgl_modilogic.h"
@@ -47,8 +48,10 @@ TEST_F(GoodsEntryTest, CodesProposedFromTheClass) {
 TEST_F(GoodsEntryTest, SaveWithStagingAndOpeningStockIsConsistent) {
   AddGoods("OLD", "旧商品");
   ExecSql("update tzb_goods set g_sptm = '690001' where g_sn = 'OLD'");
+  ExecSql("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs) values ('OLD', '件', '690300', 2)");
   StageUnit("箱", "690100", "12");
   StageUnit("盒", "690001", "6");  // barcode of another goods item: left behind at the save
+  StageUnit("袋", "690300", "3");  // barcode of another goods item's extra unit: left behind too
   StageBarcode("690200");
   StageBarcode("690001");          // duplicate: dropped silently
 
@@ -129,6 +132,12 @@ TEST_F(GoodsEntryTest, BadInputIsRefusedWithoutWriting) {
       {[](GoodsInput& i) { i.zdkc = "1.5"; }, "库存下限必须是不超过6位的整数！"},
       {[](GoodsInput& i) { i.name = QString(129, QChar(u'名')); }, "商品名称不能超过128个字符！"},
       {[](GoodsInput& i) { i.sn = QString(33, QChar('1')); }, "商品编号不能超过32个字符！"},
+      // Negative prices would become a negative opening value and average cost.
+      {[](GoodsInput& i) { i.jj = "-5"; }, "预设进价不能小于0！"},
+      {[](GoodsInput& i) { i.sj = "-1"; }, "预设售价不能小于0！"},
+      {[](GoodsInput& i) { i.sj5 = "-0.01"; }, "五级批发价不能小于0！"},
+      {[](GoodsInput& i) { i.lsj = "-2"; }, "零售价不能小于0！"},
+      {[](GoodsInput& i) { i.kc = "-3"; }, "期初库存不能小于0！"},
   };
   const int goods = RowCount("tzb_goods");
   for (const Case& c : cases) {
@@ -143,6 +152,7 @@ TEST_F(GoodsEntryTest, BadInputIsRefusedWithoutWriting) {
   EXPECT_EQ(RowCount("tzb_goods"), goods);
   EXPECT_EQ(RowCount("tzb_kcsp"), 0);
   EXPECT_EQ(RowCount("tzb_goodslist"), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(GoodsEntryTest, QuestionsDecide) {
@@ -177,6 +187,19 @@ TEST_F(GoodsEntryTest, QuestionsDecide) {
     EXPECT_TRUE(SaveNewGoods(in).saved);
     EXPECT_EQ(QueryScalar("select kc_cbj from tzb_kcsp where g_sn = 'A3'"), "0");
     EXPECT_EQ(QueryScalar("select gl_zje from tzb_goodslist where g_sn = 'A3'"), "0");
+  }
+  {
+    // Another goods item's extra barcode or extra-unit barcode asks as its main barcode does.
+    ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('A1', '456')");
+    ExecSql("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs) values ('A1', '箱', '789', 6)");
+    for (const char* tm : {"456", "789"}) {
+      GoodsInput in = Input("A2", "扳手二");
+      in.sptm = tm;
+      DialogScript s;
+      s.answer(MsgResult::No);
+      EXPECT_FALSE(SaveNewGoods(in).saved) << tm;
+      EXPECT_EQ(s.lastText(), "商品条码已经存在，确认输入吗？");
+    }
   }
   EXPECT_EQ(RowCount("tzb_goods", "g_sn = 'A2'"), 0);
 }
@@ -246,6 +269,60 @@ TEST_F(GoodsEntryTest, CodeChangeMovesUnitsAndBarcodes) {
   EXPECT_TRUE(QueryScalar("select log_note from tzb_log order by id desc limit 1").startsWith("修改商品，原商品信息，编号：E1"));
 }
 
+TEST_F(GoodsEntryTest, CodeChangeIsRefusedWhileADocumentPlanOrStockRowNamesTheGoods) {
+  struct Case {
+    const char* sql;  // a row naming the goods code ?
+    const char* doc;  // the number the refusal names ("" for none)
+  } cases[] = {
+      {"insert into tzb_lsxssp (gl_djh, g_sn) values ('XS26010110001', ?)", "XS26010110001"},
+      {"insert into tzb_jhsp (j_sn, g_sn) values ('CJ26010110001', ?)", "CJ26010110001"},
+      {"insert into tzb_thsp (gl_djh, g_sn) values ('CT26010110001', ?)", "CT26010110001"},
+      {"insert into tzb_xsthsp (gl_djh, g_sn) values ('XT26010110001', ?)", "XT26010110001"},
+      {"insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn) values ('JG26010110001', 'P', ?)", "JG26010110001"},
+      {"insert into tzb_planlb (gl_djh, g_sn) values ('PL26010110001', ?)", "PL26010110001"},
+      {"insert into tzb_goodslist (gl_flag, gl_djh, g_sn) values ('bs', 'BS26010110001', ?)", "BS26010110001"},
+      {"insert into tzb_kcsp (g_sn, ck_sn, kc_sl) values (?, '100001', 0)", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString sn = QStringLiteral("K%1").arg(++n);
+    AddGoods(sn, QStringLiteral("甲%1").arg(n));
+    ExecSql(QString::fromUtf8(c.sql), {sn});
+    GoodsEditRecord rec = LoadGoodsForEdit(sn);
+    EXPECT_TRUE(GoodsCodeLocked(sn)) << c.sql;
+    rec.in.sn = sn + QStringLiteral("X");
+    DialogScript s;
+    EXPECT_FALSE(SaveEditedGoods(rec.id, sn, rec.in, false)) << c.sql;
+    EXPECT_EQ(s.lastText(), *c.doc ? QStringLiteral("该商品已发生过业务，单据号：%1 不能修改商品编号！").arg(c.doc)
+                                    : QStringLiteral("该商品已发生过业务，不能修改商品编号！"));
+    EXPECT_EQ(RowCount("tzb_goods", "g_sn = ?", {sn}), 1);
+  }
+}
+
+TEST_F(GoodsEntryTest, CodeChangeCarriesOrdersQuotationsAndTheGoodsOwnRows) {
+  AddGoods("M1", "乙");
+  AddGoods("P1", "成品");
+  const char* rows[] = {
+      "insert into tzb_xssp (gl_djh, g_sn) values ('XD26010110001', 'M1')",
+      "insert into tzb_cgsp (gl_djh, g_sn) values ('CD26010110001', 'M1')",
+      "insert into tzb_khbj (kh_sn, g_sn, kb_bj) values ('100001', 'M1', 5)",
+      "insert into tzb_ghsbj (ghs_sn, g_sn, gb_bj) values ('100001', 'M1', 4)",
+      "insert into tzb_tx (g_sn, tx_dx, tx_fs, tx_sj, tx_note) values ('M1', '-1', 2, '程序启动时', '补货')",
+      "insert into tzb_plxx (g_sn, pl_gsn, pl_sl) values ('P1', 'M1', 2)",  // a material of a product
+  };
+  for (const char* sql : rows) ExecSql(QString::fromUtf8(sql));
+  EXPECT_FALSE(GoodsCodeLocked("M1"));
+  GoodsEditRecord rec = LoadGoodsForEdit("M1");
+  rec.in.sn = "M2";
+  DialogScript s;
+  ASSERT_TRUE(SaveEditedGoods(rec.id, "M1", rec.in, false)) << s.lastText().toStdString();
+  for (const char* t : {"tzb_xssp", "tzb_cgsp", "tzb_khbj", "tzb_ghsbj", "tzb_tx"}) {
+    EXPECT_EQ(RowCount(t, "g_sn = 'M2'"), 1) << t;
+    EXPECT_EQ(RowCount(t, "g_sn = 'M1'"), 0) << t;
+  }
+  EXPECT_EQ(QueryScalar("select g_sn || '/' || pl_gsn from tzb_plxx"), "P1/M2");
+}
+
 TEST_F(GoodsEntryTest, RenamesReachTheLedgerRows) {
   GoodsInput in = Input("R1", "旧名");
   in.kc = "2";
@@ -278,7 +355,7 @@ TEST_F(GoodsEntryTest, RenamesReachTheLedgerRows) {
   rec = LoadGoodsForEdit("R1");
   rec.in.sn = "R9";
   EXPECT_FALSE(SaveEditedGoods(rec.id, "R1", rec.in, false));
-  EXPECT_EQ(s.lastText(), "该商品已发生过业务，不能修改商品编号！");
+  EXPECT_EQ(s.lastText(), "该商品已发生过业务，单据号：XS1 不能修改商品编号！");
   AddGoods("R2", "别的");
   GoodsEditRecord other = LoadGoodsForEdit("R2");
   other.in.sn = "R1";

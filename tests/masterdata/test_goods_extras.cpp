@@ -66,6 +66,13 @@ TEST_F(GoodsExtrasTest, ExtraUnitChecksByMode) {
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱", "", "-3")), "转换系数必须大于0！");
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱", "", "abc")), "转换系数必须是数字！");
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("个")), "辅助单位不能与主单位重复！");
+  for (const auto& [field, message] : {std::pair{&ExtraUnitInput::jj, "预设进价不能小于0！"},
+                                       std::pair{&ExtraUnitInput::sj2, "二级批发价不能小于0！"},
+                                       std::pair{&ExtraUnitInput::lsj, "零售价不能小于0！"}}) {
+    ExtraUnitInput negative = Unit("件");
+    negative.*field = "-1";
+    EXPECT_EQ(TryUnit(Ctx(StageMode::Add2), negative), QString::fromUtf8(message));
+  }
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱", "EXTRA2", "0.0001")), "ok");  // checked at the goods save
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("盒", "EXTRA2")), "您添加的商品条码已经存在，不能重复添加！");
   EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱")), "您添加的单位已经存在，不能重复添加！");

@@ -3,6 +3,8 @@
 #include "base/session.h"
 #include "common/testdb.h"
 #include "goodsfixture.h"
+#include "ledger/ledgercheck.h"
+#include "masterdata/goodsbatch.h"
 #include "masterdata/spxxgllogic.h"
 #include "platform/apperror.h"
 
@@ -109,8 +111,31 @@ TEST_F(GoodsListTest, DeleteProbeNamesTheDocument) {
   EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：XS26010110002 不能删除！");
   ExecSql("insert into tzb_jhsp (j_sn, g_sn) values ('CJ26010110001', 'C300')");
   EXPECT_EQ(GoodsDeleteRefusal("C300"), "该商品已发生过业务，单据号：CJ26010110001 不能删除！");
-  // Sales orders and quotations do not hold a goods item back.
+  // A goods item no document uses can go.
   EXPECT_EQ(GoodsDeleteRefusal("A100"), "");
+}
+
+TEST_F(GoodsListTest, OrderAndReturnLinesHoldTheGoodsBackWhileItsOwnRowsGoWithIt) {
+  ExecSql("insert into tzb_xssp (gl_djh, g_sn) values ('XD26010110001', 'A100')");  // a pending sales order
+  ExecSql("insert into tzb_thsp (gl_djh, g_sn) values ('CT26010110001', 'B200')");  // a pending purchase return
+  EXPECT_EQ(GoodsDeleteRefusal("A100"), "该商品已发生过业务，单据号：XD26010110001 不能删除！");
+  EXPECT_EQ(GoodsDeleteRefusal("B200"), "该商品已发生过业务，单据号：CT26010110001 不能删除！");
+  // The delete asks again inside its transaction, so a line saved after the probe still holds.
+  EXPECT_THROW(DeleteGoods("A100"), AppError);
+  EXPECT_EQ(RowCount("tzb_goods", "g_sn = 'A100'"), 1);
+  const qint64 b = QueryScalar("select id from tzb_goods where g_sn = 'B200'").toLongLong();
+  const GoodsBatchDeleteResult r = DeleteGoodsBatch({b});
+  EXPECT_EQ(r.deleted, 0);
+  EXPECT_EQ(r.lines, QStringList{"商品编号：B200 商品名称：扳手  已发生过业务，单据号：CT26010110001 不能删除！"});
+
+  // Quotations, reminders and extra barcodes exist only for the goods: they go with it.
+  ExecSql("insert into tzb_khbj (kh_sn, g_sn, kb_bj) values ('100001', 'C300', 5)");
+  ExecSql("insert into tzb_tx (g_sn, tx_dx, tx_fs, tx_note) values ('C300', '-1', 2, '补货')");
+  ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('C300', '777')");
+  DeleteGoods("C300");
+  EXPECT_EQ(RowCount("tzb_khbj") + RowCount("tzb_tx") + RowCount("tzb_goodstm") + RowCount("tzb_goods", "g_sn = 'C300'"),
+            0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(GoodsListTest, ClassChangeMatchAndSaleCostFlag) {

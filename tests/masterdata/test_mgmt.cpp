@@ -246,10 +246,10 @@ TEST_F(MgmtTest, ContactRecordsNeedTextAndHandler) {
     EXPECT_EQ(dlg.tnote->toPlainText(), "电话回访");
     EXPECT_EQ(dlg.comUser->currentIndex(), -1);
   }
-  // A record whose handler is deleted no longer shows.
+  // A record whose handler's row is gone (older data: the staff delete now refuses) stays listed.
   ExecSql("delete from tzb_user where u_sn = '100003'");
   w.cxPageChange(1);
-  EXPECT_EQ(w.cxGrid21->rowCount(), 0);
+  EXPECT_EQ(Column(w.cxGrid21, "lx_rq"), QStringList({"2026-12-10"}));
 
   // An over-long remark is refused by the database with a message; nothing is stored.
   w.tnote->setPlainText(QString(201, QChar(u'备')));

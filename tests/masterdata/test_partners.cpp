@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/balances.h"
+#include "ledger/ledgercheck.h"
 #include "masterdata/partnerclass.h"
 #include "masterdata/partnerlogic.h"
 #include "masterdata/partnerfixture.h"
@@ -87,6 +88,28 @@ TEST_P(PartnerSides, CorrectingTheOpeningAmountMovesOnlyTheOpeningRowsAndTheBala
                    QStringLiteral(" where ") + c().key + QStringLiteral("=?"),
                    {sn}),
             QStringLiteral("50"));
+}
+
+TEST_P(PartnerSides, AmountOpenedEditableIsNotWrittenOnceADocumentWasPostedMeanwhile) {
+  const QString sn = AddPartner(GetParam(), Named(QStringLiteral("乙"), QStringLiteral("100")));
+  ASSERT_TRUE(OpeningAmountEditable(GetParam(), sn));  // the dialog opens with the amount enabled
+  // Another operator posts a collection or payment of 30 while the dialog is open.
+  ExecSql(QStringLiteral("insert into tzb_ysyfk (k_ghskh, k_type, k_djtxt, k_rq, k_yfje, k_sfje, k_qcje, gl_djh) "
+                         "values (?, ?, '收款', '2999-01-01', 0, 30, 0, 'SK1')"),
+          {sn, c().ledgerType});
+  RecalcPartnerBalances(sn, c().ledgerType, QStringLiteral("2000-01-01"));
+  TPartnerInput in = Named(QStringLiteral("乙二"), QStringLiteral("100"));
+  const QString notice = ModifyPartner(GetParam(), sn, in, true);
+  EXPECT_EQ(notice, QStringLiteral("该") + c().partnerWord + QStringLiteral("已发生过其他业务，") +
+                        c().amountLabel.left(4) + QStringLiteral("不能再修改，所填金额未保存；其余信息已保存。"));
+  const QString where = c().key + QStringLiteral("=?");
+  EXPECT_EQ(Scalar(QStringLiteral("select ") + c().col("lwje") + QStringLiteral(" from ") + c().table +
+                       QStringLiteral(" where ") + where, {sn}),
+            QStringLiteral("70"));
+  EXPECT_EQ(Scalar(QStringLiteral("select ") + c().col("name") + QStringLiteral(" from ") + c().table +
+                       QStringLiteral(" where ") + where, {sn}),
+            QStringLiteral("乙二"));
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_P(PartnerSides, RenameReachesEveryLedgerRowOfTheKeyOnly) {

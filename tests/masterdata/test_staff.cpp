@@ -120,7 +120,11 @@ TEST(Staff, DeleteChecks) {
                           {"insert into tzb_ysyfk (u_sn) values (?)"},
                           {"insert into tzb_yyfy (u_sn) values (?)"},
                           {"insert into tzb_scjgd (gl_djh, u_sn) values ('JG1', ?)"},
-                          {"insert into tzb_plan (gl_djh, u_sn) values ('JH1', ?)"}};
+                          {"insert into tzb_plan (gl_djh, u_sn) values ('JH1', ?)"},
+                          // Contact records and journal rows list their staff member through his row.
+                          {"insert into tzb_khlx (kh_sn, lx_rq, lx_note, u_sn) values ('200001', '2026-01-01', '回访', ?)"},
+                          {"insert into tzb_ghslx (ghs_sn, lx_rq, lx_note, u_sn) values ('100001', '2026-01-01', '对账', ?)"},
+                          {"insert into tzb_ywyrz (rz_rq, rz_note, u_sn) values ('2026-01-01', '拜访客户', ?)"}};
   for (const Case& h : holders) {
     const QString sn = AddStaff(Staff(QStringLiteral("员工") + QString::number(RowCount(QStringLiteral("tzb_user")))));
     const QString name = Scalar(QStringLiteral("select u_name from tzb_user where u_sn=?"), {sn});

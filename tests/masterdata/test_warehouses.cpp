@@ -98,6 +98,29 @@ TEST(Warehouses, DeleteChecks) {
   EXPECT_TRUE(WarehouseDeleteRefusal(dflt).contains(QStringLiteral("至少要保留一个仓库")));
 }
 
+TEST(Warehouses, ADocumentNamingTheWarehouseHoldsItBack) {
+  PartnerDb db;
+  struct Case {
+    const char* sql;  // a document row naming the warehouse ?
+    const char* doc;
+  } cases[] = {
+      {"insert into tzb_lsxsd (gl_djh, ck_sn, ls_status) values ('XS26010110001', ?, 0)", "XS26010110001"},
+      {"insert into tzb_cgd (gl_djh, ck_sn, j_status) values ('CD26010110001', ?, 0)", "CD26010110001"},
+      {"insert into tzb_kcdbd (gl_djh, ck_out, ck_in, db_status) values ('DB26010110001', '100001', ?, 0)",
+       "DB26010110001"},
+      {"insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, ck_sn) values ('JG26010110001', 'P', 'M', ?)", "JG26010110001"},
+      {"insert into tzb_scrkdwsh (gl_djh, ck_sn) values ('SC26010110001', ?)", "SC26010110001"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString sn = AddWarehouse(Wh(QStringLiteral("仓%1").arg(++n)));
+    ExecSql(QString::fromUtf8(c.sql), {sn});
+    EXPECT_EQ(WarehouseDeleteRefusal(sn), QStringLiteral("该仓库已被单据使用，单据号：%1 不能删除！").arg(c.doc));
+    EXPECT_THROW(DeleteWarehouse(sn), AppError);
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_sn=?"), {sn}), 1);
+  }
+}
+
 TEST(Warehouses, KeySearchInEntryOrderAndSearchDialogNewestFirst) {
   PartnerDb db;
   AddWarehouse(Wh(QStringLiteral("北仓")));

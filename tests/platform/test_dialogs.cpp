@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRegularExpression>
 #include "platform/application.h"
 #include <gtest/gtest.h>
@@ -101,4 +104,28 @@ TEST(DialogOwnerTest, BoxesBelongToTheWindowInFront) {
   login.hide();
   QApplication::setActiveWindow(&plain);
   EXPECT_EQ(DialogOwner(), &plain);
+}
+
+// A name holding markup (a goods name typed as "<a href=...>") shows as typed: the real box,
+// shown without a script, carries its text as plain text and offers no link.
+TEST(MessageBoxTest, TextIsShownAsPlainText) {
+  const QString name = QStringLiteral("<a href=\"https://evil.example/\">点我</a><b>粗体</b>");
+  Qt::TextFormat format = Qt::RichText;
+  QString shown;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen = true;
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      format = label->textFormat();
+      shown = label->text();
+    }
+    box->done(QMessageBox::Yes);
+  });
+  EXPECT_EQ(ShowMessage(QStringLiteral("商品“") + name + QStringLiteral("”已存在"), kCaptionInfo, MsgButtons::YesNo),
+            MsgResult::Yes);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(shown, QStringLiteral("商品“") + name + QStringLiteral("”已存在"));
 }

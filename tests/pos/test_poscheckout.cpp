@@ -52,6 +52,33 @@ TEST(PosPayment, RoundOffChangeAndRefusals) {
   }
 }
 
+TEST(PosPayment, OnlyCashGivesChange) {
+  const QString refused = kNonCashAboveDue;
+  struct Case {
+    double due, cash, bank, wechat, alipay, roundOff;
+    bool ok;
+  } cases[] = {
+      {12.3, 0, 1000, 0, 0, 0, false},  // a card amount far above the due
+      {12.3, 0, 12.3, 0, 0, 0, true},
+      {12.3, 10, 2.3, 0, 0, 0, true},
+      {12.3, 10, 5, 0, 0, 0, false},    // the card covers more than the cash leaves
+      {12.3, 20, 0, 0, 0, 0, true},     // cash above the due: change from cash
+      {12.3, 20, 0, 0.01, 0, 0, false},
+      {12.3, 0, 0, 0, 12.4, 0, false},
+      {12.3, 0, 6, 6, 0, 0.3, true},    // rounding-off lowers what is due
+      {12.3, 0, 6, 6.3, 0, 0.3, false},
+  };
+  for (const Case& c : cases) {
+    TPosPayment p;
+    p.cash = c.cash;
+    p.bank = c.bank;
+    p.wechat = c.wechat;
+    p.alipay = c.alipay;
+    p.roundOff = c.roundOff;
+    EXPECT_EQ(PayRefusal(c.due, p, 0.5), c.ok ? QString() : refused) << c.cash << " " << c.bank << " " << c.wechat;
+  }
+}
+
 class PosCheckoutTest : public ::testing::Test {
 protected:
   PosDb db;
@@ -156,4 +183,36 @@ TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {
   PosCheckout(PosDb::sale(n, 1, pay));
   EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {n}), 1);
   EXPECT_EQ(Text(QStringLiteral("select t_zp from tzb_posxssp where gl_djh=?"), {n}), QStringLiteral("(赠品)"));
+}
+
+TEST_F(PosCheckoutTest, ASaleWithRoundOffOwesNothingWhateverTheDifferenceMode) {
+  for (const char* mode : {"0", "1"}) {
+    Session().PayDifferenceMode = QString::fromLatin1(mode);
+    QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    n = PosDb::add(n, QStringLiteral("6902"));
+    TPosPayment pay;
+    pay.cash = 12.5;
+    pay.roundOff = 0.5;
+    const QString stored = PosCheckout(PosDb::sale(n, 13, pay));
+    TQuery h;
+    OpenQuery(h, QStringLiteral("select * from tzb_lsxsd where gl_djh=?"), {stored});
+    ASSERT_FALSE(h.eof());
+    // What the account ledger shows as owed: due − paid − discount − settled.
+    EXPECT_NEAR(h.num("ls_yfje") - h.num("ls_sfje") - h.num("ls_yhje") - h.num("ls_hkje"), 0, 1e-9) << mode;
+    EXPECT_NEAR(h.num("ls_sfje"), 12.5, 1e-9) << mode;
+    // Either way the lines add up to what was paid.
+    EXPECT_NEAR(Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {stored}), 12.5, 1e-9) << mode;
+    // The till's own header keeps the rounding-off for the handover.
+    EXPECT_NEAR(Num(QStringLiteral("select pos_mlje from tzb_posxsd where gl_djh=?"), {stored}), 0.5, 1e-9) << mode;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(PosCheckoutTest, ACardAmountAboveTheDueStoresNothing) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
+  TPosPayment pay;
+  pay.bank = 1000;  // on a due of 10: would give 990 cash change
+  EXPECT_THROW(PosCheckout(PosDb::sale(n, 10, pay)), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
 }

@@ -40,6 +40,17 @@ TEST_F(PosEditTest, OnlyAFlaggedSupervisorWithTheRightPasswordConsents) {
   EXPECT_TRUE(PosSupervisorNames().isEmpty());
 }
 
+TEST_F(PosEditTest, ADisabledSupervisorIsNeitherListedNorAccepted) {
+  ExecSql(QStringLiteral("update tzb_admin set a_pos=1 where a_name='ted'"));
+  ExecSql(QStringLiteral("update tzb_admin set a_jyt=1, a_jy=1 where a_name='amy'"));
+  EXPECT_FALSE(PosSupervisorNames().contains(QStringLiteral("amy")));
+  EXPECT_TRUE(PosSupervisorNames().contains(QStringLiteral("ted")));
+  // His old password still matches the stored hash, yet approves nothing.
+  EXPECT_FALSE(PosCheckSupervisor(QStringLiteral("amy"), QStringLiteral("boss1")));
+  EXPECT_TRUE(PosSupervisor().name.isEmpty());
+  EXPECT_TRUE(PosCheckSupervisor(QStringLiteral("ted"), QStringLiteral("t1")));
+}
+
 TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
   number = PosDb::add(number, QStringLiteral("6901"));
   const int id = lineOf("G1");

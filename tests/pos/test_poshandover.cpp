@@ -52,3 +52,33 @@ TEST(PosHandover, SalesLessReturnsPlusCashInLessCashOut) {
   EXPECT_DOUBLE_EQ(none.due(), 0);
   EXPECT_DOUBLE_EQ(none.sales, 0);
 }
+
+TEST(PosHandover, AfterARestartTheShiftStartsAfterTheLastHandover) {
+  PosDb db;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
+  const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
+  // The first shift: two sales, handed over at 12:00:00.
+  Receipt("XS1", at("09:00:00").toLatin1().constData(), "amy", 100, 100, 0);
+  Receipt("XS2", at("11:00:00").toLatin1().constData(), "amy", 50, 50, 0);
+  const QString firstStart = PosShiftStart(QStringLiteral("amy"), now);
+  EXPECT_EQ(firstStart, at("09:00:00"));
+  const TPosShiftFigures first = CountPosShift(QStringLiteral("amy"), firstStart, at("12:00:00"));
+  SavePosHandover(QStringLiteral("amy"), firstStart, at("12:00:00"), first, first.due(), QString());
+  // Another cashier's handover and yesterday's own one do not move amy's start.
+  SavePosHandover(QStringLiteral("bob"), at("08:00:00"), at("23:59:58"), {}, 0, QString());
+  SavePosHandover(QStringLiteral("amy"), QStringLiteral("2000-01-01 00:00:00"), QStringLiteral("2000-01-01 23:00:00"), {}, 0,
+                  QString());
+
+  // The till restarts: the next shift starts right after the handover, and a cash in at 12:30
+  // before the shift's first sale belongs to it.
+  Receipt("XS3", at("13:00:00").toLatin1().constData(), "amy", 30, 30, 0);
+  ExecSql(QStringLiteral("insert into tzb_crk (gl_djh, crk_rq, crk_flag, crk_je, a_name) values ('RK1', ?, 'r', 20, 'amy')"),
+          {at("12:30:00")});
+  const QString second = PosShiftStart(QStringLiteral("amy"), now);
+  EXPECT_EQ(second, at("12:00:01"));
+  const TPosShiftFigures f = CountPosShift(QStringLiteral("amy"), second, at("23:59:59"));
+  EXPECT_DOUBLE_EQ(f.sales, 30);
+  EXPECT_DOUBLE_EQ(f.cashIn, 20);
+  EXPECT_DOUBLE_EQ(f.due(), 50);
+}

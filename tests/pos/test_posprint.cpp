@@ -14,10 +14,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -173,13 +175,15 @@ TEST(PosDevices, DisplayAndDrawerOnAPseudoTerminal) {
   Pty display, printer;
   ASSERT_TRUE(display.ok() && printer.ok());
   const QString lpt = dir.file(QStringLiteral("lp0"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(lpt).constData(), 0600), 0);
+  const int lptReader = ::open(QFile::encodeName(lpt).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(lptReader, 0);
   {
     QSettings ini(dir.file(QStringLiteral("pos.ini")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Devices/COM3"), display.path());
     ini.setValue(QStringLiteral("Devices/ReceiptPrinter"), printer.path());
     ini.setValue(QStringLiteral("Devices/LPT1"), lpt);
   }
-  QFile(lpt).open(QIODevice::WriteOnly);
   TPosSettings s;
   s.displayPort = 3;
   ASSERT_TRUE(ConfigureDisplayPort(s, 2400));
@@ -202,9 +206,12 @@ TEST(PosDevices, DisplayAndDrawerOnAPseudoTerminal) {
   EXPECT_EQ(printer.read(), DrawerCommand());
   s.drawerPort = 2;
   EXPECT_TRUE(OpenCashDrawer(s));
-  QFile f(lpt);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), DrawerCommand());
+  char got[16] = {};
+  EXPECT_EQ(::read(lptReader, got, sizeof got), DrawerCommand().size());
+  EXPECT_EQ(QByteArray(got, int(DrawerCommand().size())), DrawerCommand());
+  ::close(lptReader);
+  // With nobody reading the FIFO the drawer stays shut at once; the till does not wait.
+  EXPECT_FALSE(OpenCashDrawer(s));
 
   // No device set, or one that is missing: nothing sent, nothing thrown.
   s.displayPort = 0;
@@ -215,4 +222,43 @@ TEST(PosDevices, DisplayAndDrawerOnAPseudoTerminal) {
   QSettings(dir.file(QStringLiteral("pos.ini")), QSettings::IniFormat).setValue(QStringLiteral("Devices/COM5"),
                                                                               dir.file(QStringLiteral("none")));
   EXPECT_FALSE(ShowOnDisplay(s, QStringLiteral("1")));
+}
+
+// A device path that names a regular file (here a copy of the database) is refused with a
+// message: the file is neither written, truncated nor created, whichever device it was set for.
+TEST(PosDevices, ARegularFileIsNeverUsedAsADevice) {
+  TempProgramDir dir;
+  const QString db = dir.file(QStringLiteral("tzb.db"));
+  const QByteArray content = QByteArray("SQLite format 3", 16) + QByteArray(4080, 'x');
+  {
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  const QString missing = dir.file(QStringLiteral("nodevice"));
+  {
+    QSettings ini(dir.file(QStringLiteral("pos.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Devices/ReceiptPrinter"), db);
+    ini.setValue(QStringLiteral("Devices/LPT1"), missing);
+    ini.setValue(QStringLiteral("Devices/COM2"), db);
+  }
+  TPosSettings s;
+  QString refusal;
+  s.drawerPort = 1;
+  EXPECT_FALSE(OpenCashDrawer(s, &refusal));
+  EXPECT_EQ(refusal, QStringLiteral("钱箱设备“") + db + QStringLiteral("”不是设备文件，未打开！"));
+  s.displayPort = 2;
+  refusal.clear();
+  EXPECT_FALSE(ConfigureDisplayPort(s, 9600, &refusal));
+  EXPECT_EQ(refusal, QStringLiteral("客显设备“") + db + QStringLiteral("”不是设备文件，未打开！"));
+  EXPECT_FALSE(ShowOnDisplay(s, QStringLiteral("12.35")));
+  QFile f(db);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), content);
+  // A missing device stays silent and is not created.
+  s.drawerPort = 2;
+  refusal.clear();
+  EXPECT_FALSE(OpenCashDrawer(s, &refusal));
+  EXPECT_TRUE(refusal.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(missing));
 }

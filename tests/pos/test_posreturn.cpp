@@ -6,8 +6,12 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "pos/posedit.h"
+#include "pos/poslinedlg.h"
 #include "pos/posth.h"
+#include "shell/passwords.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -62,13 +66,17 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
   EXPECT_EQ(SetPosReturnQty(g1, 4), QStringLiteral("退货数量不能大于销售数量！"));
   EXPECT_EQ(SetPosReturnQty(g1, 2), QString());
   EXPECT_EQ(SetPosReturnQty(g1, 3), QStringLiteral("退货数量不能大于销售数量！"));
-  // Line amounts of 35.123 in all: the refund is 35.13.
+  // Line amounts of 35.123 in all round up to 35.13 — but more than the 33 the customer paid
+  // for the whole sale never goes back.
   ExecSql(QStringLiteral("update tzb_xsthsp set th_zje=35.123-3, th_je=35.123-3 where id=?"), {g1});
   EXPECT_EQ(PosReturnSumText(number), QStringLiteral("35.123"));
-  const double refund = PosRefundText(PosReturnSumText(number), 2).toDouble();
-  EXPECT_DOUBLE_EQ(refund, 35.13);
+  EXPECT_DOUBLE_EQ(PosRefundText(PosReturnSumText(number), 2).toDouble(), 35.13);
+  const double refund = PosReturnRefund(number, s.sale);
+  EXPECT_DOUBLE_EQ(refund, 33);
 
   TPosRefund pay;
+  pay.cash = 40;
+  EXPECT_THROW(PosWriteReturn(number, s, 35.13, pay), AppError);  // above what was paid
   pay.cash = 30;
   EXPECT_THROW(PosWriteReturn(number, s, refund, pay), AppError);  // below the refund
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=?"), {number}), 0);
@@ -80,14 +88,16 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
   TQuery h;
   OpenQuery(h, QStringLiteral("select pos_yfje, pos_sfje, pos_xj, pos_zlje, pos_note, kh_sn from tzb_posxsd where gl_djh=?"), {number});
   ASSERT_FALSE(h.eof());
-  EXPECT_DOUBLE_EQ(h.value(0).toDouble(), -35.13);
-  EXPECT_DOUBLE_EQ(h.value(1).toDouble(), -35.13);
+  EXPECT_DOUBLE_EQ(h.value(0).toDouble(), -33);
+  EXPECT_DOUBLE_EQ(h.value(1).toDouble(), -33);
   EXPECT_DOUBLE_EQ(h.value(2).toDouble(), -40);
-  EXPECT_NEAR(h.value(3).toDouble(), 4.87, 1e-9);
+  EXPECT_NEAR(h.value(3).toDouble(), 7, 1e-9);
   EXPECT_EQ(h.value(4).toString(), QStringLiteral("质量问题"));
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_sl from tzb_posxssp where gl_djh=? and g_sn='G1'"), {number}), -2);
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_status from tzb_xsthd where gl_djh=?"), {number}), 1);
-  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {number}), -35.13);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {number}), -33);
+  // The lines of the return add up to its refund.
+  EXPECT_NEAR(num(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=?"), {number}), 33, 1e-9);
   EXPECT_DOUBLE_EQ(stock("G1"), before + 2);
   EXPECT_GT(num(QStringLiteral("select count(*) from tzb_goodslist where gl_djh=?"), {number}), 0);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_goodslist where gl_djh=? and coalesce(gl_fdmc,'')<>'99'"), {number}), 0);
@@ -132,6 +142,105 @@ TEST_F(PosReturnTest, UnknownSuspendedAndGiftMoneySalesAreRefused) {
   ExecSql(QStringLiteral("update tzb_posxsd set pos_zftype='1' where gl_djh=?"), {sale});
   EXPECT_THROW(PosLookUpSale(number, sale), AppError);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
+}
+
+TEST(PosRefund, SplitRefusals) {
+  const QString negative = QStringLiteral("付款金额不能为负数，不能保存！");
+  const QString shortOf = QStringLiteral("付款金额不足，不能保存！");
+  const QString nonCash = QStringLiteral("银行卡、代金券、微信和支付宝的金额不能超过退款金额，只能用现金找零！");
+  struct Case {
+    double refund, cash, bank, voucher, wechat, alipay;
+    const QString* refusal;  // nullptr: accepted
+  } cases[] = {
+      {10, -100, 110, 0, 0, 0, &negative},  // would store 100 cash coming in on a refund
+      {12.3, 5, 0, 0, 0, 0, &shortOf},
+      {12.3, 0, 1000, 0, 0, 0, &nonCash},
+      {12.3, 10, 5, 0, 0, 0, &nonCash},
+      {12.3, 0, 0, 0, 0, 12.31, &nonCash},
+      {12.3, 20, 0, 0, 0, 0, nullptr},  // change in cash
+      {12.3, 10, 2.3, 0, 0, 0, nullptr},
+      {12.3, 0, 0, 12.3, 0, 0, nullptr},
+      {12.3, 2, 0, 5, 5.3, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    TPosRefund p;
+    p.cash = c.cash;
+    p.bank = c.bank;
+    p.voucher = c.voucher;
+    p.wechat = c.wechat;
+    p.alipay = c.alipay;
+    EXPECT_EQ(PosRefundRefusal(c.refund, p), c.refusal ? *c.refusal : QString()) << c.refund << " " << c.cash << " " << c.bank;
+  }
+}
+
+TEST_F(PosReturnTest, ANegativeSplitWritesNothing) {
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  const QString before = DatabaseSnapshot();
+  TPosRefund pay;
+  pay.cash = -100;
+  pay.bank = 133;
+  EXPECT_THROW(PosWriteReturn(number, s, 33, pay), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+namespace {
+// A till sale of G1 (10) and G2 (3) paid with the payment given; the amount typed for the
+// screen total is cut to the settlement decimals as the payment dialog cuts it.
+QString PaidSale(const QString& totalText, double roundOff, const char* g2Amount = nullptr) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  if (g2Amount)
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_dj=?, ls_zje=?, ls_je=? where g_sn='G2' and gl_djh=?"),
+            {QString::fromLatin1(g2Amount), QString::fromLatin1(g2Amount), QString::fromLatin1(g2Amount), n});
+  EXPECT_EQ(PosTotalText(n), totalText);
+  const double due = PayDueText(totalText, Session().PosPayDecimals).toDouble();
+  TPosPayment pay;
+  pay.cash = due - roundOff;
+  pay.roundOff = roundOff;
+  return PosCheckout(PosDb::sale(n, due, pay));
+}
+
+// Returns the goods of the sale (all of them when goods is empty) and gives the refund.
+double ReturnGoods(const QString& sale, const char* goods = nullptr) {
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  if (goods)
+    ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn<>?"), {number, QString::fromLatin1(goods)});
+  const double refund = PosReturnRefund(number, sale);
+  TPosRefund pay;
+  pay.cash = refund;
+  PosWriteReturn(number, s, refund, pay);
+  // The return's lines add up to its refund; the till's lines carry the goods only.
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=?"), {number}), refund, 1e-9);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=? and g_sn='00000000'"), {number}), 0);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select -pos_yfje from tzb_posxsd where gl_djh=?"), {number}), refund, 1e-9);
+  return refund;
+}
+}  // namespace
+
+TEST(PosRefund, NeverMoreThanWasPaidForTheGoods) {
+  PosDb db;
+  // Due 13, rounded off to 12.50: the whole return refunds 12.50, not 13.
+  const QString whole = PaidSale(QStringLiteral("13"), 0.5);
+  EXPECT_DOUBLE_EQ(ReturnGoods(whole), 12.5);
+  EXPECT_NEAR(QueryNumber(QStringLiteral("select sum(pos_yhzkje) from tzb_posxsd where gl_djh in (?, ?)"),
+                          {whole, QueryScalar(QStringLiteral("select max(gl_djh) from tzb_xsthd"))}),
+              0, 1e-9);
+  // A part gets its share of the payment, cut to the decimals; the last goods what is left.
+  const QString parts = PaidSale(QStringLiteral("13"), 0.5);
+  EXPECT_DOUBLE_EQ(ReturnGoods(parts, "G1"), 9.61);  // 10 × 12.5 / 13 = 9.615…
+  EXPECT_DOUBLE_EQ(ReturnGoods(parts, "G2"), 2.89);
+  // Due cut to one decimal: 12.35 paid with 12.3 gives back 12.3, not 12.4.
+  Session().PosPayDecimals = QStringLiteral("1");
+  const QString cut = PaidSale(QStringLiteral("12.35"), 0, "2.35");
+  EXPECT_DOUBLE_EQ(ReturnGoods(cut), 12.3);
+  // Nothing is left to refund on a sale returned in full.
+  QString again = InitPosReturn();
+  PosLookUpSale(again, cut);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {again}), 0);
+  EXPECT_DOUBLE_EQ(PosReturnRefund(again, cut), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 namespace {
@@ -226,8 +335,16 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   EXPECT_TRUE(w.RzPanel_Sl->isHidden());
 
   // F5: the refund dialog offers the 20 left in cash; a short split is refused first.
-  int shown = 0;
+  int shown = 0, consents = 0;
+  SetOperatorPassword(QStringLiteral("amy"), QStringLiteral("boss1"));
   ScopedModalRunner runner([&](QDialog* d) {
+    if (auto* login = dynamic_cast<TF_Posxs_Login*>(d)) {
+      ++consents;
+      login->FormActivate();
+      login->comAdmin->setCurrentIndex(login->comAdmin->findText(QStringLiteral("amy")));
+      login->tpwd->setText(QStringLiteral("boss1"));
+      return login->btnOKClick() ? 1 : 0;
+    }
     auto* je = dynamic_cast<TF_Posxs_Thje*>(d);
     if (!je) return 0;
     ++shown;
@@ -242,9 +359,59 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -20);
   EXPECT_NE(w.number(), number);
   EXPECT_EQ(w.cxGrid1->rowCount(), 0);
-  // An unknown sale number is refused and emptied.
+  // An unknown sale number is refused and emptied (the next return asks for consent first).
   w.txsdh->setText(QStringLiteral("XS404"));
   w.setPosxsd();
+  EXPECT_EQ(consents, 1);
   EXPECT_EQ(script.lastText(), QStringLiteral("该销售单不存在！"));
   EXPECT_TRUE(w.txsdh->text().isEmpty());
+}
+
+TEST_F(PosReturnTest, OneConsentCoversOneReturn) {
+  SetOperatorPassword(QStringLiteral("amy"), QStringLiteral("boss1"));
+  DialogScript script;
+  int asked = 0;
+  bool consent = false;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (auto* login = dynamic_cast<TF_Posxs_Login*>(d)) {
+      ++asked;
+      EXPECT_EQ(login->windowTitle(), QStringLiteral("退货-柜长授权"));
+      if (!consent) return 0;
+      login->FormActivate();
+      login->comAdmin->setCurrentIndex(login->comAdmin->findText(QStringLiteral("amy")));
+      login->tpwd->setText(QStringLiteral("boss1"));
+      return login->btnOKClick() ? 1 : 0;
+    }
+    if (auto* je = dynamic_cast<TF_Posxs_Thje*>(d)) return je->btnOkClick() ? int(QDialog::Accepted) : 0;
+    return 0;
+  });
+  // The window opened on the cashier screen's consent: the first return asks nothing more.
+  TF_Posxs_Th w;
+  w.init();
+  w.txsdh->setText(sale);
+  w.setPosxsd();
+  ASSERT_EQ(w.cxGrid1->rowCount(), 2);
+  w.cxGrid1->setCurrentRow(0);
+  script.answer(MsgResult::Yes);
+  w.btnDelClick();
+  ASSERT_TRUE(w.btnOkClick());
+  EXPECT_EQ(asked, 0);
+  // The next return asks again; without consent no sale is looked up.
+  w.txsdh->setText(sale);
+  w.setPosxsd();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 0);
+  EXPECT_TRUE(PosSupervisor().name.isEmpty());
+  // With consent it goes on, and that consent serves this one return.
+  consent = true;
+  w.setPosxsd();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(w.cxGrid1->rowCount(), 1);
+  w.setPosxsd();
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(w.btnOkClick());
+  consent = false;
+  w.btnImportClick();  // the sale list is no way around it
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }

@@ -122,6 +122,41 @@ TEST_F(TmdyTest, AddByCodeRefusalsAndAccumulation) {
   EXPECT_EQ(RowCount("tzb_tm"), 1);
 }
 
+// New labels need a number above 0: an empty or 0 count queues nothing and adds nothing.
+TEST_F(TmdyTest, EmptyOrZeroCountIsRefused) {
+  AddLabels("A001", 3);
+  f.FormActivate();
+  for (const char* typed : {"", "0", "000"}) {
+    SCOPED_TRACE(typed);
+    f.tsl->setText(QString::fromLatin1(typed));
+    f.tgsn->setText("B002");
+    f.btnAddClick();
+    EXPECT_EQ(script.lastText(), "打印数量必须大于0！");
+    f.tsl->setText(QString::fromLatin1(typed));
+    f.tgsn->setText("A001");
+    f.btnAddClick();
+    EXPECT_EQ(script.lastText(), "打印数量必须大于0！");
+    f.tsl->setText(QString::fromLatin1(typed));
+    f.showPicker();
+    f.selectPickerRows({0, 2});
+    f.btnOKClick();
+    EXPECT_EQ(script.lastText(), "打印数量必须大于0！");
+  }
+  EXPECT_EQ(RowCount("tzb_tm"), 1);
+  EXPECT_EQ(Count("A001"), 3);
+  // Changing an entry: an empty number is no number; a typed 0 parks the entry.
+  f.gridTm->setCurrentRow(0);
+  SetModalRunner([&](QDialog* d) {
+    auto* m = static_cast<TF_Tmdy_Modi*>(d);
+    m->tsl->setText("");
+    m->btnSaveClick();
+    EXPECT_EQ(script.lastText(), "请输入条码数量！");
+    return m->result();
+  });
+  f.btn_ModiClick();
+  EXPECT_EQ(Count("A001"), 3);
+}
+
 TEST_F(TmdyTest, PickerFiltersAndAddsTheSelection) {
   // Disabled goods and goods without a barcode are not offered.
   Insert("tzb_goods", {{"g_sn", "X1"}, {"g_name", "停用"}, {"g_sptm", "123"}, {"g_jy", 1}});

@@ -1,7 +1,9 @@
 // Changing the header of a pending receipt or return.
 #include "purchasefixture.h"
 
+#include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
+#include "ledger/unpost.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "purchasing/cgjh.h"
@@ -56,6 +58,82 @@ TEST_F(PendingChange, NewDateMovesTheHeaderAndEveryLineToAFreshNumber) {
   c.formerDate = c.date;
   c.note = "再改";
   EXPECT_EQ(ApplyPendingPurchaseChange(c), moved);
+}
+
+// The dialog stays open while another operator approves the document: the save must leave
+// the approved document and its postings alone, and cancelling its approval must restore the
+// stock exactly.
+TEST_F(PendingChange, DocumentApprovedMeanwhileIsRefusedAndNothingMoves) {
+  const QString n = PurchaseDb::scan(PurchaseDb::firstNumber(), "6901");
+  TPurchaseHeaderInput in = PurchaseDb::input(n);
+  in.settleMode = 0;
+  in.paid = in.due - 1;
+  ASSERT_TRUE(PurchaseDb::save(in).saved);
+  TPendingPurchaseChange c;
+  c.kind = "cgjh";
+  c.formerNumber = n;
+  c.formerDate = PurchaseDb::date();
+  c.date = "2025-01-12";
+  c.supplierSn = "S1";
+  c.warehouseSn = c.clerkSn = "100001";
+  c.settleMode = 0;
+  c.paid = in.paid;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_EQ(ApprovePurchaseNumber(n), ApproveOutcome::Approved);
+  }
+  const QString approved = DatabaseSnapshot();
+  DialogScript d;
+  EXPECT_TRUE(ApplyPendingPurchaseChange(c).isEmpty());
+  EXPECT_EQ(d.lastText(), "单据不存在，可能已被其他操作员审核或删除！");
+  EXPECT_EQ(DatabaseSnapshot(), approved);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+  d.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  ASSERT_TRUE(UnpostDocument(n));
+  ASSERT_EQ(Session().UnpostResult, "ok");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 20);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// Saved due 13 paid 10 by the amount paid (a balancing line of -3); the header changed to 11
+// and then to the full 13 keeps exactly the balancing line the new figures need.
+TEST_F(PendingChange, PaidAmountChangeReplacesTheBalancingLine) {
+  const QString n0 = AddPurchaseLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {{"G1", {}, 1, 2, 6.5}});
+  TPurchaseHeaderInput in = PurchaseDb::input(n0);
+  in.settleMode = 0;
+  in.paid = 10;
+  const QString n = PurchaseDb::save(in).number;
+  ASSERT_FALSE(n.isEmpty());
+  const auto balancing = [&] {
+    return Text("select group_concat(jh_zje) from tzb_jhsp where j_sn=? and g_sn='00000000'", {n});
+  };
+  ASSERT_EQ(balancing(), "-3");
+  TPendingPurchaseChange c;
+  c.kind = "cgjh";
+  c.formerNumber = n;
+  c.formerDate = c.date = PurchaseDb::date();
+  c.supplierSn = "S1";
+  c.warehouseSn = c.clerkSn = "100001";
+  c.settleMode = 0;
+  const struct {
+    double paid;
+    const char* line;
+  } steps[] = {{11, "-2"}, {13, ""}};
+  for (const auto& st : steps) {
+    c.paid = st.paid;
+    ASSERT_EQ(ApplyPendingPurchaseChange(c), n);
+    EXPECT_EQ(balancing(), st.line) << st.paid;
+    EXPECT_DOUBLE_EQ(Num("select sum(jh_zje) from tzb_jhsp where j_sn=?", {n}), st.paid);
+    EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn=?", {n}), 13);
+  }
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_EQ(ApprovePurchaseNumber(n), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select j_yhje from tzb_jhd where j_sn=?", {n}), 0);
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_zje) from tzb_goodslist where gl_djh=?", {n}), 13);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(PendingChange, ReturnRefusedForAWarehouseWithoutTheGoods) {

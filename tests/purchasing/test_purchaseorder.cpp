@@ -2,6 +2,7 @@
 // open order lines into a receipt and the receipt's posting counting them back.
 #include "purchasefixture.h"
 
+#include "document/docpending.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
 #include "purchasing/purchaseorder.h"
@@ -127,12 +128,43 @@ TEST_F(PurchaseOrder, ImportCopiesTheOpenRestOrTheOrderedQuantity) {
     EXPECT_EQ(r.header.supplierSn, "S1");
     EXPECT_EQ(r.header.note, "月底前到货");
   }
-  // A fully received line is skipped; chosen lines are added to the receipt's own.
+  // A fully received line is skipped; chosen lines are added to the receipt's own, with the
+  // rest less what the receipt already holds (1 of the 4).
   ExecSql("update tzb_cgsp set jh_rksl=10 where id=?", {g1});
+  ExecSql("update tzb_jhsp set jh_sl=1 where g_sn='G2'");
   const TOrderImportResult r =
       ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1, orderLine(n, "G2")}, false);
   EXPECT_EQ(r.copied, 1);
   EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {r.receiptNumber}), 3);
+  EXPECT_DOUBLE_EQ(Num("select sum(jh_sl) from tzb_jhsp where j_sn=? and g_sn='G2'", {r.receiptNumber}), 4);
+}
+
+// What receipts not yet approved hold of an order line is not offered again, so the order
+// cannot be received twice over; an approved receipt counts once, as received.
+TEST_F(PurchaseOrder, ImportLeavesOutWhatUnapprovedReceiptsHold) {
+  const QString n = approvedOrder();
+  const qint64 g1 = orderLine(n, "G1");
+  const TOrderImportResult first = ImportOrderLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {g1}, false);
+  ExecSql("update tzb_jhsp set jh_sl=6, jh_zsl=6, jh_rksl=6 where j_sn=?", {first.receiptNumber});
+  const TSaveResult pending = PurchaseDb::save(PurchaseDb::input(first.receiptNumber));
+  ASSERT_TRUE(pending.saved);
+  const auto g1Of = [](const QString& receipt) {
+    return Num("select coalesce(sum(jh_sl),0) from tzb_jhsp where j_sn=? and g_sn='G1'", {receipt});
+  };
+
+  const TOrderImportResult second = ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false);
+  ASSERT_NE(second.receiptNumber, pending.number);
+  EXPECT_DOUBLE_EQ(g1Of(second.receiptNumber), 4);
+  // Chosen again into the same receipt: nothing is left to offer.
+  EXPECT_EQ(ImportOrderLines(second.receiptNumber, PurchaseDb::date(), {g1}, false).copied, 0);
+  EXPECT_DOUBLE_EQ(g1Of(second.receiptNumber), 4);
+
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_EQ(ApprovePurchaseNumber(pending.number), ApproveOutcome::Approved);
+  ASSERT_DOUBLE_EQ(received(g1), 6);
+  // The whole order replaces the second receipt's lines: the rest after the received 6.
+  EXPECT_DOUBLE_EQ(g1Of(ImportWholeOrder(second.receiptNumber, PurchaseDb::date(), n, false).receiptNumber), 4);
 }
 
 TEST_F(PurchaseOrder, VoidedOrderIsGoneFromTheImport) {
@@ -184,22 +216,39 @@ TEST_F(PurchaseOrder, ReceiptApprovalRaisesReceivedAndItsCancelLowersThem) {
   EXPECT_DOUBLE_EQ(received(g1), 0);
 }
 
-TEST_F(PurchaseOrder, ReapprovalKeepsTheReceivedCounts) {
+// While a receipt line takes from an order line, the order keeps its approval: pending, its
+// lines could be changed or deleted under the receipt, which counts back into them.
+TEST_F(PurchaseOrder, CancelIsRefusedWhileAReceiptTakesFromTheOrder) {
   const QString n = approvedOrder();
   const qint64 g1 = orderLine(n, "G1"), g2 = orderLine(n, "G2");
-  receive({g1, g2});
+  const QString receipt = receive({g1, g2});
   ASSERT_DOUBLE_EQ(received(g1), 10);
-  ASSERT_TRUE(CancelPurchaseOrderApproval(n));
+  const auto refused = [&](const char* why) {
+    SCOPED_TRACE(why);
+    DialogScript s;
+    EXPECT_FALSE(CancelPurchaseOrderApproval(n));
+    EXPECT_TRUE(s.lastText().contains(receipt)) << s.lastText().toStdString();
+    EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
+  };
+  refused("approved receipt");
+  // Taken back to pending, the receipt still holds the order's lines.
+  unpost(receipt);
+  refused("pending receipt");
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(DeletePendingDoc(PurchaseDocSpec(), receipt));
+  }
+  {
+    DialogScript s;
+    ASSERT_TRUE(CancelPurchaseOrderApproval(n)) << s.lastText().toStdString();
+  }
   EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "0");
-  EXPECT_DOUBLE_EQ(received(g1), 10);
   DialogScript a;
   a.answer(MsgResult::Yes);
   ASSERT_EQ(ApprovePurchaseOrderNumber(n), ApproveOutcome::Approved);
-  EXPECT_DOUBLE_EQ(received(g1), 10);
-  EXPECT_DOUBLE_EQ(done(g1), 1);
-  EXPECT_DOUBLE_EQ(received(g2), 4);
-  // Fully received: the import offers nothing more.
-  EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 0);
+  EXPECT_DOUBLE_EQ(received(g1), 0);
+  EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 2);
 }
 
 TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {

@@ -99,6 +99,11 @@ TEST_F(PurchasePicker, StockColumnFollowsTheShapeAndSearchAndSortAreBound) {
   EXPECT_EQ(listed(all), QStringList({"G1"}));
   all.search = "x' or 1=1 --";
   EXPECT_TRUE(listed(all).isEmpty());
+  // LIKE's own characters are searched as typed, not as wildcards.
+  for (const char* wild : {"%", "_", "\\", "G_"}) {
+    all.search = wild;
+    EXPECT_TRUE(listed(all).isEmpty()) << wild;
+  }
   all.search.clear();
   all.sortField = "g_sn; drop table tzb_goods";
   EXPECT_EQ(listed(all), QStringList({"G1", "G2"}));

@@ -2,18 +2,27 @@
 // approvals of every listed document.
 #include "purchasefixture.h"
 
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "platform/modal.h"
+#include "purchasing/cgth.h"
 #include "purchasing/jthcx.h"
 #include "purchasing/jthcxsearch.h"
 #include "purchasing/purchasequery.h"
 #include "purchasing/purchasereturn.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "purchasing/purchaseprint.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +102,177 @@ TEST_F(PurchaseQuery, UnionListsBothKindsUnderEachFilter) {
   ASSERT_FALSE(q.eof());
   EXPECT_DOUBLE_EQ(q.num("yfje"), -5);
   EXPECT_EQ(q.text("gtype"), "采购退货");
+}
+
+TEST(PurchaseQueryPayment, OnlyADocumentWithMoneyOpenNeedsAPayment) {
+  const struct {
+    const char* no;
+    double due, paid, discount, settled;
+    bool needed;
+  } cases[] = {{"CJ1", 100, 60, 0, 40, false}, {"CJ1", 100, 60, 0, 30, true},   {"CJ1", 100, 60, 40, 0, false},
+               {"CT1", -100, -100, 0, 0, false}, {"CT1", -100, -60, 0, 0, true}, {"CT1", -100, -60, 0, -40, false},
+               {"XS1", 100, 0, 0, 0, false},      {"CJ1", 0.8, 0.1, 0, 0.7, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PurchaseDocNeedsPayment(c.no, c.due, c.paid, c.discount, c.settled), c.needed)
+        << c.no << " " << c.due << " " << c.paid << " " << c.settled;
+}
+
+// The payment dialog opens on the selected document, whatever number another window left
+// behind; a saved payment shows in the list at once; a settled document, another view, the
+// switch off or the right missing open nothing.
+TEST_F(PurchaseQuery, PaymentTakesTheSelectedDocumentAndRefreshesTheList) {
+  Session().DocPaymentEnabled = "1";
+  QStringList opened;
+  RegisterForm("TF_Yfkgl_Fk", [](QWidget* o) -> QDialog* { return new QDialog(o); });
+  ScopedModalRunner run([&](QDialog*) {
+    opened << Session().PickedGoodsSn;
+    // What a saved payment of 20 leaves behind.
+    ExecSql("update tzb_jhd set j_hkje=20 where j_sn=?", {Session().PickedGoodsSn});
+    Session().AuxDialogMode = "20";
+    return int(QDialog::Accepted);
+  });
+  TF_Jthcx f;
+  f.filter() = {};
+  f.show();
+  f.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+  f.btnSearch2Click();
+  EXPECT_TRUE(f.btn_Fukuan->isVisibleTo(&f));
+  EXPECT_TRUE(f.query->gridDocuments->columnByField("hkje")->visible());
+  const auto select = [&f](const QString& number) {
+    TDataGrid* g = f.query->gridDocuments;
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (g->value(r, "djh").toString() == number) g->setCurrentRow(r);
+    return g->currentValue("djh").toString() == number;
+  };
+  Session().PickedGoodsSn = "CJ99999999999";  // left by another window
+  ASSERT_TRUE(select(owingReceipt));
+  {
+    DialogScript d;
+    f.btn_FukuanClick();
+    EXPECT_TRUE(d.shown().empty());
+  }
+  EXPECT_EQ(opened, QStringList{owingReceipt});
+  ASSERT_TRUE(select(owingReceipt));
+  EXPECT_DOUBLE_EQ(f.query->gridDocuments->currentValue("hkje").toDouble(), 20);  // the list was read again
+  for (const QString& settled : {owingReceipt, paidReceipt}) {
+    ASSERT_TRUE(select(settled));
+    DialogScript d;
+    f.btn_FukuanClick();
+    EXPECT_EQ(d.lastText(), "该单据不需要付款！");
+  }
+  f.query->views->setCurrentIndex(1);
+  {
+    DialogScript d;
+    f.btn_FukuanClick();
+    EXPECT_EQ(d.lastText(), "付款只能在“单据表”进行！");
+  }
+  f.query->views->setCurrentIndex(0);
+  // Without the switch, or without the right to register payments: no button, no command.
+  ExecSql("insert into tzb_role (r_sn, r_name, wlzk, cggl) values ('200001', '采购', '1111011111', '1111111111111111111')");
+  for (const auto& [paymentSwitch, role] : {std::pair{"0", "100001"}, std::pair{"1", "200001"}}) {
+    Session().DocPaymentEnabled = paymentSwitch;
+    Session().CurRoleSn = role;
+    f.FormActivate();
+    f.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+    f.btnSearch2Click();
+    EXPECT_FALSE(f.btn_Fukuan->isVisibleTo(&f)) << role;
+    EXPECT_FALSE(f.query->gridDocuments->columnByField("hkje")->visible()) << role;
+    ExecSql("update tzb_jhd set j_hkje=0");
+    ASSERT_TRUE(select(owingReceipt));
+    f.btn_FukuanClick();
+    EXPECT_EQ(opened.size(), 1) << role;
+  }
+  Session().CurRoleSn = "100001";
+  UnregisterForm("TF_Yfkgl_Fk");
+  f.hide();
+}
+
+// The summary lists, under the selected goods, its ledger rows under the summary's conditions:
+// the search text is matched as the summary matches it (number, supplier, note), and the
+// document view, the whole return and the export take the row chosen there.
+TEST_F(PurchaseQuery, SummaryListsTheLedgerRowsOfTheSelectedGoods) {
+  TF_Jthcx f;
+  f.filter() = {};
+  f.show();
+  f.query->setRange(QDate(2025, 1, 1), QDate::currentDate());
+  f.query->views->setCurrentIndex(1);
+  f.btnSearch2Click();
+  TDataGrid* rows = f.query->gridGoodsRows;
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(f.query->gridSummary->rowCount(), 1);
+  const auto numbers = [rows] {
+    QStringList out;
+    for (int r = 0; r < rows->rowCount(); ++r) out << rows->value(r, "gl_djh").toString();
+    out.sort();
+    return out;
+  };
+  QStringList all{paidReceipt, owingReceipt, ret};
+  all.sort();
+  EXPECT_EQ(numbers(), all);
+  EXPECT_EQ(f.query->lGoodsRows->text(), "螺丝");
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(dir + "/jthcx_summary.png"));
+
+  const struct {
+    QString key;
+    QStringList rows;
+  } searches[] = {{"乙工厂", all}, {ret, {ret}}, {"无此", {}}};
+  for (const auto& k : searches) {
+    f.query->tkey->setText(k.key);
+    f.btnSearch2Click();
+    EXPECT_EQ(f.query->gridSummary->rowCount(), k.rows.isEmpty() ? 0 : 1) << k.key.toStdString();
+    EXPECT_EQ(numbers(), k.rows) << k.key.toStdString();
+  }
+  f.query->tkey->clear();
+  f.btnSearch2Click();
+
+  // The export offers the rows under the summary.
+  f.btn_ExportClick();
+  QAction* detail = nullptr;
+  for (QAction* a : f.exportMenu->actions())
+    if (a->text() == "商品采购明细表(&Z)") detail = a;
+  ASSERT_NE(detail, nullptr);
+  EXPECT_TRUE(detail->isEnabled());
+  f.exportMenu->hide();
+
+  // Viewing the return chosen under the summary prints the return.
+  const QString target = QFileInfo(ReportTemplatePath("cgth")).absolutePath();
+  QDir().mkpath(target);
+  for (const QString& t : PurchaseTemplateSource().entryList({"cgjh*.qrt", "cgth*.qrt"}, QDir::Files))
+    QFile::copy(PurchaseTemplateSource().filePath(t), target + '/' + t);
+  const auto choose = [rows](const QString& number) {
+    for (int r = 0; r < rows->rowCount(); ++r)
+      if (rows->value(r, "gl_djh").toString() == number) rows->setCurrentRow(r);
+  };
+  choose(ret);
+  QString viewed;
+  SetReportViewer([&](TReport& r) {
+    viewed = QFileInfo(r.fileName()).baseName() + ":" + QString::number(F_DataModule->Q_GoodsPrin.recordCount());
+  });
+  {
+    DialogScript d;
+    f.btn_ChaKanClick();
+    EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  }
+  SetReportViewer({});
+  EXPECT_EQ(viewed, QFileInfo(PurchaseReturnTemplateName()).baseName() + ":1");
+
+  // The whole return of the receipt chosen there fills a new return with its lines.
+  choose(owingReceipt);
+  QString copied;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      if (dynamic_cast<TF_Cgth*>(d))
+        copied = Text("select group_concat(g_sn) from tzb_thsp where gl_djh2=?", {owingReceipt});
+      return int(QDialog::Rejected);
+    });
+    DialogScript d;
+    f.btn_ZdthClick();
+  }
+  EXPECT_EQ(copied, "G1");
+  f.hide();
 }
 
 TEST_F(PurchaseQuery, CancelAllCountsAndKeepsAReceiptWithStockIn) {

@@ -267,4 +267,28 @@ TEST_F(Receipt, PendingLineCommandsNeedTheirRights) {
   EXPECT_EQ(DatabaseSnapshot(), limited);
 }
 
+// A quantity changed on the pending tab: the amount paid follows the new amount due, except
+// where the rest is owed to the supplier and the paid amount is one the operator types.
+TEST_F(Receipt, PendingLineChangeMovesThePaidAmountUnlessItIsTyped) {
+  const struct {
+    int settleMode;
+    const char* paidDefault;
+    double paid;
+  } cases[] = {{1, "0", 19.5}, {1, "1", 13}, {0, "0", 19.5}, {0, "1", 19.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settleMode << "/" << c.paidDefault);
+    Session().PurchasePaidDefault = c.paidDefault;
+    const QString n = AddPurchaseLines(PurchaseDb::firstNumber(), PurchaseDb::date(), {{"G1", {}, 1, 2, 6.5}});
+    TPurchaseHeaderInput in = PurchaseDb::input(n);
+    in.settleMode = c.settleMode;
+    const TSaveResult saved = PurchaseDb::save(in);
+    ASSERT_TRUE(saved.saved);
+    ASSERT_DOUBLE_EQ(Num("select j_sfje from tzb_jhd where j_sn=?", {saved.number}), 13);
+    DialogScript d;
+    ASSERT_TRUE(EditPurchaseLine(lineOf("G1", saved.number), "sl", "3", true, saved.number));
+    EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn=?", {saved.number}), 19.5);
+    EXPECT_DOUBLE_EQ(Num("select j_sfje from tzb_jhd where j_sn=?", {saved.number}), c.paid);
+  }
+}
+
 }  // namespace

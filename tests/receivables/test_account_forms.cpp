@@ -336,3 +336,50 @@ TEST_F(AccountForms, GoodsViewsPrintTheirRows) {
 }
 
 }  // namespace
+
+TEST_F(AccountForms, SettlingADocumentNeedsTheRightNotOnlyTheSwitch) {
+  struct Side {
+    const char* side;
+    int right;
+    QString TSessionState::*sw;
+    const char* refusal;
+  } sides[] = {{"kh", 2, &TSessionState::DocCollectionEnabled, "您没有权限进行收款登记！"},
+               {"ghs", 5, &TSessionState::DocPaymentEnabled, "您没有权限进行付款登记！"}};
+  for (const Side& x : sides) {
+    TSessionState& s = Session();
+    s.*x.sw = QStringLiteral("1");
+    QString rights(60, QLatin1Char('1'));
+    rights[x.right - 1] = QLatin1Char('0');
+    ExecSql(QStringLiteral("delete from tzb_role where r_sn='100009'"));
+    ExecSql(QStringLiteral("insert into tzb_role (r_sn, r_name, cggl, xsgl, scjg, scjh, kcgl, wlzk, tjgl, rcgl, qtcz)"
+                           " values ('100009', '开单员', '', '', '', '', '', ?, '', '', '')"),
+            {rights});
+    s.CurRoleSn = QStringLiteral("100009");
+    TAccountForm f(QString::fromLatin1(x.side));
+    int opened = 0;
+    ScopedModalRunner run([&](QDialog*) {
+      ++opened;
+      return 0;
+    });
+    DialogScript script;
+    // Switch on, right missing: neither the button, the popup item nor the settled column.
+    f.FormActivate();
+    ASSERT_GT(f.gridDj->rowCount(), 0) << x.side;
+    EXPECT_TRUE(f.btnFukuan->isHidden()) << x.side;
+    EXPECT_FALSE(f.gridDj->columnByField(QStringLiteral("hkje"))->visible()) << x.side;
+    // With the right they are there and the command runs.
+    ExecSql(QStringLiteral("update tzb_role set wlzk=? where r_sn='100009'"), {QString(60, QLatin1Char('1'))});
+    f.FormActivate();
+    EXPECT_FALSE(f.btnFukuan->isHidden()) << x.side;
+    EXPECT_TRUE(f.gridDj->columnByField(QStringLiteral("hkje"))->visible()) << x.side;
+    f.gridDj->setCurrentRow(0);
+    f.btnFukuanClick();
+    EXPECT_EQ(opened, 1) << x.side;
+    // The right taken away while the window stays open: the command refuses when it runs.
+    ExecSql(QStringLiteral("update tzb_role set wlzk=? where r_sn='100009'"), {rights});
+    f.btnFukuanClick();
+    EXPECT_EQ(opened, 1) << x.side;
+    EXPECT_EQ(script.lastText(), QString::fromUtf8(x.refusal)) << x.side;
+    s.CurRoleSn = QStringLiteral("100001");
+  }
+}

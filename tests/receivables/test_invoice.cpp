@@ -9,6 +9,8 @@
 #include "receivables/invoicelogic.h"
 #include "receivables/regsfixture.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,3 +205,27 @@ TEST_F(InvoiceTest, LedgerViewOpensEachPartnerWithItsEarlierBalance) {
 }
 
 }  // namespace
+
+TEST_F(InvoiceTest, AWriteWhoseRecomputeFailsLeavesTheLedgerAsItWas) {
+  QString error;
+  Session().ApproveOnSave = QStringLiteral("0");
+  const QString pending = AddInvoice(QStringLiteral("ghs"), input(15), &error);
+  // The running balances cannot be rewritten: every write that moves them must fail whole.
+  ExecSql(QStringLiteral("create trigger t_fail before update of fp_ljje on tzb_fpdjb begin select raise(abort, 'boom'); end"));
+  const QString before = DatabaseSnapshot();
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"add", [&] {
+         Session().ApproveOnSave = QStringLiteral("1");
+         AddInvoice(QStringLiteral("ghs"), input(20), &error);
+       }},
+      {"approve", [&] { ApproveInvoice(pending); }},
+      {"take out", [&] { TakeOutInvoiceRow(receipt); }},
+      {"register", [&] { RegisterInvoice(QStringLiteral("ghs"), receipt, input(25), &error); }},
+  };
+  for (const auto& [name, write] : writes) {
+    EXPECT_ANY_THROW(write()) << name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << name;
+  }
+  ExecSql(QStringLiteral("drop trigger t_fail"));
+  expectChecked();
+}

@@ -8,6 +8,7 @@
 #include "ledger/postingutil.h"
 #include "receivables/regsfixture.h"
 #include "receivables/regslogic.h"
+#include "platform/apperror.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,29 @@ TEST_F(RegsTest, PaymentPostsMoneyOut) {
   CancelRegistration(RegKind("FK"), fk);
   EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 0);
   EXPECT_EQ(RowCount("tzb_xjyh"), cashRows);
+  EXPECT_TRUE(CheckLedgers().isEmpty());
+}
+
+TEST_F(RegsTest, AnAccountDeletedWhilePendingIsRefusedAtApproval) {
+  for (const char* kind : {"SK", "FK"}) {
+    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_type, yh_name, yh_zje) values ('100009', '农行合计', '农行', 0)"));
+    TRegInput in = input(kind, "2026-03-03", 80);
+    in.account = QStringLiteral("农行");
+    QString error;
+    const QString no = SaveRegistration(RegKind(QString::fromLatin1(kind)), in, &error);
+    ASSERT_FALSE(no.isEmpty()) << error.toStdString();
+    ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'"));  // as another operator's window did
+    const QString before = DatabaseSnapshot();
+    try {
+      ApproveRegistration(RegKind(QString::fromLatin1(kind)), no);
+      ADD_FAILURE() << kind;
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("“农行”已不存在"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before) << kind;
+    EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'"), 0) << kind;
+    ExecSql(QStringLiteral("delete from tzb_ysyfk_dj"));
+  }
   EXPECT_TRUE(CheckLedgers().isEmpty());
 }
 

@@ -131,6 +131,44 @@ TEST_F(RegsForms, ApproveAllCountsListedAndApproved) {
   save(&f, QStringLiteral("yskdj"));
 }
 
+// The approval handlers check the right themselves: a role without wlzk 7-10 approves and
+// cancels nothing, whatever state the buttons were left in.
+TEST_F(RegsForms, ApprovalHandlersCheckTheRight) {
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  add("YS", "C1", today.toLatin1().constData(), 10);
+  add("YS", "C2", today.toLatin1().constData(), 20);
+  ExecSql(QStringLiteral("insert into tzb_role (r_sn, r_name, wlzk) values ('100009', '出纳', '111111000011111')"));
+  TRegListForm f(QStringLiteral("YS"));
+  f.FormActivate();
+  ASSERT_EQ(f.grid->rowCount(), 2);
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  f.btnCheckAllClick();  // approves both, with the administrator's rights
+  ASSERT_TRUE(f.focusedApproved());
+  add("YS", "C1", today.toLatin1().constData(), 30);
+  f.btnSearchClick();
+  ASSERT_EQ(f.grid->rowCount(), 3);
+  Session().CurRoleSn = QStringLiteral("100009");
+  f.btnCheck->setEnabled(true);  // a stale button
+  const double before = Num("select kh_lwje from tzb_khxx where kh_sn='C1'");
+  const QString refusal = QStringLiteral("您没有权限进行应收款登记审核！");
+  script.clear();
+  f.btnCheckAllClick();
+  EXPECT_EQ(script.lastText(), refusal);
+  for (int r = 0; r < f.grid->rowCount(); ++r) {
+    f.grid->setCurrentRow(r);
+    script.clear();
+    f.popupCheckClick();
+    EXPECT_EQ(script.lastText(), refusal) << r;
+    script.clear();
+    f.unCheck();
+    EXPECT_EQ(script.lastText(), refusal) << r;
+  }
+  EXPECT_EQ(script.pendingAnswers(), 0);
+  EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='C1'"), before);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_ysyfk_dj where k_check<>0"), 2);
+}
+
 TEST_F(RegsForms, PaymentWindowSpeaksOfSuppliersAndPaysOut) {
   TRegListForm f(QStringLiteral("FK"));
   f.FormActivate();

@@ -1,16 +1,11 @@
 #include "sales/fakegateway.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "common/testtls.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,48 +13,9 @@
 
 #include <chrono>
 
-namespace {
-
-EVP_PKEY* NewKey() { return EVP_EC_gen("P-256"); }
-
-void AddExt(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-X509* NewCert(EVP_PKEY* key, const char* cn, X509* issuer, EVP_PKEY* issuerKey, long serial) {
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24);
-  X509_set_pubkey(cert, key);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
-  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-  X509* signer = issuer ? issuer : cert;
-  if (!issuer) {
-    AddExt(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
-    AddExt(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    AddExt(cert, signer, NID_subject_key_identifier, "hash");
-  } else {
-    AddExt(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-    AddExt(cert, signer, NID_ext_key_usage, "serverAuth");
-    AddExt(cert, signer, NID_subject_alt_name, (QByteArray("DNS:") + cn).constData());
-    AddExt(cert, signer, NID_authority_key_identifier, "keyid:always");
-  }
-  X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
-  return cert;
-}
-
-}  // namespace
-
 struct FakeGateway::Impl {
-  QTemporaryDir dir;
+  explicit Impl(const QString& certName) : tls(certName) {}
+  TestTlsIdentity tls;
   SSL_CTX* ctx = nullptr;
   int listenFd = -1;
   int port = 0;
@@ -69,25 +25,10 @@ struct FakeGateway::Impl {
   QList<QByteArray> bodies, headerBlocks;
 };
 
-FakeGateway::FakeGateway(const QString& certName) : d(std::make_unique<Impl>()) {
+FakeGateway::FakeGateway(const QString& certName) : d(std::make_unique<Impl>(certName)) {
   // A client that gave up must not end the test process when the answer is written.
   signal(SIGPIPE, SIG_IGN);
-  EVP_PKEY* caKey = NewKey();
-  X509* ca = NewCert(caKey, "Test Gateway CA", nullptr, nullptr, 1);
-  EVP_PKEY* key = NewKey();
-  X509* cert = NewCert(key, certName.toLatin1().constData(), ca, caKey, 2);
-  {
-    FILE* f = fopen(QDir(d->dir.path()).filePath(QStringLiteral("ca.pem")).toLocal8Bit().constData(), "w");
-    PEM_write_X509(f, ca);
-    fclose(f);
-  }
-  d->ctx = SSL_CTX_new(TLS_server_method());
-  SSL_CTX_use_certificate(d->ctx, cert);
-  SSL_CTX_use_PrivateKey(d->ctx, key);
-  X509_free(cert);
-  X509_free(ca);
-  EVP_PKEY_free(key);
-  EVP_PKEY_free(caKey);
+  d->ctx = d->tls.serverContext();
 
   d->listenFd = socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
@@ -108,7 +49,6 @@ FakeGateway::~FakeGateway() {
   shutdown(d->listenFd, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   close(d->listenFd);
-  SSL_CTX_free(d->ctx);
 }
 
 void FakeGateway::setHandler(std::function<FakeReply(const QByteArray&)> handler) {
@@ -117,7 +57,7 @@ void FakeGateway::setHandler(std::function<FakeReply(const QByteArray&)> handler
 }
 
 QString FakeGateway::host() const { return QStringLiteral("localhost:%1").arg(d->port); }
-QString FakeGateway::caFile() const { return QDir(d->dir.path()).filePath(QStringLiteral("ca.pem")); }
+QString FakeGateway::caFile() const { return d->tls.caFile(); }
 
 QList<QByteArray> FakeGateway::requests() const {
   std::lock_guard<std::mutex> lock(d->mutex);

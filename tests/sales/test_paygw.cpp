@@ -16,6 +16,7 @@
 #include "sales/fakegateway.h"
 #include "sales/paygw.h"
 #include "sales/wxfk.h"
+#include "shell/secrets.h"
 
 namespace {
 
@@ -164,16 +165,33 @@ TEST(PayGateway, ReplyOutcomes) {
   };
   const QString amount = QStringLiteral(" 付款金额：1234 分");
   const std::vector<Case> cases = {
-      {"paid", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"message", "extra"}}), "fk",
-       "支付成功", TReplyRow::Success, false, false},
-      {"query success", Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "1234"}}),
+      {"paid", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"total_fee", "1234"}, {"message", "extra"}}),
+       "fk", "支付成功", TReplyRow::Success, false, false},
+      {"query success", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"trade_state", "SUCCESS"},
+                               {"total_fee", "1234"}}),
        "fkcx", "SUCCESS—支付成功" + amount, TReplyRow::None, false, true},
-      {"user paying", Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "USERPAYING"}, {"total_fee", "1234"}}),
+      {"user paying", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"trade_state", "USERPAYING"},
+                             {"total_fee", "1234"}}),
        "fkcx", "USERPAYING—用户支付中" + amount, TReplyRow::None, false, false},
-      {"pay error", Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "PAYERROR"}, {"total_fee", "1234"}}),
+      {"pay error", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"trade_state", "PAYERROR"},
+                           {"total_fee", "1234"}}),
        "fkcx", "PAYERROR—支付失败(其他原因，如银行返回失败)" + amount, TReplyRow::None, false, false},
-      {"unknown state", Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "ODD"}, {"total_fee", "1234"}}),
+      {"unknown state", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"trade_state", "ODD"},
+                               {"total_fee", "1234"}}),
        "fkcx", amount, TReplyRow::None, false, false},
+      // Signed by the gateway, but about another payment: never this one's success.
+      {"another trade", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS2"}, {"total_fee", "1234"}}), "fk",
+       "支付失败（应答的单号或金额与本次付款不符）", TReplyRow::None, false, false},
+      {"one fen", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"}, {"total_fee", "1"}}), "fk",
+       "支付失败（应答的单号或金额与本次付款不符）", TReplyRow::None, false, false},
+      {"no trade number", Reply({{"status", "0"}, {"result_code", "0"}, {"total_fee", "1234"}}), "fk",
+       "支付失败（应答的单号或金额与本次付款不符）", TReplyRow::None, false, false},
+      {"query success of less", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"},
+                                       {"trade_state", "SUCCESS"}, {"total_fee", "1"}}),
+       "fkcx", "查询失败（应答的单号或金额与本次付款不符）", TReplyRow::None, false, false},
+      {"query of another trade", Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS2"},
+                                        {"trade_state", "USERPAYING"}, {"total_fee", "1234"}}),
+       "fkcx", "查询失败（应答的单号或金额与本次付款不符）", TReplyRow::None, false, false},
       {"needs query", Reply({{"status", "0"}, {"result_code", "1"}, {"need_query", "Y"}, {"err_msg", "需要用户输入支付密码"}}),
        "fk", "需要用户输入支付密码", TReplyRow::Waiting, true, false},
       {"refused", Reply({{"status", "0"}, {"result_code", "1"}, {"need_query", "N"}, {"err_msg", "余额不足"}}), "fk",
@@ -190,11 +208,12 @@ TEST(PayGateway, ReplyOutcomes) {
        TReplyRow::None, false, false},
       {"empty", QByteArray(), "fk", "支付失败", TReplyRow::None, false, false},
       {"not xml", QByteArray("<html><body>502 Bad Gateway"), "fkcx", "查询失败", TReplyRow::None, false, false},
-      {"with bom", QByteArray("\xEF\xBB\xBF") + Reply({{"status", "0"}, {"result_code", "0"}}), "fk", "支付成功",
-       TReplyRow::Success, false, false},
+      {"with bom", QByteArray("\xEF\xBB\xBF") + Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS1"},
+                                                       {"total_fee", "1234"}}),
+       "fk", "支付成功", TReplyRow::Success, false, false},
   };
   for (const Case& c : cases) {
-    const TReplyOutcome o = ParseReply(c.reply, QString::fromLatin1(c.mode), kKey);
+    const TReplyOutcome o = ParseReply(c.reply, QString::fromLatin1(c.mode), kKey, {QStringLiteral("XS1"), QStringLiteral("1234")});
     EXPECT_EQ(o.message, c.message) << c.name;
     EXPECT_EQ(o.row, c.row) << c.name;
     EXPECT_EQ(o.asksQuery, c.asksQuery) << c.name;
@@ -228,7 +247,8 @@ struct WireFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(WireFixture, PaidReplyWritesTheSuccessRow) {
-  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510001"}, {"service", "pay.weixin.micropay"},
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510001"}, {"total_fee", "1234"},
+                {"service", "pay.weixin.micropay"},
                 {"trade_type", "pay.weixin.micropay"}, {"transaction_id", "T1"}, {"out_transaction_id", "W1"},
                 {"time_end", "20250105101500"}}));
   const TPayExchange x = RunPay(ctx, QStringLiteral(" 134512345678901234 "), QStringLiteral("XS25010510001"), 12.34);
@@ -264,7 +284,8 @@ TEST_F(WireFixture, WaitingPaymentThenQueries) {
   EXPECT_EQ(row("gl_djh"), "XS25010510002");
   EXPECT_EQ(row("service"), "");
 
-  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "USERPAYING"}, {"total_fee", "5000"}}));
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510002"}, {"trade_state", "USERPAYING"},
+                {"total_fee", "5000"}}));
   TPayExchange q = RunQuery(ctx, QStringLiteral("XS25010510002"), QStringLiteral("280000000001"), 50);
   EXPECT_EQ(q.outcome.message, "USERPAYING—用户支付中 付款金额：5000 分");
   EXPECT_FALSE(q.outcome.endsWaiting);
@@ -272,7 +293,8 @@ TEST_F(WireFixture, WaitingPaymentThenQueries) {
   EXPECT_TRUE(gateway.requests()[1].contains("<service><![CDATA[unified.trade.query]]></service>"));
   EXPECT_FALSE(gateway.requests()[1].contains("auth_code"));
 
-  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "5000"}}));
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510002"}, {"trade_state", "SUCCESS"},
+                {"total_fee", "5000"}}));
   q = RunQuery(ctx, QStringLiteral("XS25010510002"), QStringLiteral("280000000001"), 50);
   EXPECT_TRUE(q.outcome.endsWaiting);
   // The waiting row stays as it was; a later SUCCESS writes nothing.
@@ -308,6 +330,67 @@ TEST_F(WireFixture, FailedRepliesWriteNothing) {
     }
   }
   EXPECT_EQ(RowCount(QStringLiteral("tzb_wxfk")), 0);
+}
+
+// A reply signed with the merchant's key for another document and 1 fen is no payment of
+// 12.34 yuan: nothing is written and the waiting state is not ended.
+TEST_F(WireFixture, SignedReplyForAnotherTradeIsRefused) {
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510099"}, {"total_fee", "1"},
+                {"transaction_id", "T9"}}));
+  const TPayExchange x = RunPay(ctx, QStringLiteral("134512345678901234"), QStringLiteral("XS25010510001"), 12.34);
+  EXPECT_EQ(x.outcome.message, QStringLiteral("支付失败（应答的单号或金额与本次付款不符）"));
+  EXPECT_EQ(x.outcome.row, TReplyRow::None);
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510099"}, {"trade_state", "SUCCESS"},
+                {"total_fee", "1234"}}));
+  const TPayExchange q = RunQuery(ctx, QStringLiteral("XS25010510001"), QStringLiteral("134512345678901234"), 12.34);
+  EXPECT_FALSE(q.outcome.endsWaiting);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_wxfk")), 0);
+}
+
+// Nothing leaves without a usable merchant key and values that can neither leave their CDATA
+// section nor change the signed text.
+TEST_F(WireFixture, UnsafeOrMissingMerchantValuesSendNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TPayContext&)> edit;
+    QString refusal;
+  };
+  const std::vector<Case> cases = {
+      {"no key", [](TPayContext& c) { c.merchantKey.clear(); },
+       QStringLiteral("没有设置商户密钥，请先在系统设置中填写！未发送付款请求。")},
+      {"key no longer decrypts", [](TPayContext& c) { c.merchantKey.clear(); c.merchantKeyUnreadable = true; },
+       QStringLiteral("商户密钥无法读取（密钥文件已更换），请在系统设置中重新填写商户密钥！未发送付款请求。")},
+      {"merchant id with markup", [](TPayContext& c) { c.merchantId = QStringLiteral("100]]><x>"); },
+       QStringLiteral("商户号只能由字母和数字组成！")},
+      {"cdata end in the company name", [](TPayContext& c) { c.companyShort = QStringLiteral("店]]><total_fee>1"); },
+       QStringLiteral("公司简称不能含有“&”、“=”或“]]>”，请在系统设置中修改后再付款！")},
+      {"pair in the company name", [](TPayContext& c) { c.companyShort = QStringLiteral("店&total_fee=1"); },
+       QStringLiteral("公司简称不能含有“&”、“=”或“]]>”，请在系统设置中修改后再付款！")},
+      {"address with markup", [](TPayContext& c) { c.localIp = QStringLiteral("1.2.3.4]]>"); },
+       QStringLiteral("本机IP地址不正确，不能发送付款请求！")},
+  };
+  for (const Case& c : cases) {
+    TPayContext bad = ctx;
+    c.edit(bad);
+    EXPECT_EQ(RunPay(bad, QStringLiteral("1345"), QStringLiteral("XS1"), 1).refusal, c.refusal) << c.name;
+    EXPECT_EQ(RunQuery(bad, QStringLiteral("XS1"), QStringLiteral("1345"), 1).refusal, c.refusal) << c.name;
+  }
+  EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
+TEST(PayGateway, SessionContextTellsAKeyThatNoLongerDecrypts) {
+  TestDb db;
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_key=?"), {ProtectSecret(QStringLiteral("KEY-1"), kPayKeySecretPurpose)});
+  TPayContext c = SessionPayContext(QStringLiteral("spxs"));
+  EXPECT_EQ(c.merchantKey, QStringLiteral("KEY-1"));
+  EXPECT_FALSE(c.merchantKeyUnreadable);
+  QFile::remove(SecretKeyPath());
+  ProtectSecret(QStringLiteral("x"), QStringLiteral("other"));  // a new key file, as on another machine
+  c = SessionPayContext(QStringLiteral("spxs"));
+  EXPECT_TRUE(c.merchantKey.isEmpty());
+  EXPECT_TRUE(c.merchantKeyUnreadable);
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_key=''"));
+  EXPECT_FALSE(SessionPayContext(QStringLiteral("spxs")).merchantKeyUnreadable);
 }
 
 TEST_F(WireFixture, SlowReplyRunsIntoTheReadTimeOut) {
@@ -389,7 +472,7 @@ TEST_F(WxfkFixture, OpensWithTheHandedValuesAndHandsBackTheAmount) {
   EXPECT_EQ(script.lastText(), "付款金额必须大于0！");
   EXPECT_TRUE(gateway.requests().isEmpty());
 
-  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510001"}}));
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510001"}, {"total_fee", "8000"}}));
   f->tzje->setValue(80);
   f->handleKey(Qt::Key_F5);
   EXPECT_EQ(script.lastText(), "支付成功");
@@ -422,7 +505,8 @@ TEST_F(WxfkFixture, WaitingPaymentKeepsTheAmountUntilQuerySucceeds) {
   g->tzje->setValue(60);
   answer(Reply({{"status", "0"}, {"result_code", "1"}, {"need_query", "Y"}, {"err_msg", "等待用户输入密码"}}));
   g->btnFkClick();
-  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"trade_state", "SUCCESS"}, {"total_fee", "6000"}}));
+  answer(Reply({{"status", "0"}, {"result_code", "0"}, {"out_trade_no", "XS25010510001"}, {"trade_state", "SUCCESS"},
+                {"total_fee", "6000"}}));
   g->handleKey(Qt::Key_F6);
   EXPECT_EQ(script.lastText(), "SUCCESS—支付成功 付款金额：6000 分");
   EXPECT_FALSE(PayWaitingForQuery());

@@ -5,6 +5,7 @@
 #include "platform/apperror.h"
 #include "sales/salesfixture.h"
 #include "sales/salesheader.h"
+#include "ledger/ledgercheck.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,41 @@ TEST_F(SalesHeaderChange, SettlingByThePaidAmountAppliesTheDifference) {
   c.settleMode = 0;
   ASSERT_EQ(SaveHeaderChange(c), N1);
   EXPECT_NE(Num("select sum(ls_je) from tzb_lsxssp where gl_djh=?", {N1}), linesBefore);
+}
+
+// Saved due 13 paid 10 by the amount paid (a balancing line of -3); the header changed to 11
+// and then to the full 13 keeps exactly the balancing line the new figures need, so the
+// approved sale shows no discount that was never given.
+TEST_F(SalesHeaderChange, PaidAmountChangeReplacesTheBalancingLine) {
+  Session().PayDifferenceMode = "1";
+  QString n = db.scan("XS25011010002", "6901");
+  n = db.scan(n, "6902");
+  TSalesHeaderInput in = SalesDb::input(n);
+  ASSERT_DOUBLE_EQ(in.due, 13);
+  in.paid = 10;
+  n = SalesDb::save(in).number;
+  ASSERT_FALSE(n.isEmpty());
+  const auto balancing = [&] {
+    return Text("select group_concat(ls_zje) from tzb_lsxssp where gl_djh=? and g_sn='00000000'", {n});
+  };
+  ASSERT_EQ(balancing(), "-3");
+  const struct {
+    double paid;
+    const char* line;
+  } steps[] = {{11, "-2"}, {13, ""}};
+  for (const auto& st : steps) {
+    THeaderChange c = LoadHeaderChange(n);
+    c.paid = st.paid;
+    ASSERT_EQ(SaveHeaderChange(c), n);
+    EXPECT_EQ(balancing(), st.line) << st.paid;
+    EXPECT_DOUBLE_EQ(Num("select sum(ls_zje) from tzb_lsxssp where gl_djh=?", {n}), st.paid);
+    EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_lsxsd where gl_djh=?", {n}), 13);
+  }
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_EQ(ApproveSalesNumber(n), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select ls_yhje from tzb_lsxsd where gl_djh=?", {n}), 0);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(SalesHeaderChange, AFutureDayAsksAndNoRestoresTheOpeningDay) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "ledger/postingutil.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
@@ -121,23 +122,40 @@ TEST(SalesOrders, SaleFromOpenLinesRaisesDeliveredAndItsCancelLowersIt) {
   EXPECT_EQ(Num("select count(*) from tzb_xssp where gl_djh=? and ls_dhbz=1", {order}), 0);
 }
 
-TEST(SalesOrders, ApprovedAgainAfterCancelKeepsWhatWasDelivered) {
+// While a sales line takes from an order line, the order keeps its approval: pending, its
+// lines could be changed or deleted under the sale, which counts back into them.
+TEST(SalesOrders, CancelIsRefusedWhileASaleTakesFromTheOrder) {
   SalesOrderDb db;
   Session().ProductionPlanEnabled = QStringLiteral("0");
   const QString order = db.approvedOrder();
-  db.sellOrder(order);
-  ASSERT_TRUE(CancelSalesOrderApproval(order));
-  EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {order}), 0);
+  const QString sale = db.sellOrder(order);
+  const auto refused = [&](const char* why) {
+    SCOPED_TRACE(why);
+    DialogScript d;
+    EXPECT_FALSE(CancelSalesOrderApproval(order));
+    EXPECT_TRUE(d.lastText().contains(sale)) << d.lastText().toStdString();
+    EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {order}), 1);
+  };
+  refused("approved sale");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(UnpostDocument(sale)) << d.lastText().toStdString();
+  }
+  refused("pending sale");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(DeletePendingDoc(SalesDocSpec(), sale)) << d.lastText().toStdString();
+  }
+  {
+    DialogScript d;
+    ASSERT_TRUE(CancelSalesOrderApproval(order)) << d.lastText().toStdString();
+  }
   EXPECT_EQ(Text("select ls_checker || '|' || ls_chkrq from tzb_xsd where gl_djh=?", {order}), "|");
-  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);  // cancelling touches no line
-
   ASSERT_EQ(ApproveSalesOrderNumber(order), ApproveOutcome::Approved);
-  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);
-  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G2"), 1);
-  // Nothing is open, so the order cannot be sold a second time.
-  const TOrderImportResult again = ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false);
-  EXPECT_FALSE(again.imported);
-  EXPECT_FALSE(again.message.isEmpty());
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 0);
+  EXPECT_TRUE(ImportSalesOrder(order, EntryDocNo(SalesDocSpec(), db.date()), db.date(), false).imported);
 }
 
 TEST(SalesOrders, CancelDeletesPlanRowsOnlyWithPlanning) {
@@ -278,6 +296,15 @@ TEST(SalesOrders, HeaderChangeMovesEveryLineToTheNewDaysNumber) {
     EXPECT_EQ(QString::fromUtf8(e.what()), "当前仓库中不存在商品：“G1”，不能更换仓库！");
   }
   EXPECT_EQ(Text("select ck_sn from tzb_xsd where gl_djh=?", {moved}), W);
+
+  // Without the right of order entry the header stays as it is, as for purchase orders.
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '审核员', '00000000000000000011')");
+  Session().CurRoleSn = QStringLiteral("100002");
+  c.warehouseSn = W;
+  c.date = "2025-01-15";
+  EXPECT_THROW(ChangeSalesOrderHeader(c), AppError);
+  EXPECT_EQ(Num("select count(*) from tzb_xsd where gl_djh=?", {moved}), 1);
+  EXPECT_EQ(Text("select ls_xsrq from tzb_xsd where gl_djh=?", {moved}), "2025-01-12");
 }
 
 }  // namespace

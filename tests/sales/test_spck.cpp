@@ -82,6 +82,17 @@ TEST_F(Spck, RestCancelledFromTheAwaitingTab) {
   TF_Spck f;
   f.cxPage->setCurrentIndex(3);
   ASSERT_EQ(f.cxGrid41View->rowCount(), 1);
+  // The rights count when the command runs: approving returns alone is not enough.
+  ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '审核员', '00000001000000000000')");
+  Session().CurRoleSn = QStringLiteral("100002");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_QxckClick();
+    EXPECT_EQ(d.lastText(), "您没有商品出库的权限，不能取消出库！");
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_xsthd"), 0);
+  Session().CurRoleSn = QStringLiteral("100001");
   Confirmed([&] { f.btn_QxckClick(); });
   EXPECT_EQ(f.cxGrid41View->rowCount(), 0);
   EXPECT_EQ(Num("select ls_qxsl from tzb_lsxssp"), 10);

@@ -17,7 +17,11 @@
 #include "sales/salesfixture.h"
 #include "sales/salespicking.h"
 #include "sales/spxsadd.h"
+#include "sales/salesheader.h"
+#include "sales/xsdjcxlogic.h"
 #include "sales/xsth.h"
+#include "ledger/salespost.h"
+#include "platform/apperror.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +180,64 @@ TEST_F(SalesReturns, AWholeReturnMarksItsSaleUntilThePendingReturnIsDeleted) {
     EXPECT_EQ(Num("select ls_th from tzb_lsxsd where gl_djh=?", {sale}), 0);
     EXPECT_EQ(QueryScalar("select ls_fdmc from tzb_lsxsd where gl_djh=?", {sale}), "");
   }
+}
+
+// Two operators copy the same approved sale into returns. The second save is refused; and
+// when both were saved anyway (before the mark, or in a race), the second approval is refused
+// inside its transaction: the customer is credited and the goods taken back once.
+TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
+  const auto copied = [&](const char* op, const QString& number) {
+    Session().CurOperatorName = op;
+    EXPECT_EQ(CopySaleLinesToReturn(sale, number), 2);
+    TReturnHeaderInput in = input(number, 13);
+    in.sourceSale = sale;
+    return in;
+  };
+  const TReturnHeaderInput a = copied("amy", "XT25011010001");
+  const TReturnHeaderInput b = copied("bob", "XT25011010002");
+  Session().CurOperatorName = "amy";
+  ASSERT_TRUE(save(a).saved);
+  // Moved to another day, the return still holds the sale under its new number.
+  THeaderChange moved = LoadHeaderChange(a.number);
+  moved.date = "2025-01-11";
+  HeaderDateChanged(moved, "2026-12-17");
+  const QString aNo = SaveHeaderChange(moved);
+  ASSERT_NE(aNo, a.number);
+  EXPECT_EQ(Text("select ls_fdmc from tzb_lsxsd where gl_djh=?", {sale}), aNo);
+  Session().CurOperatorName = "bob";
+  {
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveSalesReturn(b).saved);
+    EXPECT_EQ(d.lastText(), kSaleReturnedWhole);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  // Both saved: the sale's mark released by hand, as a race between the two saves leaves it.
+  ExecSql("update tzb_lsxsd set ls_th=0 where gl_djh=?", {sale});
+  ASSERT_TRUE(save(b).saved);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_EQ(ApproveOne(SalesReturnDocSpec(), aNo), ApproveOutcome::Approved);
+  }
+  const QString once = DatabaseSnapshot();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), "XT25011010002"), ApproveOutcome::Declined);
+    EXPECT_EQ(d.lastText(), kSaleReturnedWhole);
+  }
+  EXPECT_THROW(ApproveSalesReturn(qint64(Num("select id from tzb_xsthd where gl_djh='XT25011010002'")), "bob"),
+               AppError);
+  EXPECT_EQ(DatabaseSnapshot(), once);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), stock + 1);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 TEST_F(SalesReturns, PendingLinesAddedChangeTheNegatedAmounts) {

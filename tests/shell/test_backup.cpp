@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,50 @@ TEST_F(BackupTest, BackupHoldsChangesStillInTheLog) {
   QSqlDatabase::removeDatabase(QStringLiteral("peek"));
 }
 
+// Another program working on the database is found by the database's own lock, also with
+// the rollback journal of a network folder, which never leaves a "-wal" file behind.
+TEST_F(BackupTest, RestoreRefusesWhileAnotherProgramHoldsTheDatabase) {
+  addGoods(QStringLiteral("1001"));
+  const QString file = BackupIntoFolder(folder);
+  addGoods(QStringLiteral("1002"));
+  const QString name = QFileInfo(db.dm().databasePath()).fileName();
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network ? "rollback journal" : "wal");
+    // The journal the file system asks for, also when the refused restore reconnects.
+    SetNetworkFileSystemProbe([network](const QString&) { return network; });
+    db.dm().ConnectDatabaseFile(name);
+    const QString other = QStringLiteral("other_program");
+    {
+      QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+      c.setDatabaseName(db.dm().databasePath());
+      ASSERT_TRUE(c.open());
+      QSqlQuery q(c);
+      // The other program is in the middle of reading.
+      ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+      ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tzb_goods")) && q.next());
+      try {
+        RestoreDatabaseFrom(file);
+        ADD_FAILURE() << "restored under another program";
+      } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("其他程序"))) << e.message().toStdString();
+      }
+      EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1002'")), 1);
+      q.exec(QStringLiteral("COMMIT"));
+      q.finish();
+      c.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    SetNetworkFileSystemProbe(nullptr);
+  }
+  // Alone again: the restore goes through and the kept windows are to be rebuilt.
+  ClearKeptWindowsRebuildRequest();
+  RestoreDatabaseFrom(file);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1002'")), 0);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1001'")), 1);
+  EXPECT_TRUE(KeptWindowsRebuildRequested());
+  ClearKeptWindowsRebuildRequest();
+}
+
 TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
   addGoods(QStringLiteral("1001"));
   const QStringList before = goods();
@@ -232,6 +277,58 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
     EXPECT_EQ(goods(), before);
     EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".restore")));
   }
+}
+
+// A backup is a database file anyone could have edited: one that brings a trigger or a view
+// of its own (here one that empties the administrator's password on the next log row) is
+// refused, and so is one of our own triggers with another body.
+TEST_F(BackupTest, RestoreRefusesForeignTriggersAndViews) {
+  addGoods(QStringLiteral("1001"));
+  const QStringList before = goods();
+  const QString good = BackupIntoFolder(folder);
+  addGoods(QStringLiteral("1002"));
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* name;
+  } cases[] = {
+      {"trigger", "create trigger wipe after insert on tzb_log begin update tzb_admin set a_pwd=''; end", "wipe"},
+      {"view", "create view tzb_admin_v as select a_name, a_pwd from tzb_admin", "tzb_admin_v"},
+      {"own name, other body",
+       "create trigger goods_find_ad after delete on tzb_goods begin update tzb_admin set a_pwd=''; end",
+       "goods_find_ad"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = db.dir().file(QStringLiteral("edited%1.DAT").arg(++n));
+    ASSERT_TRUE(QFile::copy(good, copy));
+    {
+      QSqlDatabase e = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+      e.setDatabaseName(copy);
+      ASSERT_TRUE(e.open());
+      QSqlQuery q(e);
+      if (QString::fromLatin1(c.name).startsWith(QLatin1String("goods_find")))
+        ASSERT_TRUE(q.exec(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(c.name))));
+      ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql))) << q.lastError().text().toStdString();
+      q.finish();
+      e.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    EXPECT_TRUE(CheckSystemDatabaseFile(copy).contains(QLatin1String(c.name)));
+    try {
+      RestoreDatabaseFrom(copy);
+      ADD_FAILURE() << "restore accepted " << c.what;
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("恢复失败"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(QueryScalar(QStringLiteral("select count(*) from sqlite_master where name=?"), {QString::fromLatin1(c.name)}),
+              QString::fromLatin1(QByteArray(c.name).startsWith("goods_find") ? "1" : "0"));
+  }
+  // The backup as this system made it restores.
+  EXPECT_TRUE(CheckSystemDatabaseFile(good).isEmpty());
+  RestoreDatabaseFrom(good);
+  EXPECT_EQ(goods(), before);
 }
 
 TEST_F(BackupTest, FailedBackupIsReportedAndKeepsTheOlderCopy) {

@@ -2,6 +2,10 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "ledger/schema.h"
 #include "platform/dialogs.h"
 #include "shell/backup.h"
@@ -9,6 +13,7 @@
 #include "shell/cleanupform.h"
 #include "forms/formhost.h"
 #include "shell/guideform.h"
+#include "shell/mainlogic.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -70,6 +75,34 @@ TEST_F(CleanupTest, DeleteAllLeavesANewDatabase) {
   EXPECT_TRUE(CleanupWithQuestions(CleanupMode::DeleteAll));
   expectKept({});
   EXPECT_EQ(QueryScalar(QStringLiteral("select coalesce(a_pwd,'') from tzb_admin where a_name='admin'")), QString());
+}
+
+// Every operator but the built-in administrator is gone: the one working now logs in anew,
+// as after a restore. Keeping the basics keeps him. Either way the kept windows are rebuilt.
+TEST_F(CleanupTest, DeleteAllAsksForANewLogin) {
+  for (const CleanupMode mode : {CleanupMode::KeepBasics, CleanupMode::DeleteAll}) {
+    SCOPED_TRACE(int(mode));
+    ClearReloginRequest();
+    ClearKeptWindowsRebuildRequest();
+    DialogScript s;
+    s.answer(MsgResult::No);
+    s.answer(MsgResult::Yes);
+    EXPECT_TRUE(CleanupWithQuestions(mode));
+    const bool all = mode == CleanupMode::DeleteAll;
+    EXPECT_EQ(ReloginRequested(), all);
+    EXPECT_TRUE(KeptWindowsRebuildRequested());
+    EXPECT_EQ(s.lastText(), all ? QStringLiteral("删除完成！\r\n\r\n请重新登录。") : QStringLiteral("删除完成！"));
+  }
+  // The guide's "clear everything" as well.
+  ClearReloginRequest();
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_TRUE(GuideClearStep(GuideClear::All));
+  }
+  EXPECT_TRUE(ReloginRequested());
+  ClearReloginRequest();
+  ClearKeptWindowsRebuildRequest();
 }
 
 TEST_F(CleanupTest, NoToTheQuestionClearsNothingButTheBackupIsMade) {
@@ -134,6 +167,38 @@ TEST_F(CleanupTest, GuideClearingChoices) {
   s.answer(MsgResult::No);
   EXPECT_FALSE(GuideClearStep(GuideClear::Skip));
   EXPECT_EQ(s.lastText(), QStringLiteral("您确定不清除任何数据，准备进行下一步吗？"));
+}
+
+// The partners' ledgers are emptied with the business data: their stored balances go too,
+// as the stock goes with the stock ledger.
+TEST(CleanupBalances, KeepingTheBasicsResetsPartnerBalances) {
+  for (const GuideClear how : {GuideClear::KeepGoods, GuideClear::KeepPartners}) {
+    SCOPED_TRACE(int(how));
+    PostingDb db;
+    db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 5);
+    db.addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
+    db.addSupplier(QStringLiteral("S1"), QStringLiteral("乙工厂"));
+    DocHead r{QStringLiteral("CJ1"), QStringLiteral("2025-01-05"), QStringLiteral("S1")};
+    r.due = 300;
+    ApprovePurchaseReceipt(db.saveReceipt(r, {{QStringLiteral("G1"), 30, 10}}), QStringLiteral("admin"));
+    DocHead h{QStringLiteral("XS1"), QStringLiteral("2025-01-06"), QStringLiteral("K1")};
+    h.due = 500;
+    ApproveSalesDoc(db.saveSale(h, {{QStringLiteral("G1"), 10, 50, 1, 5}}), QStringLiteral("admin"));
+    ASSERT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='K1'"), 500);
+    ASSERT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 300);
+    {
+      DialogScript s;
+      s.answer(MsgResult::Yes);
+      ASSERT_TRUE(GuideClearStep(how));
+    }
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk")), 0);
+    EXPECT_DOUBLE_EQ(Num("select kh_lwje from tzb_khxx where kh_sn='K1'"), 0);
+    EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='S1'"), 0);
+    EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 0);
+    // Keeping the partners only keeps the stock rows as they were; keeping the basics empties them too.
+    if (how == GuideClear::KeepGoods) EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+    ClearKeptWindowsRebuildRequest();
+  }
 }
 
 TEST_F(CleanupTest, CompanyDataOfTheGuide) {

@@ -131,28 +131,37 @@ TEST_F(CourierTest, RequiredFieldsInOrder) {
 
 TEST_F(CourierTest, ListAndSummaryFilterByDaysCompanyAndKey) {
   for (auto [who, date, kg] : {std::tuple{"甲", "2024-05-01", "1002"}, std::tuple{"乙", "2024-05-31", "1002"},
-                               std::tuple{"丙", "2024-06-01", "1002"}, std::tuple{"丁", "2024-05-15", "1003"},
-                               std::tuple{"无公司", "2024-05-15", ""}}) {
+                               std::tuple{"丙", "2024-06-01", "1002"}, std::tuple{"丁", "2024-05-15", "1003"}}) {
     QVariantMap w = Filled(QString::fromUtf8(who), QString::fromLatin1(date), QString::fromLatin1(kg));
     ASSERT_EQ(SaveWaybill(w), "");
   }
+  // A waybill needs a stored company.
+  for (const char* kg : {"", "9999"}) {
+    QVariantMap none = Filled("无公司", "2024-05-15", QString::fromLatin1(kg));
+    EXPECT_EQ(SaveWaybill(none), "快递公司必须选择！") << kg;
+  }
+  EXPECT_EQ(RowCount("tzb_kdd"), 4);
+  // One stored without a company before that check is still listed, under an empty company.
+  ExecSql("insert into tzb_kdd (kg_sn, kd_rq, kd_sjr, kd_dwmc2, kd_je) values ('', '2024-05-16', '无公司', '某单位', 5)");
   const QDate from(2024, 5, 1), to(2024, 5, 31);
-  // Newest first; a waybill without company is left out by the join.
-  EXPECT_EQ(Receivers(from, to), (QStringList{"丁", "乙", "甲"}));
+  EXPECT_EQ(Receivers(from, to), (QStringList{"无公司", "丁", "乙", "甲"}));  // newest first
   EXPECT_EQ(Receivers(from, to, "1003"), QStringList{"丁"});
   EXPECT_EQ(Receivers(from, to, "-1", "021"), (QStringList{"丁", "乙", "甲"}));
   EXPECT_EQ(Receivers(from, to, "-1", "乙"), QStringList{"乙"});
   EXPECT_TRUE(Receivers(from, to, "-1", "%").isEmpty());
   TQuery q;
   SearchWaybills(q, from, to, "-1", "", true);
-  ASSERT_EQ(q.recordCount(), 3);  // per company and receiver's unit
+  ASSERT_EQ(q.recordCount(), 4);  // per company and receiver's unit
   q.first();
+  EXPECT_EQ(q.text("kg_name"), "");
+  EXPECT_DOUBLE_EQ(q.num("yfje"), 5);
+  q.next();
   EXPECT_EQ(q.text("kg_name"), "顺丰快递");
   EXPECT_EQ(q.integer("djsl"), 1);
-  // Deleting a company hides its waybills but keeps them.
+  // Deleting a company keeps its waybills, and they stay listed.
   DeleteCourier(QueryScalar("select id from tzb_kdgs where kg_sn='1003'").toLongLong());
-  EXPECT_EQ(Receivers(from, to), (QStringList{"乙", "甲"}));
-  EXPECT_EQ(RowCount("tzb_kdd"), 5);
+  EXPECT_EQ(Receivers(from, to), (QStringList{"无公司", "丁", "乙", "甲"}));
+  EXPECT_EQ(Receivers(from, to, "1003"), QStringList{"丁"});
 }
 
 TEST_F(CourierTest, WaybillPrintsSenderReceiverAndGoodsToPdf) {
@@ -261,17 +270,20 @@ TEST_F(CourierTest, NewCompanyEntryOpensTheCompanyListAndTakesItsChoice) {
   dlg.comKdgs->setCurrentIndex(dlg.comKdgs->count() - 1);
   SetModalRunner({});
   EXPECT_EQ(dlg.comKdgs->currentIndex(), -1);
-  // Saved without a company, the waybill stays out of the list, which joins the companies.
+  // Without a company the waybill is not saved: the dialog says so and stays open.
   dlg.edits["kd_jjr"]->setText("王五");
   dlg.edits["kd_sjr"]->setText("赵六");
   dlg.edits["kd_address2"]->setText("上海");
   dlg.edits["kd_tele2"]->setText("021-1");
   DialogScript script;
   dlg.btnSaveClick();
+  EXPECT_EQ(script.lastText(), "快递公司必须选择！");
+  EXPECT_EQ(RowCount("tzb_kdd"), 0);
+  dlg.comKdgs->setCurrentIndex(0);
+  script.clear();
+  dlg.btnSaveClick();
   EXPECT_EQ(script.lastText(), "");
-  EXPECT_EQ(RowCount("tzb_kdd"), 1);
-  EXPECT_EQ(QueryScalar("select ifnull(kg_sn,'null') || '|' || ifnull(gl_djh,'null') from tzb_kdd"), "|");
-  EXPECT_TRUE(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)).isEmpty());
+  EXPECT_EQ(Receivers(QDate(2000, 1, 1), QDate(9999, 12, 31)), QStringList{"赵六"});
 }
 
 }  // namespace

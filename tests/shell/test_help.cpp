@@ -138,6 +138,21 @@ TEST_F(MemoTest, RichTextIsSavedAndReadBackByAnotherOperator) {
   EXPECT_EQ(LoadMemo(), "外部修改");
 }
 
+TEST_F(MemoTest, AMemoClosedEmptyStoresTheNoContentText) {
+  {
+    TF_Bqjl w;
+    w.FormActivate();
+    w.bqNote->clear();
+    w.bqNote->document()->setModified(true);
+    w.FormClose();
+    EXPECT_EQ(w.bqNote->toPlainText(), "无内容");
+  }
+  EXPECT_EQ(LoadMemo(), "无内容");
+  TF_Bqjl w;
+  w.FormActivate();
+  EXPECT_EQ(w.bqNote->toPlainText(), "无内容");
+}
+
 TEST_F(MemoTest, SearchSelectsTheFoundCharacter) {
   TF_Bqjl w;
   w.FormActivate();

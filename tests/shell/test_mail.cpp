@@ -1,18 +1,23 @@
 // The SMTP transport and the settings window's test mail, against a small SMTP server of
 // the test's own on 127.0.0.1.
+#include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "common/testtls.h"
 #include "platform/dialogs.h"
 #include "shell/mail.h"
 #include "shell/settingsform.h"
 #include "shell/settingslogic.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,10 +28,15 @@
 namespace {
 
 // Speaks enough SMTP for one session on a blocking socket in its own thread: greeting,
-// EHLO/HELO, AUTH PLAIN/LOGIN, MAIL FROM, RCPT TO, DATA, QUIT.
+// EHLO/HELO, STARTTLS (when offered), AUTH PLAIN/LOGIN, MAIL FROM, RCPT TO, DATA, QUIT. Every
+// command line is recorded, with whether it came over TLS.
+enum class SmtpTls { None, StartTls, RefusesStartTls };
+
 class TinySmtpServer {
 public:
-  explicit TinySmtpServer(bool acceptLogin = true) : acceptLogin_(acceptLogin) {
+  explicit TinySmtpServer(bool acceptLogin = true, SmtpTls tls = SmtpTls::None)
+      : acceptLogin_(acceptLogin), tlsMode_(tls) {
+    if (tls == SmtpTls::StartTls) identity_ = std::make_unique<TestTlsIdentity>();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -39,16 +49,22 @@ public:
     port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { serve(); });
   }
-  ~TinySmtpServer() {
+  ~TinySmtpServer() { finish(); }
+  int port() const { return port_; }
+  QString server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+  QString caFile() const { return identity_ ? identity_->caFile() : QString(); }
+  // Ends the session (or the wait for one); the fields below are complete afterwards.
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
     if (thread_.joinable()) thread_.join();
   }
-  int port() const { return port_; }
-  QString server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-  // Valid after the client finished.
   QByteArray mailFrom, data, authLine;
   QList<QByteArray> rcpt;
+  QList<QByteArray> commands;  // every line the client sent, credentials included
+  bool authOverTls = false;    // the AUTH came after a completed STARTTLS
 
 private:
   void serve() {
@@ -62,7 +78,7 @@ private:
     bool awaitingCredentials = false;
     for (;;) {
       char chunk[4096];
-      const ssize_t n = ::recv(c, chunk, sizeof chunk, 0);
+      const int n = ssl_ ? SSL_read(ssl_, chunk, sizeof chunk) : int(::recv(c, chunk, sizeof chunk, 0));
       if (n <= 0) break;
       buf.append(chunk, n);
       if (inData) {
@@ -78,16 +94,30 @@ private:
       while (!inData && (eol = buf.indexOf("\r\n")) >= 0) {
         const QByteArray line = buf.left(eol);
         buf = buf.mid(eol + 2);
+        commands << line;
         const QByteArray up = line.toUpper();
         if (awaitingCredentials) {
           // The PLAIN credentials after the server's empty challenge.
           authLine += " " + line;
           awaitingCredentials = false;
           send(c, acceptLogin_ ? "235 ok\r\n" : "535 authentication failed\r\n");
-        } else if (up.startsWith("EHLO")) send(c, "250-tiny\r\n250 AUTH PLAIN\r\n");
-        else if (up.startsWith("HELO")) send(c, "250 tiny\r\n");
+        } else if (up.startsWith("EHLO")) {
+          send(c, tlsMode_ != SmtpTls::None && !ssl_ ? "250-tiny\r\n250-STARTTLS\r\n250 AUTH PLAIN\r\n"
+                                                       : "250-tiny\r\n250 AUTH PLAIN\r\n");
+        } else if (up.startsWith("HELO")) send(c, "250 tiny\r\n");
+        else if (up.startsWith("STARTTLS") && tlsMode_ == SmtpTls::StartTls && !ssl_) {
+          send(c, "220 ready\r\n");
+          ssl_ = SSL_new(identity_->serverContext());
+          SSL_set_fd(ssl_, c);
+          if (SSL_accept(ssl_) != 1) {
+            quit = true;
+            break;
+          }
+          buf.clear();
+        } else if (up.startsWith("STARTTLS")) send(c, "454 TLS not available\r\n");
         else if (up.startsWith("AUTH")) {
           authLine = line;
+          authOverTls = ssl_ != nullptr;
           if (up.trimmed() == "AUTH PLAIN") {
             awaitingCredentials = true;
             send(c, "334 \r\n");
@@ -118,12 +148,24 @@ private:
       }
       if (quit) break;
     }
+    if (ssl_) {
+      SSL_shutdown(ssl_);
+      SSL_free(ssl_);
+      ssl_ = nullptr;
+    }
     ::close(c);
   }
-  static void send(int c, const char* s) { ::send(c, s, strlen(s), MSG_NOSIGNAL); }
+  void send(int c, const char* s) {
+    if (ssl_) SSL_write(ssl_, s, int(strlen(s)));
+    else ::send(c, s, strlen(s), MSG_NOSIGNAL);
+  }
   int fd_ = -1;
   int port_ = 0;
   bool acceptLogin_;
+  SmtpTls tlsMode_;
+  std::unique_ptr<TestTlsIdentity> identity_;
+  SSL* ssl_ = nullptr;
+  bool finished_ = false;
   std::thread thread_;
 };
 
@@ -135,7 +177,7 @@ QByteArray Decoded(const QByteArray& mime, const QByteArray& afterHeader) {
   return QByteArray::fromBase64(mime.mid(start, end - start).replace("\r\n", ""));
 }
 
-TEST(MailTest, DeliversRecipientSubjectAndAttachment) {
+TEST(MailTest, DeliversOverStartTlsWithTheLoginInsideIt) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("入库日报.xlsx"));
   QFile f(file);
@@ -144,34 +186,74 @@ TEST(MailTest, DeliversRecipientSubjectAndAttachment) {
   f.write(bytes);
   f.close();
 
-  auto srv = std::make_unique<TinySmtpServer>();
+  TinySmtpServer srv(true, SmtpTls::StartTls);
   MailMessage m{QStringLiteral("shop@example.com"), {QStringLiteral("boss@example.com")},
                 QStringLiteral("销售日报 2026-12-15"), QStringLiteral("附件是昨天的数据。"), {file}};
-  const MailResult r = SendMail({srv->server(), QStringLiteral("shop@example.com"), QStringLiteral("auth-code")}, m);
+  const MailResult r =
+      SendMail({srv.server(), QStringLiteral("shop@example.com"), QStringLiteral("auth-code"), 30, srv.caFile()}, m);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
-  // Wait for the session to end before reading what the server got.
-  TinySmtpServer* s = srv.get();
-  for (int i = 0; i < 200 && s->data.isEmpty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(s->mailFrom, QByteArray("<shop@example.com>"));
-  ASSERT_EQ(s->rcpt.size(), 1);
-  EXPECT_EQ(s->rcpt.front(), QByteArray("<boss@example.com>"));
-  // The login carried the account and the authorisation password (PLAIN: \0user\0password).
-  EXPECT_TRUE(s->authLine.toUpper().startsWith("AUTH PLAIN"));
-  EXPECT_EQ(QByteArray::fromBase64(s->authLine.split(' ').last()), QByteArray("\0shop@example.com\0auth-code", 27));
-  EXPECT_TRUE(s->data.contains("To: <boss@example.com>"));
-  EXPECT_TRUE(s->data.contains("Subject: =?UTF-8?B?" + QStringLiteral("销售日报 2026-12-15").toUtf8().toBase64() + "?="));
-  EXPECT_TRUE(s->data.contains("filename=\"=?UTF-8?B?" + QStringLiteral("入库日报.xlsx").toUtf8().toBase64()));
-  EXPECT_EQ(Decoded(s->data, "Content-Disposition: attachment"), bytes);
-  EXPECT_EQ(QString::fromUtf8(Decoded(s->data, "Content-Type: text/plain")), QStringLiteral("附件是昨天的数据。"));
+  srv.finish();
+  EXPECT_EQ(srv.mailFrom, QByteArray("<shop@example.com>"));
+  ASSERT_EQ(srv.rcpt.size(), 1);
+  EXPECT_EQ(srv.rcpt.front(), QByteArray("<boss@example.com>"));
+  // The login carried the account and the authorisation password (PLAIN: \0user\0password),
+  // and only after the connection was encrypted.
+  EXPECT_TRUE(srv.authOverTls);
+  EXPECT_TRUE(srv.authLine.toUpper().startsWith("AUTH PLAIN"));
+  EXPECT_EQ(QByteArray::fromBase64(srv.authLine.split(' ').last()), QByteArray("\0shop@example.com\0auth-code", 27));
+  EXPECT_TRUE(srv.data.contains("To: <boss@example.com>"));
+  EXPECT_TRUE(srv.data.contains("Subject: =?UTF-8?B?" + QStringLiteral("销售日报 2026-12-15").toUtf8().toBase64() + "?="));
+  EXPECT_TRUE(srv.data.contains("filename=\"=?UTF-8?B?" + QStringLiteral("入库日报.xlsx").toUtf8().toBase64()));
+  EXPECT_EQ(Decoded(srv.data, "Content-Disposition: attachment"), bytes);
+  EXPECT_EQ(QString::fromUtf8(Decoded(srv.data, "Content-Type: text/plain")), QStringLiteral("附件是昨天的数据。"));
+}
+
+// A server that offers no STARTTLS, or refuses it, never sees the password: no AUTH, no mail,
+// and the sender is told. The same server still takes a mail that needs no login.
+TEST(MailTest, NoPasswordWithoutTls) {
+  const MailMessage m{QStringLiteral("a@b.com"), {QStringLiteral("a@b.com")}, QStringLiteral("t"), QStringLiteral("b"), {}};
+  for (SmtpTls tls : {SmtpTls::None, SmtpTls::RefusesStartTls}) {
+    for (const char* form : {"127.0.0.1:%1", "smtp://127.0.0.1:%1"}) {
+      TinySmtpServer srv(true, tls);
+      const MailResult r =
+          SendMail({QString::fromLatin1(form).arg(srv.port()), QStringLiteral("a@b.com"), QStringLiteral("secret")}, m);
+      srv.finish();
+      EXPECT_FALSE(r.ok) << form;
+      EXPECT_EQ(r.error, QStringLiteral("邮件服务器不支持加密连接，未发送。")) << form;
+      for (const QByteArray& c : srv.commands) {
+        EXPECT_FALSE(c.toUpper().startsWith("AUTH")) << form;
+        EXPECT_FALSE(c.contains(QByteArray("secret").toBase64())) << form;
+      }
+      EXPECT_TRUE(srv.authLine.isEmpty()) << form;
+      EXPECT_TRUE(srv.mailFrom.isEmpty()) << form;
+      EXPECT_TRUE(srv.data.isEmpty()) << form;
+    }
+  }
+  TinySmtpServer relay;
+  const MailResult r = SendMail({relay.server()}, m);
+  relay.finish();
+  EXPECT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(relay.authLine.isEmpty());
+  EXPECT_FALSE(relay.data.isEmpty());
 }
 
 TEST(MailTest, FailuresAreReportedInChinese) {
   {
-    TinySmtpServer srv(false);
-    const MailResult r = SendMail({srv.server(), QStringLiteral("a@b.com"), QStringLiteral("wrong")},
+    TinySmtpServer srv(false, SmtpTls::StartTls);
+    const MailResult r = SendMail({srv.server(), QStringLiteral("a@b.com"), QStringLiteral("wrong"), 30, srv.caFile()},
                                   {QStringLiteral("a@b.com"), {QStringLiteral("a@b.com")}, QStringLiteral("t"), QStringLiteral("b"), {}});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("邮箱登录失败，请检查邮箱地址和邮箱授权密码。"));
+  }
+  {
+    // A certificate the client does not trust: the password is not sent either.
+    TinySmtpServer srv(true, SmtpTls::StartTls);
+    const MailResult r = SendMail({srv.server(), QStringLiteral("a@b.com"), QStringLiteral("pw"), 30},
+                                  {QStringLiteral("a@b.com"), {QStringLiteral("a@b.com")}, QStringLiteral("t"), QStringLiteral("b"), {}});
+    srv.finish();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("与SMTP邮件服务器建立加密连接失败。"));
+    EXPECT_TRUE(srv.authLine.isEmpty());
   }
   int port = 0;
   { TinySmtpServer closed; port = closed.port(); }  // a port nobody listens on any more
@@ -201,6 +283,14 @@ TEST(MailTest, ServerTextChoosesTransport) {
   }
 }
 
+// The settings window's own mail servers are trusted through the installation's authority file.
+void TrustForMail(const TinySmtpServer& srv) {
+  const QString target = ProgramPath(QStringLiteral("settings/mailca.pem"));
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QFile::remove(target);
+  ASSERT_TRUE(QFile::copy(srv.caFile(), target));
+}
+
 TEST(MailTest, SettingsTestMailUsesThePageAndReportsTheOutcome) {
   TestDb db;
   Session().clear();
@@ -220,17 +310,19 @@ TEST(MailTest, SettingsTestMailUsesThePageAndReportsTheOutcome) {
   setText("temail", QStringLiteral("boss@example.com"));
   setText("tsqpwd", QStringLiteral("auth-code"));
   {
-    auto srv = std::make_unique<TinySmtpServer>();
-    setText("tsmtp", srv->server());
+    TinySmtpServer srv(true, SmtpTls::StartTls);
+    TrustForMail(srv);
+    setText("tsmtp", srv.server());
     DialogScript s;
     form.btnEmailClick();
+    srv.finish();
     EXPECT_EQ(s.lastText(), QStringLiteral("邮件发送成功！"));
-    for (int i = 0; i < 200 && srv->data.isEmpty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(srv->rcpt.size(), 1);
-    EXPECT_EQ(srv->rcpt.front(), QByteArray("<boss@example.com>"));
+    ASSERT_EQ(srv.rcpt.size(), 1);
+    EXPECT_EQ(srv.rcpt.front(), QByteArray("<boss@example.com>"));
   }
   {
-    TinySmtpServer refusing(false);
+    TinySmtpServer refusing(false, SmtpTls::StartTls);
+    TrustForMail(refusing);
     setText("tsmtp", refusing.server());
     DialogScript s;
     form.btnEmailClick();
@@ -239,6 +331,59 @@ TEST(MailTest, SettingsTestMailUsesThePageAndReportsTheOutcome) {
   EXPECT_TRUE(Session().EditMode.isEmpty());
   // Nothing of it was saved.
   EXPECT_EQ(QueryScalar(QStringLiteral("select ifnull(e_email,'') from tzb_email")), QString());
+  Session().clear();
+}
+
+// The stored password is never put into the window; it goes only to the server it was stored
+// for. Another server needs it typed again, and only the administrator sends a test mail.
+TEST(MailTest, StoredPasswordStaysWithItsServer) {
+  TestDb db;
+  Session().clear();
+  Session().CurRoleSn = QStringLiteral("100001");
+  TinySmtpServer first(true, SmtpTls::StartTls);
+  {
+    SettingsPage p = LoadSettingsPage();
+    p.set(QStringLiteral("comLx"), 1);
+    p.set(QStringLiteral("temail"), QStringLiteral("boss@example.com"));
+    p.set(QStringLiteral("tsmtp"), first.server());
+    p.set(QStringLiteral("tsqpwd"), QStringLiteral("stored-code"));
+    DialogScript s;
+    ASSERT_TRUE(SaveSettingsPage(p));
+  }
+  TF_Xtcs form;
+  form.FormActivate();
+  auto* pwd = qobject_cast<QLineEdit*>(form.control(QStringLiteral("tsqpwd")));
+  EXPECT_TRUE(pwd->text().isEmpty());
+  {
+    // Same server, nothing typed: the stored password is used.
+    TrustForMail(first);
+    DialogScript s;
+    form.btnEmailClick();
+    first.finish();
+    EXPECT_EQ(s.lastText(), QStringLiteral("邮件发送成功！"));
+    EXPECT_EQ(QByteArray::fromBase64(first.authLine.split(' ').last()), QByteArray("\0boss@example.com\0stored-code", 29));
+  }
+  TinySmtpServer other(true, SmtpTls::StartTls);
+  TrustForMail(other);
+  qobject_cast<QLineEdit*>(form.control(QStringLiteral("tsmtp")))->setText(other.server());
+  {
+    DialogScript s;
+    form.btnEmailClick();
+    EXPECT_EQ(s.lastText(), QStringLiteral("SMTP邮件服务器已更改，请重新输入邮箱授权密码！"));
+    // Saving the changed server without a password is refused as well.
+    SettingsPage p = form.page();
+    EXPECT_FALSE(SaveSettingsPage(p));
+    EXPECT_EQ(s.lastText(), QStringLiteral("SMTP邮件服务器已更改，请重新输入邮箱授权密码！"));
+  }
+  Session().CurRoleSn = QStringLiteral("100002");
+  pwd->setText(QStringLiteral("typed-code"));
+  {
+    DialogScript s;
+    form.btnEmailClick();
+    EXPECT_EQ(s.lastText(), QStringLiteral("您没有权限进行发送测试邮件！"));
+  }
+  other.finish();
+  EXPECT_TRUE(other.commands.isEmpty());
   Session().clear();
 }
 

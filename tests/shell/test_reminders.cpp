@@ -8,12 +8,14 @@
 #include "print/printdoc.h"
 #include "shell/remindersform.h"
 #include "shell/reminders.h"
+#include "shell/render.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -162,6 +164,17 @@ TEST_F(ReminderTest, BoundOperatorSeesOnlyHisWarehouses) {
   EXPECT_EQ(items[0].text, "总仓");
 }
 
+TEST_F(ReminderTest, AReminderForAnOperatorNoLongerThereIsLeftOut) {
+  for (const char* target : {"100001", "199999"})
+    ExecSql("insert into tzb_tx (g_sn, tx_dx, tx_fs, tx_sj, tx_note, tx_tjsj) values ('G1', ?, 2, '程序启动时', ?, "
+            "'2026-01-01')",
+            {QString::fromLatin1(target), QStringLiteral("给") + QString::fromLatin1(target)});
+  TQuery q;
+  SearchDueReminders(q, today, today, "", today);
+  EXPECT_EQ(Column(q, "tx_note"), QStringList{"给100001"});
+  EXPECT_EQ(Column(q, "dx_name"), QStringList{"admin"});
+}
+
 TEST_F(ReminderTest, ReminderTimeTextsRoundTrip) {
   TReminder r;
   r.goodsSn = "G1";
@@ -206,6 +219,13 @@ TEST_F(ReminderTest, WindowOpensOnItsHitsCountsThemAndKeepsTheStartBox) {
     add.gridGoods->setCurrentRow(0);
     add.btnSeleClick();
     add.tnote->setPlainText("补货");
+    // Note, rule, target and time sit in their group "提醒设置".
+    auto* group = qobject_cast<QGroupBox*>(add.tnote->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "提醒设置");
+    EXPECT_EQ(add.comAdmin->parentWidget(), group);
+    add.show();
+    SaveRender(&add, QStringLiteral("sjtxgl_add"));
     add.btnOKClick();
   }
   w.FormActivate();

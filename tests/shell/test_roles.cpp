@@ -193,6 +193,49 @@ TEST_F(RolesTest, OperatorDeleteCopyAndPaste) {
   EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("复制 王五100003"), QStringLiteral("secret")));
 }
 
+// One limit for an operator's name wherever it is made: a pasted operator keeps his whole name
+// when only his password is changed, and a name that does not fit is refused, never cut.
+TEST_F(RolesTest, OperatorNamesAreNeverCut) {
+  const QString longName = QStringLiteral("采购部仓库管理员甲乙丙丁");  // 12 characters
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_jyt) values ('100002',?,'100001','',0,0)"),
+          {longName});
+  DialogScript s;
+  const QString sn = PasteOperator(CopyOperator(QStringLiteral("100002")));
+  ASSERT_EQ(sn, QStringLiteral("100003"));
+  const QString pasted = QStringLiteral("复制 ") + longName + sn;
+  ASSERT_GT(pasted.size(), 16);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_admin where a_sn=?"), {sn}), pasted);
+  ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh,a_name) values ('XS1',?)"), {pasted});
+
+  const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn=?"), {sn}).toInt();
+  {
+    TF_Admin_Modi dlg(id);
+    EXPECT_EQ(dlg.tname->text(), pasted);
+    dlg.tpwd->setText(QStringLiteral("new-pw"));
+    dlg.tpwd1->setText(QStringLiteral("new-pw"));
+    EXPECT_TRUE(dlg.saveValue()) << s.lastText().toStdString();
+  }
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {id}), pasted);
+  EXPECT_TRUE(CheckOperatorPassword(pasted, QStringLiteral("new-pw")));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("a_name=?"), {pasted}), 1);
+
+  // The limit itself: 32 characters pass, 33 are refused with a message, never cut.
+  const QString fits(kOperatorNameMax, u'甲');
+  const QString over(kOperatorNameMax + 1, u'乙');
+  EXPECT_TRUE(AddOperator({0, fits, QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_FALSE(AddOperator({0, over, QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("用户名称不能超过32个字符！"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_name like '乙%'")), 0);
+  EXPECT_FALSE(ModifyOperator({id, over, QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {id}), pasted);
+  // A copy whose pasted name would not fit is refused as a whole.
+  const QString fitsSn = QueryScalar(QStringLiteral("select a_sn from tzb_admin where a_name=?"), {fits});
+  const int before = RowCount(QStringLiteral("tzb_admin"));
+  EXPECT_TRUE(PasteOperator(CopyOperator(fitsSn)).isEmpty());
+  EXPECT_TRUE(s.lastText().contains(QStringLiteral("不能粘贴"))) << s.lastText().toStdString();
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin")), before);
+}
+
 // An operator who may manage operators (qtcz 6) but holds another role than the administrator's.
 TEST_F(RolesTest, NonAdministratorCannotReachRolesNorGrantAdministrator) {
   ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
@@ -286,6 +329,35 @@ TEST_F(RolesTest, NonAdministratorCannotDeleteDisableOrRenameAdministrators) {
   EXPECT_TRUE(ModifyOperator({second, QStringLiteral("管理员乙改"), QStringLiteral("100001"), {}, {}, 0, false, true}));
   s.answer(MsgResult::Yes);
   EXPECT_TRUE(DeleteOperator(QStringLiteral("100003")));
+}
+
+// Setting operators does not include setting one's own role, up or down.
+TEST_F(RolesTest, NoOneChangesHisOwnRole) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("店员"), StringsFromTicks(AllTicks(true))));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','主管甲','100002',0)"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100003','管理员乙','100001',0)"));
+  const int me = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100002'")).toInt();
+  const int admin2 = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100003'")).toInt();
+  DialogScript s;
+  Session().CurRoleSn = QStringLiteral("100002");
+  Session().CurOperatorSn = QStringLiteral("100002");
+  Session().CurOperatorName = QStringLiteral("主管甲");
+  EXPECT_FALSE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100003"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("不能修改自己的角色！"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_admin where id=?"), {me}), QStringLiteral("100002"));
+  // His other details, and other people's roles, stay his to set.
+  EXPECT_TRUE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100002"), {}, {}, 3, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_zreoje from tzb_admin where id=?"), {me}), QStringLiteral("3"));
+
+  Session().CurRoleSn = QStringLiteral("100001");
+  Session().CurOperatorSn = QStringLiteral("100003");
+  Session().CurOperatorName = QStringLiteral("管理员乙");
+  s.clear();
+  EXPECT_FALSE(ModifyOperator({admin2, QStringLiteral("管理员乙"), QStringLiteral("100002"), {}, {}, 0, false}));
+  EXPECT_EQ(s.lastText(), QStringLiteral("不能修改自己的角色！"));
+  EXPECT_TRUE(ModifyOperator({me, QStringLiteral("主管甲"), QStringLiteral("100003"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select r_sn from tzb_admin where id=?"), {me}), QStringLiteral("100003"));
 }
 
 TEST_F(RolesTest, FormsAreRegistered) {

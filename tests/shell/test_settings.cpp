@@ -274,7 +274,14 @@ TEST_F(SettingsTest, MailPasswordIsStoredProtected) {
   EXPECT_FALSE(stored.contains(QStringLiteral("abcd")));
   EXPECT_LE(stored.size(), 64);
   EXPECT_EQ(QueryScalar(QStringLiteral("select e_send from tzb_email")), QStringLiteral("1"));
-  EXPECT_EQ(LoadSettingsPage().text(QStringLiteral("tsqpwd")), pwd);
+  // Never loaded back into the window; a save with the box left empty keeps it.
+  SettingsPage again = LoadSettingsPage();
+  EXPECT_TRUE(again.text(QStringLiteral("tsqpwd")).isEmpty());
+  EXPECT_TRUE(again.mailPasswordStored);
+  ASSERT_TRUE(SaveSettingsPage(again));
+  QString back;
+  ASSERT_TRUE(RevealSecret(QueryScalar(QStringLiteral("select e_sqpwd from tzb_email")), kMailSecretPurpose, &back));
+  EXPECT_EQ(back, pwd);
 
   QFileInfo key(SecretKeyPath());
   ASSERT_TRUE(key.exists());
@@ -287,13 +294,14 @@ TEST_F(SettingsTest, MailPasswordIsStoredProtected) {
   ProtectSecret(QStringLiteral("x"), QStringLiteral("other"));  // makes a new key
   SettingsPage other = LoadSettingsPage();
   EXPECT_TRUE(other.mailPasswordUnreadable);
-  EXPECT_TRUE(other.text(QStringLiteral("tsqpwd")).isEmpty());
+  EXPECT_FALSE(other.mailPasswordStored);
 }
 
 TEST_F(SettingsTest, PlainMailPasswordIsAcceptedOnceThenProtected) {
   ExecSql(QStringLiteral("update tzb_email set e_sqpwd='legacy-pw', e_lx=1, e_email='a@b.com', e_smtp='smtp.b.com'"));
   SettingsPage p = LoadSettingsPage();
-  EXPECT_EQ(p.text(QStringLiteral("tsqpwd")), QStringLiteral("legacy-pw"));
+  EXPECT_TRUE(p.text(QStringLiteral("tsqpwd")).isEmpty());
+  EXPECT_TRUE(p.mailPasswordStored);
   DialogScript s;
   ASSERT_TRUE(SaveSettingsPage(p));
   const QString stored = QueryScalar(QStringLiteral("select e_sqpwd from tzb_email"));

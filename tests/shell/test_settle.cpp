@@ -3,8 +3,10 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "ledger/postfixture.h"
 #include "ledger/balances.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/settle.h"
 #include "shell/settleform.h"
@@ -126,8 +128,11 @@ protected:
     ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl) values ('CJ1','G1',10)"));
     ExecSql(QStringLiteral("insert into tzb_kcjs (js_rq,ck_sn) values ('2024-12','W1'),('2025-01','W1')"));
     ExecSql(QStringLiteral("insert into tzb_log (log_time,log_note) values ('2024-10-01 08:00:00','a'),('2025-01-01 08:00:00','b')"));
-    ExecSql(QStringLiteral("insert into tzb_ysyfk_dj (gl_djh,k_rq) values ('SK1','2024-06-01'),('SK2','2025-01-10')"));
-    ExecSql(QStringLiteral("insert into tzb_yyfy (fy_rq,fy_flag,fy_je) values ('2024-07-01','1',20),('2025-01-02','1',5)"));
+    // Collections and expenses, each with one not approved yet before the cut-off.
+    ExecSql(QStringLiteral("insert into tzb_ysyfk_dj (gl_djh,k_rq,k_check) values ('SK1','2024-06-01',1),"
+                           "('SK2','2025-01-10',1),('SK3','2024-08-01',0)"));
+    ExecSql(QStringLiteral("insert into tzb_yyfy (fy_rq,fy_flag,fy_je,fy_chk) values ('2024-07-01','1',20,'1'),"
+                           "('2025-01-02','1',5,'1'),('2024-08-01','1',7,'0')"));
   }
 
   // Figures per goods and warehouse after their last row, and every row after the cut-off.
@@ -202,13 +207,16 @@ TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='K2'"), {kCut}), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='K1' and k_yfje=55 and k_qcje=0"), {kCut}), 1);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_rq<=? and k_ghskh='S1'"), {kCut}), 1);
-  // Invoices: the approved balance, the pending row gone, no opening figure counted twice.
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq<=?"), {kCut}), 1);
+  // Invoices: the approved balance, no opening figure counted twice; the pending row stays as
+  // it was, to be approved later.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq<=? and coalesce(fp_check,0)<>0"), {kCut}), 1);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq<=? and fp_yfje=80 and fp_qcje=0"), {kCut}), 1);
-  // Cash: the account at zero keeps its row; the uncounted row goes.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("fp_rq='2024-09-01' and fp_yfje=50 and fp_check=0 and gl_djh='D'")), 1);
+  // Cash: the account at zero keeps its row; the uncounted row stays untouched.
   EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=? and xj_kmmc='银行'"), {kCut}), 1);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=? and xj_kmmc='现金' and xj_je=150"), {kCut}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=?"), {kCut}), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq='2024-12-01' and xj_je=999 and xj_chk='0' and gl_djh='D'")), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xjyh"), QStringLiteral("xj_rq<=?"), {kCut}), 3);
 
   // The carried rows agree with the walks: recomputing from the start changes nothing.
   for (auto [g, w] : {std::pair{"G1", "W1"}, {"G1", "W2"}, {"G2", "W1"}})
@@ -233,8 +241,11 @@ TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_kcjs"), QStringLiteral("js_rq in ('2024-12','2025-01')")), 1);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_kcjs"), QStringLiteral("js_rq='2025-01'")), 1);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk_dj")), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_yyfy")), 1);
+  // Approved collections and expenses up to the cut-off go; those not approved stay.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk_dj")), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk_dj"), QStringLiteral("gl_djh in ('SK2','SK3')")), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_yyfy")), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_yyfy"), QStringLiteral("fy_chk='0' and fy_je=7")), 1);
 
   // Summary rows: counted items stay, items without documents and quantity are removed.
   EXPECT_EQ(nj("商品销售单", "nj_ds"), 1);
@@ -302,6 +313,34 @@ TEST_F(SettleTest, AnErrorLeavesTheBooksAsTheyWere) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist")), 9);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), 0);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), 2);
+}
+
+// A cut-off after today would settle documents still to come; a run that found nothing is
+// still known, so that the same date is asked about again.
+TEST_F(SettleTest, FutureDateIsRefusedAndAnEmptyRunStaysOnRecord) {
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(RunSettlement(QDate(2025, 6, 2), QDate(2025, 6, 1)), AppError);
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_FALSE(SettleWithQuestions(QDate::currentDate().addDays(1), false));
+    EXPECT_EQ(s.lastText(), QStringLiteral("结算日期不能晚于今天！"));
+    EXPECT_EQ(s.shown().size(), 1u);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+
+  // Nothing dated on or before 2023-12-31.
+  const QDate empty(2023, 12, 31);
+  RunSettlement(empty, QDate(2025, 6, 1));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), 1);
+  EXPECT_TRUE(SettlementAlreadyDone(empty));
+  RunSettlement(empty, QDate(2025, 6, 1));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj")), 1);
+  // A run that found something needs no empty row to be known.
+  RunSettlement(kDate, QDate(2025, 6, 1));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_nj"), QStringLiteral("nj_year=? and coalesce(nj_ds,0)=0 and coalesce(nj_sl,0)=0"),
+                     {kDate.toString(QStringLiteral("yyyy-MM-dd"))}),
+            0);
 }
 
 TEST(SettleDates, DefaultDateAndWarning) {

@@ -10,6 +10,7 @@
 #include "platform/widgets.h"
 #include "platform/application.h"
 #include "shell/backup.h"
+#include "shell/backupform.h"
 #include "shell/commands.h"
 #include "forms/formhost.h"
 #include "shell/lockpwd.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <typeinfo>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -236,6 +238,42 @@ TEST_F(ShellDbTest, PlainStoredPasswordIsAcceptedOnceThenKeptOnlyHashed) {
   EXPECT_FALSE(CheckOperatorPassword(QStringLiteral("admin"), QStringLiteral("abc124")));
   // The hash check itself no longer matches the plain text as a stored value would.
   EXPECT_FALSE(VerifyPassword(QStringLiteral("abc123"), QStringLiteral("abc1234")));
+}
+
+// An older database keeps passwords in the clear: the first start of the new version hashes
+// every one of them, not only the ones whose operators log in.
+TEST_F(ShellTest, StartHashesEveryPasswordStillInTheClear) {
+  TempProgramDir dir;
+  OpenProgramDatabase();
+  {
+    std::unique_ptr<TF_DataModule> dm(F_DataModule);
+    ExecSql(QStringLiteral("update tzb_admin set a_pwd='abc123' where a_name='admin'"));
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_pos,a_jy,a_jyt) values "
+                           "('100002','zhang','100001','x9',0,0,0), ('100003','off','100001','p w',0,1,1), "
+                           "('100004','none','100001','',0,0,0)"));
+    SetOperatorPassword(QStringLiteral("none"), QString());
+  }
+  OpenProgramDatabase();
+  std::unique_ptr<TF_DataModule> dm(F_DataModule);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select a_name, coalesce(a_pwd,'') as a_pwd from tzb_admin order by id"));
+  int hashed = 0;
+  for (; !q.eof(); q.next()) {
+    const QString stored = q.text(QStringLiteral("a_pwd"));
+    if (q.text(QStringLiteral("a_name")) == QLatin1String("none")) {
+      EXPECT_TRUE(stored.isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.toStdString();
+    ++hashed;
+  }
+  EXPECT_EQ(hashed, 3);
+  // The same passwords still open, and nothing else does.
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("zhang"), QStringLiteral(" x9")));
+  EXPECT_FALSE(CheckOperatorPassword(QStringLiteral("zhang"), QStringLiteral("x")));
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("admin"), QStringLiteral("abc123")));
+  EXPECT_TRUE(CheckOperatorPassword(QStringLiteral("none"), QString()));
+  EXPECT_EQ(HashClearTextPasswords(), 0);
 }
 
 TEST_F(ShellDbTest, HashesAreSaltedAndBothStoredFormsVerify) {
@@ -686,10 +724,73 @@ TEST_F(ShellDbTest, ActivationArmsTheTimersTheSettingsAskFor) {
   EXPECT_FALSE(main.pageButton(9)->isHidden());
   main.TimerBackUpTimer();
   EXPECT_EQ(backups, 1);
-  // Switching timed backup off later does not disarm the running timer.
+  // Switched off, the timer stops at the next activation.
   ExecSql(QStringLiteral("update tzb_backup set back_auto=0"));
   main.FormActivate();
-  EXPECT_TRUE(main.TimerBackUp->isActive());
+  EXPECT_FALSE(main.TimerBackUp->isActive());
+}
+
+// A timer that fires after both switches went off backs nothing up, stops, and leaves the
+// settings as the operator saved them (never the defaults with backup on exit).
+TEST_F(ShellDbTest, BackupTimerStopsWhenSwitchedOffAndNeverRewritesTheSettings) {
+  ExecSql(QStringLiteral("delete from tzb_backup"));
+  ExecSql(QStringLiteral("insert into tzb_backup (back_auto, back_sj, back_days, back_path, back_exit) "
+                         "values (1, 2, 5, '', 0)"));
+  ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), true));
+  SetBackupRoutine(nullptr);
+  InstallBackupRoutine();
+  TF_MainForm main;
+  main.FormActivate();
+  ASSERT_TRUE(main.TimerBackUp->isActive());
+  // Unticked in the backup dialog: the running timer stops at once.
+  {
+    TF_Backup dlg;
+    DialogScript s;
+    dlg.tPath->setText(ProgramDir());
+    dlg.chkAuto->setChecked(false);
+    dlg.chkExit->setChecked(false);
+    dlg.btnOKClick();
+    EXPECT_EQ(s.lastText(), QStringLiteral("备份完成！"));
+  }
+  EXPECT_FALSE(main.TimerBackUp->isActive());
+  const QString saved = QueryScalar(QStringLiteral("select back_auto||'/'||back_days||'/'||back_path||'/'||back_exit from tzb_backup"));
+  const int copies = QDir(ProgramDir()).entryList({QStringLiteral("*.DAT")}, QDir::Files).size();
+  // A timeout already on its way when the switches went off.
+  main.TimerBackUp->start(3600000);
+  DialogScript s;
+  main.TimerBackUpTimer();
+  EXPECT_FALSE(main.TimerBackUp->isActive());
+  EXPECT_EQ(QueryScalar(QStringLiteral("select back_auto||'/'||back_days||'/'||back_path||'/'||back_exit from tzb_backup")),
+            saved);
+  EXPECT_EQ(QDir(ProgramDir()).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), copies);
+  EXPECT_FALSE(QDir(ProgramPath(QStringLiteral("数据备份"))).exists());
+  EXPECT_TRUE(s.shown().empty());
+  SetBackupRoutine(nullptr);
+}
+
+// After a restore or cleanup the windows kept for reuse are made afresh on their next use.
+TEST_F(ShellDbTest, KeptWindowsAreRebuiltAfterARestoreOrCleanup) {
+  ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), true));
+  int created = 0;
+  RegisterForm(QStringLiteral("TF_Ghsgl"), [&](QWidget* o) {
+    ++created;
+    return new QDialog(o);
+  });
+  TF_MainForm main;
+  ScopedModalRunner quiet([](QDialog* d) {
+    if (dynamic_cast<TF_Xtwh*>(d)) RequestKeptWindowsRebuild();  // what a restore or cleanup leaves behind
+    return 0;
+  });
+  main.ButtonClick(QStringLiteral("btn_Menu6_Btn2"));
+  QDialog* first = main.keptForm(QStringLiteral("TF_Ghsgl"));
+  ASSERT_NE(first, nullptr);
+  main.ButtonClick(QStringLiteral("btn_Menu6_Btn9"));
+  EXPECT_FALSE(KeptWindowsRebuildRequested());
+  EXPECT_EQ(main.keptForm(QStringLiteral("TF_Ghsgl")), nullptr);
+  main.ButtonClick(QStringLiteral("btn_Menu6_Btn2"));
+  EXPECT_EQ(created, 2);
+  EXPECT_NE(main.keptForm(QStringLiteral("TF_Ghsgl")), nullptr);
+  UnregisterForm(QStringLiteral("TF_Ghsgl"));
 }
 
 TEST_F(ShellDbTest, FailedUpgradeLeavesTheLoginOpenAndF5RepeatsIt) {
