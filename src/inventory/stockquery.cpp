@@ -7,7 +7,7 @@
 
 namespace {
 
-// The goods columns the stock lists show or keep hidden.
+// The goods columns the stock list shows or keeps hidden (for its print and its commands).
 const char* const kGoodsCols =
     "g.id, g.g_sn, g.g_name, g.g_jm, g.gc_sn, g.gc_cid, g.dw_name, g.gg_name, g.color_name, g.hj_name, g.g_sptm, "
     "g.g_sccs, g.g_bz, g.g_jj, g.g_sj, g.g_scjj, g.g_pjjj, g.g_zdkc, g.dw_name2, g.g_zhxs, g.ghs_sn, g.g_jy, g.g_tjsp, "
