@@ -201,10 +201,17 @@ TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   posting::InsertRow("tzb_role", {{"r_sn", "200001"}, {"r_name", "审核员"}, {"kcgl", "000000010001"}});
   Session().CurRoleSn = "200001";
   Session().PickerCaller = "yyfx";  // opened from the business analysis: the pending tab first
+  posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", W1}, {"ck_in", W2}, {"db_dbrq", "2025-01-10"},
+                                   {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 1}, {"db_dj", 2}, {"db_zsl", 1},
+                                  {"db_zje", 2}, {"a_name", "admin"}});
   TF_Kcdb f;
   f.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(f.pages->currentIndex(), 1);
+  ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
+  // The pending document's lines and the document itself need the entry right.
+  for (QPushButton* b : {f.btnAdd, f.btnTab2Modi, f.btnDele, f.btn_Dele2}) EXPECT_FALSE(b->isEnabled());
   EXPECT_TRUE(Session().PickerCaller.isEmpty());
   EXPECT_FALSE(f.RzGroupBox_Btns->isEnabled());
   EXPECT_FALSE(f.RzPanel_Tm->isVisible());
@@ -212,7 +219,7 @@ TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   EXPECT_TRUE(f.btn_UnChk->isEnabled());
   f.btnAddOldClick();  // F2 and the scanner do nothing either
   f.tSptmEnter("6901");
-  EXPECT_EQ(RowCount("tzb_dbsp"), 0);
+  EXPECT_EQ(RowCount("tzb_dbsp", "gl_djh<>'DB1'"), 0);
 }
 
 TEST_F(TransferWindow, PrintsTheDraftAndTheSavedTransfer) {
