@@ -45,11 +45,12 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   picker.run = [this] { RunHandlerPicker(desc_.formKind, comUser, this); };
   TDocField note{DocField::Note, "备         注：", 2, 0, Into(tnote), LinesLock::None, 100, 5};
   note.safeTyping = true;
-  e.fields << handler << picker << note;
+  e.fields << handler << picker << note << s.extraFields;
   e.stretch = {1, 3, 5};
   e.commands = {{"添加商品(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
+  e.commands << s.extraCommands;
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);
   e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
