@@ -78,6 +78,14 @@ QString SanitizeName(const QString& text) { return Replace(text, u"'?%!$&,@^~`\"
 
 QString SanitizeKeyword(const QString& text) { return Replace(text, u"'?%`"); }
 
+QString ContainsPattern(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
 QString PinyinOfChar(const QString& ch, bool firstOnly) {
   if (ch.isEmpty()) return QString();
   const QChar c = ch.at(0);

@@ -13,6 +13,9 @@ QString SanitizeText(const QString& text);
 QString SanitizeName(const QString& text);
 // Search keys: only ' ? % are replaced and ` removed.
 QString SanitizeKeyword(const QString& text);
+// A LIKE pattern that finds the text anywhere, its own % _ and \ escaped; the statement
+// says "like ? escape '\'".
+QString ContainsPattern(const QString& text);
 
 // The short code of a text: one character per input UTF-16 unit; ASCII is kept,
 // each character of U+4E00..U+9FA5 becomes the initial of its first reading, any

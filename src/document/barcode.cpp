@@ -72,12 +72,17 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
   const TLineColumns& c = spec.line;
   const QString T = spec.lineTable();
   const bool withCost = !c.cost.isEmpty() && !c.totalCost.isEmpty();
+  // A kind without discount or tax (a stock document) reads them as none; its amount may be
+  // priced by its selling price.
+  const auto col = [](const QString& name, const char* none) { return name.isEmpty() ? QLatin1String(none) : name; };
+  const QString amountPrice = spec.amountAtSellingPrice && spec.amountAtSellingPrice() ? c.sellingPrice : c.price;
   TQuery l;
   OpenQuery(l,
-            QStringLiteral("select id, ") + c.qty + QStringLiteral(" as q, ") + c.price + QStringLiteral(" as dj, ") +
-                c.discount + QStringLiteral(" as dz, ") + c.taxRate + QStringLiteral(" as tax, ") + c.taxPrice +
-                QStringLiteral(" as taxdj") + (withCost ? QStringLiteral(", ") + c.cost + QStringLiteral(" as cb") : QString()) +
-                QStringLiteral(" from ") + T + QStringLiteral(" where ") + spec.lineNumberCol +
+            QStringLiteral("select id, ") + c.qty + QStringLiteral(" as q, ") + amountPrice + QStringLiteral(" as dj, ") +
+                col(c.discount, "1") + QStringLiteral(" as dz, ") + col(c.taxRate, "0") + QStringLiteral(" as tax, ") +
+                col(c.taxPrice, "0") + QStringLiteral(" as taxdj") +
+                (withCost ? QStringLiteral(", ") + c.cost + QStringLiteral(" as cb") : QString()) + QStringLiteral(" from ") +
+                T + QStringLiteral(" where ") + spec.lineNumberCol +
                 QStringLiteral("=? and g_sn=? and g_sptm=? and a_name=? order by id limit 1"),
             {number, goods, code, Session().CurOperatorName});
   if (l.eof()) return 0;
@@ -88,9 +93,16 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
   const double tax = l.num(QStringLiteral("tax")), taxdj = l.num(QStringLiteral("taxdj"));
   const qint64 id = l.field(QStringLiteral("id")).toLongLong();
   QString sql = QStringLiteral("update ") + T + QStringLiteral(" set ") + c.qty + QStringLiteral("=?, ") + c.baseQty +
-                QStringLiteral("=coalesce(") + c.baseQty + QStringLiteral(",0)+?, ") + c.amount + QStringLiteral("=?, ") +
-                c.total + QStringLiteral("=?, ") + c.taxAmount + QStringLiteral("=?");
-  QVariantList p{q, factor, total(dj * dz * q), total(dj * dz * (1 + tax / 100) * q), total((taxdj - dj) * dz * q)};
+                QStringLiteral("=coalesce(") + c.baseQty + QStringLiteral(",0)+?, ") + c.amount + QStringLiteral("=?");
+  QVariantList p{q, factor, total(dj * dz * q)};
+  if (!c.total.isEmpty()) {
+    sql += QStringLiteral(", ") + c.total + QStringLiteral("=?");
+    p << total(dj * dz * (1 + tax / 100) * q);
+  }
+  if (!c.taxAmount.isEmpty()) {
+    sql += QStringLiteral(", ") + c.taxAmount + QStringLiteral("=?");
+    p << total((taxdj - dj) * dz * q);
+  }
   if (withCost) {
     sql += QStringLiteral(", ") + c.totalCost + QStringLiteral("=?");
     p << total(l.num(QStringLiteral("cb")) * q);

@@ -75,9 +75,9 @@ TDocPendingTab::TDocPendingTab(TPendingTabSpec spec, QWidget* parent) : QWidget(
   commands_ = spec_.documentCommands;  // in button order; the popup sorts its own copy
   if (spec_.commandsOwnRow || !spec_.exitCaption.isEmpty()) commands->addStretch(1);
   if (!spec_.note.isEmpty()) {
-    auto* note = new QLabel(spec_.note, this);
-    note->setWordWrap(false);  // the explanation keeps its own line breaks
-    commands->addWidget(note, 2);
+    noteLabel = new QLabel(spec_.note, this);
+    noteLabel->setWordWrap(false);  // the explanation keeps its own line breaks
+    commands->addWidget(noteLabel, 2);
   }
   if (!spec_.exitCaption.isEmpty()) {
     auto* exit = MakeButton(spec_.exitCaption, this);

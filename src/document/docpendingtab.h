@@ -85,6 +85,7 @@ public:
   QComboBox* order = nullptr;
   QPushButton* searchButton;
   QLabel* linesPartner = nullptr;
+  QLabel* noteLabel = nullptr;  // the explanation at the right of the commands (none without one)
   QWidget* linesPanel;   // the line commands with the lines
   QList<QPushButton*> documentButtons, lineButtons;  // in the order of the commands (null without caption)
 

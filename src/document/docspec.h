@@ -39,6 +39,7 @@ struct TLineColumns {
   QString totalCost;
   QString issued;     // quantity delivered at once ("" when the kind has no issue state)
   QString cancelled;  // cancelled rest of the quantity ("" when the kind has none)
+  QString sellingPrice;  // selling price per line unit of a kind that keeps one beside its price
 };
 
 // The texts of a kind. Each is used exactly as stored.
@@ -114,6 +115,9 @@ struct TDocSpec {
   // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
   // stock-in; unset: the goods issue switch decides.
   std::function<bool()> deliversLater;
+  // Whether a line's amount is its selling price × quantity (line.sellingPrice) rather than
+  // its price × quantity; unset: the price.
+  std::function<bool()> amountAtSellingPrice;
 
   // Whether delivered quantities wait for a later goods issue or stock-in.
   bool deliveredLater() const;

@@ -258,6 +258,7 @@ QWidget* TDocWindow::makeField(const TDocField& f, QWidget* parent) {
 void TDocWindow::build(const TDocWindowSpec& d) {
   entry_ = d.entry;
   extraSearch_ = d.extraSearch;
+  extraShown_ = d.extraShown;
   setObjectName(d.objectName);
   setWindowTitle(d.caption);
   caption_ = d.caption;
@@ -497,7 +498,11 @@ void TDocWindow::build(const TDocWindowSpec& d) {
   }
   connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == 1) btnSearch2Click();
-    if (i == 2 && extraSearch_) extraSearch_();
+    if (i != 2) return;
+    if (extraShown_)
+      extraShown_();
+    else if (extraSearch_)
+      extraSearch_();
   });
 }
 
@@ -755,6 +760,7 @@ void TDocWindow::tSptmEnter(const QString& code) {
 }
 
 void TDocWindow::printDraft(bool toPrinter) {
+  if (cxGridView->rowCount() == 0 || IsTrueText(Session().NoPrintBeforeSave) || !mayPrintDraft()) return;
   printing_ = true;
   if (PrintDraftReport(cxGridView, [this](TReport& r) { prepareDraftPrint(r); }, toPrinter, this)) setButtons();
   printing_ = false;
@@ -792,10 +798,17 @@ void TDocWindow::btnSearch2Click() { pending->search(); }
 
 void TDocWindow::setShspList() { pending->showLines(); }
 
-void TDocWindow::approveSelected(const std::function<bool()>& allowed) {
+void TDocWindow::approveSelected(const std::function<bool()>& allowed, bool dated) {
   const QString no = pending->selectedNumber();
   if (no.isEmpty() || (allowed && !allowed())) return;
   if (!AskYesNo(docSpec().texts.askApproveOne)) return;
+  if (dated) {
+    const QString can = CanCheckDoc(no, cxGrid2View->currentValue(pending->dateField()).toString().left(10));
+    if (can != QLatin1String("ok")) {
+      ShowInfo(can);
+      return;
+    }
+  }
   ApproveOne(docSpec(), no);
   btnSearch2Click();
 }

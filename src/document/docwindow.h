@@ -15,7 +15,7 @@
 //     d.entry.caption = "商品调拨";
 //     d.entry.fields = {{DocField::Number, "单号：", 0, 0, Into(jsn)},
 //                       {DocField::Warehouse, "调出仓库：", 0, 2, Into(comCk), LinesLock::Locked},
-//                       {DocField::Text, "调入仓库：", 0, 4, Into(comCk2)},   // a second warehouse is the kind's own
+//                       {DocField::Warehouse, "调入仓库：", 0, 4, Into(comCk2)},  // a second one is the kind's own
 //                       {DocField::Date, "开单日期：", 1, 0, Into(dateCg)},
 //                       {DocField::Note, "备注：", 1, 2, Into(tnote), LinesLock::None, 200, 3}};
 //     d.entry.commands = {{"添加商品(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
@@ -231,6 +231,7 @@ struct TDocWindowSpec {
   QString extraCaption;
   std::function<QWidget*()> extraTab;      // builds it
   std::function<void()> extraSearch;       // F2 on it, and each time it comes to the front
+  std::function<void()> extraShown;        // when set, runs in place of extraSearch as it comes to the front
 };
 
 class TDocWindow : public QDialog {
@@ -325,8 +326,10 @@ protected:
   virtual void startDocument() {}
   // After a save, before the new document: e.g. printing it.
   virtual void savedDocument(const TSaveResult&) {}
-  // The draft as a report for its print entries.
+  // The draft as a report for its print entries; mayPrintDraft refuses (with its message)
+  // before the printer is chosen.
   virtual void prepareDraftPrint(TReport&) {}
+  virtual bool mayPrintDraft() { return true; }
   // A scan of the barcode panel: the number the lines carry afterwards, the field cleared,
   // whether a line was added and which.
   struct TScan {
@@ -354,8 +357,9 @@ protected:
   // The header every kind shares, as the save takes it.
   TDocHeaderValues header() const;
   // Approves the selected pending document after the kind's question (when allowed), and every
-  // listed one (dated: each passing the date check first); the list is searched again.
-  void approveSelected(const std::function<bool()>& allowed);
+  // listed one (dated: each passing the date check first, a refusal shown); the list is
+  // searched again.
+  void approveSelected(const std::function<bool()>& allowed, bool dated = false);
   void approveListed(const std::function<bool()>& allowed, bool dated);
   // The pending tab's delete commands of the kind.
   void deleteSelectedDoc();
@@ -411,7 +415,7 @@ private:
   QList<QPair<TDocCommand, QWidget*>> commands_;
   QList<QWidget*> prints_;
   TDocEntrySpec entry_;
-  std::function<void()> extraSearch_;
+  std::function<void()> extraSearch_, extraShown_;
   QString caption_;
   bool closing_ = false;
   bool reverting_ = false;

@@ -9,7 +9,7 @@
 #include "platform/apperror.h"
 
 QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
-                        const std::function<void(const QString&)>& post) {
+                        const std::function<void(const QString&)>& post, const QStringList& warehouseCols) {
   const DocKind* k = FindDocKind(kind);
   if (!k || !*k->statusCol) throw AppError(QStringLiteral("未知的单据类型：%1").arg(kind));
   const QString H = QString::fromLatin1(k->headerTable);
@@ -17,11 +17,17 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   const QString S = QString::fromLatin1(k->statusCol);
   const QString T = QString::fromLatin1(k->dateCol);
 
+  if (warehouseCols.isEmpty()) throw AppError(QStringLiteral("单据类型%1没有仓库栏目！").arg(kind));
+  // The warehouse columns are code constants of the kinds' approval routines.
+  QString whSelect;
+  for (int i = 0; i < warehouseCols.size(); ++i)
+    whSelect += QStringLiteral(", ") + warehouseCols[i] + QStringLiteral(" as kit_wh") + QString::number(i);
+
   Transaction tx;
   TQuery h;
   OpenQuery(h,
             QStringLiteral("select ") + N + QStringLiteral(" as num, coalesce(") + S + QStringLiteral(",0) as st, ") + T +
-                QStringLiteral(" as rq, ck_sn from ") + H + QStringLiteral(" where id=?"),
+                QStringLiteral(" as rq") + whSelect + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"),
             {headerId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   if (h.integer(QStringLiteral("st")) == 1) throw AppError(QStringLiteral("该单据已经审核！"));
@@ -31,9 +37,11 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 
   // What no form sends but a damaged or foreign caller can: refused before anything is posted.
   posting::RequireDocumentDate(number, h.text(QStringLiteral("rq")));
-  const QString warehouse = h.text(QStringLiteral("ck_sn"));
-  if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
-    throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
+  for (int i = 0; i < warehouseCols.size(); ++i) {
+    const QString warehouse = h.text(QStringLiteral("kit_wh") + QString::number(i));
+    if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
+      throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
+  }
   const QString L = QString::fromLatin1(k->lineTable);
   const QString LN = QString::fromLatin1(k->lineNumberCol);
   const QVariant unknown = QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from ") + L + QStringLiteral(" l where l.") + LN +
@@ -49,7 +57,7 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   if (can != QLatin1String("ok")) throw AppError(can);
   // With AllowZeroStockOut on, the form has asked the operator before approving.
   if (checkStock && !IsTrueText(Session().AllowZeroStockOut)) {
-    const QString shortage = CheckDocStock(number, h.text(QStringLiteral("ck_sn")), kind);
+    const QString shortage = CheckDocStock(number, h.text(QStringLiteral("kit_wh0")), kind);
     if (!shortage.isEmpty()) throw AppError(shortage);
   }
 

@@ -3,9 +3,15 @@
 #include <QString>
 #include <functional>
 
+#include <QStringList>
+
 // Approves the header of the kind with the given id in one transaction: renumbers drafts that
-// clash with it, runs the stock check when the kind is checked on approval, marks the header
+// clash with it, refuses a warehouse of the header that does not exist and a line whose goods
+// do not, runs the stock check when the kind is checked on approval, marks the header
 // approved, deletes stray pending headers of its number and calls post(number).
+// warehouseCols are the header's warehouse columns (a transfer has two: source, then target);
+// every one must name a warehouse, and the stock is checked in the first.
 // Returns the number the document carries.
 QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
-                        const std::function<void(const QString&)>& post);
+                        const std::function<void(const QString&)>& post,
+                        const QStringList& warehouseCols = {QStringLiteral("ck_sn")});

@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/textutil.h"
 #include "ledger/stockpost.h"
 #include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"

@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString W1 = QStringLiteral("100001");
-const QString W2 = QStringLiteral("100002");
+const QString kCheckW1 = QStringLiteral("100001");
+const QString kCheckW2 = QStringLiteral("100002");
 
 class StockCheckTest : public ::testing::Test {
 protected:
@@ -36,8 +36,8 @@ protected:
     db.addGoods("G2", "垫片", 2);
     db.addGoods("G3", "弹簧", 1);
     db.addCustomer("K1", "甲公司");
-    db.openingStock("G1", W1, "2025-01-01", 20, 5);
-    db.openingStock("G2", W1, "2025-01-01", 10, 2);
+    db.openingStock("G1", kCheckW1, "2025-01-01", 20, 5);
+    db.openingStock("G2", kCheckW1, "2025-01-01", 10, 2);
   }
   static QStringList listed(const QString& warehouse = QStringLiteral("-1"), const QString& text = {}) {
     TQuery q;
@@ -49,7 +49,7 @@ protected:
   static void setStock(const QString& goods, const QString& wh, double current, double book) {
     ExecSql("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?", {current, book, goods, wh});
   }
-  static double stock(const QString& col, const QString& goods, const QString& wh = W1) {
+  static double stock(const QString& col, const QString& goods, const QString& wh = kCheckW1) {
     return Num("select " + col + " from tzb_kcsp where g_sn=? and ck_sn=?", {goods, wh});
   }
   static QStringList ledgerIssues() {
@@ -63,10 +63,10 @@ protected:
 
 TEST_F(StockCheckTest, CheckListsRowsWhoseComparedFigureDiffersFromTheLastBalance) {
   EXPECT_TRUE(listed().isEmpty());
-  setStock("G2", W1, 12, 12);                                  // current and book stock both off
-  posting::ChangeStock("G3", W1, 4, 4, 0, 1);                  // stock without any ledger row
+  setStock("G2", kCheckW1, 12, 12);                                  // current and book stock both off
+  posting::ChangeStock("G3", kCheckW1, 4, 4, 0, 1);                  // stock without any ledger row
   EXPECT_EQ(listed(), QStringList{"G2/100001"});
-  EXPECT_EQ(listed(W2), QStringList());
+  EXPECT_EQ(listed(kCheckW2), QStringList());
   EXPECT_EQ(listed("-1", "垫"), QStringList{"G2/100001"});
   EXPECT_EQ(listed("-1", "主仓"), QStringList{"G2/100001"});  // the warehouse name counts
   EXPECT_EQ(listed("-1", "%"), QStringList());                 // a wildcard is matched as text
@@ -74,8 +74,8 @@ TEST_F(StockCheckTest, CheckListsRowsWhoseComparedFigureDiffersFromTheLastBalanc
   // With the goods receipt on, the balance is compared with book stock: current stock that is
   // still waiting for its receipt is no mismatch.
   Session().GoodsReceiptEnabled = "1";
-  setStock("G1", W1, 15, 20);
-  setStock("G2", W1, 10, 13);
+  setStock("G1", kCheckW1, 15, 20);
+  setStock("G2", kCheckW1, 10, 13);
   EXPECT_EQ(listed(), QStringList{"G2/100001"});
 
   // An operator bound to his warehouses sees only theirs (here: none).
@@ -85,7 +85,7 @@ TEST_F(StockCheckTest, CheckListsRowsWhoseComparedFigureDiffersFromTheLastBalanc
   s.CurOperatorSn = "100007";
   EXPECT_TRUE(StockCheckWarehouses().empty());
   EXPECT_TRUE(listed().isEmpty());
-  EXPECT_TRUE(listed(W1).isEmpty());  // also when a warehouse of others is asked for
+  EXPECT_TRUE(listed(kCheckW1).isEmpty());  // also when a warehouse of others is asked for
 }
 
 TEST_F(StockCheckTest, SyncOfTheBalanceWritesAWalkedBalancingRowAndTheCheckComesOutClean) {
@@ -98,8 +98,8 @@ TEST_F(StockCheckTest, SyncOfTheBalanceWritesAWalkedBalancingRowAndTheCheckComes
   h.due = h.paid = 30;
   ApproveSalesDoc(db.saveSale(h, {{"G2", 3, 10, 1, 2}}), "admin");
   ASSERT_DOUBLE_EQ(Num("select gl_kc from tzb_goodslist where gl_djh='XS-AHEAD'"), 7);
-  setStock("G2", W1, 9, 9);  // two more found
-  setStock("G1", W1, 26, 26);
+  setStock("G2", kCheckW1, 9, 9);  // two more found
+  setStock("G1", kCheckW1, 26, 26);
   ExecSql("update tzb_goods set g_kc=coalesce((select sum(kc_sl) from tzb_kcsp k where k.g_sn=tzb_goods.g_sn),0)");
   ASSERT_EQ(listed(), (QStringList{"G1/100001", "G2/100001"}));
 
@@ -142,10 +142,10 @@ class SyncWays : public StockCheckTest, public ::testing::WithParamInterface<Syn
 TEST_P(SyncWays, ReplaceTheTargetFigureOnly) {
   const SyncCase c = GetParam();
   Session().GoodsReceiptEnabled = c.receiptOn ? "1" : "0";
-  setStock("G1", W1, 23, 26);
+  setStock("G1", kCheckW1, 23, 26);
   const std::vector<StockSyncMode> offered = StockSyncModes();
   EXPECT_NE(std::find(offered.begin(), offered.end(), c.mode), offered.end());
-  SyncStock(c.mode, {{"G1", W1}});
+  SyncStock(c.mode, {{"G1", kCheckW1}});
   EXPECT_DOUBLE_EQ(stock("kc_sl", "G1"), c.current);
   EXPECT_DOUBLE_EQ(stock("kc_zsl", "G1"), c.book);
   EXPECT_DOUBLE_EQ(Num("select gl_kc from tzb_goodslist where g_sn='G1' order by gl_kdrq desc, id desc limit 1"),
@@ -182,8 +182,8 @@ TEST_F(StockCheckTest, RebuildRepairsBalancesDuplicatesTotalsAndQuantitiesSold) 
   ExecSql("update tzb_kcsp set kc_xssl=0 where g_sn='G1'");
   ExecSql("update tzb_kcsp set kc_xssl=4 where g_sn='G2'");
   ExecSql("update tzb_goods set g_kc=777");
-  posting::InsertRow("tzb_kcsp", {{"g_sn", "G1"}, {"ck_sn", W1}, {"kc_sl", 7}, {"kc_zsl", 7}, {"kc_cbj", 1}});
-  posting::InsertRow("tzb_goodslist", {{"gl_flag", "qc"}, {"gl_kdrq", "2025-01-05"}, {"g_sn", "G2"}, {"ck_sn", W1},
+  posting::InsertRow("tzb_kcsp", {{"g_sn", "G1"}, {"ck_sn", kCheckW1}, {"kc_sl", 7}, {"kc_zsl", 7}, {"kc_cbj", 1}});
+  posting::InsertRow("tzb_goodslist", {{"gl_flag", "qc"}, {"gl_kdrq", "2025-01-05"}, {"g_sn", "G2"}, {"ck_sn", kCheckW1},
                                        {"gl_sl", 10}, {"gl_dj", 2}, {"gl_je", 20}, {"gl_kc", 20},
                                        {"ghs_name", "期初结转"}});
   ASSERT_FALSE(ledgerIssues().isEmpty());
@@ -196,7 +196,7 @@ TEST_F(StockCheckTest, RebuildRepairsBalancesDuplicatesTotalsAndQuantitiesSold) 
   EXPECT_EQ(r.openingRowsRemoved, 1);
   EXPECT_EQ(r.duplicatesRemoved, 1);
   EXPECT_GT(reports, 0);
-  EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G1' and ck_sn=?", {W1}), 1);
+  EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G1' and ck_sn=?", {kCheckW1}), 1);
   EXPECT_DOUBLE_EQ(stock("kc_sl", "G1"), 17);  // current and book stock are left as they are
   EXPECT_DOUBLE_EQ(stock("kc_xssl", "G1"), 3);
   EXPECT_DOUBLE_EQ(stock("kc_xssl", "G2"), 4);  // no sales rows: kept
@@ -206,7 +206,7 @@ TEST_F(StockCheckTest, RebuildRepairsBalancesDuplicatesTotalsAndQuantitiesSold) 
 }
 
 TEST_F(StockCheckTest, RebuildThatFailsChangesNothing) {
-  posting::InsertRow("tzb_kcsp", {{"g_sn", "G1"}, {"ck_sn", W1}, {"kc_sl", 7}, {"kc_zsl", 7}, {"kc_cbj", 1}});
+  posting::InsertRow("tzb_kcsp", {{"g_sn", "G1"}, {"ck_sn", kCheckW1}, {"kc_sl", 7}, {"kc_zsl", 7}, {"kc_cbj", 1}});
   ExecSql("update tzb_goodslist set gl_kc=999 where g_sn='G2'");
   ExecSql("create trigger t_fail before update on tzb_goods begin select raise(abort, 'disk full'); end");
   const QString before = DatabaseSnapshot();
@@ -215,30 +215,30 @@ TEST_F(StockCheckTest, RebuildThatFailsChangesNothing) {
 }
 
 TEST_F(StockCheckTest, SetAverageForOneWarehouseOrAll) {
-  db.openingStock("G1", W2, "2025-01-01", 10, 2);
-  EXPECT_EQ(SetStockAverage("G1", W1, -1), "商品均价不能为负数！");
+  db.openingStock("G1", kCheckW2, "2025-01-01", 10, 2);
+  EXPECT_EQ(SetStockAverage("G1", kCheckW1, -1), "商品均价不能为负数！");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 5);
 
-  ASSERT_EQ(SetStockAverage("G1", W1, 8), "");
+  ASSERT_EQ(SetStockAverage("G1", kCheckW1, 8), "");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 8);
-  EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1", W2), 2);
-  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {W1}), 8);
-  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {W1}), 160);
+  EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1", kCheckW2), 2);
+  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 8);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 160);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G1'"), 6);  // (20 × 8 + 10 × 2) / 30
   EXPECT_DOUBLE_EQ(Num("select g_cbj from tzb_goods where g_sn='G1'"), 6);
 
   ASSERT_EQ(SetStockAverage("G1", "-1", 4), "");
   EXPECT_EQ(RowCount("tzb_kcsp", "g_sn='G1' and kc_cbj<>4"), 0);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G1'"), 4);
-  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {W2}), 40);
-  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {W1}), 4);
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW2}), 40);
+  EXPECT_DOUBLE_EQ(Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn=?", {kCheckW1}), 4);
 
-  ASSERT_EQ(SetStockAverage("G1", W1, 0), "");  // 0 is a price
+  ASSERT_EQ(SetStockAverage("G1", kCheckW1, 0), "");  // 0 is a price
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G1"), 0);
 
   // Book stock that sums to 0 leaves the goods' average alone.
   ExecSql("update tzb_kcsp set kc_zsl=0 where g_sn='G2'");
-  ASSERT_EQ(SetStockAverage("G2", W1, 9), "");
+  ASSERT_EQ(SetStockAverage("G2", kCheckW1, 9), "");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G2"), 9);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 2);
 }
@@ -246,7 +246,7 @@ TEST_F(StockCheckTest, SetAverageForOneWarehouseOrAll) {
 // ---------------------------------------------------------------- windows
 
 TEST_F(StockCheckTest, CheckWindowListsRendersAndSyncs) {
-  setStock("G2", W1, 12, 12);
+  setStock("G2", kCheckW1, 12, 12);
   TF_kccx_Hd f;
   f.show();
   ASSERT_EQ(f.cxGrid1View->rowCount(), 1);
@@ -304,7 +304,7 @@ TEST_F(StockCheckTest, SetAverageDialogThroughTheRegistry) {
   ASSERT_NE(d, nullptr);
   // Filled by object name, as an opener that only knows the registry does it.
   d->findChild<QLabel*>("gsn")->setText("G1");
-  d->findChild<QLabel*>("RSN")->setText(W1);
+  d->findChild<QLabel*>("RSN")->setText(kCheckW1);
   auto* edit = d->findChild<TCurrencyEdit*>("txjj");
   ASSERT_NE(edit, nullptr);
   auto* jj = dynamic_cast<TF_Kccx_Jj*>(d);

@@ -11,6 +11,7 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "ledger/transferpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
@@ -245,12 +246,17 @@ std::vector<KindCase> Cases() {
                  UpdateMonthStockRow(W1, "2025-01");
                },
                "tzb_xshhd"});
-  c.push_back({"DB1", [u](Unpost& t) { u(t).header("tzb_kcdbd", "DB1", "DB", {{"ck_out", W1}, {"ck_in", W2}}); },
+  c.push_back({"DB1",
                [u](Unpost& t) {
-                 U& x = u(t);
-                 x.approveHeader("DB1");
-                 x.row("db", "DB1", kDocDay, "G1", W1, -5, 5);
-                 x.row("db", "DB1", kDocDay, "G1", W2, 5, 5);
+                 u(t).header("tzb_kcdbd", "DB1", "DB", {{"ck_out", W1}, {"ck_in", W2}, {"u_sn", "100001"}});
+                 // Two lines: one in the base unit, one in a dozen of G2.
+                 posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 5}, {"db_dj", 5},
+                                                 {"db_zsl", 5}, {"db_zje", 25}, {"a_name", "admin"}});
+                 posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G2"}, {"db_sl", 1}, {"db_dj", 24},
+                                                 {"db_zsl", 12}, {"db_zje", 24}, {"a_name", "admin"}});
+               },
+               [](Unpost&) {
+                 ApproveStockTransfer(QueryValue("select id from tzb_kcdbd where gl_djh='DB1'").toLongLong(), "admin");
                },
                "tzb_kcdbd"});
   c.push_back({"PD1",

@@ -1,9 +1,7 @@
 #include "base/datamodule.h"
 #include "finance/register.h"
 #include "imports/importforms.h"
-#include "inventory/openingstockforms.h"
-#include "inventory/stockcheckforms.h"
-#include "inventory/stockreportforms.h"
+#include "inventory/register.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -26,8 +24,6 @@ int main(int argc, char** argv) {
   RegisterFinanceForms();
   RegisterReceivablesForms();
   RegisterImportForms();
-  RegisterStockCheckForms();
-  RegisterOpeningStockForms();
-  RegisterStockReportForms();
+  RegisterInventoryForms();
   return RunQuarrow();
 }

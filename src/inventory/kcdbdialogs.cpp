@@ -1,0 +1,395 @@
+#include "inventory/kcdbdialogs.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/lookups.h"
+#include "base/session.h"
+#include "document/pickerclasspage.h"
+#include "document/staging.h"
+#include "forms/formhost.h"
+#include "document/partnerpanel.h"
+#include "inventory/stockquery.h"
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Which price a transfer list shows, by the price basis, and to whom.
+bool CostBasisShown(TransferBasis want) {
+  return CurrentTransferBasis() == want && Session().CanSeeCostPrice;
+}
+
+}  // namespace
+
+bool RunTransferLineDialog(QWidget* owner, TransferLineMode mode, const TTransferContext& c, const QString& goods,
+                           qint64 rowId) {
+  TSessionState& s = Session();
+  static const char* const kModes[] = {"kcdb", "modish", "kcdb_add", "kcdb_modi"};
+  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
+  s.PickedGoodsSn = goods;
+  TF_Kcdb_Sele dlg(mode, c, goods, rowId, owner);
+  const bool ok = RunModal(&dlg) == QDialog::Accepted;
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  return ok;
+}
+
+// ---------------------------------------------------------------- the picker
+
+TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
+    : TGoodsPicker(QStringLiteral("增加商品(库存调拨)"), c.warehouse, nullptr, owner), ctx_(c) {
+  setObjectName(QStringLiteral("F_Kcdb_Add"));
+  resize(1200, 680);
+  tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
+  DropUnsafeTyping(tkey);
+  filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
+  // The kit's search caption becomes the kind's.
+  Label5 = nullptr;
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("查询：")) Label5 = l;
+  tsl = new QLineEdit(QStringLiteral("1"), this);
+  tsl->setMaximumWidth(80);
+  tsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,8})?")), tsl));
+  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
+  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+  auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);
+  hint->setStyleSheet(QStringLiteral("color: #0000a0"));
+  options->addWidget(new QLabel(QStringLiteral("默认添加数量："), this));
+  options->addWidget(tsl);
+  options->addWidget(hint);
+  options->addStretch(1);
+  options->addWidget(btnSele);
+  options->addWidget(btnModi);
+
+  const QList<TColumnSpec> goodsColumns = {{"g_sn", "商品编号", 100},
+                                           {"g_name", "商品名称", 200},
+                                           {"dw_name", "单位", 50},
+                                           {"gg_name", "规格型号", 100},
+                                           {"color_name", "颜色", 60},
+                                           {"g_jj", "单价", 80, ColumnKind::Money},
+                                           {"kc_cbj", "单价", 80, ColumnKind::Money},
+                                           {"g_sj", "售价", 80, ColumnKind::Money},
+                                           {"kc_sl", "库存量", 80, ColumnKind::Qty}};
+  SetupGridColumns(gridGoods, goodsColumns);
+  gridGoods->setMultiSelect(true);
+  ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
+  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
+  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数"));
+  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  gridGoods->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("加入选中商品(&Z)"), this, [this] { pickCurrent(); });
+  };
+  SetupGridColumns(gridStaged, {{"g_name", "商品名称", 200},
+                                {"dw_name", "单位", 50},
+                                {"gg_name", "规格型号", 100},
+                                {"color_name", "颜色", 60},
+                                {"ts_dj", "单价", 80, ColumnKind::Money},
+                                {"ts_dzl", "售价", 80, ColumnKind::Money},
+                                {"ts_sl", "数量", 80, ColumnKind::Qty, false, true}});
+  gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  gridStaged->columnByField(QStringLiteral("g_name"))->summary().setPrefix(QStringLiteral("商品数:"));
+  gridStaged->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
+    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
+    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
+  };
+  askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
+  askDeleteAll = QStringLiteral("您确定要删除当前全部商品吗！");
+  askTakeStaged = QStringLiteral("所选商品还未保存，是否保存？");
+
+  const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
+  cxPage = page.tabs;
+  DBTreeView = page.tree;
+  loadGoods = [this] {
+    const bool byClass = cxPage->currentIndex() == 1;
+    QVariantList p{ctx_.warehouse};
+    if (byClass) {
+      const QTreeWidgetItem* it = DBTreeView->currentItem();
+      if (!it) {
+        gridGoods->clearData();
+        return;
+      }
+      const QString cls = it->data(0, Qt::UserRole).toString();
+      p << cls << cls;
+    }
+    TQuery q;
+    OpenQuery(q, TransferPickerGoodsSql(byClass), p);
+    FillGrid(gridGoods, std::move(q));
+  };
+  goodsMatch = [this](int row, const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
+      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
+    return false;
+  };
+  onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
+  loadStaged = [this] {
+    TQuery q;
+    OpenQuery(q, TransferStagingSql(), {Session().CurOperatorName});
+    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
+  };
+  onEditStaged = [this](qint64 id) {
+    RunTransferLineDialog(this, TransferLineMode::StagedModi, ctx_, {}, id);
+  };
+  onTransfer = [this](const QList<TStagedGoods>&) {
+    const QString n = TakeTransferStaging(ctx_);
+    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
+    ctx_.number = n;
+  };
+  gridGoods->onDoubleClick = [this](int row) {
+    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
+    else pickCurrent();
+  };
+  gridGoods->onEnterKey = [this](int) {
+    pickCurrent();
+    return true;
+  };
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
+  };
+  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+}
+
+double TF_Kcdb_Add::defaultQty() const {
+  bool ok = false;
+  const double q = tsl->text().trimmed().toDouble(&ok);
+  return ok ? q : 0;
+}
+
+void TF_Kcdb_Add::pickRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  if (rows.size() > 1) {
+    QList<TTransferPickRow> picks;
+    for (int r : rows)
+      picks << TTransferPickRow{gridGoods->value(r, QStringLiteral("g_sn")).toString(),
+                                gridGoods->value(r, QStringLiteral("kc_sl")).toDouble()};
+    StageTransferRows(ctx_, picks, defaultQty());
+    return;
+  }
+  RunTransferLineDialog(this, TransferLineMode::StagedAdd, ctx_, gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString(), 0);
+  tkey->setFocus();
+}
+
+void TF_Kcdb_Add::quickAdd(int row) {
+  if (row < 0 || !CheckDefaultQty(defaultQty())) return;
+  StockAnswer a = StockAnswer::NotAsked;
+  QuickStageTransfer(ctx_, gridGoods->value(row, QStringLiteral("g_sn")).toString(),
+                     gridGoods->value(row, QStringLiteral("kc_sl")).toDouble(), defaultQty(), &a);
+  reloadStaged();
+}
+
+void TF_Kcdb_Add::showEvent(QShowEvent* e) {
+  if (!e->spontaneous()) {
+    const TSessionState& s = Session();
+    ApplyFormFont(this);
+    if (Label5) {
+      Label5->setText(IsTrueText(s.EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                      : QStringLiteral("输入商品编号或名称查询商品："));
+      Label5->setMinimumWidth(Label5->sizeHint().width());
+      layout()->activate();
+    }
+    // One price column by the basis, for those who may see it.
+    gridGoods->columnByField(QStringLiteral("kc_cbj"))->setVisible(CostBasisShown(TransferBasis::Cost));
+    gridGoods->columnByField(QStringLiteral("g_jj"))->setVisible(CostBasisShown(TransferBasis::Purchase));
+    const bool selling = CurrentTransferBasis() == TransferBasis::Selling && s.CanSeeSalePrice;
+    gridGoods->columnByField(QStringLiteral("g_sj"))->setVisible(selling);
+    gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(selling);
+    gridStaged->columnByField(QStringLiteral("ts_dj"))
+        ->setVisible(CurrentTransferBasis() != TransferBasis::Selling && s.CanSeeCostPrice);
+    tsl->setText(QStringLiteral("1"));
+  }
+  TGoodsPicker::showEvent(e);
+  tkey->setFocus();
+}
+
+void TF_Kcdb_Add::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
+  TGoodsPicker::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- the line dialog
+
+TF_Kcdb_Sele::TF_Kcdb_Sele(TransferLineMode mode, const TTransferContext& c, const QString& goods, qint64 rowId,
+                           QWidget* owner)
+    : QDialog(owner), mode_(mode), ctx_(c) {
+  setObjectName(QStringLiteral("F_Kcdb_Sele"));
+  setWindowTitle(QStringLiteral("商品信息(库存调拨)"));
+  ApplyFormFont(this);
+  v_ = TransferLineStart(mode, c, goods, rowId);
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {v_.goods});
+  auto* lay = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  const auto label = [this](const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  lSn = label(v_.goods);
+  lName = label(g.text(QStringLiteral("g_name")));
+  lGg = label(g.text(QStringLiteral("gg_name")));
+  lDw = label(v_.unit.isEmpty() ? g.text(QStringLiteral("dw_name")) : v_.unit);
+  lSccs = label(g.text(QStringLiteral("g_sccs")));
+  lColor = label(g.text(QStringLiteral("color_name")));
+  lStock = label(QString::number(v_.stock, 'g', 15));
+  lNote = label(g.text(QStringLiteral("g_bz")));
+  const QList<QPair<QString, QLabel*>> info = {{QStringLiteral("商品编号："), lSn},   {QStringLiteral("商品名称："), lName},
+                                               {QStringLiteral("规格型号："), lGg},   {QStringLiteral("单位："), lDw},
+                                               {QStringLiteral("生产厂商："), lSccs}, {QStringLiteral("颜色："), lColor},
+                                               {QStringLiteral("当前库存："), lStock}, {QStringLiteral("备注："), lNote}};
+  int row = 0;
+  for (const auto& [caption, l] : info) {
+    form->addWidget(new QLabel(caption, this), row / 2, (row % 2) * 2);
+    form->addWidget(l, row / 2, (row % 2) * 2 + 1);
+    ++row;
+  }
+  tsl = new TCurrencyEdit(this);
+  FormatQtyEdit(*tsl);
+  tsl->setValue(v_.qty);
+  tgpjjj = new TCurrencyEdit(this);
+  FormatMoneyEdit(*tgpjjj);
+  tgpjjj->setValue(v_.price);
+  tgsj = new TCurrencyEdit(this);
+  FormatMoneyEdit(*tgsj);
+  tgsj->setValue(v_.selling);
+  tgsj->setReadOnly(true);
+  comDw = new QComboBox(this);
+  FillUnitCombo(comDw, v_.goods);
+  comDw->setCurrentText(v_.unit);
+  const int r0 = (row + 1) / 2;
+  auto* lQty = new QLabel(QStringLiteral("数量："), this);
+  auto* lPrice = new QLabel(QStringLiteral("单价："), this);
+  auto* lSelling = new QLabel(QStringLiteral("售价："), this);
+  auto* lUnit = new QLabel(QStringLiteral("单位："), this);
+  form->addWidget(lQty, r0, 0);
+  form->addWidget(tsl, r0, 1);
+  form->addWidget(lUnit, r0, 2);
+  form->addWidget(comDw, r0, 3);
+  form->addWidget(lPrice, r0 + 1, 0);
+  form->addWidget(tgpjjj, r0 + 1, 1);
+  form->addWidget(lSelling, r0 + 1, 2);
+  form->addWidget(tgsj, r0 + 1, 3);
+  lay->addLayout(form);
+  const TSessionState& s = Session();
+  const bool units = IsTrueText(s.ExtraUnitsEnabled);
+  lUnit->setVisible(units);
+  comDw->setVisible(units);
+  const bool selling = CurrentTransferBasis() == TransferBasis::Selling;
+  lPrice->setVisible(!selling && s.CanSeeCostPrice);
+  tgpjjj->setVisible(!selling && s.CanSeeCostPrice);
+  lSelling->setVisible(selling);
+  tgsj->setVisible(selling);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(btnOK);
+  bottom->addWidget(btnExit);
+  lay->addLayout(bottom);
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+  connect(comDw, &QComboBox::currentTextChanged, this, [this] { comDwChange(); });
+  tsl->setFocus();
+  tsl->selectAll();
+}
+
+void TF_Kcdb_Sele::comDwChange() {
+  v_ = TransferUnitChanged(v_, ctx_, comDw->currentText());
+  tgpjjj->setValue(v_.price);
+  tgsj->setValue(v_.selling);
+  lDw->setText(v_.unit);
+}
+
+void TF_Kcdb_Sele::btnOKClick() {
+  tsl->clearFocus();
+  v_.qty = tsl->value();
+  v_.price = tgpjjj->value();
+  if (SaveTransferLine(mode_, ctx_, v_)) accept();
+}
+
+void TF_Kcdb_Sele::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F5: return btnOKClick();
+    case Qt::Key_Return:
+    case Qt::Key_Enter: focusNextChild(); return;
+    default: break;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- advanced query
+
+TF_Kcdb_Cx::TF_Kcdb_Cx(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Kcdb_Cx"));
+  setWindowTitle(QStringLiteral("库存调拨高级查询"));
+  auto* lay = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  comCk = new TKeyedComboBox(this);
+  comCk2 = new TKeyedComboBox(this);
+  comUser = new TKeyedComboBox(this);
+  form->addWidget(new QLabel(QStringLiteral("调出仓库："), this), 0, 0);
+  form->addWidget(comCk, 0, 1);
+  form->addWidget(new QLabel(QStringLiteral("调入仓库："), this), 1, 0);
+  form->addWidget(comCk2, 1, 1);
+  form->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
+  form->addWidget(comUser, 2, 1);
+  lay->addLayout(form);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  bottom->addWidget(ok);
+  bottom->addWidget(exit);
+  lay->addLayout(bottom);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  resize(320, 160);
+}
+
+void TF_Kcdb_Cx::FormActivate() {
+  ApplyFormFont(this);
+  for (TKeyedComboBox* box : {comCk, comCk2}) {
+    FillComboItems(box, StockWarehouseItems(true, true));
+    box->setCurrentIndex(0);
+  }
+  FillClerkCombo(comUser, QStringLiteral("u_kc"), QStringLiteral("所有经办人"));
+  comUser->setCurrentIndex(0);
+}
+
+void TF_Kcdb_Cx::btnOKClick() {
+  Session().DialogResult = QStringLiteral("1");
+  accept();
+}
+
+void TF_Kcdb_Cx::fillFilter(TTransferFilter& f) const {
+  f.out = comCk->currentKey();
+  f.in = comCk2->currentKey();
+  f.clerk = comUser->currentKey();
+}
+
+void TF_Kcdb_Cx::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
+}
+
+void TF_Kcdb_Cx::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) return btnOKClick();
+  QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,119 @@
+#include "ledger/transferpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+// The columns of a transfer's ledger rows, filled from the line b, its goods g and the
+// values bound per direction (see InsertRows).
+const char* const kLedgerCols =
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_dzl,u_name,a_name,ck_sn,ck_name,"
+    "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
+    "gl_sqsl,gl_sqje,gl_note,gl_tax,gl_taxdj,gl_taxje,gl_je,gl_lsj";
+
+// One row per line, in line order, for one warehouse. sign +1 inbound, -1 outbound: the
+// outbound amount is the inbound amount negated, so that a transfer never moves value between
+// warehouses beyond what it moves in goods (rounding the negated product separately could
+// differ by one unit of the last decimal at a tie).
+int InsertRows(const QString& docNo, int sign, const QString& date, const QString& warehouse,
+               const QString& warehouseName, const QString& partnerText, const QString& clerkName,
+               const QString& approver, const QString& note) {
+  const QString amount = QStringLiteral("round(b.db_dj*b.db_sl+0.000000001, ?)");
+  const QString signedAmount = sign > 0 ? amount : QStringLiteral("-") + amount;
+  const QString qty = sign > 0 ? QStringLiteral("coalesce(b.db_zsl,0)") : QStringLiteral("-coalesce(b.db_zsl,0)");
+  const QString sql =
+      QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kLedgerCols) +
+      QStringLiteral(") select 'db', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, "
+                     // price per base unit
+                     "case when b.db_sl=b.db_zsl or coalesce(b.db_sl,0)=0 or coalesce(b.db_zsl,0)=0 then b.db_dj "
+                     "else b.db_dj/(b.db_zsl/b.db_sl) end, ") +
+      qty + QStringLiteral(", ") + signedAmount +
+      QStringLiteral(", 0, 1, ?, b.a_name, ?, ?, '', ?, g.gg_name, g.color_name, b.db_sl, '', 0, 0, g.g_pjjj, 0, ?, ?, "
+                     "0, 0, ?, 0, b.db_dj, 0, ") +
+      signedAmount +
+      QStringLiteral(", 0 from tzb_dbsp b join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 "
+                     "where g2.g_sn=b.g_sn) where b.gl_djh=? order by b.id");
+  const int decimals = Session().MoneyDecimals;
+  return ExecSql(sql, {date, decimals, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(), note,
+                       decimals, docNo});
+}
+
+QString WarehouseName(const QString& docNo, const QString& warehouse) {
+  const QVariant v = QueryValue(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {warehouse});
+  if (v.isNull()) throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(docNo, warehouse));
+  return VariantText(v);
+}
+
+}  // namespace
+
+void PostStockTransfer(const QString& docNo, const QString& approver) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select * from tzb_kcdbd where gl_djh=? order by coalesce(db_status,0) desc, id desc limit 1"),
+            {docNo});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
+  const QString out = h.text(QStringLiteral("ck_out"));
+  const QString in = h.text(QStringLiteral("ck_in"));
+  const QString date = h.text(QStringLiteral("db_dbrq"));
+  const QString checker = approver.isEmpty() ? Session().CurOperatorName : approver;
+
+  // The rows are written by joins; whatever a join would drop refuses the posting instead.
+  const QString outName = WarehouseName(docNo, out);
+  const QString inName = WarehouseName(docNo, in);
+  const QVariant clerk = QueryValue(QStringLiteral("select u_name from tzb_user where u_sn=? order by id limit 1"),
+                                    {h.field(QStringLiteral("u_sn"))});
+  if (clerk.isNull())
+    throw AppError(QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(docNo, h.text(QStringLiteral("u_sn"))));
+  const QVariant unknown = QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from tzb_dbsp l where l.gl_djh=? and not "
+                                                     "exists (select 1 from tzb_goods g where g.g_sn=l.g_sn) order by l.id limit 1"),
+                                      {docNo});
+  if (!unknown.isNull())
+    throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
+  RequireDocumentDate(docNo, date);
+
+  const QString note = h.text(QStringLiteral("db_note"));
+  const QString clerkName = VariantText(clerk);
+  const int lines = InsertRows(docNo, +1, date, in, inName, QStringLiteral("调拨入库"), clerkName, checker, note);
+  InsertRows(docNo, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
+  Checkpoint("transfer.ledger");
+
+  // The month rows exist before the stock moves; each warehouse's row then takes the sums of
+  // its rows, as the cancellation takes them back row by row.
+  const QString month = Date10(date).left(7);
+  EnsureMonthStockRows(month);
+  TQuery rows;
+  OpenQuery(rows, QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_djh=? and gl_flag='db' order by id"),
+            {docNo});
+  for (const QVariantList& r : rows.rows()) {
+    const double q = Num(r.value(2));
+    ChangeStock(VariantText(r.value(0)), VariantText(r.value(1)), q, q, 0, Num(r.value(3)));
+  }
+  for (const QString& wh : {in, out})
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+(select coalesce(sum(gl_sl),0) from tzb_goodslist "
+                           "where gl_djh=? and ck_sn=?), js_zje=coalesce(js_zje,0)+(select coalesce(sum(gl_je),0) from "
+                           "tzb_goodslist where gl_djh=? and ck_sn=?) where js_rq=? and ck_sn=?"),
+            {docNo, wh, docNo, wh, month, wh});
+  Checkpoint("transfer.stock");
+
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  Checkpoint("transfer.walk");
+  WriteLog(QStringLiteral("增加已审核库存调拨单") + docNo + QStringLiteral("，共") + QString::number(lines) +
+           QStringLiteral("种商品"));
+  tx.commit();
+}
+
+QString ApproveStockTransfer(qint64 headerId, const QString& approver) {
+  return ApproveDocument(
+      QStringLiteral("DB"), headerId, approver, true, [approver](const QString& n) { PostStockTransfer(n, approver); },
+      {QStringLiteral("ck_out"), QStringLiteral("ck_in")});
+}
