@@ -739,8 +739,7 @@ void TDocWindow::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
   if (!id || !entryAllowed()) return;
   if (!AskYesNo(docSpec().texts.askDeleteLine)) return;
-  ExecSql(QStringLiteral("delete from %1 where id=? and a_name=?").arg(docSpec().lineTable()),
-          {id, Session().CurOperatorName});
+  DeleteDraftLine(docSpec(), number_, id);
   refreshDraft();
 }
 
