@@ -6,6 +6,8 @@
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
+#include "production/bomforms.h"
+#include "production/planforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -27,5 +29,7 @@ int main(int argc, char** argv) {
   RegisterImportForms();
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterBomForms();
+  RegisterPlanForms();
   return RunQuarrow();
 }
