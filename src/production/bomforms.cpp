@@ -121,7 +121,7 @@ TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDia
   comCk = new TKeyedComboBox(this);
   const TSessionState& s = Session();
   if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), WarehouseOperatorCond(),
+    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("where ") + WarehouseOperatorCond(),
                          QStringLiteral("id"), QStringLiteral("ck_sn"), {s.CurOperatorSn});
   else
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),

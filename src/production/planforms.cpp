@@ -505,7 +505,7 @@ const TDocSpec& TF_Plan::docSpec() const { return PlanSpec(); }
 
 void TF_Plan::fillLists() {
   FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
+                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));
   comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
   // Both query tabs start on this month, the plan list by document, the needs summed, only the
