@@ -217,6 +217,7 @@ TF_Cppl_Add2::TF_Cppl_Add2(const QString& product, QWidget* owner) : QDialog(own
   ig->addWidget(tspbh, 0, 1);
   auto* magnifier = new QToolButton(info);
   magnifier->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+  magnifier->setText(QStringLiteral("..."));
   magnifier->setToolTip(QStringLiteral("选择产品"));
   ig->addWidget(magnifier, 0, 2);
   lName = new QLabel(info);
@@ -301,9 +302,9 @@ TF_Cppl_Add2::TF_Cppl_Add2(const QString& product, QWidget* owner) : QDialog(own
   groupLines = new QGroupBox(QStringLiteral("已有配料"), this);
   auto* lv = new QVBoxLayout(groupLines);
   gridLines = new TDataGrid(groupLines);
-  SetupGridColumns(gridLines, {{"pl_gsn", "配料编号", 90},
-                               {"g_name", "配料名称", 150},
-                               {"gg_name", "规格型号", 80},
+  SetupGridColumns(gridLines, {{"pl_gsn", "配料编号", 80},
+                               {"g_name", "配料名称", 120},
+                               {"gg_name", "规格型号", 75},
                                {"dw_name", "单位", 45},
                                {"g_lx", "类型", 60},
                                {"pl_sl", "数量", 70, ColumnKind::Qty},

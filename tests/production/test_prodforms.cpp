@@ -1,4 +1,5 @@
 // The bill-of-materials and plan windows driven as an operator would, rendered to PNG.
+#include "document/partnerpanel.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -173,6 +174,16 @@ TEST_F(ProdForms, PlanWindowEntersSavesAndApprovesAPlan) {
   }
   f.tddh->setText("SO-2026-01");
   f.comUser->setCurrentKey("100009");
+  // The department panel: filtered by what is typed, taken with F5.
+  f.btnDeptClick(0);
+  ASSERT_TRUE(f.deptPanel->isVisible());
+  EXPECT_EQ(f.deptPanel->grid->rowCount(), 5);
+  f.deptPanel->tkey->setText("生产");
+  f.deptPanel->filter("生产");
+  EXPECT_EQ(f.deptPanel->grid->shownRows().size(), 1u);
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
+  EXPECT_FALSE(f.deptPanel->isVisible());
+  EXPECT_EQ(f.tBmmc->text(), "生产部");
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(ScreenDir() + "/plan.png"));
   const QString number = f.shownNumber();
@@ -182,7 +193,7 @@ TEST_F(ProdForms, PlanWindowEntersSavesAndApprovesAPlan) {
     EXPECT_TRUE(f.btnOKClick());
   }
   EXPECT_EQ(Text("select jg_ddh || '/' || u_sn || '/' || de_sn from tzb_plan where gl_djh=?", {number}),
-            "SO-2026-01/100009/100001");
+            "SO-2026-01/100009/100002");
   f.pages->setCurrentIndex(1);
   ASSERT_EQ(f.pending->list->rowCount(), 1);
   EXPECT_EQ(f.pending->lines->rowCount(), 2);
