@@ -218,7 +218,7 @@ TEST_F(ProdForms, PlanWindowEntersSavesAndApprovesAPlan) {
   f.pages->setCurrentIndex(3);
   ASSERT_EQ(f.matList->rowCount(), 0);  // 8 of M1 against 30, 32 of M2 against 500: nothing short
   f.chkShort->setChecked(false);
-  f.materialSearch();
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F2));  // F2 runs the tab's query
   EXPECT_EQ(f.matList->rowCount(), 2);
   {
     DialogScript d;
