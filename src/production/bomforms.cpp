@@ -1,6 +1,13 @@
 #include "production/bomforms.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -79,6 +86,79 @@ bool GridRowMatches(const TDataGrid* grid, int row, const QString& text) {
     if (grid->value(row, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
   return false;
 }
+
+// Drags rows between the editor's grids: a drag starts on a row of a source grid and carries
+// the row's key under its own format; a target grid takes the formats it knows.
+class TBomDragFilter : public QObject {
+public:
+  TBomDragFilter(QObject* parent) : QObject(parent) {}
+  // A grid whose rows can be dragged: the key of a row, under format.
+  void source(TDataGrid* grid, const QString& format, std::function<QString(int row)> key) {
+    sources_.insert(grid->view()->viewport(), {grid, format, std::move(key)});
+    grid->view()->viewport()->installEventFilter(this);
+  }
+  // A grid that takes drops of format.
+  void target(TDataGrid* grid, const QString& format, std::function<void(const QString& key)> drop) {
+    QWidget* vp = grid->view()->viewport();
+    vp->setAcceptDrops(true);
+    targets_.insert(vp, {format, std::move(drop)});
+    vp->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress && sources_.contains(w)) {
+      pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && sources_.contains(w)) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if ((me->buttons() & Qt::LeftButton) &&
+          (me->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        const Source& src = sources_.value(w);
+        const int row = src.grid->currentRow();
+        if (row < 0) return false;
+        auto* mime = new QMimeData;
+        mime->setData(src.format, src.key(row).toUtf8());
+        auto* drag = new QDrag(w);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        return true;
+      }
+    } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && targets_.contains(w)) {
+      auto* de = static_cast<QDropEvent*>(event);
+      if (de->mimeData()->hasFormat(targets_.value(w).format)) {
+        de->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop && targets_.contains(w)) {
+      auto* de = static_cast<QDropEvent*>(event);
+      const Target& t = targets_.value(w);
+      if (!de->mimeData()->hasFormat(t.format)) return false;
+      de->acceptProposedAction();
+      const QString key = QString::fromUtf8(de->mimeData()->data(t.format));
+      t.drop(key);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  struct Source {
+    TDataGrid* grid = nullptr;
+    QString format;
+    std::function<QString(int)> key;
+  };
+  struct Target {
+    QString format;
+    std::function<void(const QString&)> drop;
+  };
+  QHash<QWidget*, Source> sources_;
+  QHash<QWidget*, Target> targets_;
+  QPoint pressAt_;
+};
+
+const QString kCandidateFormat = QStringLiteral("application/x-quarrow-bom-candidate");
+const QString kLineFormat = QStringLiteral("application/x-quarrow-bom-line");
 
 }  // namespace bomforms
 
@@ -355,6 +435,12 @@ TF_Cppl_Add2::TF_Cppl_Add2(const QString& product, QWidget* owner) : QDialog(own
   gridClass->onDoubleClick = [this](int) { candidateDoubleClicked(); };
   gridLines->onDoubleClick = [this](int) { btnModiClick(); };
 
+  auto* drags = new TBomDragFilter(this);
+  drags->source(gridCandidates, kCandidateFormat, [this](int r) { return gridCandidates->value(r, QStringLiteral("g_sn")).toString(); });
+  drags->source(gridLines, kLineFormat, [this](int r) { return gridLines->value(r, QStringLiteral("id")).toString(); });
+  drags->target(gridLines, kCandidateFormat, [this](const QString& sn) { dropCandidate(sn); });
+  drags->target(gridCandidates, kLineFormat, [this](const QString& id) { dropLine(id.toLongLong()); });
+
   FillClassTree(classTree);
   TQuery products;
   OpenQuery(products, QStringLiteral("select g_sn, g_name, dw_name, gg_name, g_lx from tzb_goods where g_lx in "
@@ -400,25 +486,43 @@ void TF_Cppl_Add2::filterCandidates(const QString& text) {
   grid->setFilter([grid, text](int r) { return GridRowMatches(grid, r, text); });
 }
 
-void TF_Cppl_Add2::btnAddClick() {
-  TDataGrid* grid = currentCandidates();
-  const int r = grid->currentRow();
-  if (product_.isEmpty() || r < 0 || grid->shownRows().empty()) return;
+void TF_Cppl_Add2::addComponent(const QString& component, bool atOnce) {
+  if (product_.isEmpty() || component.isEmpty()) return;
+  if (atOnce) {
+    AddBomLineAtOnce(product_, component);
+    reloadAll();
+    return;
+  }
   TBomLineDialogInput in;
   in.mode = BomLineMode::EditorAdd;
   in.product = product_;
-  in.component = grid->value(r, QStringLiteral("g_sn")).toString();
+  in.component = component;
   in.kind = productType_ == QStringLiteral("原材料") ? QStringLiteral("2") : QStringLiteral("1");
   Session().EditMode = QStringLiteral("cppl_add");
   if (RunBomLineDialog(in, this)) reloadAll();
 }
 
-void TF_Cppl_Add2::candidateDoubleClicked() {
-  if (!IsTrueText(Session().DoubleClickPicks)) return btnAddClick();
+void TF_Cppl_Add2::btnAddClick() {
   TDataGrid* grid = currentCandidates();
   const int r = grid->currentRow();
-  if (product_.isEmpty() || r < 0) return;
-  AddBomLineAtOnce(product_, grid->value(r, QStringLiteral("g_sn")).toString());
+  if (r < 0 || grid->shownRows().empty()) return;
+  addComponent(grid->value(r, QStringLiteral("g_sn")).toString(), false);
+}
+
+void TF_Cppl_Add2::candidateDoubleClicked() {
+  TDataGrid* grid = currentCandidates();
+  const int r = grid->currentRow();
+  if (r < 0 || grid->shownRows().empty()) return;
+  addComponent(grid->value(r, QStringLiteral("g_sn")).toString(), IsTrueText(Session().DoubleClickPicks));
+}
+
+void TF_Cppl_Add2::dropCandidate(const QString& component) {
+  addComponent(component, IsTrueText(Session().DoubleClickPicks));
+}
+
+void TF_Cppl_Add2::dropLine(qint64 lineId) {
+  if (!lineId || !AskYesNo(kAskDeleteLine)) return;
+  DeleteBomLine(lineId);
   reloadAll();
 }
 

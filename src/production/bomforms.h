@@ -63,6 +63,10 @@ public:
   void btnDelClick();                        // "删除(Del)"
   void filterCandidates(const QString& text);
   void pickProduct();                        // the product picker's "确定(F5)"
+  // Drag and drop: a candidate dropped on the lines is added (through the dialog, or at once
+  // with DoubleClickPicks); a line dropped back on the candidates is deleted after the question.
+  void dropCandidate(const QString& component);
+  void dropLine(qint64 lineId);
   QString product() const { return product_; }
 
   QLineEdit *tspbh, *tkey;
@@ -78,6 +82,7 @@ protected:
 
 private:
   TDataGrid* currentCandidates() const;
+  void addComponent(const QString& component, bool atOnce);
   QString product_, productType_;
 };
 

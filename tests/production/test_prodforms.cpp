@@ -137,6 +137,18 @@ TEST_F(ProdForms, BomEditorAddsAtOnceOrThroughTheLineDialog) {
   editor.resize(1100, 640);
   QCoreApplication::processEvents();
   EXPECT_TRUE(editor.grab().save(ScreenDir() + "/cppl_add2.png"));
+  // A line dragged back onto the candidates goes after the question; a dropped candidate comes in.
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    editor.dropLine(qint64(Num("select id from tzb_plxx where g_sn='P2' and pl_gsn='M3'")));
+  }
+  EXPECT_EQ(RowCount("tzb_plxx", "g_sn='P2' and pl_gsn='M3'"), 0);
+  Session().DoubleClickPicks = "1";
+  editor.dropCandidate("S1");
+  Session().DoubleClickPicks = "0";
+  EXPECT_EQ(RowCount("tzb_plxx", "g_sn='P2' and pl_gsn='S1'"), 1);
+  EXPECT_EQ(editor.gridLines->rowCount(), 3);
 }
 
 TEST_F(ProdForms, PlanWindowEntersSavesAndApprovesAPlan) {
