@@ -7,6 +7,8 @@
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
+#include "production/bomforms.h"
+#include "production/planforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -29,5 +31,7 @@ int main(int argc, char** argv) {
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
   RegisterStockReportForms();
+  RegisterBomForms();
+  RegisterPlanForms();
   return RunQuarrow();
 }
