@@ -12,6 +12,7 @@
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
+#include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   RegisterImportForms();
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterStatisticsForms();
   return RunQuarrow();
 }
