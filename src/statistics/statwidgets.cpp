@@ -189,6 +189,10 @@ void PrepareStatReport(TReport& report, const QString& templateName, const TData
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);
+  report.setDataset(kPrintDataset, grid->fields(), StatPrintRows(grid));
+}
+
+std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
   const QStringList& fields = grid->fields();
   std::vector<bool> blank;
   for (const QString& f : fields) blank.push_back(!StatFieldAllowed(grid, f));
@@ -199,7 +203,7 @@ void PrepareStatReport(TReport& report, const QString& templateName, const TData
     for (int f = 0; f < int(fields.size()); ++f) row << (blank[f] ? QVariant() : grid->value(r, f));
     rows.push_back(std::move(row));
   }
-  report.setDataset(kPrintDataset, fields, std::move(rows));
+  return rows;
 }
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,

@@ -17,7 +17,9 @@
 #include <QFrame>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
+#include <vector>
 #include <functional>
 
 #include "document/docwidgets.h"
@@ -117,6 +119,8 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 // blanked) as the data set "frxDBDataset1".
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
                        const QDate& to, const QString& ckName);
+// The grid's shown rows with every field in the grid's field order, those a right hides blanked.
+std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // "打印": nothing for an empty list; otherwise the report in the preview. A missing or
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
