@@ -135,7 +135,7 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
 namespace {
 
 // Inserts, per goods item and warehouse, the running balance of its last ledger row: among its
-// rows up to `before`/`through` (and from `from` when given), the latest date, and of those
+// rows that meet dateCond (written over the alias y), the latest date, and of those
 // the highest id. The walk index (g_sn, ck_sn, gl_kdrq, id) answers each search with one seek.
 void TzbInsertLastRows(const QString& op, const TStatWhere& pairFilter, const QString& dateCond,
                        const QVariantList& dateParams, bool opening, const QString& extraPairCond,
@@ -161,6 +161,36 @@ void TzbInsertLastRows(const QString& op, const TStatWhere& pairFilter, const QS
   ExecSql(sql, params);
 }
 
+// Without 统计本期 both balances of a goods item and warehouse come from one pass over its
+// pairs: the last row at the end (closing) and the last row before the start (opening).
+void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end) {
+  const QString last = QStringLiteral(
+      "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
+      "order by y.gl_kdrq desc, y.id desc limit 1)");
+  const QString sql =
+      QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, r.ck_sn, coalesce(o.gl_kc,0), coalesce(o.gl_kczje,0), "
+                     "0, 0, 0, 0, coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select p.g_sn as g_sn, "
+                     "p.ck_sn as ck_sn, ") +
+      last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
+      QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
+                     "l.gl_kdrq<=?") +
+      pairFilter.sql +
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid");
+  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params);
+}
+
+// Whether the period holds a large share of the ledger: then one plain pass over the table
+// beats reaching each row through an index (which the planner would otherwise choose for the
+// grouping). Counted on the date index, which takes a few milliseconds per 100,000 rows.
+bool TzbPeriodIsLarge(const QString& start, const QString& end) {
+  const double total = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist"));
+  if (total < 50000) return false;
+  const double inPeriod =
+      QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq between ? and ?"), {start, end});
+  return inPeriod > total / 5;
+}
+
 }  // namespace
 
 void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
@@ -178,62 +208,66 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
   AddKeyCond(pairs, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
 
-  const QString pseudo = QStringLiteral("l.g_sn='") + kPseudoGoodsSn + u'\'';
-  const QString real = QStringLiteral("l.g_sn<>'") + kPseudoGoodsSn + u'\'';
-  const QString sl = QStringLiteral("coalesce(l.gl_sl,0)");
-  const QString je = QStringLiteral("coalesce(l.gl_je,0)");
-  const QString zcb = QStringLiteral("coalesce(l.gl_zcb,0)");
+  // The period's rows are first summed per goods item, warehouse, movement code and sign of
+  // the quantity (cheap sums in one pass); the receipt and issue rules then run over those few
+  // groups, each group one work row.
+  const QString groups = QStringLiteral(
+      "select l.g_sn as g_sn, l.ck_sn as ck_sn, lower(l.gl_flag) as fl, "
+      "case when coalesce(l.gl_sl,0)>0 then 1 when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, "
+      "sum(coalesce(l.gl_sl,0)) as s_sl, sum(abs(coalesce(l.gl_sl,0))) as a_sl, sum(coalesce(l.gl_je,0)) as s_je, "
+      "sum(abs(coalesce(l.gl_je,0))) as a_je, sum(abs(coalesce(l.gl_zcb,0))) as a_zcb "
+      "from tzb_goodslist l") + (TzbPeriodIsLarge(start, end) ? QStringLiteral(" not indexed") : QString()) +
+      QStringLiteral(" where 1=1") + rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg");
+  const QString pseudo = QStringLiteral("m.g_sn='") + kPseudoGoodsSn + u'\'';
+  const QString real = QStringLiteral("m.g_sn<>'") + kPseudoGoodsSn + u'\'';
   // Receipts counted by their absolute values, and the sales returns among them.
   const QString inCodes = QStringLiteral(
-      "(l.gl_flag in ('cj','xt','lt','sc','jg','ws','by','hh') or (l.gl_flag in ('db','cf','kb','bh') and %1>0) "
-      "or (l.gl_flag='xs' and %1<0))").arg(sl);
-  const QString inReturns = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and %1<0))").arg(sl);
-  const QString gains = QStringLiteral("(l.gl_flag='qc' or (l.gl_flag='pd' and %1>=0))").arg(sl);
+      "(m.fl in ('cj','xt','lt','sc','jg','ws','by','hh') or (m.fl in ('db','cf','kb','bh') and m.sg>0) "
+      "or (m.fl='xs' and m.sg<0))");
+  const QString inReturns = QStringLiteral("(m.fl='xt' or (m.fl='xs' and m.sg<0))");
+  // Opening rows and stock gains, counted signed.
+  const QString gains = QStringLiteral("(m.fl='qc' or (m.fl='pd' and m.sg>=0))");
   const QString outCodes = QStringLiteral(
-      "(l.gl_flag in ('ct','ly','st','pl','wp','bs','wt','dh','bf','jh','xh') or (l.gl_flag='xs' and %1>0) "
-      "or (l.gl_flag in ('db','pd','cf','kb','bh') and %1<0))").arg(sl);
-  const QString outSales = QStringLiteral("(l.gl_flag='xs' and %1>0)").arg(sl);
+      "(m.fl in ('ct','ly','st','pl','wp','bs','wt','dh','bf','jh','xh') or (m.fl='xs' and m.sg>0) "
+      "or (m.fl in ('db','pd','cf','kb','bh') and m.sg<0))");
+  const QString outSales = QStringLiteral("(m.fl='xs' and m.sg>0)");
   const bool cost = f.costMode;
 
   const QString rkzje =
-      QStringLiteral("case when %1 and l.gl_flag='cj' then %2").arg(pseudo, je) +
-      (cost ? QStringLiteral(" when %1 and %2 then abs(%3)").arg(real, inReturns, zcb) : QString()) +
-      QStringLiteral(" when %1 and %2 then abs(%3) when %1 and %4 then %3 else 0 end").arg(real, inCodes, je, gains);
-  const QString rksl = QStringLiteral("case when %1 and %2 then abs(%3) when %1 and %4 then %3 else 0 end")
-                           .arg(real, inCodes, sl, gains);
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je when %1 and %3 then m.s_je else 0 end").arg(real, inCodes, gains);
+  const QString rksl =
+      QStringLiteral("case when %1 and %2 then m.a_sl when %1 and %3 then m.s_sl else 0 end").arg(real, inCodes, gains);
   const QString ckzje =
-      QStringLiteral("case when %1 and l.gl_flag='xs' then %2").arg(pseudo, je) +
-      (cost ? QStringLiteral(" when %1 and %2 then abs(%3)").arg(real, outSales, zcb) : QString()) +
-      QStringLiteral(" when %1 and %2 then abs(%3) else 0 end").arg(real, outCodes, je);
-  const QString cksl = QStringLiteral("case when %1 and %2 then abs(%3) else 0 end").arg(real, outCodes, sl);
+      QStringLiteral("case when %1 and m.fl='xs' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je else 0 end").arg(real, outCodes);
+  const QString cksl = QStringLiteral("case when %1 and %2 then m.a_sl else 0 end").arg(real, outCodes);
   // Discount and round-off lines have no stock row of their own: their amounts make the
   // pseudo goods item's closing value.
-  const QString pseudoClosing = QStringLiteral(
-      "case when %1 and l.gl_flag='cj' then %2 when %1 and l.gl_flag='xs' then abs(%2) else 0 end").arg(pseudo, je);
+  const QString pseudoClosing =
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je when %1 and m.fl='xs' then m.a_je else 0 end").arg(pseudo);
 
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
-  // Receipts and issues of the period: one set-based pass over the period's rows.
   ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                         "hz_glkc, hz_glkczje, a_name) select l.g_sn, l.ck_sn, 0, 0, sum(") +
-              rksl + QStringLiteral("), sum(") + rkzje + QStringLiteral("), sum(") + cksl + QStringLiteral("), sum(") +
-              ckzje + QStringLiteral("), 0, sum(") + pseudoClosing +
-              QStringLiteral("), ? from tzb_goodslist l where 1=1") + rows.sql +
-              QStringLiteral(" and (") + pseudo + QStringLiteral(" and l.gl_flag in ('cj','xs') or ") + real +
+                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, ") +
+              rksl + QStringLiteral(", ") + rkzje + QStringLiteral(", ") + cksl + QStringLiteral(", ") + ckzje +
+              QStringLiteral(", 0, ") + pseudoClosing + QStringLiteral(", ? from (") + groups +
+              QStringLiteral(") m where ") + pseudo + QStringLiteral(" and m.fl in ('cj','xs') or ") + real +
               QStringLiteral(" and (") + inCodes + QStringLiteral(" or ") + gains + QStringLiteral(" or ") + outCodes +
-              QStringLiteral(")) group by l.g_sn, l.ck_sn"),
+              QStringLiteral(")"),
           QVariantList{op} + rows.params);
-  // Closing stock: the last row at the end (within the period with 统计本期).
-  if (periodOnly)
+  if (periodOnly) {
+    // Closing stock: the last row within the period; opening stock: the last row before it,
+    // only for goods that the period lists.
     TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq between ? and ?"), {start, end}, false, {}, {});
-  else
-    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq<=?"), {end}, false, {}, {});
-  // Opening stock: the last row before the start; with 统计本期 only for goods already listed.
-  if (periodOnly)
     TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq<?"), {start}, true,
                       QStringLiteral(" and l.g_sn in (select w.g_sn from tzb_tzbhz w where w.a_name=?)"), {op});
-  else
-    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq<?"), {start}, true, {}, {});
+  } else {
+    TzbInsertBalances(op, pairs, start, end);
+  }
   t.commit();
 
   TStatWhere goods;
