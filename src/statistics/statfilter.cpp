@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "document/docquery.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ QString StatPeriodStart(const QDate& from) { return from.toString(QStringLiteral
 QString StatPeriodEnd(const QDate& to) { return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"); }
 
 void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to) {
-  w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), {StatPeriodStart(from), StatPeriodEnd(to)});
+  w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));
 }
 
 bool OperatorBoundToWarehouses() {

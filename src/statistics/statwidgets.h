@@ -11,8 +11,20 @@
 //   export   ExportStatList    the list as shown (band row included) as .xlsx
 //   quiet    TStatQuiet        no query while the window sets its own controls
 //
+//   chart    TStatChart (statchart.h)  bars, pie or line over label/value rows
+//
 // A figure that a right hides (TColumnSpec::view) is hidden in the grid, blanked in prints and
 // left out of charts (StatFieldAllowed).
+//
+// A window put together from the kit (tzbtj.cpp is the first):
+//   - logic in a widget-free file: a filter struct, Run...(TQuery&, filter) functions building
+//     their statements with statfilter.h;
+//   - the window: a TStatPeriodBar, a TStatClassPanel opened from a read-only class field, a
+//     TKeyedComboBox filled by FillStatWarehouses, MakeStatSearchEdit fields, grids set up with
+//     SetupBandedGrid in its activation (rights and decimals may have changed), and a TStatQuiet
+//     around every stretch where it sets its own controls; the activation searches once at its
+//     end;
+//   - "打印" through PrintStatList with the window's template name, "导出" through ExportStatList.
 #include <QDate>
 #include <QFrame>
 #include <QList>

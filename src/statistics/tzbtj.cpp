@@ -138,17 +138,9 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
 
   cxGrid1 = new TDataGrid(this);
   cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-  SetupBandedGrid(cxGrid1, TzbDetailBands());
-  for (const char* f : {"id", "gl_flag", "color_name"}) cxGrid1->columnByField(QLatin1String(f))->setVisible(false);
-  ShowRowCountFooter(cxGrid1, QStringLiteral("gl_djh"));
   cxGrid2 = new TDataGrid(this);
   cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-  SetupBandedGrid(cxGrid2, TzbSummaryBands());
-  // "记录数：" alone under the code, the count under the name.
-  cxGrid2->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  cxGrid2->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("记录数："));
-  cxGrid2->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
-  cxGrid2->columnByField(QStringLiteral("g_name"))->summary().setDisplayFormat(QStringLiteral("0"));
+  setupGrids();
   v->addWidget(cxGrid1, 1);
   v->addWidget(cxGrid2, 1);
   cxGrid2->hide();
@@ -169,6 +161,26 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
   QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+}
+
+void TF_Tzbtj::setupGrids() {
+  // Columns, formats and rights as they stand now: the operator or the decimals may have
+  // changed since the window was last shown.
+  SetupBandedGrid(cxGrid1, TzbDetailBands());
+  for (const char* f : {"id", "gl_flag", "color_name"}) cxGrid1->columnByField(QLatin1String(f))->setVisible(false);
+  ShowRowCountFooter(cxGrid1, QStringLiteral("gl_djh"));
+  SetupBandedGrid(cxGrid2, TzbSummaryBands());
+  // "记录数：" alone under the code, the count under the name.
+  cxGrid2->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
+  cxGrid2->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("记录数："));
+  cxGrid2->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  cxGrid2->columnByField(QStringLiteral("g_name"))->summary().setDisplayFormat(QStringLiteral("0"));
+}
+
+void TF_Tzbtj::reject() {
+  Q_Tzbmx.close();
+  Q_Tzbhz.close();
+  QDialog::reject();
 }
 
 void TF_Tzbtj::showEvent(QShowEvent* e) {
@@ -206,6 +218,7 @@ void TF_Tzbtj::FormActivate() {
       setWindowTitle(QStringLiteral("tzb统计"));
     }
     period->setCurrentMonth();
+    setupGrids();
     showDifference(false);
     FillStatWarehouses(comCk);
     classPanel->reload();

@@ -64,9 +64,11 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void setupGrids();
   void showDifference(bool on);
   TStatQuiet quiet_;
 };

@@ -197,11 +197,15 @@ TEST_F(TzbWindow, RightsHideFiguresInTheGridAndInThePrint) {
     sold = sold || r.value(cksl).toDouble() > 0;
   }
   EXPECT_TRUE(sold);  // the quantities are still there
+  // Rights are applied at every showing (another operator may have logged in meanwhile).
   Session().CanSeeCostPrice = false;
-  TF_Tzbtj w2;
-  w2.show();
-  EXPECT_TRUE(w2.chkCbj->isHidden());
-  EXPECT_FALSE(w2.cxGrid1->columnByField("rkje")->visible());
+  Session().CanSeeSalePrice = true;
+  w.hide();
+  w.show();
+  EXPECT_TRUE(w.chkCbj->isHidden());
+  EXPECT_FALSE(w.cxGrid1->columnByField("rkje")->visible());
+  EXPECT_TRUE(w.cxGrid1->columnByField("ckje")->visible());
+  EXPECT_FALSE(w.cxGrid2->columnByField("glkczje")->visible());
 }
 
 TEST_F(TzbWindow, PrintShowsTheListAndReportsAMissingTemplate) {
