@@ -3,7 +3,7 @@
 #include "statistics/statfilter.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QStackedBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -82,8 +82,9 @@ void TStatChart::setPoints(const QList<TChartPoint>& points, const TChartOptions
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     if (o.kind == ChartKind::Bar) {
-      // One set per point gives each bar its own colour and legend entry.
-      auto* series = new QBarSeries;
+      // One set per point gives each bar its own colour and legend entry; stacked, each bar
+      // stands alone in the middle of its category.
+      auto* series = new QStackedBarSeries;
       for (int i = 0; i < labels_.size(); ++i) {
         auto* set = new QBarSet(labels_[i]);
         for (int j = 0; j < labels_.size(); ++j) *set << (j == i ? values_[i] : 0.0);
