@@ -15,6 +15,7 @@
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
+#include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
   RegisterStockReportForms();
   RegisterBomForms();
   RegisterPlanForms();
+  RegisterStatisticsForms();
   return RunQuarrow();
 }
