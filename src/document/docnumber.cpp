@@ -76,6 +76,18 @@ void DeleteDraftRows(const TDocSpec& spec, const QString& number) {
   tx.commit();
 }
 
+void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId) {
+  Transaction tx;
+  // Only the operator's own draft line: another operator's row with that id is left alone.
+  if (QueryValue(QStringLiteral("select id from ") + spec.lineTable() + QStringLiteral(" where id=? and a_name=?"),
+                 {lineId, op()})
+          .isValid()) {
+    if (spec.lineDeleting) spec.lineDeleting(number, lineId);
+    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + QStringLiteral(" where id=? and a_name=?"), {lineId, op()});
+  }
+  tx.commit();
+}
+
 int DraftLineCount(const TDocSpec& spec, const QString& number) {
   return int(QueryNumber(QStringLiteral("select count(*) from ") + spec.lineTable() + QStringLiteral(" where ") +
                              spec.lineNumberCol + QStringLiteral("=? and a_name=?"),

@@ -38,6 +38,9 @@ QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const 
 
 // Deletes the operator's draft rows of the number in every line table of the kind.
 void DeleteDraftRows(const TDocSpec& spec, const QString& number);
+// Deletes one of the operator's draft lines of lineTable() with what hangs on it (the kind's
+// lineDeleting), in one transaction.
+void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId);
 // Number of the operator's draft lines under the number.
 int DraftLineCount(const TDocSpec& spec, const QString& number);
 

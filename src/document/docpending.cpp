@@ -100,6 +100,7 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
   if (!AskYesNo(spec.texts.askDeleteLine)) return false;
   return InTransaction([&] {
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+    if (spec.lineDeleting) spec.lineDeleting(number, lineId);
     ExecSql(QStringLiteral("delete from ") + spec.lineTable() + QStringLiteral(" where id=? and ") + spec.lineNumberCol +
                 QStringLiteral("=?"),
             {lineId, number});
@@ -107,6 +108,10 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
       if (spec.recomputeHeader) spec.recomputeHeader(number);
     } else {
       // A pending document never stays without lines.
+      for (int i = 1; i < spec.lineTables.size(); ++i)
+        ExecSql(QStringLiteral("delete from ") + spec.lineTables.at(i) + QStringLiteral(" where ") + spec.lineNumberCol +
+                    QStringLiteral("=?"),
+                {number});
       DeleteHeaders(spec, number);
       if (spec.pendingDeleted) spec.pendingDeleted(number);
       WriteLog(spec.texts.logDeleteEmptied + number);

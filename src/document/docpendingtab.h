@@ -55,6 +55,9 @@ struct TPendingTabSpec {
   // nothing), the search text (trimmed, sanitised) and the date order.
   std::function<TQueryStatement(const QString& partner, const QString& key, bool descending)> listStatement;
   QString linesSql;           // the selected document's lines; bound: its number
+  // When set, the bound values of linesSql for the selected row of the list (a list of
+  // document lines whose lower grid shows what hangs on the selected line).
+  std::function<QVariantList(const TDataGrid* list, int row)> linesParams;
   bool documentMenuWithoutRow = false;  // the list's popup also where no document is
   bool viewOnDoubleClick = true;        // a double click on the list runs the first command
 };

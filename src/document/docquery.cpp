@@ -7,6 +7,19 @@ QVariantList QueryRangeParams(const QDate& from, const QDate& to) {
   return {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
 }
 
+bool ColumnViewAllowed(ColumnView view) {
+  const TSessionState& s = Session();
+  switch (view) {
+    case ColumnView::Always: return true;
+    case ColumnView::SalePrice: return s.CanSeeSalePrice;
+    case ColumnView::CostPrice: return s.CanSeeCostPrice;
+    case ColumnView::BothPrices: return s.CanSeeSalePrice && s.CanSeeCostPrice;
+    case ColumnView::SaleTax: return IsTrueText(s.TaxInclusiveEnabled) && s.CanSeeSalePrice;
+    case ColumnView::CostTax: return IsTrueText(s.TaxInclusiveEnabled) && s.CanSeeCostPrice;
+  }
+  return true;
+}
+
 bool CancelApprovalOf(const QString& number) {
   Session().UnpostResult.clear();
   UnpostDocument(number);

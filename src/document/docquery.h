@@ -11,6 +11,13 @@
 
 #include "forms/datemenu.h"
 
+// Who may see a column (and the figure it shows, in charts and prints alike): everyone, the
+// holders of the sale-price right, of the cost-price right, of both (profit, margin), or, for
+// tax figures, TaxInclusiveEnabled together with the sale or the cost right.
+enum class ColumnView { Always, SalePrice, CostPrice, BothPrices, SaleTax, CostTax };
+// Whether the logged-in operator may see a column of that kind.
+bool ColumnViewAllowed(ColumnView view);
+
 // A statement with its bound values.
 struct TQueryStatement {
   QString sql;

@@ -112,6 +112,10 @@ struct TDocSpec {
   // Runs inside the transaction that deletes a pending document (also when its last line
   // goes): releases what the document held, e.g. the sale a whole return came from.
   std::function<void(const QString& number)> pendingDeleted;
+  // Runs inside the transaction that deletes one row of lineTable() (a draft line of the
+  // entry tab or a line of a pending document), before the row goes: deletes what hangs on
+  // it in the kind's other line tables (the material lines of a product line).
+  std::function<void(const QString& number, qint64 lineId)> lineDeleting;
   // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
   // stock-in; unset: the goods issue switch decides.
   std::function<bool()> deliversLater;

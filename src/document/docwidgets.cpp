@@ -56,8 +56,7 @@ void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns) {
       else
         FormatMoneySummary(col.summary());
     }
-    if (c.view == ColumnView::SalePrice && !s.CanSeeSalePrice) col.setVisible(false);
-    if (c.view == ColumnView::CostPrice && !s.CanSeeCostPrice) col.setVisible(false);
+    if (!ColumnViewAllowed(c.view)) col.setVisible(false);
   }
 }
 

@@ -28,9 +28,6 @@ class TQuery;
 
 enum class ColumnKind { Text, Money, Qty, Rate };  // Rate: four decimals (tax, discount)
 
-// Who may see a column.
-enum class ColumnView { Always, SalePrice, CostPrice };
-
 struct TColumnSpec {
   const char* field;
   const char* caption;

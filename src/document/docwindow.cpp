@@ -496,13 +496,19 @@ void TDocWindow::build(const TDocWindowSpec& d) {
   } else if (d.extraTab) {
     pages->addTab(d.extraTab(), d.extraCaption);
   }
+  for (const TDocWindowSpec::TMoreTab& t : d.moreTabs) {
+    pages->addTab(t.build(), t.caption);
+    moreSearches_ << t.search;
+  }
   connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == 1) btnSearch2Click();
-    if (i != 2) return;
-    if (extraShown_)
-      extraShown_();
-    else if (extraSearch_)
-      extraSearch_();
+    if (i == 2) {
+      if (extraShown_)
+        extraShown_();
+      else if (extraSearch_)
+        extraSearch_();
+    }
+    if (i > 2 && moreSearches_.value(i - 3)) moreSearches_.value(i - 3)();
   });
 }
 
@@ -744,8 +750,7 @@ void TDocWindow::btnDelClick() {
   const qint64 id = CurrentRowId(cxGridView);
   if (!id || !entryAllowed()) return;
   if (!AskYesNo(docSpec().texts.askDeleteLine)) return;
-  ExecSql(QStringLiteral("delete from %1 where id=? and a_name=?").arg(docSpec().lineTable()),
-          {id, Session().CurOperatorName});
+  DeleteDraftLine(docSpec(), number_, id);
   refreshDraft();
 }
 
@@ -884,8 +889,11 @@ bool TDocWindow::FormKeyDown(int key) {
     }
   } else if (tab == 1) {
     if (pending->handleKey(key)) return true;
-  } else if (key == Qt::Key_F2 && extraSearch_) {
+  } else if (key == Qt::Key_F2 && tab == 2 && extraSearch_) {
     extraSearch_();
+    return true;
+  } else if (key == Qt::Key_F2 && tab > 2 && moreSearches_.value(tab - 3)) {
+    moreSearches_.value(tab - 3)();
     return true;
   }
   if (key != Qt::Key_Escape) return false;

@@ -232,6 +232,14 @@ struct TDocWindowSpec {
   std::function<QWidget*()> extraTab;      // builds it
   std::function<void()> extraSearch;       // F2 on it, and each time it comes to the front
   std::function<void()> extraShown;        // when set, runs in place of extraSearch as it comes to the front
+  // Further tabs of the kind after the third (the plan window's second query), each with its
+  // search: run by F2 on it and each time it comes to the front.
+  struct TMoreTab {
+    QString caption;
+    std::function<QWidget*()> build;
+    std::function<void()> search;
+  };
+  QList<TMoreTab> moreTabs;
 };
 
 class TDocWindow : public QDialog {
@@ -416,6 +424,7 @@ private:
   QList<QWidget*> prints_;
   TDocEntrySpec entry_;
   std::function<void()> extraSearch_, extraShown_;
+  QList<std::function<void()>> moreSearches_;
   QString caption_;
   bool closing_ = false;
   bool reverting_ = false;

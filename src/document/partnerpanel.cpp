@@ -31,8 +31,10 @@ void DropUnsafeTyping(QLineEdit* e) {
 TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPanelOptions options)
     : QFrame(parent), kind_(kind), options_(std::move(options)) {
   const bool customer = kind == Kind::Customer;
+  const bool dept = kind == Kind::Department;
   setObjectName(!options_.objectName.isEmpty() ? options_.objectName
                 : customer                     ? QStringLiteral("RzPanelKh")
+                : dept                         ? QStringLiteral("RzPanelDept")
                                                : QStringLiteral("RzPanelGhs"));
   setFrameShape(QFrame::StyledPanel);
   setMinimumHeight(options_.minHeight);
@@ -48,6 +50,7 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPan
   if (options_.searchField) {
     const QString caption = !options_.searchCaption.isEmpty() ? options_.searchCaption
                             : customer                        ? QStringLiteral("查找客户(F2)：")
+                            : dept                            ? QStringLiteral("查找部门(F2)：")
                                                               : QStringLiteral("查找供货商(F2)：");
     top->addWidget(new QLabel(caption, this));
     tkey = new QLineEdit(this);
@@ -67,6 +70,8 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPan
   grid = new TDataGrid(this);
   if (!options_.columns.isEmpty())
     SetupGridColumns(grid, options_.columns);
+  else if (dept)
+    SetupGridColumns(grid, {{"de_sn", "编号", 80}, {"de_name", "部门名称", 200}});
   else if (customer)
     SetupGridColumns(grid, {{"kh_sn", "编号", 70},
                             {"kh_name", "客户名称", 180},
@@ -93,7 +98,11 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPan
 
 void TPartnerSearchPanel::reload() {
   if (options_.fill) return;  // each filter refills the list
-  if (kind_ == Kind::Customer) {
+  if (kind_ == Kind::Department) {
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select de_sn, de_name from tzb_dept order by id"));
+    FillGrid(grid, q);
+  } else if (kind_ == Kind::Customer) {
     OpenCustomerList(QStringLiteral("0"));
     FillGrid(grid, Q_Khxx());
   } else {
@@ -103,7 +112,10 @@ void TPartnerSearchPanel::reload() {
 }
 
 QString TPartnerSearchPanel::field(const char* name) const {
-  return (kind_ == Kind::Customer ? QStringLiteral("kh_") : QStringLiteral("ghs_")) + QLatin1String(name);
+  return (kind_ == Kind::Customer     ? QStringLiteral("kh_")
+          : kind_ == Kind::Department ? QStringLiteral("de_")
+                                      : QStringLiteral("ghs_")) +
+         QLatin1String(name);
 }
 
 void TPartnerSearchPanel::showAll() {
@@ -131,7 +143,10 @@ void TPartnerSearchPanel::filter(const QString& text) {
     return;
   }
   QStringList fields;
-  for (const char* f : {"name", "jm", "sn", "tele", "lxr", "address"}) fields << field(f);
+  if (kind_ == Kind::Department)
+    fields = {field("name"), field("sn")};
+  else
+    for (const char* f : {"name", "jm", "sn", "tele", "lxr", "address"}) fields << field(f);
   grid->setFilter([this, fields, t](int r) {
     for (const QString& f : fields)
       if (grid->value(r, f).toString().contains(t, Qt::CaseInsensitive)) return true;
@@ -407,4 +422,41 @@ bool TEntryPartnerPanel::key(int key, QWidget* owner) {
     case Qt::Key_F2: search->setFocus(); return true;
     default: return frame->handleKey(key);
   }
+}
+
+// ============================================================ departments
+
+TDeptSearchPanel::TDeptSearchPanel(QWidget* parent) : TPartnerSearchPanel(Kind::Department, parent) {
+  btnAdd = MakeButton(QStringLiteral("添加(F8)"), this);
+  btnAdd->setAutoDefault(false);
+  addCommand(btnAdd);
+  QObject::connect(btnAdd, &QPushButton::clicked, this, [this] { addDept(); });
+}
+
+void TDeptSearchPanel::addDept() {
+  if (isHidden()) return;
+  TSessionState& s = Session();
+  const QString caller = s.PickerCaller;
+  s.PickerCaller = QStringLiteral("cpjg");
+  RunRegisteredForm(QStringLiteral("TF_Dept"), window());
+  s.PickerCaller = caller;
+  refill();
+}
+
+void TDeptSearchPanel::refill() {
+  reload();
+  filter(tkey ? tkey->text() : QString());
+}
+
+bool TDeptSearchPanel::key(int key) {
+  if (!isVisibleTo(window())) return false;
+  if (key == Qt::Key_F2) {
+    if (tkey) tkey->setFocus();
+    return true;
+  }
+  if (key == Qt::Key_F8) {
+    addDept();
+    return true;
+  }
+  return handleKey(key);
 }

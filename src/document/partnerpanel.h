@@ -38,7 +38,7 @@ struct TPartnerPanelOptions {
 
 class TPartnerSearchPanel : public QFrame {
 public:
-  enum class Kind { Customer, Supplier };
+  enum class Kind { Customer, Supplier, Department };
   TPartnerSearchPanel(Kind kind, QWidget* parent = nullptr, TPartnerPanelOptions options = {});
 
   // The list button beside the partner field: the panel with no filter.
@@ -64,8 +64,10 @@ public:
   std::function<void(const QString& sn, const QString& name)> onPicked;
   std::function<void()> onAll;
 
-private:
+protected:
   void reload();
+
+private:
   QString field(const char* name) const;
   Kind kind_;
   TPartnerPanelOptions options_;
@@ -74,6 +76,22 @@ private:
 
 class QAbstractButton;
 class QComboBox;
+
+// The department panel of the production windows (plans, processing orders, requisitions,
+// returns, production receipts): the departments (编号, 部门名称) under "查找部门(F2)：",
+// picked with "确定(F5)" or a double click, with "添加(F8)" opening the department window
+// (PickerCaller "cpjg") after which the list is read again. onPicked receives de_sn, de_name.
+class TDeptSearchPanel : public TPartnerSearchPanel {
+public:
+  explicit TDeptSearchPanel(QWidget* parent);
+  // "添加(F8)": the department window, then the list read again.
+  void addDept();
+  // The departments read again (after another window changed them), the filter kept.
+  void refill();
+  // F2 search, F8 add, F5 pick, Esc hide while the panel shows.
+  bool key(int key);
+  QPushButton* btnAdd;
+};
 
 // Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
 // address); "全部客户" and "当前客户" count as nothing typed.

@@ -1176,11 +1176,13 @@ const Step kSteps[] = {
 }},
 // 120: the substring index of the goods' code, name, pinyin code and barcode.
 {"2026-12-18", nullptr, [] { CreateGoodsFindIndex(); }},
+// 121: the stock ledger's indexes by date and by movement code and date (period reports).
+{"2026-12-19", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 120, "the upgrade has 120 steps");
+static_assert(kStepCount == 121, "the upgrade has 121 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

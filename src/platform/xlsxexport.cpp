@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/gridbands.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,19 @@ public:
   void number(int row, int col, double v, lxw_format* f) {
     check(worksheet_write_number(ws_, row, col, v, f));
   }
+  // A caption over several columns of one row (a band of a banded grid).
+  void merged(int row, int first, int last, const QString& s) {
+    if (first == last) text(row, first, s, true);
+    else check(worksheet_merge_range(ws_, row, first, row, last, s.toUtf8().constData(), centred()));
+  }
+  lxw_format* centred() {
+    if (!centred_) {
+      centred_ = workbook_add_format(wb_);
+      format_set_bold(centred_);
+      format_set_align(centred_, LXW_ALIGN_CENTER);
+    }
+    return centred_;
+  }
   void width(int col, double chars) { worksheet_set_column(ws_, col, col, chars, nullptr); }
   void check(lxw_error err) {
     if (err != LXW_NO_ERROR) fail(QString::fromUtf8(lxw_strerror(err)));
@@ -127,6 +141,7 @@ private:
   lxw_workbook* wb_ = nullptr;
   lxw_worksheet* ws_ = nullptr;
   lxw_format* bold_ = nullptr;
+  lxw_format* centred_ = nullptr;
   QHash<QString, lxw_format*> formats_;
 };
 
@@ -195,11 +210,18 @@ QString ExportGridToXlsx(const TDataGrid& grid, const QString& path) {
 
   Workbook wb(target);
   const auto cols = grid.visibleColumns();
+  // A banded grid's band row comes first, each band merged over its columns.
+  const auto spans = GridBandSpans(grid);
+  int row = 0;
+  if (!spans.empty()) {
+    for (const TGridBandSpan& s : spans) wb.merged(0, s.first, s.last, s.caption);
+    row = 1;
+  }
   for (int c = 0; c < int(cols.size()); ++c) {
-    wb.text(0, c, cols[c]->caption(), true);
+    wb.text(row, c, cols[c]->caption(), true);
     wb.width(c, std::max(4.0, cols[c]->width() / 7.0));
   }
-  int row = 1;
+  ++row;
   auto writeData = [&](int r) {
     for (int c = 0; c < int(cols.size()); ++c) {
       const TGridColumn& col = *cols[c];

@@ -1,6 +1,7 @@
 #pragma once
 // Export of a data grid to an Excel workbook (.xlsx): what the grid shows, as it shows it:
-// the visible columns in their order with their captions, the rows in the shown order
+// the band row of a banded grid (each band merged over its columns), the visible columns in
+// their order with their captions, the rows in the shown order
 // (with group rows and subtotals when grouped) and the footer totals. Numbers are written
 // as numbers with the column's display format, everything else as text.
 #include <QString>

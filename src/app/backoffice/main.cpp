@@ -5,12 +5,15 @@
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
+#include "production/bomforms.h"
+#include "production/planforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
+#include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -25,5 +28,8 @@ int main(int argc, char** argv) {
   RegisterReceivablesForms();
   RegisterImportForms();
   RegisterInventoryForms();
+  RegisterBomForms();
+  RegisterPlanForms();
+  RegisterStatisticsForms();
   return RunQuarrow();
 }

@@ -1,0 +1,55 @@
+#include "production/prodprint.h"
+
+#include "base/datamodule.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "print/printvars.h"
+#include "production/bomlogic.h"
+#include "production/planlogic.h"
+
+void PrepareBomPrint(TReport& report, const QString& product) {
+  LoadReportTemplate(report, QStringLiteral("cppl"));
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select g_sn, g_name, gg_name from tzb_goods where g_sn=? order by id limit 1"), {product});
+  v.set(QStringLiteral("spbh"), g.text(QStringLiteral("g_sn")));
+  v.set(QStringLiteral("spmc"), g.text(QStringLiteral("g_name")));
+  v.set(QStringLiteral("ggxh"), g.text(QStringLiteral("gg_name")));
+  ApplyPrintVars(report, v);
+  BomLines(F_DataModule->Q_GoodsPrin, product);
+  BindPrintQuery(report);
+}
+
+void PreparePlanPrint(TReport& report, const QString& number, const TPlanEntryPrint* entry) {
+  LoadReportTemplate(report, QStringLiteral("plan"));
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  if (entry) {
+    v.set(QStringLiteral("tDept"), entry->dept);
+    v.set(QStringLiteral("uName"), entry->handler);
+    v.set(QStringLiteral("jhDate"), entry->date.left(10));
+    v.set(QStringLiteral("tJhrq"), entry->deliveryDate.left(10));
+    v.set(QStringLiteral("tNote"), entry->note);
+    v.set(QStringLiteral("tDdh"), entry->orderNo);
+  } else {
+    TQuery h;
+    OpenQuery(h,
+              QStringLiteral("select p.*, d.de_name, u.u_name from tzb_plan p left join tzb_dept d on d.de_sn=p.de_sn "
+                             "left join tzb_user u on u.u_sn=p.u_sn where p.gl_djh=? order by p.id limit 1"),
+              {number});
+    v.set(QStringLiteral("tDept"), h.text(QStringLiteral("de_name")));
+    v.set(QStringLiteral("uName"), h.text(QStringLiteral("u_name")));
+    v.set(QStringLiteral("jhDate"), h.text(QStringLiteral("jg_rq")).left(10));
+    v.set(QStringLiteral("tJhrq"), h.text(QStringLiteral("jg_jhrq")).left(10));
+    v.set(QStringLiteral("tNote"), h.text(QStringLiteral("jg_note")));
+    v.set(QStringLiteral("tDdh"), h.text(QStringLiteral("jg_ddh")));
+  }
+  v.set(QStringLiteral("zsl"),
+        VariantText(QueryNumber(QStringLiteral("select coalesce(sum(jg_sl),0) from tzb_planlb where gl_djh=?"), {number})));
+  v.set(QStringLiteral("zcb"),
+        VariantText(QueryNumber(QStringLiteral("select coalesce(sum(jg_zcb),0) from tzb_planlb where gl_djh=?"), {number})));
+  ApplyPrintVars(report, v);
+  PlanPrintLines(F_DataModule->Q_GoodsPrin, number);
+  BindPrintQuery(report);
+}

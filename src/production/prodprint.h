@@ -1,0 +1,17 @@
+#pragma once
+// Printing of bills of materials ("cppl") and production plans ("plan"): the template, its
+// variables and the lines as the data set every template reads.
+#include <QString>
+
+class TReport;
+
+// The shown bill of a product: code, name and 规格型号 of the product with the company.
+void PrepareBomPrint(TReport& report, const QString& product);
+
+// The plan being entered takes its header from the entry tab; a saved plan from its header.
+struct TPlanEntryPrint {
+  QString dept, handler, date, deliveryDate, note, orderNo;
+};
+// Every product line of the plan with each of its material lines; zsl and zcb the sums of the
+// plan's planned quantities and total costs.
+void PreparePlanPrint(TReport& report, const QString& number, const TPlanEntryPrint* entry = nullptr);

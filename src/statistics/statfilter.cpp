@@ -1,0 +1,77 @@
+#include "statistics/statfilter.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/sqlname.h"
+#include "base/textutil.h"
+#include "document/docquery.h"
+
+#include <cmath>
+
+void TStatWhere::add(const QString& cond, const QVariantList& values) {
+  sql += QStringLiteral(" and (") + cond + u')';
+  params += values;
+}
+
+QString StatPeriodStart(const QDate& from) { return from.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString StatPeriodEnd(const QDate& to) { return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"); }
+
+void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to) {
+  w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));
+}
+
+bool OperatorBoundToWarehouses() {
+  const TSessionState& s = Session();
+  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+}
+
+std::vector<TStatWarehouse> StatWarehouseList() {
+  std::vector<TStatWarehouse> out{{kAllWarehouses, QStringLiteral("所有仓库")}};
+  TQuery q;
+  if (OperatorBoundToWarehouses())
+    OpenQuery(q, QStringLiteral("select ck_sn, ck_name from tzb_ckxx where ") + WarehouseOperatorCond() +
+                     QStringLiteral(" order by id"),
+              {Session().CurOperatorSn});
+  else
+    OpenQuery(q, QStringLiteral("select ck_sn, ck_name from tzb_ckxx order by id"));
+  for (; !q.eof(); q.next()) out.push_back({q.text(QStringLiteral("ck_sn")), q.text(QStringLiteral("ck_name"))});
+  return out;
+}
+
+void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey) {
+  const QString col = SqlName(ckColumn);
+  if (!warehouseKey.isEmpty() && warehouseKey != kAllWarehouses) w.add(col + QStringLiteral("=?"), {warehouseKey});
+  if (OperatorBoundToWarehouses())
+    w.add(col + QStringLiteral(" in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() + u')',
+          {Session().CurOperatorSn});
+}
+
+void AddClassCond(TStatWhere& w, const QString& gcColumn, const QString& classSn) {
+  if (classSn.isEmpty()) return;
+  w.add(QStringLiteral("substr(coalesce(%1,''),1,length(?))=?").arg(SqlName(gcColumn)), {classSn, classSn});
+}
+
+QString StatSearchText(const QString& typed) { return SanitizeText(typed.trimmed()); }
+
+void AddKeyCond(TStatWhere& w, const QStringList& columns, const QString& key, bool exact) {
+  if (key.isEmpty() || columns.isEmpty()) return;
+  QStringList parts;
+  QVariantList values;
+  for (const QString& c : columns) {
+    // instr in place of LIKE: the key's own % and _ stay plain characters.
+    parts << (exact ? SqlName(c) + QStringLiteral("=?")
+                    : QStringLiteral("instr(upper(coalesce(%1,'')), upper(?))>0").arg(SqlName(c)));
+    values << key;
+  }
+  w.add(parts.join(QStringLiteral(" or ")), values);
+}
+
+double StatRatio(double part, double whole, bool percent) {
+  if (whole == 0 || !std::isfinite(whole) || !std::isfinite(part)) return 0;
+  const double r = (percent ? 100.0 : 1.0) * part / whole;
+  // Half away from zero; the small nudge keeps 0.125 (stored as 0.12499999...) at 0.13.
+  const double scaled = std::fabs(r) * 100.0;
+  const double rounded = std::floor(scaled + 0.5 + 1e-9) / 100.0;
+  return r < 0 ? -rounded : rounded;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The filters every statistics and list window puts together, without widgets: the period,
+// the goods class, the warehouse with the operator's binding, the typed search text, and the
+// ratios of the figures. Each filter adds one condition with its bound values to a TStatWhere,
+// which the window's statement appends to its own where clause:
+//
+//   TStatWhere w;
+//   AddPeriodCond(w, "l.gl_kdrq", from, to);
+//   AddWarehouseCond(w, "l.ck_sn", warehouseKey);
+//   AddClassCond(w, "g.gc_sn", classSn);
+//   AddKeyCond(w, {"g.g_sn", "g.g_name"}, StatSearchText(typed), exact);
+//   OpenQuery(q, "select ... from tzb_goodslist l ... where 1=1" + w.sql + " order by ...", w.params);
+//
+// Column names are the caller's own text; every value is bound. No condition ever comes
+// from input.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+// Conditions, each written as " and (...)", with their bound values in order.
+struct TStatWhere {
+  QString sql;
+  QVariantList params;
+  void add(const QString& cond, const QVariantList& values = {});
+};
+
+// ---- Period
+// The first day as "yyyy-MM-dd" and the last moment of the last day ("yyyy-MM-dd 23:59:59"),
+// so that a row stamped in the end day's last minute counts.
+QString StatPeriodStart(const QDate& from);
+QString StatPeriodEnd(const QDate& to);
+// "<column> between ? and ?" over the stored date text.
+void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to);
+
+// ---- Warehouses
+// The key of the item "所有仓库": no warehouse chosen.
+inline const QString kAllWarehouses = QStringLiteral("-1");
+// Whether the operator only sees the warehouses that list him (BindOperatorToWarehouse "1"
+// and a role other than the administrators' "100001").
+bool OperatorBoundToWarehouses();
+struct TStatWarehouse {
+  QString key;
+  QString name;
+};
+// "所有仓库" (key "-1") first, then every warehouse in id order, or for a bound operator only
+// the warehouses that list him.
+std::vector<TStatWarehouse> StatWarehouseList();
+// The chosen warehouse (nothing for "-1" or ""), and for a bound operator, whatever was
+// chosen, only the warehouses that list him. ckColumn names the statement's warehouse key.
+void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey);
+
+// ---- Goods class
+// Goods of the class and its sub-classes: the class code is a prefix of the goods' gc_sn.
+// The root "所有类别" has the empty code and adds no condition.
+void AddClassCond(TStatWhere& w, const QString& gcColumn, const QString& classSn);
+
+// ---- Search text
+// What a typed search text is compared as: trimmed and passed through SanitizeText.
+QString StatSearchText(const QString& typed);
+// Rows where one of the columns equals the key (exact) or contains it, letters compared
+// without regard to case; '%' and '_' are plain characters. An empty key adds nothing.
+void AddKeyCond(TStatWhere& w, const QStringList& columns, const QString& key, bool exact);
+
+// ---- Ratios
+// part / whole in floating point, rounded half away from zero to 2 decimals (as a percentage
+// when percent is set: 100 * part / whole); 0 when whole is 0.
+double StatRatio(double part, double whole, bool percent = false);

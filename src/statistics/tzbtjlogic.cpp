@@ -1,0 +1,292 @@
+#include "statistics/tzbtjlogic.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/dockinds.h"
+#include "statistics/statfilter.h"
+
+namespace {
+
+// Goods columns the key is compared with.
+QStringList TzbKeyColumns(const QString& alias) {
+  return {alias + QStringLiteral(".g_sn"), alias + QStringLiteral(".g_jm"), alias + QStringLiteral(".g_name"),
+          alias + QStringLiteral(".gg_name")};
+}
+
+QString TzbKindCond(const TTzbDetailKind& k) {
+  QString c = QStringLiteral("l.gl_flag='%1'").arg(QLatin1String(k.flag));
+  if (*k.sign) c += QStringLiteral(" and coalesce(l.gl_sl,0)") + QLatin1String(k.sign);
+  return c;
+}
+
+// "case l.tzb_k when 1 then <expr of kind 1> ... else 0 end" over the kinds of one band.
+QString TzbBandCase(bool receipt, const std::function<const char*(const TTzbDetailKind&)>& expr) {
+  const auto& kinds = TzbDetailKinds();
+  QString s = QStringLiteral("case l.tzb_k");
+  for (int i = 0; i < int(kinds.size()); ++i)
+    if (kinds[i].receipt == receipt)
+      s += QStringLiteral(" when %1 then coalesce(%2,0)").arg(i + 1).arg(QLatin1String(expr(kinds[i])));
+  return s + QStringLiteral(" else 0 end");
+}
+
+// The fields every view of the detail grid has, over the ledger row l, the goods g and the
+// class gc.
+const QString kTzbLedgerFields = QStringLiteral(
+    "l.id, l.gl_flag, l.gl_djh, l.gl_kdrq, l.g_sn, l.gl_kc, l.gl_pjjj, l.gl_kczje, l.gl_checker, l.gl_chkrq, "
+    "l.gl_sqsl, l.gl_sqje, l.a_name, l.ghs_name, l.ck_name, l.gl_note");
+
+// Joins of a ledger row l with its goods item and the item's class. Goods or classes entered
+// twice under one code must not double the rows: each joins its first row. A goods item
+// whose class row is missing still shows (with no class name).
+const QString kTzbGoodsJoin = QStringLiteral(
+    " join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn)"
+    " left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 where c2.gc_sn=g.gc_sn)");
+
+}  // namespace
+
+const std::vector<TTzbDetailKind>& TzbDetailKinds() {
+  static const std::vector<TTzbDetailKind> kinds{
+      {"期初数", "qc", "<>0", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"采购入库单", "cj", "", true, "l.gl_dj", "l.gl_sl", "l.gl_je", nullptr, nullptr},
+      {"采购退货单", "ct", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_je", nullptr, nullptr},
+      {"商品销售单", "xs", ">=0", false, "l.gl_dj", "l.gl_sl", "l.gl_je", "l.gl_cbj", "l.gl_zcb"},
+      {"顾客退货单", "xt", "", true, "l.gl_dj", "-l.gl_sl", "-l.gl_je", "l.gl_cbj", "abs(l.gl_zcb)"},
+      {"顾客退货单", "xs", "<0", true, "l.gl_dj", "-l.gl_sl", "-l.gl_je", "l.gl_cbj", "abs(l.gl_zcb)"},
+      {"库存盘点单", "pd", ">=0", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"库存盘点单", "pd", "<0", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"库存调拨入库", "db", ">0", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"库存调拨出库", "db", "<0", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"商品报损", "bs", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"商品报溢", "by", "", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"被拆分出库", "cf", "<0", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"拆分入库", "cf", ">0", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"被捆绑出库", "kb", "<0", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"捆绑入库", "kb", ">0", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"积分换赠品", "dh", "", false, "l.gl_dj", "l.gl_sl", "l.gl_je", nullptr, nullptr},
+      {"生产入库单", "sc", "", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"次品返工单", "st", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"部门领用单", "ly", "", false, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"部门退回单", "lt", "", true, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"加工入库", "jg", "", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"配料出库", "pl", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"外发加工收货", "ws", "", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"外发配料消耗", "wp", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"外发配料调整", "wt", "", false, "l.gl_dj", "-l.gl_sl", "-l.gl_zje", nullptr, nullptr},
+      {"客户借货", "jh", "", false, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+      {"客户还货", "hh", "", true, "l.gl_dj", "l.gl_sl", "l.gl_zje", nullptr, nullptr},
+  };
+  return kinds;
+}
+
+void RunTzbDetail(TQuery& q, const TTzbFilter& f) {
+  const auto& kinds = TzbDetailKinds();
+  QString kindOf = QStringLiteral("case");
+  QString noteOf = QStringLiteral("case l.tzb_k");
+  for (int i = 0; i < int(kinds.size()); ++i) {
+    kindOf += QStringLiteral(" when %1 then %2").arg(TzbKindCond(kinds[i])).arg(i + 1);
+    noteOf += QStringLiteral(" when %1 then '%2'").arg(i + 1).arg(QString::fromUtf8(kinds[i].dnote));
+  }
+  kindOf += QStringLiteral(" else 0 end");
+  noteOf += QStringLiteral(" end");
+  const bool cost = f.costMode;
+  auto price = [cost](const TTzbDetailKind& k) { return cost && k.costPrice ? k.costPrice : k.price; };
+  auto amount = [cost](const TTzbDetailKind& k) { return cost && k.costAmount ? k.costAmount : k.amount; };
+  auto qty = [](const TTzbDetailKind& k) { return k.qty; };
+
+  TStatWhere inner;
+  AddPeriodCond(inner, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  AddWarehouseCond(inner, QStringLiteral("l.ck_sn"), f.warehouse);
+  TStatWhere outer;
+  AddKeyCond(outer, TzbKeyColumns(QStringLiteral("g")), StatSearchText(f.key), f.exact);
+  AddClassCond(outer, QStringLiteral("g.gc_sn"), f.classSn);
+
+  const QString sql =
+      QStringLiteral("select ") + kTzbLedgerFields + QStringLiteral(", ") + noteOf + QStringLiteral(" as dnote, ") +
+      TzbBandCase(true, price) + QStringLiteral(" as rkdj, ") + TzbBandCase(true, qty) + QStringLiteral(" as rksl, ") +
+      TzbBandCase(true, amount) + QStringLiteral(" as rkje, ") + TzbBandCase(false, price) + QStringLiteral(" as ckdj, ") +
+      TzbBandCase(false, qty) + QStringLiteral(" as cksl, ") + TzbBandCase(false, amount) +
+      QStringLiteral(" as ckje, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name, gc.gc_name "
+                     "from (select l.*, ") +
+      kindOf + QStringLiteral(" as tzb_k from tzb_goodslist l where 1=1") + inner.sql +
+      QStringLiteral(") l join tzb_ckxx c on c.id=(select min(c1.id) from tzb_ckxx c1 where c1.ck_sn=l.ck_sn)") +
+      kTzbGoodsJoin + QStringLiteral(" where l.tzb_k>0") + outer.sql +
+      QStringLiteral(" order by l.ck_name, l.g_sn, l.gl_kdrq, l.id");
+  OpenQuery(q, sql, inner.params + outer.params);
+}
+
+void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
+  TStatWhere w;
+  if (hideZero) w.add(QStringLiteral("coalesce(l.gl_sl,0)<>0"));
+  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddKeyCond(w, TzbKeyColumns(QStringLiteral("l")), StatSearchText(f.key), f.exact);
+  AddClassCond(w, QStringLiteral("g.gc_sn"), f.classSn);
+  const QString sql =
+      QStringLiteral("select ") + kTzbLedgerFields +
+      QStringLiteral(", '期初数' as dnote, coalesce(l.gl_dj,0) as rkdj, coalesce(l.gl_sl,0) as rksl, "
+                     "coalesce(l.gl_zje,0) as rkje, 0 as ckdj, 0 as cksl, 0 as ckje, l.g_name, l.dw_name, l.gg_name, "
+                     "l.color_name, g.g_sccs, '' as hj_name, gc.gc_name from tzb_goodslist l "
+                     "left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) "
+                     "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 where c2.gc_sn=g.gc_sn) "
+                     "where l.gl_flag='qc'") +
+      w.sql + QStringLiteral(" order by l.g_sn, l.gl_kdrq, l.id");
+  OpenQuery(q, sql, w.params);
+}
+
+namespace {
+
+// Inserts, per goods item and warehouse, the running balance of its last ledger row: among its
+// rows that meet dateCond (written over the alias y), the latest date, and of those
+// the highest id. The walk index (g_sn, ck_sn, gl_kdrq, id) answers each search with one seek.
+void TzbInsertLastRows(const QString& op, const TStatWhere& pairFilter, const QString& dateCond,
+                       const QVariantList& dateParams, bool opening, const QString& extraPairCond,
+                       const QVariantList& extraParams) {
+  const QString target = opening ? QStringLiteral("hz_kc, hz_kczje") : QStringLiteral("hz_glkc, hz_glkczje");
+  const QString sql =
+      QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, ") + target +
+      QStringLiteral(", hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, ") +
+      (opening ? QStringLiteral("hz_glkc, hz_glkczje") : QStringLiteral("hz_kc, hz_kczje")) +
+      QStringLiteral(", a_name) select x.g_sn, x.ck_sn, coalesce(x.gl_kc,0), coalesce(x.gl_kczje,0), 0, 0, 0, 0, 0, 0, ? "
+                     "from (select (select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and ") +
+      dateCond +
+      QStringLiteral(" order by y.gl_kdrq desc, y.id desc limit 1) as rid from (select distinct l.g_sn, l.ck_sn "
+                     "from tzb_goodslist l where l.g_sn<>? and ") +
+      QString(dateCond).replace(QStringLiteral("y."), QStringLiteral("l.")) + pairFilter.sql +
+      extraPairCond + QStringLiteral(") p) r join tzb_goodslist x on x.id=r.rid");
+  QVariantList params{op};
+  params += dateParams;
+  params << kPseudoGoodsSn;
+  params += dateParams;
+  params += pairFilter.params;
+  params += extraParams;
+  ExecSql(sql, params);
+}
+
+// Without 统计本期 both balances of a goods item and warehouse come from one pass over its
+// pairs: the last row at the end (closing) and the last row before the start (opening).
+void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end) {
+  const QString last = QStringLiteral(
+      "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
+      "order by y.gl_kdrq desc, y.id desc limit 1)");
+  const QString sql =
+      QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, r.ck_sn, coalesce(o.gl_kc,0), coalesce(o.gl_kczje,0), "
+                     "0, 0, 0, 0, coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select p.g_sn as g_sn, "
+                     "p.ck_sn as ck_sn, ") +
+      last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
+      QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
+                     "l.gl_kdrq<=?") +
+      pairFilter.sql +
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid");
+  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params);
+}
+
+// Whether the period holds a large share of the ledger: then one plain pass over the table
+// beats reaching each row through an index (which the planner would otherwise choose for the
+// grouping). Counted on the date index, which takes a few milliseconds per 100,000 rows.
+bool TzbPeriodIsLarge(const QString& start, const QString& end) {
+  const double total = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist"));
+  if (total < 50000) return false;
+  const double inPeriod =
+      QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq between ? and ?"), {start, end});
+  return inPeriod > total / 5;
+}
+
+}  // namespace
+
+void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
+  const QString op = Session().CurOperatorName;
+  const QString start = StatPeriodStart(f.from);
+  const QString end = StatPeriodEnd(f.to);
+  const QString key = StatSearchText(f.key);
+
+  // Movements of the period, warehouse and key, on the ledger row's own goods columns.
+  TStatWhere rows;
+  rows.add(QStringLiteral("l.gl_kdrq between ? and ?"), {start, end});
+  AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddKeyCond(rows, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+  TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
+  AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddKeyCond(pairs, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+
+  // The period's rows are first summed per goods item, warehouse, movement code and sign of
+  // the quantity (cheap sums in one pass); the receipt and issue rules then run over those few
+  // groups, each group one work row.
+  const QString groups = QStringLiteral(
+      "select l.g_sn as g_sn, l.ck_sn as ck_sn, lower(l.gl_flag) as fl, "
+      "case when coalesce(l.gl_sl,0)>0 then 1 when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, "
+      "sum(coalesce(l.gl_sl,0)) as s_sl, sum(abs(coalesce(l.gl_sl,0))) as a_sl, sum(coalesce(l.gl_je,0)) as s_je, "
+      "sum(abs(coalesce(l.gl_je,0))) as a_je, sum(abs(coalesce(l.gl_zcb,0))) as a_zcb "
+      "from tzb_goodslist l") + (TzbPeriodIsLarge(start, end) ? QStringLiteral(" not indexed") : QString()) +
+      QStringLiteral(" where 1=1") + rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg");
+  const QString pseudo = QStringLiteral("m.g_sn='") + kPseudoGoodsSn + u'\'';
+  const QString real = QStringLiteral("m.g_sn<>'") + kPseudoGoodsSn + u'\'';
+  // Receipts counted by their absolute values, and the sales returns among them.
+  const QString inCodes = QStringLiteral(
+      "(m.fl in ('cj','xt','lt','sc','jg','ws','by','hh') or (m.fl in ('db','cf','kb','bh') and m.sg>0) "
+      "or (m.fl='xs' and m.sg<0))");
+  const QString inReturns = QStringLiteral("(m.fl='xt' or (m.fl='xs' and m.sg<0))");
+  // Opening rows and stock gains, counted signed.
+  const QString gains = QStringLiteral("(m.fl='qc' or (m.fl='pd' and m.sg>=0))");
+  const QString outCodes = QStringLiteral(
+      "(m.fl in ('ct','ly','st','pl','wp','bs','wt','dh','bf','jh','xh') or (m.fl='xs' and m.sg>0) "
+      "or (m.fl in ('db','pd','cf','kb','bh') and m.sg<0))");
+  const QString outSales = QStringLiteral("(m.fl='xs' and m.sg>0)");
+  const bool cost = f.costMode;
+
+  const QString rkzje =
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je when %1 and %3 then m.s_je else 0 end").arg(real, inCodes, gains);
+  const QString rksl =
+      QStringLiteral("case when %1 and %2 then m.a_sl when %1 and %3 then m.s_sl else 0 end").arg(real, inCodes, gains);
+  const QString ckzje =
+      QStringLiteral("case when %1 and m.fl='xs' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je else 0 end").arg(real, outCodes);
+  const QString cksl = QStringLiteral("case when %1 and %2 then m.a_sl else 0 end").arg(real, outCodes);
+  // Discount and round-off lines have no stock row of their own: their amounts make the
+  // pseudo goods item's closing value.
+  const QString pseudoClosing =
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je when %1 and m.fl='xs' then m.a_je else 0 end").arg(pseudo);
+
+  Transaction t;
+  ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, ") +
+              rksl + QStringLiteral(", ") + rkzje + QStringLiteral(", ") + cksl + QStringLiteral(", ") + ckzje +
+              QStringLiteral(", 0, ") + pseudoClosing + QStringLiteral(", ? from (") + groups +
+              QStringLiteral(") m where ") + pseudo + QStringLiteral(" and m.fl in ('cj','xs') or ") + real +
+              QStringLiteral(" and (") + inCodes + QStringLiteral(" or ") + gains + QStringLiteral(" or ") + outCodes +
+              QStringLiteral(")"),
+          QVariantList{op} + rows.params);
+  if (periodOnly) {
+    // Closing stock: the last row within the period; opening stock: the last row before it,
+    // only for goods that the period lists.
+    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq between ? and ?"), {start, end}, false, {}, {});
+    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq<?"), {start}, true,
+                      QStringLiteral(" and l.g_sn in (select w.g_sn from tzb_tzbhz w where w.a_name=?)"), {op});
+  } else {
+    TzbInsertBalances(op, pairs, start, end);
+  }
+  t.commit();
+
+  TStatWhere goods;
+  AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
+  AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
+  const QString diff = cost ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
+                            : QStringLiteral("0 as cesl, 0 as ceje");
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
+                QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "
+                               "(select w.g_sn as g_sn, sum(w.hz_kc) as gl_kc, sum(w.hz_kczje) as gl_kczje, "
+                               "sum(w.hz_rksl) as rksl, sum(w.hz_rkzje) as rkzje, sum(w.hz_cksl) as cksl, "
+                               "sum(w.hz_ckzje) as ckzje, sum(w.hz_glkc) as glkc, sum(w.hz_glkczje) as glkczje "
+                               "from tzb_tzbhz w where w.a_name=? group by w.g_sn) s "
+                               "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
+                               "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 "
+                               "where c2.gc_sn=g.gc_sn) where 1=1") +
+                goods.sql + QStringLiteral(" order by s.g_sn"),
+            QVariantList{op} + goods.params);
+}
+
+bool TzbShowsDifference(const TTzbFilter& f) { return f.costMode && IsTrueText(Session().StockSummaryShowsDifference); }
