@@ -62,6 +62,9 @@ function(qw_test name)
     target_link_libraries(qw_testpch PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets GTest::gtest)
     target_compile_definitions(qw_testpch PUBLIC QT_NO_KEYWORDS)
     target_precompile_headers(qw_testpch PRIVATE ${_qw_pch_headers} <gtest/gtest.h>)
+    if(NOT QW_TEST_OPTIMIZE)
+      target_compile_options(qw_testpch PRIVATE -O0)
+    endif()
   endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
@@ -70,6 +73,12 @@ function(qw_test name)
   target_precompile_headers(${name} REUSE_FROM qw_testpch)
   # Fixtures in anonymous namespaces are fine; in a unity batch GCC takes their files for headers.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # The test sources themselves (gtest macros, fixtures) are compiled unoptimised: that takes
+  # about 40% less compiler time, and the code under test keeps the product's optimisation.
+  # The flag must match qw_testpch's, or GCC rejects the precompiled header.
+  if(NOT QW_TEST_OPTIMIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   _qw_unity(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

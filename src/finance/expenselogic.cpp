@@ -13,7 +13,7 @@
 namespace {
 
 
-QString Day(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
+QString ExpenseDay(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(kDay); }
 
 // Entries whose handler or department was renamed or deleted stay listed.
 const char* kSelect =
@@ -51,7 +51,7 @@ QString CheckExpense(const TExpenseInput& in) {
 
 QString AddExpense(const TExpenseInput& in) {
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
-  const QString date = Day(in.date);
+  const QString date = ExpenseDay(in.date);
   Transaction tx;
   const QString number =
       NextDocNo(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh"), in.income ? QStringLiteral("SR") : QStringLiteral("FY"), date);
@@ -70,7 +70,7 @@ void ModifyExpense(qint64 rowId, const TExpenseInput& in) {
   const int n = ExecSql(
       QStringLiteral("update tzb_yyfy set fy_rq=?,fy_lx=?,u_sn=?,de_sn=?,fy_kmmc=?,fy_je=?,fy_note=? "
                      "where id=? and fy_chk='0' and fy_flag in ('1','2')"),
-      {Day(in.date), in.type, in.handlerSn, in.deptSn, in.account, in.income ? in.amount : -in.amount,
+      {ExpenseDay(in.date), in.type, in.handlerSn, in.deptSn, in.account, in.income ? in.amount : -in.amount,
        SanitizeText(in.note.trimmed()), rowId});
   if (n == 0) throw AppError(QStringLiteral("该信息已被审核或删除，不能修改！"));
   tx.commit();

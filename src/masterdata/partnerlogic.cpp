@@ -15,7 +15,7 @@
 
 namespace {
 
-TPartnerConfig MakeCustomer() {
+TPartnerConfig MakeCustomerConfig() {
   TPartnerConfig c;
   c.side = PartnerSide::Customer;
   c.table = QStringLiteral("tzb_khxx");
@@ -50,7 +50,7 @@ TPartnerConfig MakeCustomer() {
   return c;
 }
 
-TPartnerConfig MakeSupplier() {
+TPartnerConfig MakeSupplierConfig() {
   TPartnerConfig c;
   c.side = PartnerSide::Supplier;
   c.table = QStringLiteral("tzb_ghsxx");
@@ -86,7 +86,7 @@ TPartnerConfig MakeSupplier() {
   return c;
 }
 
-const QString kBuiltIn = QStringLiteral("100001");
+const QString kBuiltInPartner = QStringLiteral("100001");
 
 // Documents that keep a partner from being deleted: a header table, its status column (empty:
 // every header counts, pending ones too) and the document's name in the refusal.
@@ -200,8 +200,8 @@ QString LengthMessage(const QString& label, int max) {
 }  // namespace
 
 const TPartnerConfig& PartnerConfig(PartnerSide side) {
-  static const TPartnerConfig customer = MakeCustomer();
-  static const TPartnerConfig supplier = MakeSupplier();
+  static const TPartnerConfig customer = MakeCustomerConfig();
+  static const TPartnerConfig supplier = MakeSupplierConfig();
   return side == PartnerSide::Customer ? customer : supplier;
 }
 
@@ -351,7 +351,7 @@ QString ModifyPartner(PartnerSide side, const QString& sn, const TPartnerInput& 
   OpenQuery(old, QStringLiteral("select * from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
   if (old.eof()) throw AppError(QStringLiteral("该") + c.partnerWord + QStringLiteral("已被删除，不能保存！"));
   const QString oldName = old.text(c.col("name"));
-  const bool builtIn = sn == kBuiltIn;
+  const bool builtIn = sn == kBuiltInPartner;
   // The dialog decided when it opened whether the amount may change; a document posted since
   // then makes the stored balance the ledger's, and the typed amount is not written.
   const bool amountWritten = amountEnabled && OpeningAmountEditable(side, sn);
@@ -426,7 +426,7 @@ QString PartnerDeleteRefusal(PartnerSide side, const QString& sn) {
     held << QStringLiteral("发票记录");
   held.removeDuplicates();
   if (!held.isEmpty()) return c.msgHasBusiness + QStringLiteral("\r\n\r\n（") + held.join(QStringLiteral("、")) + QStringLiteral("）");
-  if (sn == kBuiltIn) return c.msgBuiltIn;
+  if (sn == kBuiltInPartner) return c.msgBuiltIn;
   return {};
 }
 
@@ -536,7 +536,7 @@ QString CopyCustomerToSupplier(const QString& khSn, QString* newSn) {
 TPartyWarehouses PartyWarehouseItems() {
   const TSessionState& s = Session();
   TPartyWarehouses w;
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == kBuiltIn) {
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == kBuiltInPartner) {
     w.items = LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
                                QStringLiteral("id"), QStringLiteral("ck_sn"));
   } else {

@@ -18,8 +18,7 @@
 #include <cmath>
 
 namespace {
-QString Cashier() { return Session().CurOperatorName; }
-const double kEps = 1e-9;
+const double kCheckoutEps = 1e-9;
 }  // namespace
 
 const QString kNonCashAboveDue = QStringLiteral("银行卡、微信和支付宝的金额不能超过应付金额，只能用现金找零！");
@@ -32,7 +31,7 @@ TDocCheck PosBelowCostCheck(const QString& number) {
             QStringLiteral("select l.g_sn, coalesce(g.g_name,'') as g_name from tzb_lsxssp l left join tzb_goods g on "
                            "g.g_sn=l.g_sn where l.gl_djh=? and l.a_name=? and coalesce(l.t_zp,'')='' and "
                            "l.ls_cbj>l.ls_dj*l.ls_dzl order by l.id limit 1"),
-            {number, Cashier()});
+            {number, Op()});
   if (q.eof()) return TDocCheck::pass();
   return TDocCheck::question(QStringLiteral("至少有一种商品： ") + q.text(QStringLiteral("g_sn")) + QStringLiteral(",") +
                              q.text(QStringLiteral("g_name")) + QStringLiteral(" 销售价格低于其成本价格，是否继续销售？"));
@@ -72,22 +71,22 @@ QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
   if (p.cash < 0 || p.bank < 0 || p.wechat < 0 || p.alipay < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
   // A negative rounding-off would make the customer pay more than due without change.
   if (p.roundOff < 0) return QStringLiteral("抹零金额不能为负数，不能保存！");
-  if (PayChange(due, p) < -kEps) return QStringLiteral("付款金额不足，不能保存！");
-  if (p.roundOff > maxRoundOff + kEps)
+  if (PayChange(due, p) < -kCheckoutEps) return QStringLiteral("付款金额不足，不能保存！");
+  if (p.roundOff > maxRoundOff + kCheckoutEps)
     return QStringLiteral("您的最大抹零金额为：") + VariantText(maxRoundOff) + QStringLiteral("元，不能超过这一数值！");
   // The rounding-off may not exceed what is due: the sale would be stored as paid below 0.
-  if (p.roundOff > due + kEps) return QStringLiteral("抹零金额不能超过应付金额，不能保存！");
+  if (p.roundOff > due + kCheckoutEps) return QStringLiteral("抹零金额不能超过应付金额，不能保存！");
   // Change comes out of the drawer: card, WeChat Pay and Alipay may cover at most what the
   // cash leaves of the amount due.
-  if (p.bank + p.wechat + p.alipay > std::max(0.0, due - p.roundOff - p.cash) + kEps)
+  if (p.bank + p.wechat + p.alipay > std::max(0.0, due - p.roundOff - p.cash) + kCheckoutEps)
     return kNonCashAboveDue;
-  if (p.cash > due + kEps && p.cash > 99999) return QStringLiteral("付款金额太高，不能保存！");
+  if (p.cash > due + kCheckoutEps && p.cash > 99999) return QStringLiteral("付款金额太高，不能保存！");
   return {};
 }
 
 double MaxRoundOff() {
   return QueryNumber(QStringLiteral("select coalesce(a_zreoje,0) from tzb_admin where a_name=? order by id limit 1"),
-                     {Cashier()});
+                     {Op()});
 }
 
 void CopyOpenLinesToPosLines(const QString& number) {
@@ -123,20 +122,20 @@ QString PosCheckout(const TPosSaleInput& in) {
     N = ClaimFreshNumber(spec, N, today);
 
   IncClerkSalesUse(in.clerk);
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Cashier()});
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});
   if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=ls_zje,"
                          " ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
                          " where gl_djh=? and a_name=?"),
-          {N, Cashier()});
+          {N, Op()});
   CopyOpenLinesToPosLines(N);
   const double discount = QueryNumber(
-      QStringLiteral("select coalesce(sum(ls_dj*ls_sl-ls_zje),0) from tzb_lsxssp where gl_djh=? and a_name=?"), {N, Cashier()});
+      QStringLiteral("select coalesce(sum(ls_dj*ls_sl-ls_zje),0) from tzb_lsxssp where gl_djh=? and a_name=?"), {N, Op()});
   const double change = PayChange(D, in.pay);
   posting::InsertRow("tzb_posxsd", {{"gl_djh", N},          {"hy_sn", QString()},     {"pos_xsrq", stamp},
                                     {"kh_sn", in.customer}, {"ck_sn", in.warehouse},  {"pos_yfje", D - R},
                                     {"pos_sfje", D - R},    {"pos_mlje", R},          {"pos_yhje", R},
-                                    {"pos_yhzkje", discount + R},                     {"a_name", Cashier()},
+                                    {"pos_yhzkje", discount + R},                     {"a_name", Op()},
                                     {"u_sn", in.clerk},     {"pos_note", in.note.trimmed()},
                                     {"pos_zffs", 1},        {"pos_xj", in.pay.cash},  {"pos_czk", 0},
                                     {"pos_yhk", in.pay.bank}, {"pos_djq", 0},         {"pos_wxje", in.pay.wechat},
@@ -145,7 +144,7 @@ QString PosCheckout(const TPosSaleInput& in) {
                                     {"pos_rjid", QString()}});
   const qint64 headerId = posting::InsertRow(
       "tzb_lsxsd", {{"gl_djh", N},          {"kh_sn", in.customer},  {"ck_sn", in.warehouse},
-                    {"u_sn", in.clerk},     {"a_name", Cashier()},
+                    {"u_sn", in.clerk},     {"a_name", Op()},
                     {"ls_xsrq", IsTrueText(s.SalesTimeToSecond) ? stamp : today},
                     {"ls_yfje", D},         {"ls_sfje", D - R},      {"ls_note", in.note.trimmed()},
                     {"ls_yhje", R},         {"ls_th", 0},            {"ls_qk", 0},
@@ -153,7 +152,7 @@ QString PosCheckout(const TPosSaleInput& in) {
                     {"ls_status", 0},       {"ls_dhbz", 1},          {"ls_hkje", 0},
                     {"ls_fpno", QString()}, {"ls_fpje", 0},          {"ls_yf", 0},
                     {"ls_bzf", 0},          {"ls_crk", 1}});
-  if (std::fabs(R) > kEps) {
+  if (std::fabs(R) > kCheckoutEps) {
     ApplySalesPayDifference(N, D, D - R);
     // Spread over the lines, the rounding-off lowers the due itself; as a line or not booked
     // at all it stays the header's discount. Either way nothing is owed on a till sale.
@@ -161,7 +160,7 @@ QString PosCheckout(const TPosSaleInput& in) {
         QStringLiteral("select coalesce(ls_yfje,0)-coalesce(ls_sfje,0) from tzb_lsxsd where id=?"), {headerId});
     ExecSql(QStringLiteral("update tzb_lsxsd set ls_yhje=? where id=?"), {posting::RoundMoney(owedBefore), headerId});
   }
-  const QString posted = ApproveSalesDoc(headerId, Cashier());
+  const QString posted = ApproveSalesDoc(headerId, Op());
   if (posted != N) throw AppError(QStringLiteral("单号%1已被占用，请重新结账！").arg(N));
   if (IsTrueText(s.GoodsIssueEnabled))
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {N});

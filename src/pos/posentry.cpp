@@ -15,7 +15,6 @@
 #include <QDate>
 
 namespace {
-QString Cashier() { return Session().CurOperatorName; }
 QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 bool On(const QString& v) { return IsTrueText(v); }
 
@@ -65,7 +64,7 @@ void InsertLine(const QString& number, const TNewLine& l) {
                                     {"ls_zcb", l.qty * l.factor * l.cost},
                                     {"g_zhxs", l.factor},   {"dw_name", l.unit},       {"g_sptm", l.barcode},
                                     {"g_tmbz", l.note},     {"t_zp", QString()},       {"t_ph", QString()},
-                                    {"a_name", Cashier()}});
+                                    {"a_name", Op()}});
 }
 }  // namespace
 
@@ -214,7 +213,7 @@ QString PosLinesSql() {
 }
 
 int PosLineCount(const QString& number) {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()}));
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()}));
 }
 
 QString PosTotalText(const QString& number) {
@@ -223,10 +222,10 @@ QString PosTotalText(const QString& number) {
     const int d = posting::TotalsDecimals();
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=round(ls_zje+0.000000001,?), ls_je=round(ls_je+0.000000001,?),"
                            " ls_zcb=round(ls_zcb+0.000000001,?) where gl_djh=? and a_name=?"),
-            {d, d, d, number, Cashier()});
+            {d, d, d, number, Op()});
   }
   const QVariant v = QueryValue(
-      QStringLiteral("select round(sum(ls_zje)+0.000000001,2) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()});
+      QStringLiteral("select round(sum(ls_zje)+0.000000001,2) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()});
   if (v.isNull()) return {};
   QString t = QString::number(v.toDouble(), 'f', 2);
   while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
@@ -234,5 +233,5 @@ QString PosTotalText(const QString& number) {
 }
 
 void DeletePosLines(const QString& number) {
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Cashier()});
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()});
 }

@@ -19,8 +19,7 @@
 #include <cmath>
 
 namespace {
-QString Cashier() { return Session().CurOperatorName; }
-constexpr double kEps = 1e-9;
+constexpr double kReturnEps = 1e-9;
 
 // What is left to return of the sale per goods and unit: sold less the lines of written
 // returns that name the sale.
@@ -61,13 +60,13 @@ DraftOfSale Draft(const QString& number, const QString& sale) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl), sum(th_zje) from tzb_xsthsp where"
                               " gl_djh=? and a_name=? and g_sn<>? group by 1"),
-            {number, Cashier(), kPseudoGoodsSn});
+            {number, Op(), kPseudoGoodsSn});
   for (; !q.eof(); q.next()) {
     d.amount += q.value(2).toDouble();
     left[q.value(0).toString()] -= q.value(1).toDouble();
   }
   for (double rest : left)
-    if (rest > kEps) d.wholeRest = false;
+    if (rest > kReturnEps) d.wholeRest = false;
   return d;
 }
 }  // namespace
@@ -79,7 +78,7 @@ QString InitPosReturn() {
 }
 
 void DeletePosReturnLines(const QString& number) {
-  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()});
+  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
 }
 
 TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
@@ -110,9 +109,9 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
     const QString key = l.value(1).toString();
     const double sold = l.value(2).toDouble();
     const double qty = std::min(sold, left.value(key));
-    if (qty <= kEps) continue;
+    if (qty <= kReturnEps) continue;
     left[key] -= qty;
-    const bool whole = std::fabs(qty - sold) < kEps;
+    const bool whole = std::fabs(qty - sold) < kReturnEps;
     const double amount = whole ? l.value(5).toDouble() : l.value(3).toDouble() * l.value(4).toDouble() * qty;
     const double net = whole ? l.value(6).toDouble() : amount;
     const double cost = whole ? l.value(7).toDouble() : l.value(8).toDouble() * qty;
@@ -120,7 +119,7 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
                            " th_dzl, th_zje, th_je, th_tax, th_taxdj, th_taxje, th_lsj, th_cbj, th_zcb, th_zsl, a_name, gl_djh2)"
                            " select ?, g_sn, dw_name, g_sptm, g_zhxs, t_scrq, ls_dj, ?, ls_sl, ls_dzl, ?, ?, ls_tax, ls_taxdj,"
                            " ls_taxje, ls_lsj, ls_cbj, ?, ?*coalesce(g_zhxs,1), ?, gl_djh from tzb_lsxssp where id=?"),
-            {number, qty, amount, net, cost, qty, Cashier(), l.value(0)});
+            {number, qty, amount, net, cost, qty, Op(), l.value(0)});
   }
   tx.commit();
   return r;
@@ -134,7 +133,7 @@ QString PosReturnLinesSql() {
 
 QString SetPosReturnQty(int lineId, double qty) {
   if (qty <= 0) return QStringLiteral("数量必须大于0！");
-  if (qty > QueryNumber(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineId}) + kEps)
+  if (qty > QueryNumber(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineId}) + kReturnEps)
     return QStringLiteral("退货数量不能大于销售数量！");
   ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?,"
                          " th_zsl=?*coalesce(g_zhxs,1), th_zcb=th_cbj*? where id=?"),
@@ -166,7 +165,7 @@ QString PosRefundText(const QString& sumText, int decimals) {
 
 QString PosReturnSumText(const QString& number) {
   const QVariant s = QueryValue(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=? and a_name=?"),
-                                {number, Cashier()});
+                                {number, Op()});
   if (s.isNull()) return QStringLiteral("0");
   // Eight decimals as stored, without trailing zeros.
   QString t = QString::number(RoundPriceValue(s.toDouble(), 8), 'f', 8);
@@ -199,7 +198,7 @@ double PosReturnRefund(const QString& number, const QString& sale) {
     // The last goods of the sale take what is left of its payment; earlier ones their share
     // of it, cut to the settlement decimals so that the shares never add up to more.
     const DraftOfSale d = Draft(number, sale);
-    const double share = d.wholeRest ? rest : goods > kEps ? CutTo(d.amount * paid / goods, decimals) : d.amount;
+    const double share = d.wholeRest ? rest : goods > kReturnEps ? CutTo(d.amount * paid / goods, decimals) : d.amount;
     refund = std::min({refund, share, rest});
   }
   return std::max(0.0, posting::RoundMoney(refund));
@@ -210,9 +209,9 @@ QString PosRefundRefusal(double refund, const TPosRefund& p) {
     if (!std::isfinite(v)) return QStringLiteral("请输入正确的退款金额！");
     if (v < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
   }
-  if (PosRefundChange(refund, p) < -kEps) return QStringLiteral("付款金额不足，不能保存！");
+  if (PosRefundChange(refund, p) < -kReturnEps) return QStringLiteral("付款金额不足，不能保存！");
   // Only cash can come back over the counter as change.
-  if (p.bank + p.voucher + p.alipay + p.wechat > std::max(0.0, refund - p.cash) + kEps)
+  if (p.bank + p.voucher + p.alipay + p.wechat > std::max(0.0, refund - p.cash) + kReturnEps)
     return QStringLiteral("银行卡、代金券、微信和支付宝的金额不能超过退款金额，只能用现金找零！");
   return {};
 }
@@ -222,16 +221,16 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   const double change = PosRefundChange(refund, pay);
   Transaction tx;
   if (PosReturnSumText(number) == QLatin1String("0") &&
-      QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()}) == 0)
+      QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()}) == 0)
     throw AppError(QStringLiteral("没有退货商品！"));
   // Another till may have taken goods of the same sale back meanwhile.
   const QMap<QString, double> left = LeftOfSale(sale.sale);
   TQuery q;
   OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl) from tzb_xsthsp where gl_djh=? and a_name=?"
                               " group by 1"),
-            {number, Cashier()});
+            {number, Op()});
   for (; !q.eof(); q.next())
-    if (q.value(1).toDouble() > left.value(q.value(0).toString()) + kEps)
+    if (q.value(1).toDouble() > left.value(q.value(0).toString()) + kReturnEps)
       throw AppError(QStringLiteral("退货数量不能大于销售数量！"));
   // Never more back than the customer paid for these goods (another till may have refunded
   // part of the sale meanwhile).
@@ -244,40 +243,40 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   // (to the stored precision: the lines' own amounts may carry more decimals than money)
   const double unpaid = posting::RoundTo(refund - QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from"
                                                                              " tzb_xsthsp where gl_djh=? and a_name=?"),
-                                                              {number, Cashier()}),
+                                                              {number, Op()}),
                                              8);
-  if (unpaid < -kEps)
+  if (unpaid < -kReturnEps)
     posting::InsertRow("tzb_xsthsp", {{"gl_djh", number},  {"g_sn", kPseudoGoodsSn}, {"dw_name", QString()},
                                       {"g_sptm", QString()}, {"g_zhxs", 1},         {"th_dj", 0},
                                       {"th_sl", 0},        {"th_zhje", 0},           {"th_dzl", 1},
                                       {"th_zje", unpaid},  {"th_je", unpaid},        {"th_tax", 0},
                                       {"th_taxdj", 0},     {"th_taxje", 0},          {"th_lsj", 0},
                                       {"th_cbj", 0},       {"th_zcb", 0},            {"th_zsl", 0},
-                                      {"a_name", Cashier()}, {"gl_djh2", sale.sale}});
+                                      {"a_name", Op()}, {"gl_djh2", sale.sale}});
 
   ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, pos_dj, pos_sl, pos_zje,"
                          " pos_dzl, pos_zhje, pos_cbj, pos_zcb, pos_lsj, pos_zsl, t_zp)"
                          " select gl_djh, g_sn, a_name, dw_name, g_sptm, g_zhxs, th_dj, -th_sl, -th_zje, th_dzl, -th_zje,"
                          " th_cbj, -th_zcb, th_lsj, -th_zsl, '' from tzb_xsthsp where gl_djh=? and a_name=? and g_sn<>?"
                          " order by id"),
-          {number, Cashier(), kPseudoGoodsSn});
+          {number, Op(), kPseudoGoodsSn});
   const double discount = QueryNumber(
-      QStringLiteral("select coalesce(sum(th_dj*th_sl-th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Cashier()});
+      QStringLiteral("select coalesce(sum(th_dj*th_sl-th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   posting::InsertRow("tzb_posxsd",
                      {{"gl_djh", number},      {"hy_sn", sale.member},    {"kh_sn", sale.customer},  {"ck_sn", sale.warehouse},
                       {"u_sn", sale.clerk},
                       {"pos_xsrq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                       {"pos_yfje", -refund},   {"pos_sfje", -refund},     {"pos_mlje", 0},           {"pos_yhje", 0},
-                      {"pos_yhzkje", -discount}, {"a_name", Cashier()},   {"pos_note", pay.note.trimmed()},
+                      {"pos_yhzkje", -discount}, {"a_name", Op()},   {"pos_note", pay.note.trimmed()},
                       {"pos_zffs", 1},         {"pos_xj", -pay.cash},     {"pos_czk", 0},            {"pos_yhk", -pay.bank},
                       {"pos_djq", -pay.voucher}, {"pos_wxje", -pay.wechat}, {"pos_zfbje", -pay.alipay},
                       {"pos_zlje", change},    {"pos_zjf", 0},            {"pos_bcjf", 0},           {"pos_jfye", 0}});
   posting::InsertRow("tzb_xsthd", {{"gl_djh", number},       {"hy_sn", sale.member},   {"kh_sn", sale.customer},
                                    {"ck_sn", sale.warehouse}, {"u_sn", sale.clerk},     {"th_xsrq", today},
                                    {"th_yfje", -refund},      {"th_sfje", -refund},     {"th_fpje", -refund},
-                                   {"th_note", QString()},    {"th_fpno", QString()},   {"a_name", Cashier()},
-                                   {"th_status", 1},          {"th_checker", Cashier()}, {"th_chkrq", today},
+                                   {"th_note", QString()},    {"th_fpno", QString()},   {"a_name", Op()},
+                                   {"th_status", 1},          {"th_checker", Op()}, {"th_chkrq", today},
                                    {"th_jsfs", 1},            {"th_hkje", 0},           {"th_kmmc", QStringLiteral("现金")},
                                    {"th_qk", 1}});
   PostSalesReturn(number);

@@ -13,7 +13,6 @@
 #include <QVariantList>
 
 namespace {
-QString Cashier() { return Session().CurOperatorName; }
 
 void DeleteSuspendedRows(const QString& number) {
   ExecSql(QStringLiteral("delete from tzb_posxssp where gl_djh=? and exists (select 1 from tzb_posxsd h where"
@@ -32,11 +31,11 @@ void PosSuspend(const TPosSuspendInput& in) {
                                     {"pos_yfje", in.total},
                                     {"pos_sfje", 0},
                                     {"pos_note", QStringLiteral("gd")},
-                                    {"a_name", Cashier()},
+                                    {"a_name", Op()},
                                     {"u_sn", in.clerk},
                                     {"ck_sn", in.warehouse},
                                     {"kh_sn", in.customer}});
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {in.number, Cashier()});
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {in.number, Op()});
   tx.commit();
 }
 
@@ -50,7 +49,7 @@ QString PosSuspendedSql() {
 
 QVariantList PosSuspendedParams(const QString& key, const QString& date1, const QString& date2) {
   const QString k = SanitizeText(key.trimmed());
-  return {Cashier(), k, k, k, date1, date2 + QStringLiteral(" 23:59:00")};
+  return {Op(), k, k, k, date1, date2 + QStringLiteral(" 23:59:00")};
 }
 
 QString PosSuspendedLinesSql() {
@@ -76,7 +75,7 @@ TPosResumed PosResume(const QString& number) {
                          " select ?, g_sn, pos_dj, pos_sl, pos_zje, pos_zje, pos_zje, ?, pos_dzl, t_zp, 0, pos_dj, 0, pos_lsj,"
                          " pos_sl, pos_cbj, pos_cbj, pos_zcb, pos_dj*pos_dzl, pos_zsl, dw_name, g_sptm, g_zhxs, g_tmbz"
                          " from tzb_posxssp where gl_djh=? order by id"),
-          {number, Cashier(), number});
+          {number, Op(), number});
   DeleteSuspendedRows(number);
   tx.commit();
   return r;

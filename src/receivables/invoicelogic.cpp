@@ -15,7 +15,7 @@
 namespace {
 
 bool customerSide(const QString& side) { return side == QLatin1String("kh"); }
-QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString invoiceDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 struct Partners {
   QString table, key, name, forbid, word;
@@ -31,7 +31,7 @@ Partners partnersOf(const QString& side) {
 // Period, partner and key conditions on the rows of alias r.
 QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   QString w = QStringLiteral(" and r.fp_rq between ? and ?");
-  p << day(f.from) << day(f.to) + QStringLiteral(" 23:59:00");
+  p << invoiceDay(f.from) << invoiceDay(f.to) + QStringLiteral(" 23:59:00");
   if (f.partnerFiltered) {
     w += QStringLiteral(" and r.fp_ghskh=?");
     p << f.partnerSn;
@@ -75,7 +75,7 @@ void OpenPendingInvoices(TQuery& q, const QString& side, const TInvoiceFilter& f
 
 void OpenInvoiceLedger(TQuery& q, const QString& side, const TInvoiceFilter& f) {
   const Partners k = partnersOf(side);
-  const QString from = day(f.from);
+  const QString from = invoiceDay(f.from);
   const QString partner = f.partnerFiltered ? QStringLiteral(" and r.fp_ghskh=?") : QString();
   // Opening rows: each partner's last approved row before the period, carried as its balance.
   QString sql = QStringLiteral(
@@ -112,7 +112,7 @@ void OpenPendingInvoiceSummary(TQuery& q, const QString& side, const TInvoiceFil
 
 void OpenInvoiceLedgerSummary(TQuery& q, const QString& side, const TInvoiceFilter& f) {
   const Partners k = partnersOf(side);
-  const QString from = day(f.from);
+  const QString from = invoiceDay(f.from);
   QVariantList p;
   // The balance before the period: the partner's last approved row dated before it.
   QString sql = QStringLiteral(
@@ -144,8 +144,8 @@ QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error)
   }
   const Partners k = partnersOf(side);
   const TSessionState& s = Session();
-  const QString date = day(in.invoiceDate);
-  const QString today = day(QDate::currentDate());
+  const QString date = invoiceDay(in.invoiceDate);
+  const QString today = invoiceDay(QDate::currentDate());
   const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
   Transaction tx;
   const double balance = GetInvoiceBalance(in.partnerSn, side, QStringLiteral("0"), date).toDouble();
@@ -191,7 +191,7 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
   }
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
-          {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), day(in.invoiceDate),
+          {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), invoiceDay(in.invoiceDate),
            Session().CurOperatorName, rowId});
   const Partners k = partnersOf(side);
   WriteLog(QStringLiteral("修改开票，") + k.word + QStringLiteral("：") + partnerName(k, partner) + QStringLiteral("，金额：") +
@@ -220,7 +220,7 @@ void ApproveInvoice(const QString& docNo) {
             {docNo});
   if (q.isEmpty()) return;
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=1, fp_checker=?, fp_chkrq=? where id=?"),
-          {Session().CurOperatorName, day(QDate::currentDate()), q.field(QStringLiteral("id"))});
+          {Session().CurOperatorName, invoiceDay(QDate::currentDate()), q.field(QStringLiteral("id"))});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
   tx.commit();
 }
@@ -251,7 +251,7 @@ bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in,
     *error = r;
     return false;
   }
-  const QString date = day(in.invoiceDate);
+  const QString date = invoiceDay(in.invoiceDate);
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
           {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), date, Session().CurOperatorName, rowId});

@@ -36,13 +36,13 @@ Side sideOf(const QString& side) {
           c ? QStringLiteral("收") : QStringLiteral("付")};
 }
 
-using Sql = TSqlText;
+using MgmtSql = TSqlText;
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString endOf(const QDate& d) { return day(d) + QStringLiteral(" 23:59:59"); }
+QString mgmtDay(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString endOf(const QDate& d) { return mgmtDay(d) + QStringLiteral(" 23:59:59"); }
 
 // The partners the operator may see, as a table expression named alias.
-void partners(Sql& s, const Side& k, const QString& alias) {
+void partners(MgmtSql& s, const Side& k, const QString& alias) {
   if (PartiesRestrictedToWarehouse())
     s(QStringLiteral("(select * from %1 where coalesce(%2,0)=0 and (ck_sn='-1' or ck_sn in "
                      "(select ck_sn from tzb_ckxx where %4))) %3")
@@ -54,7 +54,7 @@ void partners(Sql& s, const Side& k, const QString& alias) {
 
 // The last ledger row of each partner before (or up to) a moment, with optional handler and
 // partner restrictions.
-void lastRows(Sql& s, const Side& k, const QString& name, const QString& cmp, const QString& moment,
+void lastRows(MgmtSql& s, const Side& k, const QString& name, const QString& cmp, const QString& moment,
               const QString& clerkSn, bool partnerFiltered, const QString& partnerSn) {
   s(name + QStringLiteral(" as (select k_ghskh, id, k_rq, k_ljje, gl_djh, k_note from (select y.k_ghskh, y.id, y.k_rq, "
                           "y.k_ljje, y.gl_djh, y.k_note, row_number() over (partition by y.k_ghskh order by y.k_rq desc, "
@@ -67,7 +67,7 @@ void lastRows(Sql& s, const Side& k, const QString& name, const QString& cmp, co
 }
 
 // Number or note containing the text, when there is one.
-void textFilter(Sql& s, const QString& numberCol, const QString& noteCol, const QString& text, const char* joiner = " and ") {
+void textFilter(MgmtSql& s, const QString& numberCol, const QString& noteCol, const QString& text, const char* joiner = " and ") {
   if (text.isEmpty()) return;
   s(QString::fromLatin1(joiner) + LikeAnyCond({numberCol, noteCol}), {LikeContains(text), LikeContains(text)});
 }
@@ -76,7 +76,7 @@ bool allClerks(const TMgmtFilter& f) { return f.clerkSn.isEmpty() || f.clerkSn =
 
 QString key(const TMgmtFilter& f) { return SanitizeText(f.text.trimmed()); }
 
-void open(TQuery& q, const Sql& s) { OpenQuery(q, s.text, s.params); }
+void open(TQuery& q, const MgmtSql& s) { OpenQuery(q, s.text, s.params); }
 
 constexpr double kEps = 0.000000001;
 
@@ -84,9 +84,9 @@ constexpr double kEps = 0.000000001;
 
 void OpenLedgerView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   const Side k = sideOf(side);
-  const QString S = day(f.from), E = endOf(f.to), K = key(f);
+  const QString S = mgmtDay(f.from), E = endOf(f.to), K = key(f);
   const QString opening = k.customer ? QStringLiteral("期初应收") : QStringLiteral("期初应付");
-  Sql s;
+  MgmtSql s;
   s(QStringLiteral("with "));
   lastRows(s, k, QStringLiteral("lb"), QStringLiteral("<"), S, {}, false, {});
   s(QStringLiteral(", "));
@@ -130,9 +130,9 @@ void OpenLedgerView(TQuery& q, const QString& side, const TMgmtFilter& f) {
 
 void OpenSummaryView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   const Side k = sideOf(side);
-  const QString S = day(f.from), E = endOf(f.to), K = key(f);
+  const QString S = mgmtDay(f.from), E = endOf(f.to), K = key(f);
   const QString extra = k.customer ? QStringLiteral(", p.kh_tele as kh_tele, p.kh_address as kh_address") : QString();
-  Sql s;
+  MgmtSql s;
   s(QStringLiteral("with "));
   lastRows(s, k, QStringLiteral("ob"), QStringLiteral("<"), S, allClerks(f) ? QString() : f.clerkSn, f.partnerFiltered,
            f.partnerSn);
@@ -169,14 +169,14 @@ void OpenSummaryView(TQuery& q, const QString& side, const TMgmtFilter& f) {
 
 void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   const Side k = sideOf(side);
-  const QString S = day(f.from), E = endOf(f.to), K = key(f);
+  const QString S = mgmtDay(f.from), E = endOf(f.to), K = key(f);
   const QString prev = k.customer ? QStringLiteral("上期应收") : QStringLiteral("上期应付");
   const QString last = k.customer ? QStringLiteral("期末应收") : QStringLiteral("期末应付");
   const QString out = k.customer ? QStringLiteral("商品销售") : QStringLiteral("采购进货");
   const QString back = k.customer ? QStringLiteral("顾客退货") : QStringLiteral("采购退货");
   const QString due = k.customer ? QStringLiteral("应收款") : QStringLiteral("应付款");
   const QString paid = k.customer ? QStringLiteral("收款") : QStringLiteral("付款");
-  Sql s;
+  MgmtSql s;
   s(QStringLiteral("with pp as (select ghs_sn as k_ghskh from tzb_goodslist where gl_flag in (?,?) and gl_kdrq>=? "
                    "and gl_kdrq<=?"),
     {k.outFlag, k.backFlag, S, E});
@@ -223,7 +223,7 @@ void OpenDetailView(TQuery& q, const QString& side, const TMgmtFilter& f) {
   textFilter(s, QStringLiteral("g.gl_djh"), QStringLiteral("g.gl_bz"), K);
   // Closing rows.
   s(QStringLiteral(" union select lu.id, lu.k_ghskh, p.%1, ?, '', ?, %2, lu.k_ljje, '', '', '', 3").arg(k.name, blank),
-    {day(f.to) + QStringLiteral(" 23:59"), last});
+    {mgmtDay(f.to) + QStringLiteral(" 23:59"), last});
   from(QStringLiteral("lu"), QStringLiteral("lu.k_ghskh"));
   textFilter(s, QStringLiteral("lu.gl_djh"), QStringLiteral("lu.k_note"), K, " where ");
   s(QStringLiteral(" order by k_ghskh, k_rq, part, id"));
@@ -242,7 +242,7 @@ bool RecalcSidePartners(const QString& side, bool partnerFiltered, const QString
     *error = QStringLiteral("请选择") + (k.customer ? QStringLiteral("客户") : QStringLiteral("供货商")) + QStringLiteral("！");
     return false;
   }
-  const QString start = day(from);
+  const QString start = mgmtDay(from);
   Transaction tx;
   if (partnerFiltered) {
     recalc(partnerSn, k.type, start);

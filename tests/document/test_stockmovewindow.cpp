@@ -39,7 +39,7 @@
 
 namespace {
 
-struct Side {
+struct WindowSide {
   const char* name;
   const TStockMoveSide& (*side)();
 };
@@ -74,7 +74,7 @@ int TypeQuantity(QDialog* d, const QString& qty) {
   return d->result();
 }
 
-class StockMoveWindow : public ::testing::TestWithParam<Side> {
+class StockMoveWindow : public ::testing::TestWithParam<WindowSide> {
 protected:
   PostingDb db;
   const TStockMoveSide& s = GetParam().side();
@@ -327,7 +327,7 @@ TEST_P(StockMoveWindow, DraftPrintsToTheChosenPrinterOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, StockMoveWindow,
-                         ::testing::Values(Side{"Issue", GoodsIssueSide}, Side{"StockIn", StockInSide}),
+                         ::testing::Values(WindowSide{"Issue", GoodsIssueSide}, WindowSide{"StockIn", StockInSide}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // Picked whole rests beyond the stock: the picker refuses and closes with nothing staged.

@@ -187,7 +187,7 @@ TEST_F(PosReturnTest, ANegativeSplitWritesNothing) {
 namespace {
 // A till sale of G1 (10) and G2 (3) paid with the payment given; the amount typed for the
 // screen total is cut to the settlement decimals as the payment dialog cuts it.
-QString PaidSale(const QString& totalText, double roundOff, const char* g2Amount = nullptr) {
+QString PaidReturnSale(const QString& totalText, double roundOff, const char* g2Amount = nullptr) {
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6902"));
   if (g2Amount)
@@ -222,18 +222,18 @@ double ReturnGoods(const QString& sale, const char* goods = nullptr) {
 TEST(PosRefund, NeverMoreThanWasPaidForTheGoods) {
   PosDb db;
   // Due 13, rounded off to 12.50: the whole return refunds 12.50, not 13.
-  const QString whole = PaidSale(QStringLiteral("13"), 0.5);
+  const QString whole = PaidReturnSale(QStringLiteral("13"), 0.5);
   EXPECT_DOUBLE_EQ(ReturnGoods(whole), 12.5);
   EXPECT_NEAR(QueryNumber(QStringLiteral("select sum(pos_yhzkje) from tzb_posxsd where gl_djh in (?, ?)"),
                           {whole, QueryScalar(QStringLiteral("select max(gl_djh) from tzb_xsthd"))}),
               0, 1e-9);
   // A part gets its share of the payment, cut to the decimals; the last goods what is left.
-  const QString parts = PaidSale(QStringLiteral("13"), 0.5);
+  const QString parts = PaidReturnSale(QStringLiteral("13"), 0.5);
   EXPECT_DOUBLE_EQ(ReturnGoods(parts, "G1"), 9.61);  // 10 × 12.5 / 13 = 9.615…
   EXPECT_DOUBLE_EQ(ReturnGoods(parts, "G2"), 2.89);
   // Due cut to one decimal: 12.35 paid with 12.3 gives back 12.3, not 12.4.
   Session().PosPayDecimals = QStringLiteral("1");
-  const QString cut = PaidSale(QStringLiteral("12.35"), 0, "2.35");
+  const QString cut = PaidReturnSale(QStringLiteral("12.35"), 0, "2.35");
   EXPECT_DOUBLE_EQ(ReturnGoods(cut), 12.3);
   // Nothing is left to refund on a sale returned in full.
   QString again = InitPosReturn();
@@ -245,7 +245,7 @@ TEST(PosRefund, NeverMoreThanWasPaidForTheGoods) {
 
 namespace {
 // A key pressed and released in a widget, as a keyboard delivers it (with the typed text).
-void Key(QWidget* w, int key, const QString& text = {}) {
+void PressKey(QWidget* w, int key, const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QCoreApplication::sendEvent(w, &press);
@@ -255,12 +255,12 @@ void Key(QWidget* w, int key, const QString& text = {}) {
 void Type(QWidget* w, const QString& text) {
   for (QChar c : text) {
     const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_Minus;
-    Key(w, key, QString(c));
+    PressKey(w, key, QString(c));
   }
 }
 
 void Retype(QLineEdit* e, const QString& text) {
-  while (!e->text().isEmpty()) Key(e, Qt::Key_Backspace);
+  while (!e->text().isEmpty()) PressKey(e, Qt::Key_Backspace);
   Type(e, text);
 }
 }  // namespace
@@ -279,7 +279,7 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   // F4 shows the current line (3 × 螺丝) in the quantity panel.
   w.cxGrid1->setCurrentRow(0);
   w.resize(900, 560);
-  Key(grid, Qt::Key_F4);
+  PressKey(grid, Qt::Key_F4);
   ASSERT_FALSE(w.RzPanel_Sl->isHidden());
   EXPECT_EQ(w.g_name->text(), QStringLiteral("螺丝"));
   EXPECT_EQ(w.pos_sl->text().toDouble(), 3);
@@ -292,39 +292,39 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   Retype(w.txsl, QStringLiteral("-1.5"));
   EXPECT_EQ(w.txsl->text(), QStringLiteral("15"));
   // While the panel is up the window's own keys do nothing: no question, no line gone.
-  Key(grid, Qt::Key_F3);
-  Key(w.txsl, Qt::Key_F5);
+  PressKey(grid, Qt::Key_F3);
+  PressKey(w.txsl, Qt::Key_F5);
   EXPECT_EQ(w.cxGrid1->rowCount(), 2);
   EXPECT_TRUE(script.shown().empty());
-  Key(w.txsl, Qt::Key_F7);
+  PressKey(w.txsl, Qt::Key_F7);
   EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
   EXPECT_FALSE(w.RzPanel_Sl->isHidden());
   Retype(w.txsl, QStringLiteral("0"));
-  Key(w.txsl, Qt::Key_F7);
+  PressKey(w.txsl, Qt::Key_F7);
   EXPECT_EQ(script.lastText(), QStringLiteral("数量必须大于0！"));
   EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 3);
   // 2 of the 3: quantity and amount change, the panel goes.
   Retype(w.txsl, QStringLiteral("2"));
-  Key(w.txsl, Qt::Key_F7);
+  PressKey(w.txsl, Qt::Key_F7);
   EXPECT_TRUE(w.RzPanel_Sl->isHidden());
   EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 2);
   EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_zje")).toDouble(), 20);
   // The lowered quantity is the new bound, and Esc only hides the panel.
-  Key(grid, Qt::Key_F4);
+  PressKey(grid, Qt::Key_F4);
   Retype(w.txsl, QStringLiteral("3"));
-  Key(w.txsl, Qt::Key_F7);
+  PressKey(w.txsl, Qt::Key_F7);
   EXPECT_EQ(script.lastText(), QStringLiteral("退货数量不能大于销售数量！"));
-  Key(w.txsl, Qt::Key_Escape);
+  PressKey(w.txsl, Qt::Key_Escape);
   EXPECT_TRUE(w.RzPanel_Sl->isHidden());
   EXPECT_DOUBLE_EQ(w.cxGrid1->value(0, QStringLiteral("th_sl")).toDouble(), 2);
 
   // F3 deletes the current line once the question is answered Yes.
   w.cxGrid1->setCurrentRow(1);
   script.answer(MsgResult::No);
-  Key(grid, Qt::Key_F3);
+  PressKey(grid, Qt::Key_F3);
   EXPECT_EQ(w.cxGrid1->rowCount(), 2);
   script.answer(MsgResult::Yes);
-  Key(grid, Qt::Key_F3);
+  PressKey(grid, Qt::Key_F3);
   EXPECT_EQ(script.lastText(), QStringLiteral("您确定要删除该商品信息吗！"));
   ASSERT_EQ(w.cxGrid1->rowCount(), 1);
   EXPECT_EQ(w.cxGrid1->value(0, QStringLiteral("g_sn")).toString(), QStringLiteral("G1"));

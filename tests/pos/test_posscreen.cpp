@@ -17,7 +17,7 @@
 #include <QLineEdit>
 
 namespace {
-void Scan(TF_PosMainForm& f, const QString& code) {
+void ScanOnScreen(TF_PosMainForm& f, const QString& code) {
   f.tbh->setText(code);
   Q_EMIT f.tbh->returnPressed();
 }
@@ -54,17 +54,17 @@ TEST_F(PosScreenTest, ScanPayByKeyboardAndRender) {
   EXPECT_EQ(f.pos_Status->text(), QStringLiteral("待销售状态"));
   EXPECT_EQ(f.comCk->currentText(), QStringLiteral("主仓库"));
 
-  Scan(f, QStringLiteral("6901"));
-  Scan(f, QStringLiteral("6901"));
-  Scan(f, QStringLiteral("2412345005009"));  // 0.5 kg at 4
-  Scan(f, QStringLiteral("6902，第二件"));
+  ScanOnScreen(f, QStringLiteral("6901"));
+  ScanOnScreen(f, QStringLiteral("6901"));
+  ScanOnScreen(f, QStringLiteral("2412345005009"));  // 0.5 kg at 4
+  ScanOnScreen(f, QStringLiteral("6902，第二件"));
   EXPECT_EQ(f.cxGrid2->rowCount(), 3);
   EXPECT_EQ(f.hjje->text(), QStringLiteral("25"));
   EXPECT_EQ(f.pos_Status->text(), QStringLiteral("销售状态"));
   EXPECT_FALSE(f.comCk->isEnabled());
   {
     DialogScript d;  // nothing found
-    Scan(f, QStringLiteral("NOSUCH"));
+    ScanOnScreen(f, QStringLiteral("NOSUCH"));
     EXPECT_EQ(d.lastText(), QStringLiteral("仓库里没有所查询的商品信息，请重新输入！"));
   }
 
@@ -111,7 +111,7 @@ TEST_F(PosScreenTest, SeveralGoodsOfferAChoiceAndEscClosesWithQuestions) {
   addGoodsWithStock("G4", "螺丝刀", 2);
   TF_PosMainForm f;
   ASSERT_TRUE(f.FormActivate());
-  Scan(f, QStringLiteral("螺丝"));
+  ScanOnScreen(f, QStringLiteral("螺丝"));
   EXPECT_TRUE(f.RzPanel_Goods->isVisibleTo(&f));
   f.cxGrid1->setCurrentRow(1);
   f.selectGoods();
@@ -148,8 +148,8 @@ TEST_F(PosScreenTest, TheLegendShowsTheKeysAndDeleteKeysWork) {
   ASSERT_TRUE(f.FormActivate());
   EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("qx"))->text(), QStringLiteral("F6"));
   EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("fk"))->text(), QStringLiteral("F5，="));
-  Scan(f, QStringLiteral("6901"));
-  Scan(f, QStringLiteral("6902"));
+  ScanOnScreen(f, QStringLiteral("6901"));
+  ScanOnScreen(f, QStringLiteral("6902"));
   EXPECT_TRUE(f.FormKeyDown(Qt::Key_Delete));  // 删除当前: the current (last) line
   ASSERT_EQ(f.cxGrid2->rowCount(), 1);
   EXPECT_EQ(f.hjje->text(), QStringLiteral("10"));
@@ -205,7 +205,7 @@ TEST_F(PosScreenTest, CustomerPanelSearchesAndF5Chooses) {
   EXPECT_EQ(f.tkh->text(), QStringLiteral("乙商店"));
   EXPECT_EQ(Session().PickedCustomerSn, QStringLiteral("K2"));
   // The sale is stored for that customer.
-  Scan(f, QStringLiteral("6902"));
+  ScanOnScreen(f, QStringLiteral("6902"));
   SetModalRunner([](QDialog* d) {
     if (auto* fk = dynamic_cast<TF_Posxs_Fk*>(d)) {
       fk->FormActivate();

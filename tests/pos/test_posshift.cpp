@@ -21,21 +21,21 @@
 #include <QLineEdit>
 
 namespace {
-QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString ShiftNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // Sales of 200 (150 in cash, 50 by WeChat Pay), a return of 50, cash in 100 and out 30, and a
 // suspended sale of 13 that is no takings.
 void ShiftOfTheExample() {
   ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje, pos_note)"
                          " values ('XS9', ?, 'amy', 200, 200, 150, 50, ''), ('XT9', ?, 'amy', -50, -50, -50, 0, '')"),
-          {Now(), Now()});
+          {ShiftNow(), ShiftNow()});
   SavePosCash(true, 100, NextPosCashNumber(true));
   SavePosCash(false, 30, NextPosCashNumber(false));
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6902"));
   PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 13});
   // Suspended sales carry the day only; the shift window of this test starts the day before.
-  ExecSql(QStringLiteral("update tzb_posxsd set pos_xsrq=? where pos_note='gd'"), {Now()});
+  ExecSql(QStringLiteral("update tzb_posxsd set pos_xsrq=? where pos_note='gd'"), {ShiftNow()});
 }
 }  // namespace
 
@@ -92,7 +92,7 @@ TEST(PosShift, AnyReceiptIsPrintedAgain) {
   PosWriteReturn(ret, s, 10, refund);
   n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
   PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 3});
-  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje) values ('XSB', ?, 'bob', 5)"), {Now()});
+  ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje) values ('XSB', ?, 'bob', 5)"), {ShiftNow()});
   ExecSql(QStringLiteral("update tzb_posprint set pp_bzxx=0"));
 
   QStringList printed;

@@ -19,7 +19,7 @@ int Seconds() {
   const int s = qEnvironmentVariableIntValue("QW_POS_SECONDS");
   return s > 0 ? s : 5;
 }
-QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString PeerNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 }  // namespace
 
 // The back office's side, started by the test below with the shared folder in the environment.
@@ -42,7 +42,7 @@ TEST(PosTwoProgramsWorker, DISABLED_BackOffice) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < Seconds() * 1000) {
-    const QString date = Now();
+    const QString date = PeerNow();
     const QString shown = EntryDocNo(SalesDocSpec(), date);
     const QString number = ScanSalesBarcode(QStringLiteral("6902"), shown, PosDb::wh(), date, false).number;
     TSalesHeaderInput in = SalesDb::input(number);
