@@ -82,3 +82,7 @@ QString ComboItemKey(const QComboBox* box, int index) {
 }
 
 QString ComboBoxItemKey(const QComboBox* box, int index) { return ComboItemKey(box, index); }
+
+QString CurrentComboKey(const QComboBox* box) {
+  return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString();
+}

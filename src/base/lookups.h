@@ -109,6 +109,8 @@ void FillComboItems(QComboBox* box, const TLookupItems& items);
 // raises an AppError.
 QString ComboItemKey(const QComboBox* box, int index);
 QString ComboBoxItemKey(const QComboBox* box, int index);
+// The key of the box's current item; empty when nothing is selected.
+QString CurrentComboKey(const QComboBox* box);
 
 // ---- Defaults of a new document ----
 QString DefaultCustomerSn();

@@ -36,6 +36,10 @@ int TotalsDecimals() {
   return ok ? d : Session().MoneyDecimals;
 }
 
+double RoundTotalsIfOn(double value) {
+  return IsTrueText(Session().TotalsDecimalsOn) ? RoundTo(value, TotalsDecimals()) : value;
+}
+
 double RoundTotals(double value) { return RoundTo(value, TotalsDecimals()); }
 
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }

@@ -13,6 +13,8 @@ double RoundMoney(double value);   // MoneyDecimals of the session
 double RoundQty(double value);     // QtyDecimals
 double RoundTotals(double value);  // TotalsDecimals (MoneyDecimals when not set)
 int TotalsDecimals();
+// Rounds to TotalsDecimals only while the TotalsDecimalsOn switch is on; else the value as it is.
+double RoundTotalsIfOn(double value);
 
 QString TodayText();  // yyyy-MM-dd
 // The first ten characters of a date text (a date may carry a time).

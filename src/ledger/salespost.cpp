@@ -49,7 +49,6 @@ TQuery readReturnHeader(const QString& docNo) {
   return h;
 }
 
-constexpr double kQtyEps = 0.000000001;
 
 }  // namespace
 
@@ -388,7 +387,7 @@ void PostSalesReturn(const QString& docNo) {
     // warehouse: the lines of a cancelled unissued rest, and the unissued part of a line
     // copied from a sale.
     const double sl = lines.num(QStringLiteral("th_sl"));
-    const double back = restLine ? 0.0 : (std::fabs(sl) > kQtyEps ? -q * (sl - unissued) / sl : -q);
+    const double back = restLine ? 0.0 : (std::fabs(sl) > posting::kQtyTolerance ? -q * (sl - unissued) / sl : -q);
     ChangeStock(g, warehouse, back, -q, q, cbj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
             {back, g});

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kBuiltInGoods = QStringLiteral("00000000");
+const QString kSpxxgllogicBuiltInGoods = QStringLiteral("00000000");
 
 // The columns of the goods list by grid field. The window asks only for the fields it shows
 // (reading 100,000 rows costs in proportion to the columns read); the keys are always read.
@@ -144,7 +144,7 @@ QString GoodsBusinessText(const QString& docNo) {
 }
 
 QString GoodsDeleteRefusal(const QString& sn) {
-  if (sn == kBuiltInGoods) return QStringLiteral("该商品为系统内置商品，不能删除！");
+  if (sn == kSpxxgllogicBuiltInGoods) return QStringLiteral("该商品为系统内置商品，不能删除！");
   QString doc;
   if (!GoodsHasBusiness(sn, &doc)) return {};
   return QStringLiteral("该商品") + GoodsBusinessText(doc) + QStringLiteral("不能删除！");
@@ -172,7 +172,7 @@ void DeleteGoods(const QString& sn) {
 }
 
 void SetGoodsForbidden(const QString& sn, bool forbidden) {
-  if (!forbidden && sn == kBuiltInGoods) return;
+  if (!forbidden && sn == kSpxxgllogicBuiltInGoods) return;
   ExecSql(QStringLiteral("update tzb_goods set g_jy = ? where g_sn = ?"), {forbidden ? 1 : 0, sn});
 }
 

@@ -37,7 +37,7 @@ bool IsNumericType(const QVariant& v) {
   }
 }
 
-std::optional<double> ToNumber(const QVariant& v) {
+std::optional<double> ReportlayoutToNumber(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return std::nullopt;
   if (IsNumericType(v)) return v.toDouble();
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1.0 : 0.0;
@@ -52,7 +52,7 @@ std::optional<double> ToNumber(const QVariant& v) {
 QString ValueText(const QVariant& v, const QString& format) {
   if (v.isNull() || !v.isValid()) return {};
   if (!format.isEmpty()) {
-    if (const auto d = ToNumber(v)) return FormatFloat(format, *d);
+    if (const auto d = ReportlayoutToNumber(v)) return FormatFloat(format, *d);
   }
   if (IsNumericType(v)) {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
@@ -470,7 +470,7 @@ private:
         if (!v.isNull() && !v.toString().isEmpty()) ++count;
         continue;
       }
-      const auto d = ToNumber(v);
+      const auto d = ReportlayoutToNumber(v);
       if (!d) continue;
       sum += *d;
       ++count;
@@ -492,13 +492,13 @@ private:
       case Expr::Op::Field: return field(c, e);
       case Expr::Op::Call: return aggregate(c, e);
       case Expr::Op::Neg: {
-        const auto v = ToNumber(eval(c, *e.args[0]));
+        const auto v = ReportlayoutToNumber(eval(c, *e.args[0]));
         return v ? QVariant(-*v) : QVariant();
       }
       default: break;
     }
-    const auto a = ToNumber(eval(c, *e.args[0]));
-    const auto b = ToNumber(eval(c, *e.args[1]));
+    const auto a = ReportlayoutToNumber(eval(c, *e.args[0]));
+    const auto b = ReportlayoutToNumber(eval(c, *e.args[1]));
     switch (e.op) {
       case Expr::Op::Add:
         if (!a && !b) return {};

@@ -16,7 +16,6 @@
 
 namespace {
 QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-bool On(const QString& v) { return IsTrueText(v); }
 
 const QString kGoodsCols = QStringLiteral(
     "g.g_sn, g.g_name, g.g_sj, g.g_lsj, coalesce(g.gg_name,'') as gg_name, coalesce(g.color_name,'') as color_name, "
@@ -24,7 +23,7 @@ const QString kGoodsCols = QStringLiteral(
 
 QString StockCondition() {
   return QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'") +
-         (On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0"));
+         (IsTrueText(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0"));
 }
 
 QList<TPosGoodsRow> Rows(TQuery& q, const QString& unitCol, const QString& codeCol) {
@@ -113,7 +112,7 @@ QString NewPosSaleNumber() { return NextDocNoToday(QStringLiteral("tzb_lsxsd"), 
 QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) {
   const QString from = QStringLiteral(" from tzb_goods g join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=?");
   TQuery q;
-  if (On(Session().ExtraUnitsEnabled)) {
+  if (IsTrueText(Session().ExtraUnitsEnabled)) {
     OpenQuery(q,
               QStringLiteral("select ") + kGoodsCols + QStringLiteral(", d.dw_name as unit, d.g_sptm as code") + from +
                   QStringLiteral(" join tzb_goodsdw d on d.g_sn=g.g_sn and d.g_sptm=? where 1=1") + StockCondition() +
@@ -133,7 +132,7 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) 
   // disabled flag), so the wide goods rows are read only for the goods that match. Where the
   // substring index can narrow the text (a scanned barcode always can), only its candidates
   // are tested; the test itself stays the same, so the goods found are the same.
-  const QString stock = On(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0");
+  const QString stock = IsTrueText(Session().AllowZeroStockOut) ? QString() : QStringLiteral(" and k.kc_sl>0");
   const bool narrowed = GoodsFindUsable(text) && GoodsFindIndexReady();
   QVariantList params{warehouse};
   if (narrowed) params << text;
@@ -157,7 +156,7 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
   const TSessionState& s = Session();
   double factor = 1;
   QString note;
-  if (On(s.ExtraUnitsEnabled)) {
+  if (IsTrueText(s.ExtraUnitsEnabled)) {
     factor = GetUnitFactor(row.goods, row.unit);
     if (factor == 1) {
       note = QueryScalar(QStringLiteral("select g_tmbz from tzb_goodstm where g_sn=? and g_sptm=? order by id limit 1"),
@@ -174,7 +173,7 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
   }
   const double cost = CostPrice(row.goods, warehouse);
   return AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
-    if (On(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
+    if (IsTrueText(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
     TNewLine l;
     l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;
     l.price = price, l.amount = price, l.factor = factor, l.retail = retail, l.cost = cost;
@@ -218,7 +217,7 @@ int PosLineCount(const QString& number) {
 
 QString PosTotalText(const QString& number) {
   const TSessionState& s = Session();
-  if (On(s.TotalsDecimalsOn)) {
+  if (IsTrueText(s.TotalsDecimalsOn)) {
     const int d = posting::TotalsDecimals();
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=round(ls_zje+0.000000001,?), ls_je=round(ls_je+0.000000001,?),"
                            " ls_zcb=round(ls_zcb+0.000000001,?) where gl_djh=? and a_name=?"),

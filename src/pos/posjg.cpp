@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString PosjgToday() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 }  // namespace
 
 TF_Posxs_Jg::TF_Posxs_Jg(QWidget* owner) : QDialog(owner) {
@@ -113,8 +113,8 @@ void TF_Posxs_Jg::showEvent(QShowEvent* e) {
 }
 
 void TF_Posxs_Jg::FormActivate() {
-  tdate1->setText(Today());
-  tdate2->setText(Today());
+  tdate1->setText(PosjgToday());
+  tdate2->setText(PosjgToday());
   btnSearch2Click();
   cxGrid1->view()->setFocus();
 }

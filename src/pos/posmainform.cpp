@@ -69,7 +69,6 @@ QLabel* Caption(const QString& text, QWidget* parent) {
   return l;
 }
 
-bool On(const QString& v) { return IsTrueText(v); }
 
 struct TColumnDef {
   const char* field;
@@ -467,7 +466,7 @@ bool TF_PosMainForm::FormActivate() {
   FormatQtyColumn(cxGrid2->column(11));
   FormatMoneyColumn(cxGrid1->column(6));
   FormatQtyColumn(cxGrid1->column(7));
-  const bool priceEdit = On(s.PosPriceEdit);
+  const bool priceEdit = IsTrueText(s.PosPriceEdit);
   cxGrid2->column(8).setVisible(priceEdit);
   cxGrid2->column(9).setVisible(priceEdit);
   if (!isVisible() || !isMaximized()) showMaximized();
@@ -865,7 +864,7 @@ void TF_PosMainForm::posYxsp(int mode) {
 }
 
 void TF_PosMainForm::editDiscount() {
-  if (On(Session().PosPriceEdit)) {
+  if (IsTrueText(Session().PosPriceEdit)) {
     posYxsp(2);
     return;
   }

@@ -34,7 +34,7 @@
 namespace {
 // The amount of a field for the running figures; a text that is no amount counts 0 there
 // and is refused when the dialog is confirmed.
-double Value(const QLineEdit* e) {
+double PosthValue(const QLineEdit* e) {
   double v = 0;
   return ParsePosMoney(e->text(), &v) ? v : 0.0;
 }
@@ -88,11 +88,11 @@ TF_Posxs_Thje::TF_Posxs_Thje(double refund, QWidget* owner) : QDialog(owner), re
 
 TPosRefund TF_Posxs_Thje::refund() const {
   TPosRefund r;
-  r.cash = Value(tfkje);
-  r.bank = Value(tyhk);
-  r.voucher = Value(tdjq);
-  r.alipay = Value(tzfbje);
-  r.wechat = Value(twxje);
+  r.cash = PosthValue(tfkje);
+  r.bank = PosthValue(tyhk);
+  r.voucher = PosthValue(tdjq);
+  r.alipay = PosthValue(tzfbje);
+  r.wechat = PosthValue(twxje);
   r.note = tnote->text();
   return r;
 }

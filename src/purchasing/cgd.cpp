@@ -41,7 +41,6 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
 QList<TColumnSpec> OrderColumns() {
   return {{"gl_djh", "单据号", 120},
@@ -97,7 +96,7 @@ TF_Cgd::TF_Cgd(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Order) 
       {DocField::Date, "订购日期：", 1, 0, Into(dateCg)},
       {DocField::Handler, "经办人：", 1, 2, Into(comUser)},
       {.kind = DocField::Text, .caption = "原始单号：", .row = 1, .col = 4, .bind = Into(tsn2), .maxLength = 16,
-       .shown = [] { return On(Session().UseOriginalDocNo); }},
+       .shown = [] { return IsTrueText(Session().UseOriginalDocNo); }},
       {DocField::Note, "备注：", 2, 0, Into(tnote), LinesLock::None, 200, 5},
       {.kind = DocField::Due, .caption = "应付金额：", .bind = Into(tyfje), .bottom = true},
       {.kind = DocField::Paid, .caption = "实付金额：", .col = 2, .bind = Into(tsfje), .bottom = true},
@@ -201,7 +200,7 @@ TSaveResult TF_Cgd::saveDocument() { return SavePurchaseOrder(entryInput()); }
 
 void TF_Cgd::savedDocument(const TSaveResult& r) {
   // Orders print on save with the purchase documents' switch.
-  if (!On(Session().AutoPrintPurchaseOnSave)) return;
+  if (!IsTrueText(Session().AutoPrintPurchaseOnSave)) return;
   try {
     PrintSavedPurchaseOrder(r.number);
   } catch (const std::exception& e) {

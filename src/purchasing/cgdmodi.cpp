@@ -24,17 +24,15 @@
 #include <QVBoxLayout>
 
 namespace {
-QString KeyOf(const QComboBox* box) { return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString(); }
-QDate MonthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
+QDate OrderMonthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
 QLabel* Caption(const char* t) { return new QLabel(QString::fromUtf8(t)); }
-bool On(const QString& s) { return IsTrueText(s); }
 }  // namespace
 
 QList<TColumnSpec> PurchaseOrderLineColumns(bool progress) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 80}, {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
                           {"gg_name", "规格型号", 80}};
   c << TColumnSpec{"jh_dj", "单价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice};
-  if (On(Session().DiscountEnabled))
+  if (IsTrueText(Session().DiscountEnabled))
     c << TColumnSpec{"jh_dzl", "折扣", 60, ColumnKind::Rate, false, false, ColumnView::CostPrice};
   c << TColumnSpec{"jh_sl", "订单数量", 70, ColumnKind::Qty, false, true};
   if (progress)
@@ -110,7 +108,7 @@ TF_Cgd_Modi::TF_Cgd_Modi(const QString& number, QWidget* owner) : QDialog(owner)
 void TF_Cgd_Modi::btnOKClick() {
   try {
     number_ = ChangePurchaseOrderHeader(
-        {number_, loadedDate_, dateCg->dateText(), KeyOf(comGhs), KeyOf(comCk), KeyOf(comUser), tnote->text()});
+        {number_, loadedDate_, dateCg->dateText(), CurrentComboKey(comGhs), CurrentComboKey(comCk), CurrentComboKey(comUser), tnote->text()});
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;
@@ -133,7 +131,7 @@ TF_Cgjh_ImportDD::TF_Cgjh_ImportDD(const QString& receiptNumber, const QString& 
   chkWc = new QCheckBox(QStringLiteral("显示已完成单据"));
   comCk3 = new QComboBox;
   tKey3 = new QLineEdit;
-  tdate31 = new TDateEdit(MonthStart());
+  tdate31 = new TDateEdit(OrderMonthStart());
   tdate32 = new TDateEdit(QDate::currentDate());
   auto* search = new QPushButton(QStringLiteral("查询(F2)"));
   auto* ok = new QPushButton(QStringLiteral("确定"));
@@ -189,7 +187,7 @@ void TF_Cgjh_ImportDD::btnSearch3Click() {
   TApprovedOrderQuery f;
   f.from = tdate31->dateText();
   f.to = tdate32->dateText();
-  f.warehouseSn = KeyOf(comCk3);
+  f.warehouseSn = CurrentComboKey(comCk3);
   f.key = tKey3->text();
   f.showCompleted = chkWc->isChecked();
   f.details = rMxb->isChecked();

@@ -32,30 +32,29 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
-QList<TColumnSpec> LineColumns(bool pending) {
+QList<TColumnSpec> ReceiptLineColumns(bool pending) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 80},   {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
                           {"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
   c << TColumnSpec{"jh_dj", "单价", 75, ColumnKind::Money, true, false, ColumnView::CostPrice}
     << TColumnSpec{"jh_sl", "数量", 65, ColumnKind::Qty, true, true};
-  if (On(Session().TaxInclusiveEnabled))
+  if (IsTrueText(Session().TaxInclusiveEnabled))
     c << TColumnSpec{"jh_tax", "税率", 60, ColumnKind::Rate, true, false, ColumnView::CostPrice}
       << TColumnSpec{"jh_taxdj", "含税单价", 75, ColumnKind::Money, true, false, ColumnView::CostPrice};
-  if (On(Session().DiscountEnabled))
+  if (IsTrueText(Session().DiscountEnabled))
     c << TColumnSpec{"jh_dzl", "折扣", 60, ColumnKind::Rate, true, false, ColumnView::CostPrice}
       << TColumnSpec{"dj", "折后价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice};
-  if (On(Session().TaxInclusiveEnabled))
+  if (IsTrueText(Session().TaxInclusiveEnabled))
     c << TColumnSpec{"jh_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::CostPrice}
       << TColumnSpec{"jh_taxje", "税额", 70, ColumnKind::Money, false, true, ColumnView::CostPrice};
   c << TColumnSpec{"jh_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::CostPrice}
     << TColumnSpec{"jh_bz", "备注", 80};
-  if (On(Session().ExtraRemarks)) c << TColumnSpec{"jh_bz2", "补充备注", 80};
+  if (IsTrueText(Session().ExtraRemarks)) c << TColumnSpec{"jh_bz2", "补充备注", 80};
   if (pending) c << TColumnSpec{"a_name", "操作员", 60};
   return c;
 }
 
-void SelectText(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
+void SelectReceiptText(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
 
 // The grid column a typed edit changes, as the line arithmetic names it.
 QString EditField(const QString& column) {
@@ -67,9 +66,9 @@ QString EditField(const QString& column) {
 }  // namespace
 
 TF_Cgjh::TF_Cgjh(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Receipt) {
-  const auto invoices = [] { return On(Session().InvoicesEnabled); };
-  const auto courier = [] { return On(Session().CourierPrintEnabled); };
-  const auto contracts = [] { return On(Session().ContractsEnabled); };
+  const auto invoices = [] { return IsTrueText(Session().InvoicesEnabled); };
+  const auto courier = [] { return IsTrueText(Session().CourierPrintEnabled); };
+  const auto contracts = [] { return IsTrueText(Session().ContractsEnabled); };
   TDocWindowSpec d = describe(QStringLiteral("F_Cgjh"), QStringLiteral("采购进货"), QStringLiteral("待审核采购单"),
                               QStringLiteral("单据审核"), QStringLiteral("修改"), true, false);
   TDocEntrySpec& e = d.entry;
@@ -79,7 +78,7 @@ TF_Cgjh::TF_Cgjh(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Recei
       {DocField::Warehouse, "收货仓库：", 0, 4, Into(comCk)},
       {DocField::Date, "开单日期：", 1, 0, Into(dateCg)},
       {.kind = DocField::Date, .caption = "到货日期：", .row = 1, .col = 2, .bind = Into(dateJh),
-       .shown = [] { return On(Session().ProductionPlanEnabled); }},
+       .shown = [] { return IsTrueText(Session().ProductionPlanEnabled); }},
       {DocField::Handler, "经办人：", 1, 4, Into(comUser)},
       {.kind = DocField::Button, .caption = "...", .col = -1, .bind = Into(btnUser), .run = [this] { btnUserClick(); }},
       {DocField::Note, "备注：", 2, 0, Into(tnote), LinesLock::None, 0, 3},
@@ -116,7 +115,7 @@ TF_Cgjh::TF_Cgjh(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Recei
   e.lineMenu = {"新增商品(&V)", "修改商品(&W)", "删除商品(&X)"};
   e.printMenuCaption = QStringLiteral("打印单据(&Y)");
   e.barcode = BarcodeAt::BelowLines;
-  e.lineColumns = [] { return LineColumns(false); };
+  e.lineColumns = [] { return ReceiptLineColumns(false); };
   e.partnerPanel = true;
   e.partnerOptions.addCaption = QStringLiteral("添加(F8)");
   e.partnerOptions.minHeight = 220;
@@ -131,7 +130,7 @@ TF_Cgjh::TF_Cgjh(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Recei
                    {"u_name", "经办人", 70},
                    {"a_name", "操作员", 70},
                    {"j_note", "备注", 120}};
-  p.lineColumns = LineColumns(true);
+  p.lineColumns = ReceiptLineColumns(true);
   p.numberField = QStringLiteral("j_sn");
   p.dateField = QStringLiteral("j_jhrq");
   p.listStatement = [](const QString& supplier, const QString& key, bool) {
@@ -148,12 +147,12 @@ TF_Cgjh::TF_Cgjh(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Recei
 
 void TF_Cgjh::fillLists() {
   TPurchaseDocWindow::fillLists();
-  SetupGridColumns(cxGrid3View, LineColumns(true));
+  SetupGridColumns(cxGrid3View, ReceiptLineColumns(true));
 }
 
 void TF_Cgjh::applyRights() {
   const TSessionState& s = Session();
-  btnImportDD->setVisible(On(s.PurchaseOrdersEnabled));
+  btnImportDD->setVisible(IsTrueText(s.PurchaseOrdersEnabled));
   btnAddNew->setVisible(entryAllowed(false) && HasRight(QStringLiteral("cggl"), 18));
   btnHt->setEnabled(entryAllowed(false));
   chkYf->setChecked(s.FreightPayerDefault == QLatin1String("0"));
@@ -179,7 +178,7 @@ TSaveResult TF_Cgjh::saveDocument() { return SavePurchaseReceipt(entryInput()); 
 void TF_Cgjh::savedDocument(const TSaveResult& r) {
   // The contract now belongs to the saved receipt.
   Session().DialogArgument.clear();
-  if (!On(Session().AutoPrintPurchaseOnSave)) return;
+  if (!IsTrueText(Session().AutoPrintPurchaseOnSave)) return;
   try {
     PrintSavedPurchase(r.number, this);
   } catch (const std::exception& e) {
@@ -261,12 +260,12 @@ void TF_Cgjh::btnImportDDClick() {
     const TOrderHeaderFill& h = r.header;
     if (h.supplierSn.isEmpty()) return;
     tnote->setText(h.note);
-    SelectText(tghs, h.supplierName);
+    SelectReceiptText(tghs, h.supplierName);
     Session().PickSupplierSn = h.supplierSn;
     comJsfs->setCurrentIndex(qBound(0, h.settleMode, qMax(0, comJsfs->count() - 1)));
-    SelectText(comCk, h.warehouseName);
-    SelectText(comUser, h.clerkName);
-    SelectText(comYhzh, h.account);
+    SelectReceiptText(comCk, h.warehouseName);
+    SelectReceiptText(comUser, h.clerkName);
+    SelectReceiptText(comYhzh, h.account);
     if (!h.orderNumber.isEmpty()) tsn2->setText(h.orderNumber);
   };
   RunModal(&dialog);

@@ -22,16 +22,15 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
-QList<TColumnSpec> LineColumns(bool pending) {
+QList<TColumnSpec> PurchaseReturnLineColumns(bool pending) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 80},   {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
                           {"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
   c << TColumnSpec{"th_dj", "单价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice};
-  if (On(Session().DiscountEnabled))
+  if (IsTrueText(Session().DiscountEnabled))
     c << TColumnSpec{"th_dzl", "打折率", 60, ColumnKind::Rate, false, false, ColumnView::CostPrice};
   c << TColumnSpec{"th_sl", "数量", 65, ColumnKind::Qty, false, true};
-  if (On(Session().TaxInclusiveEnabled))
+  if (IsTrueText(Session().TaxInclusiveEnabled))
     c << TColumnSpec{"th_je", "金额", 80, ColumnKind::Money, false, true, ColumnView::CostPrice}
       << TColumnSpec{"th_tax", "税率", 60, ColumnKind::Rate, false, false, ColumnView::CostPrice}
       << TColumnSpec{"th_taxdj", "含税单价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice}
@@ -45,7 +44,7 @@ QList<TColumnSpec> LineColumns(bool pending) {
 }  // namespace
 
 TF_Cgth::TF_Cgth(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Return) {
-  const auto invoices = [] { return On(Session().InvoicesEnabled); };
+  const auto invoices = [] { return IsTrueText(Session().InvoicesEnabled); };
   const auto costs = [] { return Session().CanSeeCostPrice; };
   TDocWindowSpec d = describe(QStringLiteral("F_Cgth"), QStringLiteral("采购退货"), QStringLiteral("待审核退货单"),
                               QStringLiteral("审核单据"), QStringLiteral("更改"), true, true);
@@ -69,7 +68,7 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Retur
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
   e.prints = {{"打印单据(&W)", "打印单据(&Y)", true, Into(btnPrin)}, {"预览单据(&X)", "预览单据(&Z)", false}};
   e.lineMenu = {"增加商品(&W)", "修改商品(&X)", "删除商品(&Y)"};
-  e.lineColumns = [] { return LineColumns(false); };
+  e.lineColumns = [] { return PurchaseReturnLineColumns(false); };
   TPendingTabSpec& p = d.pending;
   p.listColumns = {{"gl_djh", "单据号", 120},
                    {"th_thrq", "开单日期", 85},
@@ -81,7 +80,7 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Retur
                    {"u_name", "经办人", 70},
                    {"a_name", "操作员", 70},
                    {"th_note", "备注", 120}};
-  p.lineColumns = LineColumns(true);
+  p.lineColumns = PurchaseReturnLineColumns(true);
   p.dateField = QStringLiteral("th_thrq");
   p.listStatement = [](const QString& supplier, const QString& key, bool descending) {
     return TQueryStatement{PendingPurchaseReturnSql(descending), {key, supplier}};
@@ -96,7 +95,7 @@ TF_Cgth::TF_Cgth(QWidget* owner) : TPurchaseDocWindow(owner, PurchaseKind::Retur
 
 void TF_Cgth::fillLists() {
   TPurchaseDocWindow::fillLists();
-  SetupGridColumns(cxGrid7View, LineColumns(true));
+  SetupGridColumns(cxGrid7View, PurchaseReturnLineColumns(true));
 }
 
 void TF_Cgth::startDocument() { Session().PickedSalesDocNo.clear(); }

@@ -21,8 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString KeyOf(const QComboBox* box) { return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString(); }
-void SelectText(QComboBox* box, const QString& text) {
+void SelectPurchaseDateText(QComboBox* box, const QString& text) {
   const int i = box->findText(text);
   box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
 }
@@ -118,10 +117,10 @@ void TF_ModiDateJh::FormActivate() {
   dateCg->blockSignals(true);
   dateCg->setDateText(change_.formerDate);
   dateCg->blockSignals(false);
-  SelectText(tGhsName, h.text(QStringLiteral("ghs_name")));
-  SelectText(comCk2, h.text(QStringLiteral("ck_name")));
-  SelectText(comUser, h.text(QStringLiteral("u_name")));
-  SelectText(comYhzh, h.text(QStringLiteral("kmmc")));
+  SelectPurchaseDateText(tGhsName, h.text(QStringLiteral("ghs_name")));
+  SelectPurchaseDateText(comCk2, h.text(QStringLiteral("ck_name")));
+  SelectPurchaseDateText(comUser, h.text(QStringLiteral("u_name")));
+  SelectPurchaseDateText(comYhzh, h.text(QStringLiteral("kmmc")));
   tnote->setText(h.text(QStringLiteral("note")));
   tfpno->setText(h.text(QStringLiteral("fpno")));
   tfpje->setValue(h.num(QStringLiteral("fpje")));
@@ -163,9 +162,9 @@ void TF_ModiDateJh::dateCgChange() {
 void TF_ModiDateJh::btnSaveClick() {
   TPendingPurchaseChange c = change_;
   c.date = dateCg->dateText();
-  c.supplierSn = KeyOf(tGhsName);
-  c.warehouseSn = KeyOf(comCk2);
-  c.clerkSn = KeyOf(comUser);
+  c.supplierSn = CurrentComboKey(tGhsName);
+  c.warehouseSn = CurrentComboKey(comCk2);
+  c.clerkSn = CurrentComboKey(comUser);
   c.note = tnote->text();
   c.invoiceNo = tfpno->text();
   c.invoiceAmount = tfpje->value();

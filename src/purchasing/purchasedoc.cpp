@@ -27,13 +27,10 @@ using posting::RoundTo;
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
-bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
-double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v; }
 
-const QString kNoRightEntry = QStringLiteral("您没有权限进行采购进货！");
+const QString kNoReceiptRight = QStringLiteral("您没有权限进行采购进货！");
 
-TDocSpec MakeSpec() {
+TDocSpec MakeReceiptSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("CJ"));
   s.partnerCol = QStringLiteral("ghs_sn");
@@ -71,12 +68,12 @@ TDocSpec MakeSpec() {
 }  // namespace
 
 const TDocSpec& PurchaseDocSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakeReceiptSpec();
   return spec;
 }
 
-bool PurchaseApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
-bool PurchaseStockInLater() { return On(Session().GoodsReceiptEnabled); }
+bool PurchaseApproveOnSave() { return IsOnUnlessOff(Session().ApproveOnSave); }
+bool PurchaseStockInLater() { return IsTrueText(Session().GoodsReceiptEnabled); }
 
 TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
   const TDocSpec& spec = PurchaseDocSpec();
@@ -86,7 +83,7 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                                     in.clerkText, in.warehouseText, approve);
   r.checks << SaveConfirmation(spec, approve);
 
-  const double paid = RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(in.paid);
   const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
 
   r.write = [&, paid, due](const QString& number) -> qint64 {
@@ -137,20 +134,20 @@ QStringList ApproveAllPurchases(const QList<TListedDoc>& docs) {
 }
 
 double PurchaseDueOfNumber(const QString& number) {
-  return RoundTotalsIfOn(QueryNumber(
+  return posting::RoundTotalsIfOn(QueryNumber(
       QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_jhsp where j_sn=? and g_sn<>?"), {number, kPseudoGoodsSn}));
 }
 
 void RecomputePurchaseHeader(const QString& number) {
   const double due = PurchaseDueOfNumber(number);
   const double all =
-      RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_jhsp where j_sn=?"), {number}));
+      posting::RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_jhsp where j_sn=?"), {number}));
   const int mode = int(QueryNumber(
       QStringLiteral("select coalesce(j_jsfs,0) from tzb_jhd where j_sn=? and coalesce(j_status,0)=0 order by id limit 1"),
       {number}));
   // The paid amount follows the lines, except where the rest is owed to the supplier and
   // the paid amount is one the operator types (PurchasePaidDefault): then it stays.
-  if (mode == 1 && On(Session().PurchasePaidDefault))
+  if (mode == 1 && IsTrueText(Session().PurchasePaidDefault))
     ExecSql(QStringLiteral("update tzb_jhd set j_yfje=? where j_sn=? and coalesce(j_status,0)=0"), {due, number});
   else
     ExecSql(QStringLiteral("update tzb_jhd set j_yfje=?, j_sfje=? where j_sn=? and coalesce(j_status,0)=0"),
@@ -159,7 +156,7 @@ void RecomputePurchaseHeader(const QString& number) {
 
 bool EditPurchaseLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                       const QString& pendingNumber) {
-  return EditKindLine(PurchaseDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
+  return EditKindLine(PurchaseDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoReceiptRight);
 }
 
 double PurchasePriceOf(const QString& goods, const QString& unit) {
@@ -168,7 +165,7 @@ double PurchasePriceOf(const QString& goods, const QString& unit) {
                       : mode == QLatin1String("2") ? QStringLiteral("g_jj")
                                                    : QStringLiteral("g_pjjj");
   double price = 0;
-  if (!unit.isEmpty() && On(Session().ExtraUnitsEnabled)) {
+  if (!unit.isEmpty() && IsTrueText(Session().ExtraUnitsEnabled)) {
     TQuery dw;
     OpenQuery(dw, QStringLiteral("select coalesce(") + col +
                       QStringLiteral(",0) as p from tzb_goodsdw where g_sn=? and dw_name=? order by id limit 1"),
@@ -217,10 +214,10 @@ qint64 InsertPurchaseLine(const QString& number, const TPurchasePick& p, const Q
 bool LookUpPurchaseScan(const TDocSpec& spec, const QString& code, const QString& shownNumber, bool refuseDuplicates,
                         TPurchaseScan& res, TPurchasePick& p) {
   if (!HasRight(spec.rights.module, spec.rights.entry)) {
-    ShowInfo(kNoRightEntry);
+    ShowInfo(kNoReceiptRight);
     return false;
   }
-  const TBarcodeMatch m = FindIncomingBarcode(code, On(Session().ExtraUnitsEnabled));
+  const TBarcodeMatch m = FindIncomingBarcode(code, IsTrueText(Session().ExtraUnitsEnabled));
   if (!m.found || m.disabled) {
     ShowInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
     return false;
@@ -251,7 +248,7 @@ TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNu
   if (!LookUpPurchaseScan(spec, code, shownNumber, refuseDuplicates, res, p)) return res;
   try {
     res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (On(Session().ScanAccumulates) &&
+      if (IsTrueText(Session().ScanAccumulates) &&
           (res.lineId = AccumulateScannedLine(spec, number, p.goods, code, p.factor)))
         return;
       res.lineId = InsertPurchaseLine(number, p, code);

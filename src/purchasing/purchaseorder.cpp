@@ -20,10 +20,8 @@ using posting::RoundTo;
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
-double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v; }
 
-TDocSpec MakeSpec() {
+TDocSpec MakePurchaseOrderSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("CD"));
   s.partnerCol = QStringLiteral("ghs_sn");
@@ -57,7 +55,7 @@ TDocSpec MakeSpec() {
 }  // namespace
 
 const TDocSpec& PurchaseOrderSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakePurchaseOrderSpec();
   return spec;
 }
 
@@ -70,7 +68,7 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
   r.checks << SaveConfirmation(spec, approve);
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
-  const double paid = RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(in.paid);
   const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
   r.write = [&, paid, due](const QString& number) -> qint64 {
     return InsertRow("tzb_cgd", {{"gl_djh", number},
@@ -121,18 +119,18 @@ QStringList ApproveAllPurchaseOrders(const QList<TListedDoc>& docs) {
 }
 
 double PurchaseOrderDue(const QString& number) {
-  return RoundTotalsIfOn(QueryNumber(
+  return posting::RoundTotalsIfOn(QueryNumber(
       QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_cgsp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
 }
 
 void RecomputePurchaseOrderHeader(const QString& number) {
   const double due = PurchaseOrderDue(number);
   const double total =
-      RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_cgsp where gl_djh=?"), {number}));
+      posting::RoundTotalsIfOn(QueryNumber(QStringLiteral("select coalesce(sum(jh_zje),0) from tzb_cgsp where gl_djh=?"), {number}));
   const int mode = int(QueryNumber(
       QStringLiteral("select coalesce(j_jsfs,0) from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0 order by id limit 1"),
       {number}));
-  if (mode == 1 && On(Session().PurchasePaidDefault))
+  if (mode == 1 && IsTrueText(Session().PurchasePaidDefault))
     ExecSql(QStringLiteral("update tzb_cgd set j_yfje=? where gl_djh=? and coalesce(j_status,0)=0"), {due, number});
   else
     ExecSql(QStringLiteral("update tzb_cgd set j_yfje=?, j_sfje=? where gl_djh=? and coalesce(j_status,0)=0"),
@@ -178,7 +176,7 @@ bool SetPurchaseOrderVoid(const QString& number, bool makeVoid) {
 
 namespace {
 
-const QString kNoRightEntry = QStringLiteral("您没有权限进行采购订单操作！");
+const QString kNoPurchaseOrderRight = QStringLiteral("您没有权限进行采购订单操作！");
 
 // One draft line of the operator: the pick's price rounded to the money decimals, arrival
 // today, nothing received.
@@ -213,7 +211,7 @@ qint64 InsertOrderLine(const QString& number, const TPurchasePick& p, const QStr
 
 QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
   if (!HasRight(QStringLiteral("cggl"), 13)) {
-    ShowInfo(kNoRightEntry);
+    ShowInfo(kNoPurchaseOrderRight);
     return shownNumber;
   }
   QList<std::pair<TPurchasePick, QString>> rows;
@@ -250,7 +248,7 @@ TPurchaseScan ScanPurchaseOrderBarcode(const QString& rawCode, const QString& sh
 
 bool EditPurchaseOrderLine(qint64 lineId, const QString& fieldName, const QString& text, bool pending,
                            const QString& pendingNumber) {
-  return EditKindLine(PurchaseOrderSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry);
+  return EditKindLine(PurchaseOrderSpec(), lineId, fieldName, text, pending, pendingNumber, kNoPurchaseOrderRight);
 }
 
 bool SetPurchaseOrderLineArrival(qint64 lineId, const QString& date, bool pending, const QString& pendingNumber) {
@@ -262,7 +260,7 @@ bool SetPurchaseOrderLineArrival(qint64 lineId, const QString& date, bool pendin
   const TDocSpec& spec = PurchaseOrderSpec();
   if (!pending) {
     if (!HasRight(QStringLiteral("cggl"), 13)) {
-      ShowInfo(kNoRightEntry);
+      ShowInfo(kNoPurchaseOrderRight);
       return false;
     }
     return ExecSql(QStringLiteral("update tzb_cgsp set t_scrq=? where id=? and a_name=?"), {d, lineId, Op()}) > 0;

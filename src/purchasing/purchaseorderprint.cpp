@@ -9,7 +9,7 @@
 
 namespace {
 const QString kKind = QStringLiteral("cgd");
-const QString kLineKind = QStringLiteral("CD");
+const QString kOrderLineKind = QStringLiteral("CD");
 }  // namespace
 
 QString PurchaseOrderTemplate() { return Session().CanSeeCostPrice ? QStringLiteral("cgd") : QStringLiteral("cgd2"); }
@@ -36,20 +36,20 @@ TPrintVars PurchaseOrderEntryPrintVars(const TPurchaseOrderInput& in) {
 
 void PreparePurchaseOrderEntryPrint(TReport& report, const TPurchaseOrderInput& in) {
   LoadReportTemplate(report, PurchaseOrderTemplate());
-  const TPrintSql lines = BuildPrintLinesSql(in.number, kLineKind);
+  const TPrintSql lines = BuildPrintLinesSql(in.number, kOrderLineKind);
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
   ApplyPrintVars(report, PurchaseOrderEntryPrintVars(in));
   BindPrintQuery(report);
 }
 
 void PreviewStoredPurchaseOrder(const QString& number, QWidget* parent) {
-  PreviewStoredDoc(PurchaseOrderTemplate(), number, kKind, kLineKind, parent);
+  PreviewStoredDoc(PurchaseOrderTemplate(), number, kKind, kOrderLineKind, parent);
 }
 
 void PrintSavedPurchaseOrder(const QString& number) {
   TReport report;
   LoadReportTemplate(report, PurchaseOrderTemplate());
-  PrepareStoredDocPrint(report, number, kKind, kLineKind);
+  PrepareStoredDocPrint(report, number, kKind, kOrderLineKind);
   PrintReportDirect(report);
   F_DataModule->Q_GoodsPrin.close();
 }

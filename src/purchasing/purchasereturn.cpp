@@ -16,16 +16,14 @@ using posting::RoundTo;
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
-double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v; }
 
 TDocCheck StockCheck(const QString& number, const QString& warehouseSn) {
   const QString s = CheckDocStock(number, warehouseSn, QStringLiteral("CT"));
   if (s.isEmpty()) return TDocCheck::pass();
-  return On(Session().AllowZeroStockOut) ? TDocCheck::question(s) : TDocCheck::refuse(s);
+  return IsTrueText(Session().AllowZeroStockOut) ? TDocCheck::question(s) : TDocCheck::refuse(s);
 }
 
-TDocSpec MakeSpec() {
+TDocSpec MakePurchaseReturnSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("CT"));
   s.partnerCol = QStringLiteral("ghs_sn");
@@ -60,7 +58,7 @@ TDocSpec MakeSpec() {
 }  // namespace
 
 const TDocSpec& PurchaseReturnDocSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakePurchaseReturnSpec();
   return spec;
 }
 
@@ -78,7 +76,7 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
     return TDocCheck::refuse(kReturnedWholeAlready);
   };
   r.checks << SaveConfirmation(spec, approve);
-  const double paid = RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(in.paid);
   r.write = [&, paid](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_thd", {{"gl_djh", number},
                                             {"ghs_sn", in.supplierSn},
@@ -114,7 +112,7 @@ QStringList ApproveAllPurchaseReturns(const QList<TListedDoc>& docs) {
 }
 
 double PurchaseReturnDueOfNumber(const QString& number) {
-  return RoundTotalsIfOn(
+  return posting::RoundTotalsIfOn(
       QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from tzb_thsp where gl_djh=?"), {number}));
 }
 
@@ -123,7 +121,7 @@ void RecomputePurchaseReturnHeader(const QString& number) {
   const int mode = int(QueryNumber(
       QStringLiteral("select coalesce(th_jsfs,0) from tzb_thd where gl_djh=? and coalesce(th_status,0)=0 order by id limit 1"),
       {number}));
-  if (mode == 1 && On(Session().PurchasePaidDefault))
+  if (mode == 1 && IsTrueText(Session().PurchasePaidDefault))
     ExecSql(QStringLiteral("update tzb_thd set th_yfje=? where gl_djh=? and coalesce(th_status,0)=0"), {-total, number});
   else
     ExecSql(QStringLiteral("update tzb_thd set th_yfje=?, th_sfje=? where gl_djh=? and coalesce(th_status,0)=0"),
@@ -142,7 +140,7 @@ QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, 
       const QString unit = QueryScalar(QStringLiteral("select dw_name from tzb_goods where g_sn=?"), {p.goods});
       const QString code = QueryScalar(QStringLiteral("select g_sptm from tzb_goods where g_sn=?"), {p.goods});
       const double price = RoundTo(p.price, Session().MoneyDecimals);
-      const double amount = RoundTotalsIfOn(price * p.qty);
+      const double amount = posting::RoundTotalsIfOn(price * p.qty);
       InsertRow("tzb_thsp", {{"gl_djh", number},  {"g_sn", p.goods},    {"a_name", Op()},     {"th_dj", price},
                              {"th_dzl", 1},       {"th_sl", p.qty},     {"th_je", amount},    {"th_tax", 0},
                              {"th_taxdj", price}, {"th_taxje", 0},      {"th_zje", amount},   {"th_zsl", p.qty},
@@ -233,7 +231,7 @@ ApproveOutcome ApprovePurchaseReturnWith(const QString& number, double received,
   const QVariant oldPaid = before.num(QStringLiteral("th_sfje"));
   const QVariant oldNote = before.text(QStringLiteral("th_note"));
   const QVariant oldAccount = before.text(QStringLiteral("th_kmmc"));
-  store(-RoundTotalsIfOn(received), SanitizeName(note.trimmed()).left(200), account);
+  store(-posting::RoundTotalsIfOn(received), SanitizeName(note.trimmed()).left(200), account);
   const ApproveOutcome r = ApprovePurchaseReturnNumber(number);
   if (r != ApproveOutcome::Approved && r != ApproveOutcome::AlreadyApproved) store(oldPaid, oldNote, oldAccount);
   return r;

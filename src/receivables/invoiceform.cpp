@@ -104,7 +104,7 @@ QStackedWidget* addViews(QVBoxLayout* column, QHBoxLayout* row, QWidget* page, T
   return views;
 }
 
-TInvoiceFilter filterOf(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QLineEdit* key,
+TInvoiceFilter filterOfInvoiceform(const TDateEdit* from, const TDateEdit* to, const QLineEdit* name, const QLineEdit* key,
                         const QString& sn) {
   TInvoiceFilter f;
   f.from = from->date();
@@ -229,8 +229,8 @@ void TInvoiceForm::searchPage(int page) {
   const bool pending = page == 0;
   (pending ? panel1 : panel2)->hide();
   TQuery q;
-  const TInvoiceFilter f = pending ? filterOf(tdate21, tdate22, tkey21, tkey22, pickedSn())
-                                   : filterOf(tdate11, tdate12, tkey, tkey2, pickedSn());
+  const TInvoiceFilter f = pending ? filterOfInvoiceform(tdate21, tdate22, tkey21, tkey22, pickedSn())
+                                   : filterOfInvoiceform(tdate11, tdate12, tkey, tkey2, pickedSn());
   const bool summary = (pending ? rHzb2 : rHzb)->isChecked();
   if (summary) (pending ? OpenPendingInvoiceSummary : OpenInvoiceLedgerSummary)(q, side_, f);
   else (pending ? OpenPendingInvoices : OpenInvoiceLedger)(q, side_, f);

@@ -26,14 +26,11 @@
 
 namespace {
 
-void SelectText(QComboBox* box, const QString& text) {
+void SelectSalesDateText(QComboBox* box, const QString& text) {
   const int i = box->findText(text);
   box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
 }
 
-QString KeyOf(const QComboBox* box) {
-  return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString();
-}
 
 }  // namespace
 
@@ -134,14 +131,14 @@ void TF_ModiDateXs::FormActivate() {
   FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
   gldjh->setText(doc_.number);
   tKhName->setText(doc_.customerName);
-  SelectText(comCk2, doc_.warehouseName);
-  SelectText(comUser, doc_.clerkName);
+  SelectSalesDateText(comCk2, doc_.warehouseName);
+  SelectSalesDateText(comUser, doc_.clerkName);
   dateCg->setDateText(doc_.date);
   FormatMoneyEdit(*tyfje);
   FormatMoneyEdit(*tsfje);
   tyfje->setValue(doc_.due);
   tsfje->setValue(doc_.paid);
-  SelectText(comYhzh, doc_.account);
+  SelectSalesDateText(comYhzh, doc_.account);
   comJsfs->setCurrentIndex(doc_.settleMode >= 0 && doc_.settleMode < comJsfs->count() ? doc_.settleMode : 0);
   tnote->setText(doc_.note);
   tsn2->setText(doc_.sourceNo);
@@ -204,8 +201,8 @@ void TF_ModiDateXs::btnSaveClick() {
   THeaderChange c = doc_;
   c.number = gldjh->text();
   c.date = dateCg->dateText();
-  c.warehouseSn = KeyOf(comCk2);
-  c.clerkSn = KeyOf(comUser);
+  c.warehouseSn = CurrentComboKey(comCk2);
+  c.clerkSn = CurrentComboKey(comUser);
   c.paid = tsfje->value();
   c.account = comYhzh->currentText();
   c.note = tnote->text();

@@ -16,10 +16,6 @@ using posting::RoundTo;
 
 namespace {
 
-bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
-double RoundTotalsIfOn(double v) {
-  return IsTrueText(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v;
-}
 
 // A whole return no longer holds its sale: the sale may be returned as a whole again.
 void ReleaseSourceSale(const QString& returnNo) {
@@ -33,7 +29,7 @@ bool SaleMarkedReturned(const QString& saleNo) {
               .isEmpty();
 }
 
-TDocSpec MakeSpec() {
+TDocSpec MakeReturnSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("XT"));
   s.partnerCol = QStringLiteral("kh_sn");
@@ -69,14 +65,14 @@ TDocSpec MakeSpec() {
 }  // namespace
 
 const TDocSpec& SalesReturnDocSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakeReturnSpec();
   return spec;
 }
 
-bool ReturnApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
+bool ReturnApproveOnSave() { return IsOnUnlessOff(Session().ApproveOnSave); }
 
 double ReturnDueOfNumber(const QString& number) {
-  return RoundTotalsIfOn(QueryNumber(
+  return posting::RoundTotalsIfOn(QueryNumber(
       QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=? and g_sn<>'00000000'"),
       {number, Op()}));
 }
@@ -91,7 +87,7 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
     return SaleMarkedReturned(in.sourceSale) ? TDocCheck::refuse(kSaleReturnedWhole) : TDocCheck::pass();
   };
   r.checks << SaveConfirmation(spec, approve);
-  const double paid = RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(in.paid);
   r.write = [&in, paid](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_xsthd", {{"gl_djh", number},
                                               {"kh_sn", in.customerSn},
@@ -124,7 +120,7 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
 ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account) {
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
-          {-RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, number});
+          {-posting::RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, number});
   const ApproveOutcome r = ApproveOne(SalesReturnDocSpec(), number);
   if (r == ApproveOutcome::Approved || r == ApproveOutcome::AlreadyApproved) tx.commit();
   return r;
@@ -149,7 +145,7 @@ TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in) {
 }
 
 void RecomputeReturnHeader(const QString& number) {
-  const double s = RoundTotalsIfOn(
+  const double s = posting::RoundTotalsIfOn(
       -QueryNumber(QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=?"), {number}));
   // The refund follows unless the rest goes to the account and the refund was typed.
   const bool refundKept = Session().SalesPaidDefault != QLatin1String("0");

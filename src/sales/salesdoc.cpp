@@ -27,9 +27,7 @@ using posting::RoundTo;
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 // A switch that only "0" and "False" turn off (empty counts as on).
-bool OnUnlessOff(const QString& s) { return s != QLatin1String("0") && s != QLatin1String("False"); }
 
 QString PlainNumber(double v) {
   QString t = QString::number(v, 'f', 8);
@@ -38,9 +36,8 @@ QString PlainNumber(double v) {
 }
 
 int TotalsDec() { return posting::TotalsDecimals(); }
-double RoundTotalsIfOn(double v) { return On(Session().TotalsDecimalsOn) ? RoundTo(v, TotalsDec()) : v; }
 
-TDocSpec MakeSpec() {
+TDocSpec MakeSaleSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("XS"));
   s.partnerCol = QStringLiteral("kh_sn");
@@ -80,19 +77,19 @@ TDocSpec MakeSpec() {
   return s;
 }
 
-const QString kNoRightEntry = QStringLiteral("您没有权限进行商品销售！");
+const QString kNoSaleRight = QStringLiteral("您没有权限进行商品销售！");
 
 }  // namespace
 
 const TDocSpec& SalesDocSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakeSaleSpec();
   return spec;
 }
 
-bool SalesApproveOnSave() { return OnUnlessOff(Session().ApproveOnSave); }
+bool SalesApproveOnSave() { return IsOnUnlessOff(Session().ApproveOnSave); }
 
 QString SalesPrepaymentQuestion(const QString& customerSn, int settleMode, double due, double paid) {
-  if (settleMode != 1 || !On(Session().WarnPrepaymentShort)) return {};
+  if (settleMode != 1 || !IsTrueText(Session().WarnPrepaymentShort)) return {};
   QString bal = GetPartnerBalance(customerSn, QStringLiteral("kh"), QStringLiteral("0"), QStringLiteral("9999-12-31"));
   if (bal.isEmpty()) bal = QStringLiteral("0");
   const double prepay = -bal.toDouble();
@@ -105,7 +102,7 @@ QString SalesPrepaymentQuestion(const QString& customerSn, int settleMode, doubl
 TDocCheck SalesStockCheck(const QString& number, const QString& warehouseSn) {
   const QString s = CheckDocStock(number, warehouseSn, QStringLiteral("XS"));
   if (s.isEmpty()) return TDocCheck::pass();
-  return On(Session().AllowZeroStockOut) ? TDocCheck::question(s) : TDocCheck::refuse(s);
+  return IsTrueText(Session().AllowZeroStockOut) ? TDocCheck::question(s) : TDocCheck::refuse(s);
 }
 
 QString SalesFutureDateQuestion(const QString& date10) {
@@ -128,13 +125,13 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
   r.checks << SaveConfirmation(spec, approve);
 
   double paid = in.paid;
-  if (On(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
+  if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
   double due = in.due;
   if (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) due = paid;
 
   r.write = [&, paid, due](const QString& number) -> qint64 {
-    const QString date = On(s.SalesTimeToSecond) ? in.date.left(19) : in.date.left(10);
-    int crk = On(s.GoodsIssueEnabled) ? 0 : 1;
+    const QString date = IsTrueText(s.SalesTimeToSecond) ? in.date.left(19) : in.date.left(10);
+    int crk = IsTrueText(s.GoodsIssueEnabled) ? 0 : 1;
     if (in.directIssueShown && in.directIssue) crk = 1;
     QString freightPayer;
     if (in.freight > 0 || in.packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
@@ -187,7 +184,7 @@ double SalesKindDue(const QString& lineTable, const QString& number) {
   const double due =
       QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from ") + lineTable + QStringLiteral(" where gl_djh=? and g_sn<>?"),
                   {number, kPseudoGoodsSn});
-  return RoundTotalsIfOn(due);
+  return posting::RoundTotalsIfOn(due);
 }
 
 void RecomputeSalesHeader(const QString& number) {
@@ -196,12 +193,12 @@ void RecomputeSalesHeader(const QString& number) {
 
 void RecomputeSalesKindHeader(const QString& headerTable, const QString& lineTable, const QString& number) {
   const double due = SalesKindDue(lineTable, number);
-  const double paid = RoundTotalsIfOn(
+  const double paid = posting::RoundTotalsIfOn(
       QueryNumber(QStringLiteral("select coalesce(sum(ls_zje),0) from ") + lineTable + QStringLiteral(" where gl_djh=?"), {number}));
   const QString pending = QStringLiteral(" where gl_djh=? and coalesce(ls_status,0)=0");
   const int mode = int(QueryNumber(
       QStringLiteral("select coalesce(ls_jsfs,0) from ") + headerTable + pending + QStringLiteral(" order by id limit 1"), {number}));
-  if (mode == 1 && On(Session().SalesPaidDefault))
+  if (mode == 1 && IsTrueText(Session().SalesPaidDefault))
     ExecSql(QStringLiteral("update ") + headerTable + QStringLiteral(" set ls_yfje=?") + pending, {due, number});
   else
     ExecSql(QStringLiteral("update ") + headerTable + QStringLiteral(" set ls_yfje=?, ls_sfje=?") + pending, {due, paid, number});
@@ -219,7 +216,7 @@ bool EditSalesLine(qint64 lineId, const QString& fieldName, const QString& text,
              QStringLiteral("已恢复到无折扣状态！"));
     return 1.0;
   };
-  return EditKindLine(SalesDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoRightEntry, minimumDiscount);
+  return EditKindLine(SalesDocSpec(), lineId, fieldName, text, pending, pendingNumber, kNoSaleRight, minimumDiscount);
 }
 
 namespace {
@@ -249,17 +246,17 @@ qint64 InsertSalesLine(const QString& number, const TNewLine& n, const QString& 
                                   {"g_tmbz", n.remark},
                                   {"ls_dj", price},
                                   {"ls_zhje", price},
-                                  {"ls_je", RoundTotalsIfOn(price * q)},
+                                  {"ls_je", posting::RoundTotalsIfOn(price * q)},
                                   {"ls_dzl", 1},
                                   {"ls_tax", gift ? 0.0 : s.DefaultTaxRate.toDouble()},
                                   {"ls_taxdj", RoundTo((1 + (gift ? 0 : r)) * price, md)},
-                                  {"ls_zje", RoundTotalsIfOn((1 + r) * price * q)},
-                                  {"ls_taxje", RoundTotalsIfOn(price * r * q)},
+                                  {"ls_zje", posting::RoundTotalsIfOn((1 + r) * price * q)},
+                                  {"ls_taxje", posting::RoundTotalsIfOn(price * r * q)},
                                   {"ls_lsj", n.retail},
                                   {"ls_cbj", lineCost},
-                                  {"ls_zcb", RoundTotalsIfOn(lineCost * q)},
+                                  {"ls_zcb", posting::RoundTotalsIfOn(lineCost * q)},
                                   {"ls_cbj2", n.costPerBase},
-                                  {"ls_cksl", On(s.GoodsIssueEnabled) ? 0.0 : q},
+                                  {"ls_cksl", IsTrueText(s.GoodsIssueEnabled) ? 0.0 : q},
                                   {"ls_qxsl", 0},
                                   {"t_ph", QString()},
                                   {"gl_djh2", QString()},
@@ -276,7 +273,7 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   if (code.isEmpty()) return res;
   const TDocSpec& spec = SalesDocSpec();
   const TSessionState& s = Session();
-  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoRightEntry);
+  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoSaleRight);
   res.clearField = start.clearField;
   if (!start.go) return res;
   const TBarcodeMatch& m = start.match;
@@ -290,7 +287,7 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   double price = GetCustomerPrice(s.PickedCustomerSn, m.goods).toDouble();
   if (m.extraUnit) price = GetCustomerUnitPrice(s.PickedCustomerSn, m.goods, m.unit).toDouble();
   if (GetStockQty(warehouseSn, m.goods).toDouble() < n.factor) {
-    if (On(s.AllowZeroStockOut)) {
+    if (IsTrueText(s.AllowZeroStockOut)) {
       if (!AskYesNo(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"))) return res;
     } else {
       ShowInfo(QStringLiteral("库存数量小于销售数量，不能出库！"));
@@ -302,7 +299,7 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
 
   try {
     res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (On(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, n.factor))) return;
+      if (IsTrueText(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, n.factor))) return;
       res.lineId = InsertSalesLine(number, n);
     });
   } catch (const std::exception& e) {
@@ -419,7 +416,7 @@ TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
   v.set(QStringLiteral("ckName"), in.warehouseText);
   SetEntryMoneyPrintVars(v, {GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh")), in.originalNo, in.clerkText,
                              in.account, in.invoiceNo, in.freight, in.packing, in.due, in.paid, in.settleMode});
-  v.set(QStringLiteral("jhDate"), On(s.SalesTimeToSecond) ? in.date : in.date.left(10));
+  v.set(QStringLiteral("jhDate"), IsTrueText(s.SalesTimeToSecond) ? in.date : in.date.left(10));
   v.set(QStringLiteral("Note"), in.note);
   v.set(QStringLiteral("ddh"), in.manufacturingNo.trimmed());
   v.set(QStringLiteral("fpje"), PlainNumber(in.invoiceAmount));

@@ -45,10 +45,9 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
 // The line columns of the entry grid and (pending) of the pending order's lines.
-QList<TColumnSpec> LineColumns(bool pending) {
+QList<TColumnSpec> SpddLineColumns(bool pending) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 80}, {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
                           {"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
   if (pending) c << TColumnSpec{"ls_cbj", "成本价", 70, ColumnKind::Money, false, false, ColumnView::CostPrice};
@@ -70,7 +69,7 @@ QList<TColumnSpec> LineColumns(bool pending) {
 
 // The order list of the pending tab (query = false) and of the query tab, which shows the
 // approval and the void mark in place of the account.
-QList<TColumnSpec> OrderColumns(bool query) {
+QList<TColumnSpec> OrderListColumns(bool query) {
   QList<TColumnSpec> c = {{"gl_djh", "单据号", 135},
                           {"ls_xsrq", "开单日期", 85},
                           {"kh_name", "客户名称", 130},
@@ -157,7 +156,7 @@ TF_Spdd::TF_Spdd(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Order) 
       {DocField::Note, "备         注：", 2, 0, Into(tnote), LinesLock::None, 200, 3},
       {DocField::AccountPanel, "", 2, 4, {}, LinesLock::None, 0, 2},
       {.kind = DocField::Text, .caption = "原始单号：", .row = 2, .col = 6, .bind = Into(tsn2), .maxLength = 16,
-       .shown = [] { return On(Session().UseOriginalDocNo); }, .safeTyping = true}};
+       .shown = [] { return IsTrueText(Session().UseOriginalDocNo); }, .safeTyping = true}};
   e.commands = {{"商品添加(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true},
@@ -171,19 +170,19 @@ TF_Spdd::TF_Spdd(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Order) 
                  true,
                  QStringLiteral("模板中标题为红色的列,要求必须输入！")}};
   e.barcode = BarcodeAt::BelowLines;
-  e.lineColumns = [] { return LineColumns(false); };
+  e.lineColumns = [] { return SpddLineColumns(false); };
   e.partnerOptions.addCaption = QStringLiteral("添加客户(F8)");
   TPendingTabSpec& p = d.pending;
   p.partnerCaption = QStringLiteral("客户名称：");
   p.keyCaption = QStringLiteral("请输入单据相关信息进行查询：");
   p.orderCaption = QStringLiteral("日期排列：");
   p.linesPartnerCaption = QStringLiteral("客户名称：");
-  p.listColumns = OrderColumns(false);
-  p.lineColumns = LineColumns(true);
+  p.listColumns = OrderListColumns(false);
+  p.lineColumns = SpddLineColumns(true);
   d.queryCaption = QStringLiteral("销售订单查询");
   TApprovedTabSpec& q = d.query;
   q.keyCaption = QStringLiteral("单据号/备注/客户信息：");
-  q.documentColumns = OrderColumns(true);
+  q.documentColumns = OrderListColumns(true);
   q.lineColumns = QueryLineColumns();
   q.detailColumns = QueryDetailColumns();
   q.detailCountField = QStringLiteral("ls_xsrq");
@@ -226,19 +225,19 @@ void TF_Spdd::fillLists() {
 void TF_Spdd::applyRights() {
   const TSessionState& s = Session();
   for (TDataGrid* g : {cxGrid2View, cxGrid31})
-    if (TGridColumn* c = g->columnByField(QStringLiteral("gl_djh2"))) c->setVisible(On(s.UseOriginalDocNo));
+    if (TGridColumn* c = g->columnByField(QStringLiteral("gl_djh2"))) c->setVisible(IsTrueText(s.UseOriginalDocNo));
   const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
-  const bool discount = On(s.DiscountEnabled) && s.CanSeeSalePrice;
+  const bool discount = IsTrueText(s.DiscountEnabled) && s.CanSeeSalePrice;
   for (TDataGrid* g : {cxGridView, cxGrid3View, cxGrid32, cxGrid33}) {
     for (const char* f : {"ls_je", "ls_tax", "ls_taxdj", "ls_taxje"})
       if (TGridColumn* c = g->columnByField(QString::fromLatin1(f))) c->setVisible(tax);
-    if (TGridColumn* c = g->columnByField(QStringLiteral("ls_lsj"))) c->setVisible(On(s.RetailPriceEnabled) && s.CanSeeSalePrice);
+    if (TGridColumn* c = g->columnByField(QStringLiteral("ls_lsj"))) c->setVisible(IsTrueText(s.RetailPriceEnabled) && s.CanSeeSalePrice);
   }
   for (TDataGrid* g : {cxGridView, cxGrid3View})
     for (const char* f : {"ls_dzl", "sj"})
       if (TGridColumn* c = g->columnByField(QString::fromLatin1(f))) c->setVisible(discount);
   for (TDataGrid* g : {cxGrid32, cxGrid33})
-    if (TGridColumn* c = g->columnByField(QStringLiteral("ls_dzl"))) c->setVisible(On(s.DiscountEnabled));
+    if (TGridColumn* c = g->columnByField(QStringLiteral("ls_dzl"))) c->setVisible(IsTrueText(s.DiscountEnabled));
 }
 
 void TF_Spdd::startDocument() {

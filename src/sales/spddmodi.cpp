@@ -32,9 +32,6 @@ void SelectKey(QComboBox* box, const QString& key) {
   box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
 
-QString KeyOf(const QComboBox* box) {
-  return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString();
-}
 
 }  // namespace
 
@@ -117,7 +114,7 @@ void TF_Spdd_Modi::dateCgChange() {
 }
 
 void TF_Spdd_Modi::btnSaveClick() {
-  TOrderHeaderChange c{number_, loadedDate_, dateCg->dateText(), KeyOf(comKh), KeyOf(comCk2), KeyOf(comUser),
+  TOrderHeaderChange c{number_, loadedDate_, dateCg->dateText(), CurrentComboKey(comKh), CurrentComboKey(comCk2), CurrentComboKey(comUser),
                        tnote->toPlainText()};
   try {
     saved_ = ChangeSalesOrderHeader(c);

@@ -58,7 +58,7 @@ namespace {
 
 // The line columns of the entry grid, and (pending = true) of the pending tab's lines grid,
 // which adds the cost columns and the operator.
-QList<TColumnSpec> LineColumns(bool pending) {
+QList<TColumnSpec> SaleLineColumns(bool pending) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 80}, {"g_name", "商品名称", 170}};
   const QList<TColumnSpec> goods = {{"gg_name", "规格型号", 80}, {"color_name", "颜色", 50}};
   const TColumnSpec unit{"dw_name", "单位", 45};
@@ -118,16 +118,15 @@ QString EditField(const QString& column) {
   return m.value(column.toLower());
 }
 
-bool On(const QString& s) { return IsTrueText(s); }
 
 }  // namespace
 
 TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
   const auto prices = [] { return Session().CanSeeSalePrice; };
-  const auto invoices = [] { return On(Session().InvoicesEnabled); };
-  const auto courier = [] { return On(Session().CourierPrintEnabled); };
-  const auto plan = [] { return On(Session().ProductionPlanEnabled); };
-  const auto contracts = [] { return On(Session().ContractsEnabled); };
+  const auto invoices = [] { return IsTrueText(Session().InvoicesEnabled); };
+  const auto courier = [] { return IsTrueText(Session().CourierPrintEnabled); };
+  const auto plan = [] { return IsTrueText(Session().ProductionPlanEnabled); };
+  const auto contracts = [] { return IsTrueText(Session().ContractsEnabled); };
   TDocWindowSpec d = describe(QStringLiteral("F_Spxs"), QStringLiteral("商品销售"), QStringLiteral("商品销售"),
                               QStringLiteral("待审核销售单"), QStringLiteral("您没有权限进行商品销售！"));
   TDocEntrySpec& e = d.entry;
@@ -145,9 +144,9 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
       {DocField::Note, "备         注：", 2, 0, Into(tnote), LinesLock::None, 200, 3},
       {.kind = DocField::Picker, .col = -1, .bind = Into(btnDjbz), .run = [this] { btnDjbzClick(); }},
       {.kind = DocField::Text, .caption = "原始单号：", .row = 2, .col = 4, .bind = Into(tsn2), .maxLength = 16,
-       .shown = [] { return On(Session().UseOriginalDocNo); }, .bindCaption = Into(LSN2), .safeTyping = true},
+       .shown = [] { return IsTrueText(Session().UseOriginalDocNo); }, .bindCaption = Into(LSN2), .safeTyping = true},
       {.kind = DocField::Check, .caption = "本单商品直接出库", .row = 2, .col = 6, .bind = Into(chkZj), .span = 2,
-       .shown = [] { return On(Session().GoodsIssueEnabled); }},
+       .shown = [] { return IsTrueText(Session().GoodsIssueEnabled); }},
       {.kind = DocField::Text, .caption = "发票号：", .row = 3, .col = 0, .bind = Into(tfpno), .maxLength = 32,
        .shown = invoices, .bindCaption = Into(lFp)},
       {.kind = DocField::Amount, .caption = "发票金额：", .row = 3, .col = 2, .bind = Into(tfpje), .shown = invoices,
@@ -167,7 +166,7 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
       {.kind = DocField::Button, .caption = "微信收款(F6)", .row = 4, .col = 7, .bind = Into(btnWxsk),
        .shown = [] {
          const TSessionState& s = Session();
-         return On(s.WxPayEnabled) && !s.PayMerchantId.isEmpty() && !s.PayMerchantKey.isEmpty();
+         return IsTrueText(s.WxPayEnabled) && !s.PayMerchantId.isEmpty() && !s.PayMerchantKey.isEmpty();
        },
        .run = [this] { btnWxskClick(); }}};
   e.commands = {{"商品添加(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
@@ -183,7 +182,7 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
                   {"导出商品销售单到Excel(&X)", [this] { btnExportClick(); }}}},
                 {"导入订单", [this] { btnCgdImportClick(); }, 0, Into(btnCgdImport)}};
   e.barcode = BarcodeAt::Floating;
-  e.lineColumns = [] { return LineColumns(false); };
+  e.lineColumns = [] { return SaleLineColumns(false); };
   e.partnerOptions = {QStringLiteral("查询："), QStringLiteral("添加(F8)"), true, 220};
 
   TPendingTabSpec& p = d.pending;
@@ -198,7 +197,7 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
                                     false, false, true};
   p.linesPartnerCaption = QStringLiteral("客户：");
   p.listColumns = PendingColumns();
-  p.lineColumns = LineColumns(true);
+  p.lineColumns = SaleLineColumns(true);
   buildWindow(d);
   approveRefusal_ = QStringLiteral("您没有权限进行商品销售审核！");
   sizedPendingLines_ = true;
@@ -327,7 +326,7 @@ void TF_Spxs::btnCgdImportClick() {
 TSalesHeaderInput TF_Spxs::entryInput() const {
   TSalesHeaderInput in;
   TakeSalesHeader(in, header());
-  in.directIssueShown = On(Session().GoodsIssueEnabled);  // chkZj is shown exactly then
+  in.directIssueShown = IsTrueText(Session().GoodsIssueEnabled);  // chkZj is shown exactly then
   in.directIssue = chkZj->isChecked();
   in.contractSn = Session().DialogArgument;
   in.deliveryDate = dateJh->date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -337,35 +336,35 @@ TSalesHeaderInput TF_Spxs::entryInput() const {
 
 void TF_Spxs::applyRights() {
   const TSessionState& s = Session();
-  dateCg->setDisplayFormat(On(s.SalesTimeToSecond) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+  dateCg->setDisplayFormat(IsTrueText(s.SalesTimeToSecond) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
   btnAddNew->setVisible(HasRight(QStringLiteral("qtcz"), 1));
-  btnCgdImport->setVisible(On(s.SalesOrdersEnabled));
+  btnCgdImport->setVisible(IsTrueText(s.SalesOrdersEnabled));
   chkYf->setChecked(s.FreightPayerDefault != QLatin1String("0"));
   const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
-  const bool discount = On(s.DiscountEnabled) && s.CanSeeSalePrice;
+  const bool discount = IsTrueText(s.DiscountEnabled) && s.CanSeeSalePrice;
   for (TDataGrid* grid : {cxGridView, cxGrid3View}) {
     for (const char* f : {"ls_je", "ls_tax", "ls_taxdj", "ls_taxje"})
       if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setVisible(tax);
     for (const char* f : {"ls_dzl", "sj"})
       if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setVisible(discount);
-    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_lsj"))) c->setVisible(On(s.RetailPriceEnabled) && s.CanSeeSalePrice);
-    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_bz2"))) c->setVisible(On(s.ExtraRemarks));
-    if (TGridColumn* c = grid->columnByField(QStringLiteral("t_ddh"))) c->setVisible(!On(s.ProductionPlanEnabled));
-    const bool priceEdit = On(s.AllowSalePriceEdit);
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_lsj"))) c->setVisible(IsTrueText(s.RetailPriceEnabled) && s.CanSeeSalePrice);
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("ls_bz2"))) c->setVisible(IsTrueText(s.ExtraRemarks));
+    if (TGridColumn* c = grid->columnByField(QStringLiteral("t_ddh"))) c->setVisible(!IsTrueText(s.ProductionPlanEnabled));
+    const bool priceEdit = IsTrueText(s.AllowSalePriceEdit);
     for (const char* f : {"ls_dj", "ls_taxdj"})
       if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setReadOnly(!priceEdit);
   }
   for (const char* f : {"ls_yf", "ls_bzf", "ls_yffs"})
-    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(On(s.CourierPrintEnabled));
+    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(IsTrueText(s.CourierPrintEnabled));
   for (const char* f : {"ls_fdmc", "ls_ckrq"})
-    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(On(s.ProductionPlanEnabled));
-  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("gl_djh2"))) c->setVisible(On(s.UseOriginalDocNo));
-  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("ht_sn"))) c->setVisible(On(s.ContractsEnabled));
+    if (TGridColumn* c = cxGrid2View->columnByField(QString::fromLatin1(f))) c->setVisible(IsTrueText(s.ProductionPlanEnabled));
+  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("gl_djh2"))) c->setVisible(IsTrueText(s.UseOriginalDocNo));
+  if (TGridColumn* c = cxGrid2View->columnByField(QStringLiteral("ht_sn"))) c->setVisible(IsTrueText(s.ContractsEnabled));
 }
 
 void TF_Spxs::startDocument() {
   TSessionState& s = Session();
-  lTitle->setText(On(s.ProductionPlanEnabled) ? QStringLiteral("销售排单") : QStringLiteral("商品销售"));
+  lTitle->setText(IsTrueText(s.ProductionPlanEnabled) ? QStringLiteral("销售排单") : QStringLiteral("商品销售"));
   s.DialogArgument.clear();
   dateJh->setDate(dateCg->date().addDays(30));
   s.CallerModule.clear();

@@ -23,14 +23,10 @@ using posting::RoundTo;
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
-double RoundTotalsIfOn(double v) {
-  return On(Session().TotalsDecimalsOn) ? RoundTo(v, posting::TotalsDecimals()) : v;
-}
 
-const QString kNoRightEntry = QStringLiteral("您没有权限进行销售订单操作！");
+const QString kNoOrderRight = QStringLiteral("您没有权限进行销售订单操作！");
 
-TDocSpec MakeSpec() {
+TDocSpec MakeOrderSpec() {
   TDocSpec s;
   FillSpecFromKind(s, QStringLiteral("XD"));
   s.partnerCol = QStringLiteral("kh_sn");
@@ -64,7 +60,7 @@ TDocSpec MakeSpec() {
 }  // namespace
 
 const TDocSpec& SalesOrderSpec() {
-  static const TDocSpec spec = MakeSpec();
+  static const TDocSpec spec = MakeOrderSpec();
   return spec;
 }
 
@@ -78,7 +74,7 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
   double paid = in.paid;
-  if (On(s.TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
+  if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
   const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
   r.write = [&, paid, due](const QString& number) -> qint64 {
     return InsertRow("tzb_xsd", {{"gl_djh", number},
@@ -155,7 +151,7 @@ bool CancelSalesOrderApproval(const QString& number) {
     if (ExecSql(QStringLiteral("update tzb_xsd set ls_status=0, ls_chkrq='', ls_checker='' where gl_djh=? and ls_status=1"),
                 {number}) == 0)
       throw AppError(QStringLiteral("单据不存在或已取消审核！"));
-    if (On(Session().ProductionPlanEnabled))
+    if (IsTrueText(Session().ProductionPlanEnabled))
       for (const char* t : {"tzb_plan", "tzb_planlb", "tzb_planpl", "tzb_planpd"})
         ExecSql(QStringLiteral("delete from ") + QString::fromLatin1(t) + QStringLiteral(" where gl_djh=?"), {number});
     tx.commit();
@@ -199,18 +195,18 @@ qint64 InsertOrderLine(const QString& number, const TOrderLine& n, const QString
                                 {"ls_dj", price},
                                 {"ls_zhje", price},
                                 {"ls_dzl", 1},
-                                {"ls_je", RoundTotalsIfOn(n.rawPrice * q)},
+                                {"ls_je", posting::RoundTotalsIfOn(n.rawPrice * q)},
                                 {"ls_tax", t * 100},
                                 {"ls_taxdj", RoundTo((t + 1) * price, md)},
-                                {"ls_taxje", RoundTotalsIfOn(price * t * q)},
-                                {"ls_zje", RoundTotalsIfOn((t + 1) * price * q)},
+                                {"ls_taxje", posting::RoundTotalsIfOn(price * t * q)},
+                                {"ls_zje", posting::RoundTotalsIfOn((t + 1) * price * q)},
                                 {"ls_lsj", n.retail},
                                 {"ls_zsl", q * n.factor},
                                 {"g_zhxs", n.factor},
                                 {"dw_name", n.unit},
                                 {"g_sptm", n.barcode},
                                 {"ls_cbj", lineCost},
-                                {"ls_zcb", RoundTotalsIfOn(lineCost * q)},
+                                {"ls_zcb", posting::RoundTotalsIfOn(lineCost * q)},
                                 {"ls_cbj2", n.costPerBase}});
 }
 
@@ -224,7 +220,7 @@ TScanResult ScanSalesOrderBarcode(const QString& rawCode, const QString& shownNu
   if (code.isEmpty()) return res;
   const TDocSpec& spec = SalesOrderSpec();
   const TSessionState& s = Session();
-  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoRightEntry);
+  const TScanStart start = CheckScannedCode(spec, code, shownNumber, warehouseSn, refuseDuplicates, kNoOrderRight);
   res.clearField = start.clearField;
   if (!start.go) return res;
   const TBarcodeMatch& m = start.match;

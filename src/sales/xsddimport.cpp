@@ -12,7 +12,6 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
 // What unapproved sales (drafts and pending documents) already hold of an order line,
 // leaving out the sales number whose draft an import replaces.
@@ -97,7 +96,7 @@ bool InsertFromOrderLine(qint64 orderLineId, const QString& salesNumber, bool or
                                     {"ls_zje", taxdj * q * dzl},
                                     {"ls_je", dj * q * dzl},
                                     {"ls_taxje", (taxdj - dj) * q * dzl},
-                                    {"ls_cksl", On(Session().GoodsIssueEnabled) ? 0.0 : q},
+                                    {"ls_cksl", IsTrueText(Session().GoodsIssueEnabled) ? 0.0 : q},
                                     {"ls_qxsl", 0},
                                     {"ls_zsl", zhxs * q},
                                     {"a_name", Session().CurOperatorName},

@@ -45,10 +45,9 @@
 
 namespace {
 
-bool On(const QString& s) { return IsTrueText(s); }
 
 // The line columns of both tabs; the pending tab adds cost and operator.
-QList<TColumnSpec> LineColumns(bool pending) {
+QList<TColumnSpec> ReturnLineColumns(bool pending) {
   QList<TColumnSpec> c = {{"g_sn", "商品编号", 90},
                           {"g_name", "商品名称", 160},
                           {"dw_name", "单位", 45},
@@ -76,7 +75,7 @@ void ApplyLineSwitches(TDataGrid* grid) {
   auto show = [grid](const char* f, bool on) {
     if (TGridColumn* c = grid->columnByField(QString::fromLatin1(f))) c->setVisible(on && c->visible());
   };
-  show("th_lsj", On(s.RetailPriceEnabled));
+  show("th_lsj", IsTrueText(s.RetailPriceEnabled));
   const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, QStringLiteral("xs"));
   for (const char* f : {"th_je", "th_tax", "th_taxdj", "th_taxje"}) show(f, tax);
   show("th_dzl", PriceFlagVisible(s.DiscountEnabled, QStringLiteral("xs")));
@@ -86,7 +85,7 @@ void ApplyLineSwitches(TDataGrid* grid) {
 
 TF_Xsth::TF_Xsth(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Return) {
   const auto prices = [] { return Session().CanSeeSalePrice; };
-  const auto invoices = [] { return On(Session().InvoicesEnabled); };
+  const auto invoices = [] { return IsTrueText(Session().InvoicesEnabled); };
   // The refund's account is asked only where cash and bank accounts are kept.
   const auto cash = [] {
     const QString& c = Session().CashBankEnabled;
@@ -117,7 +116,7 @@ TF_Xsth::TF_Xsth(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Return)
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
   e.save = SaveAt::OwnRow;
-  e.lineColumns = [] { return LineColumns(false); };
+  e.lineColumns = [] { return ReturnLineColumns(false); };
   TPendingTabSpec& p = d.pending;
   p.keyCaption = QStringLiteral("单号或客户：");
   p.documentMenuWithoutRow = true;
@@ -134,7 +133,7 @@ TF_Xsth::TF_Xsth(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Return)
                    {"u_name", "经办人", 70},
                    {"a_name", "操作员", 70},
                    {"th_note", "备注", 160}};
-  p.lineColumns = LineColumns(true);
+  p.lineColumns = ReturnLineColumns(true);
   p.listStatement = [](const QString&, const QString& key, bool) {
     return TQueryStatement{PendingReturnsSql(), {key, key, key}};
   };

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void Info(const QString& text) { ShowMessage(text, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information); }
+void LockpwdInfo(const QString& text) { ShowMessage(text, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information); }
 
 const QString kRefused = QStringLiteral("!%&',=?@[\\]^\"");
 
@@ -77,7 +77,7 @@ void TF_Xtsd::btnOKClick() {
     done(QDialog::Accepted);
     return;
   }
-  Info(QStringLiteral("用户密码错误，请重新输入！"));
+  LockpwdInfo(QStringLiteral("用户密码错误，请重新输入！"));
   tpwd->clear();
   tpwd->setFocus();
 }
@@ -156,15 +156,15 @@ void TF_PwdModi::btnOKClick() {
   const QString fresh = tnewpwd->text().trimmed();
   const QString again = tnewpwd2->text().trimmed();
   if (fresh != again) {
-    Info(QStringLiteral("两次密码输入不一致，不能修改密码！"));
+    LockpwdInfo(QStringLiteral("两次密码输入不一致，不能修改密码！"));
     return;
   }
   if (!CheckOperatorPassword(aname->text(), tOldPwd->text())) {
-    Info(QStringLiteral("当前密码错误，不能修改密码！"));
+    LockpwdInfo(QStringLiteral("当前密码错误，不能修改密码！"));
     return;
   }
   SetOperatorPassword(aname->text(), fresh);
-  Info(QStringLiteral("密码修改成功！"));
+  LockpwdInfo(QStringLiteral("密码修改成功！"));
   done(QDialog::Accepted);
 }
 

@@ -32,7 +32,7 @@ void FillGrid(TDataGrid* grid, const QString& sql) {
   ShowQueryInGrid(grid, q);
 }
 
-QPushButton* Button(const QString& text, QLayout* lay, QWidget* parent) {
+QPushButton* RolesformButton(const QString& text, QLayout* lay, QWidget* parent) {
   auto* b = MakeButton(text, parent);
   lay->addWidget(b);
   return b;
@@ -48,10 +48,10 @@ TF_Role::TF_Role(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("角色管理"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto* add = Button(QStringLiteral("增加"), bar, this);
-  auto* modi = Button(QStringLiteral("修改"), bar, this);
-  auto* del = Button(QStringLiteral("删除"), bar, this);
-  auto* ex = Button(QStringLiteral("退出"), bar, this);
+  auto* add = RolesformButton(QStringLiteral("增加"), bar, this);
+  auto* modi = RolesformButton(QStringLiteral("修改"), bar, this);
+  auto* del = RolesformButton(QStringLiteral("删除"), bar, this);
+  auto* ex = RolesformButton(QStringLiteral("退出"), bar, this);
   bar->addStretch();
   v->addLayout(bar);
   grid = new TDataGrid(this);
@@ -143,8 +143,8 @@ TF_Role_Add::TF_Role_Add(int roleId, QWidget* parent) : QDialog(parent), roleId_
   v->addWidget(rights);
   auto* bar = new QHBoxLayout;
   bar->addStretch();
-  auto* ok = Button(QStringLiteral("确定(F5)"), bar, this);
-  auto* cancel = Button(QStringLiteral("取消(Esc)"), bar, this);
+  auto* ok = RolesformButton(QStringLiteral("确定(F5)"), bar, this);
+  auto* cancel = RolesformButton(QStringLiteral("取消(Esc)"), bar, this);
   v->addLayout(bar);
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -262,17 +262,17 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("操作员设置"));
   auto* v = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto* add = Button(QStringLiteral("增加"), bar, this);
-  auto* modi = Button(QStringLiteral("修改"), bar, this);
-  auto* del = Button(QStringLiteral("删除"), bar, this);
-  auto* ex = Button(QStringLiteral("退出"), bar, this);
+  auto* add = RolesformButton(QStringLiteral("增加"), bar, this);
+  auto* modi = RolesformButton(QStringLiteral("修改"), bar, this);
+  auto* del = RolesformButton(QStringLiteral("删除"), bar, this);
+  auto* ex = RolesformButton(QStringLiteral("退出"), bar, this);
   bar->addStretch();
   v->addLayout(bar);
   auto* search = new QHBoxLayout;
   search->addWidget(new QLabel(QStringLiteral("请输入操作员的相关信息进行查询："), this));
   tkey = new QLineEdit(this);
   search->addWidget(tkey);
-  auto* go = Button(QStringLiteral("查询(F2)"), search, this);
+  auto* go = RolesformButton(QStringLiteral("查询(F2)"), search, this);
   v->addLayout(search);
   grid = new TDataGrid(this);
   {
@@ -411,8 +411,8 @@ TF_Admin_Add::TF_Admin_Add(QWidget* parent, int operatorId) : QDialog(parent), o
   v->addWidget(box);
   auto* bar = new QHBoxLayout;
   bar->addStretch();
-  auto* ok = Button(QStringLiteral("确定(F5)"), bar, this);
-  auto* cancel = Button(QStringLiteral("取消(Esc)"), bar, this);
+  auto* ok = RolesformButton(QStringLiteral("确定(F5)"), bar, this);
+  auto* cancel = RolesformButton(QStringLiteral("取消(Esc)"), bar, this);
   v->addLayout(bar);
   connect(ok, &QPushButton::clicked, this, [this] { saveValue(); });
   connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -15,7 +15,7 @@ QStringList U(std::initializer_list<const char*> l) {
   return out;
 }
 
-void Info(const QString& t) { ShowMessage(t, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information); }
+void RoleslogicInfo(const QString& t) { ShowMessage(t, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information); }
 
 const QString kAdminOnly = QStringLiteral("只有系统管理员才能使用此功能！");
 
@@ -27,11 +27,11 @@ bool RoleIsAdmin(const QString& roleSn) { return roleSn == kAdminRoleSn; }
 bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool changesPassword) {
   if (IsAdministratorRole()) return true;
   if (RoleIsAdmin(newRoleSn) && !RoleIsAdmin(oldRoleSn)) {
-    Info(QStringLiteral("只有系统管理员才能授予系统管理员角色！"));
+    RoleslogicInfo(QStringLiteral("只有系统管理员才能授予系统管理员角色！"));
     return false;
   }
   if (RoleIsAdmin(oldRoleSn) && (changesPassword || !RoleIsAdmin(newRoleSn))) {
-    Info(QStringLiteral("只有系统管理员才能修改系统管理员的密码和角色！"));
+    RoleslogicInfo(QStringLiteral("只有系统管理员才能修改系统管理员的密码和角色！"));
     return false;
   }
   return true;
@@ -41,7 +41,7 @@ bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool cha
 // otherwise an operator manager could lock every administrator out.
 bool GuardAdministratorAccount() {
   if (IsAdministratorRole()) return true;
-  Info(QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
+  RoleslogicInfo(QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
   return false;
 }
 
@@ -133,25 +133,25 @@ bool IsAdministratorRole() { return Session().CurRoleSn == kAdminRoleSn; }
 
 bool MayOpenRolesFromOperator() {
   if (IsAdministratorRole()) return true;
-  Info(kAdminOnly);
+  RoleslogicInfo(kAdminOnly);
   return false;
 }
 
 bool SaveRole(int id, const QString& typedName, const QStringList& s) {
   if (typedName.trimmed().isEmpty()) {
-    Info(QStringLiteral("角色名称必须填写！"));
+    RoleslogicInfo(QStringLiteral("角色名称必须填写！"));
     return false;
   }
   const QString name = NormName(typedName).left(16);
   const int dup = id > 0 ? QueryScalar(QStringLiteral("select count(*) from tzb_role where r_name=? and id<>?"), {name, id}).toInt()
                          : QueryScalar(QStringLiteral("select count(*) from tzb_role where r_name=?"), {name}).toInt();
   if (dup > 0) {
-    Info(QStringLiteral("角色名称已经存在，请重新输入！"));
+    RoleslogicInfo(QStringLiteral("角色名称已经存在，请重新输入！"));
     return false;
   }
   if (id > 0) {
     if (RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_role where id=?"), {id}))) {
-      Info(QStringLiteral("系统管理员不能修改！"));
+      RoleslogicInfo(QStringLiteral("系统管理员不能修改！"));
       return false;
     }
     ExecSql(QStringLiteral("update tzb_role set r_name=?, cggl=?, xsgl=?, scjg=?, scjh=?, kcgl=?, wlzk=?, tjgl=?, "
@@ -171,7 +171,7 @@ bool SaveRole(int id, const QString& typedName, const QStringList& s) {
 
 bool CanModifyRole(const QString& roleSn) {
   if (RoleIsAdmin(roleSn)) {
-    Info(QStringLiteral("系统管理员不能修改！"));
+    RoleslogicInfo(QStringLiteral("系统管理员不能修改！"));
     return false;
   }
   return true;
@@ -179,11 +179,11 @@ bool CanModifyRole(const QString& roleSn) {
 
 bool DeleteRole(int id, const QString& roleSn) {
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where r_sn=?"), {roleSn}).toInt() > 0) {
-    Info(QStringLiteral("该角色已在使用，不能删除！"));
+    RoleslogicInfo(QStringLiteral("该角色已在使用，不能删除！"));
     return false;
   }
   if (RoleIsAdmin(roleSn)) {
-    Info(QStringLiteral("系统管理员不能删除！"));
+    RoleslogicInfo(QStringLiteral("系统管理员不能删除！"));
     return false;
   }
   if (!AskDestructive(QStringLiteral("您确定要删除选中的角色吗？"))) return false;
@@ -194,22 +194,22 @@ bool DeleteRole(int id, const QString& roleSn) {
 namespace {
 bool CheckOperatorInput(const OperatorInput& in) {
   if (in.name.trimmed().isEmpty()) {
-    Info(QStringLiteral("用户名称必须填写！"));
+    RoleslogicInfo(QStringLiteral("用户名称必须填写！"));
     return false;
   }
   // Never cut: a shortened name is another operator's, and his documents would lose their owner.
   if (NormName(in.name).size() > kOperatorNameMax) {
-    Info(QStringLiteral("用户名称不能超过%1个字符！").arg(kOperatorNameMax));
+    RoleslogicInfo(QStringLiteral("用户名称不能超过%1个字符！").arg(kOperatorNameMax));
     return false;
   }
   if (in.pwd.trimmed() != in.pwd1.trimmed()) {
-    Info(QStringLiteral("两次密码输入不一致！"));
+    RoleslogicInfo(QStringLiteral("两次密码输入不一致！"));
     return false;
   }
   if (in.roleSn.isEmpty() || in.roleSn == QStringLiteral("-1") ||
       QueryScalar(QStringLiteral("select count(*) from tzb_role where r_sn=?"), {in.roleSn}).toInt() == 0) {
     // Without a real role the operator would vanish from the operator list.
-    Info(QStringLiteral("请选择所属角色！"));
+    RoleslogicInfo(QStringLiteral("请选择所属角色！"));
     return false;
   }
   return true;
@@ -220,7 +220,7 @@ bool AddOperator(const OperatorInput& in) {
   if (!CheckOperatorInput(in)) return false;
   const QString name = NormName(in.name);
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
-    Info(QStringLiteral("用户名称不能重复！"));
+    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
     return false;
   }
   if (!GuardAdminRole(in.roleSn, QString(), false)) return false;
@@ -238,7 +238,7 @@ bool ModifyOperator(const OperatorInput& in) {
   if (!CheckOperatorInput(in)) return false;
   const QString name = NormName(in.name);
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=? and id<>?"), {name, in.id}).toInt() > 0) {
-    Info(QStringLiteral("用户名称不能重复！"));
+    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
     return false;
   }
   TQuery& q = OpenSelect(QStringLiteral("select a_sn,a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
@@ -254,7 +254,7 @@ bool ModifyOperator(const OperatorInput& in) {
   const bool disabled = builtIn ? false : in.disabled;
   // Whoever may set operators sets other people's roles: his own stays as it was given to him.
   if (sn == Session().CurOperatorSn && role != oldRole) {
-    Info(QStringLiteral("不能修改自己的角色！"));
+    RoleslogicInfo(QStringLiteral("不能修改自己的角色！"));
     return false;
   }
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
@@ -283,14 +283,14 @@ bool DeleteOperator(const QString& sn) {
   const QString name = QueryScalar(QStringLiteral("select a_name from tzb_admin where a_sn=?"), {sn});
   if (QueryScalar(QStringLiteral("select count(*) from tzb_jhd where a_name=?"), {name}).toInt() > 0 ||
       QueryScalar(QStringLiteral("select count(*) from tzb_lsxsd where a_name=?"), {name}).toInt() > 0) {
-    Info(QStringLiteral("该操作员已发生过业务，不能删除！"));
+    RoleslogicInfo(QStringLiteral("该操作员已发生过业务，不能删除！"));
     return false;
   }
   if (RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_sn=?"), {sn})) &&
       !GuardAdministratorAccount())
     return false;
   if (sn == kAdminRoleSn) {
-    Info(QStringLiteral("内置系统管理员不能删除！"));
+    RoleslogicInfo(QStringLiteral("内置系统管理员不能删除！"));
     return false;
   }
   if (!AskDestructive(QStringLiteral("您确定要删除当前操作员吗！"))) return false;
@@ -318,11 +318,11 @@ QString PasteOperator(const OperatorCopy& c) {
   const QString sn = NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn"));
   const QString name = c.name + sn;
   if (name.size() > kOperatorNameMax) {
-    Info(QStringLiteral("粘贴后的用户名称“") + name + QStringLiteral("”超过%1个字符，不能粘贴！").arg(kOperatorNameMax));
+    RoleslogicInfo(QStringLiteral("粘贴后的用户名称“") + name + QStringLiteral("”超过%1个字符，不能粘贴！").arg(kOperatorNameMax));
     return {};
   }
   if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
-    Info(QStringLiteral("用户名称不能重复！"));
+    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
     return {};
   }
   ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "

@@ -155,7 +155,7 @@ QString OpenProcessingLine() {
          q.text(QStringLiteral("g_sn"));
 }
 
-void Info(const QString& text) {
+void SettingslogicInfo(const QString& text) {
   ShowMessage(text, kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
 }
 
@@ -296,26 +296,26 @@ bool CheckMailSettings(const SettingsPage& p) {
   if (mode == 0) return true;
   const QString addr = p.text(QStringLiteral("temail")).trimmed();
   if (addr.isEmpty()) {
-    Info(QStringLiteral("邮箱地址必须输入！"));
+    SettingslogicInfo(QStringLiteral("邮箱地址必须输入！"));
     return false;
   }
   if (!addr.contains(u'@') || !addr.contains(u'.')) {
-    Info(QStringLiteral("邮箱地址不对，请重新输入！"));
+    SettingslogicInfo(QStringLiteral("邮箱地址不对，请重新输入！"));
     return false;
   }
   if (mode == 1) {
     const QString smtp = p.text(QStringLiteral("tsmtp")).trimmed();
     const MailPwd pwd = MailPasswordSource(p);
     if (smtp.isEmpty() || pwd == MailPwd::None) {
-      Info(QStringLiteral("SMTP邮件服务器和邮箱授权密码必须输入！"));
+      SettingslogicInfo(QStringLiteral("SMTP邮件服务器和邮箱授权密码必须输入！"));
       return false;
     }
     if (!smtp.contains(u'.')) {
-      Info(QStringLiteral("SMTP邮件服务器不正确，请重新输入！"));
+      SettingslogicInfo(QStringLiteral("SMTP邮件服务器不正确，请重新输入！"));
       return false;
     }
     if (pwd == MailPwd::ServerChanged) {
-      Info(kMailRetypePassword);
+      SettingslogicInfo(kMailRetypePassword);
       return false;
     }
   }
@@ -325,22 +325,22 @@ bool CheckMailSettings(const SettingsPage& p) {
 bool SaveSettingsPage(SettingsPage& p) {
   // ---- Checks: nothing is written until every one has passed ----
   if (p.text(QStringLiteral("tname")).trimmed().isEmpty() || p.text(QStringLiteral("tjc")).trimmed().isEmpty()) {
-    Info(QStringLiteral("公司信息必须填写！"));
+    SettingslogicInfo(QStringLiteral("公司信息必须填写！"));
     return false;
   }
   if (p.number(QStringLiteral("tjews")) > 3 || p.number(QStringLiteral("tdjws")) > 3 ||
       p.number(QStringLiteral("tzlws")) > 3) {
-    Info(QStringLiteral("POS金额小数位数、POS单价小数位数、\r\n\r\nPOS重量小数位数，不能超过3位"));
+    SettingslogicInfo(QStringLiteral("POS金额小数位数、POS单价小数位数、\r\n\r\nPOS重量小数位数，不能超过3位"));
     return false;
   }
   // A negative minimum discount is a typing error, not "no minimum": say so instead of
   // quietly storing 0.
   if (p.on(QStringLiteral("chkJhzk")) && p.number(QStringLiteral("tzdzk")) < 0) {
-    Info(QStringLiteral("最低销售折扣不能小于0！"));
+    SettingslogicInfo(QStringLiteral("最低销售折扣不能小于0！"));
     return false;
   }
   if (PrefixText(p, QStringLiteral("tjzqz")) == PrefixText(p, QStringLiteral("tjsqz"))) {
-    Info(QStringLiteral("计重前缀和计数前缀不能相同！"));
+    SettingslogicInfo(QStringLiteral("计重前缀和计数前缀不能相同！"));
     return false;
   }
   const bool sprk = p.on(QStringLiteral("chkSprk")), spck = p.on(QStringLiteral("chkSpck")),
@@ -374,7 +374,7 @@ bool SaveSettingsPage(SettingsPage& p) {
     const QString line = OpenPurchaseLine();
     if (!line.isEmpty()) {
       if (p.ReceiptWasOn) {
-        Info(QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+        SettingslogicInfo(QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
              QStringLiteral("不能取消商品入库功能！"));
         return false;
       }
@@ -385,7 +385,7 @@ bool SaveSettingsPage(SettingsPage& p) {
     const QString line = OpenSalesLine();
     if (!line.isEmpty()) {
       if (p.IssueWasOn) {
-        Info(QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+        SettingslogicInfo(QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
              QStringLiteral("不能取消商品出库功能！"));
         return false;
       }
@@ -396,7 +396,7 @@ bool SaveSettingsPage(SettingsPage& p) {
   if (!scrk) {
     const QString line = OpenProcessingLine();
     if (!line.isEmpty()) {
-      Info(QStringLiteral("至少有一种产品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+      SettingslogicInfo(QStringLiteral("至少有一种产品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
            QStringLiteral("不能取消产品加工入库功能！"));
       return false;
     }
@@ -518,13 +518,13 @@ bool SaveSettingsPage(SettingsPage& p) {
 bool RestoreDefaultSettings() {
   QString line = OpenPurchaseLine();
   if (!line.isEmpty()) {
-    Info(QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+    SettingslogicInfo(QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
          QStringLiteral("不能取消商品入库功能！"));
     return false;
   }
   line = OpenSalesLine();
   if (!line.isEmpty()) {
-    Info(QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+    SettingslogicInfo(QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
          QStringLiteral("不能取消商品出库功能！"));
     return false;
   }

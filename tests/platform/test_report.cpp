@@ -65,7 +65,7 @@ QString ArtifactsDir() {
 }
 QString SourceRoot() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../.."); }
 
-std::vector<QVariantList> Lines(int n) {
+std::vector<QVariantList> ReportLines(int n) {
   std::vector<QVariantList> rows;
   for (int i = 1; i <= n; ++i) rows.push_back({QStringLiteral("商品%1").arg(i), i * 1.5});
   return rows;
@@ -123,7 +123,7 @@ TEST(Report, FortyLinesPaginateWithRepeatedBandsAndTotals) {
   TReport r;
   r.loadFromString(QString::fromUtf8(kDocTemplate));
   r.setVariable("khName", "张三商行");
-  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(40));
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, ReportLines(40));
   const auto& pages = r.prepare();
   ASSERT_GE(pages.size(), 2u);
   const int n = int(pages.size());
@@ -509,7 +509,7 @@ TEST(Report, ExampleTemplateExportsPdfWithReadableChineseText) {
 TEST(ReportPreview, NavigatesZoomsAndExportsOffscreen) {
   TReport r;
   r.loadFromString(QString::fromUtf8(kDocTemplate));
-  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(60));
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, ReportLines(60));
   const int n = r.pageCount();
   ASSERT_GE(n, 3);
   TReportPreview dlg(r);
@@ -723,7 +723,7 @@ TEST(ReportPreview, OpensWithinTheScreenAtPageWidth) {
   }
   TReport r;
   r.loadFromString(QString::fromUtf8(kDocTemplate));
-  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(10));
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, ReportLines(10));
   TReportPreview dlg(r);
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE(dlg.height(), avail.height());
@@ -757,7 +757,7 @@ QList<int> PrintedPageNumbers(const QString& pdf) {
 TReport& ThreePages(TReport& r) {
   r.loadFromString(QString::fromUtf8(kDocTemplate));
   r.setVariable("khName", "张三商行");
-  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(60));
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, ReportLines(60));
   return r;
 }
 

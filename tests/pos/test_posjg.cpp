@@ -15,7 +15,7 @@
 #include <QMenu>
 
 namespace {
-QString Day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
+QString PosjgDay(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString PageText(TReport& r) {
   QStringList out;
@@ -34,8 +34,8 @@ protected:
                               db.dir().file(QStringLiteral("report/") + QString::fromLatin1(t))));
     Session().CompanyName = QStringLiteral("好邻居便利店");
     // Two suspended sales: one of yesterday (2 lines, 16), one of 40 days ago (10).
-    yesterday = suspend({"6901", "6902", "6902"}, Day(-1));
-    older = suspend({"6901"}, Day(-40));
+    yesterday = suspend({"6901", "6902", "6902"}, PosjgDay(-1));
+    older = suspend({"6901"}, PosjgDay(-40));
   }
   void TearDown() override { SetReportViewer(nullptr); }
   QString suspend(std::initializer_list<const char*> codes, const QString& date) {
@@ -65,11 +65,11 @@ TEST_F(PosJgTest, DateMenuSetsTheRangeAndSearches) {
     QString from, to;
     int found;
   } cases[] = {
-      {"昨天(&U)", Day(-1), Day(-1), 1},
-      {"前天(&V)", Day(-2), Day(-2), 0},
-      {"最近七天(&W)", Day(-7), Day(0), 1},
+      {"昨天(&U)", PosjgDay(-1), PosjgDay(-1), 1},
+      {"前天(&V)", PosjgDay(-2), PosjgDay(-2), 0},
+      {"最近七天(&W)", PosjgDay(-7), PosjgDay(0), 1},
       {"所有时间(&A)", QStringLiteral("2000-01-01"), QStringLiteral("9999-12-31"), 2},
-      {"今天(&T)", Day(0), Day(0), 0},
+      {"今天(&T)", PosjgDay(0), PosjgDay(0), 0},
   };
   for (const auto& c : cases) {
     item(dlg.dateMenu, QString::fromUtf8(c.item))->trigger();

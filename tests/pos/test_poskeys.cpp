@@ -24,7 +24,7 @@
 #include <QToolButton>
 
 namespace {
-void Scan(TF_PosMainForm& f, const QString& code) {
+void PoskeysScan(TF_PosMainForm& f, const QString& code) {
   f.tbh->setText(code);
   Q_EMIT f.tbh->returnPressed();
 }
@@ -103,7 +103,7 @@ TEST_F(PosKeysTest, SettingAKeyRefusesTakenKeysAndIgnoresUnnamedOnes) {
 TEST_F(PosKeysTest, HotkeyDialogByKeyboardAndTheScreenTakesTheNewKey) {
   TF_PosMainForm f;
   ASSERT_TRUE(f.FormActivate());
-  Scan(f, QStringLiteral("6901"));
+  PoskeysScan(f, QStringLiteral("6901"));
   DialogScript script;
   bool shown = false;
   SetModalRunner([&](QDialog* d) {
@@ -158,8 +158,8 @@ TEST_F(PosKeysTest, PictureKeyShowsTheCurrentGoodsPictureAndHidesIt) {
   ASSERT_TRUE(f.FormActivate());
   EXPECT_FALSE(f.FormKeyDown(Qt::Key_F11));  // no lines: nothing to show
   EXPECT_TRUE(f.Image_Pic->isHidden());
-  Scan(f, QStringLiteral("6901"));
-  Scan(f, QStringLiteral("6902"));
+  PoskeysScan(f, QStringLiteral("6901"));
+  PoskeysScan(f, QStringLiteral("6902"));
   f.cxGrid2->setCurrentRow(0);  // G1
   EXPECT_TRUE(f.FormKeyDown(Qt::Key_F11));
   EXPECT_FALSE(f.Image_Pic->isHidden());
@@ -193,7 +193,7 @@ TEST_F(PosKeysTest, LegendTogglesByF1AndTheMemberKeyBringsItBack) {
   EXPECT_FALSE(f.RzPanel_Bottom->isHidden());
   EXPECT_TRUE(f.btnHelp2->isHidden());
   EXPECT_TRUE(f.FormKeyDown(Qt::Key_F1));
-  Scan(f, QStringLiteral("6901"));
+  PoskeysScan(f, QStringLiteral("6901"));
   EXPECT_TRUE(f.FormKeyDown(Qt::Key_Home));
   EXPECT_FALSE(f.RzPanel_Bottom->isHidden());
   EXPECT_FALSE(f.RzPanel_Bottom2->isHidden());
@@ -210,9 +210,9 @@ TEST_F(PosKeysTest, TheNumberColumnShowsTheSelectedRowInRed) {
   TF_PosMainForm f;
   ASSERT_TRUE(f.FormActivate());
   DialogScript script;  // a message would fail the test rather than wait
-  Scan(f, QStringLiteral("6901"));
-  Scan(f, QStringLiteral("6902"));
-  Scan(f, QStringLiteral("12345"));
+  PoskeysScan(f, QStringLiteral("6901"));
+  PoskeysScan(f, QStringLiteral("6902"));
+  PoskeysScan(f, QStringLiteral("12345"));
   ASSERT_EQ(f.cxGrid2->rowCount(), 3);
   f.showNormal();
   f.resize(1024, 768);

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 namespace {
-void CopyTemplates(const TestDb& db) {
+void PosprintCopyTemplates(const TestDb& db) {
   QDir().mkpath(db.dir().file(QStringLiteral("report")));
   for (const char* t : {"posxp.qrt", "posxp58.qrt"})
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/report/") + QString::fromLatin1(t),
@@ -50,7 +50,7 @@ TEST(PosReceipt, PayKindText) {
 
 class PosPrintTest : public ::testing::Test {
 protected:
-  void SetUp() override { CopyTemplates(db); }
+  void SetUp() override { PosprintCopyTemplates(db); }
   void TearDown() override { SetReportPrinter(nullptr); SetReportViewer(nullptr); }
   PosDb db;
 };

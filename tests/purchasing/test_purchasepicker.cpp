@@ -109,7 +109,7 @@ TEST_F(PurchasePicker, StockColumnFollowsTheShapeAndSearchAndSortAreBound) {
   EXPECT_EQ(listed(all), QStringList({"G1", "G2"}));
 }
 
-using Driver = PickerDriver;
+using PurchasepickerDriver = PickerDriver;
 
 int RowOf(TDataGrid* g, const QString& goods) {
   for (int r = 0; r < g->rowCount(); ++r)
@@ -125,7 +125,7 @@ TEST_F(PurchasePicker, BatchStagesWithOneDuplicateAnswerThenTransfers) {
   DialogScript d;
   d.answer(MsgResult::No);
   {
-    ScopedModalRunner run(Driver{[&](TF_Cgjh_Add* p) {
+    ScopedModalRunner run(PurchasepickerDriver{[&](TF_Cgjh_Add* p) {
                                    TDataGrid* list = p->currentList();
                                    ASSERT_EQ(list->rowCount(), 3);
                                    p->tsl->setText("2");
@@ -154,7 +154,7 @@ TEST_F(PurchasePicker, SinglePickAsksOnceAndStagesThroughTheEditor) {
   DialogScript d;
   d.answer(MsgResult::Yes);
   {
-    ScopedModalRunner run(Driver{[&](TF_Cgjh_Add* p) {
+    ScopedModalRunner run(PurchasepickerDriver{[&](TF_Cgjh_Add* p) {
                                    TDataGrid* list = p->currentList();
                                    list->setCurrentRow(RowOf(list, "G1"));
                                    p->btnSeleClick();

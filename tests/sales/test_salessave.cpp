@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString N1 = "XS25011010001";
+const QString SalessaveN1 = "XS25011010001";
 
 class SalesSave : public ::testing::Test {
 protected:
@@ -29,10 +29,10 @@ TEST_F(SalesSave, RefusalsComeInOrderWithTheirTextsAndWriteNothing) {
       {"no clerk", [](TSalesHeaderInput& in) { in.clerkText.clear(); in.warehouseText.clear(); }, "请选择经办人！"},
       {"no warehouse", [](TSalesHeaderInput& in) { in.warehouseText.clear(); }, "请选择仓库！"},
   };
-  db.scan(N1, "6901");
+  db.scan(SalessaveN1, "6901");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSalesHeaderInput in = SalesDb::input(N1);
+    TSalesHeaderInput in = SalesDb::input(SalessaveN1);
     c.change(in);
     DialogScript d;
     const TSaveResult r = SaveSalesDoc(in);
@@ -42,15 +42,15 @@ TEST_F(SalesSave, RefusalsComeInOrderWithTheirTextsAndWriteNothing) {
     EXPECT_EQ(d.shown()[0].caption, kCaptionInfo);
   }
   EXPECT_EQ(headers(), 0);
-  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {N1}), 1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {SalessaveN1}), 1);
 }
 
 TEST_F(SalesSave, StockShortRefusesOrAsksBeforeTheConfirmation) {
-  for (int i = 0; i < 6; ++i) db.scan(N1, "6902");  // 6 of G2, 5 in stock (the last scan asks)
+  for (int i = 0; i < 6; ++i) db.scan(SalessaveN1, "6902");  // 6 of G2, 5 in stock (the last scan asks)
   Session().AllowZeroStockOut = "0";
   {
     DialogScript d;
-    EXPECT_FALSE(SaveSalesDoc(SalesDb::input(N1)).saved);
+    EXPECT_FALSE(SaveSalesDoc(SalesDb::input(SalessaveN1)).saved);
     ASSERT_EQ(d.shown().size(), 1u);
     EXPECT_TRUE(d.shown()[0].text.contains("不能销售"));
   }
@@ -58,18 +58,18 @@ TEST_F(SalesSave, StockShortRefusesOrAsksBeforeTheConfirmation) {
   {
     DialogScript d;
     d.answer(MsgResult::No);  // the stock question
-    EXPECT_FALSE(SaveSalesDoc(SalesDb::input(N1)).saved);
+    EXPECT_FALSE(SaveSalesDoc(SalesDb::input(SalessaveN1)).saved);
     EXPECT_TRUE(d.lastText().contains("销售将会出现负库存"));
   }
   EXPECT_EQ(headers(), 0);
 }
 
 TEST_F(SalesSave, ConfirmationAnsweredNoWritesNothing) {
-  db.scan(N1, "6901");
+  db.scan(SalessaveN1, "6901");
   const QString before = DatabaseSnapshot();
   DialogScript d;
   d.answer(MsgResult::No);
-  EXPECT_FALSE(SaveSalesDoc(SalesDb::input(N1)).saved);
+  EXPECT_FALSE(SaveSalesDoc(SalesDb::input(SalessaveN1)).saved);
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
@@ -99,26 +99,26 @@ TEST_F(SalesSave, ApproveOnSaveCountsAsOnUnlessZeroOrFalse) {
 }
 
 TEST_F(SalesSave, ApprovingTwicePostsOnce) {
-  db.scan(N1, "6901");
-  db.scan(N1, "6901");
-  ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+  db.scan(SalessaveN1, "6901");
+  db.scan(SalessaveN1, "6901");
+  ASSERT_TRUE(SalesDb::save(SalesDb::input(SalessaveN1)).saved);
   {
     DialogScript d;
-    EXPECT_EQ(ApproveSalesNumber(N1), ApproveOutcome::Approved);
+    EXPECT_EQ(ApproveSalesNumber(SalessaveN1), ApproveOutcome::Approved);
   }
   const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
   EXPECT_EQ(stock, 28);
   // A stray pending copy of the number (a second save of the same draft) is removed, nothing posts again.
-  ExecSql("insert into tzb_lsxsd (gl_djh, a_name, ls_status, ck_sn, kh_sn) values (?, 'amy', 0, '100001', 'K1')", {N1});
+  ExecSql("insert into tzb_lsxsd (gl_djh, a_name, ls_status, ck_sn, kh_sn) values (?, 'amy', 0, '100001', 'K1')", {SalessaveN1});
   {
     DialogScript d;
-    EXPECT_EQ(ApproveSalesNumber(N1), ApproveOutcome::AlreadyApproved);
+    EXPECT_EQ(ApproveSalesNumber(SalessaveN1), ApproveOutcome::AlreadyApproved);
     EXPECT_TRUE(d.shown().empty());
   }
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 28);
-  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {N1}), 2);
-  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh=?", {N1}), 1);
-  EXPECT_EQ(RowCount("tzb_ysyfk", "gl_djh=?", {N1}), Num("select count(*) from tzb_ysyfk where gl_djh=?", {N1}));
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {SalessaveN1}), 2);
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh=?", {SalessaveN1}), 1);
+  EXPECT_EQ(RowCount("tzb_ysyfk", "gl_djh=?", {SalessaveN1}), Num("select count(*) from tzb_ysyfk where gl_djh=?", {SalessaveN1}));
   EXPECT_EQ(ApproveSalesNumber("XS25011099999"), ApproveOutcome::NoLines);
 }
 
@@ -171,8 +171,8 @@ TEST_F(SalesSave, TwoOperatorsOnOneNumberEndWithTwoDocuments) {
 }
 
 TEST_F(SalesSave, AFailureInPostingLeavesTheDraftAndTheLedgersAsTheyWere) {
-  db.scan(N1, "6901");
-  db.scan(N1, "6902");
+  db.scan(SalessaveN1, "6901");
+  db.scan(SalessaveN1, "6902");
   Session().ApproveOnSave = "1";
   posting::SetCheckpointHook([](const char* step) {
     if (QByteArray(step) == "posted") throw AppError("磁盘已满");
@@ -180,7 +180,7 @@ TEST_F(SalesSave, AFailureInPostingLeavesTheDraftAndTheLedgersAsTheyWere) {
   const QString before = DatabaseSnapshot();
   DialogScript d;
   d.answer(MsgResult::Yes);
-  const TSaveResult r = SaveSalesDoc(SalesDb::input(N1));
+  const TSaveResult r = SaveSalesDoc(SalesDb::input(SalessaveN1));
   EXPECT_FALSE(r.saved);
   EXPECT_TRUE(d.lastText().contains("磁盘已满"));
   EXPECT_TRUE(d.lastText().contains("撤销"));
@@ -189,13 +189,13 @@ TEST_F(SalesSave, AFailureInPostingLeavesTheDraftAndTheLedgersAsTheyWere) {
   // The same for the approval of a pending document.
   posting::SetCheckpointHook({});
   Session().ApproveOnSave = "0";
-  ASSERT_TRUE(SalesDb::save(SalesDb::input(N1)).saved);
+  ASSERT_TRUE(SalesDb::save(SalesDb::input(SalessaveN1)).saved);
   posting::SetCheckpointHook([](const char* step) {
     if (QByteArray(step) == "posted") throw AppError("磁盘已满");
   });
   const QString pending = DatabaseSnapshot();
   DialogScript d2;
-  EXPECT_EQ(ApproveSalesNumber(N1), ApproveOutcome::Failed);
+  EXPECT_EQ(ApproveSalesNumber(SalessaveN1), ApproveOutcome::Failed);
   EXPECT_EQ(DatabaseSnapshot(), pending);
 }
 
@@ -221,20 +221,20 @@ TEST_F(SalesSave, ApproveAllSkipsAStockRefusedDocumentAndApprovesTheRest) {
 
 TEST_F(SalesSave, PayDifferenceAndIssueStateAreWrittenWithTheHeader) {
   Session().PayDifferenceMode = "1";
-  db.scan(N1, "6901");
-  db.scan(N1, "6901");
-  TSalesHeaderInput in = SalesDb::input(N1);
+  db.scan(SalessaveN1, "6901");
+  db.scan(SalessaveN1, "6901");
+  TSalesHeaderInput in = SalesDb::input(SalessaveN1);
   in.paid = 18;
   in.note = "加急'单";
   ASSERT_TRUE(SalesDb::save(in).saved);
-  EXPECT_EQ(Num("select ls_yfje from tzb_lsxsd where gl_djh=?", {N1}), 20);
-  EXPECT_EQ(Num("select ls_sfje from tzb_lsxsd where gl_djh=?", {N1}), 18);
-  EXPECT_EQ(Num("select ls_zje from tzb_lsxssp where gl_djh=? and g_sn='00000000'", {N1}), -2);
-  EXPECT_EQ(Text("select ls_note from tzb_lsxsd where gl_djh=?", {N1}), "加急‘单");
-  EXPECT_EQ(Num("select sum(ls_cksl) from tzb_lsxssp where gl_djh=? and g_sn='G1'", {N1}), 2);
+  EXPECT_EQ(Num("select ls_yfje from tzb_lsxsd where gl_djh=?", {SalessaveN1}), 20);
+  EXPECT_EQ(Num("select ls_sfje from tzb_lsxsd where gl_djh=?", {SalessaveN1}), 18);
+  EXPECT_EQ(Num("select ls_zje from tzb_lsxssp where gl_djh=? and g_sn='00000000'", {SalessaveN1}), -2);
+  EXPECT_EQ(Text("select ls_note from tzb_lsxsd where gl_djh=?", {SalessaveN1}), "加急‘单");
+  EXPECT_EQ(Num("select sum(ls_cksl) from tzb_lsxssp where gl_djh=? and g_sn='G1'", {SalessaveN1}), 2);
   DialogScript d;
-  ASSERT_EQ(ApproveSalesNumber(N1), ApproveOutcome::Approved);
-  EXPECT_EQ(Num("select ls_yhje from tzb_lsxsd where gl_djh=?", {N1}), 2);
+  ASSERT_EQ(ApproveSalesNumber(SalessaveN1), ApproveOutcome::Approved);
+  EXPECT_EQ(Num("select ls_yhje from tzb_lsxsd where gl_djh=?", {SalessaveN1}), 2);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString N1 = "XS25011010001";
+const QString kScanNo = "XS25011010001";
 
 class SalesScan : public ::testing::Test {
 protected:
@@ -25,11 +25,11 @@ protected:
 
 TEST_F(SalesScan, MainExtraUnitAndExtraBarcode) {
   DialogScript d;
-  db.scan(N1, "6901");
-  db.scan(N1, "6901-12");
-  db.scan(N1, "6901-R");
+  db.scan(kScanNo, "6901");
+  db.scan(kScanNo, "6901-12");
+  db.scan(kScanNo, "6901-R");
   EXPECT_TRUE(d.shown().empty());
-  TQuery q = line("gl_djh=?", {N1});
+  TQuery q = line("gl_djh=?", {kScanNo});
   ASSERT_EQ(q.recordCount(), 3);
   // main barcode: base unit, the customer's price (the list price), cost from the warehouse
   EXPECT_EQ(q.text("dw_name"), "个");
@@ -59,10 +59,10 @@ TEST_F(SalesScan, MainExtraUnitAndExtraBarcode) {
 
 TEST_F(SalesScan, AccumulateAddsToTheLineOfTheSameBarcodeElseAppends) {
   Session().ScanAccumulates = "1";
-  db.scan(N1, "6901");
-  db.scan(N1, "6901");
-  db.scan(N1, "6901-R");  // same goods through another barcode: a line of its own
-  TQuery q = line("gl_djh=?", {N1});
+  db.scan(kScanNo, "6901");
+  db.scan(kScanNo, "6901");
+  db.scan(kScanNo, "6901-R");  // same goods through another barcode: a line of its own
+  TQuery q = line("gl_djh=?", {kScanNo});
   ASSERT_EQ(q.recordCount(), 2);
   EXPECT_EQ(q.num("ls_sl"), 2);
   EXPECT_EQ(q.num("ls_zsl"), 2);
@@ -71,8 +71,8 @@ TEST_F(SalesScan, AccumulateAddsToTheLineOfTheSameBarcodeElseAppends) {
   EXPECT_EQ(q.num("ls_cksl"), 2);
 
   Session().ScanAccumulates = "0";
-  db.scan(N1, "6901");
-  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {N1}), 3);
+  db.scan(kScanNo, "6901");
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {kScanNo}), 3);
 }
 
 TEST_F(SalesScan, RefusalsLeaveTheLinesUnchanged) {
@@ -96,7 +96,7 @@ TEST_F(SalesScan, RefusalsLeaveTheLinesUnchanged) {
     SCOPED_TRACE(c.name);
     c.before();
     DialogScript d;
-    const TScanResult r = ScanSalesBarcode(c.code, N1, "100001", SalesDb::date(), false);
+    const TScanResult r = ScanSalesBarcode(c.code, kScanNo, "100001", SalesDb::date(), false);
     EXPECT_FALSE(r.added);
     EXPECT_EQ(d.lastText(), c.text);
     EXPECT_EQ(RowCount("tzb_lsxssp"), 0);
@@ -104,9 +104,9 @@ TEST_F(SalesScan, RefusalsLeaveTheLinesUnchanged) {
 }
 
 TEST_F(SalesScan, DuplicateRefusalClearsTheField) {
-  db.scan(N1, "6901");
+  db.scan(kScanNo, "6901");
   DialogScript d;
-  const TScanResult r = ScanSalesBarcode("6901-R", N1, "100001", SalesDb::date(), true);
+  const TScanResult r = ScanSalesBarcode("6901-R", kScanNo, "100001", SalesDb::date(), true);
   EXPECT_FALSE(r.added);
   EXPECT_TRUE(r.clearField);
   EXPECT_EQ(d.lastText(), "该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
@@ -118,27 +118,27 @@ TEST_F(SalesScan, NegativeStockIsAskedWhenAllowed) {
   ExecSql("update tzb_kcsp set kc_sl=0 where g_sn='G2'");
   DialogScript d;
   d.answer(MsgResult::No);
-  EXPECT_FALSE(ScanSalesBarcode("6902", N1, "100001", SalesDb::date(), false).added);
+  EXPECT_FALSE(ScanSalesBarcode("6902", kScanNo, "100001", SalesDb::date(), false).added);
   d.answer(MsgResult::Yes);
-  EXPECT_TRUE(ScanSalesBarcode("6902", N1, "100001", SalesDb::date(), false).added);
+  EXPECT_TRUE(ScanSalesBarcode("6902", kScanNo, "100001", SalesDb::date(), false).added);
   EXPECT_EQ(d.lastText(), "库存数量小于销售数量，销售后将产生负库存，继续销售吗?");
   EXPECT_EQ(RowCount("tzb_lsxssp"), 1);
 }
 
 TEST_F(SalesScan, ANumberAnotherOperatorUsesIsReplacedAndTheDraftFollows) {
-  db.scan(N1, "6901");
-  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, a_name) values (?, 'G2', 'bob')", {N1});
-  const QString n = db.scan(N1, "6902");
-  EXPECT_NE(n, N1);
+  db.scan(kScanNo, "6901");
+  ExecSql("insert into tzb_lsxssp (gl_djh, g_sn, a_name) values (?, 'G2', 'bob')", {kScanNo});
+  const QString n = db.scan(kScanNo, "6902");
+  EXPECT_NE(n, kScanNo);
   EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='amy'", {n}), 2);
-  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {N1}), 1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {kScanNo}), 1);
 }
 
 TEST_F(SalesScan, WithoutTheEntryRightNothingIsAdded) {
   ExecSql("insert into tzb_role (r_sn, r_name, xsgl) values ('100002', '收银', '0111111111111111111111')");
   Session().CurRoleSn = "100002";
   DialogScript d;
-  EXPECT_FALSE(ScanSalesBarcode("6901", N1, "100001", SalesDb::date(), false).added);
+  EXPECT_FALSE(ScanSalesBarcode("6901", kScanNo, "100001", SalesDb::date(), false).added);
   EXPECT_EQ(d.lastText(), "您没有权限进行商品销售！");
   EXPECT_EQ(RowCount("tzb_lsxssp"), 0);
 }
