@@ -1,5 +1,5 @@
 #include "inventory/kccxform.h"
-#include "inventory/safetyping.h"
+#include "document/partnerpanel.h"
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
@@ -200,7 +200,7 @@ TF_Kccx_Cx::TF_Kccx_Cx(QWidget* owner) : QDialog(owner) {
   auto* form = new QGridLayout;
   comCk = new TKeyedComboBox(this);
   tGhs = new QLineEdit(this);
-  SafeTyping(tGhs);
+  DropUnsafeTyping(tGhs);
   auto* btnGhs = MakeButton(QStringLiteral("…"), this);
   btnGhs->setMaximumWidth(28);
   btnGhs->setToolTip(QStringLiteral("查询此供货商所供商品的供货情况"));
@@ -380,7 +380,7 @@ void TF_Kccx::buildTab1(QWidget* page) {
   tsplb->setReadOnly(true);
   tsplb->setMaximumWidth(130);
   tkey = new QLineEdit(page);
-  SafeTyping(tkey);
+  DropUnsafeTyping(tkey);
   btnCx1 = MakeButton(QStringLiteral("查询(F2)"), page);
   chk0 = new QCheckBox(QStringLiteral("不显示库存为零的商品"), page);
   chkJy = new QCheckBox(QStringLiteral("显示禁用商品"), page);
@@ -455,7 +455,7 @@ void TF_Kccx::buildTab2(QWidget* page) {
   tsplb2->setMaximumWidth(130);
   tdate1 = new TDateEdit(QDate::currentDate(), page);
   tName = new QLineEdit(page);
-  SafeTyping(tName);
+  DropUnsafeTyping(tName);
   auto* btnSearch1 = MakeButton(QStringLiteral("查询(F2)"), page);
   auto* btnExport1 = MakeButton(QStringLiteral("导出"), page);
   auto* btnExit1 = MakeButton(QStringLiteral("退出"), page);
@@ -495,7 +495,7 @@ void TF_Kccx::buildTab3(QWidget* page) {
   auto* lb = new QHBoxLayout;
   lb->addWidget(new QLabel(QStringLiteral("类别名称："), page));
   tlb = new QLineEdit(page);
-  SafeTyping(tlb);
+  DropUnsafeTyping(tlb);
   lb->addWidget(tlb);
   left->addLayout(lb);
   DBTreeView1 = new QTreeWidget(page);
@@ -508,7 +508,7 @@ void TF_Kccx::buildTab3(QWidget* page) {
   auto* bar = new QHBoxLayout;
   bar->addWidget(new QLabel(QStringLiteral("商品信息查询(F6)："), page));
   tbm = new QLineEdit(page);
-  SafeTyping(tbm);
+  DropUnsafeTyping(tbm);
   bar->addWidget(tbm, 1);
   bar->addWidget(new QLabel(QStringLiteral("(输入商品编码、名称、拼音简码查询)"), page));
   chkDisp = new QCheckBox(QStringLiteral("显示禁用商品"), page);
@@ -764,7 +764,7 @@ TF_Kccx2::TF_Kccx2(QWidget* owner) : QDialog(owner) {
   tsplb->setReadOnly(true);
   tsplb->setMaximumWidth(130);
   tkey = new QLineEdit(this);
-  SafeTyping(tkey);
+  DropUnsafeTyping(tkey);
   btnCx1 = MakeButton(QStringLiteral("查询(F2)"), this);
   chk0 = new QCheckBox(QStringLiteral("不显示库存为零的商品"), this);
   chkJy = new QCheckBox(QStringLiteral("显示禁用商品"), this);
