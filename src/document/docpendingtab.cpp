@@ -200,7 +200,7 @@ void TDocPendingTab::showLines() {
     lines->clearData();
   } else {
     TQuery q;
-    OpenQuery(q, spec_.linesSql, {no});
+    OpenQuery(q, spec_.linesSqlOf ? spec_.linesSqlOf(no) : spec_.linesSql, {no});
     FillGrid(lines, std::move(q), CurrentRowId(lines));
   }
   const bool hasLines = lines->rowCount() > 0;

@@ -55,6 +55,7 @@ struct TPendingTabSpec {
   // nothing), the search text (trimmed, sanitised) and the date order.
   std::function<TQueryStatement(const QString& partner, const QString& key, bool descending)> listStatement;
   QString linesSql;           // the selected document's lines; bound: its number
+  std::function<QString(const QString& number)> linesSqlOf;  // in place of linesSql: by the number (several kinds)
   bool documentMenuWithoutRow = false;  // the list's popup also where no document is
   bool viewOnDoubleClick = true;        // a double click on the list runs the first command
 };

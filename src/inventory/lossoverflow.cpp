@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/staging.h"
 #include "inventory/transfer.h"
 #include "ledger/losspost.h"
 #include "ledger/postingutil.h"
@@ -219,12 +220,12 @@ QString LossPickerGoodsSql(bool byClass, const QString& sortColumn, bool descend
 
 QString LossStagingSql() {
   return QStringLiteral("select t.id, t.g_sn, t.ts_sl, t.ts_note, g.g_name, g.dw_name, g.gg_name, g.color_name from "
-                        "tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                        "tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
                         "g2.g_sn=t.g_sn) where t.a_name=? order by t.id");
 }
 
 qint64 StageLossGoods(const QString& goods, double qty, const QString& note) {
-  return InsertRow("tzb_tempspxf", {{"g_sn", goods},
+  return InsertRow("tzb_tempspxf2", {{"g_sn", goods},
                                     {"ts_sl", qty},
                                     {"ts_note", SanitizeName(note.trimmed()).left(64)},
                                     {"ts_dj", 0},
@@ -241,7 +242,7 @@ QString TakeLossStaging(const TLossContext& c) {
     // row there gives no line (the picker lists none).
     TQuery t;
     OpenQuery(t,
-              QStringLiteral("select t.g_sn, t.ts_sl, t.ts_note, t.a_name, k.kc_cbj from tzb_tempspxf t join tzb_kcsp k on "
+              QStringLiteral("select t.g_sn, t.ts_sl, t.ts_note, t.a_name, k.kc_cbj from tzb_tempspxf2 t join tzb_kcsp k on "
                              "k.id=(select min(k2.id) from tzb_kcsp k2 where k2.g_sn=t.g_sn and k2.ck_sn=?) "
                              "where t.a_name=? order by t.id"),
               {c.warehouse, Op()});
@@ -253,7 +254,7 @@ QString TakeLossStaging(const TLossContext& c) {
                   QStringLiteral(", ") + KindCol(c.overflow, "note") + QStringLiteral(", a_name) values (?,?,?,?,?,?,?)"),
               {number, r.value(0), qty, price, LossAmount(price, qty), r.value(2), r.value(3)});
     }
-    ClearOperatorTemp();
+    ClearStaging();
   };
   if (!c.pending) return AddUnderNumber(spec, c.number, c.date, copy);
   if (!CheckPendingLineRight(spec)) return {};
@@ -271,7 +272,7 @@ TLossLineValues LossLineStart(LossLineMode mode, const TLossContext& c, const QS
   if (mode != LossLineMode::StagedAdd) {
     TQuery r;
     if (mode == LossLineMode::StagedModi)
-      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_note as note from tzb_tempspxf where id=?"), {rowId});
+      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_note as note from tzb_tempspxf2 where id=?"), {rowId});
     else
       OpenQuery(r,
                 QStringLiteral("select g_sn, ") + KindCol(c.overflow, "sl") + QStringLiteral(" as sl, ") +
@@ -332,7 +333,7 @@ bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValue
       StageLossGoods(v.goods, v.qty, v.note);
       return true;
     case LossLineMode::StagedModi:
-      ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_note=? where id=? and a_name=?"),
+      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_note=? where id=? and a_name=?"),
               {v.qty, note, v.rowId, Op()});
       return true;
   }

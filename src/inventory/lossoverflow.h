@@ -62,7 +62,7 @@ TLossContext PendingLossContext(const QString& number);
 // (a column of the list, checked against a fixed list) and descending change the order.
 // Columns: the goods' columns and kc_sl.
 QString LossPickerGoodsSql(bool byClass, const QString& sortColumn = {}, bool descending = false);
-// The operator's staging rows (value: the operator) with goods name, unit, specification, colour.
+// The operator's staging rows of the kit's pickers (value: the operator) with goods name, unit, specification, colour.
 QString LossStagingSql();
 // A staging row for the goods (quick add: quantity 1, no note).
 qint64 StageLossGoods(const QString& goods, double qty, const QString& note);

@@ -1,6 +1,7 @@
 #include "inventory/register.h"
 
 #include "forms/formhost.h"
+#include "inventory/bsbyforms.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
 #include "inventory/openingstockforms.h"
@@ -12,4 +13,5 @@ void RegisterInventoryForms() {
   RegisterForm(QStringLiteral("TF_Kcdb"), [](QWidget* owner) -> QDialog* { return new TF_Kcdb(owner); });
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterLossOverflowForms();
 }

@@ -232,7 +232,7 @@ TEST_F(LossOverflowDoc, PickerListsStockedGoodsAndTakesOnlyThemUnderAFreeNumber)
   EXPECT_NE(mine, c.number);
   EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=? and a_name='admin'", {mine}), 3);  // G7 gives no line
   EXPECT_EQ(RowCount("tzb_bssp", "gl_djh=? and a_name='王五'", {c.number}), 1);
-  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin'"), 0);
+  EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 0);
 }
 
 TEST_F(LossOverflowDoc, PendingListHoldsBothKindsAndEachIsApprovedByItsOwn) {
