@@ -37,7 +37,6 @@
 
 namespace {
 
-using K = ColumnKind;
 
 QString KindWord(bool overflow) { return overflow ? QStringLiteral("报溢") : QStringLiteral("报损"); }
 QString KindTitle(bool overflow) { return overflow ? QStringLiteral("商品报溢") : QStringLiteral("商品报损"); }
@@ -49,8 +48,8 @@ QList<TColumnSpec> BsbyLineColumns(bool entry) {
     c << TColumnSpec{"dw_name", "单位", 50} << TColumnSpec{"gg_name", "规格型号", 90} << TColumnSpec{"color_name", "颜色", 60};
   else
     c << TColumnSpec{"gc_name", "商品类别", 90};
-  c << TColumnSpec{"dj", "单价", 80, K::Money} << TColumnSpec{"sl", "数量", 80, K::Qty, false, true}
-    << TColumnSpec{"zje", "总金额", 90, K::Money, false, true};
+  c << TColumnSpec{"dj", "单价", 80, ColumnKind::Money} << TColumnSpec{"sl", "数量", 80, ColumnKind::Qty, false, true}
+    << TColumnSpec{"zje", "总金额", 90, ColumnKind::Money, false, true};
   if (!entry)
     c << TColumnSpec{"dw_name", "单位", 50} << TColumnSpec{"gg_name", "规格型号", 90} << TColumnSpec{"color_name", "颜色", 60};
   c << TColumnSpec{"dnote", "备注", 160};
@@ -65,7 +64,7 @@ QList<TColumnSpec> BsbyDocumentColumns(bool overflow) {
 QList<TColumnSpec> BsbySummaryColumns(bool overflow) {
   return {{"g_sn", "商品编号", 100},
           {"g_name", "商品名称", 200},
-          {"sl", (overflow ? "报溢数量" : "报损数量"), 90, K::Qty, false, true},
+          {"sl", (overflow ? "报溢数量" : "报损数量"), 90, ColumnKind::Qty, false, true},
           {"dw_name", "单位", 50},
           {"gg_name", "规格型号", 90},
           {"color_name", "颜色", 60},
@@ -76,9 +75,9 @@ QList<TColumnSpec> BsbyGoodsRowColumns(bool overflow) {
   return {{"gl_djh", (overflow ? "报溢单号" : "报损单号"), 130},
           {"rq", (overflow ? "报溢日期" : "报损日期"), 90},
           {"g_sn", "商品编号", 90},
-          {"dj", "单价", 70, K::Money},
-          {"sl", (overflow ? "报溢数量" : "报损数量"), 70, K::Qty, false, true},
-          {"zje", "总金额", 80, K::Money, false, true},
+          {"dj", "单价", 70, ColumnKind::Money},
+          {"sl", (overflow ? "报溢数量" : "报损数量"), 70, ColumnKind::Qty, false, true},
+          {"zje", "总金额", 80, ColumnKind::Money, false, true},
           {"ck_name", "仓库名称", 90},
           {"checker", "审核人", 60},
           {"chkrq", "审核日期", 80},
@@ -94,9 +93,9 @@ QList<TColumnSpec> BsbyDetailColumns(bool overflow) {
           {"g_sn", "商品编号", 90},
           {"g_name", "商品名称", 150},
           {"gg_name", "规格型号", 80},
-          {"sl", (overflow ? "报溢数量" : "报损数量"), 70, K::Qty, false, true},
-          {"dj", "单价", 70, K::Money},
-          {"zje", "总金额", 80, K::Money, false, true},
+          {"sl", (overflow ? "报溢数量" : "报损数量"), 70, ColumnKind::Qty, false, true},
+          {"dj", "单价", 70, ColumnKind::Money},
+          {"zje", "总金额", 80, ColumnKind::Money, false, true},
           {"ck_name", "仓库名称", 90},
           {"u_name", "经办人", 60},
           {"checker", "审核人", 60},

@@ -133,6 +133,40 @@ bool CheckSplitBundleStep(const TSplitBundleInput& in) {
   return true;
 }
 
+void WriteSplitBundlePreview(const TSplitBundleInput& in) {
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_cfsptmp where a_name=?"), {Op()});
+  const double sign = in.bundle ? 1 : -1;  // the header goods arrives in a bundle, leaves in a split
+  const double cost = in.bundle ? BundleUnitCost(SplitBundleLinesTotal(true, in.number, true), in.qty) : in.cost;
+  const auto row = [](const QString& goods, double sign, double qty, double value, double stock) {
+    InsertRow("tzb_cfsptmp",
+              {{"g_sn", goods},
+               {"g_name", QueryScalar(QStringLiteral("select g_name from tzb_goods where g_sn=? order by id limit 1"), {goods})},
+               {"tmp_cksl", sign < 0 ? qty : 0.0},
+               {"tmp_ckje", sign < 0 ? value : 0.0},
+               {"tmp_rksl", sign > 0 ? qty : 0.0},
+               {"tmp_rkje", sign > 0 ? value : 0.0},
+               {"tmp_currkc", stock},
+               {"tmp_kc", stock + sign * qty},
+               {"a_name", Op()}});
+  };
+  row(in.goods, sign, in.qty, in.qty * cost, SbStock(in.warehouseSn, in.goods));
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select g_sn, ck_sn, ") + SbKindCol(in.bundle, "sl") + QStringLiteral(" as sl, ") +
+                SbKindCol(in.bundle, "zje") + QStringLiteral(" as zje from ") + SbLines(in.bundle) +
+                QStringLiteral(" where gl_djh=? and a_name=? order by id"),
+            {in.number, Op()});
+  for (; !l.eof(); l.next())
+    row(l.text(QStringLiteral("g_sn")), -sign, l.num(QStringLiteral("sl")), l.num(QStringLiteral("zje")),
+        SbStock(l.text(QStringLiteral("ck_sn")), l.text(QStringLiteral("g_sn"))));
+  tx.commit();
+}
+
+QString SplitBundlePreviewSql() {
+  return QStringLiteral("select * from tzb_cfsptmp where a_name=? order by id");
+}
+
 TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
   const TDocSpec& spec = SplitBundleSpec(in.bundle);
   const bool approve = TransferApproveOnSave();

@@ -280,3 +280,53 @@ TEST_F(SplitBundleDoc, PickersLeaveOutTheHeaderGoodsAndBundlesNeedStock) {
   Session().TotalsDecimalsOn = "0";
   EXPECT_DOUBLE_EQ(SplitBundleAmount(2.01, 0.5), 1.005);
 }
+
+TEST_F(SplitBundleDoc, StepChecksAndThePreviewOfBothKinds) {
+  TSplitBundleInput in;
+  in.warehouseSn = W1;
+  in.warehouseText = "主仓库";
+  in.goods = "S";
+  in.qty = 2;
+  in.cost = 10;
+  const struct {
+    const char* name;
+    std::function<void(TSplitBundleInput&)> arrange;
+    const char* text;
+  } refusals[] = {
+      {"no warehouse", [](TSplitBundleInput& i) { i.warehouseText.clear(); }, "请添加仓库信息！"},
+      {"no goods", [](TSplitBundleInput& i) { i.goods = "NONE"; }, "被拆分商品不存在，请选择被拆分商品！"},
+      {"bundle, no goods", [](TSplitBundleInput& i) { i.bundle = true, i.goods.clear(); }, "捆绑成的商品不存在，请选择捆绑成的商品！"},
+      {"no quantity", [](TSplitBundleInput& i) { i.qty = 0; }, "拆分数量必须大于0！"},
+      {"more than in stock", [](TSplitBundleInput& i) { i.qty = 6; }, "拆分数量不允许大于库存数量！"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    TSplitBundleInput i = in;
+    r.arrange(i);
+    DialogScript s;
+    EXPECT_FALSE(CheckSplitBundleStep(i));
+    EXPECT_EQ(s.lastText(), QString::fromUtf8(r.text));
+  }
+  TSplitBundleInput bundle = in;
+  bundle.bundle = true;
+  bundle.qty = 6;  // a bundle's quantity is not held against stock
+  EXPECT_TRUE(CheckSplitBundleStep(bundle));
+
+  const struct {
+    bool bundle;
+    const char* rows;
+  } previews[] = {
+      {false, "S:2/20/0/0/5/3 B'1:0/0/3/12/10/13"},
+      {true, "S:0/0/2/12/5/7 B'1:3/12/0/0/10/7"},
+  };
+  for (const auto& p : previews) {
+    SCOPED_TRACE(p.bundle ? "bundle" : "split");
+    TSplitBundleInput i = in;
+    i.bundle = p.bundle;
+    i.number = pick(entry(p.bundle, "S"), {{"B'1", 3, 4, W1}});
+    WriteSplitBundlePreview(i);
+    EXPECT_EQ(Text("select group_concat(x, ' ') from (select g_sn||':'||tmp_cksl||'/'||tmp_ckje||'/'||tmp_rksl||'/'||"
+                   "tmp_rkje||'/'||tmp_currkc||'/'||tmp_kc as x from tzb_cfsptmp where a_name='admin' order by id)"),
+              QString::fromUtf8(p.rows));
+  }
+}
