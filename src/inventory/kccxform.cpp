@@ -1,5 +1,4 @@
 #include "inventory/kccxform.h"
-#include "document/partnerpanel.h"
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
@@ -7,6 +6,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docmenus.h"
+#include "document/partnerpanel.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
@@ -118,17 +118,17 @@ void Fill(TDataGrid* grid, const TQueryStatement& st) {
   grid->setFooterVisible(true);
 }
 
-// A registered window of another part of the system, given its caption (and values as
-// properties), run modally and freed. False when this build does not hold it (said).
+// A registered window of another part of the system, given its caption (and prepared by the
+// caller), run modally and freed. False when this build does not hold it (said).
 bool RunOther(const QString& form, QWidget* owner, const QString& caption = {},
-              const QList<QPair<const char*, QVariant>>& values = {}) {
+              const std::function<void(QDialog*)>& prepare = {}) {
   QDialog* d = CreateRegisteredForm(form, owner);
   if (!d) {
     ShowInfo(kNotInBuild);
     return false;
   }
   if (!caption.isEmpty()) d->setWindowTitle(caption);
-  for (const auto& [name, v] : values) d->setProperty(name, v);
+  if (prepare) prepare(d);
   RunModal(d);
   delete d;
   return true;
@@ -671,15 +671,20 @@ void TF_Kccx::btn_XgjjClick() {
   if (!btn_Xgjj->isEnabled() || cxGrid1View->currentRow() < 0) return;
   const QString goods = cxGrid1View->currentValue(QStringLiteral("g_sn")).toString();
   const QVariant average = cxGrid1View->currentValue(QStringLiteral("cbjj"));
-  // The dialog reads what it sets from the properties it is given.
-  if (!RunOther(QStringLiteral("TF_Kccx_Jj"), this, {},
-                {{"goodsSn", goods},
-                 {"goodsName", cxGrid1View->currentValue(QStringLiteral("g_name"))},
-                 {"warehouseText", comCk->currentText()},
-                 {"currentAverage", average},
-                 {"newAverage", average},
-                 {"warehouseSn", comCk->currentKey()}}))
-    return;
+  // The dialog is filled through its fields' names: the goods, the warehouse (its key in the
+  // hidden RSN, "-1" for all), the current average, which is also the proposed one.
+  const auto fill = [&](QDialog* d) {
+    const QList<QPair<const char*, QString>> labels = {
+        {"gsn", goods},
+        {"gname", cxGrid1View->currentValue(QStringLiteral("g_name")).toString()},
+        {"gkc", comCk->currentText()},
+        {"gbz", cxGrid1View->displayText(cxGrid1View->currentRow(), QStringLiteral("cbjj"))},
+        {"RSN", comCk->currentKey()}};
+    for (const auto& [name, text] : labels)
+      if (auto* l = d->findChild<QLabel*>(QLatin1String(name))) l->setText(text);
+    if (auto* e = d->findChild<TCurrencyEdit*>(QStringLiteral("txjj"))) e->setValue(average.toDouble());
+  };
+  if (!RunOther(QStringLiteral("TF_Kccx_Jj"), this, {}, fill)) return;
   btnCx1Click();
   for (int r = 0; r < cxGrid1View->rowCount(); ++r)
     if (cxGrid1View->value(r, QStringLiteral("g_sn")).toString() == goods) cxGrid1View->setCurrentRow(r);

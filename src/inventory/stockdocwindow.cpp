@@ -50,6 +50,7 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   e.commands = {{"添加商品(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
+  e.commands << s.extraCommands;
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);
   e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};

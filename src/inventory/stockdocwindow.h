@@ -20,6 +20,7 @@
 //     void prepareSavedPrint(TReport& r, const QString& number) override;
 //   };
 //
+// A kind whose TDocSpec follows a header choice (loss or overflow) overrides docSpec() too.
 // The skeleton checks the rights before each hook (entry kcgl n: the commands, barcode and
 // pending line changes; approve n + 7; cancel n + 11 on the query tab) and refreshes the
 // lists afterwards. Keys: F2 adds goods / searches the tab shown, F5 saves the entry tab's
@@ -45,6 +46,10 @@ struct TStockDocDesc {
   QString dateCaption;                       // "调拨日期："
   QString warehouseCaption, targetCaption;   // "调出仓库：", "调入仓库：" (target empty: one warehouse)
   QString formKind, pendingFormKind;         // DocFormKind of the entry tab and of pending line changes
+  // The kind's own header fields (from row 3 on; the kind reads them in saveDocument) and
+  // entry commands (after "删除"; entry right and draft lines as TDocCommand says).
+  QList<TDocField> extraFields;
+  QList<TDocCommand> extraCommands;
   // Columns of the draft lines, the pending list and the pending document's lines; set up
   // again at each activation (decimals).
   std::function<QList<TColumnSpec>()> lineColumns, pendingColumns, pendingLineColumns;
@@ -56,11 +61,9 @@ struct TStockDocDesc {
   // number it carries afterwards (AppError when it is gone). Runs in one transaction.
   std::function<QString(const QString& number, const QString& date, const QString& note)> redate;
   // A window of two kinds (loss and overflow): the draft lines of the kind chosen now and the
-  // lines of a pending document by its number, in place of the two statements above; and
-  // fields of the kind's own on the entry tab (its type box).
+  // lines of a pending document by its number, in place of the two statements above.
   std::function<QString()> draftLinesSqlOf;
   std::function<QString(const QString& number)> pendingLinesSqlOf;
-  QList<TDocField> extraFields;
   bool barcode = true;                       // the floating barcode panel
   // Variables of the kind's own for a list print ("dsh", "djb", "hzb", "mxb"), after the company's.
   std::function<void(TPrintVars& vars, const QString& list)> listPrintVars;
