@@ -6,6 +6,7 @@
 #include "inventory/kcdbform.h"
 #include "inventory/openingstockforms.h"
 #include "inventory/stockcheckforms.h"
+#include "inventory/stockreportforms.h"
 
 void RegisterInventoryForms() {
   RegisterForm(QStringLiteral("TF_Kccx"), [](QWidget* owner) -> QDialog* { return new TF_Kccx(owner); });
@@ -13,5 +14,6 @@ void RegisterInventoryForms() {
   RegisterForm(QStringLiteral("TF_Kcdb"), [](QWidget* owner) -> QDialog* { return new TF_Kcdb(owner); });
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterStockReportForms();
   RegisterLossOverflowForms();
 }
