@@ -104,14 +104,21 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number) {
 
 QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
                        const std::function<QString(const QString&, const QString&)>& canApprove) {
+  return ApproveAllBy([&spec](const QString&) { return &spec; }, docs, canApprove);
+}
+
+QStringList ApproveAllBy(const std::function<const TDocSpec*(const QString&)>& specOf, const QList<TListedDoc>& docs,
+                         const std::function<QString(const QString&, const QString&)>& canApprove) {
   QStringList done;
   for (const TListedDoc& d : docs) {
+    const TDocSpec* spec = specOf(d.number);
+    if (!spec) continue;
     const QString can = canApprove ? canApprove(d.number, d.date.left(10)) : QStringLiteral("ok");
     if (can != QLatin1String("ok")) {
       ShowInfo(can);
       continue;
     }
-    if (ApproveOne(spec, d.number) == ApproveOutcome::Approved) done << d.number;
+    if (ApproveOne(*spec, d.number) == ApproveOutcome::Approved) done << d.number;
   }
   return done;
 }

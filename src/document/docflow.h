@@ -68,6 +68,10 @@ struct TListedDoc {
 };
 QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,
                        const std::function<QString(const QString& number, const QString& date)>& canApprove);
+// The same for a list that holds several kinds (a window of two kinds): each number is
+// approved by the description specOf gives it (nullptr: skipped).
+QStringList ApproveAllBy(const std::function<const TDocSpec*(const QString& number)>& specOf, const QList<TListedDoc>& docs,
+                         const std::function<QString(const QString& number, const QString& date)>& canApprove);
 
 // What a trade document does right after its header is written, inside the save's
 // transaction: its lines count as delivered at once when the kind delivers nothing later or

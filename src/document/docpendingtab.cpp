@@ -200,7 +200,8 @@ void TDocPendingTab::showLines() {
     lines->clearData();
   } else {
     TQuery q;
-    OpenQuery(q, spec_.linesSql, spec_.linesParams ? spec_.linesParams(list, list->currentRow()) : QVariantList{no});
+    OpenQuery(q, spec_.linesSqlOf ? spec_.linesSqlOf(no) : spec_.linesSql,
+              spec_.linesParams ? spec_.linesParams(list, list->currentRow()) : QVariantList{no});
     FillGrid(lines, std::move(q), CurrentRowId(lines));
   }
   const bool hasLines = lines->rowCount() > 0;

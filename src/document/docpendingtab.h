@@ -58,6 +58,7 @@ struct TPendingTabSpec {
   // When set, the bound values of linesSql for the selected row of the list (a list of
   // document lines whose lower grid shows what hangs on the selected line).
   std::function<QVariantList(const TDataGrid* list, int row)> linesParams;
+  std::function<QString(const QString& number)> linesSqlOf;  // in place of linesSql: by the number (several kinds)
   bool documentMenuWithoutRow = false;  // the list's popup also where no document is
   bool viewOnDoubleClick = true;        // a double click on the list runs the first command
 };

@@ -627,7 +627,7 @@ void TDocWindow::openGridViewData(const QString& number) { fillLines(number, Cur
 
 void TDocWindow::fillLines(const QString& number, qint64 keepId) {
   TQuery q;
-  OpenQuery(q, entry_.draftLinesSql, {number, Session().CurOperatorName});
+  OpenQuery(q, entry_.draftLinesOf ? entry_.draftLinesOf() : entry_.draftLinesSql, {number, Session().CurOperatorName});
   FillGrid(cxGridView, std::move(q), keepId);
   setButtons();
 }
@@ -806,7 +806,8 @@ void TDocWindow::setShspList() { pending->showLines(); }
 void TDocWindow::approveSelected(const std::function<bool()>& allowed, bool dated) {
   const QString no = pending->selectedNumber();
   if (no.isEmpty() || (allowed && !allowed())) return;
-  if (!AskYesNo(docSpec().texts.askApproveOne)) return;
+  const TDocSpec& spec = specOf(no);
+  if (!AskYesNo(spec.texts.askApproveOne)) return;
   if (dated) {
     const QString can = CanCheckDoc(no, cxGrid2View->currentValue(pending->dateField()).toString().left(10));
     if (can != QLatin1String("ok")) {
@@ -814,7 +815,7 @@ void TDocWindow::approveSelected(const std::function<bool()>& allowed, bool date
       return;
     }
   }
-  ApproveOne(docSpec(), no);
+  ApproveOne(spec, no);
   btnSearch2Click();
 }
 
@@ -823,14 +824,14 @@ void TDocWindow::approveListed(const std::function<bool()>& allowed, bool dated)
   if (!AskYesNo(docSpec().texts.askApproveAll)) return;
   std::function<QString(const QString&, const QString&)> check;
   if (dated) check = [](const QString& n, const QString& d) { return CanCheckDoc(n, d.left(10)); };
-  ApproveAll(docSpec(), pending->listedDocs(), check);
+  ApproveAllBy([this](const QString& n) { return &specOf(n); }, pending->listedDocs(), check);
   btnSearch2Click();
 }
 
 void TDocWindow::deleteSelectedDoc() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
-  DeletePendingDoc(docSpec(), no);
+  DeletePendingDoc(specOf(no), no);
   btnSearch2Click();
 }
 
@@ -838,7 +839,7 @@ void TDocWindow::deleteSelectedLine() {
   const QString no = pending->selectedNumber();
   const qint64 id = pending->selectedLineId();
   if (no.isEmpty() || !id) return;
-  DeletePendingLine(docSpec(), no, id);
+  DeletePendingLine(specOf(no), no, id);
   btnSearch2Click();
 }
 

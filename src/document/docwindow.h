@@ -204,6 +204,9 @@ struct TDocEntrySpec {
   std::function<QList<TColumnSpec>()> lineColumns;
   bool columnsFollowSettings = false;  // the line columns set up again at each activation
   QString draftLinesSql;       // bound: the number and the operator
+  // In place of draftLinesSql for a window whose kind follows a type box: the statement of the
+  // kind chosen now (same bound values).
+  std::function<QString()> draftLinesOf;
   QString formKind;            // DocFormKind while the entry tab is in use
   QString entryRefusal;        // shown when a command lacks the entry right ("" silent)
   // The partner panel of a Customer or Supplier field.
@@ -320,6 +323,12 @@ public:
 protected:
   // The kind.
   virtual const TDocSpec& docSpec() const = 0;
+  // The kind of a saved document of the pending tab, for a window that lists several kinds
+  // together (by the number's prefix); the entry tab's kind otherwise.
+  virtual const TDocSpec& specOf(const QString& number) const {
+    (void)number;
+    return docSpec();
+  }
   // What the entry tab holds, saved (the kind's checks, header write and questions).
   virtual TSaveResult saveDocument() = 0;
   virtual double dueOf(const QString& number) const = 0;

@@ -1,6 +1,7 @@
 #include "inventory/register.h"
 
 #include "forms/formhost.h"
+#include "inventory/bsbyforms.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
 #include "inventory/openingstockforms.h"
@@ -14,4 +15,5 @@ void RegisterInventoryForms() {
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
   RegisterStockReportForms();
+  RegisterLossOverflowForms();
 }

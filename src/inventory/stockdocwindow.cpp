@@ -56,10 +56,11 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
   e.lineMenu = {QStringLiteral("增加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
   e.printMenuCaption = QStringLiteral("打印单据(&Z)");
-  e.barcode = BarcodeAt::Floating;
+  e.barcode = s.barcode ? BarcodeAt::Floating : BarcodeAt::None;
   e.lineColumns = s.lineColumns;
   e.columnsFollowSettings = true;
   e.draftLinesSql = s.draftLinesSql;
+  e.draftLinesOf = s.draftLinesSqlOf;
   e.formKind = s.formKind;
 
   TPendingTabSpec& p = d.pending;
@@ -88,6 +89,7 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   p.dateField = s.pendingDateField;
   p.listStatement = [this](const QString&, const QString& key, bool) { return desc_.pendingList(key); };
   p.linesSql = s.pendingLinesSql;
+  p.linesSqlOf = s.pendingLinesSqlOf;
 
   d.extraCaption = s.queryTab;
   d.extraTab = [this] { return buildQuery(); };
@@ -180,7 +182,8 @@ TDocWindow::TScan TStockDocWindow::scan(const QString& code) {
 // ---------------------------------------------------------------- pending tab
 
 void TStockDocWindow::btnRCheckClick() {
-  approveSelected([this] { return HasRight(docSpec().rights.module, docSpec().rights.approve); }, true);
+  const TDocRights& r = specOf(pending->selectedNumber()).rights;
+  approveSelected([r] { return HasRight(r.module, r.approve); }, true);
 }
 
 void TStockDocWindow::btn_CheckClick() {
@@ -217,7 +220,7 @@ void TStockDocWindow::btn_DateClick() {
 
 void TStockDocWindow::btnAddClick() {
   const QString n = pending->selectedNumber();
-  if (n.isEmpty() || !CheckPendingLineRight(docSpec()) || !PendingDocStillThere(docSpec(), n)) return;
+  if (n.isEmpty() || !CheckPendingLineRight(specOf(n)) || !PendingDocStillThere(specOf(n), n)) return;
   TSessionState& s = Session();
   s.DocFormKind = desc_.pendingFormKind;
   addGoods(true, n);
@@ -228,7 +231,7 @@ void TStockDocWindow::btnAddClick() {
 void TStockDocWindow::btnTab2ModiClick() {
   const QString n = pending->selectedNumber();
   const qint64 id = pending->selectedLineId();
-  if (n.isEmpty() || !id || !CheckPendingLineRight(docSpec())) return;
+  if (n.isEmpty() || !id || !CheckPendingLineRight(specOf(n))) return;
   TSessionState& s = Session();
   s.DocFormKind = desc_.pendingFormKind;
   editLine(true, n, id);
@@ -268,6 +271,7 @@ void TStockDocWindow::printList(const QString& list, const TDataGrid* grid, bool
       v.set(QStringLiteral("date1"), query->dateFrom->dateText());
       v.set(QStringLiteral("date2"), query->dateTo->dateText());
     }
+    if (desc_.listPrintVars) desc_.listPrintVars(v, list);
     ApplyPrintVars(report, v);
     report.setDataset(name, grid->fields(), ListRowsForPrint(grid));
     ShowReport(report, this);

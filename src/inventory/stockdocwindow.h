@@ -36,6 +36,7 @@
 class QLabel;
 class QPushButton;
 class TDocQueryTab;
+struct TPrintVars;
 
 struct TStockDocDesc {
   const TDocSpec* spec = nullptr;            // the kind (rights, texts, tables)
@@ -59,6 +60,13 @@ struct TStockDocDesc {
   // "更改日期": the pending document of the number takes the date and the note; returns the
   // number it carries afterwards (AppError when it is gone). Runs in one transaction.
   std::function<QString(const QString& number, const QString& date, const QString& note)> redate;
+  // A window of two kinds (loss and overflow): the draft lines of the kind chosen now and the
+  // lines of a pending document by its number, in place of the two statements above.
+  std::function<QString()> draftLinesSqlOf;
+  std::function<QString(const QString& number)> pendingLinesSqlOf;
+  bool barcode = true;                       // the floating barcode panel
+  // Variables of the kind's own for a list print ("dsh", "djb", "hzb", "mxb"), after the company's.
+  std::function<void(TPrintVars& vars, const QString& list)> listPrintVars;
   TDocQuerySpec query;                       // the views (statementOf) built by the kind from its filter
   QString listTemplate;                      // "kcdb": the lists kcdbdsh, kcdbdjb, kcdbhzb, kcdbmxb
 };

@@ -9,7 +9,8 @@
 #include "platform/apperror.h"
 
 QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
-                        const std::function<void(const QString&)>& post, const QStringList& warehouseCols) {
+                        const std::function<void(const QString&)>& post, const QStringList& warehouseCols,
+                        const QString& handlerCol) {
   const DocKind* k = FindDocKind(kind);
   if (!k || !*k->statusCol) throw AppError(QStringLiteral("未知的单据类型：%1").arg(kind));
   const QString H = QString::fromLatin1(k->headerTable);
@@ -22,6 +23,7 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   QString whSelect;
   for (int i = 0; i < warehouseCols.size(); ++i)
     whSelect += QStringLiteral(", ") + warehouseCols[i] + QStringLiteral(" as kit_wh") + QString::number(i);
+  if (!handlerCol.isEmpty()) whSelect += QStringLiteral(", ") + handlerCol + QStringLiteral(" as kit_handler");
 
   Transaction tx;
   TQuery h;
@@ -41,6 +43,11 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
     const QString warehouse = h.text(QStringLiteral("kit_wh") + QString::number(i));
     if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
       throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
+  }
+  if (!handlerCol.isEmpty()) {
+    const QString handler = h.text(QStringLiteral("kit_handler"));
+    if (QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {handler}).isNull())
+      throw AppError(QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(number, handler));
   }
   const QString L = QString::fromLatin1(k->lineTable);
   const QString LN = QString::fromLatin1(k->lineNumberCol);

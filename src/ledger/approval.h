@@ -10,8 +10,10 @@
 // do not, runs the stock check when the kind is checked on approval, marks the header
 // approved, deletes stray pending headers of its number and calls post(number).
 // warehouseCols are the header's warehouse columns (a transfer has two: source, then target);
-// every one must name a warehouse, and the stock is checked in the first.
+// every one must name a warehouse, and the stock is checked in the first. handlerCol, when
+// given, is the header's handler column, which must name a staff row.
 // Returns the number the document carries.
 QString ApproveDocument(const QString& kind, qint64 headerId, const QString& approver, bool checkStock,
                         const std::function<void(const QString&)>& post,
-                        const QStringList& warehouseCols = {QStringLiteral("ck_sn")});
+                        const QStringList& warehouseCols = {QStringLiteral("ck_sn")},
+                        const QString& handlerCol = {});
