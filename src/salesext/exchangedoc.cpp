@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/rights.h"
+#include "base/sqlname.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
@@ -526,4 +527,79 @@ QString TransferExchangeStaging(const QString& number, bool pending, const QStri
       }))
     return {};
   return number;
+}
+
+// ---------------------------------------------------------------- approved exchanges
+
+namespace {
+
+// The conditions every view shares, on header d, customer k and warehouse c, with their values.
+QString ExchangeQueryWhere(const TExchangeQueryFilter& f, QVariantList* p) {
+  const TSessionState& s = Session();
+  QString w = QStringLiteral(" where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<=?");
+  *p << QueryRangeParams(f.from, f.to);
+  // "全部客户" and "当前客户" stand for no customer text.
+  QString key = SanitizeText(f.customer.trimmed());
+  if (key == QStringLiteral("全部客户") || key == QStringLiteral("当前客户")) key.clear();
+  if (!key.isEmpty()) {
+    w += QStringLiteral(" and (instr(coalesce(k.kh_sn,''),?)>0 or instr(coalesce(k.kh_jm,''),?)>0 or "
+                        "instr(coalesce(k.kh_name,''),?)>0)");
+    *p << key << key << key;
+  }
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+    w += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
+    *p << s.CurOperatorSn;
+  }
+  return w;
+}
+
+const QString kExchangeHeaderJoins = QStringLiteral(
+    " from tzb_xshhd d left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn "
+    "left join tzb_user u on u.u_sn=d.u_sn");
+
+}  // namespace
+
+TQueryStatement ExchangeQueryStatement(ExchangeView view, const TExchangeQueryFilter& f) {
+  QVariantList p;
+  const QString where = ExchangeQueryWhere(f, &p);
+  switch (view) {
+    case ExchangeView::Documents:
+      return {QStringLiteral("select d.gl_djh as djh, d.gl_djh, d.kh_sn, d.ck_sn, d.ls_xsrq as rq, d.ls_yfje as yfje, "
+                             "d.ls_sfje as sfje, d.ls_note as dnote, d.a_name, k.kh_name, k.kh_jm, d.ls_checker, "
+                             "d.ls_chkrq, c.ck_name, u.u_name, '1' as dsort") +
+                  kExchangeHeaderJoins + where + QStringLiteral(" order by rq desc, dsort, djh desc"),
+              p};
+    case ExchangeView::Summary:
+      return {QStringLiteral("select g.g_sn, g.g_name, g.dw_name, g.g_kc, g.gg_name, g.color_name, g.g_sccs, g.g_bz, "
+                             "sum(l.ls_sl) as sl, sum(l.ls_sl2) as sl2, sum(l.ls_zje) as zje from tzb_xshhsp l "
+                             "join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh in (select d.gl_djh") +
+                  kExchangeHeaderJoins + where + QStringLiteral(") group by g.id order by g.id"),
+              p};
+    case ExchangeView::Lines:
+      return {QStringLiteral("select l.*, d.ls_xsrq, d.ls_checker, d.ls_chkrq, k.kh_name, c.ck_name, u.u_name, g.g_name, "
+                             "g.dw_name, g.gg_name, g.color_name from tzb_xshhsp l join tzb_xshhd d on d.gl_djh=l.gl_djh "
+                             "left join tzb_khxx k on k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn left join "
+                             "tzb_user u on u.u_sn=d.u_sn left join tzb_goods g on g.g_sn=l.g_sn") +
+                  where + QStringLiteral(" order by l.id"),
+              p};
+  }
+  return {};
+}
+
+TQueryStatement ExchangeDocumentLines(const QString& number) {
+  return {QStringLiteral("select l.*, g.g_name, g.dw_name, g.gg_name, g.color_name from tzb_xshhsp l left join tzb_goods g "
+                         "on g.g_sn=l.g_sn where l.gl_djh=? order by l.id"),
+          {number}};
+}
+
+TQueryStatement ExchangeGoodsLines(const TExchangeQueryFilter& f, const QString& goods) {
+  QVariantList p;
+  const QString where = ExchangeQueryWhere(f, &p);
+  p << goods;
+  return {QStringLiteral("select l.*, d.ls_xsrq, k.kh_name, u.u_name, c.ck_name, g.g_name, g.dw_name, g.gg_name, "
+                         "g.color_name from tzb_xshhsp l join tzb_xshhd d on d.gl_djh=l.gl_djh left join tzb_khxx k on "
+                         "k.kh_sn=d.kh_sn left join tzb_ckxx c on c.ck_sn=d.ck_sn left join tzb_user u on u.u_sn=d.u_sn "
+                         "left join tzb_goods g on g.g_sn=l.g_sn") +
+              where + QStringLiteral(" and l.g_sn=? order by l.id"),
+          p};
 }

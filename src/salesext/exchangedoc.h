@@ -4,11 +4,13 @@
 // back as negative sales rows), the amounts of draft and pending documents, the line values
 // of the line dialog and the goods chooser's selection rows. TF_Xshh and its dialogs gather
 // input and call these.
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include "document/docflow.h"
+#include "document/docquery.h"
 #include "document/docspec.h"
 #include "sales/salesdoc.h"
 
@@ -106,3 +108,20 @@ bool ExchangeGoodsPicked(const QString& number, bool pending, const QString& goo
 QString TransferExchangeStaging(const QString& number, bool pending, const QString& date);
 
 inline const QString kExchangeAskRepeat = QStringLiteral("该商品已添加，需要重复添加吗？");
+
+// ---------------------------------------------------------------- approved exchanges
+
+// The query tab's filter: the range (end day whole), the customer text ("" or "全部客户":
+// every customer; otherwise key, pinyin code or name containing it). An operator bound to
+// warehouses sees only exchanges of his warehouses.
+struct TExchangeQueryFilter {
+  QDate from, to;
+  QString customer;
+};
+enum class ExchangeView { Documents = 0, Summary = 1, Lines = 2 };
+// The rows of one view: documents (djh, rq, kh_name, yfje, sfje, ...), goods summary (g_sn,
+// sl, sl2, zje, ...) or every line with its header's fields.
+TQueryStatement ExchangeQueryStatement(ExchangeView view, const TExchangeQueryFilter& f);
+// The lines of one approved exchange, and the lines of one goods item in the filter's exchanges.
+TQueryStatement ExchangeDocumentLines(const QString& number);
+TQueryStatement ExchangeGoodsLines(const TExchangeQueryFilter& f, const QString& goods);

@@ -6,6 +6,9 @@
 #include "document/docmenus.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/docquery.h"
+#include "document/partnerpanel.h"
+#include "forms/datemenu.h"
 #include "document/pickerclasspage.h"
 #include "forms/formhost.h"
 #include "ledger/stockpost.h"
@@ -23,6 +26,7 @@
 #include "shell/shellprint.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,6 +40,7 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -150,6 +155,14 @@ TF_Xshh::TF_Xshh(QWidget* owner) : TDocWindow(owner) {
   p.lineCommands = {{"新增商品", [this] { btnAddClick(); }, "增加商品(&X)", entry, Into(btnAdd), false, false, true},
                     {"修改商品", [this] { btnTab2ModiClick(); }, "修改商品(&Y)", entry, Into(btnTab2Modi)},
                     {"删除商品", [this] { deleteSelectedLine(); }, "删除商品(&Z)", entry, Into(btnDele)}};
+  d.extraCaption = QStringLiteral("商品销售查询");
+  d.extraTab = [this] { return buildQueryTab(); };
+  d.extraSearch = [this] {
+    RzPanel_Kh2->hide();
+    tKhName1->clear();
+    query3->views->setCurrentIndex(0);
+    btnSearch1Click();
+  };
   build(d);
   comYhzh = static_cast<TKeyedComboBox*>(account_);
   sizedPendingLines_ = true;
@@ -166,6 +179,12 @@ void TF_Xshh::fillLists() { FillSalesEntryLists(comUser, nullptr, comCk, comYhzh
 void TF_Xshh::applyRights() {
   Session().DocFormKind = QStringLiteral("spxs");
   Label6->setText(QStringLiteral("余款记入应收帐款"));
+  const bool cancel = HasRight(QStringLiteral("xsgl"), 16);
+  btn_UnChk3->setEnabled(cancel);
+  btn_UnChkAll3->setEnabled(cancel);
+  const QDate today = QDate::currentDate();
+  query3->setRange(QDate(today.year(), today.month(), 1), today);
+  RzPanel_Kh2->hide();
 }
 
 TExchangeHeaderInput TF_Xshh::entryInput() const {
@@ -314,6 +333,206 @@ void TF_Xshh::btn_PrinClick() {
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }
+}
+
+// ----------------------------------------------------------------------- query tab
+
+QWidget* TF_Xshh::buildQueryTab() {
+  TDocQuerySpec spec;
+  spec.documentColumns = {{"kh_name", "客户名称", 130},
+                          {"rq", "日期", 90},
+                          {"djh", "单据号", 130},
+                          {"yfje", "应收金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                          {"sfje", "实收金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                          {"ck_name", "仓库名称", 90},
+                          {"u_name", "经办人", 70},
+                          {"a_name", "操作员", 70},
+                          {"dnote", "备注", 130},
+                          {"ls_checker", "审核人", 70},
+                          {"ls_chkrq", "审核日期", 90}};
+  spec.documentLineColumns = {{"g_sn", "商品编号", 90},
+                              {"g_name", "商品名称", 170},
+                              {"dw_name", "单位", 45},
+                              {"gg_name", "商品规格", 90},
+                              {"ls_dj", "换出单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                              {"ls_sl", "换出数量", 75, ColumnKind::Qty, false, true},
+                              {"ls_dj2", "退回单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                              {"ls_sl2", "退回数量", 75, ColumnKind::Qty, false, true},
+                              {"ls_zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                              {"ls_bz", "备注", 120}};
+  spec.summaryColumns = {{"g_sn", "商品编号", 90},
+                         {"g_name", "商品名称", 170},
+                         {"dw_name", "单位", 45},
+                         {"sl", "换出数量", 80, ColumnKind::Qty, false, true},
+                         {"sl2", "退回数量", 80, ColumnKind::Qty, false, true},
+                         {"zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                         {"gg_name", "规格型号", 90},
+                         {"color_name", "颜色", 60},
+                         {"g_bz", "备注", 120}};
+  spec.goodsRowColumns = {{"kh_name", "客户名称", 120},
+                          {"gl_djh", "单据号", 130},
+                          {"ls_xsrq", "开单日期", 90},
+                          {"ls_dj", "换出单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                          {"ls_sl", "换出数量", 75, ColumnKind::Qty, false, true},
+                          {"ls_dj2", "退回单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                          {"ls_sl2", "退回数量", 75, ColumnKind::Qty, false, true},
+                          {"ls_zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                          {"dw_name", "单位", 45},
+                          {"gg_name", "规格型号", 90},
+                          {"color_name", "颜色", 55},
+                          {"ck_name", "仓库名称", 80},
+                          {"u_name", "经办人", 70}};
+  spec.detailColumns = {{"ls_xsrq", "开单日期", 90},
+                        {"gl_djh", "单据号", 130},
+                        {"g_sn", "商品编号", 90},
+                        {"g_name", "商品名称", 160},
+                        {"ls_dj", "换出单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                        {"ls_sl", "换出数量", 75, ColumnKind::Qty, false, true},
+                        {"ls_dj2", "退回单价", 80, ColumnKind::Money, false, false, ColumnView::SalePrice},
+                        {"ls_sl2", "退回数量", 75, ColumnKind::Qty, false, true},
+                        {"ls_zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::SalePrice},
+                        {"dw_name", "单位", 45},
+                        {"gg_name", "规格型号", 90},
+                        {"color_name", "颜色", 55},
+                        {"kh_name", "客户名称", 120},
+                        {"ck_name", "仓库", 80},
+                        {"u_name", "经办人", 70},
+                        {"ls_checker", "审核人", 70},
+                        {"ls_chkrq", "审核日期", 90},
+                        {"ls_bz", "备注", 120}};
+  spec.statementOf = [this](int view) { return ExchangeQueryStatement(ExchangeView(view), queryFilter()); };
+  spec.documentLinesOf = [](const TDataGrid* g, int row) {
+    return ExchangeDocumentLines(g->value(row, QStringLiteral("djh")).toString());
+  };
+  spec.goodsRowsOf = [this](const TDataGrid* g, int row) {
+    return ExchangeGoodsLines(queryFilter(), g->value(row, QStringLiteral("g_sn")).toString());
+  };
+  spec.documentLinesCaption = [](const TDataGrid* g, int row) {
+    return g->value(row, QStringLiteral("djh")).toString() + QStringLiteral(" ") + g->value(row, QStringLiteral("kh_name")).toString();
+  };
+  spec.goodsRowsCaption = [](const TDataGrid* g, int row) { return g->value(row, QStringLiteral("g_name")).toString(); };
+
+  auto* page = new QWidget(this);
+  auto* lay = new QVBoxLayout(page);
+  query3 = new TDocQueryTab(spec, page);
+  query3->views->setTabText(0, QStringLiteral("单据表"));
+  query3->views->setTabText(1, QStringLiteral("汇总表"));
+  query3->views->setTabText(2, QStringLiteral("明细表"));
+  QHBoxLayout* top = query3->topBar;
+  if (auto* l = qobject_cast<QLabel*>(top->itemAt(0)->widget())) l->setText(QStringLiteral("查询时间："));
+  // The customer text takes the place of the search text.
+  query3->tkey->hide();
+  if (auto* l = qobject_cast<QLabel*>(top->itemAt(4)->widget())) l->setText(QStringLiteral("客户名称："));
+  tKhName1 = new QLineEdit(page);
+  tKhName1->setMaxLength(32);
+  DropUnsafeTyping(tKhName1);
+  btnGhsSele = MakeButton(QStringLiteral("…"), page);
+  btnGhsSele->setMaximumWidth(28);
+  top->insertWidget(5, tKhName1, 1);
+  top->insertWidget(6, btnGhsSele);
+  auto* menu = new QToolButton(page);
+  menu->setText(QStringLiteral("▼"));
+  menu->setMenu(BuildDateMenu(menu, [this](int i) {
+    QDate from, to;
+    PresetPeriod(i, QDate::currentDate(), QDate(2000, 1, 1), &from, &to);
+    query3->setRange(from, to);
+    btnSearch1Click();
+  }));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  top->insertWidget(4, menu);
+  auto* bar = new QHBoxLayout;
+  const auto button = [&](const char* text, QPushButton*& b, std::function<void()> run) {
+    b = MakeButton(QString::fromUtf8(text), page);
+    bar->addWidget(b);
+    connect(b, &QPushButton::clicked, this, std::move(run));
+  };
+  button("查看单据", btn_ChaKan3, [this] { btn_ChaKan3Click(); });
+  button("打印", btn_Prin3, [this] { btn_Prin3Click(); });
+  button("导出", btn_Export3, [this] { btn_Export3Click(); });
+  button("取消审核", btn_UnChk3, [this] { btn_UnChk3Click(); });
+  button("全部取消", btn_UnChkAll3, [this] { btn_UnChkAll3Click(); });
+  QPushButton* exit = nullptr;
+  button("退出", exit, [this] { reject(); });
+  bar->addStretch(1);
+  lay->addLayout(bar);
+  lay->addWidget(query3, 1);
+  RzPanel_Kh2 = new TPartnerFilterPanel(TPartnerSearchPanel::Kind::Customer, page);
+  lay->addWidget(RzPanel_Kh2);
+  RzPanel_Kh2->attach(tKhName1, btnGhsSele, [this] { btnSearch1Click(); });
+  RzPanel_Kh2->hide();
+  for (TDataGrid* g : {query3->gridDocuments, query3->gridGoodsRows, query3->gridDetails})
+    g->onDoubleClick = [this](int) { btn_ChaKan3Click(); };
+  disconnect(query3->btnSearch, nullptr, query3, nullptr);
+  connect(query3->btnSearch, &QPushButton::clicked, this, [this] { btnSearch1Click(); });
+  return page;
+}
+
+TExchangeQueryFilter TF_Xshh::queryFilter() const {
+  return {query3->dateFrom->date(), query3->dateTo->date(), tKhName1->text()};
+}
+
+void TF_Xshh::btnSearch1Click() { query3->searchView(query3->currentView()); }
+
+bool TF_Xshh::onDocumentTable() {
+  if (query3->currentView() == 0) return true;
+  ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+  return false;
+}
+
+void TF_Xshh::btn_ChaKan3Click() {
+  const QString no = query3->currentView() == 0 ? query3->gridDocuments->currentValue(QStringLiteral("djh")).toString()
+                                                 : query3->selectedNumber();
+  if (no.isEmpty()) return;
+  try {
+    PreviewStoredDoc(printTemplate(), no, QStringLiteral("xshh"), QStringLiteral("XH"), this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Xshh::btn_Prin3Click() {
+  const int view = query3->currentView();
+  TReportVars vars{{QStringLiteral("date1"), query3->dateFrom->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                   {QStringLiteral("date2"), query3->dateTo->date().toString(QStringLiteral("yyyy-MM-dd"))}};
+  try {
+    if (view == 0) {
+      const QString who = tKhName1->text().trimmed();
+      vars << qMakePair(QStringLiteral("bTitle"), (who.isEmpty() ? QStringLiteral("所有客户") : who) + QStringLiteral("销售单据"));
+      PreviewGridReport(QStringLiteral("xshhdjb"), *query3->gridDocuments, vars, this);
+    } else if (view == 1) {
+      PreviewGridReport(QStringLiteral("xshhhzb"), *query3->gridSummary, vars, this);
+    } else if (view == 2) {
+      PreviewGridReport(QStringLiteral("xshhmxb"), *query3->gridDetails, vars, this);
+    }
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Xshh::btn_Export3Click() {
+  const int view = query3->currentView();
+  ExportShownList(view == 0 ? query3->gridDocuments : view == 1 ? query3->gridSummary : query3->gridDetails);
+}
+
+void TF_Xshh::btn_UnChk3Click() {
+  if (!btn_UnChk3->isEnabled() || !onDocumentTable()) return;
+  const QString no = query3->gridDocuments->currentValue(QStringLiteral("djh")).toString();
+  if (no.isEmpty()) return;
+  if (CancelApprovalOf(no)) btnSearch1Click();
+}
+
+void TF_Xshh::btn_UnChkAll3Click() {
+  if (!btn_UnChkAll3->isEnabled() || !onDocumentTable()) return;
+  TDataGrid* g = query3->gridDocuments;
+  if (g->shownRows().empty()) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前界面中所有已审核的单据，\r\n\r\n（如需取消审核某个单据，请按【否(N)】！），"
+                               "\r\n\r\n如果在取消审核结束后仍有未取消审核的单据，\r\n\r\n请单独取消审核！")))
+    return;
+  QStringList numbers;
+  for (int r : g->shownRows()) numbers << g->value(r, QStringLiteral("djh")).toString();
+  const TCancelAllResult res = CancelApprovalOfAll(numbers);
+  btnSearch1Click();
+  ShowInfo(CancelAllReport(res));
 }
 
 // ======================================================================= TF_Xshh_Sele

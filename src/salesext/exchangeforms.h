@@ -32,12 +32,26 @@ public:
   void btn_ChaKanClick();  // "查看单据"
   void btn_DateClick();    // "修改" / "更改日期(&Z)"
   void btn_PrinClick();    // "打印": the pending list
+  // Query tab "商品销售查询" (approved exchanges).
+  void btnSearch1Click();      // "查询(F2)": the view shown
+  void btn_ChaKan3Click();     // "查看单据": the exchange of the row shown
+  void btn_Prin3Click();       // "打印": the view shown
+  void btn_Export3Click();     // "导出"
+  void btn_UnChk3Click();      // "取消审核" (only on 单据表)
+  void btn_UnChkAll3Click();   // "全部取消" (only on 单据表)
+  TExchangeQueryFilter queryFilter() const;
 
   QLineEdit* tkh = nullptr;
   QDateTimeEdit* dateCg = nullptr;
   TCurrencyEdit* tssje = nullptr;
   QLabel* Label6 = nullptr;
   QLabel* ghsname = nullptr;
+  TDocQueryTab* query3 = nullptr;
+  QLineEdit* tKhName1 = nullptr;
+  QPushButton* btnGhsSele = nullptr;
+  TPartnerFilterPanel* RzPanel_Kh2 = nullptr;
+  QPushButton *btn_ChaKan3 = nullptr, *btn_Prin3 = nullptr, *btn_Export3 = nullptr, *btn_UnChk3 = nullptr,
+              *btn_UnChkAll3 = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override { return ExchangeDocSpec(); }
@@ -51,6 +65,8 @@ protected:
   void modifyLine() override { btnModiClick(); }
 
 private:
+  QWidget* buildQueryTab();
+  bool onDocumentTable();
   TExchangeHeaderInput entryInput() const;
   QString printTemplate() const;
 };
