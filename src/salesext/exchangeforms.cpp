@@ -460,6 +460,11 @@ QWidget* TF_Xshh::buildQueryTab() {
   lay->addWidget(RzPanel_Kh2);
   RzPanel_Kh2->attach(tKhName1, btnGhsSele, [this] { btnSearch1Click(); });
   RzPanel_Kh2->hide();
+  ShowRowCountFooter(query3->gridDocuments, QStringLiteral("kh_name"));
+  ShowRowCountFooter(query3->gridDocLines, QStringLiteral("g_sn"));
+  ShowRowCountFooter(query3->gridSummary, QStringLiteral("g_sn"));
+  ShowRowCountFooter(query3->gridGoodsRows, QStringLiteral("kh_name"));
+  ShowRowCountFooter(query3->gridDetails, QStringLiteral("gl_djh"));
   for (TDataGrid* g : {query3->gridDocuments, query3->gridGoodsRows, query3->gridDetails})
     g->onDoubleClick = [this](int) { btn_ChaKan3Click(); };
   disconnect(query3->btnSearch, nullptr, query3, nullptr);

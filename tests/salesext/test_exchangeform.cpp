@@ -6,10 +6,12 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
+#include "document/docwidgets.h"
 #include "salesext/exchangefixture.h"
 #include "salesext/exchangeforms.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,6 +143,58 @@ TEST_F(ExchangeForm, PendingTabListsExchangesWithTheirLinesAndPreviewsOne) {
   EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
   EXPECT_TRUE(text.contains("垫圈")) << text.toStdString();
   EXPECT_TRUE(text.contains("贰拾元整")) << text.toStdString();  // due 10 + bob's 10
+  f.hide();
+}
+
+TEST_F(ExchangeForm, QueryTabListsApprovedExchangesPrintsAndCancels) {
+  ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10));
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 4)).saved);
+  const QString n2 = "XH25011010002";
+  ExchangeDb::addLine(n2, "G2", Line(0, 3, 2, 3));
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(n2, 0)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  ASSERT_EQ(ApproveExchangeNumber(n2), ApproveOutcome::Approved);
+
+  ExchangeTemplates templates;
+  TF_Xshh f;
+  f.show();
+  f.pages->setCurrentIndex(2);
+  f.query3->setRange(QDate(2025, 1, 1), QDate(2025, 1, 31));
+  f.btnSearch1Click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(f.query3->gridDocuments->rowCount(), 2);
+  f.query3->gridDocuments->setCurrentRow(0);
+  f.query3->loadDocumentLines();
+  ASSERT_TRUE(f.grab().save(ExchangeScreens() + "/xshh_query.png"));
+
+  // The document table's print takes the rows its filter leaves.
+  const QString pdf = ExchangeScreens() + "/xshh_djb.pdf";
+  QFile::remove(pdf);
+  f.query3->gridDocuments->setFilter([&f](int r) { return f.query3->gridDocuments->value(r, "djh").toString() == N1; });
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  f.btn_Prin3Click();
+  SetReportViewer({});
+  const QString text = ExchangePdfText(pdf);
+  EXPECT_TRUE(text.contains(N1)) << text.toStdString();
+  EXPECT_FALSE(text.contains(n2)) << text.toStdString();
+  EXPECT_TRUE(text.contains("所有客户销售单据")) << text.toStdString();
+  f.query3->gridDocuments->setFilter({});
+
+  f.query3->views->setCurrentIndex(1);
+  EXPECT_EQ(f.query3->gridSummary->rowCount(), 2);
+  {
+    DialogScript d;
+    f.btn_UnChkAll3Click();
+    EXPECT_EQ(d.lastText(), "取消审核只能在单据表进行！");
+  }
+  f.query3->views->setCurrentIndex(0);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  f.btn_UnChkAll3Click();
+  EXPECT_EQ(d.lastText(),
+            "取消审核完成，共 2 个单据，\r\n\r\n取消审核 2 个单据，\r\n\r\n如果有未取消审核的单据，\r\n\r\n请单独取消审核！");
+  EXPECT_EQ(f.query3->gridDocuments->rowCount(), 0);
+  EXPECT_EQ(RowCount("tzb_xshhd", "ls_status=0"), 2);
   f.hide();
 }
 
