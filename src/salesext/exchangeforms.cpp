@@ -655,6 +655,18 @@ void TF_Xshh_Sele::btnOKClick() {
   accept();
 }
 
+void TF_Xshh_Sele::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    btnOKClick();
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    focusNextChild();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
 bool RunExchangeLineDialog(QWidget* owner, const TExchangeLineContext& ctx) {
   TF_Xshh_Sele dlg(ctx, owner);
   return RunModal(&dlg) == QDialog::Accepted;

@@ -81,6 +81,10 @@ public:
   QLineEdit *tsl, *tgsj, *tsl2, *tgsj2, *tbz;
   TDataGrid* gridXsLs;
 
+protected:
+  // F5 confirms, Enter moves to the next field.
+  void keyPressEvent(QKeyEvent* e) override;
+
 private:
   TExchangeLineContext ctx_;
   double stock_ = 0;
