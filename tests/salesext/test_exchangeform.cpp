@@ -111,6 +111,56 @@ TEST_F(ExchangeForm, EntryTabShowsTheDraftAndSavesIt) {
   f.hide();
 }
 
+TEST_F(ExchangeForm, GoodsChooserStagesThroughTheLineDialogAndAsksBeforeARepeat) {
+  TF_Xshh f;
+  f.show();
+  const QString no = f.shownNumber();
+  int lineDialogs = 0;
+  SetModalRunner([&](QDialog* d) {
+    if (auto* dlg = dynamic_cast<TF_Xshh_Sele*>(d)) {
+      ++lineDialogs;
+      dlg->tsl2->setText("0");
+      dlg->tgsj->setText("3.335");
+      dlg->btnOKClick();
+      return dlg->result();
+    }
+    auto* picker = dynamic_cast<TF_Xshh_Add*>(d);
+    if (!picker) return int(QDialog::Rejected);
+    picker->show();
+    const TDataGrid* goods = picker->gridGoods;
+    int row = -1;
+    for (int r = 0; r < goods->rowCount(); ++r)
+      if (goods->value(r, "g_sn").toString() == "G3") row = r;
+    EXPECT_GE(row, 0);
+    picker->gridGoods->setCurrentRow(row);
+    picker->pickCurrent();
+    EXPECT_EQ(picker->gridStaged->rowCount(), 1);
+    {
+      DialogScript d;
+      d.answer(MsgResult::No);
+      picker->pickCurrent();
+      EXPECT_EQ(d.lastText(), "该商品已添加，需要重复添加吗？");
+    }
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      picker->pickCurrent();
+    }
+    EXPECT_EQ(picker->gridStaged->rowCount(), 2);
+    picker->btnOKClick();
+    return picker->result();
+  });
+  f.btnAddOldClick();
+  SetModalRunner({});
+  EXPECT_EQ(lineDialogs, 2);
+  EXPECT_EQ(f.shownNumber(), no);
+  EXPECT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=? and ls_dj=3.34 and a_name='amy'", {no}), 2);
+  EXPECT_EQ(RowCount("tzb_tempspxf"), 0);
+  EXPECT_DOUBLE_EQ(f.tyfje->value(), 6.68);
+  f.hide();
+}
+
 TEST_F(ExchangeForm, PendingTabListsExchangesWithTheirLinesAndPreviewsOne) {
   ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10));
   ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 4)).saved);
