@@ -234,7 +234,10 @@ void TGoodsPicker::reloadGoods() {
 void TGoodsPicker::btnDelClick() {
   const qint64 id = CurrentRowId(gridStaged);
   if (!id || (!askDelete.isEmpty() && !AskYesNo(askDelete))) return;
-  UnstageGoods(id);
+  if (unstage)
+    unstage(id);
+  else
+    UnstageGoods(id);
   reloadStaged();
 }
 
@@ -247,7 +250,7 @@ void TGoodsPicker::editStaged() {
 }
 
 void TGoodsPicker::reject() {
-  if (!askTakeStaged.isEmpty() && StagedCount() > 0) {
+  if (!askTakeStaged.isEmpty() && countStaged() > 0) {
     const MsgResult r = AskYesNoCancel(askTakeStaged);
     if (r == MsgResult::Yes) {
       btnOKClick();
@@ -255,7 +258,7 @@ void TGoodsPicker::reject() {
     }
     if (r != MsgResult::No) return;
   }
-  ClearStaging();
+  clearAllStaged();
   QDialog::reject();
 }
 
@@ -274,7 +277,7 @@ void TGoodsPicker::keyPressEvent(QKeyEvent* e) {
 void TGoodsPicker::showEvent(QShowEvent* e) {
   // Staging rows belong to one opening of the picker.
   if (!cleared_) {
-    ClearStaging();
+    clearAllStaged();
     cleared_ = true;
     reloadGoods();
     reloadStaged();
@@ -365,14 +368,14 @@ void TGoodsPicker::reloadStaged() {
 }
 
 void TGoodsPicker::btnDeleAllClick() {
-  if (!askDeleteAll.isEmpty() && (StagedCount() == 0 || !AskYesNo(askDeleteAll))) return;
-  ClearStaging();
+  if (!askDeleteAll.isEmpty() && (countStaged() == 0 || !AskYesNo(askDeleteAll))) return;
+  clearAllStaged();
   reloadStaged();
 }
 
 void TGoodsPicker::btnOKClick() {
-  const QList<TStagedGoods> staged = StagedGoods();
-  if (staged.isEmpty()) {
+  const QList<TStagedGoods> staged = stagedCount ? QList<TStagedGoods>() : StagedGoods();
+  if (countStaged() == 0) {
     ShowInfo(QStringLiteral("请先选择商品！"));
     return;
   }
@@ -383,11 +386,20 @@ void TGoodsPicker::btnOKClick() {
     if (const QString text = ExceptionText(e); !text.isEmpty()) ShowInfo(text);
     return;
   }
-  ClearStaging();
+  clearAllStaged();
   accept();
 }
 
 void TGoodsPicker::btnCancelClick() { reject(); }
+
+int TGoodsPicker::countStaged() const { return stagedCount ? stagedCount() : StagedCount(); }
+
+void TGoodsPicker::clearAllStaged() {
+  if (clearStaged)
+    clearStaged();
+  else
+    ClearStaging();
+}
 
 namespace {
 QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }

@@ -125,6 +125,12 @@ public:
   // deleting all, and when the picker closes with staged rows (Yes takes them, No drops
   // them, Cancel stays).
   QString askDelete, askDeleteAll, askTakeStaged;
+  // A kind that keeps its staged rows in a table of its own: how many there are, deleting
+  // one, deleting all (unset: the kit's staging rows). onTransfer then gets an empty list
+  // and reads the rows itself.
+  std::function<int()> stagedCount;
+  std::function<void(qint64 id)> unstage;
+  std::function<void()> clearStaged;
   QHBoxLayout* options;  // a row above the goods list for a kind's own controls
 
   void reloadGoods();
@@ -138,6 +144,8 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  int countStaged() const;
+  void clearAllStaged();
   QString warehouse_;
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;

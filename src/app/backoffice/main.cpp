@@ -12,6 +12,7 @@
 #include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
+#include "salesext/exchangeforms.h"
 #include "shell/startup.h"
 #include "statistics/tzbtj.h"
 
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
   RegisterBomForms();
   RegisterPlanForms();
   RegisterStatisticsForms();
+  RegisterExchangeForms();
   return RunQuarrow();
 }

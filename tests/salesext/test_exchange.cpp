@@ -1,0 +1,292 @@
+// The goods exchange without widgets: line values, the selection and its transfer, the save
+// with its number test and stock check, and the approval that posts it as a sale.
+#include "ledger/balances.h"
+#include "salesext/exchangefixture.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postingutil.h"
+#include "platform/apperror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double Stock(const QString& goods) { return Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=?", {goods, kW}); }
+double Balance() {
+  return GetPartnerBalance("K1", "kh", "0", "9999-12-31").toDouble();
+}
+
+class Exchange : public ::testing::Test {
+protected:
+  ExchangeDb db;
+  void TearDown() override { posting::SetCheckpointHook({}); }
+};
+
+TEST_F(Exchange, ApprovalPostsIssuedAndTakenBackGoodsAsOneSale) {
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10)), N1);
+  EXPECT_DOUBLE_EQ(ExchangeDue(N1), 10);
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 4)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+
+  TQuery s;
+  OpenQuery(s, "select ls_sl, ls_dj, ls_zje, ls_zcb, ls_cbj from tzb_lsxssp where gl_djh=? order by id", {N1});
+  ASSERT_FALSE(s.eof());
+  EXPECT_DOUBLE_EQ(s.num("ls_sl"), 2);
+  EXPECT_DOUBLE_EQ(s.num("ls_zje"), 20);
+  EXPECT_DOUBLE_EQ(s.num("ls_zcb"), 12);
+  s.next();
+  ASSERT_FALSE(s.eof());
+  EXPECT_DOUBLE_EQ(s.num("ls_sl"), -1);
+  EXPECT_DOUBLE_EQ(s.num("ls_dj"), 10);
+  EXPECT_DOUBLE_EQ(s.num("ls_zje"), -10);
+  EXPECT_DOUBLE_EQ(s.num("ls_zcb"), -6);
+  s.next();
+  EXPECT_TRUE(s.eof());
+  EXPECT_EQ(Text("select group_concat(gl_lr, '/') from (select gl_lr from tzb_goodslist where gl_djh=? and "
+                 "gl_flag='xs' order by id)", {N1}),
+            "8/-4");
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh=?", {N1}), 4);
+  EXPECT_DOUBLE_EQ(Stock("G3"), 9);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G3'"), 9);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=? and k_djlx='XS'", {N1}), 10);
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_dlx='商品换货'", {N1}), 4);
+  EXPECT_DOUBLE_EQ(Balance(), 6);
+  EXPECT_EQ(Num("select ls_status from tzb_xshhd where gl_djh=?", {N1}), 1);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=? and id2=id", {N1}), 1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+
+  // Approving again posts nothing more.
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::AlreadyApproved);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_F(Exchange, TakenBackOnlyAndNegativeDueMoveStockAndBalanceTheOtherWay) {
+  const struct {
+    const char* name;
+    QString goods;
+    TExchangeLineInput line;
+    double paid, stockChange, balanceChange;
+    int cashRows;
+  } cases[] = {
+      {"taken back only", "G3", Line(0, 10, 3, 10), 0, 3, -30, 1},
+      {"back worth more", "G1", Line(1, 10, 2, 12), -14, 1, 0, 1},
+      {"paid nothing", "G2", Line(1, 3, 0, 3), 0, -1, 3, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString number = QString("XH2501101%1").arg(1001 + n++);
+    const double stock = Stock(c.goods), balance = Balance();
+    ASSERT_EQ(ExchangeDb::addLine(number, c.goods, c.line), number);
+    ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(number, c.paid)).saved);
+    ASSERT_EQ(ApproveExchangeNumber(number), ApproveOutcome::Approved);
+    EXPECT_NEAR(Stock(c.goods) - stock, c.stockChange, 1e-9);
+    EXPECT_NEAR(Balance() - balance, c.balanceChange, 1e-9);
+    EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=?", {number}), c.cashRows);
+    EXPECT_EQ(CheckLedgers(), QStringList());
+  }
+}
+
+TEST_F(Exchange, FailureInsideTheApprovalLeavesNothingBehind) {
+  ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10));
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
+  const QString before = DatabaseSnapshot();
+  for (const char* step : {"exchange.cash", "exchange.ledger", "exchange.walk", "approved"}) {
+    SCOPED_TRACE(step);
+    const std::string at = step;
+    posting::SetCheckpointHook([at](const char* s) {
+      if (at == s) throw AppError("injected");
+    });
+    DialogScript d;
+    EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Failed);
+    EXPECT_TRUE(d.lastText().contains("所有改动均已撤销"));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
+TEST_F(Exchange, TwoOperatorsDraftingUnderOneNumberEndWithSeparateDocuments) {
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G1", Line(1, 10, 0, 10)), N1);
+  // Bob opens the window on the same number: his first lines move to a fresh one.
+  Session().CurOperatorName = "bob";
+  const QString bobs = ExchangeDb::addLine(N1, "G2", Line(1, 3, 0, 3));
+  EXPECT_NE(bobs, N1);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=? and a_name='bob'", {bobs}), 1);
+  // A line of bob's under amy's number (written before the number test existed) stays his:
+  // amy's save takes a fresh number with all of her draft lines.
+  ExecSql("insert into tzb_xshhsp (gl_djh, g_sn, ls_sl, ls_dj, ls_zje, a_name, ls_dzl) values (?, 'G2', 1, 3, 3, 'bob', 1)",
+          {N1});
+  Session().CurOperatorName = "amy";
+  const TSaveResult r = ExchangeDb::save(ExchangeDb::input(N1, 10));
+  ASSERT_TRUE(r.saved);
+  EXPECT_NE(r.number, N1);
+  EXPECT_NE(r.number, bobs);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=?", {r.number}), 1);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=? and a_name='bob'", {N1}), 1);
+  ASSERT_EQ(ApproveExchangeNumber(r.number), ApproveOutcome::Approved);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {r.number}), 1);
+  EXPECT_EQ(RowCount("tzb_xshhsp", "a_name='bob'"), 2);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(Exchange, DocumentStockCheckCountsIssuedMinusTakenBack) {
+  // 12 issued, 3 taken back of G3 (10 in stock): 9 leave, which the stock covers.
+  ExchangeDb::addLine(N1, "G3", Line(12, 10, 3, 10));
+  EXPECT_TRUE(ExchangeStockCheck(N1, kW).text.isEmpty());
+  ExchangeDb::addLine(N1, "G3", Line(2, 10, 0, 10));  // 11 leave now
+  Session().AllowZeroStockOut = "0";
+  {
+    DialogScript d;
+    EXPECT_FALSE(SaveExchangeDoc(ExchangeDb::input(N1, 0)).saved);
+    EXPECT_TRUE(d.lastText().contains("不能销售"));
+    EXPECT_TRUE(d.lastText().contains("G3"));
+  }
+  Session().AllowZeroStockOut = "1";
+  {
+    DialogScript d;
+    d.answer(MsgResult::No);
+    EXPECT_FALSE(SaveExchangeDoc(ExchangeDb::input(N1, 0)).saved);
+    EXPECT_TRUE(d.lastText().contains("负库存"));
+  }
+  EXPECT_EQ(RowCount("tzb_xshhd"), 0);
+  // Saved pending while stock was allowed short, the approval without it refuses.
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveExchangeDoc(ExchangeDb::input(N1, 0)).saved);
+  }
+  Session().AllowZeroStockOut = "0";
+  DialogScript d;
+  EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Declined);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {N1}), 0);
+}
+
+TEST_F(Exchange, SaveRefusalsAndPendingHeader) {
+  const struct {
+    const char* name;
+    std::function<void(TExchangeHeaderInput&)> change;
+    QString text;
+  } cases[] = {
+      {"no line", [](TExchangeHeaderInput& in) { in.number = "XH25011099999"; }, "单据中没有业务发生，不能保存！"},
+      {"no customer", [](TExchangeHeaderInput& in) { in.customerText = " "; }, "请选择客户！"},
+      {"no clerk", [](TExchangeHeaderInput& in) { in.clerkText.clear(); }, "请选择经办人！"},
+      {"no warehouse", [](TExchangeHeaderInput& in) { in.warehouseText.clear(); }, "请选择仓库！"},
+  };
+  ExchangeDb::addLine(N1, "G3", Line(1, 10, 2, 10));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TExchangeHeaderInput in = ExchangeDb::input(N1, 0);
+    c.change(in);
+    DialogScript d;
+    EXPECT_FALSE(SaveExchangeDoc(in).saved);
+    EXPECT_EQ(d.lastText(), c.text);
+  }
+  // A negative amount due is saved as such; the header keeps the picked customer key.
+  TExchangeHeaderInput in = ExchangeDb::input(N1, -10);
+  in.customerText = "随便写的";
+  in.originalNo = " Y-1 ";
+  ASSERT_TRUE(ExchangeDb::save(in).saved);
+  TQuery h;
+  OpenQuery(h, "select * from tzb_xshhd where gl_djh=?", {N1});
+  EXPECT_DOUBLE_EQ(h.num("ls_yfje"), -10);
+  EXPECT_EQ(h.text("kh_sn"), "K1");
+  EXPECT_EQ(h.text("gl_djh2"), "Y-1");
+  EXPECT_EQ(h.integer("ls_jsfs"), 1);
+  EXPECT_EQ(h.integer("ls_status"), 0);
+  EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "增加未审核销售单" + N1 + "，共1种商品");
+}
+
+TEST_F(Exchange, ApproveOnSaveApprovesInTheSaveTransaction) {
+  Session().ApproveOnSave = "1";
+  ExchangeDb::addLine(N1, "G3", Line(1, 10, 0, 10));
+  const TSaveResult r = ExchangeDb::save(ExchangeDb::input(N1, 10));
+  ASSERT_TRUE(r.saved);
+  EXPECT_TRUE(r.approved);
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh=? and ls_status=1", {N1}), 1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(Exchange, LineDialogChecksAndValues) {
+  const struct {
+    const char* name;
+    TExchangeLineInput in;
+    bool allowShort;
+    QString text;  // "" passes
+    bool ask;
+  } cases[] = {
+      {"both zero", Line(0, 1, 0, 1), false, "数量不能为0，重新输入！", false},
+      {"negative issued", Line(-1, 1, 1, 1), false, "数量不能小于0，重新输入！", false},
+      {"negative back", Line(1, 1, -1, 1), false, "数量不能小于0，重新输入！", false},
+      {"negative price", Line(1, -1, 1, 1), false, "价格不能小于0，重新输入！", false},
+      {"negative back price", Line(1, 1, 1, -0.01), false, "价格不能小于0，重新输入！", false},
+      {"over stock refused", Line(6, 1, 0, 1), false, "库存数量小于销售数量，不能出库！", false},
+      {"over stock asked", Line(6, 1, 0, 1), true, "库存数量小于销售数量，销售后将产生负库存，继续销售吗?", true},
+      {"back over stock passes", Line(5, 1, 50, 1), false, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session().AllowZeroStockOut = c.allowShort ? "1" : "0";
+    const QList<TDocCheck> checks = ExchangeLineChecks(c.in, 5);
+    if (c.text.isEmpty()) {
+      EXPECT_TRUE(checks.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].text, c.text);
+    EXPECT_EQ(checks[0].ask, c.ask);
+  }
+  // Prices are rounded before the amount; the totals rounding follows its switch.
+  TExchangeLineInput in = Line(3, 3.335, 1, 1.004);
+  in.note = "  好的  ";
+  TExchangeLineValues v = ExchangeLineValues(in, 2.5);
+  EXPECT_DOUBLE_EQ(v.price, 3.34);
+  EXPECT_DOUBLE_EQ(v.price2, 1.00);
+  EXPECT_NEAR(v.amount, 3 * 3.34 - 1.0, 1e-9);
+  EXPECT_NEAR(v.totalCost, 5, 1e-9);
+  EXPECT_EQ(v.note, "好的");
+  Session().TotalsDecimalsOn = "1";
+  Session().TotalsDecimals = "0";
+  v = ExchangeLineValues(Line(1, 2.6, 0, 0), 1.4);
+  EXPECT_DOUBLE_EQ(v.amount, 3);
+  EXPECT_DOUBLE_EQ(v.totalCost, 1);
+}
+
+TEST_F(Exchange, SelectionDefaultsRepeatAndTransfer) {
+  TExchangeLineContext c;
+  c.mode = ExchangeLineMode::StagedAdd;
+  c.goodsSn = "G3";
+  c.warehouseSn = kW;
+  c.customerSn = "K1";
+  const TExchangeLineStart s = OpenExchangeLine(c);
+  EXPECT_EQ(s.goodsName, "垫圈");
+  EXPECT_DOUBLE_EQ(s.stock, 10);
+  EXPECT_DOUBLE_EQ(s.input.qty, 1);
+  EXPECT_DOUBLE_EQ(s.input.qty2, 1);
+  EXPECT_DOUBLE_EQ(s.input.price, s.input.price2);  // a new line's amount starts at 0
+
+  EXPECT_FALSE(ExchangeGoodsPicked(N1, false, "G3"));
+  ASSERT_TRUE(StoreExchangeLine(c, Line(2, 10, 0, 10), nullptr));
+  EXPECT_TRUE(ExchangeGoodsPicked(N1, false, "G3"));
+  // A staged row changed in the dialog keeps its goods and operator.
+  c.mode = ExchangeLineMode::StagedModi;
+  c.lineId = Num("select id from tzb_tempspxf where a_name='amy'");
+  ASSERT_TRUE(StoreExchangeLine(c, Line(4, 10, 1, 9), nullptr));
+  EXPECT_DOUBLE_EQ(OpenExchangeLine(c).input.qty, 4);
+  EXPECT_EQ(TransferExchangeStaging(N1, false, "2025-01-10"), N1);
+  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='amy'"), 0);
+  TQuery l;
+  OpenQuery(l, "select * from tzb_xshhsp where gl_djh=?", {N1});
+  ASSERT_FALSE(l.eof());
+  EXPECT_DOUBLE_EQ(l.num("ls_sl"), 4);
+  EXPECT_DOUBLE_EQ(l.num("ls_sl2"), 1);
+  EXPECT_DOUBLE_EQ(l.num("ls_dj2"), 9);
+  EXPECT_DOUBLE_EQ(l.num("ls_zje"), 31);
+  EXPECT_DOUBLE_EQ(l.num("ls_je"), 31);
+  EXPECT_DOUBLE_EQ(l.num("ls_zcb"), 18);
+  EXPECT_TRUE(ExchangeGoodsPicked(N1, false, "G3"));
+  // An empty selection adds nothing.
+  EXPECT_EQ(TransferExchangeStaging(N1, false, "2025-01-10"), N1);
+  EXPECT_EQ(RowCount("tzb_xshhsp"), 1);
+}
+
+}  // namespace
