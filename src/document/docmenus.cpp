@@ -21,9 +21,9 @@ std::vector<QVariantList> ListRowsForPrint(const TDataGrid* grid) {
   return rows;
 }
 
-QString ExportShownList(const TDataGrid* grid) {
+QString ExportShownList(const TDataGrid* grid, const QString& filter) {
   if (!grid || grid->rowCount() == 0) return {};
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
   if (path.isEmpty()) return {};
   try {
     ExportGridToXlsx(*grid, path);

@@ -57,3 +57,11 @@ QList<TListedDoc> ListedDocs(const TDataGrid* list, const QString& numberField, 
     docs << TListedDoc{list->value(r, numberField).toString(), list->value(r, dateField).toString()};
   return docs;
 }
+
+QString SupplierSearchSql() {
+  return QStringLiteral(
+      "select id, ghs_sn, ghs_name, ghs_lxr, ghs_tele, ghs_address, gt_name from tzb_ghsxx "
+      "cross join (select coalesce(?,'') as k) p where p.k='' or instr(coalesce(ghs_name,''),p.k)>0 or "
+      "instr(upper(coalesce(ghs_jm,'')),upper(p.k))>0 or instr(coalesce(ghs_sn,''),p.k)>0 or "
+      "instr(coalesce(ghs_tele,''),p.k)>0 or instr(coalesce(ghs_address,''),p.k)>0 order by ghs_sn");
+}

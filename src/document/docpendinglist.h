@@ -27,3 +27,7 @@ void ReloadPendingList(TDataGrid* list, const QString& sql, const QVariantList& 
 void ShowPendingLines(TDataGrid* lines, const QString& sql, const QString& number);
 // Every listed document with its date, in list order (for "审核全部").
 QList<TListedDoc> ListedDocs(const TDataGrid* list, const QString& numberField, const QString& dateField);
+
+// The supplier list searched by a text (one bound value: name, short code, code, telephone or
+// address contain it), in code order.
+QString SupplierSearchSql();

@@ -151,51 +151,14 @@ void TBarcodePanel::mouseMoveEvent(QMouseEvent* e) {
   move(to);
 }
 
-bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<void()>& save,
+bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<bool()>& save,
                            const std::function<void()>& discard) {
   if (!hasDraft) return true;
   switch (AskYesNoCancel(question)) {
-    case MsgResult::Yes: save(); return true;
+    case MsgResult::Yes: return save();
     case MsgResult::No: discard(); return true;
     default: return false;
   }
-}
-
-bool TDocWindow::FormClose() {
-  const TDocSpec& spec = docSpec();
-  const QString number = shownNumber();
-  return ConfirmCloseWithDraft(
-      spec.texts.closeUnsaved, DraftLineCount(spec, number) > 0, [this] { saveDraft(); },
-      [&spec, number] { DeleteDraftRows(spec, number); });
-}
-
-QTabWidget* TDocWindow::setUpTabs(const QString& objectName, const QString& caption,
-                                  const std::function<void()>& pendingShown) {
-  setObjectName(objectName);
-  setWindowTitle(caption);
-  resize(1180, 720);
-  auto* lay = new QVBoxLayout(this);
-  auto* pages = new QTabWidget(this);
-  lay->addWidget(pages);
-  connect(pages, &QTabWidget::currentChanged, this, [pendingShown](int i) {
-    if (i == 1) pendingShown();
-  });
-  return pages;
-}
-
-void TDocWindow::reject() {
-  if (closing_) return;
-  closing_ = true;
-  const bool ok = FormClose();
-  closing_ = false;
-  if (ok) QDialog::reject();
-}
-
-void TDocWindow::closeEvent(QCloseEvent* e) {
-  if (closing_ || FormClose())
-    e->accept();
-  else
-    e->ignore();
 }
 
 TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,

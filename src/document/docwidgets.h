@@ -76,37 +76,11 @@ private:
   QPoint grab_;
 };
 
-// The question when a window with an unsaved draft closes (Yes/No/Cancel). Yes runs save
-// and closes whatever the save did; No runs discard and closes; Cancel keeps the window.
-// Returns whether the window may close.
-bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<void()>& save,
+// The question when a window with an unsaved draft closes (Yes/No/Cancel). Yes runs save and
+// closes only when it saved (a refused save keeps the window and the draft); No runs discard and
+// closes; Cancel keeps the window. Returns whether the window may close.
+bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<bool()>& save,
                            const std::function<void()>& discard);
-
-struct TDocSpec;
-
-// What every document window shares about closing: Esc, the close button and the program's
-// shutdown all ask the draft question once (Yes saves, No discards, Cancel stays).
-class TDocWindow : public QDialog {
-public:
-  using QDialog::QDialog;
-  // Whether the window may close now; asks about the draft under the shown number.
-  bool FormClose();
-  void reject() override;
-
-protected:
-  void closeEvent(QCloseEvent* e) override;
-  // Names and sizes the window and gives it its tab pages (entry, pending); pendingShown runs
-  // whenever the pending tab comes to the front, so its list is always read anew.
-  QTabWidget* setUpTabs(const QString& objectName, const QString& caption, const std::function<void()>& pendingShown);
-  // The window's kind and the number whose draft it shows.
-  virtual const TDocSpec& docSpec() const = 0;
-  virtual QString shownNumber() const = 0;
-  // Saves the draft (the Yes answer).
-  virtual void saveDraft() = 0;
-
-private:
-  bool closing_ = false;
-};
 
 // The goods picker: searches the goods (code, name, short code, barcode), stages the chosen
 // ones in the operator's staging rows, lets the operator correct quantity and price there,

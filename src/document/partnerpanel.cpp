@@ -1,14 +1,21 @@
 #include "document/partnerpanel.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/datamodule.h"
 #include "base/lookups.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/textutil.h"
 #include "document/docwidgets.h"
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 
@@ -166,4 +173,238 @@ bool TPartnerSearchPanel::handleKey(int key) {
     return true;
   }
   return false;
+}
+
+void FilterCustomerGrid(TDataGrid* grid, QString text) {
+  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
+  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
+  if (text.isEmpty()) {
+    grid->setFilter({});
+    return;
+  }
+  grid->setFilter([grid, text](int r) {
+    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
+      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+  });
+}
+
+QString PartnerFilterText(const QString& fieldText) {
+  const QString t = SanitizeText(fieldText.trimmed());
+  for (const char* all : {"全部客户", "当前客户", "全部供货商", "当前供货商"})
+    if (t == QString::fromUtf8(all)) return {};
+  return t;
+}
+
+namespace {
+void FillSuppliers(TDataGrid* grid, const QString& text) {
+  TQuery q;
+  OpenQuery(q, SupplierSearchSql(), {PartnerFilterText(text)});
+  FillGrid(grid, std::move(q));
+}
+
+TPartnerPanelOptions FilterPanelOptions(TPartnerSearchPanel::Kind kind) {
+  const bool customer = kind == TPartnerSearchPanel::Kind::Customer;
+  TPartnerPanelOptions o;
+  o.objectName = customer ? QStringLiteral("RzPanel_Kh2") : QStringLiteral("RzPanel_Ghs2");
+  o.searchField = false;
+  o.allCaption = customer ? QStringLiteral("查询全部客户") : QStringLiteral("查询全部供货商");
+  if (customer)
+    o.columns = {{"kh_sn", "编号", 70},
+                 {"kh_name", "客户名称", 160},
+                 {"kh_lxr", "联系人", 70},
+                 {"kh_tele", "联系电话", 100},
+                 {"kh_address", "联系地址", 180}};
+  else
+    o.columns = {{"ghs_sn", "编号", 70},
+                 {"ghs_name", "供货商名称", 180},
+                 {"ghs_lxr", "联系人", 70},
+                 {"ghs_tele", "联系电话", 100},
+                 {"ghs_address", "联系地址", 220}};
+  o.rowCountFooter = false;
+  if (customer)
+    o.fill = FilterCustomerGrid;
+  else
+    o.fill = FillSuppliers;
+  o.enterAlwaysUsed = !customer;
+  return o;
+}
+}  // namespace
+
+TPartnerFilterPanel::TPartnerFilterPanel(Kind kind, QWidget* parent)
+    : TPartnerSearchPanel(kind, parent, FilterPanelOptions(kind)) {
+  onPicked = [this](const QString& sn, const QString& name) { choose(name, sn, false); };
+  onAll = [this, kind] {
+    choose(kind == Kind::Customer ? QStringLiteral("全部客户") : QStringLiteral("全部供货商"), QString(), true);
+  };
+}
+
+void TPartnerFilterPanel::attach(QLineEdit* field, QAbstractButton* button, std::function<void()> search,
+                                 std::function<void(const QString&)> picked, std::function<void()> all) {
+  bindings_ << Binding{field, std::move(search), std::move(picked), std::move(all)};
+  connect(field, &QLineEdit::textEdited, this, [this, field](const QString& t) { open(field, t.trimmed()); });
+  if (button) connect(button, &QAbstractButton::clicked, this, [this, field] { open(field, QString()); });
+}
+
+void TPartnerFilterPanel::open(QLineEdit* field, const QString& filterText) {
+  active_ = -1;
+  for (int i = 0; i < bindings_.size(); ++i)
+    if (bindings_.at(i).field == field) active_ = i;
+  chkAll->setChecked(false);
+  showFiltered(filterText);
+  raise();
+}
+
+void TPartnerFilterPanel::choose(const QString& name, const QString& sn, bool all) {
+  hide();
+  if (active_ < 0) return;
+  const Binding& b = bindings_.at(active_);
+  b.field->setText(name);
+  if (b.picked) b.picked(sn);
+  if (all && b.all)
+    b.all();
+  else if (b.search)
+    b.search();
+}
+
+TEntryPartnerPanel::TEntryPartnerPanel(TPartnerSearchPanel::Kind kind, QWidget* parent, QLineEdit* field,
+                                       QComboBox* combo, QComboBox* clerks, const TEntryPartnerOptions& options)
+    : field_(field), combo_(combo), clerks_(clerks) {
+  const bool customer = kind == TPartnerSearchPanel::Kind::Customer;
+  TPartnerPanelOptions o;
+  o.searchCaption = options.searchCaption;
+  o.minHeight = options.minHeight;
+  if (customer) {
+    o.columns = {{"kh_sn", "编号", 70},          {"kh_name", "客户名称", 160}, {"kh_lxr", "联系人", 70},
+                 {"kh_tele", "联系电话", 100},   {"kh_address", "联系地址", 180}, {"ktname", "客户类型", 80},
+                 {"kh_zone", "所属地区", 80}};
+    o.fill = FilterCustomerGrid;
+  } else {
+    o.fill = FillSuppliers;
+  }
+  frame = new TPartnerSearchPanel(kind, parent, std::move(o));
+  grid = frame->grid;
+  search = frame->tkey;
+  frame->onPicked = [this](const QString& sn, const QString& name) {
+    TSessionState& s = Session();
+    if (!customers()) {
+      const int i = combo_->findText(name);
+      if (i >= 0) combo_->setCurrentIndex(i);
+      s.PickSupplierSn = sn;
+      return;
+    }
+    field_->setText(name);
+    s.PickedCustomerSn = sn;
+    if (s.BindClerkToCustomer == QLatin1String("1"))
+      FillCustomerClerkCombo(clerks_, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
+  };
+  if (options.withOrder) {
+    order = new QComboBox;
+    order->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
+    frame->addCommand(order);
+    QObject::connect(order, &QComboBox::activated, frame, [this] {
+      reopen();
+      filter(search->text().trimmed());
+    });
+  }
+  if (!options.addCaption.isEmpty()) {
+    add = MakeButton(options.addCaption, frame);
+    frame->addCommand(add);
+    QObject::connect(add, &QPushButton::clicked, frame, [this] { addPartner(frame->window()); });
+  }
+  modify = MakeButton(QStringLiteral("修改(F9)"), frame);
+  frame->addCommand(modify);
+  QObject::connect(modify, &QPushButton::clicked, frame, [this] { modifyPartner(frame->window()); });
+  if (field_)
+    QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) { frame->showFiltered(t.trimmed()); });
+}
+
+bool TEntryPartnerPanel::customers() const { return field_ != nullptr; }
+
+void TEntryPartnerPanel::open() { frame->showAll(); }
+
+void TEntryPartnerPanel::filter(const QString& text) { frame->filter(text); }
+
+bool TEntryPartnerPanel::take() { return frame->pick(); }
+
+void TEntryPartnerPanel::reopen() {
+  if (customers()) OpenCustomerList(order ? QString::number(order->currentIndex()) : QStringLiteral("0"));
+}
+
+void TEntryPartnerPanel::addPartner(QWidget* owner) {
+  if (!add || add->isHidden() || !frame->isVisibleTo(owner)) return;
+  TSessionState& s = Session();
+  if (!customers()) {
+    RunRegisteredForm(QStringLiteral("TF_Ghsgl_Add"), owner);
+    FillComboBoxLookup(combo_, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
+                       QStringLiteral("ghs_sn"));
+    filter(search->text());
+    return;
+  }
+  s.CallerModule = QStringLiteral("xs");
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Add"), owner);
+  // The newest customers first, so that the one just saved heads the list.
+  if (order) order->setCurrentIndex(1);
+  reopen();
+  FillGrid(grid, Q_Khxx());
+  if (s.CallerModule == QLatin1String("xs9")) {
+    // The customer just saved is the newest; it is taken whatever was typed.
+    search->clear();
+    grid->setFilter({});
+    int newest = -1;
+    qint64 top = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      const qint64 id = grid->value(r, QStringLiteral("id")).toLongLong();
+      if (id > top) {
+        top = id;
+        newest = r;
+      }
+    }
+    if (newest >= 0) {
+      grid->setCurrentRow(newest);
+      take();
+    }
+  } else {
+    filter(search->text().trimmed());
+  }
+  s.CallerModule.clear();
+}
+
+void TEntryPartnerPanel::modifyPartner(QWidget* owner) {
+  if (modify->isHidden() || !frame->isVisibleTo(owner)) return;
+  const int r = grid->currentRow();
+  if (r < 0) return;
+  TSessionState& s = Session();
+  if (!customers()) {
+    s.PickSupplierSn = grid->value(r, QStringLiteral("ghs_sn")).toString();
+    RunRegisteredForm(QStringLiteral("TF_Ghsgl_Modi"), owner);
+    filter(search->text());
+    return;
+  }
+  const qint64 keep = CurrentRowId(grid);
+  // The customer goes to the dialog in DialogArgument; what waits there (an attached
+  // contract) is put back afterwards.
+  const QString waiting = s.DialogArgument;
+  s.DialogArgument = grid->value(r, QStringLiteral("kh_sn")).toString();
+  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), owner);
+  Session().DialogArgument = waiting;
+  reopen();
+  filter(search->text().trimmed());
+  FillGrid(grid, Q_Khxx(), keep);
+}
+
+void TEntryPartnerPanel::applyRights() {
+  const bool partners = HasRight(QStringLiteral("qtcz"), customers() ? 3 : 2);
+  if (add) add->setVisible(partners);
+  modify->setVisible(partners);
+}
+
+bool TEntryPartnerPanel::key(int key, QWidget* owner) {
+  if (!frame->isVisibleTo(owner)) return false;
+  switch (key) {
+    case Qt::Key_F9: modifyPartner(owner); return true;
+    case Qt::Key_F8: addPartner(owner); return true;
+    case Qt::Key_F2: search->setFocus(); return true;
+    default: return frame->handleKey(key);
+  }
 }

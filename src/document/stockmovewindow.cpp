@@ -674,7 +674,11 @@ void TStockMoveWindow::previewSaved(const QString& number) {
 
 bool TStockMoveWindow::FormClose() {
   return ConfirmCloseWithDraft(
-      QStringLiteral("当前单据还未保存，是否保存？"), cxGridView->rowCount() > 0, [this] { btnOKClick(); },
+      QStringLiteral("当前单据还未保存，是否保存？"), cxGridView->rowCount() > 0,
+      [this] {
+        btnOKClick();
+        return true;
+      },
       [this] {
         ExecSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=? and gl_djh not in (select gl_djh from %2)")
                     .arg(side.lines, side.header),

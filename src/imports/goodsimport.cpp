@@ -5,6 +5,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "masterdata/goodsfields.h"
 #include "masterdata/spxxgl_addlogic.h"

@@ -1,5 +1,4 @@
 #include "inventory/kccxform.h"
-#include "inventory/safetyping.h"
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
@@ -7,6 +6,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docmenus.h"
+#include "document/partnerpanel.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
@@ -118,17 +118,17 @@ void Fill(TDataGrid* grid, const TQueryStatement& st) {
   grid->setFooterVisible(true);
 }
 
-// A registered window of another part of the system, given its caption (and values as
-// properties), run modally and freed. False when this build does not hold it (said).
+// A registered window of another part of the system, given its caption (and prepared by the
+// caller), run modally and freed. False when this build does not hold it (said).
 bool RunOther(const QString& form, QWidget* owner, const QString& caption = {},
-              const QList<QPair<const char*, QVariant>>& values = {}) {
+              const std::function<void(QDialog*)>& prepare = {}) {
   QDialog* d = CreateRegisteredForm(form, owner);
   if (!d) {
     ShowInfo(kNotInBuild);
     return false;
   }
   if (!caption.isEmpty()) d->setWindowTitle(caption);
-  for (const auto& [name, v] : values) d->setProperty(name, v);
+  if (prepare) prepare(d);
   RunModal(d);
   delete d;
   return true;
@@ -200,7 +200,7 @@ TF_Kccx_Cx::TF_Kccx_Cx(QWidget* owner) : QDialog(owner) {
   auto* form = new QGridLayout;
   comCk = new TKeyedComboBox(this);
   tGhs = new QLineEdit(this);
-  SafeTyping(tGhs);
+  DropUnsafeTyping(tGhs);
   auto* btnGhs = MakeButton(QStringLiteral("…"), this);
   btnGhs->setMaximumWidth(28);
   btnGhs->setToolTip(QStringLiteral("查询此供货商所供商品的供货情况"));
@@ -380,7 +380,7 @@ void TF_Kccx::buildTab1(QWidget* page) {
   tsplb->setReadOnly(true);
   tsplb->setMaximumWidth(130);
   tkey = new QLineEdit(page);
-  SafeTyping(tkey);
+  DropUnsafeTyping(tkey);
   btnCx1 = MakeButton(QStringLiteral("查询(F2)"), page);
   chk0 = new QCheckBox(QStringLiteral("不显示库存为零的商品"), page);
   chkJy = new QCheckBox(QStringLiteral("显示禁用商品"), page);
@@ -455,7 +455,7 @@ void TF_Kccx::buildTab2(QWidget* page) {
   tsplb2->setMaximumWidth(130);
   tdate1 = new TDateEdit(QDate::currentDate(), page);
   tName = new QLineEdit(page);
-  SafeTyping(tName);
+  DropUnsafeTyping(tName);
   auto* btnSearch1 = MakeButton(QStringLiteral("查询(F2)"), page);
   auto* btnExport1 = MakeButton(QStringLiteral("导出"), page);
   auto* btnExit1 = MakeButton(QStringLiteral("退出"), page);
@@ -495,7 +495,7 @@ void TF_Kccx::buildTab3(QWidget* page) {
   auto* lb = new QHBoxLayout;
   lb->addWidget(new QLabel(QStringLiteral("类别名称："), page));
   tlb = new QLineEdit(page);
-  SafeTyping(tlb);
+  DropUnsafeTyping(tlb);
   lb->addWidget(tlb);
   left->addLayout(lb);
   DBTreeView1 = new QTreeWidget(page);
@@ -508,7 +508,7 @@ void TF_Kccx::buildTab3(QWidget* page) {
   auto* bar = new QHBoxLayout;
   bar->addWidget(new QLabel(QStringLiteral("商品信息查询(F6)："), page));
   tbm = new QLineEdit(page);
-  SafeTyping(tbm);
+  DropUnsafeTyping(tbm);
   bar->addWidget(tbm, 1);
   bar->addWidget(new QLabel(QStringLiteral("(输入商品编码、名称、拼音简码查询)"), page));
   chkDisp = new QCheckBox(QStringLiteral("显示禁用商品"), page);
@@ -671,15 +671,20 @@ void TF_Kccx::btn_XgjjClick() {
   if (!btn_Xgjj->isEnabled() || cxGrid1View->currentRow() < 0) return;
   const QString goods = cxGrid1View->currentValue(QStringLiteral("g_sn")).toString();
   const QVariant average = cxGrid1View->currentValue(QStringLiteral("cbjj"));
-  // The dialog reads what it sets from the properties it is given.
-  if (!RunOther(QStringLiteral("TF_Kccx_Jj"), this, {},
-                {{"goodsSn", goods},
-                 {"goodsName", cxGrid1View->currentValue(QStringLiteral("g_name"))},
-                 {"warehouseText", comCk->currentText()},
-                 {"currentAverage", average},
-                 {"newAverage", average},
-                 {"warehouseSn", comCk->currentKey()}}))
-    return;
+  // The dialog is filled through its fields' names: the goods, the warehouse (its key in the
+  // hidden RSN, "-1" for all), the current average, which is also the proposed one.
+  const auto fill = [&](QDialog* d) {
+    const QList<QPair<const char*, QString>> labels = {
+        {"gsn", goods},
+        {"gname", cxGrid1View->currentValue(QStringLiteral("g_name")).toString()},
+        {"gkc", comCk->currentText()},
+        {"gbz", cxGrid1View->displayText(cxGrid1View->currentRow(), QStringLiteral("cbjj"))},
+        {"RSN", comCk->currentKey()}};
+    for (const auto& [name, text] : labels)
+      if (auto* l = d->findChild<QLabel*>(QLatin1String(name))) l->setText(text);
+    if (auto* e = d->findChild<TCurrencyEdit*>(QStringLiteral("txjj"))) e->setValue(average.toDouble());
+  };
+  if (!RunOther(QStringLiteral("TF_Kccx_Jj"), this, {}, fill)) return;
   btnCx1Click();
   for (int r = 0; r < cxGrid1View->rowCount(); ++r)
     if (cxGrid1View->value(r, QStringLiteral("g_sn")).toString() == goods) cxGrid1View->setCurrentRow(r);
@@ -764,7 +769,7 @@ TF_Kccx2::TF_Kccx2(QWidget* owner) : QDialog(owner) {
   tsplb->setReadOnly(true);
   tsplb->setMaximumWidth(130);
   tkey = new QLineEdit(this);
-  SafeTyping(tkey);
+  DropUnsafeTyping(tkey);
   btnCx1 = MakeButton(QStringLiteral("查询(F2)"), this);
   chk0 = new QCheckBox(QStringLiteral("不显示库存为零的商品"), this);
   chkJy = new QCheckBox(QStringLiteral("显示禁用商品"), this);

@@ -7,7 +7,7 @@
 #include "document/pickerclasspage.h"
 #include "document/staging.h"
 #include "forms/formhost.h"
-#include "inventory/safetyping.h"
+#include "document/partnerpanel.h"
 #include "inventory/stockquery.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -56,7 +56,7 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
   setObjectName(QStringLiteral("F_Kcdb_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
-  SafeTyping(tkey);
+  DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   // The kit's search caption becomes the kind's.
   Label5 = nullptr;

@@ -43,9 +43,9 @@ TStockDocDesc Describe(TF_Kcdb* w) {
   d.entryTab = QStringLiteral("库存调拨单");
   d.pendingTab = QStringLiteral("待审核调拨单");
   d.queryTab = QStringLiteral("库存调拨查询");
-  d.pendingNote = {QStringLiteral("说明："), QStringLiteral("“待审核”的库存调拨单只有变成“已审核”状态后，"),
-                   QStringLiteral("才能使库存量、账务等信息发生变化。“已审核”状态"),
-                   QStringLiteral("的单据不允许再修改，“待审核”的允许修改。")};
+  d.pendingNote = QStringLiteral(
+      "说明：\n“待审核”的库存调拨单只有变成“已审核”状态后，\n才能使库存量、账务等信息发生变化。“已审核”状态\n"
+      "的单据不允许再修改，“待审核”的允许修改。");
   d.dateCaption = QStringLiteral("调拨日期：");
   d.warehouseCaption = QStringLiteral("调出仓库：");
   d.targetCaption = QStringLiteral("调入仓库：");
@@ -57,6 +57,7 @@ TStockDocDesc Describe(TF_Kcdb* w) {
                               {"db_dbrq", "调拨日期", 90}, {"u_name", "经办人", 80},  {"a_name", "操作员", 80},
                               {"db_note", "备注", 200}};
   };
+  d.pendingLineColumns = [] { return LineColumns(false); };
   d.draftLinesSql = TransferDraftLinesSql();
   d.pendingLinesSql = TransferLinesSql();
   d.pendingDateField = QStringLiteral("db_dbrq");
@@ -165,26 +166,22 @@ void TF_Kcdb::editLine(bool pending, const QString& number, qint64 lineId) {
                         pending ? pendingContext(number) : entryContext(), {}, lineId);
 }
 
-void TF_Kcdb::scanCode(const QString& text) {
+TDocWindow::TScan TF_Kcdb::scanLine(const QString& text) {
+  // What follows the first "，" of a scanned text is not part of the code.
   const QString code = ScannedTransferCode(text);
   RzPanel_Tm->tSptm->setText(code);
-  if (code.isEmpty()) return;
+  if (code.isEmpty()) return {shownNumber(), false, false, 0};
   const TTransferScan r = ScanTransferCode(entryContext(), code, RzPanel_Tm->actNoDuplicates->isChecked());
-  if (r.clearField) RzPanel_Tm->tSptm->clear();
-  if (!r.added) return;
-  setShownNumber(r.number);
-  reloadLines(r.lineId);
-  if (RzPanel_Tm->actOpenEditor->isChecked()) {
-    editLine(false, r.number, r.lineId);
-    reloadLines(r.lineId);
-  }
+  return {r.added ? r.number : shownNumber(), r.clearField, r.added, r.lineId};
 }
 
-bool TF_Kcdb::prepareDraftPrint(TReport& report) {
-  if (comCk->currentText() == comCk2->currentText()) {
-    ShowInfo(QStringLiteral("调出仓库与调入仓库不能相同！"));
-    return false;
-  }
+bool TF_Kcdb::mayPrintDraft() {
+  if (comCk->currentText() != comCk2->currentText()) return true;
+  ShowInfo(QStringLiteral("调出仓库与调入仓库不能相同！"));
+  return false;
+}
+
+void TF_Kcdb::prepareDraftPrint(TReport& report) {
   LoadReportTemplate(report, Session().TransferTemplate.isEmpty() ? QStringLiteral("kcdbd") : Session().TransferTemplate);
   const TPrintSql lines = BuildPrintLinesSql(shownNumber(), QStringLiteral("DB"));
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
@@ -197,7 +194,6 @@ bool TF_Kcdb::prepareDraftPrint(TReport& report) {
   v.set(QStringLiteral("Note"), tnote->text());
   ApplyPrintVars(report, v);
   BindPrintQuery(report);
-  return true;
 }
 
 void TF_Kcdb::prepareSavedPrint(TReport& report, const QString& number) {
@@ -229,7 +225,7 @@ void TF_Kcdb::applyPriceColumns() {
   const bool price = !selling && s.CanSeeCostPrice;
   const bool sale = selling && s.CanSeeSalePrice;
   const bool amount = selling || s.CanSeeCostPrice;
-  for (TDataGrid* g : {cxGridView, cxGrid22View, query->gridDocLines, query->gridGoodsRows, query->gridDetails}) {
+  for (TDataGrid* g : {cxGridView, cxGrid3View, query->gridDocLines, query->gridGoodsRows, query->gridDetails}) {
     if (!g) continue;
     if (TGridColumn* c = g->columnByField(QStringLiteral("db_dj"))) c->setVisible(price);
     if (TGridColumn* c = g->columnByField(QStringLiteral("db_sj"))) c->setVisible(sale);

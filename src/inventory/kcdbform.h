@@ -21,8 +21,9 @@ protected:
   TSaveResult saveDocument() override;
   void addGoods(bool pending, const QString& number) override;
   void editLine(bool pending, const QString& number, qint64 lineId) override;
-  void scanCode(const QString& text) override;
-  bool prepareDraftPrint(TReport& report) override;
+  TScan scanLine(const QString& text) override;
+  bool mayPrintDraft() override;
+  void prepareDraftPrint(TReport& report) override;
   void prepareSavedPrint(TReport& report, const QString& number) override;
   bool advancedQuery() override;
   bool clearQueryKeys() override;

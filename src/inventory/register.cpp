@@ -3,9 +3,13 @@
 #include "forms/formhost.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
+#include "inventory/openingstockforms.h"
+#include "inventory/stockcheckforms.h"
 
 void RegisterInventoryForms() {
   RegisterForm(QStringLiteral("TF_Kccx"), [](QWidget* owner) -> QDialog* { return new TF_Kccx(owner); });
   RegisterForm(QStringLiteral("TF_Kccx2"), [](QWidget* owner) -> QDialog* { return new TF_Kccx2(owner); });
   RegisterForm(QStringLiteral("TF_Kcdb"), [](QWidget* owner) -> QDialog* { return new TF_Kcdb(owner); });
+  RegisterStockCheckForms();
+  RegisterOpeningStockForms();
 }

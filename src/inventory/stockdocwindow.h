@@ -1,160 +1,130 @@
 #pragma once
 // The window of the stock documents (transfer, stocktaking, loss and overflow, split and
-// bundle), built once: an entry tab (number, date, one or two warehouses, handler, note, the
-// command group, the barcode panel and the draft lines), a tab of pending documents (list,
-// lines of the selected one, approval, deletion, redating, line changes, export and list
-// print) and a query tab of approved documents (the kit's TDocQueryTab with the date menu,
-// the advanced query, viewing, printing, export and cancelling an approval). A kind gives a
-// TStockDocDesc and the hooks below; the flows are the kit's (RunSaveFlow through the kind's
-// save, ApproveOne / ApproveAll, the docpending commands, RedatePendingDoc, UnpostDocument).
+// bundle) on the document window skeleton (TDocWindow): the entry tab (number, date, one or
+// two warehouses, handler with its picker, note, commands, floating barcode panel, draft
+// lines), the kit's pending tab (view, delete, approve one or all, redate, export, list
+// print, line changes) and a query tab over the kit's TDocQueryTab (date menu, three views,
+// advanced query, view, list print, export, cancelling an approval).
+//
+// A stock kind is a TStockDocDesc plus the hooks below:
+//
+//   class TF_Kind : public TStockDocWindow {
+//   public:
+//     explicit TF_Kind(QWidget* owner = nullptr) : TStockDocWindow(owner) { build(Describe(this)); }
+//   protected:
+//     TSaveResult saveDocument() override;                        // the kind's save (RunSaveFlow)
+//     void addGoods(bool pending, const QString& number) override; // its picker
+//     void editLine(bool pending, const QString& number, qint64 lineId) override;
+//     TScan scanLine(const QString& code) override;               // its barcode entry
+//     void prepareDraftPrint(TReport& r) override;                // the draft as entered
+//     void prepareSavedPrint(TReport& r, const QString& number) override;
+//   };
+//
+// The skeleton checks the rights before each hook (entry kcgl n: the commands, barcode and
+// pending line changes; approve n + 7; cancel n + 11 on the query tab) and refreshes the
+// lists afterwards. Keys: F2 adds goods / searches the tab shown, F5 saves the entry tab's
+// draft from every tab, Esc closes (asking about a draft). A refused save on closing still
+// closes; the draft stays for the next opening.
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 #include "document/docquery.h"
-#include "document/docspec.h"
-#include "document/docwidgets.h"
+#include "document/docwindow.h"
 
-class QAction;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QTabWidget;
-class QWidget;
-class TBarcodePanel;
-class TDataGrid;
-class TDateEdit;
-class TKeyedComboBox;
-class TReport;
+class TDocQueryTab;
 
 struct TStockDocDesc {
-  const TDocSpec* spec = nullptr;            // the kind
+  const TDocSpec* spec = nullptr;            // the kind (rights, texts, tables)
   QString objectName, caption;               // "F_Kcdb", "库存调拨"
   QString entryTab, pendingTab, queryTab;    // the tab captions
-  QStringList pendingNote;                   // the blue note of the pending tab, one label each
+  QString pendingNote;                       // the blue note of the pending tab (its lines by "\n")
   QString dateCaption;                       // "调拨日期："
   QString warehouseCaption, targetCaption;   // "调出仓库：", "调入仓库：" (target empty: one warehouse)
-  QString formKind, pendingFormKind;         // DocFormKind of the entry tab and of the pending tab
-  // Columns, read at each activation (decimals and price rights).
-  std::function<QList<TColumnSpec>()> lineColumns, pendingColumns;
-  QString draftLinesSql;                     // values: number, operator
-  QString pendingLinesSql;                   // value: number
-  QString pendingDateField;                  // the pending list's date column
-  QString pendingNoteField;                  // and its note column
+  QString formKind, pendingFormKind;         // DocFormKind of the entry tab and of pending line changes
+  // Columns of the draft lines, the pending list and the pending document's lines; set up
+  // again at each activation (decimals).
+  std::function<QList<TColumnSpec>()> lineColumns, pendingColumns, pendingLineColumns;
+  QString draftLinesSql;                     // bound: number, operator
+  QString pendingLinesSql;                   // bound: number
+  QString pendingDateField, pendingNoteField;  // the pending list's date and note columns
+  std::function<TQueryStatement(const QString& key)> pendingList;  // the key trimmed and sanitised
   // "更改日期": the pending document of the number takes the date and the note; returns the
-  // number it carries afterwards (AppError when it is gone).
+  // number it carries afterwards (AppError when it is gone). Runs in one transaction.
   std::function<QString(const QString& number, const QString& date, const QString& note)> redate;
-  std::function<TQueryStatement(const QString& key)> pendingList;
-  TDocQuerySpec query;                       // views built from filter() by the kind (statementOf)
-  QString listTemplate;                      // "kcdb": kcdbdsh, kcdbdjb, kcdbhzb, kcdbmxb
+  TDocQuerySpec query;                       // the views (statementOf) built by the kind from its filter
+  QString listTemplate;                      // "kcdb": the lists kcdbdsh, kcdbdjb, kcdbhzb, kcdbmxb
 };
 
 class TStockDocWindow : public TDocWindow {
 public:
   // Entry tab.
-  void FormActivate();
-  void initEntry();
-  void reloadLines(qint64 keepId = 0);
-  void btnAddOldClick();
-  void btnModiClick();
-  void btnDelClick();
-  void btnOKClick();
-  void btnUserClick();
-  void printDraft(bool toPrinter);
-  void scan(const QString& text);
+  void btnAddOldClick();  // "添加商品(F2)"
+  void btnModiClick();    // "修改" (and a double click on a draft line)
   // Pending tab.
-  void btnSearchClick();
-  void showPendingLines();
-  void approveSelected();
-  void btn_CheckClick();
-  void btn_Dele2Click();
-  void btn_DateClick();
-  void btnAddClick();
-  void btnTab2ModiClick();
-  void btnDeleClick();
-  void btn_Chakan2Click();
-  void btn_PrinClick();
+  void btn_Chakan2Click();  // "查看单据"
+  void btnRCheckClick();    // the popup's "审核单据(&Y)"
+  void btn_CheckClick();    // "审核全部"
+  void btn_DateClick();     // "更改日期"
+  void btnAddClick();       // "新增商品"
+  void btnTab2ModiClick();  // "修改商品"
+  void btn_PrinClick();     // "打印": the pending list
   // Query tab.
-  void searchQuery();
-  void btn_CxClick();
-  void btn_ChaKanClick();
-  void btn_Prin3Click();
-  void btn_UnChkClick();
+  void searchQuery();     // "查询(F2)": the view shown
+  void btn_CxClick();     // "高级查询"
+  void btn_ChaKanClick(); // "查看单据"
+  void btn_Prin3Click();  // "打印": the view's list
+  void btn_UnChkClick();  // "取消审核" (document view only)
 
-  QString shownNumber() const override;
-  QString pendingNumber() const;
-
-  QTabWidget* cxPage = nullptr;
-  // entry
-  QLabel* gldjh = nullptr;
+  // The kit's widgets (pages, numberLabel, comCk, comUser, tnote, cxGridView, RzPanel_Tm, the
+  // pending tab's cxGrid2View / cxGrid3View and buttons) under the window's names, and these:
+  QLabel* gldjh = nullptr;          // the number
   TDateEdit* dateCg = nullptr;
-  TKeyedComboBox* comCk = nullptr;
-  TKeyedComboBox* comCk2 = nullptr;  // the target of a two-warehouse kind
-  TKeyedComboBox* comUser = nullptr;
-  QPushButton* btnUser = nullptr;
-  QLineEdit* tnote = nullptr;
-  QWidget* RzGroupBox_Btns = nullptr;
-  QPushButton *btnAddOld = nullptr, *btnModi = nullptr, *btnDel = nullptr, *btnPrin = nullptr, *btnOK = nullptr,
-              *btnCancel = nullptr;
-  TBarcodePanel* RzPanel_Tm = nullptr;
-  TDataGrid* cxGridView = nullptr;
-  // pending
-  QLineEdit* tchkKey = nullptr;
-  TDataGrid* cxGrid21View = nullptr;
-  TDataGrid* cxGrid22View = nullptr;
-  QLabel* LabelDjh = nullptr;
-  QPushButton *btn_Check = nullptr, *btn_Date = nullptr, *btn_Prin = nullptr, *btnAdd = nullptr, *btnTab2Modi = nullptr,
-              *btnDele = nullptr;
-  // query
+  TKeyedComboBox* comCk2 = nullptr; // the target of a two-warehouse kind (null otherwise)
+  QPushButton *btn_Chakan2 = nullptr, *btn_Dele2 = nullptr, *btn_Prin3 = nullptr;
   TDocQueryTab* query = nullptr;
-  QPushButton *btn_Prin3 = nullptr, *btn_UnChk = nullptr;
 
 protected:
   explicit TStockDocWindow(QWidget* owner);
   void build(const TStockDocDesc& desc);
 
-  // The kind's part.
-  virtual TSaveResult saveDocument() = 0;
-  // Lines added to the entry tab's draft or to the pending document of the number.
+  // ---- The kind's hooks.
+  // Lines added to the entry tab's draft (pending false, number: the shown one; the picker may
+  // draw a new number: call setShownNumber) or to the pending document of the number.
   virtual void addGoods(bool pending, const QString& number) = 0;
   virtual void editLine(bool pending, const QString& number, qint64 lineId) = 0;
-  virtual void scanCode(const QString& code) = 0;
-  // The draft as entered, or a saved document; false when refused (shown).
-  virtual bool prepareDraftPrint(TReport& report) = 0;
+  // A barcode entered on the entry tab (only with the entry right).
+  virtual TScan scanLine(const QString& code) = 0;
+  // A saved document in the report (pending or approved).
   virtual void prepareSavedPrint(TReport& report, const QString& number) = 0;
   // The advanced query dialog; true when it set new keys (then the query runs).
   virtual bool advancedQuery() { return false; }
   // Forgets the advanced query's keys; true when there were any.
   virtual bool clearQueryKeys() { return false; }
-  // Visibility of the price columns of every grid.
+  // Visibility of the price columns of every grid (after each activation).
   virtual void applyPriceColumns() {}
 
-  const TDocSpec& docSpec() const override { return *spec_; }
-  void saveDraft() override { btnOKClick(); }
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
-  // For the kind: the entry number after lines were written under it.
-  void setShownNumber(const QString& number);
   const TStockDocDesc& desc() const { return desc_; }
-  bool entryAllowed() const;
+
+  // The skeleton's hooks, answered once for the four kinds.
+  const TDocSpec& docSpec() const override { return *desc_.spec; }
+  double dueOf(const QString&) const override { return 0; }
+  void fillLists() override;
+  void applyRights() override;
+  void startDocument() override;
+  TScan scan(const QString& code) override;
+  void modifyLine() override { btnModiClick(); }
+  bool kindKey(int key) override;
+  bool saveDraft() override;
 
 private:
-  void buildEntry(QWidget* page);
-  void buildPending(QWidget* page);
-  void buildQuery(QWidget* page);
-  void applyRights();
-  void linesChanged();
-  void placeBarcodePanel();
-  void resizeEvent(QResizeEvent* e) override;
+  QWidget* buildQuery();
+  void setUpPendingGrids();
   void previewSaved(const QString& number);
   void printList(const QString& list, const TDataGrid* grid, bool withRange);
+  void deletePendingDoc();
 
   TStockDocDesc desc_;
-  const TDocSpec* spec_ = nullptr;
-  QString acceptedDate_;
-  QAction* actAddMenu_ = nullptr;
-  QAction* actApproveOne_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "masterdata/pictures.h"
@@ -55,70 +56,7 @@ void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
   }
 }
 
-void WriteOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {
-  const QDate today = QDate::currentDate();
-  const QString month = today.toString(QStringLiteral("yyyy-MM"));
-  EnsureMonthStockRows(month);
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl = coalesce(js_sl, 0) + ?, js_zje = coalesce(js_zje, 0) + ? "
-                         "where js_rq = ? and ck_sn = ?"),
-          {qty, qty * price, month, warehouse});
-  posting::InsertRow("tzb_kcsp", {{"kc_sl", qty},
-                                  {"kc_cbj", price},
-                                  {"kc_xssl", 0},
-                                  {"g_sn", sn},
-                                  {"ck_sn", warehouse},
-                                  {"kc_zsl", qty}});
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select g_name, g_jm, dw_name, gg_name, color_name, g_bz from tzb_goods where g_sn = ?"),
-            {sn});
-  const QString whName =
-      QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn = ? order by id limit 1"), {warehouse});
-  const double amount = posting::RoundTo(price * qty, posting::TotalsDecimals());
-  const QString op = Session().CurOperatorName;
-  posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("qc")},
-                                       {"gl_djh", QString()},
-                                       {"gl_kdrq", OpeningStockDate(today)},
-                                       {"g_sn", sn},
-                                       {"g_name", g.text(QStringLiteral("g_name"))},
-                                       {"g_jm", g.text(QStringLiteral("g_jm"))},
-                                       {"dw_name", g.text(QStringLiteral("dw_name"))},
-                                       {"gg_name", g.text(QStringLiteral("gg_name"))},
-                                       {"color_name", g.text(QStringLiteral("color_name"))},
-                                       {"gl_dj", price},
-                                       {"gl_sl", qty},
-                                       {"gl_sysl", qty},
-                                       {"gl_kc", qty},
-                                       {"gl_zje", amount},
-                                       {"gl_kczje", amount},
-                                       {"gl_je", amount},
-                                       {"gl_lr", 0},
-                                       {"gl_dzl", 1},
-                                       {"u_name", DefaultClerkName()},
-                                       {"a_name", op},
-                                       {"gl_checker", op},
-                                       {"ck_sn", warehouse},
-                                       {"ck_name", whName},
-                                       {"ghs_sn", QString()},
-                                       {"ghs_name", QStringLiteral("期初建账")},
-                                       {"gl_fdmc", QString()},
-                                       {"g_xlh", QString()},
-                                       {"gl_dqkc", 0},
-                                       {"gl_sqsl", 0},
-                                       {"gl_sqje", 0},
-                                       {"gl_tax", 0},
-                                       {"gl_taxje", 0},
-                                       {"gl_lsj", 0},
-                                       {"gl_pjjj", price},
-                                       {"gl_taxdj", price},
-                                       {"gl_chkrq", today.toString(QStringLiteral("yyyy-MM-dd"))},
-                                       {"gl_note", g.text(QStringLiteral("g_bz"))}});
-}
-
 }  // namespace
-
-void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {
-  WriteOpeningStock(sn, warehouse, qty, price);
-}
 
 void ClearGoodsStaging() {
   const QString op = Session().CurOperatorName;
@@ -127,8 +65,6 @@ void ClearGoodsStaging() {
   ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
   tx.commit();
 }
-
-QString OpeningStockDate(const QDate& today) { return QStringLiteral("%1-01-01").arg(today.year() - 5); }
 
 bool AutoGoodsSnOn() {
   const QString v = Session().AutoGoodsSn;
@@ -226,7 +162,7 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
     ExecSql(QStringLiteral("insert into tzb_goodstm (g_sn, g_sptm, g_tmbz) select ?, g_sptm, g_tmbz from tzb_goodstmp "
                            "where a_name = ? and g_sn = '-1' order by id"),
             {sn, op});
-    if (n.kc > 0) WriteOpeningStock(sn, in.warehouseSn, n.kc, n.jj);
+    if (n.kc > 0) WriteGoodsOpeningStock(sn, in.warehouseSn, n.kc, n.jj);
     ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
     ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
     tx.commit();

@@ -22,13 +22,6 @@ struct GoodsSaveResult {
 // or a No writes nothing; an error while writing rolls everything back and is raised.
 GoodsSaveResult SaveNewGoods(const GoodsInput& in);
 
-// The opening stock of a new goods item in a warehouse: its stock row, the month row and the
-// opening stock-ledger row "qc" (also for a quantity of 0). Call inside the caller's transaction.
-void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price);
-
-// The date of the opening-stock ledger row: January 1st five years before today's year.
-QString OpeningStockDate(const QDate& today);
-
 // What the dialog hands back to the document form that opened it: PickedGoodsSn := code and
 // DialogResult := the opening quantity as text ("0" when none), for the document kinds that
 // take a new goods item back. Returns true when the dialog closes after the save.

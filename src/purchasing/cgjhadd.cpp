@@ -409,7 +409,12 @@ void TF_Cgjh_Add::btnAddClick() {
 
 bool TF_Cgjh_Add::FormClose() {
   return ConfirmCloseWithDraft(
-      PurchaseKindSpec(target_.kind).texts.closeUnsaved, StagedCount() > 0, [this] { btnOKClick(); }, [] { ClearStaging(); });
+      PurchaseKindSpec(target_.kind).texts.closeUnsaved, StagedCount() > 0,
+      [this] {
+        btnOKClick();
+        return true;
+      },
+      [] { ClearStaging(); });
 }
 
 void TF_Cgjh_Add::reject() {

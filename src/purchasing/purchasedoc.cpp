@@ -1,5 +1,7 @@
 #include "purchasing/purchasedoc.h"
 
+#include "document/docpendinglist.h"
+
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/prices.h"
@@ -309,13 +311,7 @@ QString PendingPurchaseSql() {
       "instr(coalesce(s.ghs_sn,''),p.g)>0) order by d.j_jhrq, d.j_sn, d.id");
 }
 
-QString PurchaseSupplierSearchSql() {
-  return QStringLiteral(
-      "select id, ghs_sn, ghs_name, ghs_lxr, ghs_tele, ghs_address, gt_name from tzb_ghsxx "
-      "cross join (select coalesce(?,'') as k) p where p.k='' or instr(coalesce(ghs_name,''),p.k)>0 or "
-      "instr(upper(coalesce(ghs_jm,'')),upper(p.k))>0 or instr(coalesce(ghs_sn,''),p.k)>0 or "
-      "instr(coalesce(ghs_tele,''),p.k)>0 or instr(coalesce(ghs_address,''),p.k)>0 order by ghs_sn");
-}
+QString PurchaseSupplierSearchSql() { return SupplierSearchSql(); }
 
 void FillPurchaseWarehouses(QComboBox* box) {
   const TSessionState& s = Session();

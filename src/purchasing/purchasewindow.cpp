@@ -1,103 +1,220 @@
 #include "purchasing/purchasewindow.h"
 
-#include "base/datamodule.h"
 #include "base/lookups.h"
+#include "base/rights.h"
 #include "base/session.h"
-#include "base/textutil.h"
-#include "document/docnumber.h"
+#include "document/docmenus.h"
 #include "document/docpending.h"
-#include "document/docwidgets.h"
+#include "document/docspec.h"
 #include "forms/formhost.h"
 #include "masterdata/partnerprint.h"
-#include "masterdata/partnerwidgets.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
+#include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "purchasing/cgjhadd.h"
+#include "purchasing/cgjhsele.h"
 #include "purchasing/purchasedoc.h"
+#include "purchasing/purchaseorder.h"
+#include "purchasing/purchaseprint.h"
+#include "purchasing/purchasereturn.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QDate>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
+TPurchaseDocWindow::TPurchaseDocWindow(QWidget* owner, PurchaseKind kind) : TDocWindow(owner), kind_(kind) {}
 
-QString SupplierFilterText(const QString& fieldText) {
-  const QString t = SanitizeText(fieldText.trimmed());
-  if (t == QStringLiteral("全部供货商") || t == QStringLiteral("当前供货商")) return {};
-  return t;
+TDocWindowSpec TPurchaseDocWindow::describe(const QString& objectName, const QString& caption,
+                                            const QString& pendingCaption, const QString& approveCaption,
+                                            const QString& dateCaption, bool lists, bool ordered) {
+  const bool returns = kind_ == PurchaseKind::Return;
+  TDocWindowSpec d = TDocWindowSpec::Named(objectName, caption, caption, pendingCaption);
+  TDocEntrySpec& e = d.entry;
+  e.save = SaveAt::BottomRow;
+  e.columnsFollowSettings = true;
+  e.draftLinesSql = returns ? PurchaseReturnDraftLinesSql()
+                    : kind_ == PurchaseKind::Order ? PurchaseOrderDraftLinesSql()
+                                                   : PurchaseDraftLinesSql();
+  e.formKind = returns ? QStringLiteral("cgth") : QStringLiteral("cgjh");
+  TPendingTabSpec& p = d.pending;
+  p.partner = PendingPartner::Supplier;
+  p.partnerCaption = QStringLiteral("供货商名称：");
+  p.keyCaption = QStringLiteral("查找：");
+  p.dateOrder = ordered;
+  if (ordered) {
+    p.orderCaption = QStringLiteral("日期排列：");
+    p.linesPartnerCaption = QStringLiteral("供货商：");
+    p.partnerNameField = QStringLiteral("ghs_name");
+  }
+  p.lineCountField.clear();
+  const TDocRights& r = docSpec().rights;
+  const auto right = [module = r.module](int position) { return [module, position] { return HasRight(module, position); }; };
+  const auto dateRight = [] { return Session().CanChangeDocDate; };
+  p.documentCommands = {
+      {"查看单据", [this] { btn_ChaKanClick(); }, "查看单据(&X)", {}, Into(btn_ChaKan), true, false, false, 2},
+      {approveCaption, [this] { btnRCheckClick(); }, approveCaption + QStringLiteral("(&W)"), right(r.approve),
+       Into(btnRCheck), true, true, false, 1},
+      {"审核全部", [this] { btn_CheckClick(); }, "", right(r.approve), Into(btn_Check), true, true},
+      {"删除单据", [this] { btn_DeleClick(); }, "删除单据(&Y)", right(r.pendingDelete), Into(btn_Dele), true, true, false, 3},
+      {dateCaption, [this] { btn_DateClick(); }, "更改日期(&Z)", dateRight, Into(btn_Date), true, true, false, 4}};
+  if (lists)
+    p.documentCommands << TPendingCommand{"连续打印", [this] { btn_LxdyClick(); }, "", {}, Into(btn_Lxdy)}
+                       << TPendingCommand{"打印", [this] { btn_PrinClick(); }, "", {}, Into(btn_Prin)};
+  p.documentCommands << TPendingCommand{"导出", [this] { btn_ExportClick(); }, "导出Excel表(&E)", {}, Into(btn_Export),
+                                        true, false, false, 5};
+  p.lineCommands = {
+      {"新增商品", [this] { btnAddClick(); }, "增加商品(&X)", right(r.pendingAdd), Into(btnAdd), false, false, true},
+      {"修改商品", [this] { btnTab2ModiClick(); }, "修改商品(&Y)", right(r.pendingAdd), Into(btnTab2Modi)},
+      {"删除商品", [this] { btnDeleClick(); }, "删除商品 (&Z)", right(r.pendingDelete), Into(btnDele)}};
+  return d;
 }
 
-namespace {
-TPartnerPanelOptions SupplierFilterOptions() {
-  TPartnerPanelOptions o;
-  o.objectName = QStringLiteral("RzPanel_Ghs2");
-  o.searchField = false;
-  o.allCaption = QStringLiteral("查询全部供货商");
-  o.columns = {{"ghs_sn", "编号", 70},
-               {"ghs_name", "供货商名称", 180},
-               {"ghs_lxr", "联系人", 70},
-               {"ghs_tele", "联系电话", 100},
-               {"ghs_address", "联系地址", 220}};
-  o.rowCountFooter = false;
-  o.fill = [](TDataGrid* grid, const QString& text) {
-    TQuery q;
-    OpenQuery(q, PurchaseSupplierSearchSql(), {SupplierFilterText(text)});
-    FillGrid(grid, std::move(q));
-  };
-  o.enterAlwaysUsed = true;
-  return o;
-}
-}  // namespace
-
-TSupplierFilterPanel::TSupplierFilterPanel(QWidget* parent)
-    : TPartnerSearchPanel(Kind::Supplier, parent, SupplierFilterOptions()) {
-  onPicked = [this](const QString& sn, const QString& name) { choose(name, sn); };
-  onAll = [this] { choose(QStringLiteral("全部供货商"), QString()); };
+void TPurchaseDocWindow::buildWindow(const TDocWindowSpec& d) {
+  build(d);
+  btnSearchGhs = pending->partnerButton;
+  RzPanel_Ghs2 = pending->panel;
+  lblGhsName = pending->linesPartner;
 }
 
-void TSupplierFilterPanel::attach(QLineEdit* field, QAbstractButton* button, std::function<void()> search,
-                                  std::function<void(const QString&)> picked) {
-  bindings_ << Binding{field, std::move(search), std::move(picked)};
-  connect(field, &QLineEdit::textEdited, this, [this, field](const QString& t) { open(field, t); });
-  if (button) connect(button, &QAbstractButton::clicked, this, [this, field] { open(field, QString()); });
+const TDocSpec& TPurchaseDocWindow::docSpec() const { return PurchaseKindSpec(kind_); }
+
+double TPurchaseDocWindow::dueOf(const QString& number) const {
+  switch (kind_) {
+    case PurchaseKind::Return: return PurchaseReturnDueOfNumber(number);
+    case PurchaseKind::Order: return PurchaseOrderDue(number);
+    case PurchaseKind::Receipt: break;
+  }
+  return PurchaseDueOfNumber(number);
 }
 
-void TSupplierFilterPanel::open(QLineEdit* field, const QString& filterText) {
-  active_ = -1;
-  for (int i = 0; i < bindings_.size(); ++i)
-    if (bindings_.at(i).field == field) active_ = i;
-  chkAll->setChecked(false);
-  showFiltered(filterText);
-  raise();
+bool TPurchaseDocWindow::paidFollowsDue() const { return Session().PurchasePaidDefault == QLatin1String("0"); }
+
+bool TPurchaseDocWindow::keepsDate() const { return Session().DocDateDefault != QLatin1String("0"); }
+
+void TPurchaseDocWindow::fillLists() {
+  FillComboBoxLookup(tghs, QStringLiteral("tzb_ghsxx"), QStringLiteral("ghs_name"), QStringLiteral("id"),
+                     QStringLiteral("ghs_sn"));
+  FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
+  if (comUser->count() > 0) comUser->setCurrentIndex(0);
+  if (comJsfs) FillSettleModeCombo(comJsfs, QStringLiteral("cg"));
+  FillPurchaseWarehouses(comCk);
+  FillComboBoxLookup(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QStringLiteral("id"),
+                     QStringLiteral("yh_sn"));
 }
 
-void TSupplierFilterPanel::choose(const QString& name, const QString& sn) {
-  hide();
-  if (active_ < 0) return;
-  const Binding& b = bindings_.at(active_);
-  b.field->setText(name);
-  if (b.picked) b.picked(sn);
-  if (b.search) b.search();
+TDocWindow::TScan TPurchaseDocWindow::scan(const QString& code) {
+  const bool noDuplicates = RzPanel_Tm->actNoDuplicates->isChecked();
+  const TPurchaseScan r = kind_ == PurchaseKind::Order ? ScanPurchaseOrderBarcode(code, number_, date10(), noDuplicates)
+                                                       : ScanPurchaseBarcode(code, number_, date10(), noDuplicates);
+  return {r.number, r.clearField, r.added, r.lineId};
 }
 
-QString RunPendingHeaderChange(QWidget* owner, const QString& kind, const QString& number, const TDocSpec& spec,
-                               const QString& entryNumber, const QString& entryDate) {
+void TPurchaseDocWindow::btnAddOldClick() {
+  if (!entryAllowed()) return;
   TSessionState& s = Session();
-  if (number.isEmpty() || !s.CanChangeDocDate) return entryNumber;
+  s.DocFormKind = kind_ == PurchaseKind::Return ? QStringLiteral("cgth") : QStringLiteral("cgjh");
+  setShownNumber(RunPurchasePicker(this, {number_, false, date10(), warehouseKey(), s.PickSupplierSn, kind_}));
+  refreshDraft();
+}
+
+void TPurchaseDocWindow::btnModiClick() {
+  const int row = cxGridView->currentRow();
+  if (row < 0 || !entryAllowed()) return;
+  TSessionState& s = Session();
+  const QString goods = cxGridView->value(row, QStringLiteral("g_sn")).toString();
+  const bool receipt = kind_ == PurchaseKind::Receipt;
+  if (receipt) {
+    s.EditMode = QStringLiteral("cgjh");
+    s.PickedGoodsSn = goods;
+  }
+  RunPurchaseLineEditor(this, {PurchaseLineMode::EntryLine, goods, cxGridView->value(row, QStringLiteral("id")).toLongLong(),
+                               number_, date10(), warehouseKey(), s.PickSupplierSn, kind_});
+  if (receipt) {
+    s.EditMode.clear();
+    s.PickedGoodsSn.clear();
+  }
+  refreshDraft();
+}
+
+// ------------------------------------------------------------- pending tab
+
+void TPurchaseDocWindow::btnRCheckClick() {
+  approveSelected([this] { return HasRight(docSpec().rights.module, docSpec().rights.approve); });
+}
+
+void TPurchaseDocWindow::btn_CheckClick() {
+  approveListed([this] { return HasRight(docSpec().rights.module, docSpec().rights.approve); },
+                kind_ != PurchaseKind::Order);
+}
+
+void TPurchaseDocWindow::btnTab2ModiClick() {
+  const QString number = pending->selectedNumber();
+  const int row = cxGrid3View->currentRow();
+  if (number.isEmpty() || row < 0 || !CheckPendingLineRight(docSpec())) return;
+  TSessionState& s = Session();
+  const bool receipt = kind_ == PurchaseKind::Receipt;
+  if (receipt) {
+    s.EditMode = QStringLiteral("cgjh_modish");
+    s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
+  }
+  RunPendingPurchaseLineEditor(this, kind_, number, cxGrid2View, cxGrid3View);
+  if (receipt) {
+    s.EditMode.clear();
+    s.PickedGoodsSn.clear();
+  }
+  btnSearch2Click();
+}
+
+void TPurchaseDocWindow::btnAddClick() {
+  const QString number = pending->selectedNumber();
+  if (!number.isEmpty() && CheckPendingLineRight(docSpec())) {
+    TSessionState& s = Session();
+    const QString kind = kind_ == PurchaseKind::Return ? QStringLiteral("cgth") : QStringLiteral("cgjh");
+    s.DocFormKind = kind + QStringLiteral("sh");
+    RunPurchasePicker(this, {number, true, cxGrid2View->currentValue(pending->dateField()).toString().left(10),
+                             cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString(),
+                             cxGrid2View->currentValue(QStringLiteral("ghs_sn")).toString(), kind_});
+    s.DocFormKind = kind;
+  }
+  btnSearch2Click();
+}
+
+void TPurchaseDocWindow::btn_DateClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  RunPendingHeaderChange(this, kind_ == PurchaseKind::Return ? QStringLiteral("cgth") : QStringLiteral("cgjh"), no);
+  redrawEntryNumber();
+}
+
+void TPurchaseDocWindow::btn_LxdyClick() {
+  QStringList numbers;
+  for (const TListedDoc& d : pending->listedDocs()) numbers << d.number;
+  if (numbers.isEmpty()) return;
+  try {
+    kind_ == PurchaseKind::Return ? PrintPurchaseReturnList(numbers) : PrintPurchaseList(numbers);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TPurchaseDocWindow::btn_PrinClick() {
+  if (pending->selectedNumber().isEmpty()) return;
+  try {
+    PrintListGrid(kind_ == PurchaseKind::Return ? QStringLiteral("cgthdsh") : QStringLiteral("cgjhdsh"), *cxGrid2View,
+                  this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TPurchaseDocWindow::btn_ExportClick() { ExportShownList(cxGrid2View); }
+
+void RunPendingHeaderChange(QWidget* owner, const QString& kind, const QString& number) {
+  TSessionState& s = Session();
   s.ModiDateKind = kind;
   s.PassedDocNo = number;
   RunRegisteredForm(QStringLiteral("TF_ModiDateJh"), owner);
   s.ModiDateKind.clear();
   s.PassedDocNo.clear();
-  return RedrawEntryNumber(spec, entryNumber, entryDate);
 }
 
 void PrintShownList(const QString& templateName, const TDataGrid* grid, QWidget* owner, const QString& date1,
@@ -112,157 +229,4 @@ void PrintShownList(const QString& templateName, const TDataGrid* grid, QWidget*
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }
-}
-
-void AttachEntryLinesMenu(TDataGrid* grid, QObject* context, TEntryLinesMenu m) {
-  grid->onContextMenu = [context, m](QMenu& menu, int row) {
-    const bool entry = m.allowed();
-    menu.addAction(QStringLiteral("新增商品(&V)"), context, m.add)->setEnabled(entry);
-    menu.addAction(QStringLiteral("修改商品(&W)"), context, m.modi)->setEnabled(entry && row >= 0);
-    menu.addAction(QStringLiteral("删除商品(&X)"), context, m.del)->setEnabled(entry && row >= 0);
-    QMenu* prin = menu.addMenu(QStringLiteral("打印单据(&Y)"));
-    prin->addAction(QStringLiteral("预览单据(&Z)"), context, m.preview);
-    prin->setEnabled(row >= 0 && !IsTrueText(Session().NoPrintBeforeSave));
-    if (!m.barcode) return;
-    menu.addSeparator();
-    TBarcodePanel* panel = m.barcode;
-    menu.addAction(panel->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
-                   context, [panel] { panel->setVisible(!panel->isVisible()); })
-        ->setEnabled(entry);
-  };
-  grid->onDeleteKey = [m](int row) {
-    if (row >= 0) m.del();
-    return true;
-  };
-}
-
-TPendingTab BuildPendingTab(QTabWidget* pages, QObject* context, const TPendingCommands& c) {
-  TPendingTab t;
-  t.page = new QWidget;
-  pages->addTab(t.page, c.caption);
-  auto* v = new QVBoxLayout(t.page);
-  auto* top = new QHBoxLayout;
-  v->addLayout(top);
-  t.supplier = new QLineEdit(t.page);
-  FilterKeyEdit(t.supplier);
-  t.supplierButton = new QPushButton(QStringLiteral("..."), t.page);
-  t.supplierButton->setMaximumWidth(30);
-  t.key = new QLineEdit(t.page);
-  FilterKeyEdit(t.key);
-  top->addWidget(new QLabel(QStringLiteral("供货商名称："), t.page));
-  top->addWidget(t.supplier);
-  top->addWidget(t.supplierButton);
-  top->addWidget(new QLabel(QStringLiteral("查找："), t.page));
-  top->addWidget(t.key, 1);
-  const auto button = [&](QHBoxLayout* row, QPushButton*& b, const QString& caption, const std::function<void()>& run) {
-    if (!run) return;
-    b = new QPushButton(caption, t.page);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    QObject::connect(b, &QPushButton::clicked, context, run);
-  };
-  if (c.dateOrder) {
-    t.order = new QComboBox(t.page);
-    t.order->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
-    top->addWidget(new QLabel(QStringLiteral("日期排列："), t.page));
-    top->addWidget(t.order);
-    if (c.search) QObject::connect(t.order, &QComboBox::currentIndexChanged, context, c.search);
-  }
-  button(top, t.search, QStringLiteral("查询(F2)"), c.search);
-  button(top, t.view, QStringLiteral("查看单据"), c.view);
-  button(top, t.approveOne, c.approveCaption, c.approveOne);
-  button(top, t.approveAll, QStringLiteral("审核全部"), c.approveAll);
-  button(top, t.deleteDoc, QStringLiteral("删除单据"), c.deleteDoc);
-  button(top, t.changeDate, c.dateCaption, c.changeDate);
-  button(top, t.printAll, QStringLiteral("连续打印"), c.printAll);
-  button(top, t.print, QStringLiteral("打印"), c.print);
-  button(top, t.exportList, QStringLiteral("导出"), c.exportList);
-  t.panel = new TSupplierFilterPanel(t.page);
-  t.panel->attach(t.supplier, t.supplierButton, c.search);
-  v->addWidget(t.panel);
-  t.list = new TDataGrid(t.page);
-  v->addWidget(t.list, 1);
-  t.linesPanel = new QWidget(t.page);
-  auto* lv = new QVBoxLayout(t.linesPanel);
-  lv->setContentsMargins(0, 0, 0, 0);
-  auto* lineRow = new QHBoxLayout;
-  lv->addLayout(lineRow);
-  button(lineRow, t.addLine, QStringLiteral("新增商品"), c.addLine);
-  button(lineRow, t.modiLine, QStringLiteral("修改商品"), c.modiLine);
-  button(lineRow, t.delLine, QStringLiteral("删除商品"), c.delLine);
-  if (c.supplierLabel) {
-    lineRow->addSpacing(16);
-    lineRow->addWidget(new QLabel(QStringLiteral("供货商："), t.linesPanel));
-    t.lineSupplier = new QLabel(t.linesPanel);
-    t.lineSupplier->setObjectName(QStringLiteral("lblGhsName"));
-    lineRow->addWidget(t.lineSupplier);
-  }
-  lineRow->addStretch(1);
-  t.lines = new TDataGrid(t.linesPanel);
-  lv->addWidget(t.lines, 1);
-  v->addWidget(t.linesPanel, 1);
-  if (c.view) t.list->onDoubleClick = [run = c.view](int) { run(); };
-  if (c.modiLine) t.lines->onDoubleClick = [run = c.modiLine](int) { run(); };
-  t.list->onContextMenu = [context, c](QMenu& menu, int row) {
-    if (row < 0) return;
-    if (c.mayApprove && c.mayApprove()) menu.addAction(c.approveMenuCaption, context, c.approveOne);
-    menu.addAction(QStringLiteral("查看单据(&X)"), context, c.view);
-    if (!c.mayDelete || c.mayDelete()) menu.addAction(QStringLiteral("删除单据(&Y)"), context, c.deleteDoc);
-    if (Session().CanChangeDocDate) menu.addAction(QStringLiteral("更改日期(&Z)"), context, c.changeDate);
-    menu.addAction(QStringLiteral("导出Excel表(&E)"), context, c.exportList);
-  };
-  if (!c.linesEnabled) return t;
-  t.lines->onContextMenu = [context, c](QMenu& menu, int row) {
-    const bool on = c.linesEnabled();
-    if (c.addLine) menu.addAction(QStringLiteral("增加商品(&X)"), context, c.addLine)->setEnabled(on);
-    menu.addAction(QStringLiteral("修改商品(&Y)"), context, c.modiLine)->setEnabled(on && row >= 0);
-    menu.addAction(QStringLiteral("删除商品 (&Z)"), context, c.delLine)
-        ->setEnabled(on && row >= 0 && (!c.mayDeleteLine || c.mayDeleteLine()));
-  };
-  return t;
-}
-
-void RunPendingPicker(QWidget* owner, PurchaseKind kind, const TDataGrid* list, const QString& number,
-                      const QString& dateField, const QString& pickingKind, const QString& afterKind) {
-  if (number.isEmpty() || !CheckPendingLineRight(PurchaseKindSpec(kind))) return;
-  TSessionState& s = Session();
-  s.DocFormKind = pickingKind;
-  RunPurchasePicker(owner, {number, true, list->currentValue(dateField).toString().left(10),
-                            list->currentValue(QStringLiteral("ck_sn")).toString(),
-                            list->currentValue(QStringLiteral("ghs_sn")).toString(), kind});
-  s.DocFormKind = afterKind;
-}
-
-int PendingLinesHeight(int windowHeight) { return windowHeight <= 650 ? 245 : (windowHeight - 260) / 2; }
-
-void PlacePendingLines(const TPendingTab& tab, int windowHeight) {
-  if (!tab.linesPanel) return;
-  const int h = PendingLinesHeight(windowHeight);
-  tab.linesPanel->setFixedHeight(h);
-  tab.lines->setFixedHeight(h - 36);
-}
-
-void ShowPurchaseDue(TCurrencyEdit* due, TCurrencyEdit* paid, double value) {
-  due->setValue(value);
-  if (Session().PurchasePaidDefault == QLatin1String("0")) paid->setValue(value);
-}
-
-QString ResetPurchaseHeader(const TPurchaseHeaderWidgets& w, bool keepDate) {
-  const auto pick = [](QComboBox* box, const QString& text) {
-    const int i = box->findText(text);
-    box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
-  };
-  pick(w.supplier, DefaultSupplierName());
-  Session().PickSupplierSn =
-      w.supplier->currentIndex() >= 0 ? ComboItemKey(w.supplier, w.supplier->currentIndex()) : QString();
-  pick(w.warehouse, DefaultWarehouseName());
-  if (w.account->count() > 0) w.account->setCurrentIndex(0);
-  w.note->clear();
-  w.paid->setValue(0);
-  if (!keepDate) {
-    w.date->blockSignals(true);
-    w.date->setDate(QDate::currentDate());
-    w.date->blockSignals(false);
-  }
-  return w.date->dateText();
 }

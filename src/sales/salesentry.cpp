@@ -1,265 +1,59 @@
 #include "sales/salesentry.h"
 
-#include "document/partnerpanel.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
-#include "base/textutil.h"
-#include "document/docflow.h"
-#include "document/docnumber.h"
+#include "base/session.h"
 #include "document/docpending.h"
-#include "document/docspec.h"
-#include "document/docwidgets.h"
-#include "document/partnerpanel.h"
 #include "platform/apperror.h"
+#include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "print/printvars.h"
+#include "sales/returndoc.h"
 #include "sales/salesdoc.h"
-#include "base/rights.h"
-#include "base/session.h"
-#include "forms/formhost.h"
-#include "forms/pickers.h"
-#include "platform/datagrid.h"
-#include "platform/modal.h"
-#include "platform/widgets.h"
 #include "sales/saleswidgets.h"
+#include "sales/spxsadd.h"
+#include "sales/spxssele.h"
 
-#include <QCheckBox>
+#include "base/rights.h"
+#include "document/docmenus.h"
+#include "platform/widgets.h"
+#include "sales/xsdd.h"
+
 #include <QComboBox>
-#include <QDate>
-#include <QDateTimeEdit>
-#include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 
-TEntryCustomerPanel::TEntryCustomerPanel(QWidget* parent, QLineEdit* field, QComboBox* clerks,
-                                         const TEntryCustomerPanelOptions& options)
-    : field_(field), clerks_(clerks) {
-  TPartnerPanelOptions o;
-  o.searchCaption = options.searchCaption;
-  o.minHeight = options.minHeight;
-  o.columns = {{"kh_sn", "编号", 70},          {"kh_name", "客户名称", 160}, {"kh_lxr", "联系人", 70},
-               {"kh_tele", "联系电话", 100},   {"kh_address", "联系地址", 180}, {"ktname", "客户类型", 80},
-               {"kh_zone", "所属地区", 80}};
-  o.fill = FilterCustomerGrid;
-  frame = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Customer, parent, std::move(o));
-  grid = frame->grid;
-  search = frame->tkey;
-  frame->onPicked = [this](const QString& sn, const QString& name) {
-    field_->setText(name);
-    Session().PickedCustomerSn = sn;
-    if (Session().BindClerkToCustomer == QLatin1String("1"))
-      FillCustomerClerkCombo(clerks_, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-  };
-  if (options.withOrder) {
-    order = new QComboBox;
-    order->addItems({QStringLiteral("编号顺序"), QStringLiteral("编号倒序")});
-    frame->addCommand(order);
-    QObject::connect(order, &QComboBox::activated, frame, [this] {
-      reopen();
-      filter(search->text().trimmed());
-    });
-  }
-  if (!options.addCaption.isEmpty()) {
-    add = MakeButton(options.addCaption, frame);
-    frame->addCommand(add);
-    QObject::connect(add, &QPushButton::clicked, frame, [this] { addCustomer(frame->window()); });
-  }
-  modify = MakeButton(QStringLiteral("修改(F9)"), frame);
-  frame->addCommand(modify);
-  QObject::connect(modify, &QPushButton::clicked, frame, [this] { modifyCustomer(frame->window()); });
-  QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) { frame->showFiltered(t.trimmed()); });
+namespace {
+QString RunSalesPicker(QWidget* owner, TSalesPickContext ctx) {
+  TSalesGoodsPicker picker(ctx, owner);
+  if (ctx.kind == SalesPickKind::Order)
+    picker.runLineEditor = [](QWidget* o, const TSalesLineContext& c) {
+      TSalesLineContext order = c;
+      order.kind = SalesLineKind::Order;
+      return RunSalesLineEditor(o, order);
+    };
+  RunModal(&picker);
+  return picker.transferred() ? picker.number() : QString();
 }
 
-void TEntryCustomerPanel::open() { frame->showAll(); }
-
-void TEntryCustomerPanel::filter(const QString& text) { frame->filter(text); }
-
-bool TEntryCustomerPanel::take() { return frame->pick(); }
-
-void TEntryCustomerPanel::reopen() {
-  OpenCustomerList(order ? QString::number(order->currentIndex()) : QStringLiteral("0"));
+void RunPendingSalesPicker(QWidget* owner, TSalesPickContext ctx, const TDataGrid* list, const QString& dateField,
+                           const QString& pickingKind, const QString& afterKind) {
+  const TDocSpec& spec = ctx.spec ? *ctx.spec : (ctx.kind == SalesPickKind::Return ? SalesReturnDocSpec() : SalesDocSpec());
+  if (ctx.number.isEmpty() || !CheckPendingLineRight(spec) || !PendingDocStillThere(spec, ctx.number)) return;
+  // Lines of a saved document stay under its number: the header holds it.
+  ctx.pending = true;
+  ctx.warehouseSn = list->currentValue(QStringLiteral("ck_sn")).toString();
+  ctx.customerSn = list->currentValue(QStringLiteral("kh_sn")).toString();
+  ctx.date = list->currentValue(dateField).toString().left(10);
+  Session().DocFormKind = pickingKind;
+  RunSalesPicker(owner, ctx);
+  Session().DocFormKind = afterKind;
 }
-
-void TEntryCustomerPanel::addCustomer(QWidget* owner) {
-  if (!add || add->isHidden() || !frame->isVisibleTo(owner)) return;
-  TSessionState& s = Session();
-  s.CallerModule = QStringLiteral("xs");
-  RunRegisteredForm(QStringLiteral("TF_Khgl_Add"), owner);
-  // The newest customers first, so that the one just saved heads the list.
-  if (order) order->setCurrentIndex(1);
-  reopen();
-  FillGrid(grid, Q_Khxx());
-  if (s.CallerModule == QLatin1String("xs9")) {
-    // The customer just saved is the newest; it is taken whatever was typed.
-    search->clear();
-    grid->setFilter({});
-    int newest = -1;
-    qint64 top = -1;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-      const qint64 id = grid->value(r, QStringLiteral("id")).toLongLong();
-      if (id > top) {
-        top = id;
-        newest = r;
-      }
-    }
-    if (newest >= 0) {
-      grid->setCurrentRow(newest);
-      take();
-    }
-  } else {
-    filter(search->text().trimmed());
-  }
-  s.CallerModule.clear();
-}
-
-void TEntryCustomerPanel::modifyCustomer(QWidget* owner) {
-  if (modify->isHidden() || !frame->isVisibleTo(owner)) return;
-  const qint64 keep = CurrentRowId(grid);
-  if (!EditListedCustomer(grid, owner)) return;
-  reopen();
-  filter(search->text().trimmed());
-  FillGrid(grid, Q_Khxx(), keep);
-}
-
-void TEntryCustomerPanel::applyRights() {
-  const bool partners = HasRight(QStringLiteral("qtcz"), 3);
-  if (add) add->setVisible(partners);
-  modify->setVisible(partners);
-}
-
-bool TEntryCustomerPanel::key(int key, QWidget* owner) {
-  if (!frame->isVisibleTo(owner)) return false;
-  switch (key) {
-    case Qt::Key_F9: modifyCustomer(owner); return true;
-    case Qt::Key_F8: addCustomer(owner); return true;
-    case Qt::Key_F2: search->setFocus(); return true;
-    default: return frame->handleKey(key);
-  }
-}
-
-TAccountPanel MakeAccountPanel(QWidget* parent) {
-  TAccountPanel p;
-  p.frame = new QFrame(parent);
-  p.frame->setObjectName(QStringLiteral("RzPanel_Yhzh"));
-  p.frame->setFrameShape(QFrame::StyledPanel);
-  auto* h = new QHBoxLayout(p.frame);
-  h->setContentsMargins(4, 1, 1, 1);
-  h->addWidget(new QLabel(QStringLiteral("同时选择收款账户："), p.frame));
-  p.accounts = new TKeyedComboBox(p.frame);
-  h->addWidget(p.accounts, 1);
-  p.close = MakeButton(QStringLiteral("X"), p.frame);
-  p.close->setFixedWidth(24);
-  h->addWidget(p.close);
-  QObject::connect(p.close, &QPushButton::clicked, p.frame, &QWidget::hide);
-  p.frame->hide();
-  return p;
-}
-
-QToolButton* MakePickerButton(QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setText(QStringLiteral("…"));
-  b->setFocusPolicy(Qt::NoFocus);
-  b->hide();
-  return b;
-}
-
-void RunHandlerPicker(const QString& caller, QComboBox* clerks, QWidget* owner) {
-  Session().PickerCaller = caller;
-  TF_User2 dlg(TPickerTarget{caller, clerks, nullptr}, owner);
-  RunModal(&dlg);
-  Session().PickerCaller.clear();
-}
-
-TEntryFocusAids::TEntryFocusAids(QWidget* accountPanel, QList<QWidget*> amountFields, QList<QWidget*> otherFields,
-                                 QObject* parent)
-    : QObject(parent), panel_(accountPanel), amounts_(std::move(amountFields)) {
-  for (QWidget* w : amounts_) watch(w);
-  for (QWidget* w : otherFields) watch(w);
-}
-
-void TEntryFocusAids::addPicker(QWidget* button, QList<QWidget*> fields) {
-  for (QWidget* w : fields) watch(w);
-  pickers_ << qMakePair(button, std::move(fields));
-}
-
-void TEntryFocusAids::watch(QWidget* w) {
-  w->removeEventFilter(this);  // a field serving the panel and a picker is watched once
-  w->installEventFilter(this);
-}
-
-bool TEntryFocusAids::eventFilter(QObject* watched, QEvent* event) {
-  const bool in = event->type() == QEvent::FocusIn;
-  if (!in && event->type() != QEvent::FocusOut) return false;
-  if (in) {
-    const TSessionState& s = Session();
-    const bool cashBank = s.CashBankEnabled != QLatin1String("0") && s.CashBankEnabled != QLatin1String("False");
-    const bool amount = amounts_.contains(static_cast<QWidget*>(watched));
-    if (panel_) panel_->setVisible(amount && cashBank);
-  }
-  for (const auto& p : pickers_)
-    if (p.first && p.second.contains(static_cast<QWidget*>(watched))) p.first->setVisible(in);
-  return false;
-}
-
-TPendingCustomerPanel::TPendingCustomerPanel(QWidget* parent, QLineEdit* field, QPushButton* button,
-                                             TDataGrid* documents, std::function<void()> search)
-    : field_(field), documents_(documents), search_(std::move(search)) {
-  TPartnerPanelOptions o;
-  o.objectName = QStringLiteral("RzPanel_Kh2");
-  o.searchField = false;
-  o.allCaption = QStringLiteral("查询全部客户");
-  o.columns = {{"kh_sn", "编号", 70},
-               {"kh_name", "客户名称", 160},
-               {"kh_lxr", "联系人", 70},
-               {"kh_tele", "联系电话", 100},
-               {"kh_address", "联系地址", 180}};
-  o.fill = FilterCustomerGrid;
-  frame = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Customer, parent, std::move(o));
-  grid = frame->grid;
-  all = frame->chkAll;
-  frame->onPicked = [this](const QString&, const QString& name) {
-    field_->setText(name);
-    search_();
-  };
-  frame->onAll = [this] {
-    field_->setText(QStringLiteral("全部客户"));
-    // Every document of the last search shows again; the list is not searched anew.
-    TDataGrid* docs = documents_;
-    docs->setFilter([docs](int r) {
-      for (const char* f : {"kh_name", "ck_name", "gl_djh"})
-        if (!docs->value(r, QString::fromLatin1(f)).toString().isEmpty()) return true;
-      return false;
-    });
-  };
-  QObject::connect(field_, &QLineEdit::textEdited, frame, [this](const QString& t) {
-    all->setChecked(false);
-    frame->showFiltered(t.trimmed());
-  });
-  if (button) QObject::connect(button, &QPushButton::clicked, frame, [this] { open(); });
-}
-
-void TPendingCustomerPanel::open() {
-  all->setChecked(false);
-  frame->showAll();
-}
-
-void TPendingCustomerPanel::filter(const QString& text) { frame->filter(text); }
-
-void TPendingCustomerPanel::take() { frame->pick(); }
-
-void TPendingCustomerPanel::listAll() { frame->pickAll(); }
-
-bool TPendingCustomerPanel::key(int key) { return frame->handleKey(key); }
-
-// ----------------------------------------------------------------- shared entry routines
+}  // namespace
 
 void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* warehouses, QComboBox* accounts) {
   if (Session().BindClerkToCustomer != QLatin1String("1")) {
@@ -268,76 +62,20 @@ void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* wareho
   } else {
     FillCustomerClerkCombo(clerks, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
   }
-  FillSettleModeCombo(settle, QStringLiteral("xs"));
+  if (settle) FillSettleModeCombo(settle, QStringLiteral("xs"));
   FillOperatorWarehouses(warehouses);
   FillLookupCombo(accounts, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
 }
 
-void SetSalesEntryDefaults(QComboBox* settle, QComboBox* warehouses, QComboBox* accounts) {
-  settle->setCurrentIndex(qBound(0, Session().PaymentModeDefault.toInt(), settle->count() - 1));
-  const int ck = warehouses->findText(DefaultWarehouseName());
-  warehouses->setCurrentIndex(ck >= 0 ? ck : (warehouses->count() > 0 ? 0 : -1));
-  accounts->setCurrentIndex(accounts->count() > 0 ? 0 : -1);
-}
-
-void SetDraftButtons(const TDraftControls& c) {
-  const bool lines = c.lines->rowCount() > 0;
-  c.remove->setVisible(lines);
-  c.modify->setVisible(lines);
-  c.print->setVisible(lines && !IsTrueText(Session().NoPrintBeforeSave));
-  c.warehouses->setEnabled(!lines);
-  if (!lines) {
-    c.customerButton->setEnabled(true);
-    c.customer->setEnabled(true);
-  }
-}
-
-bool ChangeEntryDate(const TDocSpec& spec, QDateTimeEdit* picker, TEntryDate& date, QString& number, bool showFailure) {
-  if (date.reverting) return false;
-  const QString d = picker->date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString ask = SalesFutureDateQuestion(d);
-  if (!ask.isEmpty() && !AskYesNo(ask)) {
-    date.reverting = true;
-    picker->setDate(QDate::fromString(date.accepted, QStringLiteral("yyyy-MM-dd")));
-    date.reverting = false;
-    return false;
-  }
-  if (d == date.accepted) return false;
-  date.accepted = d;
-  try {
-    number = RenumberForDate(spec, number, d);
-  } catch (const std::exception& e) {
-    if (showFailure) ShowInfo(ExceptionText(e));
-    return false;  // the draft keeps its number
-  }
-  return true;
-}
-
-void SearchPendingSalesList(TDataGrid* list, const QString& customerText, const QString& keyText,
-                            const std::function<QString(bool restrict)>& sql) {
-  QString c = SanitizeText(customerText.trimmed());
-  if (c == QStringLiteral("全部客户") || c == QStringLiteral("当前客户")) c.clear();
-  const QString k = SanitizeText(keyText.trimmed());
+TQueryStatement PendingSalesStatement(const QString& customer, const QString& key,
+                                      const std::function<QString(bool restrict)>& sql) {
   const TSessionState& s = Session();
   const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
   QVariantList p;
   if (restrict) p << s.CurOperatorSn;
-  p << c << c << c << c << k << k << k << k << k;
-  const QString keep = list->currentValue(QStringLiteral("gl_djh")).toString();
-  TQuery q;
-  OpenQuery(q, sql(restrict), p);
-  list->setFilter({});  // a search lists what it found
-  FillGrid(list, std::move(q));
-  for (int r = 0; r < list->rowCount(); ++r)
-    if (list->value(r, QStringLiteral("gl_djh")).toString() == keep) list->setCurrentRow(r);
-}
-
-QList<TListedDoc> ListedDocs(const TDataGrid* list, const QString& dateField) {
-  QList<TListedDoc> docs;
-  for (int r : list->shownRows())
-    docs << TListedDoc{list->value(r, QStringLiteral("gl_djh")).toString(), list->value(r, dateField).toString()};
-  return docs;
+  p << customer << customer << customer << customer << key << key << key << key << key;
+  return {sql(restrict), p};
 }
 
 void PrintSavedDoc(const QString& templateName, const QString& number, const QString& kind, const QString& lineKind) {
@@ -352,13 +90,6 @@ void PrintSavedDoc(const QString& templateName, const QString& number, const QSt
   F_DataModule->Q_GoodsPrin.close();
 }
 
-bool DeleteDraftLine(const TDocSpec& spec, qint64 lineId) {
-  if (!lineId || !AskYesNo(spec.texts.askDeleteLine)) return false;
-  ExecSql(QStringLiteral("delete from %1 where id=? and a_name=?").arg(spec.lineTable()),
-          {lineId, Session().CurOperatorName});
-  return true;
-}
-
 void LoadDraftReport(TReport& report, const QString& templateName, const QString& number, const QString& lineKind,
                      const TPrintVars& vars) {
   const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
@@ -368,139 +99,257 @@ void LoadDraftReport(TReport& report, const QString& templateName, const QString
   BindPrintQuery(report);
 }
 
-bool PrintDraft(const TDataGrid* lines, const std::function<void(TReport&)>& load, bool print, QWidget* owner) {
-  if (lines->rowCount() == 0 || IsTrueText(Session().NoPrintBeforeSave)) return false;
-  QString printer;
-  if (print) {
-    printer = ChoosePrinter(QStringLiteral("打印"));
-    if (printer.isEmpty()) return false;
+
+// ----------------------------------------------------------------- the sales kinds' window
+
+TSalesDocWindow::TSalesDocWindow(QWidget* owner, SalesPickKind kind)
+    : TDocWindow(owner),
+      kind_(kind),
+      printKind_(kind == SalesPickKind::Return  ? QStringLiteral("xsth")
+                 : kind == SalesPickKind::Order ? QStringLiteral("spdd")
+                                                : QStringLiteral("spxs")) {}
+
+TDocWindowSpec TSalesDocWindow::describe(const QString& objectName, const QString& caption, const QString& entryCaption,
+                                         const QString& pendingCaption, const QString& entryRefusal) {
+  const bool returns = kind_ == SalesPickKind::Return;
+  const bool orders = kind_ == SalesPickKind::Order;
+  TDocWindowSpec d = TDocWindowSpec::Named(objectName, caption, entryCaption, pendingCaption);
+  TDocEntrySpec& e = d.entry;
+  e.title = caption;
+  e.rightCaptions = true;
+  e.stretch = {1, 3, 5, 7};
+  e.printCaption = QStringLiteral("打印");
+  e.printBind = Into(btnPrin);
+  e.prints = {{"打印单据(&W)", "打印单据(&X)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
+  if (!returns) {
+    e.lineMenu = {"增加商品(&V)", "修改商品(&W)", "删除商品(&X)"};
+    e.printMenuCaption = QStringLiteral("打印单据(&Y)");
   }
-  try {
-    TReport report;
-    load(report);
-    if (print)
-      PrintReportDirect(report, printer);
-    else
-      ShowReport(report, owner);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
+  e.draftLinesSql = returns ? ReturnDraftLinesSql() : orders ? SalesOrderDraftLinesSql() : SalesDraftLinesSql();
+  e.formKind = returns ? QStringLiteral("xsth") : QStringLiteral("spxs");
+  e.entryRefusal = entryRefusal;
+  e.partnerPanel = true;
+  TPendingTabSpec& p = d.pending;
+  if (!returns) {
+    p.partner = PendingPartner::Customer;
+    p.dateOrder = true;
+    p.commandsOwnRow = true;
+    p.exitCaption = QStringLiteral("退出");
+    p.partnerNameField = QStringLiteral("kh_name");
+    p.listStatement = [orders](const QString& customer, const QString& key, bool descending) {
+      return PendingSalesStatement(customer, key, [orders, descending](bool r) {
+        return orders ? PendingSalesOrdersSql(descending, r) : PendingSalesSql(descending, r);
+      });
+    };
   }
-  F_DataModule->Q_GoodsPrin.close();
-  return print;
+  p.dateField = returns ? QStringLiteral("th_xsrq") : QStringLiteral("ls_xsrq");
+  p.linesSql = returns ? PendingReturnLinesSql() : orders ? SalesOrderLinesSql() : PendingSalesLinesSql();
+  const TDocRights& r = docSpec().rights;
+  const auto right = [module = r.module](int position) { return [module, position] { return HasRight(module, position); }; };
+  p.documentCommands = {
+      {"查看单据", [this] { btn_ChaKanClick(); }, "查看单据(&X)", {}, Into(btn_ChaKan), true, false, false, 2},
+      {orders ? QString() : QStringLiteral("审核单据"), [this] { btnRCheckClick(); },
+       returns ? QStringLiteral("审核单据(&W)") : QStringLiteral("单据审核(&W)"), right(r.approve), Into(btnRCheck), true,
+       false, false, 1},
+      {"审核全部", [this] { btn_CheckClick(); }, "", right(r.approve), Into(btn_Check)},
+      {"删除单据", [this] { btn_DeleClick(); }, "删除单据(&Y)", right(r.pendingDelete), Into(btn_Dele), true, false, false, 3},
+      {returns ? QStringLiteral("更改") : QStringLiteral("修改"), [this] { btn_DateClick(); }, "更改日期(&Z)",
+       [] { return Session().CanChangeDocDate; }, Into(btn_Date), true, false, false, 4},
+      {"导出", [this] { btn_ExportClick(); }, "导出Excel表(&E)", {}, Into(btn_Export), true, false, false, 5}};
+  p.lineCommands = {
+      {"新增商品", [this] { btnAddClick(); }, "增加商品(&X)", right(r.pendingAdd), Into(btnAdd), false, false, true},
+      {"修改商品", [this] { btnTab2ModiClick(); }, "修改商品(&Y)", {}, Into(btnTab2Modi)},
+      {"删除商品", [this] { btnDeleClick(); }, "删除商品(&Z)", right(r.pendingDelete), Into(btnDele)}};
+  return d;
 }
 
-bool TakeScanResult(const TScanResult& r, TBarcodePanel* panel, QString& number, QLabel* numberLabel) {
-  if (r.number != number) {
-    number = r.number;
-    numberLabel->setText(number);
+void TSalesDocWindow::buildWindow(const TDocWindowSpec& d) {
+  build(d);
+  gldjh = numberLabel;
+  btnSeleGhs = partnerButton;
+  RzPanelKh = partnerPanel->frame;
+  gridKh = partnerPanel->grid;
+  tkey = partnerPanel->search;
+  btnKhAdd = partnerPanel->add;
+  btnKhModi = partnerPanel->modify;
+  if (accountPanel_) {
+    RzPanel_Yhzh = static_cast<QFrame*>(accountPanel_);
+    comYhzh = static_cast<TKeyedComboBox*>(account_);
+    btnYhzhClose = accountClose_;
   }
-  if (r.clearField) panel->tSptm->clear();
-  return r.added;
+  RzPanel_Kh2 = pending->panel;
+  ghsname = pending->linesPartner;
 }
 
-TPendingSearchRow MakePendingSearchRow(QWidget* parent, const QString& customerCaption, const QString& keyCaption,
-                                       const QString& orderCaption) {
-  TPendingSearchRow r;
-  r.layout = new QHBoxLayout;
-  r.layout->addWidget(new QLabel(customerCaption, parent));
-  r.customer = new QLineEdit(parent);
-  DropUnsafeTyping(r.customer);
-  r.layout->addWidget(r.customer, 1);
-  r.customerButton = MakeButton(QStringLiteral("…"), parent);
-  r.customerButton->setFixedWidth(28);
-  r.layout->addWidget(r.customerButton);
-  r.layout->addWidget(new QLabel(keyCaption, parent));
-  r.key = new QLineEdit(parent);
-  DropUnsafeTyping(r.key);
-  r.layout->addWidget(r.key, 1);
-  if (!orderCaption.isEmpty()) r.layout->addWidget(new QLabel(orderCaption, parent));
-  r.order = new QComboBox(parent);
-  r.order->addItems({QStringLiteral("顺序"), QStringLiteral("倒序")});
-  r.layout->addWidget(r.order);
-  r.search = MakeButton(QStringLiteral("查询(F2)"), parent);
-  r.layout->addWidget(r.search);
-  return r;
+QString TSalesDocWindow::printTemplate() const {
+  switch (kind_) {
+    case SalesPickKind::Return: return Session().SalesReturnTemplate;
+    case SalesPickKind::Order: return SalesOrderTemplate();
+    default: return Session().SalesTemplate;
+  }
+}
+
+const TDocSpec& TSalesDocWindow::docSpec() const {
+  switch (kind_) {
+    case SalesPickKind::Return: return SalesReturnDocSpec();
+    case SalesPickKind::Order: return SalesOrderSpec();
+    default: return SalesDocSpec();
+  }
+}
+
+double TSalesDocWindow::dueOf(const QString& number) const {
+  switch (kind_) {
+    case SalesPickKind::Return: return ReturnDueOfNumber(number);
+    case SalesPickKind::Order: return SalesOrderDue(number);
+    default: return SalesDueOfNumber(number);
+  }
+}
+
+bool TSalesDocWindow::paidFollowsDue() const { return Session().SalesPaidDefault == QLatin1String("0"); }
+
+bool TSalesDocWindow::keepsDate() const {
+  const QString& keep = Session().DocDateDefault;
+  return keep != QLatin1String("0") && !keep.isEmpty();
+}
+
+void TSalesDocWindow::fillLists() { FillSalesEntryLists(comUser, comJsfs, comCk, comYhzh); }
+
+void TSalesDocWindow::savedDocument(const TSaveResult& r) {
+  if (kind_ == SalesPickKind::Return || !IsTrueText(Session().AutoPrintSalesOnSave)) return;
+  printing_ = true;
+  PrintSavedDoc(printTemplate(), r.number, printKind_, docSpec().prefix);
+  printing_ = false;
+}
+
+TDocWindow::TScan TSalesDocWindow::scan(const QString& code) {
+  const bool noDuplicates = RzPanel_Tm->actNoDuplicates->isChecked();
+  const TScanResult r = kind_ == SalesPickKind::Order
+                            ? ScanSalesOrderBarcode(code, number_, warehouseKey(), date10(), noDuplicates)
+                            : ScanSalesBarcode(code, number_, warehouseKey(), header().date, noDuplicates);
+  return {r.number, r.clearField, r.added, r.lineId};
+}
+
+void TSalesDocWindow::runEntryPicker(SalesPickKind kind) {
+  if (!entryAllowed() || !warehouseChosen()) return;
+  TSalesPickContext ctx;
+  ctx.kind = kind;
+  if (kind == SalesPickKind::Order) ctx.spec = &SalesOrderSpec();
+  ctx.number = number_;
+  ctx.warehouseSn = warehouseKey();
+  ctx.customerSn = Session().PickedCustomerSn;
+  ctx.date = date10();
+  const QString taken = RunSalesPicker(this, ctx);
+  if (!taken.isEmpty()) setShownNumber(taken);
+  refreshDraft();
+}
+
+void TSalesDocWindow::runPendingPicker(SalesPickKind kind) {
+  TSalesPickContext ctx;
+  ctx.kind = kind;
+  if (kind == SalesPickKind::Order) ctx.spec = &SalesOrderSpec();
+  ctx.number = pending->selectedNumber();
+  const QString formKind = kind_ == SalesPickKind::Return ? QStringLiteral("xsth") : QStringLiteral("spxs");
+  RunPendingSalesPicker(this, ctx, cxGrid2View, pending->dateField(), formKind + QStringLiteral("sh"), formKind);
+  btnSearch2Click();
 }
 
 namespace {
-QString CurrentKey(const QComboBox* box) {
-  return box->currentIndex() >= 0 ? ComboItemKey(box, box->currentIndex()) : QString();
+SalesLineKind LineKindOf(SalesPickKind kind, const TDataGrid* grid, int row) {
+  if (kind == SalesPickKind::Return) return SalesLineKind::Return;
+  if (kind == SalesPickKind::Order) return SalesLineKind::Order;
+  // A gift line keeps its document's operator like any line.
+  if (grid->value(row, QStringLiteral("t_zp")).toString() == QStringLiteral("(赠品)")) return SalesLineKind::Gift;
+  return SalesLineKind::Sale;
 }
 }  // namespace
 
-void ReadEntryHeader(TSalesEntryHeader& in, const TEntryHeaderControls& c, const QString& number, const QString& date) {
-  in.number = number;
-  in.customerText = c.customer->text();
-  in.customerSn = Session().PickedCustomerSn;
-  in.warehouseText = c.warehouses->currentText();
-  in.warehouseSn = CurrentKey(c.warehouses);
-  in.clerkText = c.clerks->currentText();
-  in.clerkSn = CurrentKey(c.clerks);
-  in.date = date;
-  in.due = c.due->value();
-  in.paid = c.paid->value();
-  in.note = c.note->text();
-  in.account = c.accounts->currentText();
+void TSalesDocWindow::btnModiClick() {
+  const int row = cxGridView->currentRow();
+  if (row < 0 || !entryAllowed()) return;
+  TSessionState& s = Session();
+  s.EditMode = kind_ == SalesPickKind::Return ? QStringLiteral("xsth") : QStringLiteral("spxs");
+  s.PickedGoodsSn = cxGridView->value(row, QStringLiteral("g_sn")).toString();
+  TSalesLineContext ctx;
+  ctx.kind = LineKindOf(kind_, cxGridView, row);
+  ctx.mode = SalesLineMode::Draft;
+  ctx.goodsSn = s.PickedGoodsSn;
+  ctx.warehouseSn = warehouseKey();
+  ctx.customerSn = s.PickedCustomerSn;
+  ctx.date = date10();
+  ctx.lineId = cxGridView->value(row, QStringLiteral("id")).toLongLong();
+  RunSalesLineEditor(this, ctx);
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  refreshDraft();
 }
 
-void ResetEntryHeader(QLineEdit* customer, QWidget* customerButton, std::initializer_list<TCurrencyEdit*> amounts,
-                      QLineEdit* note, std::initializer_list<QWidget*> panels) {
-  for (QWidget* p : panels) p->hide();
-  customer->setEnabled(true);
-  customerButton->setEnabled(true);
-  customer->setText(DefaultCustomerName());
-  Session().PickedCustomerSn = DefaultCustomerSn();
-  for (TCurrencyEdit* e : amounts) e->setValue(0);
-  note->clear();
+void TSalesDocWindow::btnTab2ModiClick() {
+  const QString no = pending->selectedNumber();
+  const int row = cxGrid3View->currentRow();
+  if (no.isEmpty() || row < 0) return;
+  if (!CheckPendingLineRight(docSpec()) || !PendingDocStillThere(docSpec(), no)) return;
+  TSessionState& s = Session();
+  const QString formKind = kind_ == SalesPickKind::Return ? QStringLiteral("xsth") : QStringLiteral("spxs");
+  s.EditMode = formKind + QStringLiteral("_modish");
+  s.DocFormKind = formKind + QStringLiteral("sh");
+  s.PickedGoodsSn = cxGrid3View->value(row, QStringLiteral("g_sn")).toString();
+  TSalesLineContext ctx;
+  ctx.kind = LineKindOf(kind_, cxGrid3View, row);
+  ctx.mode = SalesLineMode::Pending;
+  ctx.goodsSn = s.PickedGoodsSn;
+  ctx.lineId = cxGrid3View->value(row, QStringLiteral("id")).toLongLong();
+  ctx.pendingNumber = no;
+  ctx.warehouseSn = cxGrid2View->currentValue(QStringLiteral("ck_sn")).toString();
+  ctx.customerSn = cxGrid2View->currentValue(QStringLiteral("kh_sn")).toString();
+  ctx.date = cxGrid2View->currentValue(pending->dateField()).toString().left(10);
+  RunSalesLineEditor(this, ctx);
+  s.DocFormKind = formKind;
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  btnSearch2Click();  // the document and the line stay selected
 }
 
-void StartEntryDocument(const TDocSpec& spec, QDateTimeEdit* picker, TEntryDate& date, QString& number,
-                        QLabel* numberLabel) {
-  const QString keep = Session().DocDateDefault;
-  if (keep == QLatin1String("0") || keep.isEmpty()) {
-    date.reverting = true;
-    picker->setDateTime(QDateTime::currentDateTime());
-    date.reverting = false;
+void TSalesDocWindow::btnRCheckClick() {
+  approveSelected([this] {
+    if (HasRight(docSpec().rights.module, docSpec().rights.approve)) return true;
+    if (!approveRefusal_.isEmpty()) ShowInfo(approveRefusal_);
+    return false;
+  });
+}
+
+void TSalesDocWindow::btn_CheckClick() {
+  approveListed(
+      [this] {
+        if (HasRight(docSpec().rights.module, docSpec().rights.approve)) return true;
+        if (!approveRefusal_.isEmpty()) ShowInfo(approveRefusal_);
+        return false;
+      },
+      kind_ != SalesPickKind::Order);
+}
+
+void TSalesDocWindow::btnUserClick() {
+  const QString caller = kind_ == SalesPickKind::Return  ? QStringLiteral("xsth")
+                         : kind_ == SalesPickKind::Order ? QStringLiteral("spdd")
+                                                         : QStringLiteral("xs");
+  RunHandlerPicker(caller, comUser, this);
+}
+
+void TSalesDocWindow::previewNumber(const QString& number) {
+  if (number.isEmpty()) return;
+  try {
+    PreviewStoredDoc(printTemplate(), number, printKind_, docSpec().prefix, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
   }
-  date.accepted = picker->date().toString(QStringLiteral("yyyy-MM-dd"));
-  number = EntryDocNo(spec, date.accepted);
-  numberLabel->setText(number);
 }
 
-void ShowDraftLines(TDataGrid* grid, const QString& sql, const QString& number, qint64 keepId) {
-  TQuery q;
-  OpenQuery(q, sql, {number, Session().CurOperatorName});
-  FillGrid(grid, std::move(q), keepId);
+void TSalesDocWindow::btn_ChaKanClick() { previewNumber(pending->selectedNumber()); }
+
+void TSalesDocWindow::btn_LxdyClick() { PrintListedDocs(cxGrid2View, printTemplate(), printKind_, docSpec().prefix); }
+
+void TSalesDocWindow::btn_DateClick() {
+  ChangeListedDocHeader(cxGrid2View, this);
+  btnSearch2Click();
 }
 
-void SetDraftContextMenu(TDataGrid* lines, QWidget* entryCommands, TBarcodePanel* barcode, TDraftMenuCommands c) {
-  lines->onContextMenu = [entryCommands, barcode, c](QMenu& m, int row) {
-    const bool entry = entryCommands->isEnabled();
-    m.addAction(QStringLiteral("增加商品(&V)"), c.add)->setEnabled(entry);
-    m.addAction(QStringLiteral("修改商品(&W)"), c.modify)->setEnabled(entry && row >= 0);
-    m.addAction(QStringLiteral("删除商品(&X)"), c.remove)->setEnabled(entry && row >= 0);
-    QMenu* prin = m.addMenu(QStringLiteral("打印单据(&Y)"));
-    prin->addAction(QStringLiteral("打印单据(&X)"), c.print);
-    prin->addAction(QStringLiteral("预览单据(&Z)"), c.preview);
-    prin->setEnabled(row >= 0 && !IsTrueText(Session().NoPrintBeforeSave));
-    m.addSeparator();
-    const bool shown = barcode->isVisible();
-    m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"),
-                [barcode, shown] { barcode->setVisible(!shown); });
-  };
-}
-
-bool DeleteListedDoc(const TDocSpec& spec, const TDataGrid* documents) {
-  const QString no = documents->currentValue(QStringLiteral("gl_djh")).toString();
-  if (no.isEmpty()) return false;
-  DeletePendingDoc(spec, no);
-  return true;
-}
-
-bool DeleteListedLine(const TDocSpec& spec, const TDataGrid* documents, const TDataGrid* lines) {
-  const QString no = documents->currentValue(QStringLiteral("gl_djh")).toString();
-  const qint64 id = CurrentRowId(lines);
-  if (no.isEmpty() || !id) return false;
-  DeletePendingLine(spec, no, id);
-  return true;
-}
+void TSalesDocWindow::btn_ExportClick() { ExportShownList(cxGrid2View); }

@@ -73,64 +73,6 @@ QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons) {
   return row;
 }
 
-void FilterCustomerGrid(TDataGrid* grid, QString text) {
-  if (text == QStringLiteral("全部客户") || text == QStringLiteral("当前客户")) text.clear();
-  if (grid->rowCount() == 0 || text.isEmpty()) FillGrid(grid, Q_Khxx());
-  if (text.isEmpty()) {
-    grid->setFilter({});
-    return;
-  }
-  grid->setFilter([grid, text](int r) {
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn", "kh_tele", "kh_lxr", "kh_address"})
-      if (grid->value(r, QString::fromLatin1(f)).toString().contains(text, Qt::CaseInsensitive)) return true;
-    return false;
-  });
-}
-
-TDocTitleRow MakeDocTitleRow(QWidget* parent, const QString& title) {
-  TDocTitleRow r;
-  r.layout = new QHBoxLayout;
-  r.title = new QLabel(title, parent);
-  QFont f = r.title->font();
-  f.setPointSize(f.pointSize() + 6);
-  f.setBold(true);
-  r.title->setFont(f);
-  r.layout->addWidget(r.title);
-  r.layout->addStretch(1);
-  r.layout->addWidget(new QLabel(QStringLiteral("单号："), parent));
-  r.number = new QLabel(parent);
-  r.number->setObjectName(QStringLiteral("gldjh"));
-  r.number->setMinimumWidth(130);
-  r.layout->addWidget(r.number);
-  return r;
-}
-
-TCustomerField MakeCustomerField(QWidget* parent) {
-  TCustomerField c;
-  c.edit = new QLineEdit(parent);
-  c.edit->setMaxLength(32);
-  c.edit->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
-  DropUnsafeTyping(c.edit);
-  c.button = MakeButton(QStringLiteral("…"), parent);
-  c.button->setFixedWidth(28);
-  c.layout = new QHBoxLayout;
-  c.layout->setSpacing(2);
-  c.layout->addWidget(c.edit, 1);
-  c.layout->addWidget(c.button);
-  return c;
-}
-
-bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks) {
-  const int r = list->currentRow();
-  if (r < 0) return false;
-  field->setText(list->value(r, QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = list->value(r, QStringLiteral("kh_sn")).toString();
-  panel->hide();
-  if (Session().BindClerkToCustomer == QLatin1String("1"))
-    FillCustomerClerkCombo(clerks, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
-  return true;
-}
-
 void ExportGrid(const TDataGrid* grid, const QString& filter) {
   const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
   if (path.isEmpty()) return;
@@ -173,17 +115,6 @@ void ChangeListedDocHeader(const TDataGrid* list, QWidget* owner) {
   Session().PassedDocNo = no;
   RunRegisteredForm(QStringLiteral("TF_ModiDateXs"), owner);
   Session().PassedDocNo.clear();
-}
-
-bool EditListedCustomer(const TDataGrid* list, QWidget* owner) {
-  const int r = list->currentRow();
-  if (r < 0) return false;
-  TSessionState& s = Session();
-  const QString waiting = s.DialogArgument;
-  s.DialogArgument = list->value(r, QStringLiteral("kh_sn")).toString();
-  RunRegisteredForm(QStringLiteral("TF_Khgl_Modi"), owner);
-  Session().DialogArgument = waiting;
-  return true;
 }
 
 QStringList PresetPeriodItems() { return QueryDateMenuItems(); }

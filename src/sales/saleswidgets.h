@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "document/docwidgets.h"
+#include "document/partnerpanel.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -25,43 +26,13 @@ struct TCustomerPanel {
 TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QList<TColumnSpec>& extraColumns, int minHeight,
                                  std::function<void()> take);
 
-// Filters a customer list grid on what is typed (code, name, short code, telephone, contact,
-// address); "全部客户" and "当前客户" count as nothing typed.
-void FilterCustomerGrid(TDataGrid* grid, QString text);
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The title row of a document tab: the title in large bold letters on the left, "单号："
-// and the number label on the right.
-struct TDocTitleRow {
-  QHBoxLayout* layout;
-  QLabel* title;
-  QLabel* number;
-};
-TDocTitleRow MakeDocTitleRow(QWidget* parent, const QString& title);
-
-// The customer field of a document header with its list button.
-struct TCustomerField {
-  QHBoxLayout* layout;
-  QLineEdit* edit;
-  QPushButton* button;
-};
-TCustomerField MakeCustomerField(QWidget* parent);
-
-// Takes the current customer of a customer panel's list into the header's field and as the
-// document's customer (PickedCustomerSn), closes the panel, and refills the handlers when
-// they are bound to customers. False when the list shows no customer.
-bool TakeCustomerFromList(TDataGrid* list, QLineEdit* field, QWidget* panel, QComboBox* clerks);
-
 // The grid as shown, to the workbook the operator chooses (always written as .xlsx).
 void ExportGrid(const TDataGrid* grid, const QString& filter);
-
-// "修改(F9)" of a customer panel: the customer dialog edits the list's current customer,
-// handed over in DialogArgument (what waits there, e.g. an attached contract, is put back).
-// Returns false when the list shows no customer.
-bool EditListedCustomer(const TDataGrid* list, QWidget* owner);
 
 // Commands of a pending list that differ only by the document kind (the number is the
 // list's current gl_djh): the preview of the chosen document, continuous printing of every

@@ -7,6 +7,7 @@
 #include "inventory/invfixture.h"
 #include "inventory/kccxform.h"
 #include "inventory/register.h"
+#include "inventory/stockcheckforms.h"
 #include "platform/datagrid.h"
 #include "shell/mainform.h"
 #include "platform/gridlayout.h"
@@ -183,4 +184,30 @@ TEST_F(StockWindow, TheMainWindowOpensTheStockWindows) {
   EXPECT_EQ(opened, (QStringList{"F_Kccx", "F_Kccx", "F_Kccx", "F_Kccx2", "F_Kcdb"}));
   EXPECT_EQ(main.keptForm("TF_Kccx"), main.keptForm("TF_Kccx"));
   EXPECT_NE(main.keptForm("TF_Kcdb"), nullptr);
+}
+
+TEST_F(StockWindow, TheAverageDialogIsFilledFromTheRowAndTheListFollowsIt) {
+  RegisterInventoryForms();
+  TF_Kccx f;
+  f.show();
+  QCoreApplication::processEvents();
+  f.comCk->setCurrentKey(W2);
+  f.btnCx1Click();
+  ASSERT_EQ(codes(f.cxGrid1View), "G1");
+  QStringList seen;
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* jj = dynamic_cast<TF_Kccx_Jj*>(dlg);
+      if (!jj) return 0;
+      seen << jj->gsn->text() << jj->gkc->text() << jj->gbz->text() << jj->RSN->text()
+           << QString::number(jj->txjj->value());
+      jj->txjj->setValue(6.5);
+      jj->btnOKClick();
+      return int(jj->result());
+    });
+    f.btn_XgjjClick();
+  }
+  EXPECT_EQ(seen, (QStringList{"G1", f.comCk->currentText(), "5.00", W2, "5"}));
+  EXPECT_DOUBLE_EQ(f.cxGrid1View->currentValue("cbjj").toDouble(), 6.5);
+  EXPECT_EQ(f.cxGrid1View->currentValue("g_sn").toString(), "G1");
 }

@@ -129,11 +129,11 @@ TEST_F(TransferWindow, EntryPendingAndQueryTabs) {
   EXPECT_EQ(f->gldjh->text(), "DB" + today + "10002");
   EXPECT_TRUE(f->comCk->isEnabled());
 
-  f->cxPage->setCurrentIndex(1);
-  ASSERT_EQ(f->cxGrid21View->rowCount(), 1);
-  EXPECT_EQ(f->cxGrid21View->value(0, "drck").toString(), "配料仓库");
-  EXPECT_EQ(f->cxGrid22View->rowCount(), 4);
-  EXPECT_EQ(f->LabelDjh->text(), "单据编号：" + number);
+  f->pages->setCurrentIndex(1);
+  ASSERT_EQ(f->cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f->cxGrid2View->value(0, "drck").toString(), "配料仓库");
+  EXPECT_EQ(f->cxGrid3View->rowCount(), 4);
+  EXPECT_EQ(f->pending->linesPartner->text(), number);
   ASSERT_TRUE(f->grab().save(shots() + "/kcdb_pending.png"));
   // F5 here saves the entry tab's (empty) draft.
   {
@@ -144,14 +144,14 @@ TEST_F(TransferWindow, EntryPendingAndQueryTabs) {
   {
     DialogScript s;
     s.answer(MsgResult::Yes);
-    f->approveSelected();
+    f->btnRCheckClick();
   }
-  EXPECT_EQ(f->cxGrid21View->rowCount(), 0);
+  EXPECT_EQ(f->cxGrid2View->rowCount(), 0);
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {number}), 8);
   EXPECT_TRUE(CheckLedgers().isEmpty());
 
   // The query tab: this month's approved documents; cancelling only in the document view.
-  f->cxPage->setCurrentIndex(2);
+  f->pages->setCurrentIndex(2);
   ASSERT_EQ(f->query->gridDocuments->rowCount(), 1);
   EXPECT_EQ(f->query->findChildren<QLabel*>().first()->text(), "查询日期：");
   EXPECT_EQ(f->query->gridDocLines->rowCount(), 4);
@@ -177,10 +177,10 @@ TEST_F(TransferWindow, EntryPendingAndQueryTabs) {
   {
     DialogScript s;
     s.answer(MsgResult::Yes);
-    f->cxPage->setCurrentIndex(1);
-    f->approveSelected();
+    f->pages->setCurrentIndex(1);
+    f->btnRCheckClick();
   }
-  f->cxPage->setCurrentIndex(2);
+  f->pages->setCurrentIndex(2);
   {
     ScopedModalRunner run([](QDialog* dlg) {
       auto* cx = dynamic_cast<TF_Kcdb_Cx*>(dlg);
@@ -204,14 +204,14 @@ TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   TF_Kcdb f;
   f.show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.cxPage->currentIndex(), 1);
+  EXPECT_EQ(f.pages->currentIndex(), 1);
   EXPECT_TRUE(Session().PickerCaller.isEmpty());
   EXPECT_FALSE(f.RzGroupBox_Btns->isEnabled());
   EXPECT_FALSE(f.RzPanel_Tm->isVisible());
   EXPECT_TRUE(f.btn_Check->isEnabled());
   EXPECT_TRUE(f.btn_UnChk->isEnabled());
   f.btnAddOldClick();  // F2 and the scanner do nothing either
-  f.scan("6901");
+  f.tSptmEnter("6901");
   EXPECT_EQ(RowCount("tzb_dbsp"), 0);
 }
 
@@ -220,15 +220,15 @@ TEST_F(TransferWindow, PrintsTheDraftAndTheSavedTransfer) {
   TF_Kcdb f;
   f.show();
   QCoreApplication::processEvents();
-  f.scan("6901");
+  f.tSptmEnter("6901");
   f.tnote->setText("急用");
   QStringList seen;
   SetReportViewer([&](TReport& r) { seen << r.variable("ckOut") + ">" + r.variable("ckIn") + ":" + r.variable("Note"); });
-  f.printDraft(false);
+  f.btnPrin_XClick();
   f.comCk2->setCurrentIndex(0);  // the same warehouse twice
   {
     DialogScript s;
-    f.printDraft(false);
+    f.btnPrin_XClick();
     EXPECT_EQ(s.lastText(), "调出仓库与调入仓库不能相同！");
   }
   f.comCk2->setCurrentIndex(1);
@@ -238,7 +238,7 @@ TEST_F(TransferWindow, PrintsTheDraftAndTheSavedTransfer) {
     s.answer(MsgResult::Yes);
     f.btnOKClick();
   }
-  f.cxPage->setCurrentIndex(1);
+  f.pages->setCurrentIndex(1);
   f.btn_Chakan2Click();
   SetReportViewer({});
   EXPECT_EQ(seen, (QStringList{"主仓库>配料仓库:急用", "主仓库>配料仓库:急用"}));

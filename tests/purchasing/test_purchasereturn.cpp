@@ -171,6 +171,32 @@ TEST_F(PurchaseReturn, CancelOnTheCloseQuestionKeepsTheReceiptReturnedWhole) {
   EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
 }
 
+TEST_F(PurchaseReturn, YesOnTheCloseQuestionClosesOnlyWhenTheSaveSucceeded) {
+  TF_Cgth f;
+  f.show();
+  // G2 has no stock in the warehouse: the save is refused by the stock check.
+  const QString n = AddPurchaseReturnLines(f.shownNumber(), QDate::currentDate().toString("yyyy-MM-dd"), {{"G2", 2, 3}});
+  f.openGridViewData(n);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.reject();
+    EXPECT_EQ(d.texts().first(), PurchaseReturnDocSpec().texts.closeUnsaved);
+    EXPECT_EQ(d.lastText(), CheckDocStock(n, "100001", "CT"));
+  }
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.shownNumber(), n);
+  EXPECT_EQ(RowCount("tzb_thsp", "gl_djh=?", {n}), 1);
+  EXPECT_EQ(RowCount("tzb_thd"), 0);
+  // Once the stock allows it, Yes saves and closes.
+  Session().AllowZeroStockOut = "1";
+  DialogScript d;
+  for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+  f.reject();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(RowCount("tzb_thd", "gl_djh=?", {n}), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,78 @@
+#include "ledger/openingstock.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+
+qint64 WriteOpeningStock(const TOpeningStock& e) {
+  const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+  EnsureMonthStockRows(month);
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl = coalesce(js_sl, 0) + ?, js_zje = coalesce(js_zje, 0) + ? "
+                         "where js_rq = ? and ck_sn = ?"),
+          {e.qty, posting::RoundTotals(e.qty * e.cost), month, e.warehouse});
+  posting::InsertRow("tzb_kcsp", {{"kc_sl", e.qty},
+                                  {"kc_cbj", e.cost},
+                                  {"kc_xssl", 0},
+                                  {"g_sn", e.goods},
+                                  {"ck_sn", e.warehouse},
+                                  {"kc_zsl", e.qty}});
+  return InsertOpeningRow(e);
+}
+
+qint64 InsertOpeningRow(const TOpeningStock& e) {
+  const QDate today = QDate::currentDate();
+  const double amount = posting::RoundTotals(e.qty * e.cost);
+  TQuery g;
+  OpenQuery(g,
+            QStringLiteral("select g_name, g_jm, dw_name, gg_name, color_name, g_bz from tzb_goods where g_sn = ? "
+                           "order by id limit 1"),
+            {e.goods});
+  const QString whName =
+      QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn = ? order by id limit 1"), {e.warehouse});
+  const QString op = Session().CurOperatorName;
+  return posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("qc")},
+                                              {"gl_djh", QString()},
+                                              {"gl_kdrq", OpeningStockDate(today)},
+                                              {"g_sn", e.goods},
+                                              {"g_name", g.text(QStringLiteral("g_name"))},
+                                              {"g_jm", g.text(QStringLiteral("g_jm"))},
+                                              {"dw_name", g.text(QStringLiteral("dw_name"))},
+                                              {"gg_name", g.text(QStringLiteral("gg_name"))},
+                                              {"color_name", g.text(QStringLiteral("color_name"))},
+                                              {"gl_dj", e.cost},
+                                              {"gl_sl", e.qty},
+                                              {"gl_sysl", e.qty},
+                                              {"gl_kc", e.qty},
+                                              {"gl_zje", amount},
+                                              {"gl_kczje", amount},
+                                              {"gl_je", amount},
+                                              {"gl_lr", 0},
+                                              {"gl_dzl", 1},
+                                              {"u_name", DefaultClerkName()},
+                                              {"a_name", op},
+                                              {"gl_checker", op},
+                                              {"ck_sn", e.warehouse},
+                                              {"ck_name", whName},
+                                              {"ghs_sn", QString()},
+                                              {"ghs_name", kOpeningEntryMark},
+                                              {"gl_fdmc", QString()},
+                                              {"g_xlh", QString()},
+                                              {"gl_dqkc", 0},
+                                              {"gl_sqsl", 0},
+                                              {"gl_sqje", 0},
+                                              {"gl_tax", 0},
+                                              {"gl_taxje", 0},
+                                              {"gl_lsj", 0},
+                                              {"gl_pjjj", e.cost},
+                                              {"gl_taxdj", e.taxPrice},
+                                              {"gl_chkrq", today.toString(QStringLiteral("yyyy-MM-dd"))},
+                                              {"gl_note", g.text(QStringLiteral("g_bz"))}});
+}
+
+void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {
+  WriteOpeningStock({sn, warehouse, qty, price, price});
+}
+
+QString OpeningStockDate(const QDate& today) { return QStringLiteral("%1-01-01").arg(today.year() - 5); }
