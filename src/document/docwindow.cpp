@@ -639,6 +639,7 @@ void TDocWindow::setButtons() {
       if (m.field.lock == LinesLock::Unlocks && !lines) w->setEnabled(true);
     }
   }
+  linesShown();
 }
 
 void TDocWindow::updateBottomJe() {

@@ -3,6 +3,7 @@
 #include "forms/formhost.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
+#include "inventory/kcpdform.h"
 #include "inventory/openingstockforms.h"
 #include "inventory/stockcheckforms.h"
 
@@ -12,4 +13,5 @@ void RegisterInventoryForms() {
   RegisterForm(QStringLiteral("TF_Kcdb"), [](QWidget* owner) -> QDialog* { return new TF_Kcdb(owner); });
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterStocktakingForms();
 }

@@ -1,5 +1,5 @@
 #pragma once
 // Registers the inventory windows for the main window: the current stock query (TF_Kccx),
-// its top-bar variant (TF_Kccx2), the stock transfer (TF_Kcdb), the stock check and average
+// its top-bar variant (TF_Kccx2), the stock transfer (TF_Kcdb), the stocktaking (TF_Kcpd), the stock check and average
 // cost dialogs the query opens, and the opening stock window.
 void RegisterInventoryForms();

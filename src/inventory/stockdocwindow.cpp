@@ -45,17 +45,22 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   picker.run = [this] { RunHandlerPicker(desc_.formKind, comUser, this); };
   TDocField note{DocField::Note, "备         注：", 2, 0, Into(tnote), LinesLock::None, 100, 5};
   note.safeTyping = true;
-  e.fields << handler << picker << note;
+  e.fields << handler << picker << note << s.extraFields;
   e.stretch = {1, 3, 5};
   e.commands = {{"添加商品(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
-  e.printCaption = QStringLiteral("打印");
-  e.printBind = Into(btnPrin);
-  e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
-  e.lineMenu = {QStringLiteral("增加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
-  e.printMenuCaption = QStringLiteral("打印单据(&Z)");
-  e.barcode = BarcodeAt::Floating;
+  if (!s.commands.isEmpty()) e.commands = s.commands;
+  if (s.draftPrintMenu) {
+    e.printCaption = QStringLiteral("打印");
+    e.printBind = Into(btnPrin);
+    e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
+    e.lineMenu = {QStringLiteral("增加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
+    e.printMenuCaption = QStringLiteral("打印单据(&Z)");
+  } else {
+    e.prints = {{"打印", "", false, Into(btnPrin)}};
+  }
+  e.barcode = s.barcode ? BarcodeAt::Floating : BarcodeAt::None;
   e.lineColumns = s.lineColumns;
   e.columnsFollowSettings = true;
   e.draftLinesSql = s.draftLinesSql;
@@ -183,6 +188,10 @@ void TStockDocWindow::btnRCheckClick() {
 }
 
 void TStockDocWindow::btn_CheckClick() {
+  if (desc_.approveAll) {
+    if (HasRight(docSpec().rights.module, docSpec().rights.approve)) desc_.approveAll();
+    return;
+  }
   approveListed([this] { return HasRight(docSpec().rights.module, docSpec().rights.approve); }, true);
 }
 
@@ -297,6 +306,7 @@ QWidget* TStockDocWindow::buildQuery() {
   btn_UnChk = MakeButton(QStringLiteral("取消审核"), query);
   auto* btn_Exit = MakeButton(QStringLiteral("退出"), query);
   for (QPushButton* b : {btn_Cx, btn_ChaKan, btn_Prin3, btn_Export3, btn_UnChk, btn_Exit}) bar->addWidget(b);
+  btn_Cx->setVisible(desc_.advancedQueryButton);
   bar->addStretch(1);
   connect(btn_Cx, &QPushButton::clicked, this, [this] { btn_CxClick(); });
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });
