@@ -43,8 +43,11 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
-  for (QLabel* l : findChildren<QLabel*>())
+  for (QLabel* l : findChildren<QLabel*>()) {
     if (l->text() == QStringLiteral("查询：")) Label5 = l;
+    // Counts are changed through the count dialog, not typed in the list.
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品："));
+  }
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
   btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);

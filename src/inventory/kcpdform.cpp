@@ -120,7 +120,7 @@ TStockDocDesc DescribeKcpd(TF_Kcpd* w) {
   q.documentLinesOf = [](const TDataGrid* g, int row) {
     return TQueryStatement{CountLinesSql(), {g->value(row, QStringLiteral("gl_djh"))}};
   };
-  q.documentLinesCaption = [](const TDataGrid*, int) { return QStringLiteral("单据详细信息："); };
+  q.documentLinesCaption = [](const TDataGrid* g, int row) { return g->value(row, QStringLiteral("gl_djh")).toString(); };
   d.listTemplate = QStringLiteral("kcpd");
   d.commands = {{"产品添加(F2)", [w] { w->btnAddOldClick(); }, Qt::Key_F2, Into(w->btnAddOld)},
                 {"盘点数据导入", [w] { w->btnInOutClick(); }, 0, Into(w->btnInOut), {}, false, true,
@@ -246,6 +246,7 @@ void TF_Kcpd::applyRights() {
   btnUnChkAll->setVisible(HasRight(r.module, r.cancel));
   // The lists print without a right of their own.
   btn_Prin3->setEnabled(true);
+  ShowRowCountFooter(cxGridView, QStringLiteral("g_sn"));
 }
 
 void TF_Kcpd::applyPriceColumns() {

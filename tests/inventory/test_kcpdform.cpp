@@ -9,6 +9,7 @@
 #include "ledger/ledgercheck.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
+#include "platform/report.h"
 #include "platform/widgets.h"
 
 #include <QCoreApplication>
@@ -205,4 +206,32 @@ TEST_F(StocktakingWindow, RefusedSaveOnCloseKeepsTheWindowAndTheDraft) {
   }
   EXPECT_TRUE(f->comCk->isEnabled());
   EXPECT_TRUE(f->btnDel->isHidden());
+}
+
+TEST_F(StocktakingWindow, PrintsTheDraftTheSavedDocumentAndTheLists) {
+  for (const char* t : {"kcpdd", "kcpddsh", "kcpddjb", "kcpdmxb"}) ASSERT_TRUE(CopyTemplate(t)) << t;
+  open();
+  pickAtOnce({0, 2});
+  f->tnote->setText("月底");
+  QStringList seen;
+  SetReportViewer([&](TReport& r) { seen << r.variable("ckName") + ":" + r.variable("Note") + ":" + r.variable("date1"); });
+  f->btnPrin_XClick();
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    f->btnOKClick();
+  }
+  f->pages->setCurrentIndex(1);
+  f->btn_Chakan2Click();
+  f->btn_PrinClick();
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    f->btnRCheckClick();
+  }
+  f->pages->setCurrentIndex(2);
+  f->btn_Prin3Click();
+  SetReportViewer({});
+  const QString first = QDate::currentDate().toString("yyyy-MM-01");
+  EXPECT_EQ(seen, (QStringList{"主仓库:月底:", "主仓库:月底:", "::", "::" + first}));
 }
