@@ -51,6 +51,7 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
   if (!s.commands.isEmpty()) e.commands = s.commands;
+  e.commands << s.extraCommands;
   if (s.draftPrintMenu) {
     e.printCaption = QStringLiteral("打印");
     e.printBind = Into(btnPrin);

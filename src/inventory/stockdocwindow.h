@@ -20,6 +20,7 @@
 //     void prepareSavedPrint(TReport& r, const QString& number) override;
 //   };
 //
+// A kind whose TDocSpec follows a header choice (loss or overflow) overrides docSpec() too.
 // The skeleton checks the rights before each hook (entry kcgl n: the commands, barcode and
 // pending line changes; approve n + 7; cancel n + 11 on the query tab) and refreshes the
 // lists afterwards. Keys: F2 adds goods / searches the tab shown, F5 saves the entry tab's
@@ -44,6 +45,10 @@ struct TStockDocDesc {
   QString dateCaption;                       // "调拨日期："
   QString warehouseCaption, targetCaption;   // "调出仓库：", "调入仓库：" (target empty: one warehouse)
   QString formKind, pendingFormKind;         // DocFormKind of the entry tab and of pending line changes
+  // The kind's own header fields (from row 3 on; the kind reads them in saveDocument) and
+  // entry commands (after "删除"; entry right and draft lines as TDocCommand says).
+  QList<TDocField> extraFields;
+  QList<TDocCommand> extraCommands;
   // Columns of the draft lines, the pending list and the pending document's lines; set up
   // again at each activation (decimals).
   std::function<QList<TColumnSpec>()> lineColumns, pendingColumns, pendingLineColumns;
@@ -57,11 +62,9 @@ struct TStockDocDesc {
   TDocQuerySpec query;                       // the views (statementOf) built by the kind from its filter
   QString listTemplate;                      // "kcdb": the lists kcdbdsh, kcdbdjb, kcdbhzb, kcdbmxb
   // What a kind has otherwise (the defaults are the transfer's): its own entry commands in
-  // place of add / modify / delete, header fields after the note, no barcode panel, one plain
-  // "打印" preview of the draft in place of the print menu, its own "审核全部", and no
-  // advanced query.
+  // place of add / modify / delete, no barcode panel, one plain "打印" preview of the draft in
+  // place of the print menu, its own "审核全部", and no advanced query.
   QList<TDocCommand> commands;
-  QList<TDocField> extraFields;
   bool barcode = true;
   bool draftPrintMenu = true;
   std::function<void()> approveAll;

@@ -22,7 +22,7 @@ int TotalsPlaces() {
   return IsTrueText(s.TotalsDecimalsOn) ? posting::TotalsDecimals() : s.MoneyDecimals;
 }
 
-// " and (a like ? or b like ? ...)" for a text found anywhere in one of the columns.
+// Adds the condition that the text is found anywhere in one of the columns (escaped patterns).
 void ContainsAny(const QStringList& columns, const QString& text, QString& where, QVariantList& params) {
   if (text.isEmpty()) return;
   QStringList parts;

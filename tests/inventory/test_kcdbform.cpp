@@ -3,6 +3,7 @@
 // three tabs.
 #include "base/datamodule.h"
 #include "forms/formhost.h"
+#include "forms/pickers.h"
 #include "inventory/invfixture.h"
 #include "inventory/kcdbform.h"
 #include "inventory/register.h"
@@ -201,10 +202,17 @@ TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   posting::InsertRow("tzb_role", {{"r_sn", "200001"}, {"r_name", "审核员"}, {"kcgl", "000000010001"}});
   Session().CurRoleSn = "200001";
   Session().PickerCaller = "yyfx";  // opened from the business analysis: the pending tab first
+  posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", W1}, {"ck_in", W2}, {"db_dbrq", "2025-01-10"},
+                                   {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 1}, {"db_dj", 2}, {"db_zsl", 1},
+                                  {"db_zje", 2}, {"a_name", "admin"}});
   TF_Kcdb f;
   f.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(f.pages->currentIndex(), 1);
+  ASSERT_EQ(f.cxGrid3View->rowCount(), 1);
+  // The pending document's lines and the document itself need the entry right.
+  for (QPushButton* b : {f.btnAdd, f.btnTab2Modi, f.btnDele, f.btn_Dele2}) EXPECT_FALSE(b->isEnabled());
   EXPECT_TRUE(Session().PickerCaller.isEmpty());
   EXPECT_FALSE(f.RzGroupBox_Btns->isEnabled());
   EXPECT_FALSE(f.RzPanel_Tm->isVisible());
@@ -212,7 +220,7 @@ TEST_F(TransferWindow, AnApproverCannotEnterLines) {
   EXPECT_TRUE(f.btn_UnChk->isEnabled());
   f.btnAddOldClick();  // F2 and the scanner do nothing either
   f.tSptmEnter("6901");
-  EXPECT_EQ(RowCount("tzb_dbsp"), 0);
+  EXPECT_EQ(RowCount("tzb_dbsp", "gl_djh<>'DB1'"), 0);
 }
 
 TEST_F(TransferWindow, PrintsTheDraftAndTheSavedTransfer) {
@@ -242,4 +250,40 @@ TEST_F(TransferWindow, PrintsTheDraftAndTheSavedTransfer) {
   f.btn_Chakan2Click();
   SetReportViewer({});
   EXPECT_EQ(seen, (QStringList{"主仓库>配料仓库:急用", "主仓库>配料仓库:急用"}));
+}
+
+TEST_F(TransferWindow, ARedatedPendingTransferStaysSelectedUnderItsNewNumber) {
+  for (const char* n : {"DB25011010001", "DB25011010002"}) {
+    posting::InsertRow("tzb_kcdbd", {{"gl_djh", n}, {"ck_out", W1}, {"ck_in", W2}, {"db_dbrq", "2025-01-10"},
+                                     {"db_status", 0}, {"u_sn", "100001"}, {"db_note", "旧"}, {"a_name", "admin"}});
+    posting::InsertRow("tzb_dbsp", {{"gl_djh", n}, {"g_sn", "G1"}, {"db_sl", 1}, {"db_dj", 2}, {"db_zsl", 1},
+                                    {"db_zje", 2}, {"a_name", "admin"}});
+  }
+  TF_Kcdb f;
+  f.show();
+  QCoreApplication::processEvents();
+  const QString entryNumber = f.gldjh->text();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 2);
+  f.cxGrid2View->setCurrentRow(1);
+  const QString old = f.pending->selectedNumber();
+  {
+    ScopedModalRunner run([](QDialog* dlg) {
+      auto* m = dynamic_cast<TF_ModiDate*>(dlg);
+      if (!m) return 0;
+      m->show();
+      m->dateCg->setDate(QDate(2025, 1, 12));
+      m->tnote->setText(" 改期 ");
+      m->btnSaveClick();
+      return int(m->result());
+    });
+    f.btn_DateClick();
+  }
+  const QString moved = f.pending->selectedNumber();
+  EXPECT_TRUE(moved.startsWith("DB250112")) << moved.toStdString();
+  EXPECT_EQ(RowCount("tzb_kcdbd", "gl_djh=? and db_dbrq like '2025-01-12%' and db_note='改期'", {moved}), 1);
+  EXPECT_EQ(RowCount("tzb_dbsp", "gl_djh=?", {old}), 0);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 1);
+  EXPECT_EQ(f.pending->linesPartner->text(), moved);
+  EXPECT_EQ(f.gldjh->text(), entryNumber);
 }
