@@ -4,6 +4,7 @@
 #include "base/formats.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "document/docnumber.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -231,6 +232,11 @@ void TF_Kcpd::btnUnChkAllClick() {
   }
   if (query->gridDocuments->rowCount() == 0) return;
   CancelEverythingAfterLastStocktaking();
+}
+
+void TF_Kcpd::startDocument() {
+  TStockDocWindow::startDocument();
+  DeleteDraftRows(docSpec(), shownNumber());
 }
 
 void TF_Kcpd::linesShown() {

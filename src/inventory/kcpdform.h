@@ -34,6 +34,8 @@ protected:
   void applyRights() override;
   void applyPriceColumns() override;
   void linesShown() override;
+  // A new document drops the operator's draft left under the number it draws.
+  void startDocument() override;
   // A refused save keeps the window open with its draft.
   bool saveDraft() override { return btnOKClick(); }
 

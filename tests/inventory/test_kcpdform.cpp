@@ -197,13 +197,22 @@ TEST_F(StocktakingWindow, RefusedSaveOnCloseKeepsTheWindowAndTheDraft) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(RowCount("tzb_kcpdsp", "gl_djh=?", {f->gldjh->text()}), 2);
   // "删除" takes the goods off the draft; the warehouse is free again with the last one.
-  for (int left = 1; left >= 0; --left) {
+  // "删除" takes one goods off the draft.
+  {
     DialogScript s;
     s.answer(MsgResult::Yes);
     f->cxGridView->setCurrentRow(0);
     f->btnDelGoodsClick();
-    EXPECT_EQ(f->cxGridView->rowCount(), left);
   }
+  EXPECT_EQ(f->cxGridView->rowCount(), 1);
+  EXPECT_FALSE(f->comCk->isEnabled());
+  // Opened again, the window draws the same number and drops the draft left under it.
+  const QString number = f->gldjh->text();
+  f->hide();
+  f->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->gldjh->text(), number);
+  EXPECT_EQ(RowCount("tzb_kcpdsp"), 0);
   EXPECT_TRUE(f->comCk->isEnabled());
   EXPECT_TRUE(f->btnDel->isHidden());
 }
