@@ -98,7 +98,8 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
         gridGoods->clearData();
         return;
       }
-      p << it->data(0, Qt::UserRole).toString();
+      const QString cls = it->data(0, Qt::UserRole).toString();
+      p << cls << cls;
     }
     TQuery q;
     OpenQuery(q, CountPickerGoodsSql(byClass), p);

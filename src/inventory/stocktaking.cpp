@@ -291,7 +291,7 @@ QString CountPickerGoodsSql(bool byClass) {
   return QStringLiteral("select g.g_sn, g.g_name, g.g_jm, g.dw_name, g.gg_name, g.g_sptm, g.color_name, k.kc_sl from "
                         "tzb_goods g join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=? where coalesce(g.g_jy,0)=0 and "
                         "g.g_sn<>'00000000'") +
-         (byClass ? QStringLiteral(" and g.gc_sn like ? || '%' escape '\\'") : QString()) +
+         (byClass ? QStringLiteral(" and substr(g.gc_sn, 1, length(?))=?") : QString()) +
          QStringLiteral(" order by g.g_sn");
 }
 

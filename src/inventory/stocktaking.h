@@ -92,7 +92,8 @@ QString TakeCountStaging(const TCountContext& c);
 // newest first: g_sn, ts_dj (book), ts_sl (count), ts_dzl (cost), ts_zje, ts_je.
 QString CountStagingSql();
 // The goods of the picker: enabled goods with a stock row in the warehouse (value 1);
-// byClass: of the class code (value 2). Columns: goods columns and kc_sl.
+// byClass: of the class and its subclasses (values 2 and 3: the class code twice). Columns:
+// goods columns and kc_sl.
 QString CountPickerGoodsSql(bool byClass);
 
 enum class CountMode {
