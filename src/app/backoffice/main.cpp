@@ -2,6 +2,7 @@
 #include "finance/register.h"
 #include "imports/importforms.h"
 #include "inventory/register.h"
+#include "inventory/stockreportforms.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
   RegisterReceivablesForms();
   RegisterImportForms();
   RegisterInventoryForms();
+  RegisterStockReportForms();
   return RunQuarrow();
 }
