@@ -498,6 +498,7 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
                               QStringLiteral("单据详细信息：")),
                 QStringLiteral("商品汇总"));
   views->addTab(gridDetails, QStringLiteral("商品明细"));
+  views->setTabVisible(1, spec_.summaryView);
   lay->addWidget(views, 1);
   connect(btn, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });

@@ -197,6 +197,9 @@ struct TDocQuerySpec {
   std::function<TQueryStatement(const TDataGrid* summary, int row)> goodsRowsOf;
   std::function<QString(const TDataGrid* grid, int row)> documentLinesCaption, goodsRowsCaption;
   QVariantList extraParams;  // bound after the range in every fixed statement (the kind's own filters)
+  // A kind without a summary per goods: its page is left out of the tabs (the views keep
+  // their numbers, 0 documents and 2 details).
+  bool summaryView = true;
 };
 
 class TDocQueryTab : public QWidget {

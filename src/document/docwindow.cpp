@@ -645,6 +645,7 @@ void TDocWindow::setButtons() {
       if (m.field.lock == LinesLock::Unlocks && !lines) w->setEnabled(true);
     }
   }
+  linesShown();
 }
 
 void TDocWindow::updateBottomJe() {

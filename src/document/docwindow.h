@@ -362,6 +362,9 @@ protected:
   // The kind's own keys, before the skeleton's; true when used.
   virtual bool kindKey(int) { return false; }
   virtual bool saveDraft() { return btnOKClick(); }
+  // The draft's lines were shown again (after every change): figures of the kind's own that
+  // follow them (a stocktaking's totals).
+  virtual void linesShown() {}
 
   // Builds the window from its description.
   void build(const TDocWindowSpec& d);

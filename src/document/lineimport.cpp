@@ -48,6 +48,7 @@ int TotalPlaces() {
 }  // namespace
 
 QString LineImportTemplate(LineImportKind kind) {
+  if (kind == LineImportKind::Stocktaking) return QStringLiteral("库存盘点模板.xlsx");
   return IsSales(kind) ? QStringLiteral("商品销售单模板.xlsx") : QStringLiteral("采购进货单模板.xlsx");
 }
 
@@ -62,6 +63,8 @@ QStringList LineImportHeaders(LineImportKind kind) {
     case LineImportKind::PurchaseReceipt:
       return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("数量"),
               QStringLiteral("批号")};
+    case LineImportKind::Stocktaking:
+      return {QStringLiteral("盘点数量"), QStringLiteral("商品编号")};
     case LineImportKind::PurchaseOrder:
       break;
   }
@@ -71,7 +74,57 @@ QStringList LineImportHeaders(LineImportKind kind) {
 
 void ClearImportLines() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
 
+namespace {
+
+// Counted quantities: every check runs in order and the last one that fails names the row.
+// A count that is no number and a goods already on the document are marked too, so that the
+// rows after them are still read and the document never holds one goods twice.
+TLineImportCount StageCountLines(const ExcelSheet& sheet, const TLineImportTarget& t) {
+  TLineImportCount n;
+  Transaction tx;
+  ClearImportLines();
+  for (const QStringList& row : sheet.rows) {
+    ++n.read;
+    const QString qtyText = Cell(row, 0), code = Cell(row, 1);
+    QString note = QStringLiteral("可顺利导入");
+    bool ok = true;
+    auto fail = [&](const char* text) {
+      note = QString::fromUtf8(text);
+      ok = false;
+    };
+    double qty = 0;
+    const bool numeric = !qtyText.isEmpty() && Number(qtyText, &qty);
+    if (qtyText.isEmpty()) fail("数量不能为空");
+    else if (!numeric) fail("数量必须为数字");
+    else if (qty < 0) fail("数量不能为负数");
+    const bool known = !QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {code}).isNull();
+    if (!known) fail("商品编号不正确");
+    if (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), code}).isNull())
+      fail("商品不能重复盘点");
+    if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and g_sn=? limit 1"), {t.number, code}).isNull())
+      fail("商品已在盘点单中，不能重复盘点");
+    TQuery k;
+    OpenQuery(k, QStringLiteral("select coalesce(kc_sl,0) as sl, coalesce(kc_zsl,0) as zsl, coalesce(kc_cbj,0) as cbj from "
+                                "tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1"),
+              {code, t.warehouse});
+    // An unknown code has no stock row either; its wrong code is the reason worth naming.
+    if (known && k.eof()) fail("当前仓库中不存在该商品");
+    if (!ok) ++n.failed;
+    const bool stocked = !k.eof();
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_zje, ts_dj, ts_je, ts_dzl, ts_note, ghs_sn, a_name) "
+                           "values (?,?,?,?,?,1,?,?,?)"),
+            {code, numeric ? QVariant(qty) : QVariant(),
+             stocked ? k.num(QStringLiteral("sl")) : 0.0, stocked ? k.num(QStringLiteral("cbj")) : 0.0,
+             stocked ? k.num(QStringLiteral("zsl")) : 0.0, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
+  }
+  tx.commit();
+  return n;
+}
+
+}  // namespace
+
 TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
+  if (kind == LineImportKind::Stocktaking) return StageCountLines(sheet, t);
   const bool sales = IsSales(kind);
   const int m = MoneyPlaces(), mt = TotalPlaces();
   double taxRate = 0;
@@ -202,6 +255,22 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
                    receipt ? QStringLiteral("j_sn") : QStringLiteral("gl_djh"),
                    receipt ? QStringLiteral("''") : QStringLiteral("t_scrq")),
           {t.number, op, IsTrueText(s.GoodsReceiptEnabled) ? 1 : 0, op});
+      break;
+    }
+    case LineImportKind::Stocktaking: {
+      // The difference value at the totals decimals, whether or not they are switched on.
+      TQuery q;
+      OpenQuery(q, QStringLiteral("select g_sn, coalesce(ts_sl,0) as sl, coalesce(ts_zje,0) as book, coalesce(ts_dj,0) as dj, "
+                                  "coalesce(ts_je,0) as zsl from tzb_tempspxf2 where a_name=? and ghs_sn='0' order by id"),
+                {op});
+      for (; !q.eof(); q.next()) {
+        const double count = q.num(QStringLiteral("sl")), book = q.num(QStringLiteral("book")), dj = q.num(QStringLiteral("dj"));
+        ExecSql(QStringLiteral("insert into tzb_kcpdsp (gl_djh, g_sn, pd_sl, kc_sl, a_name, pd_dj, pd_zje, kc_zsl) "
+                               "values (?,?,?,?,?,?,?,?)"),
+                {t.number, q.text(QStringLiteral("g_sn")), count, book, op, dj,
+                 R((count - book) * dj, posting::TotalsDecimals()), q.num(QStringLiteral("zsl"))});
+        ++written;
+      }
       break;
     }
   }

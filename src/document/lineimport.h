@@ -2,15 +2,18 @@
 // Document lines from a workbook: the rows of the first sheet, read by position, are staged
 // in the operator's staging rows (tzb_tempspxf2) with a mark ("0" importable, "2" not) and a
 // reason, shown, and the importable ones appended to the document's draft lines in one
-// transaction. One routine serves sales, sales orders, purchase receipts and purchase orders;
-// the kind decides the columns read, the checks and the line table. No widgets.
+// transaction. One routine serves sales, sales orders, purchase receipts, purchase orders and
+// stocktaking counts; the kind decides the columns read, the checks and the line table. No widgets.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 #include "platform/excelread.h"
 
-enum class LineImportKind { Sales, SalesOrder, PurchaseReceipt, PurchaseOrder };
+// Stocktaking: column 1 the counted quantity, column 2 the goods code; the goods must have a
+// stock row in the counted warehouse and may appear once in the file and on the document.
+enum class LineImportKind { Sales, SalesOrder, PurchaseReceipt, PurchaseOrder, Stocktaking };
 
 // The document the lines go to, as its window shows it.
 struct TLineImportTarget {
@@ -19,6 +22,8 @@ struct TLineImportTarget {
   QString date;       // "yyyy-MM-dd"
   QString customer;   // sales: the customer whose price stands in for a price of 0
 };
+// The document the lines go to, as the window that opened an import shows it now.
+using TLineImportTargetFn = std::function<TLineImportTarget()>;
 
 struct TLineImportCount {
   int read = 0, failed = 0;

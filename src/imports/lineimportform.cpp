@@ -42,9 +42,10 @@ bool ReadWindow(QWidget* owner, TLineImportTarget* t) {
 
 TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDialog(owner), kind_(kind), owner_(owner) {
   const bool sales = kind == LineImportKind::Sales || kind == LineImportKind::SalesOrder;
-  setWindowTitle(kind == LineImportKind::Sales        ? QStringLiteral("销售单数据导入")
-                 : kind == LineImportKind::SalesOrder ? QStringLiteral("销售订单数据导入")
-                                                      : QStringLiteral("采购单据导入"));
+  setWindowTitle(kind == LineImportKind::Sales         ? QStringLiteral("销售单数据导入")
+                 : kind == LineImportKind::SalesOrder  ? QStringLiteral("销售订单数据导入")
+                 : kind == LineImportKind::Stocktaking ? QStringLiteral("盘点数据导入")
+                                                       : QStringLiteral("采购单据导入"));
   auto* v = new QVBoxLayout(this);
   panels = new QStackedWidget(this);
   auto* step1 = new QGroupBox(QStringLiteral("第一步：准备导入数据"), panels);
@@ -129,6 +130,7 @@ TLineImportDialog::~TLineImportDialog() {
 }
 
 TLineImportTarget TLineImportDialog::target() const {
+  if (targetOf) return targetOf();
   TLineImportTarget t;
   if (ReadWindow<TF_Spxs>(owner_, &t) || ReadWindow<TF_Spdd>(owner_, &t) || ReadWindow<TF_Cgjh>(owner_, &t) ||
       ReadWindow<TF_Cgd>(owner_, &t)) {
@@ -198,7 +200,11 @@ void TLineImportDialog::btnImportClick() {
   if (count.read == 0) return ShowInfo(kImportNoData);
   const TLineImportTarget t = target();
   if (t.number.isEmpty()) return ShowInfo(QStringLiteral("没有可以导入的单据！"));
-  if (!SaveShowingErrors([&] { ImportStagedLines(kind_, t); })) return;
+  if (!SaveShowingErrors([&] {
+        if (importLines) importLines();
+        else ImportStagedLines(kind_, t);
+      }))
+    return;
   ShowInfo(ImportSummary(count.read, count.imported(), count.failed));
   count = {};
   accept();

@@ -20,6 +20,10 @@ public:
   void btnImportClick();
   // The document of the window that opened the dialog.
   TLineImportTarget target() const;
+  // A window the dialog does not know gives its document itself, and writes the staged lines
+  // itself when it numbers them its own way (returns the number they carry).
+  TLineImportTargetFn targetOf;
+  std::function<QString()> importLines;
 
   QStackedWidget* panels;
   QPushButton* btnNext3;

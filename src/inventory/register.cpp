@@ -4,6 +4,7 @@
 #include "inventory/bsbyforms.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
+#include "inventory/kcpdform.h"
 #include "inventory/openingstockforms.h"
 #include "inventory/stockcheckforms.h"
 #include "inventory/stockreportforms.h"
@@ -16,4 +17,5 @@ void RegisterInventoryForms() {
   RegisterOpeningStockForms();
   RegisterStockReportForms();
   RegisterLossOverflowForms();
+  RegisterStocktakingForms();
 }

@@ -50,12 +50,17 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   e.commands = {{"添加商品(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                 {"修改", [this] { btnModiClick(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
+  if (!s.commands.isEmpty()) e.commands = s.commands;
   e.commands << s.extraCommands;
-  e.printCaption = QStringLiteral("打印");
-  e.printBind = Into(btnPrin);
-  e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
-  e.lineMenu = {QStringLiteral("增加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
-  e.printMenuCaption = QStringLiteral("打印单据(&Z)");
+  if (s.draftPrintMenu) {
+    e.printCaption = QStringLiteral("打印");
+    e.printBind = Into(btnPrin);
+    e.prints = {{"打印单据(&W)", "打印单据(&Y)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
+    e.lineMenu = {QStringLiteral("增加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
+    e.printMenuCaption = QStringLiteral("打印单据(&Z)");
+  } else {
+    e.prints = {{"打印", "", false, Into(btnPrin)}};
+  }
   e.barcode = s.barcode ? BarcodeAt::Floating : BarcodeAt::None;
   e.lineColumns = s.lineColumns;
   e.columnsFollowSettings = true;
@@ -187,6 +192,10 @@ void TStockDocWindow::btnRCheckClick() {
 }
 
 void TStockDocWindow::btn_CheckClick() {
+  if (desc_.approveAll) {
+    if (HasRight(docSpec().rights.module, docSpec().rights.approve)) desc_.approveAll();
+    return;
+  }
   approveListed([this] { return HasRight(docSpec().rights.module, docSpec().rights.approve); }, true);
 }
 
@@ -302,6 +311,7 @@ QWidget* TStockDocWindow::buildQuery() {
   btn_UnChk = MakeButton(QStringLiteral("取消审核"), query);
   auto* btn_Exit = MakeButton(QStringLiteral("退出"), query);
   for (QPushButton* b : {btn_Cx, btn_ChaKan, btn_Prin3, btn_Export3, btn_UnChk, btn_Exit}) bar->addWidget(b);
+  btn_Cx->setVisible(desc_.advancedQueryButton);
   bar->addStretch(1);
   connect(btn_Cx, &QPushButton::clicked, this, [this] { btn_CxClick(); });
   connect(btn_ChaKan, &QPushButton::clicked, this, [this] { btn_ChaKanClick(); });

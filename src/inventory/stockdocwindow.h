@@ -69,6 +69,14 @@ struct TStockDocDesc {
   std::function<void(TPrintVars& vars, const QString& list)> listPrintVars;
   TDocQuerySpec query;                       // the views (statementOf) built by the kind from its filter
   QString listTemplate;                      // "kcdb": the lists kcdbdsh, kcdbdjb, kcdbhzb, kcdbmxb
+  // What a kind has otherwise (the defaults are the transfer's): its own entry commands in
+  // place of add / modify / delete, no barcode panel, one plain "打印" preview of the draft in
+  // place of the print menu, its own "审核全部", and no advanced query.
+  QList<TDocCommand> commands;
+  bool barcode = true;
+  bool draftPrintMenu = true;
+  std::function<void()> approveAll;
+  bool advancedQueryButton = true;
 };
 
 class TStockDocWindow : public TDocWindow {

@@ -1,0 +1,280 @@
+#include "inventory/kcpddialogs.h"
+
+#include "base/datamodule.h"
+#include "base/formats.h"
+#include "base/session.h"
+#include "document/pickerclasspage.h"
+#include "document/staging.h"
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+bool RunCountDialog(QWidget* owner, CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId) {
+  TSessionState& s = Session();
+  static const char* const kModes[] = {"kcpd", "kcpd_modi2", "kcpd_add", "kcpd_modi"};
+  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
+  s.PickedGoodsSn = goods;
+  TF_Kcpd_Sele dlg(mode, c, goods, rowId, owner);
+  const bool ok = RunModal(&dlg) == QDialog::Accepted;
+  s.EditMode.clear();
+  s.PickedGoodsSn.clear();
+  return ok;
+}
+
+// ---------------------------------------------------------------- the picker
+
+TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
+    : TGoodsPicker(QStringLiteral("盘点商品添加"), c.warehouse, nullptr, owner), ctx_(c) {
+  setObjectName(QStringLiteral("F_Kcpd_Add"));
+  resize(1200, 680);
+  tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
+  filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
+  for (QLabel* l : findChildren<QLabel*>()) {
+    if (l->text() == QStringLiteral("查询：")) Label5 = l;
+    // Counts are changed through the count dialog, not typed in the list.
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品："));
+  }
+  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
+  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+  auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);
+  hint->setStyleSheet(QStringLiteral("color: #0000a0"));
+  options->addWidget(hint);
+  options->addStretch(1);
+  options->addWidget(btnSele);
+  options->addWidget(btnModi);
+
+  SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
+                               {"g_name", "商品名称", 200},
+                               {"dw_name", "单位", 50},
+                               {"gg_name", "规格型号", 100},
+                               {"color_name", "颜色", 60},
+                               {"kc_sl", "库存数", 80, ColumnKind::Qty}});
+  gridGoods->setMultiSelect(true);
+  ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
+  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  gridGoods->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("加入选中商品(&Z)"), this, [this] { pickCurrent(); });
+  };
+  SetupGridColumns(gridStaged, {{"g_sn", "商品编号", 90},
+                                {"g_name", "商品名称", 160},
+                                {"dw_name", "单位", 50},
+                                {"gg_name", "规格型号", 90},
+                                {"color_name", "颜色", 60},
+                                {"ts_dj", "库存数量", 80, ColumnKind::Qty, false, true},
+                                {"ts_sl", "盘点数量", 80, ColumnKind::Qty, false, true}});
+  ShowRowCountFooter(gridStaged, QStringLiteral("g_sn"));
+  gridStaged->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
+    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
+    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
+  };
+  askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
+  askDeleteAll = QStringLiteral("您确定要删除当前全部商品吗！");
+  askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
+
+  const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
+  cxPage = page.tabs;
+  DBTreeView = page.tree;
+  loadGoods = [this] {
+    const bool byClass = cxPage->currentIndex() == 1;
+    QVariantList p{ctx_.warehouse};
+    if (byClass) {
+      const QTreeWidgetItem* it = DBTreeView->currentItem();
+      if (!it) {
+        gridGoods->clearData();
+        return;
+      }
+      const QString cls = it->data(0, Qt::UserRole).toString();
+      p << cls << cls;
+    }
+    TQuery q;
+    OpenQuery(q, CountPickerGoodsSql(byClass), p);
+    FillGrid(gridGoods, std::move(q));
+  };
+  goodsMatch = [this](int row, const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
+      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
+    return false;
+  };
+  onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
+  loadStaged = [this] {
+    TQuery q;
+    OpenQuery(q, CountStagingSql(), {Session().CurOperatorName});
+    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
+  };
+  onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
+  onTransfer = [this](const QList<TStagedGoods>&) {
+    const QString n = TakeCountStaging(ctx_);
+    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
+    ctx_.number = n;
+  };
+  gridGoods->onDoubleClick = [this](int row) {
+    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
+    else pickCurrent();
+  };
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
+  };
+  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+}
+
+void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  if (rows.size() > 1) {
+    QStringList goods;
+    for (int r : rows) goods << gridGoods->value(r, QStringLiteral("g_sn")).toString();
+    StageCountRows(ctx_, goods);
+    return;
+  }
+  const QString goods = gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString();
+  if (CountGoodsTaken(ctx_, goods)) return ShowInfo(kCountAlreadyAdded);
+  RunCountDialog(this, CountMode::StagedAdd, ctx_, goods, 0);
+  tkey->setFocus();
+}
+
+void TF_Kcpd_Add::quickAdd(int row) {
+  if (row < 0) return;
+  bool warned = false;
+  QuickStageCount(ctx_, gridGoods->value(row, QStringLiteral("g_sn")).toString(), &warned);
+  reloadStaged();
+}
+
+void TF_Kcpd_Add::showEvent(QShowEvent* e) {
+  if (!e->spontaneous()) {
+    ApplyFormFont(this);
+    if (Label5) {
+      Label5->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                              : QStringLiteral("输入商品编号或名称查询商品："));
+      Label5->setMinimumWidth(Label5->sizeHint().width());
+      layout()->activate();
+    }
+  }
+  TGoodsPicker::showEvent(e);
+  tkey->setFocus();
+}
+
+void TF_Kcpd_Add::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Delete: return btnDelClick();  // also while the search box has the focus
+    case Qt::Key_F8: return pickCurrent();
+    case Qt::Key_F9: return editStaged();
+    default: TGoodsPicker::keyPressEvent(e);
+  }
+}
+
+// ---------------------------------------------------------------- the count dialog
+
+TF_Kcpd_Sele::TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId, QWidget* owner)
+    : QDialog(owner), mode_(mode), ctx_(c), rowId_(rowId) {
+  setObjectName(QStringLiteral("F_Kcpd_Sele"));
+  setWindowTitle(QStringLiteral("盘点商品设置"));
+  ApplyFormFont(this);
+  start_ = CountDialogStart(mode, c, goods, rowId);
+  auto* lay = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  const auto label = [this](const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  lSn = label(start_.goods);
+  lName = label(start_.name);
+  lGg = label(start_.model);
+  lDw = label(start_.unit);
+  lColor = label(start_.colour);
+  lSccs = label(start_.maker);
+  lStock = label(QString::number(start_.stock, 'g', 15));
+  lNote = label(start_.remark);
+  const QList<QPair<QString, QLabel*>> info = {{QStringLiteral("商品编号："), lSn},     {QStringLiteral("商品名称："), lName},
+                                               {QStringLiteral("规格型号："), lGg},     {QStringLiteral("单        位："), lDw},
+                                               {QStringLiteral("颜        色："), lColor}, {QStringLiteral("生产厂商："), lSccs},
+                                               {QStringLiteral("当前库存："), lStock},  {QStringLiteral("备        注："), lNote}};
+  int row = 0;
+  for (const auto& [caption, l] : info) {
+    form->addWidget(new QLabel(caption, this), row, 0);
+    form->addWidget(l, row, 1);
+    ++row;
+  }
+  tsl = new TCurrencyEdit(this);
+  FormatQtyEdit(*tsl);
+  tsl->setValue(start_.count);
+  form->addWidget(new QLabel(QStringLiteral("盘点数量："), this), row, 0);
+  form->addWidget(tsl, row, 1);
+  form->setColumnStretch(1, 1);
+  lay->addLayout(form);
+  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
+  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(btnOK);
+  bottom->addWidget(btnExit);
+  lay->addLayout(bottom);
+  resize(420, sizeHint().height());
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+  tsl->setFocus();
+  tsl->selectAll();
+}
+
+void TF_Kcpd_Sele::btnOKClick() {
+  tsl->clearFocus();
+  if (SaveCount(mode_, ctx_, start_, rowId_, tsl->value())) accept();
+}
+
+void TF_Kcpd_Sele::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F5: return btnOKClick();
+    case Qt::Key_Return:
+    case Qt::Key_Enter: focusNextChild(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+// ---------------------------------------------------------------- the import
+
+TF_Kcpd_Import::TF_Kcpd_Import(const TCountContext& c, const QString& warehouseName, QWidget* owner)
+    : TLineImportDialog(LineImportKind::Stocktaking, owner), ctx_(c) {
+  setObjectName(QStringLiteral("F_Kcpd_Import"));
+  targetOf = [this] { return CountImportTarget(ctx_); };
+  importLines = [this] {
+    ctx_.number = ImportCountLines(ctx_);
+    return ctx_.number;
+  };
+  // Only goods of the counted warehouse can be imported: the warehouse is named on step 1.
+  auto* box = new QWidget(this);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* text = new QLabel(QStringLiteral("只能导入当前盘点仓库中存在的商品信息，在导入之前请准确选择盘点仓库。当前的盘点仓库是："), box);
+  LabelCK = new QLabel(warehouseName, box);
+  LabelCK->setTextFormat(Qt::PlainText);
+  LabelCK->setStyleSheet(QStringLiteral("color: red"));
+  auto* exact = new QLabel(QStringLiteral("注：只能导入商品编号准确的信息"), box);
+  exact->setStyleSheet(QStringLiteral("color: red"));
+  row->addWidget(text);
+  row->addWidget(LabelCK);
+  row->addStretch(1);
+  if (auto* step1 = panels->widget(0); step1 && step1->layout()) {
+    auto* v = qobject_cast<QBoxLayout*>(step1->layout());
+    if (v) {
+      v->insertWidget(2, box);
+      v->insertWidget(3, exact);
+    }
+  }
+}

@@ -1,0 +1,150 @@
+#include "ledger/stocktakingpost.h"
+
+#include <cmath>
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+const char* const kPdLedgerCols =
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_dzl,u_name,a_name,ck_sn,ck_name,"
+    "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
+    "gl_sqsl,gl_sqje,gl_note,gl_tax,gl_taxdj,gl_taxje,gl_je,gl_lsj,id2";
+
+// A count differs from its book quantity beyond the noise of stored doubles.
+const char* const kPdDiffers = "abs(coalesce(b.pd_sl,0)-coalesce(b.kc_sl,0)) >= 0.000000005";
+
+// The book figures of the counted warehouse as they stand now: what the count replaces.
+void RereadBookFigures(const QString& docNo, const QString& warehouse) {
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select l.id, l.g_sn, coalesce(l.kc_sl,0) as kc_sl, coalesce(l.pd_sl,0) as pd_sl, "
+                           "coalesce(l.pd_dj,0) as pd_dj, coalesce(k.kc_sl,0) as now_sl, coalesce(k.kc_zsl,0) as now_zsl "
+                           "from tzb_kcpdsp l left join tzb_kcsp k on k.id=(select min(k2.id) from tzb_kcsp k2 where "
+                           "k2.g_sn=l.g_sn and k2.ck_sn=?) where l.gl_djh=? order by l.id"),
+            {warehouse, docNo});
+  for (const QVariantList& r : lines.rows()) {
+    const double stored = Num(r.value(2)), now = Num(r.value(5));
+    if (IsZeroQty(stored - now)) {
+      ExecSql(QStringLiteral("update tzb_kcpdsp set kc_zsl=? where id=?"), {Num(r.value(6)), r.value(0)});
+      continue;
+    }
+    const double value = RoundTotals((Num(r.value(3)) - now) * Num(r.value(4)));
+    ExecSql(QStringLiteral("update tzb_kcpdsp set kc_sl=?, kc_zsl=?, pd_zje=? where id=?"),
+            {now, Num(r.value(6)), value, r.value(0)});
+  }
+}
+
+}  // namespace
+
+QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse) {
+  const QVariant later = QueryValue(
+      QStringLiteral("select gl_djh from tzb_goodslist where coalesce(gl_djh,'')<>'' and ck_sn=? and gl_kdrq>? and "
+                     "g_sn in (select l.g_sn from tzb_kcpdsp l where l.gl_djh=?) order by id limit 1"),
+      {warehouse, Date10(date) + QStringLiteral(" 23:59:59"), docNo});
+  if (later.isNull()) return {};
+  return QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点的商品已发生业务，，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("单号为：【") + VariantText(later) + QStringLiteral("】，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("不能盘点，该盘点单 ") + docNo + QStringLiteral(" 已作废！");
+}
+
+void PostStocktaking(const QString& docNo, const QString& approver) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select * from tzb_kcpd where gl_djh=? order by coalesce(pd_status,0) desc, id limit 1"),
+            {docNo});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(docNo));
+  const QString date = Date10(h.text(QStringLiteral("pd_rq")));
+  const QString warehouse = h.text(QStringLiteral("ck_sn"));
+  const QString checker = approver.isEmpty() ? Session().CurOperatorName : approver;
+
+  // The rows are written by joins; whatever a join would drop refuses the posting instead of
+  // leaving a count out of the stock.
+  const QVariant whName =
+      QueryValue(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {warehouse});
+  if (whName.isNull()) throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(docNo, warehouse));
+  const QVariant clerk = QueryValue(QStringLiteral("select u_name from tzb_user where u_sn=? order by id limit 1"),
+                                    {h.field(QStringLiteral("u_sn"))});
+  if (clerk.isNull())
+    throw AppError(QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(docNo, h.text(QStringLiteral("u_sn"))));
+  const QVariant unknown = QueryValue(QStringLiteral("select coalesce(l.g_sn,'') from tzb_kcpdsp l where l.gl_djh=? and "
+                                                     "not exists (select 1 from tzb_goods g where g.g_sn=l.g_sn) order by l.id "
+                                                     "limit 1"),
+                                      {docNo});
+  if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
+  RequireDocumentDate(docNo, date);
+  const QString later = StocktakingLaterBusiness(docNo, date, warehouse);
+  if (!later.isEmpty()) throw AppError(later);
+
+  RereadBookFigures(docNo, warehouse);
+  ExecSql(QStringLiteral("update tzb_kcpdsp set id2=id where gl_djh=?"), {docNo});
+  const int rows = ExecSql(
+      QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kPdLedgerCols) +
+          QStringLiteral(") select 'pd', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, b.pd_dj, "
+                         "coalesce(b.pd_sl,0)-coalesce(b.kc_sl,0), b.pd_zje, 0, 1, ?, b.a_name, ?, ?, '', '库存盘点', "
+                         "g.gg_name, g.color_name, b.pd_sl, '', 0, 0, b.pd_dj, 0, ?, ?, 0, 0, ?, 0, b.pd_dj, 0, b.pd_zje, 0, "
+                         "b.id2 from tzb_kcpdsp b join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                         "g2.g_sn=b.g_sn) where b.gl_djh=? and ") +
+          QLatin1String(kPdDiffers) + QStringLiteral(" order by b.id"),
+      {date, VariantText(clerk), warehouse, VariantText(whName), checker, TodayText(), h.text(QStringLiteral("pd_note")),
+       docNo});
+  Checkpoint("stocktaking.ledger");
+
+  const QString month = date.left(7);
+  EnsureMonthStockRows(month);
+  TQuery posted;
+  OpenQuery(posted,
+            QStringLiteral("select g.g_sn, g.gl_sl, g.gl_zje, coalesce(l.pd_sl,0), coalesce(l.pd_dj,0) from tzb_goodslist g "
+                           "join tzb_kcpdsp l on l.gl_djh=g.gl_djh and l.id2=g.id2 where g.gl_djh=? and g.gl_flag='pd' "
+                           "order by g.id"),
+            {docNo});
+  double total = 0;
+  for (const QVariantList& r : posted.rows()) {
+    const QString goods = VariantText(r.value(0));
+    const double q = Num(r.value(1)), v = Num(r.value(2)), count = Num(r.value(3));
+    total += v;
+    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where g_sn=? and ck_sn=? limit 1"), {goods, warehouse}).isNull())
+      ChangeStock(goods, warehouse, 0, 0, 0, Num(r.value(4)));
+    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?"), {count, count, goods, warehouse});
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? and "
+                           "ck_sn=?"),
+            {q, v, month, warehouse});
+  }
+  Checkpoint("stocktaking.stock");
+  RecalcDocumentStock(docNo, QStringLiteral("0"));
+  Checkpoint("stocktaking.walk");
+
+  WriteLog(QStringLiteral("库存盘点单通过") + docNo + QStringLiteral("审核，共") + QString::number(rows) +
+           QStringLiteral("个商品"));
+  const double t = RoundTotals(total);
+  if (std::fabs(t) > 1e-12) {
+    const QString kind = t < 0 ? QStringLiteral("费用") : QStringLiteral("收入");
+    InsertRow("tzb_yyfy", {{"gl_djh", docNo},
+                           {"fy_rq", date},
+                           {"fy_lx", kind},
+                           {"fy_je", t},
+                           {"fy_flag", t < 0 ? QStringLiteral("1") : QStringLiteral("2")},
+                           {"fy_sc", kind},
+                           {"u_sn", h.text(QStringLiteral("u_sn"))},
+                           {"fy_note", QStringLiteral("商品盘点单") + docNo + QStringLiteral("成本差额")},
+                           {"a_name", checker},
+                           {"de_sn", QStringLiteral("100001")},
+                           {"fy_kmmc", QStringLiteral("现金")},
+                           {"fy_chk", QStringLiteral("1")}});
+  }
+  tx.commit();
+}
+
+QString ApproveStocktaking(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("PD"), headerId, approver, false,
+                         [approver](const QString& n) { PostStocktaking(n, approver); });
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Posting of stocktakings (PD): the approval makes the counted warehouse's stock equal to the
+// count. Every line whose count differs from its book quantity becomes one "pd" ledger row
+// of the signed difference valued at the line's costing price; the stock row is set to the
+// count, the goods total and the month row move by the difference, the moving-average walk
+// runs from the document's date, and the total value of the differences is booked as one
+// expense (loss) or income (gain) row. UnpostStocktaking (unpost.h) takes it all back.
+#include <QString>
+
+// The text that stops a stocktaking whose counted goods moved in its warehouse after its date
+// (a ledger row of another document dated after the day's end); empty when none did.
+QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse);
+
+// Posts an approved stocktaking, in one transaction (joining the caller's). Before posting,
+// each line's book figures (kc_sl, kc_zsl) and difference value are read again from the
+// warehouse's stock row, so that a movement posted since the goods was counted cannot leave
+// the stock row and the ledger apart. A missing stock row is created; a missing goods, handler
+// or warehouse, and later business of a counted goods, refuse the posting (AppError).
+void PostStocktaking(const QString& docNo, const QString& approver = {});
+
+// Approval of one saved stocktaking chosen by its header id, through the kit's approval
+// (approved header refused, stray pending copies deleted), then PostStocktaking. Returns the
+// number.
+QString ApproveStocktaking(qint64 headerId, const QString& approver);
