@@ -27,7 +27,7 @@ bool RightAt(const QString& rights, int n) {
 bool HasRight(const QString& module, int n) {
   const QString column = RightsColumn(module);
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (OperatorBoundToWarehouses()) {
     const QVariant hit = QueryValue(
         QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {s.CurOperatorSn});
     if (hit.isNull()) return false;

@@ -186,6 +186,12 @@ TSessionState& Session();
 // per-operator draft and work rows.
 inline QString Op() { return Session().CurOperatorName; }
 
+// Whether the operator works only in the warehouses that list him: the binding switch is on
+// and he is not the administrator.
+inline bool OperatorBoundToWarehouses() {
+  return Session().BindOperatorToWarehouse == QLatin1String("1") && Session().CurRoleSn != QLatin1String("100001");
+}
+
 // False for "", "0" and "False" (exact, case-sensitive); true for every other text.
 bool IsTrueText(const QString& text);
 

@@ -313,7 +313,7 @@ void TStockMoveWindow::initTab() {
   partnerPanel->hide();
   FillClerkCombo(comUser, issue ? QStringLiteral("u_xs") : QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
-  const bool bound = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool bound = OperatorBoundToWarehouses();
   if (bound) {
     FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                        QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),

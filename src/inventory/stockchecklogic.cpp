@@ -18,8 +18,7 @@ namespace {
 const QString kSyncMark = QStringLiteral("同步");
 
 bool boundToWarehouses() {
-  const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  return OperatorBoundToWarehouses();
 }
 
 // A LIKE pattern that finds the text anywhere; the text's own % _ and \ are escaped.

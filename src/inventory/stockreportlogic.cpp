@@ -44,7 +44,7 @@ QString sideRowsCond(const TStockReportSide& side, QVariantList& params) {
   const TSessionState& s = Session();
   QString cond = QStringLiteral("gl_flag in (?, ?) and ck_sn in (select ck_sn from tzb_ckxx");
   params << side.flags.value(0) << side.flags.value(1);
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (OperatorBoundToWarehouses()) {
     cond += QStringLiteral(" where ") + WarehouseOperatorCond();
     params << s.CurOperatorSn;
   }

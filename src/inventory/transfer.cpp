@@ -107,10 +107,6 @@ const TDocSpec& TransferDocSpec() {
 
 bool TransferApproveOnSave() { return IsOnUnlessOff(Session().ApproveOnSave); }
 
-bool OperatorBoundToWarehouses() {
-  const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
-}
 
 TSaveResult SaveTransfer(const TTransferInput& in) {
   const TDocSpec& spec = TransferDocSpec();

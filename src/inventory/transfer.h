@@ -17,7 +17,6 @@ const TDocSpec& TransferDocSpec();
 bool TransferApproveOnSave();
 // Whether the operator is limited to the warehouses that list him (bound operators outside
 // the administrator role).
-bool OperatorBoundToWarehouses();
 
 struct TTransferInput {
   QString number;

@@ -201,7 +201,7 @@ QString& MgmtPickedKey(MgmtKind kind) {
 void MgmtDocsSql(MgmtKind kind, const QString& partySn, QString* sql, QVariantList* params) {
   const TMgmtConfig& c = MgmtConfig(kind);
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = OperatorBoundToWarehouses();
   QStringList parts;
   params->clear();
   // Every table and column name below is a constant of this file.

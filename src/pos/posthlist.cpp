@@ -13,7 +13,7 @@ void OpenPosSaleList(TQuery& q, const QString& from, const QString& to, const QS
       " where d.pos_xsrq>=? and d.pos_xsrq<=?");
   QVariantList p{from, to + QStringLiteral(" 23:59:00")};
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (OperatorBoundToWarehouses()) {
     sql += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
     p << s.CurOperatorSn;
   }

@@ -200,7 +200,7 @@ TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDia
   ApplyKindTexts(lCk, lSl, lTip, in.kind);
   comCk = new TKeyedComboBox(this);
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
+  if (OperatorBoundToWarehouses())
     FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("where ") + WarehouseOperatorCond(),
                          QStringLiteral("id"), QStringLiteral("ck_sn"), {s.CurOperatorSn});
   else

@@ -29,7 +29,7 @@ TF_Cgth_Zdth_Search::TF_Cgth_Zdth_Search(QWidget* owner) : QDialog(owner) {
   DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, this);
   const TSessionState& s = Session();
   // An operator bound to warehouses always searches one of them.
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
+  if (OperatorBoundToWarehouses())
     FillPurchaseWarehouses(comCk);
   else
     FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),

@@ -312,7 +312,7 @@ QString PurchaseSupplierSearchSql() { return SupplierSearchSql(); }
 
 void FillPurchaseWarehouses(QComboBox* box) {
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
+  if (OperatorBoundToWarehouses())
     FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                          WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                          {s.CurOperatorSn});

@@ -299,7 +299,7 @@ QString PurchaseOrderLinesSql() {
 
 void OpenApprovedOrders(TQuery& q, const TApprovedOrderQuery& f) {
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
   const QString key = SanitizeText(f.key.trimmed());
   QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:00")};

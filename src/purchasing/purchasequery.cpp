@@ -21,7 +21,7 @@ QString KeyIn(const QStringList& columns) {
 
 QString BoundOperator() {
   const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001") ? s.CurOperatorSn
+  return OperatorBoundToWarehouses() ? s.CurOperatorSn
                                                                                                  : QString();
 }
 

@@ -71,7 +71,7 @@ void FillSalesEntryLists(QComboBox* clerks, QComboBox* settle, QComboBox* wareho
 TQueryStatement PendingSalesStatement(const QString& customer, const QString& key,
                                       const std::function<QString(bool restrict)>& sql) {
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = OperatorBoundToWarehouses();
   QVariantList p;
   if (restrict) p << s.CurOperatorSn;
   p << customer << customer << customer << customer << key << key << key << key << key;

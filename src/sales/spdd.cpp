@@ -214,7 +214,7 @@ TF_Spdd::~TF_Spdd() = default;
 void TF_Spdd::fillLists() {
   const TSessionState& s = Session();
   TSalesDocWindow::fillLists();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
+  if (OperatorBoundToWarehouses())
     FillOperatorWarehouses(comCk3);
   else
     FillLookupComboWhereAllFirst(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),

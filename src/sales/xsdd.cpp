@@ -326,7 +326,7 @@ QString SalesOrderQuerySql(bool details, bool withWarehouse, bool restrictToWare
 
 void OpenSalesOrderQuery(TQuery& q, const TOrderQuery& f) {
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = OperatorBoundToWarehouses();
   const bool oneWarehouse = !f.warehouseSn.isEmpty() && f.warehouseSn != QLatin1String("-1");
   QVariantList p{f.from.left(10), f.to.left(10) + QStringLiteral(" 23:59:59")};
   if (oneWarehouse) p << f.warehouseSn;

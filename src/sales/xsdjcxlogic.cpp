@@ -32,7 +32,7 @@ QString Key(const TSalesQueryFilter& f) { return SanitizeText(f.key.trimmed()); 
 // Operators bound to warehouses see the rows of their warehouses only.
 void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QStringLiteral("1") && s.CurRoleSn != QStringLiteral("100001"))
+  if (OperatorBoundToWarehouses())
     w.add(QStringLiteral("%1 in (select ck_sn from tzb_ckxx where %2)").arg(ckColumn, WarehouseOperatorCond()),
           {s.CurOperatorSn});
 }

@@ -21,10 +21,6 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
   w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));
 }
 
-bool OperatorBoundToWarehouses() {
-  const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
-}
 
 std::vector<TStatWarehouse> StatWarehouseList() {
   std::vector<TStatWarehouse> out{{kAllWarehouses, QStringLiteral("所有仓库")}};

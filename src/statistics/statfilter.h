@@ -39,7 +39,6 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
 inline const QString kAllWarehouses = QStringLiteral("-1");
 // Whether the operator only sees the warehouses that list him (BindOperatorToWarehouse "1"
 // and a role other than the administrators' "100001").
-bool OperatorBoundToWarehouses();
 struct TStatWarehouse {
   QString key;
   QString name;
