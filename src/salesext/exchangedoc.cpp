@@ -546,7 +546,7 @@ QString ExchangeQueryWhere(const TExchangeQueryFilter& f, QVariantList* p) {
                         "instr(coalesce(k.kh_name,''),?)>0)");
     *p << key << key << key;
   }
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (OperatorBoundToWarehouses()) {
     w += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
     *p << s.CurOperatorSn;
   }
