@@ -232,10 +232,22 @@ void TGoodsPicker::reloadGoods() {
   btnSearchClick();
 }
 
+int TGoodsPicker::stagedCount() const { return ownStaging.count ? ownStaging.count() : StagedCount(); }
+
+void TGoodsPicker::clearStaged() {
+  if (ownStaging.clear)
+    ownStaging.clear();
+  else
+    ClearStaging();
+}
+
 void TGoodsPicker::btnDelClick() {
   const qint64 id = CurrentRowId(gridStaged);
   if (!id || (!askDelete.isEmpty() && !AskYesNo(askDelete))) return;
-  UnstageGoods(id);
+  if (ownStaging.remove)
+    ownStaging.remove(id);
+  else
+    UnstageGoods(id);
   reloadStaged();
 }
 
@@ -248,7 +260,7 @@ void TGoodsPicker::editStaged() {
 }
 
 void TGoodsPicker::reject() {
-  if (!askTakeStaged.isEmpty() && StagedCount() > 0) {
+  if (!askTakeStaged.isEmpty() && stagedCount() > 0) {
     const MsgResult r = AskYesNoCancel(askTakeStaged);
     if (r == MsgResult::Yes) {
       btnOKClick();
@@ -256,7 +268,7 @@ void TGoodsPicker::reject() {
     }
     if (r != MsgResult::No) return;
   }
-  ClearStaging();
+  clearStaged();
   QDialog::reject();
 }
 
@@ -275,7 +287,7 @@ void TGoodsPicker::keyPressEvent(QKeyEvent* e) {
 void TGoodsPicker::showEvent(QShowEvent* e) {
   // Staging rows belong to one opening of the picker.
   if (!cleared_) {
-    ClearStaging();
+    clearStaged();
     cleared_ = true;
     reloadGoods();
     reloadStaged();
@@ -366,14 +378,14 @@ void TGoodsPicker::reloadStaged() {
 }
 
 void TGoodsPicker::btnDeleAllClick() {
-  if (!askDeleteAll.isEmpty() && (StagedCount() == 0 || !AskYesNo(askDeleteAll))) return;
-  ClearStaging();
+  if (!askDeleteAll.isEmpty() && (stagedCount() == 0 || !AskYesNo(askDeleteAll))) return;
+  clearStaged();
   reloadStaged();
 }
 
 void TGoodsPicker::btnOKClick() {
-  const QList<TStagedGoods> staged = StagedGoods();
-  if (staged.isEmpty()) {
+  const QList<TStagedGoods> staged = ownStaging.count ? QList<TStagedGoods>{} : StagedGoods();
+  if (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty()) {
     ShowInfo(QStringLiteral("请先选择商品！"));
     return;
   }
@@ -384,7 +396,7 @@ void TGoodsPicker::btnOKClick() {
     if (const QString text = ExceptionText(e); !text.isEmpty()) ShowInfo(text);
     return;
   }
-  ClearStaging();
+  clearStaged();
   accept();
 }
 

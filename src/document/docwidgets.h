@@ -129,6 +129,14 @@ public:
   // them, Cancel stays).
   QString askDelete, askDeleteAll, askTakeStaged;
   QHBoxLayout* options;  // a row above the goods list for a kind's own controls
+  // A kind that keeps its staged rows in a table of its own: how many there are, how one is
+  // removed and how all are cleared (unset: the kit's staging rows).
+  struct TOwnStaging {
+    std::function<int()> count;
+    std::function<void(qint64 id)> remove;
+    std::function<void()> clear;
+  };
+  TOwnStaging ownStaging;
 
   void reloadGoods();
   void reloadStaged();
@@ -144,6 +152,8 @@ private:
   QString warehouse_;
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;
+  int stagedCount() const;
+  void clearStaged();
 };
 
 // The line editor of a document line: quantity, price, price with tax, tax rate and
