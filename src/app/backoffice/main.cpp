@@ -12,6 +12,7 @@
 #include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
+#include "salesext/loanforms.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
   RegisterStockReportForms();
+  RegisterLoanForms();
   return RunQuarrow();
 }

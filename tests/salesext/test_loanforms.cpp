@@ -1,0 +1,217 @@
+// The loan window, its goods picker and line dialog, driven offscreen.
+#include "ledger/ledgercheck.h"
+#include "platform/datagrid.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "forms/pickers.h"
+#include "salesext/loanfixture.h"
+#include "salesext/loanforms.h"
+#include "platform/widgets.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoanForm : public ::testing::Test {
+protected:
+  LoanDb db;
+  LoanForm() {
+    Session().ApproveOnSave = "0";
+    ExecSql("update tzb_khxx set kh_lxr='王经理', kh_tele='0571-88886666' where kh_sn='K1'");
+  }
+  // A modal runner that picks the goods in the picker, each through the line dialog with the
+  // values given, and confirms.
+  struct Pick {
+    QString goods;
+    double qty, rent, deposit;
+  };
+  static ModalRunner PickGoods(QList<Pick> picks) {
+    return [picks](QDialog* d) {
+      auto* picker = dynamic_cast<TF_Khjhgl_Add*>(d);
+      if (!picker) return int(QDialog::Rejected);
+      picker->show();
+      for (const Pick& p : picks) {
+        ScopedModalRunner inner([p](QDialog* dd) {
+          auto* line = dynamic_cast<TF_Khjhgl_Sele*>(dd);
+          if (!line) return int(QDialog::Rejected);
+          line->tsl->setValue(p.qty);
+          line->tzj->setValue(p.rent);
+          line->tyj->setValue(p.deposit);
+          line->btnOKClick();
+          return line->result();
+        });
+        for (int r = 0; r < picker->gridGoods->rowCount(); ++r)
+          if (picker->gridGoods->value(r, "g_sn").toString() == p.goods) picker->gridGoods->setCurrentRow(r);
+        picker->btnSeleClick();
+      }
+      picker->btnOKClick();
+      picker->hide();
+      return picker->result();
+    };
+  }
+  static QString screens() {
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+    QDir().mkpath(dir);
+    return dir;
+  }
+  static void savePending(TF_Khjhgl& f) {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(f.btnOKClick()) << d.texts().join("|").toStdString();
+  }
+};
+
+TEST_F(LoanForm, EntryAndPendingTabsRenderWithRows) {
+  TF_Khjhgl f;
+  f.show();
+  f.tnote->setText("展会借用三天");
+  {
+    ScopedModalRunner run(PickGoods({{"G1", 2, 1.5, 300}}));
+    f.btnAddOldClick();
+  }
+  savePending(f);
+  {
+    ScopedModalRunner run(PickGoods({{"G1", 3, 2, 500}, {"G2", 1, 0.5, 80}}));
+    f.btnAddOldClick();
+  }
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_FALSE(f.comCk->isEnabled());  // locked while there are lines
+  EXPECT_EQ(f.cxGridView->value(0, "jh_kmmc").toString(), "现金");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(screens() + "/khjh_entry.png"));
+  f.pages->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  EXPECT_EQ(f.cxGrid3View->rowCount(), 1);
+  ASSERT_TRUE(f.grab().save(screens() + "/khjh_pending.png"));
+  DialogScript d;
+  d.answer(MsgResult::No);  // close: the draft is dropped
+  f.hide();
+  EXPECT_TRUE(f.FormClose());
+}
+
+TEST_F(LoanForm, PendingDateChangeRenumbersAndGivesTheEntryAFreshNumber) {
+  TF_Khjhgl f;
+  f.show();
+  {
+    ScopedModalRunner run(PickGoods({{"G1", 1, 0, 0}}));
+    f.btnAddOldClick();
+  }
+  const QString saved = f.shownNumber();
+  savePending(f);
+  const QString entry = f.shownNumber();
+  EXPECT_NE(entry, saved);
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  ASSERT_EQ(f.pending->selectedNumber(), saved);
+  const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* m = dynamic_cast<TF_ModiDate*>(d);
+      m->dateCg->setDateText(yesterday);
+      m->tnote->setText("改期");
+      m->btnSaveClick();
+      return m->result();
+    });
+    f.btn_DateClick();
+  }
+  const QString moved = f.pending->selectedNumber();
+  EXPECT_TRUE(moved.startsWith("JH" + QDate::currentDate().addDays(-1).toString("yyMMdd"))) << moved.toStdString();
+  EXPECT_EQ(RowCount("tzb_khjhsp", "gl_djh=?", {moved}), 1);
+  EXPECT_EQ(Text("select jh_note from tzb_khjh where gl_djh=?", {moved}), "改期");
+  // The entry shows the first free number of today again.
+  EXPECT_EQ(f.shownNumber(), saved);
+  f.hide();
+}
+
+TEST_F(LoanForm, ApproveFromPendingTabAndPrintToPdf) {
+  TF_Khjhgl f;
+  f.show();
+  {
+    ScopedModalRunner run(PickGoods({{"G2", 2, 1, 50}}));
+    f.btnAddOldClick();
+  }
+  const QString no = f.shownNumber();
+  savePending(f);
+  f.pages->setCurrentIndex(1);
+  f.btnSearch2Click();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btnRCheckClick();
+  }
+  EXPECT_EQ(Num("select jh_status from tzb_khjh where gl_djh=?", {no}), 1);
+  EXPECT_EQ(f.cxGrid2View->rowCount(), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G2' and ck_sn='100001'"), 1);
+  EXPECT_TRUE(CheckLedgers().isEmpty());
+
+  // The stored loan-out in the preview, exported to PDF.
+  const QString folder = QDir(ReportTemplatePath("khjh")).absolutePath().section('/', 0, -2);
+  QDir().mkpath(folder);
+  const QString src = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/khjh.qrt");
+  ASSERT_TRUE(QFile::copy(src, folder + "/khjh.qrt"));
+  const QString pdf = screens() + "/khjh.pdf";
+  QFile::remove(pdf);
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  PreviewStoredDoc("khjh", no, "khjh", "khjh");
+  SetReportViewer({});
+  QFile::remove(folder + "/khjh.qrt");
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("\\s+"));
+  EXPECT_TRUE(text.contains("借货")) << text.toStdString();
+  EXPECT_TRUE(text.contains(no)) << text.toStdString();
+  EXPECT_TRUE(text.contains("音箱")) << text.toStdString();
+  f.hide();
+}
+
+TEST_F(LoanForm, LineDialogRefusesAndPickerCloseQuestion) {
+  TF_Khjhgl f;
+  f.show();
+  TLoanTarget t{false, f.shownNumber(), "100001", LoanDb::date()};
+  TF_Khjhgl_Sele dlg(LoanLineMode::Add, "G1", 0, t);
+  EXPECT_EQ(dlg.gkc->text().toDouble(), 10);
+  EXPECT_EQ(dlg.tsl->value(), 1);
+  EXPECT_EQ(dlg.comYhzh->currentText(), "现金");
+  {
+    DialogScript d;
+    dlg.tyj->setValue(-5);
+    dlg.btnOKClick();
+    EXPECT_EQ(d.lastText(), "租金和押金不能小于0，重新输入！");
+    EXPECT_EQ(RowCount("tzb_tempspxf"), 0);
+  }
+  // The picker closed with staged rows asks; No drops them and writes nothing.
+  TF_Khjhgl_Add picker(t);
+  picker.show();
+  {
+    ScopedModalRunner run([](QDialog* d) {
+      auto* line = dynamic_cast<TF_Khjhgl_Sele*>(d);
+      line->btnOKClick();
+      return line->result();
+    });
+    picker.btnSeleClick();
+  }
+  EXPECT_EQ(picker.gridStaged->rowCount(), 1);
+  DialogScript d;
+  d.answer(MsgResult::No);
+  picker.reject();
+  EXPECT_EQ(d.lastText(), "所选商品还未保存，是否保存？");
+  EXPECT_EQ(RowCount("tzb_tempspxf"), 0);
+  EXPECT_EQ(RowCount("tzb_khjhsp"), 0);
+  f.hide();
+}
+
+}  // namespace
