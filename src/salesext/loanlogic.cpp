@@ -1,6 +1,7 @@
 #include "salesext/loanlogic.h"
 
 #include "base/datamodule.h"
+#include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/sqlname.h"
@@ -306,7 +307,16 @@ void InsertStagedAsLines(const QString& number) {
 }  // namespace loanlogic_detail
 
 QString TakeStagedLoanLines(const QString& shownNumber, const QString& date) {
-  const QString n = AddUnderNumber(LoanDocSpec(), shownNumber, date, loanlogic_detail::InsertStagedAsLines);
+  const TDocSpec& spec = LoanDocSpec();
+  QString n = shownNumber;
+  {
+    Transaction tx;
+    // A number a saved document carries (the entry kept an old one) is never added to.
+    // Its lines are the document's, not a draft: nothing moves, the new lines take a fresh number.
+    if (ValueExists(spec.headerTable, spec.numberCol, n)) n = FreshDocNo(spec, date);
+    n = AddUnderNumber(spec, n, date, loanlogic_detail::InsertStagedAsLines);
+    tx.commit();
+  }
   ClearOperatorTemp();
   return n;
 }
