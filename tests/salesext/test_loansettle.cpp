@@ -205,4 +205,42 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
   expectClean();
 }
 
+TEST_F(LoanSettle, CancellingAReturnGivesBackQuantityAndRentButTheLoanStaysWhileSettled) {
+  const QString no = lend({{"G1", 5, 1, 10, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty());
+  }
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 25);  // 5 units, 1 a day, 5 days
+  {
+    // The loan-out cannot be cancelled while goods of it were returned.
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoan(no);
+    EXPECT_TRUE(d.lastText().contains("还货查询")) << d.lastText().toStdString();
+    EXPECT_NE(Session().UnpostResult, "ok");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoanReturn(hh);
+    EXPECT_EQ(Session().UnpostResult, "ok") << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 0);
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 0);
+  EXPECT_EQ(RowCount("tzb_yyfy"), 0);
+  EXPECT_DOUBLE_EQ(stock("G1"), 5);
+  expectClean();
+}
+
 }  // namespace
