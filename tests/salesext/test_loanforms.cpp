@@ -7,6 +7,9 @@
 #include "forms/pickers.h"
 #include "salesext/loanfixture.h"
 #include "salesext/loanforms.h"
+#include "salesext/loansettleforms.h"
+#include "salesext/loansettle.h"
+#include <QCheckBox>
 #include "platform/widgets.h"
 
 #include <QComboBox>
@@ -212,6 +215,80 @@ TEST_F(LoanForm, LineDialogRefusesAndPickerCloseQuestion) {
   EXPECT_EQ(RowCount("tzb_tempspxf"), 0);
   EXPECT_EQ(RowCount("tzb_khjhsp"), 0);
   f.hide();
+}
+
+TEST_F(LoanForm, ReturnAndConversionDialogsRenderAndSave) {
+  Session().ApproveOnSave = "1";
+  TF_Khjhgl f;
+  f.show();
+  {
+    ScopedModalRunner run(PickGoods({{"G1", 4, 2, 100}, {"G2", 2, 1, 0}}));
+    f.btnAddOldClick();
+  }
+  const QString no = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(f.btnOKClick());
+  }
+  f.hide();
+  const qint64 g1 = qint64(Num("select id from tzb_khjhsp where gl_djh=? and g_sn='G1'", {no}));
+  TF_Khjhgl_Hh hh(OpenLoanLines(no), "甲公司", "主仓库");
+  hh.show();
+  ASSERT_EQ(hh.cxGrid1View->rowCount(), 2);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(hh.grab().save(screens() + "/khjh_return.png"));
+  // One line taken out of the return; the quantity of the other lowered in its line dialog.
+  hh.cxGrid1View->setCurrentRow(1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh.btnDelClick();
+  }
+  hh.cxGrid1View->setCurrentRow(0);
+  {
+    ScopedModalRunner run([](QDialog* dd) {
+      auto* s = dynamic_cast<TF_Khjhgl_Hh_Sele*>(dd);
+      s->tsl->setText("1");
+      s->tslChange();
+      EXPECT_DOUBLE_EQ(s->tzzj->value(), 2);   // 1 day, 1 unit, 2 a day
+      EXPECT_DOUBLE_EQ(s->tthyj->value(), 98);
+      s->btnOKClick();
+      return s->result();
+    });
+    hh.btnModiClick();
+  }
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh.btnOKClick();
+    ASSERT_FALSE(hh.savedNumber().isEmpty()) << d.texts().join("|").toStdString();
+  }
+  hh.hide();
+  EXPECT_DOUBLE_EQ(Num("select jh_hhsl from tzb_khjhsp where id=?", {g1}), 1);
+
+  TF_Khjhgl_Xs xs(g1);
+  xs.show();
+  EXPECT_EQ(xs.jh_xssl->text(), "3");
+  EXPECT_TRUE(xs.chkZj->isChecked());
+  xs.tdj->setText("50");
+  xs.tdjChange();
+  EXPECT_DOUBLE_EQ(xs.tyfje->value(), 150);
+  xs.chkZj->setChecked(false);
+  xs.chkZjClick();
+  EXPECT_DOUBLE_EQ(xs.tyj->value(), 6);  // 3 units · 2 · 1 day
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(xs.grab().save(screens() + "/khjh_convert.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs.btnOKClick();
+    ASSERT_FALSE(xs.savedNumber().isEmpty()) << d.texts().join("|").toStdString();
+  }
+  xs.hide();
+  EXPECT_DOUBLE_EQ(Num("select jh_xssl from tzb_khjhsp where id=?", {g1}), 3);
+  EXPECT_EQ(Text("select ls_yfje from tzb_lsxsd where gl_djh=?", {xs.savedNumber()}), "150");
+  EXPECT_TRUE(CheckLedgers().isEmpty());
 }
 
 }  // namespace
