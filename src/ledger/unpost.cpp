@@ -690,8 +690,9 @@ void loanReturnAfter(Ctx& c) { ExecSql(QStringLiteral("delete from tzb_yyfy wher
 // below 0, while the settlement's lines still say how much it was.
 void loanReturnBeforeLog(Ctx& c) {
   ExecSql(QStringLiteral("update tzb_khjhsp set jh_yj2=max(coalesce(jh_yj2,0)-coalesce((select sum(coalesce(s.jh_zzj,0)) "
-                         "from tzb_khjhsp s where s.gl_djh=? and s.id2=tzb_khjhsp.id),0),0) "
-                         "where id in (select id2 from tzb_khjhsp where gl_djh=?) and coalesce(gl_djh,'')<>?"),
+                         "from tzb_khjhsp s where s.gl_djh=? and s.id2=tzb_khjhsp.id),0),0.0) "
+                         "where id in (select id2 from tzb_khjhsp where gl_djh=? and coalesce(jh_zzj,0)<>0) "
+                         "and coalesce(gl_djh,'')<>?"),
           {c.no, c.no, c.no});
 }
 

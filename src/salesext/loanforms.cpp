@@ -1,5 +1,7 @@
 #include "salesext/loanforms.h"
+#include "salesext/loanquery.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -120,6 +122,15 @@ TF_Khjhgl::TF_Khjhgl(QWidget* owner) : TDocWindow(owner) {
   p.lineCommands = {{"新增商品", [this] { btnAddClick(); }, "", {}, Into(btnAdd), false, false, true},
                     {"修改商品", [this] { btnTab2ModiClick(); }, "", {}, Into(btnTab2Modi)},
                     {"删除商品", [this] { deleteSelectedLine(); }, "", {}, Into(btnDele)}};
+  d.extraCaption = QStringLiteral("借货查询");
+  d.extraTab = [this] {
+    cxTab3 = new TLoanQueryTab(this);
+    QObject::connect(cxTab3->comDjlx, &QComboBox::currentIndexChanged, this, [this](int i) {
+      pages->setTabText(2, i == 1 ? QStringLiteral("还货查询") : QStringLiteral("借货查询"));
+    });
+    return cxTab3;
+  };
+  d.extraSearch = [this] { cxTab3->search(); };
   build(d);
   gldjh = numberLabel;
   btnSeleGhs = partnerButton;
@@ -130,6 +141,7 @@ TF_Khjhgl::TF_Khjhgl(QWidget* owner) : TDocWindow(owner) {
 
 void TF_Khjhgl::fillLists() {
   const TSessionState& s = Session();
+  if (cxTab3) cxTab3->reset();
   if (s.BindClerkToCustomer != QLatin1String("1")) {
     const QString shown = comUser->currentText();
     FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());

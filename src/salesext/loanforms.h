@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class TCurrencyEdit;
 class TKeyedComboBox;
+class TLoanQueryTab;
 
 // Where the picker and the line dialog put their lines: the entry's draft ("khjh") or the
 // selected pending loan-out ("khjhsh"), valued at its warehouse and date.
@@ -48,6 +49,7 @@ public:
   QPushButton* btnSeleGhs = nullptr;
   QDateEdit* dateCg = nullptr;
   QPushButton* btnChaKan1 = nullptr;
+  TLoanQueryTab* cxTab3 = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override { return LoanDocSpec(); }

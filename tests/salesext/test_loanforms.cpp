@@ -9,6 +9,8 @@
 #include "salesext/loanforms.h"
 #include "salesext/loansettleforms.h"
 #include "salesext/loansettle.h"
+#include "salesext/loanquery.h"
+#include <QRadioButton>
 #include <QCheckBox>
 #include "platform/widgets.h"
 
@@ -289,6 +291,75 @@ TEST_F(LoanForm, ReturnAndConversionDialogsRenderAndSave) {
   EXPECT_DOUBLE_EQ(Num("select jh_xssl from tzb_khjhsp where id=?", {g1}), 3);
   EXPECT_EQ(Text("select ls_yfje from tzb_lsxsd where gl_djh=?", {xs.savedNumber()}), "150");
   EXPECT_TRUE(CheckLedgers().isEmpty());
+}
+
+TEST_F(LoanForm, QueryTabListsSettlesAndCancels) {
+  Session().ApproveOnSave = "1";
+  TF_Khjhgl f;
+  f.show();
+  {
+    ScopedModalRunner run(PickGoods({{"G1", 4, 1, 20}, {"G2", 1, 0, 0}}));
+    f.btnAddOldClick();
+  }
+  const QString no = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(f.btnOKClick());
+  }
+  f.pages->setCurrentIndex(2);
+  TLoanQueryTab* t = f.cxTab3;
+  t->search();
+  ASSERT_EQ(t->documents->rowCount(), 1);
+  EXPECT_EQ(t->lines->rowCount(), 2);
+  {
+    DialogScript d;
+    t->btn_JzxsClick();
+    EXPECT_EQ(d.lastText(), "商品还货操作只能在“明细表”进行。");
+  }
+  // The whole loan-out returned from the document table.
+  {
+    ScopedModalRunner run([](QDialog* dd) {
+      auto* hh = dynamic_cast<TF_Khjhgl_Hh*>(dd);
+      EXPECT_EQ(hh->cxGrid1View->rowCount(), 2);
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      hh->btnOKClick();
+      return hh->result();
+    });
+    t->btn_KhhhClick();
+  }
+  EXPECT_EQ(OpenLoanLines(no).size(), 0);
+  t->rMxb->setChecked(true);
+  ASSERT_EQ(t->details->rowCount(), 2);
+  EXPECT_EQ(t->btn_Khhh->text(), "客户还货");
+  {
+    DialogScript d;
+    t->btn_KhhhClick();
+    EXPECT_EQ(d.lastText(), "该商品已经还货结束，无需还货！");
+    t->btn_JzxsClick();
+    EXPECT_EQ(d.lastText(), "该商品已经还货结束，不能销售！");
+    t->btn_unCheckClick();
+    EXPECT_EQ(d.lastText(), "取消审核操作只能在“单据表”进行。");
+  }
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.grab().save(screens() + "/khjh_query.png"));
+  // The settlement cancelled from the return query: the loan line is open again.
+  t->comDjlx->setCurrentIndex(1);
+  EXPECT_EQ(f.pages->tabText(2), "还货查询");
+  EXPECT_FALSE(t->btn_Jzxs->isEnabled());
+  ASSERT_TRUE(t->rDjb->isChecked());
+  ASSERT_EQ(t->documents->rowCount(), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    t->btn_unCheckClick();
+  }
+  EXPECT_EQ(t->documents->rowCount(), 0);
+  EXPECT_EQ(OpenLoanLines(no).size(), 2);
+  EXPECT_TRUE(CheckLedgers().isEmpty());
+  f.hide();
 }
 
 }  // namespace
