@@ -696,6 +696,18 @@ void loanReturnBeforeLog(Ctx& c) {
           {c.no, c.no, c.no});
 }
 
+// A conversion's settlement stays while the sale it wrote is approved: cancelling it alone would
+// count the goods as outstanding again while the sale keeps them out of stock.
+QString refuseConvertedLoan(const QString& no) {
+  const QString sale = QueryScalar(QStringLiteral("select coalesce(jh_xsdjh,'') from tzb_khjh where gl_djh=? limit 1"), {no});
+  if (sale.isEmpty() ||
+      QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"), {sale}).isNull())
+    return {};
+  return QStringLiteral("该还货单") + no + QStringLiteral("转销售生成的销售单") + sale +
+         QStringLiteral("已审核，不能取消审核！") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核销售单") +
+         sale + QStringLiteral("！");
+}
+
 // A loan-out whose goods were partly returned or sold stays approved: cancelling it would give
 // the lent goods back to stock a second time.
 QString refuseSettledLoan(const QString& no) {
@@ -1073,6 +1085,7 @@ const UnpostSpec& specJH() {
 const UnpostSpec& specHH() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("HH", "rcgl", 4, "取消审核客户还货单");
+    s.refusal = refuseConvertedLoan;
     s.perRow = loanReturnRow;
     s.beforeLog = loanReturnBeforeLog;
     s.deleteDocument = true;

@@ -1176,11 +1176,16 @@ const Step kSteps[] = {
 }},
 // 120: the substring index of the goods' code, name, pinyin code and barcode.
 {"2026-12-18", nullptr, [] { CreateGoodsFindIndex(); }},
+// 121: a loan settlement that converted goods into a sale keeps the sale's number, so that the
+// settlement is not cancelled while its sale stands.
+{"2026-12-19", nullptr, [] {
+  if (!Has("tzb_khjh", "jh_xsdjh")) Add("tzb_khjh", {{"jh_xsdjh", "varchar(16)"}});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 120, "the upgrade has 120 steps");
+static_assert(kStepCount == 121, "the upgrade has 121 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

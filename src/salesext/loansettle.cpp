@@ -406,6 +406,7 @@ QString SaveLoanConversion(const TLoanConversion& c) {
                             {"ls_kmmc", c.account},
                             {"ls_crk", 1},
                             {"ls_dhbz", 0}});
+    ExecSql(QStringLiteral("update tzb_khjh set jh_xsdjh=? where gl_djh=?"), {X, H});
     if (c.settleMode == 0 && std::abs(due - c.paid) > 1e-9) ApplySalesPayDifference(X, due, c.paid);
     PostSalesDoc(X);
     return X;

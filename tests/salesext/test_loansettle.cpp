@@ -112,6 +112,16 @@ TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=? and gl_flag='xs'", {xs}), 1);
   EXPECT_NEAR(GetPartnerBalanceNow("K1", "kh").toDouble() - owedBefore, 50, 1e-6);
   expectClean();
+  {
+    // The conversion's settlement stays while its sale is approved.
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoanReturn(conv);
+    EXPECT_TRUE(d.lastText().contains("销售单" + xs)) << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
 
   // A second loan converted with the rent waived and settled by the amount paid.
   const QString no2 = lend({{"G1", 3, 2, 30, "现金"}});
