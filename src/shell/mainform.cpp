@@ -114,10 +114,15 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
   connect(TimerBackUp, &QTimer::timeout, this, [this] { TimerBackUpTimer(); });
   Timeremail = new QTimer(this);
   connect(Timeremail, &QTimer::timeout, this, [this] { TimeremailTimer(); });
-  ClockTimer = new QTimer(this);
-  connect(ClockTimer, &QTimer::timeout, this, [this] {
+  // The clock shows from the start and keeps one width, so the status bar never shifts as it ticks.
+  auto tick = [this] {
     RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  });
+  };
+  tick();
+  RzClockStatus1->setMinimumWidth(RzClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+                                   RzClockStatus1->fontMetrics().averageCharWidth());
+  ClockTimer = new QTimer(this);
+  connect(ClockTimer, &QTimer::timeout, this, tick);
   ClockTimer->start(1000);
 
   auto key = [this](int k) {
