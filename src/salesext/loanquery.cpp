@@ -216,7 +216,7 @@ TLoanQueryFilter TLoanQueryTab::filter() const {
   f.to = tdate32->dateText();
   f.key = tKhName3->text();
   const QString customer = tKhName1->text().trimmed();
-  if (!customer.isEmpty() && customer != QLatin1String("全部客户")) f.customerSn = Session().PickedCustomerSn;
+  if (!customer.isEmpty() && customer != QStringLiteral("全部客户")) f.customerSn = Session().PickedCustomerSn;
   return f;
 }
 
