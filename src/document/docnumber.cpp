@@ -18,6 +18,7 @@ void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to)
 }  // namespace
 
 QString EntryDocNo(const TDocSpec& spec, const QString& date) {
+  if (!spec.numberTable.isEmpty()) return NextDocNo(spec.numberTable, spec.lineNumberCol, spec.prefix, date.left(10));
   return NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10));
 }
 

@@ -92,6 +92,9 @@ struct TDocSpec {
   QString numberCol;      // number column of the header
   QStringList lineTables; // every table that holds draft rows of the kind (lines first)
   QString lineNumberCol;
+  // The table whose numbers a new document's number follows ("" the header table); a kind
+  // whose documents of several prefixes share one header counts over its lines.
+  QString numberTable;
   QString dateCol, statusCol, checkerCol, checkDateCol;
   QString partnerCol, warehouseCol, contractCol;  // contractCol empty: no contracts
   QString pendingFilter;  // extra condition of the pending list ("ls_dhbz=0"), code constant

@@ -231,11 +231,20 @@ void TGoodsPicker::reloadGoods() {
   btnSearchClick();
 }
 
+int TGoodsPicker::stagedCount() const { return ownStaging.count ? ownStaging.count() : StagedCount(); }
+
+void TGoodsPicker::clearStaged() {
+  if (ownStaging.clear)
+    ownStaging.clear();
+  else
+    ClearStaging();
+}
+
 void TGoodsPicker::btnDelClick() {
   const qint64 id = CurrentRowId(gridStaged);
   if (!id || (!askDelete.isEmpty() && !AskYesNo(askDelete))) return;
-  if (unstage)
-    unstage(id);
+  if (ownStaging.remove)
+    ownStaging.remove(id);
   else
     UnstageGoods(id);
   reloadStaged();
@@ -250,7 +259,7 @@ void TGoodsPicker::editStaged() {
 }
 
 void TGoodsPicker::reject() {
-  if (!askTakeStaged.isEmpty() && countStaged() > 0) {
+  if (!askTakeStaged.isEmpty() && stagedCount() > 0) {
     const MsgResult r = AskYesNoCancel(askTakeStaged);
     if (r == MsgResult::Yes) {
       btnOKClick();
@@ -258,7 +267,7 @@ void TGoodsPicker::reject() {
     }
     if (r != MsgResult::No) return;
   }
-  clearAllStaged();
+  clearStaged();
   QDialog::reject();
 }
 
@@ -277,7 +286,7 @@ void TGoodsPicker::keyPressEvent(QKeyEvent* e) {
 void TGoodsPicker::showEvent(QShowEvent* e) {
   // Staging rows belong to one opening of the picker.
   if (!cleared_) {
-    clearAllStaged();
+    clearStaged();
     cleared_ = true;
     reloadGoods();
     reloadStaged();
@@ -368,14 +377,14 @@ void TGoodsPicker::reloadStaged() {
 }
 
 void TGoodsPicker::btnDeleAllClick() {
-  if (!askDeleteAll.isEmpty() && (countStaged() == 0 || !AskYesNo(askDeleteAll))) return;
-  clearAllStaged();
+  if (!askDeleteAll.isEmpty() && (stagedCount() == 0 || !AskYesNo(askDeleteAll))) return;
+  clearStaged();
   reloadStaged();
 }
 
 void TGoodsPicker::btnOKClick() {
-  const QList<TStagedGoods> staged = stagedCount ? QList<TStagedGoods>() : StagedGoods();
-  if (countStaged() == 0) {
+  const QList<TStagedGoods> staged = ownStaging.count ? QList<TStagedGoods>{} : StagedGoods();
+  if (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty()) {
     ShowInfo(QStringLiteral("请先选择商品！"));
     return;
   }
@@ -386,20 +395,12 @@ void TGoodsPicker::btnOKClick() {
     if (const QString text = ExceptionText(e); !text.isEmpty()) ShowInfo(text);
     return;
   }
-  clearAllStaged();
+  clearStaged();
   accept();
 }
 
 void TGoodsPicker::btnCancelClick() { reject(); }
 
-int TGoodsPicker::countStaged() const { return stagedCount ? stagedCount() : StagedCount(); }
-
-void TGoodsPicker::clearAllStaged() {
-  if (clearStaged)
-    clearStaged();
-  else
-    ClearStaging();
-}
 
 namespace {
 QString PlainText(double v) { return QString::number(v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }

@@ -125,13 +125,16 @@ public:
   // deleting all, and when the picker closes with staged rows (Yes takes them, No drops
   // them, Cancel stays).
   QString askDelete, askDeleteAll, askTakeStaged;
-  // A kind that keeps its staged rows in a table of its own: how many there are, deleting
-  // one, deleting all (unset: the kit's staging rows). onTransfer then gets an empty list
-  // and reads the rows itself.
-  std::function<int()> stagedCount;
-  std::function<void(qint64 id)> unstage;
-  std::function<void()> clearStaged;
   QHBoxLayout* options;  // a row above the goods list for a kind's own controls
+  // A kind that keeps its staged rows in a table of its own: how many there are, how one is
+  // removed and how all are cleared (unset: the kit's staging rows). onTransfer then gets an
+  // empty list and reads the rows itself.
+  struct TOwnStaging {
+    std::function<int()> count;
+    std::function<void(qint64 id)> remove;
+    std::function<void()> clear;
+  };
+  TOwnStaging ownStaging;
 
   void reloadGoods();
   void reloadStaged();
@@ -144,11 +147,11 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  int countStaged() const;
-  void clearAllStaged();
   QString warehouse_;
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;
+  int stagedCount() const;
+  void clearStaged();
 };
 
 // The line editor of a document line: quantity, price, price with tax, tax rate and

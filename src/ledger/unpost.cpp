@@ -686,6 +686,40 @@ void loanReturnRow(Ctx& c, const TQuery& r) {
 
 void loanReturnAfter(Ctx& c) { ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {c.no}); }
 
+// The rent a settlement charged came out of its loan lines' deposit: it is given back, not
+// below 0, while the settlement's lines still say how much it was.
+void loanReturnBeforeLog(Ctx& c) {
+  ExecSql(QStringLiteral("update tzb_khjhsp set jh_yj2=max(coalesce(jh_yj2,0)-coalesce((select sum(coalesce(s.jh_zzj,0)) "
+                         "from tzb_khjhsp s where s.gl_djh=? and s.id2=tzb_khjhsp.id),0),0.0) "
+                         "where id in (select id2 from tzb_khjhsp where gl_djh=? and coalesce(jh_zzj,0)<>0) "
+                         "and coalesce(gl_djh,'')<>?"),
+          {c.no, c.no, c.no});
+}
+
+// A conversion's settlement stays while the sale it wrote is approved: cancelling it alone would
+// count the goods as outstanding again while the sale keeps them out of stock.
+QString refuseConvertedLoan(const QString& no) {
+  const QString sale = QueryScalar(QStringLiteral("select coalesce(jh_xsdjh,'') from tzb_khjh where gl_djh=? limit 1"), {no});
+  if (sale.isEmpty() ||
+      QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"), {sale}).isNull())
+    return {};
+  return QStringLiteral("该还货单") + no + QStringLiteral("转销售生成的销售单") + sale +
+         QStringLiteral("已审核，不能取消审核！") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核销售单") +
+         sale + QStringLiteral("！");
+}
+
+// A loan-out whose goods were partly returned or sold stays approved: cancelling it would give
+// the lent goods back to stock a second time.
+QString refuseSettledLoan(const QString& no) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_khjhsp where gl_djh=? and "
+                                "coalesce(jh_hhsl,0)+coalesce(jh_xssl,0)>0 limit 1"),
+                 {no})
+          .isNull())
+    return {};
+  return QStringLiteral("该借货单") + no + QStringLiteral("已有还货或转销售的商品，不能取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先在“还货查询”中取消审核相关的还货单！");
+}
+
 // Its receipts are all pending (an approved one refuses the cancellation) and go with it.
 void outsourcingOrderBeforeLog(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_wfshd where gl_djh2=?"), {c.no});
@@ -1040,14 +1074,20 @@ const UnpostSpec& specWT() {
 }
 
 const UnpostSpec& specJH() {
-  static const UnpostSpec s = stockSpec("JH", "rcgl", 4, "取消审核客户借货单");
+  static const UnpostSpec s = [] {
+    UnpostSpec s = stockSpec("JH", "rcgl", 4, "取消审核客户借货单");
+    s.refusal = refuseSettledLoan;
+    return s;
+  }();
   return s;
 }
 
 const UnpostSpec& specHH() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("HH", "rcgl", 4, "取消审核客户还货单");
+    s.refusal = refuseConvertedLoan;
     s.perRow = loanReturnRow;
+    s.beforeLog = loanReturnBeforeLog;
     s.deleteDocument = true;
     s.after = loanReturnAfter;
     return s;

@@ -1178,11 +1178,16 @@ const Step kSteps[] = {
 {"2026-12-18", nullptr, [] { CreateGoodsFindIndex(); }},
 // 121: the stock ledger's indexes by date and by movement code and date (period reports).
 {"2026-12-19", nullptr, [] { CreateDescribedIndexes(); }},
+// 122: a loan settlement that converted goods into a sale keeps the sale's number, so that the
+// settlement is not cancelled while its sale stands.
+{"2026-12-20", nullptr, [] {
+  if (!Has("tzb_khjh", "jh_xsdjh")) Add("tzb_khjh", {{"jh_xsdjh", "varchar(16)"}});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 121, "the upgrade has 121 steps");
+static_assert(kStepCount == 122, "the upgrade has 122 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

@@ -725,11 +725,11 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
   askDelete = kPickAskDelete;
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = kPickAskSaveStaged;
-  stagedCount = [] {
+  ownStaging.count = [] {
     return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(ts_dzl,0)>0"), {Op()}));
   };
-  unstage = [](qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Op()}); };
-  clearStaged = [] { ClearOperatorTemp(); };
+  ownStaging.remove = [](qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Op()}); };
+  ownStaging.clear = [] { ClearOperatorTemp(); };
   {
     const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
     cxPage = page.tabs;

@@ -13,6 +13,7 @@
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "salesext/exchangeforms.h"
+#include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/tzbtj.h"
 
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
   RegisterPlanForms();
   RegisterStatisticsForms();
   RegisterExchangeForms();
+  RegisterLoanForms();
   return RunQuarrow();
 }

@@ -1,0 +1,256 @@
+// Returns and conversions of lent goods: stock, loan line, rent income, the sale and its
+// receivable, and the refusals that change nothing.
+#include "ledger/balances.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postingutil.h"
+#include "ledger/unpost.h"
+#include "platform/apperror.h"
+#include "salesext/loanfixture.h"
+#include "salesext/loansettle.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoanSettle : public ::testing::Test {
+protected:
+  LoanDb db;
+  const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+  const QString lentOn = QDate::currentDate().addDays(-4).toString("yyyy-MM-dd");  // 5 days lent
+
+  // An approved loan-out dated lentOn with the lines given; returns its number.
+  QString lend(const QList<std::tuple<QString, double, double, double, QString>>& lines) {
+    const QString shown = "JH" + QDate::currentDate().addDays(-4).toString("yyMMdd") + "10001";
+    QString no = shown;
+    for (const auto& [g, qty, rent, deposit, account] : lines) {
+      TLoanLineWrite w;
+      w.goods = g;
+      w.warehouseSn = "100001";
+      w.date = lentOn;
+      w.v = {qty, rent, deposit, account};
+      EXPECT_EQ(WriteLoanLine(w), "");
+      no = TakeStagedLoanLines(no, lentOn);
+    }
+    TLoanSaveInput in = LoanDb::input(no);
+    in.date = lentOn;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SaveLoan(in);
+    EXPECT_TRUE(r.approved) << d.texts().join("|").toStdString();
+    return r.number;
+  }
+  static qint64 line(const QString& no, const QString& goods) {
+    return qint64(Num("select min(id) from tzb_khjhsp where gl_djh=? and g_sn=?", {no, goods}));
+  }
+  static double stock(const QString& g) { return Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn='100001'", {g}); }
+  static double col(qint64 id, const char* c) {
+    return Num(QString("select %1 from tzb_khjhsp where id=?").arg(c), {id});
+  }
+  TLoanSettleHeader header() const { return {today, "100001", "还货"}; }
+  static void expectClean() {
+    const QStringList e = CheckLedgers();
+    EXPECT_TRUE(e.isEmpty()) << e.join("\n").toStdString();
+  }
+};
+
+TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
+  ExecSql("update tzb_goods set g_sj=100, g_lsj=120 where g_sn='G1'");
+  const QString no = lend({{"G1", 10, 2, 100, "现金"}, {"G2", 2, 1, 0, "银行"}});
+  const qint64 a = line(no, "G1"), b = line(no, "G2");
+  EXPECT_DOUBLE_EQ(stock("G1"), 0);
+
+  // Return 4 of G1 and both of G2: rent 4·2·5 = 40 on 现金 and 2·1·5 = 10 on 银行.
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  ASSERT_EQ(RowCount("tzb_khjhsptmp"), 2);
+  const qint64 sa = qint64(Num("select id from tzb_khjhsptmp where id2=?", {a}));
+  EXPECT_DOUBLE_EQ(Num("select jh_ts from tzb_khjhsptmp where id=?", {sa}), 5);
+  EXPECT_DOUBLE_EQ(Num("select jh_zzj from tzb_khjhsptmp where id=?", {sa}), 100);  // all 10 proposed
+  EXPECT_DOUBLE_EQ(Num("select jh_thyj from tzb_khjhsptmp where id=?", {sa}), 0);   // 100 − 100
+  EXPECT_DOUBLE_EQ(Num("select jh_thyj from tzb_khjhsptmp where id2=?", {b}), 0);   // no deposit: never negative
+  ASSERT_EQ(ChangeStagedReturnLine({sa, 4, 5, 2, 100, 40, 60, "现金"}), "");
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(stock("G1"), 4);
+  EXPECT_DOUBLE_EQ(stock("G2"), 3);
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 4);
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 40);
+  EXPECT_DOUBLE_EQ(col(b, "jh_hhsl"), 2);
+  EXPECT_EQ(Text("select group_concat(fy_kmmc||':'||fy_je, ',') from tzb_yyfy where gl_djh=?", {hh}), "现金:40,银行:10");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=? and gl_flag='hh' and gl_fdmc='hh'", {hh}), 2);
+  EXPECT_EQ(RowCount("tzb_log", "log_note=?", {"增加还货单" + hh + "，共2种商品"}), 1);
+  expectClean();
+  // The rest is proposed by a later return.
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  EXPECT_DOUBLE_EQ(Num("select jh_hhsl from tzb_khjhsptmp"), 6);
+
+  // Convert the other 6 with the rent charged: 6 · 2 · 5 = 60; due 600, paid 550, rest owed.
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 6);
+  EXPECT_DOUBLE_EQ(ConversionRent(a, 5), 60);
+  TLoanConversion c{a, header(), 100, 550, 1, false, 60, "现金"};
+  const double owedBefore = GetPartnerBalanceNow("K1", "kh").toDouble();
+  QString xs;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs = SaveLoanConversion(c);
+    ASSERT_FALSE(xs.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(stock("G1"), 4);  // back in with hh, out again with the sale
+  EXPECT_DOUBLE_EQ(col(a, "jh_xssl"), 6);
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 100);
+  EXPECT_EQ(OpenLoanLines(no).size(), 0);
+  const QString conv = Text("select gl_djh from tzb_khjh where jh_flag='hh' and gl_djh<>? ", {hh});
+  EXPECT_EQ(Text("select group_concat(fy_kmmc||':'||fy_je) from tzb_yyfy where gl_djh=?", {conv}), "现金:60");
+  EXPECT_EQ(Text("select gl_fdmc from tzb_goodslist where gl_djh=?", {conv}), "xs");
+  EXPECT_EQ(Text("select ls_yfje||'/'||ls_sfje||'/'||ls_status from tzb_lsxsd where gl_djh=?", {xs}), "600/550/1");
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=? and gl_flag='xs'", {xs}), 1);
+  EXPECT_NEAR(GetPartnerBalanceNow("K1", "kh").toDouble() - owedBefore, 50, 1e-6);
+  expectClean();
+  {
+    // The conversion's settlement stays while its sale is approved.
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoanReturn(conv);
+    EXPECT_TRUE(d.lastText().contains("销售单" + xs)) << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+
+  // A second loan converted with the rent waived and settled by the amount paid.
+  const QString no2 = lend({{"G1", 3, 2, 30, "现金"}});
+  const qint64 l2 = line(no2, "G1");
+  const int incomeRows = RowCount("tzb_yyfy");
+  const double owed = GetPartnerBalanceNow("K1", "kh").toDouble();
+  QString xs2;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs2 = SaveLoanConversion({l2, header(), 200, 550, 0, true, 999, "现金"});
+    ASSERT_FALSE(xs2.isEmpty());
+  }
+  EXPECT_EQ(RowCount("tzb_yyfy"), incomeRows);
+  EXPECT_DOUBLE_EQ(col(l2, "jh_yj2"), 0);
+  EXPECT_EQ(Text("select ls_yfje||'/'||ls_sfje from tzb_lsxsd where gl_djh=?", {xs2}), "550/550");
+  EXPECT_NEAR(GetPartnerBalanceNow("K1", "kh").toDouble(), owed, 1e-6);
+  EXPECT_DOUBLE_EQ(stock("G1"), 1);  // 4 − 3 lent, converted without coming back
+  expectClean();
+}
+
+TEST_F(LoanSettle, DaysLentCountTheLoanDay) {
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_EQ(LoanDaysLent(today, now), 1);
+  EXPECT_EQ(LoanDaysLent(QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"), now), 2);
+}
+
+TEST_F(LoanSettle, RefusalsChangeNothing) {
+  const QString no = lend({{"G1", 5, 1, 10, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  const qint64 s = qint64(Num("select id from tzb_khjhsptmp"));
+  const struct {
+    const char* name;
+    TStagedReturnChange change;
+    QString text;
+  } lineCases[] = {
+      {"zero", {s, 0, 1, 1, 0, 0, 0, "现金"}, "数量不能为0或负数，重新输入！"},
+      {"above outstanding", {s, 6, 1, 1, 0, 0, 0, "现金"}, "还货数量不能超过：5"},
+      {"deposit above rest", {s, 1, 1, 1, 11, 0, 0, "现金"}, "可用押金不能大于剩余押金，重新输入！"},
+  };
+  for (const auto& c : lineCases) {
+    SCOPED_TRACE(c.name);
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ChangeStagedReturnLine(c.change), c.text);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    EXPECT_EQ(SaveLoanReturn({today, "", ""}), "");
+    EXPECT_EQ(d.lastText(), "请选择经办人！");
+  }
+  {
+    DialogScript d;
+    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, -1, 0, 1, true, 0, "现金"}), "");
+    EXPECT_EQ(d.lastText(), "销售单价不能小于0，重新输入！");
+  }
+  {
+    // A handler deleted meanwhile, a customer deleted meanwhile: refused before anything is written.
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn({today, "999999", ""}), "");
+    EXPECT_EQ(d.lastText(), "请选择经办人！");
+    ExecSql("update tzb_khxx set kh_sn='K9' where kh_sn='K1'");
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, 10, 0, 1, true, 0, "现金"}), "");
+    EXPECT_TRUE(d.lastText().contains("客户“K1”不存在")) << d.lastText().toStdString();
+    ExecSql("update tzb_khxx set kh_sn='K1' where kh_sn='K9'");
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+
+  // Two operators returning one line: the second save finds it settled and writes nothing.
+  Session().CurOperatorName = "bob";
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_FALSE(SaveLoanReturn(header()).isEmpty());
+  }
+  Session().CurOperatorName = "amy";
+  const QString afterBob = DatabaseSnapshot();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+    EXPECT_EQ(d.lastText(), "还货数量不能超过：0");
+  }
+  EXPECT_EQ(DatabaseSnapshot(), afterBob);
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 5);
+  expectClean();
+}
+
+TEST_F(LoanSettle, CancellingAReturnGivesBackQuantityAndRentButTheLoanStaysWhileSettled) {
+  const QString no = lend({{"G1", 5, 1, 10, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty());
+  }
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 25);  // 5 units, 1 a day, 5 days
+  {
+    // The loan-out cannot be cancelled while goods of it were returned.
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoan(no);
+    EXPECT_TRUE(d.lastText().contains("还货查询")) << d.lastText().toStdString();
+    EXPECT_NE(Session().UnpostResult, "ok");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoanReturn(hh);
+    EXPECT_EQ(Session().UnpostResult, "ok") << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 0);
+  EXPECT_DOUBLE_EQ(col(a, "jh_yj2"), 0);
+  EXPECT_EQ(RowCount("tzb_yyfy"), 0);
+  EXPECT_DOUBLE_EQ(stock("G1"), 5);
+  expectClean();
+}
+
+}  // namespace
