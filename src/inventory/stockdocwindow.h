@@ -64,7 +64,6 @@ struct TStockDocDesc {
   // lines of a pending document by its number, in place of the two statements above.
   std::function<QString()> draftLinesSqlOf;
   std::function<QString(const QString& number)> pendingLinesSqlOf;
-  bool barcode = true;                       // the floating barcode panel
   // Variables of the kind's own for a list print ("dsh", "djb", "hzb", "mxb"), after the company's.
   std::function<void(TPrintVars& vars, const QString& list)> listPrintVars;
   TDocQuerySpec query;                       // the views (statementOf) built by the kind from its filter
