@@ -12,6 +12,7 @@
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
 #include "shell/startup.h"
+#include "statistics/spxstj.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
   RegisterStatisticsForms();
+  RegisterSpxstjForms();
   return RunQuarrow();
 }
