@@ -9,6 +9,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "print/prinsele.h"
+#include "statistics/spxstjfx.h"
 #include "statistics/statchart.h"
 
 #include <QCloseEvent>
@@ -28,8 +29,9 @@ void RegisterSpxstjForms() {
 }
 
 void SpxsRunSingleItem(QWidget* owner, const QString& goodsName) {
-  Q_UNUSED(goodsName);
-  if (IsFormRegistered(QStringLiteral("TF_Spxstj_Fx"))) RunRegisteredForm(QStringLiteral("TF_Spxstj_Fx"), owner);
+  TF_Spxstj_Fx dlg(owner);
+  dlg.spmc->setText(goodsName);
+  RunModal(&dlg);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "spxsfixture.h"
 #include "statistics/statchart.h"
 #include "statistics/spxstj.h"
+#include "statistics/spxstjfx.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -231,6 +233,51 @@ TEST_F(SpxsWindow, PrintsEachListWithItsOwnTemplateAndDataSet) {
   w.btn_PrinClick();
   SetReportViewer({});
   EXPECT_EQ(shown, 0);
+}
+
+TEST_F(SpxsWindow, SingleItemOpensForGoodsRowsAndShowsTableAndChart) {
+  Session().CanSeeCostPrice = false;
+  TF_Spxstj w;
+  showFeb(w, 1);
+  int opened = 0;
+  ScopedModalRunner run([&](QDialog* d) {
+    auto* dlg = dynamic_cast<TF_Spxstj_Fx*>(d);
+    EXPECT_NE(dlg, nullptr);
+    if (!dlg) return 0;
+    ++opened;
+    EXPECT_EQ(dlg->spmc->text(), "不锈钢螺丝 M4×20");
+    EXPECT_EQ(Session().PickedGoodsSn, "A");
+    dlg->FormActivate();
+    EXPECT_EQ(dlg->cxGrid1->rowCount(), 9);
+    // Without the cost right the cost and profit items stay empty; quantities show.
+    const int year = dlg->cxGrid1->fieldIndex("ts_dj");
+    EXPECT_FALSE(dlg->cxGrid1->value(0, year).isNull());
+    EXPECT_TRUE(dlg->cxGrid1->value(6, year).isNull());
+    EXPECT_TRUE(dlg->cxGrid1->value(8, year).isNull());
+    dlg->resize(900, 600);
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->grab().save(screens() + "/spxstj_fx_table.png"));
+    dlg->cxPage->setCurrentIndex(1);
+    dlg->rYfxClick();
+    dlg->nian1->setValue(2025);
+    dlg->nian2->setValue(2025);
+    dlg->btnSearch2Click();
+    EXPECT_EQ(dlg->DBChart_Tjh->labels(), (QStringList{"2025-01", "2025-02", "2025-03"}));
+    EXPECT_EQ(dlg->DBChart_Tjh->values(), (QList<double>{5, 7, 7}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->grab().save(screens() + "/spxstj_fx_chart.png"));
+    return 0;
+  });
+  w.cxGrid2->setCurrentRow(0);  // the pseudo goods: nothing
+  w.btn_FxClick();
+  EXPECT_EQ(opened, 0);
+  w.cxGrid2->setCurrentRow(1);
+  w.btn_FxClick();
+  EXPECT_EQ(opened, 1);
+  w.cxPage2->setCurrentIndex(2);  // classes: nothing
+  w.btn_FxClick();
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
