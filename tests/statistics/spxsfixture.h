@@ -1,8 +1,8 @@
 #pragma once
 // Posted sales for the goods sales statistics: in February 2025 a taxed sale, its return whose
 // sale lies in January, a goods exchange (goods out and goods taken back), a till sale, a gift
-// line without amount and the discount pseudo goods (seeded with the database); around them rows outside the period, in
-// another warehouse and of other movement codes.
+// line without amount and the discount pseudo goods (seeded with the database); around them
+// rows outside the period and of other movement codes.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/testdb.h"
