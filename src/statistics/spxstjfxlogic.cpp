@@ -21,7 +21,7 @@ SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const 
   QVariantList params;
   for (int p = 0; p < 3; ++p) {
     const QString inPeriod = QStringLiteral("substr(x.rq,1,%1)='%2'").arg(periods[p].size()).arg(periods[p]);
-    const QString scopes[3] = {QStringLiteral("1=1"), QStringLiteral("substr(coalesce(g.gc_sn,''),1,%1)=?").arg(classSn.size()),
+    const QString scopes[3] = {QStringLiteral("1=1"), QStringLiteral("x.g_sn in (select g_sn from tzb_goods where substr(coalesce(gc_sn,''),1,%1)=?)").arg(classSn.size()),
                                QStringLiteral("x.g_sn=?")};
     for (int s = 0; s < 3; ++s)
       for (const char* v : {"q", "a"}) {
@@ -42,8 +42,7 @@ SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const 
                                " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?"
                                " union all select tp.g_sn, t.th_xsrq, -tp.th_zsl, -tp.th_zje"
                                " from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
-                               " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"
-                               " left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=x.g_sn)"),
+                               " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"),
             params + QVariantList{yearFrom, yearTo, yearFrom, yearTo});
   SpxsFxBase b;
   int col = 0;

@@ -14,9 +14,9 @@ QString SpxsMarginSql(const QString& profit, const QString& amount) {
       .arg(profit, amount);
 }
 
-// The matching ledger rows l with their goods item g (the first row of the code; a row whose
-// goods item was deleted still counts, without class).
-QString SpxsRowsSql(const TSpxsFilter& f, QVariantList& params) {
+// The conditions on the ledger rows l. The class is matched through the set of goods codes of
+// the class, so the rows need no join with the goods before they are summed.
+QString SpxsRowsWhere(const TSpxsFilter& f, QVariantList& params) {
   TStatWhere w;
   w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
   AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
@@ -29,13 +29,17 @@ QString SpxsRowsSql(const TSpxsFilter& f, QVariantList& params) {
   if (!f.customerSn.isEmpty()) w.add(QStringLiteral("l.ghs_sn=?"), {f.customerSn});
   AddKeyCond(w, {QStringLiteral("l.g_sn"), QStringLiteral("l.g_jm"), QStringLiteral("l.g_name"), QStringLiteral("l.gg_name")},
              StatSearchText(f.key), false);
-  AddClassCond(w, QStringLiteral("g.gc_sn"), f.classSn);
+  TStatWhere cls;
+  AddClassCond(cls, QStringLiteral("g.gc_sn"), f.classSn);
+  if (!cls.sql.isEmpty())
+    w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where 1=1") + cls.sql + QStringLiteral(")"),
+          cls.params);
   params = w.params;
-  return QStringLiteral(" from tzb_goodslist l"
-                        " left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn)"
-                        " where 1=1") +
-         w.sql;
+  return QStringLiteral(" where 1=1") + w.sql;
 }
+
+// The first goods row of a code (goods entered twice under one code must not double a line).
+const QString kSpxsGoodsOf = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=%1)");
 
 const QString kSpxsSums = QStringLiteral(
     "coalesce(sum(l.gl_sl),0) as sl, coalesce(sum(l.gl_zcb),0) as zcb, coalesce(sum(l.gl_zje),0) as zje, "
@@ -50,7 +54,8 @@ double SpxsMargin(double profit, double amount) {
 
 void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   QVariantList params;
-  const QString from = SpxsRowsSql(f, params);
+  const QString from = QStringLiteral(" from tzb_goodslist l left join tzb_goods g on ") +
+                       kSpxsGoodsOf.arg(QStringLiteral("l.g_sn")) + SpxsRowsWhere(f, params);
   OpenQuery(q,
             QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
                            "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
@@ -60,27 +65,34 @@ void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
             params);
 }
 
+// Sums per goods code over the matching rows.
+static QString SpxsPerGoodsSql(const TSpxsFilter& f, QVariantList& params) {
+  return QStringLiteral("select l.g_sn, max(l.g_name) as gname, ") + kSpxsSums +
+         QStringLiteral("0 as unused from tzb_goodslist l") + SpxsRowsWhere(f, params) + QStringLiteral(" group by l.g_sn");
+}
+
 void RunSpxsGoods(TQuery& q, const TSpxsFilter& f) {
   QVariantList params;
-  const QString from = SpxsRowsSql(f, params);
+  const QString per = SpxsPerGoodsSql(f, params);
   OpenQuery(q,
-            QStringLiteral("select x.g_sn, x.gname, coalesce((select s.ghs_name from tzb_ghsxx s where s.ghs_sn=x.gghs "
-                           "order by s.id limit 1),'') as ghsname, x.sl, x.zcb, x.zje, x.lr, x.je, x.taxje, x.lrl "
-                           "from (select l.g_sn, max(l.g_name) as gname, max(g.ghs_sn) as gghs, ") +
-                kSpxsSums + SpxsMarginSql(QStringLiteral("sum(l.gl_lr)"), QStringLiteral("sum(l.gl_je)")) +
-                QStringLiteral(" as lrl") + from + QStringLiteral(" group by l.g_sn) x order by x.g_sn"),
+            QStringLiteral("select x.g_sn, x.gname, coalesce((select s.ghs_name from tzb_ghsxx s where s.ghs_sn=g.ghs_sn "
+                           "order by s.id limit 1),'') as ghsname, x.sl, x.zcb, x.zje, x.lr, x.je, x.taxje, ") +
+                SpxsMarginSql(QStringLiteral("x.lr"), QStringLiteral("x.je")) + QStringLiteral(" as lrl from (") + per +
+                QStringLiteral(") x left join tzb_goods g on ") + kSpxsGoodsOf.arg(QStringLiteral("x.g_sn")) +
+                QStringLiteral(" order by x.g_sn"),
             params);
 }
 
 void RunSpxsClasses(TQuery& q, const TSpxsFilter& f) {
   QVariantList params;
-  const QString from = SpxsRowsSql(f, params);
+  const QString per = SpxsPerGoodsSql(f, params);
   OpenQuery(q,
             QStringLiteral("select coalesce(g.gc_sn,'') as gc_sn, "
                            "coalesce((select c.gc_name from tzb_goodsclass c where c.gc_sn=g.gc_sn "
-                           "order by c.id limit 1),'') as gcname, ") +
-                kSpxsSums + SpxsMarginSql(QStringLiteral("sum(l.gl_lr)"), QStringLiteral("sum(l.gl_je)")) +
-                QStringLiteral(" as lrl") + from +
+                           "order by c.id limit 1),'') as gcname, sum(x.sl) as sl, sum(x.zje) as zje, sum(x.je) as je, "
+                           "sum(x.taxje) as taxje, sum(x.lr) as lr, sum(x.zcb) as zcb, ") +
+                SpxsMarginSql(QStringLiteral("sum(x.lr)"), QStringLiteral("sum(x.je)")) + QStringLiteral(" as lrl from (") +
+                per + QStringLiteral(") x left join tzb_goods g on ") + kSpxsGoodsOf.arg(QStringLiteral("x.g_sn")) +
                 QStringLiteral(" group by coalesce(g.gc_sn,'') order by coalesce(g.gc_sn,'')"),
             params);
 }
