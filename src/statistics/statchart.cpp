@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -101,6 +102,11 @@ void TStatChart::setPoints(const QList<TChartPoint>& points, const TChartOptions
       line->setName(o.axisTitle);
       for (int i = 0; i < values_.size(); ++i) line->append(QPointF(i, values_[i]));
       line->setPointLabelsVisible(o.marks == ChartMarks::Value);
+      // The value alone: the x of a point is only its position.
+      line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+      QPen pen = line->pen();
+      pen.setWidth(2);
+      line->setPen(pen);
       chart->addSeries(line);
       line->attachAxis(axisX);
       line->attachAxis(axisY);

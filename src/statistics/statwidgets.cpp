@@ -171,6 +171,14 @@ void SetupBandedGrid(TDataGrid* grid, const QList<TStatBand>& bands) {
   SetGridBands(grid, gridBands);
 }
 
+void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns) {
+  SetupGridColumns(grid, columns);
+  QStringList hidden;
+  for (const TColumnSpec& c : columns)
+    if (!ColumnViewAllowed(c.view)) hidden << QString::fromLatin1(c.field);
+  grid->setProperty(kStatHiddenProperty, hidden);
+}
+
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
   return !grid->property(kStatHiddenProperty).toStringList().contains(field, Qt::CaseInsensitive);
 }
@@ -178,7 +186,7 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 // ------------------------------------------------------------------ print and export
 
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName) {
+                       const QDate& to, const QString& ckName, const QString& dataset) {
   LoadReportTemplate(report, templateName);
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
@@ -189,7 +197,7 @@ void PrepareStatReport(TReport& report, const QString& templateName, const TData
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);
-  report.setDataset(kPrintDataset, grid->fields(), StatPrintRows(grid));
+  report.setDataset(dataset.isEmpty() ? kPrintDataset : dataset, grid->fields(), StatPrintRows(grid));
 }
 
 std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
@@ -207,11 +215,11 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
 }
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent) {
+                   const QString& ckName, QWidget* parent, const QString& dataset) {
   if (!grid || grid->shownRows().empty()) return;
   TReport report;
   try {
-    PrepareStatReport(report, templateName, grid, from, to, ckName);
+    PrepareStatReport(report, templateName, grid, from, to, ckName, dataset);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;

@@ -122,20 +122,23 @@ struct TStatBand {
 // Replaces the grid's columns with the bands' columns in order (formats, footer sums and
 // rights as SetupGridColumns does) and draws the bands over them.
 void SetupBandedGrid(TDataGrid* grid, const QList<TStatBand>& bands);
+// A grid without bands: the columns as SetupGridColumns sets them, with the fields a right
+// hides remembered for StatFieldAllowed.
+void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // Whether a field of a grid set up by the kit may be shown to the operator: false for a
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
 // The report of a list: the template (AppError when missing), the company variables, date1,
 // date2 and ckName as given, and the grid's shown rows (every field; those a right hides
-// blanked) as the data set "frxDBDataset1".
+// blanked) as the named data set ("frxDBDataset1" when none is named).
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName);
+                       const QDate& to, const QString& ckName, const QString& dataset = {});
 // The grid's shown rows with every field in the grid's field order, those a right hides blanked.
 std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // "打印": nothing for an empty list; otherwise the report in the preview. A missing or
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent);
+                   const QString& ckName, QWidget* parent, const QString& dataset = {});
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
 QString ExportStatList(const TDataGrid* grid);

@@ -15,6 +15,7 @@
 #include "salesext/exchangeforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
+#include "statistics/spxstj.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
   RegisterStatisticsForms();
   RegisterExchangeForms();
   RegisterLoanForms();
+  RegisterSpxstjForms();
   return RunQuarrow();
 }

@@ -1,0 +1,113 @@
+// Times the goods sales statistics on a 1,000,000-row stock ledger: 10,000 goods in 5
+// warehouses, 20 sales and return rows each spread over three years, and 200,000 approved
+// sales lines. Targets: each page of the first tab for a year under 2 s, the single-item table
+// under 300 ms.
+//
+//   bench_spxstj
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/session.h"
+#include "ledger/schema.h"
+#include "statistics/spxstjfxlogic.h"
+#include "statistics/spxstjlogic.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kGoods = 10000;
+constexpr int kWarehouses = 5;
+constexpr int kRowsPerRun = 20;
+constexpr int kSpanDays = 3 * 365;
+constexpr int kDocLines = 200000;
+
+void Seed() {
+  Transaction tx;
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn) "
+              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, '1000'||(i % 10) from n"),
+          {kGoods});
+  // Every seventh row a return, the others sales, each run's days spread over three years.
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?), "
+              "r as (select i, i % ? as k, (i / ?) % ? as g, (i / ?) / ? as w from n) "
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, ck_sn, ck_name, "
+              "ghs_sn, u_name, gl_dj, gl_cbj, gl_sl, gl_je, gl_taxje, gl_zje, gl_zcb, gl_lr, a_name) "
+              "select case when k%7=6 then 'xt' else 'xs' end, 'XS'||i, "
+              "datetime('now', 'localtime', '-'||(? - k*? - (g % 50))||' days'), "
+              "'1'||substr('0000000'||g, -7), '商品'||g, 'SP'||g, '个', '10000'||(w+1), '仓库', 'K'||(g % 300), "
+              "'张三', 10, 6, case when k%7=6 then -1 else 3 end, case when k%7=6 then -10 else 30 end, "
+              "0, case when k%7=6 then -10 else 30 end, case when k%7=6 then -6 else 18 end, "
+              "case when k%7=6 then -4 else 12 end, 'admin' from r"),
+          {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods, kSpanDays,
+           (kSpanDays - 50) / (kRowsPerRun - 1)});
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_lsxsd (gl_djh, ls_xsrq, ls_status) "
+              "select 'XS'||i, datetime('now', 'localtime', '-'||(i % 400)||' days'), 1 from n"),
+          {kDocLines / 4});
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_lsxssp (gl_djh, g_sn, ls_zsl, ls_zje) "
+              "select 'XS'||(i / 4), '1'||substr('0000000'||(i % ?), -7), 2, 20 from n"),
+          {kDocLines, kGoods});
+  tx.commit();
+  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  QueryScalar(QStringLiteral("analyze"));
+}
+
+double MedianMs(int runs, const std::function<void()>& job) {
+  std::vector<double> v;
+  for (int r = 0; r < runs; ++r) {
+    QElapsedTimer t;
+    t.start();
+    job();
+    v.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TSessionState& s = Session();
+  s.CurOperatorName = QStringLiteral("admin");
+  s.CurOperatorSn = QStringLiteral("100001");
+  s.CurRoleSn = QStringLiteral("100001");
+  QTemporaryDir dir;
+  SetProgramDir(dir.path());
+  TF_DataModule dm;
+  CreateAllTables();
+  QElapsedTimer seed;
+  seed.start();
+  Seed();
+  std::printf("seeded %d ledger rows (%d goods x %d warehouses, %d days) in %.1f s\n",
+              QueryScalar(QStringLiteral("select count(*) from tzb_goodslist")).toInt(), kGoods, kWarehouses, kSpanDays,
+              seed.elapsed() / 1000.0);
+
+  const QDate today = QDate::currentDate();
+  TSpxsFilter year;
+  year.from = today.addYears(-1);
+  year.to = today;
+  TQuery q;
+  double ms = MedianMs(3, [&] { RunSpxsDetail(q, year); });
+  std::printf("detail of a year: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunSpxsGoods(q, year); });
+  std::printf("goods summary of a year: %d goods, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunSpxsClasses(q, year); });
+  std::printf("class summary of a year: %d classes, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { SpxsSingleItemTable(QStringLiteral("10000042"), today); });
+  std::printf("single-item table: %.0f ms median (target 300 ms)\n", ms);
+  return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// "商品销售统计": what was sold in a period, from the posted sales and return rows of the stock
+// ledger. The first tab shows the detail list, the summary per goods item, the summary per goods
+// class and the class chart. A thin window over spxstjlogic.h, put together from the statistics
+// kit (statwidgets.h); its filter dialog TF_Spxstj_Cx narrows it to a document kind, a handler
+// and a customer.
+#include <QDialog>
+
+#include "base/datamodule.h"
+#include "statistics/spxstjlogic.h"
+#include "statistics/statwidgets.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TDataGrid;
+class TKeyedComboBox;
+class TStatChart;
+
+// Registers the goods sales statistics windows with the form registry.
+void RegisterSpxstjForms();
+// The single-item analysis of the goods item in PickedGoodsSn, its name shown on top; modal,
+// freed afterwards.
+void SpxsRunSingleItem(QWidget* owner, const QString& goodsName);
+
+// "过滤": warehouse, document kind, handler and customer of the first tab.
+class TF_Spxstj_Cx : public QDialog {
+public:
+  explicit TF_Spxstj_Cx(QWidget* owner = nullptr);
+  void FormActivate();
+  void btnOkClick();
+  void btnSearchClick();  // shows the customer panel
+  void tKhChanged();      // filters the customer panel by the typed text
+  void btnOk2Click();     // takes the panel's current customer
+
+  TKeyedComboBox* comCk;
+  QComboBox* comDj;
+  QComboBox* comUser;
+  QLineEdit* tKh;
+  QPushButton* btnSearch;
+  QPushButton* btnOk;
+  QPushButton* btnExit;
+  QFrame* RzPanel_Kh;
+  TDataGrid* cxGridKhView;
+  QPushButton* btnOk2;
+  QPushButton* btnExit2;
+  bool confirmed = false;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TF_Spxstj : public QDialog {
+public:
+  explicit TF_Spxstj(QWidget* owner = nullptr);
+
+  // Every showing: conditions cleared, the current month, the detail page, rights applied,
+  // one search.
+  void FormActivate();
+  void btnSearch1Click();
+  void btn_Search1Click();  // filter dialog
+  void btn_ChaKanClick();
+  void prinDj(const QString& number);
+  void btn_FxClick();
+  void btn_ExportClick();
+  void btn_PrinClick();
+  void setChartValue();
+  void tsplb1Click();
+
+  // The conditions the first tab's controls and the filter dialog describe.
+  TSpxsFilter filter1() const;
+  TDataGrid* shownGrid() const;  // nullptr on the chart page
+
+  QTabWidget* cxPage;
+  QWidget* cxTab1;
+  QPushButton* btn_Search1;
+  QPushButton* btn_ChaKan;
+  QPushButton* btn_Fx;
+  QPushButton* btn_Export;
+  QPushButton* btn_Prin;
+  QPushButton* btn_Exit;
+  TStatPeriodBar* period1;
+  QLineEdit* tsplb1;
+  TKeyedComboBox* comCk;
+  QLineEdit* tName;
+  QPushButton* btnSearch1;
+  QTabWidget* cxPage2;
+  TDataGrid* cxGrid1;
+  TDataGrid* cxGrid2;
+  TDataGrid* cxGrid3;
+  TStatChart* DBChart_Tjh;
+  QRadioButton* rZxt;
+  QRadioButton* rBzt;
+  TStatClassPanel* classPanel;
+  TQuery Q_Sptj1;
+  TQuery Q_Sptj2;
+  TQuery Q_Sptj3;
+
+  // Kept between queries from one confirmed filter dialog to the next, or the next showing.
+  QString docKind;
+  QString handler;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void setupGrids();
+  void closeQueries();
+  TStatQuiet quiet_;
+  TF_Spxstj_Cx* filterDlg_ = nullptr;
+};

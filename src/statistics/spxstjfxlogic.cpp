@@ -1,0 +1,129 @@
+#include "statistics/spxstjfxlogic.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "statistics/statfilter.h"
+
+namespace {
+
+// Base figures of one period (index 0 year, 1 month, 2 day): quantity and amount of all goods,
+// of the item's class and of the item.
+struct SpxsFxBase {
+  double q[3][3] = {};  // [period][scope]
+  double a[3][3] = {};
+};
+
+SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const QDate& today) {
+  const QString periods[3] = {today.toString(QStringLiteral("yyyy")), today.toString(QStringLiteral("yyyy-MM")),
+                              today.toString(QStringLiteral("yyyy-MM-dd"))};
+  // One pass over the year's approved lines; each period and scope is a conditional sum.
+  QString sums;
+  QVariantList params;
+  for (int p = 0; p < 3; ++p) {
+    const QString inPeriod = QStringLiteral("substr(x.rq,1,%1)='%2'").arg(periods[p].size()).arg(periods[p]);
+    const QString scopes[3] = {QStringLiteral("1=1"), QStringLiteral("x.g_sn in (select g_sn from tzb_goods where substr(coalesce(gc_sn,''),1,%1)=?)").arg(classSn.size()),
+                               QStringLiteral("x.g_sn=?")};
+    for (int s = 0; s < 3; ++s)
+      for (const char* v : {"q", "a"}) {
+        sums += QStringLiteral("coalesce(sum(case when %1 and %2 then x.%3 else 0 end),0), ")
+                    .arg(inPeriod, scopes[s], QLatin1String(v));
+        if (s == 1) params << classSn;
+        if (s == 2) params << goodsSn;
+      }
+  }
+  sums.chop(2);
+  const QString yearFrom = periods[0];
+  const QString yearTo = QString::number(today.year() + 1);
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select ") + sums +
+                QStringLiteral(" from (select sp.g_sn, d.ls_xsrq as rq, sp.ls_zsl as q, sp.ls_zje as a"
+                               " from tzb_lsxsd d join tzb_lsxssp sp on sp.gl_djh=d.gl_djh"
+                               " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?"
+                               " union all select tp.g_sn, t.th_xsrq, -tp.th_zsl, -tp.th_zje"
+                               " from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
+                               " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"),
+            params + QVariantList{yearFrom, yearTo, yearFrom, yearTo});
+  SpxsFxBase b;
+  int col = 0;
+  for (int p = 0; p < 3; ++p)
+    for (int s = 0; s < 3; ++s) {
+      b.q[p][s] = q.value(col++).toDouble();
+      b.a[p][s] = q.value(col++).toDouble();
+    }
+  return b;
+}
+
+}  // namespace
+
+std::vector<TSpxsFxItem> SpxsSingleItemTable(const QString& goodsSn, const QDate& today) {
+  const QString classSn = QueryScalar(
+      QStringLiteral("select gc_sn from tzb_goods where g_sn=? order by id limit 1"), {goodsSn});
+  const double cost =
+      QueryScalar(QStringLiteral("select kc_cbj from tzb_kcsp where g_sn=? order by id limit 1"), {goodsSn}).toDouble();
+  const SpxsFxBase b = SpxsFxReadBase(goodsSn, classSn, today);
+  using F = SpxsFxFigure;
+  std::vector<TSpxsFxItem> items{
+      {5, QStringLiteral("销售数量"), F::Quantity},
+      {6, QStringLiteral("销售金额(元)"), F::Amount},
+      {7, QStringLiteral("销售量占全部商品的百分比(%)"), F::Quantity},
+      {8, QStringLiteral("销售额占全部商品的百分比(%)"), F::Amount},
+      {9, QStringLiteral("销售量占本类商品的百分比(%)"), F::Quantity},
+      {10, QStringLiteral("销售额占本类商品的百分比(%)"), F::Amount},
+      {11, QStringLiteral("销售毛利(元)"), F::Profit},
+      {12, QStringLiteral("销售毛利率(%)"), F::Profit},
+      {13, QStringLiteral("销售成本(元)"), F::Cost},
+  };
+  for (int p = 0; p < 3; ++p) {
+    const double qty = b.q[p][2], amount = b.a[p][2];
+    const double costSum = qty * cost;
+    const double profit = amount - costSum;
+    const double values[] = {qty,
+                             amount,
+                             StatRatio(qty, b.q[p][0], true),
+                             StatRatio(amount, b.a[p][0], true),
+                             StatRatio(qty, b.q[p][1], true),
+                             StatRatio(amount, b.a[p][1], true),
+                             profit,
+                             StatRatio(profit, amount, true),
+                             costSum};
+    for (size_t i = 0; i < items.size(); ++i) (p == 0 ? items[i].year : p == 1 ? items[i].month : items[i].day) = values[i];
+  }
+  return items;
+}
+
+bool SpxsFxFigureAllowed(SpxsFxFigure figure) {
+  const TSessionState& s = Session();
+  switch (figure) {
+    case SpxsFxFigure::Quantity: return true;
+    case SpxsFxFigure::Amount: return s.CanSeeSalePrice;
+    case SpxsFxFigure::Cost: return s.CanSeeCostPrice;
+    case SpxsFxFigure::Profit: return s.CanSeeSalePrice && s.CanSeeCostPrice;
+  }
+  return false;
+}
+
+namespace {
+std::vector<std::pair<QString, double>> SpxsFxPoints(const QString& sql, const QVariantList& params) {
+  TQuery q;
+  OpenQuery(q, sql, params);
+  std::vector<std::pair<QString, double>> out;
+  for (q.first(); !q.eof(); q.next()) out.emplace_back(q.value(0).toString(), q.value(1).toDouble());
+  return out;
+}
+}  // namespace
+
+std::vector<std::pair<QString, double>> SpxsDayPoints(const QString& goodsSn, const QDate& from, const QDate& to) {
+  return SpxsFxPoints(QStringLiteral("select gl_kdrq, coalesce(sum(gl_sl),0) from tzb_goodslist"
+                                     " where gl_flag in ('xs','xt') and g_sn=? and gl_kdrq between ? and ?"
+                                     " group by gl_kdrq order by gl_kdrq"),
+                      {goodsSn, StatPeriodStart(from), StatPeriodEnd(to)});
+}
+
+std::vector<std::pair<QString, double>> SpxsMonthPoints(const QString& goodsSn, const QString& fromMonth,
+                                                        const QString& toMonth) {
+  return SpxsFxPoints(QStringLiteral("select substr(gl_kdrq,1,7) as kdrq, coalesce(sum(gl_sl),0) from tzb_goodslist"
+                                     " where gl_flag in ('xs','xt') and g_sn=? and substr(gl_kdrq,1,7) between ? and ?"
+                                     " group by substr(gl_kdrq,1,7) order by 1"),
+                      {goodsSn, fromMonth, toMonth});
+}
