@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "ledger/unpost.h"
 #include "platform/modal.h"
+#include "statistics/djcx.h"
 #include "statistics/docpreview.h"
 #include "statistics/tzbtjsync.h"
 
@@ -18,6 +19,7 @@
 
 void RegisterStatisticsForms() {
   RegisterForm(QStringLiteral("TF_Tzbtj"), [](QWidget* owner) -> QDialog* { return new TF_Tzbtj(owner); });
+  RegisterForm(QStringLiteral("TF_Djcx"), [](QWidget* owner) -> QDialog* { return new TF_Djcx(owner); });
 }
 
 namespace {
