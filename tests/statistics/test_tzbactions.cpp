@@ -37,6 +37,12 @@ QString builtTemplate(const QString& name) {
   return QCoreApplication::applicationDirPath() + "/report/" + base + ".qrt";
 }
 
+QString screenFile(const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  return dir + "/" + name;
+}
+
 DocHead actionHead(const QString& no, const QString& date, const QString& partner, double amount) {
   DocHead h;
   h.no = no;
@@ -239,6 +245,7 @@ TEST_F(TzbActions, SynchronisationFromTheDetailRewritesAndReopensTheRows) {
     if (!tb) return 0;
     ++shown;
     tb->FormActivate();
+    EXPECT_TRUE(tb->grab().save(screenFile("tzbtj_tb.png")));
     EXPECT_EQ(tb->comCk->currentKey(), "-1");
     tb->tdate1->setDate(QDate(2025, 1, 1));
     tb->chkJg->setChecked(true);
@@ -276,6 +283,7 @@ TEST_F(TzbActions, DifferenceCheckCorrectsTheSeededDifferenceAndSaysSo) {
     EXPECT_NE(c, nullptr);
     if (!c) return 0;
     c->FormActivate();
+    EXPECT_TRUE(c->grab().save(screenFile("tzbtj_cehd.png")));
     msg = c->tmsg->text();
     EXPECT_EQ(c->tdate1->date(), QDate(2025, 1, 1));
     c->btnSaveClick();
