@@ -36,26 +36,26 @@ void SeedLedger() {
               "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn, g_pjjj) "
               "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, '1000', 10 from n"),
           {kGoods});
-  // Row k: k = 0 the opening 100 at 10, odd k a receipt of 5 at 12 (the average rises), even k
-  // a sale of 3 carrying cost 10; k = 19 is the last row, a sale 1 to 20 days ago.
+  // Row k: k = 0 the opening 100 at 10, odd k a receipt of 5 at 12, even k a sale of 3 carrying
+  // cost 10; k = 19 is the last row, a sale 1 to 20 days ago carrying the stale cost 9.
   const QString after = QStringLiteral("(100 + 5*((k+1)/2) - 3*(k/2))");
   ExecSql(QStringLiteral(
               "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?), "
               "r as (select i, i % ? as k, (i / ?) % ? as g, (i / ?) / ? as w from n) "
               "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, ck_sn, ck_name, "
               "gl_dj, gl_cbj, gl_sl, gl_je, gl_zje, gl_zcb, gl_lr, gl_kc, gl_kczje, gl_pjjj, a_name) "
-              "select case when k=0 then 'qc' when k%2=1 then 'cj' else 'xs' end, 'D'||i, "
+              "select case when k=0 then 'qc' when k=? then 'xs' when k%2=1 then 'cj' else 'xs' end, 'D'||i, "
               "case when k=? then date('now', 'localtime', '-'||(1 + g % 20)||' days') "
               "else date('now', 'localtime', '-'||(? - k*50 - (g % 40))||' days') end, "
               "'1'||substr('0000000'||g, -7), '商品'||g, '10000'||(w+1), '仓库', "
-              "case when k%2=1 then 12 else 10 end, 10, "
+              "case when k%2=1 then 12 else 10 end, case when k=? then 9 else 10 end, "
               "case when k=0 then 100 when k%2=1 then 5 else 3 end, "
               "case when k=0 then 1000 when k%2=1 then 60 else 45 end, "
               "case when k=0 then 1000 when k%2=1 then 60 else 45 end, "
               "case when k%2=0 and k>0 then 30 else 0 end, case when k%2=0 and k>0 then 15 else 0 end, ") +
               after + QStringLiteral(", ") + after + QStringLiteral("*10, 10, 'admin' from r"),
           {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods,
-           kRowsPerRun - 1, kSpanDays});
+           kRowsPerRun - 1, kRowsPerRun - 1, kSpanDays, kRowsPerRun - 1});
   ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_cbj) "
                          "select g_sn, ck_sn, 100, 100, 10 from (select distinct g_sn, ck_sn from tzb_goodslist)"));
   tx.commit();
