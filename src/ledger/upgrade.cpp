@@ -1176,7 +1176,8 @@ const Step kSteps[] = {
 }},
 // 120: the substring index of the goods' code, name, pinyin code and barcode.
 {"2026-12-18", nullptr, [] { CreateGoodsFindIndex(); }},
-// 121: the stock ledger's indexes by date and by movement code and date (period reports).
+// 121: the stock ledger's indexes by date and by movement code and date (period reports), and the
+// document headers' indexes by date (the cross-document query).
 {"2026-12-19", nullptr, [] { CreateDescribedIndexes(); }},
 // 122: a loan settlement that converted goods into a sale keeps the sale's number, so that the
 // settlement is not cancelled while its sale stands.

@@ -5,6 +5,13 @@
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+#include "ledger/unpost.h"
+#include "platform/modal.h"
+#include "statistics/djcx.h"
+#include "statistics/docpreview.h"
+#include "statistics/tzbtjsync.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -12,6 +19,7 @@
 
 void RegisterStatisticsForms() {
   RegisterForm(QStringLiteral("TF_Tzbtj"), [](QWidget* owner) -> QDialog* { return new TF_Tzbtj(owner); });
+  RegisterForm(QStringLiteral("TF_Djcx"), [](QWidget* owner) -> QDialog* { return new TF_Djcx(owner); });
 }
 
 namespace {
@@ -84,9 +92,6 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
   btn_Prin = button("打印", "btn_Prin");
   btn_Export = button("导出", "btn_Export");
   btn_Exit = button("退出", "btn_Exit");
-  // The document actions, the cost synchronisation and the difference check join these
-  // buttons with their own windows; until then they stay out of sight.
-  for (QPushButton* b : {btnChakan2, btn_UnChk, btn_Jgtb}) b->hide();
   tools->addSpacing(12);
   auto check = [&](const char* text, const char* name) {
     auto* c = new QCheckBox(QString::fromUtf8(text), this);
@@ -155,6 +160,13 @@ TF_Tzbtj::TF_Tzbtj(QWidget* owner) : QDialog(owner) {
   QObject::connect(btnSearch1, &QPushButton::clicked, this, [this] { btnSearch1Click(); });
   QObject::connect(rMxb, &QRadioButton::clicked, this, [this] { rMxbClick(); });
   QObject::connect(rHzb, &QRadioButton::clicked, this, [this] { rHzbClick(); });
+  QObject::connect(btnChakan2, &QPushButton::clicked, this, [this] { btnChakan2Click(); });
+  QObject::connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
+  QObject::connect(btn_Jgtb, &QPushButton::clicked, this, [this] { btn_JgtbClick(); });
+  cxGrid1->onDoubleClick = [this](int) {
+    const TSessionState& s = Session();
+    if (s.CanSeeCostPrice && s.CanSeeSalePrice) btnChakan2Click();
+  };
   QObject::connect(btn_Prin, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
   QObject::connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   QObject::connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
@@ -231,6 +243,8 @@ void TF_Tzbtj::FormActivate() {
     chkCbj->setVisible(s.CanSeeCostPrice);
     const bool both = s.CanSeeCostPrice && s.CanSeeSalePrice;
     btnChakan2->setEnabled(both);
+    // Rewriting costs is offered only to an operator who may see them.
+    btn_Jgtb->setEnabled(s.CanSeeCostPrice);
     btn_Prin->setEnabled(both);
     cxGrid1->show();
     cxGrid2->hide();
@@ -324,3 +338,52 @@ void TF_Tzbtj::btn_PrinClick() {
 }
 
 void TF_Tzbtj::btn_ExportClick() { ExportStatList(shownGrid()); }
+
+void TF_Tzbtj::btnChakan2Click() {
+  if (!rMxb->isChecked() || cxGrid1->isHidden()) return;
+  if (cxGrid1->rowCount() == 0) return;
+  const int r = cxGrid1->currentRow() >= 0 ? cxGrid1->currentRow() : 0;
+  const QString number = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
+  try {
+    PreviewDocument(number, false, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Tzbtj::reopenDetail() {
+  if (!Q_Tzbmx.active() && Q_Tzbmx.sql().isEmpty()) return;
+  Q_Tzbmx.open();
+  FillGrid(cxGrid1, Q_Tzbmx);
+}
+
+void TF_Tzbtj::btn_UnChkClick() {
+  if (rHzb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核操作只能在“明细表”进行。"));
+    return;
+  }
+  if (cxGrid1->rowCount() == 0) return;
+  const int r = cxGrid1->currentRow() >= 0 ? cxGrid1->currentRow() : 0;
+  const QString number = cxGrid1->value(r, QStringLiteral("gl_djh")).toString();
+  TSessionState& s = Session();
+  s.UnpostResult.clear();
+  UnpostDocument(number);  // a kind without an un-posting (a points redemption) does nothing
+  if (s.UnpostResult == QLatin1String("ok")) reopenDetail();
+}
+
+void TF_Tzbtj::btn_JgtbClick() {
+  if (!Session().CanSeeCostPrice) return;
+  if (rMxb->isChecked()) {
+    if (cxGrid1->rowCount() == 0) return;
+    TF_Tzbtj_Tb dlg(this, this);
+    RunModal(&dlg);
+    return;
+  }
+  if (chkCbj->isChecked() && TzbShowsDifference(filter())) {
+    if (cxGrid2->rowCount() == 0) return;
+    TF_Tzbtj_Cehd dlg(this, this);
+    RunModal(&dlg);
+    return;
+  }
+  ShowInfo(QStringLiteral("价格同步作只能在“明细表”进行。"));
+}

@@ -32,6 +32,16 @@ public:
   void tsplbClick();
   void btn_PrinClick();
   void btn_ExportClick();
+  // 查看单据 (and a double click on a detail line): the current line's document in the preview.
+  void btnChakan2Click();
+  // 取消审核: the un-posting routine of the current line's document kind; the detail is read
+  // again only when it reports "ok".
+  void btn_UnChkClick();
+  // 价格核对: the cost synchronisation from the detail table, the difference check from the
+  // summary in cost mode with the difference band.
+  void btn_JgtbClick();
+  // The detail rows read again with the statement they were read with.
+  void reopenDetail();
 
   // The filter the controls describe.
   TTzbFilter filter() const;
