@@ -86,6 +86,12 @@ const TDocSpec& ProcessingSpec() {
     t.closeUnsaved = QStringLiteral("当前单据还未保存，是否保存？");
     t.noRightLineEdit = t.noRightDelete = QStringLiteral("您没有权限进行此操作！");
     s.approve = ApproveProcessingOrder;
+    // Materials short: asked when stock may go below zero, refused otherwise.
+    s.approvalChecks = [](const QString& number, const TQuery& header) -> QList<TDocCheck> {
+      const QString shortage = CheckDocStock(number, header.text(QStringLiteral("ck_sn")), QStringLiteral("JG"));
+      if (shortage.isEmpty()) return {};
+      return {IsTrueText(Session().AllowZeroStockOut) ? TDocCheck::question(shortage) : TDocCheck::refuse(shortage)};
+    };
     // A product line carries its material lines: they go with it.
     s.lineDeleting = [](const QString& number, qint64 lineId) {
       ExecSql(QStringLiteral("delete from tzb_scjgdpl where gl_djh=? and g_sn=(select g_sn from tzb_scjgdlb where id=?)"),
@@ -313,4 +319,75 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
           {N, h.text(QStringLiteral("jg_ddh")), op, plan, N});
   tx.commit();
   return r;
+}
+
+bool ProcessingApproveOnSave() {
+  const QString v = Session().ApproveOnSave;
+  return v != QLatin1String("0") && v != QLatin1String("False");
+}
+
+QString ProcessingOwnStockQuestion(const QString& number, const QString& warehouse) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select l.g_sn, g.g_name, c.ck_name from tzb_scjgdlb l left join tzb_goods g on g.g_sn=l.g_sn "
+                           "left join tzb_ckxx c on c.ck_sn=? where l.gl_djh=? and l.a_name=? and l.pl_flag='2' and "
+                           "coalesce((select k.kc_sl from tzb_kcsp k where k.g_sn=l.g_sn and k.ck_sn=? order by k.id "
+                           "limit 1),0) < coalesce(l.jg_sl,0) order by l.id limit 1"),
+            {warehouse, number, procOperator(), warehouse});
+  if (q.eof()) return {};
+  return QStringLiteral("配料：") + q.text(QStringLiteral("g_sn")) + QStringLiteral("(") + q.text(QStringLiteral("g_name")) +
+         QStringLiteral(")") + QStringLiteral(" ") + QStringLiteral("\r\n\r\n") + QStringLiteral(" 在 [") +
+         q.text(QStringLiteral("ck_name")) + QStringLiteral("]中 库存不足，不足以生产，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("继续生产库存将变为负数，是否继续生产？");
+}
+
+TSaveResult SaveProcessing(const TProcessingInput& in) {
+  const TDocSpec& spec = ProcessingSpec();
+  const bool approve = ProcessingApproveOnSave();
+  TSaveRequest r;
+  r.number = in.number;
+  r.date = in.date;
+  r.approveOnSave = approve;
+  r.checks = {
+      [&spec, &in] {
+        return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();
+      },
+      [&in] { return in.handler.isEmpty() ? TDocCheck::refuse(kProcessingNoHandler) : TDocCheck::pass(); },
+      [&in] { return in.warehouse.isEmpty() ? TDocCheck::refuse(kProcessingNoWarehouse) : TDocCheck::pass(); },
+      [&in] { return in.dept.isEmpty() ? TDocCheck::refuse(kProcessingNoDept) : TDocCheck::pass(); },
+      [&in] {
+        const QString q = ProcessingOwnStockQuestion(in.number, in.warehouse);
+        return q.isEmpty() ? TDocCheck::pass() : TDocCheck::question(q);
+      },
+      // Approving on save with materials short and negative stock allowed: asked before the save.
+      [&in, approve] {
+        if (!approve || !IsTrueText(Session().AllowZeroStockOut)) return TDocCheck::pass();
+        const QString shortage = CheckDocStock(in.number, in.warehouse, QStringLiteral("JG"));
+        return shortage.isEmpty() ? TDocCheck::pass() : TDocCheck::question(shortage);
+      },
+      [approve] {
+        return TDocCheck::question(
+            approve ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“生产查询”功能中取消审核！")
+                    : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的生产加工单，"
+                                     "可以在“待审核生产\r\n\r\n加工单”面板中，进行修改及审核操作！"));
+      }};
+  r.write = [&in](const QString& number) -> qint64 {
+    ExecSql(QStringLiteral("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, u_sn, a_name, jg_scrq, jg_note, jg_status, "
+                           "jg_checker, jg_chkrq) values (?,?,?,?,?,?,?,0,'','')"),
+            {number, in.warehouse, in.dept, in.handler, procOperator(), in.date.left(10),
+             SanitizeText(in.note.trimmed()).left(200)});
+    return LastInsertId().toLongLong();
+  };
+  // Materials short without negative stock allowed: saved, left pending, the shortage shown.
+  r.canApprove = [&in](const QString& number) {
+    const QString can = CanCheckDoc(number, in.date);
+    if (can != QLatin1String("ok") || IsTrueText(Session().AllowZeroStockOut)) return can;
+    const QString shortage = CheckDocStock(number, in.warehouse, QStringLiteral("JG"));
+    return shortage.isEmpty() ? can : shortage;
+  };
+  r.logPending = [&spec](const QString& number, int lines) {
+    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
+             spec.texts.logLinesEnd);
+  };
+  return RunSaveFlow(spec, r);
 }

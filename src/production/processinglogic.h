@@ -67,3 +67,24 @@ void PlanImportCandidates(TQuery& list, const QString& from, const QString& to, 
 // Copies the plan's remaining quantities with their materials into the operator's draft, in one
 // transaction; products already on the draft are left out with their materials.
 TPlanImportResult ImportPlanIntoProcessing(const QString& planNumber, const QString& draftNumber, const QString& date);
+
+// Saving the entry tab's draft.
+struct TProcessingInput {
+  QString number, date;
+  QString warehouse;  // receiving warehouse (ck_sn)
+  QString dept;       // de_sn
+  QString handler;    // u_sn ("" none chosen)
+  QString note;
+};
+inline const QString kProcessingNoHandler = QStringLiteral("请选择经办人！");
+inline const QString kProcessingNoWarehouse = QStringLiteral("请选择仓库！");
+inline const QString kProcessingNoDept = QStringLiteral("请选择生产部门！");
+// Approval on save: only "0" and "False" are off.
+bool ProcessingApproveOnSave();
+// The question about a product processed without a bill whose own stock does not cover it;
+// "" when every such line is covered.
+QString ProcessingOwnStockQuestion(const QString& number, const QString& warehouse);
+// The refusals in order (lines, handler, warehouse, department), the own-stock question, the
+// confirmation; then one transaction with the header, the approval when it runs on save, and
+// the log.
+TSaveResult SaveProcessing(const TProcessingInput& in);

@@ -9,6 +9,7 @@
 #include "prodfixture.h"
 #include "production/processinglogic.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,44 @@ TEST_F(ProcessingLineTest, APlanImportCopiesWhatIsLeftWithItsMaterialsAndSkipsPr
   EXPECT_EQ(Text("select group_concat(r, ' ') from (select g_sn||':'||pl_gsn||':'||pl_zsl||':'||pl_zcb as r from "
                  "tzb_scjgdpl order by id)"),
             "S1:M3:3:0 P1:M1:6:9 P2:M2:0:0");
+}
+
+TEST_F(ProcessingLineTest, SaveRefusesInOrderAsksAboutOwnStockAndLeavesAShortDocumentPending) {
+  const QString n = "JG250310001";
+  TProcessingInput in{n, "2025-03-10", "", "", "", " 备注 "};
+  DialogScript script;
+  // The refusals in their order: lines, handler, warehouse, department.
+  Session().AllowZeroStockOut = "1";
+  EXPECT_FALSE(SaveProcessing(in).saved);
+  EXPECT_EQ(script.lastText(), "单据中没有业务发生，不能保存！");
+  script.answer(MsgResult::Yes);  // materials short: go on
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 60, n)), "");
+  // M3 without bill, processed from itself: the receiving store holds none of it.
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "M3", 2, n)), "");
+  ASSERT_EQ(CommitStagedProcessing(n, "2025-03-10", false), n);
+  for (const auto& [field, text] : {std::pair{&TProcessingInput::handler, kProcessingNoHandler},
+                                    std::pair{&TProcessingInput::warehouse, kProcessingNoWarehouse},
+                                    std::pair{&TProcessingInput::dept, kProcessingNoDept}}) {
+    EXPECT_FALSE(SaveProcessing(in).saved);
+    EXPECT_EQ(script.lastText(), text);
+    in.*field = field == &TProcessingInput::handler ? "100001" : field == &TProcessingInput::warehouse ? "100001" : "100002";
+  }
+  // The own-stock question names the goods and the warehouse; No stops the save.
+  script.answer(MsgResult::No);
+  EXPECT_FALSE(SaveProcessing(in).saved);
+  EXPECT_TRUE(script.lastText().startsWith(QString("配料：M3(油漆) \r\n\r\n 在 [主仓库]中 库存不足，不足以生产，")));
+  // Approve on save with materials short and no negative stock allowed: saved, left pending.
+  Session().ApproveOnSave = "";
+  Session().AllowZeroStockOut = "0";
+  script.answer(MsgResult::Yes);
+  script.answer(MsgResult::Yes);
+  const TSaveResult r = SaveProcessing(in);
+  EXPECT_TRUE(r.saved);
+  EXPECT_FALSE(r.approved);
+  EXPECT_TRUE(script.lastText().startsWith("该单据中至少一种配料库存不足"));
+  EXPECT_EQ(Text("select jg_status||'/'||ck_sn||'/'||de_sn||'/'||u_sn||'/'||jg_note from tzb_scjgd where gl_djh=?", {n}),
+            "0/100001/100002/100001/备注");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 100);
 }
 
 }  // namespace
