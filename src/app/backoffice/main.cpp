@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "production/bomforms.h"
 #include "production/planforms.h"
+#include "production/cpjgforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
   RegisterOpeningStockForms();
   RegisterBomForms();
   RegisterPlanForms();
+  RegisterCpjgForms();
   return RunQuarrow();
 }
