@@ -124,3 +124,15 @@ QW_SESSION_FORMAT(FormatMoneyBandedSummary)
 QW_SESSION_FORMAT(FormatQtySummary)
 QW_SESSION_FORMAT(FormatQtyBandedSummary)
 #undef QW_SESSION_FORMAT
+
+QString MoneyText(double value) {
+  const DisplayDecimals d = SessionDisplayDecimals();
+  const QString f = MoneyFormat(d.MoneyDecimals, d.CurrencySymbol);
+  return FormatFloat(f.isEmpty() ? MoneyFormat(2, d.CurrencySymbol) : f, value);
+}
+
+QString QtyText(double value) {
+  const DisplayDecimals d = SessionDisplayDecimals();
+  const QString f = QtyFormat(d.QtyDecimals, QtyZeroStyle::Zero);
+  return FormatFloat(f.isEmpty() ? QtyFormat(2, QtyZeroStyle::Zero) : f, value);
+}

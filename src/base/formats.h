@@ -60,3 +60,7 @@ void FormatMoneySummary(NumberFormatTarget& summary);
 void FormatMoneyBandedSummary(NumberFormatTarget& summary);
 void FormatQtySummary(NumberFormatTarget& summary);
 void FormatQtyBandedSummary(NumberFormatTarget& summary);
+
+// An amount or a quantity as a label shows it, in the session's formats ("￥1,234.50", "2.00").
+QString MoneyText(double value);
+QString QtyText(double value);

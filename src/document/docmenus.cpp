@@ -21,9 +21,9 @@ std::vector<QVariantList> ListRowsForPrint(const TDataGrid* grid) {
   return rows;
 }
 
-QString ExportShownList(const TDataGrid* grid, const QString& filter) {
+QString ExportShownList(const TDataGrid* grid) {
   if (!grid || grid->rowCount() == 0) return {};
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return {};
   try {
     ExportGridToXlsx(*grid, path);

@@ -22,4 +22,4 @@ std::vector<QVariantList> ListRowsForPrint(const TDataGrid* grid);
 
 // "导出" of a list: nothing for an empty list; otherwise the save dialog and the list as shown
 // written to the workbook chosen. Failures are shown. Returns the file written ("" when none).
-QString ExportShownList(const TDataGrid* grid, const QString& filter = QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+QString ExportShownList(const TDataGrid* grid);

@@ -102,7 +102,7 @@ private:
 bool PrintDraftReport(const TDataGrid* lines, const std::function<void(TReport&)>& load, bool toPrinter,
                       QWidget* owner) {
   if (lines->rowCount() == 0 || IsTrueText(Session().NoPrintBeforeSave)) return false;
-  QString printer;
+  TPrinterChoice printer;
   if (toPrinter) {
     printer = ChoosePrinter(QStringLiteral("打印"));
     if (printer.isEmpty()) return false;

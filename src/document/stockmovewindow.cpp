@@ -82,7 +82,7 @@ void ApproveShown(const TStockMoveSide& side, const QString& number, const QStri
 // "导出": the list as shown, to the workbook the operator chooses; nothing for an empty list.
 void ExportList(const TDataGrid* grid) {
   if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*grid, path);
@@ -649,7 +649,7 @@ void TStockMoveWindow::previewDraft() {
 
 void TStockMoveWindow::printDraft() {
   if (cxGridView->rowCount() == 0 || On(Session().NoPrintBeforeSave)) return;
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  const TPrinterChoice printer = ChoosePrinter(QStringLiteral("打印"));
   if (printer.isEmpty()) return;
   try {
     TStockMoveEntryPrint e{ComboItemKey(comPartner, comPartner->currentIndex()), comPartner->currentText(),

@@ -368,17 +368,24 @@ TF_Fyjsr::TF_Fyjsr(QWidget* owner) : TFinanceBookWindow(QStringLiteral("费用�
   AddBarButton(bar2, this, QStringLiteral("退出"), [this] { close(); });
   bar2->addStretch();
   v2->addLayout(bar2);
+  // Two rows, so that the filter fits a 1024-pixel screen: period, type and department with the
+  // search, then the text, the view and its hint.
   QHBoxLayout* f2 = filterRow(tab2, tdate21, tdate22, comFylx2, comDept2);
-  f2->addWidget(new QLabel(QStringLiteral("单据号/账户/备注："), tab2));
-  tkey = new QLineEdit(tab2);
-  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
-  f2->addWidget(tkey, 1);
-  addViewSwitch(f2, tab2);
   AddBarButton(f2, this, QStringLiteral("查询(F2)"), [this] { btnSearch2Click(); });
+  f2->addStretch();
   v2->addLayout(f2);
+  auto* f3 = new QHBoxLayout;
+  f3->addWidget(new QLabel(QStringLiteral("单据号/账户/备注："), tab2));
+  tkey = new QLineEdit(tab2);
+  tkey->setMinimumWidth(200);
+  connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearch2Click(); });
+  f3->addWidget(tkey);
+  addViewSwitch(f3, tab2);
   auto* hint = new QLabel(QStringLiteral("明细表可以查询经办人"), tab2);
   hint->setStyleSheet(QStringLiteral("color: gray"));
-  v2->addWidget(hint);
+  f3->addWidget(hint);
+  f3->addStretch();
+  v2->addLayout(f3);
   cxGrid1View = EntryGrid(tab2, false);
   cxGrid3View = EntryGrid(tab2, true);
   setStatGrids(cxGrid1View, cxGrid3View);

@@ -39,6 +39,12 @@ QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
 
 bool IsFormRegistered(const QString& formClass) { return Factories().contains(formClass); }
 
+QStringList RegisteredFormNames() {
+  QStringList names = Factories().keys();
+  names.sort();
+  return names;
+}
+
 bool RunRegisteredForm(const QString& formClass, QWidget* owner) {
   std::unique_ptr<QDialog> dlg(CreateRegisteredForm(formClass, owner));
   if (!dlg) {

@@ -8,6 +8,7 @@
 #include "platform/modal.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -21,6 +22,8 @@ void UnregisterForm(const QString& formClass);
 // nullptr when the form is not part of this build.
 QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner);
 bool IsFormRegistered(const QString& formClass);
+// Every registered class name, sorted.
+QStringList RegisteredFormNames();
 // Creates the registered window, runs it modally and frees it. When the build does not
 // contain it (or its factory declines), says "该功能尚未包含在本版本中。" and returns false.
 bool RunRegisteredForm(const QString& formClass, QWidget* owner);
@@ -35,6 +38,7 @@ void SetQuitOnTerminate(bool on);
 
 // Opens a file or address with the desktop's default program; failures are silent.
 void OpenWithShell(const QString& pathOrUrl);
+
 
 // Attachments and pictures that users stored: the desktop opens the file itself only when it
 // is a document or an image (pdf, office files, pictures, plain text) and does not look like

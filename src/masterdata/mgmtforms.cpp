@@ -214,7 +214,7 @@ void TF_PartyMgmt::FormActivate() {
   cxPage->setCurrentIndex(0);
   tkey->clear();
   for (QLabel* l : infoValues) l->clear();
-  for (QLabel* l : amounts) l->setText(QStringLiteral("0"));
+  for (QLabel* l : amounts) l->setText(MgmtAmountText(0));
   tnote->clear();
   const TMgmtPriceColumns pc = MgmtPriceColumns(c_.kind);
   for (const char* f : {"dj", "zje"}) cxGrid12->columnByField(QString::fromLatin1(f))->setVisible(pc.prices);
@@ -248,7 +248,7 @@ void TF_PartyMgmt::takeRow(int row) {
   MgmtPickedKey(c_.kind) = shownSn_;
   for (int i = 0; i < infoValues.size(); ++i)
     infoValues[i]->setText(row >= 0 ? pickerGrid->value(row, c_.infoFields[i]).toString() : QString());
-  for (QLabel* l : amounts) l->setText(QStringLiteral("0"));
+  for (QLabel* l : amounts) l->setText(MgmtAmountText(0));
   pickerPanel->hide();
   searchParty();
 }
@@ -278,7 +278,7 @@ void TF_PartyMgmt::showAmounts() {
   amounts[0]->setText(MgmtAmountText(cxGrid11->summaryValue(QStringLiteral("yfje")).toDouble()));
   amounts[1]->setText(MgmtAmountText(cxGrid11->summaryValue(QStringLiteral("sfje")).toDouble()));
   double balance = 0;
-  amounts[2]->setText(PartnerLedgerBalance(c_.kind, shownSn_, &balance) ? MgmtAmountText(balance) : QStringLiteral("0.00"));
+  amounts[2]->setText(PartnerLedgerBalance(c_.kind, shownSn_, &balance) ? MgmtAmountText(balance) : MgmtAmountText(0));
 }
 
 void TF_PartyMgmt::setDetail() {

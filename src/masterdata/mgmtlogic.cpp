@@ -1,6 +1,7 @@
 #include "masterdata/mgmtlogic.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -270,11 +271,7 @@ void SalesmanTotals(const QString& sn, double* purchase, double* sales) {
   *sales = sum("tzb_lsxsd", "ls_yfje") + sum("tzb_xsthd", "th_yfje");
 }
 
-QString MgmtAmountText(double v) {
-  if (std::fabs(v) < 1e-9) return QStringLiteral("0");
-  const QString t = FormatFloat(QStringLiteral("#.##"), v);
-  return t.isEmpty() || t == QLatin1String("-") ? QStringLiteral("0.00") : t;
-}
+QString MgmtAmountText(double v) { return MoneyText(v); }
 
 TMgmtPriceColumns MgmtPriceColumns(MgmtKind kind) {
   const TSessionState& s = Session();

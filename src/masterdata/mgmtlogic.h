@@ -63,7 +63,7 @@ bool PartnerLedgerBalance(MgmtKind kind, const QString& partnerSn, double* balan
 // A salesman's purchase and sales totals: every document of his, any status or warehouse, net of
 // returns (return headers hold negative amounts).
 void SalesmanTotals(const QString& staffSn, double* purchase, double* sales);
-// An amount label: "#.##", "0" for 0, "0.00" when the pattern leaves nothing (0.001).
+// An amount label, in the money format every other amount shows ("￥1,234.50").
 QString MgmtAmountText(double value);
 
 // Which columns of the goods-line grid the operator sees.

@@ -391,8 +391,9 @@ TF_PartnerList::TF_PartnerList(PartnerSide side, QWidget* owner) : QDialog(owner
     btn_Copy = AddBarButton(bar, this, QStringLiteral("复制"), [this] { btn_CopyClick(); });
   AddBarButton(bar, this, QStringLiteral("退出"), [this] { close(); });
   bar->addStretch();
-  bar->addWidget(BlueLabel(c_.forbidNote, this));
   v->addLayout(bar);
+  // Under the buttons, where a 1024-pixel screen has room for it.
+  v->addWidget(BlueLabel(c_.forbidNote, this));
   tkey = AddKeyLine(v, this, c_.keyLine, [this] { btnSearch2Click(); });
 
   grid = new TDataGrid(this);

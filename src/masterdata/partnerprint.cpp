@@ -32,7 +32,7 @@ void PrintListGrid(const QString& templateName, const TDataGrid& grid, QWidget* 
 }
 
 void ExportListGrid(const TDataGrid& grid) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   ExportGridToXlsx(grid, path);
 }

@@ -568,7 +568,7 @@ void TF_Spxxgl::viewPictureClick() {
 
 void TF_Spxxgl::exportClick() {
   if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*grid, path);

@@ -136,6 +136,8 @@ public:
         return g_->value(g_->viewRowData(idx.row()), c.fieldName());
       return {};
     case Qt::TextAlignmentRole: {
+      if (c.isCheckMark() && kind == TDataGrid::RowKind::Data)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
       bool right = c.isNumeric();
       if (kind == TDataGrid::RowKind::Data && !right)
         right = IsNumberType(g_->value(g_->viewRowData(idx.row()), c.fieldName()));
@@ -454,6 +456,11 @@ void TGridSummary::setPrefix(const QString& p) {
   grid_->footerChanged();
 }
 
+void TGridSummary::setField(const QString& field) {
+  field_ = field;
+  grid_->footerChanged();
+}
+
 void TGridSummary::setDisplayFormat(const QString& format) {
   format_ = format;
   grid_->footerChanged();
@@ -534,6 +541,12 @@ bool TGridColumn::isNumeric() const { return currency_ || !format_.isEmpty(); }
 QString TGridColumn::displayText(const QVariant& v) const {
   if (IsEmptyValue(v)) return {};
   double d = 0;
+  if (checkMark_) {
+    // Yes/no values: a mark for yes, nothing for no ("0", "False" and empty are no).
+    const QString t = v.toString().trimmed();
+    const bool yes = ToNumber(v, &d) ? d != 0 : !(t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    return yes ? QStringLiteral("√") : QString();
+  }
   if (isNumeric() && ToNumber(v, &d)) {
     if (!format_.isEmpty()) return FormatFloat(format_, d);
     if (decimals_ >= 0) return QString::number(RoundPlaces(d, decimals_), 'f', decimals_);
@@ -1029,8 +1042,11 @@ void TDataGrid::applyHeader() {
   applying_ = true;
   const int n = std::min(columnCount(), h->count());
   for (int i = 0; i < n; ++i) {
-    if (!autoWidth_) h->resizeSection(i, columns_[i]->width_);
     h->setSectionHidden(i, !columns_[i]->visible_);
+    // Never narrower than its caption: a cut caption leaves the column unnamed.
+    if (!autoWidth_)
+      h->resizeSection(i, columns_[i]->visible_ ? std::max(columns_[i]->width_, h->sectionSizeHint(i))
+                                                : columns_[i]->width_);
   }
   for (int v = 0; v < int(order_.size()) && v < h->count(); ++v) {
     const int from = h->visualIndex(order_[v]);
@@ -1040,6 +1056,12 @@ void TDataGrid::applyHeader() {
   h->setSortIndicator(sc ? sc->index_ : -1, sortOrder_);
   applying_ = wasApplying;
   footer_->update();
+}
+
+void TDataGrid::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The captions' room follows the font (a form's font size is set after its grids exist).
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) applyHeader();
 }
 
 void TDataGrid::readOrderFromHeader() {
@@ -1115,7 +1137,7 @@ QString TDataGrid::viewText(int viewRow, int column) const {
 QVariant TDataGrid::summarize(const TGridColumn& c, const std::vector<int>& rows) const {
   const SummaryKind k = c.summary_.kind();
   if (k == SummaryKind::None || k == SummaryKind::Label) return {};
-  const int fi = fieldIndex(c.field_);
+  const int fi = fieldIndex(c.summary_.field().isEmpty() ? c.field_ : c.summary_.field());
   if (k == SummaryKind::Count) {
     int n = 0;
     for (int r : rows)

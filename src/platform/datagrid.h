@@ -75,6 +75,10 @@ public:
   // Text put before the formatted value, e.g. "合计人数：".
   const QString& prefix() const { return prefix_; }
   void setPrefix(const QString& p);
+  // The field the summary reads, when it is not the column's own: a column that shows every
+  // amount as a positive figure can total the signed amounts held in another field.
+  const QString& field() const { return field_; }
+  void setField(const QString& field);
 
   void setDisplayFormat(const QString& format) override;
   void setDecimalPlaces(int) override {}    // a summary shows what its format says
@@ -89,6 +93,7 @@ private:
   SummaryKind kind_ = SummaryKind::None;
   QString prefix_;
   QString format_;
+  QString field_;
 };
 
 // One column of a grid. Number formats are applied through NumberFormatTarget.
@@ -119,6 +124,10 @@ public:
   int decimalPlaces() const { return decimals_; }  // -1 when not set
   int maxLength() const { return maxLength_; }      // 0 when not set
   bool isCurrency() const { return currency_; }
+
+  // A yes/no column: a check mark for yes, an empty cell for no, never the raw 0 or 1.
+  void useCheckMark() { checkMark_ = true; }
+  bool isCheckMark() const { return checkMark_; }
 
   // Cells are read-only unless the form opens the column for input.
   bool readOnly() const { return readOnly_; }
@@ -161,6 +170,7 @@ private:
   int decimals_ = -1;
   int maxLength_ = 0;
   bool currency_ = false;
+  bool checkMark_ = false;
   bool readOnly_ = true;
   GridEditor editor_ = GridEditor::Text;
   QStringList comboItems_;
@@ -312,6 +322,9 @@ public:
   int viewRowData(int viewRow) const;   // data row of a view row, -1 for group rows
   int viewRowGroup(int viewRow) const;  // group of a group row, -1 for data rows
   QString viewText(int viewRow, int column) const;
+
+protected:
+  void changeEvent(QEvent* e) override;
 
 private:
   friend class TGridColumn;

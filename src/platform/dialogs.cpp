@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -178,14 +181,108 @@ QString ChooseDirectory(const QString& caption, const QString& dir) {
   return QFileDialog::getExistingDirectory(DialogOwner(), caption, dir);
 }
 
-QString ChoosePrinter(const QString& caption) {
-  if (g_script) return scriptedChoice(QStringLiteral("printer"), caption, {}, {});
-  if (!haveGui()) return {};
-  QPrinter printer;
-  QPrintDialog dlg(&printer, DialogOwner());
+TPrinterChoice TPrinterChoice::named(const QString& printerName) {
+  auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  p->setPrinterName(printerName);
+  TPrinterChoice c;
+  c.printer_ = std::move(p);
+  c.name_ = printerName;
+  return c;
+}
+
+TPrinterChoice TPrinterChoice::taken(std::shared_ptr<QPrinter> printer, bool paperChosen) {
+  TPrinterChoice c;
+  if (!printer) return c;
+  if (printer->outputFormat() != QPrinter::PdfFormat) c.name_ = printer->printerName();
+  c.printer_ = std::move(printer);
+  c.paperChosen_ = paperChosen;
+  return c;
+}
+
+bool TPrinterChoice::toFile() const {
+  return printer_ && name_.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat &&
+         !printer_->outputFileName().isEmpty();
+}
+
+QString TPrinterChoice::target() const {
+  if (toFile()) return QDir::toNativeSeparators(printer_->outputFileName());
+  return name_;
+}
+
+namespace {
+
+// A file name from a document name: what the file system refuses becomes "_".
+QString FileNameOf(const QString& documentName) {
+  QString n = documentName.trimmed();
+  for (QChar& c : n)
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+        c == u'|' || c.unicode() < 0x20)
+      c = u'_';
+  return n.isEmpty() || n.startsWith(u'.') ? QStringLiteral("打印") + n : n;
+}
+
+// The printer the dialog starts from. With no printer installed its output is a PDF file in
+// the documents folder, so the dialog offers that file instead of a printer that is not there.
+std::shared_ptr<QPrinter> DialogPrinter(const QString& documentName) {
+  auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  const QString name = FileNameOf(documentName);
+  p->setDocName(name);
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(QDir(dir).filePath(name + QStringLiteral(".pdf")));
+  }
+  return p;
+}
+
+void SetUpPrintDialog(QPrintDialog& dlg, const QString& caption, int pageCount) {
   dlg.setWindowTitle(caption);
-  if (dlg.exec() != QDialog::Accepted) return {};
-  return printer.printerName();
+  dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                 QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+  dlg.setMinMax(1, pageCount > 0 ? pageCount : 9999);
+}
+
+// What the dialog left in its printer: nothing when it was cancelled or names no output.
+TPrinterChoice ChoiceOf(const QPrintDialog& dlg, std::shared_ptr<QPrinter> p, const QPageLayout& before) {
+  if (dlg.result() != QDialog::Accepted) return {};
+  const bool toFile = p->outputFormat() == QPrinter::PdfFormat;
+  if (toFile ? p->outputFileName().isEmpty() : p->printerName().isEmpty()) return {};
+  const QPageLayout after = p->pageLayout();
+  const bool paperChosen =
+      !after.pageSize().isEquivalentTo(before.pageSize()) || after.orientation() != before.orientation();
+  return TPrinterChoice::taken(std::move(p), paperChosen);
+}
+
+}  // namespace
+
+TPrinterChoice ChoosePrinter(const QString& caption, int pageCount, const QString& documentName) {
+  if (DialogScript* s = g_script) {
+    if (s->printDrivers_.empty()) {
+      const QString name = scriptedChoice(QStringLiteral("printer"), caption, {}, {});
+      return name.isEmpty() ? TPrinterChoice() : TPrinterChoice::named(name);
+    }
+    DialogScript::PrintDialogDriver drive = std::move(s->printDrivers_.front());
+    s->printDrivers_.pop_front();
+    s->shown_.push_back({QStringLiteral("printer"), caption, {}, MsgButtons::Ok, MsgResult::Ok, {}, {}});
+    std::shared_ptr<QPrinter> p = DialogPrinter(documentName);
+    const QPageLayout before = p->pageLayout();
+    QPrintDialog dlg(p.get());
+    SetUpPrintDialog(dlg, caption, pageCount);
+    // Shown without a loop of its own: the controls take the printer's settings as they do
+    // on screen, then the driver works them.
+    dlg.open();
+    drive(dlg);
+    if (dlg.isVisible()) dlg.reject();
+    return ChoiceOf(dlg, std::move(p), before);
+  }
+  if (!haveGui()) return {};
+  std::shared_ptr<QPrinter> p = DialogPrinter(documentName);
+  const QPageLayout before = p->pageLayout();
+  QPrintDialog dlg(p.get(), DialogOwner());
+  SetUpPrintDialog(dlg, caption, pageCount);
+  dlg.exec();
+  return ChoiceOf(dlg, std::move(p), before);
 }
 
 void SetEndProgramHandler(EndProgramHandler h) { g_endHandler = std::move(h); }

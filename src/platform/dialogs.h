@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QPrinter;
+class QPrintDialog;
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -42,8 +46,35 @@ QString ChooseSaveFile(const QString& caption, const QString& filter, const QStr
 QString ChooseDirectory(const QString& caption, const QString& dir = {});
 // The Qt filter text for a filter in either form above.
 QString QtFileFilter(const QString& filter);
-// Printer choice: the printer's name, empty when cancelled.
-QString ChoosePrinter(const QString& caption);
+// What the print dialog was left with: the printer or the output file and its format, the
+// copies and their collation, the page range, the paper, duplex and colour, all kept in the
+// printer the dialog set up. Empty when the dialog was cancelled.
+class TPrinterChoice {
+public:
+  TPrinterChoice() = default;
+  // A printer taken by name with that printer's own settings (scripted choices, direct prints).
+  static TPrinterChoice named(const QString& printerName);
+  // The choice a dialog left in `printer`; paperChosen tells whether the operator changed the
+  // paper there (otherwise a report prints on paper of its own page size).
+  static TPrinterChoice taken(std::shared_ptr<QPrinter> printer, bool paperChosen);
+
+  bool isEmpty() const { return !printer_; }
+  QPrinter* printer() const { return printer_.get(); }
+  bool paperChosen() const { return paperChosen_; }
+  bool toFile() const;
+  // The printer's name, or the output file's path for an output to a file.
+  QString target() const;
+
+private:
+  std::shared_ptr<QPrinter> printer_;
+  QString name_;  // the printer's name; empty for an output to a file
+  bool paperChosen_ = false;
+};
+
+// The print dialog. pageCount (when known) bounds the page range; documentName names the
+// job and, with no printer installed, the suggested PDF file, which the dialog then offers
+// as its output instead of a printer.
+TPrinterChoice ChoosePrinter(const QString& caption, int pageCount = 0, const QString& documentName = {});
 
 // Ends the program with the given code (tests install a handler that records the call).
 [[noreturn]] void EndProgram(int code);
@@ -77,8 +108,14 @@ public:
   // Answers for questions, in order. A question with no answer queued fails the caller
   // with an exception, so a test that forgot one cannot pass by accident.
   void answer(MsgResult r) { answers_.push_back(r); }
-  // Answers for file, folder and printer choices, in order ("" = cancelled).
+  // Answers for file, folder and printer choices, in order ("" = cancelled; for a printer
+  // choice a printer's name).
   void choose(const QString& s) { choices_.push_back(s); }
+  // The next printer choice runs the real print dialog without showing it: the driver sets
+  // its controls as an operator would and accepts or rejects it; what it leaves is the choice.
+  // Queued printer drivers answer printer choices before the texts of choose().
+  using PrintDialogDriver = std::function<void(QPrintDialog&)>;
+  void drivePrintDialog(PrintDialogDriver driver) { printDrivers_.push_back(std::move(driver)); }
 
   const std::vector<RecordedDialog>& shown() const { return shown_; }
   QStringList texts() const;
@@ -92,7 +129,9 @@ public:
 private:
   friend MsgResult ShowMessageBox(const QString&, const QString&, MsgButtons, MsgIcon, MsgResult);
   friend QString scriptedChoice(const QString&, const QString&, const QString&, const QString&);
+  friend TPrinterChoice ChoosePrinter(const QString&, int, const QString&);
   std::deque<MsgResult> answers_;
+  std::deque<PrintDialogDriver> printDrivers_;
   std::deque<QString> choices_;
   std::vector<RecordedDialog> shown_;
   DialogScript* previous_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/modal.h"
 
+#include "platform/widgets.h"
+
 #include <QDialog>
 
 namespace {
@@ -11,6 +13,7 @@ ModalRunner& Runner() {
 
 int RunModal(QDialog* dialog) {
   if (!dialog) return QDialog::Rejected;
+  KeepWindowOnScreen(dialog);
   // A copy: the runner may install another one while it drives the dialog.
   if (ModalRunner runner = Runner()) return runner(dialog);
   return dialog->exec();

@@ -1,8 +1,9 @@
 #pragma once
 // The one way every window of both programs is shown modally.
 //
-// RunModal shows the dialog with exec(). A test installs a runner instead, which drives
-// the dialog's handlers and returns a result, so that no test ever waits on a modal window.
+// RunModal keeps the dialog within its screen (KeepWindowOnScreen) and shows it with exec().
+// A test installs a runner instead, which drives the dialog's handlers and returns a result,
+// so that no test ever waits on a modal window.
 // Message boxes and file choices are not shown through here: the dialog service of
 // platform/dialogs.h answers those.
 #include <functional>

@@ -115,6 +115,8 @@
 #include <memory>
 #include <vector>
 
+class TPrinterChoice;
+
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -204,8 +206,15 @@ public:
   // A path ending in ".png" names page 1 and "<name>_<n>.png" the others; any other path is
   // a folder that receives page_1.png, page_2.png… Returns the files written.
   QStringList exportPng(const QString& pathOrDir, int dpi = 150);
-  // Prints every page at its real size (the printer's paper set to the template's page).
-  void print(QPrinter& printer);
+  // Prints at real size on paper of the template's page (keepPaper: on the printer's own
+  // paper, from its top left corner, scaled down where the page is larger). The printer's page
+  // range, page order, copies and collation hold; copies the printer cannot make itself are
+  // printed one after the other. AppError when nothing can be printed.
+  void print(QPrinter& printer, bool keepPaper = false);
+  // Prints as the print dialog was left: on its printer or into its file, with its copies,
+  // range and, when the operator chose one there, its paper. An empty choice prints on the
+  // system's default printer.
+  void print(const TPrinterChoice& choice);
   // Prints on the named printer (empty = the system's default) without asking.
   void printTo(const QString& printerName = {});
   // Shows the preview window modally (navigation, zoom, print, PDF export).

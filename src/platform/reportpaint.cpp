@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/barcode.h"
+#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -161,22 +163,59 @@ QStringList TReport::exportPng(const QString& pathOrDir, int dpi) {
   return files;
 }
 
-void TReport::print(QPrinter& printer) {
+void TReport::print(QPrinter& printer, bool keepPaper) {
   const auto& ps = pages();
   if (ps.empty()) return;
   printer.setFullPage(true);
-  printer.setPageLayout(LayoutFor(ps.front().size));
+  if (!keepPaper) printer.setPageLayout(LayoutFor(ps.front().size));
   if (!reportName().isEmpty()) printer.setDocName(reportName());
+
+  // The pages in the chosen range and order, then the copies the printer does not make itself.
+  std::vector<size_t> order;
+  const QPageRanges ranges = printer.pageRanges();
+  const bool ranged = printer.printRange() == QPrinter::PageRange && !ranges.isEmpty();
+  for (size_t i = 0; i < ps.size(); ++i)
+    if (!ranged || ranges.contains(int(i) + 1)) order.push_back(i);
+  if (order.empty())
+    throw AppError(QStringLiteral("所选的页码范围内没有可打印的页（共%1页）。").arg(ps.size()));
+  if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(order.begin(), order.end());
+  const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+  std::vector<size_t> sheets;
+  if (printer.collateCopies() || copies == 1) {
+    for (int c = 0; c < copies; ++c) sheets.insert(sheets.end(), order.begin(), order.end());
+  } else {
+    for (size_t i : order) sheets.insert(sheets.end(), size_t(copies), i);
+  }
+
   QPainter painter;
-  if (!painter.begin(&printer)) throw AppError(QStringLiteral("无法开始打印，请检查打印机。"));
+  if (!painter.begin(&printer)) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+      throw AppError(QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(printer.outputFileName())));
+    throw AppError(QStringLiteral("无法开始打印，请检查打印机。"));
+  }
   const double dpmmX = printer.logicalDpiX() / 25.4, dpmmY = printer.logicalDpiY() / 25.4;
-  for (size_t i = 0; i < ps.size(); ++i) {
-    if (i > 0) printer.newPage();
-    RenderPreparedPage(painter, ps[i], dpmmX, dpmmY);
+  const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+  for (size_t n = 0; n < sheets.size(); ++n) {
+    if (n > 0) printer.newPage();
+    const TPreparedPage& page = ps[sheets[n]];
+    double scale = 1.0;
+    if (keepPaper && page.size.width() > 0 && page.size.height() > 0)
+      scale = std::min({1.0, paper.width() / page.size.width(), paper.height() / page.size.height()});
+    RenderPreparedPage(painter, page, dpmmX * scale, dpmmY * scale);
   }
   painter.end();
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (!QFileInfo::exists(printer.outputFileName()))
+      throw AppError(QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(printer.outputFileName())));
     RepairPdfTextLayer(printer.outputFileName());
+  }
+}
+
+void TReport::print(const TPrinterChoice& choice) {
+  if (choice.isEmpty()) return printTo();
+  if (!choice.toFile() && !QPrinterInfo::availablePrinterNames().contains(choice.target()))
+    throw AppError(QStringLiteral("找不到打印机：%1").arg(choice.target()));
+  print(*choice.printer(), choice.paperChosen());
 }
 
 void TReport::printTo(const QString& printerName) {

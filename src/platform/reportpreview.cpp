@@ -209,10 +209,10 @@ void TReportPreview::keyPressEvent(QKeyEvent* e) {
 }
 
 void TReportPreview::printPages() {
-  const QString printer = ChoosePrinter(QStringLiteral("打印"));
+  const TPrinterChoice printer = ChoosePrinter(QStringLiteral("打印"), pageCount(), report_.reportName());
   if (printer.isEmpty()) return;
   try {
-    report_.printTo(printer);
+    report_.print(printer);
   } catch (const AppError& e) {
     ShowMessage(e.message(), kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
   }

@@ -7,6 +7,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include <QFocusEvent>
 #include <QRegularExpressionValidator>
@@ -184,19 +187,88 @@ QPushButton* MakeButton(const QString& text, QWidget* parent) {
   return b;
 }
 
+namespace {
+// The frame the window manager adds: known once shown, otherwise a title bar's worth.
+QSize FrameOf(const QWidget* w) {
+  const QSize frame = w->frameGeometry().size() - w->geometry().size();
+  return !w->isVisible() || frame.isEmpty() ? QSize(8, 32) : frame;
+}
+}  // namespace
+
 void FitWindowToScreen(QWidget* w) {
   QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect avail = screen->availableGeometry();
-  // The frame the window manager adds: known once shown, otherwise a title bar's worth.
-  QSize frame = w->frameGeometry().size() - w->geometry().size();
-  if (!w->isVisible() || frame.isEmpty()) frame = QSize(8, 32);
+  const QSize frame = FrameOf(w);
   const QSize room = avail.size() - frame;
+  // Content that needs more room than the screen has scrolls instead of being squeezed.
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+  if (least.width() > room.width() || least.height() > room.height()) MakeContentScrollable(w);
   QSize want = w->size().expandedTo(w->sizeHint()).boundedTo(room);
-  // A minimum larger than the screen would push the window off it.
-  w->setMinimumSize(w->minimumSizeHint().expandedTo(w->minimumSize()).boundedTo(room));
+  w->setMinimumSize(w->minimumSize().boundedTo(room));
   w->resize(want);
   w->move(avail.center() - QRect(QPoint(0, 0), want + frame).center());
+}
+
+void ShowFittingScreen(QWidget* w) {
+  FitWindowToScreen(w);
+  w->showMaximized();
+}
+
+bool MakeContentScrollable(QWidget* w) {
+  QLayout* lay = w->layout();
+  if (!lay || w->property("qw_scrollable").toBool()) return false;
+  w->setProperty("qw_scrollable", true);
+  QList<QWidget*> loose;
+  for (QObject* o : w->children())
+    if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow()) loose << c;
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("qw_scrolled_content"));
+  content->setLayout(lay);  // takes the widgets the layout places along
+  // Widgets placed by hand keep their place and their showing on the content.
+  for (QWidget* c : loose) {
+    if (c->parentWidget() != w) continue;
+    const bool hidden = c->isHidden();
+    const QRect at = c->geometry();
+    c->setParent(content);
+    c->setGeometry(at);
+    c->setHidden(hidden);
+  }
+  auto* area = new QScrollArea(w);
+  area->setObjectName(QStringLiteral("qw_scroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(content);
+  auto* outer = new QVBoxLayout(w);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(area);
+  w->setMinimumSize(0, 0);
+  return true;
+}
+
+void KeepWindowOnScreen(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  const QSize frame = FrameOf(w);
+  const QSize room = avail.size() - frame;
+  w->ensurePolished();
+  if (QLayout* lay = w->layout()) lay->activate();
+  const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+  if (least.width() > room.width() || least.height() > room.height()) MakeContentScrollable(w);
+  if (w->width() > room.width() || w->height() > room.height()) {
+    w->setMinimumSize(w->minimumSize().boundedTo(room));
+    w->resize(w->size().boundedTo(room));
+  }
+  // A window placed by hand (or shown before) comes back onto the screen whole.
+  if (w->testAttribute(Qt::WA_Moved) || w->isVisible()) {
+    const QRect outer(w->pos(), w->size() + frame);
+    if (!avail.contains(outer)) {
+      const int x = std::clamp(outer.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - outer.width()));
+      const int y = std::clamp(outer.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - outer.height()));
+      w->move(x, y);
+    }
+  }
 }
 
 void FitGridToColumns(TDataGrid* grid) {

@@ -99,6 +99,18 @@ QPushButton* MakeButton(const QString& text, QWidget* parent);
 // never beyond the available area of its screen, leaving room for the window frame, and
 // centres it there. Forms call it once their layout is built.
 void FitWindowToScreen(QWidget* w);
+// Shows a program's main window maximized, fitted to the screen first: also where the
+// desktop leaves it unmaximized (behind the login dialog, a desktop without that notion) it
+// never opens larger than the screen.
+void ShowFittingScreen(QWidget* w);
+// Keeps a window about to be shown within the available area of its screen, frame included:
+// one larger than the area is made smaller, its content scrolling when that needs more room
+// than the screen has; one placed partly off the area is moved onto it. Every modal window
+// passes through here (RunModal).
+void KeepWindowOnScreen(QWidget* w);
+// Moves a window's laid-out content into a scroll area filling the window, once; false when
+// the window has no layout or was made scrollable before.
+bool MakeContentScrollable(QWidget* w);
 
 // Makes a grid at least as wide as its visible columns (with its frame and a vertical
 // scroll bar), so that a window sized to its content shows every column whole.

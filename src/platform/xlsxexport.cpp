@@ -2,9 +2,11 @@
 
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
+#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <xlsxwriter.h>
 
@@ -170,9 +172,26 @@ QString ExcelNumberFormat(const QString& displayFormat) {
   return sections.join(u';');
 }
 
+QString XlsxFileName(const QString& path) {
+  if (path.isEmpty() || path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return path;
+  if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) return path.left(path.size() - 4) + QStringLiteral(".xlsx");
+  QString base = path;
+  if (base.endsWith(u'.')) base.chop(1);
+  return base + QStringLiteral(".xlsx");
+}
+
+QString ChooseXlsxFile(const QString& caption) {
+  const QString typed = ChooseSaveFile(caption, kXlsxSaveFilter);
+  if (typed.isEmpty()) return {};
+  const QString target = XlsxFileName(typed);
+  if (target != typed && QFileInfo::exists(target) &&
+      !AskYesNo(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(target))))
+    return {};
+  return target;
+}
+
 QString ExportGridToXlsx(const TDataGrid& grid, const QString& path) {
-  QString target = path;
-  if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) target += u'x';
+  const QString target = XlsxFileName(path);
 
   Workbook wb(target);
   const auto cols = grid.visibleColumns();

@@ -7,8 +7,19 @@
 
 class TDataGrid;
 
-// Writes the workbook and returns the path written. A path ending in ".xls" is written as
-// ".xlsx" (workbooks are always written in the newer format). A file that cannot be
+// The save dialog's filter of every export: the workbooks written are .xlsx.
+inline const QString kXlsxSaveFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+
+// The file an export writes for a name as typed: ".xlsx" appended to a name without it, and a
+// typed ".xls" replaced (the content is an .xlsx workbook whatever the name says).
+QString XlsxFileName(const QString& path);
+
+// The save dialog of an export; "" when cancelled, otherwise the name with its ".xlsx". When
+// that name differs from the one typed and the file exists already, the operator is asked
+// before it is replaced (the dialog only asked about the name as typed).
+QString ChooseXlsxFile(const QString& caption = QStringLiteral("导出"));
+
+// Writes the workbook into XlsxFileName(path) and returns that path. A file that cannot be
 // written raises AppError.
 QString ExportGridToXlsx(const TDataGrid& grid, const QString& path);
 

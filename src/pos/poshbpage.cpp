@@ -97,5 +97,5 @@ qint64 TPosHandoverHistory::btnChaKanClick() {
 }
 
 void TPosHandoverHistory::btnExportClick() {
-  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1, QStringLiteral("(*.xls)|*.xls"));
+  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1);
 }

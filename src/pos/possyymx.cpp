@@ -97,7 +97,7 @@ void TF_Posxs_Syymx::btnPrinmxClick() {
 }
 
 void TF_Posxs_Syymx::btnExportClick() {
-  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1);
 }
 
 bool TF_Posxs_Syymx::FormKeyDown(int key) {

@@ -176,7 +176,7 @@ bool TF_Posxs_ThImport::btnOK3Click() {
 }
 
 void TF_Posxs_ThImport::btnExportClick() {
-  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  if (cxGrid1->rowCount() > 0) ExportGrid(cxGrid1);
 }
 
 bool TF_Posxs_ThImport::FormKeyDown(int key) {

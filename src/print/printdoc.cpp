@@ -70,11 +70,11 @@ void ShowReport(TReport& report, QWidget* parent) {
 
 void SetReportPrinter(ReportPrinter printer) { Printer() = std::move(printer); }
 
-void PrintReportDirect(TReport& report, const QString& printerName) {
+void PrintReportDirect(TReport& report, const TPrinterChoice& choice) {
   if (Printer())
     Printer()(report);
   else
-    report.printTo(printerName);
+    report.print(choice);
 }
 
 void PreviewStoredDoc(const QString& templateName, const QString& number, const QString& kind,

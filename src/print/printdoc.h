@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/dialogs.h"
+
 class TReport;
 class QWidget;
 
@@ -36,11 +38,12 @@ using ReportViewer = std::function<void(TReport&)>;
 void ShowReport(TReport& report, QWidget* parent = nullptr);
 void SetReportViewer(ReportViewer viewer);
 
-// Prints the report without asking, on the named printer (empty: the default one; printing
-// on save, continuous printing). Tests install a printer function in its place; an empty
-// one restores it.
+// Prints the report without asking more: as the print dialog was left (printer or file,
+// copies, range, paper), or, with an empty choice, on the default printer (printing on save,
+// continuous printing). Tests install a printer function in its place; an empty one
+// restores it.
 using ReportPrinter = std::function<void(TReport&)>;
-void PrintReportDirect(TReport& report, const QString& printerName = {});
+void PrintReportDirect(TReport& report, const TPrinterChoice& choice = {});
 void SetReportPrinter(ReportPrinter printer);
 
 // One stored document in the preview: template, variables, lines, preview, then the print

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/balances.h"
+#include "ledger/postingutil.h"
 #include "platform/numfmt.h"
 #include "platform/report.h"
 
@@ -126,10 +127,10 @@ void SupplierBlock(TPrintVars& v, const Row& g) {
             {{"ghsName", "ghs_name"}, {"ghsLxr", "ghs_lxr"}, {"ghsTele", "ghs_tele"}, {"ghsAddress", "ghs_address"}});
 }
 
-void Balances(TPrintVars& v, const Row& h, const QString& partnerKey, const QString& type, const char* dueCol,
-              const char* paidCol, const char* modeCol, const char* statusCol) {
-  const TDocBalances b = DocBalances(GetPartnerBalanceNow(partnerKey, type), h[dueCol].toDouble(),
-                                     h[paidCol].toDouble(), h[modeCol].toInt(), h[statusCol].toInt());
+void Balances(TPrintVars& v, const QString& number, const Row& h, const QString& partnerKey, const QString& type,
+              const char* dateCol, const char* dueCol, const char* paidCol, const char* modeCol, const char* statusCol) {
+  const TDocBalances b = DocBalancesAsOf(partnerKey, type, number, h[dateCol], h[dueCol].toDouble(),
+                                         h[paidCol].toDouble(), h[modeCol].toInt(), h[statusCol].toInt());
   v.set(QStringLiteral("khqk"), b.before);
   v.set(QStringLiteral("ljqkje"), b.including);
 }
@@ -149,7 +150,7 @@ void PurchaseReceipt(TPrintVars& v, const QString& number) {
              {"Kmmc", "j_kmmc"}, {"Note", "j_note"}, {"gldjh2", "j_sn2"}, {"yunfei", "j_yf"},
              {"baozfei", "j_bzf"}, {"fpno", "j_fpno"}, {"checker", "j_checker"}, {"chkrq", "j_chkrq"},
              {"xxyh", "j_yhje"}, {"xxyf", "j_yfje"}, {"xxsf", "j_sfje"}, {"aName", "a_name"}});
-  Balances(v, h, h["ghs_sn"], QStringLiteral("ghs"), "j_yfje", "j_sfje", "j_jsfs", "j_status");
+  Balances(v, number, h, h["ghs_sn"], QStringLiteral("ghs"), "j_jhrq", "j_yfje", "j_sfje", "j_jsfs", "j_status");
   SupplierBlock(v, g);
   SetFields(v, g, {{"ghsJsfs", "gj_name"}});
   SetFields(v, h, {{"yf", "j_yfje", As::Upper}, {"sf", "j_sfje", As::Upper}});
@@ -176,7 +177,7 @@ void Sale(TPrintVars& v, const QString& number) {
              {"checker", "ls_checker"}, {"chkrq", "ls_chkrq"}, {"ddh", "ls_fdmc"}, {"uName", "u_name"},
              {"Kmmc", "ls_kmmc"}, {"xxyh", "ls_yhje"}, {"xxyf", "ls_yfje"}, {"xxsf", "ls_sfje"},
              {"aName", "a_name"}});
-  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
+  Balances(v, number, h, h["kh_sn"], QStringLiteral("kh"), "ls_xsrq", "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
   CustomerBlock(v, Customer(h["kh_sn"]));
   SetFields(v, h, {{"yf", "ls_yfje", As::Upper}});
   const double lineTotal =
@@ -191,7 +192,7 @@ void SalesReturn(TPrintVars& v, const QString& number) {
   SetFields(v, h,
             {{"ckName", "ck_name"}, {"jhDate", "th_xsrq"}, {"Note", "th_note"}, {"uName", "u_name"},
              {"Kmmc", "th_kmmc"}, {"checker", "th_checker"}, {"chkrq", "th_chkrq"}});
-  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "th_yfje", "th_sfje", "th_jsfs", "th_status");
+  Balances(v, number, h, h["kh_sn"], QStringLiteral("kh"), "th_xsrq", "th_yfje", "th_sfje", "th_jsfs", "th_status");
   CustomerBlock(v, Customer(h["kh_sn"]), false);
   SetFields(v, h, {{"yf", "th_yfje", As::NegatedUpper}, {"sf", "th_sfje", As::NegatedUpper}});
 }
@@ -203,7 +204,7 @@ void Exchange(TPrintVars& v, const QString& number) {
             {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"gldjh2", "gl_djh2"},
              {"uName", "u_name"}, {"checker", "ls_checker"}, {"chkrq", "ls_chkrq"}, {"xxyf", "ls_yfje"},
              {"xxsf", "ls_sfje"}, {"aName", "a_name"}});
-  Balances(v, h, h["kh_sn"], QStringLiteral("kh"), "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
+  Balances(v, number, h, h["kh_sn"], QStringLiteral("kh"), "ls_xsrq", "ls_yfje", "ls_sfje", "ls_jsfs", "ls_status");
   CustomerBlock(v, Customer(h["kh_sn"]));
   SetFields(v, h, {{"yf", "ls_yfje", As::Upper}, {"sf", "ls_sfje", As::Upper}});
 }
@@ -244,8 +245,8 @@ void SalesOrder(TPrintVars& v, const QString& number) {
             {{"ckName", "ck_name"}, {"jhDate", "ls_xsrq"}, {"Note", "ls_note"}, {"checker", "ls_checker"},
              {"chkrq", "ls_chkrq"}, {"uName", "u_name"}, {"Kmmc", "ls_kmmc"}, {"xxyf", "ls_yfje"},
              {"xxsf", "ls_sfje"}, {"aName", "a_name"}, {"gldjh2", "gl_djh2"}});
-  // An order moves no balance: both figures are the partner's latest balance.
-  const QString b = GetPartnerBalanceNow(h["kh_sn"], QStringLiteral("kh"));
+  // An order moves no balance: both figures are the partner's balance as of the order's date.
+  const QString b = BalanceAsOf(h["kh_sn"], QStringLiteral("kh"), h["ls_xsrq"]);
   v.set(QStringLiteral("khqk"), b);
   v.set(QStringLiteral("ljqkje"), b);
   CustomerBlock(v, Customer(h["kh_sn"]));
@@ -376,6 +377,31 @@ void OutsourcedAdjustment(TPrintVars& v, const QString& number) {
 }
 
 }  // namespace
+
+QString BalanceAsOf(const QString& partner, const QString& type, const QString& date) {
+  if (date.trimmed().isEmpty()) return GetPartnerBalanceNow(partner, type);
+  return General(posting::RoundTotals(GetPartnerBalance(partner, type, {}, date).toDouble()));
+}
+
+TDocBalances DocBalancesAsOf(const QString& partner, const QString& type, const QString& number, const QString& date,
+                             double due, double paid, int mode, int status) {
+  if (status == 1 && !number.isEmpty()) {
+    // The document's own rows in the partner ledger, in the ledger's order: the balance before
+    // the first and after the last, whatever was entered later or dated after it.
+    TQuery q;
+    OpenQuery(q,
+              QStringLiteral("select k_ljje, coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0) as mv from tzb_ysyfk"
+                             " where gl_djh=? and k_ghskh=? and k_type=? order by k_rq, id"),
+              {number, partner, type});
+    if (!q.eof()) {
+      const double before = q.num(QStringLiteral("k_ljje")) - q.num(QStringLiteral("mv"));
+      double after = 0;
+      for (; !q.eof(); q.next()) after = q.num(QStringLiteral("k_ljje"));
+      return {General(posting::RoundTotals(before)), General(posting::RoundTotals(after))};
+    }
+  }
+  return DocBalances(BalanceAsOf(partner, type, date), due, paid, mode, status);
+}
 
 TDocBalances DocBalances(const QString& latestBalance, double due, double paid, int mode, int status) {
   TDocBalances b{latestBalance, latestBalance};

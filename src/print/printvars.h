@@ -56,11 +56,22 @@ void ApplyPrintVars(TReport& report, const TPrintVars& vars);
 void SetDocPrintVars(TReport& report, const QString& number, const QString& kind);
 
 // The balance variables of a document: before it (khqk) and including it (ljqkje), from
-// the partner's latest balance, the document's amounts, its settlement mode (1 = the
-// remainder goes to the partner's account) and its status (1 = approved, so the latest
-// balance already holds it).
+// a balance that holds the partner's business up to the document's date, the document's
+// amounts, its settlement mode (1 = the remainder goes to the partner's account) and its status
+// (1 = approved, so that balance already holds it).
 struct TDocBalances {
   QString before;     // khqk
   QString including;  // ljqkje
 };
-TDocBalances DocBalances(const QString& latestBalance, double due, double paid, int mode, int status);
+TDocBalances DocBalances(const QString& balance, double due, double paid, int mode, int status);
+
+// The partner's balance at the end of a date (the latest one for an empty date), rounded to
+// the totals' decimals.
+QString BalanceAsOf(const QString& partner, const QString& type, const QString& date);
+
+// The balance variables as of the document, so that a reprint shows what the slip showed when
+// the document was made, whatever came after it: an approved document takes them from its own
+// rows in the partner ledger (the balance before them and after them); a pending one (or an
+// approved one without ledger rows) from the balance at the end of its date by DocBalances.
+TDocBalances DocBalancesAsOf(const QString& partner, const QString& type, const QString& number, const QString& date,
+                             double due, double paid, int mode, int status);

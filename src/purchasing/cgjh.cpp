@@ -213,7 +213,7 @@ void TF_Cgjh::btnAddNewClick() {
 
 void TF_Cgjh::btnUserClick() { RunHandlerPicker(QStringLiteral("jh"), comUser, this); }
 
-void TF_Cgjh::btnExportClick() { ExportShownList(cxGridView, QStringLiteral("(*.xls)|*.xls")); }
+void TF_Cgjh::btnExportClick() { ExportShownList(cxGridView); }
 
 void TF_Cgjh::done(int r) {
   TDocWindow::done(r);

@@ -143,6 +143,10 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   AddMoneyColumn(gridDj, QStringLiteral("wfje"), QStringLiteral("欠款金额"));
   AddMoneyColumn(gridDj, QStringLiteral("hkje"), settled);
   AddMoneyColumn(gridDj, QStringLiteral("yhje"), QStringLiteral("优惠金额"));
+  // Rows show returns as positive figures; the footer adds the amounts with their sign, so a
+  // return lowers what is owed instead of adding to it.
+  for (const char* f : {"yfje", "sfje", "wfje", "hkje"})
+    gridDj->columnByField(QString::fromLatin1(f))->summary().setField(QString::fromLatin1(f) + QStringLiteral("_s"));
   AddMoneyColumn(gridDj, QStringLiteral("yf"), QStringLiteral("运费"));
   AddMoneyColumn(gridDj, QStringLiteral("bzf"), QStringLiteral("包装费"));
   texts(gridDj, {{"yffs", "付费方式"}});
@@ -282,9 +286,13 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
 
   gridLs = new TDataGrid(page2);
   AddCountColumn(gridLs, QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
+  if (c) texts(gridLs, {{"gl_fdmc", "制造单号"}});
   texts(gridLs, {{"gl_kdrq", c ? "销售日期" : "开单日期"}, {"g_sn", "商品编号"}}, 90);
   texts(gridLs, {{"g_name", "商品名称"}}, 150);
-  if (c) AddMoneyColumn(gridLs, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+  if (c) {
+    AddMoneyColumn(gridLs, QStringLiteral("gl_cbj"), QStringLiteral("成本价"), false);
+    AddMoneyColumn(gridLs, QStringLiteral("gl_lsj"), QStringLiteral("零售价"), false);
+  }
   AddMoneyColumn(gridLs, QStringLiteral("gl_dj"), QStringLiteral("单价"), false);
   qty(gridLs, QStringLiteral("gl_sl"), QStringLiteral("数量"));
   if (c) AddMoneyColumn(gridLs, QStringLiteral("gl_zcb"), QStringLiteral("总成本"));
@@ -400,19 +408,72 @@ void TAccountForm::FormActivate() {
     panel3->reload();
     panel3->hide();
   }
-  const bool collect = AccountSettleAllowed(side_);
-  btnFukuan->setVisible(collect);
-  gridDj->columnByField(QStringLiteral("hkje"))->setVisible(collect);
-  // Amounts and prints need the price rights of the side.
-  const bool prices = customer() ? (s.CanSeeCostPrice && s.CanSeeSalePrice) : s.CanSeeCostPrice;
-  btnPrin1->setEnabled(prices);
-  if (btnPrin3) btnPrin3->setEnabled(s.CanSeeCostPrice && s.CanSeeSalePrice);
-  if (btnPrin6) btnPrin6->setEnabled(prices);
-  if (customer()) btnPrin->setEnabled(prices);
-  for (const char* f : {"yfje", "sfje", "wfje", "hkje", "yhje"})
-    if (!prices) gridDj->columnByField(QString::fromLatin1(f))->setVisible(false);
+  applyColumnRules();
   btnSearch1Click();
   s.DialogArgument.clear();
+}
+
+namespace {
+void showColumns(TDataGrid* g, std::initializer_list<const char*> fields, bool on) {
+  if (!g) return;
+  for (const char* f : fields)
+    if (TGridColumn* c = g->columnByField(QString::fromLatin1(f))) c->setVisible(on);
+}
+}  // namespace
+
+void TAccountForm::applyColumnRules() {
+  const TSessionState& s = Session();
+  const bool c = customer();
+  const bool collect = AccountSettleAllowed(side_);
+  // The amounts of the side's documents: sale prices for customers, cost prices for suppliers.
+  const bool amounts = c ? s.CanSeeSalePrice : s.CanSeeCostPrice;
+  const bool both = s.CanSeeCostPrice && s.CanSeeSalePrice;
+  const bool tax = PriceFlagVisible(s.TaxInclusiveEnabled, c ? QStringLiteral("xs") : QStringLiteral("cj"));
+  const bool retail = IsTrueText(s.RetailPriceEnabled);
+  const bool courier = IsTrueText(s.CourierPrintEnabled);
+  const bool plan = IsTrueText(s.ProductionPlanEnabled);
+  const auto taxColumns = {"gl_je", "gl_tax", "gl_taxdj", "gl_taxje"};
+
+  btnFukuan->setVisible(collect);
+  showColumns(gridDj, {"yfje", "sfje", "wfje", "yhje"}, amounts);
+  showColumns(gridDj, {"hkje"}, collect && amounts);
+  // Freight and packing belong to courier printing, with the freight summary they feed.
+  showColumns(gridDj, {"yf", "bzf", "yffs"}, courier);
+  rDjb->setVisible(courier);
+  rFyb->setVisible(courier);
+  showColumns(gridDj, {"ckrq", "fdmc"}, plan);
+
+  showColumns(gridDjList, {"gl_dj", "zje"}, amounts);
+  showColumns(gridDjList, taxColumns, tax);
+  showColumns(gridDjList, {"gl_cbj", "gl_zcb"}, c && s.CanSeeCostPrice);
+  showColumns(gridDjList, {"gl_lsj"}, retail);
+  showColumns(gridDjList, {"t_ddh"}, c && !plan);
+
+  showColumns(gridHz, {"zje"}, amounts);
+  showColumns(gridHz, {"je", "taxje"}, tax);
+  for (TDataGrid* g : {gridGList, gridLs}) {
+    showColumns(g, {"gl_dj", "gl_zje"}, amounts);
+    showColumns(g, taxColumns, tax);
+    showColumns(g, {"gl_lsj"}, retail);
+    showColumns(g, {"gl_fdmc"}, plan);
+  }
+  showColumns(gridLs, {"gl_cbj", "gl_zcb"}, s.CanSeeCostPrice);
+  showColumns(gridLs, {"lr", "lrl"}, both);
+
+  // Suppliers' third tab: what their goods sold for.
+  showColumns(gridGhsXs, {"je", "taxje"}, tax);
+  showColumns(gridGhsXs, {"xsje"}, s.CanSeeSalePrice);
+  showColumns(gridGhsXs, {"xslr", "lrl"}, both);
+  showColumns(gridGlist7, taxColumns, tax);
+  showColumns(gridGlist7, {"gl_dj", "gl_zje"}, s.CanSeeSalePrice);
+  showColumns(gridGlist7, {"gl_lr", "lrl"}, both);
+
+  // Prints need the price rights of the side.
+  const bool prints = c ? both : s.CanSeeCostPrice;
+  btnPrin1->setEnabled(prints);
+  if (btnPrin3) btnPrin3->setEnabled(both);
+  if (btnPrin6) btnPrin6->setEnabled(prints);
+  if (c) btnPrin->setEnabled(prints);
 }
 
 void TAccountForm::btnSearch1Click() {

@@ -111,6 +111,8 @@ private:
   void enterSupplierSales();
   void enterAnalysis();
   QWidget* buildStatsPage(TStatsPage& p, bool zone);
+  // Which columns and commands the settings and the operator's rights leave visible.
+  void applyColumnRules();
 };
 
 void RegisterAccountForms();

@@ -50,13 +50,16 @@ struct DocSource {
 
 void docRows(Sql& s, const DocSource& d, const QString& partnerCol, const TAccountFilter& f) {
   const QString p = d.prefix;
-  // Returns are stored with negative amounts; the list shows them positive.
+  // Returns are stored with negative amounts; the list shows them positive. The amounts as
+  // stored (yfje_s, sfje_s, wfje_s, hkje_s) are what totals add up: a return lowers them.
   const QString sign = d.isReturn ? QStringLiteral("-") : QString();
   const QString disc = d.hasDiscount ? QStringLiteral("coalesce(h.%1yhje,0)").arg(p) : QStringLiteral("0");
   s(QStringLiteral("select h.%1 as djh, h.%2 as partner_sn, h.ck_sn, h.u_sn, h.a_name, h.%3 as rq, "
                    "%4coalesce(h.%5yfje,0) as yfje, %4coalesce(h.%5sfje,0) as sfje, %6 as yhje, "
                    "%4(coalesce(h.%5yfje,0)-coalesce(h.%5sfje,0)-%6-coalesce(h.%5hkje,0)) as wfje, "
-                   "%4coalesce(h.%5hkje,0) as hkje, '%7' as fktype, h.%5note as dnote, '%8' as dsort, "
+                   "%4coalesce(h.%5hkje,0) as hkje, coalesce(h.%5yfje,0) as yfje_s, coalesce(h.%5sfje,0) as sfje_s, "
+                   "coalesce(h.%5yfje,0)-coalesce(h.%5sfje,0)-%6-coalesce(h.%5hkje,0) as wfje_s, "
+                   "coalesce(h.%5hkje,0) as hkje_s, '%7' as fktype, h.%5note as dnote, '%8' as dsort, "
                    "h.%5checker as checker, h.%5chkrq as chkrq, ")
         .arg(d.number, d.partner, d.date, sign, p, disc, d.type, d.sort));
   if (d.hasFreight)

@@ -23,7 +23,8 @@ bool NamesOnePartner(const QString& nameText);
 
 // Documents of the period (单据表): djh, kh_sn/ghs_sn, partner name, rq, yfje, sfje, yhje, wfje
 // (still owed), hkje (settled later), fktype, freight columns, checker, chkrq, u_name, a_name,
-// dnote. Returns are listed with positive amounts; their type text tells them apart.
+// dnote. Returns are listed with positive amounts; their type text tells them apart. The same
+// amounts with their stored sign (a return's negative), for totals: yfje_s, sfje_s, wfje_s, hkje_s.
 void OpenAccountDocs(TQuery& q, const QString& side, const TAccountFilter& f);
 
 // Whether the ledger may settle one document ("销售收款" / "采购付款"): the side's switch

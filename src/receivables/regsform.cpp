@@ -445,7 +445,7 @@ void TRegListForm::btnPrinClick() {
 }
 
 void TRegListForm::btnExportClick() {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (!path.isEmpty()) ExportGridToXlsx(*grid, path);
 }
 
@@ -532,7 +532,7 @@ TRegEntryDialog::TRegEntryDialog(const TRegKind& k, const QString& partnerSn, co
   partnerName->setText(QueryScalar(QStringLiteral("select %1 from %2 where %3=? order by id limit 1")
                                        .arg(k.partnerName, k.partnerTable, k.partnerKey),
                                    {partnerSn}));
-  balance->setText(GetPartnerBalanceNow(partnerSn, k.side));
+  balance->setText(MoneyText(GetPartnerBalanceNow(partnerSn, k.side).toDouble()));
   if (add) {
     dateCg->setDate(QDate::currentDate());
     gldjh->setText(NextRegNo(k, dateCg->dateText()));

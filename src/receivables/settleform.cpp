@@ -113,7 +113,7 @@ void TSettleDialog::FormActivate() {
   tsfje->setValue(doc_.paid);
   thkje->setValue(doc_.settled);
   tje->setValue(doc_.proposal());
-  balance->setText(GetPartnerBalanceNow(doc_.partnerSn, side_));
+  balance->setText(MoneyText(GetPartnerBalanceNow(doc_.partnerSn, side_).toDouble()));
   dateCg->setEnabled(HasRight(QStringLiteral("wlzk"), 11));
   tje->setFocus();
 }

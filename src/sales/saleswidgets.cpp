@@ -73,8 +73,8 @@ QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons) {
   return row;
 }
 
-void ExportGrid(const TDataGrid* grid, const QString& filter) {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
+void ExportGrid(const TDataGrid* grid) {
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*grid, path);

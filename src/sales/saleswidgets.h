@@ -31,8 +31,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The grid as shown, to the workbook the operator chooses (always written as .xlsx).
-void ExportGrid(const TDataGrid* grid, const QString& filter);
+// The grid as shown, to the .xlsx workbook the operator chooses.
+void ExportGrid(const TDataGrid* grid);
 
 // Commands of a pending list that differ only by the document kind (the number is the
 // list's current gl_djh): the preview of the chosen document, continuous printing of every

@@ -166,7 +166,7 @@ TF_Spdd::TF_Spdd(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Order) 
                  0,
                  {},
                  {{"从Excel导入商品销售单(&E)", [this] { runOnDraft(QStringLiteral("TF_Spdd_Import")); }},
-                  {"导出商品销售单到Excel(&X)", [this] { ExportShownList(cxGridView, QStringLiteral("(*.xls)|*.xls")); }}},
+                  {"导出商品销售单到Excel(&X)", [this] { ExportShownList(cxGridView); }}},
                  false,
                  true,
                  QStringLiteral("模板中标题为红色的列,要求必须输入！")}};

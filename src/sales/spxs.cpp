@@ -223,7 +223,7 @@ bool TF_Spxs::paidFollowsDue() const {
 
 TSaveResult TF_Spxs::saveDocument() { return SaveSalesDoc(entryInput()); }
 
-void TF_Spxs::btnExportClick() { ExportShownList(cxGridView, QStringLiteral("(*.xls)|*.xls")); }
+void TF_Spxs::btnExportClick() { ExportShownList(cxGridView); }
 
 void TF_Spxs::gridCellEdited(int row, const QString& field, const QVariant& value) {
   const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();

@@ -1,6 +1,7 @@
 #include "sales/spxssele.h"
 
 #include "base/datamodule.h"
+#include "base/formats.h"
 #include "base/lookups.h"
 #include "base/prices.h"
 #include "base/rights.h"
@@ -122,13 +123,13 @@ TF_Spxs_Sele::TF_Spxs_Sele(const TSalesLineContext& ctx, QWidget* owner)
   cxGridView = new TDataGrid(tabs);
   cxGridView->addColumn(QStringLiteral("ls_xsrq"), QStringLiteral("销售日期"), 130);
   cxGridView->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120);
-  cxGridView->addColumn(QStringLiteral("ls_dj"), QStringLiteral("销售单价"), 80);
-  cxGridView->addColumn(QStringLiteral("ls_sl"), QStringLiteral("数量"), 70);
-  cxGridView->addColumn(QStringLiteral("ls_zje"), QStringLiteral("总金额"), 80);
+  FormatMoneyColumn(cxGridView->addColumn(QStringLiteral("ls_dj"), QStringLiteral("销售单价"), 80));
+  FormatQtyColumn(cxGridView->addColumn(QStringLiteral("ls_sl"), QStringLiteral("数量"), 70));
+  FormatMoneyColumn(cxGridView->addColumn(QStringLiteral("ls_zje"), QStringLiteral("总金额"), 80));
   cxGrid1View = new TDataGrid(tabs);
   cxGrid1View->addColumn(QStringLiteral("kb_bjrq"), QStringLiteral("报价日期"), 110);
-  cxGrid1View->addColumn(QStringLiteral("kb_bj"), QStringLiteral("报价"), 80);
-  cxGrid1View->addColumn(QStringLiteral("g_sj"), QStringLiteral("预设售价"), 80);
+  FormatMoneyColumn(cxGrid1View->addColumn(QStringLiteral("kb_bj"), QStringLiteral("报价"), 80));
+  FormatMoneyColumn(cxGrid1View->addColumn(QStringLiteral("g_sj"), QStringLiteral("预设售价"), 80));
   cxGrid1View->addColumn(QStringLiteral("u_name"), QStringLiteral("报价人"), 80);
   cxGrid1View->addColumn(QStringLiteral("kb_note"), QStringLiteral("备注"), 160);
   tabs->addTab(cxGridView, QStringLiteral("客户消费该商品记录"));

@@ -162,7 +162,7 @@ TF_Spxs_ImportDD::TF_Spxs_ImportDD(TF_Spxs* sales, QWidget* owner) : QDialog(own
   connect(btn_OK3, &QPushButton::clicked, this, [this] { btn_OK3Click(); });
   connect(btn_Export, &QPushButton::clicked, this, [this] {
     TDataGrid* g = rMxb->isChecked() ? cxGrid21 : cxGrid1;
-    if (g->rowCount() > 0) ExportGrid(g, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+    if (g->rowCount() > 0) ExportGrid(g);
   });
   connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
   cxGrid1->onCurrentRowChanged = [this](int) { setCgsp(); };

@@ -45,7 +45,7 @@ TF_Xsth_Check::TF_Xsth_Check(const QVariantMap& h, QWidget* owner)
   lCk = text(h.value(QStringLiteral("ck_name")));
   lUser = text(h.value(QStringLiteral("u_name")));
   lOp = text(h.value(QStringLiteral("a_name")));
-  lYfje = new QLabel(QString::number(-h.value(QStringLiteral("th_yfje")).toDouble(), 'g', 15), this);
+  lYfje = new QLabel(MoneyText(-h.value(QStringLiteral("th_yfje")).toDouble()), this);
   tssje = new TCurrencyEdit(this);
   FormatMoneyEdit(*tssje);
   tssje->setValue(-h.value(QStringLiteral("th_sfje")).toDouble());

@@ -354,8 +354,8 @@ void TF_Kdddy_Sele::btnPrinClick() {
     if (!chkPrinter->isChecked()) {
       PrintReportDirect(report);
     } else {
-      const QString printer = ChoosePrinter(QStringLiteral("打印"));
-      if (!printer.isEmpty()) report.printTo(printer);
+      const TPrinterChoice printer = ChoosePrinter(QStringLiteral("打印"));
+      if (!printer.isEmpty()) PrintReportDirect(report, printer);
     }
   }
   printing_ = false;

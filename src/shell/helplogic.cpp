@@ -1,6 +1,12 @@
 #include "shell/helplogic.h"
 
 #include "base/datamodule.h"
+#include "base/progdir.h"
+#include "forms/formhost.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -84,4 +90,15 @@ QString BuiltInHelpHtml() {
       "<h3>每日一贴与事件提醒</h3><p>每日一贴在启动时显示一条操作提示；今日事件提醒列出到期的商品提醒、"
       "库存报警、配料与采购提醒以及客户欠款。两个窗口都可以在窗口中关闭启动时的显示。</p>"
       "</body></html>");
+}
+
+bool OpenHelpDocument(const QString& fileName) {
+  const QString path = ProgramPath(fileName);
+  if (!QFileInfo::exists(path)) {
+    ShowMessage(QStringLiteral("找不到帮助文档：%1\r\n\r\n请重新安装本软件。").arg(QDir::toNativeSeparators(path)),
+                kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+  }
+  OpenWithShell(path);
+  return true;
 }

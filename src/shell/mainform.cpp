@@ -6,6 +6,7 @@
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 #include "shell/commands.h"
+#include "shell/helplogic.h"
 #include "forms/formhost.h"
 #include "shell/lockpwd.h"
 #include "shell/login.h"
@@ -113,10 +114,15 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
   connect(TimerBackUp, &QTimer::timeout, this, [this] { TimerBackUpTimer(); });
   Timeremail = new QTimer(this);
   connect(Timeremail, &QTimer::timeout, this, [this] { TimeremailTimer(); });
-  ClockTimer = new QTimer(this);
-  connect(ClockTimer, &QTimer::timeout, this, [this] {
+  // The clock shows from the start and keeps one width, so the status bar never shifts as it ticks.
+  auto tick = [this] {
     RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  });
+  };
+  tick();
+  RzClockStatus1->setMinimumWidth(RzClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+                                   RzClockStatus1->fontMetrics().averageCharWidth());
+  ClockTimer = new QTimer(this);
+  connect(ClockTimer, &QTimer::timeout, this, tick);
   ClockTimer->start(1000);
 
   auto key = [this](int k) {
@@ -163,8 +169,12 @@ QWidget* TF_MainForm::buildTopBar() {
   bar->setObjectName(QStringLiteral("TopBar"));
   bar->setFixedHeight(112);
   bar->setAutoFillBackground(true);
+  // White captions on the blue bar; under the pointer a button gets a darker blue ground
+  // of its own, so its caption stays as readable as at rest.
   bar->setStyleSheet(QStringLiteral("#TopBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #3d7bd9, stop:1 #1f4f99); }"
-                                    "#TopBar QToolButton { color: white; }"));
+                                    "#TopBar QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; }"
+                                    "#TopBar QToolButton:hover { background: #174080; border-color: #9fc0f0; }"
+                                    "#TopBar QToolButton:pressed { background: #0f2f63; }"));
   for (const TCommand* c : PageCommands(0)) {
     QToolButton* b = makeButton(*c, bar, QSize(78, 72));
     b->move(b->x() + 190, c->y + 14);
@@ -177,16 +187,16 @@ QWidget* TF_MainForm::buildTopBar() {
 
 QWidget* TF_MainForm::buildLeftColumn() {
   auto* col = new QWidget(this);
-  col->setFixedWidth(205);
+  col->setFixedWidth(184);
   auto* lay = new QVBoxLayout(col);
-  lay->setContentsMargins(16, 16, 16, 8);
+  lay->setContentsMargins(10, 12, 10, 8);
   for (int page : PageOrder()) {
     auto* b = new QToolButton(col);
     b->setObjectName(QStringLiteral("menu%1_btn").arg(page));
     b->setText(PageName(page));
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    b->setMinimumSize(170, 40);
+    b->setMinimumSize(160, 40);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QString icon = PageIconName(page);
     b->setIcon(QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : style()->standardIcon(QStyle::SP_DirIcon));
@@ -226,11 +236,30 @@ QWidget* TF_MainForm::buildPage(int page) {
   centres_.insert(page, picture);
   auto* right = new QWidget(panel);
   right->setObjectName(QStringLiteral("Right_Menu%1").arg(page));
-  right->setFixedSize(240, 500);
-  for (const TCommand* c : PageCommands(page)) makeButton(*c, c->rightColumn ? right : centre, QSize(82, 75));
+  right->setFixedSize(172, 500);
+  for (const TCommand* c : PageCommands(page)) {
+    QToolButton* b = makeButton(*c, c->rightColumn ? right : centre, QSize(82, 75));
+    // The right column is one row of buttons down its middle.
+    if (c->rightColumn) b->move((right->width() - b->width()) / 2, b->y());
+  }
+  // The dashed frame lies between the rows of buttons, never across a button: one that crosses
+  // its top or bottom edge pushes that edge past it.
+  QRect frame = picture->geometry();
+  for (const TCommand* c : PageCommands(page)) {
+    const QToolButton* b = c->rightColumn ? nullptr : buttons_.value(c->button);
+    if (!b) continue;
+    const QRect r = b->geometry();
+    if (!r.intersects(frame) || frame.adjusted(2, 2, -2, -2).contains(r)) continue;
+    if (r.center().y() < frame.center().y())
+      frame.setTop(r.bottom() + 8);
+    else
+      frame.setBottom(r.top() - 8);
+  }
+  picture->setGeometry(frame);
+  lay->setContentsMargins(6, 6, 6, 6);
   lay->addStretch();
   lay->addWidget(centre);
-  lay->addSpacing(20);
+  lay->addSpacing(12);
   lay->addWidget(right);
   lay->addStretch();
   panels_.insert(page, panel);
@@ -374,7 +403,7 @@ bool TF_MainForm::FormKeyDown(int key) {
       RunModal(&lock);
       return true;
     }
-    case Qt::Key_F1: OpenWithShell(ProgramPath(QStringLiteral("readme.htm"))); return true;
+    case Qt::Key_F1: OpenHelpDocument(QStringLiteral("readme.htm")); return true;
     case Qt::Key_Escape: close(); return true;
     default: return false;
   }
@@ -470,7 +499,7 @@ void TF_MainForm::ButtonClick(const QString& name) {
   if (!c) return;
   switch (c->action) {
     case CommandAction::Relogin: btn_HbglClick(); return;
-    case CommandAction::HelpPage: OpenWithShell(ProgramPath(QStringLiteral("readme2.htm"))); return;
+    case CommandAction::HelpPage: OpenHelpDocument(QStringLiteral("readme2.htm")); return;
     case CommandAction::Exit: close(); return;
     case CommandAction::Skin:
       RunModal(SkinForm());

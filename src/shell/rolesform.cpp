@@ -283,8 +283,8 @@ TF_Admin::TF_Admin(QWidget* parent) : QDialog(parent) {
   grid->addColumn(QStringLiteral("a_name"), QStringLiteral("用户名称"), 120);
   grid->addColumn(QStringLiteral("r_name"), QStringLiteral("所属角色"), 120);
   grid->addColumn(QStringLiteral("a_zreoje"), QStringLiteral("最多抹零金额"), 100).setDisplayFormat(QStringLiteral("￥,0.00;￥-,0.00"));
-  grid->addColumn(QStringLiteral("a_pos"), QStringLiteral("POS柜长"), 60);
-  grid->addColumn(QStringLiteral("a_jy"), QStringLiteral("停用"), 50);
+  grid->addColumn(QStringLiteral("a_pos"), QStringLiteral("POS柜长"), 60).useCheckMark();
+  grid->addColumn(QStringLiteral("a_jy"), QStringLiteral("停用"), 50).useCheckMark();
   grid->setFooterVisible(true);
   FitGridToColumns(grid);
   v->addWidget(grid);

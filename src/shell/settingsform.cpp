@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "forms/formhost.h"
 #include "platform/widgets.h"
+#include "shell/helplogic.h"
 #include "shell/mail.h"
 #include "shell/roleslogic.h"
 #include "shell/rolesform.h"
@@ -387,7 +388,7 @@ void TF_Xtcs::btnT1Click() { qobject_cast<QLineEdit*>(control(QStringLiteral("ts
 void TF_Xtcs::btnU1Click() { qobject_cast<QLineEdit*>(control(QStringLiteral("tsmtp")))->setText(PresetSmtp(1)); }
 void TF_Xtcs::btnV1Click() { qobject_cast<QLineEdit*>(control(QStringLiteral("tsmtp")))->setText(PresetSmtp(2)); }
 
-void TF_Xtcs::lyxsqmmClick() { OpenWithShell(ProgramPath(QStringLiteral("readme3.htm"))); }
+void TF_Xtcs::lyxsqmmClick() { OpenHelpDocument(QStringLiteral("readme3.htm")); }
 
 void TF_Xtcs::keyPressEvent(QKeyEvent* e) { FormKeyDown(e); }
 

@@ -121,7 +121,7 @@ void TF_Nzjs::btnDelClick() {
 }
 
 void TF_Nzjs::btnExportClick() {
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   try {
     ExportGridToXlsx(*grid, path);

@@ -36,7 +36,7 @@ void PreviewGridReport(const QString& templateName, const TDataGrid& grid, const
 
 void ExportShownGrid(const TDataGrid& grid) {
   if (grid.shownRows().empty()) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xls)|*.xls"));
+  const QString path = ChooseXlsxFile();
   if (path.isEmpty()) return;
   ExportGridToXlsx(grid, path);
 }

@@ -12,6 +12,7 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "platform/application.h"
+#include "platform/widgets.h"
 #include "forms/formhost.h"
 #include "shell/mainform.h"
 #include "shell/passwords.h"
@@ -155,7 +156,7 @@ int RunLoop(QWidget* mainWindow) {
   if (ApplicationTerminated()) return 0;
   SetQuitOnTerminate(true);
   // The first showing runs the login from inside the message loop.
-  QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->show(); });
+  QTimer::singleShot(0, mainWindow, [mainWindow] { ShowFittingScreen(mainWindow); });
   const int rc = QApplication::exec();
   SetQuitOnTerminate(false);
   return rc;

@@ -87,8 +87,11 @@ public:
   }
 };
 
-TEST(MgmtAmounts, LabelPattern) {
-  const std::pair<double, const char*> cases[] = {{1234.5, "1234.5"}, {0.5, ".5"}, {0, "0"}, {0.001, "0.00"}, {-200, "-200"}};
+TEST(MgmtAmounts, LabelsUseTheMoneyFormat) {
+  Session().MoneyDecimals = 2;
+  Session().CurrencySymbol = QStringLiteral("￥");
+  const std::pair<double, const char*> cases[] = {
+      {1234.5, "￥1,234.50"}, {225, "￥225.00"}, {0, "￥0.00"}, {0.001, "￥0.00"}, {-200, "-￥200.00"}};
   for (const auto& [v, text] : cases) EXPECT_EQ(MgmtAmountText(v), QString::fromUtf8(text)) << v;
 }
 
@@ -125,9 +128,9 @@ TEST_F(MgmtTest, CustomerWindowListsApprovedDocumentsWithAmountsAndBalance) {
   EXPECT_EQ(Column(w.cxGrid11, "djh"), QStringList({"XS001", "XS003", "XT001"}));
   EXPECT_EQ(Column(w.cxGrid11, "fktype"), QStringList({"销售单", "销售单", "退货单"}));
   EXPECT_EQ(w.cxGrid11->footerText("djh"), "记录数：3");
-  EXPECT_EQ(w.amountText(0), "1134.5");
-  EXPECT_EQ(w.amountText(1), "800");
-  EXPECT_EQ(w.amountText(2), "734.5");
+  EXPECT_EQ(w.amountText(0), "1,134.50");
+  EXPECT_EQ(w.amountText(1), "800.00");
+  EXPECT_EQ(w.amountText(2), "734.50");
   // The first document's goods, from the stock ledger.
   EXPECT_EQ(Column(w.cxGrid12, "sl"), QStringList({"2", "3"}));
   EXPECT_EQ(w.cxGrid12->summaryValue("zje").toDouble(), 7.5);
@@ -140,13 +143,13 @@ TEST_F(MgmtTest, CustomerWindowListsApprovedDocumentsWithAmountsAndBalance) {
   Session().CurRoleSn = "100002";
   Take(w, "200001");
   EXPECT_EQ(Column(w.cxGrid11, "djh"), QStringList({"XS001", "XT001"}));
-  EXPECT_EQ(w.amountText(2), "734.5");
+  EXPECT_EQ(w.amountText(2), "734.50");
 
   // A customer without documents: three zeros, no goods.
   Take(w, "200002");
   EXPECT_EQ(w.cxGrid11->rowCount(), 0);
   EXPECT_EQ(w.cxGrid12->rowCount(), 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.amountText(i), "0");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.amountText(i), "0.00");
 }
 
 TEST_F(MgmtTest, SupplierWindowLinesByNumberPrefix) {
@@ -155,7 +158,7 @@ TEST_F(MgmtTest, SupplierWindowLinesByNumberPrefix) {
   Take(w, "300001");
   EXPECT_EQ(Column(w.cxGrid11, "djh"), QStringList({"CJ001", "CT001"}));
   EXPECT_EQ(Column(w.cxGrid11, "zflx"), QStringList({"进货单", "退货单"}));
-  EXPECT_EQ(w.amountText(0), "200");
+  EXPECT_EQ(w.amountText(0), "200.00");
   EXPECT_EQ(w.amountText(2), "0.00");  // no partner-ledger row
   EXPECT_EQ(Column(w.cxGrid12, "sl"), QStringList({"100"}));
   w.cxGrid11->setCurrentRow(1);
@@ -179,8 +182,8 @@ TEST_F(MgmtTest, SalesmanWindowUnionAndTotals) {
   EXPECT_EQ(Column(w.cxGrid11, "djh"), QStringList({"CJ001", "CT001", "XS001", "XS003", "XT001"}));
   EXPECT_EQ(Column(w.cxGrid11, "zflx"), QStringList({"采购进货", "采购退货", "商品销售", "商品销售", "销售退货"}));
   // Totals count every document of his, pending ones too, net of returns.
-  EXPECT_EQ(w.amountText(0), "240");
-  EXPECT_EQ(w.amountText(1), "1184.5");
+  EXPECT_EQ(w.amountText(0), "240.00");
+  EXPECT_EQ(w.amountText(1), "1,184.50");
   EXPECT_EQ(w.infoValues[1]->text(), "销售经理");
 
   // Journal on the second page: empty text refused, entries listed, deleted after the question.

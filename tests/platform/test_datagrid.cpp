@@ -150,6 +150,40 @@ TEST(DataGrid, FooterTotalsAreFormattedAndFollowFilterAndEdits) {
   EXPECT_EQ(g.footerText("g_name"), "合计人数：0");
 }
 
+// A list that shows a return's amount as a positive figure totals the amounts with their
+// sign, held in another field.
+TEST(DataGrid, SummaryReadsTheFieldItIsGiven) {
+  TDataGrid g;
+  g.addColumn("kind", "类型");
+  TGridColumn& owed = g.addColumn("wfje", "欠款金额");
+  owed.summary().setKind(SummaryKind::Sum);
+  g.setData({"kind", "wfje", "wfje_s"}, {{"销售", 90.0, 90.0}, {"退货", 4.0, -4.0}});
+  EXPECT_DOUBLE_EQ(g.summaryValue("wfje").toDouble(), 94);
+  owed.summary().setField("wfje_s");
+  EXPECT_DOUBLE_EQ(g.summaryValue("wfje").toDouble(), 86);
+  EXPECT_EQ(g.displayText(1, "wfje"), "4");  // the row keeps its shown figure
+}
+
+TEST(DataGrid, YesNoColumnsShowMarksAndCaptionsStayWhole) {
+  TDataGrid g;
+  g.addColumn("a_name", "用户名称", 80);
+  g.addColumn("a_jy", "停用", 10).useCheckMark();
+  g.setData({"a_name", "a_jy"}, {{"甲", 1}, {"乙", 0}, {"丙", QString("1")}, {"丁", QVariant()}});
+  EXPECT_EQ(g.displayText(0, "a_jy"), "√");
+  EXPECT_EQ(g.displayText(1, "a_jy"), "");
+  EXPECT_EQ(g.displayText(2, "a_jy"), "√");
+  EXPECT_EQ(g.displayText(3, "a_jy"), "");
+  // The 10-pixel column is widened to its caption, also after the font grows.
+  QHeaderView* h = g.header();
+  const int col = g.columnByField("a_jy")->index();
+  EXPECT_GE(h->sectionSize(col), h->fontMetrics().horizontalAdvance("停用"));
+  QFont big = g.font();
+  big.setPointSize(big.pointSize() + 6);
+  g.setFont(big);
+  EXPECT_GE(h->sectionSize(col), QFontMetrics(big).horizontalAdvance("停用"));
+  EXPECT_EQ(g.columnByField("a_jy")->width(), 10);  // the designed width is kept
+}
+
 TEST(DataGrid, MinMaxSummariesCompareNumbersByValue) {
   TDataGrid g;
   g.addColumn("v").summary().setKind(SummaryKind::Max);
@@ -564,6 +598,44 @@ TEST(XlsxExport, GroupedGridWritesGroupRowsAndSubtotals) {
   EXPECT_EQ(cells.value("A6"), "仓库：总仓（3）");
   EXPECT_NEAR(cells.value("E10").toDouble(), 1034.7, 1e-9);  // subtotal of 总仓
   EXPECT_NEAR(cells.value("E11").toDouble(), 1034.8, 1e-9);  // footer
+}
+
+TEST(XlsxExport, FileNamesAlwaysEndInXlsx) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/tmp/库存", "/tmp/库存.xlsx"},           {"/tmp/库存.xls", "/tmp/库存.xlsx"},
+      {"/tmp/库存.XLS", "/tmp/库存.xlsx"},       {"/tmp/库存.xlsx", "/tmp/库存.xlsx"},
+      {"/tmp/库存.XLSX", "/tmp/库存.XLSX"},      {"/tmp/库存.", "/tmp/库存.xlsx"},
+      {"/tmp/库存.2026.03", "/tmp/库存.2026.03.xlsx"}, {"/tmp/a.txt", "/tmp/a.txt.xlsx"},
+  };
+  for (const auto& [typed, written] : cases) EXPECT_EQ(XlsxFileName(QString::fromUtf8(typed)), QString::fromUtf8(written));
+}
+
+TEST(XlsxExport, SaveDialogOffersWorkbooksAndNamesTheFileWritten) {
+  QTemporaryDir tmp;
+  TDataGrid g;
+  DesignStockGrid(g);
+  FillStock(g);
+  DialogScript s;
+  // A bare name gets its extension, in the dialog's answer and in the file written.
+  s.choose(tmp.filePath("库存"));
+  const QString chosen = ChooseXlsxFile();
+  ASSERT_EQ(s.shown().size(), 1u);
+  EXPECT_EQ(s.shown()[0].filter, "Excel 工作簿 (*.xlsx)");
+  EXPECT_EQ(chosen, tmp.filePath("库存.xlsx"));
+  EXPECT_EQ(ExportGridToXlsx(g, tmp.filePath("库存")), tmp.filePath("库存.xlsx"));
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("库存")));
+  EXPECT_EQ(ReadSheetCells(tmp.filePath("库存.xlsx")).value("A1"), "仓库");
+  // The dialog only asked about "库存.xls": replacing the existing "库存.xlsx" is asked here.
+  s.choose(tmp.filePath("库存.xls"));
+  s.answer(MsgResult::No);
+  EXPECT_EQ(ChooseXlsxFile(), "");
+  EXPECT_TRUE(s.lastText().contains("已存在"));
+  s.choose(tmp.filePath("库存.xls"));
+  s.answer(MsgResult::Yes);
+  EXPECT_EQ(ChooseXlsxFile(), tmp.filePath("库存.xlsx"));
+  s.choose("");
+  EXPECT_EQ(ChooseXlsxFile(), "");
+  EXPECT_EQ(s.pendingAnswers(), 0);
 }
 
 TEST(XlsxExport, FailureRaisesAndLeavesNoFile) {

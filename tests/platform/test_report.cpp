@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/report.h"
 #include "platform/reportpreview.h"
+#include "common/printdialogdriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -736,4 +738,135 @@ TEST(ReportPreview, OpensWithinTheScreenAtPageWidth) {
   dlg.resize(dlg.width() + 200, dlg.height());
   QCoreApplication::processEvents();
   EXPECT_GT(int(dlg.shownImage().width() / dlg.devicePixelRatioF()), shown + 150);
+}
+
+namespace {
+
+// The page numbers printed, in the order of the PDF's pages ("第n页" of the page footer).
+QList<int> PrintedPageNumbers(const QString& pdf) {
+  QList<int> out;
+  const QStringList pages = PdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+  static const QRegularExpression re(QStringLiteral("第(\\d+)页"));
+  for (const QString& p : pages) {
+    const auto m = re.match(p);
+    if (m.hasMatch()) out << m.captured(1).toInt();
+  }
+  return out;
+}
+
+TReport& ThreePages(TReport& r) {
+  r.loadFromString(QString::fromUtf8(kDocTemplate));
+  r.setVariable("khName", "张三商行");
+  r.setDataset("frxDBDataset1", {"g_name", "ls_je"}, Lines(60));
+  return r;
+}
+
+}  // namespace
+
+// The print dialog's choice reaches the printing whole: "打印到文件(PDF)" with its file name
+// writes that file, from the preview's print button as from a direct print.
+TEST(PrintDialog, FileOutputChosenInTheDialogIsWritten) {
+  TReport r;
+  ThreePages(r);
+  ASSERT_EQ(r.pageCount(), 3);
+  QTemporaryDir tmp;
+  const QString direct = tmp.filePath("直接打印.pdf");
+  DialogScript s;
+  s.drivePrintDialog(PrintToPdfFile(direct));
+  const TPrinterChoice choice = ChoosePrinter(QStringLiteral("打印"), r.pageCount(), r.reportName());
+  ASSERT_FALSE(choice.isEmpty());
+  EXPECT_TRUE(choice.toFile());
+  EXPECT_EQ(choice.target(), QDir::toNativeSeparators(direct));
+  r.print(choice);
+  EXPECT_EQ(PrintedPageNumbers(direct), (QList<int>{1, 2, 3}));
+  EXPECT_TRUE(PdfText(direct).contains("张三商行"));
+
+  const QString fromPreview = tmp.filePath("预览打印.pdf");
+  TReportPreview preview(r);
+  s.drivePrintDialog(PrintToPdfFile(fromPreview));
+  preview.printPages();
+  EXPECT_EQ(PrintedPageNumbers(fromPreview), (QList<int>{1, 2, 3}));
+  ASSERT_EQ(s.shown().size(), 2u);  // the two dialogs, no message
+  EXPECT_EQ(s.shown()[1].kind, "printer");
+
+  // Cancelled: nothing chosen, nothing written.
+  const QString none = tmp.filePath("取消.pdf");
+  s.drivePrintDialog(CancelPrintDialog());
+  preview.printPages();
+  EXPECT_FALSE(QFileInfo::exists(none));
+  EXPECT_EQ(s.shown().size(), 3u);
+}
+
+// With no printer installed the dialog starts on the file output, named after the document,
+// so that pressing 打印 writes a PDF instead of doing nothing.
+TEST(PrintDialog, WithoutPrintersTheFileOutputIsOffered) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  DialogScript s;
+  s.drivePrintDialog(AcceptPrintDialog());
+  const TPrinterChoice choice = ChoosePrinter(QStringLiteral("打印"), 1, QStringLiteral("销售单/XS1"));
+  ASSERT_FALSE(choice.isEmpty());
+  EXPECT_TRUE(choice.toFile());
+  EXPECT_TRUE(choice.target().endsWith(QStringLiteral("销售单_XS1.pdf"))) << choice.target().toStdString();
+}
+
+TEST(Report, PrintingFollowsRangeCopiesCollationAndOrder) {
+  TReport r;
+  ThreePages(r);
+  struct Case {
+    const char* name;
+    int from, to, copies;
+    bool collate, lastFirst;
+    QList<int> pages;
+  };
+  const Case cases[] = {
+      {"all", 0, 0, 1, true, false, {1, 2, 3}},
+      {"range", 2, 3, 1, true, false, {2, 3}},
+      {"collated copies", 2, 3, 2, true, false, {2, 3, 2, 3}},
+      {"uncollated copies", 2, 3, 2, false, false, {2, 2, 3, 3}},
+      {"last page first", 1, 2, 1, true, true, {2, 1}},
+  };
+  QTemporaryDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pdf = tmp.filePath(QString::fromLatin1(c.name) + ".pdf");
+    QPrinter p(QPrinter::HighResolution);
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+    if (c.from > 0) {
+      p.setPrintRange(QPrinter::PageRange);
+      p.setFromTo(c.from, c.to);
+    }
+    p.setCopyCount(c.copies);
+    p.setCollateCopies(c.collate);
+    p.setPageOrder(c.lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    r.print(p);
+    EXPECT_EQ(PrintedPageNumbers(pdf), c.pages);
+  }
+  // A range past the last page prints nothing and says why.
+  QPrinter p(QPrinter::HighResolution);
+  p.setOutputFormat(QPrinter::PdfFormat);
+  p.setOutputFileName(tmp.filePath("none.pdf"));
+  p.setPrintRange(QPrinter::PageRange);
+  p.setFromTo(5, 6);
+  EXPECT_THROW(r.print(p), AppError);
+}
+
+TEST(Report, PaperChosenInTheDialogIsKept) {
+  TReport r;
+  ThreePages(r);  // an A5 template
+  QTemporaryDir tmp;
+  QPrinter own(QPrinter::HighResolution);
+  own.setOutputFormat(QPrinter::PdfFormat);
+  own.setOutputFileName(tmp.filePath("a4.pdf"));
+  own.setPageSize(QPageSize(QPageSize::A4));
+  r.print(own, true);
+  EXPECT_EQ(own.pageLayout().pageSize().id(), QPageSize::A4);
+  EXPECT_EQ(PrintedPageNumbers(tmp.filePath("a4.pdf")), (QList<int>{1, 2, 3}));
+  // Without a choice of paper the template's page is the paper.
+  QPrinter plain(QPrinter::HighResolution);
+  plain.setOutputFormat(QPrinter::PdfFormat);
+  plain.setOutputFileName(tmp.filePath("a5.pdf"));
+  plain.setPageSize(QPageSize(QPageSize::A4));
+  r.print(plain);
+  EXPECT_EQ(plain.pageLayout().pageSize().id(), QPageSize::A5);
 }

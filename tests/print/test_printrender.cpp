@@ -8,9 +8,14 @@
 #include "print/printlines.h"
 #include "print/printvars.h"
 #include "printfixture.h"
+#include "common/printdialogdriver.h"
+#include "ledger/balances.h"
+#include "platform/dialogs.h"
+#include "platform/reportpreview.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 QString ArtifactsDir() {
@@ -108,6 +113,36 @@ TEST_F(PrintRenderTest, StoredSaleRendersToPdf) {
   EXPECT_TRUE(text.contains("请于'周五'前送达[加急]"));
   EXPECT_TRUE(text.contains("1,300.00"));  // balance including this sale
   EXPECT_TRUE(text.contains(Squeezed(Session().CompanyName)));
+}
+
+// A sale reprinted after a later return: printed from the preview through the print dialog's
+// file output, the PDF read back shows the balances as they stood around the sale.
+TEST_F(PrintRenderTest, ReprintedSaleThroughThePrintDialogToAPdfFile) {
+  Sale("XS2612160001", 1, 1, {{"A001", 2, 150}, {"B002", 1, 200}});
+  Insert("tzb_ysyfk", {{"k_ghskh", "K001"}, {"k_type", "kh"}, {"k_rq", "2026-12-16"}, {"gl_djh", "XS2612160001"},
+                       {"k_yfje", 500}, {"k_sfje", 200}});
+  Insert("tzb_ysyfk", {{"k_ghskh", "K001"}, {"k_type", "kh"}, {"k_rq", "2026-12-20"}, {"gl_djh", "XT2612200001"},
+                       {"k_yfje", -354}, {"k_sfje", 0}});
+  RecalcPartnerBalances("K001", "kh", "2000-01-01");
+  ASSERT_EQ(GetPartnerBalanceNow("K001", "kh"), "-54");
+
+  QTemporaryDir tmp;
+  const QString pdf = tmp.filePath("XS2612160001.pdf");
+  DialogScript script;
+  SetReportViewer([&](TReport& r) {
+    TReportPreview preview(r);
+    script.drivePrintDialog(PrintToPdfFile(pdf));
+    preview.printPages();
+  });
+  PreviewStoredDoc("spxs.fr3", "XS2612160001", "spxs", "XS");
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  const QString text = Squeezed(PdfText(pdf));
+  EXPECT_TRUE(text.contains("XS2612160001")) << text.toStdString();
+  EXPECT_TRUE(text.contains("华联超市"));
+  for (const char* g : {"苹果", "香蕉"}) EXPECT_TRUE(text.contains(g)) << g;
+  EXPECT_TRUE(text.contains("上次欠款：0.00")) << text.toStdString();
+  EXPECT_TRUE(text.contains("累计欠款：300.00")) << text.toStdString();
+  EXPECT_EQ(script.shown().size(), 1u);  // the print dialog, and no message
 }
 
 // Page filling on paper: 23 lines at 10 per page give three pages, the last padded.

@@ -1,5 +1,6 @@
 #include "base/textutil.h"
 #include "platform/report.h"
+#include "ledger/balances.h"
 #include "print/printvars.h"
 #include "printfixture.h"
 
@@ -239,6 +240,41 @@ TEST_F(DocPrintVarsTest, SaleBalancesFollowModeAndStatus) {
   v = DocPrintVars("XS2612160001", "spxs");
   EXPECT_EQ(v.value("khqk"), "1300");
   EXPECT_EQ(v.value("ljqkje"), "1300");
+}
+
+// Balances as of the document: a customer owing nothing buys for 500 (200 paid) on the 16th,
+// pays 100 on the 18th and returns goods for 254 on the 20th (now owing -54). Whatever is
+// printed later, a document shows the balance before it and after it as it was then.
+TEST_F(DocPrintVarsTest, BalancesAreThoseOfTheDocumentsOwnDay) {
+  auto ledger = [](const char* no, const char* date, double due, double paid) {
+    Insert("tzb_ysyfk", {{"k_ghskh", "K001"}, {"k_type", "kh"}, {"k_rq", date}, {"gl_djh", no},
+                         {"k_yfje", due}, {"k_sfje", paid}});
+  };
+  Sale("XS2612160001", 1, 1);
+  ledger("XS2612160001", "2026-12-16", 500, 200);
+  ledger("SK2612180001", "2026-12-18", 0, 100);
+  ledger("XT2612200001", "2026-12-20", -254, 0);
+  RecalcPartnerBalances("K001", "kh", "2000-01-01");
+  ASSERT_EQ(GetPartnerBalanceNow("K001", "kh"), "-54");
+  // A pending sale dated the 19th starts from the balance of that day's end (200).
+  Sale("XS2612190001", 1, 0);
+  ExecSql("update tzb_lsxsd set ls_xsrq='2026-12-19' where gl_djh='XS2612190001'");
+  // An approved one settled by the amount paid moves no balance: both are that day's.
+  Sale("XS2612180002", 0, 1);
+  ExecSql("update tzb_lsxsd set ls_xsrq='2026-12-18 10:30:00' where gl_djh='XS2612180002'");
+  ledger("XS2612180002", "2026-12-18", 200, 200);
+  RecalcPartnerBalances("K001", "kh", "2000-01-01");
+  struct Case {
+    const char* number;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {{"XS2612160001", "0", "300"}, {"XS2612190001", "200", "500"}, {"XS2612180002", "200", "200"}};
+  for (const Case& c : cases) {
+    const TPrintVars v = DocPrintVars(c.number, "spxs");
+    EXPECT_EQ(v.value("khqk"), c.before) << c.number;
+    EXPECT_EQ(v.value("ljqkje"), c.after) << c.number;
+  }
 }
 
 TEST(DocBalances, AdjustsOnlyTheRemainderToAccountMode) {

@@ -107,6 +107,70 @@ TEST_F(AccountForms, CustomerDocumentsLinesFreightAndStatement) {
   EXPECT_EQ(script.lastText(), QStringLiteral("收款只能在单据表进行！"));
 }
 
+// Rows show a return's amounts as positive figures; the footer adds them with their sign: the
+// customer owes 100 on the sale and the return still owes 30 back, so 70 in all.
+TEST_F(AccountForms, FooterAddsReturnsWithTheirSign) {
+  DocHead h = head("XT", "C1", -40, -10);
+  h.no = QStringLiteral("XT") + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral("10002");
+  ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 1, 40, 1, 5}}), "admin");
+  TAccountForm f(QStringLiteral("kh"));
+  Session().PickedCustomerSn = QStringLiteral("C1");
+  f.tName1->setText(QStringLiteral("张三商行"));
+  f.FormActivate();
+  ASSERT_EQ(f.gridDj->rowCount(), 3);
+  EXPECT_DOUBLE_EQ(f.gridDj->value(2, QStringLiteral("wfje")).toDouble(), 30);  // shown positive
+  EXPECT_DOUBLE_EQ(f.gridDj->summaryValue(QStringLiteral("yfje")).toDouble(), 40);   // 120 − 40 − 40
+  EXPECT_DOUBLE_EQ(f.gridDj->summaryValue(QStringLiteral("sfje")).toDouble(), -30);  // 20 − 40 − 10
+  EXPECT_DOUBLE_EQ(f.gridDj->summaryValue(QStringLiteral("wfje")).toDouble(), 70);   // 100 + 0 − 30
+  EXPECT_EQ(f.gridDj->footerText(QStringLiteral("wfje")), QStringLiteral("70.00"));
+  // The statement prints the same total.
+  useTemplates({QStringLiteral("khdzd")});
+  const QString printed = printedTexts([&] { f.btnPrinClick(); }).join(QLatin1Char('|'));
+  EXPECT_TRUE(printed.contains(QStringLiteral("欠款金额 70.00"))) << printed.toStdString();
+}
+
+// Under the default settings (no retail price, no courier printing, no production planning)
+// the columns of those functions are hidden; switching a function on shows its columns.
+TEST_F(AccountForms, ColumnsFollowTheFunctionsSwitchedOn) {
+  TAccountForm f(QStringLiteral("kh"));
+  struct Col {
+    TDataGrid* grid;
+    const char* field;
+    QString TSessionState::*sw;
+    bool shownWhenOn;
+  };
+  const Col cols[] = {
+      {f.gridDjList, "gl_lsj", &TSessionState::RetailPriceEnabled, true},
+      {f.gridGList, "gl_lsj", &TSessionState::RetailPriceEnabled, true},
+      {f.gridLs, "gl_lsj", &TSessionState::RetailPriceEnabled, true},
+      {f.gridDj, "yf", &TSessionState::CourierPrintEnabled, true},
+      {f.gridDj, "bzf", &TSessionState::CourierPrintEnabled, true},
+      {f.gridDj, "yffs", &TSessionState::CourierPrintEnabled, true},
+      {f.gridDj, "ckrq", &TSessionState::ProductionPlanEnabled, true},
+      {f.gridDj, "fdmc", &TSessionState::ProductionPlanEnabled, true},
+      {f.gridGList, "gl_fdmc", &TSessionState::ProductionPlanEnabled, true},
+      {f.gridLs, "gl_fdmc", &TSessionState::ProductionPlanEnabled, true},
+      {f.gridDjList, "t_ddh", &TSessionState::ProductionPlanEnabled, false},
+  };
+  for (const bool on : {false, true}) {
+    for (const Col& c : cols) Session().*c.sw = on ? QStringLiteral("1") : QString();
+    f.FormActivate();
+    for (const Col& c : cols)
+      EXPECT_EQ(c.grid->columnByField(QString::fromLatin1(c.field))->visible(), on == c.shownWhenOn)
+          << c.field << " with the function " << (on ? "on" : "off");
+    EXPECT_EQ(f.rFyb->isVisibleTo(&f), on);
+    EXPECT_EQ(f.rDjb->isVisibleTo(&f), on);
+  }
+  // Without the collection right the collection column and button go, even with the function on.
+  Session().DocCollectionEnabled = QStringLiteral("1");
+  f.FormActivate();
+  EXPECT_TRUE(f.btnFukuan->isVisibleTo(&f));
+  ExecSql(QStringLiteral("update tzb_role set wlzk='0000000000' where r_sn='100001'"));
+  f.FormActivate();
+  EXPECT_FALSE(f.btnFukuan->isVisibleTo(&f));
+  EXPECT_FALSE(f.gridDj->columnByField(QStringLiteral("hkje"))->visible());
+}
+
 TEST_F(AccountForms, GoodsTabAndTheMonthlyChartRender) {
   TAccountForm f(QStringLiteral("kh"));
   f.FormActivate();

@@ -298,7 +298,7 @@ TEST_F(SalesReturns, WindowEntersSavesAndApprovesAReturn) {
     ScopedModalRunner run([](QDialog* d) {
       auto* c = dynamic_cast<TF_Xsth_Check*>(d);
       if (!c) return 0;
-      EXPECT_EQ(c->lYfje->text(), "13");
+      EXPECT_EQ(c->lYfje->text(), "13.00");  // in the money format, as every amount
       c->tssje->setValue(8);
       c->tnote->setText(" 部分退款 ");
       c->btnOKClick();

@@ -4,9 +4,18 @@
 #include "common/testdb.h"
 #include "shell/helpforms.h"
 #include "shell/helplogic.h"
+#include "shell/mainform.h"
+#include "base/progdir.h"
+#include "platform/dialogs.h"
 #include "forms/formhost.h"
 
 #include <QTextBrowser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <QFontComboBox>
 #include <QLabel>
@@ -191,4 +200,58 @@ TEST_F(TipTest, HelpWindowOpensTheRegisteredWindows) {
   EXPECT_TRUE(w.Web1->toPlainText().contains("软件帮助"));
 }
 
+// The guide the help button opens is built beside the programs, and every picture it shows is
+// there with it.
+TEST(HelpDocument, ShippedBesideTheProgramsWithItsPictures) {
+  const QDir bin(QCoreApplication::applicationDirPath());
+  for (const char* page : {"readme.htm", "readme2.htm", "readme3.htm"}) {
+    QFile f(bin.filePath(QString::fromLatin1(page)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page << " is not installed";
+  }
+  QFile guide(bin.filePath(QStringLiteral("readme2.htm")));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(guide.readAll());
+  for (const char* topic : {"登录", "系统设置", "基础资料", "采购进货", "商品销售", "退货", "收款", "库存", "收银", "备份"})
+    EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
+  static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+  int pictures = 0;
+  for (auto m = img.globalMatch(html); m.hasNext(); ++pictures) {
+    const QString file = m.next().captured(1);
+    EXPECT_TRUE(QFileInfo(bin.filePath(file)).size() > 0) << file.toStdString();
+  }
+  EXPECT_GT(pictures, 0);
+}
+
+// F1 and the help button open their pages with the desktop's browser; a page that is missing
+// is reported instead of nothing happening.
+TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
+  QList<QUrl> opened;
+  SetDesktopOpener([&](const QUrl& u) { opened << u; });
+  const QString page2 = ProgramPath(QStringLiteral("readme2.htm"));
+  {
+    DialogScript d;
+    EXPECT_FALSE(OpenHelpDocument(QStringLiteral("readme2.htm")));
+    ASSERT_EQ(d.shown().size(), 1u);
+    EXPECT_TRUE(d.lastText().contains(QStringLiteral("找不到帮助文档")));
+    EXPECT_TRUE(d.lastText().contains(QDir::toNativeSeparators(page2)));
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  for (const QString& name : {QStringLiteral("readme.htm"), QStringLiteral("readme2.htm")}) {
+    QFile f(ProgramPath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body>帮助</body></html>");
+  }
+  {
+    DialogScript d;
+    TF_MainForm main;
+    EXPECT_TRUE(main.FormKeyDown(Qt::Key_F1));
+    main.ButtonClick(QStringLiteral("btn_Help"));
+    EXPECT_TRUE(d.shown().empty());
+  }
+  SetDesktopOpener({});
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(ProgramPath(QStringLiteral("readme.htm"))),
+                                 QUrl::fromLocalFile(page2)}));
+}
+
 }  // namespace
+

@@ -3,6 +3,7 @@
 #include "imports/importforms.h"
 #include "inventory/openingstockforms.h"
 #include "inventory/stockcheckforms.h"
+#include "inventory/stockreportforms.h"
 #include "masterdata/partnerforms_register.h"
 #include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   RegisterImportForms();
   RegisterStockCheckForms();
   RegisterOpeningStockForms();
+  RegisterStockReportForms();
   RegisterBomForms();
   RegisterPlanForms();
   RegisterCpjgForms();

@@ -1,0 +1,361 @@
+// Every window the two programs register, and their two main windows, on the screen this test
+// runs on (QW_SCREEN, 1024×768 or 1366×768): each opens within the screen with room for its
+// title bar (on 1024 pixels a window whose content needs more room scrolls, on 1366 none may),
+// and no label, column caption or button shows less than its text. With
+// QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "common/testdb.h"
+#include "finance/register.h"
+#include "forms/formhost.h"
+#include "imports/importforms.h"
+#include "masterdata/goodsforms_register.h"
+#include "masterdata/partnerforms_register.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "pos/posmainform.h"
+#include "pos/posthimport.h"
+#include "purchasing/cgd.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/cgpd.h"
+#include "receivables/receivables.h"
+#include "sales/spxs.h"
+#include "shell/backup.h"
+#include "shell/helpforms.h"
+#include "shell/login.h"
+#include "shell/mainform.h"
+#include "platform/report.h"
+#include "platform/reportpreview.h"
+#include "shell/settingsform.h"
+#include "shell/startup.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A title bar and a window frame, which the desktop adds around every window.
+constexpr int kTitleBar = 32;
+constexpr int kFrame = 8;
+
+void RegisterEverything() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterPartnerForms();
+  RegisterSalesForms();
+  RegisterPurchaseForms();
+  RegisterPurchaseOrderForms();
+  RegisterPurchasePlanForms();
+  RegisterGoodsForms();
+  RegisterFinanceForms();
+  RegisterReceivablesForms();
+  RegisterImportForms();
+  RegisterAdministrationForms();
+  RegisterSettingsForms();
+  RegisterPrintForms();
+  RegisterPeripheryForms();
+  RegisterPosListForms();
+}
+
+QString ScreenName() {
+  const QSize s = QApplication::primaryScreen()->size();
+  return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+void Render(QWidget* w, const QString& name) {
+  const QString dir = qEnvironmentVariable("QW_RENDER_DIR");
+  if (dir.isEmpty()) return;
+  const QString sub = QDir(dir).filePath(ScreenName());
+  QDir().mkpath(sub);
+  w->grab().save(QDir(sub).filePath(name + QStringLiteral(".png")));
+}
+
+// The part of a widget that its ancestors leave on screen, in window coordinates. What lies in
+// a scrolled area counts as shown: it scrolls into view.
+QRect ShownRect(const QWidget* w) {
+  const QWidget* win = w->window();
+  QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+  for (const QWidget* a = w->parentWidget(); a && a != win; a = a->parentWidget()) {
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(a->parentWidget()); area && area->viewport() == a) break;
+    r &= QRect(a->mapTo(win, QPoint(0, 0)), a->size());
+  }
+  return r;
+}
+
+QString Describe(const QWidget* w, const QString& text) {
+  const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  return name + QStringLiteral(" “") + text + QStringLiteral("”");
+}
+
+QString PlainText(QString t) {
+  t.remove(u'&');
+  return t;
+}
+
+// What of the window's shown labels, captions and buttons is cut.
+QStringList CutTexts(QWidget* window) {
+  QStringList cut;
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!l->isVisible() || l->text().trimmed().isEmpty() || l->wordWrap()) continue;
+    const QSize need = l->minimumSizeHint();
+    const QRect shown = ShownRect(l);
+    if (shown.width() + 1 < need.width() || shown.height() + 2 < need.height())
+      cut << Describe(l, l->text()) + QStringLiteral(" %1×%2 of %3×%4")
+                                          .arg(shown.width()).arg(shown.height()).arg(need.width()).arg(need.height());
+  }
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    const QString text = PlainText(b->text());
+    if (!b->isVisible() || text.trimmed().isEmpty()) continue;
+    if (qobject_cast<QToolButton*>(b) && static_cast<QToolButton*>(b)->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;
+    int need = b->fontMetrics().horizontalAdvance(text);
+    if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) need = b->sizeHint().width() - 2;
+    const QRect shown = ShownRect(b);
+    if (shown.width() < need) cut << Describe(b, text) + QStringLiteral(" %1 of %2").arg(shown.width()).arg(need);
+  }
+  for (QTableView* t : window->findChildren<QTableView*>()) {
+    if (!t->isVisible()) continue;
+    QHeaderView* h = t->horizontalHeader();
+    if (!h->isVisible() || !t->model()) continue;
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int i = 0; i < h->count(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      const QString text = t->model()->headerData(i, Qt::Horizontal).toString();
+      const int need = h->fontMetrics().horizontalAdvance(text) + 2 * margin;
+      if (h->sectionSize(i) < need)
+        cut << Describe(t, text) + QStringLiteral(" column %1 of %2").arg(h->sectionSize(i)).arg(need);
+    }
+  }
+  return cut;
+}
+
+// Whether the window opens within the screen with room for its frame.
+QString OffScreen(QWidget* w) {
+  const QRect avail = w->screen()->availableGeometry();
+  QStringList out;
+  if (!avail.contains(w->frameGeometry()))
+    out << QStringLiteral("opens at %1,%2 %3×%4")
+               .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+               .arg(w->frameGeometry().width()).arg(w->frameGeometry().height());
+  const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+  if (least.width() + kFrame > avail.width() || least.height() + kTitleBar > avail.height())
+    out << QStringLiteral("needs at least %1×%2 without its title bar").arg(least.width()).arg(least.height());
+  return out.join(QStringLiteral("; "));
+}
+
+// The window as shown, then each page of each of its tabs.
+QStringList Inspect(QWidget* w, const QString& name) {
+  QStringList problems;
+  const QString where = OffScreen(w);
+  if (!where.isEmpty()) problems << name + QStringLiteral(": ") + where;
+  // On a 1024-pixel screen a window may need to scroll; from 1366 pixels on none should.
+  if (w->property("qw_scrollable").toBool() && w->screen()->availableGeometry().width() >= 1366)
+    problems << name + QStringLiteral(": needs more room than the screen and scrolls");
+  for (const QString& c : CutTexts(w)) problems << name + QStringLiteral(": ") + c;
+  Render(w, name);
+  for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+    if (!tabs->isVisible()) continue;
+    const int was = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (i == was || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      const QString page = name + QStringLiteral("/") + tabs->tabText(i);
+      for (const QString& c : CutTexts(w)) problems << page + QStringLiteral(": ") + c;
+      Render(w, QString(page).replace(u'/', u'_'));
+    }
+    tabs->setCurrentIndex(was);
+  }
+  return problems;
+}
+
+class AllWindows : public ::testing::Test {
+protected:
+  AllWindows() {
+    TSessionState& s = Session();
+    s.clear();
+    s.CurOperatorSn = QStringLiteral("100001");
+    s.CurOperatorName = QStringLiteral("admin");
+    s.CurRoleSn = QStringLiteral("100001");
+    s.MoneyDecimals = 2;
+    s.QtyDecimals = 2;
+    s.CanSeeCostPrice = s.CanSeeSalePrice = true;  // the administrator sees every amount column
+    UseCommandIconTheme();
+    RegisterEverything();
+  }
+  ~AllWindows() override {
+    Session().clear();
+    ResetApplicationTerminated();  // a login left unanswered ends the program
+  }
+  TestDb db;
+};
+
+TEST_F(AllWindows, EveryRegisteredWindowFitsAndShowsItsTextsWhole) {
+  const QStringList names = RegisteredFormNames();
+  ASSERT_GT(names.size(), 80);
+  // The windows open as the programs open them (RunModal), shown without a loop of their own;
+  // questions are answered No, choices cancelled, and a window a window opens is closed at once.
+  QStringList problems;
+  QString current;
+  int depth = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (depth > 0) return int(QDialog::Rejected);
+    ++depth;
+    d->show();
+    QApplication::processEvents();
+    // A window that closed itself for want of its caller's context has nothing to show.
+    if (d->isVisible()) problems << Inspect(d, current);
+    d->hide();
+    --depth;
+    return int(QDialog::Rejected);
+  });
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    current = name;
+    DialogScript script;
+    for (int i = 0; i < 40; ++i) {
+      script.answer(MsgResult::No);
+      script.choose(QString());
+    }
+    try {
+      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
+      if (w) RunModal(w.get());  // a factory may decline without its caller's context
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
+    }
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
+                                  << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
+  // The login the first showing runs is left at once.
+  ScopedModalRunner runner([](QDialog*) { return int(QDialog::Rejected); });
+  TF_MainForm main;
+  ShowFittingScreen(&main);
+  QApplication::processEvents();
+  QStringList problems = Inspect(&main, QStringLiteral("TF_MainForm"));
+  // Each page: its buttons lie wholly inside or wholly outside the page's dashed frame.
+  for (int page = 1; page <= 9; ++page) {
+    main.showPage(page);
+    QApplication::processEvents();
+    QWidget* panel = main.pagePanel(page);
+    auto* frame = panel->findChild<QLabel*>(main.centrePicture(page));
+    ASSERT_NE(frame, nullptr) << page;
+    const QRect f = frame->geometry();
+    for (QToolButton* b : frame->parentWidget()->findChildren<QToolButton*>()) {
+      if (!b->isVisible()) continue;
+      const QRect r = b->geometry();
+      if (r.intersects(f) && !f.adjusted(2, 2, -2, -2).contains(r))
+        problems << QStringLiteral("page %1: “%2” lies across the page's frame").arg(page).arg(b->text());
+    }
+    for (const QString& c : CutTexts(&main)) problems << QStringLiteral("page %1: ").arg(page) + c;
+    Render(&main, QStringLiteral("TF_MainForm_page%1").arg(page));
+  }
+  // The top bar's white captions stay readable under the pointer: the button's ground darkens.
+  QToolButton* help = main.button(QStringLiteral("btn_Help"));
+  ASSERT_NE(help, nullptr);
+  help->setAttribute(Qt::WA_UnderMouse, true);
+  const QImage hovered = help->parentWidget()->grab(help->geometry()).toImage();
+  help->setAttribute(Qt::WA_UnderMouse, false);
+  // Beside the icon, below the button's top edge: the ground the caption is drawn on.
+  EXPECT_LT(qGray(hovered.pixel(6, hovered.height() / 2)), 110) << "the hovered help button's ground is light";
+  if (const QString dir = qEnvironmentVariable("QW_RENDER_DIR"); !dir.isEmpty())
+    hovered.save(QDir(dir).filePath(QStringLiteral("help_hovered.png")));
+  main.hide();
+
+  TF_PosMainForm till;
+  ShowFittingScreen(&till);
+  QApplication::processEvents();
+  problems << Inspect(&till, QStringLiteral("TF_PosMainForm"));
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// While a tall window is open over it (系统设置, 报表设计, 条码打印, 数据结算), the main window keeps
+// its top bar and page buttons: they stay shown, and what the main window last painted (its
+// own image, not a fresh rendering) still holds them.
+TEST_F(AllWindows, MainWindowKeepsItsButtonsWhileATallWindowIsOpen) {
+  ScopedModalRunner login([](QDialog*) { return int(QDialog::Rejected); });
+  TF_MainForm main;
+  ShowFittingScreen(&main);
+  // Until the window has taken its maximized size.
+  for (QRect was; was != main.geometry();) {
+    was = main.geometry();
+    QApplication::processEvents();
+  }
+  main.showPage(6);
+  QApplication::processEvents();
+  QScreen* screen = main.screen();
+  const QImage before = screen->grabWindow(main.winId()).toImage();
+  ASSERT_FALSE(before.isNull());
+  const QList<QToolButton*> buttons = main.findChildren<QToolButton*>();
+  for (const char* form : {"TF_Xtcs", "TF_Bbsj", "TF_Tmdy", "TF_Nzjs"}) {
+    SCOPED_TRACE(form);
+    std::unique_ptr<QDialog> d(CreateRegisteredForm(QString::fromLatin1(form), &main));
+    ASSERT_TRUE(d);
+    KeepWindowOnScreen(d.get());
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible());
+    for (QToolButton* b : buttons)
+      if (b->isVisibleTo(&main) != b->isVisible()) ADD_FAILURE() << b->text().toStdString() << " was hidden";
+    const QImage during = screen->grabWindow(main.winId()).toImage();
+    EXPECT_EQ(during, before) << "the main window repainted without its buttons";
+    d->hide();
+  }
+}
+
+// Two windows that are not in the registry: the login and the print preview of a sale slip.
+TEST_F(AllWindows, LoginAndPrintPreviewFitAndShowTheirTextsWhole) {
+  QStringList problems;
+  ScopedModalRunner runner([&](QDialog* d) {
+    d->show();
+    QApplication::processEvents();
+    problems << Inspect(d, d->objectName().isEmpty() ? QStringLiteral("TReportPreview") : d->objectName());
+    d->hide();
+    return int(QDialog::Rejected);
+  });
+  TF_Login login;
+  RunModal(&login);
+
+  TReport slip;
+  slip.load(QDir(QString::fromUtf8(QW_SOURCE_DIR)).filePath(QStringLiteral("report/spxs.qrt")));
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"comName", "杭州测试商贸有限公司"}, {"khName", "华联超市"}, {"jhDate", "2026-12-16"}, {"ckName", "一号仓库"},
+           {"uName", "张三"}, {"khqk", "0"}, {"ljqkje", "300"}, {"yf", "伍佰元整"}, {"xxyf", "500"}, {"xxsf", "200"},
+           {"Kmmc", "现金"}, {"aName", "admin"}, {"khTele", "0571-1234"}})
+    slip.setVariable(QString::fromLatin1(name), QString::fromUtf8(value));
+  slip.setDataset(QStringLiteral("frxDBDataset1"),
+                  {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("g_name"), QStringLiteral("gg_name"),
+                   QStringLiteral("dw_name"), QStringLiteral("ls_sl"), QStringLiteral("sj"), QStringLiteral("ls_je")},
+                  {{QStringLiteral("XS2612160001"), QStringLiteral("A001"), QStringLiteral("苹果"), QStringLiteral("500g"),
+                    QStringLiteral("箱"), 2, 150, 300},
+                   {QStringLiteral("XS2612160001"), QStringLiteral("B002"), QStringLiteral("香蕉"), QStringLiteral("500g"),
+                    QStringLiteral("箱"), 1, 200, 200}});
+  TReportPreview preview(slip);
+  RunModal(&preview);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
