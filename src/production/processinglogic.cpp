@@ -104,7 +104,7 @@ const TDocSpec& ProcessingSpec() {
 
 QString ProcessingLineFlag(const QString& product) {
   const bool raw = QueryScalar(QStringLiteral("select g_lx from tzb_goods where g_sn=? order by id limit 1"), {product}) ==
-                   QLatin1String("原材料");
+                   QStringLiteral("原材料");
   const bool bill = !QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? limit 1"), {product}).isNull();
   return raw || !bill ? QStringLiteral("2") : QStringLiteral("1");
 }
