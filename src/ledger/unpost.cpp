@@ -8,6 +8,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
+#include "ledger/productionpost.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 
@@ -64,6 +65,7 @@ struct UnpostSpec {
   CostRefresh cost = CostRefresh::Never;
   MonthTotals monthTotals = MonthTotals::None;
   const char* monthAmountCol = "gl_zje";
+  bool monthCurrentQty = false;  // month quantity taken back is what the current stock took
   MonthRebuild monthRebuild = MonthRebuild::None;
   Where monthWarehouse = Where::Header;
   Where monthDate = Where::Header;
@@ -178,7 +180,7 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
       const QString month = (s.monthTotals == MonthTotals::FirstRowMonth ? c.firstDate : date).left(7);
       ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
                              "where js_rq=? and ck_sn=?"),
-              {sign * sl, sign * r.num(QString::fromLatin1(s.monthAmountCol)), month, rowWh});
+              {sign * (s.monthCurrentQty ? cur : sl), sign * r.num(QString::fromLatin1(s.monthAmountCol)), month, rowWh});
     }
     if (s.perRow) s.perRow(c, r);
   }
@@ -649,22 +651,9 @@ void exchangeAfter(Ctx& c) {
 
 void processingAfter(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {c.no});  // labour cost
-  if (!IsTrueText(Session().ProductionPlanEnabled)) return;
-  TQuery l;
-  OpenQuery(l,
-            QStringLiteral("select l.g_sn, l.jg_sl, p.gl_djh as plan from tzb_scjgdlb l join tzb_plan p on "
-                           "p.jg_ddh=l.jg_zzdh where l.gl_djh=? and coalesce(l.jg_zzdh,'')<>'' order by l.id"),
-            {c.no});
-  for (; !l.eof(); l.next()) {
-    const double q = l.num(QStringLiteral("jg_sl"));
-    const QString plan = l.text(QStringLiteral("plan"));
-    const QString goods = l.text(QStringLiteral("g_sn"));
-    ExecSql(QStringLiteral("update tzb_planlb set jg_scsl=max(coalesce(jg_scsl,0)-?,0) where gl_djh=? and g_sn=?"),
-            {q, plan, goods});
-    ExecSql(QStringLiteral("update tzb_planpl set pl_jgzsl=max(coalesce(pl_jgzsl,0)-coalesce(pl_sl,0)*?,0) "
-                           "where gl_djh=? and g_sn=?"),
-            {q, plan, goods});
-  }
+  // The header is pending again: the plans count only what approved orders still produce, so
+  // another order's share above the plan's quantity is not lost.
+  if (IsTrueText(Session().ProductionPlanEnabled)) RecomputePlanProgressOfProcessing(c.no);
 }
 
 void departmentReturnRow(Ctx& c, const TQuery& r) {
@@ -953,6 +942,7 @@ const UnpostSpec& specJG() {
     s.cgplDelta = -1;
     s.cost = CostRefresh::Always;
     s.after = processingAfter;
+    s.monthCurrentQty = true;
     s.fifo = Fifo::Both;
     return s;
   }();

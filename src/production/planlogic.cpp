@@ -234,31 +234,6 @@ TSaveResult SavePlan(const TPlanInput& in) {
   return RunSaveFlow(spec, r);
 }
 
-void RecomputePlanProgress(const QString& planNumber) {
-  Transaction tx;
-  const QString orderNo = QueryScalar(
-      QStringLiteral("select jg_ddh from tzb_plan where gl_djh=? and coalesce(jg_status,0)=1 order by id limit 1"),
-      {planNumber});
-  if (orderNo.isEmpty()) return;
-  // What the approved processing lines naming the order produced of the product.
-  const QString done = QStringLiteral(
-      "(select coalesce(sum(coalesce(j.jg_sl,0)),0) from tzb_scjgdlb j join tzb_scjgd h on h.gl_djh=j.gl_djh "
-      "where coalesce(h.jg_status,0)=1 and j.jg_zzdh=? and j.g_sn=%1.g_sn)");
-  ExecSql(QStringLiteral("update tzb_planlb set jg_scsl=min(coalesce(jg_sl,0), ") + done.arg(QStringLiteral("tzb_planlb")) +
-              QStringLiteral(") where gl_djh=?"),
-          {orderNo, planNumber});
-  ExecSql(QStringLiteral("update tzb_planpl set pl_jgzsl=min(coalesce(pl_zsl,0), coalesce(pl_sl,0)*") +
-              done.arg(QStringLiteral("tzb_planpl")) + QStringLiteral(") where gl_djh=?"),
-          {orderNo, planNumber});
-  tx.commit();
-}
-
-void RecomputePlanProgressForOrder(const QString& orderNo) {
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select gl_djh from tzb_plan where jg_ddh=? and coalesce(jg_status,0)=1"), {orderNo});
-  for (; !q.eof(); q.next()) RecomputePlanProgress(q.text(QStringLiteral("gl_djh")));
-}
-
 ApproveOutcome ApprovePlan(const QString& number) { return ApproveOne(PlanSpec(), number); }
 
 bool CancelPlanApproval(const QString& number) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "ledger/productionpost.h"
 #include "production/bomlogic.h"
 
 class TQuery;
@@ -73,11 +74,8 @@ inline const QString kPlanConfirmSave =
 // writes the header and logs. Never approves.
 TSaveResult SavePlan(const TPlanInput& in);
 
-// Produced quantities of an approved plan from the approved processing lines that name its
-// order number: jg_scsl = min(jg_sl, Σ processed) per product, pl_jgzsl = min(pl_zsl, pl_sl × Σ).
-// For approved plans only; processing orders call it at their approval and its cancel.
-void RecomputePlanProgress(const QString& planNumber);
-void RecomputePlanProgressForOrder(const QString& orderNo);
+// RecomputePlanProgress and RecomputePlanProgressForOrder: ledger/productionpost.h (the
+// processing order's posting and its cancel call them too).
 
 // Approval of a pending plan (after the window's question): status 1, approver, today; id2 and
 // g_tsjf of its lines; progress recomputed. Returns the kit's outcome.

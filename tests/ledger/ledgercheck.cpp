@@ -138,7 +138,11 @@ struct Checker {
          "select l.j_sn, l.id2, l.g_sn, h.ck_sn, l.jh_sl, l.jh_zsl, l.jh_rksl, l.jh_qxsl, (select "
          "coalesce(sum(r.th_zsl),0) from tzb_thsp r join tzb_thd rh on rh.gl_djh=r.gl_djh and rh.th_status=1 "
          "where r.gl_djh2=l.j_sn and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_jhsp l join tzb_jhd h on "
-         "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>? order by l.id"}};
+         "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>? order by l.id"},
+        // Products of an approved processing order not yet taken in by the finished-goods receipt.
+        {"processing", -1.0,
+         "select l.gl_djh, l.id2, l.g_sn, h.ck_sn, l.jg_sl, l.jg_sl, l.jg_rksl, 0, 0 from tzb_scjgdlb l join tzb_scjgd h "
+         "on h.gl_djh=l.gl_djh where h.jg_status=1 and l.g_sn<>? order by l.id"}};
     QHash<QString, double> out;
     for (const Side& side : sides) {
       TQuery q;
@@ -203,8 +207,8 @@ struct Checker {
     }
     // Every layer-bearing ledger row of a receipt has its layer.
     TQuery m;
-    OpenQuery(m, "select g.gl_djh, g.id2 from tzb_goodslist g where g.gl_flag='cj' and g.g_sn<>? and not exists "
-                 "(select 1 from tzb_rklist r where r.gl_djh=g.gl_djh and r.id2=g.id2)",
+    OpenQuery(m, "select g.gl_djh, g.id2 from tzb_goodslist g where g.gl_flag in ('cj','jg') and g.g_sn<>? and not "
+                 "exists (select 1 from tzb_rklist r where r.gl_djh=g.gl_djh and r.id2=g.id2 and r.g_sn=g.g_sn)",
               {kPseudo});
     for (const QVariantList& r : m.rows()) issues << QStringLiteral("receipt row %1/%2 has no layer").arg(r[0].toString(), r[1].toString());
     // A sales line costs what its matches took (and no more than its quantity is matched).

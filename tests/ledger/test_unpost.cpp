@@ -700,7 +700,7 @@ TEST_F(Unpost, ProcessingOrderGivesItsProgressBackToThePlan) {
       k.approve(*this);
     }
   ExecSql("update tzb_scjgdlb set jg_zzdh='M1' where gl_djh='JG1'");
-  posting::InsertRow("tzb_plan", {{"gl_djh", "PL1"}, {"jg_ddh", "M1"}});
+  posting::InsertRow("tzb_plan", {{"gl_djh", "PL1"}, {"jg_ddh", "M1"}, {"jg_status", 1}});
   posting::InsertRow("tzb_planlb", {{"gl_djh", "PL1"}, {"g_sn", "G3"}, {"jg_sl", 5}, {"jg_scsl", 1}});
   posting::InsertRow("tzb_planpl", {{"gl_djh", "PL1"}, {"g_sn", "G3"}, {"pl_gsn", "G1"}, {"pl_sl", 3}, {"pl_jgzsl", 10}});
   posting::InsertRow("tzb_planlb", {{"gl_djh", "PL2"}, {"g_sn", "G3"}, {"jg_sl", 5}, {"jg_scsl", 4}});
@@ -708,8 +708,9 @@ TEST_F(Unpost, ProcessingOrderGivesItsProgressBackToThePlan) {
   s.answer(MsgResult::Yes);
   UnpostProcessingOrder("JG1");
   EXPECT_EQ(Session().UnpostResult, "ok");
-  EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL1'"), 0);  // 1 - 2, held at 0
-  EXPECT_DOUBLE_EQ(Num("select pl_jgzsl from tzb_planpl where gl_djh='PL1'"), 10 - 3 * 2);
+  // Recomputed from the approved orders that name the plan's order: none is left.
+  EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL1'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select pl_jgzsl from tzb_planpl where gl_djh='PL1'"), 0);
   EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL2'"), 4);  // another plan
   EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh='JG1'"), 0);  // labour cost
 }

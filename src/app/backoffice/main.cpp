@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "production/bomforms.h"
 #include "production/planforms.h"
+#include "production/cpjgforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -37,5 +38,6 @@ int main(int argc, char** argv) {
   RegisterExchangeForms();
   RegisterLoanForms();
   RegisterSpxstjForms();
+  RegisterCpjgForms();
   return RunQuarrow();
 }

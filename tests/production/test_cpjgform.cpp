@@ -1,0 +1,106 @@
+// The processing order window driven as an operator would: a product added through the line
+// dialog, a plan imported, the save refused without department and then made, the pending
+// document approved; both tabs rendered to PNG.
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "prodfixture.h"
+#include "production/cpjgforms.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString CpjgScreenDir() {
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
+  ProductionDb db;
+  TSessionState& s = Session();
+  s.ProductionPlanEnabled = "1";
+  s.ProcessingReceiptEnabled = "0";
+  s.LabourCostEnabled = "1";
+  s.CanSeeCostPrice = true;
+  s.ApproveOnSave = "0";
+  ProductionDb::bom("P1", "M1", 2);
+  db.openingStock("M1", "100002", "2025-01-01", 100, 1.5);
+  db.openingStock("M2", "100002", "2025-01-01", 100, 0.5);
+  ExecSql("insert into tzb_user (u_sn, u_name, u_jy, u_cg) values ('100009', '王师傅', 0, 1)");
+  ExecSql("insert into tzb_plan (gl_djh, jg_ddh, jg_status, de_sn, u_sn, jg_note, jg_rq) values "
+          "('PL2603010001','MO-1',1,'100002','100009','加急',?)",
+          {QDate::currentDate().toString("yyyy-MM-dd")});
+  ExecSql("insert into tzb_planlb (gl_djh, g_sn, jg_sl, jg_scsl, jg_cb) values ('PL2603010001','P2',5,1,0.5)");
+  ExecSql("insert into tzb_planpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, ck_sn) values "
+          "('PL2603010001','P2','M2',1,0.5,0.5,'100002')");
+
+  TF_Cpjg f;
+  f.show();
+  ASSERT_TRUE(f.btnImportPlan->isVisible());
+  {
+    ScopedModalRunner runner([](QDialog* d) {
+      auto* sele = dynamic_cast<TF_Cpjg_Sele*>(d);
+      if (!sele) return int(QDialog::Rejected);
+      sele->tgsn->setText("P1");
+      sele->tsl->setValue(3);
+      sele->trgf->setValue(1.2);
+      sele->btnOKClick();
+      return sele->result();
+    });
+    EXPECT_TRUE(f.FormKeyDown(Qt::Key_F2));
+  }
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(f.cxGridView->value(0, "jg_zcb").toDouble(), 9);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ScopedModalRunner runner([](QDialog* dlg) {
+      auto* imp = dynamic_cast<TF_Cpjg_Import*>(dlg);
+      if (!imp) return int(QDialog::Rejected);
+      EXPECT_EQ(imp->list->rowCount(), 1);
+      imp->list->setCurrentRow(0);
+      imp->btnImportClick();
+      return imp->result();
+    });
+    f.btnImportPlanClick();
+  }
+  ASSERT_EQ(f.cxGridView->rowCount(), 2);
+  EXPECT_EQ(f.tBmmc->text(), "生产部");
+  EXPECT_EQ(f.comUser->currentText(), "王师傅");
+  EXPECT_EQ(f.tnote->text(), "加急");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg.png"));
+
+  const QString number = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_TRUE(f.btnOKClick()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(Text("select jg_status||'/'||u_sn||'/'||de_sn from tzb_scjgd where gl_djh=?", {number}), "0/100009/100002");
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.pending->list->rowCount(), 1);
+  EXPECT_EQ(f.pending->lines->rowCount(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg_pending.png"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    for (QPushButton* b : f.pending->documentButtons)
+      if (b && b->text() == "审核全部") b->click();
+  }
+  EXPECT_EQ(Text("select jg_status from tzb_scjgd where gl_djh=?", {number}), "1");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {Text("select ck_sn from tzb_scjgd")}), 3);
+  // The plan counts what approved orders produced under its order number: the 4 imported.
+  EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where g_sn='P2'"), 4);
+}
+
+}  // namespace
