@@ -142,6 +142,7 @@ TStockDocDesc DescribeBsby(TF_Bsby* w) {
   title.widget = w->LabelTitle;
   d.extraFields = {type, title};
   d.barcode = false;
+  d.pendingPrintNeedsCostRight = false;
   d.listPrintVars = [w](TPrintVars& v, const QString& list) {
     static const QStringList lists = {QStringLiteral("djb"), QStringLiteral("hzb"), QStringLiteral("mxb")};
     static const QStringList names = {QStringLiteral("单据表"), QStringLiteral("汇总表"), QStringLiteral("明细表")};

@@ -139,6 +139,8 @@ TStockDocDesc DescribeKcpd(TF_Kcpd* w) {
   d.draftPrintMenu = false;
   d.approveAll = [w] { w->approveAllClick(); };
   d.advancedQueryButton = false;
+  d.pendingPrintNeedsCostRight = false;
+  d.tabsClearSearch = true;
   return d;
 }
 
@@ -162,6 +164,12 @@ TF_Kcpd::TF_Kcpd(QWidget* owner) : TStockDocWindow(owner) {
   btnUnChkAll = MakeButton(QStringLiteral("取消盘点之后的全部单据"), query);
   query->topBar->insertWidget(query->topBar->indexOf(btn_UnChk) + 1, btnUnChkAll);
   connect(btnUnChkAll, &QPushButton::clicked, this, [this] { btnUnChkAllClick(); });
+}
+
+bool TF_Kcpd::clearQueryKeys() {
+  if (query->tkey->text().isEmpty()) return false;
+  query->tkey->clear();
+  return true;
 }
 
 TCountContext TF_Kcpd::entryContext() const { return {shownNumber(), comCk->currentKey(), dateCg->dateText(), false}; }
@@ -237,6 +245,9 @@ void TF_Kcpd::btnUnChkAllClick() {
 void TF_Kcpd::startDocument() {
   TStockDocWindow::startDocument();
   DeleteDraftRows(docSpec(), shownNumber());
+  // The query's dates start on this month with each new document and then stay as the operator sets them.
+  const QDate today = QDate::currentDate();
+  if (query) query->setRange(QDate(today.year(), today.month(), 1), today);
 }
 
 void TF_Kcpd::linesShown() {

@@ -38,6 +38,8 @@ protected:
   void startDocument() override;
   // A refused save keeps the window open with its draft.
   bool saveDraft() override { return btnOKClick(); }
+  // Coming to the query tab clears its search text.
+  bool clearQueryKeys() override;
 
 private:
   TCountContext pendingContext(const QString& number) const;

@@ -81,7 +81,8 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
       {"审核全部", [this] { btn_CheckClick(); }, "", approve, Into(btn_Check)},
       {"更改日期", [this] { btn_DateClick(); }, "", [] { return Session().CanChangeDocDate; }, Into(btn_Date)},
       {"导出", [this] { ExportShownList(cxGrid2View); }, "", {}, Into(btn_Export)},
-      {"打印", [this] { btn_PrinClick(); }, "", [] { return Session().CanSeeCostPrice; }, Into(btn_Prin)},
+      {"打印", [this] { btn_PrinClick(); }, "",
+       [needRight = s.pendingPrintNeedsCostRight] { return !needRight || Session().CanSeeCostPrice; }, Into(btn_Prin)},
       {"", [this] { btnRCheckClick(); }, "审核单据(&Y)", approve, {}, true, false, false, 1}};
   p.lineCommands = {
       {"新增商品", [this] { btnAddClick(); }, "", right(r.pendingAdd), Into(btnAdd), false, false, true},
@@ -102,7 +103,7 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   d.extraShown = [this] {
     // The query opens on this month and the document view, without the advanced keys.
     const QDate today = QDate::currentDate();
-    query->setRange(QDate(today.year(), today.month(), 1), today);
+    if (!desc_.tabsClearSearch) query->setRange(QDate(today.year(), today.month(), 1), today);
     clearQueryKeys();
     if (query->views->currentIndex() != 0)
       query->views->setCurrentIndex(0);  // searches
@@ -110,6 +111,13 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
       searchQuery();
   };
   TDocWindow::build(d);
+  if (s.tabsClearSearch)
+    connect(pages, &QTabWidget::currentChanged, this, [this](int i) {
+      if (i == 1 && tchkKey && !tchkKey->text().isEmpty()) {
+        tchkKey->clear();
+        btnSearch2Click();
+      }
+    });
   sizedPendingLines_ = true;
   gldjh->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   if (pending->noteLabel) pending->noteLabel->setStyleSheet(QStringLiteral("color: #0000c0"));
@@ -251,7 +259,7 @@ void TStockDocWindow::btnTab2ModiClick() {
 void TStockDocWindow::btn_Chakan2Click() { previewSaved(pending->selectedNumber()); }
 
 void TStockDocWindow::btn_PrinClick() {
-  if (Session().CanSeeCostPrice) printList(QStringLiteral("dsh"), cxGrid2View, false);
+  if (!desc_.pendingPrintNeedsCostRight || Session().CanSeeCostPrice) printList(QStringLiteral("dsh"), cxGrid2View, false);
 }
 
 // ---------------------------------------------------------------- prints

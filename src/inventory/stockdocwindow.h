@@ -73,6 +73,12 @@ struct TStockDocDesc {
   // place of the print menu, its own "审核全部", and no advanced query.
   QList<TDocCommand> commands;
   bool barcode = true;
+  // The pending list's 打印 asks for the cost-price right (the transfer's list shows values);
+  // kinds whose list prints are open to every operator turn it off.
+  bool pendingPrintNeedsCostRight = true;
+  // Coming to the pending or the query tab clears its search text, and the query keeps its dates
+  // as they stand (the stocktaking); otherwise the query opens on this month.
+  bool tabsClearSearch = false;
   bool draftPrintMenu = true;
   std::function<void()> approveAll;
   bool advancedQueryButton = true;

@@ -244,3 +244,23 @@ TEST_F(StocktakingWindow, PrintsTheDraftTheSavedDocumentAndTheLists) {
   const QString first = QDate::currentDate().toString("yyyy-MM-01");
   EXPECT_EQ(seen, (QStringList{"主仓库:月底:", "主仓库:月底:", "::", "::" + first}));
 }
+
+// The stocktaking's lists print for every operator, and each tab comes to the front with an empty
+// search text; its query keeps the dates the operator set.
+TEST_F(StocktakingWindow, TabsClearTheirSearchTextAndListsPrintWithoutTheCostRight) {
+  Session().CanSeeCostPrice = false;
+  open();
+  f->pages->setCurrentIndex(1);
+  EXPECT_TRUE(f->btn_Prin->isEnabled());
+  f->tchkKey->setText("PD");
+  f->pages->setCurrentIndex(2);
+  f->query->tkey->setText("PD");
+  const QDate from(2024, 5, 1);
+  f->query->dateFrom->setDate(from);
+  f->pages->setCurrentIndex(1);
+  EXPECT_TRUE(f->tchkKey->text().isEmpty());
+  f->pages->setCurrentIndex(2);
+  EXPECT_TRUE(f->query->tkey->text().isEmpty());
+  EXPECT_EQ(f->query->dateFrom->date(), from);
+  EXPECT_EQ(f->query->views->currentIndex(), 0);
+}
