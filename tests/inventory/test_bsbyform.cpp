@@ -228,3 +228,17 @@ TEST_F(BsbyWindow, ListPrintsCarryTheKindsTitleAndDocumentsTheirTemplate) {
   EXPECT_EQ(seen[2], "商品报损汇总表||");
   EXPECT_TRUE(seen[3].endsWith("|主仓库")) << seen[3].toStdString();
 }
+
+// The pending list prints for an operator without the cost right; the query's lists do not.
+TEST_F(BsbyWindow, PendingListPrintsWithoutTheCostRightTheQueryListsDoNot) {
+  Session().CanSeeCostPrice = false;
+  RegisterInventoryForms();
+  std::unique_ptr<QDialog> d(CreateRegisteredForm("TF_Bsby", nullptr));
+  auto* f = dynamic_cast<TF_Bsby*>(d.get());
+  ASSERT_TRUE(f);
+  f->show();
+  f->pages->setCurrentIndex(1);
+  EXPECT_TRUE(f->btn_Prin->isEnabled());
+  f->pages->setCurrentIndex(2);
+  EXPECT_FALSE(f->btn_Prin3->isEnabled());
+}
