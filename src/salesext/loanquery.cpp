@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -17,6 +19,7 @@
 #include "document/docmenus.h"
 #include "document/docwidgets.h"
 #include "document/partnerpanel.h"
+#include "forms/datemenu.h"
 #include "ledger/postingutil.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
@@ -27,6 +30,7 @@
 #include "print/printdoc.h"
 #include "salesext/loansettle.h"
 #include "salesext/loansettleforms.h"
+#include "shell/shellprint.h"
 
 namespace loanquery_detail {
 
@@ -141,8 +145,13 @@ TLoanQueryTab::TLoanQueryTab(QWidget* parent) : QWidget(parent) {
   row1->addWidget(tdate31);
   row1->addWidget(new QLabel(QStringLiteral("至"), this));
   row1->addWidget(tdate32);
+  btnDateMenu = MakeDateMenuButton(this, tdate31, tdate32, [this] { search(); });
+  row1->addWidget(btnDateMenu);
   row1->addWidget(new QLabel(QStringLiteral("客户名称："), this));
   row1->addWidget(tKhName1, 1);
+  btnKhSele = MakeButton(QStringLiteral("…"), this);
+  btnKhSele->setMaximumWidth(28);
+  row1->addWidget(btnKhSele);
   row1->addWidget(lMsg);
   row1->addWidget(tKhName3, 1);
   row1->addWidget(btnSearch3);
@@ -158,9 +167,16 @@ TLoanQueryTab::TLoanQueryTab(QWidget* parent) : QWidget(parent) {
   btn_Khhh = MakeButton(QStringLiteral("整单还货"), this);
   btn_Jzxs = MakeButton(QStringLiteral("借转销售"), this);
   btn_unCheck = MakeButton(QStringLiteral("取消审核"), this);
+  btn_Prin3 = MakeButton(QStringLiteral("打印"), this);
   btn_Export3 = MakeButton(QStringLiteral("导出"), this);
-  for (QPushButton* b : {btnChakan2, btn_Khhh, btn_Jzxs, btn_unCheck, btn_Export3}) row2->addWidget(b);
+  for (QPushButton* b : {btnChakan2, btn_Khhh, btn_Jzxs, btn_unCheck, btn_Prin3, btn_Export3}) row2->addWidget(b);
   lay->addLayout(row2);
+  RzPanel_Kh = new TPartnerFilterPanel(TPartnerSearchPanel::Kind::Customer, this);
+  lay->addWidget(RzPanel_Kh);
+  RzPanel_Kh->attach(tKhName1, btnKhSele, [this] { search(); }, [this](const QString& sn) { customerSn_ = sn; });
+  RzPanel_Kh->hide();
+  // A name typed but not chosen filters nothing until a customer is picked from the panel.
+  connect(tKhName1, &QLineEdit::textEdited, this, [this] { customerSn_.clear(); });
   auto* stack = new QStackedWidget(this);
   documentPanel = new QWidget(this);
   auto* dl = new QVBoxLayout(documentPanel);
@@ -171,9 +187,18 @@ TLoanQueryTab::TLoanQueryTab(QWidget* parent) : QWidget(parent) {
   lines = new TDataGrid(documentPanel);
   SetupGridColumns(lines, LineColumns(false));
   ShowRowCountFooter(lines, QStringLiteral("gl_djh"));
-  dl->addWidget(documents, 3);
-  dl->addWidget(new QLabel(QStringLiteral("单据明细："), documentPanel));
-  dl->addWidget(lines, 2);
+  documentSplit = new QSplitter(Qt::Vertical, documentPanel);
+  documentSplit->setChildrenCollapsible(false);
+  documentSplit->addWidget(documents);
+  auto* linesBox = new QWidget(documentSplit);
+  auto* ll = new QVBoxLayout(linesBox);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->addWidget(new QLabel(QStringLiteral("单据明细："), linesBox));
+  ll->addWidget(lines, 1);
+  documentSplit->addWidget(linesBox);
+  documentSplit->setStretchFactor(0, 3);
+  documentSplit->setStretchFactor(1, 2);
+  dl->addWidget(documentSplit, 1);
   details = new TDataGrid(this);
   SetupGridColumns(details, LineColumns(true));
   ShowRowCountFooter(details, QStringLiteral("gl_djh"));
@@ -201,6 +226,7 @@ TLoanQueryTab::TLoanQueryTab(QWidget* parent) : QWidget(parent) {
   connect(btn_unCheck, &QPushButton::clicked, this, [this] { btn_unCheckClick(); });
   connect(btnChakan2, &QPushButton::clicked, this, [this] { btnChakan2Click(); });
   connect(btn_Export3, &QPushButton::clicked, this, [this] { btn_Export3Click(); });
+  connect(btn_Prin3, &QPushButton::clicked, this, [this] { btn_Prin3Click(); });
   documents->onCurrentRowChanged = [this](int) { showLines(); };
   documents->onDoubleClick = [this](int) { btnChakan2Click(); };
   details->onDoubleClick = [this](int) { btnChakan2Click(); };
@@ -216,7 +242,7 @@ TLoanQueryFilter TLoanQueryTab::filter() const {
   f.to = tdate32->dateText();
   f.key = tKhName3->text();
   const QString customer = tKhName1->text().trimmed();
-  if (!customer.isEmpty() && customer != QStringLiteral("全部客户")) f.customerSn = Session().PickedCustomerSn;
+  if (!customer.isEmpty() && customer != QStringLiteral("全部客户")) f.customerSn = customerSn_;
   return f;
 }
 
@@ -229,6 +255,8 @@ void TLoanQueryTab::reset() {
   tdate32->setDate(today);
   tKhName1->clear();
   tKhName3->clear();
+  customerSn_.clear();
+  RzPanel_Kh->hide();
   resetting_ = false;
   switched();
 }
@@ -340,4 +368,18 @@ void TLoanQueryTab::btn_Export3Click() {
   TDataGrid* g = rMxb->isChecked() ? details : documents;
   if (g->shownRows().empty()) return;
   ExportShownList(g);
+}
+
+void TLoanQueryTab::btn_Prin3Click() {
+  const bool det = rMxb->isChecked();
+  const TDataGrid* g = det ? details : documents;
+  if (g->shownRows().empty()) return;
+  const TReportVars vars{{QStringLiteral("bbName"), settlements() ? QStringLiteral("还货") : QStringLiteral("借货")},
+                         {QStringLiteral("date1"), tdate31->dateText()},
+                         {QStringLiteral("date2"), tdate32->dateText()}};
+  try {
+    PreviewGridReport(det ? QStringLiteral("khjhmxb") : QStringLiteral("khjhdjb"), *g, vars, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }

@@ -8,6 +8,9 @@
 #include "document/docquery.h"
 
 class QComboBox;
+class QSplitter;
+class QToolButton;
+class TPartnerFilterPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +46,7 @@ public:
   void btn_unCheckClick();  // "取消审核"
   void btnChakan2Click();   // "查看单据"
   void btn_Export3Click();  // "导出"
+  void btn_Prin3Click();    // "打印": the shown list in khjhdjb / khjhmxb
   void switched();          // kind or view changed
 
   QComboBox* comDjlx;
@@ -50,7 +54,10 @@ public:
   QLabel* lMsg;
   QLineEdit *tKhName3, *tKhName1;
   QRadioButton *rDjb, *rMxb;
-  QPushButton *btnSearch3, *btn_Khhh, *btn_Jzxs, *btn_unCheck, *btnChakan2, *btn_Export3;
+  QPushButton *btnSearch3, *btn_Khhh, *btn_Jzxs, *btn_unCheck, *btnChakan2, *btn_Export3, *btn_Prin3, *btnKhSele;
+  QToolButton* btnDateMenu;
+  TPartnerFilterPanel* RzPanel_Kh;  // customer list with "查询全部客户"
+  QSplitter* documentSplit;         // documents above, their lines below, divider movable
   TDataGrid *documents, *lines, *details;
   QWidget* documentPanel;
 
@@ -58,4 +65,5 @@ private:
   TLoanQueryFilter filter() const;
   bool settlements() const;
   bool resetting_ = false;
+  QString customerSn_;  // the customer chosen in the panel; "" every customer
 };

@@ -25,7 +25,10 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "print/printdoc.h"
+#include "platform/report.h"
 #include "salesext/loansettle.h"
+#include "shell/shellprint.h"
 
 namespace loansettleforms_detail {
 
@@ -104,8 +107,10 @@ TF_Khjhgl_Hh::TF_Khjhgl_Hh(const QList<qint64>& loanLines, const QString& custom
   cmds->addStretch(1);
   btnModi = MakeButton(QStringLiteral("修改"), this);
   btnDel = MakeButton(QStringLiteral("删除"), this);
+  btnPrin = MakeButton(QStringLiteral("打印"), this);
   cmds->addWidget(btnModi);
   cmds->addWidget(btnDel);
+  cmds->addWidget(btnPrin);
   lay->addLayout(cmds);
   cxGrid1View = new TDataGrid(this);
   SetupGridColumns(cxGrid1View, {{"g_sn", "商品编号", 80},
@@ -138,6 +143,7 @@ TF_Khjhgl_Hh::TF_Khjhgl_Hh(const QList<qint64>& loanLines, const QString& custom
   lay->addLayout(bottom);
   connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { btnPrinClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(tdate, &QDateEdit::dateChanged, this, [this] {
@@ -165,6 +171,31 @@ void TF_Khjhgl_Hh::reloadLines() {
                            "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
             {Session().CurOperatorName});
   FillGrid(cxGrid1View, std::move(q), CurrentRowId(cxGrid1View));
+}
+
+void TF_Khjhgl_Hh::btnPrinClick() {
+  if (cxGrid1View->shownRows().empty()) return;
+  TQuery k;
+  OpenQuery(k,
+            QStringLiteral("select k.kh_lxr, k.kh_tele, k.kh_address from tzb_khjh h join tzb_khxx k on k.kh_sn=h.kh_sn "
+                           "where h.gl_djh=?"),
+            {cxGrid1View->value(cxGrid1View->shownRows().front(), QStringLiteral("gl_djh2"))});
+  const TReportVars vars{{QStringLiteral("djName"), QStringLiteral("还货")},
+                         {QStringLiteral("ckName"), ck_name->text()},
+                         {QStringLiteral("jhDate"), tdate->dateText()},
+                         {QStringLiteral("Note"), tnote->text().trimmed()},
+                         {QStringLiteral("uName"), comUser->currentText()},
+                         {QStringLiteral("khName"), kh_name->text()},
+                         {QStringLiteral("khLxr"), k.text(QStringLiteral("kh_lxr"))},
+                         {QStringLiteral("khTele"), k.text(QStringLiteral("kh_tele"))},
+                         {QStringLiteral("khAddress"), k.text(QStringLiteral("kh_address"))}};
+  try {
+    TReport report;
+    PrepareGridReport(report, QStringLiteral("khjh"), *cxGrid1View, vars);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 void TF_Khjhgl_Hh::tdateChange() {

@@ -24,6 +24,7 @@ public:
                QWidget* owner = nullptr);
   void btnModiClick();
   void btnDelClick();
+  void btnPrinClick();  // the staged return in the "khjh" template
   void btnOKClick();
   void tdateChange();
   void reloadLines();
@@ -32,7 +33,7 @@ public:
   QLabel *gldjh, *kh_name, *ck_name;
   TDateEdit* tdate;
   TDataGrid* cxGrid1View;
-  QPushButton *btnModi, *btnDel, *btnOK, *btnCancel;
+  QPushButton *btnModi, *btnDel, *btnPrin, *btnOK, *btnCancel;
   TKeyedComboBox* comUser;
   QLineEdit* tnote;
 

@@ -71,6 +71,28 @@ protected:
     QDir().mkpath(dir);
     return dir;
   }
+  // Runs a print with the shipped templates in the program's report folder and the preview
+  // exported to PDF; returns the PDF's text without white space.
+  static QString printedText(const QStringList& templates, const std::function<void()>& print) {
+    const QString folder = QDir(ReportTemplatePath("khjh")).absolutePath().section('/', 0, -2);
+    QDir().mkpath(folder);
+    const QDir source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+    for (const QString& t : templates) {
+      QFile::remove(folder + "/" + t + ".qrt");
+      EXPECT_TRUE(QFile::copy(source.absoluteFilePath("../../report/" + t + ".qrt"), folder + "/" + t + ".qrt"));
+    }
+    const QString pdf = screens() + "/khjh_list.pdf";
+    QFile::remove(pdf);
+    SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+    print();
+    SetReportViewer({});
+    for (const QString& t : templates) QFile::remove(folder + "/" + t + ".qrt");
+    if (!QFile::exists(pdf)) return {};
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("\\s+"));
+  }
   static void savePending(TF_Khjhgl& f) {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -317,11 +339,24 @@ TEST_F(LoanForm, QueryTabListsSettlesAndCancels) {
     t->btn_JzxsClick();
     EXPECT_EQ(d.lastText(), "商品还货操作只能在“明细表”进行。");
   }
-  // The whole loan-out returned from the document table.
+  // The shown list printed: the loan document table with its kind in the title.
+  {
+    const QString text = printedText({"khjhdjb"}, [&] { t->btn_Prin3Click(); });
+    EXPECT_TRUE(text.contains("客户借货单据表")) << text.toStdString();
+    EXPECT_TRUE(text.contains(no)) << text.toStdString();
+    EXPECT_TRUE(text.contains("共1条记录")) << text.toStdString();
+  }
+  // The whole loan-out returned from the document table, the staged return printed first
+  // with the contact of the loan's customer.
+  ExecSql("update tzb_khxx set kh_lxr='李四' where kh_sn=(select kh_sn from tzb_khjh where gl_djh=?)", {no});
   {
     ScopedModalRunner run([](QDialog* dd) {
       auto* hh = dynamic_cast<TF_Khjhgl_Hh*>(dd);
       EXPECT_EQ(hh->cxGrid1View->rowCount(), 2);
+      const QString staged = printedText({"khjh"}, [&] { hh->btnPrinClick(); });
+      EXPECT_TRUE(staged.contains("客户还货单")) << staged.toStdString();
+      EXPECT_TRUE(staged.contains("联系人：李四")) << staged.toStdString();
+      EXPECT_TRUE(staged.contains("投影仪")) << staged.toStdString();
       DialogScript d;
       d.answer(MsgResult::Yes);
       hh->btnOKClick();
@@ -344,6 +379,17 @@ TEST_F(LoanForm, QueryTabListsSettlesAndCancels) {
   }
   QCoreApplication::processEvents();
   ASSERT_TRUE(f.grab().save(screens() + "/khjh_query.png"));
+  // The settlement lines printed from the return query's line table.
+  t->comDjlx->setCurrentIndex(1);
+  t->rMxb->setChecked(true);
+  ASSERT_EQ(t->details->rowCount(), 2);
+  {
+    const QString text = printedText({"khjhmxb"}, [&] { t->btn_Prin3Click(); });
+    EXPECT_TRUE(text.contains("客户还货明细表")) << text.toStdString();
+    EXPECT_TRUE(text.contains("投影仪")) << text.toStdString();
+    EXPECT_TRUE(text.contains("共2条记录")) << text.toStdString();
+  }
+  t->comDjlx->setCurrentIndex(0);
   // The settlement cancelled from the return query: the loan line is open again.
   t->comDjlx->setCurrentIndex(1);
   EXPECT_EQ(f.pages->tabText(2), "还货查询");
