@@ -5,6 +5,7 @@
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "forms/pickers.h"
+#include "document/partnerpanel.h"
 #include "salesext/loanfixture.h"
 #include "salesext/loanforms.h"
 #include "salesext/loansettleforms.h"
@@ -345,6 +346,30 @@ TEST_F(LoanForm, QueryTabListsSettlesAndCancels) {
     EXPECT_TRUE(text.contains("客户借货单据表")) << text.toStdString();
     EXPECT_TRUE(text.contains(no)) << text.toStdString();
     EXPECT_TRUE(text.contains("共1条记录")) << text.toStdString();
+  }
+  // The customer panel: the loan's customer lists it, once the loan belongs to another
+  // customer it is gone, and "查询全部客户" lists it again.
+  {
+    t->btnKhSele->click();
+    ASSERT_TRUE(t->RzPanel_Kh->isVisible());
+    TDataGrid* kh = t->RzPanel_Kh->grid;
+    const QString loanCustomer = Text("select kh_sn from tzb_khjh where gl_djh=?", {no});
+    for (int r = 0; r < kh->rowCount(); ++r)
+      if (kh->value(r, "kh_sn").toString() == loanCustomer) kh->setCurrentRow(r);
+    ASSERT_EQ(kh->currentValue("kh_sn").toString(), loanCustomer);
+    t->RzPanel_Kh->btnOKClick();
+    EXPECT_FALSE(t->RzPanel_Kh->isVisible());
+    EXPECT_EQ(t->tKhName1->text(), kh->currentValue("kh_name").toString());
+    EXPECT_EQ(t->documents->rowCount(), 1);
+    ExecSql("update tzb_khjh set kh_sn='K1' where gl_djh=?", {no});
+    t->search();
+    EXPECT_EQ(t->documents->rowCount(), 0);
+    t->btnKhSele->click();
+    t->RzPanel_Kh->chkAllClicked();
+    EXPECT_EQ(t->tKhName1->text(), "全部客户");
+    EXPECT_EQ(t->documents->rowCount(), 1);
+    ExecSql("update tzb_khjh set kh_sn=? where gl_djh=?", {loanCustomer, no});
+    t->search();
   }
   // The whole loan-out returned from the document table, the staged return printed first
   // with the contact of the loan's customer.
