@@ -189,6 +189,10 @@ int LoanDaysLent(const QString& loanDate, const QDateTime& now) {
   return int(qMax<qint64>(0, d.daysTo(now.date()))) + 1;
 }
 
+void RenumberStagedLoanReturn(const QString& hhNumber) {
+  ExecSql(QStringLiteral("update tzb_khjhsptmp set gl_djh=? where a_name=?"), {hhNumber, Session().CurOperatorName});
+}
+
 QList<qint64> OpenLoanLines(const QString& loanNumber) {
   TQuery q;
   OpenQuery(q,

@@ -17,6 +17,9 @@ int LoanDaysLent(const QString& loanDate, const QDateTime& now);
 // given that are not settled: the whole outstanding quantity, the days lent until now, the rent
 // for them and the deposit to pay back (available deposit − rent, not below 0).
 void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, const QDateTime& now);
+// The operator's staged return lines take the number shown after a date change, so that the
+// staged return prints under the number it will be saved with.
+void RenumberStagedLoanReturn(const QString& hhNumber);
 // The open loan lines of a loan-out, in line order.
 QList<qint64> OpenLoanLines(const QString& loanNumber);
 

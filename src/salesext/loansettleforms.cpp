@@ -207,6 +207,8 @@ void TF_Khjhgl_Hh::tdateChange() {
     return;
   }
   gldjh->setText(NextDocNo(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), QStringLiteral("HH"), d));
+  RenumberStagedLoanReturn(gldjh->text());
+  reloadLines();
 }
 
 void TF_Khjhgl_Hh::btnModiClick() {

@@ -263,6 +263,13 @@ TEST_F(LoanForm, ReturnAndConversionDialogsRenderAndSave) {
   ASSERT_EQ(hh.cxGrid1View->rowCount(), 2);
   QCoreApplication::processEvents();
   ASSERT_TRUE(hh.grab().save(screens() + "/khjh_return.png"));
+  // A date change renumbers the return, and the staged lines print under the new number.
+  hh.tdate->setDate(QDate::currentDate().addDays(-1));
+  const QString renumbered = hh.gldjh->text();
+  EXPECT_TRUE(renumbered.startsWith("HH" + QDate::currentDate().addDays(-1).toString("yyMMdd"))) << renumbered.toStdString();
+  EXPECT_EQ(Num("select count(*) from tzb_khjhsptmp where gl_djh<>?", {renumbered}), 0);
+  EXPECT_EQ(hh.cxGrid1View->value(0, "gl_djh").toString(), renumbered);
+  hh.tdate->setDate(QDate::currentDate());
   // One line taken out of the return; the quantity of the other lowered in its line dialog.
   hh.cxGrid1View->setCurrentRow(1);
   {
