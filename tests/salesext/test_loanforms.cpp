@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,6 +355,20 @@ TEST_F(LoanForm, QueryTabListsSettlesAndCancels) {
     EXPECT_TRUE(text.contains("客户借货单据表")) << text.toStdString();
     EXPECT_TRUE(text.contains(no)) << text.toStdString();
     EXPECT_TRUE(text.contains("共1条记录")) << text.toStdString();
+  }
+  // The date menu sets both dates and searches again.
+  {
+    t->tdate31->setDate(QDate::currentDate().addDays(1));
+    t->tdate32->setDate(QDate::currentDate().addDays(1));
+    t->search();
+    EXPECT_EQ(t->documents->rowCount(), 0);
+    ASSERT_TRUE(t->btnDateMenu->menu());
+    const QList<QAction*> items = t->btnDateMenu->menu()->actions();
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_EQ(items.front()->text(), "今天(&T)");
+    items.front()->trigger();
+    EXPECT_EQ(t->tdate31->date(), QDate::currentDate());
+    EXPECT_EQ(t->documents->rowCount(), 1);
   }
   // The customer panel: the loan's customer lists it, once the loan belongs to another
   // customer it is gone, and "查询全部客户" lists it again.
