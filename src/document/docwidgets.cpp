@@ -250,6 +250,14 @@ void TGoodsPicker::btnDelClick() {
   reloadStaged();
 }
 
+void TGoodsPicker::useStagingMenu() {
+  gridStaged->onContextMenu = [this](QMenu& m, int) {
+    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
+    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
+    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
+  };
+}
+
 void TGoodsPicker::editStaged() {
   const qint64 id = CurrentRowId(gridStaged);
   if (!id || !onEditStaged) return;

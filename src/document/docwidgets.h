@@ -140,6 +140,8 @@ public:
   void reloadStaged();
   void btnDelClick();
   void editStaged();
+  // The staging grid's usual pop-up menu: 修改(&X), 删除(&Y), 删除全部(&Z).
+  void useStagingMenu();
   void reject() override;
 
 protected:

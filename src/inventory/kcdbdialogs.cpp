@@ -103,11 +103,7 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
                                 {"ts_sl", "数量", 80, ColumnKind::Qty, false, true}});
   gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
   gridStaged->columnByField(QStringLiteral("g_name"))->summary().setPrefix(QStringLiteral("商品数:"));
-  gridStaged->onContextMenu = [this](QMenu& m, int) {
-    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
-    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
-    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
-  };
+  useStagingMenu();
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askDeleteAll = QStringLiteral("您确定要删除当前全部商品吗！");
   askTakeStaged = QStringLiteral("所选商品还未保存，是否保存？");

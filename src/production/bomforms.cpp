@@ -164,17 +164,11 @@ const QString kLineFormat = QStringLiteral("application/x-quarrow-bom-line");
 
 using namespace bomforms;
 
-// ============================================================ one-line dialog
-
-TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDialog(owner), in_(in) {
-  setObjectName(QStringLiteral("F_Cppl_Sele"));
-  setWindowTitle(in.mode == BomLineMode::EditorAdd ? QStringLiteral("添加配料") : QStringLiteral("修改配料"));
-  ApplyFormFont(this);
-  auto* v = new QVBoxLayout(this);
-  auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
+QGroupBox* ProductionGoodsInfo(const QString& goodsSn, QWidget* parent) {
+  auto* info = new QGroupBox(QStringLiteral("商品信息"), parent);
   auto* g = new QGridLayout(info);
   TQuery goods;
-  OpenQuery(goods, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {in.component});
+  OpenQuery(goods, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {goodsSn});
   const QList<QPair<QString, QString>> shown = {
       {QStringLiteral("商品编号："), goods.text(QStringLiteral("g_sn"))},
       {QStringLiteral("商品名称："), goods.text(QStringLiteral("g_name"))},
@@ -191,7 +185,17 @@ TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDia
     value->setText(shown[i].second);
     g->addWidget(value, i / 2, (i % 2) * 2 + 1);
   }
-  v->addWidget(info);
+  return info;
+}
+
+// ============================================================ one-line dialog
+
+TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDialog(owner), in_(in) {
+  setObjectName(QStringLiteral("F_Cppl_Sele"));
+  setWindowTitle(in.mode == BomLineMode::EditorAdd ? QStringLiteral("添加配料") : QStringLiteral("修改配料"));
+  ApplyFormFont(this);
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(ProductionGoodsInfo(in.component, this));
   auto* f = new QGridLayout;
   lCk = new QLabel(this);
   lSl = new QLabel(this);

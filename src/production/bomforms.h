@@ -120,3 +120,8 @@ private:
 };
 
 void RegisterBomForms();
+
+// The "商品信息" group of the production line dialogs: code, name, model, unit, maker, colour,
+// current stock and remark of the goods, two to a row.
+class QGroupBox;
+QGroupBox* ProductionGoodsInfo(const QString& goodsSn, QWidget* parent);

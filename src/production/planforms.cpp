@@ -39,6 +39,7 @@
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
+#include "production/bomforms.h"
 #include "production/planlogic.h"
 #include "production/prodprint.h"
 
@@ -120,27 +121,7 @@ TF_Plan_Sele::TF_Plan_Sele(const TPlanLineDialogInput& in, QWidget* owner) : QDi
   setWindowTitle(QStringLiteral("计划产品设置"));
   ApplyFormFont(this);
   auto* v = new QVBoxLayout(this);
-  auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
-  auto* g = new QGridLayout(info);
-  TQuery goods;
-  OpenQuery(goods, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {in.product});
-  const QList<QPair<QString, QString>> shown = {
-      {QStringLiteral("商品编号："), goods.text(QStringLiteral("g_sn"))},
-      {QStringLiteral("商品名称："), goods.text(QStringLiteral("g_name"))},
-      {QStringLiteral("规格型号："), goods.text(QStringLiteral("gg_name"))},
-      {QStringLiteral("单位："), goods.text(QStringLiteral("dw_name"))},
-      {QStringLiteral("生产厂商："), goods.text(QStringLiteral("g_sccs"))},
-      {QStringLiteral("颜色："), goods.text(QStringLiteral("color_name"))},
-      {QStringLiteral("当前库存："), VariantText(goods.num(QStringLiteral("g_kc")))},
-      {QStringLiteral("备注："), goods.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    g->addWidget(new QLabel(shown[i].first, info), i / 2, (i % 2) * 2);
-    auto* value = new QLabel(info);
-    value->setTextFormat(Qt::PlainText);
-    value->setText(shown[i].second);
-    g->addWidget(value, i / 2, (i % 2) * 2 + 1);
-  }
-  v->addWidget(info);
+  v->addWidget(ProductionGoodsInfo(in.product, this));
   auto* f = new QGridLayout;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);

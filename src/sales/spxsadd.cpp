@@ -110,11 +110,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
       gridStaged->columnByField(QString::fromLatin1(f))->setVisualIndex(pos++);
   }
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
-  gridStaged->onContextMenu = [this](QMenu& m, int) {
-    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
-    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
-    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
-  };
+  useStagingMenu();
   askDelete = kPickAskDelete;
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = ctx.kind == SalesPickKind::Return ? QStringLiteral("当前单据还未保存，是否保存？") : kPickAskSaveStaged;

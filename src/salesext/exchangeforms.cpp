@@ -717,11 +717,7 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
                                 {"ts_lsj", "退回数量", 70, ColumnKind::Qty, false, true},
                                 {"ts_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::SalePrice}});
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
-  gridStaged->onContextMenu = [this](QMenu& m, int) {
-    m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
-    m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
-    m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
-  };
+  useStagingMenu();
   askDelete = kPickAskDelete;
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = kPickAskSaveStaged;
