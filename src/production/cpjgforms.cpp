@@ -24,6 +24,11 @@
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
 #include "production/planlogic.h"
+#include "production/prodprint.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "print/printvars.h"
+#include "document/docmenus.h"
 #include <QComboBox>
 
 namespace {
@@ -454,6 +459,9 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
                 {"导入生产计划单", [this] { btnImportPlanClick(); }, 0, Into(btnImportPlan)},
                 {"修改", [this] { modifyLine(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
+  e.printCaption = QStringLiteral("打印");
+  e.printBind = Into(btnPrin);
+  e.prints = {{"打印单据(&W)", "打印单据(&X)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
   e.lineColumns = [] { return CpjgDraftColumns(); };
   e.draftLinesSql = QString::fromLatin1(kCpjgDraftSql);
   e.formKind = QStringLiteral("cpjg");
@@ -463,14 +471,17 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   p.exitCaption = QStringLiteral("退出");
   const auto approveRight = [] { return HasRight(QStringLiteral("scjg"), 15); };
   p.documentCommands = {
-      {.caption = "查看单据", .run = [] {}, .menuCaption = "查看单据(&X)"},
+      {.caption = "查看单据", .run = [this] { btnChaKanClick(); }, .menuCaption = "查看单据(&X)",
+       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Y)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }},
       {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
       {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)"},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-       }}};
+       }},
+      {.caption = "打印", .run = [this] { btn_PrinClick(); }, .menuCaption = "打印(&Z)",
+       .allowed = [] { return Session().CanSeeCostPrice; }}};
   p.lineCommands = {
       {.caption = "修改商品", .run = [this] { btnModiProductClick(); },
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true},
@@ -632,6 +643,39 @@ void TF_Cpjg::btnModiProductClick() {
   TF_Cpjg_Sele dlg(in, this);
   RunModal(&dlg);
   btnSearch2Click();
+}
+
+void TF_Cpjg::prepareDraftPrint(TReport& report) {
+  const TProcessingEntryPrint entry{comCk->currentText(), comUser->currentText(), date10(), tBmmc->text(),
+                                    tnote->text()};
+  PrepareProcessingPrint(report, shownNumber(), &entry);
+}
+
+void TF_Cpjg::btnChaKanClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty()) return;
+  try {
+    TReport report;
+    PrepareProcessingPrint(report, no);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cpjg::btn_PrinClick() {
+  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
+  try {
+    TReport report;
+    LoadReportTemplate(report, QStringLiteral("cpjgdsh"));
+    TPrintVars v;
+    SetCompanyPrintVars(v, true);
+    ApplyPrintVars(report, v);
+    report.setDataset(QStringLiteral("cpjgdsh"), pending->list->fields(), ListRowsForPrint(pending->list));
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 void TF_Cpjg::btnDeptClick() {

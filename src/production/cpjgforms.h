@@ -81,6 +81,8 @@ public:
   void btnImportPlanClick();
   void btnDeptClick();
   void btnModiProductClick();
+  void btnChaKanClick();  // "查看单据": preview of the selected pending document
+  void btn_PrinClick();   // "打印": the pending list
   QLineEdit* tBmmc = nullptr;
   TDeptSearchPanel* deptPanel = nullptr;
   QPushButton* btnImportPlan = nullptr;
@@ -92,6 +94,7 @@ protected:
   void fillLists() override;
   void startDocument() override;
   void modifyLine() override;
+  void prepareDraftPrint(TReport& report) override;
   bool kindKey(int key) override;
 
 private:

@@ -10,6 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -120,6 +126,18 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg.png"));
 
   const QString number = f.shownNumber();
+  // The draft's preview takes its header from the entry tab and every product with its material.
+  QStringList seen;
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* t : {"cpjgd", "cpjgd2", "cpjgdsh"})
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(
+                                QStringLiteral("../../report/%1.qrt").arg(QLatin1String(t))),
+                            ProgramPath(QStringLiteral("report/%1.qrt").arg(QLatin1String(t)))));
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("deName") + "|" + r.variable("uName") + "|" +
+                QString::number(F_DataModule->Q_GoodsPrin.recordCount()) + "|" + QString::number(r.pageCount());
+  });
+  f.btnPrin_XClick();
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -131,6 +149,21 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   EXPECT_EQ(f.pending->lines->rowCount(), 2);
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg_pending.png"));
+  DialogScript msgs;
+  f.btnChaKanClick();  // the saved document, its header read back
+  f.btn_PrinClick();   // the pending list
+  s.CanSeeCostPrice = false;
+  f.btnChaKanClick();  // without costs
+  f.btn_PrinClick();   // the list needs the cost right: nothing
+  s.CanSeeCostPrice = true;
+  SetReportViewer({});
+  EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join("|").toStdString();
+  ASSERT_EQ(seen.size(), 4) << seen.join("\n").toStdString();
+  EXPECT_EQ(seen[0], "cpjgd|生产部|王师傅|2|1");
+  EXPECT_EQ(seen[1], "cpjgd|生产部|王师傅|2|1");
+  EXPECT_TRUE(seen[2].startsWith("cpjgdsh|")) << seen[2].toStdString();
+  EXPECT_TRUE(seen[2].endsWith("|1"));
+  EXPECT_EQ(seen[3], "cpjgd2|生产部|王师傅|2|1");
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
