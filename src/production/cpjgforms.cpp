@@ -23,6 +23,13 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
+#include "production/planlogic.h"
+#include "production/prodprint.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
+#include "print/printvars.h"
+#include "document/docmenus.h"
+#include <QComboBox>
 
 namespace {
 
@@ -59,6 +66,181 @@ void CpjgExportGrid(const TDataGrid* grid, const QString& filter) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the product picker
+
+TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QString& warehouse, bool pendingDoc,
+                         QWidget* owner)
+    : TGoodsPicker(QStringLiteral("添加加工产品"), warehouse, nullptr, owner),
+      number_(number),
+      date_(date),
+      warehouse_(warehouse),
+      pendingDoc_(pendingDoc) {
+  setObjectName(QStringLiteral("F_Cpjg_Add"));
+  resize(1200, 680);
+  tkey->setPlaceholderText(QStringLiteral("请输入商品编号或名称查询商品,查询到商品后添加到右边所选商品"));
+  DropUnsafeTyping(tkey);
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("删除")) b->setText(QStringLiteral("删除(Del)"));
+  comType = new QComboBox(this);
+  comType->addItems({QStringLiteral("成品和半成品"), QStringLiteral("成品"), QStringLiteral("半成品")});
+  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
+  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+  options->addWidget(new QLabel(QStringLiteral("查询商品列表"), this));
+  options->addWidget(comType);
+  options->addStretch(1);
+  options->addWidget(btnSele);
+  options->addWidget(btnModi);
+
+  SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
+                               {"g_name", "商品名称", 200},
+                               {"dw_name", "单位", 50},
+                               {"gg_name", "规格型号", 100},
+                               {"color_name", "颜色", 60},
+                               {"g_kc", "库存数", 80, ColumnKind::Qty}});
+  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
+  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
+  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  QList<TColumnSpec> staged = {{"g_sn", "产品编号", 90},
+                               {"g_name", "产品名称", 180},
+                               {"dw_name", "单位", 50},
+                               {"gg_name", "规格型号", 90}};
+  if (Session().CanSeeCostPrice) staged << TColumnSpec{"ts_dj", "生产成本", 80, ColumnKind::Money};
+  staged << TColumnSpec{"ts_sl", "数量", 70, ColumnKind::Qty, false, true};
+  if (Session().CanSeeCostPrice) staged << TColumnSpec{"ts_zje", "生产总成本", 90, ColumnKind::Money, false, true};
+  SetupGridColumns(gridStaged, staged);
+  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
+  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("产品数："));
+  gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
+  askTakeStaged = QStringLiteral("所选商品还未保存，是否保存？");
+
+  if (HasRight(QStringLiteral("qtcz"), 16)) {
+    gridBom = new TDataGrid(this);
+    SetupGridColumns(gridBom, {{"pl_gsn", "配料编号", 90},
+                               {"g_name", "配料名称", 160},
+                               {"ck_name", "仓库", 80},
+                               {"dw_name", "单位", 50},
+                               {"gg_name", "规格型号", 90},
+                               {"color_name", "颜色", 60},
+                               {"pl_sl", "配料数量", 80, ColumnKind::Qty}});
+    gridBom->setMaximumHeight(180);
+    // Under the goods list, so the bill shows beside the goods it belongs to.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+      const int at = box->indexOf(gridGoods) + 1;
+      box->insertWidget(at, new QLabel(QStringLiteral("配料明细："), this));
+      box->insertWidget(at + 1, gridBom, 1);
+    }
+    gridGoods->onCurrentRowChanged = [this](int) { showBom(); };
+  }
+
+  page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
+  loadGoods = [this] {
+    if (page_.classPage() && !page_.classChosen()) {
+      gridGoods->clearData();
+      return;
+    }
+    TQuery q;
+    ProcessingCandidates(q, static_cast<BomProductType>(qMax(0, comType->currentIndex())), number_, pendingDoc_,
+                         page_.classPage(), page_.classSn());
+    FillGrid(gridGoods, std::move(q));
+    showBom();
+  };
+  goodsMatch = [this](int row, const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
+      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
+    return false;
+  };
+  onPickRows = [this](const std::vector<int>& rows) {
+    if (!rows.empty()) addGoods(gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString());
+  };
+  loadStaged = [this] {
+    TQuery q;
+    ProcessingStaged(q);
+    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
+  };
+  onEditStaged = [this](qint64 id) {
+    const int r = gridStaged->currentRow();
+    if (r < 0) return;
+    TProcessingLineInput in;
+    in.mode = ProcessingLineMode::StageModify;
+    in.rowId = id;
+    in.number = number_;
+    in.product = gridStaged->value(r, QStringLiteral("g_sn")).toString();
+    in.qty = gridStaged->value(r, QStringLiteral("ts_sl")).toDouble();
+    in.orderNo = gridStaged->value(r, QStringLiteral("t_ddh")).toString();
+    in.labourPrice = gridStaged->value(r, QStringLiteral("ts_tax")).toDouble();
+    in.receivingWarehouse = warehouse_;
+    in.date = date_;
+    Session().EditMode = QStringLiteral("cpjg_modi");
+    Session().PickedGoodsSn = in.product;
+    TF_Cpjg_Sele dlg(in, this);
+    RunModal(&dlg);
+    Session().EditMode.clear();
+    Session().PickedGoodsSn.clear();
+  };
+  ownStaging.count = [] {
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"),
+                           {Session().CurOperatorName}));
+  };
+  ownStaging.remove = [this](qint64 id) {
+    RemoveStagedProcessing(id);
+    reloadGoods();  // the product may be picked again
+  };
+  ownStaging.clear = [] { ClearOperatorTemp(); };
+  onTransfer = [this](const QList<TStagedGoods>&) {
+    try {
+      number_ = CommitStagedProcessing(number_, date_, pendingDoc_);
+    } catch (const std::exception& e) {
+      throw AppError(RolledBackText(ExceptionText(e)));
+    }
+  };
+  gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
+  gridStaged->onDoubleClick = [this](int) { editStaged(); };
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
+  };
+  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  connect(comType, &QComboBox::currentIndexChanged, this, [this] { reloadGoods(); });
+  ClearOperatorTemp();
+}
+
+void TF_Cpjg_Add::addGoods(const QString& goods) {
+  if (goods.isEmpty()) return;
+  TProcessingLineInput in;
+  in.mode = ProcessingLineMode::StageAdd;
+  in.number = number_;
+  in.product = goods;
+  in.receivingWarehouse = warehouse_;
+  in.date = date_;
+  Session().EditMode = QStringLiteral("cpjg_add");
+  Session().PickedGoodsSn = goods;
+  TF_Cpjg_Sele dlg(in, this);
+  RunModal(&dlg);
+  Session().EditMode.clear();
+  Session().PickedGoodsSn.clear();
+  tkey->clear();
+  tkey->setFocus();
+  reloadGoods();
+  reloadStaged();
+}
+
+void TF_Cpjg_Add::showBom() {
+  if (!gridBom) return;
+  const int r = gridGoods->currentRow();
+  if (r < 0) {
+    gridBom->clearData();
+    return;
+  }
+  TQuery q;
+  PlanCandidateBom(q, gridGoods->value(r, QStringLiteral("g_sn")).toString());
+  FillGrid(gridBom, std::move(q));
+}
 
 // ---------------------------------------------------------------- the product line dialog
 
@@ -277,6 +459,9 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
                 {"导入生产计划单", [this] { btnImportPlanClick(); }, 0, Into(btnImportPlan)},
                 {"修改", [this] { modifyLine(); }, 0, Into(btnModi), {}, true},
                 {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
+  e.printCaption = QStringLiteral("打印");
+  e.printBind = Into(btnPrin);
+  e.prints = {{"打印单据(&W)", "打印单据(&X)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
   e.lineColumns = [] { return CpjgDraftColumns(); };
   e.draftLinesSql = QString::fromLatin1(kCpjgDraftSql);
   e.formKind = QStringLiteral("cpjg");
@@ -286,14 +471,17 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   p.exitCaption = QStringLiteral("退出");
   const auto approveRight = [] { return HasRight(QStringLiteral("scjg"), 15); };
   p.documentCommands = {
-      {.caption = "查看单据", .run = [] {}, .menuCaption = "查看单据(&X)"},
+      {.caption = "查看单据", .run = [this] { btnChaKanClick(); }, .menuCaption = "查看单据(&X)",
+       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Y)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }},
       {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
       {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)"},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-       }}};
+       }},
+      {.caption = "打印", .run = [this] { btn_PrinClick(); }, .menuCaption = "打印(&Z)",
+       .allowed = [] { return Session().CanSeeCostPrice; }}};
   p.lineCommands = {
       {.caption = "修改商品", .run = [this] { btnModiProductClick(); },
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true},
@@ -397,22 +585,9 @@ TSaveResult TF_Cpjg::saveDocument() {
 void TF_Cpjg::btnAddOldClick() {
   if (!entryAllowed()) return;
   Session().DocFormKind = QStringLiteral("cpjg");
-  TProcessingLineInput in;
-  in.mode = ProcessingLineMode::StageAdd;
-  in.number = shownNumber();
-  in.receivingWarehouse = warehouseKey();
-  in.date = date10();
-  ClearOperatorTemp();
-  TF_Cpjg_Sele dlg(in, this);
-  if (RunModal(&dlg) == QDialog::Accepted) {
-    try {
-      const QString n = CommitStagedProcessing(shownNumber(), date10(), false);
-      if (n != shownNumber()) setShownNumber(n);
-    } catch (const std::exception& e) {
-      ShowInfo(RolledBackText(ExceptionText(e)));
-    }
-  }
-  ClearOperatorTemp();
+  TF_Cpjg_Add picker(shownNumber(), date10(), warehouseKey(), false, this);
+  RunModal(&picker);
+  if (picker.number() != shownNumber()) setShownNumber(picker.number());
   refreshDraft();
 }
 
@@ -468,6 +643,39 @@ void TF_Cpjg::btnModiProductClick() {
   TF_Cpjg_Sele dlg(in, this);
   RunModal(&dlg);
   btnSearch2Click();
+}
+
+void TF_Cpjg::prepareDraftPrint(TReport& report) {
+  const TProcessingEntryPrint entry{comCk->currentText(), comUser->currentText(), date10(), tBmmc->text(),
+                                    tnote->text()};
+  PrepareProcessingPrint(report, shownNumber(), &entry);
+}
+
+void TF_Cpjg::btnChaKanClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty()) return;
+  try {
+    TReport report;
+    PrepareProcessingPrint(report, no);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cpjg::btn_PrinClick() {
+  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
+  try {
+    TReport report;
+    LoadReportTemplate(report, QStringLiteral("cpjgdsh"));
+    TPrintVars v;
+    SetCompanyPrintVars(v, true);
+    ApplyPrintVars(report, v);
+    report.setDataset(QStringLiteral("cpjgdsh"), pending->list->fields(), ListRowsForPrint(pending->list));
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 void TF_Cpjg::btnDeptClick() {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QString>
 
+#include "document/docwidgets.h"
 #include "document/docwindow.h"
+#include "document/pickerclasspage.h"
 #include "production/processinglogic.h"
 
 class QComboBox;
@@ -36,6 +38,27 @@ private:
   TProcessingLineInput in_;
 };
 
+// The product picker "添加加工产品": goods with a bill of materials, staged with their material
+// lines through the line dialog; OK writes them into the draft or the pending document.
+class TF_Cpjg_Add : public TGoodsPicker {
+public:
+  // pendingDoc: number is the selected pending document's, else the window's draft number.
+  TF_Cpjg_Add(const QString& number, const QString& date, const QString& warehouse, bool pendingDoc,
+              QWidget* owner = nullptr);
+  const QString& number() const { return number_; }
+  QComboBox* comType;
+  QPushButton* btnSele;
+  QPushButton* btnModi;
+  TDataGrid* gridBom = nullptr;  // the bill of the goods under the cursor
+
+private:
+  void addGoods(const QString& goods);
+  void showBom();
+  QString number_, date_, warehouse_;
+  bool pendingDoc_;
+  TPickerClassPage page_;
+};
+
 // The plan import: approved plans with something left, copied into the draft.
 class TF_Cpjg_Import : public QDialog {
 public:
@@ -58,6 +81,8 @@ public:
   void btnImportPlanClick();
   void btnDeptClick();
   void btnModiProductClick();
+  void btnChaKanClick();  // "查看单据": preview of the selected pending document
+  void btn_PrinClick();   // "打印": the pending list
   QLineEdit* tBmmc = nullptr;
   TDeptSearchPanel* deptPanel = nullptr;
   QPushButton* btnImportPlan = nullptr;
@@ -69,6 +94,7 @@ protected:
   void fillLists() override;
   void startDocument() override;
   void modifyLine() override;
+  void prepareDraftPrint(TReport& report) override;
   bool kindKey(int key) override;
 
 private:

@@ -262,6 +262,46 @@ QString CommitStagedProcessing(const QString& shownNumber, const QString& date, 
   return number;
 }
 
+void ProcessingCandidates(TQuery& list, BomProductType type, const QString& number, bool pendingDoc, bool byClass,
+                          const QString& classSn) {
+  const QString types = type == BomProductType::Finished       ? QStringLiteral("g.g_lx='成品'")
+                        : type == BomProductType::SemiFinished ? QStringLiteral("g.g_lx='半成品'")
+                                                               : QStringLiteral("g.g_lx in ('成品','半成品')");
+  QString sql = QStringLiteral("select g.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_kc, g.g_jm, g.gc_sn "
+                               "from tzb_goods g where coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000' and ") +
+                types +
+                QStringLiteral(" and exists (select 1 from tzb_plxx p where p.g_sn=g.g_sn) "
+                               "and g.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and g_sn is not null)");
+  QVariantList params{procOperator()};
+  if (pendingDoc) {
+    sql += QStringLiteral(" and g.g_sn not in (select g_sn from tzb_scjgdlb where gl_djh=? and g_sn is not null)");
+    params << number;
+  }
+  if (byClass) {
+    sql += QStringLiteral(" and g.gc_sn=?");
+    params << classSn;
+  }
+  OpenQuery(list, sql + QStringLiteral(" order by coalesce(g.g_jgpl,0) desc, g.g_sn"), params);
+}
+
+void ProcessingStaged(TQuery& list) {
+  OpenQuery(list,
+            QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, t.ts_sl, t.ts_dj, t.ts_zje, "
+                           "t.t_ddh, t.ts_tax from tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from "
+                           "tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc"),
+            {procOperator()});
+}
+
+void RemoveStagedProcessing(qint64 id) {
+  Transaction tx;
+  const QString product =
+      QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=?"), {id, procOperator()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, procOperator()});
+  if (!product.isEmpty())
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {procOperator(), product});
+  tx.commit();
+}
+
 void PlanImportCandidates(TQuery& list, const QString& from, const QString& to, const QString& search) {
   const QString text = SanitizeName(search.trimmed());
   QString sql = QStringLiteral(

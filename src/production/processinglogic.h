@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "production/bomlogic.h"
 
 class TQuery;
 
@@ -52,6 +53,19 @@ QString SetProcessingLine(const TProcessingLineInput& in);
 // is first replaced by a fresh one when another operator's lines use it) with their materials;
 // the staging is cleared. Returns the number the lines carry.
 QString CommitStagedProcessing(const QString& number, const QString& date, bool pendingDoc);
+
+// The picker's goods: not disabled, of the type, with a bill of materials, ordered by how often
+// they were processed; without the goods the operator has staged and, for a pending document,
+// without those already on its product lines (a product is never on a document twice).
+// byClass limits them to the class. Fields: g_sn, g_name, dw_name, gg_name, color_name, g_kc,
+// g_jm, gc_sn.
+void ProcessingCandidates(TQuery& list, BomProductType type, const QString& number, bool pendingDoc,
+                          bool byClass = false, const QString& classSn = {});
+// The operator's staged products, newest first. Fields: id, g_sn, g_name, dw_name, gg_name,
+// color_name, ts_sl, ts_dj, ts_zje, t_ddh, ts_tax.
+void ProcessingStaged(TQuery& list);
+// Drops one staged product with its staged material lines (one transaction).
+void RemoveStagedProcessing(qint64 id);
 
 // The header fields a plan import gives the draft.
 struct TPlanImportResult {

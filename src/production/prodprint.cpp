@@ -2,7 +2,9 @@
 
 #include "base/datamodule.h"
 #include "platform/report.h"
+#include "base/session.h"
 #include "print/printdoc.h"
+#include "print/printlines.h"
 #include "print/printvars.h"
 #include "production/bomlogic.h"
 #include "production/planlogic.h"
@@ -51,5 +53,30 @@ void PreparePlanPrint(TReport& report, const QString& number, const TPlanEntryPr
         VariantText(QueryNumber(QStringLiteral("select coalesce(sum(jg_zcb),0) from tzb_planlb where gl_djh=?"), {number})));
   ApplyPrintVars(report, v);
   PlanPrintLines(F_DataModule->Q_GoodsPrin, number);
+  BindPrintQuery(report);
+}
+
+void PrepareProcessingPrint(TReport& report, const QString& number, const TProcessingEntryPrint* entry) {
+  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("cpjgd") : QStringLiteral("cpjgd2"));
+  if (!entry) {
+    PrepareStoredDocPrint(report, number, QStringLiteral("JG"), QStringLiteral("JG"));
+    return;
+  }
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  v.set(QStringLiteral("ckName"), entry->warehouse);
+  v.set(QStringLiteral("uName"), entry->handler);
+  v.set(QStringLiteral("jhDate"), entry->date);
+  v.set(QStringLiteral("deName"), entry->dept);
+  v.set(QStringLiteral("Note"), entry->note.trimmed());
+  TQuery s;
+  OpenQuery(s,
+            QStringLiteral("select coalesce(sum(jg_sl),0) as zsl, coalesce(sum(jg_zcb),0) as zcb, "
+                           "coalesce(sum(jg_bfsl),0) as bfsl from tzb_scjgdlb where gl_djh=?"),
+            {number});
+  for (const char* f : {"zsl", "zcb", "bfsl"}) v.set(QString::fromLatin1(f), s.text(QString::fromLatin1(f)));
+  ApplyPrintVars(report, v);
+  const TPrintSql lines = BuildPrintLinesSql(number, QStringLiteral("JG"));
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
   BindPrintQuery(report);
 }

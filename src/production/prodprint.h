@@ -15,3 +15,11 @@ struct TPlanEntryPrint {
 // Every product line of the plan with each of its material lines; zsl and zcb the sums of the
 // plan's planned quantities and total costs.
 void PreparePlanPrint(TReport& report, const QString& number, const TPlanEntryPrint* entry = nullptr);
+
+// Processing orders: "cpjgd" with the cost right, else "cpjgd2" (no costs); the lines are every
+// product line with each of its material lines. A draft takes warehouse, handler, date,
+// department and note from the entry tab; a saved document from its header.
+struct TProcessingEntryPrint {
+  QString warehouse, handler, date, dept, note;
+};
+void PrepareProcessingPrint(TReport& report, const QString& number, const TProcessingEntryPrint* entry = nullptr);

@@ -10,6 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -45,18 +51,58 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   TF_Cpjg f;
   f.show();
   ASSERT_TRUE(f.btnImportPlan->isVisible());
+  ProductionDb::bom("S1", "M2", 1);
   {
+    // F2 opens the product picker; the line dialog stages a product, which leaves the list.
     ScopedModalRunner runner([](QDialog* d) {
-      auto* sele = dynamic_cast<TF_Cpjg_Sele*>(d);
-      if (!sele) return int(QDialog::Rejected);
-      sele->tgsn->setText("P1");
-      sele->tsl->setValue(3);
-      sele->trgf->setValue(1.2);
-      sele->btnOKClick();
-      return sele->result();
+      if (auto* sele = dynamic_cast<TF_Cpjg_Sele*>(d)) {
+        sele->tsl->setValue(3);
+        sele->trgf->setValue(1.2);
+        sele->btnOKClick();
+        return sele->result();
+      }
+      auto* add = dynamic_cast<TF_Cpjg_Add*>(d);
+      if (!add) return int(QDialog::Rejected);
+      EXPECT_EQ(add->windowTitle(), "添加加工产品");
+      add->show();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(add->gridGoods->rowCount(), 2);  // P1 and S1: goods with a bill
+      add->comType->setCurrentIndex(2);           // 半成品
+      EXPECT_EQ(add->gridGoods->rowCount(), 1);
+      EXPECT_EQ(add->gridGoods->value(0, "g_sn").toString(), "S1");
+      add->comType->setCurrentIndex(0);
+      for (int r = 0; r < add->gridGoods->rowCount(); ++r)
+        if (add->gridGoods->value(r, "g_sn").toString() == "P1") add->gridGoods->setCurrentRow(r);
+      if (add->gridBom) EXPECT_EQ(add->gridBom->value(0, "pl_gsn").toString(), "M1");
+      add->btnSele->click();
+      EXPECT_EQ(add->gridGoods->rowCount(), 1);  // the staged product dropped out
+      EXPECT_EQ(add->gridStaged->rowCount(), 1);
+      EXPECT_DOUBLE_EQ(add->gridStaged->value(0, "ts_zje").toDouble(), 9);
+      // S1 staged and removed again: its staged material lines go with it.
+      add->gridGoods->setCurrentRow(0);
+      add->btnSele->click();
+      EXPECT_EQ(Text("select count(*) from tzb_scjgdpltmp where g_sn='S1'"), "1");
+      {
+        DialogScript q;
+        q.answer(MsgResult::Yes);
+        for (int r = 0; r < add->gridStaged->rowCount(); ++r)
+          if (add->gridStaged->value(r, "g_sn").toString() == "S1") add->gridStaged->setCurrentRow(r);
+        add->btnDelClick();
+        EXPECT_EQ(q.texts().value(0), "您确定要删除当前选中的商品吗！");
+      }
+      EXPECT_EQ(Text("select count(*) from tzb_scjgdpltmp where g_sn='S1'"), "0");
+      EXPECT_EQ(add->gridStaged->rowCount(), 1);
+      EXPECT_EQ(add->gridGoods->rowCount(), 1);  // S1 can be picked again
+      add->gridGoods->setCurrentRow(0);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(add->grab().save(CpjgScreenDir() + "/cpjg_add.png"));
+      add->btnOKClick();
+      return add->result();
     });
     EXPECT_TRUE(f.FormKeyDown(Qt::Key_F2));
   }
+  EXPECT_EQ(Text("select count(*) from tzb_tempspxf"), "0");
+  EXPECT_EQ(Text("select count(*) from tzb_scjgdpl where g_sn='P1' and pl_gsn='M1'"), "1");
   ASSERT_EQ(f.cxGridView->rowCount(), 1);
   EXPECT_DOUBLE_EQ(f.cxGridView->value(0, "jg_zcb").toDouble(), 9);
   {
@@ -80,6 +126,18 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg.png"));
 
   const QString number = f.shownNumber();
+  // The draft's preview takes its header from the entry tab and every product with its material.
+  QStringList seen;
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* t : {"cpjgd", "cpjgd2", "cpjgdsh"})
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(
+                                QStringLiteral("../../report/%1.qrt").arg(QLatin1String(t))),
+                            ProgramPath(QStringLiteral("report/%1.qrt").arg(QLatin1String(t)))));
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("deName") + "|" + r.variable("uName") + "|" +
+                QString::number(F_DataModule->Q_GoodsPrin.recordCount()) + "|" + QString::number(r.pageCount());
+  });
+  f.btnPrin_XClick();
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -91,6 +149,21 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   EXPECT_EQ(f.pending->lines->rowCount(), 2);
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(CpjgScreenDir() + "/cpjg_pending.png"));
+  DialogScript msgs;
+  f.btnChaKanClick();  // the saved document, its header read back
+  f.btn_PrinClick();   // the pending list
+  s.CanSeeCostPrice = false;
+  f.btnChaKanClick();  // without costs
+  f.btn_PrinClick();   // the list needs the cost right: nothing
+  s.CanSeeCostPrice = true;
+  SetReportViewer({});
+  EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join("|").toStdString();
+  ASSERT_EQ(seen.size(), 4) << seen.join("\n").toStdString();
+  EXPECT_EQ(seen[0], "cpjgd|生产部|王师傅|2|1");
+  EXPECT_EQ(seen[1], "cpjgd|生产部|王师傅|2|1");
+  EXPECT_TRUE(seen[2].startsWith("cpjgdsh|")) << seen[2].toStdString();
+  EXPECT_TRUE(seen[2].endsWith("|1"));
+  EXPECT_EQ(seen[3], "cpjgd2|生产部|王师傅|2|1");
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
