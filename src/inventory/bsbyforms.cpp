@@ -1,5 +1,6 @@
 #include "inventory/bsbyforms.h"
 
+#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -436,13 +437,7 @@ void TF_Bsby_Sele::btnOKClick() {
 }
 
 void TF_Bsby_Sele::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F5: return btnOKClick();
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
-    default: break;
-  }
-  QDialog::keyPressEvent(e);
+  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- the picker

@@ -1,5 +1,6 @@
 #include "inventory/kcdbdialogs.h"
 
+#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -321,13 +322,7 @@ void TF_Kcdb_Sele::btnOKClick() {
 }
 
 void TF_Kcdb_Sele::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F5: return btnOKClick();
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
-    default: break;
-  }
-  QDialog::keyPressEvent(e);
+  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- advanced query

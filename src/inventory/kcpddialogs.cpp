@@ -1,5 +1,6 @@
 #include "inventory/kcpddialogs.h"
 
+#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
@@ -239,12 +240,7 @@ void TF_Kcpd_Sele::btnOKClick() {
 }
 
 void TF_Kcpd_Sele::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_F5: return btnOKClick();
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
-    default: QDialog::keyPressEvent(e);
-  }
+  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- the import
