@@ -485,35 +485,18 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page_.tabs;
   DBTreeView = page_.tree;
-  loadGoods = [this] {
+  listGoodsByClass(page_, [this](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (page_.classPage()) {
-      if (!page_.classChosen()) {
-        gridGoods->clearData();
-        return;
-      }
-      p << page_.classSn();
-    }
-    TQuery q;
+    if (page_.classPage()) p << page_.classSn();
     OpenQuery(q, LossPickerGoodsSql(page_.classPage()), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name", "g_sptm"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name"), QStringLiteral("g_sptm")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     RunLossLineDialog(this, LossLineMode::StagedAdd, ctx_, gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString(), 0);
     tkey->setFocus();
   };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, LossStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(LossStagingSql());
   onEditStaged = [this](qint64 id) {
     RunLossLineDialog(this, LossLineMode::StagedModi, ctx_, {}, id);
     tkey->setFocus();

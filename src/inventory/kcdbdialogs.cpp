@@ -112,34 +112,14 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
   const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page.tabs;
   DBTreeView = page.tree;
-  loadGoods = [this] {
-    const bool byClass = cxPage->currentIndex() == 1;
+  listGoodsByClass(page, [this, page](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (byClass) {
-      const QTreeWidgetItem* it = DBTreeView->currentItem();
-      if (!it) {
-        gridGoods->clearData();
-        return;
-      }
-      const QString cls = it->data(0, Qt::UserRole).toString();
-      p << cls << cls;
-    }
-    TQuery q;
-    OpenQuery(q, TransferPickerGoodsSql(byClass), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+    if (page.classPage()) p << page.classSn() << page.classSn();
+    OpenQuery(q, TransferPickerGoodsSql(page.classPage()), p);
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, TransferStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(TransferStagingSql());
   onEditStaged = [this](qint64 id) {
     RunTransferLineDialog(this, TransferLineMode::StagedModi, ctx_, {}, id);
   };

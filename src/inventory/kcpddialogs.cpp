@@ -90,34 +90,14 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page.tabs;
   DBTreeView = page.tree;
-  loadGoods = [this] {
-    const bool byClass = cxPage->currentIndex() == 1;
+  listGoodsByClass(page, [this, page](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (byClass) {
-      const QTreeWidgetItem* it = DBTreeView->currentItem();
-      if (!it) {
-        gridGoods->clearData();
-        return;
-      }
-      const QString cls = it->data(0, Qt::UserRole).toString();
-      p << cls << cls;
-    }
-    TQuery q;
-    OpenQuery(q, CountPickerGoodsSql(byClass), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+    if (page.classPage()) p << page.classSn() << page.classSn();
+    OpenQuery(q, CountPickerGoodsSql(page.classPage()), p);
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, CountStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
   onTransfer = [this](const QList<TStagedGoods>&) {
     const QString n = TakeCountStaging(ctx_);

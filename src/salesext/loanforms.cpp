@@ -309,23 +309,12 @@ TF_Khjhgl_Add::TF_Khjhgl_Add(const TLoanTarget& target, QWidget* owner)
                                 {"t_zp", "账户", 90}});
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
   classes = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (classes.classPage() && !classes.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
+  listGoodsByClass(classes, [this](TQuery& q) {
     const TQueryStatement st =
         LoanPickableGoods(target_.warehouseSn, classes.classPage(), classes.classSn(), QStringLiteral("g_sn"), false);
-    TQuery q;
     OpenQuery(q, st.sql, st.params);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   loadStaged = [this] {
     TQuery q;
     OpenQuery(q, StagedLoanLinesSql(), {Session().CurOperatorName});
