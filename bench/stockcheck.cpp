@@ -4,6 +4,7 @@
 // first day of last month under 30 s. The rebuild of the whole ledger is printed for reference.
 //
 //   bench_stockcheck
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -62,29 +63,16 @@ void Seed() {
               "from tzb_goods g cross join tzb_ckxx c where g.g_sn<>'00000000'"),
           {finalBalance, finalBalance, 3 * ((kRowsPerRun - 1) / 2)});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

@@ -5,6 +5,7 @@
 // printed for reference.
 //
 //   bench_stockreports
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -59,12 +60,7 @@ void Seed() {
           {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods, kSpanDays,
            kSpanDays / kRowsPerRun});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase();
 }
 
 double TimeStatement(const TQueryStatement& st, int* rows) {
@@ -79,17 +75,9 @@ double TimeStatement(const TQueryStatement& st, int* rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

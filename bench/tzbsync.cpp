@@ -6,6 +6,7 @@
 // month under 500 ms.
 //
 //   bench_tzbsync
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -78,26 +79,16 @@ void SeedHeaders() {
               "1, 'S1', '100001', '100001', 10, 10, 'admin' from n"),
           {50000, kSpanDays});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer t;
   t.start();
   SeedLedger();

@@ -4,6 +4,7 @@
 // "所有时间" under 5 s.
 //
 //   bench_tzbtj
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -56,35 +57,15 @@ void Seed() {
           {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods, kSpanDays,
            (kSpanDays - 50) / (kRowsPerRun - 1)});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
-}
-
-double MedianMs(int runs, const std::function<void()>& job) {
-  std::vector<double> v;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    job();
-    v.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();
