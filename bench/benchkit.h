@@ -74,3 +74,19 @@ inline double MedianMs(int runs, const std::function<void()>& job) {
   }
   return Median(std::move(v));
 }
+
+// Warehouses 100003 to 100000+upTo beside the two a new database has.
+inline void SeedWarehouses(int upTo) {
+  for (int w = 3; w <= upTo; ++w)
+    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
+            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
+}
+
+// Goods "1xxxxxxx" (count of them) in class 1000, each with the stock and cost given.
+inline void SeedGoods(int count, double stock = 0, double cost = 10) {
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_pjjj, g_jj, g_jy, gc_sn) "
+              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, ?, ?, ?, 0, '1000' from n"),
+          {count, stock, cost, cost});
+}

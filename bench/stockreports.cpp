@@ -30,14 +30,8 @@ constexpr int kSpanDays = 360;
 
 void Seed() {
   Transaction tx;
-  for (int w = 3; w <= kWarehouses; ++w)
-    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
-            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
-  ExecSql(QStringLiteral(
-              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
-              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_pjjj, g_jj, g_jy, gc_sn) "
-              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, 10, 10, 0, '1000' from n"),
-          {kGoods});
+  SeedWarehouses(kWarehouses);
+  SeedGoods(kGoods);
   // Row k of a goods and warehouse: k = 0 the opening 100, odd k a receipt of 5 from one of 50
   // suppliers, even k a sale of 3 to one of 200 customers; odd rows carry a time of day.
   const QString balance = QStringLiteral("(100 + 5*((k+1)/2) - 3*(k/2))");
