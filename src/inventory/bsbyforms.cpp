@@ -1,5 +1,6 @@
 #include "inventory/bsbyforms.h"
 
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -375,34 +376,13 @@ TF_Bsby_Sele::TF_Bsby_Sele(LossLineMode mode, const TLossContext& c, const QStri
   setWindowTitle(QStringLiteral("商品信息(") + KindTitle(c.overflow) + QStringLiteral(")"));
   ApplyFormFont(this);
   v_ = LossLineStart(mode, c, goods, rowId);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {v_.goods});
   auto* lay = new QVBoxLayout(this);
   auto* form = new QGridLayout;
-  const auto label = [this](const QString& text) {
-    auto* l = new QLabel(text, this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  lSn = label(v_.goods);
-  lName = label(g.text(QStringLiteral("g_name")));
-  lGg = label(g.text(QStringLiteral("gg_name")));
-  lDw = label(g.text(QStringLiteral("dw_name")));
-  lColor = label(g.text(QStringLiteral("color_name")));
-  lSccs = label(g.text(QStringLiteral("g_sccs")));
-  lStock = label(GetStockQty(c.warehouse, v_.goods));
-  lNote = label(g.text(QStringLiteral("g_bz")));
-  const QList<QPair<QString, QLabel*>> info = {
-      {QStringLiteral("商品编号："), lSn},         {QStringLiteral("商品名称："), lName},
-      {QStringLiteral("规格型号："), lGg},         {QStringLiteral("单        位："), lDw},
-      {QStringLiteral("颜        色："), lColor}, {QStringLiteral("生产厂商："), lSccs},
-      {QStringLiteral("当前库存："), lStock},      {QStringLiteral("备        注："), lNote}};
-  int row = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, this), row / 2, (row % 2) * 2);
-    form->addWidget(l, row / 2, (row % 2) * 2 + 1);
-    ++row;
-  }
+  facts = AddGoodsFacts(this, form, kGoodsFactsPadded, 2);
+  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
+  t.stock = GetStockQty(c.warehouse, v_.goods);
+  ShowGoodsFacts(facts, t);
+  int row = 8;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setValue(v_.qty);

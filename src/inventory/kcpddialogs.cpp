@@ -1,5 +1,6 @@
 #include "inventory/kcpddialogs.h"
 
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -170,29 +171,10 @@ TF_Kcpd_Sele::TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString
   start_ = CountDialogStart(mode, c, goods, rowId);
   auto* lay = new QVBoxLayout(this);
   auto* form = new QGridLayout;
-  const auto label = [this](const QString& text) {
-    auto* l = new QLabel(text, this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  lSn = label(start_.goods);
-  lName = label(start_.name);
-  lGg = label(start_.model);
-  lDw = label(start_.unit);
-  lColor = label(start_.colour);
-  lSccs = label(start_.maker);
-  lStock = label(QString::number(start_.stock, 'g', 15));
-  lNote = label(start_.remark);
-  const QList<QPair<QString, QLabel*>> info = {{QStringLiteral("商品编号："), lSn},     {QStringLiteral("商品名称："), lName},
-                                               {QStringLiteral("规格型号："), lGg},     {QStringLiteral("单        位："), lDw},
-                                               {QStringLiteral("颜        色："), lColor}, {QStringLiteral("生产厂商："), lSccs},
-                                               {QStringLiteral("当前库存："), lStock},  {QStringLiteral("备        注："), lNote}};
-  int row = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, this), row, 0);
-    form->addWidget(l, row, 1);
-    ++row;
-  }
+  facts = AddGoodsFacts(this, form, kGoodsFactsPadded);
+  ShowGoodsFacts(facts, {start_.goods, start_.name, start_.model, start_.unit, start_.colour, start_.maker,
+                         QString::number(start_.stock, 'g', 15), start_.remark});
+  int row = 8;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setValue(start_.count);
