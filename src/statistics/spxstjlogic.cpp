@@ -5,14 +5,12 @@
 
 #include <cmath>
 
-namespace {
-
-// Margin in percent over a profit and an amount expression; 0 when the amount is (about) 0, so
-// that a sale and its return netting to nothing give no division by a rounding remainder.
 QString SpxsMarginSql(const QString& profit, const QString& amount) {
   return QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else round((%1)*100.0/(%2),2) end")
       .arg(profit, amount);
 }
+
+namespace {
 
 // The conditions on the ledger rows l. The class is matched through the set of goods codes of
 // the class, so the rows need no join with the goods before they are summed.
