@@ -395,6 +395,7 @@ TSpxsSupplierTab::TSpxsSupplierTab(QWidget* parent, const TSpxsTabHost& host)
   ghsname = new QLabel(lowerPanel);
   ghsname->setObjectName(QStringLiteral("ghsname"));
   ghsname->setStyleSheet(QStringLiteral("color: red"));
+  ghsname->setMinimumWidth(240);
   head->addWidget(ghsname);
   head->addStretch();
   btnExport22 = Button(lowerPanel, head, "导出Excel", "btnExport22");
@@ -522,6 +523,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   khxssp = new QLabel(lowerPanel);
   khxssp->setObjectName(QStringLiteral("khxssp"));
   khxssp->setStyleSheet(QStringLiteral("color: red"));
+  khxssp->setMinimumWidth(240);
   head->addWidget(khxssp);
   head->addStretch();
   rMxb = new QRadioButton(QStringLiteral("明细表"), lowerPanel);
