@@ -49,35 +49,37 @@ const QString kRowMargin = QStringLiteral(" as lrl");
 using namespace spxspartner;
 
 void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
-  QVariantList params;
-  TStatWhere bought = RowsWhere(f, kPurchases);
-  bought.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where ") + kFirstGoods +
-             QStringLiteral(" and g.ghs_sn in (select s2.ghs_sn from tzb_ghsxx s2))"));
-  params << bought.params;
-  const TStatWhere sold = RowsWhere(f, kSales);
-  params << sold.params;
+  // One pass over the period's sales and purchase rows, summed per goods item and (on purchase
+  // rows) partner; the purchases then go to the partner of each receipt, the sales to the
+  // supplier recorded on the goods item.
+  const TStatWhere rows = RowsWhere(f, kSales + QStringLiteral(",") + kPurchases);
   TStatWhere kept;
   if (!f.partnerSn.isEmpty()) kept.add(QStringLiteral("s.ghs_sn=?"), {f.partnerSn});
   if (!f.zone.isEmpty()) kept.add(QStringLiteral("s.z_name=?"), {f.zone});
   if (!f.type.isEmpty()) kept.add(QStringLiteral("s.gt_name=?"), {f.type});
+  QVariantList params = rows.params;
   params << kept.params;
+  const QString bought = QStringLiteral("l.gl_flag in (") + kPurchases + QStringLiteral(")");
   OpenQuery(q,
-            QStringLiteral("select s.ghs_sn, s.ghs_name, coalesce(p.jhsl,0) as jhsl, coalesce(p.jhje,0) as jhje, "
-                           "coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr, ") +
+            QStringLiteral("with t as materialized (select l.g_sn, case when ") + bought +
+                QStringLiteral(" then coalesce(l.ghs_sn,'') end as pn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
+                               "sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
+                rows.sql +
+                QStringLiteral(" group by l.g_sn, 2), "
+                               "tg as (select t.*, g.ghs_sn as rec from t join tzb_goods g on g.g_sn=t.g_sn and ") +
+                kFirstGoods +
+                QStringLiteral(") "
+                               "select s.ghs_sn, s.ghs_name, coalesce(p.jhsl,0) as jhsl, coalesce(p.jhje,0) as jhje, "
+                               "coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr, ") +
                 SpxsMarginSql(QStringLiteral("coalesce(x.xssl,0)"), QStringLiteral("p.jhsl")) +
                 QStringLiteral(" as xswcl, ") +
                 SpxsMarginSql(QStringLiteral("coalesce(x.xslr,0)"), QStringLiteral("x.xsje")) +
                 QStringLiteral(" as lrl from tzb_ghsxx s "
-                               "left join (select l.ghs_sn, sum(l.gl_sl) as jhsl, sum(l.gl_zje) as jhje "
-                               "from tzb_goodslist l where 1=1") +
-                bought.sql +
-                QStringLiteral(" group by l.ghs_sn) p on p.ghs_sn=s.ghs_sn "
-                               "left join (select g.ghs_sn, sum(y.sl) as xssl, sum(y.zje) as xsje, sum(y.lr) as xslr "
-                               "from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, sum(l.gl_lr) as lr "
-                               "from tzb_goodslist l where 1=1") +
-                sold.sql + QStringLiteral(" group by l.g_sn) y join tzb_goods g on g.g_sn=y.g_sn and ") + kFirstGoods +
-                QStringLiteral(" group by g.ghs_sn) x on x.ghs_sn=s.ghs_sn where 1=1") + kept.sql +
-                QStringLiteral(" order by s.ghs_sn, s.id"),
+                               "left join (select pn, sum(sl) as jhsl, sum(zje) as jhje from tg where pn is not null "
+                               "and rec in (select s2.ghs_sn from tzb_ghsxx s2) group by pn) p on p.pn=s.ghs_sn "
+                               "left join (select rec, sum(sl) as xssl, sum(zje) as xsje, sum(lr) as xslr from tg "
+                               "where pn is null group by rec) x on x.rec=s.ghs_sn where 1=1") +
+                kept.sql + QStringLiteral(" order by s.ghs_sn, s.id"),
             params);
 }
 
