@@ -3,6 +3,7 @@
 #include "base/lookups.h"
 #include "base/session.h"
 #include "document/docwidgets.h"
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
