@@ -72,7 +72,6 @@ void CountUnder(TDataGrid* grid, const QString& captionField, const QString& cap
 
 }  // namespace spcgtjui
 
-using namespace spcgtjui;
 
 // ------------------------------------------------------------------ search dialog
 
@@ -103,8 +102,8 @@ TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
   v->addLayout(grid);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  btnOk = Button(this, buttons, "确定(F5)", "btnOk");
-  btnExit = Button(this, buttons, "退出(Esc)", "btnExit");
+  btnOk = spcgtjui::Button(this, buttons, "确定(F5)", "btnOk");
+  btnExit = spcgtjui::Button(this, buttons, "退出(Esc)", "btnExit");
   v->addLayout(buttons);
 
   RzPanel_Ghs = new QFrame(this);
@@ -119,8 +118,8 @@ TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
   pv->addWidget(cxGridGhsView);
   auto* pb = new QHBoxLayout;
   pb->addStretch();
-  btnOk2 = Button(RzPanel_Ghs, pb, "确定", "btnOk2");
-  btnExit2 = Button(RzPanel_Ghs, pb, "退出", "btnExit2");
+  btnOk2 = spcgtjui::Button(RzPanel_Ghs, pb, "确定", "btnOk2");
+  btnExit2 = spcgtjui::Button(RzPanel_Ghs, pb, "退出", "btnExit2");
   pv->addLayout(pb);
   RzPanel_Ghs->hide();
   resize(360, 200);
@@ -207,11 +206,11 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   resize(1280, 680);
   auto* v = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
-  btn_Search1 = Button(this, tools, "高级查找", "btn_Search1");
-  btn_ChaKan = Button(this, tools, "查看单据", "btn_ChaKan");
-  btn_Prin = Button(this, tools, "打印", "btn_Prin");
-  btn_Export = Button(this, tools, "导出", "btn_Export");
-  btn_Exit = Button(this, tools, "退出", "btn_Exit");
+  btn_Search1 = spcgtjui::Button(this, tools, "高级查找", "btn_Search1");
+  btn_ChaKan = spcgtjui::Button(this, tools, "查看单据", "btn_ChaKan");
+  btn_Prin = spcgtjui::Button(this, tools, "打印", "btn_Prin");
+  btn_Export = spcgtjui::Button(this, tools, "导出", "btn_Export");
+  btn_Exit = spcgtjui::Button(this, tools, "退出", "btn_Exit");
   tools->addStretch();
   v->addLayout(tools);
 
@@ -233,7 +232,7 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
   tName->setFixedWidth(130);
   filters->addWidget(tName);
-  btnSearch1 = Button(this, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = spcgtjui::Button(this, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   v->addLayout(filters);
 
@@ -298,9 +297,9 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
 void TF_Spcgtj::setupGrids() {
   using K = ColumnKind;
   using V = ColumnView;
-  SetupStatGrid(cxGrid1, DetailColumns());
+  SetupStatGrid(cxGrid1, spcgtjui::DetailColumns());
   for (const char* f : {"g_jm", "a_name"}) cxGrid1->columnByField(QLatin1String(f))->setVisible(false);
-  CountUnder(cxGrid1, QStringLiteral("gl_djh"), QStringLiteral("合计数："), QStringLiteral("gl_kdrq"));
+  spcgtjui::CountUnder(cxGrid1, QStringLiteral("gl_djh"), QStringLiteral("合计数："), QStringLiteral("gl_kdrq"));
   SetupStatGrid(cxGrid2, {{"g_sn", "商品编号", 80},
                           {"gname", "商品名称", 160},
                           {"dwname", "单位", 40},
@@ -311,7 +310,7 @@ void TF_Spcgtj::setupGrids() {
                           {"taxje", "税额", 70, K::Money, false, true, V::CostTax},
                           {"zje", "总金额", 80, K::Money, false, true, V::CostPrice},
                           {"ghsname", "供货商名称", 150}});
-  CountUnder(cxGrid2, QStringLiteral("g_sn"), QStringLiteral("品种合计："), QStringLiteral("gname"));
+  spcgtjui::CountUnder(cxGrid2, QStringLiteral("g_sn"), QStringLiteral("品种合计："), QStringLiteral("gname"));
   SetupStatGrid(cxGrid3, {{"gcname", "类别名称", 160},
                           {"sl", "采购数量", 80, K::Qty},
                           {"je", "金额", 90, K::Money, false, true, V::CostTax},

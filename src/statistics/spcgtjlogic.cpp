@@ -53,17 +53,16 @@ TStatWhere ListWhere(const TSpcgFilter& f) {
 
 }  // namespace spcgtjlogic
 
-using namespace spcgtjlogic;
 
 void RunSpcgDetail(TQuery& q, const TSpcgFilter& f) {
-  const TStatWhere w = ListWhere(f);
+  const TStatWhere w = spcgtjlogic::ListWhere(f);
   OpenQuery(q, QStringLiteral("select l.* from tzb_goodslist l where 1=1") + w.sql +
                    QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
             w.params);
 }
 
 void RunSpcgGoods(TQuery& q, const TSpcgFilter& f) {
-  const TStatWhere w = ListWhere(f);
+  const TStatWhere w = spcgtjlogic::ListWhere(f);
   OpenQuery(q,
             QStringLiteral("select l.g_sn, max(l.g_name) as gname, max(l.dw_name) as dwname, max(l.gg_name) as ggname, "
                            "max(l.color_name) as colorname, max(l.ghs_name) as ghsname, sum(l.gl_sl) as sl, "
@@ -74,23 +73,23 @@ void RunSpcgGoods(TQuery& q, const TSpcgFilter& f) {
 }
 
 void RunSpcgClasses(TQuery& q, const TSpcgFilter& f) {
-  const TStatWhere w = BaseWhere(f, kBoth);
+  const TStatWhere w = spcgtjlogic::BaseWhere(f, spcgtjlogic::kBoth);
   // Summed per goods item first, so that only those sums meet the goods.
   OpenQuery(q,
             QStringLiteral("select g.gc_sn, coalesce((select c.gc_name from tzb_goodsclass c where c.gc_sn=g.gc_sn "
                            "order by c.id limit 1),'') as gcname, sum(y.sl) as sl, sum(y.zje) as zje, sum(y.je) as je, "
                            "sum(y.taxje) as taxje from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
                            "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje from tzb_goodslist l where 1=1") +
-                w.sql + QStringLiteral(" group by l.g_sn) y join tzb_goods g on g.g_sn=y.g_sn and ") + kFirstGoods +
+                w.sql + QStringLiteral(" group by l.g_sn) y join tzb_goods g on g.g_sn=y.g_sn and ") + spcgtjlogic::kFirstGoods +
                 QStringLiteral(" group by g.gc_sn order by g.gc_sn"),
             w.params);
 }
 
 void RunSpcgPrices(TQuery& q, const TSpcgFilter& f) {
-  TStatWhere w = BaseWhere(f, QStringLiteral("'cj'"));
-  AddSearchConds(w, f, false);
+  TStatWhere w = spcgtjlogic::BaseWhere(f, QStringLiteral("'cj'"));
+  spcgtjlogic::AddSearchConds(w, f, false);
   w.add(QStringLiteral("l.g_sn<>'00000000'"));
-  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where coalesce(g.g_jy,0)=0 and ") + kFirstGoods +
+  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where coalesce(g.g_jy,0)=0 and ") + spcgtjlogic::kFirstGoods +
         QStringLiteral(")"));
   OpenQuery(q,
             QStringLiteral("select l.g_sn, l.ghs_sn, max(l.g_name) as gname, max(l.dw_name) as dwname, "

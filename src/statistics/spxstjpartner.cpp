@@ -88,7 +88,6 @@ void ClearList(TQuery& q, TDataGrid* grid) {
 
 }  // namespace spxspartnerui
 
-using namespace spxspartnerui;
 
 // ------------------------------------------------------------------ picker
 
@@ -105,10 +104,10 @@ TSpxsPartnerPicker::TSpxsPartnerPicker(QWidget* parent, bool suppliers)
   chkAll->setObjectName(suppliers ? QStringLiteral("chkGhsAll") : QStringLiteral("chkKhAll"));
   bar->addWidget(chkAll);
   bar->addStretch();
-  btnOk = Button(this, bar, "确定(F5)", suppliers ? "btnGhs2OK" : "btnKhOk");
-  btnExit = Button(this, bar, "退出(Esc)", suppliers ? "btnGhs2Exit" : "btnKhExit");
+  btnOk = spxspartnerui::Button(this, bar, "确定(F5)", suppliers ? "btnGhs2OK" : "btnKhOk");
+  btnExit = spxspartnerui::Button(this, bar, "退出(Esc)", suppliers ? "btnGhs2Exit" : "btnKhExit");
   v->addLayout(bar);
-  grid = Grid(this, suppliers ? "cxGridGhsView" : "cxGridKhView");
+  grid = spxspartnerui::Grid(this, suppliers ? "cxGridGhsView" : "cxGridKhView");
   SetupGridColumns(grid, {{suppliers ? "ghs_sn" : "kh_sn", "编号", 70},
                           {suppliers ? "ghs_name" : "kh_name", suppliers ? "供货商名称" : "客户名称", 160},
                           {suppliers ? "ghs_lxr" : "kh_lxr", "联系人", 70},
@@ -206,8 +205,8 @@ TSpxsGjcxDialog::TSpxsGjcxDialog(QWidget* owner, bool suppliers) : QDialog(owner
   v->addWidget(group);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  btnOk = Button(this, buttons, "确定(F5)", "btnOk");
-  btnExit = Button(this, buttons, "退出(Esc)", "btnExit");
+  btnOk = spxspartnerui::Button(this, buttons, "确定(F5)", "btnOk");
+  btnExit = spxspartnerui::Button(this, buttons, "退出(Esc)", "btnExit");
   v->addLayout(buttons);
   resize(320, 150);
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
@@ -290,8 +289,8 @@ void TSpxsPartnerTab::buildSelectionBar(QBoxLayout* into, const char* partnerCap
   tsplb->setFixedWidth(110);
   tsplb->installEventFilter(this);
   into->addWidget(tsplb);
-  btnSearch = Button(this, into, "查询(F2)", suppliers_ ? "btnSearch2" : "btnSearch3");
-  btnGjcx = Button(this, into, "高级查询", suppliers_ ? "btnGjcx" : "btnGjcx3");
+  btnSearch = spxspartnerui::Button(this, into, "查询(F2)", suppliers_ ? "btnSearch2" : "btnSearch3");
+  btnGjcx = spxspartnerui::Button(this, into, "高级查询", suppliers_ ? "btnGjcx" : "btnGjcx3");
   into->addStretch();
 
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { search(); });
@@ -313,7 +312,7 @@ void TSpxsPartnerTab::enter() {
     *host_.conds = {};
     clearOwnState();
     period->setCurrentMonth();
-    tsplb->setText(kAllClasses);
+    tsplb->setText(spxspartnerui::kAllClasses);
     tpartner->setText(picker_->allText);
     picker_->hide();
     picker_->reload();
@@ -344,7 +343,7 @@ TSpxsPartnerFilter TSpxsPartnerTab::filter() const {
   TSpxsPartnerFilter f;
   f.from = period->from();
   f.to = period->to();
-  f.classSn = tsplb->text() == kAllClasses || !host_.classes ? QString() : host_.classes->classSn();
+  f.classSn = tsplb->text() == spxspartnerui::kAllClasses || !host_.classes ? QString() : host_.classes->classSn();
   f.partnerSn = suppliers_ ? Session().PickSupplierSn : Session().PickedCustomerSn;
   f.zone = host_.conds->zone;
   f.type = host_.conds->type;
@@ -377,15 +376,15 @@ TSpxsSupplierTab::TSpxsSupplierTab(QWidget* parent, const TSpxsTabHost& host)
   note->setStyleSheet(QStringLiteral("color: blue"));
   tools->addWidget(note);
   tools->addStretch();
-  btn_ChaKan2 = Button(this, tools, "查看单据", "btn_ChaKan2");
-  btnPrin = Button(this, tools, "打印", "btn_Prin2");
-  btnExport = Button(this, tools, "导出", "btn_Export2");
-  btnExit = Button(this, tools, "退出", "btn_Exit2");
+  btn_ChaKan2 = spxspartnerui::Button(this, tools, "查看单据", "btn_ChaKan2");
+  btnPrin = spxspartnerui::Button(this, tools, "打印", "btn_Prin2");
+  btnExport = spxspartnerui::Button(this, tools, "导出", "btn_Export2");
+  btnExit = spxspartnerui::Button(this, tools, "退出", "btn_Exit2");
   v->addLayout(tools);
   auto* sel = new QHBoxLayout;
   buildSelectionBar(sel, "供货商名称：");
   v->addLayout(sel);
-  cxGrid21 = Grid(this, "cxGrid21");
+  cxGrid21 = spxspartnerui::Grid(this, "cxGrid21");
   v->addWidget(cxGrid21, 1);
 
   lowerPanel = new QWidget(this);
@@ -399,9 +398,9 @@ TSpxsSupplierTab::TSpxsSupplierTab(QWidget* parent, const TSpxsTabHost& host)
   ghsname->setMinimumWidth(240);
   head->addWidget(ghsname);
   head->addStretch();
-  btnExport22 = Button(lowerPanel, head, "导出Excel", "btnExport22");
+  btnExport22 = spxspartnerui::Button(lowerPanel, head, "导出Excel", "btnExport22");
   lv->addLayout(head);
-  cxGrid22 = Grid(lowerPanel, "cxGrid22");
+  cxGrid22 = spxspartnerui::Grid(lowerPanel, "cxGrid22");
   lv->addWidget(cxGrid22, 1);
   v->addWidget(lowerPanel);
   setupOwnGrids();
@@ -435,8 +434,8 @@ void TSpxsSupplierTab::setupOwnGrids() {
                            {"xslr", "销售毛利", 90, K::Money, false, true, V::BothPrices},
                            {"lrl", "毛利率(%)", 80, K::Text, false, false, V::BothPrices}});
   cxGrid21->columnByField(QStringLiteral("ghs_sn"))->setVisible(false);
-  CountFooter(cxGrid21, QStringLiteral("ghs_name"), QStringLiteral("供货商数："));
-  SetupLineGrid(cxGrid22);
+  spxspartnerui::CountFooter(cxGrid21, QStringLiteral("ghs_name"), QStringLiteral("供货商数："));
+  spxspartnerui::SetupLineGrid(cxGrid22);
   btnPrin->setEnabled(Session().CanSeeCostPrice && Session().CanSeeSalePrice);
 }
 
@@ -455,7 +454,7 @@ void TSpxsSupplierTab::search() {
 void TSpxsSupplierTab::setDjList() {
   if (cxGrid21->currentRow() < 0) {
     ghsname->clear();
-    ClearList(Q_Sptj6, cxGrid22);
+    spxspartnerui::ClearList(Q_Sptj6, cxGrid22);
     return;
   }
   ghsname->setText(cxGrid21->currentValue(QStringLiteral("ghs_name")).toString());
@@ -486,11 +485,11 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   setObjectName(QStringLiteral("cxTab3"));
   auto* v = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
-  btn_ChaKan3 = Button(this, tools, "查看单据", "btn_ChaKan3");
-  btn_Fx3 = Button(this, tools, "单品分析", "btn_Fx3");
-  btnExport = Button(this, tools, "导出", "btn_Export3");
-  btnPrin = Button(this, tools, "打印", "btn_Prin3");
-  btnExit = Button(this, tools, "退出", "btn_Exit3");
+  btn_ChaKan3 = spxspartnerui::Button(this, tools, "查看单据", "btn_ChaKan3");
+  btn_Fx3 = spxspartnerui::Button(this, tools, "单品分析", "btn_Fx3");
+  btnExport = spxspartnerui::Button(this, tools, "导出", "btn_Export3");
+  btnPrin = spxspartnerui::Button(this, tools, "打印", "btn_Prin3");
+  btnExit = spxspartnerui::Button(this, tools, "退出", "btn_Exit3");
   auto* viewBox = new QGroupBox(this);
   auto* vb = new QHBoxLayout(viewBox);
   vb->setContentsMargins(6, 0, 6, 0);
@@ -513,7 +512,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   djb->setObjectName(QStringLiteral("RzPanel_Djb3"));
   auto* dv = new QVBoxLayout(djb);
   dv->setContentsMargins(0, 0, 0, 0);
-  cxGrid31 = Grid(djb, "cxGrid31");
+  cxGrid31 = spxspartnerui::Grid(djb, "cxGrid31");
   dv->addWidget(cxGrid31, 1);
   lowerPanel = new QWidget(djb);
   lowerPanel->setObjectName(QStringLiteral("RzPanel_Detail"));
@@ -539,8 +538,8 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   head->addWidget(rTjt);
   lv->addLayout(head);
   subViews = new QStackedWidget(lowerPanel);
-  cxGrid32 = Grid(subViews, "cxGrid32");
-  cxGrid33 = Grid(subViews, "cxGrid33");
+  cxGrid32 = spxspartnerui::Grid(subViews, "cxGrid32");
+  cxGrid33 = spxspartnerui::Grid(subViews, "cxGrid33");
   auto* chartPage = new QWidget(subViews);
   auto* cv = new QVBoxLayout(chartPage);
   cv->setContentsMargins(0, 0, 0, 0);
@@ -565,7 +564,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   hzb->setObjectName(QStringLiteral("RzPanel_Hzb3"));
   auto* hv = new QVBoxLayout(hzb);
   hv->setContentsMargins(0, 0, 0, 0);
-  cxGrid41 = Grid(hzb, "cxGrid41");
+  cxGrid41 = spxspartnerui::Grid(hzb, "cxGrid41");
   hv->addWidget(cxGrid41);
   views->addWidget(hzb);
   v->addWidget(views, 1);
@@ -602,14 +601,14 @@ void TSpxsCustomerTab::setupOwnGrids() {
                                    {"lrl", "毛利率(%)", 80, K::Text, false, false, V::BothPrices}};
   SetupStatGrid(cxGrid31, QList<TColumnSpec>{{"ghs_sn", "ghs_sn", 40}, {"khname", "客户名称", 180}} + figures);
   cxGrid31->columnByField(QStringLiteral("ghs_sn"))->setVisible(false);
-  CountFooter(cxGrid31, QStringLiteral("khname"), QStringLiteral("客户数："));
+  spxspartnerui::CountFooter(cxGrid31, QStringLiteral("khname"), QStringLiteral("客户数："));
   SetupStatGrid(cxGrid41, QList<TColumnSpec>{{"ghs_sn", "ghs_sn", 40},
                                              {"khname", "客户名称", 180},
                                              {"gcname", "商品类别", 120}} +
                               figures);
   cxGrid41->columnByField(QStringLiteral("ghs_sn"))->setVisible(false);
-  CountFooter(cxGrid41, QStringLiteral("khname"), QStringLiteral("记录数："));
-  SetupLineGrid(cxGrid32);
+  spxspartnerui::CountFooter(cxGrid41, QStringLiteral("khname"), QStringLiteral("记录数："));
+  spxspartnerui::SetupLineGrid(cxGrid32);
   SetupStatGrid(cxGrid33, {{"g_sn", "商品编号", 80},
                            {"gname", "商品名称", 160},
                            {"ghsname", "供货商名称", 140},
@@ -619,7 +618,7 @@ void TSpxsCustomerTab::setupOwnGrids() {
                            {"xsje", "销售总额", 90, K::Money, false, true, V::SalePrice},
                            {"xslr", "销售毛利", 90, K::Money, false, true, V::BothPrices},
                            {"lrl", "毛利率(%)", 80, K::Text, false, false, V::BothPrices}});
-  CountFooter(cxGrid33, QStringLiteral("g_sn"), QStringLiteral("品种合计："));
+  spxspartnerui::CountFooter(cxGrid33, QStringLiteral("g_sn"), QStringLiteral("品种合计："));
   btnPrin->setEnabled(Session().CanSeeCostPrice && Session().CanSeeSalePrice);
 }
 
@@ -673,7 +672,7 @@ void TSpxsCustomerTab::setSubList() {
   const QString kh = none ? QString() : cxGrid31->currentValue(QStringLiteral("ghs_sn")).toString();
   if (rMxb->isChecked()) {
     if (none)
-      ClearList(Q_Sptj7, cxGrid32);
+      spxspartnerui::ClearList(Q_Sptj7, cxGrid32);
     else {
       RunSpxsCustomerLines(Q_Sptj7, filter(), kh);
       FillGrid(cxGrid32, Q_Sptj7);
@@ -681,7 +680,7 @@ void TSpxsCustomerTab::setSubList() {
     return;
   }
   if (none)
-    ClearList(Q_Sptj8, cxGrid33);
+    spxspartnerui::ClearList(Q_Sptj8, cxGrid33);
   else {
     RunSpxsCustomerGoods(Q_Sptj8, filter(), kh);
     FillGrid(cxGrid33, Q_Sptj8);

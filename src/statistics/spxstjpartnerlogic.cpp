@@ -46,20 +46,19 @@ const QString kRowMargin = QStringLiteral(" as lrl");
 
 }  // namespace spxspartner
 
-using namespace spxspartner;
 
 void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
   // One pass over the period's sales and purchase rows, summed per goods item and (on purchase
   // rows) partner; the purchases then go to the partner of each receipt, the sales to the
   // supplier recorded on the goods item.
-  const TStatWhere rows = RowsWhere(f, kSales + QStringLiteral(",") + kPurchases);
+  const TStatWhere rows = spxspartner::RowsWhere(f, spxspartner::kSales + QStringLiteral(",") + spxspartner::kPurchases);
   TStatWhere kept;
   if (!f.partnerSn.isEmpty()) kept.add(QStringLiteral("s.ghs_sn=?"), {f.partnerSn});
   if (!f.zone.isEmpty()) kept.add(QStringLiteral("s.z_name=?"), {f.zone});
   if (!f.type.isEmpty()) kept.add(QStringLiteral("s.gt_name=?"), {f.type});
   QVariantList params = rows.params;
   params << kept.params;
-  const QString bought = QStringLiteral("l.gl_flag in (") + kPurchases + QStringLiteral(")");
+  const QString bought = QStringLiteral("l.gl_flag in (") + spxspartner::kPurchases + QStringLiteral(")");
   OpenQuery(q,
             QStringLiteral("with t as materialized (select l.g_sn, case when ") + bought +
                 QStringLiteral(" then coalesce(l.ghs_sn,'') end as pn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
@@ -67,7 +66,7 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
                 rows.sql +
                 QStringLiteral(" group by l.g_sn, 2), "
                                "tg as (select t.*, g.ghs_sn as rec from t join tzb_goods g on g.g_sn=t.g_sn and ") +
-                kFirstGoods +
+                spxspartner::kFirstGoods +
                 QStringLiteral(") "
                                "select s.ghs_sn, s.ghs_name, coalesce(p.jhsl,0) as jhsl, coalesce(p.jhje,0) as jhje, "
                                "coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr, ") +
@@ -84,13 +83,13 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
 }
 
 void RunSpxsSupplierLines(TQuery& q, const TSpxsPartnerFilter& f, const QString& ghsSn) {
-  TStatWhere w = RowsWhere(f, kSales + QStringLiteral(",") + kPurchases);
-  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where g.ghs_sn=? and ") + kFirstGoods +
+  TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales + QStringLiteral(",") + spxspartner::kPurchases);
+  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where g.ghs_sn=? and ") + spxspartner::kFirstGoods +
             QStringLiteral(")"),
         {ghsSn});
   OpenQuery(q,
             QStringLiteral("select l.*, ") + SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
-                kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
+                spxspartner::kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
                 QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
             w.params);
 }
@@ -102,7 +101,7 @@ const QString kCustomerSums = QStringLiteral(
 }  // namespace spxspartner
 
 void RunSpxsCustomers(TQuery& q, const TSpxsPartnerFilter& f) {
-  const TStatWhere w = CustomerRowsWhere(f);
+  const TStatWhere w = spxspartner::CustomerRowsWhere(f);
   OpenQuery(q,
             QStringLiteral("select l.ghs_sn, max(l.ghs_name) as khname, sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, "
                            "sum(l.gl_lr) as xslr, ") +
@@ -114,7 +113,7 @@ void RunSpxsCustomers(TQuery& q, const TSpxsPartnerFilter& f) {
 }
 
 void RunSpxsCustomerClasses(TQuery& q, const TSpxsPartnerFilter& f) {
-  const TStatWhere w = CustomerRowsWhere(f);
+  const TStatWhere w = spxspartner::CustomerRowsWhere(f);
   // Summed per customer and goods item first, so that only those sums meet the goods.
   OpenQuery(q,
             QStringLiteral("select y.ghs_sn, max(y.khname) as khname, sum(y.xssl) as xssl, sum(y.xsje) as xsje, "
@@ -124,25 +123,25 @@ void RunSpxsCustomerClasses(TQuery& q, const TSpxsPartnerFilter& f) {
                                "coalesce(g.gc_sn,'') as gc_sn, coalesce((select c.gc_name from tzb_goodsclass c "
                                "where c.gc_sn=g.gc_sn order by c.id limit 1),'') as gcname "
                                "from (select l.ghs_sn, l.g_sn, max(l.ghs_name) as khname, ") +
-                kCustomerSums + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
+                spxspartner::kCustomerSums + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
                 QStringLiteral(" group by l.ghs_sn, l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") +
-                kFirstGoods +
+                spxspartner::kFirstGoods +
                 QStringLiteral(" group by y.ghs_sn, coalesce(g.gc_sn,'') order by y.ghs_sn, coalesce(g.gc_sn,'')"),
             w.params);
 }
 
 void RunSpxsCustomerLines(TQuery& q, const TSpxsPartnerFilter& f, const QString& khSn) {
-  TStatWhere w = RowsWhere(f, kSales);
+  TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales);
   w.add(QStringLiteral("l.ghs_sn=?"), {khSn});
   OpenQuery(q,
             QStringLiteral("select l.*, ") + SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
-                kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
+                spxspartner::kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
                 QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
             w.params);
 }
 
 void RunSpxsCustomerGoods(TQuery& q, const TSpxsPartnerFilter& f, const QString& khSn) {
-  TStatWhere w = RowsWhere(f, kSales);
+  TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales);
   w.add(QStringLiteral("l.ghs_sn=?"), {khSn});
   // A goods item whose recorded supplier is gone keeps its sales (with no supplier name), so
   // that the goods add up to the customer's lines.
@@ -151,9 +150,9 @@ void RunSpxsCustomerGoods(TQuery& q, const TSpxsPartnerFilter& f, const QString&
                            "s.ghs_sn=g.ghs_sn order by s.id limit 1),'') as ghsname, y.xssl, y.xsje, y.xslr, y.je, "
                            "y.taxje, ") +
                 SpxsMarginSql(QStringLiteral("y.xslr"), QStringLiteral("y.je")) +
-                QStringLiteral(" as lrl from (select l.g_sn, max(l.g_name) as gname, ") + kCustomerSums +
+                QStringLiteral(" as lrl from (select l.g_sn, max(l.g_name) as gname, ") + spxspartner::kCustomerSums +
                 QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
-                QStringLiteral(" group by l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") + kFirstGoods +
+                QStringLiteral(" group by l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") + spxspartner::kFirstGoods +
                 QStringLiteral(" order by y.g_sn"),
             w.params);
 }

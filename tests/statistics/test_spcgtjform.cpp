@@ -4,6 +4,7 @@
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/report.h"
+#include "print/printdoc.h"
 #include "spcgfixture.h"
 #include "statistics/spcgtj.h"
 #include "statistics/statchart.h"
