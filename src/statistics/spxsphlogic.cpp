@@ -30,14 +30,15 @@ QStringList RowGoodsColumns() {
 }  // namespace spxsphlogic
 
 
-void RunSpxsphGoods(TQuery& q, const TSpxsphFilter& f) {
+namespace spxsphlogic {
+void RankGoods(TQuery& q, const TSpxsphFilter& f, bool byClass) {
   const TStatWhere rows = spxsphlogic::RowsWhere(f, spxsphlogic::kSales);
   TStatWhere goods;
   goods.add(spxsphlogic::kRankable);
   AddKeyCond(goods, {QStringLiteral("g.g_sn"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_name"), QStringLiteral("g.gg_name")},
              StatSearchText(f.key), false);
   QString classCols;
-  if (!f.classSn.isEmpty()) {
+  if (byClass) {
     AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
     goods.add(QStringLiteral("exists (select 1 from tzb_goodsclass c where c.gc_sn=g.gc_sn)"));
     classCols = QStringLiteral(", (select c.gc_name from tzb_goodsclass c where c.gc_sn=g.gc_sn order by c.id limit 1) "
@@ -54,6 +55,12 @@ void RunSpxsphGoods(TQuery& q, const TSpxsphFilter& f) {
                 QStringLiteral(" where 1=1") + goods.sql + QStringLiteral(" order by x.xssl desc, x.g_sn"),
             params);
 }
+
+}  // namespace spxsphlogic
+
+void RunSpxsphGoods(TQuery& q, const TSpxsphFilter& f) { spxsphlogic::RankGoods(q, f, false); }
+
+void RunSpxsphClassGoods(TQuery& q, const TSpxsphFilter& f) { spxsphlogic::RankGoods(q, f, true); }
 
 void RunSpxsphItem(TQuery& q, const TSpxsphFilter& f, SpxsphItemView view) {
   TSpxsphFilter all = f;
@@ -111,4 +118,11 @@ void RunSpxsphSlow(TQuery& q, const TSpxsphFilter& f) {
                 QStringLiteral(" group by l.g_sn) x join tzb_goods g on g.g_sn=x.g_sn and ") + spxsphlogic::kFirstGoods +
                 QStringLiteral(" where x.nb>0 and x.ns>0 and ") + spxsphlogic::kRankable + QStringLiteral(" order by zzbl, x.g_sn"),
             w.params);
+}
+
+void OpenSpxsphGoodsList(TQuery& q) {
+  OpenQuery(q, QStringLiteral("select g.g_sn, g.g_name, g.g_jm, coalesce((select c.gc_name from tzb_goodsclass c "
+                              "where c.gc_sn=g.gc_sn order by c.id limit 1),'') as gc_name, g.dw_name, g.gg_name, "
+                              "g.color_name, g.g_sccs, g.g_bz from tzb_goods g where ") +
+                   spxsphlogic::kRankable + QStringLiteral(" order by g.g_sn, g.id"));
 }

@@ -19,9 +19,11 @@ struct TSpxsphFilter {
 // Goods by net quantity sold, largest first: g_sn, g_name, g_kc (total stock over every
 // warehouse), xssl, xsje, xslr, je, taxje, lrl (profit over the amount without tax). Only goods
 // that are neither blocked nor the discount pseudo goods, whose code, pinyin code, name or
-// specification contains the text. With a class, also gc_name (the goods item's own class;
-// goods whose class row is missing are left out) and only the goods of the class.
+// specification contains the text. The class is not read.
 void RunSpxsphGoods(TQuery& q, const TSpxsphFilter& f);
+// The same within the class (every class for ""), each row with gc_name, the goods item's own
+// class; goods whose class row is missing are left out.
+void RunSpxsphClassGoods(TQuery& q, const TSpxsphFilter& f);
 
 // One goods item by customer: the rows whose goods code or name (as written in the row) equals
 // the text, or whose specification contains it; the warehouse is not chosen here.
@@ -41,3 +43,8 @@ void RunSpxsphCustomers(TQuery& q, const TSpxsphFilter& f);
 // nor the pseudo goods: g_sn, g_name, cgsl, xssl, g_kc, zzbl = xssl * 100 / (cgsl + g_kc), 0 when
 // that is 0; slowest first.
 void RunSpxsphSlow(TQuery& q, const TSpxsphFilter& f);
+
+// The goods list of the picker: every goods item that is neither blocked nor the pseudo goods,
+// with g_sn, g_name, g_jm, gc_name (its class), dw_name, gg_name, color_name, g_sccs, g_bz;
+// ordered by code.
+void OpenSpxsphGoodsList(TQuery& q);

@@ -66,19 +66,29 @@ TEST_F(SpxsphLogic, GoodsRankByNetQuantityWithReturnsExceedingSalesLast) {
       {"warehouse", [](TSpxsphFilter& f) { f.warehouse = kSpxsW2; }, {"B", "A"}},
       {"class with sub-class", [](TSpxsphFilter& f) { f.classSn = "1001"; }, {"A", "B"}},
       {"sub-class", [](TSpxsphFilter& f) { f.classSn = "100101"; }, {"A"}},
+      {"root class", [](TSpxsphFilter& f) { f.classSn.clear(); }, {"A", "C", "B", "F", "E"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TSpxsphFilter f = feb();
     c.set(f);
-    RunSpxsphGoods(q, f);
+    if (f.classSn.isEmpty() && QString(c.what) != "root class")
+      RunSpxsphGoods(q, f);
+    else
+      RunSpxsphClassGoods(q, f);
     EXPECT_EQ(SpxsphColumn(q, "g_sn"), c.order);
   }
+  // A goods item whose class row is missing is ranked overall, not within the classes.
+  ExecSql("update tzb_goods set gc_sn='9999' where g_sn='C'");
+  RunSpxsphClassGoods(q, feb());
+  EXPECT_EQ(SpxsphColumn(q, "g_sn"), (QStringList{"A", "B", "F", "E"}));
+  RunSpxsphGoods(q, feb());
+  EXPECT_EQ(q.recordCount(), 5);
   // The stock is the total over every warehouse, whichever is chosen.
   TSpxsphFilter f = feb();
   f.warehouse = kSpxsW2;
   f.classSn = "1001";
-  RunSpxsphGoods(q, f);
+  RunSpxsphClassGoods(q, f);
   q.setRecNo(1);
   EXPECT_EQ(q.text("g_sn"), "A");
   EXPECT_NEAR(q.num("g_kc"), 20, 1e-9);

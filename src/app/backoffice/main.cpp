@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
 #include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   RegisterSpxstjForms();
   RegisterCpjgForms();
   RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   return RunQuarrow();
 }
