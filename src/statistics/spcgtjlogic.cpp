@@ -9,10 +9,9 @@ namespace spcgtjlogic {
 const QString kFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=g.g_sn)");
 
 // Period, operator's warehouses and class of the rows l.
-TStatWhere BaseWhere(const TSpcgFilter& f, const QString& flags) {
+TStatWhere BaseWhere(const TSpcgFilter& f, const QStringList& flags) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in (") + flags + QStringLiteral(")"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  AddLedgerRowsCond(w, QStringLiteral("l"), flags, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), kAllWarehouses);
   TStatWhere cls;
   AddClassCond(cls, QStringLiteral("g.gc_sn"), f.classSn);
@@ -43,7 +42,7 @@ void AddSearchConds(TStatWhere& w, const TSpcgFilter& f, bool withKind) {
   if (!f.warehouse.isEmpty() && f.warehouse != kAllWarehouses) w.add(QStringLiteral("l.ck_sn=?"), {f.warehouse});
 }
 
-const QString kBoth = QStringLiteral("'cj','ct'");
+const QStringList kBoth{QStringLiteral("cj"), QStringLiteral("ct")};
 
 TStatWhere ListWhere(const TSpcgFilter& f) {
   TStatWhere w = BaseWhere(f, kBoth);
@@ -57,7 +56,7 @@ TStatWhere ListWhere(const TSpcgFilter& f) {
 void RunSpcgDetail(TQuery& q, const TSpcgFilter& f) {
   const TStatWhere w = spcgtjlogic::ListWhere(f);
   OpenQuery(q, QStringLiteral("select l.* from tzb_goodslist l where 1=1") + w.sql +
-                   QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
+                   QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
             w.params);
 }
 
@@ -86,7 +85,7 @@ void RunSpcgClasses(TQuery& q, const TSpcgFilter& f) {
 }
 
 void RunSpcgPrices(TQuery& q, const TSpcgFilter& f) {
-  TStatWhere w = spcgtjlogic::BaseWhere(f, QStringLiteral("'cj'"));
+  TStatWhere w = spcgtjlogic::BaseWhere(f, {QStringLiteral("cj")});
   spcgtjlogic::AddSearchConds(w, f, false);
   w.add(QStringLiteral("l.g_sn<>'00000000'"));
   w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where coalesce(g.g_jy,0)=0 and ") + spcgtjlogic::kFirstGoods +

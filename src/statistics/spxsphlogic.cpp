@@ -7,15 +7,14 @@
 namespace spxsphlogic {
 
 const QString kFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=g.g_sn)");
-const QString kSales = QStringLiteral("'xs','xt'");
+const QStringList kSales{QStringLiteral("xs"), QStringLiteral("xt")};
 const QString kSums = QStringLiteral(
     "sum(l.gl_sl) as xssl, sum(l.gl_zje) as xsje, sum(l.gl_lr) as xslr, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje");
 
 // The rows l of the movement codes in the period and the warehouse (the operator's own only).
-TStatWhere RowsWhere(const TSpxsphFilter& f, const QString& flags) {
+TStatWhere RowsWhere(const TSpxsphFilter& f, const QStringList& flags) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in (") + flags + QStringLiteral(")"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  AddLedgerRowsCond(w, QStringLiteral("l"), flags, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), f.warehouse);
   return w;
 }
@@ -104,7 +103,8 @@ void RunSpxsphCustomers(TQuery& q, const TSpxsphFilter& f) {
 }
 
 void RunSpxsphSlow(TQuery& q, const TSpxsphFilter& f) {
-  TStatWhere w = spxsphlogic::RowsWhere(f, spxsphlogic::kSales + QStringLiteral(",'cj','ct'"));
+  TStatWhere w = spxsphlogic::RowsWhere(
+      f, {QStringLiteral("xs"), QStringLiteral("xt"), QStringLiteral("cj"), QStringLiteral("ct")});
   AddKeyCond(w, spxsphlogic::RowGoodsColumns(), StatSearchText(f.key), false);
   const QString bought = QStringLiteral("l.gl_flag in ('cj','ct')");
   OpenQuery(q,

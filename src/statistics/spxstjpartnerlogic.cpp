@@ -13,10 +13,9 @@ const QString kFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goo
 // The ledger rows l of the movement codes in the period, the operator's warehouses and the
 // goods class. The class is matched through the goods codes of the class, so the rows need no
 // join with the goods before they are summed.
-TStatWhere RowsWhere(const TSpxsPartnerFilter& f, const QString& flags) {
+TStatWhere RowsWhere(const TSpxsPartnerFilter& f, const QStringList& flags) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in (") + flags + QStringLiteral(")"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  AddLedgerRowsCond(w, QStringLiteral("l"), flags, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), kAllWarehouses);
   TStatWhere cls;
   AddClassCond(cls, QStringLiteral("g.gc_sn"), f.classSn);
@@ -27,8 +26,8 @@ TStatWhere RowsWhere(const TSpxsPartnerFilter& f, const QString& flags) {
   return w;
 }
 
-const QString kSales = QStringLiteral("'xs','xt'");
-const QString kPurchases = QStringLiteral("'cj','ct'");
+const QStringList kSales{QStringLiteral("xs"), QStringLiteral("xt")};
+const QStringList kPurchases{QStringLiteral("cj"), QStringLiteral("ct")};
 
 // Rows whose partner is a customer of the customer table that meets the picked customer,
 // zone and type.
@@ -51,14 +50,14 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
   // One pass over the period's sales and purchase rows, summed per goods item and (on purchase
   // rows) partner; the purchases then go to the partner of each receipt, the sales to the
   // supplier recorded on the goods item.
-  const TStatWhere rows = spxspartner::RowsWhere(f, spxspartner::kSales + QStringLiteral(",") + spxspartner::kPurchases);
+  const TStatWhere rows = spxspartner::RowsWhere(f, spxspartner::kSales + spxspartner::kPurchases);
   TStatWhere kept;
   if (!f.partnerSn.isEmpty()) kept.add(QStringLiteral("s.ghs_sn=?"), {f.partnerSn});
   if (!f.zone.isEmpty()) kept.add(QStringLiteral("s.z_name=?"), {f.zone});
   if (!f.type.isEmpty()) kept.add(QStringLiteral("s.gt_name=?"), {f.type});
   QVariantList params = rows.params;
   params << kept.params;
-  const QString bought = QStringLiteral("l.gl_flag in (") + spxspartner::kPurchases + QStringLiteral(")");
+  const QString bought = QStringLiteral("l.gl_flag in ('cj','ct')");
   OpenQuery(q,
             QStringLiteral("with t as materialized (select l.g_sn, case when ") + bought +
                 QStringLiteral(" then coalesce(l.ghs_sn,'') end as pn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
@@ -83,14 +82,14 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
 }
 
 void RunSpxsSupplierLines(TQuery& q, const TSpxsPartnerFilter& f, const QString& ghsSn) {
-  TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales + QStringLiteral(",") + spxspartner::kPurchases);
+  TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales + spxspartner::kPurchases);
   w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where g.ghs_sn=? and ") + spxspartner::kFirstGoods +
             QStringLiteral(")"),
         {ghsSn});
   OpenQuery(q,
             QStringLiteral("select l.*, ") + SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
                 spxspartner::kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
-                QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
+                QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
             w.params);
 }
 
@@ -136,7 +135,7 @@ void RunSpxsCustomerLines(TQuery& q, const TSpxsPartnerFilter& f, const QString&
   OpenQuery(q,
             QStringLiteral("select l.*, ") + SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
                 spxspartner::kRowMargin + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
-                QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
+                QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
             w.params);
 }
 

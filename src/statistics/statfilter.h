@@ -38,6 +38,8 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
 // Over a long period (more than about a quarter) the rows are read in one pass over the table
 // rather than looked up one by one through the code and date index, which is several times
 // faster once the period holds a large share of the ledger; a short period reads the index.
+// A list in date order sorts by "+l.gl_kdrq": ordered by the bare column, the planner walks the
+// whole date index in place of that pass.
 void AddLedgerRowsCond(TStatWhere& w, const QString& alias, const QStringList& flags, const QDate& from,
                        const QDate& to);
 
