@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -108,6 +109,12 @@ TEST_F(SpxsPartnerWindow, PickerNarrowsToOneSupplierAndAllBringsThemBack) {
   EXPECT_EQ(w.tab2->tpartner->text(), "恒通五金");
   EXPECT_EQ(Session().PickSupplierSn, "S1");
   EXPECT_EQ(SpxsColumnValues(w.tab2->cxGrid21, "ghs_sn"), QStringList{"S1"});
+  // Esc first closes the picker, then the window.
+  w.tab2->searchClick();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &esc);
+  EXPECT_EQ(w.shownPicker(), nullptr);
+  EXPECT_TRUE(w.isVisible());
   // "查询全部供货商".
   w.tab2->searchClick();
   EXPECT_EQ(p->grid->shownRows().size(), size_t(p->grid->rowCount()));
@@ -116,6 +123,9 @@ TEST_F(SpxsPartnerWindow, PickerNarrowsToOneSupplierAndAllBringsThemBack) {
   EXPECT_EQ(w.tab2->tpartner->text(), "全部供货商");
   EXPECT_TRUE(Session().PickSupplierSn.isEmpty());
   EXPECT_EQ(w.tab2->cxGrid21->rowCount(), 4);
+  QKeyEvent esc2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &esc2);
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(SpxsPartnerWindow, ZoneAndTypeHoldUntilATabIsEntered) {
