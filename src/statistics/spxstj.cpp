@@ -433,7 +433,8 @@ void TF_Spxstj::closeQueries() {
   Q_Sptj1.close();
   Q_Sptj2.close();
   Q_Sptj3.close();
-  for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice})
+  for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice,
+                    &Q_Ghsxx(), &Q_Khxx()})
     q->close();
 }
 
