@@ -662,7 +662,7 @@ void processingAfter(Ctx& c) {
 void departmentReturnRow(Ctx& c, const TQuery& r) {
   Q_UNUSED(c);
   ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+?/(case when coalesce(g_zhxs,0)=0 then 1 "
-                         "else g_zhxs end) where id=? and coalesce(ly_flag,0)=1"),
+                         "else g_zhxs end) where id=?"),
           {r.num(QStringLiteral("gl_sl")), r.field(QStringLiteral("id2"))});
 }
 
