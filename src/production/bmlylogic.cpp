@@ -24,6 +24,14 @@ namespace {
 QString bmlyOp() { return Session().CurOperatorName; }
 bool bmlyShortAllowed() { return IsTrueText(Session().AllowZeroStockOut); }
 
+// Draft "删除" takes the operator's other lines of that goods too; a pending document's
+// command takes the one line.
+void bmlyDeleteGoodsLines(const QString& number, qint64 lineId) {
+  ExecSql(QStringLiteral("delete from tzb_bmlysp where gl_djh=? and a_name=? and id<>? and g_sn=(select g_sn from "
+                         "tzb_bmlysp where id=?) and not exists (select 1 from tzb_bmlyd where gl_djh=?)"),
+          {number, Session().CurOperatorName, lineId, lineId, number});
+}
+
 TDocSpec bmlyBaseSpec(const QString& kindPrefix, int entry, int approve, int cancel, const QString& docName) {
   TDocSpec s;
   FillSpecFromKind(s, kindPrefix);
@@ -37,6 +45,7 @@ TDocSpec bmlyBaseSpec(const QString& kindPrefix, int entry, int approve, int can
   s.line.baseQty = QStringLiteral("ly_zsl");
   s.line.cost = QStringLiteral("ly_dj");
   s.line.totalCost = QStringLiteral("ly_zje");
+  s.lineDeleting = bmlyDeleteGoodsLines;
   TDocTexts& t = s.texts;
   t.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
   t.askDeleteDoc = QStringLiteral("您确定要删除“待审核”单据吗！");
@@ -409,12 +418,7 @@ TBmlyScan AddScannedRequisitionLine(const QString& shownNumber, const QString& d
 }
 
 void DeleteDraftGoodsLines(const TDocSpec& spec, const QString& number, qint64 lineId) {
-  Transaction tx;
-  ExecSql(QStringLiteral("delete from ") + spec.lineTable() +
-              QStringLiteral(" where gl_djh=? and a_name=? and g_sn=(select g_sn from ") + spec.lineTable() +
-              QStringLiteral(" where id=? and gl_djh=? and a_name=?)"),
-          {number, bmlyOp(), lineId, number, bmlyOp()});
-  tx.commit();
+  DeleteDraftLine(spec, number, lineId);
 }
 
 // ---------------------------------------------------------------- saves
