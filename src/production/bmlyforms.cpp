@@ -191,7 +191,20 @@ void TF_Bmly_Sele::keyPressEvent(QKeyEvent* e) {
 
 namespace bmlyforms {
 
+// The pickers' own buttons: rows are added with "加入所选商品", all staged rows go through
+// the staged list's pop-up menu.
+void AdjustPickerCaptions(TGoodsPicker* p) {
+  for (QPushButton* b : p->findChildren<QPushButton*>()) {
+    if (b->text() == QStringLiteral("选择") || b->text() == QStringLiteral("删除全部")) b->hide();
+    if (b->text() == QStringLiteral("删除")) b->setText(QStringLiteral("删除(Del)"));
+    if (b->text() == QStringLiteral("退出(Esc)")) b->setText(QStringLiteral("取消(Esc)"));
+  }
+  for (QLabel* l : p->findChildren<QLabel*>())
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
+}
+
 void SetUpStagedGrid(TGoodsPicker* p) {
+  AdjustPickerCaptions(p);
   SetupGridColumns(p->gridStaged, {{"g_name", "商品名称", 160},
                                    {"dw_name", "单位", 45},
                                    {"ts_dj", "成本价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice},
@@ -638,6 +651,8 @@ void TBmlyWindowBase::startDocument() {
   if (deptPanel) deptPanel->hide();
 }
 
+void TBmlyWindowBase::linesShown() { ShowRowCountFooter(cxGridView, QStringLiteral("g_sn")); }
+
 bool TBmlyWindowBase::kindKey(int key) { return deptPanel && deptPanel->isVisible() && deptPanel->key(key); }
 
 void TBmlyWindowBase::btnDeptClick() {
@@ -868,10 +883,15 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
     };
     query = new TDocQueryTab(q, this);
     query->views->tabBar()->hide();
+    for (QLabel* l : query->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("关键字：")) l->setText(QStringLiteral("单据号/商品信息/备注："));
+    query->tkey->setMinimumWidth(160);
+    ShowRowCountFooter(query->gridDocuments, QStringLiteral("gl_djh"));
     tDept3 = new QLineEdit(query);
     tDept3->setMaxLength(16);
     DropUnsafeTyping(tDept3);
     auto* deptButton = MakeButton(QStringLiteral("..."), query);
+    deptButton->setFixedWidth(28);
     auto* view = MakeButton(QStringLiteral("查看单据"), query);
     auto* print = MakeButton(QStringLiteral("打印"), query);
     auto* exportButton = MakeButton(QStringLiteral("导出"), query);
@@ -879,6 +899,10 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
     query->topBar->insertWidget(0, new QLabel(QStringLiteral("领用部门："), query));
     query->topBar->insertWidget(1, tDept3);
     query->topBar->insertWidget(2, deptButton);
+    const int to = query->topBar->indexOf(query->dateTo);
+    if (to >= 0)
+      query->topBar->insertWidget(to + 1, MakeDateMenuButton(query, query->dateFrom, query->dateTo,
+                                                             [this] { query->searchView(0); }));
     for (QPushButton* b : {view, print, exportButton, exit}) query->topBar->addWidget(b);
     connect(deptButton, &QPushButton::clicked, this, [this] {
       deptTarget_ = tDept3;
@@ -905,8 +929,20 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
   build(d);
   sizedPendingLines_ = true;
   tBmmc->setReadOnly(true);
+  tnote->setMinimumWidth(360);
+  ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
   deptPanel = MakeDeptPanel(this, &deptSn_, &deptTarget_);
   resize(1180, 660);
+}
+
+void TF_Bmly::startDocument() {
+  TBmlyWindowBase::startDocument();
+  const QDate today = QDate::currentDate();
+  if (query) {
+    query->setRange(QDate(today.year(), today.month(), 1), today);
+    query->tkey->clear();
+  }
+  if (tDept3) tDept3->clear();
 }
 
 void TF_Bmly::btnAddOldClick() {
@@ -1039,6 +1075,10 @@ TF_Bmth::TF_Bmth(QWidget* owner) : TBmlyWindowBase(owner, true) {
   build(d);
   sizedPendingLines_ = true;
   tBmmc->setReadOnly(true);
+  tnote->setMinimumWidth(360);
+  ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
+  ShowRowCountFooter(gridOpen, QStringLiteral("gl_djh"));
+  ShowRowCountFooter(gridOpenLines, QStringLiteral("gl_djh"));
   deptPanel = MakeDeptPanel(this, &deptSn_, &deptTarget_);
   resize(1180, 660);
 }
@@ -1058,6 +1098,7 @@ QWidget* TF_Bmth::buildOpenTab() {
   tKey = new QLineEdit(page);
   DropUnsafeTyping(tKey);
   auto* deptButton = MakeButton(QStringLiteral("..."), page);
+  deptButton->setFixedWidth(28);
   auto* search = MakeButton(QStringLiteral("查询(F2)"), page);
   top->addWidget(new QLabel(QStringLiteral("开单日期："), page));
   top->addWidget(tdate1);

@@ -110,6 +110,7 @@ protected:
   void fillLists() override;
   void startDocument() override;
   bool kindKey(int key) override;
+  void linesShown() override;
   void prepareDraftPrint(TReport& report) override;
   TBmlyInput input() const;
   QString deptSn_;
@@ -132,6 +133,7 @@ public:
 protected:
   const TDocSpec& docSpec() const override { return RequisitionSpec(); }
   TSaveResult saveDocument() override { return SaveRequisition(input()); }
+  void startDocument() override;
   void modifyLine() override;
   TScan scan(const QString& code) override;
 };
