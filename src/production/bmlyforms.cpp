@@ -840,7 +840,8 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
   d.entry = EntrySpec(this, false);
   d.entry.commands = {{"领用商品添加(F2)", [this] { btnAddOldClick(); }, Qt::Key_F2, Into(btnAddOld)},
                       {"材料套料领用(F3)", [this] { btnKitClick(); }, Qt::Key_F3},
-                      {.caption = "导入商品", .run = [this] { runOnDraft(QStringLiteral("TF_Bmly_Import")); }},
+                      {.caption = "导入商品", .run = [this] { runOnDraft(QStringLiteral("TF_Bmly_Import")); },
+                       .bind = Into(btnImport)},
                       {"修改", [this] { modifyLine(); }, 0, Into(btnModi), {}, true},
                       {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
   d.entry.lineMenu = {QStringLiteral("添加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
@@ -937,6 +938,8 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
 
 void TF_Bmly::startDocument() {
   TBmlyWindowBase::startDocument();
+  // The line import comes with its own dialog; without it the button has nothing to open.
+  if (btnImport) btnImport->setVisible(IsFormRegistered(QStringLiteral("TF_Bmly_Import")));
   const QDate today = QDate::currentDate();
   if (query) {
     query->setRange(QDate(today.year(), today.month(), 1), today);

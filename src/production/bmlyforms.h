@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class TCurrencyEdit;
 class TDataGrid;
 class TDeptSearchPanel;
@@ -129,6 +130,7 @@ public:
   void btn_Prin3Click();  // "打印" of the query tab
   TDocQueryTab* query = nullptr;
   QLineEdit* tDept3 = nullptr;
+  QPushButton* btnImport = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override { return RequisitionSpec(); }

@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "document/barcode.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "ledger/ledgercheck.h"
@@ -379,6 +380,28 @@ TEST_F(BmlyDraft, DraftDeleteTakesOnlyTheOperatorsLinesOfThatGoods) {
   DeleteDraftGoodsLines(RequisitionSpec(), "LY250310001", LineId("LY250310001", "M1"));
   EXPECT_EQ(Text("select group_concat(g_sn || '/' || a_name) from (select * from tzb_bmlysp order by id)"),
             "M2/admin,M1/other");
+}
+
+}  // namespace bmlytest
+
+namespace bmlytest {
+
+TEST_F(BmlyDraft, ScannedCodeBeforeTheFullWidthCommaAddsOneLine) {
+  ExecSql("update tzb_goods set g_sptm='6901' where g_sn='M1'");
+  ExecSql("update tzb_goods set g_sptm='6902' where g_sn='M2'");
+  const TBarcodeMatch m1 = FindBarcode(QStringLiteral("6901，木板").section(QStringLiteral("，"), 0, 0), kWh, false, true);
+  ASSERT_TRUE(m1.found);
+  const TBmlyScan s = AddScannedRequisitionLine("LY250310001", kDay, kWh, m1, "6901");
+  ASSERT_NE(s.lineId, 0);
+  EXPECT_EQ(Text("select g_sn||'/'||ly_sl||'/'||ly_zsl||'/'||g_sptm from tzb_bmlysp where id=?", {s.lineId}), "M1/1/1/6901");
+  EXPECT_DOUBLE_EQ(Num("select ly_dj from tzb_bmlysp where id=?", {s.lineId}), 10);
+  // 0.5 in stock: refused without negative stock, nothing added.
+  const TBarcodeMatch m2 = FindBarcode("6902", kWh, false, true);
+  ASSERT_TRUE(m2.found);
+  DialogScript d;
+  EXPECT_EQ(AddScannedRequisitionLine("LY250310001", kDay, kWh, m2, "6902").lineId, 0);
+  EXPECT_EQ(d.lastText(), "库存数量小于领用数量，不能出库！");
+  EXPECT_EQ(Num("select count(*) from tzb_bmlysp"), 1);
 }
 
 }  // namespace bmlytest

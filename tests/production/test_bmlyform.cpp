@@ -2,6 +2,9 @@
 // a kit issued, the draft saved and approved from the pending tab, the query tab listing the
 // approved lines; a whole requisition returned from "待退回单据查询". The tabs rendered to PNG.
 #include "base/datamodule.h"
+#include "base/progdir.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -11,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,6 +102,18 @@ TEST_F(BmlyForm, PickKitSaveApproveAndQuery) {
   ASSERT_EQ(f.pending->list->rowCount(), 1);
   EXPECT_EQ(f.pending->lines->rowCount(), 4);
   BmlyRender(&f, "bmly_pending");
+  // The saved document and the pending list in the preview.
+  QStringList seen;
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* t : {"bmlyd", "bmlydsh", "bmlycx"})
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(
+                                QStringLiteral("../../report/%1.qrt").arg(QLatin1String(t))),
+                            ProgramPath(QStringLiteral("report/%1.qrt").arg(QLatin1String(t)))));
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("deName") + "|" + QString::number(r.pageCount());
+  });
+  f.btnChaKanClick();
+  f.btn_PrinClick();
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -109,6 +126,13 @@ TEST_F(BmlyForm, PickKitSaveApproveAndQuery) {
   f.query->searchView(0);
   EXPECT_EQ(f.query->gridDocuments->rowCount(), 4);
   BmlyRender(&f, "bmly_query");
+  f.btn_Prin3Click();
+  SetReportViewer({});
+  ASSERT_EQ(seen.size(), 3) << seen.join("\n").toStdString();
+  EXPECT_EQ(seen[0], "bmlyd|默认部门|1");
+  EXPECT_TRUE(seen[1].startsWith("bmlydsh|")) << seen[1].toStdString();
+  EXPECT_TRUE(seen[2].startsWith("bmlycx|")) << seen[2].toStdString();
+  EXPECT_TRUE(seen[2].endsWith("|1"));
 }
 
 TEST_F(BmlyForm, WholeReturnFromTheOpenRequisitions) {
