@@ -38,6 +38,7 @@
 #include "print/printdoc.h"
 #include "print/printvars.h"
 #include "production/prodprint.h"
+#include "production/scrkforms.h"
 
 namespace bmlyforms {
 
@@ -692,6 +693,16 @@ void TBmlyWindowBase::prepareDraftPrint(TReport& report) {
   PrepareRequisitionPrint(report, shownNumber(), &entry);
 }
 
+void TBmlyWindowBase::btn_DateClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  Session().ModiDateKind = QStringLiteral("bmly");
+  TF_ModiDateLy dlg(no, this);
+  const bool changed = RunModal(&dlg) == QDialog::Accepted;
+  Session().ModiDateKind.clear();
+  if (changed) redrawEntryNumber();
+}
+
 void TBmlyWindowBase::btnChaKanClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
@@ -758,7 +769,7 @@ TPendingTabSpec PendingSpec(TBmlyWindowBase* w, bool returns, const std::functio
       {.caption = "删除单据", .run = {}, .allowed = entryAllowed},
       {.caption = "审核全部", .run = {}, .allowed = approveAllowed},
       {.caption = "", .run = {}, .menuCaption = "审核单据(&Y)", .allowed = approveAllowed},
-      {.caption = "更改", .run = [w] { RunRegisteredForm(QStringLiteral("TF_ModiDateLy"), w); },
+      {.caption = "更改", .run = [w] { w->btn_DateClick(); },
        .allowed = [] { return Session().CanChangeDocDate; }},
       {.caption = "导出", .run = [w] { w->exportGrid(w->pending->list); }},
       {.caption = "打印", .run = print, .allowed = [] { return Session().CanSeeCostPrice; }}};

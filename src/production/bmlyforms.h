@@ -101,6 +101,7 @@ class TBmlyWindowBase : public TDocWindow {
 public:
   void btnDeptClick();
   void btnChaKanClick();  // "查看单据" of the pending tab
+  void btn_DateClick();   // "更改": the header of the selected pending document
   void exportGrid(const TDataGrid* grid);
   QLineEdit* tBmmc = nullptr;
   TDeptSearchPanel* deptPanel = nullptr;

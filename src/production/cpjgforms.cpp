@@ -25,6 +25,7 @@
 #include "platform/xlsxexport.h"
 #include "production/planlogic.h"
 #include "production/prodprint.h"
+#include "production/scrkforms.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
@@ -477,6 +478,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }},
       {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
       {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)"},
+      {.caption = "更改", .run = [this] { btn_DateClick(); }, .allowed = [] { return Session().CanChangeDocDate; }},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
        }},
@@ -683,6 +685,16 @@ void TF_Cpjg::btnDeptClick() {
   deptPanel->move((width() - deptPanel->width()) / 2, 90);
   deptPanel->showAll();
   deptPanel->raise();
+}
+
+void TF_Cpjg::btn_DateClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  Session().ModiDateKind = QStringLiteral("cpjg");
+  TF_ModiDateLy dlg(no, this);
+  const bool changed = RunModal(&dlg) == QDialog::Accepted;
+  Session().ModiDateKind.clear();
+  if (changed) redrawEntryNumber();
 }
 
 bool TF_Cpjg::kindKey(int key) { return deptPanel && deptPanel->key(key); }

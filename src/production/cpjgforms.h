@@ -83,6 +83,7 @@ public:
   void btnModiProductClick();
   void btnChaKanClick();  // "查看单据": preview of the selected pending document
   void btn_PrinClick();   // "打印": the pending list
+  void btn_DateClick();   // "更改": the header of the selected pending document
   QLineEdit* tBmmc = nullptr;
   TDeptSearchPanel* deptPanel = nullptr;
   QPushButton* btnImportPlan = nullptr;

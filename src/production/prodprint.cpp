@@ -106,3 +106,28 @@ void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequ
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
   BindPrintQuery(report);
 }
+
+void PrepareProductionReceiptPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry) {
+  const bool ret = number.left(2).toUpper() == QLatin1String("ST");
+  const QString base = ret ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
+  LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
+  // Receipts and returns share their line table and its print query.
+  const QString lineKind = QStringLiteral("SC");
+  if (!entry) {
+    // The header table is shared: its variables are read as a receipt's.
+    PrepareStoredDocPrint(report, number, QStringLiteral("SC"), lineKind);
+    return;
+  }
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  v.set(QStringLiteral("ckName"), entry->warehouse);
+  v.set(QStringLiteral("uName"), entry->handler);
+  v.set(QStringLiteral("jhDate"), entry->date);
+  v.set(QStringLiteral("deName"), entry->dept);
+  v.set(QStringLiteral("Note"), entry->note.trimmed());
+  for (const char* f : {"checker", "chkrq", "chker"}) v.set(QString::fromLatin1(f), QString());
+  ApplyPrintVars(report, v);
+  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  BindPrintQuery(report);
+}

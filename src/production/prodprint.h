@@ -31,3 +31,10 @@ struct TRequisitionEntryPrint {
   QString warehouse, handler, date, dept, note;
 };
 void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequisitionEntryPrint* entry = nullptr);
+
+// Production receipts ("scrkd") and returns ("sctkd"), with the cost right, else the same name
+// + "2". A draft takes its header from the entry tab; a saved document from its header.
+struct TProductionEntryPrint {
+  QString warehouse, handler, date, dept, note;
+};
+void PrepareProductionReceiptPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry = nullptr);
