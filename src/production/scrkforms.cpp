@@ -651,6 +651,7 @@ TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* owner) : QDialog(ow
     f->addWidget(rows[i].second, i, 1);
   }
   v->addLayout(f);
+  v->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* ok = MakeButton(QStringLiteral("保存(F5)"), this);
@@ -661,7 +662,7 @@ TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* owner) : QDialog(ow
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   connect(tdate, &QDateEdit::dateChanged, this, [this] { dateChanged(); });
-  resize(420, 300);
+  resize(420, 250);
 }
 
 void TF_ModiDateLy::dateChanged() {
