@@ -266,3 +266,20 @@ TEST_F(ModiDate, ProcessingProductsWithoutMaterialsAreCostedAgain) {
 }
 
 }  // namespace scrktest
+
+namespace scrktest {
+
+TEST_F(ModiDate, EarlierDayDraftIsFoundForItsOperatorAndSide) {
+  ExecSql("insert into tzb_scrksp (gl_djh, g_sn, sc_sl, sc_flag, a_name) values ('SC25030810001','P1',1,1,'admin'), "
+          "('SC25030910001','P1',1,1,'admin'), ('SC25031010001','P1',1,1,'admin'), ('SC25030910002','P1',1,1,'other'), "
+          "('ST25030710001','P1',1,-1,'admin')");
+  // Saved numbers are documents, not drafts.
+  ExecSql("insert into tzb_scrkd (gl_djh, sc_status, sc_flag) values ('SC25030910001',0,1)");
+  const TEarlierDraft sc = EarlierDayDraft(ScrkSide::Receipt, "2025-03-10");
+  EXPECT_EQ(sc.number, "SC25030810001");
+  EXPECT_EQ(sc.date, "2025-03-08");
+  EXPECT_EQ(EarlierDayDraft(ScrkSide::Return, "2025-03-10").number, "ST25030710001");
+  EXPECT_TRUE(EarlierDayDraft(ScrkSide::Return, "2025-03-07").number.isEmpty());
+}
+
+}  // namespace scrktest
