@@ -83,8 +83,12 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
   DropUnsafeTyping(tkey);
   for (QLabel* l : findChildren<QLabel*>())
     if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
-  for (QPushButton* b : findChildren<QPushButton*>())
+  for (QPushButton* b : findChildren<QPushButton*>()) {
     if (b->text() == QStringLiteral("删除")) b->setText(QStringLiteral("删除(Del)"));
+    if (b->text() == QStringLiteral("退出(Esc)")) b->setText(QStringLiteral("取消(Esc)"));
+    // Products are added with "加入所选商品"; all staged products go through the staged list's menu.
+    if (b->text() == QStringLiteral("选择") || b->text() == QStringLiteral("删除全部")) b->hide();
+  }
   comType = new QComboBox(this);
   comType->addItems({QStringLiteral("成品和半成品"), QStringLiteral("成品"), QStringLiteral("半成品")});
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
@@ -463,6 +467,8 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);
   e.prints = {{"打印单据(&W)", "打印单据(&X)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
+  e.lineMenu = {QStringLiteral("加工产品添加(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
+  e.printMenuCaption = QStringLiteral("打印单据(&Z)");
   e.lineColumns = [] { return CpjgDraftColumns(); };
   e.draftLinesSql = QString::fromLatin1(kCpjgDraftSql);
   e.formKind = QStringLiteral("cpjg");
@@ -473,21 +479,24 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   const auto approveRight = [] { return HasRight(QStringLiteral("scjg"), 15); };
   p.documentCommands = {
       {.caption = "查看单据", .run = [this] { btnChaKanClick(); }, .menuCaption = "查看单据(&X)",
-       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }},
+       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }, .menuOrder = 2},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Y)",
-       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }},
+       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .menuOrder = 3},
       {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
-      {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)"},
+      {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)",
+       .menuOrder = 1},
       {.caption = "更改", .run = [this] { btn_DateClick(); }, .allowed = [] { return Session().CanChangeDocDate; }},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-       }},
+       }, .menuCaption = "导出Excel表(&E)", .menuOrder = 4},
       {.caption = "打印", .run = [this] { btn_PrinClick(); }, .menuCaption = "打印(&Z)",
-       .allowed = [] { return Session().CanSeeCostPrice; }}};
+       .allowed = [] { return Session().CanSeeCostPrice; }, .menuOrder = 5}};
   p.lineCommands = {
-      {.caption = "修改商品", .run = [this] { btnModiProductClick(); },
+      {.caption = "新增商品", .run = [this] { btnAddProductClick(); }, .menuCaption = "增加商品(&X)",
+       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .needsRow = false, .addsLine = true},
+      {.caption = "修改商品", .run = [this] { btnModiProductClick(); }, .menuCaption = "修改商品(&Y)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true},
-      {.caption = "删除商品", .run = [this] { deleteSelectedLine(); },
+      {.caption = "删除商品", .run = [this] { deleteSelectedLine(); }, .menuCaption = "删除商品(&Z)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true}};
   p.listColumns = {{"gl_djh", "单据号", 110},
                    {"jg_scrq", "开单日期", 85},
@@ -514,7 +523,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   p.listStatement = [](const QString&, const QString& key, bool) {
     const QString like = LikeContains(SanitizeText(key.trimmed()));
     QString sql = QStringLiteral(
-        "select h.id, h.gl_djh, h.jg_scrq, c.ck_name, d.de_name, (select coalesce(sum(l.jg_sl),0) from tzb_scjgdlb l "
+        "select h.id, h.gl_djh, h.jg_scrq, h.ck_sn, c.ck_name, d.de_name, (select coalesce(sum(l.jg_sl),0) from tzb_scjgdlb l "
         "where l.gl_djh=h.gl_djh) as zsl, (select coalesce(sum(l.jg_zcb),0) from tzb_scjgdlb l where "
         "l.gl_djh=h.gl_djh) as zcb, u.u_name, h.a_name, h.jg_note from tzb_scjgd h left join tzb_ckxx c on "
         "c.ck_sn=h.ck_sn left join tzb_dept d on d.de_sn=h.de_sn left join tzb_user u on u.u_sn=h.u_sn where "
@@ -536,6 +545,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   tBmmc->setReadOnly(true);
+  ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
   deptPanel = new TDeptSearchPanel(this);
   deptPanel->onPicked = [this](const QString& sn, const QString& name) {
     deptSn_ = sn;
@@ -626,6 +636,19 @@ void TF_Cpjg::modifyLine() {
   RunModal(&dlg);
   Session().EditMode.clear();
   refreshDraft();
+}
+
+void TF_Cpjg::linesShown() { ShowRowCountFooter(cxGridView, QStringLiteral("g_sn")); }
+
+void TF_Cpjg::btnAddProductClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !CheckPendingLineRight(ProcessingSpec())) return;
+  Session().DocFormKind = QStringLiteral("cpjg_wsh");
+  TF_Cpjg_Add picker(no, pending->list->currentValue(QStringLiteral("jg_scrq")).toString().left(10),
+                     pending->list->currentValue(QStringLiteral("ck_sn")).toString(), true, this);
+  RunModal(&picker);
+  Session().DocFormKind = QStringLiteral("cpjg");
+  btnSearch2Click();
 }
 
 void TF_Cpjg::btnModiProductClick() {
