@@ -15,6 +15,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "document/docpending.h"
+#include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
@@ -253,12 +254,34 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   setObjectName(QStringLiteral("F_Cpjg_Sele"));
   setWindowTitle(QStringLiteral("添加产品"));
   ApplyFormFont(this);
+  const TSessionState& ss = Session();
   auto* v = new QVBoxLayout(this);
   auto* f = new QGridLayout;
   tgsn = new QLineEdit(in.product, this);
   tgsn->setReadOnly(!in.product.isEmpty());
+  int row = 0;
+  f->addWidget(new QLabel(QStringLiteral("商品编号："), this), row, 0);
+  f->addWidget(tgsn, row++, 1);
+  TQuery g;
+  OpenQuery(g, QStringLiteral("select g_name, gg_name, dw_name, g_sccs, color_name, g_kc, g_bz from tzb_goods where g_sn=? "
+                              "order by id limit 1"),
+            {in.product});
+  const QList<QPair<QString, QString>> info = {{QStringLiteral("商品名称："), g.text(QStringLiteral("g_name"))},
+                                               {QStringLiteral("规格型号："), g.text(QStringLiteral("gg_name"))},
+                                               {QStringLiteral("单位："), g.text(QStringLiteral("dw_name"))},
+                                               {QStringLiteral("生产厂商："), g.text(QStringLiteral("g_sccs"))},
+                                               {QStringLiteral("颜色："), g.text(QStringLiteral("color_name"))},
+                                               {QStringLiteral("当前库存："), QtyText(g.num(QStringLiteral("g_kc")))},
+                                               {QStringLiteral("备注："), g.text(QStringLiteral("g_bz"))}};
+  for (const auto& [caption, value] : info) {
+    auto* l = new QLabel(value, this);
+    l->setTextFormat(Qt::PlainText);
+    f->addWidget(new QLabel(caption, this), row, 0);
+    f->addWidget(l, row++, 1);
+  }
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
+  tsl->setMaxLength(9);
   tsl->setValue(in.qty > 0 ? in.qty : 1);
   tzzdh = new QLineEdit(in.orderNo, this);
   tzzdh->setMaxLength(32);
@@ -266,50 +289,80 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   FormatMoneyEdit(*trgf);
   trgf->setValue(in.labourPrice);
   comCk = new TKeyedComboBox(this);
-  FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QString(),
-                       QStringLiteral("id"), QStringLiteral("ck_sn"));
+  if (ss.BindOperatorToWarehouse == QLatin1String("1") && ss.CurRoleSn != QLatin1String("100001"))
+    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {ss.CurOperatorSn});
+  else
+    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QString(),
+                         QStringLiteral("id"), QStringLiteral("ck_sn"));
   const int material = comCk->findKey(in.materialWarehouse.isEmpty() ? QStringLiteral("100002") : in.materialWarehouse);
   comCk->setCurrentIndex(material >= 0 ? material : (comCk->count() > 0 ? 0 : -1));
-  const QList<QPair<QString, QWidget*>> rows = {{QStringLiteral("产品编号："), tgsn},
-                                                {QStringLiteral("生产数量："), tsl},
-                                                {QStringLiteral("制造单号："), tzzdh},
-                                                {QStringLiteral("人工单价："), trgf},
-                                                {QStringLiteral("配料仓库："), comCk}};
-  for (int i = 0; i < rows.size(); ++i) {
-    f->addWidget(new QLabel(rows[i].first, this), i, 0);
-    f->addWidget(rows[i].second, i, 1);
+  // The inputs the switches allow; the material warehouse only for a product processed without a bill.
+  const bool ownMaterial = !in.product.isEmpty() && ProcessingLineFlag(in.product) == QLatin1String("2");
+  const QList<std::tuple<QString, QWidget*, bool>> inputs = {
+      {QStringLiteral("生产数量："), tsl, true},
+      {QStringLiteral("制造单号："), tzzdh, IsTrueText(ss.ProductionPlanEnabled)},
+      {QStringLiteral("加工单价："), trgf, IsTrueText(ss.LabourCostEnabled)},
+      {QStringLiteral("配料所在仓库："), comCk, ownMaterial}};
+  for (const auto& [caption, w, shown] : inputs) {
+    if (!shown) {
+      w->hide();
+      continue;
+    }
+    f->addWidget(new QLabel(caption, this), row, 0);
+    f->addWidget(w, row++, 1);
   }
+  if (ownMaterial) f->addWidget(new QLabel(QStringLiteral("无配料加工一个配料加工成一个成品"), this), row++, 1);
   v->addLayout(f);
-  v->addWidget(new QLabel(QStringLiteral("产品配料信息："), this));
   gridBom = new TDataGrid(this);
-  SetupGridColumns(gridBom, {{"pl_gsn", "配料编号", 90},
-                             {"g_name", "配料名称", 150},
-                             {"ck_name", "仓库", 90},
-                             {"pl_sl", "单位配料", 75, ColumnKind::Qty},
-                             {"kc_sl", "当前库存", 80, ColumnKind::Qty},
-                             {"dw_name", "单位", 45}});
-  v->addWidget(gridBom, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
+  QList<TColumnSpec> bom = {{"pl_gsn", "配料编号", 90}, {"g_name", "配料名称", 150}};
+  if (ss.CanSeeCostPrice) bom << TColumnSpec{"kc_cbj", "成本", 70, ColumnKind::Money};
+  bom << TColumnSpec{"pl_sl", "配料数量", 75, ColumnKind::Qty} << TColumnSpec{"xql", "需求量", 75, ColumnKind::Qty};
+  if (ss.CanSeeCostPrice) bom << TColumnSpec{"xqcb", "需求成本", 80, ColumnKind::Money};
+  bom << TColumnSpec{"kc_sl", "库存量", 75, ColumnKind::Qty} << TColumnSpec{"ck_name", "仓库", 80}
+      << TColumnSpec{"gg_name", "规格型号", 80};
+  SetupGridColumns(gridBom, bom);
+  auto* exportBom = MakeButton(QStringLiteral("导出配料"), this);
+  if (HasRight(QStringLiteral("qtcz"), 16)) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("该产品包含的配料信息(双击修改配料数量)"), this));
+    head->addStretch(1);
+    head->addWidget(exportBom);
+    v->addLayout(head);
+    v->addWidget(gridBom, 1);
+  } else {
+    gridBom->hide();
+    exportBom->hide();
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
+  buttons->addWidget(ok);
+  buttons->addWidget(exit);
+  v->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   connect(tgsn, &QLineEdit::editingFinished, this, [this] { showBom(); });
+  connect(tsl, &QLineEdit::textChanged, this, [this] { showBom(); });
+  connect(exportBom, &QPushButton::clicked, this, [this] { CpjgExportGrid(gridBom, QStringLiteral("(*.xls)|*.xls")); });
   showBom();
-  resize(560, 460);
+  resize(640, 560);
 }
 
 void TF_Cpjg_Sele::showBom() {
+  // The bill for the quantity entered: the need and its cost at the line warehouse's stock cost.
+  const double qty = tsl ? tsl->value() : 0;
   TQuery q;
   OpenQuery(q,
-            QStringLiteral("select l.id, l.pl_gsn, g.g_name, c.ck_name, l.pl_sl, k.kc_sl, g.dw_name from tzb_plxx l "
-                           "left join tzb_goods g on g.g_sn=l.pl_gsn left join tzb_ckxx c on c.ck_sn=l.ck_sn left join "
-                           "tzb_kcsp k on k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn where l.g_sn=? order by l.id"),
-            {tgsn->text().trimmed()});
+            QStringLiteral("select l.id, l.pl_gsn, g.g_name, k.kc_cbj, l.pl_sl, coalesce(l.pl_sl,0)*? as xql, case when "
+                           "k.id is null then 0 else coalesce(l.pl_sl,0)*?*coalesce(k.kc_cbj,0) end as xqcb, k.kc_sl, "
+                           "c.ck_name, g.gg_name from tzb_plxx l left join tzb_goods g on g.id=(select min(g2.id) from "
+                           "tzb_goods g2 where g2.g_sn=l.pl_gsn) left join tzb_ckxx c on c.ck_sn=l.ck_sn left join tzb_kcsp k "
+                           "on k.id=(select min(k2.id) from tzb_kcsp k2 where k2.g_sn=l.pl_gsn and k2.ck_sn=l.ck_sn) where "
+                           "l.g_sn=? order by l.id"),
+            {qty, qty, tgsn->text().trimmed()});
   FillGrid(gridBom, std::move(q));
 }
 
@@ -339,7 +392,7 @@ bool TF_Cpjg_Sele::btnOKClick() {
 }
 
 void TF_Cpjg_Sele::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return void(btnOKClick());
+  if (HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) return;
   QDialog::keyPressEvent(e);
 }
 

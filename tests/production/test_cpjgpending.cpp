@@ -8,6 +8,7 @@
 #include "production/cpjgforms.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -32,6 +33,13 @@ TEST(CpjgPending, NewProductGoesToTheSelectedPendingDocument) {
     ScopedModalRunner runner([](QDialog* d) {
       if (auto* sele = dynamic_cast<TF_Cpjg_Sele*>(d)) {
         sele->tsl->setValue(2);
+        sele->show();
+        QCoreApplication::processEvents();
+        // The bill follows the quantity: 2 products need 4 of M1.
+        EXPECT_DOUBLE_EQ(sele->gridBom->value(0, "xql").toDouble(), 4);
+        const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+        QDir().mkpath(dir);
+        EXPECT_TRUE(sele->grab().save(dir + "/cpjg_sele.png"));
         sele->btnOKClick();
         return sele->result();
       }
