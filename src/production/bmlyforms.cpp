@@ -21,6 +21,7 @@
 #include "base/textutil.h"
 #include "document/barcode.h"
 #include "document/docmenus.h"
+#include "document/goodsfacts.h"
 #include "document/docpending.h"
 #include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
@@ -50,24 +51,12 @@ QLabel* InfoLabel(const QString& text, QWidget* parent) {
   return l;
 }
 
-// The goods' data shown at the top of a line dialog.
-void AddGoodsInfo(QGridLayout* f, QWidget* owner, const QString& goods, int& row) {
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select g_sn, g_name, gg_name, dw_name, g_cs, color_name, g_note from tzb_goods where g_sn=? "
-                              "order by id limit 1"),
-            {goods});
-  const QList<QPair<QString, QString>> info = {{QStringLiteral("商品编号："), g.text(QStringLiteral("g_sn"))},
-                                               {QStringLiteral("商品名称："), g.text(QStringLiteral("g_name"))},
-                                               {QStringLiteral("规格型号："), g.text(QStringLiteral("gg_name"))},
-                                               {QStringLiteral("单　　位："), g.text(QStringLiteral("dw_name"))},
-                                               {QStringLiteral("生产厂家："), g.text(QStringLiteral("g_cs"))},
-                                               {QStringLiteral("颜　　色："), g.text(QStringLiteral("color_name"))},
-                                               {QStringLiteral("商品备注："), g.text(QStringLiteral("g_note"))}};
-  for (const auto& [caption, value] : info) {
-    f->addWidget(new QLabel(caption, owner), row, 0);
-    f->addWidget(InfoLabel(value, owner), row, 1);
-    ++row;
-  }
+// The goods' facts at the top of a line dialog, with the stock of the context warehouse.
+void AddGoodsInfo(QGridLayout* f, QWidget* owner, const QString& goods, double stock, int& row) {
+  TGoodsFactTexts t = ReadGoodsFacts(goods);
+  t.stock = QtyText(stock);
+  ShowGoodsFacts(AddGoodsFacts(owner, f, kGoodsFactsPadded, 1, row), t);
+  row += int(kGoodsFactsPadded.size());
 }
 
 // Line columns of the two windows' grids (draft and pending lines).
@@ -101,10 +90,7 @@ TF_Bmly_Sele::TF_Bmly_Sele(const TBmlyLineInput& in, QWidget* owner) : QDialog(o
   auto* v = new QVBoxLayout(this);
   auto* f = new QGridLayout;
   int row = 0;
-  AddGoodsInfo(f, this, in.goods, row);
-  f->addWidget(new QLabel(QStringLiteral("当前库存："), this), row, 0);
-  lStock = InfoLabel(QtyText(BmlyStock(in.goods, in.warehouse)), this);
-  f->addWidget(lStock, row++, 1);
+  AddGoodsInfo(f, this, in.goods, BmlyStock(in.goods, in.warehouse), row);
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setMaxLength(9);
@@ -212,11 +198,7 @@ void SetUpStagedGrid(TGoodsPicker* p) {
                                    {"ts_sl", "数量", 70, ColumnKind::Qty, false, true},
                                    {"ts_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::CostPrice},
                                    {"t_ph", "备注", 100}});
-  p->loadStaged = [p] {
-    TQuery q;
-    BmlyStaged(q);
-    FillGrid(p->gridStaged, std::move(q), CurrentRowId(p->gridStaged));
-  };
+  p->listStagedBy(BmlyStagedSql());
   p->ownStaging.count = [] {
     return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=?"),
                            {Session().CurOperatorName}));
@@ -237,12 +219,8 @@ void SetUpStagedGrid(TGoodsPicker* p) {
   };
 }
 
-bool MatchGoodsRow(const TDataGrid* grid, int row, const QString& text) {
-  const QString t = text.trimmed().toUpper();
-  for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name", "g_sptm"})
-    if (grid->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-  return false;
-}
+const QStringList kBmlyMatchFields = {QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"),
+                                      QStringLiteral("gg_name"), QStringLiteral("g_sptm")};
 
 }  // namespace bmlyforms
 
@@ -274,16 +252,10 @@ TF_Bmly_Add::TF_Bmly_Add(const QString& number, const QString& date, const QStri
   gridGoods->setMultiSelect(true);
   SetUpStagedGrid(this);
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (page_.classPage() && !page_.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
-    TQuery q;
+  listGoodsByClass(page_, [this](TQuery& q) {
     RequisitionCandidates(q, warehouse_, page_.classPage(), page_.classSn());
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) { return MatchGoodsRow(gridGoods, row, text); };
+  });
+  matchGoodsOn(kBmlyMatchFields);
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     if (rows.size() == 1) {
@@ -370,22 +342,15 @@ TF_Bmth_Add::TF_Bmth_Add(const QString& number, const QString& date, const QStri
   gridGoods->setMultiSelect(true);
   SetUpStagedGrid(this);
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (page_.classPage() && !page_.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
-    TQuery q;
+  listGoodsByClass(page_, [this](TQuery& q) {
     ReturnCandidates(q, warehouse_, dept_, number_, page_.classPage(), page_.classSn());
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) { return MatchGoodsRow(gridGoods, row, text); };
+  });
+  matchGoodsOn(kBmlyMatchFields);
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     if (rows.size() == 1) {
       TBmthLineInput in;
       in.mode = BmlyLineMode::StageAdd;
-      in.sourceLine = CurrentRowId(gridGoods);
       const int r = rows.front();
       in.sourceLine = gridGoods->value(r, QStringLiteral("id")).toLongLong();
       in.qty = ReturnOutstanding(in.sourceLine);
@@ -463,9 +428,8 @@ TF_Bmth_Sele::TF_Bmth_Sele(const TBmthLineInput& in, const QString& warehouse, c
   auto* v = new QVBoxLayout(this);
   auto* f = new QGridLayout;
   int row = 0;
-  AddGoodsInfo(f, this, goods, row);
+  AddGoodsInfo(f, this, goods, BmlyStock(goods, warehouse), row);
   const QList<QPair<QString, QString>> info = {
-      {QStringLiteral("当前库存："), QtyText(BmlyStock(goods, warehouse))},
       {QStringLiteral("领用单号："), src.text(QStringLiteral("gl_djh"))},
       {QStringLiteral("领用数量："), QtyText(src.num(QStringLiteral("ly_sl")))},
       {QStringLiteral("已退回数："), QtyText(src.num(QStringLiteral("ly_hhsl")))}};
@@ -587,7 +551,11 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget* owner) : QDialog(owner) {
     if (text.trimmed().isEmpty())
       gridGoods->setFilter({});
     else
-      gridGoods->setFilter([this, text](int row) { return MatchGoodsRow(gridGoods, row, text); });
+      gridGoods->setFilter([this, text](int row) {
+        QStringList values;
+        for (const QString& f : kBmlyMatchFields) values << gridGoods->value(row, f).toString();
+        return PickRowMatches(values, text);
+      });
     showBom();
   });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

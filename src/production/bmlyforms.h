@@ -27,7 +27,6 @@ public:
   TCurrencyEdit *tsl, *tcbj;
   QComboBox* comDw;
   QLineEdit* tph;
-  QLabel* lStock;
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -251,12 +251,10 @@ QString StageRequisitionGoods(const QStringList& goods, const QString& warehouse
   return {};
 }
 
-void BmlyStaged(TQuery& list) {
-  OpenQuery(list,
-            QStringLiteral("select t.id, t.g_sn, g.g_name, t.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.t_ph, t.ghs_sn, t.t_zp, "
-                           "t.ts_zhdj from tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods "
-                           "g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id"),
-            {bmlyOp()});
+QString BmlyStagedSql() {
+  return QStringLiteral("select t.id, t.g_sn, g.g_name, t.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.t_ph, t.ghs_sn, t.t_zp, "
+                        "t.ts_zhdj from tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods "
+                        "g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id");
 }
 
 namespace {

@@ -70,9 +70,9 @@ void RequisitionCandidates(TQuery& list, const QString& warehouse, bool byClass 
 // Returns "" or the refusal; *added counts the staged rows.
 QString StageRequisitionGoods(const QStringList& goods, const QString& warehouse, const QString& date,
                               int* added = nullptr);
-// The operator's staged rows in order. Fields: id, g_sn, g_name, dw_name, ts_dj, ts_sl, ts_zje, t_ph,
-// ghs_sn, t_zp, ts_zhdj.
-void BmlyStaged(TQuery& list);
+// The operator's staged rows in order (bound: the operator). Fields: id, g_sn, g_name, dw_name, ts_dj,
+// ts_sl, ts_zje, t_ph, ghs_sn, t_zp, ts_zhdj.
+QString BmlyStagedSql();
 // "确定(F5)" of the pickers: the staged rows become lines of the number (the draft's number is
 // first replaced when another operator's lines use it; a pending document must still be
 // pending); the staging is cleared. Returns the number the lines carry.

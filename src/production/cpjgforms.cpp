@@ -15,6 +15,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "document/docpending.h"
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
@@ -257,23 +258,11 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   int row = 0;
   f->addWidget(new QLabel(QStringLiteral("商品编号："), this), row, 0);
   f->addWidget(tgsn, row++, 1);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select g_name, gg_name, dw_name, g_sccs, color_name, g_kc, g_bz from tzb_goods where g_sn=? "
-                              "order by id limit 1"),
-            {in.product});
-  const QList<QPair<QString, QString>> info = {{QStringLiteral("商品名称："), g.text(QStringLiteral("g_name"))},
-                                               {QStringLiteral("规格型号："), g.text(QStringLiteral("gg_name"))},
-                                               {QStringLiteral("单位："), g.text(QStringLiteral("dw_name"))},
-                                               {QStringLiteral("生产厂商："), g.text(QStringLiteral("g_sccs"))},
-                                               {QStringLiteral("颜色："), g.text(QStringLiteral("color_name"))},
-                                               {QStringLiteral("当前库存："), QtyText(g.num(QStringLiteral("g_kc")))},
-                                               {QStringLiteral("备注："), g.text(QStringLiteral("g_bz"))}};
-  for (const auto& [caption, value] : info) {
-    auto* l = new QLabel(value, this);
-    l->setTextFormat(Qt::PlainText);
-    f->addWidget(new QLabel(caption, this), row, 0);
-    f->addWidget(l, row++, 1);
-  }
+  // The product's facts under its code; the stock is its total stock.
+  QList<QPair<QString, GoodsFact>> facts = kGoodsFactsPlain;
+  facts.removeFirst();
+  ShowGoodsFacts(AddGoodsFacts(this, f, facts, 1, row), ReadGoodsFacts(in.product));
+  row += int(facts.size());
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setMaxLength(9);

@@ -17,6 +17,7 @@
 #include "base/sqlname.h"
 #include "document/docmenus.h"
 #include "document/docnumber.h"
+#include "document/goodsfacts.h"
 #include "document/docpending.h"
 #include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
@@ -41,12 +42,6 @@ QLabel* ScrkInfo(const QString& text, QWidget* parent) {
   return l;
 }
 
-bool ScrkMatchRow(const TDataGrid* grid, int row, const QString& text) {
-  const QString t = text.trimmed().toUpper();
-  for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name", "g_sptm"})
-    if (grid->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-  return false;
-}
 
 const char* const kScrkDraftSql =
     "select l.id, l.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, l.sc_dj, l.sc_sl, l.sc_zje, l.sc_bz from "
@@ -75,29 +70,15 @@ TF_Scrk_Sele::TF_Scrk_Sele(const TScrkLineInput& in, const QString& warehouse, Q
   setObjectName(QStringLiteral("F_Scrk_Sele"));
   setWindowTitle(in.side == ScrkSide::Return ? QStringLiteral("生产退库商品设置") : QStringLiteral("生产入库商品设置"));
   ApplyFormFont(this);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select g_sn, g_name, gg_name, dw_name, g_sccs, color_name, g_bz from tzb_goods where g_sn=? "
-                              "order by id limit 1"),
-            {in.goods});
   auto* v = new QVBoxLayout(this);
   auto* f = new QGridLayout;
-  int row = 0;
-  const QList<QPair<QString, QString>> info = {
-      {QStringLiteral("商品编号："), g.text(QStringLiteral("g_sn"))},
-      {QStringLiteral("商品名称："), g.text(QStringLiteral("g_name"))},
-      {QStringLiteral("规格型号："), g.text(QStringLiteral("gg_name"))},
-      {QStringLiteral("单　　位："), g.text(QStringLiteral("dw_name"))},
-      {QStringLiteral("生产厂家："), g.text(QStringLiteral("g_sccs"))},
-      {QStringLiteral("颜　　色："), g.text(QStringLiteral("color_name"))},
-      {QStringLiteral("商品备注："), g.text(QStringLiteral("g_bz"))},
-      {QStringLiteral("当前库存："),
-       QtyText(QueryNumber(QStringLiteral("select coalesce((select kc_sl from tzb_kcsp where g_sn=? and ck_sn=? order by "
-                                          "id limit 1),0)"),
-                           {in.goods, warehouse}))}};
-  for (const auto& [caption, value] : info) {
-    f->addWidget(new QLabel(caption, this), row, 0);
-    f->addWidget(ScrkInfo(value, this), row++, 1);
-  }
+  // The goods' facts with its stock in the document's warehouse.
+  TGoodsFactTexts facts = ReadGoodsFacts(in.goods);
+  facts.stock = QtyText(QueryNumber(
+      QStringLiteral("select coalesce((select kc_sl from tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1),0)"),
+      {in.goods, warehouse}));
+  ShowGoodsFacts(AddGoodsFacts(this, f, kGoodsFactsPadded), facts);
+  int row = int(kGoodsFactsPadded.size());
   tcbj = new TCurrencyEdit(this);
   FormatMoneyEdit(*tcbj);
   tcbj->setValue(in.cost);
@@ -215,16 +196,11 @@ TF_Scrk_Add::TF_Scrk_Add(ScrkSide side, const QString& number, const QString& da
                                 {"ts_zje", "总金额", 85, ColumnKind::Money, false, true, ColumnView::CostPrice}});
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (page_.classPage() && !page_.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
-    TQuery q;
+  listGoodsByClass(page_, [this](TQuery& q) {
     ProductionCandidates(q, side_, warehouse_, page_.classPage(), page_.classSn());
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) { return ScrkMatchRow(gridGoods, row, text); };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name"),
+                QStringLiteral("g_sptm")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     if (rows.size() == 1) {
@@ -243,11 +219,7 @@ TF_Scrk_Add::TF_Scrk_Add(ScrkSide side, const QString& number, const QString& da
     }
     reloadStaged();
   };
-  loadStaged = [this] {
-    TQuery q;
-    ProductionStaged(q);
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(ProductionStagedSql());
   onEditStaged = [this](qint64 id) {
     const int r = gridStaged->currentRow();
     if (r < 0) return;

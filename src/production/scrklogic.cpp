@@ -202,12 +202,10 @@ QString StageProductionGoods(const QStringList& goods) {
   return {};
 }
 
-void ProductionStaged(TQuery& list) {
-  OpenQuery(list,
-            QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.ts_note from "
-                           "tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
-                           "g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc"),
-            {scrkOp()});
+QString ProductionStagedSql() {
+  return QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.ts_note from "
+                        "tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                        "g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc");
 }
 
 QString CommitStagedProduction(ScrkSide side, const QString& shownNumber, const QString& date, bool pendingDoc) {

@@ -48,8 +48,9 @@ void ProductionCandidates(TQuery& list, ScrkSide side, const QString& warehouse,
                           const QString& classSn = {});
 // Stages each goods with quantity 1 at its average cost; more than 300: refused (returned text).
 QString StageProductionGoods(const QStringList& goods);
-// The operator's staged rows, newest first. Fields: id, g_sn, g_name, dw_name, ts_dj, ts_sl, ts_zje, ts_note.
-void ProductionStaged(TQuery& list);
+// The operator's staged rows, newest first (bound: the operator). Fields: id, g_sn, g_name, dw_name, ts_dj,
+// ts_sl, ts_zje, ts_note.
+QString ProductionStagedSql();
 // The staged rows become lines of the draft (renumbered when taken) or of the pending document.
 QString CommitStagedProduction(ScrkSide side, const QString& number, const QString& date, bool pendingDoc);
 // A receipt line of 1 for a scanned main barcode at the goods' average cost; the number the lines
