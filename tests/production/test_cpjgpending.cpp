@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "prodfixture.h"
+#include "production/bomforms.h"
 #include "production/cpjgforms.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,11 @@ TEST(CpjgPending, NewProductGoesToTheSelectedPendingDocument) {
   f.pending->list->setCurrentRow(0);
   {
     ScopedModalRunner runner([](QDialog* d) {
+      if (auto* line = dynamic_cast<TF_Cppl_Sele*>(d)) {
+        line->tsl->setValue(3);
+        line->btnOKClick();
+        return line->result();
+      }
       if (auto* sele = dynamic_cast<TF_Cpjg_Sele*>(d)) {
         sele->tsl->setValue(2);
         sele->show();
@@ -40,6 +46,10 @@ TEST(CpjgPending, NewProductGoesToTheSelectedPendingDocument) {
         const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
         QDir().mkpath(dir);
         EXPECT_TRUE(sele->grab().save(dir + "/cpjg_sele.png"));
+        // A double click changes the bill line itself: 3 per product from now on.
+        sele->gridBom->onDoubleClick(0);
+        EXPECT_DOUBLE_EQ(Num("select pl_sl from tzb_plxx where g_sn='P1' and pl_gsn='M1'"), 3);
+        EXPECT_DOUBLE_EQ(sele->gridBom->value(0, "xql").toDouble(), 6);
         sele->btnOKClick();
         return sele->result();
       }
@@ -63,7 +73,7 @@ TEST(CpjgPending, NewProductGoesToTheSelectedPendingDocument) {
     addButton->click();
   }
   EXPECT_EQ(Num("select count(*) from tzb_scjgdlb where gl_djh='JG25031010001'"), 2);
-  EXPECT_EQ(Num("select pl_zsl from tzb_scjgdpl where gl_djh='JG25031010001' and g_sn='P1' and pl_gsn='M1'"), 4);
+  EXPECT_EQ(Num("select pl_zsl from tzb_scjgdpl where gl_djh='JG25031010001' and g_sn='P1' and pl_gsn='M1'"), 6);
   EXPECT_EQ(f.pending->lines->rowCount(), 2);
   EXPECT_EQ(Num("select count(*) from tzb_scjgd where gl_djh='JG25031010001' and jg_status=0"), 1);
 }
