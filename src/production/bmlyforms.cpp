@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
+#include "base/progdir.h"
 #include "base/prices.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -32,6 +34,7 @@
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/gridlayout.h"
 #include "platform/modal.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
@@ -900,6 +903,16 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
       ShowReport(report, this);
     });
     query->gridDocuments->onDoubleClick = [view](int) { view->click(); };
+    // The operator arranges the query's columns and keeps the arrangement.
+    query->gridDocuments->onContextMenu = [this](QMenu& m, int) {
+      m.addAction(GridLayoutMenuCaption(), this, [this] {
+        try {
+          GridLayoutMenuChosen(QStringLiteral("bmlyzhcx"), *query->gridDocuments, ProgramPath(QStringLiteral("Layout")));
+        } catch (const std::exception& e) {
+          ShowInfo(ExceptionText(e));
+        }
+      });
+    };
     connect(print, &QPushButton::clicked, this, [this] { btn_Prin3Click(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportGrid(query->gridDocuments); });
     connect(exit, &QPushButton::clicked, this, [this] { reject(); });
@@ -925,6 +938,13 @@ void TF_Bmly::startDocument() {
     query->tkey->clear();
   }
   if (tDept3) tDept3->clear();
+  if (query) {
+    try {
+      LoadGridLayout(QStringLiteral("bmlyzhcx"), *query->gridDocuments, ProgramPath(QStringLiteral("Layout")));
+    } catch (const std::exception& e) {
+      ShowInfo(ExceptionText(e));
+    }
+  }
 }
 
 void TF_Bmly::btnAddOldClick() {

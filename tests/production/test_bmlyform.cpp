@@ -7,6 +7,7 @@
 #include "print/printdoc.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/gridlayout.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "prodfixture.h"
@@ -128,6 +129,16 @@ TEST_F(BmlyForm, PickKitSaveApproveAndQuery) {
   BmlyRender(&f, "bmly_query");
   f.btn_Prin3Click();
   SetReportViewer({});
+  // The query's arrangement is kept under its layout name and comes back at the next opening.
+  TGridColumn* remark = f.query->gridDocuments->columnByField("t_ph");
+  ASSERT_NE(remark, nullptr);
+  remark->setVisible(false);
+  QDir().mkpath(ProgramPath("Layout"));
+  WriteGridLayoutFile(*f.query->gridDocuments, GridLayoutFile("bmlyzhcx", ProgramPath("Layout")));
+  remark->setVisible(true);
+  f.hide();
+  f.show();
+  EXPECT_FALSE(f.query->gridDocuments->columnByField("t_ph")->visible());
   ASSERT_EQ(seen.size(), 3) << seen.join("\n").toStdString();
   EXPECT_EQ(seen[0], "bmlyd|默认部门|1");
   EXPECT_TRUE(seen[1].startsWith("bmlydsh|")) << seen[1].toStdString();
