@@ -602,14 +602,7 @@ void TBmlyWindowBase::fillLists() {
   FillClerkCombo(comUser, QStringLiteral("u_xs"), QString());
   const int h = comUser->findText(keep);
   comUser->setCurrentIndex(h >= 0 ? h : (comUser->count() > 0 ? 0 : -1));
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
 }
 

@@ -275,13 +275,7 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   FormatMoneyEdit(*trgf);
   trgf->setValue(in.labourPrice);
   comCk = new TKeyedComboBox(this);
-  if (ss.BindOperatorToWarehouse == QLatin1String("1") && ss.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {ss.CurOperatorSn});
-  else
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QString(),
-                         QStringLiteral("id"), QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   const int material = comCk->findKey(in.materialWarehouse.isEmpty() ? QStringLiteral("100002") : in.materialWarehouse);
   comCk->setCurrentIndex(material >= 0 ? material : (comCk->count() > 0 ? 0 : -1));
   // The inputs the switches allow; the material warehouse only for a product processed without a bill.

@@ -384,14 +384,7 @@ void TF_Scrk::fillLists() {
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   const int h = comUser->findText(keep);
   comUser->setCurrentIndex(h >= 0 ? h : (comUser->count() > 0 ? 0 : -1));
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
 }
 
@@ -592,14 +585,7 @@ TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* owner) : QDialog(ow
   auto* f = new QGridLayout;
   lNumber = ScrkInfo(number, this);
   comCk = new TKeyedComboBox(this);
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentKey(h.warehouse);
   comUser = new TKeyedComboBox(this);
   const QString prefix = number.left(2).toUpper();
