@@ -9,6 +9,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/productionpost.h"
+#include "ledger/requisitionpost.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 
@@ -656,9 +657,12 @@ void processingAfter(Ctx& c) {
   if (IsTrueText(Session().ProductionPlanEnabled)) RecomputePlanProgressOfProcessing(c.no);
 }
 
+// The return raised the requisition line's returned quantity in that line's own unit: the row's
+// base quantity over the line's factor takes back the same.
 void departmentReturnRow(Ctx& c, const TQuery& r) {
   Q_UNUSED(c);
-  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"),
+  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+?/(case when coalesce(g_zhxs,0)=0 then 1 "
+                         "else g_zhxs end) where id=?"),
           {r.num(QStringLiteral("gl_sl")), r.field(QStringLiteral("id2"))});
 }
 
@@ -978,6 +982,8 @@ const UnpostSpec& specST() {
 const UnpostSpec& specLY() {
   static const UnpostSpec s = [] {
     UnpostSpec s{"LY", "scjg", 31, "取消审核部门领用单"};
+    // Approving it again would start its returned and consumed quantities at 0.
+    s.refusal = RequisitionCancelRefusal;
     s.monthRebuild = MonthRebuild::Full;
     s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::LastRow;

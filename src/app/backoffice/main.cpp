@@ -8,6 +8,8 @@
 #include "production/bomforms.h"
 #include "production/planforms.h"
 #include "production/cpjgforms.h"
+#include "production/bmlyforms.h"
+#include "production/scrkforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -43,5 +45,7 @@ int main(int argc, char** argv) {
   RegisterCpjgForms();
   RegisterSpcgtjForms();
   RegisterSpxsphForms();
+  RegisterBmlyForms();
+  RegisterScrkForms();
   return RunQuarrow();
 }
