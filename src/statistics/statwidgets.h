@@ -35,7 +35,9 @@
 #include <functional>
 
 #include "document/docwidgets.h"
+#include "forms/datemenu.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -71,16 +73,18 @@ private:
 };
 
 // "查询日期：" tdate1 "至" tdate2 and the date menu button (btnMenu); each menu item sets both
-// dates and calls search.
+// dates and calls search. A window whose menu sets other ranges gives its own rangeOf; one
+// whose bar reads otherwise sets the caption label's text.
 class TStatPeriodBar : public QWidget {
 public:
-  TStatPeriodBar(QWidget* parent, std::function<void()> search);
+  TStatPeriodBar(QWidget* parent, std::function<void()> search, TDateMenuRange rangeOf = {});
   QDate from() const;
   QDate to() const;
   void setRange(const QDate& from, const QDate& to);
   // The first day of the current month up to today (what windows show when activated).
   void setCurrentMonth();
 
+  QLabel* caption;
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
