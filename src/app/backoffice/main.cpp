@@ -16,6 +16,7 @@
 #include "salesext/exchangeforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
+#include "statistics/posxs.h"
 #include "statistics/spxstj.h"
 #include "statistics/tzbtj.h"
 
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterPosxsForms();
   return RunQuarrow();
 }
