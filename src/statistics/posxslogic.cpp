@@ -27,11 +27,19 @@ void PosxsEquals(TStatWhere& w, const QString& column, const QString& value) {
   if (!value.isEmpty()) w.add(column + QStringLiteral("=?"), {value});
 }
 
-// The first master row of a key: a code entered twice must not double a line.
-QString PosxsFirst(const QString& table, const QString& alias, const QString& key, const QString& on) {
-  return QStringLiteral(" left join %1 %2 on %2.id=(select min(%2f.id) from %1 %2f where %2f.%3=%4)")
-      .arg(table, alias, key, on);
+// The master row of a key, one per key (a code entered twice must not double a line): the
+// small master tables are grouped once rather than looked up row by row.
+QString PosxsFirst(const QString& table, const QString& alias, const QString& key, const QString& on,
+                   const QStringList& columns) {
+  QStringList picked;
+  for (const QString& c : columns) picked << QStringLiteral("min(%1) as %1").arg(c);
+  return QStringLiteral(" left join (select %1, %2 from %3 group by %1) %4 on %4.%1=%5")
+      .arg(key, picked.join(QStringLiteral(", ")), table, alias, on);
 }
+
+const QStringList kPosxsGoodsColumns{QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("dw_name"),
+                                     QStringLiteral("gg_name"), QStringLiteral("color_name"), QStringLiteral("g_bz"),
+                                     QStringLiteral("g_sccs")};
 
 QString PosxsMarginSql(const QString& profit, const QString& amount) {
   return QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else round((%1)*100.0/(%2),2) end")
@@ -61,8 +69,10 @@ void RunPosReceipts(TQuery& q, const TPosxsPeriod& p, const QString& clerkSn, co
                            "d.pos_djq, d.pos_mlje, d.pos_wxje, d.pos_zfbje, d.pos_yhzkje, d.pos_zlje, d.a_name, d.u_sn, "
                            "coalesce(u.u_name,'') as u_name, d.pos_note, coalesce(c.ck_name,'') as ck_name "
                            "from tzb_posxsd d") +
-                PosxsFirst(QStringLiteral("tzb_user"), QStringLiteral("u"), QStringLiteral("u_sn"), QStringLiteral("d.u_sn")) +
-                PosxsFirst(QStringLiteral("tzb_ckxx"), QStringLiteral("c"), QStringLiteral("ck_sn"), QStringLiteral("d.ck_sn")) +
+                PosxsFirst(QStringLiteral("tzb_user"), QStringLiteral("u"), QStringLiteral("u_sn"), QStringLiteral("d.u_sn"),
+                           {QStringLiteral("u_name")}) +
+                PosxsFirst(QStringLiteral("tzb_ckxx"), QStringLiteral("c"), QStringLiteral("ck_sn"), QStringLiteral("d.ck_sn"),
+                           {QStringLiteral("ck_name")}) +
                 QStringLiteral(" where 1=1") + w.sql + QStringLiteral(" order by d.pos_xsrq desc, d.id desc"),
             w.params);
 }
@@ -82,8 +92,9 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
                            "coalesce(nullif(s.dw_name,''),g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, d.kh_sn, coalesce(k.kh_name,'') as kh_name, "
                            "coalesce(k.kh_jm,'') as kh_jm from tzb_posxssp s join tzb_posxsd d on d.gl_djh=s.gl_djh") +
-                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn")) +
-                PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"), QStringLiteral("d.kh_sn")) +
+                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn"), kPosxsGoodsColumns) +
+                PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"), QStringLiteral("d.kh_sn"),
+                           {QStringLiteral("kh_name"), QStringLiteral("kh_jm")}) +
                 QStringLiteral(" where 1=1") + w.sql + QStringLiteral(") z where 1=1") + k.sql +
                 QStringLiteral(" order by z.pos_xsrq desc, z.id"),
             w.params + k.params);
@@ -92,14 +103,19 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
 void RunPosGoodsTotals(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   TStatWhere w = PosxsHeaderWhere(p);
   w.add(PosTakingsCondition(QStringLiteral("d")));
-  AddKeyCond(w, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("s.g_sn")}, StatSearchText(key), false);
-  // A line whose goods row is gone has no name to be shown under and is left out.
+  TStatWhere k;
+  AddKeyCond(k, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("x.g_sn")}, StatSearchText(key), false);
+  // Summed per goods code first, then named; a line whose goods row is gone has no name to be
+  // shown under and is left out.
   OpenQuery(q,
-            QStringLiteral("select s.g_sn, max(g.g_name) as gname, coalesce(sum(s.pos_zsl),0) as sl, "
-                           "coalesce(sum(s.pos_zje),0) as zje from tzb_posxssp s join tzb_posxsd d on d.gl_djh=s.gl_djh "
-                           "join tzb_goods g on g.id=(select min(gf.id) from tzb_goods gf where gf.g_sn=s.g_sn) where 1=1") +
-                w.sql + QStringLiteral(" group by s.g_sn order by s.g_sn"),
-            w.params);
+            QStringLiteral("select x.g_sn, g.g_name as gname, x.sl, x.zje from (select s.g_sn, coalesce(sum(s.pos_zsl),0) as sl, "
+                           "coalesce(sum(s.pos_zje),0) as zje from tzb_posxsd d join tzb_posxssp s on s.gl_djh=d.gl_djh "
+                           "where 1=1") +
+                w.sql +
+                QStringLiteral(" group by s.g_sn) x join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods "
+                               "group by g_sn) g on g.g_sn=x.g_sn where 1=1") +
+                k.sql + QStringLiteral(" order by x.g_sn"),
+            w.params + k.params);
 }
 
 void RunPosGoodsDetail(TQuery& q, const QString& goodsSn, const TPosxsPeriod& p, const QString& cashier) {
@@ -145,7 +161,8 @@ void RunPosRankClasses(TQuery& q, const TPosxsPeriod& p, const QString& classSn)
                 PosxsMarginSql(QStringLiteral("sum(y.lr)"), QStringLiteral("sum(y.zje)")) +
                 QStringLiteral(" as lrl from (select coalesce(g.gc_sn,'') as gc_sn, x.* from (select l.g_sn, ") + kPosxsRankSums +
                 kPosxsLedgerRows + w.sql + QStringLiteral(" group by l.g_sn) x") +
-                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("x.g_sn")) +
+                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("x.g_sn"),
+                           {QStringLiteral("gc_sn")}) +
                 QStringLiteral(" where 1=1") + cls.sql + QStringLiteral(") y group by y.gc_sn order by lrl desc, y.gc_sn"),
             w.params + cls.params);
 }
@@ -160,8 +177,9 @@ void RunPosTakingsLines(TQuery& q, const TPosxsMoments& p, const QString& cashie
                            "s.pos_zje, coalesce(s.pos_zje,0)-coalesce(s.pos_zcb,0) as lr, s.a_name, "
                            "coalesce(u.u_name,'') as u_name, coalesce(g.g_bz,'') as g_bz, coalesce(g.g_sccs,'') as g_sccs "
                            "from tzb_posxssp s join tzb_posxsd d on d.gl_djh=s.gl_djh") +
-                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn")) +
-                PosxsFirst(QStringLiteral("tzb_user"), QStringLiteral("u"), QStringLiteral("u_sn"), QStringLiteral("d.u_sn")) +
+                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn"), kPosxsGoodsColumns) +
+                PosxsFirst(QStringLiteral("tzb_user"), QStringLiteral("u"), QStringLiteral("u_sn"), QStringLiteral("d.u_sn"),
+                           {QStringLiteral("u_name")}) +
                 QStringLiteral(" where 1=1") + w.sql + QStringLiteral(" order by s.gl_djh desc, s.id"),
             w.params);
 }
