@@ -187,15 +187,19 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 
 // ------------------------------------------------------------------ print and export
 
-void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset) {
-  LoadReportTemplate(report, templateName);
+void SetStatCompanyVariables(TReport& report) {
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
   report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
   report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);
   report.setVariable(QStringLiteral("comNote"), s.CompanyNote);
   report.setVariable(QStringLiteral("comAddress"), s.CompanyAddress);
+}
+
+void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
+                       const QDate& to, const QString& ckName, const QString& dataset) {
+  LoadReportTemplate(report, templateName);
+  SetStatCompanyVariables(report);
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);

@@ -133,6 +133,9 @@ void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
+// The company variables comName, comTele, comLxr, comNote and comAddress, as every statistics
+// print carries them.
+void SetStatCompanyVariables(TReport& report);
 // The report of a list: the template (AppError when missing), the company variables, date1,
 // date2 and ckName as given, and the grid's shown rows (every field; those a right hides
 // blanked) as the named data set ("frxDBDataset1" when none is named).
