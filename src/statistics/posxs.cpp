@@ -114,7 +114,7 @@ TPosxsPage::TPosxsPage(QWidget* parent, const TPosxsPageSpec& s) : QWidget(paren
     period->caption->setText(QString::fromUtf8(spec.periodCaption));
     filters->addWidget(period);
   }
-  btnSearch = PosxsButton(this, QStringLiteral("查询(F2)"), "btnSearch");
+  btnSearch = PosxsButton(this, QString::fromUtf8(spec.searchCaption), "btnSearch");
   filters->addWidget(btnSearch);
   filters->addStretch();
   v->addLayout(filters);
@@ -197,9 +197,11 @@ TPosxsWindow::TPosxsWindow(QWidget* owner, const char* objectName, const QString
   v->addWidget(cxPage);
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] {
-    if (TPosxsPage* p = currentPage()) p->btnSearch->click();
-  });
+  QObject::connect(f2, &QShortcut::activated, this, [this] { searchCurrent(); });
+}
+
+void TPosxsWindow::searchCurrent() {
+  if (TPosxsPage* p = currentPage()) p->btnSearch->click();
 }
 
 TPosxsPage* TPosxsWindow::addPage(const QString& caption, const TPosxsPageSpec& spec) {

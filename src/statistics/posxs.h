@@ -35,6 +35,7 @@ struct TPosxsPageSpec {
   bool period = true;                        // the page's own date pair
   const char* periodCaption = "查询时间：";
   TDateMenuRange rangeOf = {};               // the date menu's ranges when they differ
+  const char* searchCaption = "查询(F2)";
 };
 
 class TPosxsPage : public QWidget {
@@ -83,6 +84,8 @@ public:
   TPosxsPage* page(int i) const;
   TPosxsPage* currentPage() const;
   virtual void FormActivate() = 0;
+  // F2: the visible page's search.
+  virtual void searchCurrent();
 
   QTabWidget* cxPage;
 

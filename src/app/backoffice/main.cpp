@@ -19,6 +19,7 @@
 #include "statistics/posxs.h"
 #include "statistics/spxstj.h"
 #include "statistics/tzbtj.h"
+#include "statistics/yyfx.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   RegisterSpxstjForms();
   RegisterCpjgForms();
   RegisterPosxsForms();
+  RegisterYyfxForms();
   return RunQuarrow();
 }
