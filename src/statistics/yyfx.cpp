@@ -32,8 +32,8 @@ void RegisterYyfxForms() {
 
 namespace {
 
-using K = ColumnKind;
-using V = ColumnView;
+using YK = ColumnKind;
+using YV = ColumnView;
 
 // The panel's sections: the title (a link) and its figures with their captions.
 struct TYyfxSection {
@@ -215,17 +215,17 @@ TF_Yyfx::TF_Yyfx(QWidget* owner) : TPosxsWindow(owner, "F_Yyfx", QStringLiteral(
   // ---- tab 2: per day
   TPosxsPageSpec s2;
   s2.columns = {{"gl_kdrq", "日期", 90},
-                {"cgsl", "采购数量", 72, K::Qty, false, true},
-                {"cgje", "采购金额", 80, K::Money, false, true, V::CostTax},
-                {"cgtaxje", "采购税额", 72, K::Money, false, true, V::CostTax},
-                {"cgzje", "采购总金额", 84, K::Money, false, true, V::CostPrice},
-                {"xssl", "销售数量", 72, K::Qty, false, true},
-                {"xsje", "销售金额", 80, K::Money, false, true, V::SaleTax},
-                {"xstaxje", "销售税额", 72, K::Money, false, true, V::CostTax},
-                {"xszje", "销售总金额", 84, K::Money, false, true},
-                {"xscb", "销售成本", 80, K::Money, false, true, V::CostPrice},
-                {"xslr", "销售毛利", 80, K::Money, false, true, V::CostPrice},
-                {"lrl", "毛利率(%)", 70, K::Money, false, false, V::CostPrice}};
+                {"cgsl", "采购数量", 72, YK::Qty, false, true},
+                {"cgje", "采购金额", 80, YK::Money, false, true, YV::CostTax},
+                {"cgtaxje", "采购税额", 72, YK::Money, false, true, YV::CostTax},
+                {"cgzje", "采购总金额", 84, YK::Money, false, true, YV::CostPrice},
+                {"xssl", "销售数量", 72, YK::Qty, false, true},
+                {"xsje", "销售金额", 80, YK::Money, false, true, YV::SaleTax},
+                {"xstaxje", "销售税额", 72, YK::Money, false, true, YV::CostTax},
+                {"xszje", "销售总金额", 84, YK::Money, false, true},
+                {"xscb", "销售成本", 80, YK::Money, false, true, YV::CostPrice},
+                {"xslr", "销售毛利", 80, YK::Money, false, true, YV::CostPrice},
+                {"lrl", "毛利率(%)", 70, YK::Money, false, false, YV::CostPrice}};
   s2.countField = "gl_kdrq";
   s2.printTemplate = "yyfxrb";
   s2.viewCaption = "";
@@ -246,19 +246,19 @@ TF_Yyfx::TF_Yyfx(QWidget* owner) : TPosxsWindow(owner, "F_Yyfx", QStringLiteral(
   // ---- tab 3: per month
   TPosxsPageSpec s3;
   s3.columns = {{"js_rq", "统计月份", 80},
-                {"sl", "库存数量", 80, K::Qty},
-                {"zje", "库存总金额", 90, K::Money, false, false, V::CostPrice},
-                {"cgsl", "采购数量", 72, K::Qty, false, true},
-                {"cgje3", "采购金额", 80, K::Money, false, true, V::CostTax},
-                {"cgtaxje3", "采购税额", 72, K::Money, false, true, V::CostTax},
-                {"cgje", "采购总金额", 84, K::Money, false, true, V::CostPrice},
-                {"xssl", "销售数量", 72, K::Qty, false, true},
-                {"xsje3", "销售金额", 80, K::Money, false, true, V::SaleTax},
-                {"xstaxje3", "销售税额", 72, K::Money, false, true, V::SaleTax},
-                {"xsje", "销售总金额", 84, K::Money, false, true},
-                {"xscb", "销售成本", 80, K::Money, false, true, V::CostPrice},
-                {"xslr", "销售毛利", 80, K::Money, false, true, V::CostPrice},
-                {"lrl", "毛利率(%)", 70, K::Money, false, false, V::CostPrice}};
+                {"sl", "库存数量", 80, YK::Qty},
+                {"zje", "库存总金额", 90, YK::Money, false, false, YV::CostPrice},
+                {"cgsl", "采购数量", 72, YK::Qty, false, true},
+                {"cgje3", "采购金额", 80, YK::Money, false, true, YV::CostTax},
+                {"cgtaxje3", "采购税额", 72, YK::Money, false, true, YV::CostTax},
+                {"cgje", "采购总金额", 84, YK::Money, false, true, YV::CostPrice},
+                {"xssl", "销售数量", 72, YK::Qty, false, true},
+                {"xsje3", "销售金额", 80, YK::Money, false, true, YV::SaleTax},
+                {"xstaxje3", "销售税额", 72, YK::Money, false, true, YV::SaleTax},
+                {"xsje", "销售总金额", 84, YK::Money, false, true},
+                {"xscb", "销售成本", 80, YK::Money, false, true, YV::CostPrice},
+                {"xslr", "销售毛利", 80, YK::Money, false, true, YV::CostPrice},
+                {"lrl", "毛利率(%)", 70, YK::Money, false, false, YV::CostPrice}};
   s3.countField = "js_rq";
   s3.printTemplate = "yyfxyb";
   s3.viewCaption = "";
