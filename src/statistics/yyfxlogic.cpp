@@ -194,8 +194,12 @@ void RunYyfxMonths(TQuery& q, const QString& fromMonth, const QString& toMonth) 
   TStatWhere ws;
   ws.add(QStringLiteral("substr(j.js_rq,1,7) between ? and ?"), {fromMonth, toMonth});
   AddWarehouseCond(ws, QStringLiteral("j.ck_sn"), kAllWarehouses);
+  // The ledger rows by their date from the first day of the first month up to the first day
+  // after the last month, so the date index serves.
+  const QDate after = QDate::fromString(toMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")).addMonths(1);
   TStatWhere wl;
-  wl.add(QStringLiteral("substr(l.gl_kdrq,1,7) between ? and ?"), {fromMonth, toMonth});
+  wl.add(QStringLiteral("l.gl_kdrq>=? and l.gl_kdrq<?"),
+         {fromMonth + QStringLiteral("-01"), after.isValid() ? after.toString(QStringLiteral("yyyy-MM-dd")) : toMonth + QStringLiteral("~")});
   AddWarehouseCond(wl, QStringLiteral("l.ck_sn"), kAllWarehouses);
   const QString cg = QStringLiteral("l.gl_flag in ('cj','ct')"), xs = QStringLiteral("l.gl_flag in ('xs','xt')");
   const auto part = [](const QString& cond, const char* expr) {
