@@ -4,20 +4,11 @@
 // month under 500 ms each.
 //
 //   bench_posxs
-#include "base/datamodule.h"
-#include "base/progdir.h"
-#include "base/session.h"
-#include "ledger/schema.h"
+#include "benchkit.h"
 #include "statistics/posxslogic.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -32,7 +23,7 @@ void Seed(const QDate& first) {
               "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn) "
               "select 'G'||substr('00000'||i, -5), '商品'||i, 'SP'||i, '个', 1, 0, '1000'||(i % 10) from n"),
           {kGoods});
-  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name) values ('100002','二店'),('100003','三店')"));
+  SeedWarehouses(3);
   // Receipts spread over the month's 30 days by the second; amounts negative on returns.
   ExecSql(QStringLiteral(
               "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
@@ -55,35 +46,15 @@ void Seed(const QDate& first) {
           {kReceipts * kLinesPerReceipt, kLinesPerReceipt, kLinesPerReceipt, kGoods, kLinesPerReceipt, kLinesPerReceipt,
            kLinesPerReceipt, kLinesPerReceipt, kLinesPerReceipt});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
-}
-
-double MedianMs(int runs, const std::function<void()>& job) {
-  std::vector<double> v;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    job();
-    v.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  BenchSession();
+  TBenchDatabase db;
   const QDate today = QDate::currentDate();
   const QDate first = today.addDays(-29);
   QElapsedTimer seed;

@@ -4,20 +4,11 @@
 // one month under 500 ms, the monthly table of a year under 1 s.
 //
 //   bench_yyfx
-#include "base/datamodule.h"
-#include "base/progdir.h"
-#include "base/session.h"
-#include "ledger/schema.h"
+#include "benchkit.h"
 #include "statistics/yyfxlogic.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -58,8 +49,7 @@ void Seed() {
                 .arg(QLatin1String(k.lines), QLatin1String(k.key), QLatin1String(k.cols), QLatin1String(k.header)),
             {2 * n});
   }
-  ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name) values ('100002','2'),('100003','3'),('100004','4'),"
-                         "('100005','5')"));
+  SeedWarehouses(5);
   ExecSql(QStringLiteral(
               "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
               "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, ck_sn, gl_sl, gl_je, gl_zje, gl_taxje, gl_zcb, gl_lr) "
@@ -80,35 +70,15 @@ void Seed() {
                          "insert into tzb_goods (g_sn, g_name, g_jy) select 'G'||i, 'g'||i, 0 from n"));
   ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_cbj) select g_sn, '100001', 10, 2 from tzb_goods"));
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
-}
-
-double MedianMs(int runs, const std::function<void()>& job) {
-  std::vector<double> v;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    job();
-    v.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

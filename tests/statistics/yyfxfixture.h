@@ -27,7 +27,7 @@ protected:
     s.CanSeeCostPrice = true;
     s.CanSeeSalePrice = true;
     s.TotalsDecimals = QStringLiteral("2");
-    ExecSql("insert into tzb_ckxx (ck_sn, ck_name) values ('100002','二号仓')");
+    ExecSql("update tzb_ckxx set ck_name='二号仓' where ck_sn='100002'");
     ExecSql("insert into tzb_goods (g_sn, g_name, g_jy) values ('G1','螺丝',0),('G2','螺母',0),('G3','停用品',1)");
     ExecSql("insert into tzb_ghsxx (ghs_sn, ghs_name, ghs_forbid) values ('S1','恒通',0),('S2','停供',1)");
     ExecSql("insert into tzb_khxx (kh_sn, kh_name, kh_forbid) values ('K1','华联',0)");
