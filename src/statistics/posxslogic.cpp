@@ -105,14 +105,14 @@ void RunPosGoodsTotals(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   w.add(PosTakingsCondition(QStringLiteral("d")));
   TStatWhere k;
   AddKeyCond(k, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("x.g_sn")}, StatSearchText(key), false);
-  // Summed per goods code first, then named; a line whose goods row is gone has no name to be
+  // The lines of the period's receipts summed per goods code first, then named; a line whose goods row is gone has no name to be
   // shown under and is left out.
   OpenQuery(q,
             QStringLiteral("select x.g_sn, g.g_name as gname, x.sl, x.zje from (select s.g_sn, coalesce(sum(s.pos_zsl),0) as sl, "
-                           "coalesce(sum(s.pos_zje),0) as zje from tzb_posxsd d join tzb_posxssp s on s.gl_djh=d.gl_djh "
+                           "coalesce(sum(s.pos_zje),0) as zje from tzb_posxssp s where s.gl_djh in (select d.gl_djh from tzb_posxsd d "
                            "where 1=1") +
                 w.sql +
-                QStringLiteral(" group by s.g_sn) x join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods "
+                QStringLiteral(") group by s.g_sn) x join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm from tzb_goods "
                                "group by g_sn) g on g.g_sn=x.g_sn where 1=1") +
                 k.sql + QStringLiteral(" order by x.g_sn"),
             w.params + k.params);
