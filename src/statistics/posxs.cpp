@@ -825,6 +825,8 @@ TF_Posxs_Crk_Add::TF_Posxs_Crk_Add(QWidget* owner) : QDialog(owner) {
                                             [this] { btnOKClick(); });
   btnOK = b.ok;
   btnCancel = b.exit;
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  QObject::connect(f5, &QShortcut::activated, this, [this] { btnOKClick(); });
   setFixedSize(300, 170);
 }
 
