@@ -23,7 +23,8 @@ const char* const kStatHiddenProperty = "qw_stat_righthidden";
 
 // ------------------------------------------------------------------ period
 
-TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search) : QWidget(parent) {
+TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search, TDateMenuRange rangeOf)
+    : QWidget(parent) {
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(4);
@@ -31,9 +32,10 @@ TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search) : 
   tdate1->setObjectName(QStringLiteral("tdate1"));
   tdate2 = new TDateEdit(this);
   tdate2->setObjectName(QStringLiteral("tdate2"));
-  btnMenu = MakeDateMenuButton(this, tdate1, tdate2, std::move(search));
+  btnMenu = MakeDateMenuButton(this, tdate1, tdate2, std::move(search), std::move(rangeOf));
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
-  lay->addWidget(new QLabel(QStringLiteral("查询日期："), this));
+  caption = new QLabel(QStringLiteral("查询日期："), this);
+  lay->addWidget(caption);
   lay->addWidget(tdate1);
   lay->addWidget(new QLabel(QStringLiteral("至"), this));
   lay->addWidget(tdate2);
@@ -185,15 +187,19 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 
 // ------------------------------------------------------------------ print and export
 
-void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset) {
-  LoadReportTemplate(report, templateName);
+void SetStatCompanyVariables(TReport& report) {
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
   report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
   report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);
   report.setVariable(QStringLiteral("comNote"), s.CompanyNote);
   report.setVariable(QStringLiteral("comAddress"), s.CompanyAddress);
+}
+
+void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
+                       const QDate& to, const QString& ckName, const QString& dataset) {
+  LoadReportTemplate(report, templateName);
+  SetStatCompanyVariables(report);
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);

@@ -35,7 +35,9 @@
 #include <functional>
 
 #include "document/docwidgets.h"
+#include "forms/datemenu.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -71,16 +73,18 @@ private:
 };
 
 // "查询日期：" tdate1 "至" tdate2 and the date menu button (btnMenu); each menu item sets both
-// dates and calls search.
+// dates and calls search. A window whose menu sets other ranges gives its own rangeOf; one
+// whose bar reads otherwise sets the caption label's text.
 class TStatPeriodBar : public QWidget {
 public:
-  TStatPeriodBar(QWidget* parent, std::function<void()> search);
+  TStatPeriodBar(QWidget* parent, std::function<void()> search, TDateMenuRange rangeOf = {});
   QDate from() const;
   QDate to() const;
   void setRange(const QDate& from, const QDate& to);
   // The first day of the current month up to today (what windows show when activated).
   void setCurrentMonth();
 
+  QLabel* caption;
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
@@ -129,6 +133,9 @@ void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
+// The company variables comName, comTele, comLxr, comNote and comAddress, as every statistics
+// print carries them.
+void SetStatCompanyVariables(TReport& report);
 // The report of a list: the template (AppError when missing), the company variables, date1,
 // date2 and ckName as given, and the grid's shown rows (every field; those a right hides
 // blanked) as the named data set ("frxDBDataset1" when none is named).

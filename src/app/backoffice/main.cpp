@@ -18,10 +18,12 @@
 #include "salesext/exchangeforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
+#include "statistics/posxs.h"
 #include "statistics/spxstj.h"
 #include "statistics/spcgtj.h"
 #include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
+#include "statistics/yyfx.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -47,5 +49,7 @@ int main(int argc, char** argv) {
   RegisterSpxsphForms();
   RegisterBmlyForms();
   RegisterScrkForms();
+  RegisterPosxsForms();
+  RegisterYyfxForms();
   return RunQuarrow();
 }
