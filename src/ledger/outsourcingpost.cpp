@@ -1,0 +1,180 @@
+#include "ledger/outsourcingpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+// The first value the statement finds (its parameters bound), or a null variant.
+QVariant wfpostFirst(const char* sql, const QVariantList& params) {
+  return QueryValue(QString::fromLatin1(sql), params);
+}
+
+}  // namespace
+
+QString OutsourcingOrderRefusal(const QString& no) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select ghs_sn, u_sn, de_sn from tzb_wfjgd where gl_djh=? and wf_status is not null "
+                           "order by id limit 1"),
+            {no});
+  if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
+  const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
+                dept = h.text(QStringLiteral("de_sn"));
+  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
+    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
+  if (wfpostFirst("select 1 from tzb_dept where de_sn=? limit 1", {dept}).isNull())
+    return QStringLiteral("单据%1的外发部门“%2”不存在，不能审核！").arg(no, dept);
+  QVariant v = wfpostFirst("select coalesce(w.g_sn,'') from tzb_wfjgd w where w.gl_djh=? and w.wf_status is not null "
+                           "and not exists (select 1 from tzb_goods g where g.g_sn=w.g_sn) order by w.id limit 1",
+                           {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.pl_gsn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的配料“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.ck_sn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_ckxx c where c.ck_sn=p.ck_sn) order by p.id limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中配料的仓库“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.g_sn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_wfjgd w where w.gl_djh=p.gl_djh and w.g_sn=p.g_sn and w.wf_status is not null) order by p.id "
+                  "limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中产品“%2”的配料没有对应的产品行，不能审核！").arg(no, VariantText(v));
+  return {};
+}
+
+void PostOutsourcingOrder(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select w.u_sn, w.wf_note, w.ghs_sn, w.wf_fdrq, (select u.u_name from tzb_user u where "
+                           "u.u_sn=w.u_sn order by u.id limit 1) as clerk_name, (select s.ghs_name from tzb_ghsxx s where "
+                           "s.ghs_sn=w.ghs_sn order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.gl_djh=? and "
+                           "w.wf_status=1 order by w.id limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("wf_fdrq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString month = D.left(7);
+  EnsureMonthStockRows(month);
+
+  // One row per material line: a product on several rows of the order still issues each of its
+  // material lines once (the lines already cover the summed quantity).
+  TQuery m;
+  OpenQuery(m,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() +
+                QStringLiteral(", (select c.ck_name from tzb_ckxx c where c.ck_sn=l.ck_sn order by c.id limit 1) as "
+                               "wh_name from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
+                               "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+            {no});
+  int rows = 0;
+  for (; !m.eof(); m.next()) {
+    const QString g = m.text(QStringLiteral("pl_gsn"));
+    const QString wh = m.text(QStringLiteral("ck_sn"));
+    const double zsl = m.num(QStringLiteral("pl_zsl"));
+    const double zcb = m.num(QStringLiteral("pl_zcb"));
+    const double dj = m.num(QStringLiteral("pl_dj"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("wp")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", m.text(QStringLiteral("goods_name"))},
+                                {"g_jm", m.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", m.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", m.text(QStringLiteral("goods_gg"))},
+                                {"color_name", m.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", dj},
+                                {"gl_sl", -zsl},
+                                {"gl_zje", -zcb},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", m.text(QStringLiteral("a_name"))},
+                                {"ck_sn", wh},
+                                {"ck_name", m.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", h.text(QStringLiteral("ghs_sn"))},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", m.num(QStringLiteral("pl_sl"))},
+                                {"gl_fdmc", QString()},
+                                {"g_xlh", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", m.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("wf_note"))},
+                                {"gl_taxdj", dj},
+                                {"gl_je", -zcb},
+                                {"id2", m.field(QStringLiteral("id"))}});
+    ChangeStock(g, wh, -zsl, -zsl, 0, dj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? "
+                           "and ck_sn=?"),
+            {zsl, zcb, month, wh});
+    ++rows;
+  }
+  Checkpoint("outsourcing.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  Checkpoint("outsourcing.walk");
+  WriteLog(QStringLiteral("增加已审核外发加工单") + no + QStringLiteral("，共") + QString::number(rows) +
+           QStringLiteral("种配料"));
+
+  if (FifoCosting()) {
+    // The order's earlier matches are replaced, not added to.
+    ReleaseFifoLots(no);
+    TQuery f;
+    OpenQuery(f, QStringLiteral("select id, pl_gsn, ck_sn, pl_zsl from tzb_wfjgdpl where gl_djh=? order by id"), {no});
+    for (; !f.eof(); f.next())
+      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), f.text(QStringLiteral("ck_sn")), f.num(QStringLiteral("pl_zsl")),
+                      QStringLiteral("wp"), f.field(QStringLiteral("id")).toLongLong(), D);
+  }
+  Checkpoint("outsourcing.fifo");
+  tx.commit();
+}
+
+QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver) {
+  Transaction tx;
+  const QString no = QueryScalar(QStringLiteral("select gl_djh from tzb_wfjgd where id=?"), {rowId});
+  if (no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  if (!wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=1 limit 1", {no}).isNull()) return no;
+  if (wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=0 limit 1", {no}).isNull())
+    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString refusal = OutsourcingOrderRefusal(no);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  const QString date = QueryScalar(QStringLiteral("select wf_fdrq from tzb_wfjgd where gl_djh=? and wf_status=0 order by id limit 1"), {no});
+  RequireDocumentDate(no, date);
+  RequireFiniteNumbers(QStringLiteral("tzb_wfjgd"), QStringLiteral("gl_djh=?"), {no}, no);
+  RequireFiniteNumbers(QStringLiteral("tzb_wfjgdpl"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, date.left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    const QString shortage = CheckDocStock(no, QString(), QStringLiteral("WF"));
+    if (!shortage.isEmpty()) throw AppError(shortage);
+  }
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=0, wf_thsl=0, wf_flag='0', wf_status=1, id2=id, wf_chkrq=?, "
+                         "wf_checker=? where gl_djh=? and wf_status=0"),
+          {TodayText(), approver, no});
+  Checkpoint("approved");
+  PostOutsourcingOrder(no);
+  tx.commit();
+  return no;
+}
