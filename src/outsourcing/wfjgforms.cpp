@@ -246,7 +246,7 @@ TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(o
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   connect(tsl, &TCurrencyEdit::textEdited, this, [this] { setPlxx(); });
   setPlxx();
-  resize(760, 560);
+  resize(880, 560);
 }
 
 void TF_Wfjg_Sele::setPlxx() {
