@@ -19,3 +19,16 @@ void PostOutsourcingOrder(const QString& docNo);
 // approved (id2 = id, received and returned quantities 0) and posted. An order already approved
 // is left as it is. Returns the number.
 QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver);
+
+// Outsourced goods receipts (WS): rows of tzb_wfshd without a header, each receiving one line of
+// an approved outsourcing order. Refusals of an approval: empty, or the text naming the missing
+// goods, order line (of an approved order), supplier, handler or warehouse row.
+QString OutsourcingReceiptRefusal(const QString& docNo);
+// Posts the approved receipt inside the approval's transaction: a cash row of −paid on the
+// receipt's account (also for 0), a partner row with payable and paid, "ws" rows at the order
+// line's material cost (plus the processing price with LabourCostIntoCost), stock, goods
+// average, the order lines' received quantity and paid amount, FIFO layers and month rows.
+void PostOutsourcingReceipt(const QString& docNo);
+// Approves every pending row of the receipt that holds rowId in one transaction (joining the
+// caller's); an approved receipt is left as it is. Returns the number.
+QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver);
