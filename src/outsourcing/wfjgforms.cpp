@@ -1,4 +1,5 @@
 #include "outsourcing/wfjgforms.h"
+#include "outsourcing/wfshforms.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -933,4 +934,5 @@ void TF_Wfjg::btn_PrinClick() {
 
 void RegisterOutsourcingForms() {
   RegisterForm(QStringLiteral("TF_Wfjg"), [](QWidget* o) -> QDialog* { return new TF_Wfjg(o); });
+  RegisterOutsourcingReceiptForms();
 }

@@ -1,0 +1,76 @@
+#pragma once
+// The outsourced goods receipt window (TF_Wfsh): the kit's document window with the receipt's
+// description (entry tab with supplier, warehouse, handler, totals and account; pending tab
+// listing the receipt rows with the materials of their order line below), the picker of open
+// order lines (TF_Wfsh_Add) and the row dialog (TF_Wfsh_Sele). Their writes are wfshlogic's.
+#include <QDialog>
+#include <QString>
+
+#include "document/docwidgets.h"
+#include "document/docwindow.h"
+#include "document/pickerclasspage.h"
+#include "outsourcing/wfshlogic.h"
+
+class QLabel;
+class QLineEdit;
+class TCurrencyEdit;
+class TDataGrid;
+class TPartnerSearchPanel;
+
+// "添加产品": one order line received (quantity, price, paid amount, remark).
+class TF_Wfsh_Sele : public QDialog {
+public:
+  TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner = nullptr);
+  bool btnOKClick();
+  TCurrencyEdit *tsl, *twfsl, *tshsl, *tdj, *tyfje;
+  QLineEdit* tbz;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  TWfshLineInput in_;
+};
+
+// "添加收货产品": the supplier's open order lines, staged through TF_Wfsh_Sele; OK writes them
+// into the receipt.
+class TF_Wfsh_Add : public TGoodsPicker {
+public:
+  TF_Wfsh_Add(const QString& number, const QString& date, const QString& supplier, QWidget* owner = nullptr);
+  const QString& number() const { return number_; }
+  QPushButton *btnSele, *btnModi;
+
+private:
+  void pickLine(int row);
+  QString number_, date_, supplier_;
+  TPickerClassPage page_;
+};
+
+class TF_Wfsh : public TDocWindow {
+public:
+  explicit TF_Wfsh(QWidget* owner = nullptr);
+  void btnAddOldClick();       // "选择外发加工单(F2)"
+  void btnSeleGhsClick();
+  void btnChaKanClick();       // "查看单据"
+  void btn_PrinClick();        // "打印": the pending list
+  void btnRModiClick();        // "修改商品(&W)"
+  void btnRDele2Click();       // "删除商品(&X)"
+  void btn_DateClick();        // "更改日期"
+  QLineEdit* tghs = nullptr;
+  TCurrencyEdit* tsfje = nullptr;
+  TPartnerSearchPanel* ghsPanel = nullptr;
+
+protected:
+  const TDocSpec& docSpec() const override;
+  TSaveResult saveDocument() override;
+  double dueOf(const QString& number) const override;
+  bool paidFollowsDue() const override { return false; }
+  void fillLists() override;
+  void startDocument() override;
+  void modifyLine() override;
+  void linesShown() override;
+  void prepareDraftPrint(TReport& report) override;
+  bool kindKey(int key) override;
+};
+
+void RegisterOutsourcingReceiptForms();
