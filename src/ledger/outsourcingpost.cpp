@@ -73,66 +73,41 @@ void PostOutsourcingOrder(const QString& no) {
   EnsureMonthStockRows(month);
 
   // One row per material line: a product on several rows of the order still issues each of its
-  // material lines once (the lines already cover the summed quantity).
+  // material lines once (the lines already cover the summed quantity). Written as one statement
+  // per table, not per line: an order carries a hundred lines.
+  ExecSql(QStringLiteral(
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, gg_name, color_name, "
+              "gl_dj, gl_sl, gl_zje, gl_lr, gl_dzl, u_name, a_name, ck_sn, ck_name, ghs_sn, ghs_name, gl_sysl, gl_fdmc, "
+              "g_xlh, gl_dqkc, gl_kc, gl_kczje, gl_pjjj, gl_checker, gl_chkrq, gl_sqsl, gl_sqje, gl_tax, gl_taxje, gl_lsj, "
+              "gl_note, gl_taxdj, gl_je, id2) select 'wp', l.gl_djh, ?, l.pl_gsn, g.g_name, g.g_jm, g.dw_name, g.gg_name, "
+              "g.color_name, coalesce(l.pl_dj,0), -coalesce(l.pl_zsl,0), -coalesce(l.pl_zcb,0), 0, 1, ?, l.a_name, l.ck_sn, "
+              "(select c.ck_name from tzb_ckxx c where c.ck_sn=l.ck_sn order by c.id limit 1), ?, ?, "
+              "coalesce(l.pl_sl,0), '', '', 0, 0, 0, g.g_pjjj, ?, ?, 0, 0, 0, 0, 0, ?, coalesce(l.pl_dj,0), "
+              "-coalesce(l.pl_zcb,0), l.id from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
+              "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+          {dateText, h.text(QStringLiteral("clerk_name")), h.text(QStringLiteral("ghs_sn")), h.text(QStringLiteral("ghs_name")),
+           OP, T, h.text(QStringLiteral("wf_note")), no});
+  const int rows = int(QueryNumber(QStringLiteral("select count(*) from tzb_wfjgdpl where gl_djh=?"), {no}));
+  // Stock by goods and warehouse (a stock row made where there was none), goods stock, and the
+  // month rows of the material warehouses, each from the lines' sums.
   TQuery m;
   OpenQuery(m,
-            QStringLiteral("select l.*, ") + GoodsColumnsSql() +
-                QStringLiteral(", (select c.ck_name from tzb_ckxx c where c.ck_sn=l.ck_sn order by c.id limit 1) as "
-                               "wh_name from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
-                               "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+            QStringLiteral("select pl_gsn, ck_sn, sum(coalesce(pl_zsl,0)) as q, max(coalesce(pl_dj,0)) as dj from "
+                           "tzb_wfjgdpl where gl_djh=? group by pl_gsn, ck_sn"),
             {no});
-  int rows = 0;
   for (; !m.eof(); m.next()) {
-    const QString g = m.text(QStringLiteral("pl_gsn"));
-    const QString wh = m.text(QStringLiteral("ck_sn"));
-    const double zsl = m.num(QStringLiteral("pl_zsl"));
-    const double zcb = m.num(QStringLiteral("pl_zcb"));
-    const double dj = m.num(QStringLiteral("pl_dj"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("wp")},
-                                {"gl_djh", no},
-                                {"gl_kdrq", dateText},
-                                {"g_sn", g},
-                                {"g_name", m.text(QStringLiteral("goods_name"))},
-                                {"g_jm", m.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", m.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", m.text(QStringLiteral("goods_gg"))},
-                                {"color_name", m.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", dj},
-                                {"gl_sl", -zsl},
-                                {"gl_zje", -zcb},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("clerk_name"))},
-                                {"a_name", m.text(QStringLiteral("a_name"))},
-                                {"ck_sn", wh},
-                                {"ck_name", m.text(QStringLiteral("wh_name"))},
-                                {"ghs_sn", h.text(QStringLiteral("ghs_sn"))},
-                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
-                                {"gl_sysl", m.num(QStringLiteral("pl_sl"))},
-                                {"gl_fdmc", QString()},
-                                {"g_xlh", QString()},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_pjjj", m.num(QStringLiteral("goods_pjjj"))},
-                                {"gl_checker", OP},
-                                {"gl_chkrq", T},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", h.text(QStringLiteral("wf_note"))},
-                                {"gl_taxdj", dj},
-                                {"gl_je", -zcb},
-                                {"id2", m.field(QStringLiteral("id"))}});
-    ChangeStock(g, wh, -zsl, -zsl, 0, dj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? "
-                           "and ck_sn=?"),
-            {zsl, zcb, month, wh});
-    ++rows;
+    const double q = m.num(QStringLiteral("q"));
+    ChangeStock(m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), -q, -q, 0, m.num(QStringLiteral("dj")));
   }
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
+                         "where l.gl_djh=? and l.pl_gsn=tzb_goods.g_sn) where g_sn in (select pl_gsn from tzb_wfjgdpl "
+                         "where gl_djh=?)"),
+          {no, no});
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
+                         "where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn), js_zje=coalesce(js_zje,0)-(select "
+                         "sum(coalesce(l.pl_zcb,0)) from tzb_wfjgdpl l where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn) where "
+                         "js_rq=? and ck_sn in (select ck_sn from tzb_wfjgdpl where gl_djh=?)"),
+          {no, no, month, no});
   Checkpoint("outsourcing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
   Checkpoint("outsourcing.walk");
