@@ -166,7 +166,40 @@ const char* const kWsOrderLine =
 
 }  // namespace
 
+namespace {
+
+QString wfpostBulkRefusal(const QString& no) {
+  TQuery s;
+  OpenQuery(s,
+            QStringLiteral("select s.g_sn, s.ghs_sn, s.u_sn, s.ck_sn, (select 1 from tzb_goods g where g.g_sn=s.g_sn limit "
+                           "1) as has_goods from tzb_wfshd s where s.gl_djh=? and s.ws_status is not null order by s.id"),
+            {no});
+  QString supplier;
+  for (; !s.eof(); s.next()) {
+    const QString g = s.text(QStringLiteral("g_sn")), ghs = s.text(QStringLiteral("ghs_sn"));
+    if (s.field(QStringLiteral("has_goods")).isNull())
+      return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, g);
+    if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+      return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+    if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {s.text(QStringLiteral("u_sn"))}).isNull())
+      return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("u_sn")));
+    if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {s.text(QStringLiteral("ck_sn"))}).isNull())
+      return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("ck_sn")));
+    if (!supplier.isEmpty() && ghs != supplier)
+      return QStringLiteral("单据%1中的产品不属于同一加工商，不能审核！").arg(no);
+    supplier = ghs;
+  }
+  return {};
+}
+
+bool wfpostIsBulk(const QString& no) {
+  return QueryNumber(QStringLiteral("select coalesce(ws_shbz,0) from tzb_wfshd where gl_djh=? order by id limit 1"), {no}) == 1;
+}
+
+}  // namespace
+
 QString OutsourcingReceiptRefusal(const QString& no) {
+  if (wfpostIsBulk(no)) return wfpostBulkRefusal(no);
   TQuery s;
   OpenQuery(s,
             QStringLiteral("select s.id, s.g_sn, s.gl_djh2, s.u_sn, s.ck_sn, ") + QString::fromLatin1(kWsOrderLine) +
@@ -355,7 +388,340 @@ QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
   ExecSql(QStringLiteral("update tzb_wfshd set ws_status=1, ws_checker=?, ws_chkrq=? where gl_djh=? and ws_status=0"),
           {approver, TodayText(), no});
   Checkpoint("approved");
-  PostOutsourcingReceipt(no);
+  if (wfpostIsBulk(no))
+    PostOutsourcingBulkReceipt(no);
+  else
+    PostOutsourcingReceipt(no);
+  tx.commit();
+  return no;
+}
+
+// ------------------------------------------------------------------ bulk receipts
+
+namespace {
+
+// Spreads Q of the product over the supplier's open lines of approved orders, oldest order number
+// first; what is left after the last line is booked on it. Nothing without an open line.
+void wfpostAllocate(const QString& no, const QString& product, double price, double Q, const QString& supplier) {
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0) as free from tzb_wfjgd where "
+                           "g_sn=? and ghs_sn=? and wf_status=1 and coalesce(wf_shsl,0)+coalesce(wf_thsl,0)<coalesce(wf_sl,0) "
+                           "order by gl_djh, id"),
+            {product, supplier});
+  const std::vector<QVariantList> lines = l.rows();
+  const int n = int(lines.size());
+  for (int i = 0; i < n && QtyExceeds(Q, 0); ++i) {
+    const QVariantList& r = lines[size_t(i)];
+    const double free = Num(r[3]);
+    const double share = i == n - 1 ? Q : std::min(Q, free);  // the last line takes the rest
+    ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_shsl=coalesce(wf_shsl,0)+?, "
+                           "wf_sfje=coalesce(wf_sfje,0)+? where id=?"),
+            {share, share * price, r[0]});
+    InsertRow("tzb_wfshlist", {{"g_sn", product}, {"gl_djh", no}, {"gl_djh2", r[1]}, {"id2", r[2]}, {"t_sl", share}});
+    Q -= share;
+  }
+}
+
+}  // namespace
+
+void PostOutsourcingBulkReceipt(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select s.u_sn, s.ck_sn, s.ws_shrq, s.ws_kmmc, s.ws_note, s.ghs_sn, (select g.ghs_name from "
+                           "tzb_ghsxx g where g.ghs_sn=s.ghs_sn order by g.id limit 1) as ghs_name, (select u.u_name from "
+                           "tzb_user u where u.u_sn=s.u_sn order by u.id limit 1) as clerk_name, (select c.ck_name from "
+                           "tzb_ckxx c where c.ck_sn=s.ck_sn order by c.id limit 1) as wh_name from tzb_wfshd s where "
+                           "s.gl_djh=? and s.ws_status=1 order by s.id desc limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("ws_shrq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString account = h.text(QStringLiteral("ws_kmmc"));
+  const double P = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+  const double S = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+  CashRow cash;
+  cash.date = dateText;
+  cash.docNo = no;
+  cash.kindText = QStringLiteral("集中收货单");
+  cash.amount = -S;
+  cash.clerkName = h.text(QStringLiteral("clerk_name"));
+  cash.partnerName = h.text(QStringLiteral("ghs_name"));
+  cash.partnerSn = supplier;
+  cash.warehouseName = h.text(QStringLiteral("wh_name"));
+  cash.account = account;
+  cash.note = h.text(QStringLiteral("ws_note"));
+  cash.op = OP;
+  WriteCashRow(cash);
+  PartnerRow partner;
+  partner.partner = supplier;
+  partner.op = OP;
+  partner.clerkSn = h.text(QStringLiteral("u_sn"));
+  partner.account = account;
+  partner.paid = S;
+  partner.due = P;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = QStringLiteral("集中收货单");
+  partner.note = h.text(QStringLiteral("ws_note"));
+  partner.date = dateText;
+  partner.docNo = no;
+  WritePartnerLedgerRow(partner);
+
+  const QString month = D.left(7);
+  MonthStockChange monthRow(wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
+  TQuery r;
+  OpenQuery(r,
+            QStringLiteral("select s.g_sn, s.ws_sl, s.ws_cb, s.ws_zcb, s.ws_dj, s.a_name as row_op, ") + GoodsColumnsSql() +
+                QStringLiteral(" from tzb_wfshd s left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                               "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
+            {no});
+  int rows = 0;
+  QList<std::pair<QString, double>> moved;
+  for (; !r.eof(); r.next()) {
+    const QString g = r.text(QStringLiteral("g_sn"));
+    const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ws")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", r.text(QStringLiteral("goods_name"))},
+                                {"g_jm", r.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", r.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", r.text(QStringLiteral("goods_gg"))},
+                                {"color_name", r.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", C},
+                                {"gl_sl", q},
+                                {"gl_zje", V},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", r.text(QStringLiteral("row_op"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", q},
+                                {"gl_fdmc", QString()},
+                                {"g_xlh", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", C},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("ws_note"))},
+                                {"gl_taxdj", C},
+                                {"gl_je", V}});
+    ChangeStock(g, wh, q, q, 0, C);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
+    moved.append({g, C});
+    ++rows;
+  }
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  for (const auto& [g, price] : moved) {
+    double average = 0;
+    if (!GoodsBookAverage(g, &average)) average = price;
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
+  }
+  WriteLog(QStringLiteral("增加已审核集中收货单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种商品"));
+  monthRow.apply(month);
+  ExecSql(QStringLiteral("delete from tzb_wfshlist where gl_djh=?"), {no});
+  TQuery a;
+  OpenQuery(a, QStringLiteral("select g_sn, ws_dj, ws_sl, ghs_sn from tzb_wfshd where gl_djh=? order by id"), {no});
+  for (; !a.eof(); a.next())
+    wfpostAllocate(no, a.text(QStringLiteral("g_sn")), a.num(QStringLiteral("ws_dj")), a.num(QStringLiteral("ws_sl")),
+                   a.text(QStringLiteral("ghs_sn")));
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+    // A bulk receipt names no order line: its ledger rows link their own layers.
+    ExecSql(QStringLiteral("update tzb_goodslist set id2=id where gl_djh=?"), {no});
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id from tzb_goodslist "
+                           "where gl_djh=? order by id"),
+            {D, no});
+  }
+  tx.commit();
+}
+
+QStringList UnallocatedBulkProducts(const QString& no) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn from tzb_wfshd s where s.gl_djh=? and coalesce(s.ws_shbz,0)=1 and not exists "
+                           "(select 1 from tzb_wfshlist a where a.gl_djh=s.gl_djh and a.g_sn=s.g_sn) order by s.id"),
+            {no});
+  QStringList out;
+  for (const QVariantList& r : q.rows()) out << VariantText(r.value(0));
+  return out;
+}
+
+// ------------------------------------------------------------------ material adjustments
+
+QString OutsourcingAdjustmentRefusal(const QString& no) {
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select ghs_sn, u_sn, ck_sn from tzb_wftzd where gl_djh=? order by id limit 1"), {no});
+  if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
+  const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
+                wh = h.text(QStringLiteral("ck_sn"));
+  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
+    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
+  if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {wh}).isNull())
+    return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, wh);
+  const QVariant v = wfpostFirst("select coalesce(p.pl_gsn,'') from tzb_wftzdpl p where p.gl_djh=? and not exists "
+                                 "(select 1 from tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
+                                 {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的配料“%2”不存在，不能审核！").arg(no, VariantText(v));
+  return {};
+}
+
+void PostOutsourcingAdjustment(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select g.ghs_name from tzb_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1) "
+                           "as ghs_name, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) as "
+                           "clerk_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn order by c.id limit 1) as "
+                           "wh_name from tzb_wftzd d where d.gl_djh=? and d.wt_status=1 order by d.id limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("wt_rq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString cashAccount = QStringLiteral("现金");
+  const double V = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(pl_zcb,0)),0) from tzb_wftzdpl where gl_djh=?"), {no});
+  CashRow cash;
+  cash.date = dateText;
+  cash.docNo = no;
+  cash.kindText = QStringLiteral("外发配料调整");
+  cash.amount = -V;
+  cash.clerkName = h.text(QStringLiteral("clerk_name"));
+  cash.partnerName = h.text(QStringLiteral("ghs_name"));
+  cash.partnerSn = supplier;
+  cash.account = cashAccount;
+  cash.note = h.text(QStringLiteral("wt_note"));
+  cash.op = OP;
+  WriteCashRow(cash);
+  // Payable and paid are equal: the processor's balance does not move.
+  PartnerRow partner;
+  partner.partner = supplier;
+  partner.op = OP;
+  partner.clerkSn = h.text(QStringLiteral("u_sn"));
+  partner.account = cashAccount;
+  partner.paid = V;
+  partner.due = V;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = QStringLiteral("外发配料调整");
+  partner.note = h.text(QStringLiteral("wt_note"));
+  partner.date = dateText;
+  partner.docNo = no;
+  WritePartnerLedgerRow(partner);
+
+  const QString month = D.left(7);
+  EnsureMonthStockRows(month);
+  TQuery m;
+  OpenQuery(m,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() +
+                QStringLiteral(" from tzb_wftzdpl l left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 "
+                               "where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+            {no});
+  int rows = 0;
+  for (; !m.eof(); m.next()) {
+    const QString g = m.text(QStringLiteral("pl_gsn"));
+    const double zsl = m.num(QStringLiteral("pl_zsl")), zcb = m.num(QStringLiteral("pl_zcb")), cb = m.num(QStringLiteral("pl_cb"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("wt")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", m.text(QStringLiteral("goods_name"))},
+                                {"g_jm", m.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", m.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", m.text(QStringLiteral("goods_gg"))},
+                                {"color_name", m.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", cb},
+                                {"gl_sl", -zsl},
+                                {"gl_zje", -zcb},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", m.text(QStringLiteral("a_name"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", m.num(QStringLiteral("pl_sl"))},
+                                {"gl_fdmc", m.text(QStringLiteral("gl_djh2"))},
+                                {"g_xlh", QString()},
+                                {"t_ph", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", m.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("wt_note"))},
+                                {"gl_taxdj", cb},
+                                {"gl_je", -zcb},
+                                {"id2", m.field(QStringLiteral("id"))}});
+    ChangeStock(g, wh, -zsl, -zsl, 0, cb);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? and ck_sn=?"),
+            {zsl, zcb, month, wh});
+    ++rows;
+  }
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  WriteLog(QStringLiteral("增加已审核外发调整单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种配料"));
+  if (FifoCosting()) {
+    ReleaseFifoLots(no);
+    // Material sent out takes its layers; material taken back comes in without a layer of its
+    // own, as the cancel of the adjustment gives back only what was matched.
+    TQuery f;
+    OpenQuery(f, QStringLiteral("select id, pl_gsn, pl_zsl from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"), {no});
+    for (; !f.eof(); f.next())
+      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
+                      f.field(QStringLiteral("id")).toLongLong(), D);
+  }
+  tx.commit();
+}
+
+QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select gl_djh, coalesce(wt_status,0) as st, wt_rq from tzb_wftzd where id=?"), {headerId});
+  if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString no = h.text(QStringLiteral("gl_djh"));
+  if (h.integer(QStringLiteral("st")) == 1) return no;
+  const QString refusal = OutsourcingAdjustmentRefusal(no);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  RequireDocumentDate(no, h.text(QStringLiteral("wt_rq")));
+  RequireFiniteNumbers(QStringLiteral("tzb_wftzdpl"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, h.text(QStringLiteral("wt_rq")).left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  ExecSql(QStringLiteral("update tzb_wftzd set wt_status=1, wt_checker=?, wt_chkrq=? where id=?"),
+          {approver, TodayText(), headerId});
+  ExecSql(QStringLiteral("delete from tzb_wftzd where gl_djh=? and coalesce(wt_status,0)=0 and id<>?"), {no, headerId});
+  Checkpoint("approved");
+  PostOutsourcingAdjustment(no);
   tx.commit();
   return no;
 }

@@ -32,3 +32,23 @@ void PostOutsourcingReceipt(const QString& docNo);
 // Approves every pending row of the receipt that holds rowId in one transaction (joining the
 // caller's); an approved receipt is left as it is. Returns the number.
 QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver);
+
+// Bulk receipts (WS rows with ws_shbz 1): posted like a single receipt at each row's own unit
+// cost (ws_cb), then each row's quantity is spread over its processor's open lines of the product
+// on approved orders, oldest order number first, the rest on the last line, into tzb_wfshlist.
+// A product with no such line is allocated nothing. Runs inside the approval's transaction.
+void PostOutsourcingBulkReceipt(const QString& docNo);
+// The products of an approved bulk receipt that received no allocation (no open order line at
+// their processor), for the window to name.
+QStringList UnallocatedBulkProducts(const QString& docNo);
+
+// Material adjustments (WT, header tzb_wftzd with lines tzb_wftzdpl). Refusals: empty, or the
+// text naming the missing processor, handler, warehouse or material goods row.
+QString OutsourcingAdjustmentRefusal(const QString& docNo);
+// Posts the approved adjustment inside its transaction: "wt" rows (quantity −adjustment, source
+// the line's order), stock, goods, month row, FIFO matches of the material sent, a cash row of −V
+// on "现金" and a partner row with payable = paid = V (V the lines' value).
+void PostOutsourcingAdjustment(const QString& docNo);
+// Approves the header with that id in one transaction (joining the caller's); an approved
+// adjustment is left as it is. Returns the number.
+QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver);

@@ -585,7 +585,10 @@ QString refuseProcessing(const QString& no) {
 }
 
 QString refuseReceived(const QString& no) {
-  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull())
+  // Bulk receipts name the order only in their allocation rows: resetting its received quantity
+  // under them would leave the allocation pointing at nothing.
+  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull() &&
+      QueryValue(QStringLiteral("select 1 from tzb_wfshlist where gl_djh2=? limit 1"), {no}).isNull())
     return {};
   return QStringLiteral("该单据已经收货，不能取消审核！");
 }
@@ -1151,9 +1154,14 @@ void ReverseOutsourcingReceiptLinks(const QString& docNo) {
     const QVariantList key{a.field(QStringLiteral("gl_djh2")), a.field(QStringLiteral("g_sn")),
                            a.field(QStringLiteral("id2"))};
     const double q = a.num(QStringLiteral("t_sl"));
+    // The share was paid at the receipt row's own price: it goes back at that price, or the
+    // order's paid amount drifts whenever the two prices differ.
+    const double price = QueryNumber(QStringLiteral("select coalesce(ws_dj,0) from tzb_wfshd where gl_djh=? and g_sn=? "
+                                                    "order by id limit 1"),
+                                     {docNo, a.field(QStringLiteral("g_sn"))});
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, "
-                           "wf_sfje=coalesce(wf_sfje,0)-coalesce(wf_dj,0)*? where gl_djh=? and g_sn=? and id2=?"),
-            QVariantList{q, q} + key);
+                           "wf_sfje=coalesce(wf_sfje,0)-?*? where gl_djh=? and g_sn=? and id2=?"),
+            QVariantList{q, price, q} + key);
     clampOrderRow(key);
     ExecSql(QStringLiteral("delete from tzb_wfshlist where id=?"), {a.field(QStringLiteral("id"))});
   }
