@@ -719,6 +719,16 @@ void outsourcingOrderBeforeLog(Ctx& c) {
 
 void outsourcingOrderAfter(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and pl_note='-99'"), {c.no});
+  // The adjustment rows that named the order went with it, while each row's walk left out only
+  // its own document: the goods and warehouses they stood in are walked again from the
+  // adjustment's date, now without them.
+  TQuery a;
+  OpenQuery(a,
+            QStringLiteral("select l.pl_gsn, h.ck_sn, min(h.wt_rq) as d from tzb_wftzdpl l join tzb_wftzd h on "
+                           "h.gl_djh=l.gl_djh where l.gl_djh2=? and h.wt_status=1 group by l.pl_gsn, h.ck_sn"),
+            {c.no});
+  for (; !a.eof(); a.next())
+    RecalcStockRun(a.text(QStringLiteral("pl_gsn")), a.text(QStringLiteral("ck_sn")), a.text(QStringLiteral("d")));
 }
 
 void clampOrderRow(const QVariantList& key) {

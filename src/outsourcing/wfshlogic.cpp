@@ -176,8 +176,9 @@ QString CommitStagedReceipt(const QString& shownNumber, const QString& date) {
   return number;
 }
 
-TSaveResult SaveOutsourcingReceipt(const TWfshInput& in) {
-  const TDocSpec& spec = OutsourcingReceiptSpec();
+namespace {
+
+TSaveResult wfshSave(const TDocSpec& spec, const TWfshInput& in, int bulk) {
   const QString v = Session().ApproveOnSave;
   const bool approveNow = v != QLatin1String("0") && v != QLatin1String("False");
   TSaveRequest r;
@@ -189,10 +190,11 @@ TSaveResult SaveOutsourcingReceipt(const TWfshInput& in) {
   r.checks << [in, refuseIf] { return refuseIf(in.warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };
   r.checks << [in, refuseIf] { return refuseIf(in.handlerText.isEmpty(), QStringLiteral("请选择经办人！")); };
   r.checks << SaveConfirmation(spec, approveNow);
-  r.write = [in](const QString& number) -> qint64 {
-    ExecSql(QStringLiteral("update tzb_wfshd set ws_bfsl=0, ws_note=?, ws_status=0, ws_shbz=0, ws_checker='', ws_chkrq='', "
+  r.write = [in, bulk](const QString& number) -> qint64 {
+    ExecSql(QStringLiteral("update tzb_wfshd set ws_bfsl=0, ws_note=?, ws_status=0, ws_shbz=?, ws_checker='', ws_chkrq='', "
                            "ws_shrq=?, ws_kmmc=?, u_sn=?, ck_sn=? where gl_djh=? and a_name=? and ws_status is null"),
-            {SanitizeText(in.note.trimmed()), in.date.left(10), in.account, in.handlerSn, in.warehouseSn, number, wfshOp()});
+            {SanitizeText(in.note.trimmed()), bulk, in.date.left(10), in.account, in.handlerSn, in.warehouseSn, number,
+             wfshOp()});
     return QueryNumber(QStringLiteral("select min(id) from tzb_wfshd where gl_djh=? and ws_status=0"), {number});
   };
   r.canApprove = [in](const QString& n) {
@@ -204,6 +206,12 @@ TSaveResult SaveOutsourcingReceipt(const TWfshInput& in) {
   r.logPending = [](const QString& n, int) { WriteLog(QStringLiteral("增加未审核外发收货单") + n); };
   return RunSaveFlow(spec, r);
 }
+
+}  // namespace
+
+TSaveResult SaveOutsourcingReceipt(const TWfshInput& in) { return wfshSave(OutsourcingReceiptSpec(), in, 0); }
+
+TSaveResult SaveBulkReceipt(const TDocSpec& bulkSpec, const TWfshInput& in) { return wfshSave(bulkSpec, in, 1); }
 
 QString ReceiptPendingSql(bool bound) {
   return QStringLiteral(

@@ -67,6 +67,8 @@ inline const QString kWfshNoRows = QStringLiteral("单据中没有收货信息�
 // The refusals (rows, warehouse, handler), the confirmation; then one transaction that makes the
 // operator's draft rows pending (approved at once with ApproveOnSave).
 TSaveResult SaveOutsourcingReceipt(const TWfshInput& in);
+// The bulk receipt's save: the same with ws_shbz 1 under the bulk receipts' description.
+TSaveResult SaveBulkReceipt(const TDocSpec& bulkSpec, const TWfshInput& in);
 
 // The pending single receipts' rows with their order, supplier, warehouse and handler, whose
 // goods name, pinyin code, code or specification contains the key, by number. Fields: id,
