@@ -59,7 +59,7 @@ QString WfshDraftSql() {
       "order by s.id");
 }
 
-QList<TColumnSpec> WfshDraftColumns() {
+QList<TColumnSpec> WfshDraftColumns(bool bulk) {
   const bool cost = Session().CanSeeCostPrice;
   QList<TColumnSpec> c = {{"g_sn", "产品编号", 85},  {"g_name", "产品名称", 150}, {"dw_name", "单位", 45},
                           {"gg_name", "规格型号", 80}, {"color_name", "颜色", 50},
@@ -69,7 +69,7 @@ QList<TColumnSpec> WfshDraftColumns() {
   if (cost)
     c << TColumnSpec{"ws_yfje", "应付金额", 80, ColumnKind::Money, false, true}
       << TColumnSpec{"ws_sfje", "实付金额", 80, ColumnKind::Money, false, true};
-  c << TColumnSpec{"gl_djh2", "外发单号", 110} << TColumnSpec{"ws_bz", "备注", 100};
+  if (!bulk) c << TColumnSpec{"gl_djh2", "外发单号", 110} << TColumnSpec{"ws_bz", "备注", 100};
   return c;
 }
 
@@ -77,14 +77,58 @@ QList<TColumnSpec> WfshDraftColumns() {
 
 // ---------------------------------------------------------------- the row dialog
 
-TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(owner), in_(in) {
+TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(owner) {
+  const TWfshLineStart start = ReceiptLineStart(in.order, in.product, in.link);
+  TReceiptRowDialog d;
+  d.product = in.product;
+  d.sent = start.sent;
+  d.received = start.received;
+  const bool add = in.mode == WfshLineMode::StageAdd;
+  d.qty = add ? start.outstanding : in.qty;
+  d.price = add ? start.price : in.price;
+  d.paid = add ? start.outstanding * start.price : in.paid;
+  d.remark = in.remark;
+  d.write = [in](double qty, double price, double paid, const QString& remark) {
+    TWfshLineInput w = in;
+    w.qty = qty;
+    w.price = price;
+    w.paid = paid;
+    w.remark = remark;
+    return SetReceiptLine(w);
+  };
+  build(d);
+}
+
+TF_Wfsh_Sele::TF_Wfsh_Sele(const TBulkLineInput& in, QWidget* owner) : QDialog(owner) {
+  const TBulkStart start = BulkLineStart(in.product, in.supplier);
+  TReceiptRowDialog d;
+  d.product = in.product;
+  d.sent = start.sent;
+  d.received = start.received;
+  const bool add = in.mode == WfshjzLineMode::StageAdd;
+  d.qty = add ? start.sent - start.received : in.qty;
+  d.price = add ? start.price : in.price;
+  d.paid = add ? d.qty * start.price : in.paid;
+  d.withRemark = false;
+  d.write = [in](double qty, double price, double paid, const QString&) {
+    TBulkLineInput w = in;
+    w.qty = qty;
+    w.price = price;
+    w.paid = paid;
+    return SetBulkLine(w);
+  };
+  build(d);
+}
+
+void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
+  d_ = d;
   setObjectName(QStringLiteral("F_Wfsh_Sele"));
   setWindowTitle(QStringLiteral("添加产品"));
   ApplyFormFont(this);
   auto* v = new QVBoxLayout(this);
   auto* info = new QGridLayout;
   TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {in.product});
+  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {d.product});
   const QList<QPair<QString, QString>> shown = {{"商品编号：", g.text(QStringLiteral("g_sn"))},
                                                 {"商品名称：", g.text(QStringLiteral("g_name"))},
                                                 {"规格型号：", g.text(QStringLiteral("gg_name"))},
@@ -102,7 +146,6 @@ TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(o
   info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   v->addLayout(info);
-  const TWfshLineStart start = ReceiptLineStart(in.order, in.product, in.link);
   tsl = new TCurrencyEdit(this);
   twfsl = new TCurrencyEdit(this);
   tshsl = new TCurrencyEdit(this);
@@ -111,22 +154,15 @@ TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(o
   tyfje = new TCurrencyEdit(this);
   FormatMoneyEdit(*tdj);
   FormatMoneyEdit(*tyfje);
-  twfsl->setValue(start.sent);
-  tshsl->setValue(start.received);
+  twfsl->setValue(d.sent);
+  tshsl->setValue(d.received);
   twfsl->setEnabled(false);
   tshsl->setEnabled(false);
-  tbz = new QLineEdit(this);
+  tbz = new QLineEdit(d.remark, this);
   tbz->setMaxLength(64);
-  if (in.mode == WfshLineMode::StageAdd) {
-    tsl->setValue(start.outstanding);
-    tdj->setValue(start.price);
-    tyfje->setValue(start.outstanding * start.price);
-  } else {
-    tsl->setValue(in.qty);
-    tdj->setValue(in.price);
-    tyfje->setValue(in.paid);
-    tbz->setText(in.remark);
-  }
+  tsl->setValue(d.qty);
+  tdj->setValue(d.price);
+  tyfje->setValue(d.paid);
   auto* f = new QGridLayout;
   auto* ldj = new QLabel(QStringLiteral("加工单价："), this);
   auto* lyf = new QLabel(QStringLiteral("实付金额："), this);
@@ -140,8 +176,11 @@ TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(o
   f->addWidget(tshsl, 1, 3);
   f->addWidget(lyf, 2, 0);
   f->addWidget(tyfje, 2, 1);
-  f->addWidget(new QLabel(QStringLiteral("备注："), this), 3, 0);
+  auto* lbz = new QLabel(QStringLiteral("备注："), this);
+  f->addWidget(lbz, 3, 0);
   f->addWidget(tbz, 3, 1, 1, 3);
+  lbz->setVisible(d.withRemark);
+  tbz->setVisible(d.withRemark);
   v->addLayout(f);
   const bool cost = Session().CanSeeCostPrice;
   for (QWidget* w : {static_cast<QWidget*>(ldj), static_cast<QWidget*>(tdj), static_cast<QWidget*>(lyf),
@@ -165,12 +204,7 @@ TF_Wfsh_Sele::TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner) : QDialog(o
 }
 
 bool TF_Wfsh_Sele::btnOKClick() {
-  TWfshLineInput in = in_;
-  in.qty = tsl->value();
-  in.price = tdj->value();
-  in.paid = tyfje->value();
-  in.remark = tbz->text();
-  const QString r = SetReceiptLine(in);
+  const QString r = d_.write(tsl->value(), tdj->value(), tyfje->value(), tbz->text());
   if (r == QLatin1String("-")) return false;
   if (!r.isEmpty()) {
     ShowInfo(r);
@@ -187,12 +221,14 @@ void TF_Wfsh_Sele::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the picker
 
-TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QString& supplier, QWidget* owner)
+TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QString& supplier, bool bulk,
+                         QWidget* owner)
     : TGoodsPicker(QStringLiteral("添加收货产品"), QString(), nullptr, owner),
       number_(number),
       date_(date),
-      supplier_(supplier) {
-  setObjectName(QStringLiteral("F_Wfsh_Add"));
+      supplier_(supplier),
+      bulk_(bulk) {
+  setObjectName(bulk ? QStringLiteral("F_Wfshjz_Add") : QStringLiteral("F_Wfsh_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   DropUnsafeTyping(tkey);
@@ -206,22 +242,23 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
   options->addStretch(1);
   options->addWidget(btnSele);
   options->addWidget(btnModi);
-  SetupGridColumns(gridGoods, {{"gl_djh", "外发单号", 110},
-                               {"g_sn", "商品编号", 85},
-                               {"g_name", "商品名称", 160},
+  QList<TColumnSpec> listed;
+  if (!bulk) listed << TColumnSpec{"gl_djh", "外发单号", 110};
+  listed << TColumnSpec{"g_sn", "商品编号", 85} << TColumnSpec{"g_name", "商品名称", 160} << TColumnSpec{"dw_name", "单位", 45}
+         << TColumnSpec{"gg_name", "规格型号", 80} << TColumnSpec{"wf_sl", "外发数量", 75, ColumnKind::Qty}
+         << TColumnSpec{"wf_shsl", "收货数量", 75, ColumnKind::Qty};
+  SetupGridColumns(gridGoods, listed);
+  const QString first = QString::fromLatin1(listed.first().field), second = QString::fromLatin1(listed.at(1).field);
+  gridGoods->columnByField(first)->summary().setKind(SummaryKind::Label);
+  gridGoods->columnByField(first)->summary().setPrefix(QStringLiteral("记录数："));
+  gridGoods->columnByField(second)->summary().setKind(SummaryKind::Count);
+  QList<TColumnSpec> staged = {{"g_sn", "产品编号", 85},
+                               {"g_name", "产品名称", 150},
                                {"dw_name", "单位", 45},
                                {"gg_name", "规格型号", 80},
-                               {"wf_sl", "外发数量", 75, ColumnKind::Qty},
-                               {"wf_shsl", "收货数量", 75, ColumnKind::Qty}});
-  gridGoods->columnByField(QStringLiteral("gl_djh"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("gl_djh"))->summary().setPrefix(QStringLiteral("记录数："));
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Count);
-  SetupGridColumns(gridStaged, {{"g_sn", "产品编号", 85},
-                                {"g_name", "产品名称", 150},
-                                {"dw_name", "单位", 45},
-                                {"gg_name", "规格型号", 80},
-                                {"ts_sl", "数量", 70, ColumnKind::Qty, false, true},
-                                {"t_ph", "加工单号", 110}});
+                               {"ts_sl", "数量", 70, ColumnKind::Qty, false, true}};
+  if (!bulk) staged << TColumnSpec{"t_ph", "加工单号", 110};
+  SetupGridColumns(gridStaged, staged);
   gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
   gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("产品数："));
   gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
@@ -231,7 +268,10 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
   loadGoods = [this] {
     if (page_.classPage() && !page_.classChosen()) return gridGoods->clearData();
     TQuery q;
-    OpenReceiptLines(q, supplier_, number_, page_.classPage(), page_.classSn());
+    if (bulk_)
+      BulkCandidates(q, supplier_, number_, page_.classPage(), page_.classSn());
+    else
+      OpenReceiptLines(q, supplier_, number_, page_.classPage(), page_.classSn());
     FillGrid(gridGoods, std::move(q));
   };
   goodsMatch = [this](int row, const QString& text) {
@@ -251,15 +291,24 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
   onEditStaged = [this](qint64 id) {
     const int r = gridStaged->currentRow();
     if (r < 0) return;
+    const double qty = gridStaged->value(r, QStringLiteral("ts_sl")).toDouble();
+    const double price = gridStaged->value(r, QStringLiteral("ts_dj")).toDouble();
+    const double paid = gridStaged->value(r, QStringLiteral("ts_zje")).toDouble();
+    const QString product = gridStaged->value(r, QStringLiteral("g_sn")).toString();
+    if (bulk_) {
+      TF_Wfsh_Sele dlg(TBulkLineInput{WfshjzLineMode::StageModify, id, {}, product, supplier_, qty, price, paid}, this);
+      RunModal(&dlg);
+      return;
+    }
     TWfshLineInput in;
     in.mode = WfshLineMode::StageModify;
     in.rowId = id;
-    in.product = gridStaged->value(r, QStringLiteral("g_sn")).toString();
+    in.product = product;
     in.order = gridStaged->value(r, QStringLiteral("t_ph")).toString();
     in.link = gridStaged->value(r, QStringLiteral("id3")).toLongLong();
-    in.qty = gridStaged->value(r, QStringLiteral("ts_sl")).toDouble();
-    in.price = gridStaged->value(r, QStringLiteral("ts_dj")).toDouble();
-    in.paid = gridStaged->value(r, QStringLiteral("ts_zje")).toDouble();
+    in.qty = qty;
+    in.price = price;
+    in.paid = paid;
     in.remark = gridStaged->value(r, QStringLiteral("ts_note")).toString();
     TF_Wfsh_Sele dlg(in, this);
     RunModal(&dlg);
@@ -274,7 +323,7 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
   ownStaging.clear = [] { ClearOperatorTemp(); };
   onTransfer = [this](const QList<TStagedGoods>&) {
     try {
-      number_ = CommitStagedReceipt(number_, date_);
+      number_ = bulk_ ? CommitStagedBulk(number_, date_) : CommitStagedReceipt(number_, date_);
     } catch (const std::exception& e) {
       throw AppError(RolledBackText(ExceptionText(e)));
     }
@@ -287,15 +336,21 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
 }
 
 void TF_Wfsh_Add::pickLine(int row) {
-  TWfshLineInput in;
-  in.mode = WfshLineMode::StageAdd;
-  in.product = gridGoods->value(row, QStringLiteral("g_sn")).toString();
-  in.order = gridGoods->value(row, QStringLiteral("gl_djh")).toString();
-  in.link = gridGoods->value(row, QStringLiteral("id2")).toLongLong();
+  const QString product = gridGoods->value(row, QStringLiteral("g_sn")).toString();
   Session().EditMode = QStringLiteral("cpjg_add");
-  Session().PickedGoodsSn = in.product;
-  TF_Wfsh_Sele dlg(in, this);
-  RunModal(&dlg);
+  Session().PickedGoodsSn = product;
+  if (bulk_) {
+    TF_Wfsh_Sele dlg(TBulkLineInput{WfshjzLineMode::StageAdd, 0, {}, product, supplier_, 0, 0, 0}, this);
+    RunModal(&dlg);
+  } else {
+    TWfshLineInput in;
+    in.mode = WfshLineMode::StageAdd;
+    in.product = product;
+    in.order = gridGoods->value(row, QStringLiteral("gl_djh")).toString();
+    in.link = gridGoods->value(row, QStringLiteral("id2")).toLongLong();
+    TF_Wfsh_Sele dlg(in, this);
+    RunModal(&dlg);
+  }
   Session().EditMode.clear();
   Session().PickedGoodsSn.clear();
   reloadGoods();
@@ -304,11 +359,14 @@ void TF_Wfsh_Add::pickLine(int row) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wfsh::TF_Wfsh(QWidget* owner) : TDocWindow(owner) {
-  TDocWindowSpec d = TDocWindowSpec::Named(QStringLiteral("F_Wfsh"), QStringLiteral("外发收货"),
-                                           QStringLiteral("外发收货单"), QStringLiteral("待审核外发收货单"));
+TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TDocWindow(owner), bulk_(bulk) {
+  TDocWindowSpec d =
+      bulk ? TDocWindowSpec::Named(QStringLiteral("F_Wfshjz"), QStringLiteral("集中收货"), QStringLiteral("集中收货单"),
+                                   QStringLiteral("待审核集中收货单"))
+           : TDocWindowSpec::Named(QStringLiteral("F_Wfsh"), QStringLiteral("外发收货"), QStringLiteral("外发收货单"),
+                                   QStringLiteral("待审核外发收货单"));
   TDocEntrySpec& e = d.entry;
-  e.title = QStringLiteral("外发收货单");
+  e.title = bulk ? QStringLiteral("集中收货单") : QStringLiteral("外发收货单");
   const auto cashBank = [] {
     const QString v = Session().CashBankEnabled;
     return v != QLatin1String("0") && v != QLatin1String("False");
@@ -330,14 +388,17 @@ TF_Wfsh::TF_Wfsh(QWidget* owner) : TDocWindow(owner) {
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);
   e.prints = {{"预览单据(&X)", "预览单据(&Z)", false}};
-  e.lineColumns = [] { return WfshDraftColumns(); };
+  e.lineColumns = [bulk] { return WfshDraftColumns(bulk); };
   e.draftLinesSql = WfshDraftSql();
   e.formKind = QStringLiteral("cpjg");
   TPendingTabSpec& p = d.pending;
   p.keyCaption = QStringLiteral("请输入商品信息进行查询：");
   p.exitCaption = QStringLiteral("退出");
-  const auto entryRight = [] { return HasRight(QStringLiteral("scjg"), 8); };
-  const auto approveRight = [] { return HasRight(QStringLiteral("scjg"), 17); };
+  const TDocSpec& kind = bulk ? OutsourcingBulkSpec() : OutsourcingReceiptSpec();
+  const auto entryRight = [&kind] { return HasRight(kind.rights.module, kind.rights.entry); };
+  const auto approveRight = [&kind] { return HasRight(kind.rights.module, kind.rights.approve); };
+  if (bulk)
+    p.note = QStringLiteral("“待审核”的集中收货单只有变成“已审核”状态后，\n才能使库存量、账务等信息发生变化。“已审核”状态\n的单据不允许再修改，“待审核”的允许修改。");
   p.documentCommands = {
       {.caption = "查看单据", .run = [this] { btnChaKanClick(); }},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Z)", .allowed = entryRight},
@@ -355,9 +416,11 @@ TF_Wfsh::TF_Wfsh(QWidget* owner) : TDocWindow(owner) {
     list << TColumnSpec{"ws_dj", "加工单价", 75, ColumnKind::Money}
          << TColumnSpec{"ws_yfje", "应付金额", 80, ColumnKind::Money, false, true}
          << TColumnSpec{"ws_sfje", "实付金额", 80, ColumnKind::Money, false, true};
-  list << TColumnSpec{"ghs_name", "厂商名称", 110} << TColumnSpec{"gl_djh2", "加工单号", 110}
-       << TColumnSpec{"ck_name", "收货仓库", 80} << TColumnSpec{"a_name", "操作员", 60} << TColumnSpec{"u_name", "经办人", 60}
-       << TColumnSpec{"ws_bz", "产品备注", 90} << TColumnSpec{"ws_note", "备注", 100};
+  list << TColumnSpec{"ghs_name", "厂商名称", 110};
+  if (!bulk) list << TColumnSpec{"gl_djh2", "加工单号", 110};
+  list << TColumnSpec{"ck_name", "收货仓库", 80} << TColumnSpec{"a_name", "操作员", 60} << TColumnSpec{"u_name", "经办人", 60}
+       << TColumnSpec{"ws_note", "备注", 100};
+  if (!bulk) list.insert(list.size() - 1, TColumnSpec{"ws_bz", "产品备注", 90});
   p.listColumns = list;
   QList<TColumnSpec> lines = {{"pl_gsn", "配料编号", 85}, {"g_name", "配料名称", 140}, {"gg_name", "规格型号", 80},
                               {"dw_name", "单位", 45},     {"color_name", "颜色", 50},
@@ -369,14 +432,18 @@ TF_Wfsh::TF_Wfsh(QWidget* owner) : TDocWindow(owner) {
   p.lineColumns = lines;
   p.lineCountField = QStringLiteral("pl_gsn");
   p.dateField = QStringLiteral("ws_shrq");
-  p.listStatement = [](const QString&, const QString& key, bool) {
-    return TQueryStatement{ReceiptPendingSql(WfshBound()), ReceiptPendingParams(key, WfshBound())};
+  p.listStatement = [bulk](const QString&, const QString& key, bool) {
+    return TQueryStatement{bulk ? BulkPendingSql(WfshBound()) : ReceiptPendingSql(WfshBound()),
+                           ReceiptPendingParams(key, WfshBound())};
   };
-  p.linesSql = ReceiptMaterialsSql();
-  p.linesParams = [](const TDataGrid* l, int row) -> QVariantList {
-    return {l->value(row, QStringLiteral("gl_djh2")), l->value(row, QStringLiteral("g_sn"))};
-  };
+  // A bulk row names no order line: its lower grid stays empty and hidden.
+  p.linesSql = bulk ? QStringLiteral("select id, g_sn from tzb_wfshd where 0 and gl_djh=?") : ReceiptMaterialsSql();
+  if (!bulk)
+    p.linesParams = [](const TDataGrid* l, int row) -> QVariantList {
+      return {l->value(row, QStringLiteral("gl_djh2")), l->value(row, QStringLiteral("g_sn"))};
+    };
   build(d);
+  if (bulk) pending->linesPanel->hide();
   sizedPendingLines_ = true;
   DropUnsafeTyping(pending->key);
   tyfje->setReadOnly(true);
@@ -394,7 +461,7 @@ TF_Wfsh::TF_Wfsh(QWidget* owner) : TDocWindow(owner) {
   resize(1200, 680);
 }
 
-const TDocSpec& TF_Wfsh::docSpec() const { return OutsourcingReceiptSpec(); }
+const TDocSpec& TF_Wfsh::docSpec() const { return bulk_ ? OutsourcingBulkSpec() : OutsourcingReceiptSpec(); }
 
 double TF_Wfsh::dueOf(const QString& number) const {
   return QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=? and a_name=? "
@@ -443,7 +510,15 @@ TSaveResult TF_Wfsh::saveDocument() {
   in.handlerText = comUser->currentText();
   in.account = comYhzh->currentText();
   in.note = tnote->text();
-  return SaveOutsourcingReceipt(in);
+  if (!bulk_) return SaveOutsourcingReceipt(in);
+  const TSaveResult r = SaveBulkReceipt(OutsourcingBulkSpec(), in);
+  // Approved on save: a product without an open order line at the processor is named.
+  if (r.approved) {
+    const QStringList none = UnallocatedBulkProducts(r.number);
+    if (!none.isEmpty())
+      ShowInfo(kWfshjzNoOpenLine + none.join(QStringLiteral("，")));
+  }
+  return r;
 }
 
 void TF_Wfsh::btnSeleGhsClick() {
@@ -458,7 +533,7 @@ bool TF_Wfsh::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghs
 void TF_Wfsh::btnAddOldClick() {
   if (!entryAllowed()) return;
   Session().PickerCaller = QStringLiteral("cpjg");
-  TF_Wfsh_Add picker(shownNumber(), date10(), Session().PickSupplierSn, this);
+  TF_Wfsh_Add picker(shownNumber(), date10(), Session().PickSupplierSn, bulk_, this);
   RunModal(&picker);
   Session().PickerCaller.clear();
   if (picker.number() != shownNumber()) setShownNumber(picker.number());
@@ -468,39 +543,63 @@ void TF_Wfsh::btnAddOldClick() {
 void TF_Wfsh::modifyLine() {
   const int r = cxGridView->currentRow();
   if (r < 0 || !entryAllowed()) return;
-  TWfshLineInput in;
-  in.mode = WfshLineMode::Draft;
-  in.rowId = CurrentRowId(cxGridView);
-  in.number = shownNumber();
-  in.product = cxGridView->value(r, QStringLiteral("g_sn")).toString();
-  in.order = cxGridView->value(r, QStringLiteral("gl_djh2")).toString();
-  in.link = cxGridView->value(r, QStringLiteral("id2")).toLongLong();
-  in.qty = cxGridView->value(r, QStringLiteral("ws_sl")).toDouble();
-  in.price = cxGridView->value(r, QStringLiteral("ws_dj")).toDouble();
-  in.paid = cxGridView->value(r, QStringLiteral("ws_sfje")).toDouble();
-  in.remark = cxGridView->value(r, QStringLiteral("ws_bz")).toString();
-  TF_Wfsh_Sele dlg(in, this);
-  RunModal(&dlg);
+  const qint64 id = CurrentRowId(cxGridView);
+  const double qty = cxGridView->value(r, QStringLiteral("ws_sl")).toDouble();
+  const double price = cxGridView->value(r, QStringLiteral("ws_dj")).toDouble();
+  const double paid = cxGridView->value(r, QStringLiteral("ws_sfje")).toDouble();
+  const QString product = cxGridView->value(r, QStringLiteral("g_sn")).toString();
+  if (bulk_) {
+    TF_Wfsh_Sele dlg(TBulkLineInput{WfshjzLineMode::Draft, id, shownNumber(), product, Session().PickSupplierSn, qty,
+                                    price, paid},
+                     this);
+    RunModal(&dlg);
+  } else {
+    TWfshLineInput in;
+    in.mode = WfshLineMode::Draft;
+    in.rowId = id;
+    in.number = shownNumber();
+    in.product = product;
+    in.order = cxGridView->value(r, QStringLiteral("gl_djh2")).toString();
+    in.link = cxGridView->value(r, QStringLiteral("id2")).toLongLong();
+    in.qty = qty;
+    in.price = price;
+    in.paid = paid;
+    in.remark = cxGridView->value(r, QStringLiteral("ws_bz")).toString();
+    TF_Wfsh_Sele dlg(in, this);
+    RunModal(&dlg);
+  }
   refreshDraft();
 }
 
 void TF_Wfsh::btnRModiClick() {
   const int r = pending->list->currentRow();
   const QString no = pending->selectedNumber();
-  if (r < 0 || no.isEmpty() || !CheckPendingLineRight(OutsourcingReceiptSpec())) return;
-  TWfshLineInput in;
-  in.mode = WfshLineMode::Pending;
-  in.rowId = CurrentRowId(pending->list);
-  in.number = no;
-  in.product = pending->list->value(r, QStringLiteral("g_sn")).toString();
-  in.order = pending->list->value(r, QStringLiteral("gl_djh2")).toString();
-  in.link = pending->list->value(r, QStringLiteral("id2")).toLongLong();
-  in.qty = pending->list->value(r, QStringLiteral("ws_sl")).toDouble();
-  in.price = pending->list->value(r, QStringLiteral("ws_dj")).toDouble();
-  in.paid = pending->list->value(r, QStringLiteral("ws_sfje")).toDouble();
-  in.remark = pending->list->value(r, QStringLiteral("ws_bz")).toString();
-  TF_Wfsh_Sele dlg(in, this);
-  RunModal(&dlg);
+  if (r < 0 || no.isEmpty() || !CheckPendingLineRight(docSpec())) return;
+  const qint64 id = CurrentRowId(pending->list);
+  const double qty = pending->list->value(r, QStringLiteral("ws_sl")).toDouble();
+  const double price = pending->list->value(r, QStringLiteral("ws_dj")).toDouble();
+  const double paid = pending->list->value(r, QStringLiteral("ws_sfje")).toDouble();
+  const QString product = pending->list->value(r, QStringLiteral("g_sn")).toString();
+  if (bulk_) {
+    TF_Wfsh_Sele dlg(TBulkLineInput{WfshjzLineMode::Pending, id, no, product,
+                                    pending->list->value(r, QStringLiteral("ghs_sn")).toString(), qty, price, paid},
+                     this);
+    RunModal(&dlg);
+  } else {
+    TWfshLineInput in;
+    in.mode = WfshLineMode::Pending;
+    in.rowId = id;
+    in.number = no;
+    in.product = product;
+    in.order = pending->list->value(r, QStringLiteral("gl_djh2")).toString();
+    in.link = pending->list->value(r, QStringLiteral("id2")).toLongLong();
+    in.qty = qty;
+    in.price = price;
+    in.paid = paid;
+    in.remark = pending->list->value(r, QStringLiteral("ws_bz")).toString();
+    TF_Wfsh_Sele dlg(in, this);
+    RunModal(&dlg);
+  }
   btnSearch2Click();
 }
 
@@ -515,7 +614,7 @@ void TF_Wfsh::btnRDele2Click() {
 void TF_Wfsh::btn_DateClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
-  if (!HasRight(QStringLiteral("scjg"), 8)) return ShowInfo(kWfshNoRight);
+  if (!HasRight(docSpec().rights.module, docSpec().rights.pendingAdd)) return ShowInfo(kWfshNoRight);
   Session().ModiDateKind.clear();
   TF_ModiDate dlg(this);
   dlg.setDocument(no, pending->list->currentValue(QStringLiteral("ws_shrq")).toString(),
@@ -584,4 +683,5 @@ void TF_Wfsh::btn_PrinClick() {
 
 void RegisterOutsourcingReceiptForms() {
   RegisterForm(QStringLiteral("TF_Wfsh"), [](QWidget* o) -> QDialog* { return new TF_Wfsh(o); });
+  RegisterForm(QStringLiteral("TF_Wfshjz"), [](QWidget* o) -> QDialog* { return new TF_Wfshjz(o); });
 }

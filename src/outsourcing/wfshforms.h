@@ -10,6 +10,9 @@
 #include "document/docwindow.h"
 #include "document/pickerclasspage.h"
 #include "outsourcing/wfshlogic.h"
+#include "outsourcing/wftzlogic.h"
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -17,10 +20,22 @@ class TCurrencyEdit;
 class TDataGrid;
 class TPartnerSearchPanel;
 
-// "添加产品": one order line received (quantity, price, paid amount, remark).
+// What the row dialog shows and how its OK writes: one order line received (single receipt) or
+// one product received from a processor (bulk receipt, no remark).
+struct TReceiptRowDialog {
+  QString product;
+  double sent = 0, received = 0;  // quantity sent and received so far
+  double qty = 0, price = 0, paid = 0;
+  QString remark;
+  bool withRemark = true;
+  std::function<QString(double qty, double price, double paid, const QString& remark)> write;
+};
+
+// "添加产品": the row dialog of both receipt windows.
 class TF_Wfsh_Sele : public QDialog {
 public:
   TF_Wfsh_Sele(const TWfshLineInput& in, QWidget* owner = nullptr);
+  TF_Wfsh_Sele(const TBulkLineInput& in, QWidget* owner = nullptr);
   bool btnOKClick();
   TCurrencyEdit *tsl, *twfsl, *tshsl, *tdj, *tyfje;
   QLineEdit* tbz;
@@ -29,26 +44,31 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  TWfshLineInput in_;
+  void build(const TReceiptRowDialog& d);
+  TReceiptRowDialog d_;
 };
 
-// "添加收货产品": the supplier's open order lines, staged through TF_Wfsh_Sele; OK writes them
-// into the receipt.
+// "添加收货产品": the supplier's open order lines (or, for a bulk receipt, its products with
+// open lines, summed), staged through TF_Wfsh_Sele; OK writes them into the receipt.
 class TF_Wfsh_Add : public TGoodsPicker {
 public:
-  TF_Wfsh_Add(const QString& number, const QString& date, const QString& supplier, QWidget* owner = nullptr);
+  TF_Wfsh_Add(const QString& number, const QString& date, const QString& supplier, bool bulk = false,
+              QWidget* owner = nullptr);
   const QString& number() const { return number_; }
   QPushButton *btnSele, *btnModi;
 
 private:
   void pickLine(int row);
   QString number_, date_, supplier_;
+  bool bulk_;
   TPickerClassPage page_;
 };
 
+// The single receipt window, and with bulk the bulk receipt window TF_Wfshjz ("集中收货"): the
+// same window over the bulk receipts' description, rows per product without order lines.
 class TF_Wfsh : public TDocWindow {
 public:
-  explicit TF_Wfsh(QWidget* owner = nullptr);
+  explicit TF_Wfsh(QWidget* owner = nullptr, bool bulk = false);
   void btnAddOldClick();       // "选择外发加工单(F2)"
   void btnSeleGhsClick();
   void btnChaKanClick();       // "查看单据"
@@ -71,6 +91,14 @@ protected:
   void linesShown() override;
   void prepareDraftPrint(TReport& report) override;
   bool kindKey(int key) override;
+
+private:
+  bool bulk_;
+};
+
+class TF_Wfshjz : public TF_Wfsh {
+public:
+  explicit TF_Wfshjz(QWidget* owner = nullptr) : TF_Wfsh(owner, true) {}
 };
 
 void RegisterOutsourcingReceiptForms();

@@ -222,6 +222,16 @@ const TDocSpec& OutsourcingBulkSpec() {
   static const TDocSpec spec = [] {
     TDocSpec s = OutsourcingReceiptSpec();
     s.pendingFilter = QStringLiteral("ws_shbz=1");
+    // A product without an open line at its processor is received without allocation: said
+    // before the approval, which the operator may still let run.
+    s.approvalChecks = [](const QString& number, const TQuery&) -> QList<TDocCheck> {
+      const QString refusal = OutsourcingReceiptRefusal(number);
+      if (!refusal.isEmpty()) return {TDocCheck::refuse(refusal)};
+      const QStringList none = BulkProductsWithoutOpenLine(number);
+      if (none.isEmpty()) return {};
+      return {TDocCheck::question(kWfshjzNoOpenLine + none.join(QStringLiteral("，")) +
+                                  QStringLiteral("\r\n\r\n确认审核吗？"))};
+    };
     s.rights.entry = s.rights.pendingAdd = s.rights.pendingDelete = 35;
     s.rights.approve = 36;
     return s;
@@ -244,6 +254,18 @@ void BulkCandidates(TQuery& list, const QString& supplier, const QString& number
     params << classSn;
   }
   OpenQuery(list, sql + QStringLiteral(" group by w.g_sn, w.ghs_sn order by w.g_sn desc"), params);
+}
+
+QStringList BulkProductsWithoutOpenLine(const QString& number) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn from tzb_wfshd s where s.gl_djh=? and not exists (select 1 from tzb_wfjgd w where "
+                           "w.g_sn=s.g_sn and w.ghs_sn=s.ghs_sn and ") +
+                QString::fromLatin1(kWftzOpenLine) + QStringLiteral(") order by s.id"),
+            {number});
+  QStringList out;
+  for (const QVariantList& r : q.rows()) out << VariantText(r.value(0));
+  return out;
 }
 
 TBulkStart BulkLineStart(const QString& product, const QString& supplier) {
@@ -328,10 +350,10 @@ QString CommitStagedBulk(const QString& shownNumber, const QString& date) {
   return number;
 }
 
-QString BulkPendingSql() {
+QString BulkPendingSql(bool bound) {
   return QStringLiteral(
              "select s.id, s.gl_djh, s.ws_shrq, s.g_sn, g.g_name, s.ws_sl, s.ws_dj, s.ws_yfje, s.ws_sfje, p.ghs_name, "
-             "s.ghs_sn, c.ck_name, s.a_name, u.u_name, s.ws_note from tzb_wfshd s left join tzb_ghsxx p on p.id=(select "
+             "s.ghs_sn, c.ck_name, s.a_name, u.u_name, s.ws_bz, s.ws_note from tzb_wfshd s left join tzb_ghsxx p on p.id=(select "
              "min(p2.id) from tzb_ghsxx p2 where p2.ghs_sn=s.ghs_sn) left join tzb_ckxx c on c.id=(select min(c2.id) from "
              "tzb_ckxx c2 where c2.ck_sn=s.ck_sn) left join tzb_user u on u.id=(select min(u2.id) from tzb_user u2 where "
              "u2.u_sn=s.u_sn) left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
@@ -339,5 +361,6 @@ QString BulkPendingSql() {
          OutsourcingBulkSpec().pendingFilter + QStringLiteral(" and ") +
          LikeAnyCond({QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("s.g_sn"),
                       QStringLiteral("g.gg_name")}) +
+         (bound ? QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn")) : QString()) +
          QStringLiteral(" order by s.gl_djh, s.id");
 }

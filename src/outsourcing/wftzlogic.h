@@ -55,6 +55,10 @@ const TDocSpec& OutsourcingBulkSpec();
 // color_name, wf_sl, wf_shsl, wf_dj, ghs_sn.
 void BulkCandidates(TQuery& list, const QString& supplier, const QString& number, bool byClass = false,
                     const QString& classSn = {});
+// The products of a bulk receipt without an open line on an approved order at their processor.
+QStringList BulkProductsWithoutOpenLine(const QString& number);
+inline const QString kWfshjzNoOpenLine =
+    QStringLiteral("以下商品在该加工商处没有未完成的外发加工单，收货数量将不分配到外发加工单：\r\n\r\n");
 struct TBulkStart {
   double sent = 0, received = 0, price = 0;  // sums and the lowest price over the open lines
   double cost = 0;                           // wf_cb of the first open line by order number
@@ -72,4 +76,6 @@ struct TBulkLineInput {
 // looked up again, the row written. "" when written.
 QString SetBulkLine(const TBulkLineInput& in);
 QString CommitStagedBulk(const QString& number, const QString& date);
-QString BulkPendingSql();
+// The pending bulk receipts' rows (fields as the single receipts' list, with ghs_sn); the bound
+// values are ReceiptPendingParams.
+QString BulkPendingSql(bool boundToWarehouses = false);

@@ -117,4 +117,61 @@ TEST(WfshForm, PickSaveApproveAndRenderBothTabsAndThePicker) {
   ExpectWfClean(false);
 }
 
+TEST(WfshForm, BulkWindowPicksAProductWithItsOpenSumsAndListsOnlyBulkReceipts) {
+  OutsourcingDb db;
+  OutsourcingDb::stage("P1", 5, 2.5);
+  const QString a = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  ASSERT_EQ(OutsourcingDb::approve(a), ApproveOutcome::Approved);
+  OutsourcingDb::stage("P1", 3, 2);
+  const QString b = OutsourcingDb::save(OutsourcingDb::commit("WF250310002")).number;
+  ASSERT_EQ(OutsourcingDb::approve(b), ApproveOutcome::Approved);
+
+  TF_Wfshjz f;
+  f.show();
+  Session().PickSupplierSn = "G1";
+  f.tghs->setText("加工厂甲");
+  {
+    ScopedModalRunner runner([](QDialog* d) {
+      if (auto* sele = dynamic_cast<TF_Wfsh_Sele*>(d)) {
+        EXPECT_DOUBLE_EQ(sele->tsl->value(), 8);  // over both open lines
+        EXPECT_DOUBLE_EQ(sele->tdj->value(), 2);  // at the lower price
+        EXPECT_FALSE(sele->tbz->isVisibleTo(sele));
+        sele->btnOKClick();
+        return sele->result();
+      }
+      auto* add = dynamic_cast<TF_Wfsh_Add*>(d);
+      if (!add) return int(QDialog::Rejected);
+      add->show();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(add->gridGoods->rowCount(), 1);  // one row per product
+      add->gridGoods->setCurrentRow(0);
+      add->btnSele->click();
+      add->btnOKClick();
+      return add->result();
+    });
+    EXPECT_TRUE(f.FormKeyDown(Qt::Key_F2));
+  }
+  ASSERT_EQ(f.cxGridView->rowCount(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.grab().save(WfshScreenDir() + "/wfshjz.png"));
+  const QString number = f.shownNumber();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(f.btnOKClick()) << d.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(Text("select ws_shbz||'/'||ghs_sn||'/'||ws_cb from tzb_wfshd where gl_djh=?", {number}), "1/G1/21");
+  f.pages->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.pending->list->rowCount(), 1);
+  EXPECT_TRUE(f.grab().save(WfshScreenDir() + "/wfshjz_pending.png"));
+  {
+    DialogScript d;
+    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), number), ApproveOutcome::Approved) << d.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(gl_djh2||'='||t_sl, ' ') from (select * from tzb_wfshlist order by id)"),
+            QStringLiteral("%1=5 %2=3").arg(a, b));
+  ExpectWfClean(false);
+}
+
 }  // namespace

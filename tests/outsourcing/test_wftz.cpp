@@ -172,6 +172,15 @@ TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductI
   EXPECT_EQ(pending.rows().size(), 1u);
   OpenQuery(pending, ReceiptPendingSql(false), ReceiptPendingParams("", false));
   EXPECT_EQ(pending.rows().size(), 0u);
+  {
+    // The window says so before the approval; No leaves it pending.
+    DialogScript ask;
+    ask.answer(MsgResult::No);
+    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Declined);
+    EXPECT_TRUE(ask.texts().value(0).startsWith(kWfshjzNoOpenLine)) << ask.texts().join('|').toStdString();
+    EXPECT_TRUE(ask.texts().value(0).contains("P1"));
+  }
+  script.answer(MsgResult::Yes);
   ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfshlist"), 0);
   EXPECT_DOUBLE_EQ(Num("select coalesce(sum(wf_shsl),0) from tzb_wfjgd"), 0);
