@@ -1,5 +1,6 @@
 #include "outsourcing/wfjgforms.h"
 #include "outsourcing/wfshforms.h"
+#include "outsourcing/wftzforms.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -935,4 +936,5 @@ void TF_Wfjg::btn_PrinClick() {
 void RegisterOutsourcingForms() {
   RegisterForm(QStringLiteral("TF_Wfjg"), [](QWidget* o) -> QDialog* { return new TF_Wfjg(o); });
   RegisterOutsourcingReceiptForms();
+  RegisterOutsourcingAdjustmentForms();
 }
