@@ -29,7 +29,11 @@ QString TDocSpec::pendingCond() const {
 
 QString TDocSpec::draftCond(const QString& table) const {
   if (!rowDocument) return QStringLiteral("a_name=?");
-  if (table == headerTable) return QStringLiteral("a_name=? and ") + statusCol + QStringLiteral(" is null");
+  // Kinds that share one table (single and bulk receipts) tell their drafts apart by the
+  // kind's own filter.
+  if (table == headerTable)
+    return QStringLiteral("a_name=? and ") + statusCol + QStringLiteral(" is null") +
+           (pendingFilter.isEmpty() ? QString() : QStringLiteral(" and ") + pendingFilter);
   // A further row (material line) is the draft's when the operator's draft row of its number
   // carries its link; one the operator added to a pending document stays that document's.
   return QStringLiteral("a_name=? and exists (select 1 from ") + headerTable + QStringLiteral(" kit_h where kit_h.") +

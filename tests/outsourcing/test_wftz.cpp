@@ -162,6 +162,9 @@ TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductI
   }
   const QString no = CommitStagedBulk("WS250310001", kWfDay);
   EXPECT_DOUBLE_EQ(Num("select ws_cb from tzb_wfshd where gl_djh=?", {no}), 0);
+  // The bulk draft comes back in its own window only.
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingBulkSpec()), no);
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingReceiptSpec()), QString());
   DialogScript script;
   script.answer(MsgResult::Yes);
   TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", ""};
