@@ -51,16 +51,9 @@ void WfjgExportGrid(const TDataGrid* grid, const QString& filter) {
   }
 }
 
-// The operator's warehouses (all of them unless the operator is bound to some).
+// The operator's warehouses, the default one chosen.
 void WfjgFillWarehouses(TKeyedComboBox* box) {
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
-  else
-    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(box);
   const int at = box->findText(DefaultWarehouseName());
   box->setCurrentIndex(at >= 0 ? at : (box->count() > 0 ? 0 : -1));
 }

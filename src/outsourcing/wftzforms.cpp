@@ -327,13 +327,7 @@ void TF_Wftz::fillLists() {
                        QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));
   comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
-  if (WftzBound())
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {Session().CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
 }
 
