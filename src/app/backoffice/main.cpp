@@ -18,6 +18,8 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   RegisterOutsourcingForms();
   return RunQuarrow();
 }
