@@ -586,7 +586,10 @@ QString refuseProcessing(const QString& no) {
 }
 
 QString refuseReceived(const QString& no) {
-  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull())
+  // Bulk receipts name the order only in their allocation rows: resetting its received quantity
+  // under them would leave the allocation pointing at nothing.
+  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull() &&
+      QueryValue(QStringLiteral("select 1 from tzb_wfshlist where gl_djh2=? limit 1"), {no}).isNull())
     return {};
   return QStringLiteral("该单据已经收货，不能取消审核！");
 }
@@ -720,6 +723,16 @@ void outsourcingOrderBeforeLog(Ctx& c) {
 
 void outsourcingOrderAfter(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and pl_note='-99'"), {c.no});
+  // The adjustment rows that named the order went with it, while each row's walk left out only
+  // its own document: the goods and warehouses they stood in are walked again from the
+  // adjustment's date, now without them.
+  TQuery a;
+  OpenQuery(a,
+            QStringLiteral("select l.pl_gsn, h.ck_sn, min(h.wt_rq) as d from tzb_wftzdpl l join tzb_wftzd h on "
+                           "h.gl_djh=l.gl_djh where l.gl_djh2=? and h.wt_status=1 group by l.pl_gsn, h.ck_sn"),
+            {c.no});
+  for (; !a.eof(); a.next())
+    RecalcStockRun(a.text(QStringLiteral("pl_gsn")), a.text(QStringLiteral("ck_sn")), a.text(QStringLiteral("d")));
 }
 
 void clampOrderRow(const QVariantList& key) {
@@ -1157,9 +1170,14 @@ void ReverseOutsourcingReceiptLinks(const QString& docNo) {
     const QVariantList key{a.field(QStringLiteral("gl_djh2")), a.field(QStringLiteral("g_sn")),
                            a.field(QStringLiteral("id2"))};
     const double q = a.num(QStringLiteral("t_sl"));
+    // The share was paid at the receipt row's own price: it goes back at that price, or the
+    // order's paid amount drifts whenever the two prices differ.
+    const double price = QueryNumber(QStringLiteral("select coalesce(ws_dj,0) from tzb_wfshd where gl_djh=? and g_sn=? "
+                                                    "order by id limit 1"),
+                                     {docNo, a.field(QStringLiteral("g_sn"))});
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, "
-                           "wf_sfje=coalesce(wf_sfje,0)-coalesce(wf_dj,0)*? where gl_djh=? and g_sn=? and id2=?"),
-            QVariantList{q, q} + key);
+                           "wf_sfje=coalesce(wf_sfje,0)-?*? where gl_djh=? and g_sn=? and id2=?"),
+            QVariantList{q, price, q} + key);
     clampOrderRow(key);
     ExecSql(QStringLiteral("delete from tzb_wfshlist where id=?"), {a.field(QStringLiteral("id"))});
   }

@@ -10,6 +10,7 @@
 #include "production/cpjgforms.h"
 #include "production/bmlyforms.h"
 #include "production/scrkforms.h"
+#include "outsourcing/wfjgforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -51,5 +52,6 @@ int main(int argc, char** argv) {
   RegisterScrkForms();
   RegisterPosxsForms();
   RegisterYyfxForms();
+  RegisterOutsourcingForms();
   return RunQuarrow();
 }
