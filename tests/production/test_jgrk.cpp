@@ -7,6 +7,7 @@
 #include "ledger/productionpost.h"
 #include "ledger/stockpost.h"
 #include "prodfixture.h"
+#include "qstringprint.h"
 #include "production/jgrklogic.h"
 
 #include <gtest/gtest.h>
