@@ -8,6 +8,7 @@
 #include "production/bomforms.h"
 #include "production/planforms.h"
 #include "production/cpjgforms.h"
+#include "production/jgrkforms.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterProcessingReceiptForms();
   return RunQuarrow();
 }
