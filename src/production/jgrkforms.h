@@ -85,6 +85,8 @@ public:
   void btn_Zdrk4Click();
 
   QString shownNumber() const { return number_; }
+  // Closing with a draft asks whether to save it (Yes saves, No drops it, Cancel stays).
+  void reject() override;
 
   QTabWidget* cxPage;
   QLabel* gldjh;
@@ -109,9 +111,10 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void reject() override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
+  void placeBarcode();
   QString warehouseKey() const;
   void approve(const QString& number, const QString& date);
   void previewSaved(const QString& number);

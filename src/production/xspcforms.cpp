@@ -260,7 +260,7 @@ void TF_Xspd::FormActivate() {
   ApplyFormFont(this);
   const bool may = mayEdit(false);
   SetupGridColumns(gridPlan, planColumnsXs(may, false));
-  ShowRowCountFooter(gridPlan, may ? QStringLiteral("plan_up") : QStringLiteral("gl_djh"));
+  ShowRowCountFooter(gridPlan, QStringLiteral("gl_djh"));
   btn_Modi->setEnabled(may);
   btn_Qxpd->setEnabled(may);
   tKey1->clear();
