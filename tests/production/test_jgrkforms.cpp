@@ -4,6 +4,9 @@
 // schedule's note dialog renames the manufacturing number; tracking follows it. Renders of the
 // four receipt tabs, the schedule and the tracking tab.
 #include "base/datamodule.h"
+#include "base/progdir.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "ledger/productionpost.h"
 #include "ledger/stockpost.h"
 #include "platform/datagrid.h"
@@ -13,6 +16,7 @@
 #include "prodfixture.h"
 #include "production/djgzforms.h"
 #include "production/jgrkforms.h"
+#include "production/prodlistprint.h"
 #include "production/xspcforms.h"
 #include "qstringprint.h"
 
@@ -20,6 +24,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,6 +38,15 @@ QString JrScreenDir() {
   const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
   QDir().mkpath(dir);
   return dir;
+}
+
+// The templates beside the test program, as the build copies them; every preview recorded.
+void InstallJrTemplates() {
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* t : {"cprkd", "cprkdsh", "cprkdjb", "cprkhzb", "cprkmxb", "planpd", "xspdhzb", "xspdmxb"})
+    QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(
+                    QStringLiteral("../../report/%1.qrt").arg(QLatin1String(t))),
+                ProgramPath(QStringLiteral("report/%1.qrt").arg(QLatin1String(t))));
 }
 
 QString TodayJr() { return QDate::currentDate().toString("yyyy-MM-dd"); }
@@ -108,6 +123,15 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(JrScreenDir() + "/cprk_entry.png"));
   const QString number = f.shownNumber();
+  InstallJrTemplates();
+  QStringList seen;
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("ckName") + "|" + r.variable("uName") + "|" +
+                QString::number(r.pageCount());
+  });
+  f.previewDraft();
+  ASSERT_EQ(seen.size(), 1);
+  EXPECT_EQ(seen[0], "cprkd|主仓库|王师傅|1");
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -119,6 +143,10 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   f.cxPage->setCurrentIndex(1);
   ASSERT_EQ(f.gridPending->rowCount(), 1);
   EXPECT_EQ(f.gridPendingLines->rowCount(), 2);
+  PrintProductionList("cprkdsh", f.gridPending, &f);
+  EXPECT_EQ(seen.size(), 2);
+  EXPECT_TRUE(seen.last().startsWith("cprkdsh||")) << seen.last().toStdString();
+  SetReportViewer({});
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(JrScreenDir() + "/cprk_pending.png"));
   {
