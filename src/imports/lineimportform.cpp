@@ -45,6 +45,7 @@ TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDia
   setWindowTitle(kind == LineImportKind::Sales         ? QStringLiteral("销售单数据导入")
                  : kind == LineImportKind::SalesOrder  ? QStringLiteral("销售订单数据导入")
                  : kind == LineImportKind::Stocktaking ? QStringLiteral("盘点数据导入")
+                 : kind == LineImportKind::Requisition ? QStringLiteral("部门领用单数据导入")
                                                        : QStringLiteral("采购单据导入"));
   auto* v = new QVBoxLayout(this);
   panels = new QStackedWidget(this);
@@ -190,7 +191,8 @@ void TLineImportDialog::btnNext3Click() {
 void TLineImportDialog::btnPrev4Click() {
   panels->setCurrentIndex(0);
   btnNext3->setEnabled(false);
-  if (kind_ == LineImportKind::PurchaseReceipt || kind_ == LineImportKind::PurchaseOrder) {
+  if (kind_ == LineImportKind::PurchaseReceipt || kind_ == LineImportKind::PurchaseOrder ||
+      kind_ == LineImportKind::Requisition || kind_ == LineImportKind::ProductionReceipt) {
     ClearImportLines();
     count = {};
   }
@@ -200,8 +202,11 @@ void TLineImportDialog::btnImportClick() {
   if (count.read == 0) return ShowInfo(kImportNoData);
   const TLineImportTarget t = target();
   if (t.number.isEmpty()) return ShowInfo(QStringLiteral("没有可以导入的单据！"));
+  importedNumber = t.number;
   if (!SaveShowingErrors([&] {
-        if (importLines) importLines();
+        if (importLines) importedNumber = importLines();
+        else if (kind_ == LineImportKind::Requisition || kind_ == LineImportKind::ProductionReceipt)
+          importedNumber = ImportStagedDraftLines(kind_, t);
         else ImportStagedLines(kind_, t);
       }))
     return;
