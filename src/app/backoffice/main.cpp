@@ -9,6 +9,7 @@
 #include "production/planforms.h"
 #include "production/cpjgforms.h"
 #include "production/jgrkforms.h"
+#include "receivables/wxcxform.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   RegisterSpxstjForms();
   RegisterCpjgForms();
   RegisterProcessingReceiptForms();
+  RegisterScanPayRecordForms();
   return RunQuarrow();
 }
