@@ -7,6 +7,7 @@
 #include "document/lineimport.h"
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
+#include "ledger/postfixture.h"
 #include "imports/lineimportform.h"
 #include "platform/datagrid.h"
 #include "platform/excelfixture.h"

@@ -10,6 +10,7 @@
 #include "production/cpjgforms.h"
 #include "production/jgrkforms.h"
 #include "receivables/wxcxform.h"
+#include "imports/bomimportform.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
   RegisterCpjgForms();
   RegisterProcessingReceiptForms();
   RegisterScanPayRecordForms();
+  RegisterBomImportForms();
   return RunQuarrow();
 }
