@@ -28,6 +28,16 @@ struct TLineImportTarget {
 // The document the lines go to, as the window that opened an import shows it now.
 using TLineImportTargetFn = std::function<TLineImportTarget()>;
 
+// A document window that opens a line import through the form registry (without linking the
+// import dialogs) implements this: the dialog asks it for its draft and tells it afterwards
+// under which number the lines went in, so that it shows that number and reloads its lines.
+class TLineImportHost {
+public:
+  virtual ~TLineImportHost() = default;
+  virtual TLineImportTarget lineImportTarget() const = 0;
+  virtual void linesImported(const QString& number) = 0;
+};
+
 struct TLineImportCount {
   int read = 0, failed = 0;
   int imported() const { return read - failed; }

@@ -132,6 +132,7 @@ TLineImportDialog::~TLineImportDialog() {
 
 TLineImportTarget TLineImportDialog::target() const {
   if (targetOf) return targetOf();
+  if (auto* host = dynamic_cast<TLineImportHost*>(owner_)) return host->lineImportTarget();
   TLineImportTarget t;
   if (ReadWindow<TF_Spxs>(owner_, &t) || ReadWindow<TF_Spdd>(owner_, &t) || ReadWindow<TF_Cgjh>(owner_, &t) ||
       ReadWindow<TF_Cgd>(owner_, &t)) {
@@ -212,6 +213,7 @@ void TLineImportDialog::btnImportClick() {
     return;
   ShowInfo(ImportSummary(count.read, count.imported(), count.failed));
   count = {};
+  if (auto* host = dynamic_cast<TLineImportHost*>(owner_)) host->linesImported(importedNumber);
   accept();
 }
 
@@ -220,4 +222,6 @@ void RegisterLineImportForms() {
   RegisterForm(QStringLiteral("TF_Spdd_Import"), [](QWidget* o) -> QDialog* { return new TF_Spdd_Import(o); });
   RegisterForm(QStringLiteral("TF_Cgjh_Import"), [](QWidget* o) -> QDialog* { return new TF_Cgjh_Import(o); });
   RegisterForm(QStringLiteral("TF_Cgd_Import"), [](QWidget* o) -> QDialog* { return new TF_Cgd_Import(o); });
+  RegisterForm(QStringLiteral("TF_Bmly_Import"), [](QWidget* o) -> QDialog* { return new TF_Bmly_Import(o); });
+  RegisterForm(QStringLiteral("TF_Scrk_Import"), [](QWidget* o) -> QDialog* { return new TF_Scrk_Import(o); });
 }

@@ -58,9 +58,10 @@ public:
   explicit TF_Cgd_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::PurchaseOrder, owner) {}
 };
 
-// The requisition and production receipt windows open these with targetOf set to their draft
-// (number, warehouse, date) and, after an accepted import, show importedNumber and reload
-// their draft lines.
+// The requisition and production receipt windows open these through the form registry
+// (RunRegisteredForm("TF_Bmly_Import" / "TF_Scrk_Import", window)) and implement
+// TLineImportHost: the dialog takes their draft from it and hands back the number the lines
+// carry. A caller that links the dialogs may set targetOf and read importedNumber instead.
 class TF_Bmly_Import : public TLineImportDialog {
 public:
   explicit TF_Bmly_Import(QWidget* owner = nullptr) : TLineImportDialog(LineImportKind::Requisition, owner) {}

@@ -226,9 +226,9 @@ void TF_Cprk_Sele::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- picker
 
-TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool wholeOrder,
-                         QWidget* owner)
-    : QDialog(owner), number_(number), warehouse_(warehouse), date_(date) {
+TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool draft,
+                         bool wholeOrder, QWidget* owner)
+    : QDialog(owner), number_(number), warehouse_(warehouse), date_(date), draft_(draft) {
   setObjectName(QStringLiteral("F_Cprk_Add"));
   setWindowTitle(QStringLiteral("添加商品"));
   ApplyFormFont(this);
@@ -269,7 +269,7 @@ void TF_Cprk_Add::btnSeleClick() {
                     grid->value(row, QStringLiteral("jg_sl")).toDouble() - grid->value(row, QStringLiteral("jg_rksl")).toDouble(),
                     this);
   if (RunModal(&sele) != QDialog::Accepted) return;
-  const TJrAddResult r = AddJrLine(number_, id2, 1, sele.quantity(), date_);
+  const TJrAddResult r = AddJrLine(number_, id2, 1, sele.quantity(), date_, draft_);
   if (!r.refusal.isEmpty()) {
     ShowInfo(r.refusal);
     return;
@@ -612,18 +612,10 @@ void TF_Cprk::scanBarcode(const QString& code) {
 
 void TF_Cprk::btnAddOldClick() {
   if (!btnAddOld->isEnabled()) return;
-  TF_Cprk_Add add(number_, warehouseKey(), dateCg->dateText(), gridDraft->rowCount() == 0, this);
+  TF_Cprk_Add add(number_, warehouseKey(), dateCg->dateText(), true, gridDraft->rowCount() == 0, this);
   RunModal(&add);
   number_ = add.number();
   gldjh->setText(number_);
-  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and a_name=? limit 1"),
-                  {number_, Session().CurOperatorName}).isNull()) {
-    // The whole-order take chose an order of the warehouse with its handler.
-    const QStringList wh = JrOrderWarehouseHandler(
-        QueryScalar(QStringLiteral("select gl_djh2 from tzb_jgrksp where gl_djh=? order by id limit 1"), {number_}));
-    if (comUser->currentIndex() < 0)
-      comUser->setCurrentIndex(comUser->findText(QueryScalar(QStringLiteral("select u_name from tzb_user where u_sn=?"), {wh.value(1)})));
-  }
   openGridViewData();
 }
 
@@ -781,7 +773,7 @@ void TF_Cprk::btnAddClick() {
   if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   const QString number = gridPending->value(row, QStringLiteral("gl_djh")).toString();
   TF_Cprk_Add add(number, gridPending->value(row, QStringLiteral("ck_sn")).toString(),
-                  gridPending->value(row, QStringLiteral("sc_rq")).toString(), false, this);
+                  gridPending->value(row, QStringLiteral("sc_rq")).toString(), false, false, this);
   RunModal(&add);
   UpdateJrTotals(number);
   btnSearch2Click();

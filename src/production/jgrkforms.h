@@ -37,7 +37,8 @@ protected:
 // order (offered on an empty draft only).
 class TF_Cprk_Add : public QDialog {
 public:
-  TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool wholeOrder,
+  // draft: the entry tab's draft (else a pending receipt, whose number stays).
+  TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool draft, bool wholeOrder,
               QWidget* owner = nullptr);
   void search();
   void btnSeleClick();
@@ -49,6 +50,7 @@ public:
 
 private:
   QString number_, warehouse_, date_;
+  bool draft_;
 };
 
 class TF_Cprk : public QDialog {

@@ -128,7 +128,9 @@ TJrOrderLine JrOrderLine(qint64 id2, int flag) {
 
 bool JrRenumberIfTaken(QString& number, const QString& date) {
   if (!IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), number)) return false;
-  number = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+  const QString fresh = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, number, op()});
+  number = fresh;
   return true;
 }
 
@@ -168,7 +170,7 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
   return out;
 }
 
-TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date) {
+TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date, bool draft) {
   TJrAddResult out;
   out.number = number;
   if (std::abs(qty) < 1e-9) {
@@ -185,7 +187,7 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, 
     return out;
   }
   Transaction tx;
-  JrRenumberIfTaken(out.number, date);
+  if (draft) JrRenumberIfTaken(out.number, date);
   out.lineId = insertLine(out.number, line, qty);
   tx.commit();
   return out;

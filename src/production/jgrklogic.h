@@ -36,7 +36,8 @@ struct TJrOrderLine {
 TJrOrderLine JrOrderLine(qint64 id2, int flag);
 
 // Where a draft is written: the shown number, replaced by a fresh one when another operator's
-// lines use it. number is updated in place; true when it changed.
+// lines use it; the operator's own draft lines move along to it. number is updated in place;
+// true when it changed.
 bool JrRenumberIfTaken(QString& number, const QString& date);
 
 struct TJrAddResult {
@@ -49,8 +50,10 @@ struct TJrAddResult {
 TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
                            const QString& date);
 // Adds one line for the order line (picker, quantity dialog). Refuses a second line of the same
-// order line under the number and a zero quantity.
-TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date);
+// order line under the number and a zero quantity. draft: the entry tab's number, which moves
+// to a fresh one when another operator took it; a pending receipt keeps its number.
+TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date,
+                       bool draft = true);
 // Whole order: the number's lines are replaced by one line per open product line of the order
 // with its whole open quantity net of scrap, in one transaction. Returns the lines written and
 // the number used.

@@ -12,6 +12,8 @@
 #include "platform/datagrid.h"
 #include "platform/excelfixture.h"
 #include "platform/modal.h"
+#include "forms/formhost.h"
+#include "imports/importforms.h"
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST_F(ProdLineImportTest, ReceiptDialogStepsRenderAndReportTheNewNumber) {
   EXPECT_EQ(Num("select count(*) from tzb_scrksp where gl_djh=? and a_name='admin'", {dlg.importedNumber}), 1);
   TF_Bmly_Import ly;
   EXPECT_EQ(ly.windowTitle(), "部门领用单数据导入");
+}
+
+// A requisition window as the registry-opened dialog sees it.
+class RequisitionHostWindow : public QDialog, public TLineImportHost {
+public:
+  TLineImportTarget lineImportTarget() const override { return {number, "100001", "2026-12-17", {}}; }
+  void linesImported(const QString& n) override { number = n; }
+  QString number = "LY26121700001";
+};
+
+TEST_F(ProdLineImportTest, RegisteredRequisitionImportTalksToItsHostWindow) {
+  RegisterImportForms();
+  const QString path = book("ly.xlsx", {{"编号", "名称", "数量", "备注"}, {"G1", "", 3.0, "急"}});
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, a_name) values ('LY26121700001','G2',1,'other')");
+  RequisitionHostWindow w;
+  ScopedModalRunner runner([&](QDialog* d) {
+    auto* imp = dynamic_cast<TF_Bmly_Import*>(d);
+    if (!imp) return int(QDialog::Rejected);
+    script.choose(path);
+    imp->btnOpenClick();
+    imp->btnImportClick();
+    return imp->result();
+  });
+  EXPECT_TRUE(RunRegisteredForm("TF_Bmly_Import", &w));
+  EXPECT_NE(w.number, "LY26121700001");
+  EXPECT_EQ(Text("select g_sn||'/'||ly_sl||'/'||ly_dj||'/'||t_ph from tzb_bmlysp where gl_djh=?", {w.number}), "G1/3/5/急");
 }
 
 }  // namespace

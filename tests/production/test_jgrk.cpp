@@ -234,4 +234,23 @@ TEST_F(JgrkTest, SaveRefusalsAndApproveOnSave) {
   ExpectBooksClean();
 }
 
+TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumber) {
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
+  const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
+  const qint64 p2 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P2'"));
+  // The operator's draft holds P1; another operator's lines take the number meanwhile.
+  ASSERT_TRUE(AddJrLine("JR250310001", p1, 1, 2, kJgDay).refusal.isEmpty());
+  ExecSql("insert into tzb_jgrksp (gl_djh, g_sn, sc_sl, a_name) values ('JR250310001','P9',1,'other')");
+  const TJrAddResult r = AddJrLine("JR250310001", p2, 1, 1, kJgDay);
+  ASSERT_TRUE(r.refusal.isEmpty());
+  EXPECT_NE(r.number, "JR250310001");
+  EXPECT_EQ(Text("select group_concat(g_sn) from (select g_sn from tzb_jgrksp where gl_djh=? order by id)", {r.number}),
+            "P1,P2");
+  // Lines added to another operator's pending receipt stay under its number.
+  ExecSql("delete from tzb_jgrksp where gl_djh=?", {r.number});
+  const TJrAddResult pending = AddJrLine("JR250310001", p2, 1, 1, kJgDay, false);
+  EXPECT_EQ(pending.number, "JR250310001");
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250310001'"), 2);
+}
+
 }  // namespace
