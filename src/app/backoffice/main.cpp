@@ -20,6 +20,8 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   RegisterProcessingReceiptForms();
   RegisterScanPayRecordForms();
   RegisterBomImportForms();
