@@ -820,6 +820,7 @@ void TF_Cprk::btnSearch3Click() {
     fillJr(gridQuery, JrDetailsSql(f));
   }
   ShowRowCountFooter(gridQuery, rHzb->isChecked() ? QStringLiteral("g_sn") : QStringLiteral("gl_djh"));
+  ShowRowCountFooter(gridQueryLines, rHzb->isChecked() ? QStringLiteral("gl_djh") : QStringLiteral("g_sn"));
   gridQueryLines->setVisible(!rMxb->isChecked());
   lDjb->setVisible(!rMxb->isChecked());
   setRksp();
