@@ -11,6 +11,9 @@
 #include "production/bmlyforms.h"
 #include "production/scrkforms.h"
 #include "outsourcing/wfjgforms.h"
+#include "production/jgrkforms.h"
+#include "receivables/wxcxform.h"
+#include "imports/bomimportform.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgd.h"
 #include "purchasing/cgpd.h"
@@ -53,5 +56,8 @@ int main(int argc, char** argv) {
   RegisterPosxsForms();
   RegisterYyfxForms();
   RegisterOutsourcingForms();
+  RegisterProcessingReceiptForms();
+  RegisterScanPayRecordForms();
+  RegisterBomImportForms();
   return RunQuarrow();
 }
