@@ -283,7 +283,8 @@ QString SplitBundlePickerGoodsSql(bool bundle, bool byClass, const QString& sort
                        : QStringLiteral("select g.*, g.g_kc as kc_sl from tzb_goods g where 1=1");
   sql += QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
   if (byClass) sql += QStringLiteral(" and g.gc_sn=?");
-  sql += QStringLiteral(" and g.g_sn<>? order by ") + SbSortExpr(bundle, sortColumn) +
+  // No header goods chosen yet binds as null: compare with '' then.
+  sql += QStringLiteral(" and g.g_sn<>coalesce(?,'') order by ") + SbSortExpr(bundle, sortColumn) +
          (descending && !sortColumn.isEmpty() ? QStringLiteral(" desc") : QString());
   return sql;
 }
