@@ -103,7 +103,7 @@ QList<TColumnSpec> CfkbListColumns(bool bundle, bool approved) {
                           {"sl", "数量", 70, ColumnKind::Qty, false, true},
                           {"zje", "总金额", 90, ColumnKind::Money, false, true, ColumnView::CostPrice}};
   if (approved && !bundle) c << TColumnSpec{"checker", "审核人", 70} << TColumnSpec{"chkrq", "审核日期", 90};
-  c << TColumnSpec{"u_name", "经办人", 70} << TColumnSpec{"a_name", "操作员", 70} << TColumnSpec{"dnote", "备注", 160};
+  c << TColumnSpec{"u_name", "经办人", 70} << TColumnSpec{"a_name", "操作员", 70} << TColumnSpec{"dnote", "备注", 120};
   return c;
 }
 
@@ -132,6 +132,7 @@ TCfkbEntry::TCfkbEntry(bool isBundle, QWidget* parent) : QWidget(parent), bundle
   auto* head = new QGridLayout;
   comCk = new TKeyedComboBox(this);
   date = new TDateEdit(QDate::currentDate(), this);
+  date->setMinimumWidth(110);
   tsp = new QLineEdit(this);
   tsp->setMaxLength(32);
   tsp->setReadOnly(true);
@@ -394,7 +395,8 @@ void TCfkbEntry::setButtons() {
   btnModi->setVisible(has);
   btnDel->setVisible(has);
   btnPrin->setVisible(has && !IsTrueText(Session().NoPrintBeforeSave));
-  btnNext->setEnabled(has);
+  btnNext->setEnabled(has && entryAllowed());
+  btnGoodsSele->setEnabled(!step3Shown() && entryAllowed());
   if (bundle) setKbdZje();
 }
 
@@ -416,6 +418,7 @@ void TCfkbEntry::lockHeader(bool locked) {
   for (QWidget* wdg : {static_cast<QWidget*>(comCk), static_cast<QWidget*>(tsl), static_cast<QWidget*>(date),
                        static_cast<QWidget*>(btnGoodsSele)})
     wdg->setEnabled(!locked);
+  btnGoodsSele->setEnabled(!locked && entryAllowed());
 }
 
 // ---- goods panel
@@ -798,8 +801,8 @@ void TF_Cfkb::FormActivate() {
   lastTab_ = 0;
   activating_ = false;
   Session().DocFormKind = QStringLiteral("cfkb");
-  applyRights();
   startEntry(false);
+  applyRights();
 }
 
 void TF_Cfkb::applyRights() {
@@ -807,9 +810,10 @@ void TF_Cfkb::applyRights() {
   for (TCfkbEntry* e : {split, bundleEntry})
     for (QWidget* w : {static_cast<QWidget*>(e->btnAdd), static_cast<QWidget*>(e->btnImport),
                        static_cast<QWidget*>(e->btnModi), static_cast<QWidget*>(e->btnDel),
-                       static_cast<QWidget*>(e->btnNext), static_cast<QWidget*>(e->btnOk3),
-                       static_cast<QWidget*>(e->btnGoodsSele)})
+                       static_cast<QWidget*>(e->btnOk3)})
       w->setEnabled(entryRight);
+  // The goods button and "下一步(&N)" follow the right together with the step and the lines.
+  for (TCfkbEntry* e : {split, bundleEntry}) e->setButtons();
   for (QPushButton* b : {btn_UnChk5, btn_UnChk6}) b->setEnabled(HasRight(QStringLiteral("kcgl"), 15));
   for (QPushButton* b : {btn_Prin5, btn_Prin6}) b->setEnabled(Session().CanSeeCostPrice);
   pending3->applyRights();
@@ -830,22 +834,17 @@ bool TF_Cfkb::startEntry(bool b) {
       [e] { return e->saveFromQuestion(); }, [e] { e->discardDraft(); });
   if (!go) return false;
   e->init();
-  if (b) e->btnNext->setEnabled(e->btnNext->isEnabled() && HasRight(QStringLiteral("kcgl"), 5));
   return true;
 }
 
 void TF_Cfkb::tabChanged(int i) {
   if (activating_) return;
-  const int from = lastTab_;
   lastTab_ = i;
   switch (i) {
     case 0:
     case 1: {
-      TCfkbEntry* e = entry(i == 1);
-      if (!startEntry(i == 1)) {
-        e->btnPrevClick();  // the draft stays as it was, on its lines
-        Q_UNUSED(from);
-      }
+      // Cancel keeps the draft as it was, on its lines.
+      if (!startEntry(i == 1)) entry(i == 1)->btnPrevClick();
       applyRights();
       break;
     }

@@ -14,11 +14,15 @@
 #include "ledger/ledgercheck.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -345,4 +349,59 @@ TEST_F(CfkbWindow, AdvancedQueryKeysServeBothQueryTabs) {
   EXPECT_EQ(f->query6->gridDocuments->rowCount(), 1);
   f->pages->setCurrentIndex(4);
   EXPECT_EQ(f->query5->gridDocuments->rowCount(), 1);
+}
+
+TEST_F(CfkbWindow, PendingLinesAndPrintsOfBothKinds) {
+  for (const char* t : {"cfd", "cfd2", "cfddsh", "kbdcx"}) ASSERT_TRUE(CopyTemplate(t));
+  TCfkbEntry* e = f->split;
+  chooseHeader(e, "G3");
+  pick(e, {{"G1", 1, 5, W2}});
+  QStringList seen;
+  SetReportViewer([&](TReport& r) { seen << r.variable("gSn") + "/" + r.variable("cfSl") + "/" + r.variable("ckName"); });
+  e->btnPrinClick();  // the draft as entered
+  ASSERT_TRUE(e->btnNextClick());
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(e->btnOkSaveClick());
+  }
+  f->pages->setCurrentIndex(2);
+  ASSERT_EQ(f->pending3->list->rowCount(), 1);
+  f->btnChakanPending(false);  // the saved one from the database
+  EXPECT_EQ(seen, (QStringList{"G3/1.00/主仓库", "G3/1/主仓库"}));
+  seen.clear();
+  SetReportViewer([&](TReport& r) {
+    seen << QString::number(r.hasDataset("cfddsh")) + "/" + QString::number(r.pageCount());
+  });
+  f->btnPrinPending(false);
+  EXPECT_EQ(seen, QStringList{"1/1"});
+  SetReportViewer({});
+
+  // Deleting the last line of a pending document removes the document.
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    f->btnDelePendingLine(false);
+  }
+  EXPECT_EQ(f->pending3->list->rowCount(), 0);
+  EXPECT_EQ(RowCount("tzb_cfd"), 0);
+}
+
+TEST_F(CfkbWindow, AnApproverCannotEnterSplitsOrBundles) {
+  posting::InsertRow("tzb_role", {{"r_sn", "200001"}, {"r_name", "审核员"}, {"kcgl", "00000000001"}});
+  Session().CurRoleSn = "200001";
+  f->hide();
+  f->show();
+  QCoreApplication::processEvents();
+  for (TCfkbEntry* e : {f->split, f->bundleEntry})
+    for (QPushButton* b : {e->btnAdd, e->btnImport, e->btnGoodsSele, e->btnOk3}) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+  {
+    DialogScript s;
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(f, &f2);  // F2 refuses too
+    EXPECT_EQ(s.lastText(), "您没有权限进行商品拆分、捆绑操作！");
+  }
+  EXPECT_EQ(RowCount("tzb_cfsp"), 0);
+  EXPECT_TRUE(f->btn_Check3->isEnabled());
+  EXPECT_FALSE(f->btn_UnChk5->isEnabled());
 }
