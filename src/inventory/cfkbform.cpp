@@ -383,6 +383,12 @@ bool TCfkbEntry::saveFromQuestion() {
   return btnNextClick() && btnOkSaveClick();
 }
 
+void TCfkbEntry::setNumber(const QString& number) {
+  number_ = number;
+  gldjh->setText(number);
+  showLines();
+}
+
 void TCfkbEntry::showLines() {
   TQuery q;
   OpenQuery(q, SplitBundleDraftLinesSql(bundle), {number_, Session().CurOperatorName});
@@ -935,7 +941,7 @@ void TF_Cfkb::btnDatePending(bool b) {
       // The entry tab's number for that date may be taken now: its draft moves along.
       TCfkbEntry* e = entry(b);
       const QString shown = RedrawEntryNumber(SplitBundleSpec(b), e->number(), e->date->dateText());
-      if (shown != e->number()) e->init();
+      if (shown != e->number()) e->setNumber(shown);
       searchPending(b);
       for (int r = 0; r < t->list->rowCount(); ++r)
         if (t->list->value(r, QStringLiteral("gl_djh")).toString() == moved) t->list->setCurrentRow(r);

@@ -61,6 +61,8 @@ public:
   void hideGoodsPanel();
   TSplitBundleInput input() const;
   QString number() const { return number_; }
+  // Shows the draft under another number (its lines moved there).
+  void setNumber(const QString& number);
   QString chosenGoods() const { return goods_; }
 
   bool bundle;

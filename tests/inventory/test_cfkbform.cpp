@@ -7,6 +7,7 @@
 #include "base/datamodule.h"
 #include "document/staging.h"
 #include "forms/formhost.h"
+#include "forms/pickers.h"
 #include "inventory/cfkbdialogs.h"
 #include "inventory/cfkbform.h"
 #include "inventory/invfixture.h"
@@ -376,6 +377,23 @@ TEST_F(CfkbWindow, PendingLinesAndPrintsOfBothKinds) {
   f->btnPrinPending(false);
   EXPECT_EQ(seen, QStringList{"1/1"});
   SetReportViewer({});
+
+  // A new date gives the document a number of that day and takes the note.
+  {
+    ScopedModalRunner run([](QDialog* dlg) -> int {
+      auto* m = dynamic_cast<TF_ModiDate*>(dlg);
+      if (!m) return 0;
+      m->show();
+      m->dateCg->setDate(QDate(2025, 1, 12));
+      m->tnote->setText(" 改期 ");
+      m->btnSaveClick();
+      return int(m->result());
+    });
+    f->btnDatePending(false);
+  }
+  EXPECT_EQ(f->pending3->selectedNumber(), "CF25011210001");
+  EXPECT_EQ(Text("select cf_cfrq||'/'||cf_note from tzb_cfd"), "2025-01-12/改期");
+  EXPECT_EQ(RowCount("tzb_cfsp", "gl_djh='CF25011210001'"), 1);
 
   // Deleting the last line of a pending document removes the document.
   {
