@@ -7,6 +7,7 @@
 #include "base/session.h"
 #include "document/docflow.h"
 #include "document/docmenus.h"
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
@@ -67,29 +68,13 @@ TF_Cfkb_Sele::TF_Cfkb_Sele(SplitBundleLineMode mode, const TSplitBundleContext& 
   setWindowTitle(QStringLiteral("商品信息(") + CfkbTitle(c.bundle) + QStringLiteral(")"));
   ApplyFormFont(this);
   v_ = SplitBundleLineStart(mode, c, goods, rowId, warehouse);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {v_.goods});
   auto* lay = new QVBoxLayout(this);
   auto* box = new QGroupBox(QStringLiteral("商品信息"), this);
   auto* form = new QGridLayout(box);
-  gsn = CfkbPlain(v_.goods, box);
-  lName = CfkbPlain(g.text(QStringLiteral("g_name")), box);
-  lGg = CfkbPlain(g.text(QStringLiteral("gg_name")), box);
-  lDw = CfkbPlain(g.text(QStringLiteral("dw_name")), box);
-  lColor = CfkbPlain(g.text(QStringLiteral("color_name")), box);
-  g_sccs = CfkbPlain(g.text(QStringLiteral("g_sccs")), box);
-  g_bz = CfkbPlain(g.text(QStringLiteral("g_bz")), box);
-  gkc = CfkbPlain(GetStockQty(v_.warehouse, v_.goods), box);
-  const QList<QPair<QString, QLabel*>> info = {
-      {QStringLiteral("商品编号："), gsn},      {QStringLiteral("商品名称："), lName}, {QStringLiteral("规格型号："), lGg},
-      {QStringLiteral("单        位："), lDw}, {QStringLiteral("颜        色："), lColor},
-      {QStringLiteral("生产厂商："), g_sccs},   {QStringLiteral("备        注："), g_bz}, {QStringLiteral("当前库存："), gkc}};
-  int i = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, box), i / 2, (i % 2) * 2);
-    form->addWidget(l, i / 2, (i % 2) * 2 + 1);
-    ++i;
-  }
+  facts = AddGoodsFacts(box, form, kGoodsFactsPadded, 2);
+  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
+  t.stock = GetStockQty(v_.warehouse, v_.goods);  // of the line's warehouse
+  ShowGoodsFacts(facts, t);
   lay->addWidget(box);
 
   auto* input = new QGridLayout;
@@ -116,7 +101,10 @@ TF_Cfkb_Sele::TF_Cfkb_Sele(SplitBundleLineMode mode, const TSplitBundleContext& 
     input->addWidget(new QLabel(QStringLiteral("入库仓库："), this), 2, 0);
     input->addWidget(comCk, 2, 1);
     auto* scjjCaption = new QLabel(QStringLiteral("预设进价："), this);
-    gscjj = CfkbPlain(MoneyText(g.num(QStringLiteral("g_scjj"))) + QStringLiteral("元"), this);
+    gscjj = CfkbPlain(MoneyText(QueryNumber(QStringLiteral("select coalesce(g_scjj,0) from tzb_goods where g_sn=? order by id limit 1"),
+                                            {v_.goods})) +
+                          QStringLiteral("元"),
+                      this);
     input->addWidget(scjjCaption, 0, 2);
     input->addWidget(gscjj, 0, 3);
     scjjCaption->setVisible(cost);
@@ -125,7 +113,7 @@ TF_Cfkb_Sele::TF_Cfkb_Sele(SplitBundleLineMode mode, const TSplitBundleContext& 
     remark->setStyleSheet(QStringLiteral("color: #0000a0"));
     input->addWidget(remark, 3, 0, 1, 4);
     connect(comCk, &QComboBox::currentIndexChanged, this,
-            [this] { gkc->setText(GetStockQty(comCk->currentKey(), v_.goods)); });
+            [this] { facts.stock->setText(GetStockQty(comCk->currentKey(), v_.goods)); });
   }
   lay->addLayout(input);
   btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
@@ -211,38 +199,21 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page_.tabs;
   DBTreeView = page_.tree;
-  loadGoods = [this] {
+  listGoodsByClass(page_, [this](TQuery& q) {
     QVariantList p;
     if (ctx_.bundle) p << lineWarehouse();
-    if (page_.classPage()) {
-      if (!page_.classChosen()) {
-        gridGoods->clearData();
-        return;
-      }
-      p << page_.classSn();
-    }
+    if (page_.classPage()) p << page_.classSn();
     p << ctx_.headerGoods;  // never offered as its own line
-    TQuery q;
     OpenQuery(q, SplitBundlePickerGoodsSql(ctx_.bundle, page_.classPage()), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     RunSplitBundleLineDialog(this, SplitBundleLineMode::StagedAdd, ctx_,
                              gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString(), 0, lineWarehouse());
     tkey->setFocus();
   };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, SplitBundleStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(SplitBundleStagingSql());
   onEditStaged = [this](qint64 id) {
     RunSplitBundleLineDialog(this, SplitBundleLineMode::StagedModi, ctx_, {}, id, {});
     tkey->setFocus();

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "document/docwidgets.h"
+#include "document/goodsfacts.h"
 #include "document/pickerclasspage.h"
 #include "inventory/splitbundle.h"
 
@@ -63,7 +64,8 @@ public:
                const QString& warehouse, QWidget* owner = nullptr);
   void btnOKClick();
 
-  QLabel *gsn, *lName, *lGg, *lDw, *lColor, *g_sccs, *g_bz, *gkc, *gscjj = nullptr;
+  TGoodsFactLabels facts;  // the goods item's facts, its stock in the line's warehouse
+  QLabel* gscjj = nullptr;
   TCurrencyEdit *tgpjjj, *tsl;
   TKeyedComboBox* comCk = nullptr;  // "入库仓库：" (split)
   QPushButton *btnOK, *btnExit;
