@@ -8,6 +8,7 @@
 // that has lines. The work is in splitbundle.h; the dialogs in cfkbdialogs.h.
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 
 #include "inventory/splitbundle.h"
 
