@@ -463,8 +463,8 @@ void SbKeyWhere(bool bundle, const QString& key, QString& where, QVariantList& p
   if (k.isEmpty()) return;
   // The goods' name, short code, code or model; the number and the note as well.
   where += QStringLiteral(" and (coalesce(g.g_name,'') like ? escape '\\' or coalesce(g.g_jm,'') like ? escape '\\' or "
-                          "h.g_sn like ? escape '\\' or coalesce(g.gg_name,'') like ? escape '\\' or h.gl_djh like ? "
-                          "escape '\\' or coalesce(h.") +
+                          "h.g_sn like ? escape '\\' or coalesce(g.gg_name,'') like ? escape '\\' or "
+                          "h.gl_djh like ? escape '\\' or coalesce(h.") +
            SbKindCol(bundle, "note") + QStringLiteral(",'') like ? escape '\\')");
   for (int i = 0; i < 6; ++i) params << ContainsPattern(k);
 }
