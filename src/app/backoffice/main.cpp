@@ -17,6 +17,8 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -39,5 +41,7 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   return RunQuarrow();
 }
