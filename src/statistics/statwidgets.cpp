@@ -14,6 +14,8 @@
 #include "print/printdoc.h"
 #include "statistics/statfilter.h"
 
+#include <QLabel>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace {
@@ -128,6 +130,28 @@ QString TStatClassPanel::className() const {
 
 // ------------------------------------------------------------------ lists and fields
 
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines) {
+  auto* split = new QSplitter(Qt::Vertical, parent);
+  list->setParent(split);
+  split->addWidget(list);
+  auto* lower = new QWidget(split);
+  auto* v = new QVBoxLayout(lower);
+  v->setContentsMargins(0, 2, 0, 0);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(caption, lower));
+  current = new QLabel(lower);
+  current->setTextFormat(Qt::PlainText);
+  head->addWidget(current, 1);
+  v->addLayout(head);
+  lines->setParent(lower);
+  v->addWidget(lines, 1);
+  split->addWidget(lower);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  return split;
+}
+
 void FillStatWarehouses(TKeyedComboBox* box) {
   const QSignalBlocker block(box);
   box->clear();
@@ -186,7 +210,8 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 // ------------------------------------------------------------------ print and export
 
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset) {
+                       const QDate& to, const QString& ckName, const QString& dataset,
+                       const TStatReportVars& vars) {
   LoadReportTemplate(report, templateName);
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
@@ -197,6 +222,7 @@ void PrepareStatReport(TReport& report, const QString& templateName, const TData
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);
+  for (const auto& [name, value] : vars) report.setVariable(name, value);
   report.setDataset(dataset.isEmpty() ? kPrintDataset : dataset, grid->fields(), StatPrintRows(grid));
 }
 
@@ -215,11 +241,11 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
 }
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent, const QString& dataset) {
+                   const QString& ckName, QWidget* parent, const QString& dataset, const TStatReportVars& vars) {
   if (!grid || grid->shownRows().empty()) return;
   TReport report;
   try {
-    PrepareStatReport(report, templateName, grid, from, to, ckName, dataset);
+    PrepareStatReport(report, templateName, grid, from, to, ckName, dataset, vars);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;

@@ -9,6 +9,7 @@
 //   grid     SetupBandedGrid   columns from TColumnSpec in bands, rights applied, bands drawn
 //   print    PrintStatList     template, date1/date2/ckName, company variables, shown rows
 //   export   ExportStatList    the list as shown (band row included) as .xlsx
+//   lines    MakeStatLinesSplit  a list above the lines of its current row
 //   quiet    TStatQuiet        no query while the window sets its own controls
 //
 //   chart    TStatChart (statchart.h)  bars, pie or line over label/value rows
@@ -28,6 +29,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -36,8 +38,10 @@
 
 #include "document/docwidgets.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -107,6 +111,12 @@ private:
   void markCurrent(QTreeWidgetItem* now, QTreeWidgetItem* before);
 };
 
+// A list over the lines of its current row: the list above, a caption ("单据的详细信息：") with
+// a label naming the current row, and the lines grid below, split by a movable bar. Returns the
+// splitter holding the three; current is created here.
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines);
+
 // Fills the box with StatWarehouseList() and chooses the first item.
 void FillStatWarehouses(TKeyedComboBox* box);
 
@@ -129,16 +139,20 @@ void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
+// Further report variables of a window's print (a title naming the salesman, ...).
+using TStatReportVars = QList<QPair<QString, QString>>;
 // The report of a list: the template (AppError when missing), the company variables, date1,
-// date2 and ckName as given, and the grid's shown rows (every field; those a right hides
-// blanked) as the named data set ("frxDBDataset1" when none is named).
+// date2 and ckName as given, the window's further variables, and the grid's shown rows (every
+// field; those a right hides blanked) as the named data set ("frxDBDataset1" when none is named).
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset = {});
+                       const QDate& to, const QString& ckName, const QString& dataset = {},
+                       const TStatReportVars& vars = {});
 // The grid's shown rows with every field in the grid's field order, those a right hides blanked.
 std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // "打印": nothing for an empty list; otherwise the report in the preview. A missing or
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent, const QString& dataset = {});
+                   const QString& ckName, QWidget* parent, const QString& dataset = {},
+                   const TStatReportVars& vars = {});
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
 QString ExportStatList(const TDataGrid* grid);
