@@ -35,7 +35,8 @@ TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search) : 
   tdate2->setObjectName(QStringLiteral("tdate2"));
   btnMenu = MakeDateMenuButton(this, tdate1, tdate2, std::move(search));
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
-  lay->addWidget(new QLabel(QStringLiteral("查询日期："), this));
+  caption_ = new QLabel(QStringLiteral("查询日期："), this);
+  lay->addWidget(caption_);
   lay->addWidget(tdate1);
   lay->addWidget(new QLabel(QStringLiteral("至"), this));
   lay->addWidget(tdate2);
@@ -49,6 +50,8 @@ void TStatPeriodBar::setRange(const QDate& from, const QDate& to) {
   tdate1->setDate(from);
   tdate2->setDate(to);
 }
+
+void TStatPeriodBar::setCaption(const QString& text) { caption_->setText(text); }
 
 void TStatPeriodBar::setCurrentMonth() {
   const QDate today = QDate::currentDate();

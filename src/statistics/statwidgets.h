@@ -84,10 +84,15 @@ public:
   void setRange(const QDate& from, const QDate& to);
   // The first day of the current month up to today (what windows show when activated).
   void setCurrentMonth();
+  // The caption before the dates, where a window names its period otherwise ("采购时间：").
+  void setCaption(const QString& text);
 
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
+
+private:
+  QLabel* caption_;
 };
 
 // The goods-class panel: the class tree with the root "所有类别" (empty code: no class
