@@ -33,6 +33,11 @@ TStatWhere YwycgLedgerWhere(const TYwycgFilter& f) {
 
 }  // namespace
 
+TYwycgKept& YwycgKept() {
+  static TYwycgKept kept;
+  return kept;
+}
+
 void RunYwycgDocs(TQuery& q, const TYwycgFilter& f) {
   QVariantList params;
   auto part = [&](const QString& select, const QString& date, const QString& status, const QString& from) {

@@ -31,3 +31,12 @@ void RunYwycgLedger(TQuery& q, const TYwycgFilter& f);
 // "商品汇总表": the same rows per goods item and handler: g_sn, u_name, gname, dwname, ggname,
 // colorname, ghsname, sl, je, taxje, zje; by g_sn, then u_name.
 void RunYwycgGoods(TQuery& q, const TYwycgFilter& f);
+
+// The query dialog's handler, kind and warehouse, kept from one confirmed dialog to the next
+// for the rest of the program run, also when the window is freed and created again.
+struct TYwycgKept {
+  QString salesman;
+  QString docKind;
+  QString warehouse = QStringLiteral("-1");
+};
+TYwycgKept& YwycgKept();

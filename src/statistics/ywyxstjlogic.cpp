@@ -66,13 +66,19 @@ TStatWhere YwyxsLedgerWhere(const TYwyxsFilter& f, const QString& warehouse = kA
 
 }  // namespace
 
-void RunYwyxsDocs(TQuery& q, const TYwyxsFilter& f) {
+TYwyxsKept& YwyxsKept() {
+  static TYwyxsKept kept;
+  return kept;
+}
+
+void RunYwyxsDocs(TQuery& q, const TYwyxsFilter& f, bool byName) {
   QVariantList params;
   QStringList parts;
   if (f.docKind != QStringLiteral("退货单")) parts << YwyxsHeaderSelect(kYwyxsSales, f, params);
   if (f.docKind != QStringLiteral("销售单")) parts << YwyxsHeaderSelect(kYwyxsReturns, f, params);
   OpenQuery(q, QStringLiteral("select * from (") + parts.join(QStringLiteral(" union ")) +
-                   QStringLiteral(") x order by x.rq desc, x.djh desc"),
+                   (byName ? QStringLiteral(") x order by x.uname, x.rq desc, x.djh desc")
+                           : QStringLiteral(") x order by x.rq desc, x.djh desc")),
             params);
 }
 

@@ -25,7 +25,8 @@ inline const QString kYwyxsAllStaff = QStringLiteral("所有员工");
 // fktype, u_sn, dnote, aname, gl_djh2, ls_th, khname, kh_jm, kh_tele, uname, ckname, dsort, ht_sn,
 // checker, chkrq, hkje, ls_yf, ls_bzf, ls_yffs, lr. A document whose customer, salesman or
 // warehouse row is gone is still listed (its names empty): its lines count in the other lists.
-void RunYwyxsDocs(TQuery& q, const TYwyxsFilter& f);
+// byName: ordered by salesman name (as the document list is printed) in place of newest first.
+void RunYwyxsDocs(TQuery& q, const TYwyxsFilter& f, bool byName = false);
 // The ledger rows of one document in the order they were written: g_sn, g_name, dw_name, gg_name,
 // sl, dj, zje, tax, je, taxdj, taxje, cbj, zcb.
 void RunYwyxsDocLines(TQuery& q, const QString& number);
@@ -41,3 +42,11 @@ void RunYwyxsGoodsLines(TQuery& q, const TYwyxsFilter& f, const QString& goodsSn
 // "销售商品明细": every matching ledger row with its margin lrl (gl_lr × 100 / gl_je, 2 decimals,
 // 0 without amount), newest first.
 void RunYwyxsDetail(TQuery& q, const TYwyxsFilter& f);
+
+// The query dialog's warehouse and document kind, kept from one confirmed dialog to the next for
+// the rest of the program run, also when the window is freed and created again.
+struct TYwyxsKept {
+  QString warehouse = QStringLiteral("-1");
+  QString docKind;
+};
+TYwyxsKept& YwyxsKept();

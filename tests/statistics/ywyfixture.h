@@ -55,6 +55,7 @@ protected:
             "('U1','张三','ZS',1,1,0,0,0),('U2','李四','LS',1,0,0,0,0),('U3','王五','WW',0,1,0,0,0)");
     ExecSql("insert into tzb_khxx (kh_sn, kh_name, kh_jm, kh_tele) values ('K1','华联超市','HLCS','0571-1'),"
             "('K2','明珠饭店','MZFD','0571-2')");
+    ExecSql("update tzb_khxx set kt_sn=(select min(kt_sn) from tzb_khtype)");
     ExecSql("insert into tzb_ghsxx (ghs_sn, ghs_name, ghs_jm) values ('S1','恒通五金','HTWJ')");
     addGoods("A", "不锈钢螺丝 M4×20", "BXGLS");
     addGoods("B", "平垫片 8mm", "PDP");

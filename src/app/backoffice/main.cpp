@@ -17,6 +17,7 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/ywyxstj.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterYwytjForms();
   return RunQuarrow();
 }
