@@ -1,0 +1,195 @@
+#include "statistics/ywytclogic.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/sqlname.h"
+#include "statistics/statfilter.h"
+
+#include <vector>
+
+namespace {
+
+// The conditions and values every part of one computation shares.
+struct TYwyTcCtx {
+  const TYwyTcInput& in;
+  QString op;
+  QString start, end;
+  bool wants(YwyTcCategory c) const { return in.category == YwyTcCategory::All || in.category == c; }
+  // The salesman u of the part, when one is chosen.
+  QString salesmanCond(QVariantList& p) const {
+    if (in.salesmanSn.isEmpty() || in.salesmanSn == QLatin1String("-1")) return {};
+    p << in.salesmanSn;
+    return QStringLiteral(" and u.u_sn=?");
+  }
+  QString warehouseCond(const QString& ckColumn, QVariantList& p) const {
+    if (!in.restrict) return {};
+    p << Session().CurOperatorSn;
+    return QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where ").arg(ckColumn) + WarehouseOperatorCond() +
+           QStringLiteral(")");
+  }
+};
+
+// The first staff row of a key or a name (a key entered twice must not pay twice).
+const QString kYwyTcUserByKey = QStringLiteral("u.id=(select min(u2.id) from tzb_user u2 where u2.u_sn=%1)");
+const QString kYwyTcUserByName = QStringLiteral("u.id=(select min(u2.id) from tzb_user u2 where u2.u_name=%1)");
+const QString kYwyTcGoodsOf = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=%1)");
+// A gift row of the ledger: its goods name ends with the marker.
+const QString kYwyTcGift = QStringLiteral("substr(coalesce(l.g_name,''),-4)='(赠品)'");
+
+void YwyTcInsert(const QString& select, const QVariantList& params) {
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, hz_txt1, hz_txt2, hz_flag, hz_kc, hz_kczje, hz_rksl, hz_rkzje, "
+                         "hz_cksl, hz_ckzje, hz_glkc, hz_glkczje, a_name) ") +
+              select,
+          params);
+}
+
+// Salesman by amount: the partial sums of each source ("101"), totalled per salesman into the
+// "1001" row and its shortfall "1002" (received less than due).
+void YwyTcSalesmanAmount(const TYwyTcCtx& c) {
+  QVariantList p;
+  QStringList parts;
+  const QString ledger = QStringLiteral(
+      "select k.u_sn as usn, sum(k.k_yfje) as kc, sum(k.k_sfje) as kczje from tzb_ysyfk k "
+      "where k.k_type='kh' and k.k_rq between ? and ?");
+  // Payments on approved sales and returns, in the operator's warehouses when restricted.
+  for (const auto& [table, status] : {std::pair{"tzb_lsxsd", "ls_status"}, std::pair{"tzb_xsthd", "th_status"}}) {
+    p << c.start << c.end;
+    QString docs = QStringLiteral("select d.gl_djh from %1 d where d.%2=1").arg(QLatin1String(table), QLatin1String(status));
+    docs += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
+    parts << ledger + QStringLiteral(" and k.gl_djh in (") + docs + QStringLiteral(") group by k.u_sn");
+  }
+  // Receivable and collection registrations, never restricted.
+  p << c.start << c.end;
+  parts << ledger + QStringLiteral(" and k.k_djlx in ('YS','SK') group by k.u_sn");
+  // Lines of goods with their own rule leave the base: sold ones subtracted, returned ones
+  // (stored as on the return) added.
+  const QString lines = QStringLiteral(
+      "select d.u_sn as usn, %1 as kc, %1 as kczje from %2 s join %3 d on d.gl_djh=s.gl_djh "
+      "join tzb_goods g on ") + kYwyTcGoodsOf.arg(QStringLiteral("s.g_sn")) +
+      QStringLiteral(" where d.%4=1 and d.%5 between ? and ? and coalesce(g.g_tclb,0)<>0");
+  p << c.start << c.end;
+  QString sold = lines.arg(QStringLiteral("-sum(s.ls_zje)"), QStringLiteral("tzb_lsxssp"), QStringLiteral("tzb_lsxsd"),
+                           QStringLiteral("ls_status"), QStringLiteral("ls_xsrq")) +
+                 QStringLiteral(" and coalesce(s.t_zp,'')<>'(赠品)'");
+  sold += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
+  parts << sold + QStringLiteral(" group by d.u_sn");
+  p << c.start << c.end;
+  QString back = lines.arg(QStringLiteral("sum(s.th_zje)"), QStringLiteral("tzb_xsthsp"), QStringLiteral("tzb_xsthd"),
+                           QStringLiteral("th_status"), QStringLiteral("th_xsrq"));
+  back += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
+  parts << back + QStringLiteral(" group by d.u_sn");
+
+  const QString sums = QStringLiteral("(") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(")");
+  QVariantList tail;
+  const QString who = c.salesmanCond(tail);
+  const QString from = QStringLiteral(" from ") + sums + QStringLiteral(" x join tzb_user u on ") +
+                       kYwyTcUserByKey.arg(QStringLiteral("x.usn")) +
+                       QStringLiteral(" where u.u_tcfs=0 and u.u_tc>0") + who + QStringLiteral(" group by u.u_sn");
+  QVariantList params{c.op};
+  params += p;
+  params += tail;
+  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按销售额提成', '1001', sum(x.kc), sum(x.kczje), 0, 0, 0, "
+                             "sum(x.kczje)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") + from,
+              params);
+  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按销售额提成欠款', '1002', 0, sum(x.kczje-x.kc), 0, 0, "
+                             "0, sum(x.kczje-x.kc)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") + from,
+              params);
+}
+
+// The ledger rows of a goods or salesman-profit part: "xs" and "xt" in the period of goods g
+// sold by staff u (by name), in the operator's warehouses when restricted, gifts left out
+// when asked.
+QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool giftsOut, QVariantList& p) {
+  p << c.start << c.end;
+  QString sql = QStringLiteral(" from tzb_goodslist l join tzb_user u on ") + kYwyTcUserByName.arg(QStringLiteral("l.u_name")) +
+                QStringLiteral(" left join tzb_goods g on ") + kYwyTcGoodsOf.arg(QStringLiteral("l.g_sn")) +
+                QStringLiteral(" where l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ? and ") + goodsCond;
+  sql += c.warehouseCond(QStringLiteral("l.ck_sn"), p);
+  if (giftsOut) sql += QStringLiteral(" and not ") + kYwyTcGift;
+  sql += c.salesmanCond(p);
+  return sql + QStringLiteral(" group by u.u_sn");
+}
+
+void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
+  QVariantList p{c.op};
+  // The threshold is tested on the undiscounted unit profit; what earns is the discounted one.
+  const QString rows = YwyTcLedgerRows(
+      c,
+      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and "
+                     "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr)"),
+      c.in.noGifts, p);
+  const QString base = QStringLiteral(
+      "sum((l.gl_dj*coalesce(l.gl_dzl,1)-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl)");
+  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按利润提成', '2001', 0, 0, sum(l.gl_lr), %1, 0, "
+                             "%1*max(u.u_tc)*0.01, max(coalesce(u.u_zdlr,0)), max(u.u_tc), ?")
+                      .arg(base) +
+                  rows,
+              p);
+}
+
+void YwyTcGoods(const TYwyTcCtx& c, int rule) {
+  QVariantList p{c.op};
+  const QString rows = YwyTcLedgerRows(c, QStringLiteral("g.g_tclb=%1").arg(rule), rule != 2 && c.in.noGifts, p);
+  QString select;
+  switch (rule) {
+    case 1:
+      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按件提成', '3001', 0, 0, 0, 0, sum(l.gl_sl), "
+                              "sum(l.gl_sl*coalesce(g.g_tc,0)), 0, 0, ?");
+      break;
+    case 2:
+      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按金额提成', '4001', sum(l.gl_zje), sum(l.gl_zje), 0, 0, "
+                              "0, sum(l.gl_zje*coalesce(g.g_tc,0))*0.01, 0, 0, ?");
+      break;
+    default:
+      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按利润提成', '5001', 0, 0, sum(l.gl_lr), sum(l.gl_lr), "
+                              "0, sum(l.gl_lr*coalesce(g.g_tc,0))*0.01, 0, 0, ?");
+  }
+  YwyTcInsert(select + rows, p);
+}
+
+}  // namespace
+
+const QStringList& YwyTcCategoryNames() {
+  static const QStringList names{QStringLiteral("全部类别"),       QStringLiteral("业务员按销售额提成"),
+                                 QStringLiteral("业务员按毛利提成"), QStringLiteral("商品按件数提成"),
+                                 QStringLiteral("商品按销售额提成"), QStringLiteral("商品按毛利提成")};
+  return names;
+}
+
+void ComputeYwyTc(const TYwyTcInput& in) {
+  const TYwyTcCtx c{in, Session().CurOperatorName, StatPeriodStart(in.from), StatPeriodEnd(in.to)};
+  Transaction t;
+  ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {c.op});
+  if (c.wants(YwyTcCategory::SalesmanAmount)) YwyTcSalesmanAmount(c);
+  if (c.wants(YwyTcCategory::SalesmanProfit)) YwyTcSalesmanProfit(c);
+  if (c.wants(YwyTcCategory::GoodsPiece)) YwyTcGoods(c, 1);
+  if (c.wants(YwyTcCategory::GoodsAmount)) YwyTcGoods(c, 2);
+  if (c.wants(YwyTcCategory::GoodsProfit)) YwyTcGoods(c, 3);
+  // A shortfall that pays nothing is no row.
+  ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=? and hz_flag='1002' and abs(coalesce(hz_ckzje,0))<0.000001"),
+          {c.op});
+  t.commit();
+}
+
+void OpenYwyTcSummary(TQuery& q) {
+  OpenQuery(q,
+            QStringLiteral("select id, g_sn, hz_txt1, hz_txt2, hz_flag, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, "
+                           "hz_glkczje, hz_glkc, hz_ckzje from tzb_tzbhz where a_name=? order by g_sn, hz_flag"),
+            {Session().CurOperatorName});
+}
+
+void RunYwyTcDay(TQuery& q, const QDate& day) {
+  TYwyTcInput in;
+  in.from = in.to = day;
+  ComputeYwyTc(in);
+  OpenYwyTcSummary(q);
+}
+
+const std::vector<TYwyTcColumn>& YwyTcSummaryColumns() {
+  static const std::vector<TYwyTcColumn> columns{
+      {"g_sn", "业务员编号", false},  {"hz_txt1", "业务员姓名", false}, {"hz_txt2", "统计类别", false},
+      {"hz_kc", "销售金额", true},     {"hz_kczje", "可提成金额", true},  {"hz_rksl", "销售毛利", true},
+      {"hz_rkzje", "可提成毛利", true}, {"hz_cksl", "提成数量", true},    {"hz_glkczje", "提成比例", false},
+      {"hz_glkc", "最低提成毛利", false}, {"hz_ckzje", "提成金额", true}};
+  return columns;
+}
