@@ -9,9 +9,14 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
 #include "statistics/ywycgtj.h"
+#include "statistics/ywytclogic.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -283,15 +288,125 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
   };
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  QObject::connect(f2, &QShortcut::activated, this, [this] {
+    if (cxPage->currentWidget() == cxTab2)
+      btnSearch2Click();
+    else
+      btnSearch1Click();
+  });
 }
 
 void TF_Ywyxstj::buildTab2() {
   cxTab2 = new QWidget(cxPage);
+  auto* t2 = new QVBoxLayout(cxTab2);
+  auto* tools = new QHBoxLayout;
+  btn_Chakan2 = YwyxsButton(cxTab2, tools, "查看单据", "btn_Chakan2");
+  btn_Export2 = YwyxsButton(cxTab2, tools, "导出", "btn_Export2");
+  btn_Prin2 = YwyxsButton(cxTab2, tools, "打印", "btn_Prin2");
+  btn_Exit2 = YwyxsButton(cxTab2, tools, "退出", "btn_Exit2");
+  chkZp = new QCheckBox(QStringLiteral("赠品不参与提成"), cxTab2);
+  chkZp->setObjectName(QStringLiteral("chkZp"));
+  tools->addWidget(chkZp);
+  tools->addStretch();
+  t2->addLayout(tools);
+  auto* filters = new QHBoxLayout;
+  period2 = new TStatPeriodBar(cxTab2, [this] { btnSearch2Click(); });
+  period2->tdate1->setObjectName(QStringLiteral("tdate3"));
+  period2->tdate2->setObjectName(QStringLiteral("tdate4"));
+  period2->btnMenu->setObjectName(QStringLiteral("btnMenu1"));
+  filters->addWidget(period2);
+  filters->addWidget(new QLabel(QStringLiteral("业务员名称："), cxTab2));
+  comUser1 = new QComboBox(cxTab2);
+  comUser1->setObjectName(QStringLiteral("comUser1"));
+  comUser1->setMinimumWidth(100);
+  filters->addWidget(comUser1);
+  rBg = new QRadioButton(QStringLiteral("汇总表"), cxTab2);
+  rBg->setObjectName(QStringLiteral("rBg"));
+  rBg->setChecked(true);
+  filters->addWidget(rBg);
+  rLr = new QRadioButton(QStringLiteral("明细表"), cxTab2);
+  rLr->setObjectName(QStringLiteral("rLr"));
+  // The detail table of the contributions is not built yet.
+  rLr->setEnabled(false);
+  filters->addWidget(rLr);
+  comTcfs = new QComboBox(cxTab2);
+  comTcfs->setObjectName(QStringLiteral("comTcfs"));
+  comTcfs->addItems(YwyTcCategoryNames());
+  filters->addWidget(comTcfs);
+  btnSearch2 = YwyxsButton(cxTab2, filters, "统计(F2)", "btnSearch2");
+  filters->addStretch();
+  t2->addLayout(filters);
+  cxGrid4 = YwyxsGrid(cxTab2, "cxGrid4");
+  t2->addWidget(cxGrid4, 1);
   cxPage->addTab(cxTab2, QStringLiteral("业务员业绩统计"));
+
+  QObject::connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  QObject::connect(btn_Chakan2, &QPushButton::clicked, this, [this] { btn_Chakan2Click(); });
+  QObject::connect(btn_Export2, &QPushButton::clicked, this, [this] { btn_Export2Click(); });
+  QObject::connect(btn_Prin2, &QPushButton::clicked, this, [this] { btn_Prin2Click(); });
+  QObject::connect(btn_Exit2, &QPushButton::clicked, this, [this] { close(); });
+  QObject::connect(chkZp, &QCheckBox::clicked, this, [this] { btnSearch2Click(); });
+  QObject::connect(rBg, &QRadioButton::clicked, this, [this] { btnSearch2Click(); });
+  QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] {
+    if (cxPage->currentWidget() == cxTab2 && !quiet_.active()) enterTab2();
+  });
+}
+
+void TF_Ywyxstj::enterTab2() {
+  {
+    auto hush = quiet_.hold();
+    FillClerkCombo(comUser1, QStringLiteral("u_xs"), kYwyxsAllStaff);
+    comUser1->setCurrentIndex(0);
+    rBg->setChecked(true);
+  }
+  btnSearch2Click();
+}
+
+void TF_Ywyxstj::btnSearch2Click() {
+  if (quiet_.active()) return;
+  TYwyTcInput in;
+  in.from = period2->from();
+  in.to = period2->to();
+  in.salesmanSn = comUser1->currentIndex() < 0 ? QStringLiteral("-1") : ComboItemKey(comUser1, comUser1->currentIndex());
+  in.category = YwyTcCategory(std::max(0, comTcfs->currentIndex()));
+  in.noGifts = chkZp->isChecked();
+  in.restrict = OperatorBoundToWarehouses();
+  try {
+    ComputeYwyTc(in);
+  } catch (const std::exception& e) {
+    // The operator's rows of the last computation stand; nothing half-computed is shown.
+    ShowInfo(QStringLiteral("业绩统计失败，本次计算已全部撤销：") + ExceptionText(e));
+  }
+  OpenYwyTcSummary(Q_Xstj5);
+  FillGrid(cxGrid4, Q_Xstj5);
+}
+
+void TF_Ywyxstj::btn_Chakan2Click() {
+  cxPage->setCurrentWidget(cxTab1);
+  cxPage2->setCurrentIndex(0);
+}
+
+void TF_Ywyxstj::btn_Export2Click() { ExportStatList(cxGrid4); }
+
+void TF_Ywyxstj::btn_Prin2Click() {
+  PrintStatList(QStringLiteral("ywyxstc"), cxGrid4, period2->from(), period2->to(), QString(), this,
+                QStringLiteral("ywyxstc"));
 }
 
 void TF_Ywyxstj::setupGrids() {
+  QList<TColumnSpec> tc;
+  for (const TYwyTcColumn& c : YwyTcSummaryColumns()) {
+    const QString f = QLatin1String(c.field);
+    TColumnSpec s{c.field, c.caption, 84, c.sum ? K::Money : K::Text, false, c.sum};
+    if (f == QLatin1String("hz_cksl")) s.kind = K::Qty;
+    if (f == QLatin1String("hz_glkczje")) s.kind = K::Rate;
+    if (f == QLatin1String("hz_glkc")) s.kind = K::Money;
+    if (f == QLatin1String("hz_txt2")) s.width = 150;
+    tc << s;
+  }
+  SetupStatGrid(cxGrid4, tc);
+  ShowRowCountFooter(cxGrid4, QStringLiteral("g_sn"));
+  cxGrid4->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("记录数:"));
   YwyxsGridSetup(cxGrid1, YwyxsDocColumns(), "djh");
   YwyxsGridSetup(cxGrid11, YwyxsDocLineColumns(), "g_sn");
   YwyxsGridSetup(cxGrid2, YwyxsGoodsColumns(), "g_sn");
@@ -305,7 +420,7 @@ void TF_Ywyxstj::showEvent(QShowEvent* e) {
 }
 
 void TF_Ywyxstj::closeQueries() {
-  for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4}) q->close();
+  for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4, &Q_Xstj5}) q->close();
 }
 
 void TF_Ywyxstj::closeEvent(QCloseEvent* e) {
@@ -326,6 +441,7 @@ void TF_Ywyxstj::FormActivate() {
     s.PickedCustomerSn.clear();
     lblDoc->clear();
     period1->setCurrentMonth();
+    period2->setCurrentMonth();
     FillClerkCombo(comUser, QStringLiteral("u_xs"), kYwyxsAllStaff);
     comUser->setCurrentIndex(s.DialogArgument.isEmpty() ? -1 : comUser->findText(s.DialogArgument));
     if (comUser->currentIndex() < 0) comUser->setCurrentIndex(0);

@@ -64,6 +64,13 @@ public:
   void setYwyDetailList2();
   void cxPage2Change();
 
+  // The commissions tab.
+  void enterTab2();          // salesmen read again, the summary shown and computed
+  void btnSearch2Click();    // "统计(F2)" on the commissions tab
+  void btn_Chakan2Click();   // back to the document list
+  void btn_Export2Click();
+  void btn_Prin2Click();
+
   TYwyxsFilter filter1() const;
   TDataGrid* shownGrid1() const;  // the list of the sub-tab on display
 
@@ -89,6 +96,20 @@ public:
   QLabel* lblGoods;
   TDataGrid* cxGrid3;
   TQuery Q_Xstj, Q_Xstj1, Q_Xstj2, Q_Xstj3, Q_Xstj4;
+
+  QPushButton* btn_Chakan2;
+  QPushButton* btn_Export2;
+  QPushButton* btn_Prin2;
+  QPushButton* btn_Exit2;
+  QCheckBox* chkZp;
+  TStatPeriodBar* period2;
+  QComboBox* comUser1;
+  QRadioButton* rBg;
+  QRadioButton* rLr;
+  QComboBox* comTcfs;
+  QPushButton* btnSearch2;
+  TDataGrid* cxGrid4;
+  TQuery Q_Xstj5;
 
 protected:
   void showEvent(QShowEvent* e) override;

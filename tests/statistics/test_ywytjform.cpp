@@ -336,3 +336,46 @@ TEST_F(YwyWindow, PrintsNameTheSalesmanAndSortTheDocumentsBySalesman) {
 }
 
 }  // namespace
+
+namespace {
+
+class YwyTcWindow : public YwyWindow {};
+
+TEST_F(YwyTcWindow, CommissionTabComputesRendersPrintsAndReportsAFailure) {
+  ExecSql("update tzb_goods set g_tclb=2, g_tc=10 where g_sn='C'");
+  Session().CompanyName = "测试商店";
+  copyTemplate("ywyxstc");
+  DialogScript script;
+  TF_Ywyxstj w;
+  showFeb(w);
+  w.cxPage->setCurrentWidget(w.cxTab2);  // entering computes the current month: nothing
+  EXPECT_EQ(w.comUser1->currentText(), "所有员工");
+  EXPECT_EQ(w.comTcfs->count(), 6);
+  EXPECT_EQ(w.cxGrid4->rowCount(), 0);
+  w.period2->setRange(kYwyFrom, kYwyTo);
+  w.btnSearch2Click();
+  ASSERT_EQ(w.cxGrid4->rowCount(), 2);  // 张三 and 李四 on goods C, by amount
+  EXPECT_EQ(w.cxGrid4->footerText("g_sn"), "记录数:2");
+  EXPECT_NEAR(w.cxGrid4->summaryValue("hz_ckzje").toDouble(), 6.12, 1e-9);  // (45.2 + 16) × 10 %
+  ASSERT_TRUE(w.grab().save(screens() + "/ywyxstj_commission.png"));
+
+  const QString pdf = db.dir().file("ywyxstc.pdf");
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf); });
+  w.btn_Prin2Click();
+  SetReportViewer({});
+  const QString text = YwyPdfText(pdf);
+  for (const char* t : {"业务员提成汇总表", "商品按金额提成", "张三", "6.12"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+
+  // A failing computation is reported and the previous rows stay on display.
+  ExecSql("alter table tzb_xsthsp rename to tzb_xsthsp_gone");
+  w.btnSearch2Click();
+  ExecSql("alter table tzb_xsthsp_gone rename to tzb_xsthsp");
+  EXPECT_TRUE(script.lastText().startsWith("业绩统计失败，本次计算已全部撤销")) << script.lastText().toStdString();
+  EXPECT_EQ(w.cxGrid4->rowCount(), 2);
+
+  w.btn_Chakan2Click();
+  EXPECT_EQ(w.cxPage->currentWidget(), w.cxTab1);
+}
+
+}  // namespace
