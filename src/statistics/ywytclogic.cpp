@@ -147,7 +147,107 @@ void YwyTcGoods(const TYwyTcCtx& c, int rule) {
   YwyTcInsert(select + rows, p);
 }
 
+// The detail's goods fields of a ledger row l, or empty ones for a payment.
+const QString kYwyTcGoodsFields = QStringLiteral(
+    "l.g_sn, l.g_name, l.dw_name, l.gg_name, l.color_name, l.gl_djh, l.gl_kdrq, l.ghs_sn, l.ghs_name, l.gl_sl, "
+    "l.gl_taxdj");
+const QString kYwyTcNoGoods = QStringLiteral("'' as g_sn, '' as g_name, '' as dw_name, '' as gg_name, '' as color_name");
+
+// One detail select per ledger row of a part; exprs: gl_zje, gl_lr, u_tc, u_zdlr, tcje.
+QString YwyTcDetailLedger(const TYwyTcCtx& c, const QString& caption, const QString& kind, const QString& goodsCond,
+                          bool giftsOut, const QStringList& exprs, QVariantList& p) {
+  static const char* const names[] = {"gl_zje", "gl_lr", "u_tc", "u_zdlr", "tcje"};
+  QStringList named;
+  for (int i = 0; i < 5; ++i) named << exprs.at(i) + QStringLiteral(" as ") + QLatin1String(names[i]);
+  const QString values = named.join(QStringLiteral(", "));
+  p << caption << kind;
+  QString rows = YwyTcLedgerRows(c, goodsCond, giftsOut, p);
+  rows.chop(QStringLiteral(" group by u.u_sn").size());
+  return QStringLiteral("select u.u_sn, u.u_name, ? as tcfs, ? as dsort, ") + kYwyTcGoodsFields + QStringLiteral(", ") +
+         values + QStringLiteral(", l.gl_cbj, l.gl_zcb") + rows;
+}
+
 }  // namespace
+
+void RunYwyTcDetail(TQuery& q, const TYwyTcInput& in) {
+  const TYwyTcCtx c{in, Session().CurOperatorName, StatPeriodStart(in.from), StatPeriodEnd(in.to)};
+  QVariantList p;
+  QStringList parts;
+  // Columns after the goods fields: gl_zje, gl_lr, u_tc, u_zdlr, tcje, gl_cbj, gl_zcb.
+  if (c.wants(YwyTcCategory::SalesmanAmount)) {
+    const QString amountStaff = QStringLiteral(" and u.u_tcfs=0 and u.u_tc>0");
+    // Payments on sales and returns of the same customer.
+    for (const auto& [table, status] : {std::pair{"tzb_lsxsd", "ls_status"}, std::pair{"tzb_xsthd", "th_status"}}) {
+      p << QStringLiteral("业务员按销售额提成") << c.start << c.end;
+      QString sql = QStringLiteral(
+          "select u.u_sn, u.u_name, ? as tcfs, '1001' as dsort, ") + kYwyTcNoGoods +
+          QStringLiteral(", k.gl_djh, k.k_rq as gl_kdrq, k.k_ghskh as ghs_sn, coalesce((select kh.kh_name from tzb_khxx kh "
+                         "where kh.kh_sn=k.k_ghskh order by kh.id limit 1),'') as ghs_name, 0 as gl_sl, 0 as gl_taxdj, "
+                         "k.k_sfje as gl_zje, 0 as gl_lr, u.u_tc, u.u_zdlr, k.k_sfje*u.u_tc*0.01 as tcje, 0 as gl_cbj, "
+                         "0 as gl_zcb from tzb_ysyfk k join %1 d on d.gl_djh=k.gl_djh and d.kh_sn=k.k_ghskh and d.%2=1 "
+                         "join tzb_user u on ")
+              .arg(QLatin1String(table), QLatin1String(status)) +
+          kYwyTcUserByKey.arg(QStringLiteral("k.u_sn")) +
+          QStringLiteral(" where k.k_type='kh' and k.k_rq between ? and ? and abs(coalesce(k.k_sfje,0))>0.000001") +
+          amountStaff;
+      sql += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
+      sql += c.salesmanCond(p);
+      parts << sql;
+    }
+    // Collections, never restricted.
+    p << QStringLiteral("业务员按销售额提成") << c.start << c.end;
+    QString sk = QStringLiteral("select u.u_sn, u.u_name, ? as tcfs, '1001' as dsort, ") + kYwyTcNoGoods +
+                 QStringLiteral(", k.gl_djh, k.k_rq, k.k_ghskh, coalesce((select kh.kh_name from tzb_khxx kh "
+                                "where kh.kh_sn=k.k_ghskh order by kh.id limit 1),''), 0, 0, k.k_sfje-k.k_yfje, 0, "
+                                "u.u_tc, u.u_zdlr, k.k_sfje*u.u_tc*0.01, 0, 0 from tzb_ysyfk k join tzb_user u on ") +
+                 kYwyTcUserByKey.arg(QStringLiteral("k.u_sn")) +
+                 QStringLiteral(" where k.k_type='kh' and k.k_djlx='SK' and k.k_rq between ? and ?") + amountStaff;
+    sk += c.salesmanCond(p);
+    parts << sk;
+    // Ledger rows of goods with their own rule, taken out of the base.
+    QString own = YwyTcDetailLedger(c, QStringLiteral("业务员按销售额提成-扣除商品提成"), QStringLiteral("1001"),
+                                    QStringLiteral("coalesce(g.g_tclb,0)<>0 and abs(coalesce(l.gl_zje,0))>0.000001 and "
+                                                   "u.u_tcfs=0 and u.u_tc>0"),
+                                    false,
+                                    {QStringLiteral("-l.gl_zje"), QStringLiteral("0"), QStringLiteral("u.u_tc"), QStringLiteral("u.u_zdlr"),
+                                     QStringLiteral("-l.gl_zje*u.u_tc*0.01")}, p);
+    parts << own;
+    // Each salesman's shortfall over all his customer rows of the period.
+    p << QStringLiteral("业务员按销售额提成欠款") << c.start << c.start << c.end;
+    QString due = QStringLiteral("select u.u_sn, max(u.u_name), ? as tcfs, '1002' as dsort, ") + kYwyTcNoGoods +
+                  QStringLiteral(", '', ?, '', '', 0, 0, -sum(k.k_yfje-k.k_sfje), 0, max(u.u_tc), max(u.u_zdlr), "
+                                 "-sum(k.k_yfje-k.k_sfje)*max(u.u_tc)*0.01, 0, 0 from tzb_ysyfk k join tzb_user u on ") +
+                  kYwyTcUserByKey.arg(QStringLiteral("k.u_sn")) +
+                  QStringLiteral(" where k.k_type='kh' and k.k_rq between ? and ?") + amountStaff;
+    due += c.salesmanCond(p);
+    parts << due + QStringLiteral(" group by u.u_sn");
+  }
+  if (c.wants(YwyTcCategory::SalesmanProfit)) {
+    const QString earn = QStringLiteral("(l.gl_dj*coalesce(l.gl_dzl,1)-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl");
+    parts << YwyTcDetailLedger(c, QStringLiteral("业务员按利润提成"), QStringLiteral("2001"),
+                               QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and "
+                                              "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr)"),
+                               c.in.noGifts,
+                               {QStringLiteral("l.gl_zje"), earn, QStringLiteral("u.u_tc"), QStringLiteral("u.u_zdlr"),
+                                earn + QStringLiteral("*u.u_tc*0.01")}, p);
+  }
+  if (c.wants(YwyTcCategory::GoodsPiece))
+    parts << YwyTcDetailLedger(c, QStringLiteral("商品按件提成"), QStringLiteral("3001"), QStringLiteral("g.g_tclb=1"),
+                               c.in.noGifts, {QStringLiteral("l.gl_zje"), QStringLiteral("0"), QStringLiteral("g.g_tc"), QStringLiteral("0"),
+                                QStringLiteral("l.gl_sl*coalesce(g.g_tc,0)")}, p);
+  if (c.wants(YwyTcCategory::GoodsAmount))
+    parts << YwyTcDetailLedger(c, QStringLiteral("商品按金额提成"), QStringLiteral("4001"), QStringLiteral("g.g_tclb=2"),
+                               false, {QStringLiteral("l.gl_zje"), QStringLiteral("0"), QStringLiteral("g.g_tc"), QStringLiteral("0"),
+                                QStringLiteral("l.gl_zje*coalesce(g.g_tc,0)*0.01")}, p);
+  if (c.wants(YwyTcCategory::GoodsProfit))
+    parts << YwyTcDetailLedger(c, QStringLiteral("商品按利润提成"), QStringLiteral("5001"), QStringLiteral("g.g_tclb=3"),
+                               c.in.noGifts, {QStringLiteral("l.gl_zje"), QStringLiteral("l.gl_lr"), QStringLiteral("g.g_tc"), QStringLiteral("0"),
+                                QStringLiteral("l.gl_lr*coalesce(g.g_tc,0)*0.01")},
+                               p);
+  OpenQuery(q, QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) +
+                   QStringLiteral(") x order by 1, 4, 11 desc"),
+            p);
+}
 
 const QStringList& YwyTcCategoryNames() {
   static const QStringList names{QStringLiteral("全部类别"),       QStringLiteral("业务员按销售额提成"),

@@ -32,6 +32,12 @@ const QStringList& YwyTcCategoryNames();
 
 // Writes the operator's summary rows; throws on failure after rolling back.
 void ComputeYwyTc(const TYwyTcInput& in);
+// The detail: one row per contribution (a payment, a ledger row, a salesman's shortfall) with
+// u_sn, u_name, tcfs (the kind's caption), dsort (the kind), g_sn, g_name, dw_name, gg_name,
+// color_name, gl_djh, gl_kdrq, ghs_sn, ghs_name, gl_sl, gl_taxdj, gl_zje, gl_lr, gl_cbj, gl_zcb,
+// u_tc (rate), u_zdlr (minimum) and tcje (commission); by salesman, kind, newest first. Writes
+// nothing.
+void RunYwyTcDetail(TQuery& q, const TYwyTcInput& in);
 // The operator's rows, by salesman key, then kind.
 void OpenYwyTcSummary(TQuery& q);
 

@@ -326,8 +326,6 @@ void TF_Ywyxstj::buildTab2() {
   filters->addWidget(rBg);
   rLr = new QRadioButton(QStringLiteral("明细表"), cxTab2);
   rLr->setObjectName(QStringLiteral("rLr"));
-  // The detail table of the contributions is not built yet.
-  rLr->setEnabled(false);
   filters->addWidget(rLr);
   comTcfs = new QComboBox(cxTab2);
   comTcfs->setObjectName(QStringLiteral("comTcfs"));
@@ -338,6 +336,9 @@ void TF_Ywyxstj::buildTab2() {
   t2->addLayout(filters);
   cxGrid4 = YwyxsGrid(cxTab2, "cxGrid4");
   t2->addWidget(cxGrid4, 1);
+  cxGrid41 = YwyxsGrid(cxTab2, "cxGrid41");
+  cxGrid41->hide();
+  t2->addWidget(cxGrid41, 1);
   cxPage->addTab(cxTab2, QStringLiteral("业务员业绩统计"));
 
   QObject::connect(btnSearch2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
@@ -347,6 +348,7 @@ void TF_Ywyxstj::buildTab2() {
   QObject::connect(btn_Exit2, &QPushButton::clicked, this, [this] { close(); });
   QObject::connect(chkZp, &QCheckBox::clicked, this, [this] { btnSearch2Click(); });
   QObject::connect(rBg, &QRadioButton::clicked, this, [this] { btnSearch2Click(); });
+  QObject::connect(rLr, &QRadioButton::clicked, this, [this] { btnSearch2Click(); });
   QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] {
     if (cxPage->currentWidget() == cxTab2 && !quiet_.active()) enterTab2();
   });
@@ -371,6 +373,13 @@ void TF_Ywyxstj::btnSearch2Click() {
   in.category = YwyTcCategory(std::max(0, comTcfs->currentIndex()));
   in.noGifts = chkZp->isChecked();
   in.restrict = OperatorBoundToWarehouses();
+  cxGrid4->setVisible(rBg->isChecked());
+  cxGrid41->setVisible(!rBg->isChecked());
+  if (!rBg->isChecked()) {
+    RunYwyTcDetail(Q_Ckjth1, in);
+    FillGrid(cxGrid41, Q_Ckjth1);
+    return;
+  }
   try {
     ComputeYwyTc(in);
   } catch (const std::exception& e) {
@@ -386,11 +395,11 @@ void TF_Ywyxstj::btn_Chakan2Click() {
   cxPage2->setCurrentIndex(0);
 }
 
-void TF_Ywyxstj::btn_Export2Click() { ExportStatList(cxGrid4); }
+void TF_Ywyxstj::btn_Export2Click() { ExportStatList(rBg->isChecked() ? cxGrid4 : cxGrid41); }
 
 void TF_Ywyxstj::btn_Prin2Click() {
-  PrintStatList(QStringLiteral("ywyxstc"), cxGrid4, period2->from(), period2->to(), QString(), this,
-                QStringLiteral("ywyxstc"));
+  const QString name = rBg->isChecked() ? QStringLiteral("ywyxstc") : QStringLiteral("ywylrtc");
+  PrintStatList(name, rBg->isChecked() ? cxGrid4 : cxGrid41, period2->from(), period2->to(), QString(), this, name);
 }
 
 void TF_Ywyxstj::setupGrids() {
@@ -405,6 +414,24 @@ void TF_Ywyxstj::setupGrids() {
     tc << s;
   }
   SetupStatGrid(cxGrid4, tc);
+  YwyxsGridSetup(cxGrid41,
+                 {{"u_sn", "业务员编号", 70},
+                  {"u_name", "业务员姓名", 70},
+                  {"tcfs", "提成方式", 190},
+                  {"gl_kdrq", "开单日期", 128},
+                  {"gl_djh", "单据号", 110},
+                  {"gl_sl", "销售数量", 64, K::Qty, false, true},
+                  {"gl_zje", "销售金额", 76, K::Money, false, true},
+                  {"gl_lr", "提成毛利", 70, K::Money, false, true, V::CostPrice},
+                  {"u_tc", "提成比例", 64, K::Rate},
+                  {"u_zdlr", "最低提成毛利", 80, K::Money},
+                  {"tcje", "提成金额", 70, K::Money, false, true},
+                  {"g_sn", "商品编号", 80},
+                  {"g_name", "商品名称", 130},
+                  {"dw_name", "单位", 40},
+                  {"gg_name", "规格型号", 80},
+                  {"ghs_name", "客户名称", 110}},
+                 "u_sn");
   ShowRowCountFooter(cxGrid4, QStringLiteral("g_sn"));
   cxGrid4->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("记录数:"));
   YwyxsGridSetup(cxGrid1, YwyxsDocColumns(), "djh");
@@ -420,7 +447,7 @@ void TF_Ywyxstj::showEvent(QShowEvent* e) {
 }
 
 void TF_Ywyxstj::closeQueries() {
-  for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4, &Q_Xstj5}) q->close();
+  for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4, &Q_Xstj5, &Q_Ckjth1}) q->close();
 }
 
 void TF_Ywyxstj::closeEvent(QCloseEvent* e) {

@@ -108,8 +108,10 @@ public:
   QRadioButton* rLr;
   QComboBox* comTcfs;
   QPushButton* btnSearch2;
-  TDataGrid* cxGrid4;
+  TDataGrid* cxGrid4;   // summary
+  TDataGrid* cxGrid41;  // detail
   TQuery Q_Xstj5;
+  TQuery Q_Ckjth1;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -206,3 +206,46 @@ TEST_F(YwyTc, DailyMailComputesTheDayWithEveryCategory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YwyTc, DetailRowsCarryEachContributionAndAddUpToTheSummary) {
+  TQuery d;
+  RunYwyTcDetail(d, feb());
+  auto col = [&](int r, const char* f) { return d.rows().at(r).value(d.columnIndex(QLatin1String(f))); };
+  std::map<QString, double> byKind;
+  int minimumExample = -1, shortfall = -1;
+  for (int r = 0; r < d.rows().size(); ++r) {
+    byKind[col(r, "u_name").toString() + "/" + col(r, "dsort").toString()] += col(r, "tcje").toDouble();
+    if (col(r, "gl_djh").toString() == "L1") minimumExample = r;
+    if (col(r, "dsort").toString() == "1002") shortfall = r;
+  }
+  ASSERT_GE(minimumExample, 0);
+  EXPECT_EQ(col(minimumExample, "tcfs").toString(), "业务员按利润提成");
+  EXPECT_NEAR(col(minimumExample, "gl_lr").toDouble(), 6, 1e-9);
+  EXPECT_NEAR(col(minimumExample, "tcje").toDouble(), 0.6, 1e-9);
+  EXPECT_NEAR(col(minimumExample, "u_zdlr").toDouble(), 5, 1e-9);
+  ASSERT_GE(shortfall, 0);
+  EXPECT_NEAR(col(shortfall, "gl_zje").toDouble(), -5, 1e-9);  // due 80, received 75
+  EXPECT_EQ(col(shortfall, "gl_kdrq").toString(), "2025-02-01");
+  EXPECT_EQ(col(0, "u_sn").toString(), "U1");
+
+  // The ledger-row kinds add up to the summary's commissions.
+  ComputeYwyTc(feb());
+  TQuery s;
+  OpenYwyTcSummary(s);
+  for (const QVariantList& r : s.rows()) {
+    const QString kind = r.value(s.columnIndex("hz_flag")).toString();
+    if (kind == "1001" || kind == "1002") continue;  // payments and lines, not ledger rows
+    const QString key = r.value(s.columnIndex("hz_txt1")).toString() + "/" + kind;
+    EXPECT_NEAR(byKind[key], r.value(s.columnIndex("hz_ckzje")).toDouble(), 1e-9) << key.toStdString();
+  }
+  // A single category gives only its rows.
+  TYwyTcInput in = feb();
+  in.category = YwyTcCategory::GoodsPiece;
+  RunYwyTcDetail(d, in);
+  ASSERT_FALSE(d.rows().empty());
+  for (int r = 0; r < d.rows().size(); ++r) EXPECT_EQ(col(r, "dsort").toString(), "3001");
+}
+
+}  // namespace

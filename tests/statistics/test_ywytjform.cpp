@@ -374,6 +374,23 @@ TEST_F(YwyTcWindow, CommissionTabComputesRendersPrintsAndReportsAFailure) {
   EXPECT_TRUE(script.lastText().startsWith("业绩统计失败，本次计算已全部撤销")) << script.lastText().toStdString();
   EXPECT_EQ(w.cxGrid4->rowCount(), 2);
 
+  // The detail: one row per ledger row of goods C, the profit column under the cost right.
+  copyTemplate("ywylrtc");
+  w.rLr->click();
+  EXPECT_FALSE(w.cxGrid4->isVisibleTo(&w));
+  ASSERT_EQ(w.cxGrid41->rowCount(), 2);
+  EXPECT_NEAR(w.cxGrid41->summaryValue("tcje").toDouble(), 6.12, 1e-9);
+  ASSERT_TRUE(w.grab().save(screens() + "/ywyxstj_commission_detail.png"));
+  const QString pdf2 = db.dir().file("ywylrtc.pdf");
+  SetReportViewer([&](TReport& r) { r.exportPdf(pdf2); });
+  w.btn_Prin2Click();
+  SetReportViewer({});
+  EXPECT_TRUE(YwyPdfText(pdf2).contains("业务员提成明细表"));
+  Session().CanSeeCostPrice = false;
+  w.hide();
+  w.show();
+  EXPECT_FALSE(w.cxGrid41->columnByField("gl_lr")->visible());
+
   w.btn_Chakan2Click();
   EXPECT_EQ(w.cxPage->currentWidget(), w.cxTab1);
 }
