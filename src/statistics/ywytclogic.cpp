@@ -101,7 +101,9 @@ void YwyTcSalesmanAmount(const TYwyTcCtx& c) {
 // when asked.
 QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool giftsOut, QVariantList& p) {
   p << c.start << c.end;
-  QString sql = QStringLiteral(" from tzb_goodslist l join tzb_user u on ") + kYwyTcUserByName.arg(QStringLiteral("l.u_name")) +
+  // The ledger rows lead (cross join keeps that order): a staff row is found per ledger row,
+  // never the period's rows scanned once per staff member.
+  QString sql = QStringLiteral(" from tzb_goodslist l cross join tzb_user u on ") + kYwyTcUserByName.arg(QStringLiteral("l.u_name")) +
                 QStringLiteral(" left join tzb_goods g on ") + kYwyTcGoodsOf.arg(QStringLiteral("l.g_sn")) +
                 QStringLiteral(" where l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ? and ") + goodsCond;
   sql += c.warehouseCond(QStringLiteral("l.ck_sn"), p);

@@ -97,17 +97,17 @@ void RunYwyxsGoods(TQuery& q, const TYwyxsFilter& f) {
   const TStatWhere w = YwyxsLedgerWhere(f);
   // Summed per goods item and salesman before the goods are joined: a year of rows stays fast.
   OpenQuery(q,
-            QStringLiteral("select x.g_sn, x.u_name, coalesce(g.g_name,x.gname) as g_name, "
+            QStringLiteral("select x.g_sn, coalesce(x.u_name,'') as u_name, coalesce(g.g_name,x.gname) as g_name, "
                            "coalesce(g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs, "
                            "coalesce(g.g_bz,'') as g_bz, coalesce(g.g_kc,0) as g_kc, x.sl, x.je, x.taxje, x.zje, x.lr "
-                           "from (select l.g_sn, coalesce(l.u_name,'') as u_name, max(l.g_name) as gname, "
+                           "from (select l.g_sn, l.u_name, max(l.g_name) as gname, "
                            "sum(l.gl_sl) as sl, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje, sum(l.gl_zje) as zje, "
                            "sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
                 w.sql +
-                QStringLiteral(" group by l.g_sn, coalesce(l.u_name,'')) x left join tzb_goods g on "
+                QStringLiteral(" group by l.g_sn, l.u_name) x left join tzb_goods g on "
                                "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=x.g_sn) "
-                               "order by x.g_sn, x.u_name"),
+                               "order by x.g_sn, coalesce(x.u_name,'')"),
             w.params);
 }
 
