@@ -148,12 +148,7 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
     FillGrid(gridGoods, std::move(q));
     showBom();
   };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (!rows.empty()) addGoods(gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString());
   };
@@ -550,14 +545,7 @@ void TF_Cpjg::fillLists() {
                        QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));
   comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
   if (btnImportPlan) btnImportPlan->setVisible(IsTrueText(Session().ProductionPlanEnabled));
 }
