@@ -11,6 +11,7 @@
 #include "platform/gridbands.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
+#include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "statistics/statfilter.h"
 
@@ -256,4 +257,15 @@ void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDa
   ShowReport(report, parent);
 }
 
-QString ExportStatList(const TDataGrid* grid) { return ExportShownList(grid); }
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty) {
+  if (!grid || !evenEmpty || grid->rowCount() > 0) return ExportShownList(grid);
+  const QString path = ChooseXlsxFile();
+  if (path.isEmpty()) return {};
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return {};
+  }
+  return path;
+}

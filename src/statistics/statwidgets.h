@@ -160,4 +160,5 @@ void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDa
                    const QString& ckName, QWidget* parent, const QString& dataset = {},
                    const TStatReportVars& vars = {});
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
-QString ExportStatList(const TDataGrid* grid);
+// An empty list asks nothing unless evenEmpty: then its captions are written all the same.
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty = false);
