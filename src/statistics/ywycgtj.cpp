@@ -382,7 +382,7 @@ void TF_Ywycgtj::btn_ChaKanClick() {
   if (p == QLatin1String("CJ") || p == QLatin1String("CT")) PreviewDocument(number, false, this);
 }
 
-void TF_Ywycgtj::btn_ExportClick() { ExportStatList(shownGrid()); }
+void TF_Ywycgtj::btn_ExportClick() { ExportStatList(shownGrid(), true); }
 
 void TF_Ywycgtj::btn_PrinClick() {
   static const char* const kTemplates[] = {"ywycgdjb", "ywycgmxb", "ywycghzb"};

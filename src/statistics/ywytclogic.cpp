@@ -100,6 +100,7 @@ void YwyTcSalesmanAmount(const TYwyTcCtx& c) {
 // sold by staff u (by name), in the operator's warehouses when restricted, gifts left out
 // when asked.
 QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool giftsOut, QVariantList& p) {
+  giftsOut = giftsOut && c.in.rules == YwyTcRules::Salesman;
   p << c.start << c.end;
   // The ledger rows lead (cross join keeps that order): a staff row is found per ledger row,
   // never the period's rows scanned once per staff member.
@@ -114,14 +115,22 @@ QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool gifts
 
 void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
   QVariantList p{c.op};
-  // The threshold is tested on the undiscounted unit profit; what earns is the discounted one.
+  const bool till = c.in.rules == YwyTcRules::Till;
+  // The till's discount and gift rows of sales: their own profit, whatever the minimum.
+  const QString extra = till ? QStringLiteral("(l.gl_flag='xs' and (l.g_sn='00000000' or ") + kYwyTcGift +
+                                   QStringLiteral("))")
+                             : QStringLiteral("0");
+  // The threshold is tested on the undiscounted unit profit; what earns is the discounted one
+  // (the undiscounted one at the till).
+  const QString price = till ? QStringLiteral("l.gl_dj") : QStringLiteral("l.gl_dj*coalesce(l.gl_dzl,1)");
   const QString rows = YwyTcLedgerRows(
       c,
-      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and "
-                     "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr)"),
-      c.in.noGifts, p);
-  const QString base = QStringLiteral(
-      "sum((l.gl_dj*coalesce(l.gl_dzl,1)-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl)");
+      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and (%1 or "
+                     "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr))")
+          .arg(extra),
+      !till && c.in.noGifts, p);
+  const QString base = QStringLiteral("sum(case when %1 then l.gl_lr else (%2-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl end)")
+                           .arg(extra, price);
   YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按利润提成', '2001', 0, 0, sum(l.gl_lr), %1, 0, "
                              "%1*max(u.u_tc)*0.01, max(coalesce(u.u_zdlr,0)), max(u.u_tc), ?")
                       .arg(base) +

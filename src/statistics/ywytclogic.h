@@ -19,7 +19,13 @@ class TQuery;
 // Category of a computation, as the category list orders them.
 enum class YwyTcCategory { All = 0, SalesmanAmount, SalesmanProfit, GoodsPiece, GoodsAmount, GoodsProfit };
 
+// The salesman statistics' rules, or the till commission's: there the profit threshold is
+// tested and paid on the undiscounted price, and the discount and gift rows of sales earn on
+// their own profit whatever the minimum (once: they leave the threshold groups); no gift switch.
+enum class YwyTcRules { Salesman, Till };
+
 struct TYwyTcInput {
+  YwyTcRules rules = YwyTcRules::Salesman;
   QDate from, to;                             // the end counts up to 23:59:59
   QString salesmanSn = QStringLiteral("-1");  // u_sn; "-1" = every salesman
   YwyTcCategory category = YwyTcCategory::All;

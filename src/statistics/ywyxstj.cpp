@@ -11,6 +11,7 @@
 #include "statistics/docpreview.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "statistics/posxstc.h"
 #include "statistics/ywycgtj.h"
 #include "statistics/ywytclogic.h"
 
@@ -31,6 +32,7 @@
 void RegisterYwytjForms() {
   RegisterForm(QStringLiteral("TF_Ywyxstj"), [](QWidget* owner) -> QDialog* { return new TF_Ywyxstj(owner); });
   RegisterForm(QStringLiteral("TF_Ywycgtj"), [](QWidget* owner) -> QDialog* { return new TF_Ywycgtj(owner); });
+  RegisterForm(QStringLiteral("TF_Posxs_Tc"), [](QWidget* owner) -> QDialog* { return new TF_Posxs_Tc(owner); });
 }
 
 namespace {
@@ -395,7 +397,7 @@ void TF_Ywyxstj::btn_Chakan2Click() {
   cxPage2->setCurrentIndex(0);
 }
 
-void TF_Ywyxstj::btn_Export2Click() { ExportStatList(rBg->isChecked() ? cxGrid4 : cxGrid41); }
+void TF_Ywyxstj::btn_Export2Click() { ExportStatList(rBg->isChecked() ? cxGrid4 : cxGrid41, true); }
 
 void TF_Ywyxstj::btn_Prin2Click() {
   const QString name = rBg->isChecked() ? QStringLiteral("ywyxstc") : QStringLiteral("ywylrtc");
@@ -587,7 +589,7 @@ void TF_Ywyxstj::btn_ChaKanClick() {
   if (YwyxsPreviewable(number)) PreviewDocument(number, false, this);
 }
 
-void TF_Ywyxstj::btn_ExportClick() { ExportStatList(shownGrid1()); }
+void TF_Ywyxstj::btn_ExportClick() { ExportStatList(shownGrid1(), true); }
 
 void TF_Ywyxstj::btnRExcelClick() {
   if (cxGrid21->rowCount() > 0) ExportStatList(cxGrid21);

@@ -22,7 +22,8 @@ class TDataGrid;
 class TKeyedComboBox;
 class TPartnerSearchPanel;
 
-// Registers the salesman statistics windows (sales, purchases) with the form registry.
+// Registers the salesman statistics windows (sales, purchases) and the till commission window
+// with the form registry.
 void RegisterYwytjForms();
 
 // "查询": warehouse, document kind and customer of the first tab.

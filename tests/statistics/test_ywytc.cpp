@@ -249,3 +249,26 @@ TEST_F(YwyTc, DetailRowsCarryEachContributionAndAddUpToTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YwyTc, TillRulesPayOnTheUndiscountedPriceAndCountDiscountAndGiftRowsOnce) {
+  addLedger({"xs", "D1", "2025-02-07 10:00:00", "00000000", "K1", "王五", kYwyW1, 1, -5, 0, 0});
+  TYwyTcInput in = feb();
+  in.rules = YwyTcRules::Till;
+  in.noGifts = true;  // the till has no gift switch
+  ComputeYwyTc(in);
+  auto got = rows();
+  // (20-10-5)×2 undiscounted, plus the discount row's own -5 although its unit margin is below 5.
+  expectRow(got, "王五/2001", {0, 0, 11, 5, 0, 0.5, 5, 10});
+  // Without a minimum the gift row counts once: -2 + 10 - 10.
+  expectRow(got, "赵六/2001", {0, 0, -2, -2, 0, -0.2, 0, 10});
+  expectRow(got, "张三/3001", {0, 0, 0, 0, 3, 6, 0, 0});
+  expectRow(got, "张三/1001", {50, 45, 0, 0, 0, 2.25, 0, 5});
+  // The salesman statistics leave the discount row under the threshold out.
+  ComputeYwyTc(feb());
+  got = rows();
+  expectRow(got, "王五/2001", {0, 0, 16, 6, 0, 0.6, 5, 10});
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
-// The salesman sales and purchase statistics windows offscreen: each list rendered with the
-// February fixture, the salesman handed over by the salesman management, the query dialogs'
-// filters kept for the program run, the rights on columns and prints, the document view by
+// The salesman sales and purchase statistics and the till commission windows offscreen: each
+// list rendered with the February fixture, the salesman handed over by the salesman management,
+// the query dialogs' filters kept for the program run, the rights on columns and prints, the document view by
 // number prefix, and the prints read back as PDF text.
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -8,6 +8,7 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
+#include "statistics/posxstc.h"
 #include "statistics/ywycgtj.h"
 #include "statistics/ywyxstj.h"
 #include "document/partnerpanel.h"
@@ -393,6 +394,36 @@ TEST_F(YwyTcWindow, CommissionTabComputesRendersPrintsAndReportsAFailure) {
 
   w.btn_Chakan2Click();
   EXPECT_EQ(w.cxPage->currentWidget(), w.cxTab1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YwyTcWindow, TillCommissionWindowListsRowsAndExportsAnEmptyGrid) {
+  ExecSql("update tzb_goods set g_tclb=1, g_tc=0.5 where g_sn='A'");
+  DialogScript script;
+  TF_Posxs_Tc w;
+  w.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.windowTitle(), "POS销售提成");
+  EXPECT_EQ(w.comUser1->currentText(), "所有员工");
+  w.period->setRange(kYwyFrom, kYwyTo);
+  w.btnSearch2Click();
+  ASSERT_EQ(w.cxGrid->rowCount(), 2);  // goods A per piece: 张三 8 pieces, 李四 -1
+  EXPECT_EQ(w.cxGrid->footerText("g_sn"), "记录数:2");
+  EXPECT_NEAR(w.cxGrid->summaryValue("hz_ckzje").toDouble(), 3.5, 1e-9);
+  for (const char* f : {"hz_rksl", "hz_rkzje", "hz_glkc"}) EXPECT_FALSE(w.cxGrid->columnByField(f)->visible()) << f;
+  EXPECT_LE(w.width(), 1366);
+  ASSERT_TRUE(w.grab().save(screens() + "/posxstc.png"));
+
+  w.period->setRange(QDate(2020, 1, 1), QDate(2020, 1, 2));
+  w.btnSearch2Click();
+  EXPECT_EQ(w.cxGrid->rowCount(), 0);
+  const QString file = db.dir().file("posxstc.xlsx");
+  script.choose(file);
+  w.btn_Export2Click();
+  EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 }  // namespace
