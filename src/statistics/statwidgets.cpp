@@ -1,5 +1,6 @@
 #include "statistics/statwidgets.h"
 
+#include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
 #include "document/docmenus.h"
@@ -214,8 +215,7 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 // ------------------------------------------------------------------ print and export
 
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset,
-                       const TStatReportVars& vars) {
+                       const QDate& to, const QString& ckName, const QString& dataset) {
   LoadReportTemplate(report, templateName);
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
@@ -226,7 +226,6 @@ void PrepareStatReport(TReport& report, const QString& templateName, const TData
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);
-  for (const auto& [name, value] : vars) report.setVariable(name, value);
   report.setDataset(dataset.isEmpty() ? kPrintDataset : dataset, grid->fields(), StatPrintRows(grid));
 }
 
@@ -245,11 +244,18 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
 }
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent, const QString& dataset, const TStatReportVars& vars) {
+                   const QString& ckName, QWidget* parent, const QString& dataset) {
+  PrintStatListWith(templateName, grid, from, to, ckName, parent, dataset, {});
+}
+
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables) {
   if (!grid || grid->shownRows().empty()) return;
   TReport report;
   try {
-    PrepareStatReport(report, templateName, grid, from, to, ckName, dataset, vars);
+    PrepareStatReport(report, templateName, grid, from, to, ckName, dataset);
+    for (const auto& v : variables) report.setVariable(v.first, v.second);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;

@@ -144,21 +144,21 @@ void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
-// Further report variables of a window's print (a title naming the salesman, ...).
-using TStatReportVars = QList<QPair<QString, QString>>;
 // The report of a list: the template (AppError when missing), the company variables, date1,
-// date2 and ckName as given, the window's further variables, and the grid's shown rows (every
-// field; those a right hides blanked) as the named data set ("frxDBDataset1" when none is named).
+// date2 and ckName as given, and the grid's shown rows (every field; those a right hides
+// blanked) as the named data set ("frxDBDataset1" when none is named).
 void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset = {},
-                       const TStatReportVars& vars = {});
+                       const QDate& to, const QString& ckName, const QString& dataset = {});
 // The grid's shown rows with every field in the grid's field order, those a right hides blanked.
 std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // "打印": nothing for an empty list; otherwise the report in the preview. A missing or
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
-                   const QString& ckName, QWidget* parent, const QString& dataset = {},
-                   const TStatReportVars& vars = {});
+                   const QString& ckName, QWidget* parent, const QString& dataset = {});
+// "打印" with further report variables, set after the common ones (a title, a goods item's labels).
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables);
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
 // An empty list asks nothing unless evenEmpty: then its captions are written all the same.
 QString ExportStatList(const TDataGrid* grid, bool evenEmpty = false);

@@ -608,6 +608,6 @@ void TF_Ywyxstj::btn_PrinClick() {
     setYwyDetailList();
   }
   const QString name = QLatin1String(kTemplates[page]);
-  PrintStatList(name, g, period1->from(), period1->to(), QString(), this, name,
-                {{QStringLiteral("title"), comUser->currentText() + QString::fromUtf8(kTitles[page])}});
+  PrintStatListWith(name, g, period1->from(), period1->to(), QString(), this, name,
+                    {{QStringLiteral("title"), comUser->currentText() + QString::fromUtf8(kTitles[page])}});
 }

@@ -17,6 +17,8 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/ywyxstj.h"
 #include "statistics/tzbtj.h"
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   RegisterYwytjForms();
   return RunQuarrow();
 }
