@@ -1,5 +1,6 @@
 #include "statistics/statwidgets.h"
 
+#include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
 #include "document/docmenus.h"
@@ -11,9 +12,12 @@
 #include "platform/gridbands.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
+#include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "statistics/statfilter.h"
 
+#include <QLabel>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace {
@@ -36,6 +40,8 @@ TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search, TD
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   caption = new QLabel(QStringLiteral("查询日期："), this);
   lay->addWidget(caption);
+  caption_ = new QLabel(QStringLiteral("查询日期："), this);
+  lay->addWidget(caption_);
   lay->addWidget(tdate1);
   lay->addWidget(new QLabel(QStringLiteral("至"), this));
   lay->addWidget(tdate2);
@@ -49,6 +55,8 @@ void TStatPeriodBar::setRange(const QDate& from, const QDate& to) {
   tdate1->setDate(from);
   tdate2->setDate(to);
 }
+
+void TStatPeriodBar::setCaption(const QString& text) { caption_->setText(text); }
 
 void TStatPeriodBar::setCurrentMonth() {
   const QDate today = QDate::currentDate();
@@ -129,6 +137,28 @@ QString TStatClassPanel::className() const {
 }
 
 // ------------------------------------------------------------------ lists and fields
+
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines) {
+  auto* split = new QSplitter(Qt::Vertical, parent);
+  list->setParent(split);
+  split->addWidget(list);
+  auto* lower = new QWidget(split);
+  auto* v = new QVBoxLayout(lower);
+  v->setContentsMargins(0, 2, 0, 0);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(caption, lower));
+  current = new QLabel(lower);
+  current->setTextFormat(Qt::PlainText);
+  head->addWidget(current, 1);
+  v->addLayout(head);
+  lines->setParent(lower);
+  v->addWidget(lines, 1);
+  split->addWidget(lower);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  return split;
+}
 
 void FillStatWarehouses(TKeyedComboBox* box) {
   const QSignalBlocker block(box);
@@ -240,4 +270,15 @@ void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const
   ShowReport(report, parent);
 }
 
-QString ExportStatList(const TDataGrid* grid) { return ExportShownList(grid); }
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty) {
+  if (!grid || !evenEmpty || grid->rowCount() > 0) return ExportShownList(grid);
+  const QString path = ChooseXlsxFile();
+  if (path.isEmpty()) return {};
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return {};
+  }
+  return path;
+}

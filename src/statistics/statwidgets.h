@@ -9,6 +9,7 @@
 //   grid     SetupBandedGrid   columns from TColumnSpec in bands, rights applied, bands drawn
 //   print    PrintStatList     template, date1/date2/ckName, company variables, shown rows
 //   export   ExportStatList    the list as shown (band row included) as .xlsx
+//   lines    MakeStatLinesSplit  a list above the lines of its current row
 //   quiet    TStatQuiet        no query while the window sets its own controls
 //
 //   chart    TStatChart (statchart.h)  bars, pie or line over label/value rows
@@ -28,6 +29,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -40,6 +42,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -83,11 +86,16 @@ public:
   void setRange(const QDate& from, const QDate& to);
   // The first day of the current month up to today (what windows show when activated).
   void setCurrentMonth();
+  // The caption before the dates, where a window names its period otherwise ("采购时间：").
+  void setCaption(const QString& text);
 
   QLabel* caption;
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
+
+private:
+  QLabel* caption_;
 };
 
 // The goods-class panel: the class tree with the root "所有类别" (empty code: no class
@@ -110,6 +118,12 @@ public:
 private:
   void markCurrent(QTreeWidgetItem* now, QTreeWidgetItem* before);
 };
+
+// A list over the lines of its current row: the list above, a caption ("单据的详细信息：") with
+// a label naming the current row, and the lines grid below, split by a movable bar. Returns the
+// splitter holding the three; current is created here.
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines);
 
 // Fills the box with StatWarehouseList() and chooses the first item.
 void FillStatWarehouses(TKeyedComboBox* box);
@@ -152,4 +166,5 @@ void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const
                        const QString& ckName, QWidget* parent, const QString& dataset,
                        const QList<QPair<QString, QString>>& variables);
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
-QString ExportStatList(const TDataGrid* grid);
+// An empty list asks nothing unless evenEmpty: then its captions are written all the same.
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty = false);

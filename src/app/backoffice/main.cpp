@@ -26,6 +26,7 @@
 #include "statistics/spxstj.h"
 #include "statistics/spcgtj.h"
 #include "statistics/spxsph.h"
+#include "statistics/ywyxstj.h"
 #include "statistics/tzbtj.h"
 #include "statistics/yyfx.h"
 
@@ -59,5 +60,6 @@ int main(int argc, char** argv) {
   RegisterProcessingReceiptForms();
   RegisterScanPayRecordForms();
   RegisterBomImportForms();
+  RegisterYwytjForms();
   return RunQuarrow();
 }
