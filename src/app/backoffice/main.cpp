@@ -13,6 +13,7 @@
 #include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
+#include "salesext/bjglforms.h"
 #include "salesext/exchangeforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterQuoteForms();
   return RunQuarrow();
 }
