@@ -15,6 +15,7 @@
 #include "sales/spxs.h"
 #include "salesext/bjglforms.h"
 #include "salesext/exchangeforms.h"
+#include "salesext/htglforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   RegisterSpxstjForms();
   RegisterCpjgForms();
   RegisterQuoteForms();
+  RegisterContractForms();
   return RunQuarrow();
 }
