@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "sales/spxs.h"
 #include "salesext/htglftp.h"
 #include "salesext/htglforms.h"
 #include "salesext/htgllogic.h"
@@ -441,6 +442,33 @@ TEST_F(ContractForm, EntryDialogSavesAndTheListShowsViewsAndDeletes) {
   EXPECT_EQ(list.grid->rowCount(), 0);
   EXPECT_FALSE(QFile::exists(stored("kh100001.pdf")));
   list.hide();
+}
+
+TEST_F(ContractForm, AddContractOnTheSalesFormOpensTheEntryDialog) {
+  RegisterContractForms();
+  Session().ContractsEnabled = "1";
+  TF_Spxs f;
+  f.FormActivate();
+  Session().PickedCustomerSn = "K1";
+  QString shownPartner;
+  bool partnerLocked = false;
+  ScopedModalRunner run([&](QDialog* dlg) {
+    auto* sele = dynamic_cast<TF_Htgl_Sele*>(dlg);
+    if (!sele) return int(QDialog::Rejected);
+    sele->show();
+    shownPartner = sele->tPartner->text();
+    partnerLocked = !sele->btnPartner->isEnabled();
+    sele->tName->setText("门店供货");
+    sele->btnOkClick();
+    sele->hide();
+    return sele->result();
+  });
+  f.btnHtClick();
+  EXPECT_EQ(shownPartner, "甲(上海)-公司");
+  EXPECT_TRUE(partnerLocked);
+  EXPECT_EQ(f.LHtMsg->text(), "合同编号：100001");
+  EXPECT_EQ(Text("select ht_type||'/'||ghs_sn||'/'||ht_name from tzb_htgl"), "kh/K1/门店供货");
+  Session().DialogArgument.clear();
 }
 
 TEST_F(ContractForm, SettingsDialogShowsPortTwentyOneAndSavesOneRow) {
