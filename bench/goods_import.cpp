@@ -3,6 +3,7 @@
 // Target: 10,000 rows staged and imported in under 5 s.
 //
 //   bench_goods_import [rows]     default: 10000
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -20,18 +21,11 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TSessionState& s = BenchSession();
 
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
 
-  const QString path = dir.filePath(QStringLiteral("goods.xlsx"));
+  const QString path = db.folder() + QStringLiteral("/goods.xlsx");
   {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     lxw_worksheet* sh = workbook_add_worksheet(book, "Sheet1");

@@ -5,6 +5,7 @@
 //   bench_goods_list [goods] [classes]     default: 100000 500
 //   QW_BENCH_DEBUG=1 also times the class tree, the statement alone and a read of every column.
 //   QW_BENCH_WARM=1 runs the statement once before anything is timed (the file's pages cached).
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -89,29 +90,21 @@ void report(const char* what, double ms, double target, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TBenchApp app(argc, argv);
   const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
   const int classes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 500;
 
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TSessionState& s = BenchSession();
   s.CanSeeCostPrice = true;
   s.CanSeeSalePrice = true;
 
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   std::mt19937 rng(7);
   QElapsedTimer build;
   build.start();
   const std::vector<GoodsClassNode> leaves = makeClasses(classes);
   makeGoods(goods, leaves, rng);
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  SettleDatabase();
   std::printf("Goods window: %d goods in %d classes (built in %.1f s)\n", goods, classes, build.elapsed() / 1000.0);
   {
     // In the program the main window is up before the goods window opens: the fonts and the

@@ -5,6 +5,7 @@
 // shown cells.
 //
 //   bench_grid_fill [sizes...]      default: 10000 100000 300000
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/gridquery.h"
 #include "platform/datagrid.h"
@@ -101,8 +102,7 @@ void Run(int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TBenchApp app(argc, argv);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000, 300000};

@@ -4,6 +4,7 @@
 // ledger under 1 s; approving a 300-line transfer on that ledger under 1 s.
 //
 //   bench_inventory
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -55,7 +56,7 @@ void Seed() {
           {kRowsPerStock * 10, kRowsPerStock * 10});
   tx.commit();
   EnsureMonthStockRows(QStringLiteral("2025-06"));
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  SettleDatabase();
 }
 
 struct Stat {
@@ -93,19 +94,11 @@ qint64 SaveTransfer(const QString& number, int first) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.AllowZeroStockOut = QStringLiteral("0");
   s.CanSeeSalePrice = s.CanSeeCostPrice = true;
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

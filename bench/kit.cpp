@@ -6,6 +6,7 @@
 //     lines).
 //
 //   bench_kit [ledger sizes...]      default: 0 1000000
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -51,7 +52,7 @@ void Seed(int rows) {
                 "'1'||substr('0000000'||(i % ?), -7), '100001', 5, 1, 5, 5, i/?, (i/?)*5, i/?+1, (i/?+1)*5, 5 from n"),
             {rows, rows, kGoods, kGoods, kGoods, kGoods, kGoods});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  SettleDatabase();
 }
 
 QString Goods(int i) { return QStringLiteral("1%1").arg(i % kGoods, 7, 10, QLatin1Char('0')); }
@@ -95,10 +96,7 @@ TSalesHeaderInput Header(const QString& no, const QString& date) {
 }
 
 void SaveAndApprove(int ledgerRows) {
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   Seed(ledgerRows);
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   const QString stem = QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
@@ -137,10 +135,7 @@ void SaveAndApprove(int ledgerRows) {
 }
 
 void PendingTab() {
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   Seed(0);
   const int docs = 10000;
   {
@@ -197,16 +192,11 @@ void PendingTab() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TBenchApp app(argc, argv);
   QList<int> sizes;
   for (int i = 1; i < argc; ++i) sizes << QString::fromLocal8Bit(argv[i]).toInt();
   if (sizes.isEmpty()) sizes = {0, 1000000};
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
   s.CostMethod = QStringLiteral("0");
   s.AllowZeroStockOut = QStringLiteral("1");

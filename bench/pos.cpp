@@ -4,6 +4,7 @@
 //   - the checkout of a 20-line sale: stored, approved and posted, and its receipt to PDF.
 //
 //   bench_pos [goods]      default: 100000
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -37,7 +38,7 @@ void Seed(int goods) {
   ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_cbj, kc_xssl) "
                          "select g_sn, '100001', 100000, 100000, 5, 0 from tzb_goods where g_sn like '1%'"));
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  SettleDatabase();
 }
 
 QString Barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
@@ -54,8 +55,7 @@ double Ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TBenchApp app(argc, argv);
   const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
   QTemporaryDir dir;
   dir.setAutoRemove(qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"));
@@ -66,11 +66,7 @@ int main(int argc, char** argv) {
     QFile::copy(templates + QString::fromLatin1(t), dir.filePath(QStringLiteral("report/") + QString::fromLatin1(t)));
   TF_DataModule dm;
   CreateAllTables();
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
   s.CostMethod = QStringLiteral("0");
   s.AllowZeroStockOut = QStringLiteral("0");

@@ -7,6 +7,7 @@
 //
 // QW_BENCH_DOCS sets the documents per date (default 40). Histories are cached in the folder
 // bench_cache beside the program, so that the 1M-row ledger is built only once.
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -471,10 +472,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes << QString::fromLocal8Bit(argv[i]).toInt();
   if (sizes.isEmpty()) sizes = {0, 100000, 1000000};
 
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
   s.CostMethod = QStringLiteral("0");
   s.AllowZeroStockOut = QStringLiteral("1");
@@ -513,7 +511,7 @@ int main(int argc, char** argv) {
     }
     rng.seed(rows + 7);  // the same documents whether the history was built or taken from the cache
     // Fold the bulk load into the database file so that the timings see a steady state.
-    QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    SettleDatabase();
     const double buildS = build.elapsed() / 1000.0;
     Floor floor(dm.databasePath());
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");

@@ -3,6 +3,7 @@
 // goods summary of the year under 2 s (statement read and grid filled).
 //
 //   bench_salesquery
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -48,7 +49,7 @@ void Seed() {
               "4, 1, 'admin', 'admin', date('2025-01-01', '+'||((i/?)*365/?)||' days') from n"),
           {kDocs * kLinesPerDoc, kLinesPerDoc, kLinesPerDoc, kDocs, kGoods, kLinesPerDoc, kDocs});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  SettleDatabase();
 }
 
 struct Stat {
@@ -72,18 +73,10 @@ double Fill(TDataGrid& grid, const TQueryStatement& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.CanSeeSalePrice = s.CanSeeCostPrice = true;
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

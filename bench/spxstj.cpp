@@ -4,6 +4,7 @@
 // under 300 ms.
 //
 //   bench_spxstj
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -60,35 +61,15 @@ void Seed() {
               "select 'XS'||(i / 4), '1'||substr('0000000'||(i % ?), -7), 2, 20 from n"),
           {kDocLines, kGoods});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
-}
-
-double MedianMs(int runs, const std::function<void()>& job) {
-  std::vector<double> v;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    job();
-    v.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

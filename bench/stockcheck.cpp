@@ -4,6 +4,7 @@
 // first day of last month under 30 s. The rebuild of the whole ledger is printed for reference.
 //
 //   bench_stockcheck
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -27,14 +28,8 @@ constexpr int kSpanDays = 360;
 
 void Seed() {
   Transaction tx;
-  for (int w = 3; w <= kWarehouses; ++w)
-    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
-            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
-  ExecSql(QStringLiteral(
-              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
-              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_pjjj, g_jj, g_jy, gc_sn) "
-              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, ?, 10, 10, 0, '1000' from n"),
-          {kGoods, 123 * kWarehouses});
+  SeedWarehouses(kWarehouses);
+  SeedGoods(kGoods, 123 * kWarehouses);
   // Row k of a goods and warehouse: k = 0 the opening 100, odd k a receipt of 5, even k a sale
   // of 3, all at 10; the balance after row k is 100 + 5·⌈k/2⌉ − 3·⌊k/2⌋.
   const QString balance = QStringLiteral("(100 + 5*((%1+1)/2) - 3*((%1)/2))");
@@ -62,29 +57,16 @@ void Seed() {
               "from tzb_goods g cross join tzb_ckxx c where g.g_sn<>'00000000'"),
           {finalBalance, finalBalance, 3 * ((kRowsPerRun - 1) / 2)});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

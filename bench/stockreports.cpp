@@ -5,6 +5,7 @@
 // printed for reference.
 //
 //   bench_stockreports
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -29,14 +30,8 @@ constexpr int kSpanDays = 360;
 
 void Seed() {
   Transaction tx;
-  for (int w = 3; w <= kWarehouses; ++w)
-    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
-            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
-  ExecSql(QStringLiteral(
-              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
-              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_pjjj, g_jj, g_jy, gc_sn) "
-              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, 10, 10, 0, '1000' from n"),
-          {kGoods});
+  SeedWarehouses(kWarehouses);
+  SeedGoods(kGoods);
   // Row k of a goods and warehouse: k = 0 the opening 100, odd k a receipt of 5 from one of 50
   // suppliers, even k a sale of 3 to one of 200 customers; odd rows carry a time of day.
   const QString balance = QStringLiteral("(100 + 5*((k+1)/2) - 3*(k/2))");
@@ -59,12 +54,7 @@ void Seed() {
           {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods, kSpanDays,
            kSpanDays / kRowsPerRun});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase();
 }
 
 double TimeStatement(const TQueryStatement& st, int* rows) {
@@ -79,17 +69,9 @@ double TimeStatement(const TQueryStatement& st, int* rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

@@ -6,6 +6,7 @@
 // month under 500 ms.
 //
 //   bench_tzbsync
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -28,14 +29,8 @@ constexpr int kSpanDays = 3 * 365;
 
 void SeedLedger() {
   Transaction tx;
-  for (int w = 3; w <= kWarehouses; ++w)
-    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
-            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
-  ExecSql(QStringLiteral(
-              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
-              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn, g_pjjj) "
-              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, '1000', 10 from n"),
-          {kGoods});
+  SeedWarehouses(kWarehouses);
+  SeedGoods(kGoods);
   // Row k: k = 0 the opening 100 at 10, odd k a receipt of 5 at 12, even k a sale of 3 carrying
   // cost 10; k = 19 is the last row, a sale 1 to 20 days ago carrying the stale cost 9.
   const QString after = QStringLiteral("(100 + 5*((k+1)/2) - 3*(k/2))");
@@ -78,26 +73,16 @@ void SeedHeaders() {
               "1, 'S1', '100001', '100001', 10, 10, 'admin' from n"),
           {50000, kSpanDays});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  s.MoneyDecimals = 2;
-  s.QtyDecimals = 2;
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchDatabase db;
   QElapsedTimer t;
   t.start();
   SeedLedger();

@@ -4,6 +4,7 @@
 // "所有时间" under 5 s.
 //
 //   bench_tzbtj
+#include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -28,14 +29,8 @@ constexpr int kSpanDays = 3 * 365;
 
 void Seed() {
   Transaction tx;
-  for (int w = 3; w <= kWarehouses; ++w)
-    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
-            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
-  ExecSql(QStringLiteral(
-              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
-              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn) "
-              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, 0, '1000' from n"),
-          {kGoods});
+  SeedWarehouses(kWarehouses);
+  SeedGoods(kGoods);
   // Row k of a goods and warehouse: k = 0 the opening 100, odd k a receipt of 5, even k a sale
   // of 3, all at 10, each run's days shifted so that every day of the three years has rows.
   const QString balance = QStringLiteral("(100 + 5*((%1+1)/2) - 3*((%1)/2))");
@@ -56,35 +51,15 @@ void Seed() {
           {kGoods * kWarehouses * kRowsPerRun, kRowsPerRun, kRowsPerRun, kGoods, kRowsPerRun, kGoods, kSpanDays,
            (kSpanDays - 50) / (kRowsPerRun - 1)});
   tx.commit();
-  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  QueryScalar(QStringLiteral("analyze"));
-}
-
-double MedianMs(int runs, const std::function<void()>& job) {
-  std::vector<double> v;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    job();
-    v.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  SettleDatabase(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TSessionState& s = Session();
-  s.CurOperatorName = QStringLiteral("admin");
-  s.CurOperatorSn = QStringLiteral("100001");
-  s.CurRoleSn = QStringLiteral("100001");
-  QTemporaryDir dir;
-  SetProgramDir(dir.path());
-  TF_DataModule dm;
-  CreateAllTables();
+  TBenchApp app(argc, argv);
+  TSessionState& s = BenchSession();
+  TBenchDatabase db;
   QElapsedTimer seed;
   seed.start();
   Seed();

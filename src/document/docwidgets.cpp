@@ -226,6 +226,34 @@ TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
   });
 }
 
+void TGoodsPicker::matchGoodsOn(const QStringList& fields) {
+  goodsMatch = [this, fields](int row, const QString& text) {
+    QStringList values;
+    for (const QString& f : fields) values << gridGoods->value(row, f).toString();
+    return PickRowMatches(values, text);
+  };
+}
+
+void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open) {
+  loadGoods = [this, page, open = std::move(open)] {
+    if (page.classPage() && !page.classChosen()) {
+      gridGoods->clearData();
+      return;
+    }
+    TQuery q;
+    open(q);
+    FillGrid(gridGoods, std::move(q));
+  };
+}
+
+void TGoodsPicker::listStagedBy(const QString& sql) {
+  loadStaged = [this, sql] {
+    TQuery q;
+    OpenQuery(q, sql, {Session().CurOperatorName});
+    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
+  };
+}
+
 void TGoodsPicker::reloadGoods() {
   if (loadGoods) loadGoods();
   btnSearchClick();

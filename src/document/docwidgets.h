@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "document/docquery.h"
+#include "document/pickerclasspage.h"
 #include "document/staging.h"
 
 class QHBoxLayout;
@@ -138,6 +139,15 @@ public:
   // OK with nothing staged runs onTransfer all the same (a kind whose own checks come first
   // and for which an empty list is no refusal). Off: "请先选择商品！".
   bool acceptEmpty = false;
+
+  // The search box matches a goods row when one of these columns holds the typed text.
+  void matchGoodsOn(const QStringList& fields);
+  // loadGoods for a picker with the class page: open lists the goods of the page shown
+  // (page.classSn() tells the class on the second page); on the class page with no class
+  // chosen the list stays empty.
+  void listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open);
+  // loadStaged from one statement whose only bound value is the operator's name.
+  void listStagedBy(const QString& sql);
 
   void reloadGoods();
   void reloadStaged();

@@ -52,6 +52,14 @@ void UnstageGoods(qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf2
 
 void ClearStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
 
+bool PickRowMatches(const QStringList& values, const QString& text) {
+  const QString key = text.trimmed().toUpper();
+  if (key.isEmpty()) return true;
+  for (const QString& v : values)
+    if (v.toUpper().contains(key)) return true;
+  return false;
+}
+
 const TDocSpec& StagingLineSpec() {
   static const TDocSpec spec = [] {
     TDocSpec s;

@@ -4,6 +4,7 @@
 // only on OK, in the order they were chosen.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct TStagedGoods {
   qint64 id = 0;
@@ -28,6 +29,10 @@ void SetStagedQty(qint64 id, double qty);
 void SetStagedPrice(qint64 id, double price);
 void UnstageGoods(qint64 id);
 void ClearStaging();
+
+// Whether a picker's list row matches the search text: one of its values (code, name, short
+// code, barcode, specification ...) contains it, letter case ignored; an empty text matches.
+bool PickRowMatches(const QStringList& values, const QString& text);
 
 struct TDocSpec;
 // The staging rows described as a line table (prices, tax, discount, quantities, amounts

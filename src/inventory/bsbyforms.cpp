@@ -1,5 +1,6 @@
 #include "inventory/bsbyforms.h"
 
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -375,34 +376,13 @@ TF_Bsby_Sele::TF_Bsby_Sele(LossLineMode mode, const TLossContext& c, const QStri
   setWindowTitle(QStringLiteral("商品信息(") + KindTitle(c.overflow) + QStringLiteral(")"));
   ApplyFormFont(this);
   v_ = LossLineStart(mode, c, goods, rowId);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {v_.goods});
   auto* lay = new QVBoxLayout(this);
   auto* form = new QGridLayout;
-  const auto label = [this](const QString& text) {
-    auto* l = new QLabel(text, this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  lSn = label(v_.goods);
-  lName = label(g.text(QStringLiteral("g_name")));
-  lGg = label(g.text(QStringLiteral("gg_name")));
-  lDw = label(g.text(QStringLiteral("dw_name")));
-  lColor = label(g.text(QStringLiteral("color_name")));
-  lSccs = label(g.text(QStringLiteral("g_sccs")));
-  lStock = label(GetStockQty(c.warehouse, v_.goods));
-  lNote = label(g.text(QStringLiteral("g_bz")));
-  const QList<QPair<QString, QLabel*>> info = {
-      {QStringLiteral("商品编号："), lSn},         {QStringLiteral("商品名称："), lName},
-      {QStringLiteral("规格型号："), lGg},         {QStringLiteral("单        位："), lDw},
-      {QStringLiteral("颜        色："), lColor}, {QStringLiteral("生产厂商："), lSccs},
-      {QStringLiteral("当前库存："), lStock},      {QStringLiteral("备        注："), lNote}};
-  int row = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, this), row / 2, (row % 2) * 2);
-    form->addWidget(l, row / 2, (row % 2) * 2 + 1);
-    ++row;
-  }
+  facts = AddGoodsFacts(this, form, kGoodsFactsPadded, 2);
+  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
+  t.stock = GetStockQty(c.warehouse, v_.goods);
+  ShowGoodsFacts(facts, t);
+  int row = 8;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setValue(v_.qty);
@@ -485,35 +465,18 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page_.tabs;
   DBTreeView = page_.tree;
-  loadGoods = [this] {
+  listGoodsByClass(page_, [this](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (page_.classPage()) {
-      if (!page_.classChosen()) {
-        gridGoods->clearData();
-        return;
-      }
-      p << page_.classSn();
-    }
-    TQuery q;
+    if (page_.classPage()) p << page_.classSn();
     OpenQuery(q, LossPickerGoodsSql(page_.classPage()), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name", "g_sptm"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name"), QStringLiteral("g_sptm")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (rows.empty()) return;
     RunLossLineDialog(this, LossLineMode::StagedAdd, ctx_, gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString(), 0);
     tkey->setFocus();
   };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, LossStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(LossStagingSql());
   onEditStaged = [this](qint64 id) {
     RunLossLineDialog(this, LossLineMode::StagedModi, ctx_, {}, id);
     tkey->setFocus();

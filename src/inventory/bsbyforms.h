@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "document/pickerclasspage.h"
 #include "inventory/lossoverflow.h"
@@ -52,7 +53,7 @@ public:
   TF_Bsby_Sele(LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId, QWidget* owner = nullptr);
   void btnOKClick();
 
-  QLabel *lSn, *lName, *lGg, *lDw, *lColor, *lSccs, *lStock, *lNote;
+  TGoodsFactLabels facts;
   TCurrencyEdit* tsl;
   QLineEdit* tnote;
   QPushButton *btnOK, *btnExit;

@@ -1,5 +1,6 @@
 #include "inventory/kcdbdialogs.h"
 
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -112,34 +113,14 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
   const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page.tabs;
   DBTreeView = page.tree;
-  loadGoods = [this] {
-    const bool byClass = cxPage->currentIndex() == 1;
+  listGoodsByClass(page, [this, page](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (byClass) {
-      const QTreeWidgetItem* it = DBTreeView->currentItem();
-      if (!it) {
-        gridGoods->clearData();
-        return;
-      }
-      const QString cls = it->data(0, Qt::UserRole).toString();
-      p << cls << cls;
-    }
-    TQuery q;
-    OpenQuery(q, TransferPickerGoodsSql(byClass), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+    if (page.classPage()) p << page.classSn() << page.classSn();
+    OpenQuery(q, TransferPickerGoodsSql(page.classPage()), p);
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, TransferStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(TransferStagingSql());
   onEditStaged = [this](qint64 id) {
     RunTransferLineDialog(this, TransferLineMode::StagedModi, ctx_, {}, id);
   };
@@ -230,33 +211,14 @@ TF_Kcdb_Sele::TF_Kcdb_Sele(TransferLineMode mode, const TTransferContext& c, con
   setWindowTitle(QStringLiteral("商品信息(库存调拨)"));
   ApplyFormFont(this);
   v_ = TransferLineStart(mode, c, goods, rowId);
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {v_.goods});
   auto* lay = new QVBoxLayout(this);
   auto* form = new QGridLayout;
-  const auto label = [this](const QString& text) {
-    auto* l = new QLabel(text, this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  lSn = label(v_.goods);
-  lName = label(g.text(QStringLiteral("g_name")));
-  lGg = label(g.text(QStringLiteral("gg_name")));
-  lDw = label(v_.unit.isEmpty() ? g.text(QStringLiteral("dw_name")) : v_.unit);
-  lSccs = label(g.text(QStringLiteral("g_sccs")));
-  lColor = label(g.text(QStringLiteral("color_name")));
-  lStock = label(QString::number(v_.stock, 'g', 15));
-  lNote = label(g.text(QStringLiteral("g_bz")));
-  const QList<QPair<QString, QLabel*>> info = {{QStringLiteral("商品编号："), lSn},   {QStringLiteral("商品名称："), lName},
-                                               {QStringLiteral("规格型号："), lGg},   {QStringLiteral("单位："), lDw},
-                                               {QStringLiteral("生产厂商："), lSccs}, {QStringLiteral("颜色："), lColor},
-                                               {QStringLiteral("当前库存："), lStock}, {QStringLiteral("备注："), lNote}};
-  int row = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, this), row / 2, (row % 2) * 2);
-    form->addWidget(l, row / 2, (row % 2) * 2 + 1);
-    ++row;
-  }
+  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
+  if (!v_.unit.isEmpty()) t.unit = v_.unit;
+  t.stock = QString::number(v_.stock, 'g', 15);
+  facts = AddGoodsFacts(this, form, kGoodsFactsPlain, 2);
+  ShowGoodsFacts(facts, t);
+  const int row = 8;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setValue(v_.qty);
@@ -311,7 +273,7 @@ void TF_Kcdb_Sele::comDwChange() {
   v_ = TransferUnitChanged(v_, ctx_, comDw->currentText());
   tgpjjj->setValue(v_.price);
   tgsj->setValue(v_.selling);
-  lDw->setText(v_.unit);
+  facts.unit->setText(v_.unit);
 }
 
 void TF_Kcdb_Sele::btnOKClick() {

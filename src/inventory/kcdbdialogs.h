@@ -4,6 +4,7 @@
 // in transferlines.h and transfer.h.
 #include <QDialog>
 
+#include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "inventory/transfer.h"
 #include "inventory/transferlines.h"
@@ -55,7 +56,7 @@ public:
   void comDwChange();
   void btnOKClick();
 
-  QLabel *lSn, *lName, *lGg, *lDw, *lSccs, *lColor, *lStock, *lNote;
+  TGoodsFactLabels facts;
   TCurrencyEdit* tsl;
   TCurrencyEdit* tgpjjj;  // "单价："
   TCurrencyEdit* tgsj;    // the selling price, never typed

@@ -1,5 +1,6 @@
 #include "inventory/kcpddialogs.h"
 
+#include "document/goodsfacts.h"
 #include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -90,34 +91,14 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });
   cxPage = page.tabs;
   DBTreeView = page.tree;
-  loadGoods = [this] {
-    const bool byClass = cxPage->currentIndex() == 1;
+  listGoodsByClass(page, [this, page](TQuery& q) {
     QVariantList p{ctx_.warehouse};
-    if (byClass) {
-      const QTreeWidgetItem* it = DBTreeView->currentItem();
-      if (!it) {
-        gridGoods->clearData();
-        return;
-      }
-      const QString cls = it->data(0, Qt::UserRole).toString();
-      p << cls << cls;
-    }
-    TQuery q;
-    OpenQuery(q, CountPickerGoodsSql(byClass), p);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+    if (page.classPage()) p << page.classSn() << page.classSn();
+    OpenQuery(q, CountPickerGoodsSql(page.classPage()), p);
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
-  loadStaged = [this] {
-    TQuery q;
-    OpenQuery(q, CountStagingSql(), {Session().CurOperatorName});
-    FillGrid(gridStaged, std::move(q), CurrentRowId(gridStaged));
-  };
+  listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
   onTransfer = [this](const QList<TStagedGoods>&) {
     const QString n = TakeCountStaging(ctx_);
@@ -190,29 +171,10 @@ TF_Kcpd_Sele::TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString
   start_ = CountDialogStart(mode, c, goods, rowId);
   auto* lay = new QVBoxLayout(this);
   auto* form = new QGridLayout;
-  const auto label = [this](const QString& text) {
-    auto* l = new QLabel(text, this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  lSn = label(start_.goods);
-  lName = label(start_.name);
-  lGg = label(start_.model);
-  lDw = label(start_.unit);
-  lColor = label(start_.colour);
-  lSccs = label(start_.maker);
-  lStock = label(QString::number(start_.stock, 'g', 15));
-  lNote = label(start_.remark);
-  const QList<QPair<QString, QLabel*>> info = {{QStringLiteral("商品编号："), lSn},     {QStringLiteral("商品名称："), lName},
-                                               {QStringLiteral("规格型号："), lGg},     {QStringLiteral("单        位："), lDw},
-                                               {QStringLiteral("颜        色："), lColor}, {QStringLiteral("生产厂商："), lSccs},
-                                               {QStringLiteral("当前库存："), lStock},  {QStringLiteral("备        注："), lNote}};
-  int row = 0;
-  for (const auto& [caption, l] : info) {
-    form->addWidget(new QLabel(caption, this), row, 0);
-    form->addWidget(l, row, 1);
-    ++row;
-  }
+  facts = AddGoodsFacts(this, form, kGoodsFactsPadded);
+  ShowGoodsFacts(facts, {start_.goods, start_.name, start_.model, start_.unit, start_.colour, start_.maker,
+                         QString::number(start_.stock, 'g', 15), start_.remark});
+  int row = 8;
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tsl->setValue(start_.count);

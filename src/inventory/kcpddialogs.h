@@ -5,6 +5,7 @@
 // work is in stocktaking.h.
 #include <QDialog>
 
+#include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "imports/lineimportform.h"
 #include "inventory/stocktaking.h"
@@ -47,7 +48,7 @@ public:
   TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId, QWidget* owner = nullptr);
   void btnOKClick();
 
-  QLabel *lSn, *lName, *lGg, *lDw, *lColor, *lSccs, *lStock, *lNote;
+  TGoodsFactLabels facts;
   TCurrencyEdit* tsl;
   QPushButton *btnOK, *btnExit;
 

@@ -28,6 +28,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "document/docwidgets.h"
+#include "document/goodsfacts.h"
 #include "document/partnerpanel.h"
 #include "document/pickerclasspage.h"
 #include "forms/formhost.h"
@@ -166,25 +167,7 @@ using namespace bomforms;
 
 QGroupBox* ProductionGoodsInfo(const QString& goodsSn, QWidget* parent) {
   auto* info = new QGroupBox(QStringLiteral("商品信息"), parent);
-  auto* g = new QGridLayout(info);
-  TQuery goods;
-  OpenQuery(goods, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {goodsSn});
-  const QList<QPair<QString, QString>> shown = {
-      {QStringLiteral("商品编号："), goods.text(QStringLiteral("g_sn"))},
-      {QStringLiteral("商品名称："), goods.text(QStringLiteral("g_name"))},
-      {QStringLiteral("规格型号："), goods.text(QStringLiteral("gg_name"))},
-      {QStringLiteral("单位："), goods.text(QStringLiteral("dw_name"))},
-      {QStringLiteral("生产厂商："), goods.text(QStringLiteral("g_sccs"))},
-      {QStringLiteral("颜色："), goods.text(QStringLiteral("color_name"))},
-      {QStringLiteral("当前库存："), VariantText(goods.num(QStringLiteral("g_kc")))},
-      {QStringLiteral("备注："), goods.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    g->addWidget(new QLabel(shown[i].first, info), i / 2, (i % 2) * 2);
-    auto* value = new QLabel(info);
-    value->setTextFormat(Qt::PlainText);
-    value->setText(shown[i].second);
-    g->addWidget(value, i / 2, (i % 2) * 2 + 1);
-  }
+  ShowGoodsFacts(AddGoodsFacts(info, new QGridLayout(info), kGoodsFactsPlain, 2), ReadGoodsFacts(goodsSn));
   return info;
 }
 

@@ -148,12 +148,7 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
     FillGrid(gridGoods, std::move(q));
     showBom();
   };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (!rows.empty()) addGoods(gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString());
   };

@@ -96,14 +96,6 @@ QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f,
   return sql;
 }
 
-bool PickRowMatches(const QStringList& values, const QString& text) {
-  const QString key = text.trimmed().toUpper();
-  if (key.isEmpty()) return true;
-  for (const QString& v : values)
-    if (v.toUpper().contains(key)) return true;
-  return false;
-}
-
 bool GoodsAlreadyPicked(const TSalesPickContext& ctx, const QString& goods, bool anyOperator) {
   if (!QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
            .isEmpty())

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "document/staging.h"
+
 struct TDocSpec;
 
 // Gift: only gift goods (g_iszp) with a stock row in the warehouse, staged as "(赠品)" lines
@@ -47,9 +49,6 @@ QString PickClassTreeSql();
 // The goods list (id, g_sn, g_name, g_jm, g_sptm, dw_name, gg_name, color_name, g_sj, kc_sl
 // as the stock in the document's warehouse), most sold first; its bound values go to *params.
 QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f, QVariantList* params);
-// Whether a list row matches the search text (code, name, short code, barcode, specification
-// or colour contains it, letter case ignored); an empty text matches every row.
-bool PickRowMatches(const QStringList& values, const QString& text);
 
 // Whether the goods is already staged by the operator or on a line of the document; the
 // document's draft lines count only when they are the operator's unless anyOperator.

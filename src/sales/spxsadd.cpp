@@ -140,12 +140,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
     OpenQuery(q, sql, p);
     FillGrid(gridGoods, std::move(q));
   };
-  goodsMatch = [this](int row, const QString& text) {
-    QStringList values;
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name", "color_name"})
-      values << gridGoods->value(row, QString::fromLatin1(f)).toString();
-    return PickRowMatches(values, text);
-  };
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
   loadStaged = [this] {
     TQuery q;

@@ -549,22 +549,9 @@ TF_Xshh_Sele::TF_Xshh_Sele(const TExchangeLineContext& ctx, QWidget* owner) : QD
   auto* lay = new QVBoxLayout(this);
   auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
   auto* g = new QGridLayout(info);
-  const auto label = [&](int row, int col, const QString& caption) {
-    g->addWidget(new QLabel(caption, info), row, col * 2);
-    auto* l = new QLabel(info);
-    l->setTextFormat(Qt::PlainText);
-    l->setMinimumWidth(150);
-    g->addWidget(l, row, col * 2 + 1);
-    return l;
-  };
-  gsn = label(0, 0, QStringLiteral("商品编号："));
-  gname = label(0, 1, QStringLiteral("商品名称："));
-  ggname = label(1, 0, QStringLiteral("规格型号："));
-  dwname = label(1, 1, QStringLiteral("单位："));
-  gsccs = label(2, 0, QStringLiteral("生产厂商："));
-  colorname = label(2, 1, QStringLiteral("颜色："));
-  gkc = label(3, 0, QStringLiteral("当前库存："));
-  gbz = label(3, 1, QStringLiteral("备注："));
+  facts = AddGoodsFacts(info, g, kGoodsFactsPlain, 2);
+  g->setColumnMinimumWidth(1, 150);
+  g->setColumnMinimumWidth(3, 150);
   lay->addWidget(info);
 
   auto* f = new QGridLayout;
@@ -606,14 +593,8 @@ TF_Xshh_Sele::TF_Xshh_Sele(const TExchangeLineContext& ctx, QWidget* owner) : QD
 
   const TExchangeLineStart st = OpenExchangeLine(ctx_);
   stock_ = st.stock;
-  gsn->setText(ctx_.goodsSn);
-  gname->setText(st.goodsName);
-  ggname->setText(st.spec);
-  dwname->setText(st.unit);
-  gsccs->setText(st.maker);
-  colorname->setText(st.colour);
-  gkc->setText(PlainNumberText(st.stock));
-  gbz->setText(st.remark);
+  ShowGoodsFacts(facts, {ctx_.goodsSn, st.goodsName, st.spec, st.unit, st.colour, st.maker, PlainNumberText(st.stock),
+                         st.remark});
   const auto num = [](double v) { return PlainNumberText(v); };
   tsl->setText(num(st.input.qty));
   tgsj->setText(num(st.input.price));
@@ -752,12 +733,7 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
     OpenQuery(q, sql, p);
     FillGrid(gridGoods, std::move(q));
   };
-  goodsMatch = [this](int row, const QString& text) {
-    QStringList values;
-    for (const char* f : {"g_name", "g_jm", "g_sn", "g_sptm", "gg_name", "color_name"})
-      values << gridGoods->value(row, QString::fromLatin1(f)).toString();
-    return PickRowMatches(values, text);
-  };
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")});
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
   loadStaged = [this] {
     TQuery q;

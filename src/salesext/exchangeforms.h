@@ -6,6 +6,7 @@
 // TF_Xshh_Add is the goods chooser and TF_Xshh_Sele the line dialog.
 #include <QDialog>
 
+#include "document/goodsfacts.h"
 #include "document/docwindow.h"
 #include "salesext/exchangedoc.h"
 
@@ -77,7 +78,7 @@ public:
   TF_Xshh_Sele(const TExchangeLineContext& ctx, QWidget* owner = nullptr);
   void btnOKClick();
 
-  QLabel *gsn, *gname, *ggname, *dwname, *gsccs, *colorname, *gkc, *gbz;
+  TGoodsFactLabels facts;
   QLineEdit *tsl, *tgsj, *tsl2, *tgsj2, *tbz;
   TDataGrid* gridXsLs;
 

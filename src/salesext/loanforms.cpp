@@ -309,23 +309,12 @@ TF_Khjhgl_Add::TF_Khjhgl_Add(const TLoanTarget& target, QWidget* owner)
                                 {"t_zp", "账户", 90}});
   ShowRowCountFooter(gridStaged, QStringLiteral("g_name"));
   classes = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (classes.classPage() && !classes.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
+  listGoodsByClass(classes, [this](TQuery& q) {
     const TQueryStatement st =
         LoanPickableGoods(target_.warehouseSn, classes.classPage(), classes.classSn(), QStringLiteral("g_sn"), false);
-    TQuery q;
     OpenQuery(q, st.sql, st.params);
-    FillGrid(gridGoods, std::move(q));
-  };
-  goodsMatch = [this](int row, const QString& text) {
-    const QString t = text.trimmed().toUpper();
-    for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
-      if (gridGoods->value(row, QString::fromLatin1(f)).toString().toUpper().contains(t)) return true;
-    return false;
-  };
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   loadStaged = [this] {
     TQuery q;
     OpenQuery(q, StagedLoanLinesSql(), {Session().CurOperatorName});
@@ -381,20 +370,12 @@ TF_Khjhgl_Sele::TF_Khjhgl_Sele(LoanLineMode mode, const QString& goods, qint64 i
   ApplyFormFont(this);
   auto* lay = new QVBoxLayout(this);
   auto* info = new QGridLayout;
-  const auto label = [this] {
-    auto* l = new QLabel(this);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  gsn = label(), gname = label(), ggname = label(), dwname = label(), colorname = label(), gsccs = label(),
-  gbz = label(), gkc = label();
-  const QList<QPair<const char*, QLabel*>> rows = {{"商品编号：", gsn},   {"商品名称：", gname}, {"规格型号：", ggname},
-                                                   {"单位：", dwname},    {"颜色：", colorname}, {"生产厂商：", gsccs},
-                                                   {"备注：", gbz},       {"当前库存：", gkc}};
-  for (int i = 0; i < rows.size(); ++i) {
-    info->addWidget(new QLabel(QString::fromUtf8(rows[i].first), this), i / 2, (i % 2) * 2);
-    info->addWidget(rows[i].second, i / 2, (i % 2) * 2 + 1);
-  }
+  facts = AddGoodsFacts(this, info,
+                        {{QStringLiteral("商品编号："), GoodsFact::Sn},     {QStringLiteral("商品名称："), GoodsFact::Name},
+                         {QStringLiteral("规格型号："), GoodsFact::Model},  {QStringLiteral("单位："), GoodsFact::Unit},
+                         {QStringLiteral("颜色："), GoodsFact::Colour},     {QStringLiteral("生产厂商："), GoodsFact::Maker},
+                         {QStringLiteral("备注："), GoodsFact::Remark},     {QStringLiteral("当前库存："), GoodsFact::Stock}},
+                        2);
   lay->addWidget(new QLabel(QStringLiteral("商品信息"), this));
   lay->addLayout(info);
   auto* form = new QFormLayout;
@@ -422,16 +403,9 @@ TF_Khjhgl_Sele::TF_Khjhgl_Sele(LoanLineMode mode, const QString& goods, qint64 i
 
   FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=?"), {goods_});
-  gsn->setText(goods_);
-  gname->setText(g.text(QStringLiteral("g_name")));
-  ggname->setText(g.text(QStringLiteral("gg_name")));
-  dwname->setText(g.text(QStringLiteral("dw_name")));
-  colorname->setText(g.text(QStringLiteral("color_name")));
-  gsccs->setText(g.text(QStringLiteral("g_sccs")));
-  gbz->setText(g.text(QStringLiteral("g_bz")));
-  gkc->setText(GetStockQty(target_.warehouseSn, goods_));
+  TGoodsFactTexts t = ReadGoodsFacts(goods_);
+  t.stock = GetStockQty(target_.warehouseSn, goods_);
+  ShowGoodsFacts(facts, t);
   const TLoanLineValues v = LoanLineStart(mode_, id_, comYhzh->count() > 0 ? comYhzh->itemText(0) : QString());
   tsl->setValue(v.qty);
   tzj->setValue(v.rent);

@@ -5,6 +5,7 @@
 // TF_Khjhgl_Sele put the lines in. The forms gather input; salesext/loanlogic.h does the work.
 #include <QDialog>
 
+#include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "document/docwindow.h"
 #include "document/pickerclasspage.h"
@@ -86,7 +87,7 @@ public:
                  QWidget* owner = nullptr);
   void btnOKClick();
 
-  QLabel *gsn, *gname, *ggname, *dwname, *colorname, *gsccs, *gbz, *gkc;
+  TGoodsFactLabels facts;
   TCurrencyEdit *tsl, *tzj, *tyj;
   TKeyedComboBox* comYhzh;
   QPushButton *btnOK, *btnCancel;

@@ -85,7 +85,7 @@ TEST_F(TransferWindow, EntryPendingAndQueryTabs) {
       auto* sele = dynamic_cast<TF_Kcdb_Sele*>(dlg);
       if (!sele) return 0;
       ++dialogs;
-      EXPECT_EQ(sele->lName->text(), "垫片");
+      EXPECT_EQ(sele->facts.name->text(), "垫片");
       sele->tsl->setValue(1);
       sele->btnOKClick();
       return int(sele->result());

@@ -98,8 +98,8 @@ TEST_F(StocktakingWindow, CountSaveApproveAndQuery) {
       auto* sele = dynamic_cast<TF_Kcpd_Sele*>(dlg);
       if (!sele) return 0;
       ++dialogs;
-      EXPECT_EQ(sele->lName->text(), "垫片");
-      EXPECT_EQ(sele->lStock->text(), "1");
+      EXPECT_EQ(sele->facts.name->text(), "垫片");
+      EXPECT_EQ(sele->facts.stock->text(), "1");
       sele->show();
       EXPECT_TRUE(sele->grab().save(shots() + "/kcpd_sele.png"));
       sele->tsl->setValue(4);

@@ -87,7 +87,7 @@ TEST_F(ExchangeForm, EntryTabShowsTheDraftAndSavesIt) {
   SetModalRunner([](QDialog* d) {
     auto* dlg = dynamic_cast<TF_Xshh_Sele*>(d);
     if (!dlg) return int(QDialog::Rejected);
-    EXPECT_EQ(dlg->gname->text(), "垫圈");
+    EXPECT_EQ(dlg->facts.name->text(), "垫圈");
     EXPECT_EQ(dlg->tsl->text(), "2");
     EXPECT_EQ(dlg->tsl2->text(), "1");
     dlg->tsl->setText("3");

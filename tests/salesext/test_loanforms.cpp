@@ -213,7 +213,7 @@ TEST_F(LoanForm, LineDialogRefusesAndPickerCloseQuestion) {
   f.show();
   TLoanTarget t{false, f.shownNumber(), "100001", LoanDb::date()};
   TF_Khjhgl_Sele dlg(LoanLineMode::Add, "G1", 0, t);
-  EXPECT_EQ(dlg.gkc->text().toDouble(), 10);
+  EXPECT_EQ(dlg.facts.stock->text().toDouble(), 10);
   EXPECT_EQ(dlg.tsl->value(), 1);
   EXPECT_EQ(dlg.comYhzh->currentText(), "现金");
   {

@@ -1,0 +1,92 @@
+#pragma once
+// What every benchmark sets up alike: an application on the offscreen platform (unless one is
+// asked for), the administrator's session, a fresh database in a temporary program folder,
+// and the median of timed runs.
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/session.h"
+#include "ledger/schema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBenchApp : public QApplication {
+public:
+  TBenchApp(int& argc, char** argv) : QApplication((UseOffscreen(), argc), argv) {}
+
+private:
+  static void UseOffscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+};
+
+// The administrator logged in, with two decimals for money and quantities.
+inline TSessionState& BenchSession() {
+  TSessionState& s = Session();
+  s.CurOperatorName = QStringLiteral("admin");
+  s.CurOperatorSn = QStringLiteral("100001");
+  s.CurRoleSn = QStringLiteral("100001");
+  s.MoneyDecimals = 2;
+  s.QtyDecimals = 2;
+  return s;
+}
+
+// A database with every table, in a program folder that is removed afterwards.
+class TBenchDatabase {
+public:
+  TBenchDatabase() {
+    SetProgramDir(dir_.path());
+    dm_ = std::make_unique<TF_DataModule>();
+    CreateAllTables();
+  }
+  QString folder() const { return dir_.path(); }
+
+private:
+  QTemporaryDir dir_;
+  std::unique_ptr<TF_DataModule> dm_;
+};
+
+// After seeding: the log folded into the database (and the planner's statistics taken), so
+// that the timed runs do not pay for the seeding.
+inline void SettleDatabase(bool analyze = false) {
+  QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  if (analyze) QueryScalar(QStringLiteral("analyze"));
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+inline double MedianMs(int runs, const std::function<void()>& job) {
+  std::vector<double> v;
+  for (int r = 0; r < runs; ++r) {
+    QElapsedTimer t;
+    t.start();
+    job();
+    v.push_back(t.nsecsElapsed() / 1e6);
+  }
+  return Median(std::move(v));
+}
+
+// Warehouses 100003 to 100000+upTo beside the two a new database has.
+inline void SeedWarehouses(int upTo) {
+  for (int w = 3; w <= upTo; ++w)
+    ExecSql(QStringLiteral("insert into tzb_ckxx (ck_sn, ck_name, ck_default) values (?, ?, 0)"),
+            {QStringLiteral("10000%1").arg(w), QStringLiteral("仓库%1").arg(w)});
+}
+
+// Goods "1xxxxxxx" (count of them) in class 1000, each with the stock and cost given.
+inline void SeedGoods(int count, double stock = 0, double cost = 10) {
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_kc, g_pjjj, g_jj, g_jy, gc_sn) "
+              "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, ?, ?, ?, 0, '1000' from n"),
+          {count, stock, cost, cost});
+}
