@@ -57,6 +57,10 @@ void FillOperatorCombo(QComboBox* box, const QString& allCaption) {
   FillComboItems(box, OperatorComboItems(allCaption));
 }
 
+void FillOperatorWarehouses(QComboBox* box, const QString& allCaption) {
+  FillComboItems(box, OperatorWarehouseItems(allCaption));
+}
+
 void FillClerkCombo(QComboBox* box, const QString& flagColumn, const QString& allCaption) {
   FillComboItems(box, ClerkComboItems(flagColumn, allCaption));
 }

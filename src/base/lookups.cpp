@@ -89,6 +89,15 @@ TLookupItems WarehouseComboItems(const QString& table, const QString& displayCol
   return items;
 }
 
+TLookupItems OperatorWarehouseItems(const QString& allCaption) {
+  if (OperatorBoundToWarehouses())
+    return WarehouseComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                               QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
+                               QStringLiteral("ck_sn"), {Session().CurOperatorSn});
+  return LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), allCaption, QStringLiteral("id"),
+                          QStringLiteral("ck_sn"));
+}
+
 TLookupItems ComboValuesItems(const QString& table, const QString& column, const QString& extraItem,
                               const QString& emptyFlag, const QString& orderBy) {
   TLookupItems items;

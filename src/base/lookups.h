@@ -50,6 +50,10 @@ TLookupItems WarehouseComboItems(const QString& table, const QString& displayCol
                                  const QString& caption, const QString& where,
                                  const QString& orderBy, const QString& keyColumn,
                                  const QVariantList& params = {});
+// The warehouses the operator works in, keyed by ck_sn in the order they were made: only his
+// own when he is bound to warehouses, else all of them, after the "all" item when a caption is
+// given.
+TLookupItems OperatorWarehouseItems(const QString& allCaption = {});
 // The values of one column (no keys): extra item, then an empty item when emptyFlag is "1".
 TLookupItems ComboValuesItems(const QString& table, const QString& column, const QString& extraItem,
                               const QString& emptyFlag, const QString& orderBy);
@@ -95,6 +99,7 @@ void FillComboValues(QComboBox* box, const QString& table, const QString& column
 void FillComboBoxValues(QComboBox* box, const QString& table, const QString& column,
                         const QString& extraItem, const QString& emptyFlag, const QString& orderBy);
 void FillOperatorCombo(QComboBox* box, const QString& allCaption);
+void FillOperatorWarehouses(QComboBox* box, const QString& allCaption = {});
 void FillClerkCombo(QComboBox* box, const QString& flagColumn, const QString& allCaption);
 // Selects the first item afterwards.
 void FillCustomerClerkCombo(QComboBox* box, const QString& displayColumn, const QString& keyColumn,

@@ -313,20 +313,8 @@ void TStockMoveWindow::initTab() {
   partnerPanel->hide();
   FillClerkCombo(comUser, issue ? QStringLiteral("u_xs") : QStringLiteral("u_cg"), QString());
   if (comUser->count() > 0) comUser->setCurrentIndex(0);
-  const bool bound = OperatorBoundToWarehouses();
-  if (bound) {
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-    FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  } else {
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
-    FillLookupComboWhereAllFirst(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                                 QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
-  }
+  FillOperatorWarehouses(comCk);
+  FillOperatorWarehouses(comCk3, QStringLiteral("所有仓库"));
   comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
   comCk3->setCurrentIndex(0);
   const QDate today = QDate::currentDate();

@@ -243,14 +243,7 @@ QLabel* RedNote(QWidget* parent) {
 }
 
 void FillImportWarehouses(QComboBox* box) {
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
-                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  FillOperatorWarehouses(box);
   if (box->count() > 0) box->setCurrentIndex(0);
 }
 

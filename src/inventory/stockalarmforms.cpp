@@ -148,14 +148,7 @@ QString TF_Kcbj::warehouseKey() const { return comCk->currentKey().isEmpty() ? Q
 void TF_Kcbj::FormActivate() {
   ApplyFormFont(this);
   activating_ = true;
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                    QStringLiteral("id"), QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
-                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  FillOperatorWarehouses(comCk, QStringLiteral("所有仓库"));
   if (comCk->count() > 0) comCk->setCurrentIndex(0);
   tkey->clear();
   const QDate today = QDate::currentDate();
@@ -163,7 +156,7 @@ void TF_Kcbj::FormActivate() {
   tdate2->setDate(today);
   btnCxClick();
   activating_ = false;
-  cxGrid1View->columnByField(QStringLiteral("g_scjj"))->setVisible(s.CanSeeCostPrice);
+  cxGrid1View->columnByField(QStringLiteral("g_scjj"))->setVisible(Session().CanSeeCostPrice);
 }
 
 void TF_Kcbj::btnCxClick() {

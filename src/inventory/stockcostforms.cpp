@@ -191,14 +191,7 @@ void TF_Kccb::FormActivate() {
   nian2->setValue(year);
   yue1->setValue(1);
   yue2->setValue(12);
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                    QStringLiteral("id"), QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
-                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  FillOperatorWarehouses(comCk, QStringLiteral("所有仓库"));
   if (comCk->count() > 0) comCk->setCurrentIndex(0);
   {
     const QSignalBlocker block(cxPage);
@@ -207,7 +200,7 @@ void TF_Kccb::FormActivate() {
   btnSearch1Click();
   // Stock values, purchases and profit only for those who may see costs.
   const bool cost = HasRight(QStringLiteral("qtcz"), 7);
-  const bool tax = IsTrueText(s.TaxInclusiveEnabled);
+  const bool tax = IsTrueText(Session().TaxInclusiveEnabled);
   for (const char* f : {"zje", "cgsl", "cgje", "xslr"})
     cxGrid1View->columnByField(QString::fromLatin1(f))->setVisible(cost);
   for (const char* f : {"cgje3", "cgtaxje3"}) cxGrid1View->columnByField(QString::fromLatin1(f))->setVisible(cost && tax);

@@ -515,12 +515,7 @@ void TF_PosMainForm::setInitValue(const QString& n) {
   } else {
     FillCustomerClerkCombo(comUser, QStringLiteral("u_name"), QStringLiteral("u_sn"), QString());
   }
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                         {s.CurOperatorSn});
+  FillOperatorWarehouses(comCk);
   if (comCk->count() == 0) {
     ShowMessage(QStringLiteral("请添加仓库信息！"));
     return;

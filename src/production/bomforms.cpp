@@ -186,13 +186,7 @@ TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDia
   lTip->setWordWrap(true);
   ApplyKindTexts(lCk, lSl, lTip, in.kind);
   comCk = new TKeyedComboBox(this);
-  const TSessionState& s = Session();
-  if (OperatorBoundToWarehouses())
-    FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("where ") + WarehouseOperatorCond(),
-                         QStringLiteral("id"), QStringLiteral("ck_sn"), {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
   tnote = SafeEdit(this, 100);

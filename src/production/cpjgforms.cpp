@@ -545,14 +545,7 @@ void TF_Cpjg::fillLists() {
                        QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
                        QStringLiteral("id"), QStringLiteral("u_sn"));
   comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001"))
-    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
-                       {s.CurOperatorSn});
-  else
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
   if (btnImportPlan) btnImportPlan->setVisible(IsTrueText(Session().ProductionPlanEnabled));
 }

@@ -54,18 +54,6 @@ TCustomerPanel MakeCustomerPanel(QWidget* parent, const QString& name, const QLi
   return p;
 }
 
-
-void FillOperatorWarehouses(QComboBox* box, const QString& allCaption) {
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    FillLookupCombo(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), allCaption, QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
-  else
-    FillLookupComboWhere(box, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                         QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
-                         QStringLiteral("ck_sn"), {s.CurOperatorSn});
-}
-
 QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);

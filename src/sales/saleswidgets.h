@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "base/lookups.h"
 #include "document/docwidgets.h"
 #include "document/partnerpanel.h"
 
@@ -43,10 +44,6 @@ void PreviewListedDoc(const TDataGrid* list, const QString& templateName, const 
 void PrintListedDocs(const TDataGrid* list, const QString& templateName, const QString& kind, const QString& lineKind);
 void ChangeListedDocHeader(const TDataGrid* list, QWidget* owner);
 
-// The warehouses the operator may use, in id order: all of them, or with
-// BindOperatorToWarehouse "1" (and a role other than the administrators') only those
-// assigned to the operator. An unbound operator gets allCaption (key "-1") first when given.
-void FillOperatorWarehouses(QComboBox* box, const QString& allCaption = QString());
 
 // A row of buttons standing at its right end.
 QHBoxLayout* ButtonsAtRight(std::initializer_list<QWidget*> buttons);

@@ -33,13 +33,7 @@ void StoreRemindersStartBox(bool ticked) {
 }
 
 TLookupItems ReminderWarehouseItems() {
-  const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001"))
-    return LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
-                            QStringLiteral("id"), QStringLiteral("ck_sn"));
-  return LookupComboWhereItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
-                               QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"),
-                               QStringLiteral("ck_sn"), {s.CurOperatorSn});
+  return OperatorWarehouseItems(QStringLiteral("所有仓库"));
 }
 
 void SearchDueReminders(TQuery& q, const QDate& from, const QDate& to, const QString& key, const QDate& today) {

@@ -216,10 +216,17 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
                    const QString& ckName, QWidget* parent, const QString& dataset) {
+  PrintStatListWith(templateName, grid, from, to, ckName, parent, dataset, {});
+}
+
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables) {
   if (!grid || grid->shownRows().empty()) return;
   TReport report;
   try {
     PrepareStatReport(report, templateName, grid, from, to, ckName, dataset);
+    for (const auto& v : variables) report.setVariable(v.first, v.second);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;

@@ -140,5 +140,9 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
                    const QString& ckName, QWidget* parent, const QString& dataset = {});
+// "打印" with further report variables, set after the common ones (a title, a goods item's labels).
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables);
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
 QString ExportStatList(const TDataGrid* grid);

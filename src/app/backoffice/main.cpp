@@ -19,6 +19,8 @@
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/spxstj.h"
+#include "statistics/spcgtj.h"
+#include "statistics/spxsph.h"
 #include "statistics/tzbtj.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
   RegisterLoanForms();
   RegisterSpxstjForms();
   RegisterCpjgForms();
+  RegisterSpcgtjForms();
+  RegisterSpxsphForms();
   RegisterQuoteForms();
   RegisterContractForms();
   return RunQuarrow();
