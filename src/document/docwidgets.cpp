@@ -427,7 +427,7 @@ void TGoodsPicker::btnDeleAllClick() {
 
 void TGoodsPicker::btnOKClick() {
   const QList<TStagedGoods> staged = ownStaging.count ? QList<TStagedGoods>{} : StagedGoods();
-  if (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty()) {
+  if (!acceptEmpty && (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty())) {
     ShowInfo(QStringLiteral("请先选择商品！"));
     return;
   }

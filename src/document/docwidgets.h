@@ -147,6 +147,9 @@ public:
     std::function<void()> clear;
   };
   TOwnStaging ownStaging;
+  // OK with nothing staged runs onTransfer all the same (a kind whose own checks come first
+  // and for which an empty list is no refusal). Off: "请先选择商品！".
+  bool acceptEmpty = false;
 
   // The search box matches a goods row when one of these columns holds the typed text.
   void matchGoodsOn(const QStringList& fields);

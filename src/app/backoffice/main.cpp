@@ -19,7 +19,9 @@
 #include "purchasing/cgpd.h"
 #include "receivables/receivables.h"
 #include "sales/spxs.h"
+#include "salesext/bjglforms.h"
 #include "salesext/exchangeforms.h"
+#include "salesext/htglforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/posxs.h"
@@ -61,5 +63,7 @@ int main(int argc, char** argv) {
   RegisterScanPayRecordForms();
   RegisterBomImportForms();
   RegisterYwytjForms();
+  RegisterQuoteForms();
+  RegisterContractForms();
   return RunQuarrow();
 }
