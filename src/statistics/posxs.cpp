@@ -111,7 +111,7 @@ TPosxsPage::TPosxsPage(QWidget* parent, const TPosxsPageSpec& s) : QWidget(paren
   filters = new QHBoxLayout;
   if (spec.period) {
     period = new TStatPeriodBar(this, [this] { search(); }, spec.rangeOf);
-    period->caption->setText(QString::fromUtf8(spec.periodCaption));
+    period->setCaption(QString::fromUtf8(spec.periodCaption));
     filters->addWidget(period);
   }
   btnSearch = PosxsButton(this, QString::fromUtf8(spec.searchCaption), "btnSearch");

@@ -6,6 +6,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "statistics/statchart.h"
+#include "statistics/statfilter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -40,8 +40,6 @@ TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search, TD
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   caption = new QLabel(QStringLiteral("查询日期："), this);
   lay->addWidget(caption);
-  caption_ = new QLabel(QStringLiteral("查询日期："), this);
-  lay->addWidget(caption_);
   lay->addWidget(tdate1);
   lay->addWidget(new QLabel(QStringLiteral("至"), this));
   lay->addWidget(tdate2);
@@ -56,7 +54,7 @@ void TStatPeriodBar::setRange(const QDate& from, const QDate& to) {
   tdate2->setDate(to);
 }
 
-void TStatPeriodBar::setCaption(const QString& text) { caption_->setText(text); }
+void TStatPeriodBar::setCaption(const QString& text) { caption->setText(text); }
 
 void TStatPeriodBar::setCurrentMonth() {
   const QDate today = QDate::currentDate();

@@ -93,9 +93,6 @@ public:
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
-
-private:
-  QLabel* caption_;
 };
 
 // The goods-class panel: the class tree with the root "所有类别" (empty code: no class

@@ -124,7 +124,7 @@ TF_Yyfx::TF_Yyfx(QWidget* owner) : TPosxsWindow(owner, "F_Yyfx", QStringLiteral(
   v1->addLayout(tools);
   auto* bar = new QHBoxLayout;
   period1 = new TStatPeriodBar(cxTab1, [this] { btnTjClick(); });
-  period1->caption->setText(QStringLiteral("统计时间："));
+  period1->setCaption(QStringLiteral("统计时间："));
   period1->tdate1->setObjectName(QStringLiteral("tdate11"));
   period1->tdate2->setObjectName(QStringLiteral("tdate12"));
   bar->addWidget(period1);
