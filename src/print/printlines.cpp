@@ -24,7 +24,7 @@ const LineKindDesc kLogTexts[] = {
     {"XD", "打印销售订单"},   {"DB", "打印库存调拨单"}, {"PD", "打印库存盘点单"},
     {"CF", "打印商品拆分单"}, {"KB", "打印商品捆绑单"}, {"BS", "打印商品报损单"},
     {"BY", "打印商品报溢单"}, {"khjh", "打印客户借货单"}, {"JG", "打印产品加工单"},
-    {"SC", "打印生产入库单"}, {"LY", "打印部门领用单"}, {"LT", "打印部门退回单"},
+    {"SC", "打印生产入库单"}, {"ST", "打印生产退回单"}, {"LY", "打印部门领用单"}, {"LT", "打印部门退回单"},
     {"WF", "打印外发加工单"}, {"WS", "打印外发收货单"}, {"WT", "打印外发调整单"},
 };
 
@@ -172,11 +172,11 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
   if (kind == QLatin1String("khjh"))
     return Plain(number, QStringLiteral("select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name from tzb_khjhsp a") +
                              S(kGoods) + QStringLiteral(" where a.gl_djh=? order by a.id"));
-  if (kind == QLatin1String("SC"))
+  if (kind == QLatin1String("SC") || kind == QLatin1String("ST"))
     return Plain(number, QStringLiteral("select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name, b.g_sptm,"
                                         " c.gc_name from tzb_scrksp a") +
                              S(kGoods) + S(kClass) + QStringLiteral(" where a.gl_djh=? order by a.id"));
-  if (kind == QLatin1String("LY") || kind == QLatin1String("LT"))
+  if (kind == QLatin1String("LY") || kind == QLatin1String("LT") || kind == QLatin1String("LF"))
     return Plain(number, QStringLiteral("select a.*, b.g_name, b.gg_name, b.color_name, b.hj_name, c.gc_name,"
                                         " b.g_bz from tzb_bmlysp a") +
                              S(kGoods) + S(kClass) + QStringLiteral(" where a.gl_djh=? order by a.id"));
@@ -251,6 +251,7 @@ QString PrintLogText(const QString& lineKind) {
 
 TPrintSql BuildPrintLinesSql(const QString& number, const QString& lineKind) {
   TPrintSql out = BuildSql(number, lineKind);
-  WriteLog(PrintLogText(lineKind));
+  // A scrap note's print is not logged.
+  if (lineKind != QLatin1String("LF")) WriteLog(PrintLogText(lineKind));
   return out;
 }

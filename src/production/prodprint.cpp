@@ -81,16 +81,16 @@ void PrepareProcessingPrint(TReport& report, const QString& number, const TProce
   BindPrintQuery(report);
 }
 
-void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequisitionEntryPrint* entry) {
-  const QString prefix = number.left(2).toUpper();
-  const QString base = prefix == QLatin1String("LF")   ? QStringLiteral("bmbfd")
-                       : prefix == QLatin1String("LT") ? QStringLiteral("bmthd")
-                                                       : QStringLiteral("bmlyd");
+namespace {
+
+// Requisition kinds and production receipts alike: the template by kind and cost right; the
+// entry tab's draft from the window's fields, a stored document from its header, which the
+// kinds of one family share (read as headerKind's).
+void PrepareProductionDocPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry,
+                               const QString& base, const QString& headerKind, const QString& lineKind) {
   LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
-  const QString lineKind = prefix == QLatin1String("LY") ? QStringLiteral("LY") : QStringLiteral("LT");
   if (!entry) {
-    // The header table is shared: its variables are read as a requisition's.
-    PrepareStoredDocPrint(report, number, QStringLiteral("LY"), lineKind);
+    PrepareStoredDocPrint(report, number, headerKind, lineKind);
     return;
   }
   TPrintVars v;
@@ -107,27 +107,19 @@ void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequ
   BindPrintQuery(report);
 }
 
+}  // namespace
+
+void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequisitionEntryPrint* entry) {
+  const QString prefix = number.left(2).toUpper();
+  const QString kind = prefix == QLatin1String("LF") || prefix == QLatin1String("LT") ? prefix : QStringLiteral("LY");
+  const QString base = kind == QLatin1String("LF")   ? QStringLiteral("bmbfd")
+                       : kind == QLatin1String("LT") ? QStringLiteral("bmthd")
+                                                     : QStringLiteral("bmlyd");
+  PrepareProductionDocPrint(report, number, entry, base, QStringLiteral("LY"), kind);
+}
+
 void PrepareProductionReceiptPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry) {
   const bool ret = number.left(2).toUpper() == QLatin1String("ST");
-  const QString base = ret ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
-  // Receipts and returns share their line table and its print query.
-  const QString lineKind = QStringLiteral("SC");
-  if (!entry) {
-    // The header table is shared: its variables are read as a receipt's.
-    PrepareStoredDocPrint(report, number, QStringLiteral("SC"), lineKind);
-    return;
-  }
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("ckName"), entry->warehouse);
-  v.set(QStringLiteral("uName"), entry->handler);
-  v.set(QStringLiteral("jhDate"), entry->date);
-  v.set(QStringLiteral("deName"), entry->dept);
-  v.set(QStringLiteral("Note"), entry->note.trimmed());
-  for (const char* f : {"checker", "chkrq", "chker"}) v.set(QString::fromLatin1(f), QString());
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareProductionDocPrint(report, number, entry, ret ? QStringLiteral("sctkd") : QStringLiteral("scrkd"),
+                            QStringLiteral("SC"), ret ? QStringLiteral("ST") : QStringLiteral("SC"));
 }

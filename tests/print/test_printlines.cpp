@@ -229,13 +229,17 @@ TEST_F(PrintLinesTest, OutsourcedOrderAndReceipts) {
 TEST_F(PrintLinesTest, EveryCallWritesOneLogRow) {
   const QList<QPair<const char*, const char*>> kinds = {
       {"CJ", "打印采购进货单"}, {"XS", "打印商品销售单"}, {"XT", "打印顾客退货单"}, {"khjh", "打印客户借货单"},
-      {"LT", "打印部门退回单"}, {"WS", "打印外发收货单"}, {"PD", "打印库存盘点单"}};
+      {"LT", "打印部门退回单"}, {"WS", "打印外发收货单"}, {"PD", "打印库存盘点单"}, {"ST", "打印生产退回单"}};
   for (const auto& [kind, text] : kinds) {
     const int before = RowCount("tzb_log");
     BuildPrintLinesSql("N1", kind);
     EXPECT_EQ(RowCount("tzb_log"), before + 1) << kind;
     EXPECT_EQ(QueryScalar("select log_note from tzb_log order by id desc limit 1"), QString::fromUtf8(text));
   }
+  // A scrap note prints the requisition lines and writes no log row.
+  const int beforeScrap = RowCount("tzb_log");
+  EXPECT_FALSE(BuildPrintLinesSql("N1", "LF").sql.isEmpty());
+  EXPECT_EQ(RowCount("tzb_log"), beforeScrap);
   const int before = RowCount("tzb_log");
   const TPrintSql unknown = BuildPrintLinesSql("N1", "ZZ");
   EXPECT_TRUE(unknown.sql.isEmpty());
