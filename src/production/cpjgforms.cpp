@@ -303,6 +303,12 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   bom << TColumnSpec{"kc_sl", "库存量", 75, ColumnKind::Qty} << TColumnSpec{"ck_name", "仓库", 80}
       << TColumnSpec{"gg_name", "规格型号", 80};
   SetupGridColumns(gridBom, bom);
+  // A material whose need for the quantity entered exceeds its stock stands out in red.
+  gridBom->cellTextColor = [this](int r, const QString&, const QVariant&) -> QColor {
+    const double need = gridBom->value(r, QStringLiteral("xql")).toDouble();
+    const double stock = gridBom->value(r, QStringLiteral("kc_sl")).toDouble();
+    return need > stock + 0.000000001 ? QColor(Qt::red) : QColor();
+  };
   auto* exportBom = MakeButton(QStringLiteral("导出配料"), this);
   if (HasRight(QStringLiteral("qtcz"), 16)) {
     auto* head = new QHBoxLayout;

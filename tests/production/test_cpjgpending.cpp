@@ -43,6 +43,15 @@ TEST(CpjgPending, NewProductGoesToTheSelectedPendingDocument) {
         QCoreApplication::processEvents();
         // The bill follows the quantity: 2 products need 4 of M1.
         EXPECT_DOUBLE_EQ(sele->gridBom->value(0, "xql").toDouble(), 4);
+        // A need beyond the material's stock is drawn in red, one within it is not.
+        sele->tsl->setValue(100000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sele->gridBom->cellTextColor(0, "g_name", {}), QColor(Qt::red));
+        sele->tsl->setValue(0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(sele->gridBom->cellTextColor(0, "g_name", {}).isValid());
+        sele->tsl->setValue(2);
+        QCoreApplication::processEvents();
         const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
         QDir().mkpath(dir);
         EXPECT_TRUE(sele->grab().save(dir + "/cpjg_sele.png"));
