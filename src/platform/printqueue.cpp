@@ -7,8 +7,12 @@
 #include <cups/cups.h>
 
 #include <memory>
+#include <string_view>
 
 namespace printqueue_detail {
+
+static_assert(std::string_view(CUPS_FORMAT_RAW) == "application/vnd.cups-raw");
+static_assert(std::string_view(CUPS_FORMAT_PDF) == "application/pdf");
 
 // Where the requests for a destination go.
 struct Target {

@@ -8,6 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+// Document formats: a PDF, and bytes passed to the printer untouched (CUPS_FORMAT_RAW).
+inline const QString kPrintFormatPdf = QStringLiteral("application/pdf");
+inline const QString kPrintFormatRaw = QStringLiteral("application/vnd.cups-raw");
+
 struct TPrintQueueState {
   bool found = false;      // the queue or printer answered
   bool accepting = false;  // takes new jobs
@@ -31,8 +35,7 @@ TPrintQueueState QueryPrintQueue(const QString& destination);
 
 // Checks the queue, submits the document and follows the job until it is finished or
 // `waitMs` has passed (a job still under way then counts as printed: the queue has it).
-// `format` is a MIME type: "application/pdf", or "application/vnd.cups-raw" for bytes that go
-// to the printer untouched.
+// `format` is a MIME type, kPrintFormatPdf or kPrintFormatRaw.
 TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
                                const QString& title, int waitMs = 3000);
 

@@ -250,7 +250,7 @@ void TReport::printToQueue(QPrinter& job, const QString& queue, bool keepPaper) 
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("无法开始打印，请检查打印机。"));
   const TPrintJobResult r =
-      SubmitPrintJob(queue, f.readAll(), QStringLiteral("application/pdf"), reportName());
+      SubmitPrintJob(queue, f.readAll(), kPrintFormatPdf, reportName());
   if (r.failed()) throw AppError(r.message);
   if (r.outcome == TPrintJobResult::Outcome::Waiting) ShowInfo(r.message);
 }

@@ -122,7 +122,7 @@ bool OpenCashDrawer(const TPosSettings& s, QString* refusal) {
     if (!queue.isEmpty())
       // Raw: the bytes reach the printer untouched, which passes the pulse on to the drawer.
       // Not waited for: the till goes on while the queue hands the job over.
-      return !SubmitPrintJob(queue, DrawerCommand(), QStringLiteral("application/vnd.cups-raw"),
+      return !SubmitPrintJob(queue, DrawerCommand(), kPrintFormatRaw,
                              QStringLiteral("钱箱"), 0)
                   .failed();
     return WriteDevice(caption, PosDevicePath(QStringLiteral("ReceiptPrinter")), DrawerCommand(), refusal);
