@@ -11,6 +11,7 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
+#include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
 #include "ledger/schema.h"
@@ -42,11 +43,13 @@ int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
 // Bump when the history below or the schema changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 3;
+constexpr int kHistoryVersion = 4;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
 QString customerSn(int i) { return QString::number(200001 + i); }
+
+const QString kProcessor = QStringLiteral("300001");
 
 double r2(double v) { return std::round(v * 100) / 100; }
 
@@ -63,6 +66,7 @@ void masterData() {
                                      {"g_kc", 0}});
   for (int c = 0; c < kCustomers; ++c)
     posting::InsertRow("tzb_khxx", {{"kh_sn", customerSn(c)}, {"kh_name", QStringLiteral("客户%1").arg(c)}, {"kh_lwje", 0}});
+  posting::InsertRow("tzb_ghsxx", {{"ghs_sn", kProcessor}, {"ghs_name", QStringLiteral("加工厂")}, {"ghs_lwje", 0}});
   tx.commit();
 }
 
@@ -448,6 +452,86 @@ Pair postSales(const QString& date, std::mt19937& rng, Floor& floor) {
   return r;
 }
 
+// The rows an outsourcing order's approval may change: later ledger rows of its materials in
+// the material warehouse, their stock, goods and FIFO rows, the order and the month rows.
+std::vector<Watch> watchedOrder(const QString& no, const QString& date, const QString& warehouse,
+                                const QStringList& goods) {
+  QString in;
+  QVariantList g;
+  for (const QString& s : goods) {
+    in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+    g << s;
+  }
+  in = QStringLiteral("(") + in + QStringLiteral(")");
+  return {{"tzb_goodslist", QStringLiteral("ck_sn=? and gl_kdrq>=? and g_sn in ") + in, QVariantList{warehouse, date} + g},
+          {"tzb_kcsp", QStringLiteral("g_sn in ") + in, g},
+          {"tzb_goods", QStringLiteral("g_sn in ") + in, g},
+          {"tzb_rklist", QStringLiteral("g_sn in ") + in, g},
+          {"tzb_wfjgd", "gl_djh=?", {no}},
+          {"tzb_wfjgdpl", "gl_djh=?", {no}},
+          {"tzb_kcjs", "ck_sn=?", {warehouse}}};
+}
+
+// Outsourcing orders of 10 products with 10 material lines each from one warehouse, approved
+// with FIFO costing (each material line consumes layers).
+Pair postOutsourcing(const QString& date, std::mt19937& rng, Floor& floor) {
+  Pair r;
+  std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
+  const QString stem = QStringLiteral("WF") + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
+  for (int d = 0; d < kDocs; ++d) {
+    const QString no = stem + QString::number(10001 + d);
+    const QString w = warehouseSn(wh(rng));
+    QStringList materials;
+    qint64 id = 0;
+    {
+      Transaction draft;  // the pending order as the window saves it; not part of the timing
+      for (int p = 0; p < 10; ++p) {
+        const QString product = goodsSn(goods(rng));
+        const qint64 row = posting::InsertRow(
+            "tzb_wfjgd", {{"gl_djh", no}, {"g_sn", product}, {"wf_sl", 2}, {"wf_cb", 50}, {"wf_zcb", 100}, {"wf_dj", 3},
+                          {"wf_yfje", 6}, {"wf_status", 0}, {"ghs_sn", kProcessor}, {"de_sn", "100001"},
+                          {"u_sn", "100001"}, {"wf_fdrq", date}, {"ck_sn", ""}, {"a_name", "admin"}});
+        if (!id) id = row;
+        for (int m = 0; m < 10; ++m) {
+          materials << goodsSn(goods(rng));
+          posting::InsertRow("tzb_wfjgdpl", {{"gl_djh", no}, {"g_sn", product}, {"pl_gsn", materials.last()},
+                                             {"pl_sl", 1}, {"pl_dj", 5}, {"pl_cb", 5}, {"pl_zsl", 2}, {"pl_zcb", 10},
+                                             {"ck_sn", w}, {"a_name", "admin"}});
+        }
+      }
+      draft.commit();
+    }
+    idle();
+    const std::vector<Watch> ws = watchedOrder(no, date, w, materials);
+    const std::map<QString, qint64> before = maxIds();
+    const RowImages was = readImages(ws);
+    QElapsedTimer t;
+    const double c0 = cpuMs();
+    t.start();
+    gStageClock.start();
+    ApproveOutsourcingOrder(id, QStringLiteral("admin"));
+    r.approval.ms.push_back(t.nsecsElapsed() / 1e6);
+    r.approval.cpu += cpuMs() - c0;
+    idle();
+    const std::vector<RowWrite> writes = writesOf(before, was, readImages(ws));
+    r.rowsWritten += int(writes.size());
+    const std::map<QString, qint64> after = maxIds();
+    const double f0 = cpuMs();
+    r.floor.ms.push_back(floor.replay(writes));
+    r.floor.cpu += cpuMs() - f0;
+    {
+      Transaction tx;
+      for (const auto& [table, maxId] : after) ExecSql(QStringLiteral("delete from ") + table + QStringLiteral(" where id>?"), {maxId});
+      tx.commit();
+    }
+    idle();
+  }
+  r.approval.cpu /= kDocs;
+  r.floor.cpu /= kDocs;
+  r.rowsWritten /= kDocs;
+  return r;
+}
+
 // A copy of the database with master data and history, built once per size and version.
 QString cachedHistory(int rows) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_cache");
@@ -523,6 +607,12 @@ int main(int argc, char** argv) {
                 cached ? "cached" : "built", buildS, after, after / (kGoods * kWarehouses));
     print("today", now);
     print("30 days back", old);
+    if (!gApprovalsOnly) {
+      // An outsourcing order of 10 products x 10 materials with FIFO on: within twice the floor.
+      s.CostMethod = QStringLiteral("1");
+      print("WF 10x10 FIFO", postOutsourcing(today, rng, floor));
+      s.CostMethod = QStringLiteral("0");
+    }
     if (stages) {
       for (const auto& [step, ms] : gStageMs) std::printf("    by %-16s %6.2f ms\n", step.c_str(), ms / (2 * kDocs));
       gStageMs.clear();

@@ -172,16 +172,22 @@ QMetaType nullType(sqlite3_stmt* st, int col) {
   return QMetaType(QMetaType::QString);
 }
 
-QVariant columnValue(sqlite3_stmt* st, int col) {
+// nullTypes caches each column's NULL type for the statement (an invalid type: not yet known).
+// Text is read as the UTF-8 the database keeps: asking for UTF-16 makes SQLite convert and
+// store a second copy of every text cell.
+QVariant columnValue(sqlite3_stmt* st, int col, std::vector<QMetaType>& nullTypes) {
   switch (sqlite3_column_type(st, col)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, col)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
     case SQLITE_BLOB:
       return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
-    case SQLITE_NULL: return QVariant(nullType(st, col));
-    default:
-      return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(st, col)),
-                              sqlite3_column_bytes16(st, col) / int(sizeof(QChar))));
+    case SQLITE_NULL:
+      if (!nullTypes[size_t(col)].isValid()) nullTypes[size_t(col)] = nullType(st, col);
+      return QVariant(nullTypes[size_t(col)]);
+    default: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, col)));
+    }
   }
 }
 
@@ -279,8 +285,16 @@ bool TQuery::flag(const QString& name) const {
 
 TF_DataModule::TF_DataModule(const QString& fileName, const QString& connectionName)
     : connName_(connectionName), cache_(std::make_unique<StatementCache>()) {
-  if (!F_DataModule) F_DataModule = this;
-  ConnectDatabaseFile(fileName);
+  const bool first = !F_DataModule;
+  if (first) F_DataModule = this;
+  try {
+    ConnectDatabaseFile(fileName);
+  } catch (...) {
+    // A module that failed to open is never built, so its destructor will not let go of it.
+    if (first) F_DataModule = nullptr;
+    close();
+    throw;
+  }
 }
 
 TF_DataModule::~TF_DataModule() {
@@ -416,11 +430,12 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
       columns->append(QString(static_cast<const QChar*>(sqlite3_column_name16(st, c))));
   }
   int rc;
+  std::vector<QMetaType> nullTypes(size_t(std::max(n, 0)));
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (!rows) continue;
     QVariantList r;
     r.reserve(n);
-    for (int c = 0; c < n; ++c) r.append(columnValue(st, c));
+    for (int c = 0; c < n; ++c) r.append(columnValue(st, c, nullTypes));
     rows->push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(h)));

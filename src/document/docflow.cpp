@@ -73,9 +73,14 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number) {
   TQuery h;
   OpenQuery(h,
             QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
-                spec.headerTable + QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? order by id"),
+                spec.headerTable + QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=?") +
+                // A row document's drafts (NULL status) are nobody's pending document.
+                (spec.rowDocument ? QStringLiteral(" and ") + spec.statusCol + QStringLiteral(" is not null") : QString()) +
+                QStringLiteral(" order by ") + (spec.rowDocument ? QStringLiteral("kit_status desc, id") : QStringLiteral("id")),
             {number});
   if (h.eof()) return ApproveOutcome::NoLines;
+  // A row document approves all its rows at once: an approved row means the number is done.
+  if (spec.rowDocument && h.integer(QStringLiteral("kit_status")) == 1) return ApproveOutcome::AlreadyApproved;
   if (h.integer(QStringLiteral("kit_status")) == 1) {
     Transaction tx;
     ExecSql(QStringLiteral("delete from ") + spec.headerTable + QStringLiteral(" where ") + spec.numberCol +

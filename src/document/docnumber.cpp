@@ -8,12 +8,15 @@
 namespace {
 QString op() { return Session().CurOperatorName; }
 
-// Moves the operator's draft rows of one number to another, in every line table of the kind.
+// Moves the operator's draft rows of one number to another, in every line table of the kind
+// (the further tables first: a row document's material lines are told by their product row).
 void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
-  for (const QString& t : spec.lineTables)
+  for (auto it = spec.lineTables.crbegin(); it != spec.lineTables.crend(); ++it) {
+    const QString& t = *it;
     ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
-                spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
+                spec.lineNumberCol + QStringLiteral("=? and ") + spec.draftCond(t),
             {to, from, op()});
+  }
 }
 }  // namespace
 
@@ -40,11 +43,25 @@ QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const Q
   return fresh;
 }
 
+// A row document's number is free while every row under it, in each of its tables, is the
+// operator's draft.
+bool RowNumberFree(const TDocSpec& spec, const QString& number) {
+  for (const QString& t : spec.lineTables)
+    if (!QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
+                        QStringLiteral("=? and not (") + spec.draftCond(t) + QStringLiteral(") limit 1"),
+                    {number, op()})
+             .isNull())
+      return false;
+  return true;
+}
+
 bool LineNumberFree(const TDocSpec& spec, const QString& number) {
+  if (spec.rowDocument) return RowNumberFree(spec, number);
   return !IsDocNoTaken(spec.lineTable(), spec.lineNumberCol, number);
 }
 
 bool SaveNumberFree(const TDocSpec& spec, const QString& number) {
+  if (spec.rowDocument) return RowNumberFree(spec, number);
   if (ValueExists(spec.headerTable, spec.numberCol, number)) return false;
   return LineNumberFree(spec, number);
 }
@@ -70,29 +87,38 @@ QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const 
 
 void DeleteDraftRows(const TDocSpec& spec, const QString& number) {
   Transaction tx;
-  for (const QString& t : spec.lineTables)
+  for (auto it = spec.lineTables.crbegin(); it != spec.lineTables.crend(); ++it) {
+    const QString& t = *it;
     ExecSql(QStringLiteral("delete from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
-                QStringLiteral("=? and a_name=?"),
+                QStringLiteral("=? and ") + spec.draftCond(t),
             {number, op()});
+  }
   tx.commit();
 }
 
 void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId) {
   Transaction tx;
   // Only the operator's own draft line: another operator's row with that id is left alone.
-  if (QueryValue(QStringLiteral("select id from ") + spec.lineTable() + QStringLiteral(" where id=? and a_name=?"),
-                 {lineId, op()})
-          .isValid()) {
+  const QString own = QStringLiteral(" where id=? and ") + spec.draftCond(spec.lineTable());
+  if (QueryValue(QStringLiteral("select id from ") + spec.lineTable() + own, {lineId, op()}).isValid()) {
     if (spec.lineDeleting) spec.lineDeleting(number, lineId);
-    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + QStringLiteral(" where id=? and a_name=?"), {lineId, op()});
+    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + own, {lineId, op()});
   }
   tx.commit();
 }
 
 int DraftLineCount(const TDocSpec& spec, const QString& number) {
   return int(QueryNumber(QStringLiteral("select count(*) from ") + spec.lineTable() + QStringLiteral(" where ") +
-                             spec.lineNumberCol + QStringLiteral("=? and a_name=?"),
+                             spec.lineNumberCol + QStringLiteral("=? and ") + spec.draftCond(spec.lineTable()),
                          {number, op()}));
+}
+
+QString ResumeDraftNumber(const TDocSpec& spec) {
+  if (!spec.rowDocument) return {};
+  return QueryScalar(QStringLiteral("select ") + spec.lineNumberCol + QStringLiteral(" from ") + spec.lineTable() +
+                         QStringLiteral(" where ") + spec.draftCond(spec.lineTable()) +
+                         QStringLiteral(" order by id desc limit 1"),
+                     {op()});
 }
 
 QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date) {

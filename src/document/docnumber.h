@@ -44,6 +44,11 @@ void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId)
 // Number of the operator's draft lines under the number.
 int DraftLineCount(const TDocSpec& spec, const QString& number);
 
+// The number of the operator's newest draft of a row document (rows without status), so that
+// a draft left unsaved comes back when its window opens; "" when there is none (or the kind
+// keeps headers apart, whose window shows EntryDocNo and finds its draft there).
+QString ResumeDraftNumber(const TDocSpec& spec);
+
 // After a pending document of the kind moved to another number, the entry tab's number for
 // its date may have changed: returns the number the entry tab shows now, with the operator's
 // draft lines moved along to it. The draft keeps its number when the new one is used by

@@ -20,14 +20,13 @@ const QString kGone = QStringLiteral("单据不存在，可能已被其他操作
 
 int PendingHeaders(const TDocSpec& spec, const QString& number) {
   return int(QueryNumber(QStringLiteral("select count(*) from ") + spec.headerTable + QStringLiteral(" where ") +
-                             spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
-                             QStringLiteral(",0)=0"),
+                             spec.numberCol + QStringLiteral("=? and ") + spec.pendingCond(),
                          {number}));
 }
 
 void DeleteHeaders(const TDocSpec& spec, const QString& number) {
   ExecSql(QStringLiteral("delete from ") + spec.headerTable + QStringLiteral(" where ") + spec.numberCol +
-              QStringLiteral("=? and coalesce(") + spec.statusCol + QStringLiteral(",0)=0"),
+              QStringLiteral("=? and ") + spec.pendingCond(),
           {number});
 }
 
@@ -77,8 +76,7 @@ bool DeletePendingDoc(const TDocSpec& spec, const QString& number) {
     if (!spec.contractCol.isEmpty()) {
       TQuery c;
       OpenQuery(c, QStringLiteral("select ") + spec.contractCol + QStringLiteral(" as ht from ") + spec.headerTable +
-                       QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
-                       QStringLiteral(",0)=0"),
+                       QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=? and ") + spec.pendingCond(),
                 {number});
       for (; !c.eof(); c.next())
         if (!c.text(QStringLiteral("ht")).trimmed().isEmpty()) contracts << c.text(QStringLiteral("ht")).trimmed();
@@ -149,8 +147,8 @@ QString RedatePendingDoc(const TDocSpec& spec, const QString& number, const QStr
               {result, number});
   }
   ExecSql(QStringLiteral("update ") + spec.headerTable + QStringLiteral(" set ") + spec.numberCol + QStringLiteral("=?, ") +
-              spec.dateCol + QStringLiteral("=? where ") + spec.numberCol + QStringLiteral("=? and coalesce(") +
-              spec.statusCol + QStringLiteral(",0)=0"),
+              spec.dateCol + QStringLiteral("=? where ") + spec.numberCol + QStringLiteral("=? and ") +
+              spec.pendingCond(),
           {result, newDate, number});
   tx.commit();
   return result;

@@ -22,6 +22,26 @@ void FillSpecFromKind(TDocSpec& spec, const QString& prefix) {
   spec.checkDateCol = QString::fromLatin1(k->checkDateCol);
 }
 
+QString TDocSpec::pendingCond() const {
+  if (rowDocument) return statusCol + QStringLiteral("=0");
+  return QStringLiteral("coalesce(") + statusCol + QStringLiteral(",0)=0");
+}
+
+QString TDocSpec::draftCond(const QString& table) const {
+  if (!rowDocument) return QStringLiteral("a_name=?");
+  // Kinds that share one table (single and bulk receipts) tell their drafts apart by the
+  // kind's own filter.
+  if (table == headerTable)
+    return QStringLiteral("a_name=? and ") + statusCol + QStringLiteral(" is null") +
+           (pendingFilter.isEmpty() ? QString() : QStringLiteral(" and ") + pendingFilter);
+  // A further row (material line) is the draft's when the operator's draft row of its number
+  // carries its link; one the operator added to a pending document stays that document's.
+  return QStringLiteral("a_name=? and exists (select 1 from ") + headerTable + QStringLiteral(" kit_h where kit_h.") +
+         numberCol + QStringLiteral("=") + table + QStringLiteral(".") + lineNumberCol + QStringLiteral(" and kit_h.") +
+         rowLinkCol + QStringLiteral("=") + table + QStringLiteral(".") + rowLinkCol + QStringLiteral(" and kit_h.a_name=") +
+         table + QStringLiteral(".a_name and kit_h.") + statusCol + QStringLiteral(" is null)");
+}
+
 bool TDocSpec::deliveredLater() const {
   return deliversLater ? deliversLater() : IsTrueText(Session().GoodsIssueEnabled);
 }

@@ -99,6 +99,12 @@ struct TDocSpec {
   QString partnerCol, warehouseCol, contractCol;  // contractCol empty: no contracts
   QString pendingFilter;  // extra condition of the pending list ("ls_dhbz=0"), code constant
   bool warehouseLocksWithLines = true;
+  // A kind without a header apart from its rows (outsourcing orders and receipts): each row of
+  // headerTable (also lineTables' first) is a line that carries the header's values, and its
+  // status tells a draft (NULL, the operator's own) from a pending (0) and an approved (1) row.
+  // The further line tables hang under those rows by rowLinkCol (a product's material lines).
+  bool rowDocument = false;
+  QString rowLinkCol;
   DocClashRule clash = DocClashRule::HeaderOrLines;
   TLineColumns line;
   TDocRights rights;
@@ -130,6 +136,13 @@ struct TDocSpec {
   bool deliveredLater() const;
 
   QString lineTable() const { return lineTables.value(0); }
+  // The condition (on headerTable, unaliased) of a pending header: status 0, or for a kind with
+  // headers apart also NULL.
+  QString pendingCond() const;
+  // The condition (on table, unaliased) of the operator's draft rows; binds one value, the
+  // operator. A row document's draft rows are its NULL-status rows, and the rows of a further
+  // table that hang under such a row of the operator.
+  QString draftCond(const QString& table) const;
 };
 
 // Fills the table and column names of a description from the kinds table.

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -158,6 +159,12 @@ bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::fu
     case MsgResult::No: discard(); return true;
     default: return false;
   }
+}
+
+bool ConfirmCloseWithDrafts(const QList<TDraftQuestion>& drafts) {
+  for (const TDraftQuestion& d : drafts)
+    if (!ConfirmCloseWithDraft(d.question, d.hasDraft, d.save, d.discard)) return false;
+  return true;
 }
 
 TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
@@ -420,7 +427,7 @@ void TGoodsPicker::btnDeleAllClick() {
 
 void TGoodsPicker::btnOKClick() {
   const QList<TStagedGoods> staged = ownStaging.count ? QList<TStagedGoods>{} : StagedGoods();
-  if (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty()) {
+  if (!acceptEmpty && (ownStaging.count ? ownStaging.count() == 0 : staged.isEmpty())) {
     ShowInfo(QStringLiteral("请先选择商品！"));
     return;
   }
@@ -507,13 +514,13 @@ void TLineEditor::btnOKClick() {
 TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
   auto* lay = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("开单日期："), this));
+  top->addWidget(new QLabel(spec_.dateCaption, this));
   dateFrom = new TDateEdit(QDate::currentDate().addDays(-30), this);
   top->addWidget(dateFrom);
   top->addWidget(new QLabel(QStringLiteral("至"), this));
   dateTo = new TDateEdit(QDate::currentDate(), this);
   top->addWidget(dateTo);
-  top->addWidget(new QLabel(QStringLiteral("关键字："), this));
+  top->addWidget(new QLabel(spec_.keyCaption, this));
   tkey = new QLineEdit(this);
   top->addWidget(tkey, 1);
   auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
@@ -536,6 +543,8 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
                 QStringLiteral("商品汇总"));
   views->addTab(gridDetails, QStringLiteral("商品明细"));
   views->setTabVisible(1, spec_.summaryView);
+  views->setTabVisible(2, spec_.detailsView);
+  if (!spec_.summaryView && !spec_.detailsView) views->tabBar()->hide();
   lay->addWidget(views, 1);
   connect(btn, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });

@@ -80,6 +80,17 @@ private:
 bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<bool()>& save,
                            const std::function<void()>& discard);
 
+// A window that holds several drafts (one per entry tab) asks about each that has lines, in
+// turn, as ConfirmCloseWithDraft does; Cancel or a refused save stops there. Returns whether
+// the window may close.
+struct TDraftQuestion {
+  QString question;
+  bool hasDraft = false;
+  std::function<bool()> save;
+  std::function<void()> discard;
+};
+bool ConfirmCloseWithDrafts(const QList<TDraftQuestion>& drafts);
+
 // The goods picker: searches the goods (code, name, short code, barcode), stages the chosen
 // ones in the operator's staging rows, lets the operator correct quantity and price there,
 // and on OK hands the staged rows over in the order chosen. The staging rows are cleared at
@@ -136,6 +147,9 @@ public:
     std::function<void()> clear;
   };
   TOwnStaging ownStaging;
+  // OK with nothing staged runs onTransfer all the same (a kind whose own checks come first
+  // and for which an empty list is no refusal). Off: "请先选择商品！".
+  bool acceptEmpty = false;
 
   // The search box matches a goods row when one of these columns holds the typed text.
   void matchGoodsOn(const QStringList& fields);
@@ -215,6 +229,10 @@ struct TDocQuerySpec {
   // A kind without a summary per goods: its page is left out of the tabs (the views keep
   // their numbers, 0 documents and 2 details).
   bool summaryView = true;
+  // A kind whose query is one document list (with the selected document's lines under it):
+  // without summary and details the view tabs are not shown at all.
+  bool detailsView = true;
+  QString dateCaption = QStringLiteral("开单日期："), keyCaption = QStringLiteral("关键字：");
 };
 
 class TDocQueryTab : public QWidget {

@@ -608,7 +608,9 @@ void TDocWindow::initTab() {
     reverting_ = false;
   }
   acceptedDate_ = date10();
-  setShownNumber(EntryDocNo(docSpec(), acceptedDate_));
+  // A row document's draft left unsaved comes back under its own number.
+  const QString resumed = ResumeDraftNumber(docSpec());
+  setShownNumber(resumed.isEmpty() ? EntryDocNo(docSpec(), acceptedDate_) : resumed);
   s.DocFormKind = entry_.formKind.isEmpty() ? s.DocFormKind : entry_.formKind;
   s.EditMode.clear();
   startDocument();

@@ -5,6 +5,8 @@
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/session.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -49,6 +51,7 @@ int TotalPlaces() {
 
 QString LineImportTemplate(LineImportKind kind) {
   if (kind == LineImportKind::Stocktaking) return QStringLiteral("库存盘点模板.xlsx");
+  if (kind == LineImportKind::Requisition) return QStringLiteral("部门领用单模板.xlsx");
   return IsSales(kind) ? QStringLiteral("商品销售单模板.xlsx") : QStringLiteral("采购进货单模板.xlsx");
 }
 
@@ -65,7 +68,10 @@ QStringList LineImportHeaders(LineImportKind kind) {
               QStringLiteral("批号")};
     case LineImportKind::Stocktaking:
       return {QStringLiteral("盘点数量"), QStringLiteral("商品编号")};
+    case LineImportKind::Requisition:
+      return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("备注")};
     case LineImportKind::PurchaseOrder:
+    case LineImportKind::ProductionReceipt:
       break;
   }
   return {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("数量"),
@@ -121,10 +127,60 @@ TLineImportCount StageCountLines(const ExcelSheet& sheet, const TLineImportTarge
   return n;
 }
 
+// Requisition and production receipt lines: every check runs and the last failing one names
+// the row. A quantity or cost that is no number and a cell longer than its column mark the
+// row too, so that the rows after it are still read and nothing half-fits the line table.
+TLineImportCount StageProductionLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
+  const bool requisition = kind == LineImportKind::Requisition;
+  const int m = MoneyPlaces(), mt = TotalPlaces();
+  TLineImportCount n;
+  Transaction tx;
+  ClearImportLines();
+  for (const QStringList& row : sheet.rows) {
+    ++n.read;
+    const QString code = Cell(row, 0), name = Cell(row, 1);
+    const QString costText = requisition ? QString() : Cell(row, 2);
+    const QString qtyText = Cell(row, requisition ? 2 : 3), remark = Cell(row, requisition ? 3 : 4);
+    TQuery g;
+    OpenQuery(g, QStringLiteral("select g_sn, dw_name, g_sptm from tzb_goods where g_sn=? order by id limit 1"), {code});
+    if (g.eof())
+      OpenQuery(g, QStringLiteral("select g_sn, dw_name, g_sptm from tzb_goods where g_name=? order by id limit 1"), {name});
+    const bool found = !g.eof();
+    const QString sn = found ? g.text(QStringLiteral("g_sn")) : QString();
+    QString note = QStringLiteral("可顺利导入");
+    bool ok = true;
+    auto fail = [&](const QString& text) {
+      note = text;
+      ok = false;
+    };
+    if (!found) fail(QStringLiteral("商品不存在"));
+    if (code.size() > 32) fail(QStringLiteral("商品编号不能超过32个字符"));
+    double qty = 0;
+    if (qtyText.isEmpty()) fail(QStringLiteral("数量不能为空"));
+    else if (!Number(qtyText, &qty)) fail(QStringLiteral("数量必须为数字"));
+    else if (qty <= 0) fail(QStringLiteral("数量不能为零或负数"));
+    double cost = 0;
+    if (!costText.isEmpty() && !Number(costText, &cost)) fail(QStringLiteral("单价必须为数字"));
+    if (remark.size() > 64) fail(QStringLiteral("备注不能超过64个字符"));
+    if (!ok) ++n.failed;
+    if (requisition) cost = ok ? GetCostPrice(sn, t.warehouse, t.date) : 0;
+    const double amount = requisition ? R(cost * qty, mt) : R(R(cost, m) * qty, mt);
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zsl, ts_zje, ts_zhdj, ts_dzl, ts_note, ghs_sn, "
+                           "a_name, dw_name, g_sptm, t_ph) values (?,?,?,?,?,1,?,?,?,?,?,?,?)"),
+            {sn, ok ? cost : 0.0, qty, qty, ok ? amount : 0.0, ok ? 0 : 2, note,
+             ok ? QStringLiteral("0") : QStringLiteral("2"), Op(), found ? g.text(QStringLiteral("dw_name")) : QString(),
+             found ? g.text(QStringLiteral("g_sptm")) : QString(), ok ? remark : remark.left(64)});
+  }
+  tx.commit();
+  return n;
+}
+
 }  // namespace
 
 TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
   if (kind == LineImportKind::Stocktaking) return StageCountLines(sheet, t);
+  if (kind == LineImportKind::Requisition || kind == LineImportKind::ProductionReceipt)
+    return StageProductionLines(kind, sheet, t);
   const bool sales = IsSales(kind);
   const int m = MoneyPlaces(), mt = TotalPlaces();
   double taxRate = 0;
@@ -222,7 +278,34 @@ void ImportLinesSql(QString* sql, QVariantList* params) {
   *params = {Op()};
 }
 
+QString ImportStagedDraftLines(LineImportKind kind, const TLineImportTarget& t, int* written) {
+  TDocSpec spec;
+  FillSpecFromKind(spec, kind == LineImportKind::Requisition ? QStringLiteral("LY") : QStringLiteral("SC"));
+  const QString op = Op();
+  int n = 0;
+  const QString number = AddUnderNumber(spec, t.number, t.date, [&](const QString& no) {
+    if (kind == LineImportKind::Requisition)
+      n = ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, ly_sl, ly_dj, ly_zje, g_sn, a_name, ly_flag, t_ph, gl_djh2, "
+                                 "g_zhxs, ly_zsl, dw_name, g_sptm) select ?, ts_sl, ts_dj, ts_zje, g_sn, ?, 1, t_ph, '', 1, "
+                                 "ts_zsl, dw_name, g_sptm from tzb_tempspxf2 where a_name=? and ghs_sn in ('0','1') order by id"),
+                  {no, op, op});
+    else
+      n = ExecSql(QStringLiteral("insert into tzb_scrksp (gl_djh, sc_dj, sc_sl, sc_zje, g_sn, a_name, sc_flag, sc_bz) select ?, "
+                                 "ts_dj, ts_sl, ts_zje, g_sn, ?, 1, t_ph from tzb_tempspxf2 where a_name=? and ghs_sn in "
+                                 "('0','1') order by id"),
+                  {no, op, op});
+    ClearImportLines();
+  });
+  if (written) *written = n;
+  return number;
+}
+
 int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
+  if (kind == LineImportKind::Requisition || kind == LineImportKind::ProductionReceipt) {
+    int n = 0;
+    ImportStagedDraftLines(kind, t, &n);
+    return n;
+  }
   const TSessionState& s = Session();
   const QString op = Op();
   Transaction tx;
@@ -257,6 +340,9 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
           {t.number, op, IsTrueText(s.GoodsReceiptEnabled) ? 1 : 0, op});
       break;
     }
+    case LineImportKind::Requisition:
+    case LineImportKind::ProductionReceipt:
+      break;  // handled above
     case LineImportKind::Stocktaking: {
       // The difference value at the totals decimals, whether or not they are switched on.
       TQuery q;

@@ -3,7 +3,8 @@
 // in the operator's staging rows (tzb_tempspxf2) with a mark ("0" importable, "2" not) and a
 // reason, shown, and the importable ones appended to the document's draft lines in one
 // transaction. One routine serves sales, sales orders, purchase receipts, purchase orders and
-// stocktaking counts; the kind decides the columns read, the checks and the line table. No widgets.
+// stocktaking counts, department requisitions and production receipts; the kind decides the
+// columns read, the checks and the line table. No widgets.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,7 +14,9 @@
 
 // Stocktaking: column 1 the counted quantity, column 2 the goods code; the goods must have a
 // stock row in the counted warehouse and may appear once in the file and on the document.
-enum class LineImportKind { Sales, SalesOrder, PurchaseReceipt, PurchaseOrder, Stocktaking };
+// Requisition: code, name, quantity (base unit), remark; priced at the warehouse's cost.
+// ProductionReceipt: code, name, unit cost (empty: 0), quantity, remark.
+enum class LineImportKind { Sales, SalesOrder, PurchaseReceipt, PurchaseOrder, Stocktaking, Requisition, ProductionReceipt };
 
 // The document the lines go to, as its window shows it.
 struct TLineImportTarget {
@@ -24,6 +27,16 @@ struct TLineImportTarget {
 };
 // The document the lines go to, as the window that opened an import shows it now.
 using TLineImportTargetFn = std::function<TLineImportTarget()>;
+
+// A document window that opens a line import through the form registry (without linking the
+// import dialogs) implements this: the dialog asks it for its draft and tells it afterwards
+// under which number the lines went in, so that it shows that number and reloads its lines.
+class TLineImportHost {
+public:
+  virtual ~TLineImportHost() = default;
+  virtual TLineImportTarget lineImportTarget() const = 0;
+  virtual void linesImported(const QString& number) = 0;
+};
 
 struct TLineImportCount {
   int read = 0, failed = 0;
@@ -42,5 +55,10 @@ void ImportLinesSql(QString* sql, QVariantList* params);
 // Appends the importable staging rows to the document's draft lines (operator's a_name) in
 // one transaction and clears the staging rows. Returns the number of lines written.
 int ImportStagedLines(LineImportKind kind, const TLineImportTarget& target);
+// The requisition and production receipt kinds: appends the importable staging rows under the
+// draft's number, or under the next free number when another operator's lines took it
+// meanwhile (the operator's lines move along), all in one transaction. Returns the number the
+// lines carry and sets *written.
+QString ImportStagedDraftLines(LineImportKind kind, const TLineImportTarget& target, int* written = nullptr);
 // Empties the operator's staging rows.
 void ClearImportLines();

@@ -45,6 +45,7 @@ TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDia
   setWindowTitle(kind == LineImportKind::Sales         ? QStringLiteral("销售单数据导入")
                  : kind == LineImportKind::SalesOrder  ? QStringLiteral("销售订单数据导入")
                  : kind == LineImportKind::Stocktaking ? QStringLiteral("盘点数据导入")
+                 : kind == LineImportKind::Requisition ? QStringLiteral("部门领用单数据导入")
                                                        : QStringLiteral("采购单据导入"));
   auto* v = new QVBoxLayout(this);
   panels = new QStackedWidget(this);
@@ -131,6 +132,7 @@ TLineImportDialog::~TLineImportDialog() {
 
 TLineImportTarget TLineImportDialog::target() const {
   if (targetOf) return targetOf();
+  if (auto* host = dynamic_cast<TLineImportHost*>(owner_)) return host->lineImportTarget();
   TLineImportTarget t;
   if (ReadWindow<TF_Spxs>(owner_, &t) || ReadWindow<TF_Spdd>(owner_, &t) || ReadWindow<TF_Cgjh>(owner_, &t) ||
       ReadWindow<TF_Cgd>(owner_, &t)) {
@@ -190,7 +192,8 @@ void TLineImportDialog::btnNext3Click() {
 void TLineImportDialog::btnPrev4Click() {
   panels->setCurrentIndex(0);
   btnNext3->setEnabled(false);
-  if (kind_ == LineImportKind::PurchaseReceipt || kind_ == LineImportKind::PurchaseOrder) {
+  if (kind_ == LineImportKind::PurchaseReceipt || kind_ == LineImportKind::PurchaseOrder ||
+      kind_ == LineImportKind::Requisition || kind_ == LineImportKind::ProductionReceipt) {
     ClearImportLines();
     count = {};
   }
@@ -200,13 +203,17 @@ void TLineImportDialog::btnImportClick() {
   if (count.read == 0) return ShowInfo(kImportNoData);
   const TLineImportTarget t = target();
   if (t.number.isEmpty()) return ShowInfo(QStringLiteral("没有可以导入的单据！"));
+  importedNumber = t.number;
   if (!SaveShowingErrors([&] {
-        if (importLines) importLines();
+        if (importLines) importedNumber = importLines();
+        else if (kind_ == LineImportKind::Requisition || kind_ == LineImportKind::ProductionReceipt)
+          importedNumber = ImportStagedDraftLines(kind_, t);
         else ImportStagedLines(kind_, t);
       }))
     return;
   ShowInfo(ImportSummary(count.read, count.imported(), count.failed));
   count = {};
+  if (auto* host = dynamic_cast<TLineImportHost*>(owner_)) host->linesImported(importedNumber);
   accept();
 }
 
@@ -215,4 +222,6 @@ void RegisterLineImportForms() {
   RegisterForm(QStringLiteral("TF_Spdd_Import"), [](QWidget* o) -> QDialog* { return new TF_Spdd_Import(o); });
   RegisterForm(QStringLiteral("TF_Cgjh_Import"), [](QWidget* o) -> QDialog* { return new TF_Cgjh_Import(o); });
   RegisterForm(QStringLiteral("TF_Cgd_Import"), [](QWidget* o) -> QDialog* { return new TF_Cgd_Import(o); });
+  RegisterForm(QStringLiteral("TF_Bmly_Import"), [](QWidget* o) -> QDialog* { return new TF_Bmly_Import(o); });
+  RegisterForm(QStringLiteral("TF_Scrk_Import"), [](QWidget* o) -> QDialog* { return new TF_Scrk_Import(o); });
 }

@@ -2,6 +2,7 @@
 
 #include "forms/formhost.h"
 #include "inventory/bsbyforms.h"
+#include "inventory/cfkbform.h"
 #include "inventory/kccxform.h"
 #include "inventory/kcdbform.h"
 #include "inventory/kcpdform.h"
@@ -18,4 +19,5 @@ void RegisterInventoryForms() {
   RegisterStockReportForms();
   RegisterLossOverflowForms();
   RegisterStocktakingForms();
+  RegisterSplitBundleForms();
 }

@@ -283,7 +283,8 @@ QString SplitBundlePickerGoodsSql(bool bundle, bool byClass, const QString& sort
                        : QStringLiteral("select g.*, g.g_kc as kc_sl from tzb_goods g where 1=1");
   sql += QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000'");
   if (byClass) sql += QStringLiteral(" and g.gc_sn=?");
-  sql += QStringLiteral(" and g.g_sn<>? order by ") + SbSortExpr(bundle, sortColumn) +
+  // No header goods chosen yet binds as null: compare with '' then.
+  sql += QStringLiteral(" and g.g_sn<>coalesce(?,'') order by ") + SbSortExpr(bundle, sortColumn) +
          (descending && !sortColumn.isEmpty() ? QStringLiteral(" desc") : QString());
   return sql;
 }
@@ -427,31 +428,45 @@ bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c,
 
 // ---------------------------------------------------------------- lists
 
+QString SbLineAliases(bool bundle) {
+  return QStringLiteral("l.") + SbKindCol(bundle, "dj") + QStringLiteral(" as dj, l.") + SbKindCol(bundle, "sl") +
+         QStringLiteral(" as sl, l.") + SbKindCol(bundle, "zje") + QStringLiteral(" as zje, ");
+}
+
 QString SplitBundleDraftLinesSql(bool bundle) {
-  return QStringLiteral("select l.*, ") + kSbGoodsCols + QStringLiteral(" from ") + SbLines(bundle) +
+  return QStringLiteral("select l.*, ") + SbLineAliases(bundle) + kSbGoodsCols + QStringLiteral(" from ") + SbLines(bundle) +
          QStringLiteral(" l where l.gl_djh=? and l.a_name=? order by l.id");
 }
 
 QString SplitBundleLinesSql(bool bundle) {
-  return QStringLiteral("select l.*, ") + kSbGoodsCols + QStringLiteral(" from ") + SbLines(bundle) +
+  return QStringLiteral("select l.*, ") + SbLineAliases(bundle) + kSbGoodsCols + QStringLiteral(" from ") + SbLines(bundle) +
          QStringLiteral(" l where l.gl_djh=? order by l.id");
 }
 
 namespace {
 
 QString SbHeaderCols(bool bundle) {
-  return QStringLiteral("h.*, (select g.g_name from tzb_goods g where g.g_sn=h.g_sn order by g.id limit 1) as g_name, "
-                        "(select w.ck_name from tzb_ckxx w where w.ck_sn=h.ck_sn order by w.id limit 1) as ck_name, "
+  const QString p = bundle ? QStringLiteral("kb_") : QStringLiteral("cf_");
+  return QStringLiteral("h.*, g.g_name, g.g_jm, g.dw_name, g.gg_name, g.color_name, h.%1cbj as cbj, h.%1sl as sl, "
+                        "h.%1cbj*h.%1sl as zje, h.%1note as dnote, h.%1checker as checker, h.%1chkrq as chkrq, ")
+             .arg(p) +
+         QStringLiteral("(select w.ck_name from tzb_ckxx w where w.ck_sn=h.ck_sn order by w.id limit 1) as ck_name, "
                         "(select u.u_name from tzb_user u where u.u_sn=h.u_sn order by u.id limit 1) as u_name, h.") +
          SbDateCol(bundle) + QStringLiteral(" as rq");
 }
 
+const QString kSbGoodsJoin =
+    QStringLiteral(" h left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=h.g_sn)");
+
 void SbKeyWhere(bool bundle, const QString& key, QString& where, QVariantList& params) {
   const QString k = SanitizeText(key.trimmed());
   if (k.isEmpty()) return;
-  where += QStringLiteral(" and (h.gl_djh like ? escape '\\' or coalesce(h.") + SbKindCol(bundle, "note") +
-           QStringLiteral(",'') like ? escape '\\')");
-  params << ContainsPattern(k) << ContainsPattern(k);
+  // The goods' name, short code, code or model; the number and the note as well.
+  where += QStringLiteral(" and (coalesce(g.g_name,'') like ? escape '\\' or coalesce(g.g_jm,'') like ? escape '\\' or "
+                          "h.g_sn like ? escape '\\' or coalesce(g.gg_name,'') like ? escape '\\' or "
+                          "h.gl_djh like ? escape '\\' or coalesce(h.") +
+           SbKindCol(bundle, "note") + QStringLiteral(",'') like ? escape '\\')");
+  for (int i = 0; i < 6; ++i) params << ContainsPattern(k);
 }
 
 void SbWarehouseRule(QString& where, QVariantList& params) {
@@ -467,19 +482,80 @@ TQueryStatement PendingSplitBundleStatement(bool bundle, const QString& key) {
   QString where = QStringLiteral(" where coalesce(h.") + SbKindCol(bundle, "status") + QStringLiteral(",0)=0");
   SbWarehouseRule(where, st.params);
   SbKeyWhere(bundle, key, where, st.params);
-  st.sql = QStringLiteral("select ") + SbHeaderCols(bundle) + QStringLiteral(" from ") + SbHeader(bundle) +
-           QStringLiteral(" h") + where + QStringLiteral(" order by h.gl_djh");
+  st.sql = QStringLiteral("select ") + SbHeaderCols(bundle) + QStringLiteral(" from ") + SbHeader(bundle) + kSbGoodsJoin +
+           where + QStringLiteral(" order by h.gl_djh");
   return st;
 }
 
-TQueryStatement SplitBundleQueryStatement(bool bundle, const QDate& from, const QDate& to, const QString& key) {
+TQueryStatement SplitBundleQueryStatement(bool bundle, const QDate& from, const QDate& to, const QString& key,
+                                          const TSplitBundleFilter& filter) {
   TQueryStatement st;
   QString where = QStringLiteral(" where coalesce(h.") + SbKindCol(bundle, "status") + QStringLiteral(",0)=1 and h.") +
                   SbDateCol(bundle) + QStringLiteral(">=? and h.") + SbDateCol(bundle) + QStringLiteral("<=?");
   st.params << QueryRangeParams(from, to);
   SbWarehouseRule(where, st.params);
   SbKeyWhere(bundle, key, where, st.params);
-  st.sql = QStringLiteral("select ") + SbHeaderCols(bundle) + QStringLiteral(" from ") + SbHeader(bundle) +
-           QStringLiteral(" h") + where + QStringLiteral(" order by h.gl_djh desc");
+  const auto keyed = [](const QString& k) { return !k.isEmpty() && k != QLatin1String("-1"); };
+  if (keyed(filter.warehouse)) {
+    where += QStringLiteral(" and h.ck_sn=?");
+    st.params << filter.warehouse;
+  }
+  if (keyed(filter.clerk)) {
+    where += QStringLiteral(" and h.u_sn=?");
+    st.params << filter.clerk;
+  }
+  st.sql = QStringLiteral("select ") + SbHeaderCols(bundle) + QStringLiteral(" from ") + SbHeader(bundle) + kSbGoodsJoin +
+           where + QStringLiteral(" order by h.gl_djh desc");
   return st;
+}
+
+// ---------------------------------------------------------------- entry tab
+
+QString SplitBundleHeaderGoodsSql(bool bundle, const QString& sortColumn, bool descending) {
+  QString sql = bundle ? QStringLiteral("select g.*, g.g_kc as kc_sl from tzb_goods g where 1=1")
+                       : QStringLiteral("select g.*, k.kc_sl, k.kc_cbj from tzb_kcsp k join tzb_goods g on g.g_sn=k.g_sn "
+                                        "where k.ck_sn=?");
+  sql += QStringLiteral(" and coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000' and not exists (select 1 from ") + SbLines(bundle) +
+         QStringLiteral(" l where l.gl_djh=? and l.g_sn=g.g_sn)");
+  static const QStringList goodsCols = {"g_sn", "g_name", "dw_name", "gg_name", "color_name"};
+  QString order = QStringLiteral("g.g_sn");
+  if (goodsCols.contains(sortColumn)) order = QStringLiteral("g.") + sortColumn;
+  else if (sortColumn == QLatin1String("kc_sl")) order = bundle ? QStringLiteral("g.g_kc") : QStringLiteral("k.kc_sl");
+  return sql + QStringLiteral(" order by ") + order + (descending ? QStringLiteral(" desc") : QString());
+}
+
+TSbStockRow SplitBundleStockRow(const QString& warehouse, const QString& goods) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select kc_sl, kc_cbj from tzb_kcsp where ck_sn=? and g_sn=? order by id limit 1"),
+            {warehouse, goods});
+  if (q.eof()) return {};
+  return {true, q.num(QStringLiteral("kc_sl")), q.num(QStringLiteral("kc_cbj"))};
+}
+
+TSbBundleCost EntryBundleCost(const QString& number, double qty) {
+  const double total = SplitBundleLinesTotal(true, number, true);
+  return {total, BundleUnitCost(total, qty)};
+}
+
+void DiscardSplitBundleDraft(bool bundle, const QString& number) {
+  Transaction tx;
+  DeleteDraftRows(SplitBundleSpec(bundle), number);
+  tx.commit();
+}
+
+void DeleteSplitBundleDraftLine(bool bundle, const QString& number, qint64 lineId) {
+  DeleteDraftLine(SplitBundleSpec(bundle), number, lineId);
+}
+
+QString RedatePendingSplitBundle(const QString& number, const QString& newDate, const QString& note) {
+  const TDocSpec* spec = SplitBundleSpecOf(number);
+  if (!spec) throw AppError(PendingGoneText());
+  const bool bundle = spec == &BundleDocSpec();
+  Transaction tx;
+  const QString result = RedatePendingDoc(*spec, number, newDate.left(10));
+  ExecSql(QStringLiteral("update ") + SbHeader(bundle) + QStringLiteral(" set ") + SbKindCol(bundle, "note") +
+              QStringLiteral("=? where gl_djh=? and coalesce(") + SbKindCol(bundle, "status") + QStringLiteral(",0)=0"),
+          {SanitizeName(note.trimmed()).left(200), result});
+  tx.commit();
+  return result;
 }

@@ -121,6 +121,39 @@ bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c,
 
 QString SplitBundleDraftLinesSql(bool bundle);  // values: number, operator
 QString SplitBundleLinesSql(bool bundle);       // value: number
+// Pending documents of a kind by number; the key (trimmed, sanitised) is looked for in the
+// header goods' name, short code, code and model, the number and the note.
 TQueryStatement PendingSplitBundleStatement(bool bundle, const QString& key);
-// Approved documents of a kind in a range, newest number first (key: number or note).
-TQueryStatement SplitBundleQueryStatement(bool bundle, const QDate& from, const QDate& to, const QString& key);
+// The advanced query's keys ("" or "-1": any), shared by both query tabs.
+struct TSplitBundleFilter {
+  QString warehouse, clerk;
+};
+// Approved documents of a kind in a range, newest number first (key as above).
+TQueryStatement SplitBundleQueryStatement(bool bundle, const QDate& from, const QDate& to, const QString& key,
+                                          const TSplitBundleFilter& filter = {});
+
+// ---------------------------------------------------------------- entry tab
+
+// The goods the entry tab's goods panel offers for the header (active goods, not the placeholder,
+// not a line of the entry number): split: those with a stock row in the warehouse, with its kc_sl
+// and kc_cbj (values: warehouse, number); bundle: every such goods with its total stock as kc_sl
+// (value: number). sortColumn (checked against a fixed list) sets the order, by code otherwise.
+QString SplitBundleHeaderGoodsSql(bool bundle, const QString& sortColumn = {}, bool descending = false);
+// The stock row of a goods in a warehouse: found, kc_sl, kc_cbj.
+struct TSbStockRow {
+  bool found = false;
+  double qty = 0, cost = 0;
+};
+TSbStockRow SplitBundleStockRow(const QString& warehouse, const QString& goods);
+// The entry tab's bundle cost: the operator's draft lines' total and that over the quantity.
+struct TSbBundleCost {
+  double total = 0, unitCost = 0;
+};
+TSbBundleCost EntryBundleCost(const QString& number, double qty);
+// "更改日期": the pending document takes the date (a new day: a fresh number for header and
+// lines) and the note, in one transaction. Returns the number it carries afterwards.
+QString RedatePendingSplitBundle(const QString& number, const QString& newDate, const QString& note);
+// Drops the operator's draft lines of the number (a draft discarded), in one transaction.
+void DiscardSplitBundleDraft(bool bundle, const QString& number);
+// Deletes one of the operator's draft lines.
+void DeleteSplitBundleDraftLine(bool bundle, const QString& number, qint64 lineId);

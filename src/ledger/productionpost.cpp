@@ -1,6 +1,7 @@
 #include "ledger/productionpost.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
 #include "ledger/fifo.h"

@@ -9,6 +9,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/productionpost.h"
+#include "ledger/requisitionpost.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 
@@ -585,7 +586,10 @@ QString refuseProcessing(const QString& no) {
 }
 
 QString refuseReceived(const QString& no) {
-  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull())
+  // Bulk receipts name the order only in their allocation rows: resetting its received quantity
+  // under them would leave the allocation pointing at nothing.
+  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull() &&
+      QueryValue(QStringLiteral("select 1 from tzb_wfshlist where gl_djh2=? limit 1"), {no}).isNull())
     return {};
   return QStringLiteral("该单据已经收货，不能取消审核！");
 }
@@ -656,9 +660,12 @@ void processingAfter(Ctx& c) {
   if (IsTrueText(Session().ProductionPlanEnabled)) RecomputePlanProgressOfProcessing(c.no);
 }
 
+// The return raised the requisition line's returned quantity in that line's own unit: the row's
+// base quantity over the line's factor takes back the same.
 void departmentReturnRow(Ctx& c, const TQuery& r) {
   Q_UNUSED(c);
-  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"),
+  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+?/(case when coalesce(g_zhxs,0)=0 then 1 "
+                         "else g_zhxs end) where id=?"),
           {r.num(QStringLiteral("gl_sl")), r.field(QStringLiteral("id2"))});
 }
 
@@ -716,6 +723,16 @@ void outsourcingOrderBeforeLog(Ctx& c) {
 
 void outsourcingOrderAfter(Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and pl_note='-99'"), {c.no});
+  // The adjustment rows that named the order went with it, while each row's walk left out only
+  // its own document: the goods and warehouses they stood in are walked again from the
+  // adjustment's date, now without them.
+  TQuery a;
+  OpenQuery(a,
+            QStringLiteral("select l.pl_gsn, h.ck_sn, min(h.wt_rq) as d from tzb_wftzdpl l join tzb_wftzd h on "
+                           "h.gl_djh=l.gl_djh where l.gl_djh2=? and h.wt_status=1 group by l.pl_gsn, h.ck_sn"),
+            {c.no});
+  for (; !a.eof(); a.next())
+    RecalcStockRun(a.text(QStringLiteral("pl_gsn")), a.text(QStringLiteral("ck_sn")), a.text(QStringLiteral("d")));
 }
 
 void clampOrderRow(const QVariantList& key) {
@@ -978,6 +995,8 @@ const UnpostSpec& specST() {
 const UnpostSpec& specLY() {
   static const UnpostSpec s = [] {
     UnpostSpec s{"LY", "scjg", 31, "取消审核部门领用单"};
+    // Approving it again would start its returned and consumed quantities at 0.
+    s.refusal = RequisitionCancelRefusal;
     s.monthRebuild = MonthRebuild::Full;
     s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::LastRow;
@@ -1151,9 +1170,14 @@ void ReverseOutsourcingReceiptLinks(const QString& docNo) {
     const QVariantList key{a.field(QStringLiteral("gl_djh2")), a.field(QStringLiteral("g_sn")),
                            a.field(QStringLiteral("id2"))};
     const double q = a.num(QStringLiteral("t_sl"));
+    // The share was paid at the receipt row's own price: it goes back at that price, or the
+    // order's paid amount drifts whenever the two prices differ.
+    const double price = QueryNumber(QStringLiteral("select coalesce(ws_dj,0) from tzb_wfshd where gl_djh=? and g_sn=? "
+                                                    "order by id limit 1"),
+                                     {docNo, a.field(QStringLiteral("g_sn"))});
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, "
-                           "wf_sfje=coalesce(wf_sfje,0)-coalesce(wf_dj,0)*? where gl_djh=? and g_sn=? and id2=?"),
-            QVariantList{q, q} + key);
+                           "wf_sfje=coalesce(wf_sfje,0)-?*? where gl_djh=? and g_sn=? and id2=?"),
+            QVariantList{q, price, q} + key);
     clampOrderRow(key);
     ExecSql(QStringLiteral("delete from tzb_wfshlist where id=?"), {a.field(QStringLiteral("id"))});
   }

@@ -1184,11 +1184,14 @@ const Step kSteps[] = {
 {"2026-12-20", nullptr, [] {
   if (!Has("tzb_khjh", "jh_xsdjh")) Add("tzb_khjh", {{"jh_xsdjh", "varchar(16)"}});
 }},
+// 123: the till's receipts by date, their lines by goods and the cash movements by date (the
+// back office's point-of-sale reports).
+{"2026-12-21", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 122, "the upgrade has 122 steps");
+static_assert(kStepCount == 123, "the upgrade has 123 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

@@ -3,8 +3,8 @@
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "pos/poscash.h"
-#include "pos/posmoney.h"
+#include "ledger/poscash.h"
+#include "ledger/posmoney.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

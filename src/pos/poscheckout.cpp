@@ -7,7 +7,7 @@
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "pos/posentry.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"

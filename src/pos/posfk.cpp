@@ -4,7 +4,7 @@
 #include "base/session.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 #include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 

@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "pos/poshbhistory.h"
 #include "pos/poshbpage.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 
 #include <QCheckBox>
 #include <QDateTime>

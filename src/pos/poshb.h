@@ -5,7 +5,7 @@
 // Esc leaves. A second page lists earlier handovers (F2) and prints their receipts again.
 #include <QDialog>
 
-#include "pos/poshandover.h"
+#include "ledger/poshandover.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "pos/posmoneyfields.h"
 
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 
 #include <QLineEdit>
 

@@ -4,7 +4,7 @@
 #include "base/session.h"
 #include "platform/datagrid.h"
 #include "platform/report.h"
-#include "pos/poshandover.h"
+#include "ledger/poshandover.h"
 #include "pos/posreceipt.h"
 #include "print/printdoc.h"
 

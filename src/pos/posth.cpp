@@ -13,7 +13,7 @@
 #include "pos/posedit.h"
 #include "pos/posentry.h"
 #include "pos/poslinedlg.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 #include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 #include "pos/posthlist.h"

@@ -1,5 +1,7 @@
 #include "production/cpjgforms.h"
 
+#include "production/bomforms.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +17,8 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "document/docpending.h"
+#include "document/goodsfacts.h"
+#include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
 #include "platform/apperror.h"
@@ -25,6 +29,7 @@
 #include "platform/xlsxexport.h"
 #include "production/planlogic.h"
 #include "production/prodprint.h"
+#include "production/scrkforms.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
@@ -82,8 +87,12 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
   DropUnsafeTyping(tkey);
   for (QLabel* l : findChildren<QLabel*>())
     if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
-  for (QPushButton* b : findChildren<QPushButton*>())
+  for (QPushButton* b : findChildren<QPushButton*>()) {
     if (b->text() == QStringLiteral("删除")) b->setText(QStringLiteral("删除(Del)"));
+    if (b->text() == QStringLiteral("退出(Esc)")) b->setText(QStringLiteral("取消(Esc)"));
+    // Products are added with "加入所选商品"; all staged products go through the staged list's menu.
+    if (b->text() == QStringLiteral("选择") || b->text() == QStringLiteral("删除全部")) b->hide();
+  }
   comType = new QComboBox(this);
   comType->addItems({QStringLiteral("成品和半成品"), QStringLiteral("成品"), QStringLiteral("半成品")});
   btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
@@ -243,12 +252,22 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   setObjectName(QStringLiteral("F_Cpjg_Sele"));
   setWindowTitle(QStringLiteral("添加产品"));
   ApplyFormFont(this);
+  const TSessionState& ss = Session();
   auto* v = new QVBoxLayout(this);
   auto* f = new QGridLayout;
   tgsn = new QLineEdit(in.product, this);
   tgsn->setReadOnly(!in.product.isEmpty());
+  int row = 0;
+  f->addWidget(new QLabel(QStringLiteral("商品编号："), this), row, 0);
+  f->addWidget(tgsn, row++, 1);
+  // The product's facts under its code; the stock is its total stock.
+  QList<QPair<QString, GoodsFact>> facts = kGoodsFactsPlain;
+  facts.removeFirst();
+  ShowGoodsFacts(AddGoodsFacts(this, f, facts, 1, row), ReadGoodsFacts(in.product));
+  row += int(facts.size());
   tsl = new TCurrencyEdit(this);
   FormatQtyEdit(*tsl);
+  tsl->setMaxLength(9);
   tsl->setValue(in.qty > 0 ? in.qty : 1);
   tzzdh = new QLineEdit(in.orderNo, this);
   tzzdh->setMaxLength(32);
@@ -256,50 +275,98 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   FormatMoneyEdit(*trgf);
   trgf->setValue(in.labourPrice);
   comCk = new TKeyedComboBox(this);
-  FillLookupComboWhere(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QString(),
-                       QStringLiteral("id"), QStringLiteral("ck_sn"));
+  FillOperatorWarehouses(comCk);
   const int material = comCk->findKey(in.materialWarehouse.isEmpty() ? QStringLiteral("100002") : in.materialWarehouse);
   comCk->setCurrentIndex(material >= 0 ? material : (comCk->count() > 0 ? 0 : -1));
-  const QList<QPair<QString, QWidget*>> rows = {{QStringLiteral("产品编号："), tgsn},
-                                                {QStringLiteral("生产数量："), tsl},
-                                                {QStringLiteral("制造单号："), tzzdh},
-                                                {QStringLiteral("人工单价："), trgf},
-                                                {QStringLiteral("配料仓库："), comCk}};
-  for (int i = 0; i < rows.size(); ++i) {
-    f->addWidget(new QLabel(rows[i].first, this), i, 0);
-    f->addWidget(rows[i].second, i, 1);
+  // The inputs the switches allow; the material warehouse only for a product processed without a bill.
+  const bool ownMaterial = !in.product.isEmpty() && ProcessingLineFlag(in.product) == QLatin1String("2");
+  const QList<std::tuple<QString, QWidget*, bool>> inputs = {
+      {QStringLiteral("生产数量："), tsl, true},
+      {QStringLiteral("制造单号："), tzzdh, IsTrueText(ss.ProductionPlanEnabled)},
+      {QStringLiteral("加工单价："), trgf, IsTrueText(ss.LabourCostEnabled)},
+      {QStringLiteral("配料所在仓库："), comCk, ownMaterial}};
+  for (const auto& [caption, w, shown] : inputs) {
+    if (!shown) {
+      w->hide();
+      continue;
+    }
+    f->addWidget(new QLabel(caption, this), row, 0);
+    f->addWidget(w, row++, 1);
   }
+  if (ownMaterial) f->addWidget(new QLabel(QStringLiteral("无配料加工一个配料加工成一个成品"), this), row++, 1);
   v->addLayout(f);
-  v->addWidget(new QLabel(QStringLiteral("产品配料信息："), this));
   gridBom = new TDataGrid(this);
-  SetupGridColumns(gridBom, {{"pl_gsn", "配料编号", 90},
-                             {"g_name", "配料名称", 150},
-                             {"ck_name", "仓库", 90},
-                             {"pl_sl", "单位配料", 75, ColumnKind::Qty},
-                             {"kc_sl", "当前库存", 80, ColumnKind::Qty},
-                             {"dw_name", "单位", 45}});
-  v->addWidget(gridBom, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
+  QList<TColumnSpec> bom = {{"pl_gsn", "配料编号", 90}, {"g_name", "配料名称", 150}};
+  if (ss.CanSeeCostPrice) bom << TColumnSpec{"kc_cbj", "成本", 70, ColumnKind::Money};
+  bom << TColumnSpec{"pl_sl", "配料数量", 75, ColumnKind::Qty} << TColumnSpec{"xql", "需求量", 75, ColumnKind::Qty};
+  if (ss.CanSeeCostPrice) bom << TColumnSpec{"xqcb", "需求成本", 80, ColumnKind::Money};
+  bom << TColumnSpec{"kc_sl", "库存量", 75, ColumnKind::Qty} << TColumnSpec{"ck_name", "仓库", 80}
+      << TColumnSpec{"gg_name", "规格型号", 80};
+  SetupGridColumns(gridBom, bom);
+  auto* exportBom = MakeButton(QStringLiteral("导出配料"), this);
+  if (HasRight(QStringLiteral("qtcz"), 16)) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("该产品包含的配料信息(双击修改配料数量)"), this));
+    head->addStretch(1);
+    head->addWidget(exportBom);
+    v->addLayout(head);
+    v->addWidget(gridBom, 1);
+  } else {
+    gridBom->hide();
+    exportBom->hide();
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
+  buttons->addWidget(ok);
+  buttons->addWidget(exit);
+  v->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   connect(tgsn, &QLineEdit::editingFinished, this, [this] { showBom(); });
+  connect(tsl, &QLineEdit::textChanged, this, [this] { showBom(); });
+  connect(exportBom, &QPushButton::clicked, this, [this] { CpjgExportGrid(gridBom, QStringLiteral("(*.xls)|*.xls")); });
+  // A double click changes the bill line itself (quantity per unit, warehouse): later explosions use it.
+  gridBom->onDoubleClick = [this](int r) {
+    if (r < 0) return;
+    TQuery b;
+    OpenQuery(b, QStringLiteral("select l.id, l.pl_gsn, l.pl_sl, l.pl_note, l.pl_wh, l.pl_flag, c.ck_name from tzb_plxx l "
+                                "left join tzb_ckxx c on c.ck_sn=l.ck_sn where l.id=?"),
+              {gridBom->value(r, QStringLiteral("id"))});
+    if (b.eof()) return;
+    TBomLineDialogInput in;
+    in.mode = BomLineMode::ProcessingDialog;
+    in.lineId = b.field(QStringLiteral("id")).toLongLong();
+    in.component = b.text(QStringLiteral("pl_gsn"));
+    in.warehouseName = b.text(QStringLiteral("ck_name"));
+    in.qty = b.num(QStringLiteral("pl_sl"));
+    in.note = b.text(QStringLiteral("pl_note"));
+    in.positions = b.text(QStringLiteral("pl_wh"));
+    in.kind = b.text(QStringLiteral("pl_flag")).isEmpty() ? QStringLiteral("1") : b.text(QStringLiteral("pl_flag"));
+    const QString mode = Session().EditMode;
+    Session().EditMode = QStringLiteral("cpjg_sele");
+    Session().PickedGoodsSn = in.component;
+    RunBomLineDialog(in, this);
+    Session().EditMode = mode;
+    showBom();
+  };
   showBom();
-  resize(560, 460);
+  resize(640, 560);
 }
 
 void TF_Cpjg_Sele::showBom() {
+  // The bill for the quantity entered: the need and its cost at the line warehouse's stock cost.
+  const double qty = tsl ? tsl->value() : 0;
   TQuery q;
   OpenQuery(q,
-            QStringLiteral("select l.id, l.pl_gsn, g.g_name, c.ck_name, l.pl_sl, k.kc_sl, g.dw_name from tzb_plxx l "
-                           "left join tzb_goods g on g.g_sn=l.pl_gsn left join tzb_ckxx c on c.ck_sn=l.ck_sn left join "
-                           "tzb_kcsp k on k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn where l.g_sn=? order by l.id"),
-            {tgsn->text().trimmed()});
+            QStringLiteral("select l.id, l.pl_gsn, g.g_name, k.kc_cbj, l.pl_sl, coalesce(l.pl_sl,0)*? as xql, case when "
+                           "k.id is null then 0 else coalesce(l.pl_sl,0)*?*coalesce(k.kc_cbj,0) end as xqcb, k.kc_sl, "
+                           "c.ck_name, g.gg_name from tzb_plxx l left join tzb_goods g on g.id=(select min(g2.id) from "
+                           "tzb_goods g2 where g2.g_sn=l.pl_gsn) left join tzb_ckxx c on c.ck_sn=l.ck_sn left join tzb_kcsp k "
+                           "on k.id=(select min(k2.id) from tzb_kcsp k2 where k2.g_sn=l.pl_gsn and k2.ck_sn=l.ck_sn) where "
+                           "l.g_sn=? order by l.id"),
+            {qty, qty, tgsn->text().trimmed()});
   FillGrid(gridBom, std::move(q));
 }
 
@@ -329,7 +396,7 @@ bool TF_Cpjg_Sele::btnOKClick() {
 }
 
 void TF_Cpjg_Sele::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return void(btnOKClick());
+  if (HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) return;
   QDialog::keyPressEvent(e);
 }
 
@@ -457,6 +524,8 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);
   e.prints = {{"打印单据(&W)", "打印单据(&X)", true}, {"预览单据(&X)", "预览单据(&Z)", false}};
+  e.lineMenu = {QStringLiteral("加工产品添加(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
+  e.printMenuCaption = QStringLiteral("打印单据(&Z)");
   e.lineColumns = [] { return CpjgDraftColumns(); };
   e.draftLinesSql = QString::fromLatin1(kCpjgDraftSql);
   e.formKind = QStringLiteral("cpjg");
@@ -467,20 +536,24 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   const auto approveRight = [] { return HasRight(QStringLiteral("scjg"), 15); };
   p.documentCommands = {
       {.caption = "查看单据", .run = [this] { btnChaKanClick(); }, .menuCaption = "查看单据(&X)",
-       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }},
+       .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }, .menuOrder = 2},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Y)",
-       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }},
+       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .menuOrder = 3},
       {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
-      {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)"},
+      {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)",
+       .menuOrder = 1},
+      {.caption = "更改", .run = [this] { btn_DateClick(); }, .allowed = [] { return Session().CanChangeDocDate; }},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-       }},
+       }, .menuCaption = "导出Excel表(&E)", .menuOrder = 4},
       {.caption = "打印", .run = [this] { btn_PrinClick(); }, .menuCaption = "打印(&Z)",
-       .allowed = [] { return Session().CanSeeCostPrice; }}};
+       .allowed = [] { return Session().CanSeeCostPrice; }, .menuOrder = 5}};
   p.lineCommands = {
-      {.caption = "修改商品", .run = [this] { btnModiProductClick(); },
+      {.caption = "新增商品", .run = [this] { btnAddProductClick(); }, .menuCaption = "增加商品(&X)",
+       .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .needsRow = false, .addsLine = true},
+      {.caption = "修改商品", .run = [this] { btnModiProductClick(); }, .menuCaption = "修改商品(&Y)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true},
-      {.caption = "删除商品", .run = [this] { deleteSelectedLine(); },
+      {.caption = "删除商品", .run = [this] { deleteSelectedLine(); }, .menuCaption = "删除商品(&Z)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .addsLine = true}};
   p.listColumns = {{"gl_djh", "单据号", 110},
                    {"jg_scrq", "开单日期", 85},
@@ -507,7 +580,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   p.listStatement = [](const QString&, const QString& key, bool) {
     const QString like = LikeContains(SanitizeText(key.trimmed()));
     QString sql = QStringLiteral(
-        "select h.id, h.gl_djh, h.jg_scrq, c.ck_name, d.de_name, (select coalesce(sum(l.jg_sl),0) from tzb_scjgdlb l "
+        "select h.id, h.gl_djh, h.jg_scrq, h.ck_sn, c.ck_name, d.de_name, (select coalesce(sum(l.jg_sl),0) from tzb_scjgdlb l "
         "where l.gl_djh=h.gl_djh) as zsl, (select coalesce(sum(l.jg_zcb),0) from tzb_scjgdlb l where "
         "l.gl_djh=h.gl_djh) as zcb, u.u_name, h.a_name, h.jg_note from tzb_scjgd h left join tzb_ckxx c on "
         "c.ck_sn=h.ck_sn left join tzb_dept d on d.de_sn=h.de_sn left join tzb_user u on u.u_sn=h.u_sn where "
@@ -529,6 +602,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   tBmmc->setReadOnly(true);
+  ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
   deptPanel = new TDeptSearchPanel(this);
   deptPanel->onPicked = [this](const QString& sn, const QString& name) {
     deptSn_ = sn;
@@ -614,6 +688,19 @@ void TF_Cpjg::modifyLine() {
   refreshDraft();
 }
 
+void TF_Cpjg::linesShown() { ShowRowCountFooter(cxGridView, QStringLiteral("g_sn")); }
+
+void TF_Cpjg::btnAddProductClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !CheckPendingLineRight(ProcessingSpec())) return;
+  Session().DocFormKind = QStringLiteral("cpjg_wsh");
+  TF_Cpjg_Add picker(no, pending->list->currentValue(QStringLiteral("jg_scrq")).toString().left(10),
+                     pending->list->currentValue(QStringLiteral("ck_sn")).toString(), true, this);
+  RunModal(&picker);
+  Session().DocFormKind = QStringLiteral("cpjg");
+  btnSearch2Click();
+}
+
 void TF_Cpjg::btnModiProductClick() {
   const int r = pending->lines->currentRow();
   const QString no = pending->selectedNumber();
@@ -671,6 +758,16 @@ void TF_Cpjg::btnDeptClick() {
   deptPanel->move((width() - deptPanel->width()) / 2, 90);
   deptPanel->showAll();
   deptPanel->raise();
+}
+
+void TF_Cpjg::btn_DateClick() {
+  const QString no = pending->selectedNumber();
+  if (no.isEmpty() || !Session().CanChangeDocDate) return;
+  Session().ModiDateKind = QStringLiteral("cpjg");
+  TF_ModiDateLy dlg(no, this);
+  const bool changed = RunModal(&dlg) == QDialog::Accepted;
+  Session().ModiDateKind.clear();
+  if (changed) redrawEntryNumber();
 }
 
 bool TF_Cpjg::kindKey(int key) { return deptPanel && deptPanel->key(key); }

@@ -81,8 +81,10 @@ public:
   void btnImportPlanClick();
   void btnDeptClick();
   void btnModiProductClick();
+  void btnAddProductClick();  // "新增商品": products added to the selected pending document
   void btnChaKanClick();  // "查看单据": preview of the selected pending document
   void btn_PrinClick();   // "打印": the pending list
+  void btn_DateClick();   // "更改": the header of the selected pending document
   QLineEdit* tBmmc = nullptr;
   TDeptSearchPanel* deptPanel = nullptr;
   QPushButton* btnImportPlan = nullptr;
@@ -96,6 +98,7 @@ protected:
   void modifyLine() override;
   void prepareDraftPrint(TReport& report) override;
   bool kindKey(int key) override;
+  void linesShown() override;
 
 private:
   QString deptSn_;

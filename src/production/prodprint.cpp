@@ -80,3 +80,54 @@ void PrepareProcessingPrint(TReport& report, const QString& number, const TProce
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
   BindPrintQuery(report);
 }
+
+void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequisitionEntryPrint* entry) {
+  const QString prefix = number.left(2).toUpper();
+  const QString base = prefix == QLatin1String("LF")   ? QStringLiteral("bmbfd")
+                       : prefix == QLatin1String("LT") ? QStringLiteral("bmthd")
+                                                       : QStringLiteral("bmlyd");
+  LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
+  const QString lineKind = prefix == QLatin1String("LY") ? QStringLiteral("LY") : QStringLiteral("LT");
+  if (!entry) {
+    // The header table is shared: its variables are read as a requisition's.
+    PrepareStoredDocPrint(report, number, QStringLiteral("LY"), lineKind);
+    return;
+  }
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  v.set(QStringLiteral("ckName"), entry->warehouse);
+  v.set(QStringLiteral("uName"), entry->handler);
+  v.set(QStringLiteral("jhDate"), entry->date);
+  v.set(QStringLiteral("deName"), entry->dept);
+  v.set(QStringLiteral("Note"), entry->note.trimmed());
+  for (const char* f : {"checker", "chkrq", "chker"}) v.set(QString::fromLatin1(f), QString());
+  ApplyPrintVars(report, v);
+  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  BindPrintQuery(report);
+}
+
+void PrepareProductionReceiptPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry) {
+  const bool ret = number.left(2).toUpper() == QLatin1String("ST");
+  const QString base = ret ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
+  LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
+  // Receipts and returns share their line table and its print query.
+  const QString lineKind = QStringLiteral("SC");
+  if (!entry) {
+    // The header table is shared: its variables are read as a receipt's.
+    PrepareStoredDocPrint(report, number, QStringLiteral("SC"), lineKind);
+    return;
+  }
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  v.set(QStringLiteral("ckName"), entry->warehouse);
+  v.set(QStringLiteral("uName"), entry->handler);
+  v.set(QStringLiteral("jhDate"), entry->date);
+  v.set(QStringLiteral("deName"), entry->dept);
+  v.set(QStringLiteral("Note"), entry->note.trimmed());
+  for (const char* f : {"checker", "chkrq", "chker"}) v.set(QString::fromLatin1(f), QString());
+  ApplyPrintVars(report, v);
+  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  BindPrintQuery(report);
+}

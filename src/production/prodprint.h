@@ -23,3 +23,18 @@ struct TProcessingEntryPrint {
   QString warehouse, handler, date, dept, note;
 };
 void PrepareProcessingPrint(TReport& report, const QString& number, const TProcessingEntryPrint* entry = nullptr);
+
+// Requisitions, returns and scrap documents by the number's prefix: "bmlyd", "bmthd", "bmbfd"
+// with the cost right, else the same name + "2". A draft takes warehouse, handler, date,
+// department and note from the entry tab; a saved document from its header.
+struct TRequisitionEntryPrint {
+  QString warehouse, handler, date, dept, note;
+};
+void PrepareRequisitionPrint(TReport& report, const QString& number, const TRequisitionEntryPrint* entry = nullptr);
+
+// Production receipts ("scrkd") and returns ("sctkd"), with the cost right, else the same name
+// + "2". A draft takes its header from the entry tab; a saved document from its header.
+struct TProductionEntryPrint {
+  QString warehouse, handler, date, dept, note;
+};
+void PrepareProductionReceiptPrint(TReport& report, const QString& number, const TProductionEntryPrint* entry = nullptr);

@@ -13,6 +13,7 @@
 #include "statistics/statchart.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,9 +35,14 @@ void SpxsRunSingleItem(QWidget* owner, const QString& goodsName) {
   RunModal(&dlg);
 }
 
-namespace {
+void SpxsAnalyseItem(QWidget* owner, const QString& goodsSn, const QString& goodsName) {
+  // The discount pseudo goods balances documents; it has no sales of its own to analyse.
+  if (goodsSn.isEmpty() || goodsSn == QStringLiteral("00000000")) return;
+  Session().PickedGoodsSn = goodsSn;
+  SpxsRunSingleItem(owner, goodsName);
+}
 
-const QString kSpxsPseudoGoods = QStringLiteral("00000000");
+namespace {
 
 QList<TColumnSpec> SpxsDetailColumns() {
   using K = ColumnKind;
@@ -304,14 +310,36 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   cxPage2->addTab(chartPage, QStringLiteral("分类销售额图表显示"));
   t1->addWidget(cxPage2, 1);
   cxPage->addTab(cxTab1, QStringLiteral("商品销售统计表"));
-  setupGrids();
 
   classPanel = new TStatClassPanel(this);
   classPanel->resize(240, 320);
+  TSpxsTabHost host;
+  host.classes = classPanel;
+  host.showClasses = [this](QLineEdit* box) { showClasses(box); };
+  host.viewDoc = [this](const QString& number) { prinDj(number); };
+  host.conds = &partnerConds;
+  tab2 = new TSpxsSupplierTab(cxPage, host);
+  cxPage->addTab(tab2, QStringLiteral("按供货商统计"));
+  tab3 = new TSpxsCustomerTab(cxPage, host);
+  cxPage->addTab(tab3, QStringLiteral("按客户统计"));
+  setupGrids();
+  classPanel->raise();
+  // The chosen class goes to the class box of the tab shown, whose query runs.
   classPanel->onChosen = [this] {
+    if (TSpxsPartnerTab* t = partnerTab()) {
+      t->tsplb->setText(classPanel->className());
+      t->search();
+      return;
+    }
     tsplb1->setText(classPanel->className());
     btnSearch1Click();
   };
+  QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] {
+    if (quiet_.active()) return;
+    classPanel->hide();
+    if (TSpxsPartnerTab* t = partnerTab()) t->enter();
+  });
+  for (QPushButton* b : {tab2->btnExit, tab3->btnExit}) QObject::connect(b, &QPushButton::clicked, this, [this] { close(); });
 
   QObject::connect(btnSearch1, &QPushButton::clicked, this, [this] { btnSearch1Click(); });
   QObject::connect(btn_Search1, &QPushButton::clicked, this, [this] { btn_Search1Click(); });
@@ -333,7 +361,53 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
     };
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
   f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  QObject::connect(f2, &QShortcut::activated, this, [this] {
+    if (shownPicker()) return;  // the picker first
+    if (TSpxsPartnerTab* t = partnerTab())
+      t->search();
+    else
+      btnSearch1Click();
+  });
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  f5->setContext(Qt::WindowShortcut);
+  QObject::connect(f5, &QShortcut::activated, this, [this] {
+    if (TSpxsPartnerPicker* p = shownPicker()) p->pick();
+  });
+}
+
+TSpxsPartnerTab* TF_Spxstj::partnerTab() const {
+  if (cxPage->currentWidget() == tab2) return tab2;
+  if (cxPage->currentWidget() == tab3) return tab3;
+  return nullptr;
+}
+
+TSpxsPartnerPicker* TF_Spxstj::shownPicker() const {
+  TSpxsPartnerTab* t = partnerTab();
+  return t && t->picker()->isVisible() ? t->picker() : nullptr;
+}
+
+void TF_Spxstj::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    if (TSpxsPartnerPicker* p = shownPicker()) {
+      p->hide();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TF_Spxstj::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  // Small screens keep a fixed lower panel; larger windows give it about half the height.
+  const int h = height() <= 650 ? 260 : height() / 2 + 40;
+  tab2->lowerPanel->setFixedHeight(h);
+  tab3->lowerPanel->setFixedHeight(h);
+}
+
+void TF_Spxstj::showClasses(QLineEdit* box) {
+  classPanel->move(box->mapTo(this, QPoint(0, box->height())));
+  classPanel->show();
+  classPanel->raise();
 }
 
 void TF_Spxstj::setupGrids() {
@@ -346,6 +420,8 @@ void TF_Spxstj::setupGrids() {
   for (const TSpxsColumn& c : SpxsClassColumns())
     if (c.hidden) cxGrid3->columnByField(QLatin1String(c.field))->setVisible(false);
   SpxsCountFooter(cxGrid3, QStringLiteral("gcname"), QStringLiteral("品种合计："));
+  tab2->setupGrids();
+  tab3->setupGrids();
 }
 
 void TF_Spxstj::showEvent(QShowEvent* e) {
@@ -357,6 +433,9 @@ void TF_Spxstj::closeQueries() {
   Q_Sptj1.close();
   Q_Sptj2.close();
   Q_Sptj3.close();
+  for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice,
+                    &Q_Ghsxx(), &Q_Khxx()})
+    q->close();
 }
 
 void TF_Spxstj::closeEvent(QCloseEvent* e) {
@@ -370,7 +449,7 @@ void TF_Spxstj::reject() {
 }
 
 bool TF_Spxstj::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tsplb1 && event->type() == QEvent::MouseButtonPress) tsplb1Click();
+  if (watched == tsplb1 && event->type() == QEvent::MouseButtonPress) showClasses(tsplb1);
   return QDialog::eventFilter(watched, event);
 }
 
@@ -391,6 +470,7 @@ void TF_Spxstj::FormActivate() {
     btn_Prin->setEnabled(s.CanSeeCostPrice && s.CanSeeSalePrice);
     cxPage->setCurrentWidget(cxTab1);
     cxPage2->setCurrentIndex(0);
+    tab3->setViewQuietly(false);
   }
   btnSearch1Click();
 }
@@ -454,12 +534,7 @@ void TF_Spxstj::setChartValue() {
   DBChart_Tjh->setPoints(points, o);
 }
 
-void TF_Spxstj::tsplb1Click() {
-  const QPoint at = tsplb1->mapTo(this, QPoint(0, tsplb1->height()));
-  classPanel->move(at);
-  classPanel->show();
-  classPanel->raise();
-}
+void TF_Spxstj::tsplb1Click() { showClasses(tsplb1); }
 
 void TF_Spxstj::btn_Search1Click() {
   if (!filterDlg_) filterDlg_ = new TF_Spxstj_Cx(this);
@@ -504,14 +579,16 @@ void TF_Spxstj::btn_FxClick() {
     default: return;  // classes have no single item
   }
   if (g->currentRow() < 0) return;
-  const QString sn = g->currentValue(QStringLiteral("g_sn")).toString();
-  if (sn.isEmpty() || sn == kSpxsPseudoGoods) return;
-  Session().PickedGoodsSn = sn;
-  SpxsRunSingleItem(this, g->currentValue(nameField).toString());
+  SpxsAnalyseItem(this, g->currentValue(QStringLiteral("g_sn")).toString(), g->currentValue(nameField).toString());
 }
 
 void TF_Spxstj::btn_ExportClick() {
-  if (TDataGrid* g = shownGrid()) ExportStatList(g);
+  if (cxPage->currentWidget() == tab2)
+    ExportStatList(tab2->cxGrid21);
+  else if (cxPage->currentWidget() == tab3)
+    ExportStatList(tab3->shownGrid());
+  else if (TDataGrid* g = shownGrid())
+    ExportStatList(g);
 }
 
 void TF_Spxstj::btn_PrinClick() {

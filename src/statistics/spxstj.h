@@ -19,11 +19,16 @@ class TDataGrid;
 class TKeyedComboBox;
 class TStatChart;
 
+#include "statistics/spxstjpartner.h"
+
 // Registers the goods sales statistics windows with the form registry.
 void RegisterSpxstjForms();
 // The single-item analysis of the goods item in PickedGoodsSn, its name shown on top; modal,
 // freed afterwards.
 void SpxsRunSingleItem(QWidget* owner, const QString& goodsName);
+// The single-item analysis of a goods row: nothing without a code or for the discount pseudo
+// goods; otherwise PickedGoodsSn is set and the analysis shown.
+void SpxsAnalyseItem(QWidget* owner, const QString& goodsSn, const QString& goodsName);
 
 // "过滤": warehouse, document kind, handler and customer of the first tab.
 class TF_Spxstj_Cx : public QDialog {
@@ -73,6 +78,10 @@ public:
   // The conditions the first tab's controls and the filter dialog describe.
   TSpxsFilter filter1() const;
   TDataGrid* shownGrid() const;  // nullptr on the chart page
+  // The supplier or customer picker shown on the active tab; nullptr when none.
+  TSpxsPartnerPicker* shownPicker() const;
+  // The tab shown: nullptr on the first tab.
+  TSpxsPartnerTab* partnerTab() const;
 
   QTabWidget* cxPage;
   QWidget* cxTab1;
@@ -98,6 +107,10 @@ public:
   TQuery Q_Sptj1;
   TQuery Q_Sptj2;
   TQuery Q_Sptj3;
+  TSpxsSupplierTab* tab2;
+  TSpxsCustomerTab* tab3;
+  // The zone and type of the last "高级查询" of either partner tab.
+  TSpxsPartnerConds partnerConds;
 
   // Kept between queries from one confirmed filter dialog to the next, or the next showing.
   QString docKind;
@@ -108,8 +121,11 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
+  void showClasses(QLineEdit* box);
   void setupGrids();
   void closeQueries();
   TStatQuiet quiet_;

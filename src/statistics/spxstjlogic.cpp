@@ -5,21 +5,18 @@
 
 #include <cmath>
 
-namespace {
-
-// Margin in percent over a profit and an amount expression; 0 when the amount is (about) 0, so
-// that a sale and its return netting to nothing give no division by a rounding remainder.
 QString SpxsMarginSql(const QString& profit, const QString& amount) {
   return QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else round((%1)*100.0/(%2),2) end")
       .arg(profit, amount);
 }
 
+namespace {
+
 // The conditions on the ledger rows l. The class is matched through the set of goods codes of
 // the class, so the rows need no join with the goods before they are summed.
 QString SpxsRowsWhere(const TSpxsFilter& f, QVariantList& params) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  AddLedgerRowsCond(w, QStringLiteral("l"), {QStringLiteral("xs"), QStringLiteral("xt")}, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), f.warehouse);
   if (f.docKind == QStringLiteral("销售单"))
     w.add(QStringLiteral("l.gl_flag='xs'"));
@@ -61,7 +58,7 @@ void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
                            "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
                            "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, ") +
                 SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
-                QStringLiteral(" as lrl, g.g_sccs") + from + QStringLiteral(" order by l.gl_kdrq desc, l.id desc"),
+                QStringLiteral(" as lrl, g.g_sccs") + from + QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
             params);
 }
 

@@ -35,6 +35,10 @@ void RunSpxsGoods(TQuery& q, const TSpxsFilter& f);
 // gcname, sl, zje, je, taxje, lr, zcb, lrl; ordered by class code.
 void RunSpxsClasses(TQuery& q, const TSpxsFilter& f);
 
+// The SQL of a ratio in percent of two expressions, 2 decimals; 0 when the divisor is (about) 0,
+// so that a sale and its return netting to nothing give no division by a rounding remainder.
+QString SpxsMarginSql(const QString& profit, const QString& amount);
+
 // The margin in percent of profit over the amount without tax, 2 decimals; 0 without amount.
 // (The SQL of the statements computes the same.)
 double SpxsMargin(double profit, double amount);

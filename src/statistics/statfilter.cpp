@@ -21,6 +21,18 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
   w.add(SqlName(dateColumn) + QStringLiteral(" between ? and ?"), QueryRangeParams(from, to));
 }
 
+void AddLedgerRowsCond(TStatWhere& w, const QString& alias, const QStringList& flags, const QDate& from,
+                       const QDate& to) {
+  const QString a = SqlName(alias);
+  // A unary plus keeps the planner off the column's index.
+  const QString scan = from.isValid() && to.isValid() && from.daysTo(to) > 92 ? QStringLiteral("+") : QString();
+  QStringList marks;
+  QVariantList values;
+  for (const QString& f : flags) marks << QStringLiteral("?"), values << f;
+  w.add(scan + a + QStringLiteral(".gl_flag in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"), values);
+  w.add(scan + a + QStringLiteral(".gl_kdrq between ? and ?"), QueryRangeParams(from, to));
+}
+
 
 std::vector<TStatWarehouse> StatWarehouseList() {
   std::vector<TStatWarehouse> out{{kAllWarehouses, QStringLiteral("所有仓库")}};

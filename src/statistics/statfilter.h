@@ -34,6 +34,15 @@ QString StatPeriodEnd(const QDate& to);
 // "<column> between ? and ?" over the stored date text.
 void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, const QDate& to);
 
+// The movement codes and the period of the ledger rows of an alias ("l": l.gl_flag, l.gl_kdrq).
+// Over a long period (more than about a quarter) the rows are read in one pass over the table
+// rather than looked up one by one through the code and date index, which is several times
+// faster once the period holds a large share of the ledger; a short period reads the index.
+// A list in date order sorts by "+l.gl_kdrq": ordered by the bare column, the planner walks the
+// whole date index in place of that pass.
+void AddLedgerRowsCond(TStatWhere& w, const QString& alias, const QStringList& flags, const QDate& from,
+                       const QDate& to);
+
 // ---- Warehouses
 // The key of the item "所有仓库": no warehouse chosen.
 inline const QString kAllWarehouses = QStringLiteral("-1");

@@ -1,5 +1,6 @@
 #include "statistics/statwidgets.h"
 
+#include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
 #include "document/docmenus.h"
@@ -11,9 +12,12 @@
 #include "platform/gridbands.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
+#include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "statistics/statfilter.h"
 
+#include <QLabel>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace {
@@ -23,7 +27,8 @@ const char* const kStatHiddenProperty = "qw_stat_righthidden";
 
 // ------------------------------------------------------------------ period
 
-TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search) : QWidget(parent) {
+TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search, TDateMenuRange rangeOf)
+    : QWidget(parent) {
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(4);
@@ -31,9 +36,10 @@ TStatPeriodBar::TStatPeriodBar(QWidget* parent, std::function<void()> search) : 
   tdate1->setObjectName(QStringLiteral("tdate1"));
   tdate2 = new TDateEdit(this);
   tdate2->setObjectName(QStringLiteral("tdate2"));
-  btnMenu = MakeDateMenuButton(this, tdate1, tdate2, std::move(search));
+  btnMenu = MakeDateMenuButton(this, tdate1, tdate2, std::move(search), std::move(rangeOf));
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
-  lay->addWidget(new QLabel(QStringLiteral("查询日期："), this));
+  caption = new QLabel(QStringLiteral("查询日期："), this);
+  lay->addWidget(caption);
   lay->addWidget(tdate1);
   lay->addWidget(new QLabel(QStringLiteral("至"), this));
   lay->addWidget(tdate2);
@@ -47,6 +53,8 @@ void TStatPeriodBar::setRange(const QDate& from, const QDate& to) {
   tdate1->setDate(from);
   tdate2->setDate(to);
 }
+
+void TStatPeriodBar::setCaption(const QString& text) { caption->setText(text); }
 
 void TStatPeriodBar::setCurrentMonth() {
   const QDate today = QDate::currentDate();
@@ -128,6 +136,28 @@ QString TStatClassPanel::className() const {
 
 // ------------------------------------------------------------------ lists and fields
 
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines) {
+  auto* split = new QSplitter(Qt::Vertical, parent);
+  list->setParent(split);
+  split->addWidget(list);
+  auto* lower = new QWidget(split);
+  auto* v = new QVBoxLayout(lower);
+  v->setContentsMargins(0, 2, 0, 0);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new QLabel(caption, lower));
+  current = new QLabel(lower);
+  current->setTextFormat(Qt::PlainText);
+  head->addWidget(current, 1);
+  v->addLayout(head);
+  lines->setParent(lower);
+  v->addWidget(lines, 1);
+  split->addWidget(lower);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  return split;
+}
+
 void FillStatWarehouses(TKeyedComboBox* box) {
   const QSignalBlocker block(box);
   box->clear();
@@ -185,15 +215,19 @@ bool StatFieldAllowed(const TDataGrid* grid, const QString& field) {
 
 // ------------------------------------------------------------------ print and export
 
-void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
-                       const QDate& to, const QString& ckName, const QString& dataset) {
-  LoadReportTemplate(report, templateName);
+void SetStatCompanyVariables(TReport& report) {
   const TSessionState& s = Session();
   report.setVariable(QStringLiteral("comName"), s.CompanyName);
   report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
   report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);
   report.setVariable(QStringLiteral("comNote"), s.CompanyNote);
   report.setVariable(QStringLiteral("comAddress"), s.CompanyAddress);
+}
+
+void PrepareStatReport(TReport& report, const QString& templateName, const TDataGrid* grid, const QDate& from,
+                       const QDate& to, const QString& ckName, const QString& dataset) {
+  LoadReportTemplate(report, templateName);
+  SetStatCompanyVariables(report);
   report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
   report.setVariable(QStringLiteral("ckName"), ckName);
@@ -216,10 +250,17 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid) {
 
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
                    const QString& ckName, QWidget* parent, const QString& dataset) {
+  PrintStatListWith(templateName, grid, from, to, ckName, parent, dataset, {});
+}
+
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables) {
   if (!grid || grid->shownRows().empty()) return;
   TReport report;
   try {
     PrepareStatReport(report, templateName, grid, from, to, ckName, dataset);
+    for (const auto& v : variables) report.setVariable(v.first, v.second);
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;
@@ -227,4 +268,15 @@ void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDa
   ShowReport(report, parent);
 }
 
-QString ExportStatList(const TDataGrid* grid) { return ExportShownList(grid); }
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty) {
+  if (!grid || !evenEmpty || grid->rowCount() > 0) return ExportShownList(grid);
+  const QString path = ChooseXlsxFile();
+  if (path.isEmpty()) return {};
+  try {
+    ExportGridToXlsx(*grid, path);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return {};
+  }
+  return path;
+}

@@ -9,6 +9,7 @@
 //   grid     SetupBandedGrid   columns from TColumnSpec in bands, rights applied, bands drawn
 //   print    PrintStatList     template, date1/date2/ckName, company variables, shown rows
 //   export   ExportStatList    the list as shown (band row included) as .xlsx
+//   lines    MakeStatLinesSplit  a list above the lines of its current row
 //   quiet    TStatQuiet        no query while the window sets its own controls
 //
 //   chart    TStatChart (statchart.h)  bars, pie or line over label/value rows
@@ -28,6 +29,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -35,9 +37,12 @@
 #include <functional>
 
 #include "document/docwidgets.h"
+#include "forms/datemenu.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -71,16 +76,20 @@ private:
 };
 
 // "查询日期：" tdate1 "至" tdate2 and the date menu button (btnMenu); each menu item sets both
-// dates and calls search.
+// dates and calls search. A window whose menu sets other ranges gives its own rangeOf; one
+// whose bar reads otherwise sets the caption label's text.
 class TStatPeriodBar : public QWidget {
 public:
-  TStatPeriodBar(QWidget* parent, std::function<void()> search);
+  TStatPeriodBar(QWidget* parent, std::function<void()> search, TDateMenuRange rangeOf = {});
   QDate from() const;
   QDate to() const;
   void setRange(const QDate& from, const QDate& to);
   // The first day of the current month up to today (what windows show when activated).
   void setCurrentMonth();
+  // The caption before the dates, where a window names its period otherwise ("采购时间：").
+  void setCaption(const QString& text);
 
+  QLabel* caption;
   TDateEdit* tdate1;
   TDateEdit* tdate2;
   QToolButton* btnMenu;
@@ -107,6 +116,12 @@ private:
   void markCurrent(QTreeWidgetItem* now, QTreeWidgetItem* before);
 };
 
+// A list over the lines of its current row: the list above, a caption ("单据的详细信息：") with
+// a label naming the current row, and the lines grid below, split by a movable bar. Returns the
+// splitter holding the three; current is created here.
+QSplitter* MakeStatLinesSplit(QWidget* parent, TDataGrid* list, const QString& caption, QLabel*& current,
+                              TDataGrid* lines);
+
 // Fills the box with StatWarehouseList() and chooses the first item.
 void FillStatWarehouses(TKeyedComboBox* box);
 
@@ -129,6 +144,9 @@ void SetupStatGrid(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // column a right hides. Charts and prints ask this before they show a figure.
 bool StatFieldAllowed(const TDataGrid* grid, const QString& field);
 
+// The company variables comName, comTele, comLxr, comNote and comAddress, as every statistics
+// print carries them.
+void SetStatCompanyVariables(TReport& report);
 // The report of a list: the template (AppError when missing), the company variables, date1,
 // date2 and ckName as given, and the grid's shown rows (every field; those a right hides
 // blanked) as the named data set ("frxDBDataset1" when none is named).
@@ -140,5 +158,10 @@ std::vector<QVariantList> StatPrintRows(const TDataGrid* grid);
 // broken template is reported to the operator.
 void PrintStatList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
                    const QString& ckName, QWidget* parent, const QString& dataset = {});
+// "打印" with further report variables, set after the common ones (a title, a goods item's labels).
+void PrintStatListWith(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                       const QString& ckName, QWidget* parent, const QString& dataset,
+                       const QList<QPair<QString, QString>>& variables);
 // "导出": the save dialog, then the list as shown; returns the file written ("" when none).
-QString ExportStatList(const TDataGrid* grid);
+// An empty list asks nothing unless evenEmpty: then its captions are written all the same.
+QString ExportStatList(const TDataGrid* grid, bool evenEmpty = false);

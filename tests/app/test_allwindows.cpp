@@ -9,6 +9,8 @@
 #include "finance/register.h"
 #include "forms/formhost.h"
 #include "imports/importforms.h"
+#include "imports/bomimportform.h"
+#include "receivables/wxcxform.h"
 #include "masterdata/goodsforms_register.h"
 #include "masterdata/partnerforms_register.h"
 #include "platform/application.h"
@@ -75,6 +77,8 @@ void RegisterEverything() {
   RegisterPrintForms();
   RegisterPeripheryForms();
   RegisterPosListForms();
+  RegisterScanPayRecordForms();
+  RegisterBomImportForms();
 }
 
 QString ScreenName() {

@@ -148,6 +148,12 @@ TEST(DataModule, DamagedDatabaseFileNamesTheFile) {
   } catch (const AppError& e) {
     EXPECT_TRUE(e.message().contains("tzb.db"));
   }
+  // The module that failed is not left behind as the current one: the next statement says
+  // there is no database instead of running on a module that is gone.
+  EXPECT_THROW(ExecSql("select 1"), AppError);
+  QFile::remove(dir.file("data/tzb.db"));
+  TF_DataModule dm;
+  EXPECT_NO_THROW(ExecSql("create table t (a TEXT)"));
 }
 
 TEST(DataModule, ReadOnlyFileIsMadeWritable) {

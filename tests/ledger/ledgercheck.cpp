@@ -207,7 +207,7 @@ struct Checker {
     }
     // Every layer-bearing ledger row of a receipt has its layer.
     TQuery m;
-    OpenQuery(m, "select g.gl_djh, g.id2 from tzb_goodslist g where g.gl_flag in ('cj','jg') and g.g_sn<>? and not "
+    OpenQuery(m, "select g.gl_djh, g.id2 from tzb_goodslist g where g.gl_flag in ('cj','jg','sc','lt','ws') and g.g_sn<>? and not "
                  "exists (select 1 from tzb_rklist r where r.gl_djh=g.gl_djh and r.id2=g.id2 and r.g_sn=g.g_sn)",
               {kPseudo});
     for (const QVariantList& r : m.rows()) issues << QStringLiteral("receipt row %1/%2 has no layer").arg(r[0].toString(), r[1].toString());

@@ -5,7 +5,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
-#include "pos/poscash.h"
+#include "ledger/poscash.h"
 #include "pos/poscashdlg.h"
 #include "pos/poslinedlg.h"
 #include "pos/posmainform.h"

@@ -1,7 +1,7 @@
 // The shift handover's figures and its saved row.
 #include "posfixture.h"
 
-#include "pos/poshandover.h"
+#include "ledger/poshandover.h"
 
 namespace {
 void Receipt(const char* number, const char* when, const char* cashier, double due, double cash, double wechat) {

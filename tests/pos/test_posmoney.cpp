@@ -4,11 +4,11 @@
 
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
-#include "pos/poscash.h"
+#include "ledger/poscash.h"
 #include "pos/poscashdlg.h"
 #include "pos/posfk.h"
 #include "pos/poshb.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 #include "pos/posth.h"
 
 #include <QLineEdit>

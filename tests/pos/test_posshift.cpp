@@ -7,7 +7,7 @@
 #include "platform/modal.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
-#include "pos/poscash.h"
+#include "ledger/poscash.h"
 #include "pos/posdyxp.h"
 #include "pos/poshb.h"
 #include "pos/posmainform.h"

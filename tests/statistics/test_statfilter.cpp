@@ -60,6 +60,30 @@ TEST_F(StatKit, ConditionsBindEveryValue) {
   EXPECT_THROW(AddKeyCond(w, {"g.g_name; drop table x"}, "k", true), std::exception);
 }
 
+TEST_F(StatKit, LedgerRowsOfShortAndLongPeriodsAlike) {
+  ExecSql("delete from tzb_goodslist");
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn) values ('xs','2025-02-10','A'), "
+          "('ct','2025-02-28 23:59:30','A'), ('xs','2024-01-01','A'), ('jh','2025-02-11','A')");
+  const struct {
+    QStringList flags;
+    QDate from, to;
+    int rows;
+    bool scan;  // read in one pass over the table
+  } cases[] = {
+      {{"xs", "ct"}, QDate(2025, 2, 1), QDate(2025, 2, 28), 2, false},
+      {{"xs"}, QDate(2025, 2, 1), QDate(2025, 2, 28), 1, false},
+      {{"xs"}, QDate(2024, 1, 1), QDate(2025, 12, 31), 2, true},
+      {{"xs", "ct", "jh"}, QDate(2000, 1, 1), QDate(9999, 12, 31), 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags.join(",").toStdString() + " " + c.to.toString().toStdString());
+    TStatWhere w;
+    AddLedgerRowsCond(w, "l", c.flags, c.from, c.to);
+    EXPECT_EQ(w.sql.contains("+l.gl_flag"), c.scan);
+    EXPECT_EQ(QueryScalar("select count(*) from tzb_goodslist l where 1=1" + w.sql, w.params).toInt(), c.rows);
+  }
+}
+
 TEST_F(StatKit, ColumnViewsFollowTheRights) {
   TSessionState& s = Session();
   const struct {

@@ -8,5 +8,8 @@ QString NextPosCashNumber(bool cashIn);
 // Why the amount cannot be saved ("" when it can): only amounts above 0 move cash.
 QString PosCashRefusal(double amount);
 // Saves the movement in one transaction and returns its number: the shown one, or a fresh
-// one when another till took the shown number meanwhile. Refusals raise an AppError.
-QString SavePosCash(bool cashIn, double amount, const QString& shownNumber);
+// one when another till took the shown number meanwhile. It is stamped with the moment it is
+// written, so the handover of a shift that began earlier that day counts it. The movement
+// belongs to cashier (the logged-in operator when empty): the back office records movements
+// on a cashier's behalf. Refusals raise an AppError.
+QString SavePosCash(bool cashIn, double amount, const QString& shownNumber, const QString& cashier = {});

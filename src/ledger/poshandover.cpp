@@ -1,8 +1,8 @@
-#include "pos/poshandover.h"
+#include "ledger/poshandover.h"
 
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 #include "platform/apperror.h"
 
 #include <QDateTime>

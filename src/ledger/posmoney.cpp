@@ -1,4 +1,4 @@
-#include "pos/posmoney.h"
+#include "ledger/posmoney.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

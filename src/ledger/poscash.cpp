@@ -1,4 +1,4 @@
-#include "pos/poscash.h"
+#include "ledger/poscash.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -18,7 +18,7 @@ QString PosCashRefusal(double amount) {
   return {};
 }
 
-QString SavePosCash(bool cashIn, double amount, const QString& shownNumber) {
+QString SavePosCash(bool cashIn, double amount, const QString& shownNumber, const QString& cashier) {
   const QString refusal = PosCashRefusal(amount);
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
@@ -31,7 +31,7 @@ QString SavePosCash(bool cashIn, double amount, const QString& shownNumber) {
                                  {"crk_flag", cashIn ? QStringLiteral("r") : QStringLiteral("c")},
                                  {"crk_je", amount},
                                  {"crk_note", QString()},
-                                 {"a_name", Session().CurOperatorName}});
+                                 {"a_name", cashier.isEmpty() ? Session().CurOperatorName : cashier}});
   tx.commit();
   return n;
 }

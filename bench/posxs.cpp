@@ -1,0 +1,86 @@
+// Times the back office's point-of-sale reports on a month of till business: 100,000
+// receipts with 400,000 lines over 2,000 goods in 3 warehouses, every tenth receipt a return
+// and every fiftieth a suspended sale. Targets: the journal and the goods totals of the
+// month under 500 ms each.
+//
+//   bench_posxs
+#include "benchkit.h"
+#include "statistics/posxslogic.h"
+
+#include <QDate>
+#include <cstdio>
+
+namespace {
+
+constexpr int kGoods = 2000;
+constexpr int kReceipts = 100000;
+constexpr int kLinesPerReceipt = 4;
+
+void Seed(const QDate& first) {
+  Transaction tx;
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goods (g_sn, g_name, g_jm, dw_name, g_zhxs, g_jy, gc_sn) "
+              "select 'G'||substr('00000'||i, -5), '商品'||i, 'SP'||i, '个', 1, 0, '1000'||(i % 10) from n"),
+          {kGoods});
+  SeedWarehouses(3);
+  // Receipts spread over the month's 30 days by the second; amounts negative on returns.
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_posxsd (gl_djh, pos_xsrq, ck_sn, u_sn, a_name, kh_sn, pos_yfje, pos_sfje, pos_xj, "
+              "pos_zlje, pos_note) "
+              "select case when i%10=9 then 'XT' else 'XS' end||i, "
+              "case when i%50=7 then date(?, '+'||(i % 30)||' days') "
+              "else datetime(?, '+'||(i % 30)||' days', '+'||(i % 86000)||' seconds') end, "
+              "'10000'||(i % 3 + 1), case when i%4=0 then '' else '100001' end, 'cashier'||(i % 8), '', "
+              "case when i%10=9 then -40 else 40 end, case when i%50=7 then 0 when i%10=9 then -40 else 40 end, "
+              "case when i%10=9 then -50 else 50 end, 10, case when i%50=7 then 'gd' else '' end from n"),
+          {kReceipts, first.toString(QStringLiteral("yyyy-MM-dd")), first.toString(QStringLiteral("yyyy-MM-dd"))});
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zsl, pos_zje, pos_cbj, pos_zcb, a_name, dw_name, t_zp) "
+              "select case when (i/?)%10=9 then 'XT' else 'XS' end||(i/?), 'G'||substr('00000'||((i*7) % ?), -5), 10, "
+              "case when (i/?)%10=9 then -1 else 1 end, case when (i/?)%10=9 then -1 else 1 end, "
+              "case when (i/?)%10=9 then -10 else 10 end, 6, case when (i/?)%10=9 then -6 else 6 end, "
+              "'cashier'||((i/?) % 8), '个', '' from n"),
+          {kReceipts * kLinesPerReceipt, kLinesPerReceipt, kLinesPerReceipt, kGoods, kLinesPerReceipt, kLinesPerReceipt,
+           kLinesPerReceipt, kLinesPerReceipt, kLinesPerReceipt});
+  tx.commit();
+  SettleDatabase(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TBenchApp app(argc, argv);
+  BenchSession();
+  TBenchDatabase db;
+  const QDate today = QDate::currentDate();
+  const QDate first = today.addDays(-29);
+  QElapsedTimer seed;
+  seed.start();
+  Seed(first);
+  std::printf("seeded %d receipts with %d lines in %.1f s\n",
+              QueryScalar(QStringLiteral("select count(*) from tzb_posxsd")).toInt(),
+              QueryScalar(QStringLiteral("select count(*) from tzb_posxssp")).toInt(), seed.elapsed() / 1000.0);
+
+  const TPosxsPeriod month{first, today};
+  TQuery q;
+  double ms = MedianMs(3, [&] {
+    OpenQuery(q, QStringLiteral("select d.id, d.pos_xsrq, d.gl_djh, d.pos_yfje, d.pos_sfje, d.pos_xj, d.pos_czk, d.pos_yhk, "
+                           "d.pos_djq, d.pos_mlje, d.pos_wxje, d.pos_zfbje, d.pos_yhzkje, d.pos_zlje, d.a_name, d.u_sn, "
+                           "d.u_sn as u_name, d.pos_note, d.ck_sn from tzb_posxsd d order by d.pos_xsrq desc"));
+  });
+  std::printf("bare fetch of the receipts (the floor): %d rows, %.0f ms median\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunPosReceipts(q, month, {}, {}); });
+  std::printf("journal of the month: %d receipts, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunPosReceipts(q, month, {}, QStringLiteral("cashier3")); });
+  std::printf("journal of one cashier: %d receipts, %.0f ms median\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunPosGoodsTotals(q, month, {}); });
+  std::printf("goods totals of the month: %d goods, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunPosLines(q, month, QStringLiteral("商品12")); });
+  std::printf("journal lines with a keyword: %d lines, %.0f ms median\n", q.recordCount(), ms);
+  ms = MedianMs(3, [&] { RunPosTakingsCashiers(q, {QDateTime(first, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59))}, {}); });
+  std::printf("takings per cashier: %d cashiers, %.0f ms median\n", q.recordCount(), ms);
+  return 0;
+}

@@ -1,0 +1,108 @@
+#include "imports/bomimport.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "imports/importkit.h"
+
+namespace bomimport_detail {
+QString opBom() { return Session().CurOperatorName; }
+QString cellBom(const QStringList& row, int pos) { return ImportText(row.value(pos)); }
+}  // namespace bomimport_detail
+
+using namespace bomimport_detail;
+
+QString BomImportTemplate(bool manyProducts) {
+  return manyProducts ? QStringLiteral("产品配料信息模板.xlsx") : QStringLiteral("配料信息模板.xlsx");
+}
+
+QStringList BomImportHeaders(bool manyProducts) {
+  QStringList h;
+  if (manyProducts) h << QStringLiteral("产品编号") << QStringLiteral("产品名称");
+  h << QStringLiteral("配料编号") << QStringLiteral("配料名称") << QStringLiteral("配料数量") << QStringLiteral("配料仓库")
+    << QStringLiteral("备注") << QStringLiteral("位号");
+  return h;
+}
+
+void ClearStagedBom() { ExecSql(QStringLiteral("delete from tzb_plxxtmp where a_name=?"), {opBom()}); }
+
+TBomImportCount StageBomRows(const ExcelSheet& sheet, const QString& product) {
+  const bool many = product.isEmpty();
+  const int o = many ? 2 : 0;  // offset of the component columns
+  TBomImportCount n;
+  Transaction tx;
+  ClearStagedBom();
+  for (const QStringList& row : sheet.rows) {
+    ++n.read;
+    const QString owner = many ? cellBom(row, 0) : product;
+    const QString component = cellBom(row, o), qtyText = cellBom(row, o + 2), warehouseName = cellBom(row, o + 3);
+    const QString note = cellBom(row, o + 4), positions = cellBom(row, o + 5).left(255);
+    QString msg = QStringLiteral("可顺利导入");
+    bool ok = true;
+    auto fail = [&](const QString& text) {
+      msg = text;
+      ok = false;
+    };
+    if (many && QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? and g_lx in ('成品','半成品') limit 1"), {owner})
+                    .isNull())
+      fail(QStringLiteral("产品不是成品或半成品"));
+    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {component}).isNull())
+      fail(QStringLiteral("配料编号不正确"));
+    else if (!QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? and pl_gsn=? limit 1"), {owner, component}).isNull())
+      fail(QStringLiteral("配料信息已存在"));
+    const bool twice =
+        many ? !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and g_sn=? and pl_gsn=? limit 1"),
+                           {opBom(), owner, component})
+                    .isNull()
+             : !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and g_sn=? limit 1"), {opBom(), component})
+                    .isNull();
+    if (twice) fail(QStringLiteral("配料信息不能重复"));
+    const QString warehouse =
+        QueryScalar(QStringLiteral("select ck_sn from tzb_ckxx where ck_name=? order by id limit 1"), {warehouseName});
+    if (warehouse.isEmpty()) fail(QStringLiteral("配料仓库不存在"));
+    // Text in the quantity cell counts as 0.
+    double qty = 0;
+    if (!qtyText.isEmpty() && !ImportNumber(qtyText, &qty)) qty = 0;
+    if (qtyText.isEmpty()) fail(QStringLiteral("数量不能为空"));
+    else if (qty <= 0) fail(QStringLiteral("数量不能为零或负数"));
+    // A note longer than its column is refused here rather than failing the whole reading.
+    if (note.size() > 200) fail(QStringLiteral("备注不能超过200个字符"));
+    if (!ok) ++n.failed;
+    ExecSql(QStringLiteral("insert into tzb_plxxtmp (g_sn, pl_gsn, ck_sn, pl_sl, pl_wh, pl_note, pl_dzl, ck_name, pl_msg, "
+                           "a_name) values (?,?,?,?,?,?,?,?,?,?)"),
+            {many ? owner.left(32) : component.left(32), many ? component.left(32) : QString(), warehouse,
+             qtyText.isEmpty() ? QVariant() : QVariant(qty), positions, note.left(200), ok ? 0 : 2,
+             warehouseName.left(64), msg, opBom()});
+  }
+  tx.commit();
+  return n;
+}
+
+void BomStagedSql(bool manyProducts, QString* sql, QVariantList* params) {
+  *sql = manyProducts
+             ? QStringLiteral("select t.id, t.pl_dzl, t.g_sn, p.g_name as g_name2, t.pl_gsn, c.g_name, t.pl_sl, t.ck_name, "
+                              "t.pl_msg from tzb_plxxtmp t left join tzb_goods p on p.g_sn=t.g_sn left join tzb_goods c on "
+                              "c.g_sn=t.pl_gsn where t.a_name=? order by t.id")
+             : QStringLiteral("select t.id, t.pl_dzl, '' as g_name2, t.g_sn as pl_gsn, c.g_name, t.pl_sl, t.ck_name, "
+                              "t.pl_msg from tzb_plxxtmp t left join tzb_goods c on c.g_sn=t.g_sn where t.a_name=? "
+                              "order by t.id");
+  *params = {opBom()};
+}
+
+int ImportStagedBom(const QString& product) {
+  Transaction tx;
+  int n = 0;
+  if (product.isEmpty()) {
+    n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select g_sn, pl_gsn, "
+                               "pl_sl, ck_sn, pl_note, '1', pl_wh from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+                {opBom()});
+  } else {
+    const bool raw = !QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? and g_lx='原材料' limit 1"), {product})
+                          .isNull();
+    n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select ?, g_sn, "
+                               "pl_sl, ck_sn, pl_note, ?, pl_wh from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+                {product, raw ? QStringLiteral("2") : QStringLiteral("1"), opBom()});
+  }
+  ClearStagedBom();
+  tx.commit();
+  return n;
+}

@@ -1,0 +1,727 @@
+#include "ledger/outsourcingpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/fifo.h"
+#include "ledger/moneyrows.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+// The first value the statement finds (its parameters bound), or a null variant.
+QVariant wfpostFirst(const char* sql, const QVariantList& params) {
+  return QueryValue(QString::fromLatin1(sql), params);
+}
+
+}  // namespace
+
+QString OutsourcingOrderRefusal(const QString& no) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select ghs_sn, u_sn, de_sn from tzb_wfjgd where gl_djh=? and wf_status is not null "
+                           "order by id limit 1"),
+            {no});
+  if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
+  const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
+                dept = h.text(QStringLiteral("de_sn"));
+  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
+    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
+  if (wfpostFirst("select 1 from tzb_dept where de_sn=? limit 1", {dept}).isNull())
+    return QStringLiteral("单据%1的外发部门“%2”不存在，不能审核！").arg(no, dept);
+  QVariant v = wfpostFirst("select coalesce(w.g_sn,'') from tzb_wfjgd w where w.gl_djh=? and w.wf_status is not null "
+                           "and not exists (select 1 from tzb_goods g where g.g_sn=w.g_sn) order by w.id limit 1",
+                           {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.pl_gsn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的配料“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.ck_sn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_ckxx c where c.ck_sn=p.ck_sn) order by p.id limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中配料的仓库“%2”不存在，不能审核！").arg(no, VariantText(v));
+  v = wfpostFirst("select coalesce(p.g_sn,'') from tzb_wfjgdpl p where p.gl_djh=? and not exists (select 1 from "
+                  "tzb_wfjgd w where w.gl_djh=p.gl_djh and w.g_sn=p.g_sn and w.wf_status is not null) order by p.id "
+                  "limit 1",
+                  {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中产品“%2”的配料没有对应的产品行，不能审核！").arg(no, VariantText(v));
+  return {};
+}
+
+void PostOutsourcingOrder(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select w.u_sn, w.wf_note, w.ghs_sn, w.wf_fdrq, (select u.u_name from tzb_user u where "
+                           "u.u_sn=w.u_sn order by u.id limit 1) as clerk_name, (select s.ghs_name from tzb_ghsxx s where "
+                           "s.ghs_sn=w.ghs_sn order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.gl_djh=? and "
+                           "w.wf_status=1 order by w.id limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("wf_fdrq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString month = D.left(7);
+  EnsureMonthStockRows(month);
+
+  // One row per material line: a product on several rows of the order still issues each of its
+  // material lines once (the lines already cover the summed quantity). Written as one statement
+  // per table, not per line: an order carries a hundred lines.
+  ExecSql(QStringLiteral(
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, gg_name, color_name, "
+              "gl_dj, gl_sl, gl_zje, gl_lr, gl_dzl, u_name, a_name, ck_sn, ck_name, ghs_sn, ghs_name, gl_sysl, gl_fdmc, "
+              "g_xlh, gl_dqkc, gl_kc, gl_kczje, gl_pjjj, gl_checker, gl_chkrq, gl_sqsl, gl_sqje, gl_tax, gl_taxje, gl_lsj, "
+              "gl_note, gl_taxdj, gl_je, id2) select 'wp', l.gl_djh, ?, l.pl_gsn, g.g_name, g.g_jm, g.dw_name, g.gg_name, "
+              "g.color_name, coalesce(l.pl_dj,0), -coalesce(l.pl_zsl,0), -coalesce(l.pl_zcb,0), 0, 1, ?, l.a_name, l.ck_sn, "
+              "(select c.ck_name from tzb_ckxx c where c.ck_sn=l.ck_sn order by c.id limit 1), ?, ?, "
+              "coalesce(l.pl_sl,0), '', '', 0, 0, 0, g.g_pjjj, ?, ?, 0, 0, 0, 0, 0, ?, coalesce(l.pl_dj,0), "
+              "-coalesce(l.pl_zcb,0), l.id from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
+              "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+          {dateText, h.text(QStringLiteral("clerk_name")), h.text(QStringLiteral("ghs_sn")), h.text(QStringLiteral("ghs_name")),
+           OP, T, h.text(QStringLiteral("wf_note")), no});
+  const int rows = int(QueryNumber(QStringLiteral("select count(*) from tzb_wfjgdpl where gl_djh=?"), {no}));
+  // Stock by goods and warehouse (a stock row made where there was none), goods stock, and the
+  // month rows of the material warehouses, each from the lines' sums.
+  TQuery m;
+  OpenQuery(m,
+            QStringLiteral("select pl_gsn, ck_sn, sum(coalesce(pl_zsl,0)) as q, max(coalesce(pl_dj,0)) as dj from "
+                           "tzb_wfjgdpl where gl_djh=? group by pl_gsn, ck_sn"),
+            {no});
+  for (; !m.eof(); m.next()) {
+    const double q = m.num(QStringLiteral("q"));
+    ChangeStock(m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), -q, -q, 0, m.num(QStringLiteral("dj")));
+  }
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
+                         "where l.gl_djh=? and l.pl_gsn=tzb_goods.g_sn) where g_sn in (select pl_gsn from tzb_wfjgdpl "
+                         "where gl_djh=?)"),
+          {no, no});
+  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
+                         "where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn), js_zje=coalesce(js_zje,0)-(select "
+                         "sum(coalesce(l.pl_zcb,0)) from tzb_wfjgdpl l where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn) where "
+                         "js_rq=? and ck_sn in (select ck_sn from tzb_wfjgdpl where gl_djh=?)"),
+          {no, no, month, no});
+  Checkpoint("outsourcing.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  Checkpoint("outsourcing.walk");
+  WriteLog(QStringLiteral("增加已审核外发加工单") + no + QStringLiteral("，共") + QString::number(rows) +
+           QStringLiteral("种配料"));
+
+  if (FifoCosting()) {
+    // The order's earlier matches are replaced, not added to.
+    ReleaseFifoLots(no);
+    TQuery f;
+    OpenQuery(f, QStringLiteral("select id, pl_gsn, ck_sn, pl_zsl from tzb_wfjgdpl where gl_djh=? order by id"), {no});
+    for (; !f.eof(); f.next())
+      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), f.text(QStringLiteral("ck_sn")), f.num(QStringLiteral("pl_zsl")),
+                      QStringLiteral("wp"), f.field(QStringLiteral("id")).toLongLong(), D);
+  }
+  Checkpoint("outsourcing.fifo");
+  tx.commit();
+}
+
+QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver) {
+  Transaction tx;
+  const QString no = QueryScalar(QStringLiteral("select gl_djh from tzb_wfjgd where id=?"), {rowId});
+  if (no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  if (!wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=1 limit 1", {no}).isNull()) return no;
+  if (wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=0 limit 1", {no}).isNull())
+    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString refusal = OutsourcingOrderRefusal(no);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  const QString date = QueryScalar(QStringLiteral("select wf_fdrq from tzb_wfjgd where gl_djh=? and wf_status=0 order by id limit 1"), {no});
+  RequireDocumentDate(no, date);
+  RequireFiniteNumbers(QStringLiteral("tzb_wfjgd"), QStringLiteral("gl_djh=?"), {no}, no);
+  RequireFiniteNumbers(QStringLiteral("tzb_wfjgdpl"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, date.left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    const QString shortage = CheckDocStock(no, QString(), QStringLiteral("WF"));
+    if (!shortage.isEmpty()) throw AppError(shortage);
+  }
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=0, wf_thsl=0, wf_flag='0', wf_status=1, id2=id, wf_chkrq=?, "
+                         "wf_checker=? where gl_djh=? and wf_status=0"),
+          {TodayText(), approver, no});
+  Checkpoint("approved");
+  PostOutsourcingOrder(no);
+  tx.commit();
+  return no;
+}
+
+// ------------------------------------------------------------------ receipts
+
+namespace {
+
+// The order line a receipt row names, of an approved order.
+const char* const kWsOrderLine =
+    "(select w.id from tzb_wfjgd w where w.gl_djh=s.gl_djh2 and w.g_sn=s.g_sn and w.id2=s.id2 and w.wf_status=1 "
+    "order by w.id limit 1)";
+
+}  // namespace
+
+namespace {
+
+QString wfpostBulkRefusal(const QString& no) {
+  TQuery s;
+  OpenQuery(s,
+            QStringLiteral("select s.g_sn, s.ghs_sn, s.u_sn, s.ck_sn, (select 1 from tzb_goods g where g.g_sn=s.g_sn limit "
+                           "1) as has_goods from tzb_wfshd s where s.gl_djh=? and s.ws_status is not null order by s.id"),
+            {no});
+  QString supplier;
+  for (; !s.eof(); s.next()) {
+    const QString g = s.text(QStringLiteral("g_sn")), ghs = s.text(QStringLiteral("ghs_sn"));
+    if (s.field(QStringLiteral("has_goods")).isNull())
+      return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, g);
+    if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+      return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+    if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {s.text(QStringLiteral("u_sn"))}).isNull())
+      return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("u_sn")));
+    if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {s.text(QStringLiteral("ck_sn"))}).isNull())
+      return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("ck_sn")));
+    if (!supplier.isEmpty() && ghs != supplier)
+      return QStringLiteral("单据%1中的产品不属于同一加工商，不能审核！").arg(no);
+    supplier = ghs;
+  }
+  return {};
+}
+
+bool wfpostIsBulk(const QString& no) {
+  return QueryNumber(QStringLiteral("select coalesce(ws_shbz,0) from tzb_wfshd where gl_djh=? order by id limit 1"), {no}) == 1;
+}
+
+}  // namespace
+
+QString OutsourcingReceiptRefusal(const QString& no) {
+  if (wfpostIsBulk(no)) return wfpostBulkRefusal(no);
+  TQuery s;
+  OpenQuery(s,
+            QStringLiteral("select s.id, s.g_sn, s.gl_djh2, s.u_sn, s.ck_sn, ") + QString::fromLatin1(kWsOrderLine) +
+                QStringLiteral(" as wid, (select 1 from tzb_goods g where g.g_sn=s.g_sn limit 1) as has_goods from "
+                               "tzb_wfshd s where s.gl_djh=? and s.ws_status is not null order by s.id"),
+            {no});
+  if (s.eof()) return QStringLiteral("单据%1不存在！").arg(no);
+  QString supplier;
+  for (; !s.eof(); s.next()) {
+    const QString g = s.text(QStringLiteral("g_sn"));
+    if (s.field(QStringLiteral("has_goods")).isNull())
+      return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, g);
+    if (s.field(QStringLiteral("wid")).isNull())
+      return QStringLiteral("单据%1中产品“%2”的外发加工单%3不存在或未审核，不能审核！").arg(no, g, s.text(QStringLiteral("gl_djh2")));
+    if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {s.text(QStringLiteral("u_sn"))}).isNull())
+      return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("u_sn")));
+    if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {s.text(QStringLiteral("ck_sn"))}).isNull())
+      return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("ck_sn")));
+    const QString ghs = QueryScalar(QStringLiteral("select ghs_sn from tzb_wfjgd where id=?"), {s.field(QStringLiteral("wid"))});
+    if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+      return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+    // The receipt books one supplier's payable: every row's order must be that supplier's.
+    if (!supplier.isEmpty() && ghs != supplier)
+      return QStringLiteral("单据%1中的外发加工单不属于同一加工商，不能审核！").arg(no);
+    supplier = ghs;
+  }
+  return {};
+}
+
+void PostOutsourcingReceipt(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select s.u_sn, s.ck_sn, s.ws_shrq, s.ws_kmmc, s.ws_note, w.ghs_sn, (select g.ghs_name from "
+                           "tzb_ghsxx g where g.ghs_sn=w.ghs_sn order by g.id limit 1) as ghs_name, (select u.u_name from "
+                           "tzb_user u where u.u_sn=s.u_sn order by u.id limit 1) as clerk_name, (select c.ck_name from "
+                           "tzb_ckxx c where c.ck_sn=s.ck_sn order by c.id limit 1) as wh_name from tzb_wfshd s join "
+                           "tzb_wfjgd w on w.id=") +
+                QString::fromLatin1(kWsOrderLine) +
+                QStringLiteral(" where s.gl_djh=? and s.ws_status=1 order by s.id desc limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const TSessionState& ss = Session();
+  const QString dateText = h.text(QStringLiteral("ws_shrq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = ss.CurOperatorName;
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString account = h.text(QStringLiteral("ws_kmmc"));
+  const double P = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+  const double S = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+
+  // The payment is journalled also when it is 0, so the receipt stands in the account's list.
+  CashRow cash;
+  cash.date = dateText;
+  cash.docNo = no;
+  cash.kindText = QStringLiteral("外发加工收货");
+  cash.amount = -S;
+  cash.clerkName = h.text(QStringLiteral("clerk_name"));
+  cash.partnerName = h.text(QStringLiteral("ghs_name"));
+  cash.partnerSn = supplier;
+  cash.warehouseName = h.text(QStringLiteral("wh_name"));
+  cash.account = account;
+  cash.note = h.text(QStringLiteral("ws_note"));
+  cash.op = OP;
+  WriteCashRow(cash);
+  PartnerRow partner;
+  partner.partner = supplier;
+  partner.op = OP;
+  partner.clerkSn = h.text(QStringLiteral("u_sn"));
+  partner.account = account;
+  partner.paid = S;
+  partner.due = P;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = QStringLiteral("外发收货单");
+  partner.note = h.text(QStringLiteral("ws_note"));
+  partner.date = dateText;
+  partner.docNo = no;
+  WritePartnerLedgerRow(partner);
+  Checkpoint("outsourcing.receipt.money");
+
+  const QString month = D.left(7);
+  MonthStockChange monthRow(wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
+  const bool labourIn = IsTrueText(ss.LabourCostIntoCost);
+  TQuery r;
+  OpenQuery(r,
+            QStringLiteral("select s.id as sid, s.g_sn, s.ws_sl, s.ws_dj, s.ws_sfje, s.gl_djh2, w.id as wid, w.id2, w.wf_cb, "
+                           "w.a_name as order_op, ") +
+                GoodsColumnsSql() +
+                QStringLiteral(" from tzb_wfshd s join tzb_wfjgd w on w.id=") + QString::fromLatin1(kWsOrderLine) +
+                QStringLiteral(" left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                               "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
+            {no});
+  int rows = 0;
+  QList<std::pair<QString, double>> moved;
+  for (; !r.eof(); r.next()) {
+    const QString g = r.text(QStringLiteral("g_sn"));
+    const double q = r.num(QStringLiteral("ws_sl"));
+    const double C = r.num(QStringLiteral("wf_cb")) + (labourIn ? r.num(QStringLiteral("ws_dj")) : 0.0);
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ws")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", r.text(QStringLiteral("goods_name"))},
+                                {"g_jm", r.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", r.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", r.text(QStringLiteral("goods_gg"))},
+                                {"color_name", r.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", C},
+                                {"gl_sl", q},
+                                {"gl_zje", q * C},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", r.text(QStringLiteral("order_op"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", q},
+                                {"gl_fdmc", r.text(QStringLiteral("gl_djh2"))},
+                                {"g_xlh", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", r.num(QStringLiteral("wf_cb"))},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("ws_note"))},
+                                {"gl_taxdj", C},
+                                {"gl_je", q * C},
+                                {"id2", r.field(QStringLiteral("id2"))}});
+    ChangeStock(g, wh, q, q, 0, C);
+    ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_sfje=coalesce(wf_sfje,0)+?, wf_shsl=coalesce(wf_shsl,0)+? "
+                           "where id=?"),
+            {r.num(QStringLiteral("ws_sfje")), q, r.field(QStringLiteral("wid"))});
+    moved.append({g, C});
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
+    ++rows;
+  }
+  Checkpoint("outsourcing.receipt.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  for (const auto& [g, price] : moved) {
+    double average = 0;
+    if (!GoodsBookAverage(g, &average)) average = price;
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
+  }
+  WriteLog(QStringLiteral("增加已审核外发收货单") + no + QStringLiteral("，共") + QString::number(rows) +
+           QStringLiteral("种配料"));
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+    // The layer carries the order line's link: a receipt holds each order line once, so the
+    // receipt number and the link tell its layers apart.
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
+                           "where gl_djh=? order by id"),
+            {D, no});
+  }
+  monthRow.apply(month);
+  Checkpoint("outsourcing.receipt.fifo");
+  tx.commit();
+}
+
+QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
+  Transaction tx;
+  const QString no = QueryScalar(QStringLiteral("select gl_djh from tzb_wfshd where id=?"), {rowId});
+  if (no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  if (!wfpostFirst("select 1 from tzb_wfshd where gl_djh=? and ws_status=1 limit 1", {no}).isNull()) return no;
+  if (wfpostFirst("select 1 from tzb_wfshd where gl_djh=? and ws_status=0 limit 1", {no}).isNull())
+    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString refusal = OutsourcingReceiptRefusal(no);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  const QString date =
+      QueryScalar(QStringLiteral("select ws_shrq from tzb_wfshd where gl_djh=? and ws_status=0 order by id limit 1"), {no});
+  RequireDocumentDate(no, date);
+  RequireFiniteNumbers(QStringLiteral("tzb_wfshd"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, date.left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  ExecSql(QStringLiteral("update tzb_wfshd set ws_status=1, ws_checker=?, ws_chkrq=? where gl_djh=? and ws_status=0"),
+          {approver, TodayText(), no});
+  Checkpoint("approved");
+  if (wfpostIsBulk(no))
+    PostOutsourcingBulkReceipt(no);
+  else
+    PostOutsourcingReceipt(no);
+  tx.commit();
+  return no;
+}
+
+// ------------------------------------------------------------------ bulk receipts
+
+namespace {
+
+// Spreads Q of the product over the supplier's open lines of approved orders, oldest order number
+// first; what is left after the last line is booked on it. Nothing without an open line.
+void wfpostAllocate(const QString& no, const QString& product, double price, double Q, const QString& supplier) {
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0) as free from tzb_wfjgd where "
+                           "g_sn=? and ghs_sn=? and wf_status=1 and coalesce(wf_shsl,0)+coalesce(wf_thsl,0)<coalesce(wf_sl,0) "
+                           "order by gl_djh, id"),
+            {product, supplier});
+  const std::vector<QVariantList> lines = l.rows();
+  const int n = int(lines.size());
+  for (int i = 0; i < n && QtyExceeds(Q, 0); ++i) {
+    const QVariantList& r = lines[size_t(i)];
+    const double free = Num(r[3]);
+    const double share = i == n - 1 ? Q : std::min(Q, free);  // the last line takes the rest
+    ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_shsl=coalesce(wf_shsl,0)+?, "
+                           "wf_sfje=coalesce(wf_sfje,0)+? where id=?"),
+            {share, share * price, r[0]});
+    InsertRow("tzb_wfshlist", {{"g_sn", product}, {"gl_djh", no}, {"gl_djh2", r[1]}, {"id2", r[2]}, {"t_sl", share}});
+    Q -= share;
+  }
+}
+
+}  // namespace
+
+void PostOutsourcingBulkReceipt(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select s.u_sn, s.ck_sn, s.ws_shrq, s.ws_kmmc, s.ws_note, s.ghs_sn, (select g.ghs_name from "
+                           "tzb_ghsxx g where g.ghs_sn=s.ghs_sn order by g.id limit 1) as ghs_name, (select u.u_name from "
+                           "tzb_user u where u.u_sn=s.u_sn order by u.id limit 1) as clerk_name, (select c.ck_name from "
+                           "tzb_ckxx c where c.ck_sn=s.ck_sn order by c.id limit 1) as wh_name from tzb_wfshd s where "
+                           "s.gl_djh=? and s.ws_status=1 order by s.id desc limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("ws_shrq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString account = h.text(QStringLiteral("ws_kmmc"));
+  const double P = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+  const double S = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
+  CashRow cash;
+  cash.date = dateText;
+  cash.docNo = no;
+  cash.kindText = QStringLiteral("集中收货单");
+  cash.amount = -S;
+  cash.clerkName = h.text(QStringLiteral("clerk_name"));
+  cash.partnerName = h.text(QStringLiteral("ghs_name"));
+  cash.partnerSn = supplier;
+  cash.warehouseName = h.text(QStringLiteral("wh_name"));
+  cash.account = account;
+  cash.note = h.text(QStringLiteral("ws_note"));
+  cash.op = OP;
+  WriteCashRow(cash);
+  PartnerRow partner;
+  partner.partner = supplier;
+  partner.op = OP;
+  partner.clerkSn = h.text(QStringLiteral("u_sn"));
+  partner.account = account;
+  partner.paid = S;
+  partner.due = P;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = QStringLiteral("集中收货单");
+  partner.note = h.text(QStringLiteral("ws_note"));
+  partner.date = dateText;
+  partner.docNo = no;
+  WritePartnerLedgerRow(partner);
+
+  const QString month = D.left(7);
+  MonthStockChange monthRow(wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
+  TQuery r;
+  OpenQuery(r,
+            QStringLiteral("select s.g_sn, s.ws_sl, s.ws_cb, s.ws_zcb, s.ws_dj, s.a_name as row_op, ") + GoodsColumnsSql() +
+                QStringLiteral(" from tzb_wfshd s left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
+                               "g2.g_sn=s.g_sn) where s.gl_djh=? order by s.id"),
+            {no});
+  int rows = 0;
+  QList<std::pair<QString, double>> moved;
+  for (; !r.eof(); r.next()) {
+    const QString g = r.text(QStringLiteral("g_sn"));
+    const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ws")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", r.text(QStringLiteral("goods_name"))},
+                                {"g_jm", r.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", r.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", r.text(QStringLiteral("goods_gg"))},
+                                {"color_name", r.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", C},
+                                {"gl_sl", q},
+                                {"gl_zje", V},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", r.text(QStringLiteral("row_op"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", q},
+                                {"gl_fdmc", QString()},
+                                {"g_xlh", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", C},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("ws_note"))},
+                                {"gl_taxdj", C},
+                                {"gl_je", V}});
+    ChangeStock(g, wh, q, q, 0, C);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
+    moved.append({g, C});
+    ++rows;
+  }
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  for (const auto& [g, price] : moved) {
+    double average = 0;
+    if (!GoodsBookAverage(g, &average)) average = price;
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
+  }
+  WriteLog(QStringLiteral("增加已审核集中收货单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种商品"));
+  monthRow.apply(month);
+  ExecSql(QStringLiteral("delete from tzb_wfshlist where gl_djh=?"), {no});
+  TQuery a;
+  OpenQuery(a, QStringLiteral("select g_sn, ws_dj, ws_sl, ghs_sn from tzb_wfshd where gl_djh=? order by id"), {no});
+  for (; !a.eof(); a.next())
+    wfpostAllocate(no, a.text(QStringLiteral("g_sn")), a.num(QStringLiteral("ws_dj")), a.num(QStringLiteral("ws_sl")),
+                   a.text(QStringLiteral("ghs_sn")));
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+    // A bulk receipt names no order line: its ledger rows link their own layers.
+    ExecSql(QStringLiteral("update tzb_goodslist set id2=id where gl_djh=?"), {no});
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id from tzb_goodslist "
+                           "where gl_djh=? order by id"),
+            {D, no});
+  }
+  tx.commit();
+}
+
+QStringList UnallocatedBulkProducts(const QString& no) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn from tzb_wfshd s where s.gl_djh=? and coalesce(s.ws_shbz,0)=1 and not exists "
+                           "(select 1 from tzb_wfshlist a where a.gl_djh=s.gl_djh and a.g_sn=s.g_sn) order by s.id"),
+            {no});
+  QStringList out;
+  for (const QVariantList& r : q.rows()) out << VariantText(r.value(0));
+  return out;
+}
+
+// ------------------------------------------------------------------ material adjustments
+
+QString OutsourcingAdjustmentRefusal(const QString& no) {
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select ghs_sn, u_sn, ck_sn from tzb_wftzd where gl_djh=? order by id limit 1"), {no});
+  if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
+  const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
+                wh = h.text(QStringLiteral("ck_sn"));
+  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
+    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
+    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
+  if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {wh}).isNull())
+    return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, wh);
+  const QVariant v = wfpostFirst("select coalesce(p.pl_gsn,'') from tzb_wftzdpl p where p.gl_djh=? and not exists "
+                                 "(select 1 from tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
+                                 {no});
+  if (!v.isNull()) return QStringLiteral("单据%1中的配料“%2”不存在，不能审核！").arg(no, VariantText(v));
+  return {};
+}
+
+void PostOutsourcingAdjustment(const QString& no) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select g.ghs_name from tzb_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1) "
+                           "as ghs_name, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) as "
+                           "clerk_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn order by c.id limit 1) as "
+                           "wh_name from tzb_wftzd d where d.gl_djh=? and d.wt_status=1 order by d.id limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  const QString dateText = h.text(QStringLiteral("wt_rq"));
+  const QString D = Date10(dateText);
+  const QString T = TodayText();
+  const QString OP = Session().CurOperatorName;
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString supplier = h.text(QStringLiteral("ghs_sn"));
+  const QString cashAccount = QStringLiteral("现金");
+  const double V = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(pl_zcb,0)),0) from tzb_wftzdpl where gl_djh=?"), {no});
+  CashRow cash;
+  cash.date = dateText;
+  cash.docNo = no;
+  cash.kindText = QStringLiteral("外发配料调整");
+  cash.amount = -V;
+  cash.clerkName = h.text(QStringLiteral("clerk_name"));
+  cash.partnerName = h.text(QStringLiteral("ghs_name"));
+  cash.partnerSn = supplier;
+  cash.account = cashAccount;
+  cash.note = h.text(QStringLiteral("wt_note"));
+  cash.op = OP;
+  WriteCashRow(cash);
+  // Payable and paid are equal: the processor's balance does not move.
+  PartnerRow partner;
+  partner.partner = supplier;
+  partner.op = OP;
+  partner.clerkSn = h.text(QStringLiteral("u_sn"));
+  partner.account = cashAccount;
+  partner.paid = V;
+  partner.due = V;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = QStringLiteral("外发配料调整");
+  partner.note = h.text(QStringLiteral("wt_note"));
+  partner.date = dateText;
+  partner.docNo = no;
+  WritePartnerLedgerRow(partner);
+
+  const QString month = D.left(7);
+  EnsureMonthStockRows(month);
+  TQuery m;
+  OpenQuery(m,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() +
+                QStringLiteral(" from tzb_wftzdpl l left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 "
+                               "where g2.g_sn=l.pl_gsn) where l.gl_djh=? order by l.id"),
+            {no});
+  int rows = 0;
+  for (; !m.eof(); m.next()) {
+    const QString g = m.text(QStringLiteral("pl_gsn"));
+    const double zsl = m.num(QStringLiteral("pl_zsl")), zcb = m.num(QStringLiteral("pl_zcb")), cb = m.num(QStringLiteral("pl_cb"));
+    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("wt")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", dateText},
+                                {"g_sn", g},
+                                {"g_name", m.text(QStringLiteral("goods_name"))},
+                                {"g_jm", m.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", m.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", m.text(QStringLiteral("goods_gg"))},
+                                {"color_name", m.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", cb},
+                                {"gl_sl", -zsl},
+                                {"gl_zje", -zcb},
+                                {"gl_lr", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", m.text(QStringLiteral("a_name"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", supplier},
+                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
+                                {"gl_sysl", m.num(QStringLiteral("pl_sl"))},
+                                {"gl_fdmc", m.text(QStringLiteral("gl_djh2"))},
+                                {"g_xlh", QString()},
+                                {"t_ph", QString()},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_pjjj", m.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_checker", OP},
+                                {"gl_chkrq", T},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_note", h.text(QStringLiteral("wt_note"))},
+                                {"gl_taxdj", cb},
+                                {"gl_je", -zcb},
+                                {"id2", m.field(QStringLiteral("id"))}});
+    ChangeStock(g, wh, -zsl, -zsl, 0, cb);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? and ck_sn=?"),
+            {zsl, zcb, month, wh});
+    ++rows;
+  }
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  WriteLog(QStringLiteral("增加已审核外发调整单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种配料"));
+  if (FifoCosting()) {
+    ReleaseFifoLots(no);
+    // Material sent out takes its layers; material taken back comes in without a layer of its
+    // own, as the cancel of the adjustment gives back only what was matched.
+    TQuery f;
+    OpenQuery(f, QStringLiteral("select id, pl_gsn, pl_zsl from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"), {no});
+    for (; !f.eof(); f.next())
+      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
+                      f.field(QStringLiteral("id")).toLongLong(), D);
+  }
+  tx.commit();
+}
+
+QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select gl_djh, coalesce(wt_status,0) as st, wt_rq from tzb_wftzd where id=?"), {headerId});
+  if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString no = h.text(QStringLiteral("gl_djh"));
+  if (h.integer(QStringLiteral("st")) == 1) return no;
+  const QString refusal = OutsourcingAdjustmentRefusal(no);
+  if (!refusal.isEmpty()) throw AppError(refusal);
+  RequireDocumentDate(no, h.text(QStringLiteral("wt_rq")));
+  RequireFiniteNumbers(QStringLiteral("tzb_wftzdpl"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, h.text(QStringLiteral("wt_rq")).left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+  ExecSql(QStringLiteral("update tzb_wftzd set wt_status=1, wt_checker=?, wt_chkrq=? where id=?"),
+          {approver, TodayText(), headerId});
+  ExecSql(QStringLiteral("delete from tzb_wftzd where gl_djh=? and coalesce(wt_status,0)=0 and id<>?"), {no, headerId});
+  Checkpoint("approved");
+  PostOutsourcingAdjustment(no);
+  tx.commit();
+  return no;
+}

@@ -1,0 +1,146 @@
+#include "ledger/prodreceiptpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+struct ScpostMoved {
+  QString goods;
+  double price;
+};
+
+void scpostPost(const QString& no, bool isReturn) {
+  const TSessionState& s = Session();
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) as "
+                           "clerk_name, (select t.de_name from tzb_dept t where t.de_sn=d.de_sn order by t.id limit 1) "
+                           "as dept_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn order by c.id limit 1) "
+                           "as wh_name from tzb_scrkd d where d.gl_djh=? order by coalesce(d.sc_status,0) desc, d.id "
+                           "desc limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  if (h.field(QStringLiteral("dept_name")).isNull())
+    throw AppError(QStringLiteral("单据%1的生产部门“%2”不存在，不能审核！").arg(no, h.text(QStringLiteral("de_sn"))));
+  RequireFiniteNumbers(QStringLiteral("tzb_scrksp"), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString date = h.text(QStringLiteral("sc_rq"));
+  const QString wh = h.text(QStringLiteral("ck_sn"));
+  const QString T = TodayText();
+  const double sign = isReturn ? -1.0 : 1.0;
+  QList<ScpostMoved> moved;
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_scrksp l") + GoodsJoinSql() +
+                QStringLiteral("where l.gl_djh=? and l.g_sn<>'00000000' order by l.id"),
+            {no});
+  for (; !l.eof(); l.next()) {
+    const QString g = l.text(QStringLiteral("g_sn"));
+    const double sl = l.num(QStringLiteral("sc_sl"));
+    const double dj = l.num(QStringLiteral("sc_dj"));
+    const double zje = l.num(QStringLiteral("sc_zje"));
+    InsertRow("tzb_goodslist", {{"gl_flag", isReturn ? QStringLiteral("st") : QStringLiteral("sc")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", date},
+                                {"g_sn", g},
+                                {"g_name", l.text(QStringLiteral("goods_name"))},
+                                {"g_jm", l.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", l.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", l.text(QStringLiteral("goods_gg"))},
+                                {"color_name", l.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", dj},
+                                {"gl_taxdj", dj},
+                                {"gl_sl", sign * sl},
+                                {"gl_sysl", sl},
+                                {"gl_zje", sign * zje},
+                                {"gl_je", sign * zje},
+                                {"gl_lr", 0},
+                                {"gl_dqkc", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.text(QStringLiteral("clerk_name"))},
+                                {"a_name", l.text(QStringLiteral("a_name"))},
+                                {"ck_sn", wh},
+                                {"ck_name", h.text(QStringLiteral("wh_name"))},
+                                {"ghs_sn", h.text(QStringLiteral("de_sn"))},
+                                {"ghs_name", h.text(QStringLiteral("dept_name"))},
+                                {"gl_fdmc", QString()},
+                                {"g_xlh", QString()},
+                                {"t_ph", QString()},
+                                {"gl_pjjj", l.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_checker", s.CurOperatorName},
+                                {"gl_chkrq", T},
+                                {"gl_bz", Cut(l.text(QStringLiteral("sc_bz")), 64)},
+                                {"gl_note", h.text(QStringLiteral("sc_note"))},
+                                {"id2", l.field(QStringLiteral("id"))}});
+    // A stock row the receipt creates takes the unit cost.
+    ChangeStock(g, wh, sign * sl, sign * sl, 0, dj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {sign * sl, g});
+    moved.append({g, dj});
+  }
+  Checkpoint("production.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  // The goods' average over every warehouse's book stock; the unit cost when that sums to 0.
+  for (const ScpostMoved& m : moved) {
+    double average = 0;
+    if (!GoodsBookAverage(m.goods, &average)) average = m.price;
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average < 0 ? m.price : average, m.goods});
+  }
+  WriteLog((isReturn ? QStringLiteral("增加生产退库单") : QStringLiteral("增加生产加入库商品")) + no + QStringLiteral("，共") +
+           QString::number(moved.size()) + QStringLiteral("种商品"));
+  if (FifoCosting()) {
+    if (isReturn) {
+      // Matches left from an earlier approval would take the layers twice: give them back.
+      ReleaseFifoLots(no);
+      TQuery f;
+      OpenQuery(f, QStringLiteral("select id, g_sn, sc_sl from tzb_scrksp where gl_djh=? and g_sn<>'00000000' order by id"),
+                {no});
+      for (; !f.eof(); f.next())
+        ConsumeFifoLotsForProductionReturn(no, f.text(QStringLiteral("g_sn")), wh, f.num(QStringLiteral("sc_sl")),
+                                           QStringLiteral("st"), f.field(QStringLiteral("id")).toLongLong(), Date10(date));
+    } else {
+      ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+      ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,"
+                             "gl_dqkc,id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from "
+                             "tzb_goodslist where gl_djh=? order by id"),
+              {Date10(date), no});
+    }
+  }
+  Checkpoint("production.fifo");
+  const QString month = Date10(date).left(7);
+  EnsureMonthStockRows(month);
+  UpdateMonthStockRow(wh, month);
+  tx.commit();
+}
+
+}  // namespace
+
+void PostProductionReceipt(const QString& no) { scpostPost(no, false); }
+void PostProductionReturn(const QString& no) { scpostPost(no, true); }
+
+QString ApproveProductionReceipt(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("SC"), headerId, approver, false,
+                         [](const QString& n) { PostProductionReceipt(n); }, {QStringLiteral("ck_sn")},
+                         QStringLiteral("u_sn"));
+}
+
+QString ApproveProductionReturn(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("ST"), headerId, approver, true,
+                         [](const QString& n) { PostProductionReturn(n); }, {QStringLiteral("ck_sn")},
+                         QStringLiteral("u_sn"));
+}

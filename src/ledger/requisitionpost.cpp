@@ -1,0 +1,219 @@
+#include "ledger/requisitionpost.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/approval.h"
+#include "ledger/fifo.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+
+using namespace posting;
+
+namespace {
+
+struct ReqpostHeader {
+  QString date, warehouse, warehouseName, dept, deptName, clerkName, note;
+};
+
+ReqpostHeader reqpostHeader(const QString& no) {
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select d.*, (select u.u_name from tzb_user u where u.u_sn=d.u_sn order by u.id limit 1) as "
+                           "clerk_name, (select t.de_name from tzb_dept t where t.de_sn=d.de_sn order by t.id limit 1) "
+                           "as dept_name, (select c.ck_name from tzb_ckxx c where c.ck_sn=d.ck_sn order by c.id limit 1) "
+                           "as wh_name from tzb_bmlyd d where d.gl_djh=? order by coalesce(d.ly_status,0) desc, d.id "
+                           "desc limit 1"),
+            {no});
+  if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
+  if (h.field(QStringLiteral("dept_name")).isNull())
+    throw AppError(QStringLiteral("单据%1的部门“%2”不存在，不能审核！").arg(no, h.text(QStringLiteral("de_sn"))));
+  return {h.text(QStringLiteral("ly_rq")),     h.text(QStringLiteral("ck_sn")),
+          h.text(QStringLiteral("wh_name")),   h.text(QStringLiteral("de_sn")),
+          h.text(QStringLiteral("dept_name")), h.text(QStringLiteral("clerk_name")),
+          h.text(QStringLiteral("ly_note"))};
+}
+
+// One ledger row per line in line order: requisitions take the base quantity out ("ly",
+// positive), returns bring it back ("lt", negative quantity and amount). The row's id2 is the
+// requisition line (its own id for a requisition).
+int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) {
+  const TSessionState& s = Session();
+  const QString T = TodayText();
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_bmlysp l") + GoodsJoinSql() +
+                QStringLiteral("where l.gl_djh=? order by l.id"),
+            {no});
+  const double sign = isReturn ? -1.0 : 1.0;
+  int n = 0;
+  for (; !l.eof(); l.next()) {
+    const QString g = l.text(QStringLiteral("g_sn"));
+    const double zsl = l.num(QStringLiteral("ly_zsl"));
+    const double zje = l.num(QStringLiteral("ly_zje"));
+    const double dj = l.num(QStringLiteral("ly_dj")) / UnitFactor(l.num(QStringLiteral("g_zhxs")));
+    InsertRow("tzb_goodslist", {{"gl_flag", isReturn ? QStringLiteral("lt") : QStringLiteral("ly")},
+                                {"gl_djh", no},
+                                {"gl_kdrq", h.date},
+                                {"g_sn", g},
+                                {"g_name", l.text(QStringLiteral("goods_name"))},
+                                {"g_jm", l.text(QStringLiteral("goods_jm"))},
+                                {"dw_name", l.text(QStringLiteral("goods_dw"))},
+                                {"gg_name", l.text(QStringLiteral("goods_gg"))},
+                                {"color_name", l.text(QStringLiteral("goods_color"))},
+                                {"gl_dj", dj},
+                                {"gl_taxdj", dj},
+                                {"gl_sl", sign * zsl},
+                                {"gl_sysl", zsl},
+                                {"gl_zje", sign * zje},
+                                {"gl_je", sign * zje},
+                                {"gl_lr", 0},
+                                {"gl_dqkc", 0},
+                                {"gl_kc", 0},
+                                {"gl_kczje", 0},
+                                {"gl_sqsl", 0},
+                                {"gl_sqje", 0},
+                                {"gl_tax", 0},
+                                {"gl_taxje", 0},
+                                {"gl_lsj", 0},
+                                {"gl_dzl", 1},
+                                {"u_name", h.clerkName},
+                                {"a_name", l.text(QStringLiteral("a_name"))},
+                                {"ck_sn", h.warehouse},
+                                {"ck_name", h.warehouseName},
+                                {"ghs_sn", h.dept},
+                                {"ghs_name", h.deptName},
+                                {"gl_fdmc", QString()},
+                                {"g_xlh", QString()},
+                                {"gl_pjjj", l.num(QStringLiteral("goods_pjjj"))},
+                                {"gl_checker", s.CurOperatorName},
+                                {"gl_chkrq", T},
+                                {"gl_bz", Cut(l.text(QStringLiteral("t_ph")), 64)},
+                                {"gl_note", h.note},
+                                {"id2", isReturn ? l.field(QStringLiteral("id2")) : l.field(QStringLiteral("id"))}});
+    ChangeStock(g, h.warehouse, -sign * zsl, -sign * zsl, 0, dj);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {-sign * zsl, g});
+    ++n;
+  }
+  return n;
+}
+
+void reqpostMonth(const ReqpostHeader& h) {
+  const QString month = Date10(h.date).left(7);
+  EnsureMonthStockRows(month);
+  UpdateMonthStockRow(h.warehouse, month);
+}
+
+// What a return may still bring back on a requisition line: neither returned nor written off.
+const char* const kReqpostOpenQty =
+    "(coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0)-coalesce(r.ly_qxsl,0))";
+
+void reqpostCheckReturnLines(const QString& no) {
+  const QString twice = QueryScalar(
+      QStringLiteral("select gl_djh2 from tzb_bmlysp where gl_djh=? group by id2 having count(*)>1 order by min(id) "
+                     "limit 1"),
+      {no});
+  if (!twice.isEmpty())
+    throw AppError(QStringLiteral("单据%1中领用单“%2”的同一商品行退回了两次，不能审核！").arg(no, twice));
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select l.g_sn, coalesce(l.gl_djh2,'') as src, l.ly_sl, r.id as rid, ") +
+                QString::fromLatin1(kReqpostOpenQty) +
+                QStringLiteral(" as open_qty, (select count(*) from tzb_bmlyd h where h.gl_djh=r.gl_djh and "
+                               "coalesce(h.ly_status,0)=1 and h.ly_flag=1) as approved from tzb_bmlysp l left join "
+                               "tzb_bmlysp r on r.id=l.id2 and coalesce(r.ly_flag,0)=1 where l.gl_djh=? order by l.id"),
+            {no});
+  for (; !q.eof(); q.next()) {
+    const QString g = q.text(QStringLiteral("g_sn"));
+    const QString src = q.text(QStringLiteral("src"));
+    if (q.field(QStringLiteral("rid")).isNull() || q.integer(QStringLiteral("approved")) == 0)
+      throw AppError(QStringLiteral("商品“%1”所退回的领用单%2不存在或未审核，不能审核！").arg(g, src));
+    if (QtyExceeds(RoundQty(q.num(QStringLiteral("ly_sl"))), RoundQty(q.num(QStringLiteral("open_qty")))))
+      throw AppError(QStringLiteral("商品“%1”的退回数量大于领用单%2中剩余未退回的数量，不能审核！").arg(g, src));
+  }
+}
+
+}  // namespace
+
+void PostRequisition(const QString& no) {
+  Transaction tx;
+  const ReqpostHeader h = reqpostHeader(no);
+  RequireFiniteNumbers(QStringLiteral("tzb_bmlysp"), QStringLiteral("gl_djh=?"), {no}, no);
+  ExecSql(QStringLiteral("update tzb_bmlysp set id2=id, ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
+  const int n = reqpostLedgerRows(no, h, false);
+  Checkpoint("requisition.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  WriteLog(QStringLiteral("增加已审核部门领用单") + no + QStringLiteral("，共") + QString::number(n) +
+           QStringLiteral("种商品"));
+  reqpostMonth(h);
+  if (FifoCosting()) {
+    // Matches left from an earlier approval would consume the layers twice: give them back.
+    ReleaseFifoLots(no);
+    TQuery f;
+    OpenQuery(f, QStringLiteral("select id2, g_sn, ly_zsl from tzb_bmlysp where gl_djh=? order by id"), {no});
+    for (; !f.eof(); f.next())
+      ConsumeFifoLots(no, f.text(QStringLiteral("g_sn")), h.warehouse, f.num(QStringLiteral("ly_zsl")),
+                      QStringLiteral("ly"), f.field(QStringLiteral("id2")).toLongLong(), Date10(h.date));
+  }
+  Checkpoint("requisition.fifo");
+  tx.commit();
+}
+
+void PostRequisitionReturn(const QString& no) {
+  Transaction tx;
+  const ReqpostHeader h = reqpostHeader(no);
+  RequireFiniteNumbers(QStringLiteral("tzb_bmlysp"), QStringLiteral("gl_djh=?"), {no}, no);
+  reqpostCheckReturnLines(no);
+  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
+  const int n = reqpostLedgerRows(no, h, true);
+  // Returns count in the requisition line's own unit (both lines carry the same unit).
+  ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+(select coalesce(sum(t.ly_sl),0) from "
+                         "tzb_bmlysp t where t.gl_djh=? and t.id2=tzb_bmlysp.id) where id in (select id2 from tzb_bmlysp "
+                         "where gl_djh=?) and coalesce(ly_flag,0)=1"),
+          {no, no});
+  Checkpoint("return.ledger");
+  RecalcDocumentStock(no, QStringLiteral("0"));
+  WriteLog(QStringLiteral("增加已审核部门退回单") + no + QStringLiteral("，共") + QString::number(n) +
+           QStringLiteral("种商品"));
+  reqpostMonth(h);
+  if (FifoCosting()) {
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,-gl_sl,-gl_zje,ck_sn,-gl_sl,0,id2 from tzb_goodslist "
+                           "where gl_djh=? order by id"),
+            {Date10(h.date), no});
+  }
+  Checkpoint("return.fifo");
+  tx.commit();
+}
+
+QString ApproveRequisition(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("LY"), headerId, approver, true, [](const QString& n) { PostRequisition(n); },
+                         {QStringLiteral("ck_sn")}, QStringLiteral("u_sn"));
+}
+
+QString ApproveRequisitionReturn(qint64 headerId, const QString& approver) {
+  return ApproveDocument(QStringLiteral("LT"), headerId, approver, false,
+                         [](const QString& n) { PostRequisitionReturn(n); }, {QStringLiteral("ck_sn")},
+                         QStringLiteral("u_sn"));
+}
+
+QString ApproveScrap(qint64 headerId, const QString& approver) {
+  // The scrap document shares the return's tables; it moves nothing.
+  return ApproveDocument(QStringLiteral("LT"), headerId, approver, false, [](const QString&) {},
+                         {QStringLiteral("ck_sn")});
+}
+
+QString RequisitionCancelRefusal(const QString& no) {
+  const QString ret = QueryScalar(
+      QStringLiteral("select t.gl_djh from tzb_bmlysp t join tzb_bmlyd h on h.gl_djh=t.gl_djh and "
+                     "coalesce(h.ly_status,0)=1 where t.gl_djh2=? and coalesce(t.ly_flag,0)=-1 and t.id2 in (select id "
+                     "from tzb_bmlysp where gl_djh=?) order by h.id limit 1"),
+      {no, no});
+  if (!ret.isEmpty())
+    return QStringLiteral("部门领用单%1已有审核的退回单：%2，\r\n\r\n请先取消该退回单的审核！").arg(no, ret);
+  if (QueryNumber(QStringLiteral("select count(*) from tzb_bmlysp where gl_djh=? and coalesce(ly_qxsl,0)<>0"), {no}) > 0)
+    return QStringLiteral("部门领用单%1的未退回商品已作为消耗品处理，不能取消审核！").arg(no);
+  return {};
+}

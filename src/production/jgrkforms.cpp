@@ -1,0 +1,923 @@
+#include "production/jgrkforms.h"
+
+#include "base/datamodule.h"
+#include "base/lookups.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/docmenus.h"
+#include "document/docwidgets.h"
+#include "forms/formhost.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/report.h"
+#include "platform/widgets.h"
+#include "print/printdoc.h"
+#include "print/printvars.h"
+#include "production/djgzforms.h"
+#include "production/jgrklogic.h"
+#include "production/prodlistprint.h"
+#include "production/xspcforms.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace jgrkforms_detail {
+const QString kCaptionJr = QStringLiteral("加工产品入库");
+
+QList<TColumnSpec> draftColumnsJr() {
+  return {{"g_sn", "商品编号", 85},      {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 90},   {"color_name", "颜色", 55},  {"sc_sl", "数量", 75, ColumnKind::Qty, false, true},
+          {"gl_djh2", "加工单号", 120}};
+}
+
+QList<TColumnSpec> pendingColumnsJr() {
+  return {{"gl_djh", "单据号", 120},  {"sc_rq", "开单日期", 85}, {"ck_name", "仓库", 90},
+          {"u_name", "经办人", 70},   {"sc_zsl", "总数量", 80, ColumnKind::Qty, false, true},
+          {"sc_note", "备注", 160},   {"a_name", "操作员", 70}};
+}
+
+QList<TColumnSpec> approvedColumnsJr() {
+  return {{"gl_djh", "单据号", 120},      {"sc_rq", "开单日期", 85},       {"ck_name", "仓库", 90},
+          {"u_name", "经办人", 70},       {"sc_zsl", "总数量", 80, ColumnKind::Qty, false, true},
+          {"sc_checker", "审核人", 70},   {"sc_chkrq", "审核日期", 85},    {"sc_note", "备注", 150}};
+}
+
+QList<TColumnSpec> summaryColumnsJr() {
+  return {{"g_sn", "商品编号", 85},   {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 90}, {"color_name", "颜色", 55},
+          {"jhsl", "加工数量", 80, ColumnKind::Qty, false, true},
+          {"rksl", "入库数量", 80, ColumnKind::Qty, false, true}};
+}
+
+QList<TColumnSpec> detailColumnsJr() {
+  return {{"gl_djh", "单据号", 120},     {"sc_rq", "开单日期", 85},    {"ck_name", "仓库", 80},
+          {"gl_djh2", "加工单号", 120},  {"g_sn", "商品编号", 85},     {"g_name", "商品名称", 160},
+          {"dw_name", "单位", 45},       {"gg_name", "规格型号", 80},
+          {"jg_sl", "加工数量", 75, ColumnKind::Qty, false, true},
+          {"sc_sl", "入库数量", 75, ColumnKind::Qty, false, true},
+          {"sc_checker", "审核人", 65},  {"sc_chkrq", "审核日期", 85}};
+}
+
+QList<TColumnSpec> openColumnsJr() {
+  return {{"gl_djh", "加工单号", 120},   {"jg_scrq", "开单日期", 85},  {"ck_name", "仓库", 80},
+          {"de_name", "生产部门", 80},   {"g_sn", "商品编号", 85},     {"g_name", "商品名称", 160},
+          {"dw_name", "单位", 45},       {"gg_name", "规格型号", 80},
+          {"jg_sl", "加工数量", 75, ColumnKind::Qty, false, true},
+          {"jg_rksl", "已入库", 70, ColumnKind::Qty, false, true},
+          {"jg_bfsl", "报废数量", 70, ColumnKind::Qty, false, true},
+          {"dsl", "待入库", 70, ColumnKind::Qty, false, true},
+          {"jg_cb", "成本单价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice},
+          {"jg_zcb", "总成本", 85, ColumnKind::Money, false, true, ColumnView::CostPrice},
+          {"jg_zzdh", "制造单号", 90},   {"u_name", "经办人", 65},     {"jg_checker", "审核人", 65}};
+}
+
+QList<TColumnSpec> materialColumnsJr() {
+  return {{"pl_gsn", "材料编号", 85},  {"g_name", "材料名称", 160}, {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 80}, {"pl_sl", "单位用量", 75, ColumnKind::Qty},
+          {"pl_zsl", "总用量", 75, ColumnKind::Qty, false, true},
+          {"pl_dj", "成本单价", 75, ColumnKind::Money, false, false, ColumnView::CostPrice},
+          {"pl_zcb", "总成本", 85, ColumnKind::Money, false, true, ColumnView::CostPrice},
+          {"ck_name", "材料仓库", 80}, {"kc_sl", "库存", 70, ColumnKind::Qty}};
+}
+
+QList<TColumnSpec> pickColumnsJr() {
+  return {{"g_sn", "商品编号", 85},     {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 90},  {"gl_djh", "加工单号", 120},
+          {"jg_sl", "加工数量", 75, ColumnKind::Qty}, {"jg_rksl", "入库数量", 75, ColumnKind::Qty},
+          {"color_name", "颜色", 55}};
+}
+
+void fillJr(TDataGrid* grid, const TJrSql& s, qint64 keep = 0) { FillProductionGrid(grid, s.sql, s.params, keep); }
+
+QDate monthStartJr() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
+
+QPushButton* buttonJr(const QString& caption, QHBoxLayout* row) {
+  auto* b = new QPushButton(caption);
+  row->addWidget(b);
+  return b;
+}
+
+// The receipt's lines for printing, with the variables of the entry tab or the saved header.
+void prepareReceiptPrintJr(TReport& report, const QString& number, const QStringList& entry) {
+  LoadReportTemplate(report, QStringLiteral("cprkd"));
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  ApplyPrintVars(report, v);
+  QStringList head = entry;
+  if (head.isEmpty()) {
+    TQuery h;
+    OpenQuery(h,
+              QStringLiteral("select c.ck_name, u.u_name, r.sc_rq, r.sc_note from tzb_jgrkd r left join tzb_ckxx c on "
+                             "c.ck_sn=r.ck_sn left join tzb_user u on u.u_sn=r.u_sn where r.gl_djh=? order by r.id limit 1"),
+              {number});
+    for (int i = 0; i < 4; ++i) head << (h.rows().empty() ? QString() : h.rows().front()[i].toString());
+  }
+  report.setVariable(QStringLiteral("djh"), number);
+  report.setVariable(QStringLiteral("ckName"), head.value(0));
+  report.setVariable(QStringLiteral("uName"), head.value(1));
+  report.setVariable(QStringLiteral("jhDate"), head.value(2));
+  report.setVariable(QStringLiteral("deName"), QString());
+  report.setVariable(QStringLiteral("Note"), head.value(3));
+  const TJrSql s = JrPrintLinesSql(number);
+  TQuery q;
+  OpenQuery(q, s.sql, s.params);
+  report.setDataset(QStringLiteral("cprkd"), q.columns(), q.rows());
+}
+
+// Change of a pending receipt's date and note.
+class JrDateDialog : public QDialog {
+public:
+  JrDateDialog(const QString& number, const QString& date, const QString& note, QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("更改日期"));
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("单据号：")), 0, 0);
+    g->addWidget(new QLabel(number), 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("开单日期：")), 1, 0);
+    day = new TDateEdit(QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")));
+    g->addWidget(day, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("备注：")), 2, 0);
+    note_ = new QLineEdit(note);
+    note_->setMaxLength(200);
+    g->addWidget(note_, 2, 1);
+    auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
+    auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
+    g->addWidget(ok, 3, 0);
+    g->addWidget(cancel, 3, 1);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  }
+  TDateEdit* day;
+  QLineEdit* note_;
+};
+}  // namespace jgrkforms_detail
+
+using namespace jgrkforms_detail;
+
+// ---------------------------------------------------------------- quantity dialog
+
+TF_Cprk_Sele::TF_Cprk_Sele(qint64 id2, int flag, const QString& warehouse, double initial, QWidget* owner)
+    : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Cprk_Sele"));
+  setWindowTitle(QStringLiteral("加工产品入库设置"));
+  ApplyFormFont(this);
+  const TJrOrderLine l = JrOrderLine(id2, flag);
+  auto* g = new QGridLayout(this);
+  const QString name = QueryScalar(QStringLiteral("select g_name from tzb_goods where g_sn=?"), {l.goods});
+  gname = new QLabel(l.goods + QStringLiteral("  ") + name);
+  tjhsl = new QLabel(QString::number(l.qty));
+  trksl = new QLabel(QString::number(l.received));
+  gkc = new QLabel(QString::number(
+      QueryValue(QStringLiteral("select coalesce(sum(kc_sl),0) from tzb_kcsp where ck_sn=? and g_sn=?"), {warehouse, l.goods})
+          .toDouble()));
+  tsl = new TCurrencyEdit;
+  tsl->setValue(initial);
+  int r = 0;
+  for (const auto& [caption, w] : QList<QPair<QString, QWidget*>>{{QStringLiteral("商品："), gname},
+                                                                  {QStringLiteral("加工单号："), new QLabel(l.order)},
+                                                                  {QStringLiteral("加工数量"), tjhsl},
+                                                                  {QStringLiteral("已入库数"), trksl},
+                                                                  {QStringLiteral("库存："), gkc},
+                                                                  {QStringLiteral("数量"), tsl}}) {
+    g->addWidget(new QLabel(caption), r, 0);
+    g->addWidget(w, r++, 1);
+  }
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
+  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
+  g->addWidget(ok, r, 0);
+  g->addWidget(cancel, r, 1);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  tsl->setFocus();
+}
+
+double TF_Cprk_Sele::quantity() const { return tsl->value(); }
+
+bool TF_Cprk_Sele::btnOKClick() {
+  if (std::abs(tsl->value()) < 1e-9) {
+    ShowInfo(kJrZeroQty);
+    return false;
+  }
+  accept();
+  return true;
+}
+
+void TF_Cprk_Sele::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    btnOKClick();
+    return;
+  }
+  if (e->key() == Qt::Key_Minus) return;  // no negative quantity can be typed
+  QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- picker
+
+TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool draft,
+                         bool wholeOrder, QWidget* owner)
+    : QDialog(owner), number_(number), warehouse_(warehouse), date_(date), draft_(draft) {
+  setObjectName(QStringLiteral("F_Cprk_Add"));
+  setWindowTitle(QStringLiteral("添加商品"));
+  ApplyFormFont(this);
+  resize(900, 520);
+  auto* v = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  v->addLayout(top);
+  top->addWidget(new QLabel(QStringLiteral("查找：")));
+  tkey = new QLineEdit;
+  top->addWidget(tkey, 1);
+  auto* sele = buttonJr(QStringLiteral("加入所选商品"), top);
+  btnZdrk = buttonJr(QStringLiteral("整单入库"), top);
+  btnZdrk->setVisible(wholeOrder);
+  auto* close = buttonJr(QStringLiteral("确定(F5)"), top);
+  grid = new TDataGrid(this);
+  v->addWidget(grid, 1);
+  SetupGridColumns(grid, pickColumnsJr());
+  ShowRowCountFooter(grid, QStringLiteral("g_sn"));
+  connect(tkey, &QLineEdit::textChanged, this, [this] { search(); });
+  connect(sele, &QPushButton::clicked, this, [this] { btnSeleClick(); });
+  connect(btnZdrk, &QPushButton::clicked, this, [this] { btnZdrkClick(); });
+  connect(close, &QPushButton::clicked, this, [this] { accept(); });
+  grid->onDoubleClick = [this](int) { btnSeleClick(); };
+  search();
+}
+
+void TF_Cprk_Add::search() { fillJr(grid, JrPickableSql(warehouse_, tkey->text()), CurrentRowId(grid)); }
+
+void TF_Cprk_Add::btnSeleClick() {
+  const int row = grid->currentRow();
+  if (row < 0) return;
+  const qint64 id2 = grid->value(row, QStringLiteral("id")).toLongLong();
+  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? limit 1"), {number_, id2}).isNull()) {
+    ShowInfo(kJrTwice);
+    return;
+  }
+  TF_Cprk_Sele sele(id2, 1, warehouse_,
+                    grid->value(row, QStringLiteral("jg_sl")).toDouble() - grid->value(row, QStringLiteral("jg_rksl")).toDouble(),
+                    this);
+  if (RunModal(&sele) != QDialog::Accepted) return;
+  const TJrAddResult r = AddJrLine(number_, id2, 1, sele.quantity(), date_, draft_);
+  if (!r.refusal.isEmpty()) {
+    ShowInfo(r.refusal);
+    return;
+  }
+  number_ = r.number;
+  btnZdrk->hide();
+}
+
+void TF_Cprk_Add::btnZdrkClick() {
+  const int row = grid->currentRow();
+  if (row < 0) return;
+  number_ = TakeWholeJrOrder(number_, grid->value(row, QStringLiteral("gl_djh")).toString(), date_).number;
+  accept();
+}
+
+// ---------------------------------------------------------------- window
+
+TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Cprk"));
+  setWindowTitle(kCaptionJr);
+  resize(1180, 640);
+  auto* v = new QVBoxLayout(this);
+  cxPage = new QTabWidget;
+  v->addWidget(cxPage);
+
+  // Entry.
+  auto* p1 = new QWidget;
+  cxPage->addTab(p1, QStringLiteral("产品入库单"));
+  auto* v1 = new QVBoxLayout(p1);
+  auto* h1 = new QHBoxLayout;
+  v1->addLayout(h1);
+  gldjh = new QLabel;
+  dateCg = new TDateEdit(QDate::currentDate());
+  comCk = new QComboBox;
+  comCk->setMinimumWidth(120);
+  comUser = new QComboBox;
+  comUser->setMinimumWidth(100);
+  h1->addWidget(new QLabel(QStringLiteral("单据号：")));
+  h1->addWidget(gldjh);
+  h1->addSpacing(16);
+  h1->addWidget(new QLabel(QStringLiteral("开单日期：")));
+  h1->addWidget(dateCg);
+  h1->addWidget(new QLabel(QStringLiteral("入库仓库：")));
+  h1->addWidget(comCk);
+  h1->addWidget(new QLabel(QStringLiteral("经办人：")));
+  h1->addWidget(comUser);
+  h1->addStretch();
+  auto* hb = new QHBoxLayout;
+  v1->addLayout(hb);
+  btnAddOld = buttonJr(QStringLiteral("产品添加(F2)"), hb);
+  btnModi = buttonJr(QStringLiteral("修改"), hb);
+  btnDel = buttonJr(QStringLiteral("删除"), hb);
+  btnPrin = buttonJr(QStringLiteral("打印"), hb);
+  hb->addStretch();
+  btnOK = buttonJr(QStringLiteral("保存(F5)"), hb);
+  auto* cancel = buttonJr(QStringLiteral("退出(Esc)"), hb);
+  gridDraft = new TDataGrid(p1);
+  v1->addWidget(gridDraft, 1);
+  // The barcode panel floats low over the lines (placed on resize).
+  barcode = new TBarcodePanel(p1);
+  barcode->actNoDuplicates->setVisible(false);  // an order line is never added twice anyway
+  barcode->actHide->setText(QStringLiteral("隐藏条码输入面板(&Y)"));
+  barcode->adjustSize();
+  auto* h1b = new QHBoxLayout;
+  v1->addLayout(h1b);
+  tnote = new QLineEdit;
+  tnote->setMaxLength(100);
+  trksl = new TCurrencyEdit;
+  trksl->setReadOnly(true);
+  trksl->setMaximumWidth(120);
+  h1b->addWidget(new QLabel(QStringLiteral("备注：")));
+  h1b->addWidget(tnote, 1);
+  h1b->addWidget(new QLabel(QStringLiteral("入库总数：")));
+  h1b->addWidget(trksl);
+  SetupGridColumns(gridDraft, draftColumnsJr());
+  ShowRowCountFooter(gridDraft, QStringLiteral("g_sn"));
+
+  // Pending.
+  auto* p2 = new QWidget;
+  cxPage->addTab(p2, QStringLiteral("待审核入库单"));
+  auto* v2 = new QVBoxLayout(p2);
+  auto* h2 = new QHBoxLayout;
+  v2->addLayout(h2);
+  tKey2 = new QLineEdit;
+  tKey2->setMinimumWidth(150);
+  h2->addWidget(new QLabel(QStringLiteral("单据号/仓库/备注：")));
+  h2->addWidget(tKey2);
+  auto* search2 = buttonJr(QStringLiteral("查询(F2)"), h2);
+  auto* view2 = buttonJr(QStringLiteral("查看单据"), h2);
+  auto* dele2 = buttonJr(QStringLiteral("删除单据"), h2);
+  btn_Check = buttonJr(QStringLiteral("审核全部"), h2);
+  auto* date2 = buttonJr(QStringLiteral("更改日期"), h2);
+  auto* prin2 = buttonJr(QStringLiteral("打印"), h2);
+  auto* export2 = buttonJr(QStringLiteral("导出"), h2);
+  h2->addStretch();
+  auto* exit2 = buttonJr(QStringLiteral("退出"), h2);
+  gridPending = new TDataGrid(p2);
+  v2->addWidget(gridPending, 1);
+  auto* h2b = new QHBoxLayout;
+  v2->addLayout(h2b);
+  btnAdd = buttonJr(QStringLiteral("新增商品"), h2b);
+  btnTab2Modi = buttonJr(QStringLiteral("修改商品"), h2b);
+  btnDele = buttonJr(QStringLiteral("删除商品"), h2b);
+  h2b->addStretch();
+  gridPendingLines = new TDataGrid(p2);
+  gridPendingLines->setFixedHeight(209);
+  v2->addWidget(gridPendingLines);
+  SetupGridColumns(gridPending, pendingColumnsJr());
+  ShowRowCountFooter(gridPending, QStringLiteral("gl_djh"));
+  SetupGridColumns(gridPendingLines, draftColumnsJr());
+  ShowRowCountFooter(gridPendingLines, QStringLiteral("g_sn"));
+
+  // Approved.
+  auto* p3 = new QWidget;
+  cxPage->addTab(p3, QStringLiteral("产品入库查询"));
+  auto* v3 = new QVBoxLayout(p3);
+  auto* h3 = new QHBoxLayout;
+  v3->addLayout(h3);
+  tdate1 = new TDateEdit(monthStartJr());
+  tdate2 = new TDateEdit(QDate::currentDate());
+  comCk3 = new QComboBox;
+  comCk3->setMinimumWidth(110);
+  tKey3 = new QLineEdit;
+  tKey3->setMinimumWidth(120);
+  h3->addWidget(new QLabel(QStringLiteral("开单日期：")));
+  h3->addWidget(tdate1);
+  h3->addWidget(new QLabel(QStringLiteral("至")));
+  h3->addWidget(tdate2);
+  h3->addWidget(MakeDateMenuButton(p3, tdate1, tdate2, [this] { btnSearch3Click(); }, QueryDateMenuRange));
+  h3->addWidget(new QLabel(QStringLiteral("仓库：")));
+  h3->addWidget(comCk3);
+  h3->addWidget(new QLabel(QStringLiteral("单据号：")));
+  h3->addWidget(tKey3);
+  h3->addStretch();
+  auto* h3b = new QHBoxLayout;
+  v3->addLayout(h3b);
+  rDjb = new QRadioButton(QStringLiteral("单据表"));
+  rHzb = new QRadioButton(QStringLiteral("汇总表"));
+  rMxb = new QRadioButton(QStringLiteral("明细表"));
+  rDjb->setChecked(true);
+  for (QRadioButton* r : {rDjb, rHzb, rMxb}) h3b->addWidget(r);
+  h3b->addStretch();
+  auto* search3 = buttonJr(QStringLiteral("查询(F2)"), h3b);
+  auto* view3 = buttonJr(QStringLiteral("查看单据"), h3b);
+  auto* prin3 = buttonJr(QStringLiteral("打印"), h3b);
+  auto* export3 = buttonJr(QStringLiteral("导出"), h3b);
+  btn_UnChk = buttonJr(QStringLiteral("取消审核"), h3b);
+  auto* exit3 = buttonJr(QStringLiteral("退出"), h3b);
+  gridQuery = new TDataGrid(p3);
+  v3->addWidget(gridQuery, 1);
+  lDjb = new QLabel;
+  v3->addWidget(lDjb);
+  gridQueryLines = new TDataGrid(p3);
+  gridQueryLines->setFixedHeight(209);
+  v3->addWidget(gridQueryLines);
+
+  // Open order lines.
+  auto* p4 = new QWidget;
+  cxPage->addTab(p4, QStringLiteral("待入库单据查询"));
+  auto* v4 = new QVBoxLayout(p4);
+  auto* h4 = new QHBoxLayout;
+  v4->addLayout(h4);
+  tdate41 = new TDateEdit(monthStartJr());
+  tdate42 = new TDateEdit(QDate::currentDate());
+  tKey4 = new QLineEdit;
+  tKey4->setMinimumWidth(140);
+  h4->addWidget(new QLabel(QStringLiteral("开单日期：")));
+  h4->addWidget(tdate41);
+  h4->addWidget(new QLabel(QStringLiteral("至")));
+  h4->addWidget(tdate42);
+  h4->addWidget(MakeDateMenuButton(p4, tdate41, tdate42, [this] { btnSearch4Click(); }, QueryDateMenuRange));
+  h4->addWidget(new QLabel(QStringLiteral("商品：")));
+  h4->addWidget(tKey4);
+  h4->addStretch();
+  auto* search4 = buttonJr(QStringLiteral("查询(F2)"), h4);
+  auto* zdrk4 = buttonJr(QStringLiteral("整单入库"), h4);
+  auto* export4 = buttonJr(QStringLiteral("导出"), h4);
+  auto* exit4 = buttonJr(QStringLiteral("退出"), h4);
+  gridOpen = new TDataGrid(p4);
+  v4->addWidget(gridOpen, 1);
+  lg_name1 = new QLabel;
+  v4->addWidget(lg_name1);
+  gridMaterials = new TDataGrid(p4);
+  gridMaterials->setFixedHeight(209);
+  v4->addWidget(gridMaterials);
+  SetupGridColumns(gridOpen, openColumnsJr());
+  ShowRowCountFooter(gridOpen, QStringLiteral("gl_djh"));
+  SetupGridColumns(gridMaterials, materialColumnsJr());
+  ShowRowCountFooter(gridMaterials, QStringLiteral("pl_gsn"));
+
+  // Wiring.
+  barcode->onEnter = [this](const QString& code) { scanBarcode(code); };
+  connect(btnAddOld, &QPushButton::clicked, this, [this] { btnAddOldClick(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { btnModiClick(); });
+  connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+  connect(btnPrin, &QPushButton::clicked, this, [this] { previewDraft(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  gridDraft->onDoubleClick = [this](int) { btnModiClick(); };
+  connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateChanged(); });
+  connect(search2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(view2, &QPushButton::clicked, this, [this] {
+    if (gridPending->currentRow() >= 0) previewSaved(gridPending->value(gridPending->currentRow(), QStringLiteral("gl_djh")).toString());
+  });
+  gridPending->onDoubleClick = [this](int row) { previewSaved(gridPending->value(row, QStringLiteral("gl_djh")).toString()); };
+  connect(dele2, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
+  connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
+  connect(date2, &QPushButton::clicked, this, [this] { btn_DateClick(); });
+  connect(prin2, &QPushButton::clicked, this, [this] { PrintProductionList(QStringLiteral("cprkdsh"), gridPending, this); });
+  connect(export2, &QPushButton::clicked, this, [this] { ExportShownList(gridPending); });
+  connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+  connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
+  gridPendingLines->onDoubleClick = [this](int) { btnTab2ModiClick(); };
+  connect(btnDele, &QPushButton::clicked, this, [this] { btnDeleClick(); });
+  gridPending->onCurrentRowChanged = [this](int) { setShList(); };
+  gridPending->onContextMenu = [this](QMenu& menu, int) {
+    if (gridPending->rowCount() == 0) return;
+    menu.addAction(QStringLiteral("审核单据(&Y)"), this, [this] { btnRChkClick(); })->setEnabled(HasRight(QStringLiteral("scjg"), 24));
+    menu.addAction(QStringLiteral("删除单据(&Z)"), this, [this] { btn_DeleClick(); });
+  };
+  connect(search3, &QPushButton::clicked, this, [this] { btnSearch3Click(); });
+  for (QRadioButton* r : {rDjb, rHzb, rMxb})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) btnSearch3Click();
+    });
+  connect(view3, &QPushButton::clicked, this, [this] {
+    const int row = gridQuery->currentRow();
+    if (row >= 0 && !rHzb->isChecked()) previewSaved(gridQuery->value(row, QStringLiteral("gl_djh")).toString());
+  });
+  connect(prin3, &QPushButton::clicked, this, [this] {
+    PrintProductionList(rDjb->isChecked()   ? QStringLiteral("cprkdjb")
+                        : rHzb->isChecked() ? QStringLiteral("cprkhzb")
+                                            : QStringLiteral("cprkmxb"),
+                        gridQuery, this, tdate1->dateText(), tdate2->dateText());
+  });
+  connect(export3, &QPushButton::clicked, this, [this] { ExportShownList(gridQuery); });
+  connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
+  gridQuery->onCurrentRowChanged = [this](int) { setRksp(); };
+  connect(search4, &QPushButton::clicked, this, [this] { btnSearch4Click(); });
+  connect(zdrk4, &QPushButton::clicked, this, [this] { btn_Zdrk4Click(); });
+  connect(export4, &QPushButton::clicked, this, [this] { ExportShownList(gridOpen); });
+  gridOpen->onCurrentRowChanged = [this](int) { setScjgd4(); };
+  for (QPushButton* b : {exit2, exit3, exit4}) connect(b, &QPushButton::clicked, this, [this] { reject(); });
+  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == 1) btnSearch2Click();
+    if (i == 2) btnSearch3Click();
+    if (i == 3) btnSearch4Click();
+  });
+}
+
+void TF_Cprk::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+  placeBarcode();
+}
+
+void TF_Cprk::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  placeBarcode();
+}
+
+// Near the left edge, low over the lines; on short windows at a fixed height.
+void TF_Cprk::placeBarcode() {
+  QWidget* page = barcode->parentWidget();
+  const int y = height() <= 650 ? 380 : page->height() - 160;
+  barcode->move(16, qMax(0, qMin(y, page->height() - barcode->height())));
+  barcode->raise();
+}
+
+QString TF_Cprk::warehouseKey() const { return comCk->currentIndex() < 0 ? QString() : ComboItemKey(comCk, comCk->currentIndex()); }
+
+void TF_Cprk::FormActivate() {
+  ApplyFormFont(this);
+  const TSessionState& s = Session();
+  cxPage->blockSignals(true);
+  cxPage->setCurrentIndex(0);
+  cxPage->blockSignals(false);
+  dateCg->blockSignals(true);
+  dateCg->setDate(QDate::currentDate());
+  dateCg->blockSignals(false);
+  for (TDateEdit* d : {tdate1, tdate41}) d->setDate(monthStartJr());
+  for (TDateEdit* d : {tdate2, tdate42}) d->setDate(QDate::currentDate());
+  rDjb->setChecked(true);
+  tnote->clear();
+  tKey2->clear();
+  number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
+  gldjh->setText(number_);
+  const QString handler = comUser->currentText();
+  FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
+  comUser->setCurrentIndex(comUser->findText(handler));
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+    FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+    FillWarehouseCombo(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
+                       QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
+                       {s.CurOperatorSn});
+  } else {
+    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                    QStringLiteral("ck_sn"));
+    FillLookupComboWhereAllFirst(comCk3, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
+                                 QString(), QStringLiteral("id"), QStringLiteral("ck_sn"));
+  }
+  comCk->setCurrentIndex(qMax(0, comCk->findText(DefaultWarehouseName())));
+  comCk3->setCurrentIndex(0);
+  const bool enter = HasRight(QStringLiteral("scjg"), 23);
+  btnAddOld->setEnabled(enter);
+  btnOK->setEnabled(enter);
+  barcode->setVisible(enter);
+  btn_Check->setEnabled(HasRight(QStringLiteral("scjg"), 24));
+  btn_UnChk->setEnabled(HasRight(QStringLiteral("scjg"), 34));
+  openGridViewData();
+}
+
+void TF_Cprk::openGridViewData() {
+  fillJr(gridDraft, JrDraftLinesSql(number_), CurrentRowId(gridDraft));
+  setButtons();
+}
+
+void TF_Cprk::setButtons() {
+  const bool lines = gridDraft->rowCount() > 0;
+  btnModi->setVisible(lines);
+  btnDel->setVisible(lines);
+  btnPrin->setVisible(lines && !IsTrueText(Session().NoPrintBeforeSave));
+  comCk->setEnabled(!lines);
+  trksl->setValue(JrTotal(number_));
+}
+
+void TF_Cprk::scanBarcode(const QString& code) {
+  if (!HasRight(QStringLiteral("scjg"), 23)) return;
+  const TJrAddResult r = ScanJrBarcode(number_, code, warehouseKey(), dateCg->dateText());
+  if (!r.refusal.isEmpty()) {
+    ShowInfo(r.refusal);
+    return;
+  }
+  number_ = r.number;
+  gldjh->setText(number_);
+  openGridViewData();
+}
+
+void TF_Cprk::btnAddOldClick() {
+  if (!btnAddOld->isEnabled()) return;
+  TF_Cprk_Add add(number_, warehouseKey(), dateCg->dateText(), true, gridDraft->rowCount() == 0, this);
+  RunModal(&add);
+  number_ = add.number();
+  gldjh->setText(number_);
+  openGridViewData();
+}
+
+void TF_Cprk::btnModiClick() {
+  const int row = gridDraft->currentRow();
+  if (row < 0) return;
+  TF_Cprk_Sele sele(gridDraft->value(row, QStringLiteral("id2")).toLongLong(),
+                    gridDraft->value(row, QStringLiteral("sc_flag")).toInt(), warehouseKey(),
+                    gridDraft->value(row, QStringLiteral("sc_sl")).toDouble(), this);
+  if (RunModal(&sele) != QDialog::Accepted) return;
+  ChangeJrLineQty(gridDraft->value(row, QStringLiteral("id")).toLongLong(), sele.quantity());
+  openGridViewData();
+}
+
+void TF_Cprk::btnDelClick() {
+  const int row = gridDraft->currentRow();
+  if (row < 0) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的产品吗！"))) return;
+  DeleteJrDraftLine(gridDraft->value(row, QStringLiteral("id")).toLongLong());
+  openGridViewData();
+}
+
+void TF_Cprk::dateChanged() {
+  const QString day = dateCg->dateText();
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  if (day > today &&
+      !AskYesNo(QStringLiteral("您选择的日期：") + day + QStringLiteral("，") + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("大于计算机的当前日期：") + today + QStringLiteral("，") + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("确认继续吗？"))) {
+    dateCg->blockSignals(true);
+    dateCg->setDate(QDate::currentDate());
+    dateCg->blockSignals(false);
+    return;
+  }
+  const QString fresh = NextDocNo(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"), day);
+  RenumberJrDraft(number_, fresh);
+  number_ = fresh;
+  gldjh->setText(number_);
+  openGridViewData();
+}
+
+bool TF_Cprk::btnOKClick() {
+  if (!btnOK->isEnabled()) return false;
+  if (gridDraft->rowCount() == 0) {
+    ShowInfo(kJrEmpty);
+    return false;
+  }
+  if (comUser->currentIndex() < 0 || comUser->currentText().isEmpty()) {
+    ShowInfo(kJrNoHandler);
+    return false;
+  }
+  if (warehouseKey().isEmpty()) {
+    ShowInfo(kJrNoWarehouse);
+    return false;
+  }
+  const bool approve = IsTrueText(Session().ApproveOnSave);
+  const QString ask =
+      approve ? QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“生产查询”功能中取消审核！")
+              : QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的入库单，可以在“待审核入\r\n\r\n库单”面板中，进行修改及审核操作！");
+  if (!AskYesNo(ask)) return false;
+  const QString r =
+      SaveJr({number_, dateCg->dateText(), warehouseKey(), ComboItemKey(comUser, comUser->currentIndex()), tnote->text()},
+             approve);
+  if (!r.isEmpty()) ShowInfo(r);
+  FormActivate();
+  return r.isEmpty();
+}
+
+void TF_Cprk::previewDraft() {
+  if (gridDraft->rowCount() == 0) return;
+  try {
+    TReport report;
+    prepareReceiptPrintJr(report, number_, {comCk->currentText(), comUser->currentText(), dateCg->dateText(), tnote->text()});
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cprk::previewSaved(const QString& number) {
+  if (number.isEmpty()) return;
+  try {
+    TReport report;
+    prepareReceiptPrintJr(report, number, {});
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cprk::btnSearch2Click() {
+  fillJr(gridPending, JrPendingSql(tKey2->text()), CurrentRowId(gridPending));
+  setShList();
+}
+
+void TF_Cprk::setShList() {
+  const int row = gridPending->currentRow();
+  fillJr(gridPendingLines, JrLinesSql(row < 0 ? QString() : gridPending->value(row, QStringLiteral("gl_djh")).toString()),
+         CurrentRowId(gridPendingLines));
+  const bool any = gridPending->rowCount() > 0;
+  for (QPushButton* b : {btnAdd, btnTab2Modi, btnDele}) b->setEnabled(any && HasRight(QStringLiteral("scjg"), 23));
+}
+
+void TF_Cprk::approve(const QString& number, const QString& date) {
+  const QString ok = CanCheckDoc(number, date);
+  if (ok != QLatin1String("ok")) {
+    ShowInfo(ok);
+    return;
+  }
+  const QString r = ApproveJr(number);
+  if (!r.isEmpty()) ShowInfo(r);
+}
+
+void TF_Cprk::btnRChkClick() {
+  const int row = gridPending->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 24)) return;
+  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
+  approve(gridPending->value(row, QStringLiteral("gl_djh")).toString(), gridPending->value(row, QStringLiteral("sc_rq")).toString());
+  btnSearch2Click();
+}
+
+void TF_Cprk::btn_CheckClick() {
+  if (gridPending->rowCount() == 0 || !HasRight(QStringLiteral("scjg"), 24)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+    return;
+  for (int r = 0; r < gridPending->rowCount(); ++r)
+    approve(gridPending->value(r, QStringLiteral("gl_djh")).toString(), gridPending->value(r, QStringLiteral("sc_rq")).toString());
+  btnSearch2Click();
+}
+
+void TF_Cprk::btn_DeleClick() {
+  const int row = gridPending->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"))) return;
+  DeletePendingJr(gridPending->value(row, QStringLiteral("gl_djh")).toString());
+  btnSearch2Click();
+}
+
+void TF_Cprk::btn_DateClick() {
+  const int row = gridPending->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  const QString number = gridPending->value(row, QStringLiteral("gl_djh")).toString();
+  JrDateDialog d(number, gridPending->value(row, QStringLiteral("sc_rq")).toString(),
+                 gridPending->value(row, QStringLiteral("sc_note")).toString(), this);
+  if (RunModal(&d) != QDialog::Accepted) return;
+  ChangeJrDate(number, d.day->dateText(), d.note_->text());
+  btnSearch2Click();
+  number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
+  gldjh->setText(number_);
+  openGridViewData();
+}
+
+void TF_Cprk::btnAddClick() {
+  const int row = gridPending->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  const QString number = gridPending->value(row, QStringLiteral("gl_djh")).toString();
+  TF_Cprk_Add add(number, gridPending->value(row, QStringLiteral("ck_sn")).toString(),
+                  gridPending->value(row, QStringLiteral("sc_rq")).toString(), false, false, this);
+  RunModal(&add);
+  UpdateJrTotals(number);
+  btnSearch2Click();
+}
+
+void TF_Cprk::btnTab2ModiClick() {
+  const int row = gridPendingLines->currentRow();
+  const int head = gridPending->currentRow();
+  if (row < 0 || head < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  TF_Cprk_Sele sele(gridPendingLines->value(row, QStringLiteral("id2")).toLongLong(),
+                    gridPendingLines->value(row, QStringLiteral("sc_flag")).toInt(),
+                    gridPending->value(head, QStringLiteral("ck_sn")).toString(),
+                    gridPendingLines->value(row, QStringLiteral("sc_sl")).toDouble(), this);
+  if (RunModal(&sele) != QDialog::Accepted) return;
+  ChangeJrLineQty(gridPendingLines->value(row, QStringLiteral("id")).toLongLong(), sele.quantity());
+  UpdateJrTotals(gridPending->value(head, QStringLiteral("gl_djh")).toString());
+  btnSearch2Click();
+}
+
+void TF_Cprk::btnDeleClick() {
+  const int row = gridPendingLines->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+  DeleteJrPendingLine(gridPendingLines->value(row, QStringLiteral("id")).toLongLong());
+  btnSearch2Click();
+}
+
+void TF_Cprk::btnSearch3Click() {
+  TJrFilter f;
+  f.from = tdate1->dateText();
+  f.to = tdate2->dateText();
+  f.key = tKey3->text();
+  f.warehouse = comCk3->currentIndex() < 0 ? QStringLiteral("-1") : ComboItemKey(comCk3, comCk3->currentIndex());
+  if (rDjb->isChecked()) {
+    SetupGridColumns(gridQuery, approvedColumnsJr());
+    SetupGridColumns(gridQueryLines, draftColumnsJr());
+    fillJr(gridQuery, JrDocumentsSql(f));
+  } else if (rHzb->isChecked()) {
+    SetupGridColumns(gridQuery, summaryColumnsJr());
+    SetupGridColumns(gridQueryLines, detailColumnsJr());
+    fillJr(gridQuery, JrSummarySql(f));
+  } else {
+    SetupGridColumns(gridQuery, detailColumnsJr());
+    fillJr(gridQuery, JrDetailsSql(f));
+  }
+  ShowRowCountFooter(gridQuery, rHzb->isChecked() ? QStringLiteral("g_sn") : QStringLiteral("gl_djh"));
+  ShowRowCountFooter(gridQueryLines, rHzb->isChecked() ? QStringLiteral("gl_djh") : QStringLiteral("g_sn"));
+  gridQueryLines->setVisible(!rMxb->isChecked());
+  lDjb->setVisible(!rMxb->isChecked());
+  setRksp();
+}
+
+void TF_Cprk::setRksp() {
+  const int row = gridQuery->currentRow();
+  if (rMxb->isChecked()) return;
+  if (rDjb->isChecked()) {
+    const QString number = row < 0 ? QString() : gridQuery->value(row, QStringLiteral("gl_djh")).toString();
+    lDjb->setText(row < 0 ? QString() : number + QStringLiteral(" ") + gridQuery->value(row, QStringLiteral("ck_name")).toString());
+    fillJr(gridQueryLines, JrLinesSql(number));
+    return;
+  }
+  TJrFilter f;
+  f.from = tdate1->dateText();
+  f.to = tdate2->dateText();
+  f.key = tKey3->text();
+  f.warehouse = comCk3->currentIndex() < 0 ? QStringLiteral("-1") : ComboItemKey(comCk3, comCk3->currentIndex());
+  lDjb->setText(row < 0 ? QString() : gridQuery->value(row, QStringLiteral("g_name")).toString());
+  fillJr(gridQueryLines, JrGoodsLinesSql(f, row < 0 ? QString() : gridQuery->value(row, QStringLiteral("g_sn")).toString()));
+}
+
+void TF_Cprk::btn_UnChkClick() {
+  if (!HasRight(QStringLiteral("scjg"), 34)) return;
+  if (!rDjb->isChecked()) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return;
+  }
+  const int row = gridQuery->currentRow();
+  if (row < 0) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return;
+  const QString r = UnapproveJr(gridQuery->value(row, QStringLiteral("gl_djh")).toString());
+  if (!r.isEmpty()) ShowInfo(r);
+  btnSearch3Click();
+}
+
+void TF_Cprk::btnSearch4Click() {
+  TJrFilter f;
+  f.from = tdate41->dateText();
+  f.to = tdate42->dateText();
+  f.key = tKey4->text();
+  fillJr(gridOpen, JrOpenOrderLinesSql(f), CurrentRowId(gridOpen));
+  setScjgd4();
+}
+
+void TF_Cprk::setScjgd4() {
+  const int row = gridOpen->currentRow();
+  lg_name1->setText(row < 0 ? QString() : gridOpen->value(row, QStringLiteral("g_name")).toString());
+  fillJr(gridMaterials, JrOrderMaterialsSql(row < 0 ? QString() : gridOpen->value(row, QStringLiteral("gl_djh")).toString(),
+                                            row < 0 ? QString() : gridOpen->value(row, QStringLiteral("g_sn")).toString()));
+}
+
+void TF_Cprk::btn_Zdrk4Click() {
+  const int row = gridOpen->currentRow();
+  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  const QString order = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
+  number_ = TakeWholeJrOrder(number_, order, dateCg->dateText()).number;
+  gldjh->setText(number_);
+  const QStringList wh = JrOrderWarehouseHandler(order);
+  comCk->setCurrentIndex(comCk->findText(QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=?"), {wh.value(0)})));
+  comUser->setCurrentIndex(comUser->findText(QueryScalar(QStringLiteral("select u_name from tzb_user where u_sn=?"), {wh.value(1)})));
+  openGridViewData();
+  cxPage->setCurrentIndex(0);
+}
+
+void TF_Cprk::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F5:
+      if (cxPage->currentIndex() == 0) btnOKClick();
+      return;
+    case Qt::Key_F2:
+      if (cxPage->currentIndex() == 0) btnAddOldClick();
+      if (cxPage->currentIndex() == 1) btnSearch2Click();
+      if (cxPage->currentIndex() == 2) btnSearch3Click();
+      if (cxPage->currentIndex() == 3) btnSearch4Click();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void TF_Cprk::reject() {
+  if (gridDraft->rowCount() > 0) {
+    const MsgResult r = AskYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"));
+    if (r == MsgResult::Cancel) return;
+    if (r == MsgResult::Yes) {
+      if (!btnOKClick()) return;
+    } else {
+      ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and a_name=?"), {number_, Session().CurOperatorName});
+    }
+  }
+  QDialog::reject();
+}
+
+void RegisterProcessingReceiptForms() {
+  RegisterForm(QStringLiteral("TF_Cprk"), [](QWidget* o) -> QDialog* { return new TF_Cprk(o); });
+  RegisterSalesPlanForms();
+  RegisterTrackingForms();
+}

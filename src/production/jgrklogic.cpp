@@ -1,0 +1,527 @@
+#include "production/jgrklogic.h"
+
+#include "base/datamodule.h"
+#include "base/numbering.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "base/sqlname.h"
+#include "base/textutil.h"
+#include "ledger/dockinds.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+
+namespace jgrk_detail {
+const QString kTolJr = QStringLiteral("0.000000001");
+
+QString op() { return Session().CurOperatorName; }
+
+QString bindingJr(const QString& col, QVariantList& params) {
+  const TSessionState& ss = Session();
+  if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
+  params << ss.CurOperatorSn;
+  return QStringLiteral(" and ") + col + QStringLiteral(" in (select ck_sn from tzb_ckxx where ") +
+         WarehouseOperatorCond() + QStringLiteral(")");
+}
+
+bool lineTaken(const QString& number, qint64 id2) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? limit 1"), {number, id2})
+              .isNull();
+}
+
+qint64 insertLine(const QString& number, const TJrOrderLine& l, double qty) {
+  ExecSql(QStringLiteral("insert into tzb_jgrksp (gl_djh, sc_sl, g_sn, a_name, gl_djh2, id2, sc_flag) "
+                         "values (?,?,?,?,?,?,?)"),
+          {number, qty, l.goods, op(), l.order, l.id2, l.flag});
+  return LastInsertId().toLongLong();
+}
+
+struct JrLine {
+  qint64 id;
+  QString goods;
+  double qty;
+  qint64 id2;
+  int flag;
+};
+
+QList<JrLine> receiptLines(const QString& number) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select id, g_sn, sc_sl, id2, sc_flag from tzb_jgrksp where gl_djh=? and g_sn<>? order by id"),
+            {number, kPseudoGoodsSn});
+  QList<JrLine> out;
+  for (const QVariantList& r : q.rows())
+    out.append({r[0].toLongLong(), r[1].toString(), posting::Num(r[2]), r[3].toLongLong(), r[4].toInt()});
+  return out;
+}
+
+// The order line a receipt line raises: material lines (flag 2) in tzb_scjgdpl, else the product
+// line in tzb_scjgdlb.
+void markReceived(const JrLine& l, double delta) {
+  ExecSql(QStringLiteral("update %1 set jg_rksl=coalesce(jg_rksl,0)+? where id2=?")
+              .arg(l.flag == 2 ? QStringLiteral("tzb_scjgdpl") : QStringLiteral("tzb_scjgdlb")),
+          {delta, l.id2});
+}
+
+void recomputeMonthJr(const QString& warehouse, const QString& date) {
+  const QString month = date.left(7);
+  EnsureMonthStockRows(month);
+  UpdateMonthStockRow(warehouse, month);
+}
+
+// Lines of approved orders: columns id2, flag, order, goods, qty, received, scrapped, warehouse.
+const QString kProductLineSql = QStringLiteral(
+    "select l.id2, 1 as flag, l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_rksl,0), coalesce(l.jg_bfsl,0), h.ck_sn "
+    "from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1");
+const QString kMaterialLineSql = QStringLiteral(
+    "select p.id2, 2 as flag, p.gl_djh, p.pl_gsn, p.pl_zsl, coalesce(p.jg_rksl,0), 0, "
+    "(select x.ck_sn from tzb_plxx x where x.g_sn=p.g_sn and x.pl_gsn=p.pl_gsn order by x.id limit 1) "
+    "from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh and h.jg_status=1");
+
+TJrOrderLine readOrderLine(const QVariantList& r) {
+  TJrOrderLine l;
+  l.id2 = r[0].toLongLong();
+  l.flag = r[1].toInt();
+  l.order = r[2].toString();
+  l.goods = r[3].toString();
+  l.qty = posting::Num(r[4]);
+  l.received = posting::Num(r[5]);
+  l.scrapped = posting::Num(r[6]);
+  l.warehouse = r[7].toString();
+  l.found = true;
+  return l;
+}
+
+QString keyCondJr(const QString& key, const QStringList& cols, QVariantList& params) {
+  const QString k = SanitizeText(key.trimmed());
+  if (k.isEmpty()) return {};
+  for (int i = 0; i < cols.size(); ++i) params << LikeContains(k);
+  return QStringLiteral(" and ") + LikeAnyCond(cols);
+}
+
+QString rangeCondJr(const TJrFilter& f, const QString& col, QVariantList& params) {
+  params << f.from << f.to + QStringLiteral(" 23:59:00");
+  return QStringLiteral(" and ") + col + QStringLiteral(">=? and ") + col + QStringLiteral("<=?");
+}
+
+QString warehouseCondJr(const TJrFilter& f, const QString& col, QVariantList& params) {
+  QString out = bindingJr(col, params);
+  if (!f.warehouse.isEmpty() && f.warehouse != QLatin1String("-1")) {
+    params << f.warehouse;
+    out += QStringLiteral(" and ") + col + QStringLiteral("=?");
+  }
+  return out;
+}
+
+const QString kGoodsColsJr = QStringLiteral("g.g_name, g.dw_name, g.gg_name, g.color_name");
+}  // namespace jgrk_detail
+
+using namespace jgrk_detail;
+
+TJrOrderLine JrOrderLine(qint64 id2, int flag) {
+  TQuery q;
+  OpenQuery(q, (flag == 2 ? kMaterialLineSql : kProductLineSql) +
+                   (flag == 2 ? QStringLiteral(" where p.id2=? limit 1") : QStringLiteral(" where l.id2=? limit 1")),
+            {id2});
+  if (q.rows().empty()) return {};
+  return readOrderLine(q.rows().front());
+}
+
+bool JrRenumberIfTaken(QString& number, const QString& date) {
+  if (!IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), number)) return false;
+  const QString fresh = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, number, op()});
+  number = fresh;
+  return true;
+}
+
+TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
+                           const QString& date) {
+  TJrAddResult out;
+  out.number = number;
+  const QString key = code.trimmed();
+  TQuery q;
+  OpenQuery(q,
+            kProductLineSql + QStringLiteral(" join tzb_goods g on g.g_sn=l.g_sn where g.g_sptm=? and coalesce(g.g_jy,0)=0 "
+                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+") +
+                kTolJr + QStringLiteral(" and h.ck_sn=? order by l.gl_djh, l.g_sn, l.id limit 1"),
+            {key, kPseudoGoodsSn, warehouse});
+  if (q.rows().empty())
+    OpenQuery(q,
+              QStringLiteral("select * from (") + kMaterialLineSql +
+                  QStringLiteral(" join tzb_goods g on g.g_sn=p.pl_gsn where g.g_sptm=? and coalesce(g.g_jy,0)=0 and "
+                                 "p.pl_gsn<>? and p.pl_flag='2' and p.pl_zsl>coalesce(p.jg_rksl,0)+") +
+                  kTolJr +
+                  QStringLiteral(" and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and x.pl_gsn=p.pl_gsn and "
+                                 "x.ck_sn=?) order by p.gl_djh, p.pl_gsn, p.id limit 1)"),
+              {key, kPseudoGoodsSn, warehouse});
+  if (q.rows().empty()) {
+    out.refusal = kJrNoBarcode;
+    return out;
+  }
+  const TJrOrderLine line = readOrderLine(q.rows().front());
+  if (lineTaken(number, line.id2)) {
+    out.refusal = kJrTwice;
+    return out;
+  }
+  Transaction tx;
+  JrRenumberIfTaken(out.number, date);
+  out.lineId = insertLine(out.number, line, 1);
+  tx.commit();
+  return out;
+}
+
+TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date, bool draft) {
+  TJrAddResult out;
+  out.number = number;
+  if (std::abs(qty) < 1e-9) {
+    out.refusal = kJrZeroQty;
+    return out;
+  }
+  const TJrOrderLine line = JrOrderLine(id2, flag);
+  if (!line.found) {
+    out.refusal = kJrNoBarcode;
+    return out;
+  }
+  if (lineTaken(number, id2)) {
+    out.refusal = kJrTwice;
+    return out;
+  }
+  Transaction tx;
+  if (draft) JrRenumberIfTaken(out.number, date);
+  out.lineId = insertLine(out.number, line, qty);
+  tx.commit();
+  return out;
+}
+
+TJrAddResult TakeWholeJrOrder(const QString& number, const QString& order, const QString& date) {
+  TJrAddResult out;
+  out.number = number;
+  Transaction tx;
+  JrRenumberIfTaken(out.number, date);
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {out.number});
+  TQuery q;
+  // Product lines are received as products whatever their kind: a decomposed raw material's
+  // obtained goods are its material lines, which only the barcode entry takes.
+  OpenQuery(q,
+            kProductLineSql + QStringLiteral(" where l.gl_djh=? and l.g_sn<>? and l.jg_sl>coalesce(l.jg_rksl,0)+"
+                                             "coalesce(l.jg_bfsl,0)+") +
+                kTolJr + QStringLiteral(" order by l.id"),
+            {order, kPseudoGoodsSn});
+  int n = 0;
+  for (const QVariantList& r : q.rows()) {
+    const TJrOrderLine l = readOrderLine(r);
+    insertLine(out.number, l, posting::RoundQty(l.qty - l.received - l.scrapped));
+    ++n;
+  }
+  tx.commit();
+  out.lineId = n;
+  return out;
+}
+
+QStringList JrOrderWarehouseHandler(const QString& order) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ck_sn, u_sn from tzb_scjgd where gl_djh=? order by id limit 1"), {order});
+  if (q.rows().empty()) return {QString(), QString()};
+  return {q.rows().front()[0].toString(), q.rows().front()[1].toString()};
+}
+
+void ChangeJrLineQty(qint64 lineId, double qty) {
+  ExecSql(QStringLiteral("update tzb_jgrksp set sc_sl=?, a_name=? where id=?"), {qty, op(), lineId});
+}
+
+void DeleteJrDraftLine(qint64 lineId) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select gl_djh, g_sn from tzb_jgrksp where id=?"), {lineId});
+  if (q.rows().empty()) return;
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and g_sn=? and a_name=?"),
+          {q.rows().front()[0], q.rows().front()[1], op()});
+  tx.commit();
+}
+
+void DeleteJrPendingLine(qint64 lineId) {
+  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_jgrksp where id=?"), {lineId});
+  if (number.isEmpty()) return;
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? limit 1"), {number}).isNull())
+    ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=? and sc_status=0"), {number});
+  else
+    UpdateJrTotals(number);
+  tx.commit();
+}
+
+void DeletePendingJr(const QString& number) {
+  Transaction tx;
+  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
+    return;
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {number});
+  ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=?"), {number});
+  tx.commit();
+}
+
+void RenumberJrDraft(const QString& oldNumber, const QString& newNumber) {
+  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {newNumber, oldNumber, op()});
+}
+
+double JrTotal(const QString& number) {
+  return posting::Num(QueryValue(
+      QStringLiteral("select coalesce(sum(sc_sl),0) from tzb_jgrksp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
+}
+
+void UpdateJrTotals(const QString& number) {
+  const double amount = posting::Num(QueryValue(
+      QStringLiteral("select coalesce(sum(sc_zje),0) from tzb_jgrksp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
+  ExecSql(QStringLiteral("update tzb_jgrkd set sc_yfje=?, sc_sfje=?, sc_zsl=? where gl_djh=?"),
+          {amount, amount, JrTotal(number), number});
+}
+
+QString SaveJr(const TJrHeader& h, bool approveOnSave) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and a_name=? limit 1"), {h.number, op()}).isNull())
+    return kJrEmpty;
+  if (h.handler.isEmpty()) return kJrNoHandler;
+  if (h.warehouse.isEmpty()) return kJrNoWarehouse;
+  const int kinds = QueryValue(QStringLiteral("select count(*) from tzb_jgrksp where gl_djh=? and a_name=?"),
+                               {h.number, op()}).toInt();
+  {
+    Transaction tx;
+    ExecSql(QStringLiteral("insert into tzb_jgrkd (gl_djh, ghs_sn, de_sn, ck_sn, u_sn, a_name, sc_flag, sc_rq, sc_note, "
+                           "sc_zsl, sc_status, sc_checker, sc_chkrq) values (?,'','',?,?,?,1,?,?,?,0,'','')"),
+            {h.number, h.warehouse, h.handler, op(), h.date.left(10), SanitizeText(h.note.trimmed()).left(100),
+             JrTotal(h.number)});
+    if (!approveOnSave)
+      WriteLog(QStringLiteral("增加未审核生产入库单") + h.number + QStringLiteral("，共") + QString::number(kinds) +
+               QStringLiteral("种商品"));
+    tx.commit();
+  }
+  if (!approveOnSave) return {};
+  const QString ok = CanCheckDoc(h.number, h.date.left(10));
+  if (ok != QLatin1String("ok")) return ok;
+  return ApproveJr(h.number);
+}
+
+QString JrOverCheck(const QString& number) {
+  // Product lines against processing quantity net of received and scrapped; material lines
+  // obtained by decomposition against their total quantity.
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select b.gl_djh2, b.g_sn from tzb_jgrksp b where b.gl_djh=? and b.g_sn<>? and ("
+                           "(coalesce(b.sc_flag,1)<>2 and not exists (select 1 from tzb_scjgdlb a where a.id2=b.id2 and "
+                           "a.g_sn=b.g_sn and a.gl_djh=b.gl_djh2 and coalesce(a.jg_sl,0)+%1>=coalesce(a.jg_rksl,0)+"
+                           "coalesce(a.jg_bfsl,0)+coalesce(b.sc_sl,0))) or "
+                           "(b.sc_flag=2 and not exists (select 1 from tzb_scjgdpl a where a.id2=b.id2 and a.pl_gsn=b.g_sn "
+                           "and a.gl_djh=b.gl_djh2 and coalesce(a.pl_zsl,0)+%1>=coalesce(a.jg_rksl,0)+coalesce(b.sc_sl,0))))"
+                           " order by b.id limit 1")
+                .arg(kTolJr),
+            {number, kPseudoGoodsSn});
+  if (q.rows().empty()) return {};
+  return QStringLiteral("产品加工单【") + q.rows().front()[0].toString() + QStringLiteral("】的商品【") +
+         q.rows().front()[1].toString() + QStringLiteral("】") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("已经完成入库或入库数量大于加工数量，") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("不能重复入库，请检查！");
+}
+
+QString ApproveJr(const QString& number) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
+            {number});
+  if (h.rows().empty()) return QStringLiteral("单据") + number + QStringLiteral("不存在！");
+  const QVariantList head = h.rows().front();
+  if (head[1].toInt() == 1) return {};
+  const QString over = JrOverCheck(number);
+  if (!over.isEmpty()) return over;
+  const QString warehouse = head[2].toString(), date = head[3].toString();
+  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=1, sc_checker=?, sc_chkrq=? where id=?"),
+          {op(), posting::TodayText(), head[0]});
+  const QList<JrLine> lines = receiptLines(number);
+  for (const JrLine& l : lines) {
+    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where ck_sn=? and g_sn=? limit 1"), {warehouse, l.goods}).isNull())
+      ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_xssl, kc_cbj) values (?,?,?,?,0,?)"),
+              {l.goods, warehouse, l.qty, l.qty, GetCostPrice(l.goods, warehouse, date)});
+    else
+      ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
+              {l.qty, warehouse, l.goods});
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {l.qty, l.goods});
+    markReceived(l, l.qty);
+    posting::Checkpoint("jgrk.line");
+  }
+  WriteLog(QStringLiteral("增加生产加入库商品") + number + QStringLiteral("，共") + QString::number(lines.size()) +
+           QStringLiteral("种商品"));
+  recomputeMonthJr(warehouse, date);
+  tx.commit();
+  return {};
+}
+
+QString UnapproveJr(const QString& number) {
+  const QString ok = CanUncheckDoc(number);
+  if (ok != QLatin1String("ok")) return ok;
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
+            {number});
+  if (h.rows().empty() || h.rows().front()[1].toInt() != 1) return {};
+  const QVariantList head = h.rows().front();
+  const QString warehouse = head[2].toString(), date = head[3].toString();
+  const QList<JrLine> lines = receiptLines(number);
+  for (const JrLine& l : lines) {
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {l.qty, l.goods});
+    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)-? where ck_sn=? and g_sn=?"),
+            {l.qty, warehouse, l.goods});
+    markReceived(l, -l.qty);
+  }
+  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=0, sc_checker='', sc_chkrq='' where id=?"), {head[0]});
+  WriteLog(QStringLiteral("取消审核生产入库单：") + number);
+  recomputeMonthJr(warehouse, date);
+  tx.commit();
+  return {};
+}
+
+QString ChangeJrDate(const QString& number, const QString& date, const QString& note) {
+  QString newNumber = number;
+  if (date.left(10) != QueryScalar(QStringLiteral("select sc_rq from tzb_jgrkd where gl_djh=?"), {number}).left(10))
+    newNumber = NextDocNo(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+  Transaction tx;
+  if (newNumber != number && IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), newNumber))
+    newNumber = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+  ExecSql(QStringLiteral("update tzb_jgrkd set gl_djh=?, sc_rq=?, sc_note=? where gl_djh=? and sc_status=0"),
+          {newNumber, date.left(10), SanitizeName(note.trimmed()).left(200), number});
+  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=?"), {newNumber, number});
+  tx.commit();
+  return newNumber;
+}
+
+// ---------------------------------------------------------------- lists
+
+TJrSql JrDraftLinesSql(const QString& number) {
+  return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
+              QStringLiteral(", b.sc_sl, b.gl_djh2, b.id2, b.sc_flag, b.sc_dj, b.sc_zje from tzb_jgrksp b "
+                             "left join tzb_goods g on g.g_sn=b.g_sn where b.gl_djh=? and b.a_name=? order by b.id"),
+          {number, op()}};
+}
+
+TJrSql JrPendingSql(const QString& key) {
+  QVariantList p;
+  QString sql = QStringLiteral(
+      "select h.id, h.gl_djh, h.sc_rq, h.ck_sn, c.ck_name, u.u_name, h.sc_zsl, h.sc_note, h.a_name from tzb_jgrkd h "
+      "left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn where h.sc_status=0");
+  sql += bindingJr(QStringLiteral("h.ck_sn"), p);
+  sql += keyCondJr(key, {QStringLiteral("h.gl_djh"), QStringLiteral("c.ck_name"), QStringLiteral("h.ck_sn"),
+                         QStringLiteral("h.sc_note")},
+                   p);
+  return {sql + QStringLiteral(" order by h.sc_rq desc, h.gl_djh desc"), p};
+}
+
+TJrSql JrLinesSql(const QString& number) {
+  return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
+              QStringLiteral(", b.sc_sl, b.gl_djh2, b.id2, b.sc_flag, b.a_name from tzb_jgrksp b left join tzb_goods g "
+                             "on g.g_sn=b.g_sn where b.gl_djh=? order by b.id"),
+          {number}};
+}
+
+TJrSql JrDocumentsSql(const TJrFilter& f) {
+  QVariantList p;
+  QString sql = QStringLiteral(
+      "select h.id, h.gl_djh, h.sc_rq, c.ck_name, u.u_name, h.sc_zsl, h.sc_checker, h.sc_chkrq, h.sc_note, h.a_name, "
+      "h.ck_sn from tzb_jgrkd h left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn "
+      "where h.sc_status=1");
+  sql += warehouseCondJr(f, QStringLiteral("h.ck_sn"), p);
+  sql += keyCondJr(f.key, {QStringLiteral("h.gl_djh")}, p);
+  sql += rangeCondJr(f, QStringLiteral("h.sc_rq"), p);
+  return {sql + QStringLiteral(" order by h.sc_rq desc, h.gl_djh desc"), p};
+}
+
+namespace jgrk_detail {
+// Lines of approved receipts with their product order line, filtered as the query tab says.
+QString approvedLinesFrom(const TJrFilter& f, QVariantList& p) {
+  QString sql = QStringLiteral(
+      " from tzb_jgrksp b join tzb_jgrkd h on h.gl_djh=b.gl_djh and h.sc_status=1 "
+      "left join tzb_scjgdlb a on a.gl_djh=b.gl_djh2 and a.g_sn=b.g_sn and a.id2=b.id2 "
+      "left join tzb_goods g on g.g_sn=b.g_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn where b.g_sn<>?");
+  p << kPseudoGoodsSn;
+  sql += warehouseCondJr(f, QStringLiteral("h.ck_sn"), p);
+  sql += keyCondJr(f.key, {QStringLiteral("b.gl_djh"), QStringLiteral("b.gl_djh2")}, p);
+  sql += rangeCondJr(f, QStringLiteral("h.sc_rq"), p);
+  return sql;
+}
+}  // namespace jgrk_detail
+
+TJrSql JrSummarySql(const TJrFilter& f) {
+  QVariantList p;
+  const QString from = approvedLinesFrom(f, p);
+  return {QStringLiteral("select s.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, sum(s.sc_sl) as rksl, "
+                         "sum(s.jg_sl) as jhsl from (select distinct b.gl_djh2, b.g_sn, b.sc_sl, a.jg_sl") +
+              from + QStringLiteral(") s left join tzb_goods g on g.g_sn=s.g_sn group by s.g_sn order by s.g_sn"),
+          p};
+}
+
+TJrSql JrGoodsLinesSql(const TJrFilter& f, const QString& goods) {
+  QVariantList p;
+  QString sql = QStringLiteral("select b.id, b.gl_djh, h.sc_rq, b.gl_djh2, b.g_sn, ") + kGoodsColsJr +
+                QStringLiteral(", b.sc_sl, a.jg_sl, c.ck_name") + approvedLinesFrom(f, p) +
+                QStringLiteral(" and b.g_sn=? order by b.id");
+  p << goods;
+  return {sql, p};
+}
+
+TJrSql JrDetailsSql(const TJrFilter& f) {
+  QVariantList p;
+  return {QStringLiteral("select b.id, b.gl_djh, h.sc_rq, h.sc_checker, h.sc_chkrq, c.ck_name, b.gl_djh2, b.g_sn, ") +
+              kGoodsColsJr + QStringLiteral(", b.sc_sl, a.jg_sl") + approvedLinesFrom(f, p) +
+              QStringLiteral(" order by b.id"),
+          p};
+}
+
+TJrSql JrOpenOrderLinesSql(const TJrFilter& f) {
+  QVariantList p{kPseudoGoodsSn};
+  QString sql = QStringLiteral(
+      "select l.id, l.gl_djh, h.jg_scrq, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
+      ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, coalesce(l.jg_bfsl,0) as jg_bfsl, "
+      "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, l.jg_cb, l.jg_zcb, l.jg_zzdh, c.ck_name, u.u_name, "
+      "d.de_name, h.jg_checker, h.jg_chkrq from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 "
+      "left join tzb_goods g on g.g_sn=l.g_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on "
+      "u.u_sn=h.u_sn left join tzb_dept d on d.de_sn=h.de_sn where l.g_sn<>? and l.pl_flag='1' and "
+      "l.jg_sl>coalesce(l.jg_rksl,0)+coalesce(l.jg_bfsl,0)+") + kTolJr;
+  sql += rangeCondJr(f, QStringLiteral("h.jg_scrq"), p);
+  sql += bindingJr(QStringLiteral("h.ck_sn"), p);
+  sql += keyCondJr(f.key, {QStringLiteral("l.g_sn"), QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"),
+                           QStringLiteral("g.gg_name")},
+                   p);
+  return {sql + QStringLiteral(" order by l.gl_djh, l.g_sn"), p};
+}
+
+TJrSql JrOrderMaterialsSql(const QString& order, const QString& product) {
+  QVariantList p{order, product};
+  QString sql = QStringLiteral(
+      "select p.id, p.pl_gsn, g.g_name, g.dw_name, g.gg_name, p.pl_sl, p.pl_zsl, p.pl_dj, p.pl_zcb, c.ck_name, k.kc_sl "
+      "from tzb_scjgdpl p join tzb_kcsp k on k.g_sn=p.pl_gsn and k.ck_sn=p.ck_sn left join tzb_goods g on "
+      "g.g_sn=p.pl_gsn left join tzb_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and p.g_sn=? and p.pl_flag='1'");
+  sql += bindingJr(QStringLiteral("p.ck_sn"), p);
+  return {sql + QStringLiteral(" order by p.pl_gsn"), p};
+}
+
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn) {
+  QVariantList p{kPseudoGoodsSn, warehouse};
+  QString sql = QStringLiteral(
+      "select l.id2 as id, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
+      ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
+      "and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and coalesce(g.g_jy,0)=0 and "
+      "l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+") + kTolJr;
+  if (!classSn.isEmpty()) {
+    sql += QStringLiteral(" and g.gc_sn=?");
+    p << classSn;
+  }
+  sql += keyCondJr(key, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("l.g_sn"),
+                         QStringLiteral("g.gg_name")},
+                   p);
+  return {sql + QStringLiteral(" order by l.gl_djh, l.g_sn"), p};
+}
+
+TJrSql JrPrintLinesSql(const QString& number) {
+  return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
+              QStringLiteral(", g.g_sptm, b.sc_sl, b.gl_djh2, a.jg_zzdh from tzb_jgrksp b left join tzb_goods g on "
+                             "g.g_sn=b.g_sn left join tzb_scjgdlb a on a.g_sn=b.g_sn and a.id2=b.id2 where b.gl_djh=? "
+                             "order by b.id"),
+          {number}};
+}

@@ -1,0 +1,374 @@
+#include "production/xspcforms.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/docmenus.h"
+#include "document/docwidgets.h"
+#include "document/partnerpanel.h"
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "production/prodlistprint.h"
+#include "production/xspclogic.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace xspcforms_detail {
+QDate monthStartXs() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1); }
+
+QList<TColumnSpec> planColumnsXs(bool arrows, bool history) {
+  QList<TColumnSpec> c;
+  if (arrows) c << TColumnSpec{"plan_up", "上移", 40} << TColumnSpec{"plan_down", "下移", 40};
+  c << TColumnSpec{"gl_djh", "销售单号", 115} << TColumnSpec{"ls_fdmc", "制造单号", 90}
+    << TColumnSpec{"jg_ddbh", "订单编号", 80} << TColumnSpec{"kh_name", "客户名称", 130}
+    << TColumnSpec{"ls_xsrq", "开单日期", 85} << TColumnSpec{"g_sn", "商品编号", 75}
+    << TColumnSpec{"g_name", "商品名称", 140} << TColumnSpec{"dw_name", "单位", 45}
+    << TColumnSpec{"gg_name", "规格型号", 70} << TColumnSpec{"color_name", "颜色", 50}
+    << TColumnSpec{"ls_sl", "订单数量", 70, ColumnKind::Qty, false, true}
+    << TColumnSpec{"ls_cksl", "已交付", 65, ColumnKind::Qty, false, true};
+  if (history) c << TColumnSpec{"ls_qxsl", "取消数量", 65, ColumnKind::Qty, false, true};
+  c << TColumnSpec{"wjh", history ? "未交货" : "未交付", 65, ColumnKind::Qty, false, true}
+    << TColumnSpec{"t_yjrq", "交货日期", 85} << TColumnSpec{"t_jhrq", "实际交货", 85}
+    << TColumnSpec{"u_name", "业务员", 60} << TColumnSpec{"ck_name", "仓库", 70}
+    << TColumnSpec{"plan_note", "备注", 100};
+  return c;
+}
+
+QList<TColumnSpec> summaryColumnsXs() {
+  return {{"kh_name", "客户名称", 140},
+          {"g_sn", "商品编号", 80},
+          {"g_name", "商品名称", 150},
+          {"dw_name", "单位", 45},
+          {"gg_name", "规格型号", 80},
+          {"color_name", "颜色", 50},
+          {"lssl", "订单数量", 75, ColumnKind::Qty, false, true},
+          {"cksl", "交货数量", 75, ColumnKind::Qty, false, true},
+          {"qxsl", "取消数量", 75, ColumnKind::Qty, false, true},
+          {"wjh", "未交货", 75, ColumnKind::Qty, false, true}};
+}
+
+// The presets of the scheduling pages: "本月(&Y)" runs to the end of the month.
+QPair<QDate, QDate> planRangeXs(int item, const QDate& today) {
+  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
+  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
+  return r;
+}
+
+void seekNumberXs(TDataGrid* grid, const QString& number) {
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (grid->value(r, QStringLiteral("gl_djh")).toString() == number) {
+      grid->setCurrentRow(r);
+      return;
+    }
+}
+
+QString pickedCustomerXs(const QLineEdit* field, const QString& picked) {
+  return PartnerFilterText(field->text()).isEmpty() ? QString() : picked;
+}
+}  // namespace xspcforms_detail
+
+using namespace xspcforms_detail;
+
+// ---------------------------------------------------------------- note dialog
+
+TF_Xspd_Bz::TF_Xspd_Bz(const QString& number, qint64 lineId, const QString& orderNo, const QString& orderCode,
+                       const QString& note, const QString& requested, QWidget* owner)
+    : QDialog(owner), number_(number), shownOrderNo_(orderNo), line_(lineId) {
+  setObjectName(QStringLiteral("F_Xspd_Bz"));
+  setWindowTitle(QStringLiteral("设置排单-备注"));
+  ApplyFormFont(this);
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(new QLabel(QStringLiteral("单据号：") + number));
+  tfdmc = new QLineEdit(orderNo);
+  tddbh = new QLineEdit(orderCode);
+  tnote = new QLineEdit(note);
+  for (QLineEdit* e : {tfdmc, tddbh, tnote}) e->setMaxLength(32);
+  const QDate d = QDate::fromString(requested.left(10), QStringLiteral("yyyy-MM-dd"));
+  tdate1 = new TDateEdit(d.isValid() ? d : QDate::currentDate());
+  const QList<QPair<QString, QWidget*>> rows = {
+      {QStringLiteral("制造单号"), tfdmc}, {QStringLiteral("订单编号"), tddbh}, {QStringLiteral("备注："), tnote},
+      {QStringLiteral("交货日期："), tdate1}};
+  for (const auto& [caption, w] : rows) {
+    auto* h = new QHBoxLayout;
+    auto* l = new QLabel(caption);
+    l->setMinimumWidth(70);
+    h->addWidget(l);
+    h->addWidget(w, 1);
+    v->addLayout(h);
+  }
+  v->addWidget(new QLabel(QStringLiteral("只修改当前商品的交货日期")));
+  auto* btns = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
+  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
+  btns->addStretch();
+  btns->addWidget(ok);
+  btns->addWidget(cancel);
+  v->addLayout(btns);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TF_Xspd_Bz::btnOKClick() {
+  SetSalesPlanNote({number_, line_, shownOrderNo_, tfdmc->text(), tddbh->text(), tnote->text(), tdate1->dateText()});
+  accept();
+}
+
+void TF_Xspd_Bz::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    btnOKClick();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- window
+
+TF_Xspd::TF_Xspd(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_Xspd"));
+  setWindowTitle(QStringLiteral("销售排单"));
+  resize(1180, 620);
+  auto* v = new QVBoxLayout(this);
+  cxPage = new QTabWidget;
+  v->addWidget(cxPage);
+
+  const auto page = [&](const QString& caption, TDateEdit*& from, TDateEdit*& to, QLineEdit*& key, QLineEdit*& kh,
+                        QPushButton*& khBtn, QHBoxLayout*& buttons, TDataGrid*& grid, std::function<void()> search) {
+    auto* w = new QWidget;
+    cxPage->addTab(w, caption);
+    auto* pv = new QVBoxLayout(w);
+    auto* top = new QHBoxLayout;
+    pv->addLayout(top);
+    from = new TDateEdit(monthStartXs());
+    to = new TDateEdit(QDate::currentDate());
+    key = new QLineEdit;
+    key->setMinimumWidth(130);
+    kh = new QLineEdit;
+    kh->setMinimumWidth(160);
+    kh->setPlaceholderText(QStringLiteral("回车键开始查询"));
+    khBtn = new QPushButton(QStringLiteral("..."));
+    khBtn->setMaximumWidth(30);
+    top->addWidget(new QLabel(QStringLiteral("开单日期：")));
+    top->addWidget(from);
+    top->addWidget(new QLabel(QStringLiteral("至")));
+    top->addWidget(to);
+    top->addWidget(MakeDateMenuButton(w, from, to, search, planRangeXs));
+    top->addWidget(new QLabel(QStringLiteral("客户：")));
+    top->addWidget(kh);
+    top->addWidget(khBtn);
+    top->addWidget(new QLabel(QStringLiteral("单据号/制造单号：")));
+    top->addWidget(key);
+    top->addStretch();
+    buttons = new QHBoxLayout;
+    pv->addLayout(buttons);
+    buttons->addStretch();
+    grid = new TDataGrid(w);
+    pv->addWidget(grid, 1);
+    return w;
+  };
+  QPushButton *kh1, *kh2;
+  QHBoxLayout *b1, *b2;
+  page(QStringLiteral("销售排单"), tdate1, tdate2, tKey1, tKhName1, kh1, b1, gridPlan, [this] { btnSearch1Click(); });
+  gridPlan->setObjectName(QStringLiteral("cxGrid11"));
+  QWidget* hist =
+      page(QStringLiteral("历史排单"), tdate3, tdate4, tKey2, tKhName2, kh2, b2, gridHistory, [this] { btnSearch2Click(); });
+  Q_UNUSED(hist);
+
+  auto* search1 = new QPushButton(QStringLiteral("查询(F2)"));
+  btn_Modi = new QPushButton(QStringLiteral("修改"));
+  btn_Qxpd = new QPushButton(QStringLiteral("取消排序"));
+  btn_Qxsp = new QPushButton(QStringLiteral("取消商品"));
+  auto* prin1 = new QPushButton(QStringLiteral("打印"));
+  auto* export1 = new QPushButton(QStringLiteral("导出"));
+  auto* exit1 = new QPushButton(QStringLiteral("退出"));
+  for (QPushButton* b : {search1, btn_Modi, btn_Qxpd, btn_Qxsp, prin1, export1, exit1}) b1->addWidget(b);
+  rMxb2 = new QRadioButton(QStringLiteral("明细表"));
+  rHzb2 = new QRadioButton(QStringLiteral("汇总表"));
+  rMxb2->setChecked(true);
+  auto* search2 = new QPushButton(QStringLiteral("查询(F2)"));
+  btn_Hfpd = new QPushButton(QStringLiteral("恢复排单"));
+  auto* prin2 = new QPushButton(QStringLiteral("打印"));
+  auto* export2 = new QPushButton(QStringLiteral("导出"));
+  auto* exit2 = new QPushButton(QStringLiteral("退出"));
+  b2->addWidget(rMxb2);
+  b2->addWidget(rHzb2);
+  for (QPushButton* b : {search2, btn_Hfpd, prin2, export2, exit2}) b2->addWidget(b);
+
+  RzPanelKh = new TPartnerFilterPanel(TPartnerSearchPanel::Kind::Customer, this);
+  v->addWidget(RzPanelKh);
+  RzPanelKh->attach(tKhName1, kh1, [this] { btnSearch1Click(); }, [this](const QString& sn) {
+    customer1_ = sn;
+    Session().PickedCustomerSn = sn;
+  });
+  RzPanelKh->attach(tKhName2, kh2, [this] { btnSearch2Click(); }, [this](const QString& sn) {
+    customer2_ = sn;
+    Session().PickedCustomerSn = sn;
+  });
+
+  connect(search1, &QPushButton::clicked, this, [this] { btnSearch1Click(); });
+  connect(search2, &QPushButton::clicked, this, [this] { btnSearch2Click(); });
+  connect(rHzb2, &QRadioButton::toggled, this, [this] { btnSearch2Click(); });
+  connect(btn_Modi, &QPushButton::clicked, this, [this] { btn_ModiClick(); });
+  connect(btn_Qxpd, &QPushButton::clicked, this, [this] { btn_QxpdClick(); });
+  connect(btn_Qxsp, &QPushButton::clicked, this, [this] { btn_QxspClick(); });
+  connect(btn_Hfpd, &QPushButton::clicked, this, [this] { btn_HfpdClick(); });
+  connect(prin1, &QPushButton::clicked, this, [this] { btn_PrinClick(); });
+  connect(prin2, &QPushButton::clicked, this, [this] { btn_Prin2Click(); });
+  connect(export1, &QPushButton::clicked, this, [this] { ExportShownList(gridPlan); });
+  connect(export2, &QPushButton::clicked, this, [this] { ExportShownList(gridHistory); });
+  connect(exit1, &QPushButton::clicked, this, [this] { reject(); });
+  connect(exit2, &QPushButton::clicked, this, [this] { reject(); });
+  connect(cxPage, &QTabWidget::currentChanged, this, [this](int i) { i == 0 ? btnSearch1Click() : btnSearch2Click(); });
+  connect(gridPlan->view(), &QTableView::clicked, this, [this](const QModelIndex& idx) {
+    if (!idx.isValid() || idx.column() >= gridPlan->columnCount()) return;
+    const int row = gridPlan->viewRowData(idx.row());
+    if (row >= 0) cellClicked(row, gridPlan->column(idx.column()).fieldName());
+  });
+  gridPlan->onContextMenu = [this](QMenu& menu, int) {
+    if (gridPlan->rowCount() == 0 || !mayEdit(false)) return;
+    menu.addAction(QStringLiteral("单据上移(&W)"), this, [this] { btnRUpClick(); });
+    menu.addAction(QStringLiteral("单据下移(&X)"), this, [this] { btnRDownClick(); });
+    menu.addAction(QStringLiteral("修改备注(&Y)"), this, [this] { btn_ModiClick(); });
+    menu.addAction(QStringLiteral("取消排单(&Z)"), this, [this] { btn_QxpdClick(); });
+  };
+}
+
+void TF_Xspd::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+bool TF_Xspd::mayEdit(bool say) {
+  const QString refusal = SalesPlanEditRefusal();
+  if (refusal.isEmpty()) return true;
+  if (say) ShowInfo(refusal);
+  return false;
+}
+
+void TF_Xspd::FormActivate() {
+  ApplyFormFont(this);
+  const bool may = mayEdit(false);
+  SetupGridColumns(gridPlan, planColumnsXs(may, false));
+  ShowRowCountFooter(gridPlan, QStringLiteral("gl_djh"));
+  btn_Modi->setEnabled(may);
+  btn_Qxpd->setEnabled(may);
+  tKey1->clear();
+  tKey2->clear();
+  RzPanelKh->hide();
+  for (TDateEdit* d : {tdate1, tdate3}) d->setDate(monthStartXs());
+  for (TDateEdit* d : {tdate2, tdate4}) d->setDate(QDate::currentDate());
+  rMxb2->setChecked(true);
+  cxPage->setCurrentIndex(0);
+  btnSearch1Click();
+}
+
+void TF_Xspd::btnSearch1Click() {
+  const TSalesPlanSql s =
+      SalesPlanSql({tdate1->dateText(), tdate2->dateText(), tKey1->text(), pickedCustomerXs(tKhName1, customer1_)});
+  FillProductionGrid(gridPlan, s.sql, s.params, CurrentRowId(gridPlan));
+}
+
+void TF_Xspd::btnSearch2Click() {
+  const bool summary = rHzb2->isChecked();
+  SetupGridColumns(gridHistory, summary ? summaryColumnsXs() : planColumnsXs(false, true));
+  ShowRowCountFooter(gridHistory, summary ? QStringLiteral("kh_name") : QStringLiteral("gl_djh"));
+  const TSalesPlanSql s = SalesPlanHistorySql(
+      {tdate3->dateText(), tdate4->dateText(), tKey2->text(), pickedCustomerXs(tKhName2, customer2_)}, summary);
+  FillProductionGrid(gridHistory, s.sql, s.params);
+}
+
+void TF_Xspd::cellClicked(int row, const QString& field) {
+  const bool up = field.compare(QLatin1String("plan_up"), Qt::CaseInsensitive) == 0;
+  if (!up && field.compare(QLatin1String("plan_down"), Qt::CaseInsensitive) != 0) return;
+  gridPlan->setCurrentRow(row);
+  move(up);
+}
+
+void TF_Xspd::move(bool up) {
+  const int row = gridPlan->currentRow();
+  if (row < 0 || !mayEdit(true)) return;
+  const QString number = gridPlan->value(row, QStringLiteral("gl_djh")).toString();
+  if (!MoveSalesPlan(gridPlan->value(row, QStringLiteral("id")).toLongLong(), up)) return;
+  btnSearch1Click();
+  seekNumberXs(gridPlan, number);
+}
+
+void TF_Xspd::btnRUpClick() { move(true); }
+void TF_Xspd::btnRDownClick() { move(false); }
+
+void TF_Xspd::btn_ModiClick() {
+  const int row = gridPlan->currentRow();
+  if (row < 0 || !mayEdit(true)) return;
+  const QString number = gridPlan->value(row, QStringLiteral("gl_djh")).toString();
+  TF_Xspd_Bz bz(number, gridPlan->value(row, QStringLiteral("id2")).toLongLong(),
+                gridPlan->value(row, QStringLiteral("ls_fdmc")).toString(),
+                gridPlan->value(row, QStringLiteral("jg_ddbh")).toString(),
+                gridPlan->value(row, QStringLiteral("plan_note")).toString(),
+                gridPlan->value(row, QStringLiteral("t_yjrq")).toString(), this);
+  if (RunModal(&bz) != QDialog::Accepted) return;
+  btnSearch1Click();
+  seekNumberXs(gridPlan, number);
+}
+
+void TF_Xspd::btn_QxpdClick() {
+  const int row = gridPlan->currentRow();
+  if (row < 0 || !mayEdit(true)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消该单据的排单，可以在历史排单\r\n\r\n中恢复被误取消的排单！确定取消吗？")))
+    return;
+  TakeSalesPlanOff(gridPlan->value(row, QStringLiteral("id")).toLongLong());
+  btnSearch1Click();
+}
+
+void TF_Xspd::btn_QxspClick() {
+  const int row = gridPlan->currentRow();
+  if (row < 0 || !mayEdit(true)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将取消该商品的排单，即该商品的\r\n\r\n销售业务已结束！确定取消吗？"))) return;
+  CloseSalesPlanLine(gridPlan->value(row, QStringLiteral("id2")).toLongLong());
+  btnSearch1Click();
+}
+
+void TF_Xspd::btn_HfpdClick() {
+  const int row = gridHistory->currentRow();
+  if (row < 0) return;
+  if (!rMxb2->isChecked()) {
+    ShowInfo(QStringLiteral("恢复排单操作只能在“明细表”进行。"));
+    return;
+  }
+  if (!mayEdit(true)) return;
+  if (!AskYesNo(QStringLiteral("您的操作将恢复该单据的排单，\r\n\r\n在销售排单中继续排单！确定恢复吗？"))) return;
+  ReopenSalesPlan(gridHistory->value(row, QStringLiteral("id")).toLongLong());
+  btnSearch2Click();
+}
+
+void TF_Xspd::btn_PrinClick() {
+  PrintProductionList(QStringLiteral("planpd"), gridPlan, this, tdate1->dateText(), tdate2->dateText());
+}
+
+void TF_Xspd::btn_Prin2Click() {
+  PrintProductionList(rHzb2->isChecked() ? QStringLiteral("xspdhzb") : QStringLiteral("xspdmxb"), gridHistory, this,
+                      tdate3->dateText(), tdate4->dateText());
+}
+
+void TF_Xspd::keyPressEvent(QKeyEvent* e) {
+  if (RzPanelKh->handleKey(e->key())) return;
+  if (e->key() == Qt::Key_F2) {
+    cxPage->currentIndex() == 0 ? btnSearch1Click() : btnSearch2Click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void RegisterSalesPlanForms() {
+  RegisterForm(QStringLiteral("TF_Xspd"), [](QWidget* o) -> QDialog* { return new TF_Xspd(o); });
+}

@@ -1,0 +1,161 @@
+#include "salesext/htglftp.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <curl/curl.h>
+#include <mutex>
+
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "platform/apperror.h"
+#include "shell/secrets.h"
+
+namespace htglftp_detail {
+
+void FtpGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The server address with the folder and file name escaped; "" when the host or port cannot
+// make a sound address (a host is a name or an IPv4 address, nothing that reshapes the URL).
+QByteArray FtpUrl(const TFtpSettings& s, const QString& remoteName) {
+  static const QRegularExpression kHost(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+  const QString host = s.host.trimmed();
+  if (!kHost.match(host).hasMatch()) return {};
+  bool ok = false;
+  const int port = s.port.trimmed().isEmpty() ? 21 : s.port.trimmed().toInt(&ok);
+  if (!s.port.trimmed().isEmpty() && (!ok || port < 1 || port > 65535)) return {};
+  QByteArray url = "ftp://" + host.toLatin1() + ":" + QByteArray::number(port) + "/";
+  const QString folder = s.folder.trimmed();
+  if (!folder.isEmpty()) url += QUrl::toPercentEncoding(folder) + "/";
+  return url + QUrl::toPercentEncoding(remoteName);
+}
+
+struct TFtpRead {
+  QFile* file;
+};
+size_t FtpReadChunk(char* buf, size_t size, size_t n, void* user) {
+  const qint64 got = static_cast<TFtpRead*>(user)->file->read(buf, qint64(size * n));
+  return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+size_t FtpWriteChunk(char* buf, size_t size, size_t n, void* user) {
+  const qint64 put = static_cast<QSaveFile*>(user)->write(buf, qint64(size * n));
+  return put < 0 ? 0 : size_t(put);
+}
+
+// Failures before any file command (address, connection, TLS, login, folder).
+bool BeforeTransfer(CURLcode rc) {
+  switch (rc) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_ABORTED_BY_CALLBACK: return false;
+    default: return true;
+  }
+}
+
+// One transfer on a fresh handle: options common to both directions, then perform.
+CURLcode FtpPerform(const TFtpSettings& s, const QByteArray& url, const std::function<void(CURL*)>& direction) {
+  FtpGlobalInit();
+  CURL* curl = curl_easy_init();
+  if (!curl) return CURLE_FAILED_INIT;
+  const QByteArray user = s.user.toUtf8();
+  const QByteArray pwd = s.password.toUtf8();
+  const QByteArray ca = QFile::encodeName(s.caFile);
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+  curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  // TLS whenever the server offers it; a password only ever goes over TLS, so a server that
+  // offers none gets no login.
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, long(pwd.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+  curl_easy_setopt(curl, CURLOPT_USERNAME, user.isEmpty() ? "anonymous" : user.constData());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
+  curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);  // binary (image) type
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(s.timeoutSeconds));
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.timeoutSeconds));
+  // A stalled transfer ends; a long but moving one is left to finish.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(s.timeoutSeconds));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+  direction(curl);
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);  // sends QUIT on a connection that was opened
+  return rc;
+}
+
+}  // namespace htglftp_detail
+
+using namespace htglftp_detail;
+
+QString FtpAuthorityFile() {
+  const QString f = ProgramDir() + QStringLiteral("/settings/ftpca.pem");
+  return QFile::exists(f) ? f : QString();
+}
+
+TFtpSettings ReadFtpSettings() {
+  TFtpSettings s;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select ftp_ip, ftp_user, ftp_pwd, ftp_port, ftp_folder from tzb_ftpcs order by id limit 1"));
+  if (q.eof()) return s;
+  s.host = q.text(QStringLiteral("ftp_ip"));
+  s.user = q.text(QStringLiteral("ftp_user"));
+  s.port = q.text(QStringLiteral("ftp_port"));
+  s.folder = q.text(QStringLiteral("ftp_folder"));
+  s.caFile = FtpAuthorityFile();
+  // A value in the clear from an older database is read as it is.
+  if (!RevealSecret(q.text(QStringLiteral("ftp_pwd")), kFtpSecretPurpose, &s.password)) s.password.clear();
+  return s;
+}
+
+void SaveFtpSettings(const TFtpSettings& s) {
+  const QString pwd = ProtectSecret(s.password.trimmed(), kFtpSecretPurpose, 32);
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_ftpcs"));
+  ExecSql(QStringLiteral("insert into tzb_ftpcs (ftp_ip, ftp_user, ftp_pwd, ftp_port, ftp_folder) values (?,?,?,?,?)"),
+          {s.host.trimmed(), s.user.trimmed(), pwd, s.port.trimmed(), s.folder.trimmed()});
+  tx.commit();
+}
+
+FtpOutcome FtpUpload(const TFtpSettings& s, const QString& localFile, const QString& remoteName) {
+  const QByteArray url = FtpUrl(s, remoteName);
+  if (url.isEmpty()) return FtpOutcome::NotConnected;
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadOnly)) return FtpOutcome::Failed;
+  TFtpRead reader{&file};
+  const CURLcode rc = FtpPerform(s, url, [&](CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);  // STOR replaces a server file of that name
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &FtpReadChunk);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+  });
+  if (rc == CURLE_OK) return FtpOutcome::Done;
+  return BeforeTransfer(rc) ? FtpOutcome::NotConnected : FtpOutcome::Failed;
+}
+
+FtpOutcome FtpDownload(const TFtpSettings& s, const QString& remoteName, const QString& localFile) {
+  const QByteArray url = FtpUrl(s, remoteName);
+  if (url.isEmpty()) return FtpOutcome::NotConnected;
+  // The local copy is replaced only by a complete download.
+  QSaveFile out(localFile);
+  if (!out.open(QIODevice::WriteOnly)) return FtpOutcome::Failed;
+  const CURLcode rc = FtpPerform(s, url, [&](CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FtpWriteChunk);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+  });
+  if (rc != CURLE_OK) {
+    out.cancelWriting();
+    return BeforeTransfer(rc) ? FtpOutcome::NotConnected : FtpOutcome::Failed;
+  }
+  return out.commit() ? FtpOutcome::Done : FtpOutcome::Failed;
+}

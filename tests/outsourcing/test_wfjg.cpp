@@ -1,0 +1,241 @@
+// Outsourcing orders: entry through the line dialog and the picker (bill explosion, direct
+// processing, a product on two rows), drafts per operator, the approval's "wp" posting in both
+// cost methods with its refusals, the pending commands and the cancel that restores every figure.
+#include "document/docnumber.h"
+#include "ledger/outsourcingpost.h"
+#include "ledger/unpost.h"
+#include "platform/apperror.h"
+#include "wfjgfixture.h"
+
+namespace {
+
+QString WfBooks() {
+  QString out;
+  const char* tables[][2] = {
+      {"tzb_kcsp", "g_sn, ck_sn, round(kc_sl,6), round(kc_zsl,6) from tzb_kcsp where kc_zsl<>0 or kc_sl<>0"},
+      {"tzb_goods", "g_sn, round(g_kc,6)"},
+      {"tzb_kcjs", "js_rq, ck_sn, round(js_sl,6), round(js_zje,6)"},
+      {"tzb_goodslist", "gl_flag, gl_djh, g_sn, ck_sn, gl_sl, gl_kc"},
+      {"tzb_rklist", "gl_djh, g_sn, gl_sl, gl_sysl"},
+      {"tzb_cklist", "gl_djh, g_sn, gl_sl"},
+      {"tzb_wfjgd", "gl_djh, g_sn, wf_status, round(wf_sl,6)"}};
+  for (const auto& t : tables) {
+    TQuery q;
+    const QString cols = QString::fromLatin1(t[1]);
+    OpenQuery(q, "select " + cols + (cols.contains(" from ") ? QString() : " from " + QString::fromLatin1(t[0])) +
+                     " order by id");
+    out += QString::fromLatin1(t[0]) + ":";
+    for (const QVariantList& r : q.rows()) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << v.toString();
+      out += cells.join(',') + ";";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+class WfjgPostTest : public ::testing::TestWithParam<bool> {
+protected:
+  bool fifo = GetParam();
+  OutsourcingDb db{fifo};
+};
+
+TEST_P(WfjgPostTest, BomOrderApprovesIntoWpRowsPerMaterialLineAndCancelRestoresAll) {
+  // P1 staged twice (3 + 2): two order rows, one set of material lines for 5.
+  OutsourcingDb::stage("P1", 3, 4);
+  OutsourcingDb::stage("P1", 2, 4);
+  const QString no = OutsourcingDb::commit("WF250310001");
+  EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl||':'||pl_zsl||':'||pl_zcb||':'||ck_sn, ' ') from tzb_wfjgdpl "
+                 "where gl_djh=?", {no}),
+            "M1:2:10:100:100002 M2:1:5:5:100001");
+  EXPECT_EQ(Text("select group_concat(wf_sl||':'||wf_cb||':'||wf_zcb||':'||wf_yfje, ' ') from tzb_wfjgd where gl_djh=?",
+                 {no}),
+            "3:21:63:12 2:21:42:8");
+  const QString before = WfBooks();
+  const TSaveResult saved = OutsourcingDb::save(no);
+  ASSERT_TRUE(saved.saved);
+  ASSERT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::Approved);
+
+  EXPECT_EQ(Text("select group_concat(gl_flag||':'||g_sn||':'||ck_sn||':'||gl_sl||':'||gl_zje||':'||ghs_sn, ' ') from "
+                 "tzb_goodslist where gl_djh=? order by id", {saved.number}),
+            "wp:M1:100002:-10:-100:G1 wp:M2:100001:-5:-5:G1");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 90);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 45);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='M1'"), 90);
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100002'"), 90);
+  EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'"), 50 - 5 + 180);
+  EXPECT_EQ(Text("select group_concat(wf_status||':'||(id2=id)||':'||wf_shsl, ' ') from tzb_wfjgd where gl_djh=?",
+                 {saved.number}),
+            "1:1:0 1:1:0");
+  if (fifo) {
+    EXPECT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh=? and g_sn='M1'", {saved.number}), 10);
+    EXPECT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh=?", {saved.number}), 15);
+  }
+  ExpectWfClean(fifo);
+  // Approving again does nothing.
+  EXPECT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::AlreadyApproved);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {saved.number}), 2);
+
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostOutsourcingOrder(saved.number);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  ExpectWfClean(fifo);
+  // Back to pending: the books as before the approval (the rows now pending, not draft).
+  ExecSql("update tzb_wfjgd set wf_status=null where gl_djh=?", {saved.number});
+  EXPECT_EQ(WfBooks().toStdString(), before.toStdString());
+}
+
+TEST_P(WfjgPostTest, DirectProcessingIssuesTheProductItselfAtItsAverage) {
+  OutsourcingDb::stage("P2", 4, 2.5, "100001");
+  const QString no = OutsourcingDb::commit("WF250310001");
+  EXPECT_EQ(Text("select pl_gsn||':'||pl_sl||':'||pl_zsl||':'||pl_dj||':'||pl_note||':'||ck_sn from tzb_wfjgdpl "
+                 "where gl_djh=?", {no}),
+            "P2:1:4:6:配料直接加工:100001");
+  EXPECT_EQ(Text("select wf_cb||':'||wf_zcb||':'||wf_pl from tzb_wfjgd where gl_djh=?", {no}), "6:24:1");
+  const TSaveResult saved = OutsourcingDb::save(no);
+  ASSERT_EQ(OutsourcingDb::approve(saved.number), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P2' and ck_sn='100001'"), 26);
+  EXPECT_EQ(Text("select gl_flag||':'||gl_sl||':'||gl_zje from tzb_goodslist where gl_djh=?", {saved.number}),
+            "wp:-4:-24");
+  ExpectWfClean(fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(CostMethods, WfjgPostTest, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
+
+class WfjgTest : public ::testing::Test {
+protected:
+  OutsourcingDb db;
+};
+
+TEST_F(WfjgTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
+  struct Case {
+    const char* damage;
+    const char* text;
+  } cases[] = {
+      {"update tzb_wfjgdpl set ck_sn='999999' where pl_gsn='M2'", "配料的仓库“999999”不存在"},
+      {"update tzb_wfjgdpl set pl_gsn='NOPE' where pl_gsn='M2'", "配料“NOPE”不存在"},
+      {"update tzb_wfjgd set ghs_sn='G9'", "加工商“G9”不存在"},
+      {"update tzb_wfjgd set u_sn='999999'", "经办人“999999”不存在"},
+      {"update tzb_wfjgd set de_sn='999999'", "外发部门“999999”不存在"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    OutsourcingDb::stage("P1", 1, 4);
+    const QString no = OutsourcingDb::commit(QStringLiteral("WF25031000%1").arg(++n));
+    ASSERT_TRUE(OutsourcingDb::save(no).saved);
+    ExecSql(QString::fromLatin1(c.damage) + (QString::fromLatin1(c.damage).contains("where") ? " and gl_djh=?" : " where gl_djh=?"),
+            {no});
+    const QString before = DatabaseSnapshot();
+    DialogScript script;
+    EXPECT_EQ(ApproveOne(OutsourcingOrderSpec(), no), ApproveOutcome::Declined);
+    EXPECT_TRUE(script.texts().join('|').contains(QString::fromUtf8(c.text))) << script.texts().join('|').toStdString();
+    // The posting's own entry refuses too when called without the window's checks.
+    EXPECT_THROW(ApproveOutsourcingOrder(Num("select min(id) from tzb_wfjgd where gl_djh=?", {no}), "boss"), AppError);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
+TEST_F(WfjgTest, ShortMaterialIsRefusedOrAskedAndAComponentWithoutStockIsKeptAtItsCost) {
+  TWfjgLineInput in;
+  in.product = "P1";
+  in.qty = 60;  // M1 needs 120 of 100
+  EXPECT_EQ(SetOutsourcingLine(in), kWfjgShortStop);
+  Session().AllowZeroStockOut = "1";
+  {
+    DialogScript script;
+    script.answer(MsgResult::No);
+    EXPECT_EQ(SetOutsourcingLine(in), "-");
+  }
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_tempspxf"), 0);
+  // A component with no stock row in its warehouse becomes a line at its current cost.
+  ExecSql("update tzb_goods set g_jj=3 where g_sn='M3'");
+  ProductionDb::bom("P1", "M3", 1, "100002");
+  in.qty = 2;
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  ASSERT_EQ(SetOutsourcingLine(in), QString());
+  EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_zsl, ' ') from tzb_scjgdpltmp"), "M1:4 M2:2 M3:2");
+  EXPECT_DOUBLE_EQ(Num("select ts_dzl from tzb_tempspxf"),
+                   21 + Num("select pl_dj from tzb_scjgdpltmp where pl_gsn='M3'"));
+}
+
+TEST_F(WfjgTest, DraftComesBackAndAnotherOperatorsRowsStayUntouched) {
+  // Operator "li" has a pending order under the number the admin's window shows.
+  ExecSql("insert into tzb_wfjgd (gl_djh, g_sn, wf_sl, wf_status, a_name, ghs_sn, de_sn, u_sn, wf_fdrq) values "
+          "('WF250310001','P1',1,0,'li','G1','100002','100001',?)",
+          {kWfDay});
+  ExecSql("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_zsl, ck_sn, a_name) values "
+          "('WF250310001','P1','M1',2,2,'100002','li')");
+  const QString liRows = Text("select group_concat(id||gl_djh||a_name||wf_status) from tzb_wfjgd");
+  OutsourcingDb::stage("P1", 1, 4);
+  const QString no = OutsourcingDb::commit("WF250310001");
+  EXPECT_NE(no, "WF250310001");
+  // Left unsaved: the window opening again finds it.
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingOrderSpec()), no);
+  // A save under the other operator's number moves the draft, never touching li's rows.
+  ExecSql("update tzb_wfjgd set gl_djh='WF250310001' where a_name='admin'");
+  ExecSql("update tzb_wfjgdpl set gl_djh='WF250310001' where a_name='admin'");
+  const TSaveResult saved = OutsourcingDb::save("WF250310001");
+  ASSERT_TRUE(saved.saved);
+  EXPECT_NE(saved.number, "WF250310001");
+  EXPECT_EQ(Text("select group_concat(id||gl_djh||a_name||wf_status) from tzb_wfjgd where a_name='li'"), liRows);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgdpl where gl_djh='WF250310001'"), 1);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgdpl where gl_djh=?", {saved.number}), 2);
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingOrderSpec()), QString());
+}
+
+TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProduct) {
+  OutsourcingDb::stage("P1", 2, 4);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  // A material by hand: never the product itself nor one already there.
+  EXPECT_NE(AddOutsourcingMaterial(no, "P1", "M1", "100002", 1, ""), QString());
+  EXPECT_NE(AddOutsourcingMaterial(no, "P1", "P1", "100002", 1, ""), QString());
+  TQuery offered;
+  OutsourcingMaterialCandidates(offered, no, "P1", "");
+  for (const QVariantList& r : offered.rows()) EXPECT_TRUE(r[0] != "M1" && r[0] != "M2" && r[0] != "P1");
+  ExecSql("update tzb_goods set g_jj=4 where g_sn='M3'");
+  ASSERT_EQ(AddOutsourcingMaterial(no, "P1", "M3", "100002", 3, "手工"), QString());
+  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_cb||':'||pl_zcb from tzb_wfjgdpl where pl_gsn='M3'"),
+            Text("select 3||':'||3||':'||(3*pl_dj)||':'||(3*pl_dj) from tzb_wfjgdpl where pl_gsn='M3'"));
+  EXPECT_DOUBLE_EQ(Num("select wf_zcb from tzb_wfjgd where gl_djh=?", {no}),
+                   Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
+  // The quantity dialog checks the material's stock in the line's warehouse.
+  const qint64 m1 = Num("select id from tzb_wfjgdpl where pl_gsn='M1'");
+  EXPECT_EQ(ModifyOutsourcingMaterial(m1, 101), kWfjgModiShort);
+  EXPECT_EQ(ModifyOutsourcingMaterial(Num("select id from tzb_wfjgdpl where pl_gsn='M3'"), 1), kWfjgModiNoStock);
+  ASSERT_EQ(ModifyOutsourcingMaterial(m1, 7), QString());
+  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_zcb from tzb_wfjgdpl where id=?", {m1}), "2:7:70");
+  EXPECT_DOUBLE_EQ(Num("select wf_zcb from tzb_wfjgd where gl_djh=?", {no}),
+                   Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
+  // Without the entry right nothing changes.
+  Session().CurRoleSn = "100009";
+  ExecSql("insert into tzb_role (r_sn, r_name, scjg) values ('100009','无权','0000000000')");
+  EXPECT_EQ(DeleteOutsourcingMaterial(m1), kWfjgNoRight);
+  Session().CurRoleSn = "100001";
+  TQuery lines;
+  OpenQuery(lines, "select id from tzb_wfjgdpl where gl_djh=? order by id", {no});
+  for (const QVariantList& r : lines.rows()) ASSERT_EQ(DeleteOutsourcingMaterial(r[0].toLongLong()), QString());
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgd where gl_djh=?", {no}), 0);
+}
+
+TEST_F(WfjgTest, ApproveAllOverTwoRowsOfOneNumberApprovesItOnce) {
+  OutsourcingDb::stage("P1", 1, 4);
+  OutsourcingDb::stage("P2", 2, 3, "100001");
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  TQuery list;
+  OpenQuery(list, OutsourcingPendingSql(), OutsourcingPendingParams(""));
+  QList<TListedDoc> docs;
+  for (const QVariantList& r : list.rows()) docs << TListedDoc{r[1].toString(), kWfDay};
+  ASSERT_EQ(docs.size(), 2);
+  DialogScript script;
+  EXPECT_EQ(ApproveAll(OutsourcingOrderSpec(), docs, {}), QStringList{no});
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {no}), 3);
+  ExpectWfClean(false);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Outsourced goods receipts: the picker's open order lines, staging and row dialog, the save,
+// the approval's posting (cash, partner ledger, "ws" stock rows at the order's cost with or
+// without labour, stock, average, order line, FIFO layers, month rows) with its refusals, and
+// the cancel that restores every figure.
+#include "document/docnumber.h"
+#include "ledger/outsourcingpost.h"
+#include "ledger/unpost.h"
+#include "outsourcing/wfshlogic.h"
+#include "platform/apperror.h"
+#include "wfjgfixture.h"
+
+namespace {
+
+// An approved order of 10 × P1 at processing price 2.5 from G1; its material cost per unit is
+// set to 4. Returns the order number.
+QString ApprovedOrder(const QString& shown = "WF250310001", double qty = 10) {
+  OutsourcingDb::stage("P1", qty, 2.5);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit(shown)).number;
+  EXPECT_EQ(OutsourcingDb::approve(no), ApproveOutcome::Approved);
+  ExecSql("update tzb_wfjgd set wf_cb=4 where gl_djh=?", {no});
+  return no;
+}
+
+struct RcvLine {
+  QString order;
+  double qty, price, paid;
+};
+
+// A receipt entered as the window does: each line picked and staged, OK, then saved pending.
+QString SaveReceipt(const QList<RcvLine>& lines, const QString& account = "现金", const QString& shown = "WS250310001") {
+  for (const RcvLine& l : lines) {
+    TWfshLineInput in;
+    in.order = l.order;
+    in.product = "P1";
+    in.link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=? and g_sn='P1'", {l.order}));
+    in.qty = l.qty;
+    in.price = l.price;
+    in.paid = l.paid;
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    EXPECT_EQ(SetReceiptLine(in), QString());
+  }
+  const QString no = CommitStagedReceipt(shown, kWfDay);
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  TWfshInput in;
+  in.number = no;
+  in.date = kWfDay;
+  in.warehouseSn = "100001";
+  in.warehouseText = "主仓库";
+  in.handlerSn = "100001";
+  in.handlerText = "默认员工";
+  in.account = account;
+  in.note = "收货";
+  const TSaveResult r = SaveOutsourcingReceipt(in);
+  EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
+  return r.number;
+}
+
+ApproveOutcome ApproveReceipt(const QString& no) {
+  DialogScript script;
+  return ApproveOne(OutsourcingReceiptSpec(), no);
+}
+
+QString RcvBooks() {
+  QString out;
+  for (const char* sql :
+       {"select group_concat(g_sn||ck_sn||round(kc_sl,6)||'/'||round(kc_zsl,6), ';') from tzb_kcsp where kc_sl<>0",
+        "select group_concat(g_sn||round(g_kc,6), ';') from tzb_goods",
+        "select group_concat(js_rq||ck_sn||round(js_sl,6)||'/'||round(js_zje,6), ';') from tzb_kcjs",
+        "select group_concat(gl_flag||gl_djh||g_sn||gl_sl, ';') from tzb_goodslist",
+        "select group_concat(gl_djh||g_sn||gl_sl||'/'||gl_sysl, ';') from tzb_rklist",
+        "select group_concat(gl_djh||round(wf_shsl,6)||'/'||round(wf_sfje,6)||wf_flag, ';') from tzb_wfjgd",
+        "select group_concat(gl_djh||k_yfje||'/'||k_sfje, ';') from tzb_ysyfk",
+        "select group_concat(gl_djh||xj_je, ';') from tzb_xjyh",
+        "select group_concat(ghs_sn||round(ghs_lwje,6), ';') from tzb_ghsxx"})
+    out += Text(sql) + "\n";
+  return out;
+}
+
+class WfshPostTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
+protected:
+  bool fifo = std::get<0>(GetParam()), labour = std::get<1>(GetParam());
+  OutsourcingDb db{fifo};
+  void SetUp() override { Session().LabourCostIntoCost = labour ? "1" : "0"; }
+};
+
+TEST_P(WfshPostTest, ReceiptEntersStockAtOrderCostBooksPayableAndPaidAndCancelRestoresAll) {
+  const QString order = ApprovedOrder();
+  const QString before = RcvBooks();
+  const double balance = Num("select coalesce(ghs_lwje,0) from tzb_ghsxx where ghs_sn='G1'");
+  const QString no = SaveReceipt({{order, 10, 2.5, 20}}, "工行帐号");
+  ASSERT_EQ(ApproveReceipt(no), ApproveOutcome::Approved);
+
+  const double unit = labour ? 6.5 : 4;
+  EXPECT_EQ(Text("select gl_flag||':'||g_sn||':'||ck_sn||':'||gl_sl||':'||gl_dj||':'||gl_zje||':'||gl_fdmc||':'||ghs_sn "
+                 "from tzb_goodslist where gl_djh=?", {no}),
+            QStringLiteral("ws:P1:100001:10:%1:%2:%3:G1").arg(unit).arg(unit * 10).arg(order));
+  // No stock row of P1 before: one is made at the receipt's cost, which the goods average takes.
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 10);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), unit);
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='P1'"), unit);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 10);
+  EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where gl_djh=?", {order}), 10);
+  EXPECT_DOUBLE_EQ(Num("select wf_sfje from tzb_wfjgd where gl_djh=?", {order}), 20);
+  EXPECT_EQ(Text("select wf_flag from tzb_wfjgd where gl_djh=?", {order}), "1");
+  // Payable 25, paid 20 on the chosen account: the supplier owes grows by 5.
+  EXPECT_EQ(Text("select k_yfje||'/'||k_sfje||'/'||k_type||'/'||k_djtxt||'/'||k_ghskh from tzb_ysyfk where gl_djh=?", {no}),
+            "25/20/ghs/外发收货单/G1");
+  EXPECT_DOUBLE_EQ(Num("select ghs_lwje from tzb_ghsxx where ghs_sn='G1'") - balance, 5);
+  EXPECT_EQ(Text("select xj_je||'/'||xj_kmmc||'/'||xj_dlx from tzb_xjyh where gl_djh=?", {no}), "-20/工行帐号/外发加工收货");
+  // The main store: M2 50 less the 10 the order issued, P2 30, and the 10 received.
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'"), 50 - 10 + 30 + 10);
+  if (fifo)
+    EXPECT_EQ(Text("select gl_sl||'/'||gl_sysl||'/'||gl_dj from tzb_rklist where gl_djh=?", {no}),
+              QStringLiteral("10/10/%1").arg(unit));
+  ExpectWfClean(fifo);
+
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostOutsourcingReceipt(no);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  ExpectWfClean(fifo);
+  EXPECT_EQ(RcvBooks().toStdString(), before.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(CostAndLabour, WfshPostTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param) ? "Fifo" : "Moving") +
+                                  (std::get<1>(i.param) ? "Labour" : "Material");
+                         });
+
+class WfshTest : public ::testing::Test {
+protected:
+  OutsourcingDb db;
+};
+
+TEST_F(WfshTest, PickerOffersOpenLinesOfApprovedOrdersOnlyWithTheirRest) {
+  const QString order = ApprovedOrder();
+  // A pending order of the same supplier is not offered.
+  OutsourcingDb::stage("P1", 4, 2.5);
+  const QString pendingOrder = OutsourcingDb::save(OutsourcingDb::commit("WF250310002")).number;
+  const auto offered = [] {
+    TQuery q;
+    OpenReceiptLines(q, "G1", "WS250310009");
+    QStringList out;
+    for (const QVariantList& r : q.rows()) out << r[1].toString();
+    return out;
+  };
+  EXPECT_EQ(offered(), QStringList{order});
+  EXPECT_FALSE(offered().contains(pendingOrder));
+  // Staged: not offered twice; the dialog proposes the rest and the order's price.
+  EXPECT_DOUBLE_EQ(ReceiptLineStart(order, "P1", qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {order}))).outstanding, 10);
+  const QString partial = SaveReceipt({{order, 4, 2.5, 0}});
+  ASSERT_EQ(ApproveReceipt(partial), ApproveOutcome::Approved);
+  EXPECT_EQ(offered(), QStringList{order});
+  EXPECT_DOUBLE_EQ(ReceiptLineStart(order, "P1", qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {order}))).outstanding, 6);
+  const QString rest = SaveReceipt({{order, 6, 2.5, 0}}, "现金", "WS250310002");
+  ASSERT_EQ(ApproveReceipt(rest), ApproveOutcome::Approved);
+  EXPECT_TRUE(offered().isEmpty());
+  // A paid amount of 0 still journals a cash row of 0 on the account.
+  EXPECT_EQ(Text("select xj_je||'/'||xj_kmmc from tzb_xjyh where gl_djh=?", {rest}), "0/现金");
+  ExpectWfClean(false);
+}
+
+TEST_F(WfshTest, StagedLinesAndTheReceiptsOwnRowsAreNotOfferedAndOverReceiptIsAsked) {
+  const QString order = ApprovedOrder();
+  const qint64 link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {order}));
+  TWfshLineInput in{WfshLineMode::StageAdd, 0, {}, order, "P1", link, 12, 2.5, 30, {}};
+  {
+    DialogScript script;
+    script.answer(MsgResult::No);
+    EXPECT_EQ(SetReceiptLine(in), "-");
+    EXPECT_EQ(script.texts().value(0), kWfshOverAsk);
+  }
+  in.qty = 0;
+  EXPECT_EQ(SetReceiptLine(in), kWfshQtyRefusal);
+  in.qty = 3;
+  ASSERT_EQ(SetReceiptLine(in), QString());
+  TQuery q;
+  OpenReceiptLines(q, "G1", "WS250310001");
+  EXPECT_EQ(q.rows().size(), 0u);
+  const QString no = CommitStagedReceipt("WS250310001", kWfDay);
+  OpenReceiptLines(q, "G1", no);
+  EXPECT_EQ(q.rows().size(), 0u);
+  EXPECT_EQ(Text("select ws_sl||'/'||ws_yfje||'/'||ws_sfje||'/'||gl_djh2||'/'||(id2=?) from tzb_wfshd where gl_djh=?",
+                 {link, no}),
+            QStringLiteral("3/7.5/30/%1/1").arg(order));
+}
+
+TEST_F(WfshTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
+  const QString order = ApprovedOrder();
+  struct Case {
+    const char* damage;
+    const char* text;
+  } cases[] = {
+      {"update tzb_wfshd set ck_sn='999999' where gl_djh=?", "仓库“999999”不存在"},
+      {"update tzb_wfshd set u_sn='999999' where gl_djh=?", "经办人“999999”不存在"},
+      {"update tzb_wfshd set id2=-5 where gl_djh=?", "不存在或未审核"},
+      {"update tzb_wfshd set g_sn='NOPE' where gl_djh=?", "产品“NOPE”不存在"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    const QString no = SaveReceipt({{order, 1, 2.5, 1}}, "现金", QStringLiteral("WS25031000%1").arg(++n));
+    ExecSql(QString::fromLatin1(c.damage), {no});
+    const QString before = DatabaseSnapshot();
+    DialogScript script;
+    EXPECT_EQ(ApproveOne(OutsourcingReceiptSpec(), no), ApproveOutcome::Declined);
+    EXPECT_TRUE(script.texts().join('|').contains(QString::fromUtf8(c.text))) << script.texts().join('|').toStdString();
+    EXPECT_THROW(ApproveOutsourcingReceipt(qint64(Num("select min(id) from tzb_wfshd where gl_djh=?", {no})), "boss"),
+                 AppError);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  // The order's approval cancelled: its receipt is refused too.
+  ExecSql("update tzb_wfjgd set wf_status=0 where gl_djh=?", {order});
+  const QString late = SaveReceipt({{order, 1, 2.5, 1}}, "现金", "WS250310009");
+  EXPECT_EQ(ApproveReceipt(late), ApproveOutcome::Declined);
+}
+
+TEST_F(WfshTest, ApproveAllOverTwoRowsOfOneReceiptApprovesItOnceAndTheDraftSurvivesARedate) {
+  const QString a = ApprovedOrder("WF250310001", 5);
+  const QString b = ApprovedOrder("WF250310002", 5);
+  const QString no = SaveReceipt({{a, 5, 2.5, 0}, {b, 5, 2.5, 12.5}});
+  TQuery list;
+  OpenQuery(list, ReceiptPendingSql(false), ReceiptPendingParams("", false));
+  QList<TListedDoc> docs;
+  for (const QVariantList& r : list.rows()) docs << TListedDoc{r[1].toString(), r[2].toString()};
+  ASSERT_EQ(docs.size(), 2);
+  // A draft row on the entry tab while the pending receipt moves to another day.
+  TWfshLineInput in{WfshLineMode::StageAdd, 0, {}, a, "P1", qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {a})),
+                    1, 2.5, 0, {}};
+  {
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    ASSERT_EQ(SetReceiptLine(in), QString());
+  }
+  const QString draft = CommitStagedReceipt("WS250310002", kWfDay);
+  const QString moved = RedateOutsourcingReceipt(no, "WS250301001", "2025-03-01", "改日期");
+  EXPECT_EQ(moved, "WS250301001");
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingReceiptSpec()), draft);
+  DialogScript script;
+  EXPECT_EQ(ApproveAll(OutsourcingReceiptSpec(), {{moved, "2025-03-01"}, {moved, "2025-03-01"}}, {}),
+            QStringList{moved});
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {moved}), 2);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_ysyfk where gl_djh=?", {moved}), 1);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfshd where gl_djh=? and ws_status is null", {draft}), 1);
+  ExpectWfClean(false);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Outsourcing material adjustments and bulk receipts: the adjustment's "wt" rows with their
+// orders, stock and money rows; the bulk receipt's allocation over the processor's approved open
+// lines, its refusals and cancel; the order's cancel with adjustments and bulk allocations.
+#include "document/docnumber.h"
+#include "ledger/outsourcingpost.h"
+#include "ledger/unpost.h"
+#include "outsourcing/wfshlogic.h"
+#include "outsourcing/wftzlogic.h"
+#include "platform/apperror.h"
+#include "wfjgfixture.h"
+
+namespace {
+
+QString WtOrder(const QString& shown, double qty, double price = 2.5) {
+  OutsourcingDb::stage("P1", qty, price);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit(shown)).number;
+  EXPECT_EQ(OutsourcingDb::approve(no), ApproveOutcome::Approved);
+  return no;
+}
+
+qint64 MaterialLine(const QString& order, const QString& material) {
+  return qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn=?", {order, material}));
+}
+
+// An adjustment entered as the window does (lines staged, taken over, saved pending) and approved.
+QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& warehouse = "100002") {
+  for (const auto& [id, q] : lines) EXPECT_EQ(SetAdjustmentLine(WftzLineMode::Add, id, q), QString());
+  const QString no = CommitStagedAdjustment(EntryDocNo(OutsourcingAdjustmentSpec(), "2025-03-12"), "2025-03-12");
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  TWftzInput in{no, "2025-03-12", "G1", warehouse, "仓库", "100001", "默认员工", "调整"};
+  const TSaveResult r = SaveOutsourcingAdjustment(in);
+  EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
+  EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), r.number), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  return r.number;
+}
+
+double Balance() { return Num("select coalesce(ghs_lwje,0) from tzb_ghsxx where ghs_sn='G1'"); }
+
+class WftzTest : public ::testing::TestWithParam<bool> {
+protected:
+  bool fifo = GetParam();
+  OutsourcingDb db{fifo};
+};
+
+TEST_P(WftzTest, AdjustmentMovesMaterialsAgainstTheirOrdersWithEqualPayableAndPaid) {
+  const QString a = WtOrder("WF250310001", 5), b = WtOrder("WF250310002", 3);
+  const double m1 = Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'");  // 100 - 16
+  const double balance = Balance();
+  // +2 of M1 against the first order, −1 of M1 back from the second.
+  const QString no = Adjust({{MaterialLine(a, "M1"), 2}, {MaterialLine(b, "M1"), -1}});
+  EXPECT_EQ(Text("select group_concat(gl_flag||':'||g_sn||':'||gl_sl||':'||gl_zje||':'||gl_fdmc, ' ') from "
+                 "(select * from tzb_goodslist where gl_djh=? order by id)", {no}),
+            QStringLiteral("wt:M1:-2:-40:%1 wt:M1:1:20:%2").arg(a, b));
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), m1 - 1);
+  // The value is the line's quantity at the order line's cost per product unit (2 × 10 for M1).
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_kmmc='现金'", {no}), -20);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {no}), 20);
+  EXPECT_DOUBLE_EQ(Num("select k_sfje from tzb_ysyfk where gl_djh=?", {no}), 20);
+  EXPECT_EQ(Text("select k_djtxt from tzb_ysyfk where gl_djh=?", {no}), "外发配料调整");
+  EXPECT_NEAR(Balance(), balance, 1e-9);
+  ExpectWfClean(fifo);
+  // Returns only: stock rises, the cash row is positive.
+  const QString back = Adjust({{MaterialLine(a, "M2"), -2}}, "100001");
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=?", {back}), 2);
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=?", {back}), 2);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 50 - 8 + 2);
+  ExpectWfClean(fifo);
+
+  // Cancelling the first order takes its adjustments' rows back with it.
+  const double m2 = Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'");
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostOutsourcingOrder(a);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_fdmc=?", {a}), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), m2 + 5 - 2);
+  ExpectWfClean(fifo);
+}
+
+TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtItsOwnPrice) {
+  // Two approved orders of P1 at G1: 30 and 50 free.
+  db.openingStock("M1", "100002", "2025-01-02", 200, 10);  // enough for both orders
+  db.openingStock("M2", "100001", "2025-01-02", 100, 1);
+  const QString a = WtOrder("WF250310001", 30, 2), b = WtOrder("WF250310002", 50, 2);
+  ExecSql("update tzb_wfjgd set wf_cb=4");
+  const auto bulk = [](double qty, double price, const QString& shown) {
+    TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    EXPECT_EQ(SetBulkLine(in), QString());
+    const QString no = CommitStagedBulk(shown, kWfDay);
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
+    EXPECT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved) << script.texts().join('|').toStdString();
+    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+    return no;
+  };
+  const auto shares = [](const QString& no) {
+    return Text("select group_concat(gl_djh2||'='||t_sl, ' ') from (select * from tzb_wfshlist where gl_djh=? order by id)",
+                {no});
+  };
+  const double balance = Balance();
+  // The receipt price (3) differs from the orders' (2): the paid amounts follow the receipt's.
+  const QString first = bulk(60, 3, "WS250310001");
+  EXPECT_EQ(shares(first), QStringLiteral("%1=30 %2=30").arg(a, b));
+  EXPECT_DOUBLE_EQ(Num("select wf_sfje from tzb_wfjgd where gl_djh=?", {a}), 90);
+  EXPECT_DOUBLE_EQ(Num("select wf_sfje from tzb_wfjgd where gl_djh=?", {b}), 90);
+  EXPECT_EQ(Text("select gl_flag||':'||gl_sl||':'||gl_dj from tzb_goodslist where gl_djh=?", {first}), "ws:60:4");
+  EXPECT_NEAR(Balance() - balance, 0, 1e-9);  // paid in full
+  ExpectWfClean(fifo);
+  // Its cancel gives exactly the shares back.
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostOutsourcingReceipt(first);
+    ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(coalesce(wf_shsl,0)||'/'||coalesce(wf_sfje,0), ' ') from tzb_wfjgd"), "0/0 0/0");
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfshlist"), 0);
+  ExpectWfClean(fifo);
+  // 100 over the same lines: 30 and the rest, 70, on the last.
+  const QString second = bulk(100, 2, "WS250310002");
+  EXPECT_EQ(shares(second), QStringLiteral("%1=30 %2=70").arg(a, b));
+  // An order named by a bulk allocation stays approved.
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostOutsourcingOrder(b);
+    EXPECT_NE(Session().UnpostResult, "ok");
+    EXPECT_DOUBLE_EQ(Num("select wf_status from tzb_wfjgd where gl_djh=?", {b}), 1);
+  }
+  ExpectWfClean(fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(CostMethods, WftzTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
+
+TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductIsNamed) {
+  OutsourcingDb db;
+  // An order of P1 at another processor, and a pending one at G1: neither takes the receipt.
+  db.addSupplier("G2", "加工厂乙");
+  OutsourcingDb::stage("P1", 5, 2);
+  const QString other = OutsourcingDb::commit("WF250310001");
+  ASSERT_TRUE(OutsourcingDb::save(other).saved);
+  ExecSql("update tzb_wfjgd set ghs_sn='G2' where gl_djh=?", {other});
+  ASSERT_EQ(OutsourcingDb::approve(other), ApproveOutcome::Approved);
+  OutsourcingDb::stage("P1", 5, 2);
+  ASSERT_TRUE(OutsourcingDb::save(OutsourcingDb::commit("WF250310002")).saved);
+
+  TQuery offered;
+  BulkCandidates(offered, "G1", "WS250310001");
+  EXPECT_EQ(offered.rows().size(), 0u);
+  TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", 4, 2, 8};
+  {
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    ASSERT_EQ(SetBulkLine(in), QString());
+  }
+  const QString no = CommitStagedBulk("WS250310001", kWfDay);
+  EXPECT_DOUBLE_EQ(Num("select ws_cb from tzb_wfshd where gl_djh=?", {no}), 0);
+  // The bulk draft comes back in its own window only.
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingBulkSpec()), no);
+  EXPECT_EQ(ResumeDraftNumber(OutsourcingReceiptSpec()), QString());
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", ""};
+  ASSERT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved);
+  // Only bulk receipts in this list.
+  TQuery pending;
+  OpenQuery(pending, BulkPendingSql(), ReceiptPendingParams("", false));
+  EXPECT_EQ(pending.rows().size(), 1u);
+  OpenQuery(pending, ReceiptPendingSql(false), ReceiptPendingParams("", false));
+  EXPECT_EQ(pending.rows().size(), 0u);
+  {
+    // The window says so before the approval; No leaves it pending.
+    DialogScript ask;
+    ask.answer(MsgResult::No);
+    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Declined);
+    EXPECT_TRUE(ask.texts().value(0).startsWith(kWfshjzNoOpenLine)) << ask.texts().join('|').toStdString();
+    EXPECT_TRUE(ask.texts().value(0).contains("P1"));
+  }
+  script.answer(MsgResult::Yes);
+  ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfshlist"), 0);
+  EXPECT_DOUBLE_EQ(Num("select coalesce(sum(wf_shsl),0) from tzb_wfjgd"), 0);
+  EXPECT_EQ(UnallocatedBulkProducts(no), QStringList{"P1"});
+  ExpectWfClean(false);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+// Department requisitions, returns and scrap: approval and cancel round trips (FIFO off and
+// on), the outstanding quantity a return may take, returns in a box unit, the write-off of
+// what a department keeps, the kit issue, the base-unit stock check and the draft commands.
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "document/barcode.h"
+#include "document/docflow.h"
+#include "document/docnumber.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/requisitionpost.h"
+#include "ledger/stockpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+#include "prodfixture.h"
+#include "production/bmlylogic.h"
+
+#include <gtest/gtest.h>
+
+namespace bmlytest {
+
+const QString kWh = QStringLiteral("100001");
+const QString kDept = QStringLiteral("100002");
+const QString kDay = QStringLiteral("2025-03-10");
+
+struct BmLine {
+  QString goods;
+  double qty;
+  double cost;
+  double factor = 1;
+  qint64 source = 0;  // return: the requisition line
+  QString sourceNo;
+};
+
+// Draft lines as the dialogs write them, then the window's save (left pending).
+QString SaveBm(const QString& no, const QList<BmLine>& lines, bool isReturn, const QString& op = "admin") {
+  for (const BmLine& l : lines)
+    ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, dw_name, a_name, "
+            "gl_djh2, id2, ly_hhsl, ly_qxsl) values (?,?,?,?,?,?,?,?,'个',?,?,?,0,0)",
+            {no, l.goods, l.qty, l.cost, l.qty * l.cost, isReturn ? -1 : 1, l.factor, l.qty * l.factor, op,
+             l.sourceNo, l.source ? QVariant(l.source) : QVariant()});
+  Session().ApproveOnSave = "0";
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  TBmlyInput in{no, kDay, kWh, kDept, "100001", "备注"};
+  const TSaveResult r = isReturn ? SaveDeptReturn(in) : SaveRequisition(in);
+  EXPECT_TRUE(r.saved) << s.lastText().toStdString();
+  return r.number;
+}
+
+ApproveOutcome Approve(const QString& no, QString* shown = nullptr) {
+  DialogScript s;
+  const ApproveOutcome o = ApproveOne(BmlySpecOf(no), no);
+  if (shown) *shown = s.lastText();
+  return o;
+}
+
+bool Cancel(const QString& no, QString* shown = nullptr) {
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  if (no.startsWith("LY"))
+    UnpostRequisition(no);
+  else
+    UnpostRequisitionReturn(no);
+  if (shown) *shown = s.lastText();
+  return Session().UnpostResult == "ok";
+}
+
+qint64 LineId(const QString& no, const QString& goods) {
+  return qint64(Num("select id from tzb_bmlysp where gl_djh=? and g_sn=? order by id limit 1", {no, goods}));
+}
+
+QString Books() {
+  QString out;
+  const char* sql[] = {
+      "select g_sn, ck_sn, round(kc_sl,6), round(kc_zsl,6) from tzb_kcsp where kc_sl<>0 or kc_zsl<>0 order by g_sn, ck_sn",
+      "select g_sn, round(g_kc,6) from tzb_goods order by g_sn",
+      "select js_rq, ck_sn, round(js_sl,6), round(js_zje,6) from tzb_kcjs order by id",
+      "select gl_flag, gl_djh, g_sn, gl_sl, round(gl_kc,6), round(gl_pjjj,6) from tzb_goodslist order by id",
+      "select gl_djh, g_sn, gl_sl, round(gl_sysl,6) from tzb_rklist order by id",
+      "select gl_djh, g_sn, gl_sl from tzb_cklist order by id",
+      "select id, round(coalesce(ly_hhsl,0),6), round(coalesce(ly_qxsl,0),6) from tzb_bmlysp where ly_flag=1 order by id"};
+  for (const char* s : sql) {
+    TQuery q;
+    OpenQuery(q, QString::fromLatin1(s));
+    for (const QVariantList& r : q.rows()) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << v.toString();
+      out += cells.join(',') + ";";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+class BmlyTest : public ::testing::TestWithParam<bool> {
+protected:
+  ProductionDb db;
+  bool fifo = false;
+  void SetUp() override {
+    fifo = GetParam();
+    TSessionState& s = Session();
+    s.CostMethod = fifo ? "1" : "0";
+    s.AllowZeroStockOut = "0";
+    s.ExtraUnitsEnabled = "0";
+    s.TotalsDecimalsOn = "0";
+    if (fifo)
+      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) values "
+              "('cj','CJ-OPEN','2025-01-01','M1',10,100,1000,'100001',100,0,1), "
+              "('cj','CJ-OPEN','2025-01-01','M2',1,50,50,'100001',50,0,2)");
+    db.openingStock("M1", kWh, "2025-01-01", 100, 10);
+    db.openingStock("M2", kWh, "2025-01-01", 50, 1);
+    ExecSql("update tzb_goods set g_pjjj=10 where g_sn='M1'");
+    ExecSql("update tzb_goods set g_pjjj=1 where g_sn='M2'");
+    EnsureMonthStockRows("2025-03");
+  }
+  void expectClean() {
+    LedgerCheckOptions o;
+    o.fifo = fifo;
+    const QStringList issues = CheckLedgers(o);
+    EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  }
+};
+
+TEST_P(BmlyTest, RequisitionAndReturnRoundTripTheBooks) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}, {"M1", 2, 10}}, false);
+  const QString before = Books();
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  // Two lines of one goods: two rows, two decreases.
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 88);
+  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 88);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='M1'"), 88);
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? and gl_flag='ly' and g_sn='M1'", {ly}), 2);
+  EXPECT_EQ(Text("select ghs_name from tzb_goodslist where gl_djh=? order by id limit 1", {ly}), "生产部");
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {kWh}), 133);
+  if (fifo) EXPECT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh=?", {ly}), 17);
+  expectClean();
+
+  const qint64 line = LineId(ly, "M1");
+  const QString lt = SaveBm("LT250310001", {{"M1", 4, 10, 1, line, ly}}, true);
+  EXPECT_DOUBLE_EQ(Num("select ly_zje from tzb_bmlyd where gl_djh=?", {lt}), -40);
+  const QString afterLy = Books();
+  ASSERT_EQ(Approve(lt), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 92);
+  EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 4);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=?", {lt}), -4);
+  EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_goodslist where gl_djh=?", {lt}), 4);
+  if (fifo) EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh=?", {lt}), 4);
+  expectClean();
+
+  // The requisition cannot be cancelled while the return stands: it would come back with 0 returned.
+  QString shown;
+  EXPECT_FALSE(Cancel(ly, &shown));
+  EXPECT_TRUE(shown.contains(lt)) << shown.toStdString();
+
+  ASSERT_TRUE(Cancel(lt));
+  EXPECT_EQ(Books(), afterLy);
+  expectClean();
+  ASSERT_TRUE(Cancel(ly));
+  EXPECT_EQ(Books(), before);
+  expectClean();
+  // Approving again starts from the same books.
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  expectClean();
+}
+
+TEST_P(BmlyTest, AReturnTakesNoMoreThanIsOutstanding) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 line = LineId(ly, "M1");
+  ASSERT_EQ(Approve(SaveBm("LT250310001", {{"M1", 4, 10, 1, line, ly}}, true)), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(ReturnOutstanding(line), 6);
+
+  struct Case {
+    double qty;
+    QString refusal;
+  } cases[] = {{6.5, kBmthOverOutstanding}, {0, kBmlyQtyRefusal}, {-1, kBmlyQtyRefusal}, {6, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.qty);
+    ClearOperatorTemp();
+    TBmthLineInput in;
+    in.sourceLine = line;
+    in.qty = c.qty;
+    in.cost = 10;
+    EXPECT_EQ(SetReturnLine(in), c.refusal);
+    EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), c.refusal.isEmpty() ? 1 : 0);
+  }
+  // Two pending returns of 4 each against the 6 left: the first goes, the second is refused.
+  const QString a = SaveBm("LT250310002", {{"M1", 4, 10, 1, line, ly}}, true);
+  const QString b = SaveBm("LT250310003", {{"M1", 4, 10, 1, line, ly}}, true);
+  ASSERT_EQ(Approve(a), ApproveOutcome::Approved);
+  const QString books = Books();
+  QString shown;
+  EXPECT_EQ(Approve(b, &shown), ApproveOutcome::Failed);
+  EXPECT_TRUE(shown.contains("剩余")) << shown.toStdString();
+  EXPECT_EQ(Books(), books);
+  EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh=?", {b}), 0);
+  EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 8);
+  expectClean();
+}
+
+TEST_P(BmlyTest, ReturnsCountInTheRequisitionLinesUnit) {
+  // 2 boxes of 12.
+  const QString ly = SaveBm("LY250310001", {{"M1", 2, 120, 12}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 76);
+  const qint64 line = LineId(ly, "M1");
+  const QString draft = "LT250310001";
+  TBmthLineInput in;
+  in.sourceLine = line;
+  in.qty = 1;
+  in.cost = 120;
+  ASSERT_EQ(SetReturnLine(in), "");
+  EXPECT_EQ(CommitStagedReturn(draft, kDay, false), draft);
+  EXPECT_DOUBLE_EQ(Num("select ly_zsl from tzb_bmlysp where gl_djh=?", {draft}), 12);
+  const QString lt = SaveBm(draft, {}, true);
+  ASSERT_EQ(Approve(lt), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 88);
+  EXPECT_DOUBLE_EQ(ReturnOutstanding(line), 1);
+  expectClean();
+  ASSERT_TRUE(Cancel(lt));
+  EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 76);
+  expectClean();
+}
+
+TEST_P(BmlyTest, WriteOffClosesWhatIsLeftAndBlocksTheCancel) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}, {"M2", 5, 1}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 l1 = LineId(ly, "M1"), l2 = LineId(ly, "M2");
+  ASSERT_EQ(Approve(SaveBm("LT250310001", {{"M1", 4, 10, 1, l1, ly}, {"M2", 5, 1, 1, l2, ly}}, true)),
+            ApproveOutcome::Approved);
+  const QString stock = Books().section('\n', 0, 4);
+  EXPECT_TRUE(WriteOffOutstanding(ly));
+  EXPECT_DOUBLE_EQ(Num("select ly_qxsl from tzb_bmlysp where id=?", {l1}), 6);
+  EXPECT_DOUBLE_EQ(Num("select ly_qxsl from tzb_bmlysp where id=?", {l2}), 0);
+  EXPECT_EQ(Books().section('\n', 0, 4), stock) << "a write-off moves no stock";
+  TQuery open;
+  OpenQuery(open, OpenRequisitionsStatement(QDate(2025, 1, 1), QDate(2025, 12, 31), "", "").sql,
+            OpenRequisitionsStatement(QDate(2025, 1, 1), QDate(2025, 12, 31), "", "").params);
+  EXPECT_TRUE(open.eof()) << "the requisition leaves the list of open requisitions";
+  EXPECT_FALSE(WriteOffOutstanding(ly));
+  // A pending return against the written-off line is refused at approval.
+  const QString late = SaveBm("LT250310002", {{"M1", 1, 10, 1, l1, ly}}, true);
+  EXPECT_EQ(Approve(late), ApproveOutcome::Failed);
+  // The written-off quantity would be lost by approving the requisition again.
+  ExecSql("delete from tzb_bmlysp where gl_djh like 'LT%'");
+  ExecSql("update tzb_bmlysp set ly_hhsl=0 where gl_djh=?", {ly});
+  QString shown;
+  EXPECT_FALSE(Cancel(ly, &shown));
+  EXPECT_TRUE(shown.contains("消耗")) << shown.toStdString();
+}
+
+TEST_P(BmlyTest, ScrapApprovalOnlySetsItsStatus) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 line = LineId(ly, "M1");
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, a_name, gl_djh2, id2) "
+          "values ('LF250310001','M1',3,10,30,-1,1,3,'admin',?,?)",
+          {ly, line});
+  ExecSql("insert into tzb_bmlyd (gl_djh, ck_sn, de_sn, u_sn, a_name, ly_rq, ly_zje, ly_status, ly_checker, ly_chkrq, "
+          "ly_flag) values ('LF250310001',?,?,'100001','admin',?,-30,0,'','',-1)",
+          {kWh, kDept, kDay});
+  const QString books = Books();
+  ASSERT_EQ(Approve("LF250310001"), ApproveOutcome::Approved);
+  EXPECT_EQ(Books(), books);
+  EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh='LF250310001'"), 1);
+  EXPECT_EQ(Text("select ly_checker from tzb_bmlyd where gl_djh='LF250310001'"), "admin");
+  ASSERT_TRUE(Cancel("LF250310001"));
+  EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh='LF250310001'"), 0);
+  EXPECT_EQ(Books(), books);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
+
+class BmlyDraft : public ::testing::Test {
+protected:
+  ProductionDb db;
+  void SetUp() override {
+    Session().AllowZeroStockOut = "0";
+    Session().TotalsDecimalsOn = "0";
+    Session().ExtraUnitsEnabled = "0";
+    db.openingStock("M1", kWh, "2025-01-01", 20, 10);
+    db.openingStock("M2", kWh, "2025-01-01", 0.5, 1);
+    ExecSql("update tzb_goods set g_pjjj=4 where g_sn='M3'");
+  }
+};
+
+TEST_F(BmlyDraft, KitIssueAddsEachBillLineForTheSets) {
+  ProductionDb::bom("P1", "M1", 2, "100002");  // the bill's own warehouse does not matter
+  ProductionDb::bom("P1", "M3", 1.5);         // no stock row in the requisition's warehouse
+  Session().AllowZeroStockOut = "1";
+  DialogScript s;
+  s.answer(MsgResult::Yes);  // M3 has no stock there
+  const TKitIssue k = IssueKit("LY250310001", kDay, kWh, "P1", 2);
+  ASSERT_TRUE(k.done);
+  EXPECT_TRUE(s.lastText().contains("M3")) << s.lastText().toStdString();
+  EXPECT_EQ(k.note, "桌子：【数量：2】  配料领用出库。");
+  TQuery l;
+  OpenQuery(l, "select g_sn, ly_sl, ly_zsl, ly_dj, ly_zje, g_zhxs, ly_flag from tzb_bmlysp where gl_djh=? order by id",
+            {k.number});
+  ASSERT_EQ(l.rows().size(), 2u);
+  EXPECT_EQ(l.text("g_sn"), "M1");
+  EXPECT_DOUBLE_EQ(l.num("ly_sl"), 4);
+  EXPECT_DOUBLE_EQ(l.num("ly_zje"), 40);
+  l.next();
+  EXPECT_EQ(l.text("g_sn"), "M3");
+  EXPECT_DOUBLE_EQ(l.num("ly_zsl"), 3);
+  EXPECT_DOUBLE_EQ(l.num("ly_dj"), 4);
+  EXPECT_DOUBLE_EQ(l.num("ly_zje"), 12);
+
+  // Without negative stock the short material stops the kit.
+  Session().AllowZeroStockOut = "0";
+  DialogScript s2;
+  EXPECT_FALSE(IssueKit(k.number, kDay, kWh, "P1", 1).done);
+  EXPECT_EQ(s2.lastText(), "至少一个配料：M3，库存数量小于出库数量，不能出库！");
+  EXPECT_EQ(Num("select count(*) from tzb_bmlysp where gl_djh=?", {k.number}), 2);
+}
+
+TEST_F(BmlyDraft, StockChecksCompareBaseQuantities) {
+  // 2 boxes of 12 = 24 > 20 in stock, though 2 < 20.
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, a_name) values "
+          "('LY250310001','M1',2,120,240,1,12,24,'admin')");
+  EXPECT_FALSE(CheckDocStock("LY250310001", kWh, "LY").isEmpty());
+  DialogScript s;
+  const TSaveResult r = SaveRequisition({"LY250310001", kDay, kWh, kDept, "100001", ""});
+  EXPECT_FALSE(r.saved);
+  EXPECT_TRUE(s.lastText().contains("M1")) << s.lastText().toStdString();
+  EXPECT_EQ(Num("select count(*) from tzb_bmlyd"), 0);
+
+  // The line dialog compares the base quantity too.
+  TBmlyLineInput in;
+  in.mode = BmlyLineMode::StageAdd;
+  in.goods = "M1";
+  in.qty = 21;
+  in.cost = 10;
+  in.warehouse = kWh;
+  EXPECT_EQ(SetRequisitionLine(in), kBmlyShortStop);
+  in.qty = 20;
+  EXPECT_EQ(SetRequisitionLine(in), "");
+  EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf2 where a_name='admin'"), 200);
+}
+
+TEST_F(BmlyDraft, PickerBatchAsksOnceForShortGoods) {
+  db.openingStock("M3", kWh, "2025-01-01", 0, 4);
+  const QStringList goods{"M1", "M2", "M3"};
+  {
+    DialogScript s;  // refused once, both short goods skipped
+    int added = 0;
+    EXPECT_EQ(StageRequisitionGoods(goods, kWh, kDay, &added), "");
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(s.texts(), QStringList{kBmlyShortStop});
+  }
+  ClearOperatorTemp();
+  Session().AllowZeroStockOut = "1";
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);  // one question for both
+    int added = 0;
+    EXPECT_EQ(StageRequisitionGoods(goods, kWh, kDay, &added), "");
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(s.texts().size(), 1);
+  }
+  QStringList many;
+  for (int i = 0; i < 301; ++i) many << "M1";
+  EXPECT_EQ(StageRequisitionGoods(many, kWh, kDay), kBmlyBatchTooLarge);
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), 3);
+  // OK: the staged rows become the draft's lines, in order.
+  EXPECT_EQ(CommitStagedRequisition("LY250310001", kDay, false), "LY250310001");
+  EXPECT_EQ(Text("select group_concat(g_sn) from (select g_sn from tzb_bmlysp where gl_djh='LY250310001' order by id)"),
+            "M1,M2,M3");
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), 0);
+}
+
+TEST_F(BmlyDraft, DraftDeleteTakesOnlyTheOperatorsLinesOfThatGoods) {
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, a_name) values ('LY250310001','M1',1,1,'admin'), "
+          "('LY250310001','M1',2,1,'admin'), ('LY250310001','M2',1,1,'admin'), ('LY250310001','M1',5,1,'other')");
+  DeleteDraftGoodsLines(RequisitionSpec(), "LY250310001", LineId("LY250310001", "M1"));
+  EXPECT_EQ(Text("select group_concat(g_sn || '/' || a_name) from (select * from tzb_bmlysp order by id)"),
+            "M2/admin,M1/other");
+}
+
+}  // namespace bmlytest
+
+namespace bmlytest {
+
+TEST_F(BmlyDraft, ScannedCodeBeforeTheFullWidthCommaAddsOneLine) {
+  ExecSql("update tzb_goods set g_sptm='6901' where g_sn='M1'");
+  ExecSql("update tzb_goods set g_sptm='6902' where g_sn='M2'");
+  const TBarcodeMatch m1 = FindBarcode(QStringLiteral("6901，木板").section(QStringLiteral("，"), 0, 0), kWh, false, true);
+  ASSERT_TRUE(m1.found);
+  const TBmlyScan s = AddScannedRequisitionLine("LY250310001", kDay, kWh, m1, "6901");
+  ASSERT_NE(s.lineId, 0);
+  EXPECT_EQ(Text("select g_sn||'/'||ly_sl||'/'||ly_zsl||'/'||g_sptm from tzb_bmlysp where id=?", {s.lineId}), "M1/1/1/6901");
+  EXPECT_DOUBLE_EQ(Num("select ly_dj from tzb_bmlysp where id=?", {s.lineId}), 10);
+  // 0.5 in stock: refused without negative stock, nothing added.
+  const TBarcodeMatch m2 = FindBarcode("6902", kWh, false, true);
+  ASSERT_TRUE(m2.found);
+  DialogScript d;
+  EXPECT_EQ(AddScannedRequisitionLine("LY250310001", kDay, kWh, m2, "6902").lineId, 0);
+  EXPECT_EQ(d.lastText(), "库存数量小于领用数量，不能出库！");
+  EXPECT_EQ(Num("select count(*) from tzb_bmlysp"), 1);
+}
+
+}  // namespace bmlytest

@@ -1,0 +1,256 @@
+// Processed-goods receipts: the over-receipt refusal leaves everything as it was, approve-all goes
+// on past a refusal, the cancel restores every figure, the barcode prefers product lines of the
+// lowest order, the whole-order take books decomposed raw materials as products, and the books
+// stay consistent with the book stock raised by the processing orders.
+#include "base/datamodule.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/productionpost.h"
+#include "ledger/stockpost.h"
+#include "prodfixture.h"
+#include "qstringprint.h"
+#include "production/jgrklogic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kJgDay = QStringLiteral("2025-03-10");
+
+struct JrProduct {
+  QString goods;
+  double qty;
+  QString flag = QStringLiteral("1");
+  QString order = {};
+};
+
+// An approved processing order into the main store (100001) whose products use M1 from 100002.
+void ApprovedOrder(const QString& no, const QList<JrProduct>& products) {
+  for (const JrProduct& p : products) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
+            "pl_flag, a_name) values (?,?,?,10,?,0,0,?,0,0,?,'admin')",
+            {no, p.goods, p.qty, 10 * p.qty, p.order, p.flag});
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, "
+            "a_name) values (?,?,'M1',1,10,10,?,?,'100002','1','admin')",
+            {no, p.goods, p.qty, 10 * p.qty});
+  }
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) "
+          "values (?,'100001','100001',?,0,'','','100001','admin')",
+          {no, kJgDay});
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "admin"), no);
+}
+
+// A pending receipt with one line per (order line id2, quantity, flag).
+void PendingReceipt(const QString& no, const QList<std::tuple<QString, double, int>>& lines) {
+  for (const auto& [goods, qty, flag] : lines) {
+    const QString table = flag == 2 ? "tzb_scjgdpl" : "tzb_scjgdlb";
+    const QString goodsCol = flag == 2 ? "pl_gsn" : "g_sn";
+    TQuery q;
+    OpenQuery(q, "select id2, gl_djh from " + table + " where " + goodsCol + "=? order by gl_djh limit 1", {goods});
+    ExecSql("insert into tzb_jgrksp (gl_djh, sc_sl, g_sn, a_name, gl_djh2, id2, sc_flag) values (?,?,?,'admin',?,?,?)",
+            {no, qty, goods, q.rows().front()[1], q.rows().front()[0], flag});
+  }
+  ExecSql("insert into tzb_jgrkd (gl_djh, ghs_sn, de_sn, ck_sn, u_sn, a_name, sc_flag, sc_rq, sc_zsl, sc_status, "
+          "sc_checker, sc_chkrq) values (?,'','','100001','100001','admin',1,?,0,0,'','')",
+          {no, kJgDay});
+}
+
+// The figures a receipt moves.
+QString Moved() {
+  return Text("select group_concat(x, ';') from (select g_sn||'/'||ck_sn||':'||round(kc_sl,4)||'/'||round(kc_zsl,4) as x "
+              "from tzb_kcsp where g_sn<>'00000000' order by g_sn, ck_sn)") +
+         "|" + Text("select group_concat(g_sn||':'||round(g_kc,4), ';') from tzb_goods") + "|" +
+         Text("select group_concat(gl_djh||'/'||g_sn||':'||round(jg_rksl,4), ';') from tzb_scjgdlb") + "|" +
+         Text("select group_concat(gl_djh||'/'||pl_gsn||':'||round(coalesce(jg_rksl,0),4), ';') from tzb_scjgdpl") +
+         "|" + Text("select group_concat(gl_djh||':'||sc_status||':'||sc_checker, ';') from tzb_jgrkd");
+}
+
+void ExpectBooksClean() {
+  LedgerCheckOptions o;
+  o.allIssued = false;  // products of approved orders are in book stock until received
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+}
+
+class JgrkTest : public ::testing::Test {
+protected:
+  ProductionDb db;
+  void SetUp() override {
+    Session().ProcessingReceiptEnabled = "1";
+    Session().ProductionPlanEnabled = "0";
+    db.openingStock("M1", "100002", "2025-01-01", 100, 10);
+    EnsureMonthStockRows("2025-03");
+  }
+  double stock(const QString& goods) {
+    return Num("select coalesce(sum(kc_sl),0) from tzb_kcsp where g_sn=? and ck_sn='100001'", {goods});
+  }
+};
+
+TEST_F(JgrkTest, OverReceiptRefusedWithNothingChangedScrapCounts) {
+  // scrap, received quantity, approved
+  const struct {
+    double scrap, qty;
+    bool ok;
+  } cases[] = {{0, 5, true}, {0, 6, false}, {1, 4, true}, {1, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString("scrap %1 qty %2").arg(c.scrap).arg(c.qty).toStdString());
+    ExecSql("delete from tzb_jgrksp");
+    ExecSql("delete from tzb_jgrkd");
+    ExecSql("delete from tzb_scjgdlb");
+    ExecSql("delete from tzb_scjgdpl");
+    ExecSql("delete from tzb_scjgd");
+    ExecSql("delete from tzb_goodslist where gl_djh like 'JG%'");
+    ExecSql("delete from tzb_kcsp where g_sn='P1'");
+    ExecSql("update tzb_goods set g_kc=0 where g_sn='P1'");
+    ExecSql("update tzb_kcsp set kc_sl=100, kc_zsl=100 where g_sn='M1'");
+    ExecSql("update tzb_goods set g_kc=100 where g_sn='M1'");
+    ApprovedOrder("JG250310001", {{"P1", 5}});
+    ExecSql("update tzb_scjgdlb set jg_bfsl=?", {c.scrap});
+    PendingReceipt("JR250310001", {{"P1", c.qty, 1}});
+    const QString before = DatabaseSnapshot();
+    const QString r = ApproveJr("JR250310001");
+    if (c.ok) {
+      EXPECT_TRUE(r.isEmpty()) << r.toStdString();
+      EXPECT_DOUBLE_EQ(stock("P1"), c.qty);
+      EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), c.qty);
+      EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb"), c.qty);
+      EXPECT_EQ(Text("select sc_checker from tzb_jgrkd"), "admin");
+      EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh like 'JR%'"), 0);
+    } else {
+      EXPECT_EQ(r, "产品加工单【JG250310001】的商品【P1】\r\n\r\n已经完成入库或入库数量大于加工数量，\r\n\r\n不能重复入库，请检查！");
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
+  }
+}
+
+TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
+  ExpectBooksClean();
+  PendingReceipt("JR250310001", {{"P1", 2, 1}});
+  PendingReceipt("JR250310002", {{"P2", 9, 1}});
+  PendingReceipt("JR250310003", {{"P1", 3, 1}, {"P2", 4, 1}});
+  QStringList refusals;
+  for (const QString& no : {"JR250310001", "JR250310002", "JR250310003"}) refusals << ApproveJr(no);
+  EXPECT_TRUE(refusals[0].isEmpty());
+  EXPECT_TRUE(refusals[1].contains("P2"));
+  EXPECT_TRUE(refusals[2].isEmpty());
+  EXPECT_EQ(Text("select group_concat(sc_status) from (select sc_status from tzb_jgrkd order by gl_djh)"), "1,0,1");
+  EXPECT_DOUBLE_EQ(stock("P1"), 5);
+  EXPECT_DOUBLE_EQ(stock("P2"), 4);
+  ExpectBooksClean();
+
+  // Cancelling the third puts back current stock, goods total and received quantities.
+  ASSERT_TRUE(UnapproveJr("JR250310003").isEmpty());
+  EXPECT_DOUBLE_EQ(stock("P1"), 2);
+  EXPECT_DOUBLE_EQ(stock("P2"), 0);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 2);
+  EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from (select jg_rksl from tzb_scjgdlb order by id)"), "2.0,0.0");
+  EXPECT_EQ(Text("select sc_status||'/'||sc_checker||'/'||sc_chkrq from tzb_jgrkd where gl_djh='JR250310003'"), "0//");
+  ExpectBooksClean();
+  // Approved again it moves the same again; a pending receipt's cancel changes nothing.
+  const QString pending = Moved();
+  EXPECT_TRUE(UnapproveJr("JR250310002").isEmpty());
+  EXPECT_EQ(Moved(), pending);
+  ASSERT_TRUE(ApproveJr("JR250310003").isEmpty());
+  EXPECT_DOUBLE_EQ(stock("P1"), 5);
+}
+
+TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
+  ExecSql("update tzb_goods set g_sptm='690001' where g_sn='S1'");
+  // JG…003 breaks M3 down into S1 (material line '2' whose bill names the main store); S1 is
+  // also a product of two orders, the later one entered first.
+  ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100001',2,'2')");
+  ApprovedOrder("JG250310002", {{"S1", 1}});
+  ApprovedOrder("JG250310001", {{"S1", 1}});
+  ApprovedOrder("JG250310000", {{"M3", 3, "2"}});
+  ExecSql("update tzb_scjgdpl set pl_gsn='S1', pl_flag='2', pl_zsl=6 where gl_djh='JG250310000'");
+
+  QString number = "JR250310001";
+  const auto scan = [&] {
+    const TJrAddResult r = ScanJrBarcode(number, " 690001 ", "100001", kJgDay);
+    number = r.number;
+    return r;
+  };
+  TJrAddResult r = scan();
+  ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+  EXPECT_EQ(Text("select gl_djh2||'/'||sc_flag||'/'||sc_sl from tzb_jgrksp where id=?", {r.lineId}), "JG250310001/1/1");
+  EXPECT_EQ(scan().refusal, kJrTwice);
+
+  // Both product lines received: the material line of the decomposition comes next.
+  ExecSql("update tzb_scjgdlb set jg_rksl=jg_sl where g_sn='S1'");
+  ExecSql("delete from tzb_jgrksp");
+  r = scan();
+  ASSERT_TRUE(r.refusal.isEmpty());
+  EXPECT_EQ(Text("select gl_djh2||'/'||sc_flag from tzb_jgrksp where id=?", {r.lineId}), "JG250310000/2");
+  ExecSql("update tzb_jgrksp set sc_sl=6");
+  PendingReceipt(number, {});
+  ASSERT_TRUE(ApproveJr(number).isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 6);
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310000'"), 0);
+
+  // Nothing open, or another warehouse: not found.
+  ExecSql("delete from tzb_jgrksp");
+  EXPECT_EQ(scan().refusal, kJrNoBarcode);
+  EXPECT_EQ(ScanJrBarcode("JR250310009", "690001", "100002", kJgDay).refusal, kJrNoBarcode);
+}
+
+TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
+  ApprovedOrder("JG250310001", {{"P1", 3}, {"M3", 2, "2"}, {"P2", 1}});
+  ExecSql("update tzb_scjgdlb set jg_bfsl=1 where g_sn='P1'");
+  ExecSql("update tzb_scjgdlb set jg_rksl=1 where g_sn='P2'");
+  // The draft had a line already; another operator's lines hold the shown number.
+  ExecSql("insert into tzb_jgrksp (gl_djh, g_sn, sc_sl, a_name) values ('JR250310001','P9',1,'other')");
+  const TJrAddResult r = TakeWholeJrOrder("JR250310001", "JG250310001", kJgDay);
+  EXPECT_NE(r.number, "JR250310001");
+  EXPECT_EQ(r.lineId, 2);
+  EXPECT_EQ(Text("select group_concat(g_sn||'/'||sc_sl||'/'||sc_flag, ';') from (select * from tzb_jgrksp where "
+                 "gl_djh=? order by id)",
+                 {r.number}),
+            "P1/2/1;M3/2/1");
+  EXPECT_EQ(JrOrderWarehouseHandler("JG250310001"), (QStringList{"100001", "100001"}));
+  PendingReceipt(r.number, {});
+  ASSERT_TRUE(ApproveJr(r.number).isEmpty());
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||jg_rksl, ';') from (select * from tzb_scjgdlb order by id)"),
+            "P1:2;M3:2;P2:1");
+  EXPECT_DOUBLE_EQ(Num("select coalesce(sum(jg_rksl),0) from tzb_scjgdpl"), 0);
+}
+
+TEST_F(JgrkTest, SaveRefusalsAndApproveOnSave) {
+  ApprovedOrder("JG250310001", {{"P1", 5}});
+  TJrHeader h{"JR250310001", kJgDay, "100001", "100001", " 一批 "};
+  EXPECT_EQ(SaveJr(h, false), kJrEmpty);
+  const TJrAddResult added = AddJrLine(h.number, static_cast<qint64>(Num("select id2 from tzb_scjgdlb")), 1, 5, kJgDay);
+  ASSERT_TRUE(added.refusal.isEmpty());
+  EXPECT_EQ(AddJrLine(h.number, static_cast<qint64>(Num("select id2 from tzb_scjgdlb")), 1, 0, kJgDay).refusal, kJrZeroQty);
+  EXPECT_EQ(AddJrLine(h.number, static_cast<qint64>(Num("select id2 from tzb_scjgdlb")), 1, 1, kJgDay).refusal, kJrTwice);
+  h.handler.clear();
+  EXPECT_EQ(SaveJr(h, false), kJrNoHandler);
+  h.handler = "100001";
+  h.warehouse.clear();
+  EXPECT_EQ(SaveJr(h, false), kJrNoWarehouse);
+  h.warehouse = "100001";
+  EXPECT_TRUE(SaveJr(h, true).isEmpty());
+  EXPECT_EQ(Text("select sc_status||'/'||sc_zsl||'/'||sc_note from tzb_jgrkd"), "1/5/一批");
+  EXPECT_DOUBLE_EQ(stock("P1"), 5);
+  ExpectBooksClean();
+}
+
+TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumber) {
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
+  const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
+  const qint64 p2 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P2'"));
+  // The operator's draft holds P1; another operator's lines take the number meanwhile.
+  ASSERT_TRUE(AddJrLine("JR250310001", p1, 1, 2, kJgDay).refusal.isEmpty());
+  ExecSql("insert into tzb_jgrksp (gl_djh, g_sn, sc_sl, a_name) values ('JR250310001','P9',1,'other')");
+  const TJrAddResult r = AddJrLine("JR250310001", p2, 1, 1, kJgDay);
+  ASSERT_TRUE(r.refusal.isEmpty());
+  EXPECT_NE(r.number, "JR250310001");
+  EXPECT_EQ(Text("select group_concat(g_sn) from (select g_sn from tzb_jgrksp where gl_djh=? order by id)", {r.number}),
+            "P1,P2");
+  // Lines added to another operator's pending receipt stay under its number.
+  ExecSql("delete from tzb_jgrksp where gl_djh=?", {r.number});
+  const TJrAddResult pending = AddJrLine("JR250310001", p2, 1, 1, kJgDay, false);
+  EXPECT_EQ(pending.number, "JR250310001");
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250310001'"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Production receipts and returns: approval and cancel (FIFO off and on), the stock row and
+// average a receipt creates, the return's stock check and its draw from production layers, the
+// cancel of a receipt whose goods left meanwhile; and the header change of pending production
+// documents (number, lines, warehouse checks, re-costing, the operator's own draft kept apart).
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "document/docflow.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/stockpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+#include "prodfixture.h"
+#include "production/bmlylogic.h"
+#include "production/modidatelogic.h"
+#include "production/scrklogic.h"
+
+#include <gtest/gtest.h>
+
+namespace scrktest {
+
+const QString kWh = QStringLiteral("100001");
+const QString kDay = QStringLiteral("2025-03-10");
+
+struct ScLine {
+  QString goods;
+  double qty, cost;
+};
+
+QString SaveSc(const QString& no, const QList<ScLine>& lines, ScrkSide side, const QString& date = kDay) {
+  for (const ScLine& l : lines)
+    ExecSql("insert into tzb_scrksp (gl_djh, g_sn, sc_sl, sc_dj, sc_zje, sc_flag, a_name) values (?,?,?,?,?,?,'admin')",
+            {no, l.goods, l.qty, l.cost, l.qty * l.cost, side == ScrkSide::Return ? -1 : 1});
+  Session().ApproveOnSave = "0";
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  const TSaveResult r = SaveProduction({side, no, date, kWh, "100002", "100001", "备注"});
+  EXPECT_TRUE(r.saved) << s.lastText().toStdString();
+  return r.number;
+}
+
+ApproveOutcome ApproveSc(const QString& no, QString* shown = nullptr, MsgResult answer = MsgResult::No) {
+  DialogScript s;
+  s.answer(answer);
+  const ApproveOutcome o = ApproveOne(ScrkSpec(ScrkSideOf(no)), no);
+  if (shown) *shown = s.lastText();
+  return o;
+}
+
+bool CancelSc(const QString& no, QString* shown = nullptr, int answers = 1) {
+  DialogScript s;
+  for (int i = 0; i < answers; ++i) s.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  if (no.startsWith("SC"))
+    UnpostProductionReceipt(no);
+  else
+    UnpostProductionReturn(no);
+  if (shown) *shown = s.texts().join("|");
+  return Session().UnpostResult == "ok";
+}
+
+QString ScBooks() {
+  QString out;
+  const char* sql[] = {
+      "select g_sn, ck_sn, round(kc_sl,6), round(kc_zsl,6) from tzb_kcsp where kc_sl<>0 or kc_zsl<>0 order by g_sn, ck_sn",
+      "select g_sn, round(g_kc,6) from tzb_goods order by g_sn",
+      "select js_rq, ck_sn, round(js_sl,6), round(js_zje,6) from tzb_kcjs order by id",
+      "select gl_flag, gl_djh, g_sn, gl_sl, round(gl_kc,6) from tzb_goodslist order by id",
+      "select gl_djh, g_sn, gl_sl, round(gl_sysl,6) from tzb_rklist order by id",
+      "select gl_djh, g_sn, gl_sl from tzb_cklist order by id"};
+  for (const char* s : sql) {
+    TQuery q;
+    OpenQuery(q, QString::fromLatin1(s));
+    for (const QVariantList& r : q.rows()) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << v.toString();
+      out += cells.join(',') + ";";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+class ScrkTest : public ::testing::TestWithParam<bool> {
+protected:
+  ProductionDb db;
+  bool fifo = false;
+  void SetUp() override {
+    fifo = GetParam();
+    Session().CostMethod = fifo ? "1" : "0";
+    Session().AllowZeroStockOut = "0";
+    Session().TotalsDecimalsOn = "0";
+    if (fifo)
+      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) values "
+              "('cj','CJ-OPEN','2025-01-01','P1',12,5,60,'100001',5,0,1)");
+    db.openingStock("P1", kWh, "2025-01-01", 5, 12);
+    ExecSql("update tzb_goods set g_pjjj=12 where g_sn='P1'");
+    EnsureMonthStockRows("2025-03");
+  }
+  void expectClean() {
+    LedgerCheckOptions o;
+    o.fifo = fifo;
+    const QStringList issues = CheckLedgers(o);
+    EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  }
+};
+
+TEST_P(ScrkTest, ReceiptRaisesStockAndItsCancelTakesItBack) {
+  // P2 has no stock row in the warehouse; it is short 2 elsewhere, so the book stock sums to 0.
+  db.openingStock("P2", "100002", "2025-01-01", -2, 5);
+  const QString sc = SaveSc("SC250310001", {{"P1", 3, 20}, {"P2", 2, 7}, {"P1", 1, 20}}, ScrkSide::Receipt);
+  EXPECT_DOUBLE_EQ(Num("select sc_yfje from tzb_scrkd where gl_djh=?", {sc}), 94);
+  const QString before = ScBooks();
+  ASSERT_EQ(ApproveSc(sc), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 9);
+  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 9);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 9);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='P2' and ck_sn=?", {kWh}), 7);
+  EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='P2'"), 7);
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? and gl_flag='sc' and g_sn='P1'", {sc}), 2);
+  EXPECT_EQ(Text("select ghs_name from tzb_goodslist where gl_djh=? order by id limit 1", {sc}), "生产部");
+  if (fifo) EXPECT_EQ(Num("select count(*) from tzb_rklist where gl_djh=? and g_sn='P1'", {sc}), 2);
+  expectClean();
+  ASSERT_TRUE(CancelSc(sc));
+  EXPECT_EQ(ScBooks(), before);
+  expectClean();
+}
+
+TEST_P(ScrkTest, CancellingAReceiptWhoseGoodsLeftIsStoppedFirst) {
+  const QString sc = SaveSc("SC250310001", {{"P1", 3, 20}}, ScrkSide::Receipt);
+  ASSERT_EQ(ApproveSc(sc), ApproveOutcome::Approved);
+  // 7 of the 8 leave with a requisition.
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, a_name) values "
+          "('LY250311001','P1',7,15,105,1,1,7,'admin')");
+  ExecSql("insert into tzb_bmlyd (gl_djh, ck_sn, de_sn, u_sn, a_name, ly_rq, ly_zje, ly_status, ly_checker, ly_chkrq, "
+          "ly_flag) values ('LY250311001',?,'100002','100001','admin','2025-03-11',105,0,'','',1)",
+          {kWh});
+  ASSERT_EQ(ApproveOne(RequisitionSpec(), "LY250311001"), ApproveOutcome::Approved);
+  const QString books = ScBooks();
+  QString shown;
+  EXPECT_FALSE(CancelSc(sc, &shown, 0));
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_EQ(ScBooks(), books);
+  if (!fifo) {
+    // With negative stock allowed the shortage is asked first; No leaves everything.
+    Session().AllowZeroStockOut = "1";
+    DialogScript s;
+    s.answer(MsgResult::No);
+    Session().UnpostResult.clear();
+    UnpostProductionReceipt(sc);
+    EXPECT_TRUE(s.texts().value(0).contains("P1")) << s.texts().join("|").toStdString();
+    EXPECT_EQ(s.texts().size(), 1);
+    EXPECT_EQ(ScBooks(), books);
+  }
+  expectClean();
+}
+
+TEST_P(ScrkTest, ReturnIsCheckedAndDrawsProductionLayersFirst) {
+  ASSERT_EQ(ApproveSc(SaveSc("SC250310001", {{"P1", 3, 20}}, ScrkSide::Receipt)), ApproveOutcome::Approved);
+  // 8 in stock: 10 is refused without negative stock.
+  const QString big = SaveSc("ST250310001", {{"P1", 10, 20}}, ScrkSide::Return);
+  EXPECT_DOUBLE_EQ(Num("select sc_yfje from tzb_scrkd where gl_djh=?", {big}), -200);
+  const QString books = ScBooks();
+  QString shown;
+  EXPECT_EQ(ApproveSc(big, &shown), ApproveOutcome::Declined);
+  EXPECT_TRUE(shown.contains("不能退货")) << shown.toStdString();
+  EXPECT_EQ(ScBooks(), books);
+  Session().AllowZeroStockOut = "1";
+  EXPECT_EQ(ApproveSc(big, &shown, MsgResult::No), ApproveOutcome::Declined);
+  EXPECT_TRUE(shown.contains("退货将会出现负库存")) << shown.toStdString();
+  Session().AllowZeroStockOut = "0";
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ExecSql("delete from tzb_scrksp where gl_djh=?", {big});
+    ExecSql("delete from tzb_scrkd where gl_djh=?", {big});
+  }
+  const QString st = SaveSc("ST250310002", {{"P1", 6, 20}}, ScrkSide::Return);
+  const QString beforeSt = ScBooks();
+  ASSERT_EQ(ApproveSc(st), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 2);
+  EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 2);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=?", {st}), -6);
+  EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_goodslist where gl_djh=?", {st}), 6);
+  if (fifo) {
+    // The 3 of the production layer first, the other 3 from the opening layer.
+    EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_flag='sc'"), 0);
+    EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh='CJ-OPEN'"), 2);
+  }
+  expectClean();
+  // The cancel brings the goods back without a stock question: only the confirmation.
+  QString asked;
+  ASSERT_TRUE(CancelSc(st, &asked));
+  EXPECT_FALSE(asked.contains("库存不足")) << asked.toStdString();
+  EXPECT_EQ(ScBooks(), beforeSt);
+  expectClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, ScrkTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
+
+class ModiDate : public ::testing::Test {
+protected:
+  ProductionDb db;
+  void SetUp() override {
+    Session().AllowZeroStockOut = "0";
+    Session().TotalsDecimalsOn = "0";
+    db.openingStock("M1", kWh, "2025-01-01", 50, 10);
+    db.openingStock("M1", "100002", "2025-01-01", 50, 14);
+  }
+};
+
+TEST_F(ModiDate, NumberFollowsTheDayAndTheLinesFollowTheNumber) {
+  const QString sc = SaveSc("SC250310001", {{"P1", 2, 20}, {"P2", 1, 5}}, ScrkSide::Receipt);
+  // Only the note: the number stays.
+  TProductionHeader to = PendingProductionHeader(sc);
+  ASSERT_EQ(to.number, sc);
+  to.note = "改过";
+  EXPECT_EQ(ChangePendingProductionHeader(sc, to), sc);
+  EXPECT_EQ(Text("select sc_note from tzb_scrkd where gl_djh=?", {sc}), "改过");
+  // Another day: that day's next number is shown and taken; the opening day gives the opening one back.
+  EXPECT_EQ(ProductionHeaderNumberFor(sc, kDay, "2025-03-12"), "SC25031210001");
+  EXPECT_EQ(ProductionHeaderNumberFor(sc, kDay, kDay), sc);
+  // The operator's own draft already under that day's first number is not absorbed.
+  ExecSql("insert into tzb_scrksp (gl_djh, g_sn, sc_sl, sc_dj, sc_zje, sc_flag, a_name) values "
+          "('SC25031210001','M1',1,1,1,1,'admin')");
+  to.date = "2025-03-12";
+  to.warehouse = "100002";
+  const QString moved = ChangePendingProductionHeader(sc, to);
+  EXPECT_EQ(moved, "SC25031210002");
+  EXPECT_EQ(Text("select sc_rq||'/'||ck_sn from tzb_scrkd where gl_djh=?", {moved}), "2025-03-12/100002");
+  EXPECT_EQ(Num("select count(*) from tzb_scrksp where gl_djh=?", {moved}), 2);
+  EXPECT_EQ(Num("select count(*) from tzb_scrksp where gl_djh='SC25031210001'"), 1);
+  EXPECT_EQ(Num("select count(*) from tzb_scrkd where gl_djh=?", {sc}), 0);
+}
+
+TEST_F(ModiDate, RequisitionNeedsAStockRowInTheNewWarehouse) {
+  Session().AllowZeroStockOut = "1";
+  ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, g_zhxs, ly_zsl, a_name) values "
+          "('LY250310001','M1',1,1,1,1,'admin'), ('LY250310001','M3',1,1,1,1,'admin')");
+  ExecSql("insert into tzb_bmlyd (gl_djh, ck_sn, de_sn, u_sn, a_name, ly_rq, ly_status, ly_flag) values "
+          "('LY250310001',?,'100002','100001','admin',?,0,1)",
+          {kWh, kDay});
+  db.openingStock("M3", kWh, "2025-01-01", 5, 1);
+  TProductionHeader to = PendingProductionHeader("LY250310001");
+  to.warehouse = "100002";  // no M3 there
+  DialogScript s;
+  EXPECT_EQ(ChangePendingProductionHeader("LY250310001", to), "");
+  EXPECT_EQ(s.lastText(), "当前仓库中不存在商品：“M3”，不能更换仓库！");
+  EXPECT_EQ(Text("select ck_sn from tzb_bmlyd where gl_djh='LY250310001'"), kWh);
+}
+
+TEST_F(ModiDate, ProcessingProductsWithoutMaterialsAreCostedAgain) {
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name) values "
+          "('JG250310001','M1',3,10,30,'admin'), ('JG250310001','P1',2,8,16,'admin')");
+  ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_zsl, ck_sn, a_name) values "
+          "('JG250310001','P1','M2',1,2,?,'admin')",
+          {kWh});
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, u_sn, a_name, jg_scrq, jg_status) values "
+          "('JG250310001',?,'100002','100001','admin',?,0)",
+          {kWh, kDay});
+  TProductionHeader to = PendingProductionHeader("JG250310001");
+  to.warehouse = "100002";
+  EXPECT_EQ(ChangePendingProductionHeader("JG250310001", to), "JG250310001");
+  EXPECT_DOUBLE_EQ(Num("select jg_cb from tzb_scjgdlb where g_sn='M1'"), 14);
+  EXPECT_DOUBLE_EQ(Num("select jg_zcb from tzb_scjgdlb where g_sn='M1'"), 42);
+  EXPECT_DOUBLE_EQ(Num("select jg_cb from tzb_scjgdlb where g_sn='P1'"), 8) << "a product with materials keeps its cost";
+}
+
+}  // namespace scrktest
+
+namespace scrktest {
+
+TEST_F(ModiDate, EarlierDayDraftIsFoundForItsOperatorAndSide) {
+  ExecSql("insert into tzb_scrksp (gl_djh, g_sn, sc_sl, sc_flag, a_name) values ('SC25030810001','P1',1,1,'admin'), "
+          "('SC25030910001','P1',1,1,'admin'), ('SC25031010001','P1',1,1,'admin'), ('SC25030910002','P1',1,1,'other'), "
+          "('ST25030710001','P1',1,-1,'admin')");
+  // Saved numbers are documents, not drafts.
+  ExecSql("insert into tzb_scrkd (gl_djh, sc_status, sc_flag) values ('SC25030910001',0,1)");
+  const TEarlierDraft sc = EarlierDayDraft(ScrkSide::Receipt, "2025-03-10");
+  EXPECT_EQ(sc.number, "SC25030810001");
+  EXPECT_EQ(sc.date, "2025-03-08");
+  EXPECT_EQ(EarlierDayDraft(ScrkSide::Return, "2025-03-10").number, "ST25030710001");
+  EXPECT_TRUE(EarlierDayDraft(ScrkSide::Return, "2025-03-07").number.isEmpty());
+}
+
+}  // namespace scrktest

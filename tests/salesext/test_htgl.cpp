@@ -1,0 +1,486 @@
+// Contracts: stored attachment names, saving and deleting, the list's search, the FTP transfers
+// against a server the test starts on 127.0.0.1, and the windows offscreen.
+#include "base/contracts.h"
+#include "base/progdir.h"
+#include "base/session.h"
+#include "document/partnerpanel.h"
+#include "ledger/postfixture.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+#include "sales/spxs.h"
+#include "salesext/htglftp.h"
+#include "salesext/htglforms.h"
+#include "salesext/htgllogic.h"
+#include "shell/secrets.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString HtToday() { return QDate::currentDate().toString("yyyy-MM-dd"); }
+
+void WriteHtFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+QByteArray ReadHtFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class ContractDb : public PostingDb {
+public:
+  ContractDb() {
+    TSessionState& s = Session();
+    s.CurOperatorName = "amy";
+    s.CurRoleSn = "100001";
+    addCustomer("K1", "甲(上海)-公司");
+    addSupplier("S1", "丙供应");
+    ExecSql("update tzb_khxx set kt_sn=(select kt_sn from tzb_khtype order by id limit 1)");
+    ExecSql("update tzb_user set u_name='张三', u_jy=0 where u_sn='100001'");
+  }
+  static TContractInput input(bool customer, const QString& name) {
+    TContractInput in;
+    in.customer = customer;
+    in.partnerSn = customer ? "K1" : "S1";
+    in.name = name;
+    in.date = HtToday();
+    in.handlerSn = "100001";
+    in.note = "交货期三十天";
+    return in;
+  }
+};
+
+class ContractLogic : public ::testing::Test {
+protected:
+  ContractDb db;
+  QTemporaryDir src;  // the files an operator chooses
+  QString file(const QString& name, const QByteArray& data = "data") {
+    const QString p = src.filePath(name);
+    WriteHtFile(p, data);
+    return p;
+  }
+  static QString stored(const QString& name) { return ContractFilePath(name); }
+};
+
+TEST_F(ContractLogic, StoredNamesAndRefusedFiles) {
+  struct Case {
+    bool customer;
+    int slot;
+    QString chosen, stored;
+    bool refused;
+  };
+  const QString longName = QString(60, 'a') + ".pdf";  // 64 characters: kept
+  const Case cases[] = {
+      {true, 1, "/x/合同.pdf", "kh100002.pdf", false},
+      {true, 3, "/x/scan.JPG", "kh100002_3.JPG", false},
+      {false, 2, "/x/c", "ghs100002_2", false},           // no extension
+      {false, 1, "/x/.profile", "ghs100002", false},      // a leading dot is no extension
+      {true, 1, "/x/" + longName, "kh100002.pdf", false},
+      {true, 1, "/x/a" + longName, "", true},             // display name over 64
+      {true, 2, "/x/a.tar-gz", "", true},                 // not letters or digits
+      {true, 2, "/x/a.verylongext", "", true},            // over 8
+  };
+  for (const Case& c : cases) {
+    QString refusal;
+    EXPECT_EQ(ContractStoredName(c.customer, "100002", c.slot, c.chosen, &refusal), c.stored) << c.chosen.toStdString();
+    EXPECT_EQ(refusal.isEmpty(), !c.refused) << c.chosen.toStdString();
+  }
+  // The stored name itself over 32 characters.
+  QString refusal;
+  EXPECT_EQ(ContractStoredName(false, QString(24, '9'), 3, "/x/a.pdf", &refusal), "");
+  EXPECT_TRUE(refusal.contains("32")) << refusal.toStdString();
+}
+
+TEST_F(ContractLogic, AddWithoutAttachmentsThenWithThreeFiles) {
+  TContractSaveResult r = SaveContract(ContractDb::input(false, "年度采购"));
+  ASSERT_EQ(r.refusal, "");
+  EXPECT_EQ(r.contractSn, "100001");
+  EXPECT_EQ(Text("select coalesce(ht_path,'')||'/'||ht_type||'/'||ht_jm from tzb_htgl"), "/ghs/NDCG");
+  EXPECT_FALSE(QDir(ProgramDir() + "/tzbht").exists());
+
+  TContractInput in = ContractDb::input(false, "设备采购");
+  in.files[0] = file("a.pdf", "A");
+  in.files[1] = file("b.docx", "B");
+  in.files[2] = file("c", "C");
+  r = SaveContract(in);
+  ASSERT_EQ(r.refusal, "");
+  EXPECT_TRUE(r.notes.isEmpty());
+  EXPECT_EQ(Text("select ht_fujian||'|'||ht_fujian2||'|'||ht_fujian3||'|'||ht_fjname2 from tzb_htgl where ht_sn=?",
+                 {r.contractSn}),
+            "ghs100002.pdf|ghs100002_2.docx|ghs100002_3|b.docx");
+  EXPECT_EQ(ReadHtFile(stored("ghs100002_2.docx")), "B");
+  EXPECT_EQ(ReadHtFile(stored("ghs100002_3")), "C");
+  EXPECT_TRUE(Text("select ht_path from tzb_htgl where ht_sn=?", {r.contractSn}).endsWith("tzbht/"));
+}
+
+TEST_F(ContractLogic, RefusalsAndAFailedCopy) {
+  struct Case {
+    QString partner, name, handler, refusal;
+  };
+  const Case cases[] = {{"", "x", "100001", "必须选择合同单位！"},
+                        {"S1", "  ", "100001", "合同名称必须填写！"},
+                        {"S1", "x", "", "请选择经办人！"}};
+  for (const Case& c : cases) {
+    TContractInput in = ContractDb::input(false, c.name);
+    in.partnerSn = c.partner;
+    in.handlerSn = c.handler;
+    EXPECT_EQ(SaveContract(in).refusal, c.refusal);
+  }
+  EXPECT_EQ(RowCount("tzb_htgl"), 0);
+  // A file that cannot be copied is reported and not recorded; the contract is saved.
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = src.filePath("gone.pdf");
+  in.files[1] = file("ok.png", "P");
+  const TContractSaveResult r = SaveContract(in);
+  ASSERT_EQ(r.refusal, "");
+  ASSERT_EQ(r.notes.size(), 1);
+  EXPECT_TRUE(r.notes[0].contains("gone.pdf"));
+  EXPECT_EQ(Text("select coalesce(ht_fujian,'')||'|'||ht_fujian2 from tzb_htgl"), "|kh100001_2.png");
+}
+
+TEST_F(ContractLogic, ModifyReplacingAttachmentTwoOnly) {
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = file("a.pdf", "A");
+  in.files[1] = file("b.pdf", "B1");
+  in.files[2] = file("c.txt", "C");
+  const QString sn = SaveContract(in).contractSn;
+  const QString pathBefore = Text("select ht_path from tzb_htgl");
+  ExecSql("update tzb_htgl set ht_path='elsewhere/', gl_djh='XS1'");
+
+  TContractInput m = ContractDb::input(true, "销售合同（修订）");
+  m.modify = true;
+  m.contractSn = sn;
+  m.files[1] = file("new.xlsx", "B2");
+  ASSERT_EQ(SaveContract(m).refusal, "");
+  EXPECT_EQ(Text("select ht_name||'|'||ht_fujian||'|'||ht_fjname||'|'||ht_fujian2||'|'||ht_fjname2||'|'||ht_fujian3||'|'||"
+                 "ht_path||'|'||gl_djh from tzb_htgl"),
+            "销售合同（修订）|kh100001.pdf|a.pdf|kh100001_2.xlsx|new.xlsx|kh100001_3.txt|elsewhere/|XS1");
+  EXPECT_EQ(ReadHtFile(stored("kh100001_2.xlsx")), "B2");
+  EXPECT_EQ(ReadHtFile(stored("kh100001_2.pdf")), "B1");  // the earlier file stays behind
+  EXPECT_FALSE(pathBefore.isEmpty());
+}
+
+TEST_F(ContractLogic, AttachmentDeletionStaysInItsFolder) {
+  TContractInput in = ContractDb::input(false, "采购合同");
+  in.files[0] = file("a.pdf", "A");
+  const QString sn = SaveContract(in).contractSn;
+  const qint64 id = qint64(Num("select id from tzb_htgl"));
+  // A file beside the program folder that a crafted stored name points at.
+  const QString outside = ProgramDir() + "/victim.txt";
+  WriteHtFile(outside, "keep");
+  EXPECT_FALSE(DeleteContractAttachment(id, 2, ""));
+  EXPECT_FALSE(DeleteContractAttachment(id, 2, "../victim.txt"));
+  EXPECT_EQ(ReadHtFile(outside), "keep");
+  EXPECT_TRUE(DeleteContractAttachment(id, 1, "ghs100001.pdf"));
+  EXPECT_EQ(Text("select coalesce(ht_fujian,'')||coalesce(ht_fjname,'') from tzb_htgl"), "");
+  EXPECT_FALSE(QFile::exists(stored("ghs100001.pdf")));
+  EXPECT_EQ(sn, "100001");
+}
+
+TEST_F(ContractLogic, DeletingALinkedContractEmptiesTheSaleAndRemovesItsFiles) {
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = file("a.pdf", "A");
+  in.files[2] = file("c.pdf", "C");
+  const QString sn = SaveContract(in).contractSn;
+  LinkContract(sn, "K1", "XS2601010001");
+  ExecSql("insert into tzb_lsxsd (gl_djh, kh_sn, ht_sn) values ('XS2601010001', 'K1', ?), ('XS2601010002', 'K1', ?)",
+          {sn, sn});
+  ExecSql("insert into tzb_jhd (j_sn, ghs_sn, ht_sn) values ('XS2601010001', 'S1', ?)", {sn});
+  DeleteContractAndLink(sn);
+  EXPECT_EQ(RowCount("tzb_htgl"), 0);
+  EXPECT_EQ(Text("select group_concat(coalesce(ht_sn,'-'), '|') from (select ht_sn from tzb_lsxsd order by gl_djh)"),
+            "|" + sn);
+  EXPECT_EQ(Text("select ht_sn from tzb_jhd"), sn);  // only the sales header carried it
+  EXPECT_FALSE(QFile::exists(stored("kh100001.pdf")));
+  EXPECT_FALSE(QFile::exists(stored("kh100001_3.pdf")));
+}
+
+TEST_F(ContractLogic, ListSearchMatchesNormalisedNamesAndTheWholeToDay) {
+  for (const QString& name : {QString("甲'乙%协议"), QString("设备(二期)-采购")}) {
+    TContractInput in = ContractDb::input(false, name);
+    ASSERT_EQ(SaveContract(in).refusal, "");
+  }
+  ExecSql("update tzb_htgl set ht_rq=? where ht_sn='100002'", {HtToday() + " 18:30:00"});
+  const auto count = [](bool customer, const QString& key, const QString& to = HtToday()) {
+    const TQueryStatement st = ContractListStatement({customer, "2000-01-01", to, key});
+    TQuery q;
+    OpenQuery(q, st.sql, st.params);
+    return q.recordCount();
+  };
+  struct Case {
+    QString key;
+    int rows;
+  };
+  const Case cases[] = {{"", 2}, {"甲'乙", 1}, {"%协议", 1}, {"(二期)-", 1}, {"丙供", 2}, {"s1", 2}, {"SB", 1}, {"无", 0}};
+  for (const Case& c : cases) EXPECT_EQ(count(false, c.key), c.rows) << c.key.toStdString();
+  EXPECT_EQ(count(true, ""), 0);  // customer contracts only
+  EXPECT_EQ(count(false, "", QDate::currentDate().addDays(-1).toString("yyyy-MM-dd")), 0);
+}
+
+// ============================================================================ FTP transfers
+
+// An FTP server with explicit TLS on 127.0.0.1 (pyftpdlib), one account, its folder "ht".
+class FtpServer {
+public:
+  FtpServer() {
+    const QString cert = dir_.filePath("cert.pem"), key = dir_.filePath("key.pem");
+    QProcess ssl;
+    ssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+                          "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    if (!ssl.waitForFinished(60000) || ssl.exitCode() != 0) return;
+    QDir(dir_.path()).mkpath("root/ht");
+    const QString script = QStringLiteral(R"(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.servers import FTPServer
+class Dtp(TLS_DTPHandler):
+    # A client may finish the data channel's TLS handshake before it sends the transfer command.
+    def readable(self):
+        if self._ssl_requested and not self._ssl_established:
+            return True
+        return super().readable()
+a = DummyAuthorizer()
+a.add_user('ht', 'secret', sys.argv[1], perm='elradfmwMT')
+h = TLS_FTPHandler
+h.certfile = sys.argv[2]
+h.keyfile = sys.argv[3]
+h.authorizer = a
+h.dtp_handler = Dtp
+h.auth_failed_timeout = 0
+s = FTPServer(('127.0.0.1', 0), h)
+print(s.socket.getsockname()[1], flush=True)
+s.serve_forever()
+)");
+    proc_.start("/usr/bin/python3", {"-c", script, root(), cert, key});
+    if (!proc_.waitForReadyRead(30000)) return;
+    port_ = QString::fromUtf8(proc_.readLine()).trimmed();
+    ca_ = cert;
+  }
+  ~FtpServer() {
+    proc_.kill();
+    proc_.waitForFinished(5000);
+  }
+  bool up() const { return !port_.isEmpty(); }
+  QString root() const { return dir_.filePath("root"); }
+  QString folderFile(const QString& name) const { return root() + "/ht/" + name; }
+  TFtpSettings settings(const QString& password = "secret") const {
+    TFtpSettings s{"127.0.0.1", "ht", password, port_, "ht"};
+    s.caFile = ca_;
+    s.timeoutSeconds = 10;
+    return s;
+  }
+
+private:
+  QTemporaryDir dir_;
+  QProcess proc_;
+  QString port_, ca_;
+};
+
+class ContractFtp : public ContractLogic {
+protected:
+  FtpServer server;
+  // Puts the settings into tzb_ftpcs as the settings dialog saves them.
+  void useServer(const QString& password = "secret") {
+    SaveFtpSettings(server.settings(password));
+    // This workplace trusts the test server's certificate as a private server's.
+    QDir().mkpath(ProgramDir() + "/settings");
+    QFile::remove(ProgramDir() + "/settings/ftpca.pem");
+    QFile::copy(server.settings().caFile, ProgramDir() + "/settings/ftpca.pem");
+  }
+};
+
+TEST_F(ContractFtp, SettingsKeepThePasswordProtectedAndReadOldPlainValues) {
+  useServer();
+  const QString stored = Text("select ftp_pwd from tzb_ftpcs");
+  EXPECT_TRUE(IsProtectedSecret(stored));
+  EXPECT_FALSE(stored.contains("secret"));
+  EXPECT_EQ(ReadFtpSettings().password, "secret");
+  ExecSql("update tzb_ftpcs set ftp_pwd='plain1'");
+  EXPECT_EQ(ReadFtpSettings().password, "plain1");
+  SaveFtpSettings(ReadFtpSettings());
+  EXPECT_TRUE(IsProtectedSecret(Text("select ftp_pwd from tzb_ftpcs")));
+  EXPECT_EQ(RowCount("tzb_ftpcs"), 1);
+}
+
+TEST_F(ContractFtp, UploadOnSaveAndDownloadForTheViewer) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer();
+  TContractInput in = ContractDb::input(true, "销售合同");
+  in.files[0] = file("a.pdf", QByteArray("%PDF\0\r\n\x01", 8));
+  in.files[1] = file("b.bin", "second");
+  const TContractSaveResult r = SaveContract(in);
+  ASSERT_EQ(r.refusal, "");
+  EXPECT_FALSE(r.ftpFailed);
+  EXPECT_EQ(ReadHtFile(server.folderFile("kh100001.pdf")), QByteArray("%PDF\0\r\n\x01", 8));  // binary
+  EXPECT_EQ(Text("select ht_path from tzb_htgl"), kContractRemotePath);
+
+  // Another workplace changed the server copy: the viewer fetches it over the local one.
+  WriteHtFile(server.folderFile("kh100001_2.bin"), "changed");
+  bool failed = true;
+  EXPECT_EQ(FetchContractAttachment("kh100001_2.bin", &failed), stored("kh100001_2.bin"));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001_2.bin")), "changed");
+
+  // A download that fails (no such server file) leaves the local copy as it was.
+  QFile::remove(server.folderFile("kh100001_2.bin"));
+  EXPECT_EQ(FetchContractAttachment("kh100001_2.bin", &failed), stored("kh100001_2.bin"));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadHtFile(stored("kh100001_2.bin")), "changed");
+  EXPECT_EQ(QDir(ProgramDir() + "/tzbht").entryList(QDir::Files).size(), 2);  // no partial file left
+}
+
+TEST_F(ContractFtp, WrongPasswordShowsTheFailureAndKeepsRowAndCopies) {
+  ASSERT_TRUE(server.up()) << "pyftpdlib server did not start";
+  useServer("wrong");
+  TContractInput in = ContractDb::input(false, "采购合同");
+  in.files[0] = file("a.pdf", "A");
+  const TContractSaveResult r = SaveContract(in);
+  EXPECT_TRUE(r.ftpFailed);
+  EXPECT_EQ(RowCount("tzb_htgl"), 1);
+  EXPECT_EQ(ReadHtFile(stored("ghs100001.pdf")), "A");
+  EXPECT_FALSE(QFile::exists(server.folderFile("ghs100001.pdf")));
+  // The viewer cannot log in: the folder is opened in place of the file, the copy unchanged.
+  bool failed = false;
+  EXPECT_EQ(FetchContractAttachment("ghs100001.pdf", &failed), ProgramDir() + "/tzbht");
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadHtFile(stored("ghs100001.pdf")), "A");
+  // A port that is no number fails the same way without a connection.
+  ExecSql("update tzb_ftpcs set ftp_port='2x'");
+  EXPECT_EQ(FtpUpload(ReadFtpSettings(), stored("ghs100001.pdf"), "ghs100001.pdf"), FtpOutcome::NotConnected);
+}
+
+// ================================================================================ the forms
+
+class ContractForm : public ContractLogic {
+protected:
+  static QString screens() {
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+    QDir().mkpath(dir);
+    return dir;
+  }
+};
+
+TEST_F(ContractForm, EntryDialogSavesAndTheListShowsViewsAndDeletes) {
+  RegisterContractForms();
+  Session().ContractsEnabled = "1";
+  TF_Htgl list;
+  list.show();
+  EXPECT_EQ(list.grid->rowCount(), 0);
+  list.comType->setCurrentIndex(1);  // customer contracts
+  const QString chosen = file("报价单.pdf", "Q");
+  {
+    DialogScript d;
+    d.choose(chosen);
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* sele = dynamic_cast<TF_Htgl_Sele*>(dlg);
+      if (!sele) return int(QDialog::Rejected);
+      sele->show();
+      EXPECT_FALSE(sele->btnOkClick());  // no partner yet
+      sele->btnPartner->click();
+      sele->panel->filter("K1");
+      EXPECT_TRUE(sele->panel->pick());
+      sele->tName->setText("年度供货合同");
+      sele->browse(1);
+      sele->tNote->setPlainText("按月结算");
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(sele->grab().save(screens() + "/htgl_sele.png"));
+      sele->btnOkClick();
+      sele->hide();
+      return sele->result();
+    });
+    list.btnAddClick();
+    EXPECT_EQ(d.texts().value(0), "必须选择合同单位！");
+  }
+  ASSERT_EQ(list.grid->rowCount(), 1);
+  EXPECT_EQ(list.grid->value(0, "ghs_name").toString(), "甲(上海)-公司");
+  EXPECT_EQ(list.grid->value(0, "ht_fjname").toString(), "报价单.pdf");
+  EXPECT_TRUE(list.grid->columnByField("gl_djh")->visible());
+  EXPECT_FALSE(list.grid->columnByField("ht_path")->visible());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list.grab().save(screens() + "/htgl.png"));
+
+  // The viewer shows the contract; a click opens the local copy (no server set).
+  QStringList opened;
+  SetDesktopOpener([&](const QUrl& u) { opened << u.toLocalFile(); });
+  {
+    ScopedModalRunner run([](QDialog* dlg) {
+      auto* v = dynamic_cast<TF_Htgl_Chakan*>(dlg);
+      if (!v) return int(QDialog::Rejected);
+      v->show();
+      EXPECT_EQ(v->lName->text(), "年度供货合同");
+      EXPECT_EQ(v->lFj[0]->text(), "报价单.pdf");
+      v->openAttachment(1);
+      v->hide();
+      return int(QDialog::Accepted);
+    });
+    list.btnChakanClick();
+  }
+  SetDesktopOpener({});
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(QFileInfo(opened[0]).fileName(), "kh100001.pdf");
+
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  list.btn_DeleClick();
+  EXPECT_EQ(list.grid->rowCount(), 0);
+  EXPECT_FALSE(QFile::exists(stored("kh100001.pdf")));
+  list.hide();
+}
+
+TEST_F(ContractForm, AddContractOnTheSalesFormOpensTheEntryDialog) {
+  RegisterContractForms();
+  Session().ContractsEnabled = "1";
+  TF_Spxs f;
+  f.FormActivate();
+  Session().PickedCustomerSn = "K1";
+  QString shownPartner;
+  bool partnerLocked = false;
+  ScopedModalRunner run([&](QDialog* dlg) {
+    auto* sele = dynamic_cast<TF_Htgl_Sele*>(dlg);
+    if (!sele) return int(QDialog::Rejected);
+    sele->show();
+    shownPartner = sele->tPartner->text();
+    partnerLocked = !sele->btnPartner->isEnabled();
+    sele->tName->setText("门店供货");
+    sele->btnOkClick();
+    sele->hide();
+    return sele->result();
+  });
+  f.btnHtClick();
+  EXPECT_EQ(shownPartner, "甲(上海)-公司");
+  EXPECT_TRUE(partnerLocked);
+  EXPECT_EQ(f.LHtMsg->text(), "合同编号：100001");
+  EXPECT_EQ(Text("select ht_type||'/'||ghs_sn||'/'||ht_name from tzb_htgl"), "kh/K1/门店供货");
+  Session().DialogArgument.clear();
+}
+
+TEST_F(ContractForm, SettingsDialogShowsPortTwentyOneAndSavesOneRow) {
+  TF_Htgl_Ftp f;
+  f.show();
+  EXPECT_EQ(f.tPort->text(), "21");
+  EXPECT_EQ(f.tIp->text(), "");
+  f.tIp->setText(" 10.0.0.5 ");
+  f.tPwd->setText("pw");
+  ASSERT_TRUE(f.btnOKClick());
+  EXPECT_EQ(Text("select ftp_ip||'/'||ftp_port from tzb_ftpcs"), "10.0.0.5/21");
+  EXPECT_EQ(ReadFtpSettings().password, "pw");
+}
+
+}  // namespace
