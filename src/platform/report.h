@@ -216,6 +216,8 @@ public:
   // system's default printer.
   void print(const TPrinterChoice& choice);
   // Prints on the named printer (empty = the system's default) without asking.
+  // A refused or failed job throws AppError ("打印失败：" and the queue's reason); a job that
+  // waits in a paused queue is told in a message.
   void printTo(const QString& printerName = {});
   // Shows the preview window modally (navigation, zoom, print, PDF export).
   void preview(QWidget* parent = nullptr);
@@ -246,6 +248,8 @@ private:
 
   friend class ReportBuilder;
   void applyTemplateVariables();
+  // Renders into `job` (set up for a PDF) and submits the document to the print queue.
+  void printToQueue(QPrinter& job, const QString& queue, bool keepPaper);
 };
 
 // Paints one prepared page (the renderer shared by preview, PDF, PNG and printer).

@@ -86,7 +86,7 @@ public:
     out.reserve(pages_.size());
     for (int p = 0; p < int(pages_.size()); ++p) {
       TPreparedPage page;
-      page.size = t_.page;
+      page.size = t_.rollPaper ? QSizeF(t_.page.width(), rollHeight_) : t_.page;
       for (const Placement& pl : pages_[size_t(p)].placements) emitBand(page, p, pl);
       out.push_back(std::move(page));
     }
@@ -130,6 +130,7 @@ private:
 
   // layout state
   double y_ = 0, freshY_ = 0, limit_ = 0;
+  double rollHeight_ = 0;  // roll paper: the page's length once laid out
   int rowsDone_ = 0;  // rows of the main list placed so far
 
   const Dataset* dataset(const QString& name) const {
@@ -197,7 +198,10 @@ private:
     }
     // Page footers at the bottom of each page.
     const int n = rowCount(master_);
-    const double bottom = t_.page.height() - t_.margins.bottom();
+    // On roll paper the page footer follows the content, and the paper ends below it.
+    const double bottom = t_.rollPaper ? y_ + (t_.pageFooter ? t_.pageFooter->height : 0)
+                                       : t_.page.height() - t_.margins.bottom();
+    rollHeight_ = bottom + t_.margins.bottom();
     int rowsThrough = 0;
     for (int p = 0; p < int(pages_.size()); ++p) {
       PageInfo& pi = pages_[size_t(p)];

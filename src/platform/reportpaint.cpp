@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/barcode.h"
 #include "platform/dialogs.h"
+#include "platform/printqueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -213,21 +215,44 @@ void TReport::print(QPrinter& printer, bool keepPaper) {
 
 void TReport::print(const TPrinterChoice& choice) {
   if (choice.isEmpty()) return printTo();
-  if (!choice.toFile() && !QPrinterInfo::availablePrinterNames().contains(choice.target()))
-    throw AppError(QStringLiteral("找不到打印机：%1").arg(choice.target()));
-  print(*choice.printer(), choice.paperChosen());
+  if (choice.toFile()) return print(*choice.printer(), choice.paperChosen());
+  // The dialog's range, order, copies and paper, rendered into the job's document.
+  const QPrinter& chosen = *choice.printer();
+  QPrinter job(QPrinter::HighResolution);
+  job.setPrintRange(chosen.printRange());
+  job.setPageRanges(chosen.pageRanges());
+  job.setPageOrder(chosen.pageOrder());
+  job.setCopyCount(chosen.copyCount());
+  job.setCollateCopies(chosen.collateCopies());
+  if (choice.paperChosen()) job.setPageLayout(chosen.pageLayout());
+  printToQueue(job, choice.target(), choice.paperChosen());
 }
 
 void TReport::printTo(const QString& printerName) {
-  QPrinter printer(QPrinter::HighResolution);
-  if (!printerName.isEmpty()) {
-    if (!QPrinterInfo::availablePrinterNames().contains(printerName))
-      throw AppError(QStringLiteral("找不到打印机：%1").arg(printerName));
-    printer.setPrinterName(printerName);
-  } else if (QPrinterInfo::defaultPrinterName().isEmpty()) {
-    throw AppError(QStringLiteral("系统中没有默认打印机。"));
-  }
-  print(printer);
+  QString queue = printerName.trimmed();
+  if (queue.isEmpty()) queue = DefaultPrintQueue();
+  if (queue.isEmpty()) queue = QPrinterInfo::defaultPrinterName();
+  if (queue.isEmpty()) throw AppError(QStringLiteral("系统中没有默认打印机。"));
+  QPrinter job(QPrinter::HighResolution);
+  printToQueue(job, queue, false);
+}
+
+// Qt renders the pages into a PDF; the print system gets it as one job, and its answer is
+// told: a refusal or failure as an error, a paused queue as a note that the job waits.
+void TReport::printToQueue(QPrinter& job, const QString& queue, bool keepPaper) {
+  if (pages().empty()) return;
+  QTemporaryDir dir;
+  if (!dir.isValid()) throw AppError(QStringLiteral("无法开始打印：临时文件夹不可用。"));
+  const QString path = dir.filePath(QStringLiteral("job.pdf"));
+  job.setOutputFormat(QPrinter::PdfFormat);
+  job.setOutputFileName(path);
+  print(job, keepPaper);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw AppError(QStringLiteral("无法开始打印，请检查打印机。"));
+  const TPrintJobResult r =
+      SubmitPrintJob(queue, f.readAll(), kPrintFormatPdf, reportName());
+  if (r.failed()) throw AppError(r.message);
+  if (r.outcome == TPrintJobResult::Outcome::Waiting) ShowInfo(r.message);
 }
 
 // ───────────────────────────── renderer ─────────────────────────────

@@ -352,9 +352,12 @@ private:
       if (wh.size() == 2) t.page = QSizeF(wh[0].trimmed().toDouble(&ok1), wh[1].trimmed().toDouble(&ok2));
       if (!ok1 || !ok2) fail(QStringLiteral("无法识别的纸张：%1").arg(page));
     }
-    t.page = QSizeF(num("width", t.page.width()), num("height", t.page.height()));
+    t.rollPaper = attr("height").trimmed().compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+    // Roll paper is laid out on one page long enough for any receipt, then cut to its content.
+    t.page = QSizeF(num("width", t.page.width()), t.rollPaper ? 100000.0 : num("height", t.page.height()));
     const QString orient = attr("orientation", QStringLiteral("portrait")).trimmed().toLower();
     if (orient == u"landscape") {
+      if (t.rollPaper) fail(QStringLiteral("height=\"auto\" 只用于纵向的卷纸"));
       if (t.page.height() > t.page.width()) t.page.transpose();
     } else if (orient != u"portrait") {
       fail(QStringLiteral("orientation 应为 portrait 或 landscape"));

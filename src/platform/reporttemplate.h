@@ -88,6 +88,8 @@ struct DataList {
 struct Template {
   QString name;
   QSizeF page{210, 297};
+  // height="auto": roll paper (till receipts). One page, as long as its content.
+  bool rollPaper = false;
   QMarginsF margins{10, 10, 10, 10};
   QString fontFamily;
   double fontSize = 10;

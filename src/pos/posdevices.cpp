@@ -1,6 +1,7 @@
 #include "pos/posdevices.h"
 
 #include "base/progdir.h"
+#include "platform/printqueue.h"
 #include "pos/posentry.h"
 
 #include <QFile>
@@ -32,6 +33,18 @@ QString PosDevicePath(const QString& name) {
   if (name.startsWith(QLatin1String("COM"))) return QStringLiteral("/dev/ttyS%1").arg(name.mid(3).toInt() - 1);
   if (name == QLatin1String("LPT1")) return QStringLiteral("/dev/lp0");
   return QStringLiteral("/dev/usb/lp0");
+}
+
+namespace {
+QString PosIniValue(const QString& key) {
+  QSettings ini(ProgramPath(QStringLiteral("pos.ini")), QSettings::IniFormat);
+  return ini.value(QStringLiteral("Devices/") + key).toString().trimmed();
+}
+}  // namespace
+
+QString PosReceiptQueue() {
+  const QString set = PosIniValue(QStringLiteral("ReceiptQueue"));
+  return set.isEmpty() ? DefaultPrintQueue() : set;
 }
 
 namespace {
@@ -101,8 +114,19 @@ bool OpenPort(QSerialPort& port, const QString& path, QIODevice::OpenMode mode, 
 
 bool OpenCashDrawer(const TPosSettings& s, QString* refusal) {
   const QString caption = QStringLiteral("钱箱");
-  if (s.drawerPort == 1)
+  if (s.drawerPort == 1) {
+    // A device file set without a queue means a printer outside the print system.
+    const bool deviceOnly = PosIniValue(QStringLiteral("ReceiptQueue")).isEmpty() &&
+                            !PosIniValue(QStringLiteral("ReceiptPrinter")).isEmpty();
+    const QString queue = deviceOnly ? QString() : PosReceiptQueue();
+    if (!queue.isEmpty())
+      // Raw: the bytes reach the printer untouched, which passes the pulse on to the drawer.
+      // Not waited for: the till goes on while the queue hands the job over.
+      return !SubmitPrintJob(queue, DrawerCommand(), kPrintFormatRaw,
+                             QStringLiteral("钱箱"), 0)
+                  .failed();
     return WriteDevice(caption, PosDevicePath(QStringLiteral("ReceiptPrinter")), DrawerCommand(), refusal);
+  }
   if (s.drawerPort == 2) return WriteDevice(caption, PosDevicePath(QStringLiteral("LPT1")), DrawerCommand(), refusal);
   return false;
 }

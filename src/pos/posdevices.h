@@ -19,14 +19,22 @@ QByteArray DisplayCommand(const QString& amountText);
 // defaults /dev/ttyS0..7, /dev/lp0 and /dev/usb/lp0.
 QString PosDevicePath(const QString& name);
 
+// The receipt printer's print queue: [Devices] ReceiptQueue in pos.ini (a CUPS queue's name or
+// an IPP printer's address "ipp://host:port/path"), else the system's default queue. Empty
+// when neither is there.
+QString PosReceiptQueue();
+
 // A device path is used only when it names a character device or a FIFO: a regular file
 // (the database, say, set by mistake or on purpose) is never opened, written or truncated.
 // "" when the path may be used or does not exist (a missing device stays silent); otherwise
 // the message for the cashier. caption: "钱箱" or "客显".
 QString DevicePathRefusal(const QString& caption, const QString& path);
 
-// Opens the drawer as the settings say; false when nothing was sent. A path that is no device
-// leaves its message in *refusal.
+// Opens the drawer as the settings say; false when nothing was sent. Through the receipt
+// printer (drawer port 1) the command goes as a raw job to the receipt printer's queue; only
+// a printer not under the print system, set by its device file (ReceiptPrinter in pos.ini,
+// without a ReceiptQueue), gets it written to that file. A path that is no device leaves its
+// message in *refusal; a queue's refusal stays silent, as every drawer fault does.
 bool OpenCashDrawer(const TPosSettings& settings, QString* refusal = nullptr);
 // Checks that the display port opens with the baud rate, 8 data bits, no parity and one stop
 // bit (kept in the settings: the serial port puts its old line settings back when it is

@@ -212,7 +212,7 @@ bool TF_Posxs_Fk::btnSaveClick() {
   if (chkXp->isEnabled() && chkXp->isChecked()) {
     const int copies = std::max(1, txp->text().trimmed().toInt());
     // A printer fault must not undo or hide a stored sale: it is reported on its own.
-    TApplication::guarded([&] { PrintPosReceipt(stored_, copies); });
+    TApplication::guarded([&] { PrintStoredPosReceipt(stored_, copies); });
   }
   return true;
 }

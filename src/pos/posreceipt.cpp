@@ -2,7 +2,9 @@
 
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
+#include "platform/apperror.h"
 #include "platform/report.h"
+#include "pos/posdevices.h"
 #include "print/printdoc.h"
 
 TPosPrintSettings LoadPosPrintSettings() {
@@ -67,7 +69,8 @@ void OutputPosReport(TReport& report, const TPosPrintSettings& s, int copies) {
     return;
   }
   report.prepare();
-  for (int i = 0; i < copies; ++i) PrintReportDirect(report);
+  const QString queue = PosReceiptQueue();
+  for (int i = 0; i < copies; ++i) PrintReportToQueue(report, queue);
 }
 
 QString PosPayKindText(double cash, double card, double bank, double voucher, double wechat, double alipay) {
@@ -142,4 +145,13 @@ void PrintPosReceipt(const QString& number, int copies) {
     throw;
   }
   F_DataModule->Q_GoodsPrin.close();
+}
+
+void PrintStoredPosReceipt(const QString& number, int copies) {
+  try {
+    PrintPosReceipt(number, copies);
+  } catch (const AppError& e) {
+    const QString kind = number.startsWith(QLatin1String("XT")) ? QStringLiteral("退货单") : QStringLiteral("销售单");
+    throw AppError(e.message() + QStringLiteral("\n\n%1%2已保存，小票可以用“补打小票”重新打印。").arg(kind, number));
+  }
 }

@@ -33,4 +33,9 @@ QString PosPayKindText(double cash, double card, double bank, double voucher, do
 void PreparePosReceipt(TReport& report, const QString& number);
 // Prints the receipt: the preview when the settings say so, else `copies` prints on the
 // default printer without a dialog.
+// The receipt printer's queue (PosReceiptQueue) takes the job; a refusal or failure throws
+// AppError with the print system's reason.
 void PrintPosReceipt(const QString& number, int copies);
+// The same right after a sale or return was stored: a failed print says that the sale is kept
+// and that the receipt can be reprinted.
+void PrintStoredPosReceipt(const QString& number, int copies);

@@ -374,7 +374,7 @@ bool TF_Posxs_Th::btnOkClick() {
   PosSupervisor().clear();
   if (dlg.chkXp->isChecked()) {
     const QString written = number_;
-    TApplication::guarded([&] { PrintPosReceipt(written, 1); });
+    TApplication::guarded([&] { PrintStoredPosReceipt(written, 1); });
   }
   init();
   return true;

@@ -77,6 +77,13 @@ void PrintReportDirect(TReport& report, const TPrinterChoice& choice) {
     report.print(choice);
 }
 
+void PrintReportToQueue(TReport& report, const QString& queue) {
+  if (Printer())
+    Printer()(report);
+  else
+    report.printTo(queue);
+}
+
 void PreviewStoredDoc(const QString& templateName, const QString& number, const QString& kind,
                       const QString& lineKind, QWidget* parent) {
   TReport report;

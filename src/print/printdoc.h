@@ -45,6 +45,8 @@ void SetReportViewer(ReportViewer viewer);
 using ReportPrinter = std::function<void(TReport&)>;
 void PrintReportDirect(TReport& report, const TPrinterChoice& choice = {});
 void SetReportPrinter(ReportPrinter printer);
+// The same on a named print queue or IPP printer address (empty = the default queue).
+void PrintReportToQueue(TReport& report, const QString& queue);
 
 // One stored document in the preview: template, variables, lines, preview, then the print
 // query closed.

@@ -1,0 +1,151 @@
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+#include "platform/printqueue.h"
+#include "platform/report.h"
+#include "test_printqueue_printer.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kListTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="队列测试" page="A5" margins="10" size="10">
+  <band type="data" dataset="frxDBDataset1" height="6">
+    <text x="0" y="0" w="100" h="6">[frxDBDataset1."g_name"]</text>
+  </band>
+</report>)";
+
+// Pages of a PDF as Qt writes it: one "/Type /Page" object each.
+int PdfPages(const QByteArray& pdf) {
+  return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+// An address on which nothing answers.
+QString DeadAddress() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  ::close(fd);
+  return QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(port);
+}
+
+}  // namespace
+
+TEST(PrintQueue, JobReachesPrinterWithItsFormatAndBytes) {
+  TestIppPrinter printer;
+  const QByteArray raw("\x1b\x70\x00\x80\x80", 5);
+  const TPrintJobResult r = SubmitPrintJob(printer.uri(), raw, QStringLiteral("application/vnd.cups-raw"),
+                                           QStringLiteral("钱箱"));
+  EXPECT_EQ(r.outcome, TPrintJobResult::Outcome::Printed) << r.message.toStdString();
+  EXPECT_TRUE(r.message.isEmpty());
+  EXPECT_EQ(r.jobId, 1);
+  ASSERT_EQ(printer.jobs().size(), 1u);
+  EXPECT_EQ(printer.jobs()[0].format, QStringLiteral("application/vnd.cups-raw"));
+  EXPECT_EQ(printer.jobs()[0].name, QStringLiteral("钱箱"));
+  EXPECT_EQ(printer.jobs()[0].data, raw);
+}
+
+TEST(PrintQueue, RefusalsAndFailuresAreToldWithTheQueuesReason) {
+  struct Case {
+    const char* what;
+    bool accepting;
+    QString stateMessage;
+    bool jobFails;
+    QString jobMessage;
+    QString expected;
+    size_t jobsKept;
+  };
+  const Case cases[] = {
+      {"refused with a reason", false, QStringLiteral("暂停营业，正在检修"), false, {},
+       QStringLiteral("打印失败：暂停营业，正在检修"), 0},
+      {"refused without a reason", false, {}, false, {}, QStringLiteral("打印失败：打印机“%1”不接受打印任务"), 0},
+      {"job aborted by the printer", true, {}, true, QStringLiteral("缺纸，请装纸"),
+       QStringLiteral("打印失败：缺纸，请装纸"), 1},
+      {"job aborted without a word", true, {}, true, {}, QStringLiteral("打印失败：打印任务已中止"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestIppPrinter printer;
+    printer.setAccepting(c.accepting, c.stateMessage);
+    printer.setJobsFail(c.jobFails, c.jobMessage);
+    const TPrintJobResult r =
+        SubmitPrintJob(printer.uri(), "%PDF-1.4\n", QStringLiteral("application/pdf"), QStringLiteral("单据"));
+    EXPECT_TRUE(r.failed());
+    const QString expected = c.expected.contains(QLatin1String("%1")) ? c.expected.arg(printer.uri()) : c.expected;
+    EXPECT_EQ(r.message, expected);
+    EXPECT_EQ(printer.jobs().size(), c.jobsKept);
+  }
+}
+
+TEST(PrintQueue, UnreachablePrinterAndBadNamesFail) {
+  const QString dead = DeadAddress();
+  const TPrintJobResult r = SubmitPrintJob(dead, "x", QStringLiteral("application/pdf"), {});
+  EXPECT_TRUE(r.failed());
+  EXPECT_TRUE(r.message.startsWith(QStringLiteral("打印失败："))) << r.message.toStdString();
+  EXPECT_FALSE(QueryPrintQueue(dead).found);
+  // A queue name that could reach another path of the scheduler is refused before any request.
+  const TPrintJobResult bad = SubmitPrintJob(QStringLiteral("../admin"), "x", QStringLiteral("application/pdf"), {});
+  EXPECT_EQ(bad.message, QStringLiteral("打印失败：打印机名称无效"));
+}
+
+TEST(PrintQueue, PausedQueueKeepsTheJobWaitingWithoutFailure) {
+  TestIppPrinter printer;
+  printer.setStopped(true);
+  const TPrintQueueState s = QueryPrintQueue(printer.uri());
+  EXPECT_TRUE(s.found);
+  EXPECT_TRUE(s.accepting);
+  EXPECT_TRUE(s.stopped);
+  const TPrintJobResult r = SubmitPrintJob(printer.uri(), "%PDF-1.4\n", QStringLiteral("application/pdf"), {});
+  EXPECT_EQ(r.outcome, TPrintJobResult::Outcome::Waiting);
+  EXPECT_FALSE(r.failed());
+  EXPECT_TRUE(r.message.contains(QStringLiteral("等待"))) << r.message.toStdString();
+  EXPECT_FALSE(r.message.startsWith(QStringLiteral("打印失败")));
+  EXPECT_EQ(printer.jobs().size(), 1u);
+}
+
+TEST(PrintQueue, ReportPrintsAsOnePdfJobAndThrowsTheRefusal) {
+  TReport report;
+  report.loadFromString(QString::fromUtf8(kListTemplate));
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < 60; ++i) rows.push_back({QStringLiteral("商品%1").arg(i)});
+  report.setDataset(QStringLiteral("frxDBDataset1"), {QStringLiteral("g_name")}, rows);
+  const int pages = report.pageCount();
+  ASSERT_GT(pages, 1);
+
+  TestIppPrinter printer;
+  report.printTo(printer.uri());
+  ASSERT_EQ(printer.jobs().size(), 1u);
+  const TestIppPrinter::Job job = printer.jobs()[0];
+  EXPECT_EQ(job.format, QStringLiteral("application/pdf"));
+  EXPECT_EQ(job.name, QStringLiteral("队列测试"));
+  EXPECT_TRUE(job.data.startsWith("%PDF"));
+  EXPECT_EQ(PdfPages(job.data), pages);
+
+  printer.setAccepting(false, QStringLiteral("打印机已停用"));
+  try {
+    report.printTo(printer.uri());
+    FAIL() << "a refused job must not pass for printed";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("打印失败：打印机已停用"));
+  }
+  EXPECT_EQ(printer.jobs().size(), 1u);
+
+  // Paused: printed into the queue, and the operator is told that it waits.
+  printer.setAccepting(true);
+  printer.setStopped(true);
+  DialogScript script;
+  report.printTo(printer.uri());
+  EXPECT_EQ(printer.jobs().size(), 2u);
+  EXPECT_TRUE(script.lastText().contains(QStringLiteral("等待")));
+}
