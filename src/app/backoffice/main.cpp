@@ -11,6 +11,7 @@
 #include "production/bmlyforms.h"
 #include "production/scrkforms.h"
 #include "outsourcing/wfjgforms.h"
+#include "outsourcing/wfcxforms.h"
 #include "production/jgrkforms.h"
 #include "receivables/wxcxform.h"
 #include "imports/bomimportform.h"
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
   RegisterYwytjForms();
   RegisterQuoteForms();
   RegisterContractForms();
+  RegisterOutsourcingQueryForms();
   return RunQuarrow();
 }
