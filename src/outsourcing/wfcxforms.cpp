@@ -248,7 +248,12 @@ TF_Wfcx::TF_Wfcx(QWidget* owner) : QDialog(owner) {
     tabs[t] = q;
     for (int v = 0; v < 3; ++v)
       if (*kWfcxViewCaptions[t][v]) q->views->setTabText(v, QString::fromUtf8(kWfcxViewCaptions[t][v]));
-    if (stats) q->tkey->hide();
+    if (stats) {
+      // Statistics are not filtered by goods: the goods field and its caption go.
+      if (QLayoutItem* caption = q->topBar->itemAt(q->topBar->indexOf(q->tkey) - 1))
+        if (caption->widget()) caption->widget()->hide();
+      q->tkey->hide();
+    }
     // The date menu after the dates, the supplier field before the goods text.
     q->topBar->insertWidget(q->topBar->indexOf(q->dateTo) + 1,
                             MakeDateMenuButton(q, q->dateFrom, q->dateTo, [this, t] { search(t); }));
@@ -309,6 +314,8 @@ TF_Wfcx::TF_Wfcx(QWidget* owner) : QDialog(owner) {
     bar->addStretch(1);
     ShowRowCountFooter(q->gridDocuments, QString::fromLatin1(spec.documentColumns.first().field));
     ShowRowCountFooter(q->gridSummary, QString::fromLatin1(spec.summaryColumns.first().field));
+    if (q->gridDocLines) ShowRowCountFooter(q->gridDocLines, QString::fromLatin1(spec.documentLineColumns.first().field));
+    if (q->gridGoodsRows) ShowRowCountFooter(q->gridGoodsRows, QString::fromLatin1(spec.goodsRowColumns.first().field));
     if (!spec.detailColumns.isEmpty())
       ShowRowCountFooter(q->gridDetails, QString::fromLatin1(spec.detailColumns.first().field));
   }
