@@ -9,6 +9,7 @@
 #include "forms/datemenu.h"
 #include "forms/formhost.h"
 #include "outsourcing/fcwxlogic.h"
+#include "outsourcing/wfcxforms.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -178,8 +179,8 @@ void TF_Fcwxgl::btn_ExportClick(int t) {
 
 void TF_Fcwxgl::btn_PrinClick(int t) {
   if (grid[t]->rowCount() == 0) return;
-  // The register's list templates are not shipped yet: the list is exported instead.
-  ShowMessage(QStringLiteral("打印模板“%1”不存在！").arg(t == 0 ? QStringLiteral("fcwxgl") : QStringLiteral("fcwxglcx")));
+  PrintOutsourcingList(t == 0 ? QStringLiteral("fcwxgl") : QStringLiteral("fcwxglcx"), grid[t], dateFrom[t]->date(),
+                       dateTo[t]->date(), true, this);
 }
 
 void TF_Fcwxgl::keyPressEvent(QKeyEvent* e) {

@@ -10,7 +10,9 @@
 #include "outsourcing/fcwxforms.h"
 #include "outsourcing/wfcxreturn.h"
 #include "platform/datagrid.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 
@@ -291,6 +293,9 @@ TF_Wfcx::TF_Wfcx(QWidget* owner) : QDialog(owner) {
     auto* exp = MakeButton(QStringLiteral("导出"), page);
     connect(exp, &QPushButton::clicked, this, [this, t] { btn_ExportClick(t); });
     bar->addWidget(exp);
+    btn_Prin[t] = MakeButton(QStringLiteral("打印"), page);
+    connect(btn_Prin[t], &QPushButton::clicked, this, [this, t] { btn_PrinClick(t); });
+    bar->addWidget(btn_Prin[t]);
     auto* exit = MakeButton(QStringLiteral("退出"), page);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(exit);
@@ -362,6 +367,7 @@ void TF_Wfcx::FormActivate() {
   btn_Back->setEnabled(HasRight(QStringLiteral("scjg"), 27));
   btn_UnChk[1]->setEnabled(HasRight(QStringLiteral("scjg"), 28));
   btn_UnChk[2]->setEnabled(HasRight(QStringLiteral("scjg"), 29));
+  for (QPushButton* b : btn_Prin) b->setEnabled(s.CanSeeCostPrice);
   if (TGridColumn* c = tabs[0]->gridDocuments->columnByField(QStringLiteral("wf_zzdh")))
     c->setVisible(IsTrueText(s.ProductionPlanEnabled));
   search(0);
@@ -431,6 +437,48 @@ void TF_Wfcx::btn_ExportClick(int t) {
   const TDataGrid* g = view == 0 ? q->gridDocuments : view == 1 ? q->gridSummary : q->gridDetails;
   if (t == 1 && g->rowCount() == 0) return;
   ExportShownList(g);
+}
+
+void TF_Wfcx::btn_PrinClick(int t) {
+  static const char* const templates[5][3] = {{"wfjgdjb", "wfjghzb", "wfjgmxb"},
+                                              {"wfshdjb", "wfshdshhz", "wfshdshmx"},
+                                              {"wftzdjb", "wftzhzb", "wftzmxb"},
+                                              {"wfjgbmcp", "wfjgbmcl", ""},
+                                              {"wfjgcscp", "wfjgcscl", ""}};
+  TDocQueryTab* q = tabs[t];
+  const int view = q->currentView();
+  const TDataGrid* g = view == 0 ? q->gridDocuments : view == 1 ? q->gridSummary : q->gridDetails;
+  if (t == 1 && g->rowCount() == 0) return;
+  const bool withNote = !((t == 1 && view == 2) || (t == 3) || (t == 4 && view == 0));
+  PrintOutsourcingList(QString::fromLatin1(templates[t][view]), g, q->dateFrom->date(), q->dateTo->date(), withNote,
+                       this);
+}
+
+void PrintOutsourcingList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                          bool withNote, QWidget* owner) {
+  try {
+    TReport report;
+    LoadReportTemplate(report, templateName);
+    const TSessionState& s = Session();
+    report.setVariable(QStringLiteral("comName"), s.CompanyName);
+    report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
+    report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);
+    if (withNote) report.setVariable(QStringLiteral("comNote"), s.CompanyNote);
+    report.setVariable(QStringLiteral("comAddress"), s.CompanyAddress);
+    report.setVariable(QStringLiteral("date1"), from.toString(QStringLiteral("yyyy-MM-dd")));
+    report.setVariable(QStringLiteral("date2"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    std::vector<QVariantList> rows;
+    const int n = int(grid->fields().size());
+    for (int r : grid->shownRows()) {
+      QVariantList row;
+      for (int f = 0; f < n; ++f) row << grid->value(r, f);
+      rows.push_back(row);
+    }
+    report.setDataset(templateName, grid->fields(), std::move(rows));
+    ShowReport(report, owner);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
 }
 
 bool TF_Wfcx::FormKeyDown(int key) {

@@ -3,6 +3,7 @@
 // pending, and the statistics by department and processor, each tab the kit's query tab over
 // the statements of outsourcing/wfcxquery.h, with viewing, export, cancelling approvals and the
 // material return of outsourcing/wfcxreturn.h.
+#include <QDate>
 #include <QDialog>
 
 #include "outsourcing/wfcxquery.h"
@@ -25,6 +26,7 @@ public:
   void btn_UnChkClick(int tab);   // "取消审核"
   void btn_BackClick();           // "退回配料"
   void btn_ExportClick(int tab);  // "导出"
+  void btn_PrinClick(int tab);    // "打印": the list of the view shown in its template
   bool FormKeyDown(int key);
 
   QTabWidget* cxPage;
@@ -45,5 +47,11 @@ protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 };
+
+class TDataGrid;
+// A list on display in its template: the grid's rows as the data set of that name, the company
+// variables (comNote only when withNote) and the range as date1 and date2, in the preview.
+void PrintOutsourcingList(const QString& templateName, const TDataGrid* grid, const QDate& from, const QDate& to,
+                          bool withNote, QWidget* owner);
 
 void RegisterOutsourcingQueryForms();

@@ -5,13 +5,18 @@
 #include "outsourcing/fcwxlogic.h"
 #include "outsourcing/wfcxforms.h"
 #include "document/docwidgets.h"
+#include "base/progdir.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
+#include "platform/report.h"
+#include "print/printdoc.h"
 #include "platform/widgets.h"
 #include "wfjgfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -80,9 +85,42 @@ TEST(WfcxForm, TabsSearchCancelReturnAndRender) {
   EXPECT_EQ(f.tabs[1]->gridSummary->rowCount(), 2);  // P1 and P2, pending
   EXPECT_EQ(f.tabs[3]->gridDocuments->rowCount(), 2);
 
+  // Every view prints in its own template with its rows and the range.
+  QDir().mkpath(ProgramPath("report"));
+  for (const char* name : {"wfjgdjb", "wfjghzb", "wfjgmxb", "wfshdjb", "wfshdshhz", "wfshdshmx", "wftzdjb", "wftzhzb",
+                           "wftzmxb", "wfjgbmcp", "wfjgbmcl", "wfjgcscp", "wfjgcscl"})
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report/") + name + ".qrt",
+                            ProgramPath(QStringLiteral("report/") + name + ".qrt")));
+  QStringList printed;
+  SetReportViewer([&](TReport& r) {
+    printed << QFileInfo(r.fileName()).baseName() + ":" + QString::number(r.pageCount()) + ":" + r.variable("date1") +
+                   ":" + QString::number(r.warnings().size());
+    if (printed.size() == 1) r.pageImage(0, 100).save(WfcxScreenDir() + "/wfcx_print_orders.png");
+  });
+  for (int t = 0; t < 5; ++t) {
+    f.cxPage->setCurrentIndex(t);
+    for (int v = 0; v < (t >= 3 ? 2 : 3); ++v) {
+      f.tabs[t]->views->setCurrentIndex(v);
+      DialogScript none;
+      f.btn_PrinClick(t);
+      EXPECT_TRUE(none.shown().empty()) << none.lastText().toStdString();
+    }
+  }
+  SetReportViewer({});
+  const QString from = f.tabs[0]->dateFrom->date().toString("yyyy-MM-dd");
+  ASSERT_EQ(printed.size(), 13) << printed.join('|').toStdString();
+  for (const QString& p : printed) EXPECT_TRUE(p.endsWith(":1:" + from + ":0")) << p.toStdString();
+  EXPECT_TRUE(printed.first().startsWith("wfjgdjb:"));
+
   // Receipt gone: the cancel is accepted and the list is read again.
   ExecSql("delete from tzb_wfshd");
   f.cxPage->setCurrentIndex(0);
+  {
+    DialogScript script;  // only from the documents view
+    f.btn_UnChkClick(0);
+    EXPECT_EQ(script.lastText(), "取消审核操作只能在“单据表”进行。");
+  }
+  t1->views->setCurrentIndex(0);
   t1->gridDocuments->setCurrentRow(0);
   {
     DialogScript script;
