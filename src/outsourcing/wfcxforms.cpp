@@ -17,6 +17,9 @@
 #include "print/printdoc.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -317,6 +320,25 @@ TF_Wfcx::TF_Wfcx(QWidget* owner) : QDialog(owner) {
       connect(chkAllWf, &QCheckBox::clicked, this, [this] { search(1); });
     }
     bar->addStretch(1);
+    // The copy menu: the order number and the product (or, on the material rows, the material).
+    const auto copyMenu = [this](TDataGrid* g, const char* number, const char* second, bool material) {
+      g->onContextMenu = [g, number, second, material](QMenu& m, int row) {
+        if (row < 0) return;
+        m.addAction(QStringLiteral("复制外发加工单号(&Z)"), g, [g, number] {
+          QGuiApplication::clipboard()->setText(g->currentValue(QString::fromLatin1(number)).toString());
+        });
+        m.addAction(material ? QStringLiteral("复制材料编号(&Y)") : QStringLiteral("复制产品编号(&Y)"), g, [g, second] {
+          QGuiApplication::clipboard()->setText(g->currentValue(QString::fromLatin1(second)).toString());
+        });
+      };
+    };
+    if (t == 0) {
+      copyMenu(q->gridDocuments, "gl_djh", "g_sn", false);
+      copyMenu(q->gridDetails, "gl_djh", "pl_gsn", true);
+    } else if (t == 1) {
+      copyMenu(q->gridDocuments, "gl_djh2", "g_sn", false);
+      copyMenu(q->gridDetails, "gl_djh", "g_sn", false);
+    }
     ShowRowCountFooter(q->gridDocuments, QString::fromLatin1(spec.documentColumns.first().field));
     ShowRowCountFooter(q->gridSummary, QString::fromLatin1(spec.summaryColumns.first().field));
     if (q->gridDocLines) ShowRowCountFooter(q->gridDocLines, QString::fromLatin1(spec.documentLineColumns.first().field));

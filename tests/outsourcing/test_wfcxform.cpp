@@ -14,7 +14,10 @@
 #include "wfjgfixture.h"
 
 #include <QCoreApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -50,6 +53,16 @@ TEST(WfcxForm, TabsSearchCancelReturnAndRender) {
   QCoreApplication::processEvents();
   EXPECT_GT(t1->gridDocLines->rowCount(), 0);
   EXPECT_TRUE(f.grab().save(WfcxScreenDir() + "/wfcx_orders.png"));
+  {
+    // The copy menu puts the order number and the product code on the clipboard.
+    QMenu menu;
+    t1->gridDocuments->onContextMenu(menu, 0);
+    ASSERT_EQ(menu.actions().size(), 2);
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), a);
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), t1->gridDocuments->currentValue("g_sn").toString());
+  }
   {
     DialogScript script;
     script.answer(MsgResult::Yes);
