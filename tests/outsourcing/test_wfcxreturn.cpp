@@ -21,9 +21,10 @@ QString WfcxBooks() {
   return out;
 }
 
-class WfcxReturnTest : public ::testing::Test {
+class WfcxReturnTest : public ::testing::TestWithParam<bool> {
 protected:
-  OutsourcingDb db;
+  bool fifo = GetParam();
+  OutsourcingDb db{fifo};
   QString no;
   QString before;
   void SetUp() override {
@@ -41,7 +42,7 @@ protected:
   }
 };
 
-TEST_F(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack) {
+TEST_P(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack) {
   ExecSql("update tzb_wfjgd set wf_shsl=2.5 where gl_djh=? and g_sn='P1'", {no});  // 2.5 left of 5
   const double m1 = Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'");
   const double js2 = Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100002'");
@@ -62,7 +63,7 @@ TEST_F(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack
   EXPECT_DOUBLE_EQ(Num("select wf_thsl from tzb_wfjgd where id=?", {line("P1")}), 2.5);
   EXPECT_DOUBLE_EQ(OutsourcingLineRest(line("P1")), 0);
   EXPECT_EQ(Text("select count(*) from tzb_log where log_note like '外发加工单退回剩余数量：%共2.5个%'"), "1");
-  ExpectWfClean(false);
+  ExpectWfClean(fifo);
 
   // The second product returns its own material (the product itself), not M1 and M2 again.
   {
@@ -73,7 +74,7 @@ TEST_F(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), m1 + 5);
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P2' and ck_sn='100001'"), 30);
   EXPECT_DOUBLE_EQ(Num("select wf_thsl from tzb_wfjgd where id=?", {line("P2")}), 4);
-  ExpectWfClean(false);
+  ExpectWfClean(fifo);
 
   // Nothing left: refused with nothing asked or written.
   {
@@ -89,12 +90,12 @@ TEST_F(WfcxReturnTest, ReturnsTheRestOfEachProductOnceAndTheCancelTakesItAllBack
   Session().UnpostResult.clear();
   UnpostOutsourcingOrder(no);
   ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
-  ExpectWfClean(false);
+  ExpectWfClean(fifo);
   EXPECT_EQ(Text("select count(*) from tzb_wfjgdpl where gl_djh=? and pl_note='-99'", {no}), "0");
   EXPECT_EQ(WfcxBooks().toStdString(), before.toStdString());
 }
 
-TEST_F(WfcxReturnTest, AnsweringNoWritesNothing) {
+TEST_P(WfcxReturnTest, AnsweringNoWritesNothing) {
   const QString books = WfcxBooks();
   DialogScript script;
   script.answer(MsgResult::No);
@@ -102,5 +103,8 @@ TEST_F(WfcxReturnTest, AnsweringNoWritesNothing) {
   EXPECT_EQ(WfcxBooks(), books);
   EXPECT_DOUBLE_EQ(Num("select wf_thsl from tzb_wfjgd where id=?", {line("P1")}), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CostMethods, WfcxReturnTest, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
 
 }  // namespace
