@@ -320,6 +320,18 @@ TF_Wfcx::TF_Wfcx(QWidget* owner) : QDialog(owner) {
       connect(chkAllWf, &QCheckBox::clicked, this, [this] { search(1); });
     }
     bar->addStretch(1);
+    // The captions over the lower lists.
+    static const char* const lowerTitles[5][2] = {{"单据的详细信息：", "物料的详细信息："},
+                                                  {"", "商品的收货信息："},
+                                                  {"单据的详细信息：", "物料的详细信息："},
+                                                  {"部门产品详细信息：", "部门材料详细信息："},
+                                                  {"产品详细信息：", "材料详细信息："}};
+    const TDataGrid* lowers[2] = {q->gridDocLines, q->gridGoodsRows};
+    for (int i = 0; i < 2; ++i) {
+      if (!lowers[i] || !*lowerTitles[t][i]) continue;
+      for (QLabel* l : lowers[i]->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->text() == QStringLiteral("单据详细信息：")) l->setText(QString::fromUtf8(lowerTitles[t][i]));
+    }
     // The copy menu: the order number and the product (or, on the material rows, the material).
     const auto copyMenu = [this](TDataGrid* g, const char* number, const char* second, bool material) {
       g->onContextMenu = [g, number, second, material](QMenu& m, int row) {
