@@ -7,6 +7,7 @@
 #include "masterdata/goodsforms_register.h"
 #include "masterdata/partnerforms_register.h"
 #include "outsourcing/wfjgforms.h"
+#include "outsourcing/wfcxforms.h"
 #include "production/bmlyforms.h"
 #include "production/bomforms.h"
 #include "production/cpjgforms.h"
@@ -62,4 +63,5 @@ void RegisterBackOfficeForms() {
   RegisterYwytjForms();
   RegisterQuoteForms();
   RegisterContractForms();
+  RegisterOutsourcingQueryForms();
 }

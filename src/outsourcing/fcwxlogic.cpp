@@ -1,0 +1,84 @@
+#include "outsourcing/fcwxlogic.h"
+
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "base/sqlname.h"
+#include "base/textutil.h"
+
+namespace {
+const QString kFcwxQtyRefusal = QStringLiteral("数量必须大于0！");
+}
+
+TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDate& to, const QString& customerText) {
+  TQueryStatement st;
+  st.sql = QStringLiteral(
+      "select f.id, f.wx_rq, f.wx_backrq, f.kh_sn, f.g_sn, f.wx_sl, f.wx_zt, f.wx_note, f.a_name, g.g_name, g.dw_name, "
+      "g.gg_name, g.color_name, k.kh_name from tzb_fcwxd f left join tzb_goods g on g.id=(select min(g2.id) from "
+      "tzb_goods g2 where g2.g_sn=f.g_sn) left join tzb_khxx k on k.id=(select min(k2.id) from tzb_khxx k2 where "
+      "k2.kh_sn=f.kh_sn) where f.wx_zt=? and f.wx_rq>=? and f.wx_rq<=?");
+  st.params = {status, from.toString(QStringLiteral("yyyy-MM-dd")),
+               to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00")};
+  const QString text = SanitizeText(customerText.trimmed());
+  if (!text.isEmpty()) {
+    st.sql += QStringLiteral(" and ") + LikeAnyCond({QStringLiteral("f.kh_sn"), QStringLiteral("k.kh_name"),
+                                                      QStringLiteral("k.kh_jm")});
+    for (int i = 0; i < 3; ++i) st.params << LikeContains(text);
+  }
+  st.sql += QStringLiteral(" order by f.id desc");
+  return st;
+}
+
+QString AddRepairRecord(const TRepairInput& in) {
+  if (in.qty <= 0) return kFcwxQtyRefusal;
+  if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
+  if (in.goods.isEmpty()) return QStringLiteral("请选择商品！");
+  Transaction tx;
+  ExecSql(QStringLiteral("insert into tzb_fcwxd (g_sn, wx_rq, kh_sn, wx_sl, wx_note, a_name, wx_zt, wx_backrq) "
+                         "values (?,?,?,?,?,?,0,'')"),
+          {in.goods, in.date, in.customer, in.qty, SanitizeText(in.note.trimmed()), Session().CurOperatorName});
+  tx.commit();
+  return {};
+}
+
+QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
+  if (in.qty <= 0) return kFcwxQtyRefusal;
+  if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
+  Transaction tx;
+  ExecSql(QStringLiteral("update tzb_fcwxd set kh_sn=?, wx_sl=?, wx_note=?, wx_rq=? where id=?"),
+          {in.customer, in.qty, SanitizeText(in.note.trimmed()), in.date, id});
+  tx.commit();
+  return {};
+}
+
+QString TakeBackRepairRecord(qint64 id, double qty, const QString& date) {
+  if (qty <= 0) return kFcwxQtyRefusal;
+  Transaction tx;
+  TQuery r;
+  OpenQuery(r, QStringLiteral("select wx_sl, wx_zt from tzb_fcwxd where id=?"), {id});
+  if (r.eof() || r.num(QStringLiteral("wx_zt")) != 0) return QStringLiteral("该记录不存在或已取回！");
+  const double has = r.num(QStringLiteral("wx_sl"));
+  // A record must not go negative: taking back more than was sent is a typing error.
+  if (qty > has + 1e-9) return QStringLiteral("取回数量不能大于返厂数量！");
+  if (qAbs(qty - has) > 1e-9) {
+    ExecSql(QStringLiteral("update tzb_fcwxd set wx_sl=coalesce(wx_sl,0)-? where id=?"), {qty, id});
+    ExecSql(QStringLiteral("insert into tzb_fcwxd (wx_rq, kh_sn, g_sn, wx_sl, wx_zt, wx_backrq, wx_note, a_name) "
+                           "select wx_rq, kh_sn, g_sn, ?, 1, ?, wx_note, ? from tzb_fcwxd where id=?"),
+            {qty, date, Session().CurOperatorName, id});
+  } else {
+    ExecSql(QStringLiteral("update tzb_fcwxd set wx_zt=1, wx_backrq=? where id=?"), {date, id});
+  }
+  tx.commit();
+  return {};
+}
+
+void WithdrawRepairRecord(qint64 id) {
+  Transaction tx;
+  ExecSql(QStringLiteral("update tzb_fcwxd set wx_zt=0 where id=? and wx_zt=1"), {id});
+  tx.commit();
+}
+
+void DeleteRepairRecord(qint64 id) {
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_fcwxd where id=? and wx_zt=0"), {id});
+  tx.commit();
+}

@@ -1,0 +1,121 @@
+#include "outsourcing/wfcxreturn.h"
+
+#include "base/datamodule.h"
+#include "base/rights.h"
+#include "base/session.h"
+#include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <QSet>
+
+double OutsourcingLineRest(qint64 lineId) {
+  return QueryNumber(QStringLiteral("select coalesce(wf_sl,0)-coalesce(wf_shsl,0)-coalesce(wf_thsl,0) from tzb_wfjgd "
+                                    "where id=? and wf_status=1"),
+                     {lineId});
+}
+
+QString RestText(double rest) { return QString::number(rest, 'g', 12); }
+
+double ReturnOutsourcingMaterials(qint64 lineId) {
+  Transaction tx;
+  TQuery h;
+  OpenQuery(h,
+            QStringLiteral("select w.gl_djh, w.g_sn, w.ghs_sn, w.wf_fdrq, coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-"
+                           "coalesce(w.wf_thsl,0) as rest, (select u.u_name from tzb_user u where u.u_sn=w.u_sn order by "
+                           "u.id limit 1) as clerk_name, (select s.ghs_name from tzb_ghsxx s where s.ghs_sn=w.ghs_sn "
+                           "order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.id=? and w.wf_status=1"),
+            {lineId});
+  if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const double R = h.num(QStringLiteral("rest"));
+  if (R <= 1e-9) throw AppError(QStringLiteral("该单据收货已完成，不能退回配料。"));
+  const QString no = h.text(QStringLiteral("gl_djh"));
+  const QString product = h.text(QStringLiteral("g_sn"));
+  const QString dateText = h.text(QStringLiteral("wf_fdrq"));
+  const QString month = posting::Date10(dateText).left(7);
+  const QString OP = Session().CurOperatorName;
+
+  // The materials the order sent out for this product: its own lines, not earlier returns and
+  // not today's bill of materials (which may have changed, or never applied to direct processing).
+  TQuery src;
+  OpenQuery(src,
+            QStringLiteral("select l.pl_gsn, l.ck_sn, coalesce(l.pl_sl,0) as pl_sl, coalesce(l.pl_dj,0) as pl_dj, "
+                           "(select k.kc_cbj from tzb_kcsp k where k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn order by k.id "
+                           "limit 1) as kc_cbj from tzb_wfjgdpl l where l.gl_djh=? and l.g_sn=? and "
+                           "coalesce(l.pl_note,'')<>'-99' order by l.id"),
+            {no, product});
+  struct Line {
+    QString material, warehouse;
+    double perUnit, price;
+  };
+  QList<Line> lines;
+  QSet<QString> warehouses;
+  for (; !src.eof(); src.next()) {
+    const QVariant cost = src.field(QStringLiteral("kc_cbj"));
+    Line l{src.text(QStringLiteral("pl_gsn")), src.text(QStringLiteral("ck_sn")), src.num(QStringLiteral("pl_sl")),
+           cost.isNull() ? src.num(QStringLiteral("pl_dj")) : cost.toDouble()};
+    if (qAbs(l.perUnit) < 1e-12) continue;
+    lines << l;
+    warehouses << l.warehouse;
+  }
+
+  EnsureMonthStockRows(month);
+  std::vector<std::unique_ptr<MonthStockChange>> monthRows;
+  for (const QString& wh : warehouses)
+    monthRows.push_back(std::make_unique<MonthStockChange>(
+        wh, QStringLiteral("select pl_gsn from tzb_wfjgdpl where gl_djh=? and g_sn=? and ck_sn=?"),
+        QVariantList{no, product, wh}));
+
+  for (const Line& l : lines) {
+    const double q = l.perUnit * R;
+    const double v = l.perUnit * l.price * R;
+    ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
+                           "ck_sn, a_name) values (?,?,?,?,?,?,?,?,'-99',?,?)"),
+            QVariantList{no, product, l.material, l.perUnit, l.price, -l.perUnit * l.price, -q, -v, l.warehouse, OP});
+    const qint64 plId = qint64(QueryNumber(QStringLiteral("select max(id) from tzb_wfjgdpl")));
+    ExecSql(QStringLiteral(
+                "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, gg_name, color_name, "
+                "gl_dj, gl_sl, gl_zje, gl_lr, gl_dzl, u_name, a_name, ck_sn, ck_name, ghs_sn, ghs_name, gl_sysl, gl_fdmc, "
+                "g_xlh, gl_dqkc, gl_kc, gl_kczje, gl_pjjj, gl_checker, gl_chkrq, gl_sqsl, gl_sqje, gl_tax, gl_taxje, "
+                "gl_lsj, gl_note, gl_taxdj, gl_je, id2) select 'wp', ?, ?, ?, g.g_name, g.g_jm, g.dw_name, g.gg_name, "
+                "g.color_name, ?, ?, ?, 0, 1, ?, ?, ?, (select c.ck_name from tzb_ckxx c where c.ck_sn=? order by c.id "
+                "limit 1), ?, ?, ?, '', '', 0, 0, 0, g.g_pjjj, ?, ?, 0, 0, 0, 0, 0, ?, ?, ?, ? from (select 1) one "
+                "left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=?)"),
+            {no, dateText, l.material, l.price, q, v, h.text(QStringLiteral("clerk_name")), OP, l.warehouse, l.warehouse,
+             h.text(QStringLiteral("ghs_sn")), h.text(QStringLiteral("ghs_name")), l.perUnit, OP, posting::TodayText(),
+             QStringLiteral("外发单据退回配料"), l.price, v, plId, l.material});
+    posting::ChangeStock(l.material, l.warehouse, q, q, 0, l.price);
+    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, l.material});
+  }
+  for (auto& m : monthRows) m->apply(month);
+  if (!lines.isEmpty()) RecalcDocumentStock(no, QStringLiteral("0"));
+  ExecSql(QStringLiteral("update tzb_wfjgd set wf_thsl=coalesce(wf_thsl,0)+? where id=?"), {R, lineId});
+  WriteLog(QStringLiteral("外发加工单退回剩余数量：") + no + QStringLiteral("，共") + RestText(R) +
+           QStringLiteral("个产品的对应配料数量"));
+  tx.commit();
+  return R;
+}
+
+bool RunMaterialReturn(qint64 lineId) {
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select gl_djh, g_sn from tzb_wfjgd where id=? and wf_status=1"), {lineId});
+  if (h.eof()) return false;
+  const double R = OutsourcingLineRest(lineId);
+  if (R <= 1e-9) {
+    ShowMessage(QStringLiteral("该单据收货已完成，不能退回配料。"));
+    return false;
+  }
+  const QString ask = QStringLiteral("您的操作将会退回单据：") + h.text(QStringLiteral("gl_djh")) +
+                      QStringLiteral("，产品编号：") + h.text(QStringLiteral("g_sn")) + QStringLiteral(" \n\n") +
+                      QStringLiteral("剩余未收货的外发产品的配料，未收货的商品数量：") + RestText(R) +
+                      QStringLiteral("，\n\n该产品数量对应的配料将退回。确认吗？");
+  if (!AskYesNo(ask)) return false;
+  try {
+    ReturnOutsourcingMaterials(lineId);
+  } catch (const AppError& e) {
+    ShowMessage(QStringLiteral("退回配料失败，所有更改已撤销：") + e.message());
+    return false;
+  }
+  return true;
+}

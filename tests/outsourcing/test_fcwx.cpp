@@ -1,0 +1,77 @@
+// The repair register: adding, searching by send date and customer, partial and full taking
+// back, the refused over-large take-back, withdrawal and deletion.
+#include "outsourcing/fcwxlogic.h"
+#include "wfjgfixture.h"
+
+namespace {
+
+class FcwxTest : public ::testing::Test {
+protected:
+  OutsourcingDb db;
+  void SetUp() override {
+    db.addCustomer("K1", "张三商店");
+    db.addCustomer("K2", "李四_超市");
+    ASSERT_EQ(AddRepairRecord({"K1", "P1", 5, "2025-03-01", " 外壳破损 "}), "");
+    ASSERT_EQ(AddRepairRecord({"K2", "P2", 1, "2025-03-05", ""}), "");
+  }
+  static QStringList list(int status, const QString& text = {}, QDate from = QDate(2025, 3, 1),
+                          QDate to = QDate(2025, 3, 31)) {
+    const TQueryStatement st = RepairRecordsStatement(status, from, to, text);
+    TQuery q;
+    OpenQuery(q, st.sql, st.params);
+    QStringList out;
+    for (; !q.eof(); q.next())
+      out << q.text("kh_name") + ":" + q.text("g_sn") + ":" + QString::number(q.num("wx_sl")) + ":" + q.text("wx_backrq");
+    return out;
+  }
+  static qint64 idOf(const char* goods, int status) {
+    return qint64(Num("select id from tzb_fcwxd where g_sn=? and wx_zt=?", {QString::fromLatin1(goods), status}));
+  }
+};
+
+TEST_F(FcwxTest, SearchFiltersByStatusSendDateAndCustomerTextLiterally) {
+  EXPECT_EQ(list(0), (QStringList{"李四_超市:P2:1:", "张三商店:P1:5:"}));
+  EXPECT_EQ(list(0, "张三"), QStringList{"张三商店:P1:5:"});
+  EXPECT_EQ(list(0, "K2"), QStringList{"李四_超市:P2:1:"});
+  EXPECT_EQ(list(0, "四_"), QStringList{"李四_超市:P2:1:"});
+  EXPECT_EQ(list(0, "_"), QStringList{"李四_超市:P2:1:"});  // "_" is a character, not a wildcard
+  EXPECT_EQ(list(0, "%"), QStringList{});
+  EXPECT_EQ(list(0, {}, QDate(2025, 3, 2), QDate(2025, 3, 31)), QStringList{"李四_超市:P2:1:"});
+  EXPECT_EQ(Text("select wx_note||'|'||a_name||'|'||wx_zt from tzb_fcwxd where g_sn='P1'"),
+            "外壳破损|" + Session().CurOperatorName + "|0");
+}
+
+TEST_F(FcwxTest, AddAndChangeRefuseBadInput) {
+  EXPECT_EQ(AddRepairRecord({"K1", "P1", 0, "2025-03-01", ""}), "数量必须大于0！");
+  EXPECT_EQ(AddRepairRecord({"", "P1", 1, "2025-03-01", ""}), "请选择客户！");
+  EXPECT_EQ(ChangeRepairRecord(idOf("P1", 0), {"K2", "", -1, "2025-03-02", ""}), "数量必须大于0！");
+  EXPECT_EQ(Num("select count(*) from tzb_fcwxd"), 2);
+  EXPECT_EQ(ChangeRepairRecord(idOf("P1", 0), {"K2", "", 7, "2025-03-02", "改"}), "");
+  EXPECT_EQ(Text("select kh_sn||':'||wx_sl||':'||wx_rq||':'||wx_note||':'||g_sn from tzb_fcwxd where g_sn='P1'"),
+            "K2:7:2025-03-02:改:P1");
+}
+
+TEST_F(FcwxTest, TakeBackSplitsAPartRefusesTooMuchAndWithdrawPutsItBack) {
+  const qint64 id = idOf("P1", 0);
+  EXPECT_EQ(TakeBackRepairRecord(id, 6, "2025-03-20"), "取回数量不能大于返厂数量！");
+  EXPECT_EQ(TakeBackRepairRecord(id, 0, "2025-03-20"), "数量必须大于0！");
+  EXPECT_EQ(list(1), QStringList{});
+  EXPECT_EQ(TakeBackRepairRecord(id, 2, "2025-03-20"), "");
+  EXPECT_EQ(list(0, "张三"), QStringList{"张三商店:P1:3:"});
+  EXPECT_EQ(list(1), QStringList{"张三商店:P1:2:2025-03-20"});
+  EXPECT_EQ(Text("select wx_rq||':'||wx_note from tzb_fcwxd where wx_zt=1"), "2025-03-01:外壳破损");
+  // All of the rest: only status and date change.
+  EXPECT_EQ(TakeBackRepairRecord(id, 3, "2025-03-21"), "");
+  EXPECT_EQ(list(0, "张三"), QStringList{});
+  EXPECT_EQ(list(1), (QStringList{"张三商店:P1:2:2025-03-20", "张三商店:P1:3:2025-03-21"}));
+  // The taken-back tab selects by send date, not by take-back date.
+  EXPECT_EQ(list(1, {}, QDate(2025, 3, 20), QDate(2025, 3, 31)), QStringList{});
+  // Withdrawn: back at the factory as its own record, the old take-back date kept.
+  WithdrawRepairRecord(id);
+  EXPECT_EQ(list(0, "张三"), QStringList{"张三商店:P1:3:2025-03-21"});
+  EXPECT_EQ(list(1).size(), 1);
+  DeleteRepairRecord(id);
+  EXPECT_EQ(list(0, "张三"), QStringList{});
+}
+
+}  // namespace
