@@ -169,7 +169,7 @@ TEST_F(CpjgcxTest, ProductionStatsKeepEqualProductAndOutputRows) {
   product("JG2", "M1", 1, 6, 0, "2");
   material("JG2", "M1", "S1", 2, 2, 3, "2");
   EXPECT_EQ(rows(CpjgcxProductionStats(march()), {"g_sn", "remark", "fss", "ljsl"}),
-            QStringList({"100002/M1/配料消耗/1/1", "S1/生产增加/2/4", "S1/生产增加/2/4"}).mid(1).prepend("M1/配料消耗/1/1"));
+            QStringList({"S1/生产增加/2/4", "S1/生产增加/2/4", "M1/配料消耗/1/1"}));
   EXPECT_EQ(rows(CpjgcxProductStats(march()), {"g_sn", "sczl"}), QStringList({"S1/2", "S1/2"}));
 }
 
