@@ -378,3 +378,16 @@ TQueryStatement CpjgcxWages(const TCpjgcxFilter& f, int view) {
 int CpjgcxDetailPanelHeight(int windowHeight) {
   return windowHeight <= 650 ? 245 : (windowHeight - 260) / 2;
 }
+
+TQueryStatement CpjgcxReceiptLines(const QString& number) {
+  return {QStringLiteral("select s.id, s.g_sn, g.g_name, g.gg_name, g.dw_name, s.sc_dj, s.sc_sl, s.sc_zje, s.sc_bz from "
+                         "tzb_scrksp s left join tzb_goods g on g.g_sn=s.g_sn where s.gl_djh=? order by s.id"),
+          {number}};
+}
+
+TQueryStatement CpjgcxRequisitionLines(const QString& number) {
+  return {QStringLiteral("select s.id, s.gl_djh, s.g_sn, g.g_name, g.gg_name, g.color_name, s.dw_name, s.ly_dj, s.ly_sl, "
+                         "s.ly_zje, s.t_ph from tzb_bmlysp s left join tzb_goods g on g.g_sn=s.g_sn where s.gl_djh=? "
+                         "order by s.id"),
+          {number}};
+}

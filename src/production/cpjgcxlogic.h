@@ -43,6 +43,9 @@ TQueryStatement CpjgcxMaterialStats(const TCpjgcxFilter& f);
 // Tab 4: production receipts (SC) and returns (ST), signed by sc_flag. view 0 documents,
 // 1 summary per goods and department, 2 stock-ledger rows.
 TQueryStatement CpjgcxReceipts(const TCpjgcxFilter& f, int view);
+// The lines of one receipt or return (SC/ST), of one requisition, return or scrap note.
+TQueryStatement CpjgcxReceiptLines(const QString& number);
+TQueryStatement CpjgcxRequisitionLines(const QString& number);
 // Tab 5: requisitions (LY), returns (LT) and scrap notes (LF); views as tab 4.
 TQueryStatement CpjgcxRequisitions(const TCpjgcxFilter& f, int view);
 

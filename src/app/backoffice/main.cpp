@@ -31,6 +31,7 @@
 #include "statistics/ywyxstj.h"
 #include "statistics/tzbtj.h"
 #include "statistics/yyfx.h"
+#include "production/cpjgcx.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
   RegisterYwytjForms();
   RegisterQuoteForms();
   RegisterContractForms();
+  RegisterCpjgcxForms();
   return RunQuarrow();
 }
