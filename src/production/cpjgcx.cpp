@@ -21,6 +21,7 @@
 #include "forms/datemenu.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
+#include "platform/modal.h"
 #include "platform/widgets.h"
 
 namespace cpjgcxform {
@@ -462,8 +463,7 @@ void TF_Cpjgcx::cxPageChange(int tab) {
 
 void TF_Cpjgcx::btnAdvancedClick(int tab) {
   TF_Cpjgcx_Cx dlg(this);
-  TDocQueryTab* t = tabs[tab];
-  if (dlg.exec() != QDialog::Accepted) return;  // "退出(Esc)" changes nothing
+  if (RunModal(&dlg) != QDialog::Accepted) return;  // "退出(Esc)" changes nothing
   advWarehouse = dlg.warehouseSn();
   advOperator = dlg.operatorName();
   advHandler = dlg.handlerSn();
@@ -473,7 +473,6 @@ void TF_Cpjgcx::btnAdvancedClick(int tab) {
     tBmmc[tab]->setCurrentIndex(i >= 0 ? i : 0);
   }
   search(tab);
-  (void)t;
 }
 
 int TF_Cpjgcx::detailPanelHeight() const { return CpjgcxDetailPanelHeight(height()); }
@@ -507,7 +506,7 @@ TF_Cpjgcx_Cx::TF_Cpjgcx_Cx(QWidget* owner) : QDialog(owner) {
   auto* form = new QFormLayout(this);
   comClass = new QComboBox(this);
   FillLookupComboWhere(comClass, QStringLiteral("tzb_goodsclass"), QStringLiteral("gc_name"), QStringLiteral("所有类别"),
-                       QStringLiteral("coalesce(gc_sn,'')<>''"), QStringLiteral("gc_sn"), QStringLiteral("gc_sn"));
+                       QStringLiteral("where coalesce(gc_sn,'')<>''"), QStringLiteral("gc_sn"), QStringLiteral("gc_sn"));
   comDept = new QComboBox(this);
   FillLookupCombo(comDept, QStringLiteral("tzb_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
                   QStringLiteral("id"), QStringLiteral("de_sn"));
