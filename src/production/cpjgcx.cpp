@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 
 #include "base/lookups.h"
+#include "base/rights.h"
+#include "document/docmenus.h"
+#include "platform/dialogs.h"
 #include "base/session.h"
 #include "document/docwidgets.h"
 #include "document/partnerpanel.h"
@@ -277,6 +280,7 @@ void TF_Cpjgcx::buildTabs() {
     TDocQueryTab* t = makeTab(DeptStats, q, QStringLiteral("部门加工统计"),
                               {QStringLiteral("生产统计"), QStringLiteral("产品统计"), QStringLiteral("材料统计")});
     t->tkey->hide();
+    t->topBar->insertStretch(t->topBar->indexOf(t->btnSearch), 1);
   }
   // Tabs 4 and 5: receipts and requisitions.
   for (const bool requisition : {false, true}) {
@@ -382,10 +386,75 @@ void TF_Cpjgcx::buildTabs() {
     t->topBar->insertWidget(0, new QLabel(QStringLiteral("统计范围："), t));
     t->topBar->insertWidget(1, comJjdj);
   }
+  addButtonBars();
   for (TDocQueryTab* t : tabs) {
     for (TDataGrid* g : {t->gridDocuments, t->gridSummary, t->gridDetails})
       if (g && g->columnCount() > 0) ShowRowCountFooter(g, g->column(0).fieldName());
   }
+}
+
+void TF_Cpjgcx::addButtonBars() {
+  const bool cost = Session().CanSeeCostPrice;
+  for (int tab = 0; tab < TabCount; ++tab) {
+    TDocQueryTab* t = tabs[tab];
+    auto* bar = new QHBoxLayout;
+    auto add = [&](const QString& text, std::function<void()> act) {
+      QPushButton* b = MakeButton(text, t);
+      bar->addWidget(b);
+      if (act)
+        connect(b, &QPushButton::clicked, this, std::move(act));
+      else
+        b->setEnabled(false);  // its action comes with the document actions of this window
+      return b;
+    };
+    const bool hasCancel = tab == Orders || tab == Receipts || tab == Requisitions;
+    if (hasCancel) {
+      add(QStringLiteral("查看单据"), {});
+      QPushButton* c = add(QStringLiteral("取消审核"), [this, tab] { btnCancelClick(tab); });
+      const auto right = [](int n) { return HasRight(QStringLiteral("scjg"), n); };
+      c->setEnabled(tab == Orders ? right(26) : tab == Receipts ? (right(30) || right(32)) : (right(31) || right(33)));
+    }
+    if (tab == Orders || tab == Materials) add(QStringLiteral("全部"), [this, tab] { btnAllClick(tab); });
+    if (tab == Orders) add(QStringLiteral("产品报废"), {});
+    add(QStringLiteral("导出"), [this, tab] { ExportShownList(shownGrid(tab)); });
+    QPushButton* print = add(QStringLiteral("打印"), {});
+    print->setToolTip(cost ? QString() : QStringLiteral("无权查看成本"));
+    add(QStringLiteral("退出"), [this] { reject(); });
+    bar->addStretch(1);
+    static_cast<QVBoxLayout*>(t->layout())->insertLayout(0, bar);
+  }
+}
+
+TDataGrid* TF_Cpjgcx::shownGrid(int tab) const {
+  const TDocQueryTab* t = tabs[tab];
+  switch (t->currentView()) {
+    case 0: return t->gridDocuments;
+    case 1: return t->gridSummary;
+    default: return t->gridDetails;
+  }
+}
+
+void TF_Cpjgcx::btnAllClick(int tab) {
+  TDocQueryTab* t = tabs[tab];
+  t->tkey->clear();
+  t->dateFrom->setDate(QDate(2000, 1, 1));
+  t->dateTo->setDate(QDate(9999, 12, 31));
+  search(tab);
+}
+
+bool TF_Cpjgcx::btnCancelClick(int tab) {
+  TDocQueryTab* t = tabs[tab];
+  if (t->currentView() != 0) {
+    ShowInfo(QStringLiteral("取消审核操作只能在“单据表”进行。"));
+    return false;
+  }
+  const int row = t->gridDocuments->currentRow();
+  if (row < 0) return false;
+  const QString number = t->gridDocuments->value(row, QStringLiteral("gl_djh")).toString();
+  // Only an "ok" from the un-posting changed anything worth reading again.
+  if (!CancelApprovalOf(number)) return false;
+  search(tab);
+  return true;
 }
 
 TCpjgcxFilter TF_Cpjgcx::filterOf(int tab) const {

@@ -11,6 +11,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TDocQueryTab;
+class TDataGrid;
 
 class TF_Cpjgcx : public QDialog {
 public:
@@ -34,6 +35,10 @@ public:
   void cxPageChange(int tab);
   void btnAdvancedClick(int tab);  // "高级查询"
   int detailPanelHeight() const;
+  void btnAllClick(int tab);      // "全部": every date, no key
+  // "取消审核" of the current document of the 单据表 view; true when it was cancelled.
+  bool btnCancelClick(int tab);
+  TDataGrid* shownGrid(int tab) const;
 
   // The shared filter state.
   int receiptKind = 0;
@@ -46,6 +51,7 @@ protected:
 
 private:
   void buildTabs();
+  void addButtonBars();
   void applyResize();
 };
 

@@ -2,7 +2,9 @@
 // filters applied per tab, the layout at a given height; every tab rendered to PNG.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "document/docmenus.h"
 #include "platform/datagrid.h"
+#include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "prodfixture.h"
 #include "production/cpjgcx.h"
@@ -10,6 +12,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -127,6 +131,33 @@ TEST_F(CpjgcxForm, SwitchedOffTabsAreHiddenAndAdvancedExitChangesNothing) {
     f.btnAdvancedClick(TF_Cpjgcx::Requisitions);
   }
   EXPECT_TRUE(f.advWarehouse.isEmpty());
+}
+
+}  // namespace cpjgcxformtest
+
+namespace cpjgcxformtest {
+
+TEST_F(CpjgcxForm, CancelOnlyFromTheDocumentListAndExportWritesTheShownView) {
+  Session().CurRoleSn = "100001";
+  TF_Cpjgcx f;
+  TDocQueryTab* t1 = f.tabs[TF_Cpjgcx::Orders];
+  t1->views->setCurrentIndex(1);
+  ASSERT_EQ(t1->gridSummary->rowCount(), 2);
+  {
+    DialogScript d;
+    EXPECT_FALSE(f.btnCancelClick(TF_Cpjgcx::Orders));
+    EXPECT_EQ(d.texts(), QStringList{"取消审核操作只能在“单据表”进行。"});
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_scjgd where jg_status=1"), 2);
+  const QString file = QDir::temp().filePath("cpjgcx_summary.xlsx");
+  QFile::remove(file);
+  {
+    DialogScript d;
+    d.choose(file);
+    EXPECT_EQ(ExportShownList(f.shownGrid(TF_Cpjgcx::Orders)), file);
+  }
+  EXPECT_TRUE(QFileInfo(file).size() > 0);
+  QFile::remove(file);
 }
 
 }  // namespace cpjgcxformtest
