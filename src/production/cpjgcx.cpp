@@ -324,6 +324,7 @@ void TF_Cpjgcx::buildTabs() {
     auto* filter = new QToolButton(t);
     filter->setText(QStringLiteral("单据过滤"));
     filter->setPopupMode(QToolButton::InstantPopup);
+    filter->setMinimumWidth(96);
     auto* menu = new QMenu(filter);
     const QList<QPair<QString, QString>> kinds =
         requisition ? QList<QPair<QString, QString>>{{QStringLiteral("所有单据(&A)"), {}},
