@@ -197,6 +197,13 @@ void TF_Cpjgcx::buildTabs() {
     q.goodsRowsCaption = [](const TDataGrid* g, int row) { return g->value(row, "g_name").toString(); };
     TDocQueryTab* t = makeTab(Orders, q, QStringLiteral("生产产品查询"),
                               {QStringLiteral("单据表"), QStringLiteral("汇总表"), QStringLiteral("报废表")});
+    // The captions over the two lower lists name what they hold here.
+    for (QLabel* cap : {t->lDocLines, t->lGoodsRows}) {
+      if (!cap) continue;
+      for (QLabel* l : cap->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l != cap && l->text() == QStringLiteral("单据详细信息："))
+          l->setText(cap == t->lDocLines ? QStringLiteral("生产产品配料信息：") : QStringLiteral("产品明细："));
+    }
     comUser = new QComboBox(t);
     FillClerkCombo(comUser, {}, QStringLiteral("所有经办人"));
     t->topBar->insertWidget(t->topBar->indexOf(t->btnSearch), new QLabel(QStringLiteral("经办人："), t));
