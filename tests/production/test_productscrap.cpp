@@ -6,6 +6,8 @@
 #include "ledger/productionpost.h"
 #include "ledger/productscrap.h"
 #include "ledger/stockpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 #include "prodfixture.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,23 @@ TEST_P(ProductScrapTest, RefusalsWriteNothing) {
   const QString once = ScrapBooks();
   EXPECT_EQ(PostProductScrap(line, 1), "该产品已有报废记录，请先删除报废！");
   EXPECT_EQ(ScrapBooks(), once);
+}
+
+TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
+  const auto unpost = [] {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostProcessingOrder("JG250310001");
+    return Session().UnpostResult == "ok";
+  };
+  ASSERT_EQ(PostProductScrap(line, 3), "");
+  EXPECT_FALSE(unpost());
+  EXPECT_EQ(Num("select jg_status from tzb_scjgd where gl_djh='JG250310001'"), 1);
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_TRUE(unpost());
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh='JG250310001'"), 0);
+  expectClean();
 }
 
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
