@@ -22,6 +22,7 @@
 #include "document/docwidgets.h"
 #include "document/partnerpanel.h"
 #include "forms/datemenu.h"
+#include "ledger/productscrap.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
@@ -423,7 +424,10 @@ void TF_Cpjgcx::addButtonBars() {
       c->setEnabled(tab == Orders ? right(26) : tab == Receipts ? (right(30) || right(32)) : (right(31) || right(33)));
     }
     if (tab == Orders || tab == Materials) add(QStringLiteral("全部"), [this, tab] { btnAllClick(tab); });
-    if (tab == Orders) add(QStringLiteral("产品报废"), {});
+    if (tab == Orders) {
+      add(QStringLiteral("产品报废"), [this] { btnScrapClick(); });
+      add(QStringLiteral("删除报废"), [this] { btnDeleteScrapClick(); });
+    }
     add(QStringLiteral("导出"), [this, tab] { ExportShownList(shownGrid(tab)); });
     QPushButton* print = add(QStringLiteral("打印"), {});
     print->setToolTip(cost ? QString() : QStringLiteral("无权查看成本"));
@@ -464,6 +468,75 @@ bool TF_Cpjgcx::btnCancelClick(int tab) {
   search(tab);
   return true;
 }
+
+bool TF_Cpjgcx::btnScrapClick() {
+  TDocQueryTab* t = tabs[Orders];
+  if (t->currentView() != 0) {
+    ShowInfo(QStringLiteral("只能在单据表中进行报废操作！"));
+    return false;
+  }
+  const int row = t->gridDocuments->currentRow();
+  if (row < 0) return false;
+  TF_Cpjg_Bf dlg(t->gridDocuments->value(row, QStringLiteral("gl_djh")).toString(),
+                 t->gridDocuments->value(row, QStringLiteral("g_name")).toString(),
+                 t->gridDocuments->value(row, QStringLiteral("jg_sl")).toDouble(), this);
+  if (RunModal(&dlg) != QDialog::Accepted) return false;
+  const QString refusal = PostProductScrap(t->gridDocuments->value(row, QStringLiteral("id")).toLongLong(), dlg.quantity());
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return false;
+  }
+  search(Orders);
+  return true;
+}
+
+bool TF_Cpjgcx::btnDeleteScrapClick() {
+  TDocQueryTab* t = tabs[Orders];
+  if (t->currentView() != 2) {
+    ShowInfo(QStringLiteral("只能在报废表中删除报废！"));
+    return false;
+  }
+  const int row = t->gridDetails->currentRow();
+  if (row < 0) return false;
+  if (!AskYesNo(QStringLiteral("确认删除该产品的报废记录吗？"))) return false;
+  const QString refusal = DeleteProductScrap(t->gridDetails->value(row, QStringLiteral("id")).toLongLong());
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return false;
+  }
+  search(Orders);
+  return true;
+}
+
+TF_Cpjg_Bf::TF_Cpjg_Bf(const QString& number, const QString& product, double produced, QWidget* owner)
+    : QDialog(owner) {
+  setWindowTitle(QStringLiteral("产品报废"));
+  auto* form = new QFormLayout(this);
+  form->addRow(QStringLiteral("单据号："), new QLabel(number, this));
+  form->addRow(QStringLiteral("产品名称："), new QLabel(product, this));
+  form->addRow(QStringLiteral("生产数量："), new QLabel(QString::number(produced), this));
+  tsl = new QLineEdit(this);
+  form->addRow(QStringLiteral("报废数量："), tsl);
+  auto* row = new QHBoxLayout;
+  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(exit);
+  form->addRow(row);
+  connect(ok, &QPushButton::clicked, this, [this] {
+    bool isNumber = false;
+    const double q = tsl->text().trimmed().toDouble(&isNumber);
+    if (!isNumber || !(q > 0)) {
+      ShowInfo(QStringLiteral("报废数量必须大于0！"));
+      return;
+    }
+    accept();
+  });
+  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+double TF_Cpjg_Bf::quantity() const { return tsl->text().trimmed().toDouble(); }
 
 TCpjgcxFilter TF_Cpjgcx::filterOf(int tab) const {
   TCpjgcxFilter f;

@@ -39,6 +39,8 @@ public:
   // "取消审核" of the current document of the 单据表 view; true when it was cancelled.
   bool btnCancelClick(int tab);
   TDataGrid* shownGrid(int tab) const;
+  bool btnScrapClick();        // "产品报废" on the current line of 单据表
+  bool btnDeleteScrapClick();  // "删除报废" on the current line of 报废表
 
   // The shared filter state.
   int receiptKind = 0;
@@ -65,6 +67,14 @@ public:
   QString handlerSn() const;
   QString deptSn() const;
   QString classSn() const;
+};
+
+// The scrap quantity of one product line.
+class TF_Cpjg_Bf : public QDialog {
+public:
+  TF_Cpjg_Bf(const QString& number, const QString& product, double produced, QWidget* owner = nullptr);
+  QLineEdit* tsl;
+  double quantity() const;
 };
 
 void RegisterCpjgcxForms();

@@ -161,3 +161,52 @@ TEST_F(CpjgcxForm, CancelOnlyFromTheDocumentListAndExportWritesTheShownView) {
 }
 
 }  // namespace cpjgcxformtest
+
+namespace cpjgcxformtest {
+
+TEST_F(CpjgcxForm, ScrapFromTheDocumentListAndDeleteFromTheScrapList) {
+  ExecSql("update tzb_scjgdlb set jg_bfsl=0");
+  TF_Cpjgcx f;
+  f.resize(1280, 700);
+  f.show();
+  TDocQueryTab* t1 = f.tabs[TF_Cpjgcx::Orders];
+  t1->views->setCurrentIndex(1);
+  {
+    DialogScript d;
+    EXPECT_FALSE(f.btnScrapClick());
+    EXPECT_EQ(d.texts(), QStringList{"只能在单据表中进行报废操作！"});
+  }
+  t1->views->setCurrentIndex(0);
+  int p1 = -1;
+  for (int r = 0; r < t1->gridDocuments->rowCount(); ++r)
+    if (t1->gridDocuments->value(r, "g_sn") == "P1") p1 = r;
+  ASSERT_GE(p1, 0);
+  t1->gridDocuments->setCurrentRow(p1);
+  {
+    ScopedModalRunner runner([](QDialog* d) {
+      auto* bf = dynamic_cast<TF_Cpjg_Bf*>(d);
+      EXPECT_NE(bf, nullptr);
+      if (!bf) return int(QDialog::Rejected);
+      bf->tsl->setText("2");
+      bf->show();
+      CpjgcxRender(bf, "cpjg_bf");
+      return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(f.btnScrapClick());
+  }
+  EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where g_sn='P1'"), 2);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 6);
+  t1->views->setCurrentIndex(2);
+  ASSERT_EQ(t1->gridDetails->rowCount(), 1);
+  t1->gridDetails->setCurrentRow(0);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_TRUE(f.btnDeleteScrapClick());
+  }
+  EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where g_sn='P1'"), 0);
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
+  EXPECT_EQ(t1->gridDetails->rowCount(), 0);
+}
+
+}  // namespace cpjgcxformtest
