@@ -5,6 +5,7 @@
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/sqlname.h"
 #include "document/docmenus.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"

@@ -16,6 +16,7 @@
 #include "prodfixture.h"
 #include "production/djgzforms.h"
 #include "production/jgrkforms.h"
+#include "production/jgrklogic.h"
 #include "production/prodlistprint.h"
 #include "production/xspcforms.h"
 #include "qstringprint.h"

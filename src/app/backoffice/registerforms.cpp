@@ -10,6 +10,7 @@
 #include "outsourcing/wfcxforms.h"
 #include "production/bmlyforms.h"
 #include "production/bomforms.h"
+#include "production/cpjgcx.h"
 #include "production/cpjgforms.h"
 #include "production/jgrkforms.h"
 #include "production/planforms.h"
@@ -64,4 +65,5 @@ void RegisterBackOfficeForms() {
   RegisterQuoteForms();
   RegisterContractForms();
   RegisterOutsourcingQueryForms();
+  RegisterCpjgcxForms();
 }

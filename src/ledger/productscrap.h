@@ -1,0 +1,11 @@
+#pragma once
+// Scrap of the products of an approved processing order line, outside any document flow:
+// the line's scrapped quantity, one "bf" stock-ledger row dated with the order, the stock,
+// the goods total, the month row and the FIFO layers; and its deletion, which takes back
+// exactly what the scrap wrote. Each is one transaction.
+#include <QString>
+
+// Scraps qty of the product line; returns the refusal ("" when done).
+QString PostProductScrap(qint64 lineId, double qty);
+// Deletes the scrap of the product line; returns the refusal ("" when done).
+QString DeleteProductScrap(qint64 lineId);

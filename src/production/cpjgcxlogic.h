@@ -1,0 +1,56 @@
+#pragma once
+// The statements of the production query, without widgets: processing orders with their
+// product and material lines, production receipts and returns, department requisitions,
+// returns and scrap notes, the department statistics and the piece wages. Every typed value
+// is a bound parameter matched literally; only approved documents are read.
+#include <QDate>
+#include <QString>
+
+#include "document/docquery.h"
+
+// The filter state the window keeps between searches.
+struct TCpjgcxFilter {
+  QDate from, to;
+  QString key;        // the tab's key field
+  QString key2;       // tab 2: the product key (key is the material key there)
+  QString handlerSn;  // tab 1: the chosen handler; empty or "-1" for all
+  QString deptSn;     // tabs 3 to 6: the department of the tab's own field; empty or "-1" for all
+  int receiptKind = 0;    // tab 4: 0 all, 1 receipts, -1 returns
+  QString requisitionKind;  // tab 5: "", "LY", "LT" or "LF"
+  // Advanced filters of tabs 4 and 5, each applied only when set.
+  QString warehouseSn, operatorName, classSn, advHandlerSn;
+  int wageScope = 0;  // tab 6: 0 with a piece wage, 1 without, 2 all
+};
+
+// Tab 1: product lines ("单据表"; scrapOnly: the lines with a recorded scrap, "报废表").
+TQueryStatement CpjgcxOrderLines(const TCpjgcxFilter& f, bool scrapOnly);
+// Tab 1: the material lines of one order's product (stock row in the line's warehouse).
+TQueryStatement CpjgcxOrderMaterials(const QString& number, const QString& product);
+// Tab 1: per product and unit cost, with the product's stock over the operator's warehouses.
+TQueryStatement CpjgcxProductSummary(const TCpjgcxFilter& f);
+// Tab 1: the lines behind one summary row.
+TQueryStatement CpjgcxProductSummaryRows(const TCpjgcxFilter& f, const QString& product, double unitCost);
+
+// Tab 2: material summary per material, product, unit cost and warehouse; the detail view.
+TQueryStatement CpjgcxMaterialSummary(const TCpjgcxFilter& f);
+TQueryStatement CpjgcxMaterialDetails(const TCpjgcxFilter& f);
+
+// Tab 3: 生产统计, 产品统计, 材料统计.
+TQueryStatement CpjgcxProductionStats(const TCpjgcxFilter& f);
+TQueryStatement CpjgcxProductStats(const TCpjgcxFilter& f);
+TQueryStatement CpjgcxMaterialStats(const TCpjgcxFilter& f);
+
+// Tab 4: production receipts (SC) and returns (ST), signed by sc_flag. view 0 documents,
+// 1 summary per goods and department, 2 stock-ledger rows.
+TQueryStatement CpjgcxReceipts(const TCpjgcxFilter& f, int view);
+// The lines of one receipt or return (SC/ST), of one requisition, return or scrap note.
+TQueryStatement CpjgcxReceiptLines(const QString& number);
+TQueryStatement CpjgcxRequisitionLines(const QString& number);
+// Tab 5: requisitions (LY), returns (LT) and scrap notes (LF); views as tab 4.
+TQueryStatement CpjgcxRequisitions(const TCpjgcxFilter& f, int view);
+
+// Tab 6: piece wages; view 0 the lines, 1 per goods and department.
+TQueryStatement CpjgcxWages(const TCpjgcxFilter& f, int view);
+
+// The height of a tab's bottom detail panel for a window height.
+int CpjgcxDetailPanelHeight(int windowHeight);

@@ -1,0 +1,116 @@
+// Product scrap of an approved processing order line and its deletion, FIFO off and on: the
+// scrap moves stock, goods total, month row and FIFO layers by exactly its quantity, the
+// deletion restores every figure, and the refusals write nothing.
+#include "base/datamodule.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/productionpost.h"
+#include "ledger/productscrap.h"
+#include "ledger/stockpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+#include "prodfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace productscraptest {
+
+QString ScrapBooks() {
+  QString out;
+  for (const char* sql :
+       {"select group_concat(g_sn||':'||ck_sn||':'||round(kc_sl,6)||':'||round(kc_zsl,6), ' ') from tzb_kcsp",
+        "select group_concat(g_sn||':'||round(coalesce(g_kc,0),6), ' ') from tzb_goods",
+        "select group_concat(js_rq||':'||ck_sn||':'||round(js_sl,6)||':'||round(js_zje,6), ' ') from tzb_kcjs",
+        "select group_concat(gl_flag||':'||g_sn||':'||gl_sl||':'||round(coalesce(gl_kc,0),6), ' ') from tzb_goodslist",
+        "select group_concat(gl_djh||':'||g_sn||':'||gl_sysl, ' ') from tzb_rklist",
+        "select group_concat(gl_djh||':'||g_sn||':'||gl_sl, ' ') from tzb_cklist",
+        "select group_concat(id||':'||coalesce(jg_bfsl,0), ' ') from tzb_scjgdlb"})
+    out += Text(sql) + "\n";
+  return out;
+}
+
+class ProductScrapTest : public ::testing::TestWithParam<bool> {
+protected:
+  ProductionDb db;
+  bool fifo = false;
+  qint64 line = 0;
+  void SetUp() override {
+    fifo = GetParam();
+    TSessionState& s = Session();
+    s.CostMethod = fifo ? "1" : "0";
+    s.ProcessingReceiptEnabled = "0";
+    s.AllowZeroStockOut = "0";
+    if (fifo)
+      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+              "values ('cj','CJ-OPEN','2025-01-01','M1',10,100,1000,'100002',100,0,1)");
+    db.openingStock("M1", "100002", "2025-01-01", 100, 10);
+    ExecSql("update tzb_goods set g_pjjj=10 where g_sn='M1'");
+    EnsureMonthStockRows("2025-03");
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values ('JG250310001','P1',10,20,200,0,0,0,0,'1','admin')");
+    line = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+            "values ('JG250310001','P1','M1',2,10,20,20,200,'100002','1','admin')");
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "('JG250310001','100001','100002','2025-03-10',0,'','','100001','admin')");
+    ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250310001");
+  }
+  void expectClean() {
+    LedgerCheckOptions o;
+    o.fifo = fifo;
+    const QStringList issues = CheckLedgers(o);
+    EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  }
+};
+
+TEST_P(ProductScrapTest, ScrapLowersStockAndDeletionRestoresEveryFigure) {
+  const QString before = ScrapBooks();
+  ASSERT_EQ(PostProductScrap(line, 2), "");
+  EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where id=?", {line}), 2);
+  EXPECT_EQ(Text("select group_concat(gl_kdrq||'/'||gl_sl) from tzb_goodslist where gl_flag='bf'"), "2025-03-10/-2");
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
+  EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 8);
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note like '增加报废产品%JG250310001%P1%'"), 1);
+  if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf'"), 2);
+  expectClean();
+
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_EQ(ScrapBooks(), before);
+  expectClean();
+  // The whole line may go.
+  EXPECT_EQ(PostProductScrap(line, 10), "");
+  EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 0);
+  expectClean();
+}
+
+TEST_P(ProductScrapTest, RefusalsWriteNothing) {
+  const QString before = ScrapBooks();
+  for (double q : {-1.0, 0.0, 10.5}) EXPECT_FALSE(PostProductScrap(line, q).isEmpty()) << q;
+  EXPECT_FALSE(DeleteProductScrap(line).isEmpty());
+  EXPECT_EQ(ScrapBooks(), before);
+  ASSERT_EQ(PostProductScrap(line, 1), "");
+  const QString once = ScrapBooks();
+  EXPECT_EQ(PostProductScrap(line, 1), "该产品已有报废记录，请先删除报废！");
+  EXPECT_EQ(ScrapBooks(), once);
+}
+
+TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
+  const auto unpost = [] {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostProcessingOrder("JG250310001");
+    return Session().UnpostResult == "ok";
+  };
+  ASSERT_EQ(PostProductScrap(line, 3), "");
+  EXPECT_FALSE(unpost());
+  EXPECT_EQ(Num("select jg_status from tzb_scjgd where gl_djh='JG250310001'"), 1);
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_TRUE(unpost());
+  EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh='JG250310001'"), 0);
+  expectClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
+
+}  // namespace productscraptest
