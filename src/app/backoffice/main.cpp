@@ -24,6 +24,7 @@
 #include "salesext/htglforms.h"
 #include "salesext/loanforms.h"
 #include "shell/startup.h"
+#include "statistics/dailymail.h"
 #include "statistics/posxs.h"
 #include "statistics/spxstj.h"
 #include "statistics/spcgtj.h"
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
   RegisterYwytjForms();
   RegisterQuoteForms();
   RegisterContractForms();
+  InstallDailyMail();
   return RunQuarrow();
 }
