@@ -194,9 +194,8 @@ QStringList WriteDailyWorkbooks(const QString& folder, const QDate& day, const T
 
 bool DailyMailBusy() { return g_busy; }
 
-bool StartDailyMail() {
+bool StartDailyMail(const QDate& todayDate) {
   if (g_busy) return false;
-  const QDate todayDate = QDate::currentDate();
   const QString today = todayDate.toString(QStringLiteral("yyyy-MM-dd"));
   Job job;
   try {

@@ -29,10 +29,10 @@ QStringList DailyMailFileNames(const TDailyMailReports& reports);
 // The commission rows written on the way are the current operator's only.
 QStringList WriteDailyWorkbooks(const QString& folder, const QDate& day, const TDailyMailReports& reports);
 
-// The routine of the mail timer: reads tzb_email; when a mail is due, makes the workbooks and
-// starts the send. Returns true when a send was started (it then runs until DailyMailBusy()
+// The routine of the mail timer: reads tzb_email; when a mail is due, makes the workbooks of
+// the day before `today` and starts the send. Returns true when a send was started (it then runs until DailyMailBusy()
 // is false). Nothing is started while a send is still running.
-bool StartDailyMail();
+bool StartDailyMail(const QDate& today = QDate::currentDate());
 bool DailyMailBusy();
 
 // Installs StartDailyMail as the main window's mail routine.
