@@ -207,6 +207,20 @@ TEST_F(DailyMail, OneMessagePerTickedReportsWithTheDaysFigures) {
   }
 }
 
+TEST_F(DailyMail, DayWithoutBusinessGivesHeadingsOnly) {
+  TDailyMailReports all;
+  all.goods = all.classes = all.commission = all.stockIn = true;
+  const QStringList paths = WriteDailyWorkbooks(scratch.path(), QDate(2025, 1, 1), all);
+  ASSERT_EQ(paths.size(), 5);
+  const QStringList firstHeadings{"商品编号", "类别名称", "业务员编号", "单据号", "供货商名称"};
+  for (int i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i].toStdString());
+    const ExcelSheet s = ReadExcelSheet(paths[i], ExcelSheetNames(paths[i]).value(0));
+    EXPECT_EQ(s.columns.value(0), firstHeadings[i]);
+    EXPECT_TRUE(s.rows.empty());
+  }
+}
+
 TEST_F(DailyMail, RefusedLoginRecordsNothingAndTheNextLoadMakesItDueAgain) {
   TinySmtpServer refusing(false, SmtpTls::StartTls);
   trust(refusing);
