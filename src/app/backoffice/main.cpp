@@ -1,71 +1,13 @@
+#include "app/backoffice/registerforms.h"
 #include "base/datamodule.h"
-#include "finance/register.h"
-#include "imports/importforms.h"
-#include "inventory/register.h"
-#include "masterdata/partnerforms_register.h"
-#include "masterdata/goodsforms_register.h"
 #include "platform/application.h"
-#include "production/bomforms.h"
-#include "production/planforms.h"
-#include "production/cpjgforms.h"
-#include "production/bmlyforms.h"
-#include "production/scrkforms.h"
-#include "outsourcing/wfjgforms.h"
-#include "production/jgrkforms.h"
-#include "receivables/wxcxform.h"
-#include "imports/bomimportform.h"
-#include "purchasing/cgjh.h"
-#include "purchasing/cgd.h"
-#include "purchasing/cgpd.h"
-#include "receivables/receivables.h"
-#include "sales/spxs.h"
-#include "salesext/bjglforms.h"
-#include "salesext/exchangeforms.h"
-#include "salesext/htglforms.h"
-#include "salesext/loanforms.h"
 #include "shell/startup.h"
 #include "statistics/dailymail.h"
-#include "statistics/posxs.h"
-#include "statistics/spxstj.h"
-#include "statistics/spcgtj.h"
-#include "statistics/spxsph.h"
-#include "statistics/ywyxstj.h"
-#include "statistics/tzbtj.h"
-#include "statistics/yyfx.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   TApplication::setExceptionHandler([](const std::exception& e) { ApplicationEvents1Exception(e); });
-  RegisterPartnerForms();
-  RegisterSalesForms();
-  RegisterPurchaseForms();
-  RegisterPurchaseOrderForms();
-  RegisterPurchasePlanForms();
-  RegisterGoodsForms();
-  RegisterFinanceForms();
-  RegisterReceivablesForms();
-  RegisterImportForms();
-  RegisterInventoryForms();
-  RegisterBomForms();
-  RegisterPlanForms();
-  RegisterStatisticsForms();
-  RegisterExchangeForms();
-  RegisterLoanForms();
-  RegisterSpxstjForms();
-  RegisterCpjgForms();
-  RegisterSpcgtjForms();
-  RegisterSpxsphForms();
-  RegisterBmlyForms();
-  RegisterScrkForms();
-  RegisterPosxsForms();
-  RegisterYyfxForms();
-  RegisterOutsourcingForms();
-  RegisterProcessingReceiptForms();
-  RegisterScanPayRecordForms();
-  RegisterBomImportForms();
-  RegisterYwytjForms();
-  RegisterQuoteForms();
-  RegisterContractForms();
+  RegisterBackOfficeForms();
   InstallDailyMail();
   return RunQuarrow();
 }
