@@ -38,7 +38,9 @@ namespace {
 
 const QString kXS = QStringLiteral("XS"), kXT = QStringLiteral("XT"), kXH = QStringLiteral("XH");
 
-QList<TColumnSpec> DocumentColumns() {
+}  // namespace
+
+QList<TColumnSpec> SalesDocListColumns() {
   return {{"gl_djh", "单据号", 130},
           {"rq", "开单日期", 130},
           {"kh_name", "客户名称", 130},
@@ -61,6 +63,8 @@ QList<TColumnSpec> DocumentColumns() {
           {"gl_djh2", "原始单号", 100},
           {"dnote", "备注 ", 160}};
 }
+
+namespace {
 
 // The ledger rows as the three lower and detail lists show them.
 QList<TColumnSpec> LedgerColumns(bool detail) {
@@ -131,7 +135,7 @@ TF_Xsdjcx::TF_Xsdjcx(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("销售退货查询"));
   resize(1280, 700);
   TDocQuerySpec spec;
-  spec.documentColumns = DocumentColumns();
+  spec.documentColumns = SalesDocListColumns();
   spec.summaryColumns = SummaryColumns();
   spec.detailColumns = LedgerColumns(true);
   spec.documentLineColumns = LedgerColumns(false);
@@ -351,7 +355,7 @@ void TF_Xsdjcx::FormActivate() {
 void TF_Xsdjcx::applyVisibility() {
   const TSessionState& s = Session();
   // Columns afresh from the rights of the operator now logged in.
-  SetupGridColumns(tab->gridDocuments, DocumentColumns());
+  SetupGridColumns(tab->gridDocuments, SalesDocListColumns());
   SetupGridColumns(tab->gridSummary, SummaryColumns());
   SetupGridColumns(tab->gridDetails, LedgerColumns(true));
   SetupGridColumns(tab->gridDocLines, LedgerColumns(false));

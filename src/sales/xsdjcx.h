@@ -25,6 +25,10 @@ class TDataGrid;
 class TDocQueryTab;
 class TSalesChart;
 
+struct TColumnSpec;
+// The columns of the document list (SalesDocListSql), shared with the daily report mail.
+QList<TColumnSpec> SalesDocListColumns();
+
 class TF_Xsdjcx : public QDialog {
 public:
   explicit TF_Xsdjcx(QWidget* owner = nullptr);

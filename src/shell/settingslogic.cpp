@@ -541,6 +541,36 @@ bool RestoreDefaultSettings() {
 
 QString SharedMailboxFile() { return ProgramPath(QStringLiteral("settings/sharedmail.ini")); }
 
+bool MailSenderAccount(int mode, const QString& address, const QString& server, const QString& password,
+                       SmtpAccount& acc, QString& from, QString& error) {
+  if (mode == 1) {
+    acc.server = server;
+    acc.user = address;
+    acc.password = password;
+    from = address;
+    return true;
+  }
+  if (mode != 2) {
+    error = QStringLiteral("没有选择邮箱类型。");
+    return false;
+  }
+  QSettings s(SharedMailboxFile(), QSettings::IniFormat);
+  acc.server = s.value(QStringLiteral("server")).toString().trimmed();
+  acc.user = s.value(QStringLiteral("address")).toString().trimmed();
+  QString pwd;
+  if (!RevealSecret(s.value(QStringLiteral("password")).toString(), QStringLiteral("sharedmail.password"), &pwd)) {
+    error = QStringLiteral("公共邮箱的授权密码无法读取。");
+    return false;
+  }
+  acc.password = pwd;
+  from = acc.user;
+  if (acc.server.isEmpty() || acc.user.isEmpty()) {
+    error = QStringLiteral("本系统没有设置公共邮箱。");
+    return false;
+  }
+  return true;
+}
+
 MailResult SendTestMail(const SettingsPage& p) {
   MailResult r;
   if (!IsAdministratorRole()) {
@@ -552,13 +582,12 @@ MailResult SendTestMail(const SettingsPage& p) {
   const QString addr = p.text(QStringLiteral("temail")).trimmed();
   SmtpAccount acc;
   MailMessage m;
+  QString pwd;
   if (mode == 1) {
-    acc.server = p.text(QStringLiteral("tsmtp")).trimmed();
-    acc.user = addr;
     switch (MailPasswordSource(p)) {
-      case MailPwd::Typed: acc.password = p.text(QStringLiteral("tsqpwd")).trimmed(); break;
+      case MailPwd::Typed: pwd = p.text(QStringLiteral("tsqpwd")).trimmed(); break;
       case MailPwd::Stored:
-        if (!RevealSecret(StoredMailSecret(), kMailSecretPurpose, &acc.password) || acc.password.isEmpty()) {
+        if (!RevealSecret(StoredMailSecret(), kMailSecretPurpose, &pwd) || pwd.isEmpty()) {
           r.error = QStringLiteral("邮箱授权密码无法读取，请重新输入邮箱授权密码。");
           return r;
         }
@@ -566,23 +595,8 @@ MailResult SendTestMail(const SettingsPage& p) {
       case MailPwd::ServerChanged: r.error = kMailRetypePassword; return r;
       case MailPwd::None: r.error = QStringLiteral("SMTP邮件服务器和邮箱授权密码必须输入！"); return r;
     }
-    m.from = addr;
-  } else {
-    QSettings s(SharedMailboxFile(), QSettings::IniFormat);
-    acc.server = s.value(QStringLiteral("server")).toString().trimmed();
-    acc.user = s.value(QStringLiteral("address")).toString().trimmed();
-    QString pwd;
-    if (!RevealSecret(s.value(QStringLiteral("password")).toString(), QStringLiteral("sharedmail.password"), &pwd)) {
-      r.error = QStringLiteral("公共邮箱的授权密码无法读取。");
-      return r;
-    }
-    acc.password = pwd;
-    m.from = acc.user;
-    if (acc.server.isEmpty() || acc.user.isEmpty()) {
-      r.error = QStringLiteral("本系统没有设置公共邮箱。");
-      return r;
-    }
   }
+  if (!MailSenderAccount(mode, addr, p.text(QStringLiteral("tsmtp")).trimmed(), pwd, acc, m.from, r.error)) return r;
   m.to = QStringList{addr};
   m.subject = QStringLiteral("测试邮件");
   m.body = QStringLiteral("这是一封测试邮件，收到本邮件说明邮件设置正确。");

@@ -91,6 +91,13 @@ bool RestoreDefaultSettings();
 struct MailResult;
 MailResult SendTestMail(const SettingsPage& page);
 
+// The sender of a mailbox mode, for the test mail and the daily mail alike: mode 1 the
+// company's own mailbox (the address is sender and login, with the server and password
+// given), mode 2 the installation's shared mailbox. False with the reason when there is none.
+struct SmtpAccount;
+bool MailSenderAccount(int mode, const QString& address, const QString& server, const QString& password,
+                       SmtpAccount& acc, QString& from, QString& error);
+
 // The shared sender mailbox of the installation is kept outside the database, in this
 // file (keys server, address, password).
 QString SharedMailboxFile();

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "document/docwidgets.h"
 #include "document/partnerpanel.h"
+#include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"

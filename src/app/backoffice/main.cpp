@@ -2,10 +2,12 @@
 #include "base/datamodule.h"
 #include "platform/application.h"
 #include "shell/startup.h"
+#include "statistics/dailymail.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   TApplication::setExceptionHandler([](const std::exception& e) { ApplicationEvents1Exception(e); });
   RegisterBackOfficeForms();
+  InstallDailyMail();
   return RunQuarrow();
 }
