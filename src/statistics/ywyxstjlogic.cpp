@@ -57,8 +57,9 @@ QString YwyxsHeaderSelect(const TYwyxsHeader& h, const TYwyxsFilter& f, QVariant
 // warehouses.
 TStatWhere YwyxsLedgerWhere(const TYwyxsFilter& f, const QString& warehouse = kAllWarehouses) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  // Over a long period the rows are read in table order, not fetched one by one through the
+  // date index.
+  AddLedgerRowsCond(w, QStringLiteral("l"), {QStringLiteral("xs"), QStringLiteral("xt")}, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), warehouse);
   if (!YwyxsAllStaff(f.salesman)) w.add(QStringLiteral("l.u_name=?"), {f.salesman});
   return w;
