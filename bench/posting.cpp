@@ -13,6 +13,7 @@
 #include "base/session.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
+#include "ledger/productionpost.h"
 #include "ledger/salespost.h"
 #include "ledger/schema.h"
 
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -452,10 +454,25 @@ Pair postSales(const QString& date, std::mt19937& rng, Floor& floor) {
   return r;
 }
 
-// The rows an outsourcing order's approval may change: later ledger rows of its materials in
-// the material warehouse, their stock, goods and FIFO rows, the order and the month rows.
-std::vector<Watch> watchedOrder(const QString& no, const QString& date, const QString& warehouse,
-                                const QStringList& goods) {
+// A document of products with 10 material lines each, drawn from one warehouse: an
+// outsourcing order ("WF", 10 products) or a processing order ("JG", 20 products). The kind writes the pending document
+// as its window saves it and approves it; the rest is shared.
+struct MaterialDoc {
+  const char* stem;
+  const char* headerTable;  // the table that carries the status: the order's rows or its header
+  const char* materialTable;
+  // Writes the pending document and returns the id to approve; goods gets every goods item
+  // whose stock the approval moves.
+  std::function<qint64(const QString& no, const QString& date, const QString& warehouse,
+                       const std::function<QString()>& nextGoods, QStringList& goods)>
+      write;
+  std::function<void(qint64 id)> approve;
+};
+
+// The rows a material document's approval may change: later ledger rows of its materials in
+// the material warehouse, their stock, goods and FIFO rows, the document and the month rows.
+std::vector<Watch> watchedOrder(const MaterialDoc& kind, const QString& no, const QString& date,
+                                const QString& warehouse, const QStringList& goods) {
   QString in;
   QVariantList g;
   for (const QString& s : goods) {
@@ -463,53 +480,89 @@ std::vector<Watch> watchedOrder(const QString& no, const QString& date, const QS
     g << s;
   }
   in = QStringLiteral("(") + in + QStringLiteral(")");
-  return {{"tzb_goodslist", QStringLiteral("ck_sn=? and gl_kdrq>=? and g_sn in ") + in, QVariantList{warehouse, date} + g},
-          {"tzb_kcsp", QStringLiteral("g_sn in ") + in, g},
-          {"tzb_goods", QStringLiteral("g_sn in ") + in, g},
-          {"tzb_rklist", QStringLiteral("g_sn in ") + in, g},
-          {"tzb_wfjgd", "gl_djh=?", {no}},
-          {"tzb_wfjgdpl", "gl_djh=?", {no}},
-          {"tzb_kcjs", "ck_sn=?", {warehouse}}};
+  std::vector<Watch> w = {
+      {"tzb_goodslist", QStringLiteral("(ck_sn=? and gl_kdrq>=? and g_sn in ") + in + QStringLiteral(") or gl_djh=?"),
+       QVariantList{warehouse, date} + g + QVariantList{no}},
+      {"tzb_kcsp", QStringLiteral("g_sn in ") + in, g},
+      {"tzb_goods", QStringLiteral("g_sn in ") + in, g},
+      {"tzb_rklist", QStringLiteral("g_sn in ") + in, g},
+      {kind.headerTable, "gl_djh=?", {no}},
+      {kind.materialTable, "gl_djh=?", {no}},
+      {"tzb_kcjs", "ck_sn=?", {warehouse}}};
+  return w;
 }
 
-// Outsourcing orders of 10 products with 10 material lines each from one warehouse, approved
-// with FIFO costing (each material line consumes layers).
-Pair postOutsourcing(const QString& date, std::mt19937& rng, Floor& floor) {
-  Pair r;
-  std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
-  const QString stem = QStringLiteral("WF") + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
-  for (int d = 0; d < kDocs; ++d) {
-    const QString no = stem + QString::number(10001 + d);
-    const QString w = warehouseSn(wh(rng));
-    QStringList materials;
-    qint64 id = 0;
-    {
-      Transaction draft;  // the pending order as the window saves it; not part of the timing
+const MaterialDoc kOutsourcingDoc{
+    "WF", "tzb_wfjgd", "tzb_wfjgdpl",
+    [](const QString& no, const QString& date, const QString& w, const std::function<QString()>& nextGoods,
+       QStringList& materials) {
+      qint64 id = 0;
       for (int p = 0; p < 10; ++p) {
-        const QString product = goodsSn(goods(rng));
+        const QString product = nextGoods();
         const qint64 row = posting::InsertRow(
             "tzb_wfjgd", {{"gl_djh", no}, {"g_sn", product}, {"wf_sl", 2}, {"wf_cb", 50}, {"wf_zcb", 100}, {"wf_dj", 3},
                           {"wf_yfje", 6}, {"wf_status", 0}, {"ghs_sn", kProcessor}, {"de_sn", "100001"},
                           {"u_sn", "100001"}, {"wf_fdrq", date}, {"ck_sn", ""}, {"a_name", "admin"}});
         if (!id) id = row;
         for (int m = 0; m < 10; ++m) {
-          materials << goodsSn(goods(rng));
+          materials << nextGoods();
           posting::InsertRow("tzb_wfjgdpl", {{"gl_djh", no}, {"g_sn", product}, {"pl_gsn", materials.last()},
                                              {"pl_sl", 1}, {"pl_dj", 5}, {"pl_cb", 5}, {"pl_zsl", 2}, {"pl_zcb", 10},
                                              {"ck_sn", w}, {"a_name", "admin"}});
         }
       }
+      return id;
+    },
+    [](qint64 id) { ApproveOutsourcingOrder(id, QStringLiteral("admin")); }};
+
+const MaterialDoc kProcessingDoc{
+    "JG", "tzb_scjgd", "tzb_scjgdpl",
+    [](const QString& no, const QString& date, const QString& w, const std::function<QString()>& nextGoods,
+       QStringList& materials) {
+      QStringList products;  // a processing order names each product once
+      for (int p = 0; p < 20; ++p) {
+        QString product = nextGoods();
+        while (products.contains(product)) product = nextGoods();
+        products << product;
+        materials << product;  // its stock grows in the same warehouse
+        posting::InsertRow("tzb_scjgdlb", {{"gl_djh", no}, {"g_sn", product}, {"jg_sl", 2}, {"jg_cb", 50},
+                                           {"jg_zcb", 100}, {"jg_bfsl", 0}, {"jg_rksl", 0}, {"a_name", "admin"}});
+        for (int m = 0; m < 10; ++m) {
+          materials << nextGoods();
+          posting::InsertRow("tzb_scjgdpl", {{"gl_djh", no}, {"g_sn", product}, {"pl_gsn", materials.last()},
+                                             {"pl_sl", 1}, {"pl_dj", 5}, {"pl_cb", 5}, {"pl_zsl", 2}, {"pl_zcb", 10},
+                                             {"ck_sn", w}, {"a_name", "admin"}});
+        }
+      }
+      return posting::InsertRow("tzb_scjgd", {{"gl_djh", no}, {"ck_sn", w}, {"de_sn", "100001"}, {"u_sn", "100001"},
+                                              {"jg_scrq", date}, {"jg_status", 0}, {"jg_note", ""}, {"a_name", "admin"}});
+    },
+    [](qint64 id) { ApproveProcessingOrder(id, QStringLiteral("admin")); }};
+
+// Material documents approved with FIFO costing (each material line consumes layers).
+Pair postMaterialDocs(const MaterialDoc& kind, const QString& date, std::mt19937& rng, Floor& floor) {
+  Pair r;
+  std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
+  const QString stem = QString::fromLatin1(kind.stem) + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
+  for (int d = 0; d < kDocs; ++d) {
+    const QString no = stem + QString::number(10001 + d);
+    const QString w = warehouseSn(wh(rng));
+    QStringList materials;
+    qint64 id = 0;
+    {
+      Transaction draft;  // the pending document as the window saves it; not part of the timing
+      id = kind.write(no, date, w, [&] { return goodsSn(goods(rng)); }, materials);
       draft.commit();
     }
     idle();
-    const std::vector<Watch> ws = watchedOrder(no, date, w, materials);
+    const std::vector<Watch> ws = watchedOrder(kind, no, date, w, materials);
     const std::map<QString, qint64> before = maxIds();
     const RowImages was = readImages(ws);
     QElapsedTimer t;
     const double c0 = cpuMs();
     t.start();
     gStageClock.start();
-    ApproveOutsourcingOrder(id, QStringLiteral("admin"));
+    kind.approve(id);
     r.approval.ms.push_back(t.nsecsElapsed() / 1e6);
     r.approval.cpu += cpuMs() - c0;
     idle();
@@ -608,9 +661,11 @@ int main(int argc, char** argv) {
     print("today", now);
     print("30 days back", old);
     if (!gApprovalsOnly) {
-      // An outsourcing order of 10 products x 10 materials with FIFO on: within twice the floor.
+      // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on: within
+      // twice the floor.
       s.CostMethod = QStringLiteral("1");
-      print("WF 10x10 FIFO", postOutsourcing(today, rng, floor));
+      print("WF 10x10 FIFO", postMaterialDocs(kOutsourcingDoc, today, rng, floor));
+      print("JG 20x10 FIFO", postMaterialDocs(kProcessingDoc, today, rng, floor));
       s.CostMethod = QStringLiteral("0");
     }
     if (stages) {

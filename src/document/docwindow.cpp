@@ -625,6 +625,19 @@ void TDocWindow::setShownNumber(const QString& number) {
   if (numberLabel) numberLabel->setText(number_);
 }
 
+TLineImportTarget TDocWindow::lineImportTarget() const {
+  TLineImportTarget t;
+  t.number = number_;
+  t.warehouse = warehouseKey();
+  t.date = date10();
+  return t;
+}
+
+void TDocWindow::linesImported(const QString& number) {
+  if (!number.isEmpty() && number != number_) setShownNumber(number);
+  refreshDraft();
+}
+
 void TDocWindow::openGridViewData(const QString& number) { fillLines(number, CurrentRowId(cxGridView)); }
 
 void TDocWindow::fillLines(const QString& number, qint64 keepId) {

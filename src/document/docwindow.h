@@ -46,6 +46,7 @@
 #include "document/docflow.h"
 #include "document/docpendingtab.h"
 #include "document/docwidgets.h"
+#include "document/lineimport.h"
 #include "document/partnerpanel.h"
 
 class QCheckBox;
@@ -245,10 +246,15 @@ struct TDocWindowSpec {
   QList<TMoreTab> moreTabs;
 };
 
-class TDocWindow : public QDialog {
+// Every document window hosts the line imports it opens through the form registry: the
+// import takes the window's draft and hands back the number its lines went in under.
+class TDocWindow : public QDialog, public TLineImportHost {
 public:
   explicit TDocWindow(QWidget* owner = nullptr);
   ~TDocWindow() override;
+
+  TLineImportTarget lineImportTarget() const override;
+  void linesImported(const QString& number) override;
 
   // Whether the window may close now: with a draft under the shown number the question is
   // asked; Yes closes only when the save succeeded, No discards the draft, Cancel stays.

@@ -186,7 +186,7 @@ TF_Bsby::TF_Bsby(QWidget* owner) : TStockDocWindow(owner) {
   query->topBar->insertWidget(0, comType);
   query->topBar->insertWidget(0, new QLabel(QStringLiteral("单据类型："), query));
   query->tkey->show();
-  query->tkey->setMinimumWidth(160);
+  query->tkey->setMinimumWidth(100);
   DropUnsafeTyping(query->tkey);
   for (QLabel* l : query->findChildren<QLabel*>())
     if (l->text() == QStringLiteral("关键字：")) {

@@ -3,6 +3,7 @@
 // title bar (on 1024 pixels a window whose content needs more room scrolls, on 1366 none may),
 // and no label, column caption or button shows less than its text. With
 // QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
+#include "app/backoffice/registerforms.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/testdb.h"
@@ -63,22 +64,12 @@ void RegisterEverything() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterPartnerForms();
-  RegisterSalesForms();
-  RegisterPurchaseForms();
-  RegisterPurchaseOrderForms();
-  RegisterPurchasePlanForms();
-  RegisterGoodsForms();
-  RegisterFinanceForms();
-  RegisterReceivablesForms();
-  RegisterImportForms();
+  RegisterBackOfficeForms();
   RegisterAdministrationForms();
   RegisterSettingsForms();
   RegisterPrintForms();
   RegisterPeripheryForms();
   RegisterPosListForms();
-  RegisterScanPayRecordForms();
-  RegisterBomImportForms();
 }
 
 QString ScreenName() {
