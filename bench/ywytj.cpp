@@ -1,7 +1,8 @@
 // Times the salesman statistics on a year of 100,000 sales documents, a 1,000,000-row stock
 // ledger and 300,000 partner-ledger rows, 20 salesmen with each kind of commission rule and
 // goods with their own rules. Targets: the document list of one month under 500 ms, the goods
-// totals of the year under 2 s, the commissions of one month ("全部类别") under 2 s.
+// totals of the year under 2 s, the commissions of one month ("全部类别") under 2 s for either
+// rule set.
 //
 //   bench_ywytj
 #include "base/datamodule.h"
@@ -121,5 +122,16 @@ int main(int argc, char** argv) {
   ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
   OpenYwyTcSummary(q);
   std::printf("commissions of a month: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  tc.rules = YwyTcRules::Till;
+  ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
+  OpenYwyTcSummary(q);
+  std::printf("till commissions of a month: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  tc.rules = YwyTcRules::Salesman;
+  tc.noGifts = true;
+  tc.restrict = true;
+  ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
+  OpenYwyTcSummary(q);
+  std::printf("commissions of a month without gifts, own warehouses: %d rows, %.0f ms median (target 2000 ms)\n",
+              q.recordCount(), ms);
   return 0;
 }

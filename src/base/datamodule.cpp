@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <sqlite3.h>
 #include <list>
 
@@ -431,11 +433,30 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
   }
   int rc;
   std::vector<QMetaType> nullTypes(size_t(std::max(n, 0)));
+  // A text equal to the one above it in its column shares that row's string: long results
+  // repeat dates, units, names and warehouses from row to row, and each new string costs an
+  // allocation to make and another to free.
+  std::vector<std::string> lastText(size_t(std::max(n, 0)));
+  std::vector<QVariant> lastValue(size_t(std::max(n, 0)));
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (!rows) continue;
     QVariantList r;
     r.reserve(n);
-    for (int c = 0; c < n; ++c) r.append(columnValue(st, c, nullTypes));
+    for (int c = 0; c < n; ++c) {
+      if (sqlite3_column_type(st, c) != SQLITE_TEXT) {
+        r.append(columnValue(st, c, nullTypes));
+        continue;
+      }
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const size_t len = size_t(sqlite3_column_bytes(st, c));
+      std::string& last = lastText[size_t(c)];
+      QVariant& shared = lastValue[size_t(c)];
+      if (!shared.isValid() || last.size() != len || std::memcmp(last.data(), text, len) != 0) {
+        last.assign(text, len);
+        shared = QVariant(QString::fromUtf8(text, qsizetype(len)));
+      }
+      r.append(shared);
+    }
     rows->push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(h)));

@@ -1187,11 +1187,14 @@ const Step kSteps[] = {
 // 123: the till's receipts by date, their lines by goods and the cash movements by date (the
 // back office's point-of-sale reports).
 {"2026-12-21", nullptr, [] { CreateDescribedIndexes(); }},
+// 124: the report work rows by operator and the partner ledger by kind and date (the commission
+// computations delete and sum through them).
+{"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 123, "the upgrade has 123 steps");
+static_assert(kStepCount == 124, "the upgrade has 124 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

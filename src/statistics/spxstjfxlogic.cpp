@@ -13,44 +13,41 @@ struct SpxsFxBase {
   double a[3][3] = {};
 };
 
-SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const QDate& today) {
-  const QString periods[3] = {today.toString(QStringLiteral("yyyy")), today.toString(QStringLiteral("yyyy-MM")),
-                              today.toString(QStringLiteral("yyyy-MM-dd"))};
-  // One pass over the year's approved lines; each period and scope is a conditional sum.
-  QString sums;
-  QVariantList params;
-  for (int p = 0; p < 3; ++p) {
-    const QString inPeriod = QStringLiteral("substr(x.rq,1,%1)='%2'").arg(periods[p].size()).arg(periods[p]);
-    const QString scopes[3] = {QStringLiteral("1=1"), QStringLiteral("x.g_sn in (select g_sn from tzb_goods where substr(coalesce(gc_sn,''),1,%1)=?)").arg(classSn.size()),
-                               QStringLiteral("x.g_sn=?")};
-    for (int s = 0; s < 3; ++s)
-      for (const char* v : {"q", "a"}) {
-        sums += QStringLiteral("coalesce(sum(case when %1 and %2 then x.%3 else 0 end),0), ")
-                    .arg(inPeriod, scopes[s], QLatin1String(v));
-        if (s == 1) params << classSn;
-        if (s == 2) params << goodsSn;
-      }
+// Quantity and amount of the approved lines dated in [from, to) (sales less returns): of all
+// goods, of the class's goods and of the item. The class's goods are joined once as a set, so
+// each line costs a lookup and three plain sums, not a test per figure.
+void SpxsFxReadPeriod(const QString& goodsSn, const QString& classSn, const QString& from, const QString& to,
+                      double* q, double* a) {
+  TQuery t;
+  OpenQuery(t,
+            QStringLiteral("select total(x.q), total(x.a), total(case when c.g_sn is not null then x.q end),"
+                           " total(case when c.g_sn is not null then x.a end),"
+                           " total(case when x.g_sn=? then x.q end), total(case when x.g_sn=? then x.a end)"
+                           " from (select sp.g_sn, sp.ls_zsl as q, sp.ls_zje as a"
+                           " from tzb_lsxsd d join tzb_lsxssp sp on sp.gl_djh=d.gl_djh"
+                           " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?"
+                           " union all select tp.g_sn, -tp.th_zsl, -tp.th_zje"
+                           " from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
+                           " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"
+                           " left join (select distinct g_sn from tzb_goods"
+                           " where substr(coalesce(gc_sn,''),1,length(?))=?) c on c.g_sn=x.g_sn"),
+            {goodsSn, goodsSn, from, to, from, to, classSn, classSn});
+  for (int s = 0; s < 3; ++s) {
+    q[s] = t.value(2 * s).toDouble();
+    a[s] = t.value(2 * s + 1).toDouble();
   }
-  sums.chop(2);
-  const QString yearFrom = periods[0];
-  const QString yearTo = QString::number(today.year() + 1);
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select ") + sums +
-                QStringLiteral(" from (select sp.g_sn, d.ls_xsrq as rq, sp.ls_zsl as q, sp.ls_zje as a"
-                               " from tzb_lsxsd d join tzb_lsxssp sp on sp.gl_djh=d.gl_djh"
-                               " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?"
-                               " union all select tp.g_sn, t.th_xsrq, -tp.th_zsl, -tp.th_zje"
-                               " from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
-                               " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"),
-            params + QVariantList{yearFrom, yearTo, yearFrom, yearTo});
+}
+
+SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const QDate& today) {
+  // Each period is a range of the header's date (the date index finds it); the month and the
+  // day are small next to the year.
+  const QDate monthStart(today.year(), today.month(), 1);
+  const QString ranges[3][2] = {
+      {today.toString(QStringLiteral("yyyy")), QString::number(today.year() + 1)},
+      {today.toString(QStringLiteral("yyyy-MM")), monthStart.addMonths(1).toString(QStringLiteral("yyyy-MM"))},
+      {today.toString(QStringLiteral("yyyy-MM-dd")), today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
   SpxsFxBase b;
-  int col = 0;
-  for (int p = 0; p < 3; ++p)
-    for (int s = 0; s < 3; ++s) {
-      b.q[p][s] = q.value(col++).toDouble();
-      b.a[p][s] = q.value(col++).toDouble();
-    }
+  for (int p = 0; p < 3; ++p) SpxsFxReadPeriod(goodsSn, classSn, ranges[p][0], ranges[p][1], b.q[p], b.a[p]);
   return b;
 }
 

@@ -51,14 +51,16 @@ double SpxsMargin(double profit, double amount) {
 
 void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   QVariantList params;
-  const QString from = QStringLiteral(" from tzb_goodslist l left join tzb_goods g on ") +
-                       kSpxsGoodsOf.arg(QStringLiteral("l.g_sn")) + SpxsRowsWhere(f, params);
+  // The maker is read per row from the first goods row of the code: a join with the goods (by
+  // the least row key of the code) would make the planner walk the ledger in index order and
+  // fetch every row at random.
+  const QString from = QStringLiteral(" from tzb_goodslist l") + SpxsRowsWhere(f, params);
   OpenQuery(q,
             QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
                            "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
                            "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, ") +
                 SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
-                QStringLiteral(" as lrl, g.g_sccs") + from + QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
+                QStringLiteral(" as lrl, (select g.g_sccs from tzb_goods g where g.g_sn=l.g_sn order by g.id limit 1) as g_sccs") + from + QStringLiteral(" order by +l.gl_kdrq desc, l.id desc"),
             params);
 }
 

@@ -138,23 +138,27 @@ void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
               p);
 }
 
-void YwyTcGoods(const TYwyTcCtx& c, int rule) {
+// The goods with their own rule (1 per piece, 2 by amount, 3 by profit), the wanted rules in
+// one walk over the period's rows: one row per salesman and rule.
+void YwyTcGoods(const TYwyTcCtx& c, const QList<int>& rules) {
+  if (rules.isEmpty()) return;
   QVariantList p{c.op};
-  const QString rows = YwyTcLedgerRows(c, QStringLiteral("g.g_tclb=%1").arg(rule), rule != 2 && c.in.noGifts, p);
-  QString select;
-  switch (rule) {
-    case 1:
-      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按件提成', '3001', 0, 0, 0, 0, sum(l.gl_sl), "
-                              "sum(l.gl_sl*coalesce(g.g_tc,0)), 0, 0, ?");
-      break;
-    case 2:
-      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按金额提成', '4001', sum(l.gl_zje), sum(l.gl_zje), 0, 0, "
-                              "0, sum(l.gl_zje*coalesce(g.g_tc,0))*0.01, 0, 0, ?");
-      break;
-    default:
-      select = QStringLiteral("select u.u_sn, max(u.u_name), '商品按利润提成', '5001', 0, 0, sum(l.gl_lr), sum(l.gl_lr), "
-                              "0, sum(l.gl_lr*coalesce(g.g_tc,0))*0.01, 0, 0, ?");
-  }
+  QStringList marks;
+  for (int r : rules) marks << QString::number(r);
+  QString goodsCond = QStringLiteral("g.g_tclb in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")");
+  // Gifts leave the per-piece and by-profit bases when asked, never the by-amount one.
+  if (c.in.noGifts && c.in.rules == YwyTcRules::Salesman)
+    goodsCond += QStringLiteral(" and (g.g_tclb=2 or not ") + kYwyTcGift + QStringLiteral(")");
+  const QString rows = YwyTcLedgerRows(c, goodsCond, false, p) + QStringLiteral(", g.g_tclb");
+  const QString select = QStringLiteral(
+      "select u.u_sn, max(u.u_name), "
+      "case when g.g_tclb=1 then '商品按件提成' when g.g_tclb=2 then '商品按金额提成' else '商品按利润提成' end, "
+      "case when g.g_tclb=1 then '3001' when g.g_tclb=2 then '4001' else '5001' end, "
+      "case when g.g_tclb=2 then sum(l.gl_zje) else 0 end, case when g.g_tclb=2 then sum(l.gl_zje) else 0 end, "
+      "case when g.g_tclb=3 then sum(l.gl_lr) else 0 end, case when g.g_tclb=3 then sum(l.gl_lr) else 0 end, "
+      "case when g.g_tclb=1 then sum(l.gl_sl) else 0 end, "
+      "case when g.g_tclb=1 then sum(l.gl_sl*coalesce(g.g_tc,0)) when g.g_tclb=2 then sum(l.gl_zje*coalesce(g.g_tc,0))*0.01 "
+      "else sum(l.gl_lr*coalesce(g.g_tc,0))*0.01 end, 0, 0, ?");
   YwyTcInsert(select + rows, p);
 }
 
@@ -273,9 +277,11 @@ void ComputeYwyTc(const TYwyTcInput& in) {
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {c.op});
   if (c.wants(YwyTcCategory::SalesmanAmount)) YwyTcSalesmanAmount(c);
   if (c.wants(YwyTcCategory::SalesmanProfit)) YwyTcSalesmanProfit(c);
-  if (c.wants(YwyTcCategory::GoodsPiece)) YwyTcGoods(c, 1);
-  if (c.wants(YwyTcCategory::GoodsAmount)) YwyTcGoods(c, 2);
-  if (c.wants(YwyTcCategory::GoodsProfit)) YwyTcGoods(c, 3);
+  QList<int> goodsRules;
+  if (c.wants(YwyTcCategory::GoodsPiece)) goodsRules << 1;
+  if (c.wants(YwyTcCategory::GoodsAmount)) goodsRules << 2;
+  if (c.wants(YwyTcCategory::GoodsProfit)) goodsRules << 3;
+  YwyTcGoods(c, goodsRules);
   // A shortfall that pays nothing is no row.
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=? and hz_flag='1002' and abs(coalesce(hz_ckzje,0))<0.000001"),
           {c.op});

@@ -57,8 +57,9 @@ QString YwyxsHeaderSelect(const TYwyxsHeader& h, const TYwyxsFilter& f, QVariant
 // warehouses.
 TStatWhere YwyxsLedgerWhere(const TYwyxsFilter& f, const QString& warehouse = kAllWarehouses) {
   TStatWhere w;
-  w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
-  AddPeriodCond(w, QStringLiteral("l.gl_kdrq"), f.from, f.to);
+  // Over a long period the rows are read in table order, not fetched one by one through the
+  // date index.
+  AddLedgerRowsCond(w, QStringLiteral("l"), {QStringLiteral("xs"), QStringLiteral("xt")}, f.from, f.to);
   AddWarehouseCond(w, QStringLiteral("l.ck_sn"), warehouse);
   if (!YwyxsAllStaff(f.salesman)) w.add(QStringLiteral("l.u_name=?"), {f.salesman});
   return w;
@@ -96,16 +97,22 @@ void RunYwyxsDocLines(TQuery& q, const QString& number) {
 void RunYwyxsGoods(TQuery& q, const TYwyxsFilter& f) {
   const TStatWhere w = YwyxsLedgerWhere(f);
   // Summed per goods item and salesman before the goods are joined: a year of rows stays fast.
+  // The rows are first summed per code and name as written (a plain byte comparison sorts the
+  // year's rows far faster), those sums then per code and name regardless of letter case.
   OpenQuery(q,
             QStringLiteral("select x.g_sn, coalesce(x.u_name,'') as u_name, coalesce(g.g_name,x.gname) as g_name, "
                            "coalesce(g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs, "
                            "coalesce(g.g_bz,'') as g_bz, coalesce(g.g_kc,0) as g_kc, x.sl, x.je, x.taxje, x.zje, x.lr "
-                           "from (select l.g_sn, l.u_name, max(l.g_name) as gname, "
-                           "sum(l.gl_sl) as sl, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje, sum(l.gl_zje) as zje, "
-                           "sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
+                           "from (select y.g_sn collate nocase as g_sn, y.u_name collate nocase as u_name, "
+                           "max(y.gname collate nocase) as gname, sum(y.sl) as sl, sum(y.je) as je, "
+                           "sum(y.taxje) as taxje, sum(y.zje) as zje, sum(y.lr) as lr "
+                           "from (select l.g_sn collate binary as g_sn, l.u_name collate binary as u_name, "
+                           "max(l.g_name) as gname, sum(l.gl_sl) as sl, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje, "
+                           "sum(l.gl_zje) as zje, sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
                 w.sql +
-                QStringLiteral(" group by l.g_sn, l.u_name) x left join tzb_goods g on "
+                QStringLiteral(" group by 1, 2) y group by y.g_sn collate nocase, y.u_name collate nocase) x "
+                               "left join tzb_goods g on "
                                "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=x.g_sn) "
                                "order by x.g_sn, coalesce(x.u_name,'')"),
             w.params);

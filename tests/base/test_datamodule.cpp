@@ -182,3 +182,27 @@ TEST(DataModule, StatementsStayRightAcrossAFloodOfOthers) {
   EXPECT_EQ(held.num("n"), 20);
   EXPECT_EQ(QueryValue("select sum(n) from t").toInt(), 60);
 }
+
+// Texts repeated down a column are read once and shared; every cell still reads as its own
+// value, whatever stood above it (another text, a number, NULL, an empty text).
+TEST(DataModule, RepeatedTextsReadAsTheirOwnValues) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, a)");  // no affinity: the number stays a number
+  const QVariantList values{"仓库", "仓库", "仓", "仓库", 5, "5", QVariant(), "", "", "仓库甲"};
+  for (const QVariant& v : values) ExecSql("insert into t (a) values (?)", {v});
+  TQuery q;
+  OpenQuery(q, "select a from t order by id");
+  ASSERT_EQ(q.recordCount(), values.size());
+  for (int r = 0; r < q.recordCount(); ++r) {
+    SCOPED_TRACE(r);
+    const QVariant got = q.value(r, 0);
+    EXPECT_EQ(got.isNull(), values[r].isNull());
+    EXPECT_EQ(got.toString(), values[r].toString());
+    if (!values[r].isNull())
+      EXPECT_EQ(got.typeId(), values[r].typeId() == QMetaType::Int ? QMetaType::LongLong : QMetaType::QString);
+  }
+  // A cell changed through one row's copy leaves the equal cell of the next row alone.
+  std::vector<QVariantList> rows = q.rows();
+  rows[0][0] = QString("改");
+  EXPECT_EQ(rows[1][0].toString(), "仓库");
+}

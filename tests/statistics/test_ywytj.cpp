@@ -122,6 +122,19 @@ TEST_F(YwyxsLogic, GoodsTotalsPerGoodsAndSalesmanIgnoreTheDialogFilters) {
   EXPECT_EQ(YwyValue(q, 0, "g_name").toString(), "不锈钢螺丝 M4×20");
   EXPECT_NEAR(YwyValue(q, 0, "g_kc").toDouble(), 100, 1e-9);
 
+  // A code written in another letter case is the same goods item: one total, not a second row.
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, u_name, ck_sn, gl_sl, gl_zje, gl_lr) "
+          "select gl_flag, gl_djh, gl_kdrq, 'a', g_name, u_name, ck_sn, 5, 50, 20 from tzb_goodslist "
+          "where g_sn='A' and u_name='张三' and gl_flag='xs' order by id limit 1");
+  RunYwyxsGoods(q, f);
+  got.clear();
+  for (int i = 0; i < q.rows().size(); ++i)
+    got << YwyValue(q, i, "g_sn").toString().toUpper() + "/" + YwyValue(q, i, "u_name").toString();
+  EXPECT_EQ(got, keys);
+  EXPECT_NEAR(YwyValue(q, 0, "sl").toDouble(), 13, 1e-9);
+  EXPECT_NEAR(YwyValue(q, 0, "lr").toDouble(), 52, 1e-9);
+  ExecSql("delete from tzb_goodslist where g_sn='a' collate binary");
+
   // The ledger lines of a total follow the window's salesman, not the total's.
   TQuery lines;
   RunYwyxsGoodsLines(lines, feb(), "A");
