@@ -226,12 +226,18 @@ TEST_F(DailyMail, RefusedLoginRecordsNothingAndTheNextLoadMakesItDueAgain) {
   trust(refusing);
   setMail(1, refusing.server(), "1111");
   const int logRows = RowCount("tzb_log");
+  // A temporary folder of this test's own, so that other tests' mail folders do not count.
+  QTemporaryDir tmp;
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(tmp.path()));
   ASSERT_TRUE(runMail());
   refusing.finish();
   EXPECT_EQ(eDate(), "");
   EXPECT_EQ(Session().MailDue, "0");
   // The workbooks are gone with their folder.
-  EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("quarrow-mail-*")}, QDir::Dirs).isEmpty());
+  EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("quarrow-mail-*")}, QDir::Dirs).isEmpty());
+  if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", oldTmp);
   ASSERT_EQ(RowCount("tzb_log"), logRows + 1);
   const QString logged = QueryScalar("select log_note from tzb_log order by rowid desc limit 1");
   EXPECT_TRUE(logged.startsWith(QStringLiteral("每日报表邮件发送失败："))) << logged.toStdString();
