@@ -139,7 +139,7 @@ TEST_F(QuoteLogic, ListFiltersByDatesPartnerGoodsAndStaff) {
       {"甲", "", "", 2},
       {"k1", "", "", 2},               // the key, without case
       {"", "tyy", "", 1},              // the goods' short code
-      {"", "x", "", 3},                // the specification, without case
+      {"", "x", "", 3},                // the model (规格型号), without case
       {"", "", "100002", 1},
       {"", "", "-1", 3},               // every staff member
       {"丁", "", "", 0},
