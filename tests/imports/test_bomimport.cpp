@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "imports/bomimport.h"
+#include "common/screens.h"
 #include "imports/bomimportform.h"
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
@@ -74,7 +75,7 @@ TEST_F(BomImportTest, ManyProductsDialogKindsAndStepBack) {
   EXPECT_EQ(dlg.grid->value(0, QStringLiteral("g_name2")).toString(), "桌子");
   dlg.show();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(dlg.grab().save(QCoreApplication::applicationDirPath() + "/../screens/cppl_import2.png"));
+  EXPECT_TRUE(dlg.grab().save(ScreenFile("cppl_import2.png")));
   dlg.btnPrevClick();
   dlg.btnImportClick();
   EXPECT_EQ(script.lastText(), kImportNoData);

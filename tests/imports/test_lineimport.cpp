@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/testdb.h"
+#include "common/screens.h"
 #include "document/lineimport.h"
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
@@ -168,7 +169,7 @@ TEST(LineImportWindowTest, ReceiptWindowTakesTheImportedLines) {
       imp->btnOpenClick();
       imp->btnNext3Click();
       EXPECT_EQ(imp->cxGrid4View->rowCount(), 2);
-      imp->grab().save(QCoreApplication::applicationDirPath() + "/../screens/cgjh_import.png");
+      imp->grab().save(ScreenFile("cgjh_import.png"));
       imp->btnImportClick();
       return imp->result();
     });

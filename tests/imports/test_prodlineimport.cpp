@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "document/lineimport.h"
+#include "common/screens.h"
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
 #include "ledger/postfixture.h"
@@ -128,7 +129,7 @@ TEST_F(ProdLineImportTest, ReceiptDialogStepsRenderAndReportTheNewNumber) {
   ASSERT_EQ(dlg.cxGrid4View->rowCount(), 2);
   dlg.show();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(dlg.grab().save(QCoreApplication::applicationDirPath() + "/../screens/scrk_import.png"));
+  EXPECT_TRUE(dlg.grab().save(ScreenFile("scrk_import.png")));
   // "上一步" forgets what was read: importing then says there is nothing.
   dlg.btnPrev4Click();
   dlg.btnImportClick();
