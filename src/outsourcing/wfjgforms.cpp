@@ -1,4 +1,5 @@
 #include "outsourcing/wfjgforms.h"
+#include "outsourcing/wfprint.h"
 #include "outsourcing/wfshforms.h"
 #include "outsourcing/wftzforms.h"
 
@@ -885,13 +886,7 @@ void TF_Wfjg::prepareDraftPrint(TReport& report) {
             {no, Session().CurOperatorName});
   v.set(QStringLiteral("zsl"), s.text(QStringLiteral("zsl")));
   v.set(QStringLiteral("zfy"), s.text(QStringLiteral("zfy")));
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select ghs_name, ghs_lxr, ghs_tele, ghs_address from tzb_ghsxx where ghs_sn=? order by id limit 1"),
-            {Session().PickSupplierSn});
-  v.set(QStringLiteral("ghsName"), g.text(QStringLiteral("ghs_name")));
-  v.set(QStringLiteral("ghsLxr"), g.text(QStringLiteral("ghs_lxr")));
-  v.set(QStringLiteral("ghsTele"), g.text(QStringLiteral("ghs_tele")));
-  v.set(QStringLiteral("ghsAddress"), g.text(QStringLiteral("ghs_address")));
+  SetProcessorPrintVars(v);
   ApplyPrintVars(report, v);
   const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WF"));
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
@@ -899,31 +894,12 @@ void TF_Wfjg::prepareDraftPrint(TReport& report) {
 }
 
 void TF_Wfjg::btnChaKanClick() {
-  const QString no = pending->selectedNumber();
-  if (no.isEmpty()) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfjgd") : QStringLiteral("wfjgd2"));
-    PrepareStoredDocPrint(report, no, QStringLiteral("WF"), QStringLiteral("WF"));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  ShowStoredOutsourcingDoc(this, pending->selectedNumber(), QStringLiteral("wfjgd"), QStringLiteral("WF"));
 }
 
 void TF_Wfjg::btn_PrinClick() {
   if (pending->list->rowCount() == 0) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, QStringLiteral("wfjgdsh"));
-    TPrintVars v;
-    SetCompanyPrintVars(v, true);
-    ApplyPrintVars(report, v);
-    report.setDataset(QStringLiteral("wfjgdsh"), pending->list->fields(), ListRowsForPrint(pending->list));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfjgdsh"));
 }
 
 void RegisterOutsourcingForms() {

@@ -1,4 +1,5 @@
 #include "outsourcing/wfshforms.h"
+#include "outsourcing/wfprint.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "ledger/outsourcingpost.h"
 #include "document/docmenus.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
@@ -634,13 +636,7 @@ void TF_Wfsh::prepareDraftPrint(TReport& report) {
   v.set(QStringLiteral("jhDate"), date10());
   v.set(QStringLiteral("ckName"), comCk->currentText());
   v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select ghs_name, ghs_lxr, ghs_tele, ghs_address from tzb_ghsxx where ghs_sn=? order by id limit 1"),
-            {Session().PickSupplierSn});
-  v.set(QStringLiteral("ghsName"), g.text(QStringLiteral("ghs_name")));
-  v.set(QStringLiteral("ghsLxr"), g.text(QStringLiteral("ghs_lxr")));
-  v.set(QStringLiteral("ghsTele"), g.text(QStringLiteral("ghs_tele")));
-  v.set(QStringLiteral("ghsAddress"), g.text(QStringLiteral("ghs_address")));
+  SetProcessorPrintVars(v);
   ApplyPrintVars(report, v);
   const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WS"));
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
@@ -648,31 +644,12 @@ void TF_Wfsh::prepareDraftPrint(TReport& report) {
 }
 
 void TF_Wfsh::btnChaKanClick() {
-  const QString no = pending->selectedNumber();
-  if (no.isEmpty()) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfshd") : QStringLiteral("wfshd2"));
-    PrepareStoredDocPrint(report, no, QStringLiteral("WS"), QStringLiteral("WS"));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  ShowStoredOutsourcingDoc(this, pending->selectedNumber(), QStringLiteral("wfshd"), QStringLiteral("WS"));
 }
 
 void TF_Wfsh::btn_PrinClick() {
   if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, QStringLiteral("wfshdsh"));
-    TPrintVars v;
-    SetCompanyPrintVars(v, true);
-    ApplyPrintVars(report, v);
-    report.setDataset(QStringLiteral("wfshdsh"), pending->list->fields(), ListRowsForPrint(pending->list));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfshdsh"));
 }
 
 void RegisterOutsourcingReceiptForms() {

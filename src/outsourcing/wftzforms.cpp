@@ -1,4 +1,5 @@
 #include "outsourcing/wftzforms.h"
+#include "outsourcing/wfprint.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -408,13 +409,7 @@ void TF_Wftz::prepareDraftPrint(TReport& report) {
   v.set(QStringLiteral("jhDate"), date10());
   v.set(QStringLiteral("ckName"), comCk->currentText());
   v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  TQuery g;
-  OpenQuery(g, QStringLiteral("select ghs_name, ghs_lxr, ghs_tele, ghs_address from tzb_ghsxx where ghs_sn=? order by id limit 1"),
-            {Session().PickSupplierSn});
-  v.set(QStringLiteral("ghsName"), g.text(QStringLiteral("ghs_name")));
-  v.set(QStringLiteral("ghsLxr"), g.text(QStringLiteral("ghs_lxr")));
-  v.set(QStringLiteral("ghsTele"), g.text(QStringLiteral("ghs_tele")));
-  v.set(QStringLiteral("ghsAddress"), g.text(QStringLiteral("ghs_address")));
+  SetProcessorPrintVars(v);
   ApplyPrintVars(report, v);
   const TPrintSql lines = BuildPrintLinesSql(shownNumber(), QStringLiteral("WT"));
   OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
@@ -422,31 +417,12 @@ void TF_Wftz::prepareDraftPrint(TReport& report) {
 }
 
 void TF_Wftz::btnChaKanClick() {
-  const QString no = pending->selectedNumber();
-  if (no.isEmpty()) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wftzd") : QStringLiteral("wftzd2"));
-    PrepareStoredDocPrint(report, no, QStringLiteral("WT"), QStringLiteral("WT"));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  ShowStoredOutsourcingDoc(this, pending->selectedNumber(), QStringLiteral("wftzd"), QStringLiteral("WT"));
 }
 
 void TF_Wftz::btn_PrinClick() {
   if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  try {
-    TReport report;
-    LoadReportTemplate(report, QStringLiteral("wftzdsh"));
-    TPrintVars v;
-    SetCompanyPrintVars(v, true);
-    ApplyPrintVars(report, v);
-    report.setDataset(QStringLiteral("wftzdsh"), pending->list->fields(), ListRowsForPrint(pending->list));
-    ShowReport(report, this);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
+  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wftzdsh"));
 }
 
 void RegisterOutsourcingAdjustmentForms() {

@@ -1,0 +1,15 @@
+#pragma once
+// What the outsourcing windows print alike: the processor's facts on a document, a stored
+// document shown by its template, and the pending list.
+#include <QString>
+
+class QWidget;
+class TDataGrid;
+struct TPrintVars;
+
+// ghsName, ghsLxr, ghsTele, ghsAddress of the processor picked (PickSupplierSn).
+void SetProcessorPrintVars(TPrintVars& v);
+// A stored document of the kind, on base (with the cost-price right) or base + "2".
+void ShowStoredOutsourcingDoc(QWidget* owner, const QString& number, const QString& base, const QString& kind);
+// The pending list as shown, on the list template (its dataset of the same name).
+void PrintOutsourcingPendingList(QWidget* owner, const TDataGrid* list, const QString& listTemplate);
