@@ -536,12 +536,13 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
   SetupGridColumns(gridSummary, spec_.summaryColumns);
   SetupGridColumns(gridDetails, spec_.detailColumns);
   views->addTab(withLowerList(gridDocuments, gridDocLines, lDocLines, spec_.documentLineColumns,
-                              QStringLiteral("单据详细信息：")),
+                              spec_.documentLinesTitle),
                 QStringLiteral("单据列表"));
-  views->addTab(withLowerList(gridSummary, gridGoodsRows, lGoodsRows, spec_.goodsRowColumns,
-                              QStringLiteral("单据详细信息：")),
+  views->addTab(withLowerList(gridSummary, gridGoodsRows, lGoodsRows, spec_.goodsRowColumns, spec_.goodsRowsTitle),
                 QStringLiteral("商品汇总"));
-  views->addTab(gridDetails, QStringLiteral("商品明细"));
+  views->addTab(withLowerList(gridDetails, gridDetailLines, lDetailLines, spec_.detailLineColumns,
+                              spec_.detailLinesTitle),
+                QStringLiteral("商品明细"));
   views->setTabVisible(1, spec_.summaryView);
   views->setTabVisible(2, spec_.detailsView);
   if (!spec_.summaryView && !spec_.detailsView) views->tabBar()->hide();
@@ -552,6 +553,7 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
     connect(views, &QTabWidget::currentChanged, this, [this](int v) { searchView(v); });
   if (gridDocLines) gridDocuments->onCurrentRowChanged = [this](int) { loadDocumentLines(); };
   if (gridGoodsRows) gridSummary->onCurrentRowChanged = [this](int) { loadGoodsRows(); };
+  if (gridDetailLines) gridDetails->onCurrentRowChanged = [this](int) { loadDetailLines(); };
 }
 
 QWidget* TDocQueryTab::withLowerList(TDataGrid* upper, TDataGrid*& lower, QLabel*& caption,
@@ -591,6 +593,7 @@ void TDocQueryTab::searchView(int view) {
   FillGrid(grids[view], std::move(q), 0);
   if (view == 0) loadDocumentLines();
   if (view == 1) loadGoodsRows();
+  if (view == 2) loadDetailLines();
   grids[view]->setFocus();
 }
 
@@ -620,6 +623,10 @@ void TDocQueryTab::loadDocumentLines() {
 
 void TDocQueryTab::loadGoodsRows() {
   LoadLowerList(gridSummary, gridGoodsRows, lGoodsRows, spec_.goodsRowsOf, spec_.goodsRowsCaption);
+}
+
+void TDocQueryTab::loadDetailLines() {
+  LoadLowerList(gridDetails, gridDetailLines, lDetailLines, spec_.detailLinesOf, spec_.detailLinesCaption);
 }
 
 QString TDocQueryTab::selectedNumber() const {

@@ -225,6 +225,13 @@ struct TDocQuerySpec {
   std::function<TQueryStatement(const TDataGrid* documents, int row)> documentLinesOf;
   std::function<TQueryStatement(const TDataGrid* summary, int row)> goodsRowsOf;
   std::function<QString(const TDataGrid* grid, int row)> documentLinesCaption, goodsRowsCaption;
+  // The same under the details view: the rows behind the selected detail row.
+  QList<TColumnSpec> detailLineColumns;
+  std::function<TQueryStatement(const TDataGrid* details, int row)> detailLinesOf;
+  std::function<QString(const TDataGrid* grid, int row)> detailLinesCaption;
+  // The titles before the captions of the three lower lists.
+  QString documentLinesTitle = QStringLiteral("单据详细信息："), goodsRowsTitle = QStringLiteral("单据详细信息："),
+          detailLinesTitle = QStringLiteral("单据详细信息：");
   QVariantList extraParams;  // bound after the range in every fixed statement (the kind's own filters)
   // A kind without a summary per goods: its page is left out of the tabs (the views keep
   // their numbers, 0 documents and 2 details).
@@ -256,11 +263,14 @@ public:
   QLabel* lDocLines = nullptr;
   TDataGrid* gridGoodsRows = nullptr;  // under the summary (with goodsRowColumns)
   QLabel* lGoodsRows = nullptr;
+  TDataGrid* gridDetailLines = nullptr;  // under the details (with detailLineColumns)
+  QLabel* lDetailLines = nullptr;
   int currentView() const;
   // Reads one view (statementOf), then the list under it.
   void searchView(int view);
   void loadDocumentLines();
   void loadGoodsRows();
+  void loadDetailLines();
   // The document number (gl_djh) of the row chosen in the view shown: the document row, the
   // row under the summary, or the detail row; empty when that grid has no row or another
   // page is shown.

@@ -1,6 +1,9 @@
 #include "production/cpjgcx.h"
 
 #include <QComboBox>
+#include <QAction>
+#include <QFrame>
+#include <QEvent>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,6 +30,11 @@
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "print/printdoc.h"
+#include "production/prodlistprint.h"
+#include "platform/apperror.h"
+#include "base/datamodule.h"
+#include "masterdata/goodsclasstree.h"
 
 namespace cpjgcxform {
 
@@ -132,13 +140,20 @@ void TF_Cpjgcx::buildTabs() {
     connect(t->tkey, &QLineEdit::returnPressed, this, [this, tab] { search(tab); });
     DropUnsafeTyping(t->tkey);
     if (tab >= DeptStats) {
-      auto* box = new QComboBox(t);
-      FillLookupCombo(box, QStringLiteral("tzb_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
-                      QStringLiteral("id"), QStringLiteral("de_sn"));
-      box->setMinimumWidth(110);
-      tBmmc[tab] = box;
-      t->topBar->insertWidget(t->topBar->indexOf(t->tkey) - 1, new QLabel(QStringLiteral("部门："), t));
-      t->topBar->insertWidget(t->topBar->indexOf(t->tkey) - 1, box);
+      auto* field = new QLineEdit(t);
+      field->setMinimumWidth(110);
+      // Typing drops the picked department: the field then names what it shows, or nothing.
+      connect(field, &QLineEdit::textEdited, this, [this, tab] { deptSn_[tab].clear(); });
+      DropUnsafeTyping(field);
+      auto* pick = new QToolButton(t);
+      pick->setText(QStringLiteral("..."));
+      connect(pick, &QToolButton::clicked, this, [this, tab] { btnBm3Click(tab); });
+      tBmmc[tab] = field;
+      btnBm[tab] = pick;
+      const int at = t->topBar->indexOf(t->tkey) - 1;
+      t->topBar->insertWidget(at, new QLabel(tab == DeptStats ? QStringLiteral("生产部门：") : QStringLiteral("部门："), t));
+      t->topBar->insertWidget(at + 1, field);
+      t->topBar->insertWidget(at + 2, pick);
     }
     cxPage->addTab(t, caption);
     return t;
@@ -177,6 +192,13 @@ void TF_Cpjgcx::buildTabs() {
       return CpjgcxOrderMaterials(g->value(row, "gl_djh").toString(), g->value(row, "g_sn").toString());
     };
     q.documentLinesCaption = [](const TDataGrid* g, int row) { return g->value(row, "g_name").toString(); };
+    q.documentLinesTitle = QStringLiteral("生产产品配料信息：");
+    // 报废表 lists the same product lines, with the same materials under them.
+    q.detailLineColumns = q.documentLineColumns;
+    q.detailLinesOf = q.documentLinesOf;
+    q.detailLinesCaption = q.documentLinesCaption;
+    q.detailLinesTitle = q.documentLinesTitle;
+    q.goodsRowsTitle = QStringLiteral("产品明细：");
     q.goodsRowColumns = {{"jg_scrq", "日期", 85},
                          {"gl_djh", "单据号", 110},
                          {"g_sn", "产品编号", 90},
@@ -198,13 +220,6 @@ void TF_Cpjgcx::buildTabs() {
     q.goodsRowsCaption = [](const TDataGrid* g, int row) { return g->value(row, "g_name").toString(); };
     TDocQueryTab* t = makeTab(Orders, q, QStringLiteral("生产产品查询"),
                               {QStringLiteral("单据表"), QStringLiteral("汇总表"), QStringLiteral("报废表")});
-    // The captions over the two lower lists name what they hold here.
-    for (QLabel* cap : {t->lDocLines, t->lGoodsRows}) {
-      if (!cap) continue;
-      for (QLabel* l : cap->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        if (l != cap && l->text() == QStringLiteral("单据详细信息："))
-          l->setText(cap == t->lDocLines ? QStringLiteral("生产产品配料信息：") : QStringLiteral("产品明细："));
-    }
     comUser = new QComboBox(t);
     FillClerkCombo(comUser, {}, QStringLiteral("所有经办人"));
     t->topBar->insertWidget(t->topBar->indexOf(t->btnSearch), new QLabel(QStringLiteral("经办人："), t));
@@ -244,6 +259,29 @@ void TF_Cpjgcx::buildTabs() {
                        {"u_name", "经办人", 60},
                        {"a_name", "操作员", 60},
                        {"pl_note", "备注", 120}};
+    q.documentLineColumns = {{"jg_scrq", "开单日期", 85},
+                             {"gl_djh", "单据号", 110},
+                             {"g_sn", "所属产品", 90},
+                             {"cp_name", "所属产品名称", 130},
+                             {"de_name", "生产部门", 80},
+                             {"dnote", "说明", 70},
+                             {"pl_sl", "配料数", 70, K::Qty},
+                             {"pl_zsl", "配料总数", 75, K::Qty, false, true},
+                             {"pl_dj", "配料成本", 80, K::Money, false, false, kCost},
+                             {"pl_zcb", "配料总成本", 90, K::Money, false, true, kCost},
+                             {"ck_name", "出库仓库", 80},
+                             {"u_name", "经办人", 60},
+                             {"a_name", "操作员", 60},
+                             {"pl_note", "备注", 120}};
+    q.documentLinesOf = [this](const TDataGrid* g, int row) {
+      return CpjgcxMaterialSummaryRows(filterOf(Materials), g->value(row, "pl_gsn").toString(),
+                                       g->value(row, "g_sn").toString(), g->value(row, "pl_dj").toDouble(),
+                                       g->value(row, "ck_sn").toString());
+    };
+    q.documentLinesCaption = [](const TDataGrid* g, int row) {
+      return g->value(row, "pl_gsn").toString() + QLatin1Char(' ') + g->value(row, "g_name").toString();
+    };
+    q.documentLinesTitle = QStringLiteral("配料明细：");
     TDocQueryTab* t = makeTab(Materials, q, QStringLiteral("配料信息查询"),
                               {QStringLiteral("汇总表"), {}, QStringLiteral("明细表")});
     tKey21 = new QLineEdit(t);
@@ -285,6 +323,43 @@ void TF_Cpjgcx::buildTabs() {
                        {"color_name", "颜色", 50},
                        {"clsl", "材料数量", 75, K::Qty, false, true},
                        {"clzcb", "材料总成本", 90, K::Money, false, true, kCost}};
+    const auto deptAndGoods = [](const TDataGrid* g, int row) {
+      return g->value(row, "de_name").toString() + QLatin1Char(' ') + g->value(row, "g_name").toString();
+    };
+    q.goodsRowColumns = {{"gl_djh", "单据号", 110},
+                         {"jg_scrq", "生产日期", 85},
+                         {"g_sn", "产品编号", 90},
+                         {"scsl", "生产数量", 75, K::Qty, false, true},
+                         {"bfsl", "报废数量", 75, K::Qty, false, true},
+                         {"cb", "成本", 85, K::Money, false, true, kCost},
+                         {"ck_name", "仓库名称", 80},
+                         {"u_name", "经办人", 60},
+                         {"a_name", "操作员", 60},
+                         {"jg_note", "备注", 120}};
+    q.goodsRowsOf = [this](const TDataGrid* g, int row) {
+      return CpjgcxProductStatRows(filterOf(DeptStats), g->value(row, "de_sn").toString(),
+                                   g->value(row, "g_sn").toString());
+    };
+    q.goodsRowsCaption = deptAndGoods;
+    q.goodsRowsTitle = QStringLiteral("部门产品详细信息：");
+    q.detailLineColumns = {{"gl_djh", "单据号", 110},
+                           {"jg_scrq", "生产日期", 85},
+                           {"cp_sn", "产品编号", 90},
+                           {"cp_name", "产品名称", 130},
+                           {"cp_gg", "产品规格", 80},
+                           {"cp_dw", "单位", 45},
+                           {"clsl", "材料数量", 75, K::Qty, false, true},
+                           {"clcb", "材料成本", 85, K::Money, false, true, kCost},
+                           {"ck_name", "仓库名称", 80},
+                           {"u_name", "经办人", 60},
+                           {"a_name", "操作员", 60},
+                           {"jg_note", "备注", 120}};
+    q.detailLinesOf = [this](const TDataGrid* g, int row) {
+      return CpjgcxMaterialStatRows(filterOf(DeptStats), g->value(row, "de_sn").toString(),
+                                    g->value(row, "g_sn").toString());
+    };
+    q.detailLinesCaption = deptAndGoods;
+    q.detailLinesTitle = QStringLiteral("部门材料详细信息：");
     TDocQueryTab* t = makeTab(DeptStats, q, QStringLiteral("部门加工统计"),
                               {QStringLiteral("生产统计"), QStringLiteral("产品统计"), QStringLiteral("材料统计")});
     t->tkey->hide();
@@ -327,6 +402,31 @@ void TF_Cpjgcx::buildTabs() {
     }
     q.documentLinesCaption = [](const TDataGrid* g, int row) { return g->value(row, "gl_djh").toString(); };
     const int tab = requisition ? Requisitions : Receipts;
+    if (requisition)
+      q.goodsRowColumns = {{"gl_djh", "单据号", 110},   {"ly_rq", "开单日期", 85},  {"ck_name", "仓库", 80},
+                           {"de_name", "部门名称", 80}, {"ly_dj", "单价", 75, K::Money, false, false, kCost},
+                           {"ly_sl", "数量", 75, K::Qty, false, true},
+                           {"ly_zje", "总成本", 85, K::Money, false, true, kCost},
+                           {"ly_checker", "审核人", 60}, {"ly_chkrq", "审核日期", 85}, {"gc_name", "商品类别", 80},
+                           {"u_name", "经办人", 60},     {"a_name", "操作员", 60},     {"t_ph", "备注", 120}};
+    else
+      q.goodsRowColumns = {{"gl_djh", "单据号", 110},   {"sc_rq", "生产日期", 85},
+                           {"sc_dj", "单价", 75, K::Money, false, false, kCost},
+                           {"scsl", "生产数量", 75, K::Qty, false, true},
+                           {"sczje", "生产成本", 85, K::Money, false, true, kCost},
+                           {"de_name", "部门名称", 80}, {"ck_name", "仓库", 80},       {"gc_name", "商品类别", 80},
+                           {"sc_checker", "审核人", 60}, {"sc_chkrq", "审核日期", 85}, {"u_name", "经办人", 60},
+                           {"a_name", "操作员", 60},     {"sc_note", "备注", 120}};
+    q.goodsRowsOf = [this, tab, requisition](const TDataGrid* g, int row) {
+      const QString dept = g->value(row, "de_sn").toString();
+      const QString goods = g->value(row, "g_sn").toString();
+      return requisition ? CpjgcxRequisitionSummaryRows(filterOf(tab), dept, goods)
+                         : CpjgcxReceiptSummaryRows(filterOf(tab), dept, goods);
+    };
+    q.goodsRowsCaption = [](const TDataGrid* g, int row) {
+      return g->value(row, "de_name").toString() + QStringLiteral("--") + g->value(row, "g_name").toString();
+    };
+    q.goodsRowsTitle = QString();
     TDocQueryTab* t = makeTab(tab, q, requisition ? QStringLiteral("部门领用统计") : QStringLiteral("生产入库统计"),
                               {QStringLiteral("单据表"), QStringLiteral("汇总表"), QStringLiteral("明细表")});
     auto* filter = new QToolButton(t);
@@ -410,31 +510,116 @@ void TF_Cpjgcx::addButtonBars() {
     auto add = [&](const QString& text, std::function<void()> act) {
       QPushButton* b = MakeButton(text, t);
       bar->addWidget(b);
-      if (act)
-        connect(b, &QPushButton::clicked, this, std::move(act));
-      else
-        b->setEnabled(false);  // its action comes with the document actions of this window
+      connect(b, &QPushButton::clicked, this, std::move(act));
       return b;
     };
     const bool hasCancel = tab == Orders || tab == Receipts || tab == Requisitions;
     if (hasCancel) {
-      add(QStringLiteral("查看单据"), {});
+      btnView[tab] = add(QStringLiteral("查看单据"), [this, tab] { btnChaKanClick(tab); });
+      btnView[tab]->setEnabled(cost);
       QPushButton* c = add(QStringLiteral("取消审核"), [this, tab] { btnCancelClick(tab); });
       const auto right = [](int n) { return HasRight(QStringLiteral("scjg"), n); };
       c->setEnabled(tab == Orders ? right(26) : tab == Receipts ? (right(30) || right(32)) : (right(31) || right(33)));
+      // A double click on a list that names documents shows the document, whatever the button.
+      for (TDataGrid* g : {t->gridDocuments, t->gridGoodsRows, t->gridDetails})
+        if (g && !(tab == Orders && g == t->gridGoodsRows)) g->onDoubleClick = [this, tab](int) { btnChaKanClick(tab); };
     }
     if (tab == Orders || tab == Materials) add(QStringLiteral("全部"), [this, tab] { btnAllClick(tab); });
-    if (tab == Orders) {
-      add(QStringLiteral("产品报废"), [this] { btnScrapClick(); });
-      add(QStringLiteral("删除报废"), [this] { btnDeleteScrapClick(); });
-    }
+    if (tab == Orders) add(QStringLiteral("产品报废"), [this] { btnScrapClick(); });
     add(QStringLiteral("导出"), [this, tab] { ExportShownList(shownGrid(tab)); });
-    QPushButton* print = add(QStringLiteral("打印"), {});
-    print->setToolTip(cost ? QString() : QStringLiteral("无权查看成本"));
+    btnPrint[tab] = add(QStringLiteral("打印"), [this, tab] { btnPrintClick(tab); });
+    btnPrint[tab]->setEnabled(cost);
     add(QStringLiteral("退出"), [this] { reject(); });
     bar->addStretch(1);
     static_cast<QVBoxLayout*>(t->layout())->insertLayout(0, bar);
   }
+  // The menus of tab 1's lists: cancel and scrap on the document list, the scrap's deletion
+  // on the scrap list.
+  TDocQueryTab* t1 = tabs[Orders];
+  t1->gridDocuments->onContextMenu = [this](QMenu& menu, int row) {
+    QAction* cancel = menu.addAction(QStringLiteral("取消审核(&Y)"), this, [this] { btnCancelClick(Orders); });
+    QAction* scrap = menu.addAction(QStringLiteral("产品报废(&Z)"), this, [this] { btnScrapClick(); });
+    cancel->setEnabled(row >= 0);
+    scrap->setEnabled(row >= 0);
+  };
+  t1->gridDetails->onContextMenu = [this](QMenu& menu, int row) {
+    menu.addAction(QStringLiteral("删除报废(&Z)"), this, [this] { btnDeleteScrapClick(); })->setEnabled(row >= 0);
+  };
+  TPartnerPanelOptions o;
+  o.objectName = QStringLiteral("cxPanelBm");
+  cxPanelBm = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Department, this, o);
+  cxPanelBm->onPicked = [this](const QString& sn, const QString& name) { pickDept(sn, name); };
+}
+
+void TF_Cpjgcx::btnBm3Click(int tab) {
+  if (tab < DeptStats || tab >= TabCount || !tBmmc[tab]) return;
+  if (cxPage->currentIndex() != tab) cxPage->setCurrentIndex(tab);
+  cxPanelBm->resize(qMin(width() - 40, 420), 320);
+  const QPoint at = tBmmc[tab]->mapTo(this, QPoint(0, tBmmc[tab]->height() + 2));
+  cxPanelBm->move(qBound(0, at.x(), qMax(0, width() - cxPanelBm->width())), at.y());
+  cxPanelBm->showAll();
+  cxPanelBm->raise();
+}
+
+void TF_Cpjgcx::pickDept(const QString& sn, const QString& name) {
+  const int tab = cxPage->currentIndex();
+  if (tab < DeptStats || tab >= TabCount || !tBmmc[tab]) return;
+  deptSn_[tab] = sn;
+  Session().PickedDeptSn = sn;
+  tBmmc[tab]->setText(name);
+  if (cxPanelBm->tkey) cxPanelBm->tkey->clear();
+}
+
+QString TF_Cpjgcx::deptSnOf(int tab) const {
+  if (tab < 0 || tab >= TabCount || !tBmmc[tab]) return {};
+  const QString text = tBmmc[tab]->text().trimmed();
+  if (text.isEmpty()) return QStringLiteral("-1");
+  if (!deptSn_[tab].isEmpty()) return deptSn_[tab];
+  // Typed without the list: the department of that name, else the text as a code (a name of
+  // no department then lists nothing rather than every department).
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select de_sn from tzb_dept where de_name=? order by id limit 1"), {text});
+  return q.eof() ? text : q.text(QStringLiteral("de_sn"));
+}
+
+const TDataGrid* TF_Cpjgcx::numberGrid(int tab) const {
+  const TDocQueryTab* t = tabs[tab];
+  switch (tab) {
+    case Orders: return t->currentView() == 1 ? nullptr : t->currentView() == 0 ? t->gridDocuments : t->gridDetails;
+    case Receipts:
+    case Requisitions:
+      return t->currentView() == 0 ? t->gridDocuments : t->currentView() == 1 ? t->gridGoodsRows : t->gridDetails;
+    default: return nullptr;
+  }
+}
+
+QString TF_Cpjgcx::btnChaKanClick(int tab) {
+  const TDataGrid* g = numberGrid(tab);
+  if (!g || g->currentRow() < 0) return {};
+  const QString number = g->currentValue(QStringLiteral("gl_djh")).toString();
+  const TCpjgcxDocPrint doc = CpjgcxDocPrint(number, Session().CanSeeCostPrice);
+  if (doc.templateName.isEmpty()) return {};
+  // Each tab reads its documents as one kind: receipts and returns alike as "SC", the
+  // requisition family as "LY".
+  try {
+    PreviewStoredDoc(doc.templateName, number, doc.kind, doc.kind, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return {};
+  }
+  return number;
+}
+
+void TF_Cpjgcx::btnPrintClick(int tab) {
+  if (!Session().CanSeeCostPrice) return;
+  const TDocQueryTab* t = tabs[tab];
+  const QString templ = CpjgcxListTemplate(tab, t->currentView());
+  if (templ.isEmpty()) return;
+  // 报废表 prints through the document list's template, with the scrap lines it shows.
+  const TDataGrid* grid = shownGrid(tab);
+  // The statistics and the material lists print even when empty (the template's frame).
+  const bool evenEmpty = tab == Materials || tab == DeptStats;
+  PrintProductionList(templ, grid, this, t->dateFrom->dateText(), t->dateTo->dateText(), evenEmpty);
 }
 
 TDataGrid* TF_Cpjgcx::shownGrid(int tab) const {
@@ -546,7 +731,7 @@ TCpjgcxFilter TF_Cpjgcx::filterOf(int tab) const {
   f.key = t->tkey->text();
   if (tab == Orders && comUser && comUser->currentIndex() >= 0) f.handlerSn = CurrentComboKey(comUser);
   if (tab == Materials && tKey21) f.key2 = tKey21->text();
-  if (tBmmc[tab]) f.deptSn = CurrentComboKey(tBmmc[tab]);
+  if (tBmmc[tab]) f.deptSn = deptSnOf(tab);
   if (tab == Receipts) f.receiptKind = receiptKind;
   if (tab == Requisitions) f.requisitionKind = requisitionKind;
   if (tab == Receipts || tab == Requisitions) {
@@ -569,8 +754,15 @@ void TF_Cpjgcx::search(int tab) {
 void TF_Cpjgcx::FormActivate() {
   for (TDocQueryTab* t : tabs) t->tkey->clear();
   if (tKey21) tKey21->clear();
-  for (QComboBox* b : tBmmc)
-    if (b) b->setCurrentIndex(0);
+  for (int tab = 0; tab < TabCount; ++tab) {
+    if (tBmmc[tab]) tBmmc[tab]->clear();
+    deptSn_[tab].clear();
+  }
+  Session().PickedDeptSn = QStringLiteral("-1");
+  if (cxPanelBm) {
+    cxPanelBm->hide();
+    if (cxPanelBm->tkey) cxPanelBm->tkey->clear();
+  }
   receiptKind = 0;
   requisitionKind.clear();
   if (comJjdj) comJjdj->setCurrentIndex(0);
@@ -614,13 +806,17 @@ void TF_Cpjgcx::cxPageChange(int tab) {
 void TF_Cpjgcx::btnAdvancedClick(int tab) {
   TF_Cpjgcx_Cx dlg(this);
   if (RunModal(&dlg) != QDialog::Accepted) return;  // "退出(Esc)" changes nothing
+  TDocQueryTab* t = tabs[tab];
+  t->setRange(dlg.tdate1->date(), dlg.tdate2->date());
   advWarehouse = dlg.warehouseSn();
   advOperator = dlg.operatorName();
   advHandler = dlg.handlerSn();
   advClass = dlg.classSn();
-  if (tBmmc[tab]) {
-    const int i = tBmmc[tab]->findData(dlg.deptSn());
-    tBmmc[tab]->setCurrentIndex(i >= 0 ? i : 0);
+  // "所有部门" keeps the department the tab's field shows.
+  if (tBmmc[tab] && !dlg.deptSn().isEmpty()) {
+    tBmmc[tab]->setText(dlg.deptName());
+    deptSn_[tab] = dlg.deptSn();
+    Session().PickedDeptSn = deptSn_[tab];
   }
   search(tab);
 }
@@ -630,7 +826,7 @@ int TF_Cpjgcx::detailPanelHeight() const { return CpjgcxDetailPanelHeight(height
 void TF_Cpjgcx::applyResize() {
   const int h = detailPanelHeight();
   for (TDocQueryTab* t : tabs)
-    for (TDataGrid* g : {t->gridDocLines, t->gridGoodsRows})
+    for (TDataGrid* g : {t->gridDocLines, t->gridGoodsRows, t->gridDetailLines})
       if (g) g->setFixedHeight(h - 36);
 }
 
@@ -640,6 +836,13 @@ void TF_Cpjgcx::resizeEvent(QResizeEvent* e) {
 }
 
 void TF_Cpjgcx::keyPressEvent(QKeyEvent* e) {
+  if (cxPanelBm && cxPanelBm->isVisible()) {
+    if (e->key() == Qt::Key_F2) {
+      if (cxPanelBm->tkey) cxPanelBm->tkey->setFocus();
+      return;
+    }
+    if (cxPanelBm->handleKey(e->key())) return;
+  }
   if (e->key() == Qt::Key_F2) {
     search(cxPage->currentIndex());
     return;
@@ -653,48 +856,129 @@ void TF_Cpjgcx::keyPressEvent(QKeyEvent* e) {
 
 TF_Cpjgcx_Cx::TF_Cpjgcx_Cx(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("高级查询"));
-  auto* form = new QFormLayout(this);
-  comClass = new QComboBox(this);
-  FillLookupComboWhere(comClass, QStringLiteral("tzb_goodsclass"), QStringLiteral("gc_name"), QStringLiteral("所有类别"),
-                       QStringLiteral("where coalesce(gc_sn,'')<>''"), QStringLiteral("gc_sn"), QStringLiteral("gc_sn"));
+  const QDate today = QDate::currentDate();
+  const QDate lastMonth = today.addMonths(-1);
+  tdate1 = new TDateEdit(QDate(lastMonth.year(), lastMonth.month(), 1), this);
+  tdate2 = new TDateEdit(today, this);
+  tsplb = new QLineEdit(this);
+  tsplb->setReadOnly(true);
+  tsplb->setPlaceholderText(QStringLiteral("所有类别"));
+  tsplb->installEventFilter(this);
   comDept = new QComboBox(this);
   FillLookupCombo(comDept, QStringLiteral("tzb_dept"), QStringLiteral("de_name"), QStringLiteral("所有部门"),
                   QStringLiteral("id"), QStringLiteral("de_sn"));
   comCk = new QComboBox(this);
   // A bound operator chooses among his warehouses only, without "所有仓库".
   FillOperatorWarehouses(comCk, OperatorBoundToWarehouses() ? QString() : QStringLiteral("所有仓库"));
-  comOperator = new QComboBox(this);
-  FillOperatorCombo(comOperator, QStringLiteral("所有操作员"));
+  comAdmin = new QComboBox(this);
+  FillOperatorCombo(comAdmin, QStringLiteral("所有操作员"));
   comUser = new QComboBox(this);
   FillClerkCombo(comUser, {}, QStringLiteral("所有经办人"));
-  form->addRow(QStringLiteral("商品类别："), comClass);
-  form->addRow(QStringLiteral("部门："), comDept);
-  form->addRow(QStringLiteral("仓库："), comCk);
-  form->addRow(QStringLiteral("操作员："), comOperator);
+  for (QComboBox* b : {comDept, comCk, comAdmin, comUser}) b->setCurrentIndex(b->count() > 0 ? 0 : -1);
+
+  auto* root = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("商品类别："), tsplb);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(tdate1);
+  dates->addWidget(new QLabel(QStringLiteral("至："), this));
+  dates->addWidget(tdate2);
+  form->addRow(QStringLiteral("开单日期："), dates);
+  form->addRow(QStringLiteral("部门名称："), comDept);
+  form->addRow(QStringLiteral("仓库名称："), comCk);
+  form->addRow(QStringLiteral("操  作  员："), comAdmin);
   form->addRow(QStringLiteral("经办人："), comUser);
+  root->addLayout(form);
+
+  // The class panel: the class tree, read only here, with its own 确定 and 退出.
+  RzPanel_GClass = new QFrame(this);
+  RzPanel_GClass->setObjectName(QStringLiteral("RzPanel_GClass"));
+  RzPanel_GClass->setFrameShape(QFrame::StyledPanel);
+  auto* panel = new QVBoxLayout(RzPanel_GClass);
+  DBTreeView = new TGoodsClassTree(TGoodsClassTree::Variant::Dialog, RzPanel_GClass);
+  DBTreeView->setContextMenuPolicy(Qt::NoContextMenu);
+  DBTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBTreeView->reload();
+  DBTreeView->expandAndSelectRoot();
+  DBTreeView->onActivated = [this] { btnOk2Click(); };
+  panel->addWidget(DBTreeView, 1);
+  auto* panelButtons = new QHBoxLayout;
+  auto* ok2 = MakeButton(QStringLiteral("确定"), RzPanel_GClass);
+  auto* exit2 = MakeButton(QStringLiteral("退出"), RzPanel_GClass);
+  for (QPushButton* b : {ok2, exit2}) b->setAutoDefault(false);
+  panelButtons->addStretch(1);
+  panelButtons->addWidget(ok2);
+  panelButtons->addWidget(exit2);
+  panel->addLayout(panelButtons);
+  connect(ok2, &QPushButton::clicked, this, [this] { btnOk2Click(); });
+  connect(exit2, &QPushButton::clicked, RzPanel_GClass, &QWidget::hide);
+  RzPanel_GClass->setMinimumHeight(220);
+  RzPanel_GClass->hide();
+  root->addWidget(RzPanel_GClass, 1);
+
   auto* row = new QHBoxLayout;
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
+  auto* ok = MakeButton(QStringLiteral("查询(F5)"), this);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
+  ok->setAutoDefault(false);
   row->addStretch(1);
   row->addWidget(ok);
   row->addWidget(exit);
-  form->addRow(row);
+  root->addLayout(row);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  setMinimumWidth(380);
+  tsplb->setFocus();
+}
+
+bool TF_Cpjgcx_Cx::eventFilter(QObject* o, QEvent* e) {
+  if (o == tsplb && e->type() == QEvent::MouseButtonPress) tsplbClick();
+  return QDialog::eventFilter(o, e);
+}
+
+void TF_Cpjgcx_Cx::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    accept();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && RzPanel_GClass->isVisible()) {
+    RzPanel_GClass->hide();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TF_Cpjgcx_Cx::tsplbClick() {
+  RzPanel_GClass->show();
+  DBTreeView->setFocus();
+}
+
+void TF_Cpjgcx_Cx::btnOk2Click() {
+  // The root stands for every class: choosing it clears the class.
+  if (DBTreeView->isRootSelected() || DBTreeView->currentKey() == 0) {
+    tsplb->clear();
+    classSn_.clear();
+  } else {
+    tsplb->setText(DBTreeView->currentName());
+    classSn_ = DBTreeView->currentSn();
+  }
+  RzPanel_GClass->hide();
 }
 
 namespace cpjgcxform {
 QString keyOrEmpty(const QComboBox* box) {
+  if (box->currentIndex() < 0) return {};
   const QString k = CurrentComboKey(box);
   return k == QLatin1String("-1") ? QString() : k;
 }
 }  // namespace cpjgcxform
 
 QString TF_Cpjgcx_Cx::warehouseSn() const { return keyOrEmpty(comCk); }
-QString TF_Cpjgcx_Cx::operatorName() const { return comOperator->currentIndex() > 0 ? comOperator->currentText() : QString(); }
+QString TF_Cpjgcx_Cx::operatorName() const {
+  return comAdmin->currentText() == QStringLiteral("所有操作员") ? QString() : comAdmin->currentText();
+}
 QString TF_Cpjgcx_Cx::handlerSn() const { return keyOrEmpty(comUser); }
 QString TF_Cpjgcx_Cx::deptSn() const { return keyOrEmpty(comDept); }
-QString TF_Cpjgcx_Cx::classSn() const { return keyOrEmpty(comClass); }
+QString TF_Cpjgcx_Cx::deptName() const { return deptSn().isEmpty() ? QString() : comDept->currentText(); }
 
 void RegisterCpjgcxForms() {
   RegisterForm(QStringLiteral("TF_Cpjgcx"), [](QWidget* o) -> QDialog* { return new TF_Cpjgcx(o); });

@@ -6,12 +6,17 @@
 #include "production/cpjgcxlogic.h"
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TDateEdit;
 class TDocQueryTab;
 class TDataGrid;
+class TGoodsClassTree;
+class TPartnerSearchPanel;
 
 class TF_Cpjgcx : public QDialog {
 public:
@@ -23,8 +28,13 @@ public:
   QComboBox* comUser = nullptr;   // tab 1 handler
   QLineEdit* tKey21 = nullptr;    // tab 2 product key
   QComboBox* comJjdj = nullptr;   // tab 6 wage scope
-  // The department field of tabs 3 to 6 (index by tab); each search reads its own tab's.
-  QComboBox* tBmmc[TabCount] = {};
+  // The department field of tabs 3 to 6 (index by tab) with its picker button; each search
+  // reads the department its own tab's field shows (an empty field: all departments).
+  QLineEdit* tBmmc[TabCount] = {};
+  QToolButton* btnBm[TabCount] = {};
+  TPartnerSearchPanel* cxPanelBm = nullptr;  // the department list the picker buttons open
+  QPushButton* btnView[TabCount] = {};       // "查看单据" (tabs 1, 4, 5)
+  QPushButton* btnPrint[TabCount] = {};
   QToolButton* btnFilter4 = nullptr;
   QToolButton* btnFilter5 = nullptr;
 
@@ -40,7 +50,16 @@ public:
   bool btnCancelClick(int tab);
   TDataGrid* shownGrid(int tab) const;
   bool btnScrapClick();        // "产品报废" on the current line of 单据表
-  bool btnDeleteScrapClick();  // "删除报废" on the current line of 报废表
+  bool btnDeleteScrapClick();  // "删除报废(&Z)" of the 报废表 list's menu on its current line
+  // The department picker of a tab's field: the list shown, then a pick fills that field.
+  void btnBm3Click(int tab);
+  void pickDept(const QString& sn, const QString& name);
+  QString deptSnOf(int tab) const;
+  // "查看单据" and a double click: the document of the chosen row of the shown view as printed;
+  // returns the number shown ("" when there was none).
+  QString btnChaKanClick(int tab);
+  // "打印": the shown view through its list template.
+  void btnPrintClick(int tab);
 
   // The shared filter state.
   int receiptKind = 0;
@@ -52,6 +71,8 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
 
 private:
+  const TDataGrid* numberGrid(int tab) const;
+  QString deptSn_[TabCount];
   void buildTabs();
   void addButtonBars();
   void applyResize();
@@ -61,12 +82,27 @@ private:
 class TF_Cpjgcx_Cx : public QDialog {
 public:
   explicit TF_Cpjgcx_Cx(QWidget* owner = nullptr);
-  QComboBox *comCk, *comOperator, *comUser, *comDept, *comClass;
+  TDateEdit* tdate1;
+  TDateEdit* tdate2;
+  QLineEdit* tsplb;  // the chosen class's name; a click opens the class panel
+  QComboBox *comCk, *comAdmin, *comUser, *comDept;
+  QFrame* RzPanel_GClass;
+  TGoodsClassTree* DBTreeView;
+  void tsplbClick();   // the class panel shown
+  void btnOk2Click();  // "确定" and a double click in the tree: the current class chosen
   QString warehouseSn() const;
   QString operatorName() const;
   QString handlerSn() const;
   QString deptSn() const;
-  QString classSn() const;
+  QString deptName() const;
+  QString classSn() const { return classSn_; }
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  QString classSn_;
 };
 
 // The scrap quantity of one product line.

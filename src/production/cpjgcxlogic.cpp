@@ -391,3 +391,146 @@ TQueryStatement CpjgcxRequisitionLines(const QString& number) {
                          "order by s.id"),
           {number}};
 }
+
+namespace cpjgcxq {
+
+// The header joins of a processing order's lines: warehouse, handler.
+const char* const kOrderJoins =
+    " left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn";
+
+}  // namespace cpjgcxq
+
+TQueryStatement CpjgcxProductStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
+  // The same two parts as the row: products made (flag '1') and the goods a breakdown gave
+  // (material lines flagged '2'), so that the list adds up to the row above it.
+  Stmt s;
+  s.text(QStringLiteral("select x.* from (select l.id, l.gl_djh, h.jg_scrq, l.g_sn, l.jg_sl as scsl, "
+                        "coalesce(l.jg_bfsl,0) as bfsl, l.jg_zcb as cb, c.ck_name, u.u_name, l.a_name, h.jg_note "
+                        "from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh") +
+         QLatin1String(cpjgcxq::kOrderJoins));
+  cpjgcxq::approvedOrders(s, f, false);
+  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
+  s.cond(QStringLiteral("l.g_sn=?"), goods);
+  s.cond(QStringLiteral("l.pl_flag='1'"));
+  s.bind(QStringLiteral("c.ck_asn"));
+  s.text(QStringLiteral(" union all select p.id, p.gl_djh, h.jg_scrq, p.pl_gsn, p.pl_zsl, "
+                        "coalesce((select sum(coalesce(l.jg_bfsl,0)) from tzb_scjgdlb l where l.gl_djh=p.gl_djh and "
+                        "l.g_sn=p.g_sn),0)*coalesce(p.pl_sl,0), p.pl_zcb, c.ck_name, u.u_name, p.a_name, h.jg_note "
+                        "from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh left join tzb_ckxx c on "
+                        "c.ck_sn=p.ck_sn left join tzb_user u on u.u_sn=h.u_sn"));
+  cpjgcxq::approvedOrders(s, f, false);
+  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
+  s.cond(QStringLiteral("p.pl_gsn=?"), goods);
+  s.cond(QStringLiteral("p.pl_flag='2'"));
+  s.bind(QStringLiteral("c.ck_asn"));
+  return s.done(QStringLiteral(") x order by x.id desc"));
+}
+
+TQueryStatement CpjgcxMaterialStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
+  Stmt s;
+  s.text(QStringLiteral("select x.* from (select p.id, p.gl_djh, h.jg_scrq, p.g_sn as cp_sn, pg.g_name as cp_name, "
+                        "pg.gg_name as cp_gg, pg.dw_name as cp_dw, p.pl_zsl as clsl, p.pl_zcb as clcb, c.ck_name, "
+                        "u.u_name, h.a_name, h.jg_note from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh left "
+                        "join tzb_goods pg on pg.g_sn=p.g_sn left join tzb_ckxx c on c.ck_sn=p.ck_sn left join "
+                        "tzb_user u on u.u_sn=h.u_sn"));
+  cpjgcxq::approvedOrders(s, f, false);
+  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
+  s.cond(QStringLiteral("p.pl_gsn=?"), goods);
+  s.cond(QStringLiteral("p.pl_flag='1'"));
+  s.bind(QStringLiteral("c.ck_asn"));
+  // A raw material broken down is one row with the goods it gave, so that its quantity and
+  // cost count once however many goods came out of it.
+  s.text(QStringLiteral(" union all select l.id, l.gl_djh, h.jg_scrq, (select group_concat(o.pl_gsn,'、') from "
+                        "tzb_scjgdpl o where o.gl_djh=l.gl_djh and o.g_sn=l.g_sn), (select group_concat(og.g_name,'、') "
+                        "from tzb_scjgdpl o left join tzb_goods og on og.g_sn=o.pl_gsn where o.gl_djh=l.gl_djh and "
+                        "o.g_sn=l.g_sn), '', '', l.jg_sl, l.jg_zcb, c.ck_name, u.u_name, h.a_name, h.jg_note from "
+                        "tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh") +
+         QLatin1String(cpjgcxq::kOrderJoins));
+  cpjgcxq::approvedOrders(s, f, false);
+  s.cond(QStringLiteral("h.de_sn=?"), deptSn);
+  s.cond(QStringLiteral("l.g_sn=?"), goods);
+  s.cond(QStringLiteral("l.pl_flag='2'"));
+  s.bind(QStringLiteral("c.ck_asn"));
+  return s.done(QStringLiteral(") x order by x.cp_sn desc, x.id"));
+}
+
+TQueryStatement CpjgcxReceiptSummaryRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
+  // Every kind of the goods: the kind filter narrows the lists above, not the goods' history.
+  // The amount is the line's own, signed, so that the list adds up to the row's 总成本.
+  Stmt s;
+  s.text(QStringLiteral(
+      "select s.id, h.gl_djh, h.sc_rq, s.sc_dj, s.sc_flag*s.sc_sl as scsl, s.sc_flag*s.sc_zje as sczje, d.de_name, "
+      "c.ck_name, gc.gc_name, h.sc_checker, h.sc_chkrq, u.u_name, h.a_name, h.sc_note from tzb_scrksp s join tzb_scrkd h "
+      "on h.gl_djh=s.gl_djh left join tzb_goods g on g.g_sn=s.g_sn left join tzb_goodsclass gc on gc.gc_sn=g.gc_sn left "
+      "join tzb_dept d on d.de_sn=h.de_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn "
+      "where h.sc_status=1"));
+  s.range(QStringLiteral("h.sc_rq"), f);
+  s.cond(QStringLiteral("s.g_sn=?"), goods);
+  s.dept(QStringLiteral("h.de_sn"), deptSn);
+  s.bind(QStringLiteral("c.ck_asn"));
+  cpjgcxq::advancedOnHeader(s, f);
+  s.classPrefix(QStringLiteral("g.gc_sn"), f.classSn);
+  return s.done(QStringLiteral(" order by s.id"));
+}
+
+TQueryStatement CpjgcxRequisitionSummaryRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods) {
+  Stmt s;
+  s.text(QStringLiteral(
+      "select s.id, h.gl_djh, h.ly_rq, c.ck_name, d.de_name, s.ly_dj, s.ly_sl, s.ly_zje, h.ly_checker, h.ly_chkrq, "
+      "gc.gc_name, u.u_name, h.a_name, s.t_ph from tzb_bmlysp s join tzb_bmlyd h on h.gl_djh=s.gl_djh left join "
+      "tzb_goods g on g.g_sn=s.g_sn left join tzb_goodsclass gc on gc.gc_sn=g.gc_sn left join tzb_dept d on "
+      "d.de_sn=h.de_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn where "
+      "h.ly_status=1"));
+  s.range(QStringLiteral("h.ly_rq"), f);
+  s.cond(QStringLiteral("s.g_sn=?"), goods);
+  if (!f.requisitionKind.isEmpty()) s.cond(QStringLiteral("substr(h.gl_djh,1,2)=?"), f.requisitionKind);
+  s.dept(QStringLiteral("h.de_sn"), deptSn);
+  s.bind(QStringLiteral("c.ck_asn"));
+  cpjgcxq::advancedOnHeader(s, f);
+  s.classPrefix(QStringLiteral("g.gc_sn"), f.classSn);
+  return s.done(QStringLiteral(" order by s.id"));
+}
+
+TQueryStatement CpjgcxMaterialSummaryRows(const TCpjgcxFilter& f, const QString& material, const QString& product,
+                                          double unitCost, const QString& warehouse) {
+  Stmt s;
+  s.text(QStringLiteral(
+      "select p.id, h.jg_scrq, p.gl_djh, p.g_sn, pg.g_name as cp_name, d.de_name, '配料消耗' as dnote, p.pl_sl, p.pl_zsl, "
+      "p.pl_dj, p.pl_zcb, c.ck_name, u.u_name, h.a_name, p.pl_note from tzb_scjgdpl p join tzb_scjgd h on "
+      "h.gl_djh=p.gl_djh left join tzb_goods pg on pg.g_sn=p.g_sn left join tzb_ckxx c on c.ck_sn=p.ck_sn left join "
+      "tzb_user u on u.u_sn=h.u_sn left join tzb_dept d on d.de_sn=h.de_sn"));
+  cpjgcxq::approvedOrders(s, f, false);
+  s.cond(QStringLiteral("p.pl_gsn=?"), material);
+  s.cond(QStringLiteral("p.g_sn=?"), product);
+  s.cond(QStringLiteral("abs(coalesce(p.pl_dj,0)-?)<0.000001"), unitCost);
+  s.cond(QStringLiteral("p.ck_sn=?"), warehouse);
+  s.bind(QStringLiteral("c.ck_asn"));
+  return s.done(QStringLiteral(" order by pg.g_name, p.id"));
+}
+
+QString CpjgcxListTemplate(int tab, int view) {
+  static const char* const names[6][3] = {
+      {"cpjgdjb", "cpjghzb", "cpjgdjb"},   // 单据表, 汇总表, 报废表 (the document list's template)
+      {"cpjgplhz", "", "cpjgplmx"},        // 汇总表, 明细表
+      {"cpjgbmsc", "cpjgbmcp", "cpjgbmcl"},
+      {"scrkdjb", "scrkhzb", "scrkmxb"},
+      {"bmlydjb", "bmlyhzb", "bmlymxb"},
+      {"cpjggzmxb", "cpjggzhzb", ""},      // 明细表, 汇总表
+  };
+  if (tab < 0 || tab >= 6 || view < 0 || view >= 3) return {};
+  return QString::fromLatin1(names[tab][view]);
+}
+
+TCpjgcxDocPrint CpjgcxDocPrint(const QString& number, bool canSeeCost) {
+  static const struct {
+    const char* prefix;
+    const char* templ;
+    const char* kind;
+  } kinds[] = {{"JG", "cpjgd", "JG"}, {"SC", "scrkd", "SC"}, {"ST", "sctkd", "SC"},
+               {"LY", "bmlyd", "LY"}, {"LT", "bmthd", "LY"}, {"LF", "bmbfd", "LY"}};
+  const QString prefix = number.left(2).toUpper();
+  for (const auto& k : kinds)
+    if (prefix == QLatin1String(k.prefix))
+      return {QString::fromLatin1(k.templ) + (canSeeCost ? QString() : QStringLiteral("2")), QString::fromLatin1(k.kind)};
+  return {};
+}

@@ -39,6 +39,11 @@ TQueryStatement CpjgcxMaterialDetails(const TCpjgcxFilter& f);
 TQueryStatement CpjgcxProductionStats(const TCpjgcxFilter& f);
 TQueryStatement CpjgcxProductStats(const TCpjgcxFilter& f);
 TQueryStatement CpjgcxMaterialStats(const TCpjgcxFilter& f);
+// Tab 3: the lines behind one 产品统计 row (its products made and the goods a breakdown gave) and
+// behind one 材料统计 row (the material consumed and the raw material broken down, each
+// breakdown one row naming the goods it gave), of the row's department and goods.
+TQueryStatement CpjgcxProductStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods);
+TQueryStatement CpjgcxMaterialStatRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods);
 
 // Tab 4: production receipts (SC) and returns (ST), signed by sc_flag. view 0 documents,
 // 1 summary per goods and department, 2 stock-ledger rows.
@@ -49,8 +54,26 @@ TQueryStatement CpjgcxRequisitionLines(const QString& number);
 // Tab 5: requisitions (LY), returns (LT) and scrap notes (LF); views as tab 4.
 TQueryStatement CpjgcxRequisitions(const TCpjgcxFilter& f, int view);
 
+// Tabs 4 and 5: the lines behind one summary row (goods and department; "-1" all departments).
+TQueryStatement CpjgcxReceiptSummaryRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods);
+TQueryStatement CpjgcxRequisitionSummaryRows(const TCpjgcxFilter& f, const QString& deptSn, const QString& goods);
+// Tab 2: the material lines behind one summary row (material, product, unit cost, warehouse).
+TQueryStatement CpjgcxMaterialSummaryRows(const TCpjgcxFilter& f, const QString& material, const QString& product,
+                                          double unitCost, const QString& warehouse);
+
 // Tab 6: piece wages; view 0 the lines, 1 per goods and department.
 TQueryStatement CpjgcxWages(const TCpjgcxFilter& f, int view);
+
+// The list template that prints a tab's view (tab and view numbered from 0 as the window
+// numbers them); empty when the view has none.
+QString CpjgcxListTemplate(int tab, int view);
+// A stored document as the window shows it: its template (the "2" variant without the cost
+// right) and the kind its variables and lines are read as, by the number's prefix. Empty
+// template for a number of no production kind.
+struct TCpjgcxDocPrint {
+  QString templateName, kind;
+};
+TCpjgcxDocPrint CpjgcxDocPrint(const QString& number, bool canSeeCost);
 
 // The height of a tab's bottom detail panel for a window height.
 int CpjgcxDetailPanelHeight(int windowHeight);

@@ -11,8 +11,8 @@
 #include "print/printvars.h"
 
 void PrintProductionList(const QString& templateName, const TDataGrid* grid, QWidget* owner, const QString& date1,
-                         const QString& date2) {
-  if (!grid || grid->rowCount() == 0) return;
+                         const QString& date2, bool evenEmpty) {
+  if (!grid || (grid->rowCount() == 0 && !evenEmpty)) return;
   try {
     TReport report;
     LoadReportTemplate(report, templateName);

@@ -187,6 +187,99 @@ TEST_F(CpjgcxTest, ProductAndMaterialStatsSplitByDepartmentAndDecomposition) {
   EXPECT_EQ(rows(CpjgcxMaterialStats(march()), {"de_sn", "g_sn", "clsl", "clzcb"}), QStringList({"100002/M1/5/40"}));
 }
 
+TEST_F(CpjgcxTest, StatisticsRowsAddUpToTheirRow) {
+  // P1 made in two departments, scrap 1 in 100002; M1 consumed (3 per P1) there; 5 of M3
+  // broken down into two goods (S1 and M2) in 100002.
+  order("JG1", "2026-03-02", "100002");
+  product("JG1", "P1", 4, 10, 1);
+  material("JG1", "P1", "M1", 3, 12, 2);
+  order("JG2", "2026-03-03", "100003");
+  product("JG2", "P1", 6, 10);
+  order("JG3", "2026-03-04", "100002");
+  product("JG3", "M3", 5, 8, 0, "2");
+  material("JG3", "M3", "S1", 2, 10, 3, "2");
+  material("JG3", "M3", "M2", 1, 5, 2, "2");
+  order("JG4", "2026-04-04", "100002");  // out of range
+  product("JG4", "P1", 50, 10);
+  const TCpjgcxFilter f = march();
+  EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "P1"), {"gl_djh", "scsl", "bfsl", "cb"}),
+            QStringList({"JG1/4/1/40"}));
+  // The goods a breakdown gave are listed like the row above them counts them.
+  EXPECT_EQ(rows(CpjgcxProductStatRows(f, "100002", "S1"), {"gl_djh", "g_sn", "scsl", "cb"}),
+            QStringList({"JG3/S1/10/30"}));
+  EXPECT_EQ(rows(CpjgcxMaterialStatRows(f, "100002", "M1"), {"gl_djh", "cp_sn", "cp_name", "clsl", "clcb"}),
+            QStringList({"JG1/P1/桌子/12/24"}));
+  // One breakdown line is one row, whatever number of goods it gave: 5 and 40 as in the row.
+  const QStringList broken = rows(CpjgcxMaterialStatRows(f, "100002", "M3"), {"gl_djh", "cp_sn", "clsl", "clcb"});
+  ASSERT_EQ(broken.size(), 1);
+  EXPECT_TRUE(broken[0].startsWith("JG3/")) << broken[0].toStdString();
+  EXPECT_TRUE(broken[0].contains("S1") && broken[0].contains("M2")) << broken[0].toStdString();
+  EXPECT_TRUE(broken[0].endsWith("/5/40")) << broken[0].toStdString();
+  EXPECT_EQ(rows(CpjgcxMaterialStats(f), {"g_sn", "clsl", "clzcb"}), QStringList({"M1/12/24", "M3/5/40"}));
+  // A bound operator sees the lines of his warehouses only.
+  bindOperator();
+  ExecSql("update tzb_scjgd set ck_sn='100003' where gl_djh='JG1'");
+  EXPECT_TRUE(rows(CpjgcxProductStatRows(f, "100002", "P1"), {"gl_djh"}).isEmpty());
+}
+
+TEST_F(CpjgcxTest, SummaryRowListsOfReceiptsRequisitionsAndMaterials) {
+  receipt("SC1", "2026-03-02", 1, "100002", "P1", 10);
+  receipt("ST1", "2026-03-05", -1, "100002", "P1", 3);
+  receipt("SC2", "2026-03-06", 1, "100003", "P1", 1);  // another department
+  TCpjgcxFilter f = march();
+  f.receiptKind = -1;
+  // The kind filter narrows the lists above, not the goods' lines under a summary row.
+  EXPECT_EQ(rows(CpjgcxReceiptSummaryRows(f, "100002", "P1"), {"gl_djh", "scsl", "sczje"}),
+            QStringList({"SC1/10/50", "ST1/-3/-15"}));
+  EXPECT_EQ(rows(CpjgcxReceiptSummaryRows(f, "-1", "P1"), {"gl_djh"}).size(), 3);
+  f.warehouseSn = "100002";
+  EXPECT_TRUE(rows(CpjgcxReceiptSummaryRows(f, "100002", "P1"), {"gl_djh"}).isEmpty());
+
+  requisition("LY1", "2026-03-02", 1, "100002", "M1", 2, 12);
+  requisition("LT1", "2026-03-03", -1, "100002", "M1", 1, 1);
+  TCpjgcxFilter r = march();
+  EXPECT_EQ(rows(CpjgcxRequisitionSummaryRows(r, "100002", "M1"), {"gl_djh", "ly_sl"}),
+            QStringList({"LY1/2", "LT1/1"}));
+  r.requisitionKind = "LT";
+  EXPECT_EQ(rows(CpjgcxRequisitionSummaryRows(r, "100002", "M1"), {"gl_djh"}), QStringList({"LT1"}));
+
+  order("JG1", "2026-03-02", "100002");
+  product("JG1", "P1", 4, 10);
+  material("JG1", "P1", "M1", 2, 8, 3);
+  material("JG1", "P1", "M1", 1, 4, 5);  // another unit cost: another summary row
+  order("JG2", "2026-03-03", "100002");
+  product("JG2", "P1", 1, 10);
+  material("JG2", "P1", "M1", 2, 2, 3);
+  EXPECT_EQ(rows(CpjgcxMaterialSummaryRows(march(), "M1", "P1", 3, "100002"), {"gl_djh", "pl_zsl"}),
+            QStringList({"JG1/8", "JG2/2"}));
+}
+
+TEST(CpjgcxPrint, TemplatesByViewAndDocumentsByPrefix) {
+  const struct {
+    int tab, view;
+    const char* name;
+  } lists[] = {{0, 0, "cpjgdjb"},  {0, 1, "cpjghzb"},   {0, 2, "cpjgdjb"},  {1, 0, "cpjgplhz"}, {1, 2, "cpjgplmx"},
+               {2, 0, "cpjgbmsc"}, {2, 1, "cpjgbmcp"},  {2, 2, "cpjgbmcl"}, {3, 0, "scrkdjb"},  {3, 1, "scrkhzb"},
+               {3, 2, "scrkmxb"},  {4, 0, "bmlydjb"},   {4, 1, "bmlyhzb"},  {4, 2, "bmlymxb"},  {5, 0, "cpjggzmxb"},
+               {5, 1, "cpjggzhzb"}, {1, 1, ""},         {5, 2, ""},         {6, 0, ""}};
+  for (const auto& c : lists) EXPECT_EQ(CpjgcxListTemplate(c.tab, c.view), c.name) << c.tab << "/" << c.view;
+  const struct {
+    const char* number;
+    bool cost;
+    const char* templ;
+    const char* kind;
+  } docs[] = {{"JG2603001", true, "cpjgd", "JG"}, {"JG2603001", false, "cpjgd2", "JG"},
+              {"SC2603001", true, "scrkd", "SC"}, {"ST2603001", true, "sctkd", "SC"},
+              {"ST2603001", false, "sctkd2", "SC"}, {"LY2603001", true, "bmlyd", "LY"},
+              {"LT2603001", false, "bmthd2", "LY"}, {"LF2603001", true, "bmbfd", "LY"},
+              {"XS2603001", true, "", ""}};
+  for (const auto& d : docs) {
+    const TCpjgcxDocPrint p = CpjgcxDocPrint(d.number, d.cost);
+    EXPECT_EQ(p.templateName, d.templ) << d.number;
+    EXPECT_EQ(p.kind, d.kind) << d.number;
+  }
+}
+
 TEST_F(CpjgcxTest, BoundOperatorSeesOnlyHisWarehousesInSummaryToo) {
   order("JG1", "2026-03-02", "100002", "100001");
   product("JG1", "P1", 4, 10);

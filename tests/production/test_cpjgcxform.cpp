@@ -82,12 +82,21 @@ TEST_F(CpjgcxForm, TabsListTheirViewsAndUseTheirOwnDepartment) {
   TDocQueryTab* t3 = f.tabs[TF_Cpjgcx::DeptStats];
   EXPECT_EQ(t3->gridDocuments->rowCount(), 4);  // P1, M1, M2 of 生产部 and P2 of 设备部
   CpjgcxRender(&f, "cpjgcx_deptstats");
-  f.tBmmc[TF_Cpjgcx::DeptStats]->setCurrentIndex(f.tBmmc[TF_Cpjgcx::DeptStats]->findData("100003"));
+  f.btnBm3Click(TF_Cpjgcx::DeptStats);
+  ASSERT_TRUE(f.cxPanelBm->isVisible());
+  f.cxPanelBm->tkey->setText("设备");
+  f.cxPanelBm->filter("设备");
+  CpjgcxRender(&f, "cpjgcx_deptpicker");
+  ASSERT_TRUE(f.cxPanelBm->pick());
+  EXPECT_FALSE(f.cxPanelBm->isVisible());
+  EXPECT_EQ(f.tBmmc[TF_Cpjgcx::DeptStats]->text(), "设备部");
+  EXPECT_TRUE(f.cxPanelBm->tkey->text().isEmpty());
   f.search(TF_Cpjgcx::DeptStats);
   EXPECT_EQ(t3->gridDocuments->rowCount(), 1);
 
   f.cxPage->setCurrentIndex(TF_Cpjgcx::Receipts);
   TDocQueryTab* t4 = f.tabs[TF_Cpjgcx::Receipts];
+  EXPECT_EQ(f.deptSnOf(TF_Cpjgcx::Receipts), "-1");
   EXPECT_EQ(t4->gridDocuments->rowCount(), 2);
   CpjgcxRender(&f, "cpjgcx_receipts");
   t4->views->setCurrentIndex(1);
