@@ -1,6 +1,7 @@
 // The production query window over seeded documents: each tab's views filled, the shared
 // filters applied per tab, the layout at a given height; every tab rendered to PNG.
 #include "base/datamodule.h"
+#include "base/progdir.h"
 #include "base/session.h"
 #include "document/docmenus.h"
 #include "platform/datagrid.h"
@@ -8,8 +9,17 @@
 #include "platform/modal.h"
 #include "prodfixture.h"
 #include "production/cpjgcx.h"
+#include "masterdata/goodsclasstree.h"
+#include "platform/report.h"
+#include "platform/widgets.h"
+#include "print/printdoc.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +41,13 @@ protected:
   ProductionDb db;
   QString today = QDate::currentDate().toString("yyyy-MM-dd");
   void SetUp() override {
+    // The templates come with the program: those of this window that are there, into the
+    // test's program folder.
+    QDir().mkpath(ProgramPath("report"));
+    const QDir source(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath("../../report"));
+    for (const QString& name : source.entryList({"cpjg*.qrt", "scrk*.qrt", "sctk*.qrt", "bmly*.qrt", "bmth*.qrt",
+                                                 "bmbf*.qrt"}))
+      QFile::copy(source.filePath(name), ProgramPath("report/" + name));
     TSessionState& s = Session();
     s.CanSeeCostPrice = true;
     s.ProductionReceiptEnabled = "1";
@@ -208,14 +225,220 @@ TEST_F(CpjgcxForm, ScrapFromTheDocumentListAndDeleteFromTheScrapList) {
   t1->views->setCurrentIndex(2);
   ASSERT_EQ(t1->gridDetails->rowCount(), 1);
   t1->gridDetails->setCurrentRow(0);
+  EXPECT_EQ(t1->gridDetailLines->rowCount(), 2);  // the materials of the scrapped product
+  // The deletion is the scrap list's menu item, no longer a button.
+  for (QPushButton* b : f.findChildren<QPushButton*>()) EXPECT_NE(b->text(), "删除报废") << "a button";
+  QMenu menu;
+  t1->gridDetails->buildContextMenu(menu, 0);
+  QAction* del = nullptr;
+  for (QAction* a : menu.actions())
+    if (a->text() == "删除报废(&Z)") del = a;
+  ASSERT_NE(del, nullptr);
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
-    EXPECT_TRUE(f.btnDeleteScrapClick());
+    del->trigger();
   }
   EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where g_sn='P1'"), 0);
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
   EXPECT_EQ(t1->gridDetails->rowCount(), 0);
+}
+
+}  // namespace cpjgcxformtest
+
+namespace cpjgcxformtest {
+
+TEST_F(CpjgcxForm, LowerListsFollowTheRowAboveThem) {
+  ExecSql("update tzb_scjgdlb set pl_flag='1'");
+  TF_Cpjgcx f;
+  f.resize(1280, 760);
+  f.show();
+  // Tab 3: the product row's lines and the material row's lines of its department.
+  f.cxPage->setCurrentIndex(TF_Cpjgcx::DeptStats);
+  TDocQueryTab* t3 = f.tabs[TF_Cpjgcx::DeptStats];
+  t3->views->setCurrentIndex(1);
+  ASSERT_EQ(t3->gridSummary->rowCount(), 2);  // P1 of 生产部, P2 of 设备部
+  for (int r = 0; r < t3->gridSummary->rowCount(); ++r)
+    if (t3->gridSummary->value(r, "g_sn") == "P1") t3->gridSummary->setCurrentRow(r);
+  ASSERT_EQ(t3->gridGoodsRows->rowCount(), 1);
+  EXPECT_EQ(t3->gridGoodsRows->value(0, "gl_djh"), "JG2603001");
+  EXPECT_DOUBLE_EQ(t3->gridGoodsRows->value(0, "bfsl").toDouble(), 2);
+  EXPECT_TRUE(t3->lGoodsRows->text().contains("桌子"));
+  CpjgcxRender(&f, "cpjgcx_deptstats_products");
+  t3->views->setCurrentIndex(2);
+  ASSERT_EQ(t3->gridDetails->rowCount(), 2);  // M1 and M2 consumed by 生产部
+  t3->gridDetails->setCurrentRow(0);
+  ASSERT_EQ(t3->gridDetailLines->rowCount(), 1);
+  EXPECT_EQ(t3->gridDetailLines->value(0, "cp_sn"), "P1");
+  CpjgcxRender(&f, "cpjgcx_deptstats_materials");
+
+  // Tab 4: the lines of the summary row, signed.
+  f.cxPage->setCurrentIndex(TF_Cpjgcx::Receipts);
+  TDocQueryTab* t4 = f.tabs[TF_Cpjgcx::Receipts];
+  t4->views->setCurrentIndex(1);
+  for (int r = 0; r < t4->gridSummary->rowCount(); ++r)
+    if (t4->gridSummary->value(r, "de_sn") == "100003") t4->gridSummary->setCurrentRow(r);
+  ASSERT_EQ(t4->gridGoodsRows->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(t4->gridGoodsRows->value(0, "scsl").toDouble(), -3);
+  CpjgcxRender(&f, "cpjgcx_receipts_summary");
+
+  // Tab 2: the material lines behind a summary row.
+  f.cxPage->setCurrentIndex(TF_Cpjgcx::Materials);
+  TDocQueryTab* t2 = f.tabs[TF_Cpjgcx::Materials];
+  t2->gridDocuments->setCurrentRow(0);
+  EXPECT_EQ(t2->gridDocLines->rowCount(), 1);
+  EXPECT_EQ(t2->gridDocLines->height(), (760 - 260) / 2 - 36);
+}
+
+TEST_F(CpjgcxForm, ViewingADocumentShowsItByItsPrefix) {
+  QStringList seen;
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + QString::number(r.hasDataset(kPrintDataset));
+  });
+  TF_Cpjgcx f;
+  f.cxPage->setCurrentIndex(TF_Cpjgcx::Receipts);
+  TDocQueryTab* t4 = f.tabs[TF_Cpjgcx::Receipts];
+  int st = -1;
+  for (int r = 0; r < t4->gridDocuments->rowCount(); ++r)
+    if (t4->gridDocuments->value(r, "gl_djh") == "ST2603001") st = r;
+  ASSERT_GE(st, 0);
+  t4->gridDocuments->setCurrentRow(st);
+  const int logs = int(Num("select count(*) from tzb_log where log_note='打印生产入库单'"));
+  DialogScript d;  // nothing may be asked or reported
+  t4->gridDocuments->onDoubleClick(st);
+  ASSERT_EQ(seen, QStringList{"sctkd|1"}) << d.texts().join("|").toStdString();
+  // A return is read as a receipt: the receipt's log text.
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note='打印生产入库单'"), logs + 1);
+  // Without the cost right the button is off, but a double click shows the variant without costs.
+  Session().CanSeeCostPrice = false;
+  TF_Cpjgcx g;
+  EXPECT_FALSE(g.btnView[TF_Cpjgcx::Receipts]->isEnabled());
+  EXPECT_FALSE(g.btnPrint[TF_Cpjgcx::Orders]->isEnabled());
+  g.cxPage->setCurrentIndex(TF_Cpjgcx::Receipts);
+  g.tabs[TF_Cpjgcx::Receipts]->gridDocuments->setCurrentRow(st);
+  g.tabs[TF_Cpjgcx::Receipts]->gridDocuments->onDoubleClick(st);
+  EXPECT_EQ(seen.last(), "sctkd2|1");
+  // Tab 1's summary names no document.
+  g.cxPage->setCurrentIndex(TF_Cpjgcx::Orders);
+  g.tabs[TF_Cpjgcx::Orders]->views->setCurrentIndex(1);
+  EXPECT_TRUE(g.btnChaKanClick(TF_Cpjgcx::Orders).isEmpty());
+  // Tab 5's requisition shows as its own kind.
+  g.cxPage->setCurrentIndex(TF_Cpjgcx::Requisitions);
+  g.tabs[TF_Cpjgcx::Requisitions]->gridDocuments->setCurrentRow(0);
+  EXPECT_EQ(g.btnChaKanClick(TF_Cpjgcx::Requisitions), "LY2603001");
+  EXPECT_EQ(seen.last(), "bmlyd2|1");
+  EXPECT_TRUE(d.texts().isEmpty()) << d.texts().join("|").toStdString();
+  SetReportViewer({});
+}
+
+TEST_F(CpjgcxForm, PrintingTheShownViewThroughItsTemplate) {
+  QStringList seen;
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("date1") + "|" + r.variable("comName");
+  });
+  Session().CompanyName = "木工坊";
+  // The stock-ledger rows of the receipt and the requisition, for the detail views.
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, gl_sl, ck_sn, ghs_sn) values "
+          "('sc','SC2603001',?,'P1',10,'100001','100002'), ('ly','LY2603001',?,'M1',-24,'100002','100002')",
+          {today, today});
+  TF_Cpjgcx f;
+  const struct {
+    int tab, view;
+    const char* templ;
+  } cases[] = {{TF_Cpjgcx::Orders, 0, "cpjgdjb"},       {TF_Cpjgcx::Orders, 1, "cpjghzb"},
+               {TF_Cpjgcx::Orders, 2, "cpjgdjb"},       {TF_Cpjgcx::Materials, 0, "cpjgplhz"},
+               {TF_Cpjgcx::Materials, 2, "cpjgplmx"},   {TF_Cpjgcx::DeptStats, 0, "cpjgbmsc"},
+               {TF_Cpjgcx::DeptStats, 1, "cpjgbmcp"},   {TF_Cpjgcx::DeptStats, 2, "cpjgbmcl"},
+               {TF_Cpjgcx::Receipts, 0, "scrkdjb"},     {TF_Cpjgcx::Receipts, 1, "scrkhzb"},
+               {TF_Cpjgcx::Receipts, 2, "scrkmxb"},     {TF_Cpjgcx::Requisitions, 0, "bmlydjb"},
+               {TF_Cpjgcx::Requisitions, 1, "bmlyhzb"}, {TF_Cpjgcx::Requisitions, 2, "bmlymxb"},
+               {TF_Cpjgcx::Wages, 0, "cpjggzmxb"},      {TF_Cpjgcx::Wages, 1, "cpjggzhzb"}};
+  const QString from = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString("yyyy-MM-dd");
+  for (const auto& c : cases) {
+    f.cxPage->setCurrentIndex(c.tab);
+    f.tabs[c.tab]->views->setCurrentIndex(c.view);
+    if (c.tab == TF_Cpjgcx::Orders && c.view == 2) ExecSql("update tzb_scjgdlb set jg_bfsl=1");
+    f.search(c.tab);
+    seen.clear();
+    DialogScript d;
+    f.btnPrintClick(c.tab);
+    // A template in the report folder previews; one still missing is named in the message.
+    if (ReportTemplateExists(c.templ)) {
+      EXPECT_EQ(seen, QStringList{QString(c.templ) + "|" + from + "|木工坊"}) << c.templ;
+    } else {
+      EXPECT_TRUE(seen.isEmpty()) << c.templ;
+      ASSERT_EQ(d.texts().size(), 1) << c.templ;
+      EXPECT_TRUE(d.texts()[0].contains(QString(c.templ) + ".qrt")) << d.texts()[0].toStdString();
+    }
+  }
+  // Empty lists: tab 1 prints nothing, tab 3 still opens its template.
+  ExecSql("delete from tzb_scjgd");
+  for (const int tab : {int(TF_Cpjgcx::Orders), int(TF_Cpjgcx::DeptStats)}) {
+    f.cxPage->setCurrentIndex(tab);
+    f.tabs[tab]->views->setCurrentIndex(0);
+    f.search(tab);
+    seen.clear();
+    DialogScript d;
+    f.btnPrintClick(tab);
+    EXPECT_EQ(seen.size() + d.texts().size(), tab == TF_Cpjgcx::Orders ? 0 : 1) << tab;
+  }
+  SetReportViewer({});
+}
+
+TEST_F(CpjgcxForm, AdvancedQueryTakesDatesClassAndDepartment) {
+  ExecSql("insert into tzb_goodsclass (gc_sn, gc_name, gc_key, gc_pid) values ('2000','木料',5,1)");
+  TF_Cpjgcx f;
+  f.cxPage->setCurrentIndex(TF_Cpjgcx::Requisitions);
+  f.tBmmc[TF_Cpjgcx::Requisitions]->setText("设备部");
+  {
+    ScopedModalRunner runner([](QDialog* d) {
+      auto* cx = dynamic_cast<TF_Cpjgcx_Cx*>(d);
+      EXPECT_NE(cx, nullptr);
+      if (!cx) return int(QDialog::Rejected);
+      EXPECT_EQ(cx->tdate1->date().day(), 1);
+      EXPECT_EQ(cx->tdate1->date().addMonths(1).month(), QDate::currentDate().month());
+      cx->tdate1->setDate(QDate(2026, 1, 5));
+      cx->tdate2->setDate(QDate(2026, 2, 6));
+      cx->tsplbClick();
+      EXPECT_TRUE(cx->RzPanel_GClass->isVisibleTo(cx));
+      for (QTreeWidgetItemIterator i(cx->DBTreeView); *i; ++i)
+        if ((*i)->text(0) == "木料") cx->DBTreeView->setCurrentItem(*i);
+      cx->btnOk2Click();
+      EXPECT_EQ(cx->tsplb->text(), "木料");
+      EXPECT_FALSE(cx->RzPanel_GClass->isVisibleTo(cx));
+      cx->show();
+      CpjgcxRender(cx, "cpjgcx_cx");
+      return int(QDialog::Accepted);  // "所有部门" left chosen
+    });
+    f.btnAdvancedClick(TF_Cpjgcx::Requisitions);
+  }
+  TDocQueryTab* t5 = f.tabs[TF_Cpjgcx::Requisitions];
+  EXPECT_EQ(t5->dateFrom->date(), QDate(2026, 1, 5));
+  EXPECT_EQ(t5->dateTo->date(), QDate(2026, 2, 6));
+  EXPECT_EQ(f.advClass, "2000");
+  EXPECT_EQ(f.tBmmc[TF_Cpjgcx::Requisitions]->text(), "设备部");  // kept under "所有部门"
+  EXPECT_EQ(f.deptSnOf(TF_Cpjgcx::Requisitions), "100003");
+  {
+    ScopedModalRunner runner([](QDialog* d) {
+      auto* cx = dynamic_cast<TF_Cpjgcx_Cx*>(d);
+      if (cx) cx->comDept->setCurrentIndex(cx->comDept->findText("生产部"));
+      return int(QDialog::Accepted);
+    });
+    f.btnAdvancedClick(TF_Cpjgcx::Requisitions);
+  }
+  EXPECT_EQ(f.tBmmc[TF_Cpjgcx::Requisitions]->text(), "生产部");
+  EXPECT_EQ(f.deptSnOf(TF_Cpjgcx::Requisitions), "100002");
+  EXPECT_TRUE(f.advClass.isEmpty());  // no class chosen this time
+
+  // A bound operator gets his warehouses only.
+  ExecSql("update tzb_ckxx set ck_asn='100002,' where ck_sn='100002'");
+  Session().BindOperatorToWarehouse = "1";
+  Session().CurRoleSn = "100002";
+  Session().CurOperatorSn = "100002";
+  TF_Cpjgcx_Cx cx;
+  ASSERT_EQ(cx.comCk->count(), 1);
+  EXPECT_NE(cx.comCk->itemText(0), "所有仓库");
+  EXPECT_EQ(cx.warehouseSn(), "100002");
 }
 
 }  // namespace cpjgcxformtest
