@@ -497,7 +497,8 @@ void TF_Cpjgcx::buildTabs() {
   }
   addButtonBars();
   for (TDocQueryTab* t : tabs) {
-    for (TDataGrid* g : {t->gridDocuments, t->gridSummary, t->gridDetails})
+    for (TDataGrid* g : {t->gridDocuments, t->gridSummary, t->gridDetails, t->gridDocLines, t->gridGoodsRows,
+                         t->gridDetailLines})
       if (g && g->columnCount() > 0) ShowRowCountFooter(g, g->column(0).fieldName());
   }
 }

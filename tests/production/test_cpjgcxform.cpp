@@ -401,6 +401,8 @@ TEST_F(CpjgcxForm, AdvancedQueryTakesDatesClassAndDepartment) {
       cx->tdate2->setDate(QDate(2026, 2, 6));
       cx->tsplbClick();
       EXPECT_TRUE(cx->RzPanel_GClass->isVisibleTo(cx));
+      cx->show();
+      CpjgcxRender(cx, "cpjgcx_cx_classes");
       for (QTreeWidgetItemIterator i(cx->DBTreeView); *i; ++i)
         if ((*i)->text(0) == "木料") cx->DBTreeView->setCurrentItem(*i);
       cx->btnOk2Click();
