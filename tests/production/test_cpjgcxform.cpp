@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +100,13 @@ TEST_F(CpjgcxForm, TabsListTheirViewsAndUseTheirOwnDepartment) {
   TDocQueryTab* t3 = f.tabs[TF_Cpjgcx::DeptStats];
   EXPECT_EQ(t3->gridDocuments->rowCount(), 4);  // P1, M1, M2 of 生产部 and P2 of 设备部
   CpjgcxRender(&f, "cpjgcx_deptstats");
+  // Esc while the list shows hides the list, not the window.
+  f.btnBm3Click(TF_Cpjgcx::DeptStats);
+  ASSERT_TRUE(f.cxPanelBm->isVisible());
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &esc);
+  EXPECT_FALSE(f.cxPanelBm->isVisible());
+  EXPECT_TRUE(f.isVisible());
   f.btnBm3Click(TF_Cpjgcx::DeptStats);
   ASSERT_TRUE(f.cxPanelBm->isVisible());
   f.cxPanelBm->tkey->setText("设备");
