@@ -70,12 +70,13 @@ TEST_P(ProductScrapTest, ScrapLowersStockAndDeletionRestoresEveryFigure) {
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
   EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
   EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 8);
-  EXPECT_EQ(Num("select count(*) from tzb_log where log_note like '增加报废产品%JG250310001%P1%'"), 1);
+  EXPECT_EQ(Text("select group_concat(log_note) from tzb_log where log_note like '%报废产品%'"), "增加报废产品JG250310001(P1)");
   if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf'"), 2);
   expectClean();
 
   ASSERT_EQ(DeleteProductScrap(line), "");
   EXPECT_EQ(ScrapBooks(), before);
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note='删除报废产品JG250310001(P1)'"), 1);
   expectClean();
   // The whole line may go.
   EXPECT_EQ(PostProductScrap(line, 10), "");
@@ -108,6 +109,51 @@ TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
   ASSERT_EQ(DeleteProductScrap(line), "");
   EXPECT_TRUE(unpost());
   EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh='JG250310001'"), 0);
+  expectClean();
+}
+
+// A decomposition line: raw board M1 broken down, each board giving 4 legs S1 into the
+// material warehouse. Its scrap takes the product and what it gave out of stock, each in its
+// own warehouse, and the deletion brings every one back.
+TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem) {
+  if (fifo)
+    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+            "values ('cj','CJ-OPEN','2025-01-01','S1',3,50,150,'100002',50,0,2)");
+  db.openingStock("S1", "100002", "2025-01-01", 50, 3);
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250311001','M1',5,10,50,0,0,0,0,'2','admin')");
+  const qint64 raw = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+          "values ('JG250311001','M1','M1',1,10,10,5,50,'100002','1','admin'), "
+          "('JG250311001','M1','S1',4,3,12,20,60,'100002','2','admin')");
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250311001','100001','100002','2025-03-11',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250311001");
+  const auto stockOf = [](const char* g, const char* wh) {
+    return Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=?", {g, wh});
+  };
+  const double boardIn = stockOf("M1", "100001"), legs = stockOf("S1", "100002");
+  const double legsTotal = Num("select g_kc from tzb_goods where g_sn='S1'");
+  const QString before = ScrapBooks();
+
+  ASSERT_EQ(PostProductScrap(raw, 2), "");
+  EXPECT_EQ(Text("select group_concat(g_sn||'@'||ck_sn||':'||gl_sl||':'||gl_kdrq, ' ') from (select * from "
+                 "tzb_goodslist where gl_flag='bf' order by id)"),
+            "M1@100001:-2:2025-03-11 S1@100002:-8:2025-03-11");
+  EXPECT_EQ(stockOf("M1", "100001"), boardIn - 2);
+  EXPECT_EQ(stockOf("S1", "100002"), legs - 8);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"), legs - 8);
+  EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='S1'"), legsTotal - 8);
+  if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf' and g_sn='S1'"), 8);
+  expectClean();
+
+  // The other order's line and its scrap stay apart from this one.
+  ASSERT_EQ(PostProductScrap(line, 1), "");
+  ASSERT_EQ(DeleteProductScrap(raw), "");
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_sl) from tzb_goodslist where gl_flag='bf'"), "P1:-1");
+  expectClean();
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_EQ(ScrapBooks(), before);
   expectClean();
 }
 
