@@ -7,19 +7,22 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
+#include <algorithm>
+
 namespace productscrap {
 
 struct Line {
   bool found = false;
   QString no, goods, warehouse, warehouseName, dept, deptName, clerkName, lineOperator, note, date, flag;
-  double qty = 0, scrap = 0, cost = 0;
+  double qty = 0, scrap = 0, received = 0, cost = 0;
 };
 
 Line readLine(qint64 lineId) {
   Line l;
   TQuery q;
   OpenQuery(q,
-            QStringLiteral("select l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_bfsl,0) as bfsl, l.jg_cb, l.pl_flag, l.a_name, "
+            QStringLiteral("select l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_bfsl,0) as bfsl, coalesce(l.jg_rksl,0) as rksl, "
+                           "l.jg_cb, l.pl_flag, l.a_name, "
                            "h.ck_sn, h.de_sn, h.jg_scrq, h.jg_note, (select c.ck_name from tzb_ckxx c where c.ck_sn=h.ck_sn "
                            "order by c.id limit 1) as wh_name, (select t.de_name from tzb_dept t where t.de_sn=h.de_sn "
                            "order by t.id limit 1) as dept_name, (select u.u_name from tzb_user u where u.u_sn=h.u_sn "
@@ -32,6 +35,8 @@ Line readLine(qint64 lineId) {
   l.goods = q.text(QStringLiteral("g_sn"));
   l.qty = q.num(QStringLiteral("jg_sl"));
   l.scrap = q.num(QStringLiteral("bfsl"));
+  // Without the finished-goods receipt the approval brought everything into the current stock.
+  l.received = IsTrueText(Session().ProcessingReceiptEnabled) ? q.num(QStringLiteral("rksl")) : l.qty;
   l.cost = q.num(QStringLiteral("jg_cb"));
   l.flag = q.text(QStringLiteral("pl_flag"));
   l.lineOperator = q.text(QStringLiteral("a_name"));
@@ -45,17 +50,26 @@ Line readLine(qint64 lineId) {
   return l;
 }
 
-// One goods leaving one warehouse through the scrap.
+// One goods leaving one warehouse through the scrap: qty leaves the book stock, current of it
+// the current stock.
 struct Out {
   QString goods, warehouse;
-  double qty = 0, cost = 0;
+  double qty = 0, cost = 0, current = 0;
 };
+
+// With the finished-goods receipt on, the products enter the current stock only as they are
+// received, and a scrapped quantity is never received: a scrap first takes what is still to
+// be received (the book stock alone) and only the rest from the current stock.
+double currentPart(const Line& l, double qty) {
+  const double open = std::max(0.0, l.qty - l.received);
+  return std::max(0.0, qty - open);
+}
 
 // What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
 // for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
 // from that line's warehouse, per unit of the line as the order obtained it.
 QList<Out> scrapOuts(const Line& l, double qty) {
-  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost}};
+  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
   if (l.flag != QLatin1String("2")) return outs;
   TQuery m;
   OpenQuery(m,
@@ -64,16 +78,17 @@ QList<Out> scrapOuts(const Line& l, double qty) {
             {l.no, l.goods});
   for (; !m.eof(); m.next())
     outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), m.num(QStringLiteral("per_unit")) * qty,
-                 m.num(QStringLiteral("dj"))});
+                 m.num(QStringLiteral("dj")), m.num(QStringLiteral("per_unit")) * qty});
   return outs;
 }
 
-// Moves the stock of one goods in one warehouse by dq, with its month row (the order's
-// month) and goods total.
-void moveStock(const QString& goods, const QString& warehouse, double dq, double cost, const QString& month) {
+// Moves the current stock of one goods in one warehouse by dCurrent and its book stock by
+// dBook, with its month row (the order's month) and goods total.
+void moveStock(const QString& goods, const QString& warehouse, double dCurrent, double dBook, double cost,
+               const QString& month) {
   MonthStockChange change(warehouse, QStringLiteral("select ?"), {goods});
-  posting::ChangeStock(goods, warehouse, dq, dq, 0, cost);
-  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, goods});
+  posting::ChangeStock(goods, warehouse, dCurrent, dBook, 0, cost);
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dCurrent, goods});
   change.apply(month);
 }
 
@@ -148,7 +163,7 @@ QString PostProductScrap(qint64 lineId, double qty) {
   const QString month = l.date.left(7);
   for (const Out& o : scrapOuts(l, qty)) {
     const qint64 row = writeRow(l, lineId, o);
-    moveStock(o.goods, o.warehouse, -o.qty, o.cost, month);
+    moveStock(o.goods, o.warehouse, -o.current, -o.qty, o.cost, month);
     RecalcMovingCost(QString::number(row), QStringLiteral("0"));
     if (posting::FifoCosting())
       ConsumeFifoLots(l.no, o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date));
@@ -164,25 +179,26 @@ QString DeleteProductScrap(qint64 lineId) {
   const Line l = readLine(lineId);
   if (!l.found || !(l.scrap > 0)) return QStringLiteral("该产品没有报废记录！");
   // The rows this scrap wrote carry what it took: each goes back where it came from.
-  struct Taken {
-    QString goods, warehouse;
-    double qty, cost;
-  };
-  QList<Taken> taken;
+  QList<Out> taken;
   {
     TQuery r;
     OpenQuery(r,
               QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_flag='bf' and gl_djh=? and "
                              "id2=? order by id"),
               {l.no, lineId});
-    for (; !r.eof(); r.next())
-      taken.append({r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), -r.num(QStringLiteral("gl_sl")),
-                    r.num(QStringLiteral("gl_dj"))});
+    for (; !r.eof(); r.next()) {
+      const double q = -r.num(QStringLiteral("gl_sl"));
+      // The first row is the product's (the scrap writes it first); what the line received
+      // since then decides how much of it comes back into the current stock.
+      const bool product = taken.isEmpty();
+      taken.append({r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), q, r.num(QStringLiteral("gl_dj")),
+                    product ? currentPart(l, q) : q});
+    }
   }
   ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   const QString month = l.date.left(7);
-  for (const Taken& t : taken) {
-    moveStock(t.goods, t.warehouse, t.qty, t.cost, month);
+  for (const Out& t : taken) {
+    moveStock(t.goods, t.warehouse, t.current, t.qty, t.cost, month);
     RecalcStockRun(t.goods, t.warehouse, l.date);
   }
   if (posting::FifoCosting()) {

@@ -157,6 +157,47 @@ TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem
   expectClean();
 }
 
+// With the finished-goods receipt on, the order brings its products into the book stock and
+// each receipt into the current stock; a scrapped quantity is never received. The scrap takes
+// from the current stock only what was received beyond the rest still open, so that current
+// = book − open holds before, after and once the scrap is deleted.
+TEST_P(ProductScrapTest, WithTheReceiptTheScrapTakesTheOpenRestFromTheBookStockOnly) {
+  Session().ProcessingReceiptEnabled = "1";
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250312001','P2',10,20,200,0,0,0,0,'1','admin')");
+  const qint64 p2 = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250312001','100001','100002','2025-03-12',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250312001");
+  const auto current = [] { return Num("select coalesce(kc_sl,0) from tzb_kcsp where g_sn='P2' and ck_sn='100001'"); };
+  const auto book = [] { return Num("select coalesce(kc_zsl,0) from tzb_kcsp where g_sn='P2' and ck_sn='100001'"); };
+  const auto goods = [] { return Num("select coalesce(g_kc,0) from tzb_goods where g_sn='P2'"); };
+  const auto open = [p2] {
+    return std::max(0.0, Num("select jg_sl-jg_rksl-coalesce(jg_bfsl,0) from tzb_scjgdlb where id=?", {p2}));
+  };
+  ASSERT_EQ(book(), 10);
+  ASSERT_EQ(current(), 0);
+  struct Case {
+    double received, scrap, currentDrop;
+  };
+  for (const Case c : {Case{0, 2, 0}, Case{9, 3, 2}, Case{10, 2, 2}, Case{4, 6, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.received << "/" << c.scrap);
+    // What a finished-goods receipt of that much leaves behind.
+    ExecSql("update tzb_scjgdlb set jg_rksl=? where id=?", {c.received, p2});
+    ExecSql("update tzb_kcsp set kc_sl=? where g_sn='P2' and ck_sn='100001'", {c.received});
+    ExecSql("update tzb_goods set g_kc=? where g_sn='P2'", {c.received});
+    ASSERT_EQ(PostProductScrap(p2, c.scrap), "");
+    EXPECT_EQ(book(), 10 - c.scrap);
+    EXPECT_EQ(current(), c.received - c.currentDrop);
+    EXPECT_EQ(goods(), current());
+    EXPECT_EQ(current(), book() - open());
+    ASSERT_EQ(DeleteProductScrap(p2), "");
+    EXPECT_EQ(book(), 10);
+    EXPECT_EQ(current(), c.received);
+    EXPECT_EQ(current(), book() - open());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest
