@@ -154,9 +154,10 @@ QString PostProductScrap(qint64 lineId, double qty) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (!l.found) return QStringLiteral("只能报废已审核加工单的产品！");
-  // A negative scrap would raise the stock; nothing to scrap is no scrap.
+  if (posting::IsZeroQty(qty)) return QStringLiteral("报废数量不能为0！");
+  // A negative scrap would raise the stock.
   if (!(qty > 0)) return QStringLiteral("报废数量必须大于0！");
-  if (qty > l.qty + 1e-9) return QStringLiteral("报废数量不能大于生产数量！");
+  if (qty > l.qty + 1e-9) return QStringLiteral("报废数量不能大于加工数量！");
   // A second scrap would leave rows the deletion never finds.
   if (l.scrap > 0) return QStringLiteral("该产品已有报废记录，请先删除报废！");
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
@@ -178,6 +179,8 @@ QString DeleteProductScrap(qint64 lineId) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (!l.found || !(l.scrap > 0)) return QStringLiteral("该产品没有报废记录！");
+  const QString allowed = CanUncheckDoc(l.no);
+  if (allowed != QLatin1String("ok")) return allowed;
   // The rows this scrap wrote carry what it took: each goes back where it came from.
   QList<Out> taken;
   {

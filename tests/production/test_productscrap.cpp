@@ -86,7 +86,9 @@ TEST_P(ProductScrapTest, ScrapLowersStockAndDeletionRestoresEveryFigure) {
 
 TEST_P(ProductScrapTest, RefusalsWriteNothing) {
   const QString before = ScrapBooks();
-  for (double q : {-1.0, 0.0, 10.5}) EXPECT_FALSE(PostProductScrap(line, q).isEmpty()) << q;
+  const std::pair<double, const char*> refused[] = {
+      {0.0, "报废数量不能为0！"}, {-1.0, "报废数量必须大于0！"}, {10.5, "报废数量不能大于加工数量！"}};
+  for (const auto& [q, text] : refused) EXPECT_EQ(PostProductScrap(line, q), QString::fromUtf8(text)) << q;
   EXPECT_FALSE(DeleteProductScrap(line).isEmpty());
   EXPECT_EQ(ScrapBooks(), before);
   ASSERT_EQ(PostProductScrap(line, 1), "");
