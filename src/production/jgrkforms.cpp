@@ -6,9 +6,11 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/sqlname.h"
+#include "document/docflow.h"
 #include "document/docmenus.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
+#include "forms/pickers.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -139,31 +141,6 @@ void prepareReceiptPrintJr(TReport& report, const QString& number, const QString
   report.setDataset(QStringLiteral("cprkd"), q.columns(), q.rows());
 }
 
-// Change of a pending receipt's date and note.
-class JrDateDialog : public QDialog {
-public:
-  JrDateDialog(const QString& number, const QString& date, const QString& note, QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("更改日期"));
-    auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("单据号：")), 0, 0);
-    g->addWidget(new QLabel(number), 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("开单日期：")), 1, 0);
-    day = new TDateEdit(QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")));
-    g->addWidget(day, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("备注：")), 2, 0);
-    note_ = new QLineEdit(note);
-    note_->setMaxLength(200);
-    g->addWidget(note_, 2, 1);
-    auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
-    auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
-    g->addWidget(ok, 3, 0);
-    g->addWidget(cancel, 3, 1);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  }
-  TDateEdit* day;
-  QLineEdit* note_;
-};
 }  // namespace jgrkforms_detail
 
 using namespace jgrkforms_detail;
@@ -759,11 +736,23 @@ void TF_Cprk::btn_DateClick() {
   const int row = gridPending->currentRow();
   if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   const QString number = gridPending->value(row, QStringLiteral("gl_djh")).toString();
-  JrDateDialog d(number, gridPending->value(row, QStringLiteral("sc_rq")).toString(),
-                 gridPending->value(row, QStringLiteral("sc_note")).toString(), this);
-  if (RunModal(&d) != QDialog::Accepted) return;
-  ChangeJrDate(number, d.day->dateText(), d.note_->text());
+  Session().ModiDateKind.clear();
+  TF_ModiDate dlg(this);
+  dlg.setDocument(number, gridPending->value(row, QStringLiteral("sc_rq")).toString(),
+                  gridPending->value(row, QStringLiteral("sc_note")).toString());
+  RunModal(&dlg);
+  if (Session().ModiDateKind.isEmpty()) return;
+  Session().ModiDateKind.clear();
+  QString moved;
+  try {
+    moved = ChangeJrDate(number, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return;
+  }
   btnSearch2Click();
+  for (int r = 0; r < gridPending->rowCount(); ++r)
+    if (gridPending->value(r, QStringLiteral("gl_djh")).toString() == moved) gridPending->setCurrentRow(r);
   number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
   gldjh->setText(number_);
   openGridViewData();

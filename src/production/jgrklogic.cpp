@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "document/stockmove.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -33,39 +34,6 @@ qint64 insertLine(const QString& number, const TJrOrderLine& l, double qty) {
                          "values (?,?,?,?,?,?,?)"),
           {number, qty, l.goods, op(), l.order, l.id2, l.flag});
   return LastInsertId().toLongLong();
-}
-
-struct JrLine {
-  qint64 id;
-  QString goods;
-  double qty;
-  qint64 id2;
-  int flag;
-};
-
-QList<JrLine> receiptLines(const QString& number) {
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select id, g_sn, sc_sl, id2, sc_flag from tzb_jgrksp where gl_djh=? and g_sn<>? order by id"),
-            {number, kPseudoGoodsSn});
-  QList<JrLine> out;
-  for (const QVariantList& r : q.rows())
-    out.append({r[0].toLongLong(), r[1].toString(), posting::Num(r[2]), r[3].toLongLong(), r[4].toInt()});
-  return out;
-}
-
-// The order line a receipt line raises: material lines (flag 2) in tzb_scjgdpl, else the product
-// line in tzb_scjgdlb.
-void markReceived(const JrLine& l, double delta) {
-  ExecSql(QStringLiteral("update %1 set jg_rksl=coalesce(jg_rksl,0)+? where id2=?")
-              .arg(l.flag == 2 ? QStringLiteral("tzb_scjgdpl") : QStringLiteral("tzb_scjgdlb")),
-          {delta, l.id2});
-}
-
-void recomputeMonthJr(const QString& warehouse, const QString& date) {
-  const QString month = date.left(7);
-  EnsureMonthStockRows(month);
-  UpdateMonthStockRow(warehouse, month);
 }
 
 // Lines of approved orders: columns id2, flag, order, goods, qty, received, scrapped, warehouse.
@@ -244,31 +212,18 @@ void DeleteJrPendingLine(qint64 lineId) {
   const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_jgrksp where id=?"), {lineId});
   if (number.isEmpty()) return;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
-  if (QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? limit 1"), {number}).isNull())
-    ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=? and sc_status=0"), {number});
-  else
-    UpdateJrTotals(number);
+  DeleteStockMoveLine(ProcessingReceiptSide(), lineId);
+  UpdateJrTotals(number);
   tx.commit();
 }
 
-void DeletePendingJr(const QString& number) {
-  Transaction tx;
-  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
-    return;
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {number});
-  ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=?"), {number});
-  tx.commit();
-}
+void DeletePendingJr(const QString& number) { DeletePendingStockMove(ProcessingReceiptSide(), number); }
 
 void RenumberJrDraft(const QString& oldNumber, const QString& newNumber) {
   ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {newNumber, oldNumber, op()});
 }
 
-double JrTotal(const QString& number) {
-  return posting::Num(QueryValue(
-      QStringLiteral("select coalesce(sum(sc_sl),0) from tzb_jgrksp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
-}
+double JrTotal(const QString& number) { return StockMoveTotal(ProcessingReceiptSide(), number); }
 
 void UpdateJrTotals(const QString& number) {
   const double amount = posting::Num(QueryValue(
@@ -301,88 +256,24 @@ QString SaveJr(const TJrHeader& h, bool approveOnSave) {
   return ApproveJr(h.number);
 }
 
-QString JrOverCheck(const QString& number) {
-  // Product lines against processing quantity net of received and scrapped; material lines
-  // obtained by decomposition against their total quantity.
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select b.gl_djh2, b.g_sn from tzb_jgrksp b where b.gl_djh=? and b.g_sn<>? and ("
-                           "(coalesce(b.sc_flag,1)<>2 and not exists (select 1 from tzb_scjgdlb a where a.id2=b.id2 and "
-                           "a.g_sn=b.g_sn and a.gl_djh=b.gl_djh2 and coalesce(a.jg_sl,0)+%1>=coalesce(a.jg_rksl,0)+"
-                           "coalesce(a.jg_bfsl,0)+coalesce(b.sc_sl,0))) or "
-                           "(b.sc_flag=2 and not exists (select 1 from tzb_scjgdpl a where a.id2=b.id2 and a.pl_gsn=b.g_sn "
-                           "and a.gl_djh=b.gl_djh2 and coalesce(a.pl_zsl,0)+%1>=coalesce(a.jg_rksl,0)+coalesce(b.sc_sl,0))))"
-                           " order by b.id limit 1")
-                .arg(kTolJr),
-            {number, kPseudoGoodsSn});
-  if (q.rows().empty()) return {};
-  return QStringLiteral("产品加工单【") + q.rows().front()[0].toString() + QStringLiteral("】的商品【") +
-         q.rows().front()[1].toString() + QStringLiteral("】") + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("已经完成入库或入库数量大于加工数量，") + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("不能重复入库，请检查！");
-}
+QString JrOverCheck(const QString& number) { return StockMoveOverCheck(ProcessingReceiptSide(), number); }
 
-QString ApproveJr(const QString& number) {
-  Transaction tx;
-  TQuery h;
-  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
-            {number});
-  if (h.rows().empty()) return QStringLiteral("单据") + number + QStringLiteral("不存在！");
-  const QVariantList head = h.rows().front();
-  if (head[1].toInt() == 1) return {};
-  const QString over = JrOverCheck(number);
-  if (!over.isEmpty()) return over;
-  const QString warehouse = head[2].toString(), date = head[3].toString();
-  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=1, sc_checker=?, sc_chkrq=? where id=?"),
-          {op(), posting::TodayText(), head[0]});
-  const QList<JrLine> lines = receiptLines(number);
-  for (const JrLine& l : lines) {
-    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where ck_sn=? and g_sn=? limit 1"), {warehouse, l.goods}).isNull())
-      ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_xssl, kc_cbj) values (?,?,?,?,0,?)"),
-              {l.goods, warehouse, l.qty, l.qty, GetCostPrice(l.goods, warehouse, date)});
-    else
-      ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
-              {l.qty, warehouse, l.goods});
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {l.qty, l.goods});
-    markReceived(l, l.qty);
-    posting::Checkpoint("jgrk.line");
-  }
-  WriteLog(QStringLiteral("增加生产加入库商品") + number + QStringLiteral("，共") + QString::number(lines.size()) +
-           QStringLiteral("种商品"));
-  recomputeMonthJr(warehouse, date);
-  tx.commit();
-  return {};
-}
+QString ApproveJr(const QString& number) { return ApproveStockMove(ProcessingReceiptSide(), number, op()); }
 
 QString UnapproveJr(const QString& number) {
-  const QString ok = CanUncheckDoc(number);
-  if (ok != QLatin1String("ok")) return ok;
-  Transaction tx;
-  TQuery h;
-  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
-            {number});
-  if (h.rows().empty() || h.rows().front()[1].toInt() != 1) return {};
-  const QVariantList head = h.rows().front();
-  const QString warehouse = head[2].toString(), date = head[3].toString();
-  const QList<JrLine> lines = receiptLines(number);
-  for (const JrLine& l : lines) {
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {l.qty, l.goods});
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)-? where ck_sn=? and g_sn=?"),
-            {l.qty, warehouse, l.goods});
-    markReceived(l, -l.qty);
-  }
-  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=0, sc_checker='', sc_chkrq='' where id=?"), {head[0]});
-  WriteLog(QStringLiteral("取消审核生产入库单：") + number);
-  recomputeMonthJr(warehouse, date);
-  tx.commit();
-  return {};
+  // A pending receipt has nothing to take back: skipped without a refusal.
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
+    return {};
+  return UnapproveStockMove(ProcessingReceiptSide(), number);
 }
 
-QString ChangeJrDate(const QString& number, const QString& date, const QString& note) {
-  QString newNumber = number;
-  if (date.left(10) != QueryScalar(QStringLiteral("select sc_rq from tzb_jgrkd where gl_djh=?"), {number}).left(10))
-    newNumber = NextDocNo(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=0 limit 1"), {number}).isNull())
+    return number;
   Transaction tx;
+  // The dialog proposes the opening number for the opening day and the next free number of a
+  // new day; lines another operator drafted meanwhile under it push the receipt on to the next.
+  QString newNumber = proposed.isEmpty() ? number : proposed;
   if (newNumber != number && IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), newNumber))
     newNumber = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
   ExecSql(QStringLiteral("update tzb_jgrkd set gl_djh=?, sc_rq=?, sc_note=? where gl_djh=? and sc_status=0"),

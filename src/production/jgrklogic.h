@@ -88,8 +88,9 @@ QString ApproveJr(const QString& number);
 // Cancels the approval in one transaction (CanUncheckDoc first). Empty when done or the receipt
 // is pending.
 QString UnapproveJr(const QString& number);
-// Moves a pending receipt to a new date (and number when the date asks for one), with its note.
-QString ChangeJrDate(const QString& number, const QString& date, const QString& note);
+// Moves a pending receipt to a new date with its note, under the number the date dialog proposed
+// (the next free one when another operator's lines hold it). Returns the number it carries.
+QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note);
 
 // ---------------------------------------------------------------- lists
 struct TJrFilter {

@@ -188,9 +188,16 @@ TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
   EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310000'"), 0);
 
   // Nothing open, or another warehouse: not found.
-  ExecSql("delete from tzb_jgrksp");
   EXPECT_EQ(scan().refusal, kJrNoBarcode);
   EXPECT_EQ(ScanJrBarcode("JR250310009", "690001", "100002", kJgDay).refusal, kJrNoBarcode);
+
+  // The material line is received in full: one more is refused; the cancel takes it back there.
+  ExecSql("update tzb_scjgdlb set jg_rksl=0 where g_sn='S1'");
+  PendingReceipt("JR250310099", {{"S1", 1, 2}});
+  EXPECT_TRUE(ApproveJr("JR250310099").contains("JG250310000"));
+  ASSERT_TRUE(UnapproveJr(number).isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 0);
+  EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from tzb_scjgdlb where g_sn='S1'"), "0.0,0.0");
 }
 
 TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {

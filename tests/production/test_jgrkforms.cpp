@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "forms/pickers.h"
 #include "prodfixture.h"
 #include "production/djgzforms.h"
 #include "production/jgrkforms.h"
@@ -150,6 +151,31 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   SetReportViewer({});
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(JrScreenDir() + "/cprk_pending.png"));
+  // The date dialog moves the receipt to yesterday under a number of that day, lines along; the
+  // note drops what a name may not hold.
+  const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+  const QString dayPrefix = "JR" + QDate::currentDate().addDays(-1).toString("yyMMdd");
+  QString redated;
+  {
+    ScopedModalRunner runner([&](QDialog* dlg) {
+      auto* m = dynamic_cast<TF_ModiDate*>(dlg);
+      if (!m) return int(QDialog::Rejected);
+      EXPECT_EQ(m->gldjh->text(), number);
+      EXPECT_EQ(m->tnote->text(), "第一批");
+      m->dateCg->setDateText(yesterday);
+      redated = m->gldjh->text();
+      EXPECT_TRUE(redated.startsWith(dayPrefix)) << redated.toStdString();
+      m->tnote->setText(" 第一批'改 ");
+      m->btnSaveClick();
+      return m->result();
+    });
+    f.btn_DateClick();
+  }
+  EXPECT_EQ(Text("select gl_djh||'/'||sc_rq from tzb_jgrkd"), redated + "/" + yesterday);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh=?", {redated}), 2);
+  EXPECT_FALSE(Text("select sc_note from tzb_jgrkd").contains("'"));
+  EXPECT_EQ(f.gridPending->value(f.gridPending->currentRow(), "gl_djh").toString(), redated);
+  f.tdate1->setDateText(yesterday);
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
