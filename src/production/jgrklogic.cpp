@@ -24,8 +24,12 @@ QString bindingJr(const QString& col, QVariantList& params) {
          WarehouseOperatorCond() + QStringLiteral(")");
 }
 
-bool lineTaken(const QString& number, qint64 id2) {
-  return !QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? limit 1"), {number, id2})
+// Product and material lines number their id2 each in their own table: a receipt line names
+// one by the pair (id2, kind).
+bool lineTaken(const QString& number, qint64 id2, int flag) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? and "
+                                    "(case when sc_flag=2 then 2 else 1 end)=? limit 1"),
+                     {number, id2, flag == 2 ? 2 : 1})
               .isNull();
 }
 
@@ -127,7 +131,7 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
     return out;
   }
   const TJrOrderLine line = readOrderLine(q.rows().front());
-  if (lineTaken(number, line.id2)) {
+  if (lineTaken(number, line.id2, line.flag)) {
     out.refusal = kJrTwice;
     return out;
   }
@@ -150,7 +154,7 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, 
     out.refusal = kJrNoBarcode;
     return out;
   }
-  if (lineTaken(number, id2)) {
+  if (lineTaken(number, id2, flag)) {
     out.refusal = kJrTwice;
     return out;
   }
@@ -283,6 +287,70 @@ QString ChangeJrDate(const QString& number, const QString& proposed, const QStri
   return newNumber;
 }
 
+// ---------------------------------------------------------------- the picker's staging
+
+bool JrLineTaken(const QString& number, qint64 id2, int flag) {
+  return lineTaken(number, id2, flag) ||
+         !QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and id3=? and "
+                                    "(case when ts_dzl=2 then 2 else 1 end)=? limit 1"),
+                     {op(), id2, flag == 2 ? 2 : 1})
+              .isNull();
+}
+
+QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
+  if (std::abs(qty) < 1e-9) return kJrZeroQty;
+  const TJrOrderLine line = JrOrderLine(id2, flag);
+  if (!line.found) return kJrNoBarcode;
+  if (JrLineTaken(number, id2, flag)) return kJrTwice;
+  // The order line's id stays in the integer column: it need not fit a short text column.
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn, ts_sl, a_name, id3, t_zp, ts_dzl) values (?,?,?,?,?,?)"),
+          {line.goods, qty, op(), id2, line.order, line.flag});
+  return {};
+}
+
+void ChangeStagedJrLine(qint64 stagedId, double qty) {
+  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, stagedId, op()});
+}
+
+void UnstageJrLine(qint64 stagedId) {
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {stagedId, op()});
+}
+
+void ClearJrStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {op()}); }
+
+int JrStagedCount() {
+  return QueryValue(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {op()}).toInt();
+}
+
+TJrSql JrStagedSql() {
+  return {QStringLiteral("select t.id, t.g_sn, ") + kGoodsColsJr +
+              QStringLiteral(", t.ts_sl, t.t_zp as gl_djh, t.id3 as id2, t.ts_dzl as sc_flag from tzb_tempspxf t "
+                             "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+          {op()}};
+}
+
+TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool draft) {
+  TJrAddResult out;
+  out.number = number;
+  Transaction tx;
+  if (draft) JrRenumberIfTaken(out.number, date);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id3, ts_dzl, ts_sl from tzb_tempspxf where a_name=? order by id"), {op()});
+  int n = 0;
+  for (const QVariantList& r : q.rows()) {
+    const int flag = r[1].toInt() == 2 ? 2 : 1;
+    const TJrOrderLine line = JrOrderLine(r[0].toLongLong(), flag);
+    // A line taken meanwhile (another operator's pick under the same number) is not doubled.
+    if (!line.found || lineTaken(out.number, line.id2, flag)) continue;
+    insertLine(out.number, line, posting::Num(r[2]));
+    ++n;
+  }
+  ClearJrStaging();
+  tx.commit();
+  out.lineId = n;
+  return out;
+}
+
 // ---------------------------------------------------------------- lists
 
 TJrSql JrDraftLinesSql(const QString& number) {
@@ -392,21 +460,31 @@ TJrSql JrOrderMaterialsSql(const QString& order, const QString& product) {
   return {sql + QStringLiteral(" order by p.pl_gsn"), p};
 }
 
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn) {
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn, bool materials) {
   QVariantList p{kPseudoGoodsSn, warehouse};
-  QString sql = QStringLiteral(
-      "select l.id2 as id, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
-      ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
-      "and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and coalesce(g.g_jy,0)=0 and "
-      "l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+") + kTolJr;
+  QString sql;
+  if (materials)
+    // Goods a decomposition obtains: material lines '2' whose bill names the warehouse.
+    sql = QStringLiteral(
+        "select p.id2 as id, 2 as flag, p.gl_djh, p.pl_gsn as g_sn, ") + kGoodsColsJr + QStringLiteral(
+        ", p.pl_zsl as jg_sl, coalesce(p.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdpl p join tzb_scjgd h on "
+        "h.gl_djh=p.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=p.pl_gsn where p.pl_gsn<>? and "
+        "coalesce(g.g_jy,0)=0 and p.pl_flag='2' and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and "
+        "x.pl_gsn=p.pl_gsn and x.ck_sn=?) and p.pl_zsl>coalesce(p.jg_rksl,0)+") + kTolJr;
+  else
+    sql = QStringLiteral(
+        "select l.id2 as id, 1 as flag, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
+        ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
+        "and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and coalesce(g.g_jy,0)=0 and "
+        "l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+") + kTolJr;
   if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn=?");
     p << classSn;
   }
-  sql += keyCondJr(key, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("l.g_sn"),
+  sql += keyCondJr(key, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_sn"),
                          QStringLiteral("g.gg_name")},
                    p);
-  return {sql + QStringLiteral(" order by l.gl_djh, l.g_sn"), p};
+  return {sql + QStringLiteral(" order by 3, 4"), p};
 }
 
 TJrSql JrPrintLinesSql(const QString& number) {

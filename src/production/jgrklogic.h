@@ -74,6 +74,24 @@ void UpdateJrTotals(const QString& number);
 // Total of the number's lines other than the pseudo goods.
 double JrTotal(const QString& number);
 
+// ---- the picker's staging: picked order lines wait in the operator's rows of tzb_tempspxf
+// until the picker is confirmed.
+// Whether the order line is staged by the operator or already a line of the receipt (any
+// operator's).
+bool JrLineTaken(const QString& number, qint64 id2, int flag);
+// Stages the order line with the quantity; the refusal (zero quantity, taken, not found) or empty.
+QString StageJrLine(const QString& number, qint64 id2, int flag, double qty);
+void ChangeStagedJrLine(qint64 stagedId, double qty);
+void UnstageJrLine(qint64 stagedId);
+void ClearJrStaging();
+int JrStagedCount();
+struct TJrSql;
+TJrSql JrStagedSql();  // id, g_sn, goods, ts_sl, gl_djh (order), id2, sc_flag
+// Writes the staged rows as lines of the number in the order staged and clears the staging, in
+// one transaction; draft: the entry tab's number, moved on when another operator took it.
+// Returns the number used and the lines written (lineId).
+TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool draft);
+
 struct TJrHeader {
   QString number, date, warehouse, handler, note;
 };
@@ -110,8 +128,11 @@ TJrSql JrGoodsLinesSql(const TJrFilter& f, const QString& goods);
 TJrSql JrDetailsSql(const TJrFilter& f);                 // lines
 TJrSql JrOpenOrderLinesSql(const TJrFilter& f);          // product lines left to receive
 TJrSql JrOrderMaterialsSql(const QString& order, const QString& product);
-// The picker's list: open product lines of approved orders of the warehouse (byClass: of one
-// goods class).
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {});
+// The picker's list: open product lines of approved orders of the warehouse (classSn: of one
+// goods class); materials: the material lines a decomposition obtains, whose bill names the
+// warehouse, in their place. Columns id (the order line's id2), flag, gl_djh, g_sn, goods, jg_sl,
+// jg_rksl.
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {},
+                     bool materials = false);
 // A receipt's lines for printing, with the manufacturing number of their order line.
 TJrSql JrPrintLinesSql(const QString& number);

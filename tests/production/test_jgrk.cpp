@@ -221,6 +221,51 @@ TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
   EXPECT_DOUBLE_EQ(Num("select coalesce(sum(jg_rksl),0) from tzb_scjgdpl"), 0);
 }
 
+TEST_F(JgrkTest, PickerStagesEachOrderLineOnceAndWritesTheStagingInOrder) {
+  // JG…001 makes P1 and breaks M3 down into S1: the product line and the material line share
+  // their id2 number, each in its own table.
+  ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100001',2,'2')");
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"M3", 3, "2"}});
+  ExecSql("update tzb_scjgdpl set pl_gsn='S1', pl_flag='2', pl_zsl=6 where g_sn='M3'");
+  const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
+  const qint64 s1 = static_cast<qint64>(Num("select id2 from tzb_scjgdpl where pl_gsn='S1'"));
+  const auto listed = [](bool materials, const QString& warehouse) {
+    const TJrSql q = JrPickableSql(warehouse, {}, {}, materials);
+    return Text("select group_concat(g_sn||'/'||flag, ';') from (" + q.sql + ")", q.params);
+  };
+  EXPECT_EQ(listed(false, "100001"), "P1/1");  // a raw material to break down is no product
+  EXPECT_EQ(listed(true, "100001"), "S1/2");
+  EXPECT_EQ(listed(true, "100002"), "");
+
+  QString number = "JR250310001";
+  EXPECT_EQ(StageJrLine(number, p1, 1, 0), kJrZeroQty);
+  ASSERT_TRUE(StageJrLine(number, s1, 2, 4).isEmpty());
+  ASSERT_TRUE(StageJrLine(number, p1, 1, 2).isEmpty());
+  EXPECT_EQ(StageJrLine(number, p1, 1, 1), kJrTwice);
+  // Another operator's line of the same order line under the number is refused too.
+  const qint64 m3 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='M3'"));
+  ExecSql("insert into tzb_jgrksp (gl_djh, g_sn, sc_sl, a_name, gl_djh2, id2, sc_flag) values (?,'M3',1,'other',"
+          "'JG250310001',?,1)",
+          {number, m3});
+  EXPECT_EQ(StageJrLine(number, m3, 1, 1), kJrTwice);
+  EXPECT_EQ(JrStagedCount(), 2);
+  const qint64 staged = static_cast<qint64>(Num("select id from tzb_tempspxf where g_sn='P1'"));
+  ChangeStagedJrLine(staged, 5);
+
+  // OK: the number another operator holds moves on; lines in the order staged; staging empty.
+  const TJrAddResult r = TransferJrStaging(number, kJgDay, true);
+  EXPECT_NE(r.number, number);
+  EXPECT_EQ(r.lineId, 2);
+  EXPECT_EQ(Text("select group_concat(g_sn||'/'||sc_sl||'/'||sc_flag||'/'||gl_djh2, ';') from (select * from "
+                 "tzb_jgrksp where gl_djh=? order by id)",
+                 {r.number}),
+            "S1/4/2/JG250310001;P1/5/1/JG250310001");
+  EXPECT_EQ(JrStagedCount(), 0);
+  ASSERT_TRUE(StageJrLine(r.number, m3, 1, 1).isEmpty());
+  UnstageJrLine(static_cast<qint64>(Num("select id from tzb_tempspxf")));
+  EXPECT_EQ(JrStagedCount(), 0);
+}
+
 TEST_F(JgrkTest, SaveRefusalsAndApproveOnSave) {
   ApprovedOrder("JG250310001", {{"P1", 5}});
   TJrHeader h{"JR250310001", kJgDay, "100001", "100001", " 一批 "};

@@ -96,27 +96,43 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
     EXPECT_EQ(d.texts(), QStringList{kJrTwice});
   }
   ASSERT_EQ(f.gridDraft->rowCount(), 1);
-  // The picker lists what is left of both orders; P2 goes in with 6 through the quantity dialog.
+  // The picker lists what is left of both orders; P2 is staged with 5 through the quantity
+  // dialog, changed to 6, and taken into the receipt by the closing question's Yes.
   {
-    ScopedModalRunner runner([](QDialog* dlg) {
+    QStringList shown;
+    ScopedModalRunner runner([&](QDialog* dlg) {
       if (auto* add = dynamic_cast<TF_Cprk_Add*>(dlg)) {
+        add->show();
         EXPECT_FALSE(add->btnZdrk->isVisible());
-        EXPECT_EQ(add->grid->rowCount(), 2);
+        EXPECT_EQ(add->grid->shownRows().size(), 2u);
         add->tkey->setText("椅");
-        EXPECT_EQ(add->grid->rowCount(), 1);
-        add->grid->setCurrentRow(0);
+        add->btnSearchClick();
+        EXPECT_EQ(add->grid->shownRows().size(), 1u);
+        add->grid->setCurrentRow(add->grid->shownRows().front());
+        DialogScript d;
+        d.answer(MsgResult::Yes);
         add->btnSeleClick();
-        return int(QDialog::Accepted);
+        add->btnSeleClick();  // the same order line again
+        EXPECT_EQ(add->gridStaged->rowCount(), 1);
+        add->gridStaged->setCurrentRow(0);
+        add->editStaged();
+        EXPECT_DOUBLE_EQ(add->gridStaged->value(0, "ts_sl").toDouble(), 6);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(add->grab().save(JrScreenDir() + "/cprk_add.png"));
+        add->reject();
+        shown = d.texts();
+        return add->result();
       }
       if (auto* sele = dynamic_cast<TF_Cprk_Sele*>(dlg)) {
-        EXPECT_DOUBLE_EQ(sele->quantity(), 8);
-        sele->tsl->setValue(6);
+        // A pick starts from the open quantity, a change from the staged one.
+        sele->tsl->setValue(sele->quantity() == 8 ? 5 : 6);
         sele->btnOKClick();
         return sele->result();
       }
       return int(QDialog::Rejected);
     });
     f.btnAddOldClick();
+    EXPECT_EQ(shown, (QStringList{kJrTwice, "当前单据还未保存，是否保存？"}));
   }
   ASSERT_EQ(f.gridDraft->rowCount(), 2);
   EXPECT_DOUBLE_EQ(f.trksl->value(), 7);
