@@ -8,6 +8,7 @@
 #include "base/sqlname.h"
 #include "document/docflow.h"
 #include "document/docmenus.h"
+#include "document/partnerpanel.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
 #include "forms/pickers.h"
@@ -218,6 +219,8 @@ TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const 
   resize(960, 620);
   grid = gridGoods;
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码、规格型号进行查询"));
+  DropUnsafeTyping(tkey);
+  connect(tkey, &QLineEdit::textEdited, this, [this] { btnSearchClick(); });  // again on the cleaned text
   for (QPushButton* b : findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("选择")) btnSele = b;
   btnSele->setText(QStringLiteral("加入所选商品(F8)"));
@@ -663,6 +666,14 @@ void TF_Cprk::scanBarcode(const QString& code) {
   number_ = r.number;
   gldjh->setText(number_);
   openGridViewData();
+  if (!barcode->actOpenEditor->isChecked()) return;
+  // The editor opens on the line the code added, wherever the reload put it.
+  for (int row = 0; row < gridDraft->rowCount(); ++row)
+    if (gridDraft->value(row, QStringLiteral("id")).toLongLong() == r.lineId) {
+      gridDraft->setCurrentRow(row);
+      btnModiClick();
+      return;
+    }
 }
 
 void TF_Cprk::btnAddOldClick() {

@@ -240,6 +240,30 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh=?", {f.shownNumber()}), 0);
 }
 
+TEST_F(JgrkFormTest, BarcodePanelOpensTheEditorOnTheLineItAdded) {
+  ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00001", "P1", 5, "MO1");
+  ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00002", "P2", 8, "MO1");
+  ExecSql("update tzb_goods set g_sptm='690002' where g_sn='P2'");
+  TF_Cprk f;
+  f.show();
+  QStringList opened;
+  ScopedModalRunner runner([&](QDialog* dlg) {
+    auto* sele = dynamic_cast<TF_Cprk_Sele*>(dlg);
+    if (!sele) return int(QDialog::Rejected);
+    opened << sele->gname->text().section(' ', 0, 0);
+    sele->tsl->setValue(3);
+    sele->btnOKClick();
+    return sele->result();
+  });
+  f.scanBarcode("690001");
+  EXPECT_TRUE(opened.isEmpty());
+  f.barcode->actOpenEditor->setChecked(true);
+  f.gridDraft->setCurrentRow(0);
+  f.scanBarcode("690002");
+  EXPECT_EQ(opened, QStringList{"P2"});
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||sc_sl, ';') from (select * from tzb_jgrksp order by id)"), "P1:1;P2:3");
+}
+
 TEST_F(JgrkFormTest, ScheduleNoteAndTrackingRenders) {
   db.addCustomer("200001", "甲公司");
   const QString day = TodayJr();
