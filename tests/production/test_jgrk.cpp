@@ -69,6 +69,12 @@ void ExpectBooksClean() {
   o.allIssued = false;  // products of approved orders are in book stock until received
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  // Current stock lags book stock by exactly what approved orders made and no receipt took in.
+  EXPECT_EQ(Text("select group_concat(k.g_sn||'/'||k.ck_sn, ';') from tzb_kcsp k where abs(coalesce(k.kc_zsl,0)-"
+                 "coalesce(k.kc_sl,0)-coalesce((select sum(l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)) from "
+                 "tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 where l.g_sn=k.g_sn and "
+                 "h.ck_sn=k.ck_sn and l.pl_flag='1'),0))>0.000001"),
+            "");
 }
 
 class JgrkTest : public ::testing::Test {
