@@ -103,7 +103,7 @@ QList<TColumnSpec> pickColumnsJr() {
   return {{"g_sn", "商品编号", 85},     {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
           {"gg_name", "规格型号", 90},  {"gl_djh", "加工单号", 120},
           {"jg_sl", "加工数量", 75, ColumnKind::Qty}, {"jg_rksl", "入库数量", 75, ColumnKind::Qty},
-          {"color_name", "颜色", 55}};
+          {"dsl", "待入库数量", 80, ColumnKind::Qty},   {"color_name", "颜色", 55}};
 }
 
 void fillJr(TDataGrid* grid, const TJrSql& s, qint64 keep = 0) { FillProductionGrid(grid, s.sql, s.params, keep); }
@@ -297,9 +297,7 @@ void TF_Cprk_Add::btnSeleClick() {
   const qint64 id2 = gridGoods->value(row, QStringLiteral("id")).toLongLong();
   const int flag = gridGoods->value(row, QStringLiteral("flag")).toInt();
   TF_Cprk_Sele sele(id2, flag, warehouse_,
-                    gridGoods->value(row, QStringLiteral("jg_sl")).toDouble() -
-                        gridGoods->value(row, QStringLiteral("jg_rksl")).toDouble(),
-                    this);
+                    gridGoods->value(row, QStringLiteral("dsl")).toDouble(), this);
   if (RunModal(&sele) != QDialog::Accepted) return;
   const QString refusal = StageJrLine(number_, id2, flag, sele.quantity());
   if (!refusal.isEmpty()) ShowInfo(refusal);
@@ -311,8 +309,7 @@ void TF_Cprk_Add::autoSelect(int row) {
   if (row < 0 || rowTaken(row)) return;
   const QString refusal = StageJrLine(number_, gridGoods->value(row, QStringLiteral("id")).toLongLong(),
                                       gridGoods->value(row, QStringLiteral("flag")).toInt(),
-                                      gridGoods->value(row, QStringLiteral("jg_sl")).toDouble() -
-                                          gridGoods->value(row, QStringLiteral("jg_rksl")).toDouble());
+                                      gridGoods->value(row, QStringLiteral("dsl")).toDouble());
   if (!refusal.isEmpty()) ShowInfo(refusal);
   reloadStaged();
 }

@@ -114,7 +114,8 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
   TQuery q;
   OpenQuery(q,
             kProductLineSql + QStringLiteral(" join tzb_goods g on g.g_sn=l.g_sn where g.g_sptm=? and coalesce(g.g_jy,0)=0 "
-                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+") +
+                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+"
+                                             "coalesce(l.jg_bfsl,0)+") +
                 kTolJr + QStringLiteral(" and h.ck_sn=? order by l.gl_djh, l.g_sn, l.id limit 1"),
             {key, kPseudoGoodsSn, warehouse});
   if (q.rows().empty())
@@ -467,16 +468,19 @@ TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString
     // Goods a decomposition obtains: material lines '2' whose bill names the warehouse.
     sql = QStringLiteral(
         "select p.id2 as id, 2 as flag, p.gl_djh, p.pl_gsn as g_sn, ") + kGoodsColsJr + QStringLiteral(
-        ", p.pl_zsl as jg_sl, coalesce(p.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdpl p join tzb_scjgd h on "
+        ", p.pl_zsl as jg_sl, coalesce(p.jg_rksl,0) as jg_rksl, 0 as jg_bfsl, p.pl_zsl-coalesce(p.jg_rksl,0) as dsl, "
+        "g.g_jm from tzb_scjgdpl p join tzb_scjgd h on "
         "h.gl_djh=p.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=p.pl_gsn where p.pl_gsn<>? and "
         "coalesce(g.g_jy,0)=0 and p.pl_flag='2' and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and "
         "x.pl_gsn=p.pl_gsn and x.ck_sn=?) and p.pl_zsl>coalesce(p.jg_rksl,0)+") + kTolJr;
   else
     sql = QStringLiteral(
         "select l.id2 as id, 1 as flag, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
-        ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
-        "and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and coalesce(g.g_jy,0)=0 and "
-        "l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+") + kTolJr;
+        ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, coalesce(l.jg_bfsl,0) as jg_bfsl, "
+        "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on "
+        "h.gl_djh=l.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and "
+        "coalesce(g.g_jy,0)=0 and l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+"
+        "coalesce(l.jg_bfsl,0)+") + kTolJr;
   if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn=?");
     p << classSn;

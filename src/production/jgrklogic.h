@@ -45,8 +45,9 @@ struct TJrAddResult {
   QString number;    // the number the line carries (may be a fresh one)
   qint64 lineId = 0;
 };
-// Barcode entry: product lines first (lowest order number, then goods code), then material
-// lines obtained by decomposition whose bill names the warehouse. Quantity 1.
+// Barcode entry: product lines with an open quantity net of scrap first (lowest order number,
+// then goods code), then material lines obtained by decomposition whose bill names the
+// warehouse. Quantity 1.
 TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
                            const QString& date);
 // Adds one line for the order line (picker, quantity dialog). Refuses a second line of the same
@@ -131,7 +132,7 @@ TJrSql JrOrderMaterialsSql(const QString& order, const QString& product);
 // The picker's list: open product lines of approved orders of the warehouse (classSn: of one
 // goods class); materials: the material lines a decomposition obtains, whose bill names the
 // warehouse, in their place. Columns id (the order line's id2), flag, gl_djh, g_sn, goods, jg_sl,
-// jg_rksl.
+// jg_rksl, jg_bfsl and dsl, the open quantity net of scrap (a scrapped quantity is never received).
 TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {},
                      bool materials = false);
 // A receipt's lines for printing, with the manufacturing number of their order line.

@@ -193,7 +193,8 @@ TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
   EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 6);
   EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310000'"), 0);
 
-  // Nothing open, or another warehouse: not found.
+  // Nothing open (what is not received is scrapped), or another warehouse: not found.
+  ExecSql("update tzb_scjgdlb set jg_rksl=0, jg_bfsl=jg_sl where g_sn='S1'");
   EXPECT_EQ(scan().refusal, kJrNoBarcode);
   EXPECT_EQ(ScanJrBarcode("JR250310009", "690001", "100002", kJgDay).refusal, kJrNoBarcode);
 
@@ -237,10 +238,12 @@ TEST_F(JgrkTest, PickerStagesEachOrderLineOnceAndWritesTheStagingInOrder) {
   const qint64 s1 = static_cast<qint64>(Num("select id2 from tzb_scjgdpl where pl_gsn='S1'"));
   const auto listed = [](bool materials, const QString& warehouse) {
     const TJrSql q = JrPickableSql(warehouse, {}, {}, materials);
-    return Text("select group_concat(g_sn||'/'||flag, ';') from (" + q.sql + ")", q.params);
+    return Text("select group_concat(g_sn||'/'||flag||'/'||printf('%g',dsl), ';') from (" + q.sql + ")", q.params);
   };
-  EXPECT_EQ(listed(false, "100001"), "P1/1");  // a raw material to break down is no product
-  EXPECT_EQ(listed(true, "100001"), "S1/2");
+  // Offered with the open quantity net of scrap; a raw material to break down is no product.
+  ExecSql("update tzb_scjgdlb set jg_bfsl=1 where g_sn='P1'");
+  EXPECT_EQ(listed(false, "100001"), "P1/1/4");
+  EXPECT_EQ(listed(true, "100001"), "S1/2/6");
   EXPECT_EQ(listed(true, "100002"), "");
 
   QString number = "JR250310001";
