@@ -100,10 +100,10 @@ QList<TColumnSpec> materialColumnsJr() {
 }
 
 QList<TColumnSpec> pickColumnsJr() {
-  return {{"g_sn", "商品编号", 85},     {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
-          {"gg_name", "规格型号", 90},  {"gl_djh", "加工单号", 120},
-          {"jg_sl", "加工数量", 75, ColumnKind::Qty}, {"jg_rksl", "入库数量", 75, ColumnKind::Qty},
-          {"dsl", "待入库数量", 80, ColumnKind::Qty},   {"color_name", "颜色", 55}};
+  return {{"g_sn", "商品编号", 80},     {"g_name", "商品名称", 140}, {"dw_name", "单位", 40},
+          {"gg_name", "规格型号", 80},  {"gl_djh", "加工单号", 110},
+          {"jg_sl", "加工数量", 68, ColumnKind::Qty}, {"jg_rksl", "入库数量", 68, ColumnKind::Qty},
+          {"dsl", "待入库数量", 75, ColumnKind::Qty},   {"color_name", "颜色", 50}};
 }
 
 void fillJr(TDataGrid* grid, const TJrSql& s, qint64 keep = 0) { FillProductionGrid(grid, s.sql, s.params, keep); }
