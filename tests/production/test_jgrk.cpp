@@ -153,7 +153,7 @@ TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {
   EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from (select jg_rksl from tzb_scjgdlb order by id)"), "2.0,0.0");
   EXPECT_EQ(Text("select sc_status||'/'||sc_checker||'/'||sc_chkrq from tzb_jgrkd where gl_djh='JR250310003'"), "0//");
   ExpectBooksClean();
-  // What is not received (here all of it) stays open on the order: no rest is closed by a return.
+  // What is not received stays open on the order: no rest is closed by a return.
   EXPECT_FALSE(CancelStockMoveRestRefusal(ProcessingReceiptSide()).isEmpty());
   const QString before = DatabaseSnapshot();
   EXPECT_TRUE(CancelStockMoveRest(ProcessingReceiptSide(), "JG250310001").isEmpty());
