@@ -11,12 +11,18 @@ namespace schedule_detail {
 
 QString lineCol(const QString& c) { return QStringLiteral("coalesce(l.%1,0)").arg(c); }
 
+// The kind's own scheduling rows: their numbers begin with its prefix (bound as the value).
+QString ofKindSql(const TScheduleKind& k, const QString& col) {
+  return QStringLiteral("substr(%1,1,%2)=?").arg(col).arg(k.prefix.size());
+}
+
 QString joinSql(const TScheduleKind& k) {
   return QStringLiteral(
              " from tzb_planpd p join %1 d on d.%2=p.gl_djh join %3 l on l.%4=d.%2 left join tzb_goods g on "
              "g.g_sn=l.g_sn left join %5 s on s.%6=d.%6 left join tzb_user u on u.u_sn=d.u_sn left join tzb_ckxx c "
-             "on c.ck_sn=d.ck_sn where p.gl_djh like ?")
-      .arg(k.headTable, k.headKey, k.lineTable, k.lineKey, k.partnerTable, k.partnerCol);
+             "on c.ck_sn=d.ck_sn where ")
+             .arg(k.headTable, k.headKey, k.lineTable, k.lineKey, k.partnerTable, k.partnerCol) +
+         ofKindSql(k, QStringLiteral("p.gl_djh"));
 }
 
 // A line is done when delivered and cancelled reach the ordered quantity, or it was closed.
@@ -28,7 +34,7 @@ QString doneSql(const TScheduleKind& k) {
 }
 
 QString filtersSql(const TScheduleKind& k, const TScheduleFilter& f, QVariantList& p) {
-  p << k.prefix + QStringLiteral("%");
+  p << k.prefix;
   QString w = QStringLiteral(" and d.%1>=? and d.%1<=?").arg(k.dateCol);
   p << f.from.left(10) << f.to.left(10) + QStringLiteral(" 23:59:00");
   if (!f.partnerSn.isEmpty()) {
@@ -54,8 +60,8 @@ QString lineColsSql(const TScheduleKind& k, bool netOfCancelled) {
 }
 
 qint64 planDocumentCheck(const TScheduleKind& k, qint64 planId) {
-  return QueryValue(QStringLiteral("select count(*) from tzb_planpd where id=? and gl_djh like ?"),
-                    {planId, k.prefix + QStringLiteral("%")})
+  return QueryValue(QStringLiteral("select count(*) from tzb_planpd where id=? and ") + ofKindSql(k, QStringLiteral("gl_djh")),
+                    {planId, k.prefix})
       .toLongLong();
 }
 
@@ -102,17 +108,17 @@ bool ScheduleMayEdit(const TScheduleKind& k) { return HasRight(k.rightModule, k.
 
 bool MoveSchedule(const TScheduleKind& k, qint64 planId, bool up) {
   Transaction tx;
-  const QVariant sortV = QueryValue(QStringLiteral("select plan_sort from tzb_planpd where id=? and gl_djh like ?"),
-                                    {planId, k.prefix + QStringLiteral("%")});
+  const QString ofKind = ofKindSql(k, QStringLiteral("gl_djh"));
+  const QVariant sortV =
+      QueryValue(QStringLiteral("select plan_sort from tzb_planpd where id=? and ") + ofKind, {planId, k.prefix});
   if (sortV.isNull()) return false;
   const qint64 sort = sortV.toLongLong();
   TQuery n;
   OpenQuery(n,
-            up ? QStringLiteral("select id, plan_sort from tzb_planpd where gl_djh like ? and plan_sort<? "
-                                "order by plan_sort desc, id desc limit 1")
-               : QStringLiteral("select id, plan_sort from tzb_planpd where gl_djh like ? and plan_sort>? "
-                                "order by plan_sort, id limit 1"),
-            {k.prefix + QStringLiteral("%"), sort});
+            QStringLiteral("select id, plan_sort from tzb_planpd where ") + ofKind +
+                (up ? QStringLiteral(" and plan_sort<? order by plan_sort desc, id desc limit 1")
+                    : QStringLiteral(" and plan_sort>? order by plan_sort, id limit 1")),
+            {k.prefix, sort});
   if (n.rows().empty()) return false;
   ExecSql(QStringLiteral("update tzb_planpd set plan_sort=? where id=?"), {n.rows().front()[1], planId});
   ExecSql(QStringLiteral("update tzb_planpd set plan_sort=? where id=?"), {sort, n.rows().front()[0]});

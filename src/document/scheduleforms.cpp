@@ -1,5 +1,6 @@
 #include "document/scheduleforms.h"
 
+#include "forms/datemenu.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+QPair<QDate, QDate> ScheduleDateRange(int item, const QDate& today) {
+  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
+  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
+  return r;
+}
 
 // ---------------------------------------------------------------- note dialog
 

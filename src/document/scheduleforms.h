@@ -2,7 +2,9 @@
 // The widgets every scheduling window shares: the note dialog "设置排单-备注" and the commands
 // on the open list and the history (moves, the note, taking a document off, closing a line,
 // reopening), each checking the edit right when it runs. The work is document/schedule.h's.
+#include <QDate>
 #include <QDialog>
+#include <QPair>
 #include <functional>
 #include <memory>
 
@@ -12,6 +14,10 @@ class QLineEdit;
 class QMenu;
 class TDataGrid;
 class TDateEdit;
+
+// The date presets of the scheduling pages: as everywhere, except that "本月(&Y)" runs to the
+// month's last day.
+QPair<QDate, QDate> ScheduleDateRange(int item, const QDate& today);
 
 // What the note dialog shows of the current row.
 struct TScheduleNoteShown {

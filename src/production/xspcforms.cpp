@@ -59,13 +59,6 @@ QList<TColumnSpec> summaryColumnsXs() {
           {"wjh", "未交货", 75, ColumnKind::Qty, false, true}};
 }
 
-// The presets of the scheduling pages: "本月(&Y)" runs to the end of the month.
-QPair<QDate, QDate> planRangeXs(int item, const QDate& today) {
-  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
-  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
-  return r;
-}
-
 QString pickedCustomerXs(const QLineEdit* field, const QString& picked) {
   return PartnerFilterText(field->text()).isEmpty() ? QString() : picked;
 }
@@ -110,7 +103,7 @@ TF_Xspd::TF_Xspd(QWidget* owner) : QDialog(owner) {
     top->addWidget(from);
     top->addWidget(new QLabel(QStringLiteral("至")));
     top->addWidget(to);
-    top->addWidget(MakeDateMenuButton(w, from, to, search, planRangeXs));
+    top->addWidget(MakeDateMenuButton(w, from, to, search, ScheduleDateRange));
     top->addWidget(new QLabel(QStringLiteral("客户：")));
     top->addWidget(kh);
     top->addWidget(khBtn);

@@ -64,13 +64,6 @@ QList<TColumnSpec> SummaryColumns() {
           {"jh_qxsl", "取消数量", 75, ColumnKind::Qty, false, true}};
 }
 
-// The presets of the scheduling pages: "本月(&Y)" runs to the end of the month.
-QPair<QDate, QDate> PlanDateRange(int item, const QDate& today) {
-  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
-  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
-  return r;
-}
-
 // The supplier a page filters by: the one picked, unless its field is empty or names all.
 QString PickedFilterSupplier(const QLineEdit* field, const QString& picked) {
   return SupplierFilterText(field->text()).isEmpty() ? QString() : picked;
@@ -111,7 +104,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ot->addWidget(tdate11);
   ot->addWidget(new QLabel(QStringLiteral("至")));
   ot->addWidget(tdate12);
-  ot->addWidget(MakeDateMenuButton(open, tdate11, tdate12, [this] { btnSearch1Click(); }, PlanDateRange));
+  ot->addWidget(MakeDateMenuButton(open, tdate11, tdate12, [this] { btnSearch1Click(); }, ScheduleDateRange));
   ot->addWidget(new QLabel(QStringLiteral("供货商名称：")));
   ot->addWidget(tGhsName1);
   ot->addWidget(ghs1);
@@ -151,7 +144,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ht->addWidget(tdate21);
   ht->addWidget(new QLabel(QStringLiteral("至")));
   ht->addWidget(tdate22);
-  ht->addWidget(MakeDateMenuButton(hist, tdate21, tdate22, [this] { btnSearch2Click(); }, PlanDateRange));
+  ht->addWidget(MakeDateMenuButton(hist, tdate21, tdate22, [this] { btnSearch2Click(); }, ScheduleDateRange));
   ht->addWidget(new QLabel(QStringLiteral("供货商名称：")));
   ht->addWidget(tGhsName2);
   ht->addWidget(ghs2);
