@@ -27,8 +27,7 @@ QString joinSql(const TScheduleKind& k) {
 
 // A line is done when delivered and cancelled reach the ordered quantity, or it was closed.
 QString doneSql(const TScheduleKind& k) {
-  QString c = lineCol(k.qty) + QStringLiteral("<=") + lineCol(k.done) + QStringLiteral("+") +
-              lineCol(k.cancelled);
+  QString c = lineCol(k.qty) + QStringLiteral("<=") + lineCol(k.done) + QStringLiteral("+") + lineCol(k.cancelled);
   if (!k.closedFlag.isEmpty()) c += QStringLiteral(" or ") + lineCol(k.closedFlag) + QStringLiteral("=1");
   return QStringLiteral("(") + c + QStringLiteral(")");
 }
@@ -60,8 +59,9 @@ QString lineColsSql(const TScheduleKind& k, bool netOfCancelled) {
 }
 
 qint64 planDocumentCheck(const TScheduleKind& k, qint64 planId) {
-  return QueryValue(QStringLiteral("select count(*) from tzb_planpd where id=? and ") + ofKindSql(k, QStringLiteral("gl_djh")),
-                    {planId, k.prefix})
+  return QueryValue(
+             QStringLiteral("select count(*) from tzb_planpd where id=? and ") + ofKindSql(k, QStringLiteral("gl_djh")),
+             {planId, k.prefix})
       .toLongLong();
 }
 
@@ -79,27 +79,30 @@ void setScheduleFlags(const TScheduleKind& k, qint64 planId, int flag) {
 
 }  // namespace schedule_detail
 
-using namespace schedule_detail;
-
 TScheduleSql ScheduleOpenSql(const TScheduleKind& k, const TScheduleFilter& f) {
   QVariantList p;
-  const QString w = filtersSql(k, f, p);
-  return {lineColsSql(k, false) + joinSql(k) + QStringLiteral(" and coalesce(p.plan_flag,0)=0 and not ") + doneSql(k) +
-              w + QStringLiteral(" order by p.plan_sort, l.id"),
+  const QString w = schedule_detail::filtersSql(k, f, p);
+  return {schedule_detail::lineColsSql(k, false) + schedule_detail::joinSql(k) +
+              QStringLiteral(" and coalesce(p.plan_flag,0)=0 and not ") + schedule_detail::doneSql(k) + w +
+              QStringLiteral(" order by p.plan_sort, l.id"),
           p};
 }
 
 TScheduleSql ScheduleHistorySql(const TScheduleKind& k, const TScheduleFilter& f, bool summary) {
   QVariantList p;
-  const QString w = filtersSql(k, f, p);
-  const QString cond = QStringLiteral(" and (") + doneSql(k) + QStringLiteral(" or coalesce(p.plan_flag,0)=1)");
-  if (!summary) return {lineColsSql(k, true) + joinSql(k) + cond + w + QStringLiteral(" order by p.plan_sort, l.id"), p};
+  const QString w = schedule_detail::filtersSql(k, f, p);
+  const QString cond =
+      QStringLiteral(" and (") + schedule_detail::doneSql(k) + QStringLiteral(" or coalesce(p.plan_flag,0)=1)");
+  if (!summary)
+    return {schedule_detail::lineColsSql(k, true) + schedule_detail::joinSql(k) + cond + w +
+                QStringLiteral(" order by p.plan_sort, l.id"),
+            p};
   return {QStringLiteral("select d.%1, s.%2, l.g_sn, g.g_name, l.dw_name, g.gg_name, g.color_name, sum(l.%3) as %4, "
                          "sum(l.%5) as %6, sum(l.%7) as %8, sum(%9-%10-%11) as wjh")
                   .arg(k.partnerCol, k.partnerName, k.qty, k.sumQty, k.done, k.sumDone, k.cancelled, k.sumCancelled,
-                       lineCol(k.qty))
-                  .arg(lineCol(k.done), lineCol(k.cancelled)) +
-              joinSql(k) + cond + w +
+                       schedule_detail::lineCol(k.qty))
+                  .arg(schedule_detail::lineCol(k.done), schedule_detail::lineCol(k.cancelled)) +
+              schedule_detail::joinSql(k) + cond + w +
               QStringLiteral(" group by d.%1, l.g_sn, l.dw_name order by d.%1, l.g_sn").arg(k.partnerCol),
           p};
 }
@@ -108,7 +111,7 @@ bool ScheduleMayEdit(const TScheduleKind& k) { return HasRight(k.rightModule, k.
 
 bool MoveSchedule(const TScheduleKind& k, qint64 planId, bool up) {
   Transaction tx;
-  const QString ofKind = ofKindSql(k, QStringLiteral("gl_djh"));
+  const QString ofKind = schedule_detail::ofKindSql(k, QStringLiteral("gl_djh"));
   const QVariant sortV =
       QueryValue(QStringLiteral("select plan_sort from tzb_planpd where id=? and ") + ofKind, {planId, k.prefix});
   if (sortV.isNull()) return false;
@@ -126,9 +129,9 @@ bool MoveSchedule(const TScheduleKind& k, qint64 planId, bool up) {
   return true;
 }
 
-void TakeScheduleOff(const TScheduleKind& k, qint64 planId) { setScheduleFlags(k, planId, 1); }
+void TakeScheduleOff(const TScheduleKind& k, qint64 planId) { schedule_detail::setScheduleFlags(k, planId, 1); }
 
-void ReopenSchedule(const TScheduleKind& k, qint64 planId) { setScheduleFlags(k, planId, 0); }
+void ReopenSchedule(const TScheduleKind& k, qint64 planId) { schedule_detail::setScheduleFlags(k, planId, 0); }
 
 void CloseScheduleLine(const TScheduleKind& k, qint64 lineId) {
   if (k.closedFlag.isEmpty()) throw AppError(QStringLiteral("该排单不能取消单个商品！"));

@@ -1,12 +1,5 @@
 #include "document/scheduleforms.h"
 
-#include "forms/datemenu.h"
-#include "forms/formhost.h"
-#include "platform/datagrid.h"
-#include "platform/dialogs.h"
-#include "platform/modal.h"
-#include "platform/widgets.h"
-
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +8,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "forms/datemenu.h"
+#include "forms/formhost.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
 
 QPair<QDate, QDate> ScheduleDateRange(int item, const QDate& today) {
   QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
@@ -96,8 +96,6 @@ const QString kAskCloseLine =
     QStringLiteral("您的操作将取消该商品的排单，即该商品的\r\n\r\n销售业务已结束！确定取消吗？");
 }  // namespace schedule_forms_detail
 
-using namespace schedule_forms_detail;
-
 TScheduleCommands::TScheduleCommands(const TScheduleKind& kind, QWidget* owner, TDataGrid* open, TDataGrid* history)
     : kind_(kind), owner_(owner), open_(open), history_(history) {}
 
@@ -149,14 +147,15 @@ void TScheduleCommands::note() {
 
 void TScheduleCommands::takeOff() {
   const int row = open_->currentRow();
-  if (row < 0 || !mayEdit(true) || !AskYesNo(kAskTakeOff)) return;
+  if (row < 0 || !mayEdit(true) || !AskYesNo(schedule_forms_detail::kAskTakeOff)) return;
   TakeScheduleOff(kind_, open_->value(row, QStringLiteral("plan_id")).toLongLong());
   if (reloadOpen) reloadOpen();
 }
 
 void TScheduleCommands::closeLine() {
   const int row = open_->currentRow();
-  if (row < 0 || kind_.closedFlag.isEmpty() || !mayEdit(true) || !AskYesNo(kAskCloseLine)) return;
+  if (row < 0 || kind_.closedFlag.isEmpty() || !mayEdit(true) || !AskYesNo(schedule_forms_detail::kAskCloseLine))
+    return;
   CloseScheduleLine(kind_, open_->value(row, QStringLiteral("id")).toLongLong());
   if (reloadOpen) reloadOpen();
 }
