@@ -254,7 +254,7 @@ TEST_F(CpjgcxTest, SummaryRowListsOfReceiptsRequisitionsAndMaterials) {
             QStringList({"JG1/8", "JG2/2"}));
 }
 
-TEST(CpjgcxPrint, TemplatesByViewAndDocumentsByPrefix) {
+TEST(CpjgcxTemplates, TemplatesByViewAndDocumentsByPrefix) {
   const struct {
     int tab, view;
     const char* name;
