@@ -1124,6 +1124,9 @@ const Entry kEntries[] = {
     {"CJ", specCJ}, {"CT", specCT}, {"XS", specXS}, {"XT", specXT}, {"XH", specXH}, {"DB", specDB}, {"PD", specPD},
     {"CF", specCF}, {"KB", specKB}, {"BS", specBS}, {"BY", specBY}, {"JG", specJG}, {"SC", specSC}, {"ST", specST},
     {"LY", specLY}, {"LT", specLT}, {"WF", specWF}, {"WS", specWS}, {"WT", specWT}, {"JH", specJH}, {"HH", specHH},
+    // A department scrap shares the return's tables and posted nothing: the return's un-posting
+    // finds no rows of it and only sets its status back.
+    {"LF", specLT},
 };
 
 }  // namespace

@@ -61,6 +61,8 @@ bool Cancel(const QString& no, QString* shown = nullptr) {
   Session().UnpostResult.clear();
   if (no.startsWith("LY"))
     UnpostRequisition(no);
+  else if (no.startsWith("LF"))
+    EXPECT_TRUE(UnpostDocument(no)) << "the query window cancels a scrap by its number";
   else
     UnpostRequisitionReturn(no);
   if (shown) *shown = s.lastText();
