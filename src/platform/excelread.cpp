@@ -3,6 +3,7 @@
 #include "platform/numfmt.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -1782,4 +1784,45 @@ ExcelSheet ReadExcelSheet(const QString& path, const QString& sheetName) {
         return true;
       });
   return out;
+}
+
+namespace {
+
+[[noreturn]] void ThrowChanged(const QString& path) {
+  throw AppError(QStringLiteral("Excel文件在打开后已被修改，请重新打开：%1").arg(Shown(path)));
+}
+
+// What tells a workbook file changed: its size and time of change.
+std::pair<qint64, qint64> FileStamp(const QString& path) {
+  const QFileInfo info(path);
+  return {info.exists() ? info.size() : -1, info.lastModified().toMSecsSinceEpoch()};
+}
+
+}  // namespace
+
+ExcelRows ExcelRows::FromFile(const QString& path, const QString& sheetName) {
+  ExcelRows out;
+  out.path_ = path;
+  out.sheetName_ = sheetName;
+  std::tie(out.size_, out.modified_) = FileStamp(path);
+  ReadExcelRows(
+      path, sheetName, [&](const QStringList& columns) { out.columns_ = columns; },
+      [](const QStringList&) { return false; });
+  return out;
+}
+
+void ExcelRows::forEach(const ExcelRowFn& fn) const {
+  if (held_) {
+    for (const QStringList& row : held_->rows)
+      if (!fn(row)) return;
+    return;
+  }
+  if (path_.isEmpty()) return;
+  if (FileStamp(path_) != std::make_pair(size_, modified_)) ThrowChanged(path_);
+  ReadExcelRows(
+      path_, sheetName_,
+      [&](const QStringList& columns) {
+        if (columns != columns_) ThrowChanged(path_);
+      },
+      fn);
 }
