@@ -1,5 +1,8 @@
 // Reading a large .xlsx sheet: 100,000 rows x 10 columns of numbers, texts and dates, as an
-// import reads it (sheet names, then the sheet). Target: under 3 s.
+// import reads it (sheet names, then the sheet), kept whole (ReadExcelSheet) and handed out row
+// by row (ReadExcelRows). Each reading runs in a process of its own, so that its peak memory
+// (maxrss from wait4) is its own. Targets for the streamed reading of 100,000 rows: under 2 s
+// and under 60 MB.
 #include "platform/excelread.h"
 
 #include <QCoreApplication>
@@ -9,6 +12,10 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,35 +46,105 @@ bool WriteBook(const QString& path, int rows) {
   return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// One reading in this process: prints its time, returns its row count.
+long ReadOnce(const QString& path, bool stream, double* secs) {
+  QElapsedTimer t;
+  t.start();
+  const QString sheet = ExcelSheetNames(path).value(0);
+  long rows = 0;
+  if (stream) {
+    qint64 width = 0;
+    ReadExcelRows(
+        path, sheet, [&](const QStringList& columns) { width = columns.size(); },
+        [&](const QStringList& row) {
+          rows += row.size() == width ? 1 : 0;
+          return true;
+        });
+  } else {
+    rows = long(ReadExcelSheet(path, sheet).rows.size());
+  }
+  *secs = t.elapsed() / 1000.0;
+  return rows;
+}
+
+struct ChildRun {
+  bool ok = false;
+  double secs = 0;
+  long maxrssKb = 0;
+};
+
+// Runs this program as "--stream|--whole <file> <rows>" and takes the child's peak memory.
+ChildRun RunChild(const char* self, const char* mode, const QString& path, int rows) {
+  ChildRun out;
+  int fds[2];
+  if (pipe(fds) != 0) return out;
+  const QByteArray file = QFile::encodeName(path), count = QByteArray::number(rows);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    execl(self, self, mode, file.constData(), count.constData(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[64] = {};
+  const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  int status = 0;
+  rusage ru{};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return out;
+  out.ok = n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  out.secs = std::atof(buf);
+  out.maxrssKb = ru.ru_maxrss;
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  // With a file name: only read that workbook's first sheet (for profiling).
-  if (argc > 1) {
-    QElapsedTimer t;
-    t.start();
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const ExcelSheet s = ReadExcelSheet(path, ExcelSheetNames(path).value(0));
-    std::printf("xlsx read %7d rows x %zu columns: %6.2f s\n", int(s.rows.size()), size_t(s.columns.size()),
-                t.elapsed() / 1000.0);
+  // "--stream|--whole <file> <rows>": one reading, its seconds on stdout; fails on a wrong count.
+  if (argc == 4 && (std::strcmp(argv[1], "--stream") == 0 || std::strcmp(argv[1], "--whole") == 0)) {
+    double secs = 0;
+    const long rows = ReadOnce(QString::fromLocal8Bit(argv[2]), argv[1][2] == 's', &secs);
+    std::printf("%.3f\n", secs);
+    return rows == std::atol(argv[3]) ? 0 : 1;
+  }
+  // With a file name: only stream that workbook's first sheet (for profiling).
+  if (argc == 2) {
+    double secs = 0;
+    const long rows = ReadOnce(QString::fromLocal8Bit(argv[1]), true, &secs);
+    std::printf("xlsx read %7ld rows: %6.2f s\n", rows, secs);
     return 0;
   }
   QTemporaryDir dir;
+  bool met = true;
   for (int rows : {10000, 100000}) {
     const QString path = dir.filePath(QStringLiteral("b%1.xlsx").arg(rows));
-    if (!WriteBook(path, rows)) {
+    // Written in a child, so that the writer's memory is not inherited by the readings.
+    const pid_t writer = fork();
+    if (writer == 0) _exit(WriteBook(path, rows) ? 0 : 1);
+    int status = 0;
+    if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
       return 1;
     }
-    QElapsedTimer t;
-    t.start();
-    const QStringList names = ExcelSheetNames(path);
-    const ExcelSheet s = ReadExcelSheet(path, names.value(0));
-    const double secs = t.elapsed() / 1000.0;
-    std::printf("xlsx read %7d rows x %zu columns: %6.2f s%s\n", int(s.rows.size()), size_t(s.columns.size()), secs,
-                rows == 100000 ? (secs < 3 ? "  (target < 3 s: met)" : "  (target < 3 s: MISSED)") : "");
-    if (int(s.rows.size()) != rows) return 1;
+    const ChildRun whole = RunChild(argv[0], "--whole", path, rows);
+    const ChildRun stream = RunChild(argv[0], "--stream", path, rows);
+    if (!whole.ok || !stream.ok) {
+      std::fprintf(stderr, "reading %s failed or gave a wrong row count\n", qPrintable(path));
+      return 1;
+    }
+    std::printf("xlsx read %6d rows x 10: whole sheet %5.2f s %6.1f MB | streamed %5.2f s %6.1f MB"
+                " (%.2fx the time, %.2fx the memory)",
+                rows, whole.secs, whole.maxrssKb / 1024.0, stream.secs, stream.maxrssKb / 1024.0,
+                stream.secs / whole.secs, double(stream.maxrssKb) / double(whole.maxrssKb));
+    if (rows == 100000) {
+      const bool ok = stream.secs < 2 && stream.maxrssKb < 60 * 1024;
+      met = met && ok;
+      std::printf("  (streamed target < 2 s, < 60 MB: %s)", ok ? "met" : "MISSED");
+    }
+    std::printf("\n");
     // QW_BENCH_KEEP=<file>: keep the largest workbook for profiling its reading alone.
     if (qEnvironmentVariableIsSet("QW_BENCH_KEEP")) {
       const QString keep = QString::fromLocal8Bit(qgetenv("QW_BENCH_KEEP"));
@@ -75,5 +152,5 @@ int main(int argc, char** argv) {
       QFile::copy(path, keep);
     }
   }
-  return 0;
+  return met ? 0 : 2;
 }

@@ -85,11 +85,11 @@ namespace {
 // Counted quantities: every check runs in order and the last one that fails names the row.
 // A count that is no number and a goods already on the document are marked too, so that the
 // rows after them are still read and the document never holds one goods twice.
-TLineImportCount StageCountLines(const ExcelSheet& sheet, const TLineImportTarget& t) {
+TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget& t) {
   TLineImportCount n;
   Transaction tx;
   ClearImportLines();
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.read;
     const QString qtyText = Cell(row, 0), code = Cell(row, 1);
     QString note = QStringLiteral("可顺利导入");
@@ -122,7 +122,8 @@ TLineImportCount StageCountLines(const ExcelSheet& sheet, const TLineImportTarge
             {code, numeric ? QVariant(qty) : QVariant(),
              stocked ? k.num(QStringLiteral("sl")) : 0.0, stocked ? k.num(QStringLiteral("cbj")) : 0.0,
              stocked ? k.num(QStringLiteral("zsl")) : 0.0, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }
@@ -130,13 +131,13 @@ TLineImportCount StageCountLines(const ExcelSheet& sheet, const TLineImportTarge
 // Requisition and production receipt lines: every check runs and the last failing one names
 // the row. A quantity or cost that is no number and a cell longer than its column mark the
 // row too, so that the rows after it are still read and nothing half-fits the line table.
-TLineImportCount StageProductionLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
+TLineImportCount StageProductionLines(LineImportKind kind, const ExcelRows& sheet, const TLineImportTarget& t) {
   const bool requisition = kind == LineImportKind::Requisition;
   const int m = MoneyPlaces(), mt = TotalPlaces();
   TLineImportCount n;
   Transaction tx;
   ClearImportLines();
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.read;
     const QString code = Cell(row, 0), name = Cell(row, 1);
     const QString costText = requisition ? QString() : Cell(row, 2);
@@ -170,14 +171,15 @@ TLineImportCount StageProductionLines(LineImportKind kind, const ExcelSheet& she
             {sn, ok ? cost : 0.0, qty, qty, ok ? amount : 0.0, ok ? 0 : 2, note,
              ok ? QStringLiteral("0") : QStringLiteral("2"), Op(), found ? g.text(QStringLiteral("dw_name")) : QString(),
              found ? g.text(QStringLiteral("g_sptm")) : QString(), ok ? remark : remark.left(64)});
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }
 
 }  // namespace
 
-TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& t) {
+TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, const TLineImportTarget& t) {
   if (kind == LineImportKind::Stocktaking) return StageCountLines(sheet, t);
   if (kind == LineImportKind::Requisition || kind == LineImportKind::ProductionReceipt)
     return StageProductionLines(kind, sheet, t);
@@ -189,7 +191,7 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, 
   TLineImportCount n;
   Transaction tx;
   ClearImportLines();
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.read;
     const QString code = Cell(row, 0), name = Cell(row, 1), priceText = Cell(row, 2);
     const QString discountText = sales ? Cell(row, 3) : QString();
@@ -266,7 +268,8 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, 
                found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
                remark.left(64), today});
     }
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }

@@ -48,7 +48,7 @@ QString LineImportTemplate(LineImportKind kind);
 QStringList LineImportHeaders(LineImportKind kind);
 
 // Replaces the operator's staging rows with the sheet's rows, each checked and priced.
-TLineImportCount StageImportLines(LineImportKind kind, const ExcelSheet& sheet, const TLineImportTarget& target);
+TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, const TLineImportTarget& target);
 // The staging rows with their goods (mark, g_sn, g_name, dw_name, gg_name, ts_dj, ts_sl,
 // ts_note) in sheet order.
 void ImportLinesSql(QString* sql, QVariantList* params);

@@ -756,14 +756,14 @@ void GiveSerials(const QString& table, const QString& column) {
 TAssetImportCount StageAssetWorkbook(const QString& path) {
   const QStringList sheets = ExcelSheetNames(path);
   if (sheets.isEmpty()) throw AppError(QStringLiteral("工作簿中没有工作表"));
-  const ExcelSheet sheet = ReadExcelSheet(path, sheets.first());
   TAssetImportCount count;
   Transaction tx;
   const QString op = Op();
   ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=?"), {op});
   qint64 serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn")).toLongLong();
   static const int kLen[19] = {32, 32, 64, 32, 32, 0, 0, 0, 16, 0, 16, 32, 64, 32, 32, 32, 64, 200, 200};
-  for (const QStringList& row : sheet.rows) {
+  // Row by row: the whole sheet is checked before the first row comes.
+  ReadExcelRows(path, sheets.first(), [](const QStringList&) {}, [&](const QStringList& row) {
     ++count.read;
     QString cell[19];
     for (int c = 0; c < 19; ++c) {
@@ -791,7 +791,8 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
             {sn, number, cell[1], cell[2], cell[3], cell[4], cell[14], cell[13], qty, price, je, rate, czje, life, cell[11],
              cell[10], cell[12], cell[16], code, methodName, cell[18], cell[17], cell[15], op,
              taken ? kImportRowTaken : kImportRowOk, taken ? QStringLiteral("2") : QStringLiteral("0")});
-  }
+    return true;
+  });
   tx.commit();
   return count;
 }

@@ -25,13 +25,13 @@ QStringList BomImportHeaders(bool manyProducts) {
 
 void ClearStagedBom() { ExecSql(QStringLiteral("delete from tzb_plxxtmp where a_name=?"), {opBom()}); }
 
-TBomImportCount StageBomRows(const ExcelSheet& sheet, const QString& product) {
+TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
   const bool many = product.isEmpty();
   const int o = many ? 2 : 0;  // offset of the component columns
   TBomImportCount n;
   Transaction tx;
   ClearStagedBom();
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.read;
     const QString owner = many ? cellBom(row, 0) : product;
     const QString component = cellBom(row, o), qtyText = cellBom(row, o + 2), warehouseName = cellBom(row, o + 3);
@@ -72,7 +72,8 @@ TBomImportCount StageBomRows(const ExcelSheet& sheet, const QString& product) {
             {many ? owner.left(32) : component.left(32), many ? component.left(32) : QString(), warehouse,
              qtyText.isEmpty() ? QVariant() : QVariant(qty), positions, note.left(200), ok ? 0 : 2,
              warehouseName.left(64), msg, opBom()});
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }

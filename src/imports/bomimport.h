@@ -22,7 +22,7 @@ QString BomImportTemplate(bool manyProducts);
 QStringList BomImportHeaders(bool manyProducts);
 
 // product: the product of the one-product import; empty for the many-product import.
-TBomImportCount StageBomRows(const ExcelSheet& sheet, const QString& product);
+TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product);
 // The staged rows with the goods names (product g_name2 and component g_name), in workbook
 // order: id, pl_dzl, g_sn, g_name2, pl_gsn (component), g_name, pl_sl, ck_name, pl_msg.
 void BomStagedSql(bool manyProducts, QString* sql, QVariantList* params);

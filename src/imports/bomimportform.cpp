@@ -93,9 +93,9 @@ TBomImportDialog::TBomImportDialog(bool manyProducts, QWidget* owner) : QDialog(
 void TBomImportDialog::btnOpenClick() {
   const QString path = ChooseOpenFile(QStringLiteral("打开"), kImportFileFilter);
   if (path.isEmpty()) return;
-  ExcelSheet sheet;
+  ExcelRows sheet;
   try {
-    sheet = ReadImportSheet(path);
+    sheet = OpenImportSheet(path);
   } catch (const AppError& e) {
     return ShowInfo(e.message());
   }

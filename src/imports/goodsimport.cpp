@@ -79,28 +79,29 @@ QStringList GoodsTemplateHeaders() {
   return h;
 }
 
-int ListGoodsRows(const ExcelSheet& sheet, const TGoodsImportOptions& opt, bool selectAll) {
+int ListGoodsRows(const ExcelRows& sheet, const TGoodsImportOptions& opt, bool selectAll) {
   const TImportColumns cols(sheet);
   Transaction tx;
   ClearImportRows();
   int listed = 0;
   if (cols.bound(QStringLiteral("g_name"))) {
     QString running = opt.autoCode ? NextGoodsSn(QString::number(opt.classKey)) : QString();
-    for (const QStringList& row : sheet.rows) {
+    sheet.forEach([&](const QStringList& row) {
       QString code = opt.autoCode ? running : ImportText(cols.cell(row, QStringLiteral("g_sn")));
       if (opt.autoCode) running = NextRunningCode(running);
       const QString name = ImportText(cols.cell(row, QStringLiteral("g_name"))).left(64);
-      if (name.isEmpty()) continue;
+      if (name.isEmpty()) return true;
       if (code.isEmpty()) code = QStringLiteral("------");
       AddImportRow(QLatin1Char('[') + code + QLatin1Char(']') + name, selectAll);
       ++listed;
-    }
+      return true;
+    });
   }
   tx.commit();
   return listed;
 }
 
-TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt) {
+TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt) {
   if (ImportRowIds().empty()) throw AppError(kImportNoData);
   const QString warehouseName =
       QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {opt.warehouseSn});
@@ -267,13 +268,13 @@ QString GoodsPriceColumn(const QString& choice) {
   return {};
 }
 
-TImportCount ImportGoodsPrices(const ExcelSheet& sheet, const QString& choice) {
+TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
   const QString column = GoodsPriceColumn(choice);
   if (column.isEmpty()) throw AppError(QStringLiteral("请选择导入的单价！"));
   TImportCount n;
   Transaction tx;
   ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {Op()});
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), name = ImportText(row.value(1)), priceText = ImportText(row.value(2));
     double price = 0;
@@ -287,22 +288,23 @@ TImportCount ImportGoodsPrices(const ExcelSheet& sheet, const QString& choice) {
     if (!text.isEmpty()) {
       ++n.failed;
       AddResult(QStringLiteral("2"), sn, shown, name, text);
-      continue;
+      return true;
     }
     // The column comes from our own table of choices, never from the workbook.
     ExecSql(QStringLiteral("update tzb_goods set %1=? where g_sn=?").arg(column), {price, sn});
     ++n.imported;
     AddResult(QStringLiteral("0"), sn, shown, name, QStringLiteral("可顺利导入"));
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }
 
-TImportCount ImportGoodsShelves(const ExcelSheet& sheet) {
+TImportCount ImportGoodsShelves(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
   ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {Op()});
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), shelf = ImportText(row.value(2));
     QString text;
@@ -312,12 +314,13 @@ TImportCount ImportGoodsShelves(const ExcelSheet& sheet) {
     if (!text.isEmpty()) {
       ++n.failed;
       AddResult(QStringLiteral("2"), sn, {}, shelf, text);
-      continue;
+      return true;
     }
     ExecSql(QStringLiteral("update tzb_goods set hj_name=? where g_sn=?"), {shelf, sn});
     ++n.imported;
     AddResult(QStringLiteral("0"), sn, {}, shelf, QStringLiteral("可顺利导入"));
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }
@@ -331,11 +334,11 @@ void PriceShelfResultsSql(QString* sql, QVariantList* params) {
 
 // ---------------------------------------------------------------- extra units
 
-TImportCount StageExtraUnits(const ExcelSheet& sheet) {
+TImportCount StageExtraUnits(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
   ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
-  for (const QStringList& row : sheet.rows) {
+  sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), name = ImportText(row.value(1)), unit = ImportText(row.value(2)).left(64),
                   factorText = ImportText(row.value(3)), barcode = ImportText(row.value(4));
@@ -371,7 +374,8 @@ TImportCount StageExtraUnits(const ExcelSheet& sheet) {
                            "values (?,?,?,?,?,?,?)"),
             {sn.left(32), isNumber ? QVariant(factor) : QVariant(), text, mark, Op(), unit, barcode.left(64)});
     AddToList(QStringLiteral("tzb_dw"), QStringLiteral("dw_sn"), QStringLiteral("dw_name"), unit);
-  }
+    return true;
+  });
   tx.commit();
   n.imported = n.seen - n.failed;
   return n;

@@ -25,11 +25,11 @@ QStringList GoodsTemplateHeaders();
 // Fills the operator's row list from the sheet: one row per sheet row with a name,
 // "[" + code + "]" + name, the code being the running automatic code or the code cell
 // ("------" when empty). Returns the number listed.
-int ListGoodsRows(const ExcelSheet& sheet, const TGoodsImportOptions& opt, bool selectAll);
+int ListGoodsRows(const ExcelRows& sheet, const TGoodsImportOptions& opt, bool selectAll);
 
 // Imports the selected listed rows, each with its result in the list. AppError(kImportNoData)
 // when nothing is listed; AppError when no warehouse is given.
-TImportCount ImportGoods(const ExcelSheet& sheet, const TGoodsImportOptions& opt);
+TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt);
 
 // ---------------------------------------------------------------- prices and shelves
 
@@ -44,9 +44,9 @@ inline const QString kUnitTemplate = QStringLiteral("商品辅助单位模板.xl
 
 // Sets the chosen price of existing goods from the rows (code, name, price). The operator's
 // result rows (tzb_tempspxf) are replaced by this run's, marked "0" or "2" with their text.
-TImportCount ImportGoodsPrices(const ExcelSheet& sheet, const QString& choice);
+TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice);
 // Sets the shelf of existing goods from the rows (code, name, shelf), results as above.
-TImportCount ImportGoodsShelves(const ExcelSheet& sheet);
+TImportCount ImportGoodsShelves(const ExcelRows& sheet);
 // The operator's result rows of the price and shelf imports, with the goods name.
 void PriceShelfResultsSql(QString* sql, QVariantList* params);
 
@@ -55,7 +55,7 @@ void PriceShelfResultsSql(QString* sql, QVariantList* params);
 // Checks the rows (code, name, unit, factor, barcode) into the operator's staging rows
 // (tzb_tempspxf2), marked "0" importable, "1" problem, "2" refused. New unit names are added
 // to the unit list. Returns the rows read and those not importable.
-TImportCount StageExtraUnits(const ExcelSheet& sheet);
+TImportCount StageExtraUnits(const ExcelRows& sheet);
 void ExtraUnitStagingSql(QString* sql, QVariantList* params);
 // Writes the staged rows marked "0" as extra units (replacing a unit of the same name), with
 // the goods item's prices times the factor, and clears the staging rows.

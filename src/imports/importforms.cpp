@@ -128,16 +128,16 @@ void TImportBindingPage::clear() {
 void TImportBindingPage::btnOpenClick() {
   const QString path = ChooseOpenFile(QStringLiteral("打开"), kImportFileFilter);
   if (path.isEmpty()) return;
-  ExcelSheet sheet;
+  ExcelRows sheet;
   try {
-    sheet = ReadImportSheet(path);
+    sheet = OpenImportSheet(path);
   } catch (const AppError& e) {
     ShowInfo(e.message());
     return;
   }
   sheet_ = sheet;
-  BindImportColumns(table_, sheet_.columns);
-  group->setTitle(QStringLiteral("请选择要导入的字段（共%1个字段）").arg(sheet_.columns.size()));
+  BindImportColumns(table_, sheet_.columns());
+  group->setTitle(QStringLiteral("请选择要导入的字段（共%1个字段）").arg(sheet_.columns().size()));
   opened_ = true;
   reload();
   if (onOpened) onOpened();
@@ -524,9 +524,9 @@ void TGoodsRowImport::showResults() {
 void TGoodsRowImport::btnOpenClick() {
   const QString path = ChooseOpenFile(QStringLiteral("打开"), kImportFileFilter);
   if (path.isEmpty()) return;
-  ExcelSheet sheet;
+  ExcelRows sheet;
   try {
-    sheet = ReadImportSheet(path);
+    sheet = OpenImportSheet(path);
   } catch (const AppError& e) {
     return ShowInfo(e.message());
   }
@@ -546,9 +546,9 @@ void TGoodsRowImport::btnImportClick() {
   }
   const QString path = ChooseOpenFile(QStringLiteral("打开"), kImportFileFilter);
   if (!path.isEmpty()) {
-    ExcelSheet sheet;
+    ExcelRows sheet;
     try {
-      sheet = ReadImportSheet(path);
+      sheet = OpenImportSheet(path);
     } catch (const AppError& e) {
       return ShowInfo(e.message());
     }

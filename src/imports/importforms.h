@@ -30,7 +30,7 @@ public:
   void btnOpenClick();
   void reload();
   bool opened() const { return opened_; }
-  const ExcelSheet& sheet() const { return sheet_; }
+  const ExcelRows& sheet() const { return sheet_; }
   // Toggles the tick of the grid row; binds the row to the catalogue caption.
   void toggleTick(int row);
   void setField(int row, const QString& caption);
@@ -42,7 +42,7 @@ public:
 
 private:
   QString table_;
-  ExcelSheet sheet_;
+  ExcelRows sheet_;
   bool opened_ = false;
 };
 

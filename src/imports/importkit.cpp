@@ -14,22 +14,29 @@
 
 namespace {
 
-
-}  // namespace
-
-ExcelSheet ReadImportSheet(const QString& path) {
-  // A password, a sheet over the limits or content the reader cannot take keep the reader's
-  // own message; a file that cannot be opened or read as a workbook at all is reported as
-  // not a workbook.
+// A password, a sheet over the limits or content the reader cannot take keep the reader's own
+// message; a file that cannot be opened or read as a workbook at all is reported as not a workbook.
+template <class Read>
+auto ReadImportWorkbook(const QString& path, Read&& read) {
   try {
     const QStringList sheets = ExcelSheetNames(path);
     if (sheets.isEmpty()) throw AppError(kImportNotExcel);
-    return ReadExcelSheet(path, sheets.first());
+    return read(sheets.first());
   } catch (const AppError& e) {
     for (const char* keep : {"密码保护", "太多", "不支持"})
       if (e.message().contains(QString::fromUtf8(keep))) throw;
     throw AppError(kImportNotExcel);
   }
+}
+
+}  // namespace
+
+ExcelSheet ReadImportSheet(const QString& path) {
+  return ReadImportWorkbook(path, [&](const QString& sheet) { return ReadExcelSheet(path, sheet); });
+}
+
+ExcelRows OpenImportSheet(const QString& path) {
+  return ReadImportWorkbook(path, [&](const QString& sheet) { return ExcelRows::FromFile(path, sheet); });
 }
 
 QString ImportText(const QString& cell) {
@@ -129,7 +136,7 @@ void SetImportColumnField(qint64 id, const QString& table, const QString& captio
           {fieldId, fieldId.isEmpty() ? 0 : 1, id, Op()});
 }
 
-TImportColumns::TImportColumns(const ExcelSheet& sheet) {
+TImportColumns::TImportColumns(const ExcelRows& sheet) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select i_fieldid, i_excelfield, i_sele from tzb_importchk where a_name=? order by id"),
             {Op()});
@@ -143,9 +150,10 @@ TImportColumns::TImportColumns(const ExcelSheet& sheet) {
     const QString field = q.text(QStringLiteral("i_fieldid"));
     if (!q.flag(QStringLiteral("i_sele")) || field.isEmpty()) continue;
     int col = -1;
-    for (int c = 0, k = 0; c < sheet.columns.size(); ++c)
-      if (sheet.columns.at(c) == header && k++ == nth) col = c;
-    if (col < 0) col = sheet.columns.indexOf(header);
+    const QStringList& columns = sheet.columns();
+    for (int c = 0, k = 0; c < columns.size(); ++c)
+      if (columns.at(c) == header && k++ == nth) col = c;
+    if (col < 0) col = columns.indexOf(header);
     if (col >= 0) columns_.insert(field, col);
   }
 }
@@ -196,26 +204,27 @@ void SetImportRowResult(qint64 id, bool imported, const QString& text) {
           {text.left(64), imported ? 2 : 3, id, Op()});
 }
 
-TImportCount RunListedRows(const ExcelSheet& sheet, const std::function<bool(const QStringList&)>& listed,
+TImportCount RunListedRows(const ExcelRows& sheet, const std::function<bool(const QStringList&)>& listed,
                            const std::function<TImportRowResult(const QStringList&)>& importRow) {
   const std::vector<qint64> ids = ImportRowIds();
   if (ids.empty()) throw AppError(kImportNoData);
   TImportCount n;
   Transaction tx;
   size_t next = 0;
-  for (const QStringList& row : sheet.rows) {
-    if (!listed(row)) continue;
-    if (next >= ids.size()) break;
+  sheet.forEach([&](const QStringList& row) {
+    if (!listed(row)) return true;
+    if (next >= ids.size()) return false;
     const qint64 id = ids[next++];
     ++n.seen;
     if (!ImportRowSelected(id)) {
       ++n.cancelled;
-      continue;
+      return true;
     }
     const TImportRowResult r = importRow(row);
     SetImportRowResult(id, r.imported, r.text);
     ++(r.imported ? n.imported : n.failed);
-  }
+    return true;
+  });
   tx.commit();
   return n;
 }

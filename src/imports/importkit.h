@@ -20,6 +20,9 @@ inline const QString kImportFileFilter = QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)
 // raises AppError(kImportNotExcel); a password-protected workbook, a sheet over the reader's
 // limits or content the reader does not support raise the reader's own message.
 ExcelSheet ReadImportSheet(const QString& path);
+// The same first sheet, read row by row from its file whenever its rows are gone through
+// (for large sheets); errors as ReadImportSheet, told when it is opened.
+ExcelRows OpenImportSheet(const QString& path);
 
 // A cell read as a number: trimmed, full-width digits, signs and point taken as their ASCII
 // forms. False for an empty cell, a text that is no finite number.
@@ -64,7 +67,7 @@ void SetImportColumnField(qint64 id, const QString& table, const QString& captio
 class TImportColumns {
 public:
   TImportColumns() = default;
-  TImportColumns(const ExcelSheet& sheet);
+  TImportColumns(const ExcelRows& sheet);
   bool bound(const QString& fieldId) const { return columns_.contains(fieldId); }
   // The raw cell of the field in the row; "" when unbound.
   QString cell(const QStringList& row, const QString& fieldId) const;
@@ -97,5 +100,5 @@ struct TImportRowResult {
 // (listed(row) true) are paired in order with the operator's list rows; an unselected one
 // counts as cancelled, a selected one is handed to importRow and its result stored in the
 // list. AppError(kImportNoData) when nothing is listed.
-TImportCount RunListedRows(const ExcelSheet& sheet, const std::function<bool(const QStringList&)>& listed,
+TImportCount RunListedRows(const ExcelRows& sheet, const std::function<bool(const QStringList&)>& listed,
                            const std::function<TImportRowResult(const QStringList&)>& importRow);

@@ -156,9 +156,9 @@ void TLineImportDialog::btnOpenClick() {
   const QString path = ChooseOpenFile(QStringLiteral("打开"), kImportFileFilter);
   if (path.isEmpty()) return;
   count = {};
-  ExcelSheet sheet;
+  ExcelRows sheet;
   try {
-    sheet = ReadImportSheet(path);
+    sheet = OpenImportSheet(path);
   } catch (const AppError& e) {
     return ShowInfo(e.message());
   }

@@ -38,25 +38,26 @@ QStringList PartnerTemplateHeaders(PartnerSide side) {
   return h;
 }
 
-int ListPartnerRows(PartnerSide side, const ExcelSheet& sheet, bool selectAll) {
+int ListPartnerRows(PartnerSide side, const ExcelRows& sheet, bool selectAll) {
   const TImportColumns cols(sheet);
   const QString nameField = NameField(side);
   Transaction tx;
   ClearImportRows();
   int listed = 0;
   if (cols.bound(nameField))
-    for (const QStringList& row : sheet.rows) {
+    sheet.forEach([&](const QStringList& row) {
       // A name of blanks is listed; it fails at import with the empty-name text.
       const QString name = cols.cell(row, nameField);
-      if (name.isEmpty()) continue;
+      if (name.isEmpty()) return true;
       AddImportRow(name.left(128), selectAll);
       ++listed;
-    }
+      return true;
+    });
   tx.commit();
   return listed;
 }
 
-TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet) {
+TImportCount ImportPartners(PartnerSide side, const ExcelRows& sheet) {
   const TPartnerConfig& c = PartnerConfig(side);
   const TPartnerImportTexts& t = PartnerImportTexts(side);
   const TImportColumns cols(sheet);

@@ -21,7 +21,7 @@ QStringList PartnerTemplateHeaders(PartnerSide side);
 
 // Fills the operator's row list with the name cells of the sheet (rows without a name are
 // not listed). Returns the number listed.
-int ListPartnerRows(PartnerSide side, const ExcelSheet& sheet, bool selectAll);
+int ListPartnerRows(PartnerSide side, const ExcelRows& sheet, bool selectAll);
 // Imports the selected listed rows, each with its result in the list. AppError(kImportNoData)
 // when nothing is listed.
-TImportCount ImportPartners(PartnerSide side, const ExcelSheet& sheet);
+TImportCount ImportPartners(PartnerSide side, const ExcelRows& sheet);

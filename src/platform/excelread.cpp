@@ -3,6 +3,7 @@
 #include "platform/numfmt.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -129,8 +131,9 @@ private:
   size_t widthHint_ = 0;
 };
 
-ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
-  ExcelSheet out;
+// The sheet held in a grid, row by row as ReadExcelRows hands it out.
+void LayoutEach(const CellGrid& g, const QString& sheetName, const ExcelColumnsFn& onColumns,
+                const ExcelRowFn& onRow) {
   int minRow = kMaxRow + 1, maxRow = 0, minCol = kMaxCol + 1, maxCol = 0;
   auto extend = [&](int r, int c) {
     minRow = std::min(minRow, r);
@@ -141,7 +144,10 @@ ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
   for (const auto& [r, cells] : g.rows)
     for (const auto& [c, text] : cells) extend(r, c);
   for (const auto& [at, text] : g.scattered) extend(at.first, at.second);
-  if (maxRow == 0) return out;
+  if (maxRow == 0) {
+    onColumns({});
+    return;
+  }
   const int width = maxCol - minCol + 1;
   if (qint64(maxRow - minRow + 1) * width > ExcelLimits().maxCells) ThrowTooMuch(sheetName);
 
@@ -156,13 +162,118 @@ ExcelSheet Layout(const CellGrid& g, const QString& sheetName) {
         line[s->first.second - minCol] = s->second;
     return line;
   };
-  out.columns = lineOf(minRow);
+  QStringList columns = lineOf(minRow);
   for (int i = 0; i < width; ++i)
-    if (out.columns[i].isEmpty()) out.columns[i] = QStringLiteral("F%1").arg(i + 1);
-  out.rows.reserve(size_t(maxRow - minRow));
-  for (int r = minRow + 1; r <= maxRow; ++r) out.rows.push_back(lineOf(r));
-  return out;
+    if (columns[i].isEmpty()) columns[i] = QStringLiteral("F%1").arg(i + 1);
+  onColumns(columns);
+  for (int r = minRow + 1; r <= maxRow; ++r)
+    if (!onRow(lineOf(r))) return;
 }
+
+// The extent of a sheet whose cells come row after row (as every writer puts them), found by
+// a first reading that keeps nothing but the current row's columns. A row that comes back
+// after a later one makes the sheet `scattered`: such a sheet is read into a grid instead.
+class SheetExtent {
+public:
+  explicit SheetExtent(QString sheet) : sheet_(std::move(sheet)), limit_(ExcelLimits().maxCells) {}
+
+  struct Scattered {};  // thrown to end the first reading early
+
+  void set(int row, int col, const QString& text) { mark(row, col, !text.isEmpty()); }
+  void mark(int row, int col, bool hasText) {
+    if (row != row_) {
+      if (row < row_) throw Scattered{};
+      endRow();
+      row_ = row;
+    }
+    quint8& st = state_[size_t(col)];
+    if (st == 0) touched_.push_back(col);
+    st = hasText ? 2 : 1;  // the last text written at a position counts
+  }
+  void finish() {
+    endRow();
+    if (maxRow > 0 && qint64(maxRow - minRow + 1) * (maxCol - minCol + 1) > limit_) ThrowTooMuch(sheet_);
+  }
+
+  int minRow = kMaxRow + 1, maxRow = 0, minCol = kMaxCol + 1, maxCol = 0;
+
+private:
+  void endRow() {
+    bool any = false;
+    for (int c : touched_) {
+      if (state_[size_t(c)] == 2) {
+        any = true;
+        minCol = std::min(minCol, c);
+        maxCol = std::max(maxCol, c);
+        if (++count_ > limit_) ThrowTooMuch(sheet_);
+      }
+      state_[size_t(c)] = 0;
+    }
+    touched_.clear();
+    if (any) {
+      minRow = std::min(minRow, row_);
+      maxRow = std::max(maxRow, row_);
+    }
+  }
+  QString sheet_;
+  qint64 limit_;
+  qint64 count_ = 0;
+  int row_ = 0;
+  std::vector<quint8> state_ = std::vector<quint8>(size_t(kMaxCol) + 1);  // 0 untouched, 1 empty, 2 text
+  std::vector<int> touched_;
+};
+
+// The second reading of a sheet whose extent is known: each row is handed out as soon as the
+// next one begins, rows without cells in between as blank rows.
+class RowEmitter {
+public:
+  struct Stop {};  // onRow asked to stop
+
+  RowEmitter(const SheetExtent& e, const ExcelColumnsFn& onColumns, const ExcelRowFn& onRow)
+      : e_(e), onColumns_(onColumns), onRow_(onRow), width_(e.maxCol - e.minCol + 1), next_(e.minRow) {
+    line_.resize(width_);
+  }
+
+  void set(int row, int col, QString text) {
+    if (row != row_) {
+      flush();
+      row_ = row;
+    }
+    if (col >= e_.minCol && col <= e_.maxCol) line_[col - e_.minCol] = std::move(text);
+  }
+  void finish() { flush(); }
+
+private:
+  void flush() {
+    if (row_ >= e_.minRow && row_ <= e_.maxRow) {
+      if (row_ == e_.minRow) {
+        for (int i = 0; i < width_; ++i)
+          if (line_[i].isEmpty()) line_[i] = QStringLiteral("F%1").arg(i + 1);
+        onColumns_(line_);
+      } else {
+        if (next_ < row_) {
+          QStringList blank;
+          blank.resize(width_);
+          for (; next_ < row_; ++next_)
+            if (!onRow_(blank)) throw Stop{};
+        }
+        if (!onRow_(line_)) throw Stop{};
+      }
+      next_ = row_ + 1;
+    }
+    if (row_ != 0) {
+      line_ = QStringList();
+      line_.resize(width_);
+    }
+  }
+  const SheetExtent& e_;
+  const ExcelColumnsFn& onColumns_;
+  const ExcelRowFn& onRow_;
+  int width_;
+  int next_;
+  int row_ = 0;
+  QStringList line_;
+};
 
 template <class Named>
 const Named* FindSheet(const std::vector<Named>& sheets, const QString& wanted) {
@@ -444,32 +555,67 @@ public:
 
   bool contains(const QString& name) const { return index_.contains(Key(name)); }
 
-  enum class Read { Ok, Damaged, TooBig };
-  // The part's bytes, unpacked up to maxBytes: a small part may claim to unpack to gigabytes,
-  // so the bound holds whatever its header says. Damaged: missing, encrypted, bad data or a
-  // wrong checksum.
-  Read read(const QString& name, qint64 maxBytes, QByteArray& out) {
-    out.clear();
-    qint64 declared = 0;
-    if (!open(name, declared)) return Read::Damaged;
-    out.reserve(qsizetype(std::clamp<qint64>(declared, 0, std::min<qint64>(maxBytes, qint64(256) << 20))));
-    char buf[1 << 16];
-    for (;;) {
-      const int n = unzReadCurrentFile(zip_, buf, sizeof buf);
-      if (n < 0) {
-        unzCloseCurrentFile(zip_);
-        return Read::Damaged;
+  // Reading one part at a time, unpacked as it is read: a sheet's XML is parsed as it comes
+  // off the package and never held whole.
+  class PartDevice : public QIODevice {
+  public:
+    enum class Failure { None, Damaged, TooBig };
+    // A small part may claim to unpack to gigabytes, so the bound holds whatever its header says.
+    PartDevice(ZipPackage& zip, const QString& name, qint64 maxBytes) : zip_(zip.zip_), max_(maxBytes) {
+      qint64 declared = 0;
+      if (!zip.open(name, declared)) {
+        failure_ = Failure::Damaged;
+        return;
       }
-      if (n == 0) break;
-      if (out.size() + n > maxBytes) {
-        unzCloseCurrentFile(zip_);
-        out.clear();
-        return Read::TooBig;
-      }
-      out.append(buf, n);
+      partOpen_ = true;
+      QIODevice::open(QIODevice::ReadOnly);
     }
-    return unzCloseCurrentFile(zip_) == UNZ_OK ? Read::Ok : Read::Damaged;
-  }
+    ~PartDevice() override {
+      if (partOpen_) unzCloseCurrentFile(zip_);
+    }
+    bool isSequential() const override { return true; }
+    // Damaged: missing, encrypted, bad data or a wrong checksum. Reads what the parser left
+    // unread, so that the checksum of the whole part is checked.
+    Failure finish() {
+      if (failure_ == Failure::None && partOpen_) {
+        char buf[1 << 14];
+        while (readData(buf, sizeof buf) > 0) {
+        }
+      }
+      return failure_;
+    }
+    Failure failure() const { return failure_; }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+      if (failure_ != Failure::None) return -1;
+      if (!partOpen_ || maxSize <= 0) return 0;  // a read of nothing is no end of the part
+      const int n = unzReadCurrentFile(zip_, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+      if (n < 0) {
+        failure_ = Failure::Damaged;
+        return -1;
+      }
+      if (n == 0) {
+        partOpen_ = false;
+        if (unzCloseCurrentFile(zip_) != UNZ_OK) failure_ = Failure::Damaged;
+        return failure_ == Failure::None ? 0 : -1;
+      }
+      total_ += n;
+      if (total_ > max_) {
+        failure_ = Failure::TooBig;
+        return -1;
+      }
+      return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    unzFile zip_;
+    qint64 max_;
+    qint64 total_ = 0;
+    bool partOpen_ = false;
+    Failure failure_ = Failure::None;
+  };
 
 private:
   // Opens the part for reading; false when it is missing, encrypted or cannot be unpacked.
@@ -494,6 +640,299 @@ private:
   QHash<QString, unz64_file_pos> index_;
 };
 
+// ------------------------------------------------------------------ worksheet XML, fast
+
+// A reader for the XML of worksheets as writers put them (UTF-8, no document type), several
+// times faster than QXmlStreamReader on the millions of small elements of a large sheet. What it
+// does not take, or finds malformed, makes it throw Fallback: the sheet is then read with
+// QXmlStreamReader, which also words any error.
+class FastXml {
+public:
+  struct Fallback {};
+  enum class Tok { Start, End, Text, Eof };
+
+  explicit FastXml(QIODevice& in) : in_(in) { buf_.reserve(kChunk * 2); }
+
+  Tok next() {
+    if (selfClosed_) {
+      selfClosed_ = false;
+      local_ = localOf(stack_[size_t(depth_ - 1)]);
+      popName();
+      return Tok::End;
+    }
+    for (;;) {
+      if (pos_ == end() && !fill()) {
+        if (depth_ != 0 || !sawRoot_) throw Fallback{};
+        return Tok::Eof;
+      }
+      if (buf_[pos_] != '<') {
+        const qsizetype lt = find(0, "<");
+        const qsizetype n = lt < 0 ? end() - pos_ : lt;
+        text_ = QByteArrayView(buf_.constData() + pos_, n);
+        cdata_ = false;
+        pos_ += n;
+        if (depth_ == 0) {
+          if (!IsBlank(text_)) throw Fallback{};
+          continue;
+        }
+        return Tok::Text;
+      }
+      if (!need(2)) throw Fallback{};
+      const char c = buf_[pos_ + 1];
+      if (c == '?') {  // a processing instruction or the XML declaration
+        const qsizetype close = find(2, "?>");
+        if (close < 0) throw Fallback{};
+        checkDeclaration(QByteArrayView(buf_.constData() + pos_ + 2, close - 2));
+        pos_ += close + 2;
+        continue;
+      }
+      if (c == '!') {
+        if (!need(4)) throw Fallback{};
+        if (std::memcmp(buf_.constData() + pos_, "<!--", 4) == 0) {
+          const qsizetype close = find(4, "-->");
+          if (close < 0) throw Fallback{};
+          pos_ += close + 3;
+          continue;
+        }
+        if (depth_ > 0 && need(9) && std::memcmp(buf_.constData() + pos_, "<![CDATA[", 9) == 0) {
+          const qsizetype close = find(9, "]]>");
+          if (close < 0) throw Fallback{};
+          text_ = QByteArrayView(buf_.constData() + pos_ + 9, close - 9);
+          cdata_ = true;
+          pos_ += close + 3;
+          return Tok::Text;
+        }
+        throw Fallback{};  // a document type, or CDATA outside the root
+      }
+      const qsizetype close = tagEnd();
+      const QByteArrayView tag(buf_.constData() + pos_ + 1, close - 1);
+      pos_ += close + 1;
+      if (c == '/') {
+        const QByteArrayView name = Trimmed(tag.sliced(1));
+        if (depth_ == 0 || name != QByteArrayView(stack_[size_t(depth_ - 1)])) throw Fallback{};
+        local_ = localOf(stack_[size_t(depth_ - 1)]);
+        popName();
+        return Tok::End;
+      }
+      if (depth_ == 0 && sawRoot_) throw Fallback{};
+      sawRoot_ = true;
+      startTag(tag);
+      return Tok::Start;
+    }
+  }
+
+  // The element's name without its prefix (of a Start or End).
+  QByteArrayView name() const { return local_; }
+  // An unprefixed attribute's value as written (of a Start); a value with a reference in it
+  // is not taken.
+  QByteArrayView attr(QByteArrayView name) const {
+    for (const auto& [n, v] : attrs_)
+      if (n == name) {
+        if (v.contains('&')) throw Fallback{};
+        return v;
+      }
+    return {};
+  }
+  // Appends the text (of a Text) with its references resolved and line ends as XML reads them.
+  void appendText(QString& out) const {
+    if (cdata_ || (!text_.contains('&') && !text_.contains('\r'))) {
+      if (cdata_ && text_.contains('\r')) {
+        appendDecoded(out);
+        return;
+      }
+      out += QString::fromUtf8(text_);
+      return;
+    }
+    appendDecoded(out);
+  }
+  bool textEmpty() const { return text_.isEmpty(); }
+  // The text as a whole number of up to nine digits, blanks around it allowed.
+  bool textDigits(int* value) const {
+    if (cdata_) return false;
+    const QByteArrayView t = Trimmed(text_);
+    if (t.isEmpty() || t.size() > 9) return false;
+    int v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+  }
+  // An element name as the parser keeps it, checked against the ones the caller asks about.
+  static bool Is(QByteArrayView name, const char* what) { return name == QByteArrayView(what); }
+
+private:
+  static constexpr qsizetype kChunk = qsizetype(1) << 20;
+  static constexpr int kMaxDepth = 256;
+
+  qsizetype end() const { return buf_.size(); }
+
+  // Reads more of the part, keeping what is not yet taken; false at its end.
+  bool fill() {
+    if (eof_) return false;
+    if (pos_ > 0) {
+      buf_.remove(0, pos_);
+      pos_ = 0;
+    }
+    const qsizetype have = buf_.size();
+    buf_.resize(have + kChunk);
+    const qint64 n = in_.read(buf_.data() + have, kChunk);
+    buf_.resize(have + std::max<qint64>(n, 0));
+    if (n <= 0) eof_ = true;
+    return n > 0;
+  }
+  bool need(qsizetype n) {
+    while (end() - pos_ < n)
+      if (!fill()) return false;
+    return true;
+  }
+  // Offset from pos_ of the first `what` at or after offset `from`, reading on as needed.
+  qsizetype find(qsizetype from, const char* what) {
+    const qsizetype len = qsizetype(std::strlen(what));
+    for (;;) {
+      const QByteArrayView rest(buf_.constData() + pos_ + from, end() - pos_ - from);
+      const qsizetype at = rest.indexOf(QByteArrayView(what, len));
+      if (at >= 0) return from + at;
+      from = std::max(from, end() - pos_ - len + 1);
+      if (!fill()) return -1;
+    }
+  }
+  // Offset from pos_ of the '>' that ends the tag at pos_ (quotes respected).
+  qsizetype tagEnd() {
+    qsizetype i = 1;
+    char quote = 0;
+    for (;;) {
+      if (pos_ + i >= end() && !fill()) throw Fallback{};
+      const char c = buf_[pos_ + i];
+      if (quote) {
+        if (c == quote) quote = 0;
+        else if (c == '<') throw Fallback{};
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return i;
+      } else if (c == '<') {
+        throw Fallback{};
+      }
+      ++i;
+    }
+  }
+  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool IsBlank(QByteArrayView v) {
+    for (char c : v)
+      if (!Blank(c)) return false;
+    return true;
+  }
+  static QByteArrayView Trimmed(QByteArrayView v) {
+    while (!v.isEmpty() && IsBlank(v.first(1))) v = v.sliced(1);
+    while (!v.isEmpty() && IsBlank(v.last(1))) v = v.chopped(1);
+    return v;
+  }
+  static bool NameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (uchar(c) & 0x80);
+  }
+  static QByteArrayView localOf(const std::string& qname) {
+    const QByteArrayView v(qname);
+    const qsizetype colon = v.indexOf(':');
+    return colon < 0 ? v : v.sliced(colon + 1);
+  }
+  void popName() { --depth_; }
+
+  void checkDeclaration(QByteArrayView pi) {
+    if (!pi.startsWith("xml") || (pi.size() > 3 && !Blank(pi[3]))) return;
+    if (sawRoot_ || sawDeclaration_) throw Fallback{};
+    sawDeclaration_ = true;
+    const qsizetype at = pi.indexOf("encoding");
+    if (at < 0) return;
+    QByteArray enc = pi.sliced(at + 8).toByteArray().toLower();
+    enc.replace(' ', "").replace('\'', '"');
+    if (!enc.startsWith("=\"utf-8\"")) throw Fallback{};
+  }
+
+  void startTag(QByteArrayView tag) {
+    bool selfClosing = tag.endsWith('/');
+    if (selfClosing) tag = tag.chopped(1);
+    qsizetype i = 0;
+    while (i < tag.size() && !Blank(tag[i])) ++i;
+    const QByteArrayView qname = tag.first(i);
+    if (qname.isEmpty() || !NameStart(qname[0]) || qname.contains('/') || qname.contains('=')) throw Fallback{};
+    if (depth_ >= kMaxDepth) throw Fallback{};
+    if (size_t(depth_) == stack_.size()) stack_.emplace_back();
+    stack_[size_t(depth_)].assign(qname.data(), size_t(qname.size()));
+    ++depth_;
+    local_ = localOf(stack_[size_t(depth_ - 1)]);
+    attrs_.clear();
+    for (;;) {
+      while (i < tag.size() && Blank(tag[i])) ++i;
+      if (i >= tag.size()) break;
+      const qsizetype nameAt = i;
+      while (i < tag.size() && tag[i] != '=' && !Blank(tag[i])) ++i;
+      const QByteArrayView an = tag.sliced(nameAt, i - nameAt);
+      while (i < tag.size() && Blank(tag[i])) ++i;
+      if (an.isEmpty() || !NameStart(an[0]) || i >= tag.size() || tag[i] != '=') throw Fallback{};
+      ++i;
+      while (i < tag.size() && Blank(tag[i])) ++i;
+      if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) throw Fallback{};
+      const char q = tag[i++];
+      const qsizetype valueAt = i;
+      while (i < tag.size() && tag[i] != q) ++i;
+      if (i >= tag.size()) throw Fallback{};
+      attrs_.emplace_back(an, tag.sliced(valueAt, i - valueAt));
+      ++i;
+      if (i < tag.size() && !Blank(tag[i])) throw Fallback{};
+    }
+    selfClosed_ = selfClosing;
+  }
+
+  void appendDecoded(QString& out) const {
+    QByteArray plain;
+    plain.reserve(text_.size());
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '\r') {
+        plain += '\n';
+        if (i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+      } else if (c == '&' && !cdata_) {
+        const qsizetype semi = text_.indexOf(';', i);
+        if (semi < 0) throw Fallback{};
+        const QByteArrayView ref = text_.sliced(i + 1, semi - i - 1);
+        if (ref == "lt") plain += '<';
+        else if (ref == "gt") plain += '>';
+        else if (ref == "amp") plain += '&';
+        else if (ref == "quot") plain += '"';
+        else if (ref == "apos") plain += '\'';
+        else if (ref.startsWith('#')) {
+          bool ok = false;
+          const uint code = ref.startsWith("#x") ? ref.sliced(2).toByteArray().toUInt(&ok, 16)
+                                                 : ref.sliced(1).toByteArray().toUInt(&ok, 10);
+          if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) throw Fallback{};
+          const char32_t cp = char32_t(code);
+          plain += QString::fromUcs4(&cp, 1).toUtf8();
+        } else {
+          throw Fallback{};
+        }
+        i = semi;
+      } else {
+        plain += c;
+      }
+    }
+    out += QString::fromUtf8(plain);
+  }
+
+  QIODevice& in_;
+  QByteArray buf_;
+  qsizetype pos_ = 0;
+  bool eof_ = false;
+  bool sawRoot_ = false, sawDeclaration_ = false;
+  bool selfClosed_ = false;
+  bool cdata_ = false;
+  int depth_ = 0;
+  std::vector<std::string> stack_;
+  QByteArrayView local_, text_;
+  std::vector<std::pair<QByteArrayView, QByteArrayView>> attrs_;
+};
+
 struct Relationship {
   QString id, type, target;
 };
@@ -509,10 +948,52 @@ public:
 
   const std::vector<XlsxSheetRef>& sheets() const { return sheets_; }
 
-  ExcelSheet readSheet(const XlsxSheetRef& sheet) {
+  // The sheet in two readings of its XML: the first checks all of it and finds its extent,
+  // the second hands the rows out. Neither keeps more than a row.
+  void readRows(const XlsxSheetRef& sheet, const ExcelColumnsFn& onColumns, const ExcelRowFn& onRow) {
     loadSharedStrings(sheet.name);
     loadStyles(sheet.name);
-    CellGrid grid(sheet.name);
+    SheetExtent extent(sheet.name);
+    bool fast = true;
+    try {
+      try {
+        fastScan(sheet, extent);
+      } catch (const FastXml::Fallback&) {
+        fast = false;
+        extent = SheetExtent(sheet.name);
+        scan(sheet, extent);
+      }
+    } catch (const SheetExtent::Scattered&) {
+      CellGrid grid(sheet.name);
+      scan(sheet, grid);
+      LayoutEach(grid, sheet.name, onColumns, onRow);
+      return;
+    }
+    extent.finish();
+    if (extent.maxRow == 0) {
+      onColumns({});
+      return;
+    }
+    RowEmitter rows(extent, onColumns, onRow);
+    try {
+      if (fast) {
+        try {
+          fastScan(sheet, rows);
+        } catch (const FastXml::Fallback&) {
+          ThrowDamaged(path_);  // the part changed between the two readings
+        }
+      } else {
+        scan(sheet, rows);
+      }
+      rows.finish();
+    } catch (const RowEmitter::Stop&) {
+    }
+  }
+
+private:
+  // Every cell of the sheet, in the order the XML holds them, to sink.set(row, col, text).
+  template <class Sink>
+  void scan(const XlsxSheetRef& sheet, Sink& sink) {
     parse(sheet.part, sheet.name, [&](QXmlStreamReader& x) {
       int row = 0, col = 0;
       bool inData = false;  // cells live in <sheetData> only
@@ -528,7 +1009,7 @@ public:
           continue;
         }
         if (name == u"c") {
-          readCell(x, row, col, grid);
+          readCell(x, row, col, sink);
         } else if (name == u"row") {
           const QXmlStreamAttributes attrs = x.attributes();
           const QStringView r = AttrOf(attrs, u"r");
@@ -543,11 +1024,190 @@ public:
         }
       }
     });
-    return Layout(grid, sheet.name);
   }
 
-private:
-  void readCell(QXmlStreamReader& x, int& row, int& col, CellGrid& grid) {
+  // The cell's text to a sink that keeps it, or only whether it has one to a sink that asks
+  // no more (the first reading).
+  template <class Sink>
+  static constexpr bool kMarksOnly = requires(Sink& s) { s.mark(1, 1, true); };
+
+  // Every cell of the sheet through FastXml; FastXml::Fallback when its XML is not for it.
+  template <class Sink>
+  void fastScan(const XlsxSheetRef& sheet, Sink& sink) {
+    ZipPackage::PartDevice data(zip_, sheet.part, ExcelLimits().maxPartBytes);
+    if (data.failure() != ZipPackage::PartDevice::Failure::None) ThrowDamaged(path_);
+    auto packageFailure = [&](ZipPackage::PartDevice::Failure f) {
+      if (f == ZipPackage::PartDevice::Failure::TooBig) ThrowTooMuch(sheet.name);
+      if (f == ZipPackage::PartDevice::Failure::Damaged) ThrowDamaged(path_);
+    };
+    try {
+      FastXml x(data);
+      int row = 0, col = 0;
+      bool inData = false;  // cells live in <sheetData> only
+      for (;;) {
+        const FastXml::Tok tt = x.next();
+        if (tt == FastXml::Tok::Eof) break;
+        if (tt != FastXml::Tok::Start) {
+          if (tt == FastXml::Tok::End && x.name() == "sheetData") inData = false;
+          continue;
+        }
+        const QByteArrayView name = x.name();
+        if (!inData) {
+          inData = name == "sheetData";
+          continue;
+        }
+        if (name == "c") {
+          fastCell(x, row, col, sink);
+        } else if (name == "row") {
+          const QByteArrayView r = x.attr("r");
+          if (r.isEmpty()) {
+            ++row;
+          } else {
+            row = DigitsValue(r);
+            if (row < 1 || row > kMaxRow) throw FastXml::Fallback{};
+          }
+          col = 0;
+        }
+      }
+    } catch (const FastXml::Fallback&) {
+      packageFailure(data.failure());  // a part cut off by its bound or by damage says so
+      throw;
+    }
+    packageFailure(data.finish());
+  }
+
+  // Up to nine digits as a number; -1 for anything else.
+  static int DigitsValue(QByteArrayView v) {
+    if (v.isEmpty() || v.size() > 9) return -1;
+    int n = 0;
+    for (char c : v) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  }
+
+  // "AB12" → column 28, row 12; false for anything else.
+  static bool CellRefValue(QByteArrayView ref, int& row, int& col) {
+    qsizetype i = 0;
+    int c = 0;
+    for (; i < ref.size(); ++i) {
+      char ch = ref[i];
+      if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+      if (ch < 'A' || ch > 'Z') break;
+      c = c * 26 + (ch - 'A' + 1);
+      if (c > kMaxCol) return false;
+    }
+    if (i == 0) return false;
+    const int r = DigitsValue(ref.sliced(i));
+    if (r < 1 || r > kMaxRow) return false;
+    row = r;
+    col = c;
+    return true;
+  }
+
+  static QStringView TypeName(QByteArrayView t, QString& other) {
+    if (t.isEmpty()) return {};
+    if (t == "s") return u"s";
+    if (t == "n") return u"n";
+    if (t == "str") return u"str";
+    if (t == "inlineStr") return u"inlineStr";
+    if (t == "b") return u"b";
+    if (t == "e") return u"e";
+    if (t == "d") return u"d";
+    other = QString::fromUtf8(t);
+    return other;
+  }
+
+  template <class Sink>
+  void fastCell(FastXml& x, int& row, int& col, Sink& sink) {
+    const QByteArrayView ref = x.attr("r");
+    if (ref.isEmpty()) {
+      if (row == 0) row = 1;
+      if (++col > kMaxCol) ThrowDamaged(path_);
+    } else if (!CellRefValue(ref, row, col)) {
+      throw FastXml::Fallback{};
+    }
+    QString otherType;
+    const QStringView type = TypeName(x.attr("t"), otherType);
+    const QByteArrayView styleText = x.attr("s");
+    const int style = styleText.isEmpty() ? 0 : DigitsValue(styleText);
+    if (style < 0) throw FastXml::Fallback{};
+    const bool shared = type == u"s";
+    QString value, inlineText;
+    bool valueText = false;  // the value has a text (a marking sink does not keep it)
+    int sharedIndex = -1;
+    for (;;) {
+      const FastXml::Tok tt = x.next();
+      if (tt == FastXml::Tok::Eof) throw FastXml::Fallback{};
+      if (tt == FastXml::Tok::End && x.name() == "c") break;
+      if (tt != FastXml::Tok::Start) continue;
+      if (x.name() == "v") {
+        for (;;) {
+          const FastXml::Tok vt = x.next();
+          if (vt == FastXml::Tok::Text) {
+            if (shared && !valueText && sharedIndex < 0 && x.textDigits(&sharedIndex)) continue;
+            if (x.textEmpty()) continue;
+            valueText = true;
+            if (!kMarksOnly<Sink> || shared) x.appendText(value);
+          } else if (vt == FastXml::Tok::End) {
+            break;
+          } else if (vt == FastXml::Tok::Start) {
+            ThrowDamaged(path_);
+          } else {
+            throw FastXml::Fallback{};
+          }
+        }
+      } else if (x.name() == "is") {
+        inlineText = fastStringItem(x, "is");
+      }
+    }
+    if (shared) {
+      if (valueText || sharedIndex < 0 || sharedIndex >= int(strings_.size())) ThrowDamaged(path_);
+      if constexpr (kMarksOnly<Sink>)
+        sink.mark(row, col, !strings_[size_t(sharedIndex)].isEmpty());
+      else
+        sink.set(row, col, strings_[size_t(sharedIndex)]);
+      return;
+    }
+    if constexpr (kMarksOnly<Sink>) {
+      // What cellText makes of a cell is empty exactly when this is.
+      sink.mark(row, col, type == u"b" || (type == u"inlineStr" ? !inlineText.isEmpty() : valueText));
+    } else {
+      sink.set(row, col, cellText(type, style, value, inlineText));
+    }
+  }
+
+  // Text of a rich or plain string element (<si>, <is>): its <t> parts, without phonetic runs.
+  static QString fastStringItem(FastXml& x, const char* endName) {
+    QString out;
+    int phonetic = 0;
+    for (;;) {
+      const FastXml::Tok tt = x.next();
+      if (tt == FastXml::Tok::Eof) throw FastXml::Fallback{};
+      if (tt == FastXml::Tok::Start) {
+        if (x.name() == "rPh") {
+          ++phonetic;
+        } else if (x.name() == "t") {
+          QString t;
+          for (;;) {
+            const FastXml::Tok ct = x.next();
+            if (ct == FastXml::Tok::Text) x.appendText(t);
+            else if (ct == FastXml::Tok::End) break;
+            else throw FastXml::Fallback{};
+          }
+          if (!phonetic) out += t;
+        }
+      } else if (tt == FastXml::Tok::End) {
+        if (x.name() == "rPh") --phonetic;
+        else if (x.name() == endName) break;
+      }
+    }
+    return DecodeEscapes(out);
+  }
+
+  template <class Sink>
+  void readCell(QXmlStreamReader& x, int& row, int& col, Sink& grid) {
     const QXmlStreamAttributes attrs = x.attributes();
     const QStringView ref = AttrOf(attrs, u"r");
     if (ref.isEmpty()) {
@@ -632,14 +1292,17 @@ private:
   // workbook, a part that unpacks beyond the bound too much data for `sheet`.
   template <class Fn>
   void parse(const QString& part, const QString& sheet, Fn&& fn) {
-    QByteArray data;
-    switch (zip_.read(part, ExcelLimits().maxPartBytes, data)) {
-      case ZipPackage::Read::TooBig: ThrowTooMuch(sheet);
-      case ZipPackage::Read::Damaged: ThrowDamaged(path_);
-      case ZipPackage::Read::Ok: break;
-    }
-    QXmlStreamReader x(data);
+    ZipPackage::PartDevice data(zip_, part, ExcelLimits().maxPartBytes);
+    if (data.failure() != ZipPackage::PartDevice::Failure::None) ThrowDamaged(path_);
+    QXmlStreamReader x(&data);
     fn(x);
+    // What the package says of the part comes first: an XML error there is the result of
+    // unpacking being cut off.
+    switch (data.finish()) {
+      case ZipPackage::PartDevice::Failure::TooBig: ThrowTooMuch(sheet);
+      case ZipPackage::PartDevice::Failure::Damaged: ThrowDamaged(path_);
+      case ZipPackage::PartDevice::Failure::None: break;
+    }
     if (x.hasError()) ThrowDamaged(path_);
   }
 
@@ -1006,7 +1669,7 @@ public:
   };
   const std::vector<Sheet>& sheets() const { return sheets_; }
 
-  ExcelSheet read(const Sheet& sheet) {
+  void readRows(const Sheet& sheet, const ExcelColumnsFn& onColumns, const ExcelRowFn& onRow) {
     if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(sheet.index)) != FREEXL_OK)
       ThrowDamaged(path_);
     unsigned int rows = 0;
@@ -1024,7 +1687,7 @@ public:
     // Formula results, booleans and errors as an office suite shows them, over what freexl
     // made of them (nothing, or 1 and 0).
     for (BiffStream::Cell& c : biff_.cellsOf(sheet.name)) grid.set(c.row + 1, c.col + 1, std::move(c.text));
-    return Layout(grid, sheet.name);
+    LayoutEach(grid, sheet.name, onColumns, onRow);
   }
 
 private:
@@ -1097,15 +1760,69 @@ QStringList ExcelSheetNames(const QString& path) {
   return names;
 }
 
-ExcelSheet ReadExcelSheet(const QString& path, const QString& sheetName) {
+void ReadExcelRows(const QString& path, const QString& sheetName, const ExcelColumnsFn& onColumns,
+                   const ExcelRowFn& onRow) {
   if (KindOf(path) == BookKind::Xls) {
     XlsBook book(path);
     const auto* sheet = FindSheet(book.sheets(), sheetName);
     if (!sheet) ThrowNoSheet(sheetName);
-    return book.read(*sheet);
+    book.readRows(*sheet, onColumns, onRow);
+    return;
   }
   XlsxPackage book(path);
   const auto* sheet = FindSheet(book.sheets(), sheetName);
   if (!sheet) ThrowNoSheet(sheetName);
-  return book.readSheet(*sheet);
+  book.readRows(*sheet, onColumns, onRow);
+}
+
+ExcelSheet ReadExcelSheet(const QString& path, const QString& sheetName) {
+  ExcelSheet out;
+  ReadExcelRows(
+      path, sheetName, [&](const QStringList& columns) { out.columns = columns; },
+      [&](const QStringList& row) {
+        out.rows.push_back(row);
+        return true;
+      });
+  return out;
+}
+
+namespace {
+
+[[noreturn]] void ThrowChanged(const QString& path) {
+  throw AppError(QStringLiteral("Excel文件在打开后已被修改，请重新打开：%1").arg(Shown(path)));
+}
+
+// What tells a workbook file changed: its size and time of change.
+std::pair<qint64, qint64> FileStamp(const QString& path) {
+  const QFileInfo info(path);
+  return {info.exists() ? info.size() : -1, info.lastModified().toMSecsSinceEpoch()};
+}
+
+}  // namespace
+
+ExcelRows ExcelRows::FromFile(const QString& path, const QString& sheetName) {
+  ExcelRows out;
+  out.path_ = path;
+  out.sheetName_ = sheetName;
+  std::tie(out.size_, out.modified_) = FileStamp(path);
+  ReadExcelRows(
+      path, sheetName, [&](const QStringList& columns) { out.columns_ = columns; },
+      [](const QStringList&) { return false; });
+  return out;
+}
+
+void ExcelRows::forEach(const ExcelRowFn& fn) const {
+  if (held_) {
+    for (const QStringList& row : held_->rows)
+      if (!fn(row)) return;
+    return;
+  }
+  if (path_.isEmpty()) return;
+  if (FileStamp(path_) != std::make_pair(size_, modified_)) ThrowChanged(path_);
+  ReadExcelRows(
+      path_, sheetName_,
+      [&](const QStringList& columns) {
+        if (columns != columns_) ThrowChanged(path_);
+      },
+      fn);
 }

@@ -154,6 +154,35 @@ TEST_F(GoodsImportTest, NothingListedOrAFailureHalfwayWritesNothing) {
   EXPECT_EQ(ImportStatuses(), QStringList({"", ""}));
 }
 
+TEST_F(GoodsImportTest, AWorkbookReadRowByRowImportsAndAChangedOneIsRefusedWhole) {
+  const TGoodsImportOptions opt = inDefaultClass();
+  const QString path = book("streamed.xlsx", {{"商品名称", "单位", "预设进价"}, {"甲", "个", 1.5}, {"", "个", 1.0}, {"乙", "箱", 2.0}});
+  const ExcelRows streamed = OpenImportSheet(path);
+  EXPECT_EQ(streamed.columns(), QStringList({"商品名称", "单位", "预设进价"}));
+  ClearImportBinding();
+  BindImportColumns("tzb_goods", streamed.columns());
+  EXPECT_EQ(ListGoodsRows(streamed, opt, true), 2);
+  const TImportCount n = ImportGoods(streamed, opt);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_DOUBLE_EQ(QueryValue("select g_jj from tzb_goods where g_name='乙'").toDouble(), 2);
+  EXPECT_EQ(QueryScalar("select dw_name from tzb_goods where g_name='乙'"), "箱");
+
+  // The workbook is saved again between listing and importing: the listed rows no longer
+  // stand for its rows, so nothing of it is imported.
+  const ExcelRows listed = OpenImportSheet(book("changed.xlsx", {{"商品名称", "单位"}, {"丙", "个"}}));
+  ListGoodsRows(listed, opt, true);
+  book("changed.xlsx", {{"商品名称", "单位"}, {"丁", "个"}, {"戊", "个"}});
+  const int goodsBefore = RowCount("tzb_goods");
+  try {
+    ImportGoods(listed, opt);
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().startsWith("Excel文件在打开后已被修改")) << e.message().toStdString();
+  }
+  EXPECT_EQ(RowCount("tzb_goods"), goodsBefore);
+  EXPECT_EQ(ImportStatuses(), QStringList({""}));
+}
+
 // ---------------------------------------------------------------- prices, shelves, extra units
 
 namespace {

@@ -491,3 +491,163 @@ TEST(ExcelRead, NumberCellsReadAsTheirValueWhateverTheWriterWrote) {
   for (int i = 0; i < raw.size(); ++i)
     EXPECT_EQ(s.rows[0].value(i), ExcelNumberText(raw[i].trimmed().toDouble())) << raw[i].toStdString();
 }
+
+namespace {
+
+struct StreamedSheet {
+  bool columnsSeen = false;
+  ExcelSheet sheet;
+};
+
+// Reads the sheet through the streaming form, stopping after `stopAfter` rows (-1: never).
+StreamedSheet StreamSheet(const QString& path, const QString& name, int stopAfter = -1) {
+  StreamedSheet out;
+  ReadExcelRows(
+      path, name,
+      [&](const QStringList& columns) {
+        out.columnsSeen = true;
+        out.sheet.columns = columns;
+      },
+      [&](const QStringList& row) {
+        out.sheet.rows.push_back(row);
+        return stopAfter < 0 || int(out.sheet.rows.size()) < stopAfter;
+      });
+  return out;
+}
+
+}  // namespace
+
+TEST(ExcelRead, RowsStreamOneByOneAndStopWhenAsked) {
+  QTemporaryDir dir;
+  for (bool inlineStrings : {false, true}) {
+    const QString path = dir.filePath(inlineStrings ? "inline.xlsx" : "shared.xlsx");
+    ASSERT_TRUE(WriteSampleXlsx(path, inlineStrings));
+    const StreamedSheet all = StreamSheet(path, "商品");
+    EXPECT_EQ(all.sheet.columns, kGoodsColumns);
+    EXPECT_EQ(all.sheet.rows, kGoodsRows);
+    const StreamedSheet two = StreamSheet(path, "商品", 2);
+    EXPECT_EQ(two.sheet.rows, std::vector<QStringList>(kGoodsRows.begin(), kGoodsRows.begin() + 2));
+    // A sheet that starts lower and further right.
+    EXPECT_EQ(StreamSheet(path, "Sheet2").sheet.rows, std::vector<QStringList>({{"梨", "", ""}, {"08:30:00", "", "7"}}));
+  }
+  const QString xls = dir.filePath("old.xls");
+  ASSERT_TRUE(WriteXlsWorkbook(xls, {{"S", {{0, 0, QString("a")}, {0, 1, QString("b")}, {1, 0, 1.0}, {3, 1, 2.5}}}}));
+  const StreamedSheet old = StreamSheet(xls, "S");
+  EXPECT_EQ(old.sheet.columns, QStringList({"a", "b"}));
+  EXPECT_EQ(old.sheet.rows, std::vector<QStringList>({{"1", ""}, {"", ""}, {"", "2.5"}}));
+  EXPECT_EQ(StreamSheet(xls, "S", 1).sheet.rows.size(), 1u);
+
+  // A sheet without cells: no columns, no rows.
+  const QString empty = dir.filePath("empty.xlsx");
+  ASSERT_TRUE(WriteStoredZip(empty, PackageWithSheet(SheetXml(R"(<row r="3"><c r="B3" s="1"/></row>)"))));
+  const StreamedSheet none = StreamSheet(empty, "数据");
+  EXPECT_TRUE(none.columnsSeen);
+  EXPECT_TRUE(none.sheet.columns.isEmpty());
+  EXPECT_TRUE(none.sheet.rows.empty());
+}
+
+TEST(ExcelRead, DamageAnywhereInTheSheetIsFoundBeforeTheFirstRow) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("late.xlsx");
+  QByteArray rows;
+  for (int r = 1; r <= 2000; ++r) rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%1</v></c></row>").arg(r).toUtf8();
+  const QString damaged = QStringLiteral("Excel文件已损坏或格式不正确：%1").arg(QDir::toNativeSeparators(path));
+
+  // Broken XML at the end, a cell reference that is no reference, and a byte changed in a
+  // stored part (only its checksum tells).
+  QByteArray badCrc = MakeStoredZip(PackageWithSheet(SheetXml(rows)));
+  badCrc.replace("<v>1999</v>", "<v>1899</v>");
+  const std::vector<std::pair<const char*, QByteArray>> cases = {
+      {"cut off", MakeStoredZip(PackageWithSheet(SheetXml(rows).chopped(20)))},
+      {"bad reference", MakeStoredZip(PackageWithSheet(SheetXml(rows + R"(<row r="2001"><c r="1A"><v>1</v></c></row>)")))},
+      {"checksum", badCrc},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    bool columnsSeen = false;
+    int rowsSeen = 0;
+    const QString e = ErrorOf([&] {
+      ReadExcelRows(
+          path, "数据", [&](const QStringList&) { columnsSeen = true; },
+          [&](const QStringList&) {
+            ++rowsSeen;
+            return true;
+          });
+    });
+    EXPECT_EQ(e, damaged);
+    EXPECT_FALSE(columnsSeen);
+    EXPECT_EQ(rowsSeen, 0);
+  }
+}
+
+TEST(ExcelRead, WorksheetXmlReadsTheSameHoweverItIsSpelled) {
+  // Each sheet is read as it stands and once more with a document type declaration, which
+  // sends it through the general XML reader: both readings give the same sheet.
+  struct Case {
+    const char* what;
+    QByteArray xml;
+    QStringList columns;
+    std::vector<QStringList> rows;
+  };
+  const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::vector<Case> cases = {
+      {"prefixed names",
+       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><x:worksheet xmlns:x=")" + ns +
+           R"("><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>名</x:t></x:is></x:c>)"
+           R"(<x:c r="B1" t="s"><x:v>0</x:v></x:c></x:row><x:row r="2"><x:c r="B2"><x:v>3</x:v></x:c></x:row>)"
+           R"(</x:sheetData></x:worksheet>)",
+       {"名", "代码"},
+       {{"", "3"}}},
+      {"comments, instructions, blanks and quotes",
+       "<?xml version='1.0' encoding='utf-8'?>\n<!-- written by hand -->\n<worksheet xmlns=\"" + ns +
+           "\">\n  <sheetData>\n    <row r = \"1\" >\n      <c r='A1' t='inlineStr'><is><t>a</t></is></c>"
+           "<?keep going?><!-- <c r=\"B1\"><v>9</v></c> -->\n    </row>\n    <row>\n      <c><v>1</v></c>\n"
+           "      <c t=\"inlineStr\" ><is><t xml:space=\"preserve\"> b </t></is></c>\n    </row>\n  </sheetData>\n"
+           "</worksheet>\n",
+       {"a", "F2"},
+       {{"1", " b "}}},
+      {"references, sections and line ends",
+       SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lt;A&amp;B&gt; &#x4E2D;&#25991;</t></is></c>"
+                "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[x<y&z]]></t></is></c></row>"
+                "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>A1&amp;\"x\"</f><v>ab&quot;c</v></c>"
+                "<c r=\"B2\" t=\"inlineStr\"><is><t>一\r\n二\r三</t></is></c></row>"),
+       {"<A&B> 中文", "x<y&z"},
+       {{"ab\"c", "一\n二\n三"}}},
+      {"empty, boolean, error and rich cells",
+       SheetXml(R"(<row r="1"><c r="A1" t="s"><v> 0 </v></c><c r="B1" s="1"/><c r="C1"><v></v></c>)"
+                R"(<c r="D1" t="b"><v>1</v></c></row><row r="2"><c r="A2" t="e"><v>#N/A</v></c>)"
+                R"(<c r="B2" t="inlineStr"><is><r><t>红</t></r><r><rPr><b/></rPr><t>色</t></r>)"
+                R"(<rPh sb="0" eb="1"><t>ホン</t></rPh></is></c><c r="D2" t="b"><v>0</v></c></row>)"),
+       {"代码", "F2", "F3", "TRUE"},
+       {{"#N/A", "红色", "", "FALSE"}}},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("spelled.xlsx");
+  for (const Case& c : cases) {
+    QByteArray withType = c.xml;
+    const qsizetype root = withType.indexOf("<", withType.startsWith("<?") ? withType.indexOf("?>") : 0);
+    withType.insert(root, "<!DOCTYPE worksheet>");
+    for (const QByteArray& xml : {c.xml, withType}) {
+      SCOPED_TRACE(std::string(c.what) + (xml == c.xml ? "" : ", with a document type"));
+      ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(xml)));
+      const ExcelSheet s = ReadExcelSheet(path, "数据");
+      EXPECT_EQ(s.columns, c.columns);
+      EXPECT_EQ(s.rows, c.rows);
+    }
+  }
+
+  // Malformed XML is a damaged workbook either way.
+  for (const QByteArray& rows : {QByteArray(R"(<row r="1"><c r="A1"><v>1</v></row>)"),
+                                 QByteArray(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&bogus;</t></is></c></row>)"),
+                                 QByteArray(R"(<row r="1"><c r="A1" t="s"><v>0<b/></v></c></row>)")}) {
+    const QByteArray xml = SheetXml(rows);
+    QByteArray withType = xml;
+    withType.insert(withType.indexOf("?>") + 2, "<!DOCTYPE worksheet>");
+    for (const QByteArray& spelled : {xml, withType}) {
+      SCOPED_TRACE(spelled.toStdString());
+      ASSERT_TRUE(WriteStoredZip(path, PackageWithSheet(spelled)));
+      EXPECT_TRUE(ErrorOf([&] { ReadExcelSheet(path, "数据"); }).startsWith("Excel文件已损坏或格式不正确："));
+    }
+  }
+}
