@@ -490,7 +490,7 @@ QString cachedHistory(int rows) {
 
 void print(const char* label, const Pair& p) {
   if (p.approval.ms.empty()) {
-    std::printf("  %-22s every approval refused (%d)\n", label, p.refused);
+    std::printf("  %-22s every approval refused for want of stock (%d)\n", label, p.refused);
     return;
   }
   const double n = double(p.approval.ms.size());
@@ -520,7 +520,8 @@ int main(int argc, char** argv) {
   const bool noFlush = qgetenv("LD_PRELOAD").contains("eatmydata");
   std::printf("Approval of a %d-line sale (ApproveSalesDoc), %d goods x %d warehouses, %d documents per case;\n"
               "floor: the approval's own statements and values run through the bare SQLite C interface on a twin\n"
-              "database with the same durability. Figures: mean / median / worst; flushes per approval.%s\n",
+              "database with the same durability. Figures: mean / median / worst; flushes per approval (the commit's\n"
+              "own and SQLite's automatic checkpoints, which fold the log every 1000 pages).%s\n",
               kLines, kGoods, kWarehouses, kDocs, noFlush ? "\nFlushes taken out (eatmydata)." : "");
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
   if (stages) posting::SetCheckpointHook(stageHook);
