@@ -3,9 +3,9 @@
 // against its floor in the same run: the very statements the approval ran (the same reads and
 // writes, with the same values, read row by row as far as the approval read them) replayed
 // through the bare SQLite C interface on a twin of the database, with the same durability
-// (WAL, synchronous=FULL, SQLite's automatic checkpoint). Each document is first written as a
-// draft to both databases, so the twin stays equal to the programs' database. The flushes
-// (xSync calls SQLite asks of the file system) are counted for both.
+// (WAL, synchronous=FULL, SQLite's automatic checkpoint at the same log size). Each document
+// is first written as a draft to both databases, so the twin stays equal to the programs'
+// database. The flushes (xSync calls SQLite asks of the file system) are counted for both.
 //
 //   bench_posting [sizes...]      default: 0 100000 1000000
 //   eatmydata bench_posting ...   the same with the flushes taken out
@@ -183,14 +183,14 @@ struct Value {
 // The bare SQLite connection to the twin database that runs the traced statements.
 class Floor {
 public:
-  explicit Floor(const QString& path) {
+  Floor(const QString& path, int checkpointPages) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot open the twin database for the floor");
     sqlite3_busy_timeout(db_, 8000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA cache_size=-32768");  // the page cache the programs' connection has
-    sqlite3_wal_autocheckpoint(db_, 1000);
+    sqlite3_wal_autocheckpoint(db_, checkpointPages);  // as the programs' connection has it
   }
   ~Floor() {
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
   std::printf("Approval of a %d-line sale (ApproveSalesDoc), %d goods x %d warehouses, %d documents per case;\n"
               "floor: the approval's own statements and values run through the bare SQLite C interface on a twin\n"
               "database with the same durability. Figures: mean / median / worst; flushes per approval (the commit's\n"
-              "own and SQLite's automatic checkpoints, which fold the log every 1000 pages).%s\n",
+              "own and SQLite's automatic checkpoints, which fold the log at a size).%s\n",
               kLines, kGoods, kWarehouses, kDocs, noFlush ? "\nFlushes taken out (eatmydata)." : "");
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
   if (stages) posting::SetCheckpointHook(stageHook);
@@ -557,7 +557,7 @@ int main(int argc, char** argv) {
     const QString twin = dir.path() + QStringLiteral("/data/floor.db");
     if (!QFile::copy(dm.databasePath(), twin)) throw std::runtime_error("cannot copy the database for the floor");
     const double buildS = build.elapsed() / 1000.0;
-    Floor floor(twin);
+    Floor floor(twin, QueryValue(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt());
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     const QString back = QDate::currentDate().addDays(-30).toString("yyyy-MM-dd");
     const double after = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq>=?"), {back});

@@ -393,11 +393,13 @@ sqlite3* TF_DataModule::handle() {
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) throw AppError(QStringLiteral("数据库未连接！"));
     handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!handle_) throw AppError(QStringLiteral("数据库未连接！"));
-    // The write-ahead log is folded by SQLite itself when a commit leaves it beyond 1000 pages
-    // (its automatic checkpoint). Folding after every commit made each approval cost two
-    // flushes: the next write restarts the folded log and syncs its header before the commit's
-    // own sync. Now a commit syncs once, and a checkpoint comes every few dozen approvals.
-    sqlite3_wal_autocheckpoint(handle_, 1000);
+    // The write-ahead log is folded by SQLite itself when a commit leaves it beyond 4000 pages
+    // (its automatic checkpoint, at 16 MB). Folding after every commit made each approval cost
+    // two flushes: the next write restarts the folded log and syncs its header before the
+    // commit's own sync. Now a commit syncs once; a checkpoint (three flushes: the log, the
+    // database, the next restart) comes every few hundred pages' worth of approvals, and a
+    // larger log lets it write each often-changed index page back once for many approvals.
+    sqlite3_wal_autocheckpoint(handle_, 4000);
     // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
     // default of 2 MB makes every approval read them again from the file).
     sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);

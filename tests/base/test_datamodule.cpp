@@ -73,11 +73,11 @@ TEST(DataModule, CommitFlushesOnceAndTheLogIsFoldedBySQLite) {
   const QString path = db.dm().databasePath();
   const qint64 size = QFileInfo(path).size();
   {
-    Transaction tx;  // some 5 MB: beyond the log size at which SQLite folds it
-    for (int i = 0; i < 2000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
+    Transaction tx;  // some 20 MB: beyond the log size at which SQLite folds it
+    for (int i = 0; i < 8000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
     tx.commit();
   }
-  EXPECT_GT(QFileInfo(path).size(), size + 4000000);
+  EXPECT_GT(QFileInfo(path).size(), size + 19000000);
   EXPECT_EQ(QueryScalar("PRAGMA synchronous"), "2");  // FULL: a posted document survives a power cut
 }
 
