@@ -1,14 +1,20 @@
 // Times the approval of 10-line sales on stock ledgers of growing size (1,000 goods, 5
-// warehouses), for sales dated today and sales dated 30 days back, against the floor: the bare
-// SQLite writes of the very rows each approval inserted or changed, replayed through the
-// SQLite C interface in one transaction with the same durable commit (synchronous=FULL).
+// warehouses), dated today and 30 days back, with the stock check on (as a shop runs) and off,
+// against its floor in the same run: the very statements the approval ran (the same reads and
+// writes, with the same values, read row by row as far as the approval read them) replayed
+// through the bare SQLite C interface on a twin of the database, with the same durability
+// (WAL, synchronous=FULL, SQLite's automatic checkpoint at the same log size). Each document
+// is first written as a draft to both databases, so the twin stays equal to the programs'
+// database. The flushes (xSync calls SQLite asks of the file system) are counted for both.
 //
 //   bench_posting [sizes...]      default: 0 100000 1000000
+//   eatmydata bench_posting ...   the same with the flushes taken out
 //
-// QW_BENCH_DOCS sets the documents per date (default 40). Histories are cached in the folder
+// QW_BENCH_DOCS sets the documents per case (default 40). Histories are cached in the folder
 // bench_cache beside the program, so that the 1M-row ledger is built only once.
 #include "benchkit.h"
 #include "base/datamodule.h"
+#include "base/datamodulesync.h"
 #include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/outsourcingpost.h"
@@ -139,123 +145,27 @@ void history(int rows, std::mt19937& rng) {
   tx.commit();
 }
 
-double cpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+// ---------------------------------------------------------------- the floor
 
-// ---------------------------------------------------------------- what an approval wrote
-
-struct RowWrite {
-  QString table;
-  qint64 id = 0;  // 0: an insert
-  QStringList columns;
-  QVariantList values;
-};
-
-using RowImages = std::map<std::pair<QString, qint64>, std::pair<QStringList, QVariantList>>;
-
-struct Watch {
-  QString table, where;
-  QVariantList params;
-};
-
-// The rows a sale's approval may change, read whole: later ledger rows of its goods in its
-// warehouse, their stock and goods rows, the document, the month rows of the warehouse, the
-// customer's and the account's later rows, the customer and the handler.
-std::vector<Watch> watched(const QString& no, const QString& date, const QString& warehouse,
-                           const QString& customer, const QStringList& goods) {
-  QString in;
-  QVariantList g;
-  for (const QString& s : goods) {
-    in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-    g << s;
-  }
-  in = QStringLiteral("(") + in + QStringLiteral(")");
-  return {{"tzb_goodslist", QStringLiteral("ck_sn=? and gl_kdrq>=? and g_sn in ") + in,
-           QVariantList{warehouse, date} + g},
-          {"tzb_kcsp", QStringLiteral("g_sn in ") + in, g},
-          {"tzb_goods", QStringLiteral("g_sn in ") + in, g},
-          {"tzb_lsxsd", "gl_djh=?", {no}},
-          {"tzb_lsxssp", "gl_djh=?", {no}},
-          {"tzb_kcjs", "ck_sn=?", {warehouse}},
-          {"tzb_ysyfk", "k_ghskh=? and k_rq>=?", {customer, date}},
-          {"tzb_xjyh", "xj_kmmc=? and xj_rq>=?", {QString::fromUtf8(kAccounts[0]), date}},
-          {"tzb_khxx", "kh_sn=?", {customer}},
-          {"tzb_user", "u_sn=?", {"100001"}}};
-}
-
-RowImages readImages(const std::vector<Watch>& ws) {
-  RowImages out;
-  for (const Watch& w : ws) {
-    TQuery q;
-    OpenQuery(q, QStringLiteral("select * from ") + w.table + QStringLiteral(" where ") + w.where, w.params);
-    const int idCol = q.columnIndex(QStringLiteral("id"));
-    for (const QVariantList& r : q.rows()) out[{w.table, r.value(idCol).toLongLong()}] = {q.columns(), r};
-  }
-  return out;
-}
-
-std::map<QString, qint64> maxIds() {
-  std::map<QString, qint64> m;
-  for (const QString& t : AllTablesInOrder())
-    m[t] = QueryValue(QStringLiteral("select coalesce(max(id),0) from ") + t).toLongLong();
-  return m;
-}
-
-bool sameValue(const QVariant& a, const QVariant& b) {
-  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
-  return a.toString() == b.toString();
-}
-
-// Every row inserted since `before` (without its id) and every watched row whose values changed
-// (only the changed columns).
-std::vector<RowWrite> writesOf(const std::map<QString, qint64>& before, const RowImages& was, const RowImages& now) {
-  std::vector<RowWrite> out;
-  for (const auto& [table, id] : before) {
-    TQuery q;
-    OpenQuery(q, QStringLiteral("select * from ") + table + QStringLiteral(" where id>? order by id"), {id});
-    for (const QVariantList& r : q.rows()) {
-      RowWrite w{table, 0, {}, {}};
-      for (int c = 0; c < q.fieldCount(); ++c) {
-        if (q.fieldName(c).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) continue;
-        w.columns << q.fieldName(c);
-        w.values << r.value(c);
-      }
-      out.push_back(std::move(w));
-    }
-  }
-  for (const auto& [key, image] : now) {
-    if (key.second > before.at(key.first)) continue;  // inserted, counted above
-    auto old = was.find(key);
-    RowWrite w{key.first, key.second, {}, {}};
-    for (int c = 0; c < image.first.size(); ++c) {
-      if (old != was.end() && sameValue(old->second.second.value(c), image.second.value(c))) continue;
-      w.columns << image.first[c];
-      w.values << image.second.value(c);
-    }
-    if (!w.columns.isEmpty()) out.push_back(std::move(w));
-  }
-  return out;
-}
+using Trace = std::vector<TF_DataModule::TraceEntry>;
 
 // A value ready for binding.
 struct Value {
-  enum Kind { Null, Int, Real, Text } kind = Null;
+  enum Kind { Null, Int, Real, Text, Blob } kind = Null;
   qint64 i = 0;
   double d = 0;
-  QByteArray text;
+  QByteArray bytes;
   static Value of(const QVariant& v) {
     Value x;
     if (v.isNull()) return x;
     switch (v.typeId()) {
       case QMetaType::Int:
+      case QMetaType::Bool:
       case QMetaType::LongLong:
-      case QMetaType::UInt:
-      case QMetaType::ULongLong: x.kind = Int; x.i = v.toLongLong(); break;
+      case QMetaType::UInt: x.kind = Int; x.i = v.toLongLong(); break;
       case QMetaType::Double: x.kind = Real; x.d = v.toDouble(); break;
-      default: x.kind = Text; x.text = v.toString().toUtf8();
+      case QMetaType::QByteArray: x.kind = Blob; x.bytes = v.toByteArray(); break;
+      default: x.kind = Text; x.bytes = v.toString().toUtf8();
     }
     return x;
   }
@@ -264,64 +174,72 @@ struct Value {
       case Null: sqlite3_bind_null(st, n); break;
       case Int: sqlite3_bind_int64(st, n, i); break;
       case Real: sqlite3_bind_double(st, n, d); break;
-      case Text: sqlite3_bind_text(st, n, text.constData(), int(text.size()), SQLITE_STATIC); break;
+      case Text: sqlite3_bind_text(st, n, bytes.constData(), int(bytes.size()), SQLITE_STATIC); break;
+      case Blob: sqlite3_bind_blob(st, n, bytes.constData(), int(bytes.size()), SQLITE_STATIC); break;
     }
   }
 };
 
-// The bare SQLite connection that replays the rows.
+// The bare SQLite connection to the twin database that runs the traced statements.
 class Floor {
 public:
-  explicit Floor(const QString& path) {
+  Floor(const QString& path, int checkpointPages) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      throw std::runtime_error("cannot open the database for the floor");
-    exec("PRAGMA synchronous=FULL");
-    exec("PRAGMA wal_autocheckpoint=0");  // checkpoints run when idle, as in the programs
-    exec("PRAGMA cache_size=-32768");     // the page cache the programs' connection has
+      throw std::runtime_error("cannot open the twin database for the floor");
     sqlite3_busy_timeout(db_, 8000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA cache_size=-32768");  // the page cache the programs' connection has
+    sqlite3_wal_autocheckpoint(db_, checkpointPages);  // as the programs' connection has it
   }
   ~Floor() {
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     sqlite3_close(db_);
   }
 
-  // One transaction with the same rows, committed durably; returns its milliseconds. The
-  // statements are prepared and the values converted before the clock starts.
-  double replay(const std::vector<RowWrite>& writes) {
-    struct Step {
-      sqlite3_stmt* st;
-      std::vector<Value> values;
-      qint64 id;
-    };
+  struct Step {
+    sqlite3_stmt* st;
+    std::vector<Value> values;
+    int rows;  // -1: to the end
+  };
+  // The statements compiled and the values converted: not part of the timing.
+  std::vector<Step> prepare(const Trace& trace) {
     std::vector<Step> steps;
-    for (const RowWrite& w : writes) {
-      QString sql;
-      if (w.id == 0) {
-        QString marks;
-        for (int i = 0; i < w.columns.size(); ++i) marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-        sql = QStringLiteral("insert into ") + w.table + QStringLiteral(" (") + w.columns.join(',') +
-              QStringLiteral(") values (") + marks + QStringLiteral(")");
-      } else {
-        sql = QStringLiteral("update ") + w.table + QStringLiteral(" set ") + w.columns.join(QStringLiteral("=?,")) +
-              QStringLiteral("=? where id=?");
-      }
-      Step step{statement(sql), {}, w.id};
-      for (const QVariant& v : w.values) step.values.push_back(Value::of(v));
+    steps.reserve(trace.size());
+    for (const auto& e : trace) {
+      Step step{statement(e.sql), {}, e.rows};
+      for (const QVariant& v : e.params) step.values.push_back(Value::of(v));
       steps.push_back(std::move(step));
     }
+    return steps;
+  }
+  // Runs the steps; every cell of every row stepped is read as SQLite holds it.
+  double run(const std::vector<Step>& steps) {
     QElapsedTimer t;
     t.start();
-    exec("BEGIN IMMEDIATE");
+    qint64 sink = 0;
     for (const Step& step : steps) {
       int i = 1;
       for (const Value& v : step.values) v.bind(step.st, i++);
-      if (step.id != 0) sqlite3_bind_int64(step.st, i, step.id);
-      if (sqlite3_step(step.st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+      const int n = sqlite3_column_count(step.st);
+      int rc = SQLITE_DONE, stepped = 0;
+      while ((step.rows < 0 || stepped < step.rows) && (rc = sqlite3_step(step.st)) == SQLITE_ROW) {
+        ++stepped;
+        for (int c = 0; c < n; ++c) switch (sqlite3_column_type(step.st, c)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(step.st, c); break;
+            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(step.st, c)); break;
+            case SQLITE_TEXT: sink += sqlite3_column_bytes(step.st, c) + *sqlite3_column_text(step.st, c); break;
+            case SQLITE_BLOB: sink += sqlite3_column_bytes(step.st, c); break;
+            default: break;
+          }
+      }
+      if (step.rows < 0 && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
       sqlite3_reset(step.st);
     }
-    exec("COMMIT");
+    sink_ += sink;
     return t.nsecsElapsed() / 1e6;
   }
+  void replay(const Trace& trace) { run(prepare(trace)); }
 
 private:
   void exec(const char* sql) {
@@ -337,13 +255,14 @@ private:
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* st = nullptr;
     const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in " + u.toStdString());
     statements_[sql] = st;
     return st;
   }
   sqlite3* db_ = nullptr;
   std::map<QString, sqlite3_stmt*> statements_;
+  volatile qint64 sink_ = 0;
 };
 
 // ---------------------------------------------------------------- the timed runs
@@ -351,16 +270,13 @@ private:
 struct Stats {
   std::vector<double> ms;
   double cpu = 0;
+  long flushes = 0;
   double mean() const {
     double s = 0;
     for (double v : ms) s += v;
     return ms.empty() ? 0 : s / ms.size();
   }
-  double median() const {
-    std::vector<double> v = ms;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  }
+  double median() const { return Median(ms); }
   double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
@@ -369,88 +285,113 @@ std::map<std::string, double> gStageMs;
 QElapsedTimer gStageClock;
 void stageHook(const char* step) { gStageMs[step] += gStageClock.nsecsElapsed() / 1e6; }
 
-// Lets the work that the programs do between two operator actions run (the idle checkpoint).
+// Lets the work that the programs do between two operator actions run.
 void idle() { QCoreApplication::processEvents(); }
-
-bool gApprovalsOnly = false;  // QW_BENCH_PROFILE=1: approvals only, no floor
 
 struct Pair {
   Stats approval, floor;
-  int rowsWritten = 0;
+  int statements = 0;  // per approval
+  int refused = 0;
 };
 
-Pair postSales(const QString& date, std::mt19937& rng, Floor& floor) {
+double cpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Runs work on the programs' database and then the same statements on the twin, untimed.
+void mirrored(TF_DataModule& dm, Floor& floor, const std::function<void()>& work) {
+  Trace t;
+  dm.setTrace(&t);
+  try {
+    work();
+  } catch (...) {
+    dm.setTrace(nullptr);
+    throw;
+  }
+  dm.setTrace(nullptr);
+  floor.replay(t);
+}
+
+// One approval timed, then its statements timed on the twin. False: the approval refused.
+bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function<void()>& approve) {
+  Trace t;
+  dm.setTrace(&t);
+  QElapsedTimer clock;
+  const long f0 = syncCount::Flushes();
+  const double c0 = cpuMs();
+  clock.start();
+  gStageClock.start();
+  bool ok = true;
+  try {
+    approve();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  const double ms = clock.nsecsElapsed() / 1e6;
+  const double cpu = cpuMs() - c0;
+  const long flushes = syncCount::Flushes() - f0;
+  dm.setTrace(nullptr);
+  idle();
+  const std::vector<Floor::Step> steps = floor.prepare(t);
+  const long g0 = syncCount::Flushes();
+  const double d0 = cpuMs();
+  const double floorMs = floor.run(steps);
+  const double floorCpu = cpuMs() - d0;
+  const long floorFlushes = syncCount::Flushes() - g0;
+  if (!ok) {
+    ++r.refused;
+    return false;
+  }
+  r.approval.ms.push_back(ms);
+  r.approval.cpu += cpu;
+  r.approval.flushes += flushes;
+  r.floor.ms.push_back(floorMs);
+  r.floor.cpu += floorCpu;
+  r.floor.flushes += floorFlushes;
+  r.statements += int(t.size());
+  return true;
+}
+
+void averageOver(Pair& r) {
+  const int n = std::max<int>(1, int(r.approval.ms.size()));
+  r.approval.cpu /= n;
+  r.floor.cpu /= n;
+  r.statements /= n;
+}
+
+Pair postSales(TF_DataModule& dm, const QString& date, std::mt19937& rng, Floor& floor) {
   Pair r;
   std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1), cust(0, kCustomers - 1);
   const QString stem = QStringLiteral("XS") + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
+  static int serial = 10001;  // each case its own numbers
   for (int d = 0; d < kDocs; ++d) {
-    const QString no = stem + QString::number(10001 + d);
+    const QString no = stem + QString::number(serial++);
     const QString w = warehouseSn(wh(rng));
     const QString customer = customerSn(cust(rng));
-    double total = 0;
-    QStringList docGoods;
-    {
+    qint64 id = 0;
+    mirrored(dm, floor, [&] {
       Transaction draft;  // the draft as the form writes it; not part of the timing
+      double total = 0;
       for (int l = 0; l < kLines; ++l) {
         const double q = 1 + rng() % 3, price = 12;
         total += q * price;
-        docGoods << goodsSn(goods(rng));
-        posting::InsertRow("tzb_lsxssp", {{"gl_djh", no}, {"g_sn", docGoods.last()}, {"ls_sl", q}, {"ls_zsl", q},
+        posting::InsertRow("tzb_lsxssp", {{"gl_djh", no}, {"g_sn", goodsSn(goods(rng))}, {"ls_sl", q}, {"ls_zsl", q},
                                           {"g_zhxs", 1}, {"ls_dj", price}, {"ls_taxdj", price}, {"ls_je", q * price},
                                           {"ls_zje", q * price}, {"ls_cbj", 5}, {"ls_zcb", q * 5}, {"ls_cksl", q},
                                           {"ls_dzl", 1}, {"a_name", "admin"}});
       }
+      id = posting::InsertRow("tzb_lsxsd", {{"gl_djh", no}, {"kh_sn", customer}, {"ck_sn", w}, {"ls_xsrq", date},
+                                            {"ls_yfje", total}, {"ls_sfje", total}, {"u_sn", "100001"},
+                                            {"a_name", "admin"}, {"ls_status", 0}, {"ls_jsfs", 1}, {"ls_kmmc", "现金"}});
       draft.commit();
-    }
-    const qint64 id = [&] {
-      Transaction tx;
-      const qint64 i = posting::InsertRow("tzb_lsxsd", {{"gl_djh", no}, {"kh_sn", customer}, {"ck_sn", w},
-                                                        {"ls_xsrq", date}, {"ls_yfje", total}, {"ls_sfje", total},
-                                                        {"u_sn", "100001"}, {"a_name", "admin"}, {"ls_status", 0},
-                                                        {"ls_jsfs", 1}, {"ls_kmmc", "现金"}});
-      tx.commit();
-      return i;
-    }();
+    });
     idle();
-    if (gApprovalsOnly) {  // for a profile of the approvals alone
-      QElapsedTimer t;
-      t.start();
-      ApproveSalesDoc(id, QStringLiteral("admin"));
-      r.approval.ms.push_back(t.nsecsElapsed() / 1e6);
-      r.floor.ms.push_back(1);
-      idle();
-      continue;
-    }
-    const std::vector<Watch> ws = watched(no, date, w, customer, docGoods);
-    const std::map<QString, qint64> before = maxIds();
-    const RowImages was = readImages(ws);
-
-    QElapsedTimer t;
-    const double c0 = cpuMs();
-    t.start();
-    gStageClock.start();
-    ApproveSalesDoc(id, QStringLiteral("admin"));
-    r.approval.ms.push_back(t.nsecsElapsed() / 1e6);
-    r.approval.cpu += cpuMs() - c0;
-    idle();
-
-    const std::vector<RowWrite> writes = writesOf(before, was, readImages(ws));
-    r.rowsWritten += int(writes.size());
-    const std::map<QString, qint64> after = maxIds();
-    const double f0 = cpuMs();
-    r.floor.ms.push_back(floor.replay(writes));
-    r.floor.cpu += cpuMs() - f0;
-    // The replayed inserts are copies: take them out again (the updates wrote the same values).
-    {
-      Transaction tx;
-      for (const auto& [table, maxId] : after) ExecSql(QStringLiteral("delete from ") + table + QStringLiteral(" where id>?"), {maxId});
-      tx.commit();
-    }
+    timedApproval(dm, floor, r, [&] { ApproveSalesDoc(id, QStringLiteral("admin")); });
     idle();
   }
-  r.approval.cpu /= kDocs;
-  r.floor.cpu /= kDocs;
-  r.rowsWritten /= kDocs;
+  averageOver(r);
   return r;
 }
 
@@ -468,29 +409,6 @@ struct MaterialDoc {
       write;
   std::function<void(qint64 id)> approve;
 };
-
-// The rows a material document's approval may change: later ledger rows of its materials in
-// the material warehouse, their stock, goods and FIFO rows, the document and the month rows.
-std::vector<Watch> watchedOrder(const MaterialDoc& kind, const QString& no, const QString& date,
-                                const QString& warehouse, const QStringList& goods) {
-  QString in;
-  QVariantList g;
-  for (const QString& s : goods) {
-    in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-    g << s;
-  }
-  in = QStringLiteral("(") + in + QStringLiteral(")");
-  std::vector<Watch> w = {
-      {"tzb_goodslist", QStringLiteral("(ck_sn=? and gl_kdrq>=? and g_sn in ") + in + QStringLiteral(") or gl_djh=?"),
-       QVariantList{warehouse, date} + g + QVariantList{no}},
-      {"tzb_kcsp", QStringLiteral("g_sn in ") + in, g},
-      {"tzb_goods", QStringLiteral("g_sn in ") + in, g},
-      {"tzb_rklist", QStringLiteral("g_sn in ") + in, g},
-      {kind.headerTable, "gl_djh=?", {no}},
-      {kind.materialTable, "gl_djh=?", {no}},
-      {"tzb_kcjs", "ck_sn=?", {warehouse}}};
-  return w;
-}
 
 const MaterialDoc kOutsourcingDoc{
     "WF", "tzb_wfjgd", "tzb_wfjgdpl",
@@ -540,7 +458,8 @@ const MaterialDoc kProcessingDoc{
     [](qint64 id) { ApproveProcessingOrder(id, QStringLiteral("admin")); }};
 
 // Material documents approved with FIFO costing (each material line consumes layers).
-Pair postMaterialDocs(const MaterialDoc& kind, const QString& date, std::mt19937& rng, Floor& floor) {
+Pair postMaterialDocs(TF_DataModule& dm, const MaterialDoc& kind, const QString& date, std::mt19937& rng,
+                      Floor& floor) {
   Pair r;
   std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
   const QString stem = QString::fromLatin1(kind.stem) + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
@@ -549,39 +468,16 @@ Pair postMaterialDocs(const MaterialDoc& kind, const QString& date, std::mt19937
     const QString w = warehouseSn(wh(rng));
     QStringList materials;
     qint64 id = 0;
-    {
+    mirrored(dm, floor, [&] {
       Transaction draft;  // the pending document as the window saves it; not part of the timing
       id = kind.write(no, date, w, [&] { return goodsSn(goods(rng)); }, materials);
       draft.commit();
-    }
+    });
     idle();
-    const std::vector<Watch> ws = watchedOrder(kind, no, date, w, materials);
-    const std::map<QString, qint64> before = maxIds();
-    const RowImages was = readImages(ws);
-    QElapsedTimer t;
-    const double c0 = cpuMs();
-    t.start();
-    gStageClock.start();
-    kind.approve(id);
-    r.approval.ms.push_back(t.nsecsElapsed() / 1e6);
-    r.approval.cpu += cpuMs() - c0;
-    idle();
-    const std::vector<RowWrite> writes = writesOf(before, was, readImages(ws));
-    r.rowsWritten += int(writes.size());
-    const std::map<QString, qint64> after = maxIds();
-    const double f0 = cpuMs();
-    r.floor.ms.push_back(floor.replay(writes));
-    r.floor.cpu += cpuMs() - f0;
-    {
-      Transaction tx;
-      for (const auto& [table, maxId] : after) ExecSql(QStringLiteral("delete from ") + table + QStringLiteral(" where id>?"), {maxId});
-      tx.commit();
-    }
+    timedApproval(dm, floor, r, [&] { kind.approve(id); });
     idle();
   }
-  r.approval.cpu /= kDocs;
-  r.floor.cpu /= kDocs;
-  r.rowsWritten /= kDocs;
+  averageOver(r);
   return r;
 }
 
@@ -593,16 +489,24 @@ QString cachedHistory(int rows) {
 }
 
 void print(const char* label, const Pair& p) {
-  std::printf("  %-13s approval %6.2f / %6.2f / %6.2f ms (cpu %5.2f)   floor %6.2f / %6.2f / %6.2f ms (cpu %5.2f)   "
-              "ratio median %4.2f, mean %4.2f   (%d rows written per document)\n",
-              label, p.approval.mean(), p.approval.median(), p.approval.worst(), p.approval.cpu, p.floor.mean(),
-              p.floor.median(), p.floor.worst(), p.floor.cpu, p.approval.median() / p.floor.median(),
-              p.approval.mean() / p.floor.mean(), p.rowsWritten);
+  if (p.approval.ms.empty()) {
+    std::printf("  %-22s every approval refused for want of stock (%d)\n", label, p.refused);
+    return;
+  }
+  const double n = double(p.approval.ms.size());
+  std::printf("  %-22s approval %6.2f / %6.2f / %6.2f ms (cpu %5.2f, %4.2f flushes)   floor %6.2f / %6.2f / %6.2f ms "
+              "(cpu %5.2f, %4.2f flushes)   ratio median %4.2f, mean %4.2f   (%d statements",
+              label, p.approval.mean(), p.approval.median(), p.approval.worst(), p.approval.cpu,
+              p.approval.flushes / n, p.floor.mean(), p.floor.median(), p.floor.worst(), p.floor.cpu, p.floor.flushes / n,
+              p.approval.median() / p.floor.median(), p.approval.mean() / p.floor.mean(), p.statements);
+  if (p.refused) std::printf(", %d refused for want of stock", p.refused);
+  std::printf(")\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  syncCount::Install();  // before any connection opens
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsSet("QW_BENCH_DOCS")) kDocs = qEnvironmentVariableIntValue("QW_BENCH_DOCS");
   QList<int> sizes;
@@ -612,14 +516,14 @@ int main(int argc, char** argv) {
   TSessionState& s = BenchSession();
   s.TotalsDecimals = QStringLiteral("2");
   s.CostMethod = QStringLiteral("0");
-  s.AllowZeroStockOut = QStringLiteral("1");
 
-  std::printf("Approval of a %d-line sale (ApproveSalesDoc), %d goods x %d warehouses, %d documents per date;\n"
-              "floor: the same inserted and changed rows written through the bare SQLite C interface in one\n"
-              "durable transaction. Figures: mean / median / worst.\n",
-              kLines, kGoods, kWarehouses, kDocs);
+  const bool noFlush = qgetenv("LD_PRELOAD").contains("eatmydata");
+  std::printf("Approval of a %d-line sale (ApproveSalesDoc), %d goods x %d warehouses, %d documents per case;\n"
+              "floor: the approval's own statements and values run through the bare SQLite C interface on a twin\n"
+              "database with the same durability. Figures: mean / median / worst; flushes per approval (the commit's\n"
+              "own and SQLite's automatic checkpoints, which fold the log at a size).%s\n",
+              kLines, kGoods, kWarehouses, kDocs, noFlush ? "\nFlushes taken out (eatmydata)." : "");
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
-  gApprovalsOnly = qEnvironmentVariableIsSet("QW_BENCH_PROFILE");
   if (stages) posting::SetCheckpointHook(stageHook);
   for (int rows : sizes) {
     QTemporaryDir dir;
@@ -647,29 +551,55 @@ int main(int argc, char** argv) {
       }
     }
     rng.seed(rows + 7);  // the same documents whether the history was built or taken from the cache
-    // Fold the bulk load into the database file so that the timings see a steady state.
+    // Fold the bulk load into the database file so that the timings see a steady state, and
+    // make the twin from it.
     SettleDatabase();
+    const QString twin = dir.path() + QStringLiteral("/data/floor.db");
+    if (!QFile::copy(dm.databasePath(), twin)) throw std::runtime_error("cannot copy the database for the floor");
     const double buildS = build.elapsed() / 1000.0;
-    Floor floor(dm.databasePath());
+    Floor floor(twin, QueryValue(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt());
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     const QString back = QDate::currentDate().addDays(-30).toString("yyyy-MM-dd");
-    const Pair now = postSales(today, rng, floor);
-    const Pair old = postSales(back, rng, floor);
     const double after = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq>=?"), {back});
     std::printf("ledger %d rows (%s %.1f s; %.0f rows after the back date, %.1f per goods x warehouse)\n", rows,
                 cached ? "cached" : "built", buildS, after, after / (kGoods * kWarehouses));
-    print("today", now);
-    print("30 days back", old);
-    if (!gApprovalsOnly) {
-      // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on: within
-      // twice the floor.
-      s.CostMethod = QStringLiteral("1");
-      print("WF 10x10 FIFO", postMaterialDocs(kOutsourcingDoc, today, rng, floor));
-      print("JG 20x10 FIFO", postMaterialDocs(kProcessingDoc, today, rng, floor));
-      s.CostMethod = QStringLiteral("0");
-    }
+    // Rounds interleaved: each case runs twice, alternating, and the two runs are pooled.
+    auto pooled = [](Pair a, const Pair& b) {
+      a.approval.ms.insert(a.approval.ms.end(), b.approval.ms.begin(), b.approval.ms.end());
+      a.floor.ms.insert(a.floor.ms.end(), b.floor.ms.begin(), b.floor.ms.end());
+      a.approval.cpu = (a.approval.cpu + b.approval.cpu) / 2;
+      a.floor.cpu = (a.floor.cpu + b.floor.cpu) / 2;
+      a.approval.flushes += b.approval.flushes;
+      a.floor.flushes += b.floor.flushes;
+      a.statements = (a.statements + b.statements) / 2;
+      a.refused += b.refused;
+      return a;
+    };
+    struct Case {
+      const char* label;
+      const QString* date;
+      bool stockCheck;
+    };
+    const Case cases[] = {{"today, check off", &today, false},
+                          {"30 days back, check off", &back, false},
+                          {"today, check on", &today, true},
+                          {"30 days back, check on", &back, true}};
+    std::vector<Pair> results(std::size(cases));
+    for (int round = 0; round < 2; ++round)
+      for (size_t c = 0; c < std::size(cases); ++c) {
+        s.AllowZeroStockOut = cases[c].stockCheck ? QStringLiteral("0") : QStringLiteral("1");
+        const Pair p = postSales(dm, *cases[c].date, rng, floor);
+        results[c] = round == 0 ? p : pooled(results[c], p);
+      }
+    for (size_t c = 0; c < std::size(cases); ++c) print(cases[c].label, results[c]);
+    // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
+    s.AllowZeroStockOut = QStringLiteral("1");
+    s.CostMethod = QStringLiteral("1");
+    print("WF 10x10 FIFO", postMaterialDocs(dm, kOutsourcingDoc, today, rng, floor));
+    print("JG 20x10 FIFO", postMaterialDocs(dm, kProcessingDoc, today, rng, floor));
+    s.CostMethod = QStringLiteral("0");
     if (stages) {
-      for (const auto& [step, ms] : gStageMs) std::printf("    by %-16s %6.2f ms\n", step.c_str(), ms / (2 * kDocs));
+      for (const auto& [step, ms] : gStageMs) std::printf("    by %-16s %6.2f ms\n", step.c_str(), ms / (8 * kDocs));
       gStageMs.clear();
     }
     std::fflush(stdout);

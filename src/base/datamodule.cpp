@@ -19,7 +19,6 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlRecord>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -66,28 +65,15 @@ struct TF_DataModule::StatementCache {
     sqlite3_stmt* st = nullptr;
     std::list<QString>::iterator pos;
     bool hot = false;
+    bool busy = false;  // held by a cursor (or a running statement): a second user gets its own
   };
   std::list<QString> cold, hot;  // most recently used first
   QHash<QString, Entry> map;
 
-  sqlite3_stmt* get(sqlite3* db, const QString& sql) {
-    auto it = map.find(sql);
-    if (it != map.end()) {
-      Entry& e = it.value();
-      if (e.hot) {
-        hot.splice(hot.begin(), hot, e.pos);
-      } else {
-        hot.splice(hot.begin(), cold, e.pos);
-        e.hot = true;
-      }
-      sqlite3_stmt* st = e.st;
-      if (int(hot.size()) > kHot) evictLast(hot);  // never the one just moved to the front
-      return st;
-    }
+  static sqlite3_stmt* prepare(sqlite3* db, const QString& sql, unsigned flags) {
     sqlite3_stmt* st = nullptr;
     const void* tail = nullptr;
-    if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT, &st,
-                             &tail) != SQLITE_OK) {
+    if (sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(QChar)), flags, &st, &tail) != SQLITE_OK) {
       const QString err = QString::fromUtf8(sqlite3_errmsg(db));
       sqlite3_finalize(st);
       throw DbError(err, sql);
@@ -97,16 +83,60 @@ struct TF_DataModule::StatementCache {
       sqlite3_finalize(st);
       throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), sql);
     }
-    cold.push_front(sql);
-    map.insert(sql, Entry{st, cold.begin(), false});
-    if (int(cold.size()) > kCold) evictLast(cold);
     return st;
   }
+
+  // The statement of the text, marked busy until release(). *cached is false for a statement
+  // made for this use alone (the cached one is busy): release() finalizes it.
+  sqlite3_stmt* acquire(sqlite3* db, const QString& sql, bool* cached) {
+    auto it = map.find(sql);
+    if (it != map.end()) {
+      Entry& e = it.value();
+      if (e.busy) {
+        *cached = false;
+        return prepare(db, sql, 0);
+      }
+      if (e.hot) {
+        hot.splice(hot.begin(), hot, e.pos);
+      } else {
+        hot.splice(hot.begin(), cold, e.pos);
+        e.hot = true;
+      }
+      e.busy = true;
+      sqlite3_stmt* st = e.st;
+      if (int(hot.size()) > kHot) evictLast(hot);  // never the one just moved to the front
+      *cached = true;
+      return st;
+    }
+    sqlite3_stmt* st = prepare(db, sql, SQLITE_PREPARE_PERSISTENT);
+    cold.push_front(sql);
+    map.insert(sql, Entry{st, cold.begin(), false, true});
+    if (int(cold.size()) > kCold) evictLast(cold);
+    *cached = true;
+    return st;
+  }
+  void release(const QString& sql, sqlite3_stmt* st, bool cached) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!cached) {
+      sqlite3_finalize(st);
+      return;
+    }
+    auto it = map.find(sql);
+    if (it != map.end() && it->st == st) it->busy = false;
+  }
   void evictLast(std::list<QString>& list) {
-    auto it = map.find(list.back());
-    sqlite3_finalize(it.value().st);
-    map.erase(it);
-    list.pop_back();
+    // A busy statement stays (moved to the front); the last idle one goes.
+    for (auto pos = std::prev(list.end());; --pos) {
+      auto it = map.find(*pos);
+      if (!it->busy) {
+        sqlite3_finalize(it.value().st);
+        map.erase(it);
+        list.erase(pos);
+        return;
+      }
+      if (pos == list.begin()) return;
+    }
   }
   void clear() {
     for (const auto& e : map) sqlite3_finalize(e.st);
@@ -132,7 +162,15 @@ bool isNullParam(const QVariant& v) {
   }
 }
 
-int bindParam(sqlite3_stmt* st, int i, const QVariant& v) {
+// Texts go in as UTF-8, the database's own encoding (bound as UTF-16, SQLite converts each
+// inside). The bytes are kept in `keep` until the statement is reset, so SQLite needs no copy.
+int bindText(sqlite3_stmt* st, int i, const QString& t, std::vector<QByteArray>& keep) {
+  keep.push_back(t.toUtf8());
+  const QByteArray& b = keep.back();
+  return sqlite3_bind_text64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+int bindParam(sqlite3_stmt* st, int i, const QVariant& v, std::vector<QByteArray>& keep) {
   if (isNullParam(v)) return sqlite3_bind_null(st, i);
   switch (v.typeId()) {
     case QMetaType::QByteArray: {
@@ -144,22 +182,10 @@ int bindParam(sqlite3_stmt* st, int i, const QVariant& v) {
     case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
     case QMetaType::UInt:
     case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::QDateTime: {
-      const QString t = v.toDateTime().toString(Qt::ISODateWithMs);
-      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QTime: {
-      const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QString: {
-      const QString* t = static_cast<const QString*>(v.constData());
-      return sqlite3_bind_text16(st, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    default: {
-      const QString t = v.toString();
-      return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
+    case QMetaType::QDateTime: return bindText(st, i, v.toDateTime().toString(Qt::ISODateWithMs), keep);
+    case QMetaType::QTime: return bindText(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")), keep);
+    case QMetaType::QString: return bindText(st, i, *static_cast<const QString*>(v.constData()), keep);
+    default: return bindText(st, i, v.toString(), keep);
   }
 }
 
@@ -304,41 +330,6 @@ TF_DataModule::~TF_DataModule() {
   if (F_DataModule == this) F_DataModule = nullptr;
 }
 
-void TF_DataModule::committed() {
-  if (++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
-    checkpoint();
-    return;
-  }
-  queueCheckpoint(0);
-}
-
-void TF_DataModule::queueCheckpoint(int delayMs) {
-  if (checkpointQueued_ || !QCoreApplication::instance()) return;
-  checkpointQueued_ = true;
-  std::weak_ptr<int> alive = alive_;
-  QTimer::singleShot(delayMs, QCoreApplication::instance(), [this, alive] {
-    if (alive.expired()) return;
-    checkpointQueued_ = false;
-    if (txDepth > 0) {  // a transaction stays open across the event loop: later
-      queueCheckpoint(200);
-      return;
-    }
-    try {
-      checkpoint();
-    } catch (const std::exception&) {
-      // A checkpoint that cannot run now runs after a later commit.
-    }
-  });
-}
-
-void TF_DataModule::checkpoint() {
-  if (txDepth > 0 || !db_.isOpen()) return;
-  commitsSinceCheckpoint_ = 0;
-  QStringList cols;
-  std::vector<QVariantList> rows;
-  run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {}, &cols, &rows);
-}
-
 void TF_DataModule::close() {
   handle_ = nullptr;
   cache_->clear();
@@ -402,8 +393,13 @@ sqlite3* TF_DataModule::handle() {
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) throw AppError(QStringLiteral("数据库未连接！"));
     handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!handle_) throw AppError(QStringLiteral("数据库未连接！"));
-    // The write-ahead log is folded by checkpoint() when idle, never at the end of a commit.
-    sqlite3_exec(handle_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    // The write-ahead log is folded by SQLite itself when a commit leaves it beyond 4000 pages
+    // (its automatic checkpoint, at 16 MB). Folding after every commit made each approval cost
+    // two flushes: the next write restarts the folded log and syncs its header before the
+    // commit's own sync. Now a commit syncs once; a checkpoint (three flushes: the log, the
+    // database, the next restart) comes every few hundred pages' worth of approvals, and a
+    // larger log lets it write each often-changed index page back once for many approvals.
+    sqlite3_wal_autocheckpoint(handle_, 4000);
     // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
     // default of 2 MB makes every approval read them again from the file).
     sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
@@ -415,16 +411,18 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
                        std::vector<QVariantList>* rows) {
   if (!db_.isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
   sqlite3* h = handle();
-  sqlite3_stmt* st = cache_->get(h, sql);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
+  bool cached = true;
+  sqlite3_stmt* st = cache_->acquire(h, sql, &cached);
+  if (trace_) trace_->push_back({sql, params, -1});
+  std::vector<QByteArray> texts;
   auto fail = [&](const QString& why) {
-    sqlite3_reset(st);
+    cache_->release(sql, st, cached);
     throw DbError(why, sql);
   };
   if (params.size() != sqlite3_bind_parameter_count(st)) fail(QStringLiteral("Parameter count mismatch"));
+  texts.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
-    if (bindParam(st, i + 1, params[i]) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
   const int n = sqlite3_column_count(st);
   if (rows && columns) {
     columns->clear();
@@ -466,8 +464,84 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
     const qint64 id = sqlite3_last_insert_rowid(h);
     lastInsertId_ = id ? QVariant(id) : QVariant();
   }
-  sqlite3_reset(st);
+  cache_->release(sql, st, cached);
   return affected;
+}
+
+// ---------------------------------------------------------------- cursor
+
+TCursor::TCursor(const QString& sql, const QVariantList& params, TF_DataModule* dm)
+    : dm_(dm ? dm : current()), sql_(sql) {
+  if (!dm_->db_.isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
+  sqlite3* h = dm_->handle();
+  st_ = dm_->cache_->acquire(h, sql, &cached_);
+  if (dm_->trace_) {
+    trace_ = int(dm_->trace_->size());
+    dm_->trace_->push_back({sql, params, 0});
+  }
+  auto fail = [&](const QString& why) {
+    dm_->cache_->release(sql, st_, cached_);
+    st_ = nullptr;
+    throw DbError(why, sql);
+  };
+  if (params.size() != sqlite3_bind_parameter_count(st_)) fail(QStringLiteral("Parameter count mismatch"));
+  texts_.reserve(size_t(params.size()));
+  for (int i = 0; i < params.size(); ++i)
+    if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
+TCursor::~TCursor() {
+  if (!st_) return;
+  if (trace_ >= 0 && dm_->trace_ && trace_ < int(dm_->trace_->size())) (*dm_->trace_)[size_t(trace_)].rows = done_ ? -1 : rows_;
+  dm_->cache_->release(sql_, st_, cached_);
+}
+
+bool TCursor::next() {
+  if (done_) return false;
+  const int rc = sqlite3_step(st_);
+  if (rc == SQLITE_ROW) {
+    ++rows_;
+    return true;
+  }
+  done_ = true;
+  if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))),
+                                       QString::fromUtf8(sqlite3_sql(st_)));
+  return false;
+}
+
+int TCursor::columnCount() const { return sqlite3_column_count(st_); }
+
+bool TCursor::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+QVariant TCursor::value(int col) const {
+  if (sqlite3_column_type(st_, col) == SQLITE_NULL) return QVariant(nullType(st_, col));
+  std::vector<QMetaType> unused;  // consulted for NULLs alone
+  return columnValue(st_, col, unused);
+}
+
+double TCursor::num(int col) const {
+  switch (sqlite3_column_type(st_, col)) {
+    case SQLITE_NULL: return 0.0;
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(st_, col));
+    case SQLITE_FLOAT: return sqlite3_column_double(st_, col);
+    default: {
+      bool ok = false;
+      const double d = value(col).toDouble(&ok);
+      return ok ? d : 0.0;
+    }
+  }
+}
+
+qint64 TCursor::int64(int col) const {
+  if (sqlite3_column_type(st_, col) == SQLITE_INTEGER) return sqlite3_column_int64(st_, col);
+  return std::llround(num(col));
+}
+
+QString TCursor::text(int col) const {
+  if (sqlite3_column_type(st_, col) == SQLITE_TEXT)
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, col)),
+                             sqlite3_column_bytes(st_, col));
+  return VariantText(value(col));
 }
 
 // ---------------------------------------------------------------- helpers
@@ -488,11 +562,9 @@ TQuery& OpenSelect(const QString& sql, const QVariantList& params) {
 }
 
 QVariant QueryValue(const QString& sql, const QVariantList& params) {
-  TQuery& q = current()->QueryTmp;
-  OpenQuery(q, sql, params);
-  QVariant v = q.eof() || q.fieldCount() == 0 ? QVariant() : q.value(0);
-  q.close();
-  return v;
+  TCursor c(sql, params);
+  if (!c.next() || c.columnCount() == 0) return {};  // stepped once: a statement without rows runs too
+  return c.value(0);
 }
 
 QString QueryScalar(const QString& sql, const QVariantList& params) {
@@ -608,7 +680,6 @@ void Transaction::commit() {
     }
     throw;
   }
-  dm_->committed();
 }
 
 // ---------------------------------------------------------------- Excel

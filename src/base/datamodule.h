@@ -14,6 +14,7 @@
 
 class TF_DataModule;
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A static result set: the rows of one statement, held in memory, read by field name.
 class TQuery {
@@ -74,6 +75,35 @@ private:
   bool active_ = false;
 };
 
+// A forward-only read of one statement: each row is read from SQLite as it is stepped and
+// nothing is held, so a read that needs one value, one row or one pass over many rows makes no
+// result set. The statement comes from the module's cache and is given back at destruction.
+class TCursor {
+public:
+  TCursor(const QString& sql, const QVariantList& params = {}, TF_DataModule* dm = nullptr);
+  ~TCursor();
+  TCursor(const TCursor&) = delete;
+  TCursor& operator=(const TCursor&) = delete;
+
+  bool next();  // steps to the next row; false after the last
+  int columnCount() const;
+  bool isNull(int col) const;
+  QVariant value(int col) const;  // as TQuery reads it
+  double num(int col) const;      // NULL and text that is no number read as 0
+  qint64 int64(int col) const;    // as num(), rounded
+  QString text(int col) const;    // as VariantText(value(col))
+
+private:
+  TF_DataModule* dm_;
+  QString sql_;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<QByteArray> texts_;  // the bound texts, alive while the statement runs
+  int trace_ = -1;
+  int rows_ = 0;
+  bool cached_ = true;
+  bool done_ = false;
+};
+
 class TF_DataModule {
 public:
   // Opens (creating when missing) data/<fileName> under the program folder.
@@ -102,14 +132,14 @@ public:
   int txDepth = 0;
   bool txRollbackOnly = false;
 
-  // Called by the Transaction guard after its outermost commit. The write-ahead log is folded
-  // into the database file when the program is idle (the next turn of the event loop), not at
-  // the end of a commit, so that no approval waits for it; without an event loop, or when idle
-  // turns are long in coming, every kCommitsPerCheckpoint commits fold it at once.
-  void committed();
-  // Folds the write-ahead log into the database file now (outside any transaction).
-  void checkpoint();
-  static constexpr int kCommitsPerCheckpoint = 100;
+  // Statements run, kept for a benchmark that repeats the same work elsewhere: the text, the
+  // values and how many rows were stepped (-1: to the end). nullptr keeps none.
+  struct TraceEntry {
+    QString sql;
+    QVariantList params;
+    int rows = -1;
+  };
+  void setTrace(std::vector<TraceEntry>* trace) { trace_ = trace; }
 
   TQuery QueryTmp{this};
   TQuery QueryTmp2{this};
@@ -123,12 +153,10 @@ private:
   QSqlDatabase db_;
   bool createdNew_ = false;
   QVariant lastInsertId_;
-  void queueCheckpoint(int delayMs);
+  friend class TCursor;
   sqlite3* handle();              // the connection's SQLite handle, set up on first use
   sqlite3* handle_ = nullptr;
-  bool checkpointQueued_ = false;
-  int commitsSinceCheckpoint_ = 0;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work queued to the event loop
+  std::vector<TraceEntry>* trace_ = nullptr;
   struct StatementCache;
   std::unique_ptr<StatementCache> cache_;
 };

@@ -36,10 +36,9 @@ QString balanceAt(const RunningLedger& l, QVariantList keys, const QString& rowI
     keys << rowId.toLongLong();
   }
   sql += QStringLiteral(" order by ") + str(l.date) + QStringLiteral(" desc, id desc limit 1");
-  TQuery q;
-  OpenQuery(q, sql, keys);
-  if (q.eof()) return QStringLiteral("0");
-  return VariantText(QVariant(q.num(str(l.balance))));
+  TCursor q(sql, keys);
+  if (!q.next()) return QStringLiteral("0");
+  return VariantText(QVariant(q.num(0)));
 }
 
 // Walks the rows of one partner or account from the date on (with fromId, from that row of the
@@ -55,13 +54,11 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
   if (fromId) start << fromId;
   double S = 0;
   {
-    TQuery o;
-    OpenQuery(o,
-              QStringLiteral("select ") + str(l.balance) + QStringLiteral(" as b from ") + str(l.table) +
+    TCursor o(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" as b from ") + str(l.table) +
                   QStringLiteral(" where ") + str(l.where) + QStringLiteral(" and ") + before +
                   QStringLiteral(" order by ") + d + QStringLiteral(" desc, id desc limit 1"),
               keys + start);
-    if (!o.eof()) S = o.num(QStringLiteral("b"));
+    if (o.next()) S = o.num(0);
   }
   if (fromId) {
     // The row appended last in the ledger's order (nothing dated after it, nothing later on its
@@ -83,22 +80,29 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
                          {fromId});
     // The rows after it (kept in step by every earlier walk) move by its own amount, in one
     // statement without a window; a later row that never had a balance makes it a full walk.
+    // The update tells which of its rows had none, so the later rows are passed over once.
     const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
-    if (QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" and ") + str(l.balance) +
-                       QStringLiteral(" is null limit 1"),
-                   keys + start)
-            .isNull()) {
-      const double m = QueryNumber(QStringLiteral("select ") + str(l.movement) + QStringLiteral(" from ") +
-                                       str(l.table) + QStringLiteral(" where id=?"),
-                                   {fromId});
-      if (m != 0.0)  // exact on purpose: only a row that moves nothing leaves the later rows alone
-        ExecSql(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) + QStringLiteral("=") +
-                    str(l.balance) + QStringLiteral("+?") + where.mid(where.indexOf(QStringLiteral(" where "))) + after,
-                QVariantList{m} + keys + start);
+    const double m = QueryNumber(QStringLiteral("select ") + str(l.movement) + QStringLiteral(" from ") +
+                                     str(l.table) + QStringLiteral(" where id=?"),
+                                 {fromId});
+    bool gap = false;
+    if (m != 0.0) {  // exact on purpose: only a row that moves nothing leaves the later rows alone
+      TCursor moved(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
+                        QStringLiteral("=") + str(l.balance) + QStringLiteral("+?") +
+                        where.mid(where.indexOf(QStringLiteral(" where "))) + after + QStringLiteral(" returning ") +
+                        str(l.balance) + QStringLiteral(" is null"),
+                    QVariantList{m} + keys + start);
+      while (!gap && moved.next()) gap = moved.int64(0) != 0;
+    } else {
+      gap = !QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" and ") + str(l.balance) +
+                            QStringLiteral(" is null limit 1"),
+                        keys + start)
+                 .isNull();
+    }
+    if (!gap)
       return QueryNumber(QStringLiteral("select ") + str(l.balance) + where + QStringLiteral(" order by ") + d +
                              QStringLiteral(" desc, id desc limit 1"),
                          keys);
-    }
   }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
                        QStringLiteral(" and ") + from;

@@ -85,14 +85,13 @@ void RequireFiniteNumbers(const QString& table, const QString& where, const QVar
                           const QString& docNo) {
   const QStringList& cols = numberColumns(table);
   if (cols.isEmpty()) return;
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
-                   QStringLiteral(" where ") + where,
+  TCursor q(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
+                QStringLiteral(" where ") + where,
             params);
-  for (const QVariantList& row : q.rows())
+  while (q.next())
     for (int i = 0; i < cols.size(); ++i) {
-      const QVariant& v = row.value(i);
-      if (v.isNull()) continue;
+      if (q.isNull(i)) continue;
+      const QVariant v = q.value(i);
       bool ok = false;
       const double d = v.toDouble(&ok);
       if (ok && (!std::isfinite(d) || std::fabs(d) >= kLargestFigure))
@@ -111,21 +110,32 @@ void Checkpoint(const char* step) {
 namespace posting {
 
 qint64 InsertRow(const char* table, const Fields& fields) {
-  QString cols, marks;
+  // The statement text of each table and column list is made once: postings insert the same
+  // rows again and again, and the text is the key of the data module's kept statement.
+  static QHash<QByteArray, QString> texts;
+  QByteArray key(table);
+  for (const auto& f : fields) {
+    key += ',';
+    key += f.first;
+  }
+  auto it = texts.constFind(key);
+  if (it == texts.cend()) {
+    QString cols, marks;
+    for (const auto& f : fields) {
+      if (!cols.isEmpty()) {
+        cols += QLatin1Char(',');
+        marks += QLatin1Char(',');
+      }
+      cols += QLatin1String(f.first);
+      marks += QLatin1Char('?');
+    }
+    it = texts.insert(key, QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
+                               QStringLiteral(") values (") + marks + QLatin1Char(')'));
+  }
   QVariantList values;
   values.reserve(fields.size());
-  for (const auto& f : fields) {
-    if (!cols.isEmpty()) {
-      cols += QLatin1Char(',');
-      marks += QLatin1Char(',');
-    }
-    cols += QLatin1String(f.first);
-    marks += QLatin1Char('?');
-    values << f.second;
-  }
-  ExecSql(QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
-              QStringLiteral(") values (") + marks + QLatin1Char(')'),
-          values);
+  for (const auto& f : fields) values << f.second;
+  ExecSql(*it, values);
   return LastInsertId().toLongLong();
 }
 
@@ -157,14 +167,13 @@ void ChangeStock(const QString& goods, const QString& warehouse, double dSl, dou
 }
 
 bool GoodsBookAverage(const QString& goods, double* average) {
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
+  TCursor q(QStringLiteral("select coalesce(sum(kc_zsl),0) as z, coalesce(sum(kc_cbj*kc_zsl),0) as v from tzb_kcsp "
                            "where g_sn=?"),
             {goods});
-  const double z = q.num(QStringLiteral("z"));
+  if (!q.next()) return false;
+  const double z = q.num(0);
   if (IsZeroQty(z)) return false;
-  *average = RoundMoney(std::fabs(q.num(QStringLiteral("v")) / z));
+  *average = RoundMoney(std::fabs(q.num(1) / z));
   return true;
 }
 

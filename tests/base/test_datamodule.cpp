@@ -1,6 +1,7 @@
 #include "common/testdb.h"
 
 #include "base/datamodule.h"
+#include "base/datamodulesync.h"
 #include "platform/apperror.h"
 
 #include <QCoreApplication>
@@ -50,21 +51,109 @@ TEST(DataModule, StaticResultSetReadsByFieldName) {
   EXPECT_THROW(q.field("nosuch"), AppError);
 }
 
-TEST(DataModule, WriteAheadLogIsFoldedWhenIdleNotAtTheCommit) {
+// A commit costs one flush, also when the program idles between commits as it does between
+// two approvals; the log is folded by SQLite once it outgrows its limit, and the commit itself
+// stays fully durable.
+TEST(DataModule, CommitFlushesOnceAndTheLogIsFoldedBySQLite) {
+  syncCount::Install();  // before the connection opens
   TestDb db(false);
   ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT)");
+  ExecSql("insert into t (a) values ('warm')");
   QCoreApplication::processEvents();
+  const long before = syncCount::Flushes();
+  for (int i = 0; i < 10; ++i) {
+    Transaction tx;
+    ExecSql("insert into t (a) values (?)", {QString::number(i)});
+    ExecSql("update t set a=a||'.' where id=1");
+    tx.commit();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(syncCount::Flushes() - before, 10);
+
   const QString path = db.dm().databasePath();
-  const qint64 before = QFileInfo(path).size();
+  const qint64 size = QFileInfo(path).size();
   {
-    Transaction tx;  // some 5 MB: beyond the log size at which SQLite would fold it itself
-    for (int i = 0; i < 2000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
+    Transaction tx;  // some 20 MB: beyond the log size at which SQLite folds it
+    for (int i = 0; i < 8000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
     tx.commit();
   }
-  EXPECT_EQ(QFileInfo(path).size(), before);  // still in the log: the commit did not wait for a checkpoint
-  QCoreApplication::processEvents();
-  EXPECT_GT(QFileInfo(path).size(), before + 4000000);
+  EXPECT_GT(QFileInfo(path).size(), size + 19000000);
   EXPECT_EQ(QueryScalar("PRAGMA synchronous"), "2");  // FULL: a posted document survives a power cut
+}
+
+// A cursor reads each row as it steps, with the values a static result set would hold; a
+// statement it holds open can run again meanwhile (its own result stays right), a cursor left
+// early gives its statement back, and an error leaves the statement usable.
+TEST(DataModule, CursorReadsRowsInPlace) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT, n NUMERIC, k INTEGER)");
+  ExecSql("insert into t (a, n, k) values (?, ?, ?)", {"仓库😀", 2.5, 7});
+  ExecSql("insert into t (a, n, k) values (?, ?, ?)", {QVariant(), 1000000.0, QVariant()});
+  ExecSql("insert into t (a, n, k) values (?, ?, ?)", {"12.5", QVariant(), 3});
+  const QString sql = "select a, n, k from t where id>=? order by id";
+  TQuery q;
+  OpenQuery(q, sql, {1});
+  std::vector<TF_DataModule::TraceEntry> trace;
+  db.dm().setTrace(&trace);
+  {
+    TCursor c(sql, {1});
+    int row = 0;
+    while (c.next()) {
+      SCOPED_TRACE(row);
+      ASSERT_EQ(c.columnCount(), 3);
+      for (int col = 0; col < 3; ++col) {
+        const QVariant want = q.value(row, col);
+        EXPECT_EQ(c.value(col), want);
+        EXPECT_EQ(c.value(col).typeId(), want.typeId());
+        EXPECT_EQ(c.isNull(col), want.isNull());
+        EXPECT_EQ(c.text(col), VariantText(want));
+      }
+      // The same statement run inside the loop has a statement of its own.
+      EXPECT_EQ(QueryValue(sql, {3}).toString(), "12.5");
+      ++row;
+    }
+    EXPECT_EQ(row, 3);
+    EXPECT_FALSE(c.next());
+  }
+  {
+    TCursor c(sql, {1});
+    ASSERT_TRUE(c.next());
+    EXPECT_DOUBLE_EQ(c.num(1), 2.5);
+    EXPECT_EQ(c.int64(2), 7);
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.num(0), 0.0);  // NULL
+    EXPECT_EQ(c.text(1), "1000000");
+  }  // left after two rows
+  db.dm().setTrace(nullptr);
+  ASSERT_GE(trace.size(), 3u);
+  EXPECT_EQ(trace.front().rows, -1);  // read to the end
+  EXPECT_EQ(trace.back().sql, sql);
+  EXPECT_EQ(trace.back().rows, 2);
+  EXPECT_EQ(trace.back().params, QVariantList{1});
+
+  const QVariant nullText = QueryValue(sql, {2});  // a NULL text, not "no row"
+  EXPECT_TRUE(nullText.isValid() && nullText.isNull());
+  EXPECT_EQ(nullText.typeId(), QMetaType::QString);
+  EXPECT_FALSE(QueryValue(sql, {9}).isValid());
+  EXPECT_THROW(TCursor("select nosuch from t"), DbError);
+  EXPECT_THROW(TCursor(sql, {}), DbError);  // a value missing
+  TCursor again(sql, {3});
+  ASSERT_TRUE(again.next());
+  EXPECT_EQ(again.text(0), "12.5");
+}
+
+// Texts are bound as UTF-8 the database keeps: characters outside the basic plane count as one,
+// and a text compares equal to the same text stored by a statement's own literal.
+TEST(DataModule, TextsBindAsTheirCharacters) {
+  TestDb db(false);
+  const QString t = QString::fromUtf8("商品😀a");
+  EXPECT_EQ(QueryValue("select length(?)", {t}).toInt(), 4);
+  EXPECT_EQ(QueryValue("select ?=char(21830,21697,128512,97)", {t}).toInt(), 1);
+  EXPECT_EQ(QueryScalar("select ?", {t}), t);
+  EXPECT_TRUE(QueryValue("select length(?)", {QString()}).isNull());  // a null text binds NULL
+  // A statement without result rows still runs through the scalar helpers.
+  QueryScalar("create table made_here (id INTEGER PRIMARY KEY)");
+  EXPECT_TRUE(TableExists("made_here"));
 }
 
 TEST(DataModule, FieldNamesFollowEachNewResult) {

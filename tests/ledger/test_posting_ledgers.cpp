@@ -2,6 +2,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "ledger/fifo.h"
+#include "ledger/moneyrows.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 
@@ -100,6 +101,42 @@ TEST(InvoiceAndCashLedgers, OnlyApprovedRowsCount) {
   EXPECT_DOUBLE_EQ(Num("select xj_ljje from tzb_xjyh where id=?", {x3}), 30);
   EXPECT_EQ(GetAccountBalance("现金"), "30");
   EXPECT_EQ(GetAccountBalance("工行帐号"), "0");
+}
+
+// A back-dated cash row moves the balances of the rows after it by its amount; a later row
+// that never had a balance (an old row, an unapproved one approved later) makes it a full
+// walk, so every later row ends right whether or not it had one.
+TEST(InvoiceAndCashLedgers, BackDatedCashRowMovesTheLaterRows) {
+  struct Case {
+    const char* name;
+    bool laterWithoutBalance;
+    double amount;
+  };
+  for (const Case& c : {Case{"later rows in step", false, 25}, Case{"a later row without balance", true, 25},
+                        Case{"a row that moves nothing", true, 0}, Case{"nothing moved, all in step", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    PostingDb db;
+    auto cash = [](const char* date, double amount) {
+      posting::CashRow r;
+      r.date = date;
+      r.amount = amount;
+      r.account = "现金";
+      r.docNo = "X";
+      posting::WriteCashRow(r);
+      return LastInsertId().toLongLong();
+    };
+    const qint64 a = cash("2025-01-01", 100);
+    const qint64 b = cash("2025-01-03", -30);
+    const qint64 d = cash("2025-01-04", 5);
+    if (c.laterWithoutBalance) ExecSql("update tzb_xjyh set xj_ljje=NULL where id=?", {d});
+    const qint64 x = cash("2025-01-02", c.amount);
+    ASSERT_GT(x, d);
+    const double want[][2] = {{double(a), 100}, {double(x), 100 + c.amount}, {double(b), 70 + c.amount},
+                              {double(d), 75 + c.amount}};
+    for (const auto& w : want)
+      EXPECT_DOUBLE_EQ(Num("select xj_ljje from tzb_xjyh where id=?", {qint64(w[0])}), w[1]) << "row " << w[0];
+    EXPECT_EQ(GetAccountBalance("现金"), VariantText(75 + c.amount));
+  }
 }
 
 class Fifo : public ::testing::Test {
