@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
   makeGoods(goods, leaves, rng);
   SettleDatabase();
   std::printf("Goods window: %d goods in %d classes (built in %.1f s)\n", goods, classes, build.elapsed() / 1000.0);
+  // QW_BENCH_KEEP=<file> keeps a copy of the seeded database for a look at the plans by hand.
+  if (qEnvironmentVariableIsSet("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   {
     // In the program the main window is up before the goods window opens: the fonts and the
     // style are loaded by then, so they are loaded here before anything is timed.
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     OpenQuery(plan, "explain query plan " + sql, p);
     for (plan.first(); !plan.eof(); plan.next()) std::printf("  plan: %s\n", qPrintable(plan.text("detail")));
     std::printf("  sqlite alone: %.1f ms\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
+    std::printf("  statement: %s\n", qPrintable(sql));
     std::printf("  every column read: %.1f ms\n", timeMs([&] { rows = LoadGoodsList(f); }));
     TDataGrid g;
     for (const QString& fld : rows.fields) g.addColumn(fld, fld, 60);

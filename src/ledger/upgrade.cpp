@@ -1190,11 +1190,14 @@ const Step kSteps[] = {
 // 124: the report work rows by operator and the partner ledger by kind and date (the commission
 // computations delete and sum through them).
 {"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
+// 126: the stock ledger by goods, movement code and date with the figures the sales query's
+// goods summary adds up, so that a year's summary reads each row of the period once.
+{"2026-12-24", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 124, "the upgrade has 124 steps");
+static_assert(kStepCount == 125, "the upgrade has 125 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 
