@@ -1,6 +1,8 @@
 // Times the goods window on 100,000 goods in 500 classes: opening and filling it, a search by
 // code, name and pinyin initials in both search modes, and a click on a class.
-// Targets: opening under 1 s, a search or a class click under 200 ms.
+// Targets: opening under 1 s, a search or a class click under 200 ms; the reload of a search on
+// Enter under 150 ms, timed in the same rounds beside the earlier way of filling the grid (every
+// cell of every row made into a value before the grid was given the rows).
 //
 //   bench_goods_list [goods] [classes]     default: 100000 500
 //   QW_BENCH_DEBUG=1 also times the class tree, the statement alone and a read of every column.
@@ -80,6 +82,23 @@ double timeMs(const std::function<void()>& f) {
   t.start();
   f();
   return t.nsecsElapsed() / 1e6;
+}
+
+// The goods window's reload as it was: every cell read into a value, the yes/no columns
+// turned into ticks, the rows handed to the grid.
+void EarlierReload(TF_Spxxgl& form) {
+  GoodsListFilter f;
+  f.showForbidden = form.chkDisp->isChecked();
+  f.search = form.tkey->text();
+  for (const TGridColumn* c : form.grid->visibleColumns()) f.fields << c->fieldName();
+  GoodsListRows rows = LoadGoodsList(f);
+  for (const char* flag : {"g_jy", "g_iszp", "g_gdcbj"}) {
+    const int c = rows.fields.indexOf(QString::fromLatin1(flag));
+    if (c < 0) continue;
+    for (QVariantList& r : rows.rows) r[c] = r[c].toInt() != 0 ? QStringLiteral("√") : QString();
+  }
+  form.grid->setFilter({});
+  form.grid->setData(rows.fields, std::move(rows.rows));
 }
 
 void report(const char* what, double ms, double target, int rows) {
@@ -166,6 +185,27 @@ int main(int argc, char** argv) {
     report("click on a class", click, 200, int(form.grid->shownRows().size()));
     const double root = timeMs([&] { form.tree->expandAndSelectRoot(); });
     report("click on the root", root, 200, int(form.grid->shownRows().size()));
+  }
+
+  // Reload on Enter: the grid's compact model beside the earlier fill, rounds interleaved.
+  std::printf("reload on Enter, rounds interleaved with the earlier fill (median of 7)\n");
+  s.EnterStartsSearch = QStringLiteral("1");
+  TF_Spxxgl form;
+  form.resize(1340, 700);
+  form.FormActivate();
+  for (const char* text : {"", "螺丝刀", "10054321"}) {
+    std::vector<double> now, before;
+    int rowsNow = 0, rowsBefore = 0;
+    for (int r = 0; r < 7; ++r) {
+      form.tkey->setText(QString::fromUtf8(text));
+      now.push_back(timeMs([&] { form.tkeyEnter(); }));
+      rowsNow = int(form.grid->shownRows().size());
+      before.push_back(timeMs([&] { EarlierReload(form); }));
+      rowsBefore = int(form.grid->shownRows().size());
+    }
+    const double a = Median(now), b = Median(before);
+    std::printf("  %-12s %6d rows: %7.1f ms (target 150)%s   earlier fill %6d rows: %7.1f ms   %.2fx faster\n",
+                *text ? text : "(all goods)", rowsNow, a, a < 150 ? "" : " OVER TARGET", rowsBefore, b, b / a);
   }
   return 0;
 }
