@@ -15,6 +15,7 @@
 #include "ledger/schema.h"
 #include "masterdata/goodsclass.h"
 #include "masterdata/goodsclasstree.h"
+#include "masterdata/goodslistsource.h"
 #include "masterdata/spxxglform.h"
 #include "masterdata/spxxgllogic.h"
 #include "platform/datagrid.h"
@@ -187,25 +188,43 @@ int main(int argc, char** argv) {
     report("click on the root", root, 200, int(form.grid->shownRows().size()));
   }
 
-  // Reload on Enter: the grid's compact model beside the earlier fill, rounds interleaved.
+  // Reload on Enter: the grid's compact model beside the earlier fill, rounds interleaved. Each
+  // way has a window of its own, so that each reload lets go of rows of its own kind.
   std::printf("reload on Enter, rounds interleaved with the earlier fill (median of 7)\n");
   s.EnterStartsSearch = QStringLiteral("1");
-  TF_Spxxgl form;
-  form.resize(1340, 700);
-  form.FormActivate();
+  TF_Spxxgl formNow, formBefore;
+  for (TF_Spxxgl* f : {&formNow, &formBefore}) {
+    f->resize(1340, 700);
+    f->FormActivate();
+  }
   for (const char* text : {"", "螺丝刀", "10054321"}) {
     std::vector<double> now, before;
-    int rowsNow = 0, rowsBefore = 0;
     for (int r = 0; r < 7; ++r) {
-      form.tkey->setText(QString::fromUtf8(text));
-      now.push_back(timeMs([&] { form.tkeyEnter(); }));
-      rowsNow = int(form.grid->shownRows().size());
-      before.push_back(timeMs([&] { EarlierReload(form); }));
-      rowsBefore = int(form.grid->shownRows().size());
+      formNow.tkey->setText(QString::fromUtf8(text));
+      formBefore.tkey->setText(QString::fromUtf8(text));
+      now.push_back(timeMs([&] { formNow.tkeyEnter(); }));
+      before.push_back(timeMs([&] { EarlierReload(formBefore); }));
     }
     const double a = Median(now), b = Median(before);
     std::printf("  %-12s %6d rows: %7.1f ms (target 150)%s   earlier fill %6d rows: %7.1f ms   %.2fx faster\n",
-                *text ? text : "(all goods)", rowsNow, a, a < 150 ? "" : " OVER TARGET", rowsBefore, b, b / a);
+                *text ? text : "(all goods)", int(formNow.grid->shownRows().size()), a, a < 150 ? "" : " OVER TARGET",
+                int(formBefore.grid->shownRows().size()), b, b / a);
+  }
+  if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
+    GoodsListFilter f;
+    for (const TGridColumn* c : formNow.grid->visibleColumns()) f.fields << c->fieldName();
+    QVariantList p;
+    const QString sql = GoodsListSql(f, &p);
+    std::printf("  statement stepped alone: %.1f ms\n", timeMs([&] {
+                  TQuery q;
+                  F_DataModule->run(sql, p, nullptr, nullptr);
+                }));
+    std::shared_ptr<TCompactRowsSource> src;
+    std::printf("  compact read: %.1f ms\n", timeMs([&] { src = LoadGoodsListSource(f); }));
+    std::printf("  grid given the compact rows: %.1f ms (%lld texts made)\n",
+                timeMs([&] { formNow.grid->setSource(src); }), (long long)src->convertedTexts());
+    std::printf("  every name made into a string: %.1f ms\n", timeMs([&] { src->makeTexts(QStringLiteral("g_name")); }));
+    std::printf("  every code made into a string: %.1f ms\n", timeMs([&] { src->makeTexts(QStringLiteral("g_sn")); }));
   }
   return 0;
 }

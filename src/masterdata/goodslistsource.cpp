@@ -75,48 +75,41 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
     col.tick = tickFields.contains(out->fields_.back(), Qt::CaseInsensitive);
   }
   int rc;
+  std::vector<Cell>& cells = out->cells_;
+  std::string& bytes = out->bytes_;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
     for (int c = 0; c < n; ++c) {
-      Column& col = out->columns_[size_t(c)];
-      const int type = sqlite3_column_type(s.st, c);
-      if (col.tick) {
+      // One call per cell that takes the connection's lock; the value's own readers do not
+      // (the value is read here, on the thread that stepped the statement, and nowhere else).
+      sqlite3_value* v = sqlite3_column_value(s.st, c);
+      const int type = sqlite3_value_type(v);
+      if (out->columns_[size_t(c)].tick) {
         // A yes/no column: anything but 0 (and a text that is no number) is yes.
         bool yes = false;
-        if (type == SQLITE_INTEGER) yes = sqlite3_column_int64(s.st, c) != 0;
-        else if (type == SQLITE_FLOAT) yes = int(sqlite3_column_double(s.st, c)) != 0;
+        if (type == SQLITE_INTEGER) yes = sqlite3_value_int64(v) != 0;
+        else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
         else if (type == SQLITE_TEXT)
-          yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, c)),
-                                  sqlite3_column_bytes(s.st, c)).toInt() != 0;
-        col.kind.push_back(yes ? Tick : NoTick);
-        col.cell.push_back(0);
+          yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
+        cells.push_back({0, 0, yes ? Tick : NoTick});
         continue;
       }
       switch (type) {
-        case SQLITE_NULL:
-          col.kind.push_back(Null);
-          col.cell.push_back(0);
-          break;
-        case SQLITE_INTEGER:
-          col.kind.push_back(Integer);
-          col.cell.push_back(sqlite3_column_int64(s.st, c));
-          break;
+        case SQLITE_NULL: cells.push_back({0, 0, Null}); break;
+        case SQLITE_INTEGER: cells.push_back({sqlite3_value_int64(v), 0, Integer}); break;
         case SQLITE_FLOAT: {
-          const double d = sqlite3_column_double(s.st, c);
+          const double d = sqlite3_value_double(v);
           std::int64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
-          col.kind.push_back(Float);
-          col.cell.push_back(bits);
+          cells.push_back({bits, 0, Float});
           break;
         }
         default: {
           const bool blob = type == SQLITE_BLOB;
-          const char* p = blob ? static_cast<const char*>(sqlite3_column_blob(s.st, c))
-                               : reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
-          const std::int64_t len = sqlite3_column_bytes(s.st, c);
-          const std::int64_t at = std::int64_t(col.bytes.size());
-          if (len > 0) col.bytes.append(p, size_t(len));
-          col.kind.push_back(blob ? Blob : Text);
-          col.cell.push_back(at << 32 | len);
+          const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
+                               : reinterpret_cast<const char*>(sqlite3_value_text(v));
+          const int len = sqlite3_value_bytes(v);
+          cells.push_back({std::int64_t(bytes.size()), std::uint32_t(len), blob ? Blob : Text});
+          if (len > 0) bytes.append(p, size_t(len));
         }
       }
     }
@@ -129,27 +122,33 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
 QVariant TCompactRowsSource::value(int row, int field) const {
   if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
   const Column& col = columns_[size_t(field)];
-  const std::int64_t cell = col.cell[size_t(row)];
-  switch (col.kind[size_t(row)]) {
+  const Cell& cell = cells_[size_t(row) * columns_.size() + size_t(field)];
+  switch (cell.kind) {
     case Null: return QVariant(col.nullType);
-    case Integer: return QVariant(qlonglong(cell));
+    case Integer: return QVariant(qlonglong(cell.value));
     case Float: {
       double d;
-      std::memcpy(&d, &cell, sizeof d);
+      std::memcpy(&d, &cell.value, sizeof d);
       return QVariant(d);
     }
     case Tick: return QVariant(QStringLiteral("√"));
     case NoTick: return QVariant(QString());
-    case Blob: return QVariant(QByteArray(col.bytes.data() + (cell >> 32), qsizetype(cell & 0xffffffff)));
+    case Blob: return QVariant(QByteArray(bytes_.data() + cell.value, qsizetype(cell.length)));
     case Text: break;
   }
   if (col.texts.empty()) col.texts.resize(size_t(rows_));
   QString& t = col.texts[size_t(row)];
   if (t.isNull()) {
-    t = QString::fromUtf8(col.bytes.data() + (cell >> 32), qsizetype(cell & 0xffffffff));
+    t = QString::fromUtf8(bytes_.data() + cell.value, qsizetype(cell.length));
     ++converted_;
   }
   return QVariant(t);
+}
+
+void TCompactRowsSource::makeTexts(const QString& field) const {
+  const int f = int(fields_.indexOf(field));
+  if (f < 0) return;
+  for (int r = 0; r < rows_; ++r) value(r, f);
 }
 
 std::shared_ptr<TCompactRowsSource> LoadGoodsListSource(const GoodsListFilter& f) {

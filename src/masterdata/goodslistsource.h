@@ -29,21 +29,29 @@ public:
   int rowCount() const override { return rows_; }
   QVariant value(int row, int field) const override;
 
+  // Makes every text of the field into a string now (the fields a filter reads on each
+  // keystroke, so that the first keystroke does not pay for all of them).
+  void makeTexts(const QString& field) const;
   // How many text cells have been made into strings so far (what the grid has asked for).
   qsizetype convertedTexts() const { return converted_; }
 
 private:
   enum Kind : std::uint8_t { Null, Integer, Float, Text, Blob, Tick, NoTick };
+  // One cell: the integer, the double's bits, or where its bytes lie in bytes_.
+  struct Cell {
+    std::int64_t value;
+    std::uint32_t length;
+    Kind kind;
+  };
   struct Column {
-    std::vector<Kind> kind;
-    std::vector<std::int64_t> cell;  // the integer, the double's bits, or offset<<32 | length
-    std::string bytes;               // the texts and blobs, one after another
-    QMetaType nullType;              // what a NULL reads as (by the column's declared type)
+    QMetaType nullType;  // what a NULL reads as (by the column's declared type)
     bool tick = false;
     mutable std::vector<QString> texts;  // texts made so far, by row
   };
   QStringList fields_;
   std::vector<Column> columns_;
+  std::vector<Cell> cells_;  // row by row
+  std::string bytes_;        // the texts and blobs, one after another
   int rows_ = 0;
   mutable qsizetype converted_ = 0;
 };

@@ -290,7 +290,12 @@ void TF_Spxxgl::loadGoods() {
   }
   // Only the shown columns are read, into a compact store the grid reads in place: a cell
   // is made into a value when it is painted, summed or filtered, not for every row on Enter.
-  grid->setSource(LoadGoodsListSource(f));
+  const std::shared_ptr<TCompactRowsSource> source = LoadGoodsListSource(f);
+  // Typing filters the loaded rows by these fields on every keystroke.
+  if (!enterMode())
+    for (const char* field : {"g_jm", "g_name", "g_sn", "gg_name", "g_sptm", "color_name", "gc_sn"})
+      source->makeTexts(QString::fromLatin1(field));
+  grid->setSource(source);
   holdsAll = f.search.trimmed().isEmpty() && f.classSn.isEmpty();
   if (enterMode()) grid->setFilter({});
   else applyFilter();
