@@ -96,6 +96,11 @@ TEST_F(GoodsListTest, SortingFromAFixedList) {
 TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
   ExecSql("update tzb_goods set g_iszp = 1, g_gdcbj = null, g_bz = null, g_zdkc = null, g_jj = 2.5 where g_sn = 'B200'");
   ExecSql("update tzb_goods set g_jy = 0, gg_name = '', g_iszp = '0' where g_sn = 'C300'");
+  // Codes that order by their bytes (letter case, length, characters beyond ASCII, a code held
+  // twice, none at all), read in an order of their own.
+  for (const char* code : {"a1", "A2", "中1", "A10", "A2", "B2000", "B20"})
+    ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (?, ?, '1000', 0)", {code, QString("复%1").arg(code)});
+  ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (null, '无码', '1000', 0)");
   GoodsListFilter f;
   f.showForbidden = true;
   const GoodsListRows plain = LoadGoodsList(f);
@@ -103,6 +108,15 @@ TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
   EXPECT_EQ(compact->convertedTexts(), 0);
   ASSERT_EQ(compact->fields(), plain.fields);
   ASSERT_EQ(compact->rowCount(), int(plain.rows.size()));
+  {
+    const int snc = int(plain.fields.indexOf("g_sn")), idc = int(plain.fields.indexOf("id"));
+    QStringList a, b;
+    for (int r = 0; r < compact->rowCount(); ++r) {
+      a << plain.rows[r][snc].toString() + "#" + plain.rows[r][idc].toString();
+      b << compact->value(r, snc).toString() + "#" + compact->value(r, idc).toString();
+    }
+    EXPECT_EQ(b.join(' ').toStdString(), a.join(' ').toStdString());
+  }
   const QStringList ticks{"g_jy", "g_iszp", "g_gdcbj"};
   for (int r = 0; r < compact->rowCount(); ++r)
     for (int c = 0; c < plain.fields.size(); ++c) {
@@ -114,6 +128,18 @@ TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
       EXPECT_EQ(got.isNull(), want.isNull()) << r << " " << plain.fields[c].toStdString();
       EXPECT_EQ(got, want) << r << " " << plain.fields[c].toStdString();
     }
+  // A sorted column keeps the statement's own order.
+  f.sortField = "g_sj";
+  f.descending = true;
+  const GoodsListRows sorted = LoadGoodsList(f);
+  const std::shared_ptr<TCompactRowsSource> sortedCompact = LoadGoodsListSource(f);
+  const int sn = int(plain.fields.indexOf("g_sn"));
+  QStringList want, got;
+  for (int r = 0; r < int(sorted.rows.size()); ++r) {
+    want << sorted.rows[r][sn].toString();
+    got << sortedCompact->value(r, sn).toString();
+  }
+  EXPECT_EQ(got, want);
   EXPECT_FALSE(compact->value(compact->rowCount(), 0).isValid());
   EXPECT_FALSE(compact->value(0, plain.fields.size()).isValid());
   const int name = int(plain.fields.indexOf("g_name"));
