@@ -61,9 +61,10 @@ TQueryStatement EarlierYearSummary(const TSalesQueryFilter& f) {
               "select s.g_sn, g.g_name, gc.gc_name, g.dw_name, s.sl, s.je, s.taxje, s.zje, g.g_kc, g.gg_name, "
               "g.color_name, g.g_sccs, g.g_bz from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
               "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje from tzb_goodslist l join tzb_khxx k on k.kh_sn = l.ghs_sn "
-              "join tzb_ckxx c on c.ck_sn = l.ck_sn where l.gl_flag in ('xs','xt') and l.gl_kdrq between ? and ? "
+              "join tzb_ckxx c on c.ck_sn = l.ck_sn where l.gl_flag in ('xs','xt') and l.%1 between ? and ? "
               "group by l.g_sn) s join tzb_goods g on g.g_sn = s.g_sn left join tzb_goodsclass gc on gc.gc_sn = g.gc_sn "
-              "order by g.id"),
+              "order by g.id")
+              .arg(f.byApproval ? QStringLiteral("gl_chkrq") : QStringLiteral("gl_kdrq")),
           QueryRangeParams(f.from, f.to)};
 }
 
@@ -142,6 +143,18 @@ int main(int argc, char** argv) {
               earlier.rowCount(), e.median, e.worst, e.median / g.median);
   const bool same = GridRows(summary) == GridRows(earlier);
   std::printf("  results %s\n", same ? "identical" : "DIFFER");
+  // By approval date the period is not a range of the index: both read every sale row of the
+  // goods; the new statement must not be the slower one.
+  TSalesQueryFilter approved = year;
+  approved.byApproval = true;
+  std::vector<double> apNow, apBefore;
+  for (int r = 0; r < 3; ++r) {
+    apNow.push_back(Fill(summary, SalesGoodsSummarySql(approved)));
+    apBefore.push_back(Fill(earlier, EarlierYearSummary(approved)));
+  }
+  std::printf("goods summary by approval date: %d rows, %.1f ms median; earlier statement %d rows, %.1f ms; results %s\n",
+              summary.rowCount(), Of(apNow).median, earlier.rowCount(), Of(apBefore).median,
+              GridRows(summary) == GridRows(earlier) ? "identical" : "DIFFER");
 
   // The window's own search of the month (the list and the lines of its first document).
   TF_Xsdjcx w;

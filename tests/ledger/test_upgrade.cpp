@@ -312,7 +312,7 @@ TEST(Upgrade, PreviousSchemaGainsTheGoodsSummaryIndex) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), "2026-12-24");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_gsum"),
-            (QStringList{"g_sn", "gl_flag", "gl_kdrq", "ghs_sn", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje"}));
+            (QStringList{"g_sn", "gl_flag", "gl_kdrq", "ghs_sn", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_chkrq"}));
 }
 
 TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
