@@ -55,7 +55,8 @@ void Seed() {
   SettleDatabase();
 }
 
-// The goods summary of the year as it was built before the ledger had its summary index.
+// The goods summary of the year as it was built before the ledger's walk index carried the
+// figures it adds up.
 TQueryStatement EarlierYearSummary(const TSalesQueryFilter& f) {
   return {QStringLiteral(
               "select s.g_sn, g.g_name, gc.gc_name, g.dw_name, s.sl, s.je, s.taxje, s.zje, g.g_kc, g.gg_name, "

@@ -1190,9 +1190,13 @@ const Step kSteps[] = {
 // 124: the report work rows by operator and the partner ledger by kind and date (the commission
 // computations delete and sum through them).
 {"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
-// 126: the stock ledger by goods, movement code and date with the figures the sales query's
-// goods summary adds up, so that a year's summary reads each row of the period once.
-{"2026-12-24", nullptr, [] { CreateDescribedIndexes(); }},
+// 126: the stock ledger's walk index also carries the movement code, partner, figures and
+// approval date, so that a period's goods summary reads each row of the period once and never
+// the table (made again: an index of that name with the earlier columns is dropped first).
+{"2026-12-24", nullptr, [] {
+  Exec("drop index if exists ix_goodslist_walk");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 

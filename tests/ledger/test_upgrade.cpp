@@ -304,15 +304,18 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
 
-// A database one step behind lacks the ledger's goods summary index; the upgrade adds it.
-TEST(Upgrade, PreviousSchemaGainsTheGoodsSummaryIndex) {
+// A database one step behind has the ledger's walk index with its earlier columns; the upgrade
+// makes it again with the figures the goods summaries read.
+TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   TestDb db;
-  DropIndexIfExists("ix_goodslist_gsum", "tzb_goodslist");
+  DropIndexIfExists("ix_goodslist_walk", "tzb_goodslist");
+  ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), "2026-12-24");
-  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_gsum"),
-            (QStringList{"g_sn", "gl_flag", "gl_kdrq", "ghs_sn", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_chkrq"}));
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
+            (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
+                         "gl_chkrq"}));
 }
 
 TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
