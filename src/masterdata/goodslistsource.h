@@ -7,7 +7,6 @@
 #include "masterdata/spxxgllogic.h"
 #include "platform/datagrid.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
