@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -77,16 +76,6 @@ void makeGoods(int count, const std::vector<GoodsClassNode>& classes, std::mt199
                                      {"g_lx", QStringLiteral("成品")}});
   }
   tx.commit();
-}
-
-// The processor time of this thread: on a machine shared with other work it varies less than
-// the time on the clock.
-double CpuMs(const std::function<void()>& f) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-  f();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-  return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
 }
 
 double timeMs(const std::function<void()>& f) {
@@ -209,18 +198,17 @@ int main(int argc, char** argv) {
     f->FormActivate();
   }
   for (const char* text : {"", "螺丝刀", "10054321"}) {
-    std::vector<double> now, before, nowCpu, beforeCpu;
+    std::vector<double> now, before;
     for (int r = 0; r < 7; ++r) {
       formNow.tkey->setText(QString::fromUtf8(text));
       formBefore.tkey->setText(QString::fromUtf8(text));
-      nowCpu.push_back(CpuMs([&] { now.push_back(timeMs([&] { formNow.tkeyEnter(); })); }));
-      beforeCpu.push_back(CpuMs([&] { before.push_back(timeMs([&] { EarlierReload(formBefore); })); }));
+      now.push_back(timeMs([&] { formNow.tkeyEnter(); }));
+      before.push_back(timeMs([&] { EarlierReload(formBefore); }));
     }
     const double a = Median(now), b = Median(before);
     std::printf("  %-12s %6d rows: %7.1f ms (target 150)%s   earlier fill %6d rows: %7.1f ms   %.2fx faster\n",
                 *text ? text : "(all goods)", int(formNow.grid->shownRows().size()), a, a < 150 ? "" : " OVER TARGET",
                 int(formBefore.grid->shownRows().size()), b, b / a);
-    std::printf("  %-12s processor time: %7.1f ms, earlier fill %7.1f ms\n", "", Median(nowCpu), Median(beforeCpu));
   }
   if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
     GoodsListFilter f;
@@ -234,11 +222,11 @@ int main(int argc, char** argv) {
     const QString usql = GoodsListSql(unordered, &up);
     std::vector<double> stepped, steppedUnordered, read;
     for (int r = 0; r < 7; ++r) {
-      stepped.push_back(CpuMs([&] { F_DataModule->run(sql, p, nullptr, nullptr); }));
-      steppedUnordered.push_back(CpuMs([&] { F_DataModule->run(usql, up, nullptr, nullptr); }));
-      read.push_back(CpuMs([&] { src = LoadGoodsListSource(f); }));
+      stepped.push_back(timeMs([&] { F_DataModule->run(sql, p, nullptr, nullptr); }));
+      steppedUnordered.push_back(timeMs([&] { F_DataModule->run(usql, up, nullptr, nullptr); }));
+      read.push_back(timeMs([&] { src = LoadGoodsListSource(f); }));
     }
-    std::printf("  processor time, medians: statement stepped alone %.1f ms in code order, %.1f ms as stored; "
+    std::printf("  medians: statement stepped alone %.1f ms in code order, %.1f ms as stored; "
                 "compact read %.1f ms\n",
                 Median(stepped), Median(steppedUnordered), Median(read));
     std::printf("  grid given the compact rows: %.1f ms (%lld texts made)\n",
