@@ -75,8 +75,7 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
     col.tick = tickFields.contains(out->fields_.back(), Qt::CaseInsensitive);
   }
   int rc;
-  std::vector<Cell>& cells = out->cells_;
-  std::string& bytes = out->bytes_;
+  TCompactRowsSource& o = *out;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
     for (int c = 0; c < n; ++c) {
       // One call per cell that takes the connection's lock; the value's own readers do not
@@ -90,17 +89,17 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
         else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
         else if (type == SQLITE_TEXT)
           yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
-        cells.push_back({0, 0, yes ? Tick : NoTick});
+        o.addCell({0, 0, yes ? Tick : NoTick});
         continue;
       }
       switch (type) {
-        case SQLITE_NULL: cells.push_back({0, 0, Null}); break;
-        case SQLITE_INTEGER: cells.push_back({sqlite3_value_int64(v), 0, Integer}); break;
+        case SQLITE_NULL: o.addCell({0, 0, Null}); break;
+        case SQLITE_INTEGER: o.addCell({sqlite3_value_int64(v), 0, Integer}); break;
         case SQLITE_FLOAT: {
           const double d = sqlite3_value_double(v);
           std::int64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
-          cells.push_back({bits, 0, Float});
+          o.addCell({bits, 0, Float});
           break;
         }
         default: {
@@ -108,8 +107,8 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
           const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
                                : reinterpret_cast<const char*>(sqlite3_value_text(v));
           const int len = sqlite3_value_bytes(v);
-          cells.push_back({std::int64_t(bytes.size()), std::uint32_t(len), blob ? Blob : Text});
-          if (len > 0) bytes.append(p, size_t(len));
+          const char* kept = o.keepBytes(p, size_t(len));
+          o.addCell({std::int64_t(reinterpret_cast<std::intptr_t>(kept)), std::uint32_t(len), blob ? Blob : Text});
         }
       }
     }
@@ -122,7 +121,8 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
 QVariant TCompactRowsSource::value(int row, int field) const {
   if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
   const Column& col = columns_[size_t(field)];
-  const Cell& cell = cells_[size_t(row) * columns_.size() + size_t(field)];
+  const Cell& cell = cellAt(size_t(row) * columns_.size() + size_t(field));
+  const char* bytes = reinterpret_cast<const char*>(std::intptr_t(cell.value));
   switch (cell.kind) {
     case Null: return QVariant(col.nullType);
     case Integer: return QVariant(qlonglong(cell.value));
@@ -133,16 +133,43 @@ QVariant TCompactRowsSource::value(int row, int field) const {
     }
     case Tick: return QVariant(QStringLiteral("√"));
     case NoTick: return QVariant(QString());
-    case Blob: return QVariant(QByteArray(bytes_.data() + cell.value, qsizetype(cell.length)));
+    case Blob: return QVariant(QByteArray(bytes, qsizetype(cell.length)));
     case Text: break;
   }
   if (col.texts.empty()) col.texts.resize(size_t(rows_));
   QString& t = col.texts[size_t(row)];
   if (t.isNull()) {
-    t = QString::fromUtf8(bytes_.data() + cell.value, qsizetype(cell.length));
+    t = QString::fromUtf8(bytes, qsizetype(cell.length));
     ++converted_;
   }
   return QVariant(t);
+}
+
+void TCompactRowsSource::addCell(const Cell& c) {
+  const size_t at = cellCount_ & ((size_t(1) << kBlockShift) - 1);
+  if (at == 0) cellBlocks_.push_back(std::make_unique_for_overwrite<Cell[]>(size_t(1) << kBlockShift));
+  cellBlocks_.back()[at] = c;
+  ++cellCount_;
+}
+
+const char* TCompactRowsSource::keepBytes(const char* p, size_t n) {
+  if (n == 0) return nullptr;
+  if (n > kByteBlock / 4) {
+    // A long text has a block of its own, placed before the block being filled.
+    auto own = std::make_unique_for_overwrite<char[]>(n);
+    std::memcpy(own.get(), p, n);
+    const char* at = own.get();
+    byteBlocks_.insert(byteBlocks_.end() - (byteBlocks_.empty() ? 0 : 1), std::move(own));
+    return at;
+  }
+  if (n > byteFree_) {
+    byteBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kByteBlock));
+    byteFree_ = kByteBlock;
+  }
+  char* at = byteBlocks_.back().get() + (kByteBlock - byteFree_);
+  std::memcpy(at, p, n);
+  byteFree_ -= n;
+  return at;
 }
 
 void TCompactRowsSource::makeTexts(const QString& field) const {

@@ -13,7 +13,6 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 class TCompactRowsSource : public TGridSource {
@@ -36,12 +35,19 @@ public:
 
 private:
   enum Kind : std::uint8_t { Null, Integer, Float, Text, Blob, Tick, NoTick };
-  // One cell: the integer, the double's bits, or where its bytes lie in bytes_.
+  // One cell: the integer, the double's bits, or the address of its bytes.
   struct Cell {
     std::int64_t value;
     std::uint32_t length;
     Kind kind;
   };
+  // Cells and bytes are kept in blocks of a fixed size: a growing list is never copied to a
+  // larger one, and blocks freed by the last reload serve the next.
+  static constexpr int kBlockShift = 12;  // 4096 cells, 64 KB
+  static constexpr size_t kByteBlock = 64 * 1024;
+  void addCell(const Cell& c);
+  const char* keepBytes(const char* p, size_t n);
+  const Cell& cellAt(size_t i) const { return cellBlocks_[i >> kBlockShift][i & ((size_t(1) << kBlockShift) - 1)]; }
   struct Column {
     QMetaType nullType;  // what a NULL reads as (by the column's declared type)
     bool tick = false;
@@ -49,8 +55,10 @@ private:
   };
   QStringList fields_;
   std::vector<Column> columns_;
-  std::vector<Cell> cells_;  // row by row
-  std::string bytes_;        // the texts and blobs, one after another
+  std::vector<std::unique_ptr<Cell[]>> cellBlocks_;  // row by row
+  size_t cellCount_ = 0;
+  std::vector<std::unique_ptr<char[]>> byteBlocks_;  // the texts and blobs, one after another
+  size_t byteFree_ = 0;                              // room left in the last block
   int rows_ = 0;
   mutable qsizetype converted_ = 0;
 };
