@@ -1,6 +1,8 @@
 // Times the goods window on 100,000 goods in 500 classes: opening and filling it, a search by
 // code, name and pinyin initials in both search modes, and a click on a class.
-// Targets: opening under 1 s, a search or a class click under 200 ms.
+// Targets: opening under 1 s, a search or a class click under 200 ms; the reload of a search on
+// Enter under 150 ms, timed in the same rounds beside the earlier way of filling the grid (every
+// cell of every row made into a value before the grid was given the rows).
 //
 //   bench_goods_list [goods] [classes]     default: 100000 500
 //   QW_BENCH_DEBUG=1 also times the class tree, the statement alone and a read of every column.
@@ -13,6 +15,7 @@
 #include "ledger/schema.h"
 #include "masterdata/goodsclass.h"
 #include "masterdata/goodsclasstree.h"
+#include "masterdata/goodslistsource.h"
 #include "masterdata/spxxglform.h"
 #include "masterdata/spxxgllogic.h"
 #include "platform/datagrid.h"
@@ -82,6 +85,23 @@ double timeMs(const std::function<void()>& f) {
   return t.nsecsElapsed() / 1e6;
 }
 
+// The goods window's reload as it was: every cell read into a value, the yes/no columns
+// turned into ticks, the rows handed to the grid.
+void EarlierReload(TF_Spxxgl& form) {
+  GoodsListFilter f;
+  f.showForbidden = form.chkDisp->isChecked();
+  f.search = form.tkey->text();
+  for (const TGridColumn* c : form.grid->visibleColumns()) f.fields << c->fieldName();
+  GoodsListRows rows = LoadGoodsList(f);
+  for (const char* flag : {"g_jy", "g_iszp", "g_gdcbj"}) {
+    const int c = rows.fields.indexOf(QString::fromLatin1(flag));
+    if (c < 0) continue;
+    for (QVariantList& r : rows.rows) r[c] = r[c].toInt() != 0 ? QStringLiteral("√") : QString();
+  }
+  form.grid->setFilter({});
+  form.grid->setData(rows.fields, std::move(rows.rows));
+}
+
 void report(const char* what, double ms, double target, int rows) {
   // (rows is read by the caller after the timed step)
   std::printf("  %-46s %8.1f ms  (%d rows shown)  %s\n", what, ms, rows, ms < target ? "ok" : "OVER TARGET");
@@ -106,6 +126,9 @@ int main(int argc, char** argv) {
   makeGoods(goods, leaves, rng);
   SettleDatabase();
   std::printf("Goods window: %d goods in %d classes (built in %.1f s)\n", goods, classes, build.elapsed() / 1000.0);
+  // QW_BENCH_KEEP=<file> keeps a copy of the seeded database for a look at the plans by hand.
+  if (qEnvironmentVariableIsSet("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   {
     // In the program the main window is up before the goods window opens: the fonts and the
     // style are loaded by then, so they are loaded here before anything is timed.
@@ -132,6 +155,7 @@ int main(int argc, char** argv) {
     OpenQuery(plan, "explain query plan " + sql, p);
     for (plan.first(); !plan.eof(); plan.next()) std::printf("  plan: %s\n", qPrintable(plan.text("detail")));
     std::printf("  sqlite alone: %.1f ms\n", timeMs([&] { QueryScalar("select count(*) from (" + sql + ")", p); }));
+    std::printf("  statement: %s\n", qPrintable(sql));
     std::printf("  every column read: %.1f ms\n", timeMs([&] { rows = LoadGoodsList(f); }));
     TDataGrid g;
     for (const QString& fld : rows.fields) g.addColumn(fld, fld, 60);
@@ -162,6 +186,53 @@ int main(int argc, char** argv) {
     report("click on a class", click, 200, int(form.grid->shownRows().size()));
     const double root = timeMs([&] { form.tree->expandAndSelectRoot(); });
     report("click on the root", root, 200, int(form.grid->shownRows().size()));
+  }
+
+  // Reload on Enter: the grid's compact model beside the earlier fill, rounds interleaved. Each
+  // way has a window of its own, so that each reload lets go of rows of its own kind.
+  std::printf("reload on Enter, rounds interleaved with the earlier fill (median of 7)\n");
+  s.EnterStartsSearch = QStringLiteral("1");
+  TF_Spxxgl formNow, formBefore;
+  for (TF_Spxxgl* f : {&formNow, &formBefore}) {
+    f->resize(1340, 700);
+    f->FormActivate();
+  }
+  for (const char* text : {"", "螺丝刀", "10054321"}) {
+    std::vector<double> now, before;
+    for (int r = 0; r < 7; ++r) {
+      formNow.tkey->setText(QString::fromUtf8(text));
+      formBefore.tkey->setText(QString::fromUtf8(text));
+      now.push_back(timeMs([&] { formNow.tkeyEnter(); }));
+      before.push_back(timeMs([&] { EarlierReload(formBefore); }));
+    }
+    const double a = Median(now), b = Median(before);
+    std::printf("  %-12s %6d rows: %7.1f ms (target 150)%s   earlier fill %6d rows: %7.1f ms   %.2fx faster\n",
+                *text ? text : "(all goods)", int(formNow.grid->shownRows().size()), a, a < 150 ? "" : " OVER TARGET",
+                int(formBefore.grid->shownRows().size()), b, b / a);
+  }
+  if (qEnvironmentVariableIsSet("QW_BENCH_DEBUG")) {
+    GoodsListFilter f;
+    for (const TGridColumn* c : formNow.grid->visibleColumns()) f.fields << c->fieldName();
+    QVariantList p;
+    const QString sql = GoodsListSql(f, &p);
+    std::shared_ptr<TCompactRowsSource> src;
+    GoodsListFilter unordered = f;
+    unordered.defaultOrder = false;
+    QVariantList up;
+    const QString usql = GoodsListSql(unordered, &up);
+    std::vector<double> stepped, steppedUnordered, read;
+    for (int r = 0; r < 7; ++r) {
+      stepped.push_back(timeMs([&] { F_DataModule->run(sql, p, nullptr, nullptr); }));
+      steppedUnordered.push_back(timeMs([&] { F_DataModule->run(usql, up, nullptr, nullptr); }));
+      read.push_back(timeMs([&] { src = LoadGoodsListSource(f); }));
+    }
+    std::printf("  medians: statement stepped alone %.1f ms in code order, %.1f ms as stored; "
+                "compact read %.1f ms\n",
+                Median(stepped), Median(steppedUnordered), Median(read));
+    std::printf("  grid given the compact rows: %.1f ms (%lld texts made)\n",
+                timeMs([&] { formNow.grid->setSource(src); }), (long long)src->convertedTexts());
+    std::printf("  every name made into a string: %.1f ms\n", timeMs([&] { src->makeTexts(QStringLiteral("g_name")); }));
+    std::printf("  every code made into a string: %.1f ms\n", timeMs([&] { src->makeTexts(QStringLiteral("g_sn")); }));
   }
   return 0;
 }

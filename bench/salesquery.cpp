@@ -1,6 +1,9 @@
 // Times the sales document query over a year of sales: 100,000 approved documents with
 // 1,000,000 stock-ledger lines. Targets: the document list of one month under 500 ms, the
-// goods summary of the year under 2 s (statement read and grid filled).
+// goods summary of the year under 1 s (statement read and grid filled). The goods summary is
+// timed in the same rounds beside the statement it replaced (which sorted the year's rows by
+// goods and looked each one up in the table), so that a loaded machine slows both alike, and
+// the two results are compared.
 //
 //   bench_salesquery
 #include "benchkit.h"
@@ -52,6 +55,38 @@ void Seed() {
   SettleDatabase();
 }
 
+// The goods summary of the year as it was built before the ledger's walk index carried the
+// figures it adds up.
+TQueryStatement EarlierYearSummary(const TSalesQueryFilter& f) {
+  return {QStringLiteral(
+              "select s.g_sn, g.g_name, gc.gc_name, g.dw_name, s.sl, s.je, s.taxje, s.zje, g.g_kc, g.gg_name, "
+              "g.color_name, g.g_sccs, g.g_bz from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
+              "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje from tzb_goodslist l join tzb_khxx k on k.kh_sn = l.ghs_sn "
+              "join tzb_ckxx c on c.ck_sn = l.ck_sn where l.gl_flag in ('xs','xt') and l.%1 between ? and ? "
+              "group by l.g_sn) s join tzb_goods g on g.g_sn = s.g_sn left join tzb_goodsclass gc on gc.gc_sn = g.gc_sn "
+              "order by g.id")
+              .arg(f.byApproval ? QStringLiteral("gl_chkrq") : QStringLiteral("gl_kdrq")),
+          QueryRangeParams(f.from, f.to)};
+}
+
+void PrintPlan(const char* what, const TQueryStatement& st) {
+  TQuery plan;
+  OpenQuery(plan, QStringLiteral("explain query plan ") + st.sql, st.params);
+  std::printf("%s plan:\n", what);
+  for (; !plan.eof(); plan.next()) std::printf("  %s\n", qPrintable(plan.text(QStringLiteral("detail"))));
+}
+
+// The rows of a grid as text, for comparing two results.
+QStringList GridRows(const TDataGrid& grid) {
+  QStringList out;
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid.fields().size(); ++c) cells << VariantText(grid.value(r, c));
+    out << cells.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
 struct Stat {
   double median = 0, worst = 0;
 };
@@ -81,6 +116,9 @@ int main(int argc, char** argv) {
   seed.start();
   Seed();
   std::printf("seeded %d documents, %d ledger lines in %.1f s\n", kDocs, kDocs * kLinesPerDoc, seed.elapsed() / 1000.0);
+  // QW_BENCH_KEEP=<file> keeps a copy of the seeded database for a look at the plans by hand.
+  if (qEnvironmentVariableIsSet("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
 
   TSalesQueryFilter month;
   month.from = QDate(2025, 6, 1);
@@ -88,17 +126,36 @@ int main(int argc, char** argv) {
   TSalesQueryFilter year;
   year.from = QDate(2025, 1, 1);
   year.to = QDate(2025, 12, 31);
-  TDataGrid docs, summary;
-  std::vector<double> docMs, sumMs;
+  PrintPlan("goods summary", SalesGoodsSummarySql(year));
+  PrintPlan("earlier goods summary", EarlierYearSummary(year));
+  TDataGrid docs, summary, earlier;
+  std::vector<double> docMs, sumMs, earlierMs;
   for (int r = 0; r < 7; ++r) {
     docMs.push_back(Fill(docs, SalesDocListSql(month)));
     sumMs.push_back(Fill(summary, SalesGoodsSummarySql(year)));
+    earlierMs.push_back(Fill(earlier, EarlierYearSummary(year)));
   }
-  const Stat d = Of(docMs), g = Of(sumMs);
+  const Stat d = Of(docMs), g = Of(sumMs), e = Of(earlierMs);
   std::printf("document list, one month: %d rows, %.1f ms median, %.1f ms worst (target 500 ms)\n", docs.rowCount(),
               d.median, d.worst);
-  std::printf("goods summary, the year: %d rows, %.1f ms median, %.1f ms worst (target 2000 ms)\n", summary.rowCount(),
-              g.median, g.worst);
+  std::printf("goods summary, the year: %d rows, %.1f ms median, %.1f ms worst (target 1000 ms)%s\n",
+              summary.rowCount(), g.median, g.worst, g.median < 1000 ? "" : "  OVER TARGET");
+  std::printf("  earlier statement, same rounds: %d rows, %.1f ms median, %.1f ms worst (%.2fx the new one)\n",
+              earlier.rowCount(), e.median, e.worst, e.median / g.median);
+  const bool same = GridRows(summary) == GridRows(earlier);
+  std::printf("  results %s\n", same ? "identical" : "DIFFER");
+  // By approval date the period is not a range of the index: both read every sale row of the
+  // goods; the new statement must not be the slower one.
+  TSalesQueryFilter approved = year;
+  approved.byApproval = true;
+  std::vector<double> apNow, apBefore;
+  for (int r = 0; r < 3; ++r) {
+    apNow.push_back(Fill(summary, SalesGoodsSummarySql(approved)));
+    apBefore.push_back(Fill(earlier, EarlierYearSummary(approved)));
+  }
+  std::printf("goods summary by approval date: %d rows, %.1f ms median; earlier statement %d rows, %.1f ms; results %s\n",
+              summary.rowCount(), Of(apNow).median, earlier.rowCount(), Of(apBefore).median,
+              GridRows(summary) == GridRows(earlier) ? "identical" : "DIFFER");
 
   // The window's own search of the month (the list and the lines of its first document).
   TF_Xsdjcx w;

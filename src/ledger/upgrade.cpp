@@ -1190,11 +1190,18 @@ const Step kSteps[] = {
 // 124: the report work rows by operator and the partner ledger by kind and date (the commission
 // computations delete and sum through them).
 {"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
+// 126: the stock ledger's walk index also carries the movement code, partner, figures and
+// approval date, so that a period's goods summary reads each row of the period once and never
+// the table (made again: an index of that name with the earlier columns is dropped first).
+{"2026-12-24", nullptr, [] {
+  Exec("drop index if exists ix_goodslist_walk");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 124, "the upgrade has 124 steps");
+static_assert(kStepCount == 125, "the upgrade has 125 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

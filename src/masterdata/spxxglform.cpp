@@ -7,6 +7,7 @@
 #include "forms/formhost.h"
 #include "masterdata/goodsclass.h"
 #include "masterdata/goodsclasstree.h"
+#include "masterdata/goodslistsource.h"
 #include "masterdata/pictureform.h"
 #include "masterdata/pictures.h"
 #include "masterdata/spxxgl_addform.h"
@@ -287,14 +288,14 @@ void TF_Spxxgl::loadGoods() {
     f.sortField = grid->sortField().toLower();
     f.descending = grid->sortOrder() == Qt::DescendingOrder;
   }
-  GoodsListRows rows = LoadGoodsList(f);
-  // Yes/no columns show a tick rather than 0 and 1.
-  for (const char* flag : {"g_jy", "g_iszp", "g_gdcbj"}) {
-    const int c = rows.fields.indexOf(QString::fromLatin1(flag));
-    if (c < 0) continue;
-    for (QVariantList& r : rows.rows) r[c] = r[c].toInt() != 0 ? QStringLiteral("√") : QString();
-  }
-  grid->setData(rows.fields, std::move(rows.rows));
+  // Only the shown columns are read, into a compact store the grid reads in place: a cell
+  // is made into a value when it is painted, summed or filtered, not for every row on Enter.
+  const std::shared_ptr<TCompactRowsSource> source = LoadGoodsListSource(f);
+  // Typing filters the loaded rows by these fields on every keystroke.
+  if (!enterMode())
+    for (const char* field : {"g_jm", "g_name", "g_sn", "gg_name", "g_sptm", "color_name", "gc_sn"})
+      source->makeTexts(QString::fromLatin1(field));
+  grid->setSource(source);
   holdsAll = f.search.trimmed().isEmpty() && f.classSn.isEmpty();
   if (enterMode()) grid->setFilter({});
   else applyFilter();

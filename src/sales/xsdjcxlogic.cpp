@@ -129,13 +129,21 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
 }
 
 TQueryStatement SalesGoodsSummarySql(const TSalesQueryFilter& f) {
-  const TWhere w = LedgerWhere(f);
+  TWhere w = LedgerWhere(f);
+  // The ledger is read goods by goods (each code once, in code order) and warehouse by
+  // warehouse through its walk index, which carries every figure added up: the period's rows of
+  // a goods item come out together and are added up as they come, with no sort of a year's
+  // rows and no look into the table itself. The cross joins keep that order; the customer and
+  // warehouse joins still leave out (and multiply) rows as the plain joins do.
+  w.add(QStringLiteral("gs.id = (select min(x.id) from tzb_goods x where x.g_sn = gs.g_sn)"));
   QString sql = QStringLiteral(
                     "select s.g_sn, g.g_name, gc.gc_name, g.dw_name, s.sl, s.je, s.taxje, s.zje, g.g_kc, g.gg_name, "
-                    "g.color_name, g.g_sccs, g.g_bz from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
-                    "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje") +
-                kLedgerFrom + w.text() +
-                QStringLiteral(" group by l.g_sn) s join tzb_goods g on g.g_sn = s.g_sn "
+                    "g.color_name, g.g_sccs, g.g_bz from (select gs.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
+                    "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje from tzb_goods gs cross join tzb_ckxx c "
+                    "cross join tzb_goodslist l on l.g_sn = gs.g_sn and l.ck_sn = c.ck_sn "
+                    "cross join tzb_khxx k on k.kh_sn = l.ghs_sn") +
+                w.text() +
+                QStringLiteral(" group by gs.g_sn) s join tzb_goods g on g.g_sn = s.g_sn "
                                "left join tzb_goodsclass gc on gc.gc_sn = g.gc_sn");
   QVariantList params = w.params;
   if (!f.goodsClass.isEmpty()) {

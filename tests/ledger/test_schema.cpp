@@ -176,7 +176,8 @@ TEST(Schema, IndexesServeTheLedgerWalksAndLookups) {
     QStringList names;
     for (; !q.eof(); q.next()) names << q.text("name");
     bool found = false;
-    for (const QString& ix : names) found = found || IndexColumns(n.table, ix) == n.columns;
+    // An index whose leading columns are these serves the lookup (it may carry more).
+    for (const QString& ix : names) found = found || IndexColumns(n.table, ix).mid(0, n.columns.size()) == n.columns;
     EXPECT_TRUE(found) << n.table << " (" << n.columns.join(',').toStdString() << ")";
   }
   // A walk of the stock ledger is answered from its index, without sorting.

@@ -5,6 +5,7 @@
 #include "goodsfixture.h"
 #include "ledger/ledgercheck.h"
 #include "masterdata/goodsbatch.h"
+#include "masterdata/goodslistsource.h"
 #include "masterdata/spxxgllogic.h"
 #include "platform/apperror.h"
 
@@ -88,6 +89,66 @@ TEST_F(GoodsListTest, SortingFromAFixedList) {
   f.defaultOrder = false;
   QVariantList p;
   EXPECT_FALSE(GoodsListSql(f, &p).contains("order by"));
+}
+
+// The window's compact rows read as the plain rows do, cell for cell and type for type, with
+// the yes/no columns as ticks; a text becomes a string only once the grid asks for it.
+TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
+  ExecSql("update tzb_goods set g_iszp = 1, g_gdcbj = null, g_bz = null, g_zdkc = null, g_jj = 2.5 where g_sn = 'B200'");
+  ExecSql("update tzb_goods set g_jy = 0, gg_name = '', g_iszp = '0' where g_sn = 'C300'");
+  // Codes that order by their bytes (letter case, length, characters beyond ASCII, a code held
+  // twice, none at all), read in an order of their own.
+  for (const char* code : {"a1", "A2", "中1", "A10", "A2", "B2000", "B20"})
+    ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (?, ?, '1000', 0)", {code, QString("复%1").arg(code)});
+  ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (null, '无码', '1000', 0)");
+  GoodsListFilter f;
+  f.showForbidden = true;
+  const GoodsListRows plain = LoadGoodsList(f);
+  const std::shared_ptr<TCompactRowsSource> compact = LoadGoodsListSource(f);
+  EXPECT_EQ(compact->convertedTexts(), 0);
+  ASSERT_EQ(compact->fields(), plain.fields);
+  ASSERT_EQ(compact->rowCount(), int(plain.rows.size()));
+  {
+    const int snc = int(plain.fields.indexOf("g_sn")), idc = int(plain.fields.indexOf("id"));
+    QStringList a, b;
+    for (int r = 0; r < compact->rowCount(); ++r) {
+      a << plain.rows[r][snc].toString() + "#" + plain.rows[r][idc].toString();
+      b << compact->value(r, snc).toString() + "#" + compact->value(r, idc).toString();
+    }
+    EXPECT_EQ(b.join(' ').toStdString(), a.join(' ').toStdString());
+  }
+  const QStringList ticks{"g_jy", "g_iszp", "g_gdcbj"};
+  for (int r = 0; r < compact->rowCount(); ++r)
+    for (int c = 0; c < plain.fields.size(); ++c) {
+      const QVariant want = ticks.contains(plain.fields[c])
+                                ? QVariant(plain.rows[r][c].toInt() != 0 ? QStringLiteral("√") : QString())
+                                : plain.rows[r][c];
+      const QVariant got = compact->value(r, c);
+      EXPECT_EQ(got.typeId(), want.typeId()) << r << " " << plain.fields[c].toStdString();
+      EXPECT_EQ(got.isNull(), want.isNull()) << r << " " << plain.fields[c].toStdString();
+      EXPECT_EQ(got, want) << r << " " << plain.fields[c].toStdString();
+    }
+  // A sorted column keeps the statement's own order.
+  f.sortField = "g_sj";
+  f.descending = true;
+  const GoodsListRows sorted = LoadGoodsList(f);
+  const std::shared_ptr<TCompactRowsSource> sortedCompact = LoadGoodsListSource(f);
+  const int sn = int(plain.fields.indexOf("g_sn"));
+  QStringList want, got;
+  for (int r = 0; r < int(sorted.rows.size()); ++r) {
+    want << sorted.rows[r][sn].toString();
+    got << sortedCompact->value(r, sn).toString();
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_FALSE(compact->value(compact->rowCount(), 0).isValid());
+  EXPECT_FALSE(compact->value(0, plain.fields.size()).isValid());
+  const int name = int(plain.fields.indexOf("g_name"));
+  const std::shared_ptr<TCompactRowsSource> again = LoadGoodsListSource(f);
+  again->value(1, name);
+  again->value(1, name);
+  EXPECT_EQ(again->convertedTexts(), 1);
+  EXPECT_THROW(TCompactRowsSource::Read("select no_such_column from tzb_goods", {}), DbError);
+  EXPECT_THROW(TCompactRowsSource::Read("select g_sn from tzb_goods where g_sn = ?", {}), DbError);
 }
 
 TEST_F(GoodsListTest, AsYouTypeMatching) {

@@ -172,6 +172,45 @@ TEST(SalesQueryViews, GoodsViewsFollowKindWarehouseAndClass) {
   EXPECT_EQ(Column(SalesDocLinesSql("XS25011010001"), "g_sn").join(','), "G1");
 }
 
+// The summary adds up each goods item's rows of the period once, whatever the goods table
+// holds: a row without a known customer stays out as in the detail, a goods code entered
+// twice is not added twice, and the customer text, approval date and kind narrow the sums.
+TEST(SalesQueryViews, GoodsSummaryAddsEachRowOfThePeriodOnce) {
+  QueryDb db;
+  auto summary = [](TSalesQueryFilter f) {
+    QStringList out;
+    TQuery q;
+    const TQueryStatement st = SalesGoodsSummarySql(f);
+    OpenQuery(q, st.sql, st.params);
+    for (; !q.eof(); q.next())
+      out << q.text("g_sn") + ":" + QString::number(q.num("sl")) + "/" + QString::number(q.num("zje")) + "/" +
+                 q.text("g_name");
+    return out.join(' ');
+  };
+  // A ledger row of a customer no longer on file, a purchase row and a sale of February.
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, ghs_sn, ck_sn, gl_sl, gl_zje) "
+          "values ('xs', 'XS25011110009', '2025-01-11', 'G1', 'GONE', '100001', 5, 50), "
+          "('jh', 'JH25011110009', '2025-01-11', 'G1', 'K1', '100001', 7, 70)");
+  const QString detail = Column(SalesDetailSql(QueryDb::january()), "gl_djh").join(',');
+  EXPECT_FALSE(detail.contains("XS25011110009"));
+  TSalesQueryFilter f = QueryDb::january();
+  const QString all = summary(f);
+  EXPECT_EQ(all, "G1:1/10/螺丝 G2:4/12/螺母");
+  // The same goods code on a second goods row: both rows show the sums, added once.
+  ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn) values ('G2', '螺母二', '02')");
+  EXPECT_EQ(summary(f), "G1:1/10/螺丝 G2:4/12/螺母 G2:4/12/螺母二");
+  f.key = "乙公";
+  EXPECT_EQ(summary(f), "G2:3/9/螺母 G2:3/9/螺母二");
+  f.key.clear();
+  f.kind = "xs";
+  EXPECT_EQ(summary(f), "G1:2/20/螺丝 G2:4/12/螺母 G2:4/12/螺母二");
+  f.kind.clear();
+  f.byApproval = true;
+  EXPECT_EQ(summary(f), "");
+  f.from = f.to = QDate::currentDate();
+  EXPECT_TRUE(summary(f).startsWith("G1:2/20/螺丝 "));  // the February sale was approved today too
+}
+
 TEST(SalesQueryViews, DailyChartFiguresOfASeededWeek) {
   QueryDb db;
   TSalesQueryFilter f;

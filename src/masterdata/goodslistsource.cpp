@@ -1,0 +1,185 @@
+#include "masterdata/goodslistsource.h"
+
+#include "base/datamodule.h"
+#include "platform/apperror.h"
+
+#include <QSqlDriver>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3* GoodsListHandle() {
+  if (!F_DataModule || !F_DataModule->ADOConn().isOpen()) throw AppError(QStringLiteral("数据库未连接！"));
+  const QVariant h = F_DataModule->ADOConn().driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) throw AppError(QStringLiteral("数据库未连接！"));
+  sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+  if (!db) throw AppError(QStringLiteral("数据库未连接！"));
+  return db;
+}
+
+// The statement, finalized however the read ends.
+struct GoodsListStatement {
+  sqlite3_stmt* st = nullptr;
+  ~GoodsListStatement() { sqlite3_finalize(st); }
+};
+
+int BindGoodsListValue(sqlite3_stmt* st, int i, const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, i);
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
+    default: {
+      const QString t = v.toString();
+      if (t.isNull()) return sqlite3_bind_null(st, i);
+      const QByteArray u = t.toUtf8();
+      return sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// What a NULL of the column reads as, by its declared type (as the data module reads it).
+QMetaType GoodsListNullType(sqlite3_stmt* st, int col) {
+  const char* decl = sqlite3_column_decltype(st, col);
+  const QByteArray t = QByteArray(decl ? decl : "").toLower();
+  if (t == "integer" || t == "int") return QMetaType(QMetaType::Int);
+  if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric")) return QMetaType(QMetaType::Double);
+  if (t == "blob") return QMetaType(QMetaType::QByteArray);
+  if (t == "boolean" || t == "bool") return QMetaType(QMetaType::Bool);
+  return QMetaType(QMetaType::QString);
+}
+
+}  // namespace
+
+std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql, const QVariantList& params,
+                                                             const QStringList& tickFields) {
+  sqlite3* db = GoodsListHandle();
+  GoodsListStatement s;
+  const QByteArray text = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+  if (params.size() != sqlite3_bind_parameter_count(s.st)) throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+  for (int i = 0; i < params.size(); ++i)
+    if (BindGoodsListValue(s.st, i + 1, params[i]) != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+
+  auto out = std::shared_ptr<TCompactRowsSource>(new TCompactRowsSource);
+  const int n = sqlite3_column_count(s.st);
+  out->columns_.resize(size_t(n));
+  for (int c = 0; c < n; ++c) {
+    out->fields_ << QString::fromUtf8(sqlite3_column_name(s.st, c));
+    Column& col = out->columns_[size_t(c)];
+    col.nullType = GoodsListNullType(s.st, c);
+    col.tick = tickFields.contains(out->fields_.back(), Qt::CaseInsensitive);
+  }
+  int rc;
+  TCompactRowsSource& o = *out;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    for (int c = 0; c < n; ++c) {
+      // One call per cell that takes the connection's lock; the value's own readers do not
+      // (the value is read here, on the thread that stepped the statement, and nowhere else).
+      sqlite3_value* v = sqlite3_column_value(s.st, c);
+      const int type = sqlite3_value_type(v);
+      if (out->columns_[size_t(c)].tick) {
+        // A yes/no column: anything but 0 (and a text that is no number) is yes.
+        bool yes = false;
+        if (type == SQLITE_INTEGER) yes = sqlite3_value_int64(v) != 0;
+        else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
+        else if (type == SQLITE_TEXT)
+          yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
+        o.addCell({0, 0, yes ? Tick : NoTick});
+        continue;
+      }
+      switch (type) {
+        case SQLITE_NULL: o.addCell({0, 0, Null}); break;
+        case SQLITE_INTEGER: o.addCell({sqlite3_value_int64(v), 0, Integer}); break;
+        case SQLITE_FLOAT: {
+          const double d = sqlite3_value_double(v);
+          std::int64_t bits;
+          std::memcpy(&bits, &d, sizeof bits);
+          o.addCell({bits, 0, Float});
+          break;
+        }
+        default: {
+          const bool blob = type == SQLITE_BLOB;
+          const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
+                               : reinterpret_cast<const char*>(sqlite3_value_text(v));
+          const int len = sqlite3_value_bytes(v);
+          const char* kept = o.keepBytes(p, size_t(len));
+          o.addCell({std::int64_t(reinterpret_cast<std::intptr_t>(kept)), std::uint32_t(len), blob ? Blob : Text});
+        }
+      }
+    }
+    ++out->rows_;
+  }
+  if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+  return out;
+}
+
+QVariant TCompactRowsSource::value(int row, int field) const {
+  if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
+  const Column& col = columns_[size_t(field)];
+  const Cell& cell = cellAt(size_t(row) * columns_.size() + size_t(field));
+  const char* bytes = reinterpret_cast<const char*>(std::intptr_t(cell.value));
+  switch (cell.kind) {
+    case Null: return QVariant(col.nullType);
+    case Integer: return QVariant(qlonglong(cell.value));
+    case Float: {
+      double d;
+      std::memcpy(&d, &cell.value, sizeof d);
+      return QVariant(d);
+    }
+    case Tick: return QVariant(QStringLiteral("√"));
+    case NoTick: return QVariant(QString());
+    case Blob: return QVariant(QByteArray(bytes, qsizetype(cell.length)));
+    case Text: break;
+  }
+  if (col.texts.empty()) col.texts.resize(size_t(rows_));
+  QString& t = col.texts[size_t(row)];
+  if (t.isNull()) {
+    t = QString::fromUtf8(bytes, qsizetype(cell.length));
+    ++converted_;
+  }
+  return QVariant(t);
+}
+
+void TCompactRowsSource::addCell(const Cell& c) {
+  const size_t at = cellCount_ & ((size_t(1) << kBlockShift) - 1);
+  if (at == 0) cellBlocks_.push_back(std::make_unique_for_overwrite<Cell[]>(size_t(1) << kBlockShift));
+  cellBlocks_.back()[at] = c;
+  ++cellCount_;
+}
+
+const char* TCompactRowsSource::keepBytes(const char* p, size_t n) {
+  if (n == 0) return nullptr;
+  if (n > kByteBlock / 4) {
+    // A long text has a block of its own, placed before the block being filled.
+    auto own = std::make_unique_for_overwrite<char[]>(n);
+    std::memcpy(own.get(), p, n);
+    const char* at = own.get();
+    byteBlocks_.insert(byteBlocks_.end() - (byteBlocks_.empty() ? 0 : 1), std::move(own));
+    return at;
+  }
+  if (n > byteFree_) {
+    byteBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kByteBlock));
+    byteFree_ = kByteBlock;
+  }
+  char* at = byteBlocks_.back().get() + (kByteBlock - byteFree_);
+  std::memcpy(at, p, n);
+  byteFree_ -= n;
+  return at;
+}
+
+void TCompactRowsSource::makeTexts(const QString& field) const {
+  const int f = int(fields_.indexOf(field));
+  if (f < 0) return;
+  for (int r = 0; r < rows_; ++r) value(r, f);
+}
+
+std::shared_ptr<TCompactRowsSource> LoadGoodsListSource(const GoodsListFilter& f) {
+  QVariantList p;
+  const QString sql = GoodsListSql(f, &p);
+  return TCompactRowsSource::Read(sql, p, {QStringLiteral("g_jy"), QStringLiteral("g_iszp"), QStringLiteral("g_gdcbj")});
+}
