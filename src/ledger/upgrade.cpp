@@ -1190,11 +1190,14 @@ const Step kSteps[] = {
 // 124: the report work rows by operator and the partner ledger by kind and date (the commission
 // computations delete and sum through them).
 {"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
+// 127: the sales and sales-return lines by goods, with the document number, base quantity and
+// amount beside it (one goods item's or class's sales are summed from the index alone).
+{"2026-12-25", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 124, "the upgrade has 124 steps");
+static_assert(kStepCount == 125, "the upgrade has 125 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 
