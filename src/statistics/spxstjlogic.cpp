@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -135,18 +136,22 @@ void SpxsSortNewestFirst(std::vector<QVariantList>& rows, int dateCol, int idCol
 // Fills the maker column from the first goods row of each row's code, asking once per code
 // that occurs (bound as one JSON list) rather than once per row.
 void SpxsFillMakers(std::vector<QVariantList>& rows, int goodsCol, int makerCol) {
-  QHash<QString, QVariant> makers;
+  // The codes as they occur; codes differing only in letter case are asked for once.
+  QHash<QString, QVariant> byCode;
+  QSet<QString> keys;
   QJsonArray codes;
   QString last;
   for (const QVariantList& r : rows) {
     const QVariant& v = r.at(goodsCol);
     if (v.isNull()) continue;
-    const QString code = v.toString();
+    QString code = v.toString();
     if (code == last) continue;
     last = code;
+    if (byCode.contains(code)) continue;
+    byCode.insert(code, QVariant());
     const QString key = SpxsNocaseKey(code);
-    if (makers.contains(key)) continue;
-    makers.insert(key, QVariant());
+    if (keys.contains(key)) continue;
+    keys.insert(key);
     codes.append(code);
   }
   if (codes.isEmpty()) return;
@@ -155,14 +160,11 @@ void SpxsFillMakers(std::vector<QVariantList>& rows, int goodsCol, int makerCol)
             QStringLiteral("select j.value, (select g.g_sccs from tzb_goods g where g.g_sn=j.value collate nocase "
                            "order by g.id limit 1) from json_each(?) j"),
             {QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact))});
-  bool any = false;
-  for (m.first(); !m.eof(); m.next()) {
-    const QVariant maker = m.value(1);
-    if (maker.isNull()) continue;
-    makers[SpxsNocaseKey(m.value(0).toString())] = maker;
-    any = true;
-  }
-  if (!any) return;  // the column stays NULL throughout
+  QHash<QString, QVariant> byKey;
+  for (m.first(); !m.eof(); m.next())
+    if (!m.value(1).isNull()) byKey.insert(SpxsNocaseKey(m.value(0).toString()), m.value(1));
+  if (byKey.isEmpty()) return;  // the column stays NULL throughout
+  for (auto it = byCode.begin(); it != byCode.end(); ++it) it.value() = byKey.value(SpxsNocaseKey(it.key()));
   last.clear();
   QVariant lastMaker;
   for (QVariantList& r : rows) {
@@ -171,7 +173,7 @@ void SpxsFillMakers(std::vector<QVariantList>& rows, int goodsCol, int makerCol)
     const QString code = v.toString();
     if (code != last || last.isNull()) {
       last = code;
-      lastMaker = makers.value(SpxsNocaseKey(code));
+      lastMaker = byCode.value(code);
     }
     if (!lastMaker.isNull()) r[makerCol] = lastMaker;
   }
@@ -186,6 +188,7 @@ void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   // overflow the sorter's memory into temporary files; read per row, the maker costs an index
   // search on every row.
   const QString from = QStringLiteral(" from tzb_goodslist l") + SpxsRowsWhere(f, params);
+  q.close();  // the previous result is freed before the next is read
   TQuery raw;
   OpenQuery(raw,
             QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
@@ -199,7 +202,7 @@ void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   raw.close();  // the rows are ours alone now: filling the maker does not copy them
   SpxsSortNewestFirst(rows, 4, 0);
   SpxsFillMakers(rows, 1, int(columns.size()) - 1);
-  q.setSql(QString(), {});
+  q.setSql(QString(), {});  // the rows are not those of a statement to run again
   q.setRows(columns, std::move(rows));
 }
 
