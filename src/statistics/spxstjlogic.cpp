@@ -87,23 +87,30 @@ QString SpxsNocaseKey(const QString& s) {
 // The distinct date texts (a few thousand in a year) are ranked once, so that the rows are
 // sorted by two numbers rather than by comparing texts.
 void SpxsSortNewestFirst(std::vector<QVariantList>& rows, int dateCol, int idCol) {
-  QHash<QString, int> rankOf;
+  struct Key {
+    int rank;  // first the position of the row's date text in dates, then that text's rank
+    qint64 id;
+    size_t at;
+  };
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  QHash<QString, int> dateAt;
   std::vector<QString> dates;
-  std::vector<int> rowDate(rows.size());
   QString last;
   int lastAt = -1;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const QString d = rows[i].at(dateCol).toString();
+    const QVariantList& r = rows[i];
+    QString d = r.at(dateCol).toString();
     if (lastAt < 0 || d != last) {
-      auto it = rankOf.constFind(d);
-      if (it == rankOf.cend()) {
-        it = rankOf.insert(d, int(dates.size()));
+      auto it = dateAt.constFind(d);
+      if (it == dateAt.cend()) {
+        it = dateAt.insert(d, int(dates.size()));
         dates.push_back(d);
       }
-      last = d;
       lastAt = *it;
+      last = std::move(d);
     }
-    rowDate[i] = lastAt;
+    keys.push_back({lastAt, r.at(idCol).toLongLong(), i});
   }
   std::vector<int> order(dates.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -116,15 +123,7 @@ void SpxsSortNewestFirst(std::vector<QVariantList>& rows, int dateCol, int idCol
         i > 0 && SpxsNocaseCompare(dates[size_t(order[i - 1])], dates[size_t(order[i])]) == 0
             ? rank[size_t(order[i - 1])]
             : int(i);
-  struct Key {
-    int rank;
-    qint64 id;
-    size_t at;
-  };
-  std::vector<Key> keys;
-  keys.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i)
-    keys.push_back({rank[size_t(rowDate[i])], rows[i].at(idCol).toLongLong(), i});
+  for (Key& k : keys) k.rank = rank[size_t(k.rank)];
   std::sort(keys.begin(), keys.end(),
             [](const Key& a, const Key& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
   std::vector<QVariantList> sorted;
