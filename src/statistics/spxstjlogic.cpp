@@ -199,8 +199,9 @@ void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   const QStringList columns = raw.columns();
   std::vector<QVariantList> rows = raw.rows();
   raw.close();  // the rows are ours alone now: filling the maker does not copy them
-  SpxsSortNewestFirst(rows, 4, 0);
+  // The makers first: in the table's order a goods code mostly repeats from row to row.
   SpxsFillMakers(rows, 1, int(columns.size()) - 1);
+  SpxsSortNewestFirst(rows, 4, 0);
   q.setSql(QString(), {});  // the rows are not those of a statement to run again
   q.setRows(columns, std::move(rows));
 }
