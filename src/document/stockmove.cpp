@@ -65,6 +65,8 @@ TStockMoveSide makeIssue() {
   s.overMessage = QStringLiteral("已经完成出库或出库数量大于销售数量或已经取消出库，");
   s.docWord = QStringLiteral("出库单");
   s.returnWord = QStringLiteral("顾客退货单");
+  s.approveLog = QStringLiteral("审核出库单");
+  s.unapproveLog = QStringLiteral("取消审核商品出库单：");
   return s;
 }
 
@@ -112,17 +114,92 @@ TStockMoveSide makeStockIn() {
   s.overMessage = QStringLiteral("已经完成入库或入库数量大于采购数量或已经取消入库，");
   s.docWord = QStringLiteral("入库单");
   s.returnWord = QStringLiteral("退货单");
+  s.approveLog = QStringLiteral("审核入库单");
+  s.unapproveLog = QStringLiteral("取消审核商品入库单：");
   return s;
+}
+
+// Processed goods arrive against the product lines of approved processing orders, or against
+// the material lines a decomposition obtains; scrapped quantity is never received. No partner,
+// no rest closed by a return: what is not received stays open on the order.
+TStockMoveSide makeProcessingReceipt() {
+  TStockMoveSide s;
+  s.kind = QStringLiteral("JR");
+  s.header = QStringLiteral("tzb_jgrkd");
+  s.lines = QStringLiteral("tzb_jgrksp");
+  s.qty = QStringLiteral("sc_sl");
+  s.baseQty = QStringLiteral("sc_sl");
+  s.date = QStringLiteral("sc_rq");
+  s.total = QStringLiteral("sc_zsl");
+  s.note = QStringLiteral("sc_note");
+  s.status = QStringLiteral("sc_status");
+  s.checker = QStringLiteral("sc_checker");
+  s.checkDate = QStringLiteral("sc_chkrq");
+  s.sourceRef = QStringLiteral("gl_djh2");
+  s.direction = 1;
+  s.srcHeader = QStringLiteral("tzb_scjgd");
+  s.srcNo = QStringLiteral("gl_djh");
+  s.srcLines = QStringLiteral("tzb_scjgdlb");
+  s.srcQty = QStringLiteral("jg_sl");
+  s.srcDone = QStringLiteral("jg_rksl");
+  s.srcStatus = QStringLiteral("jg_status");
+  s.srcDate = QStringLiteral("jg_scrq");
+  s.srcNoteCol = QStringLiteral("jg_note");
+  s.srcScrapped = QStringLiteral("jg_bfsl");
+  s.lineFlag = QStringLiteral("sc_flag");
+  s.srcAltLines = QStringLiteral("tzb_scjgdpl");
+  s.srcAltQty = QStringLiteral("pl_zsl");
+  s.srcAltGoods = QStringLiteral("pl_gsn");
+  s.createsStockRow = true;
+  s.rightModule = QStringLiteral("scjg");
+  s.rightEnter = 23;
+  s.rightApprove = 24;
+  s.rightUnapprove = 34;
+  s.caption = QStringLiteral("加工产品入库");
+  s.srcKindName = QStringLiteral("产品加工单");
+  s.moveWord = QStringLiteral("入库");
+  s.srcWord = QStringLiteral("加工");
+  s.overMessage = QStringLiteral("已经完成入库或入库数量大于加工数量，");
+  s.docWord = QStringLiteral("入库单");
+  s.approveLog = QStringLiteral("增加生产加入库商品");
+  s.unapproveLog = QStringLiteral("取消审核生产入库单：");
+  return s;
+}
+
+// One table of source lines with the columns the movement reads, and the condition on a
+// movement line (alias b) that picks it.
+struct SourceTable {
+  QString table, qty, goods, scrapped, cancelled, lineCond;
+};
+
+QList<SourceTable> sourceTables(const TStockMoveSide& s) {
+  if (s.lineFlag.isEmpty()) return {{s.srcLines, s.srcQty, QStringLiteral("g_sn"), s.srcScrapped, s.srcCancelled, {}}};
+  return {{s.srcLines, s.srcQty, QStringLiteral("g_sn"), s.srcScrapped, s.srcCancelled,
+           QStringLiteral("coalesce(b.%1,1)<>2").arg(s.lineFlag)},
+          {s.srcAltLines, s.srcAltQty, s.srcAltGoods, QString(), QString(), QStringLiteral("b.%1=2").arg(s.lineFlag)}};
+}
+
+// " and <cond>" or nothing.
+QString andCond(const QString& cond) { return cond.isEmpty() ? QString() : QStringLiteral(" and ") + cond; }
+
+// "+coalesce(a.col,0)" for each column the source has.
+QString lessExpr(const QString& a, const QStringList& cols) {
+  QString out;
+  for (const QString& c : cols)
+    if (!c.isEmpty()) out += QStringLiteral("+coalesce(%1.%2,0)").arg(a, c);
+  return out;
 }
 
 // "a.qty > a.done + a.cancelled" with the quantity noise tolerated.
 QString openCond(const TStockMoveSide& s, const QString& a) {
-  return QStringLiteral("coalesce(%1.%2,0)>coalesce(%1.%3,0)+coalesce(%1.%4,0)+%5")
-      .arg(a, s.srcQty, s.srcDone, s.srcCancelled, kTol);
+  return QStringLiteral("coalesce(%1.%2,0)>coalesce(%1.%3,0)%4+%5")
+      .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}), kTol);
 }
 
+// The open rest: neither moved, nor cancelled, nor scrapped.
 QString restExpr(const TStockMoveSide& s, const QString& a) {
-  return QStringLiteral("(coalesce(%1.%2,0)-coalesce(%1.%3,0)-coalesce(%1.%4,0))").arg(a, s.srcQty, s.srcDone, s.srcCancelled);
+  return QStringLiteral("(coalesce(%1.%2,0)-(coalesce(%1.%3,0)%4))")
+      .arg(a, s.srcQty, s.srcDone, lessExpr(a, {s.srcCancelled, s.srcScrapped}));
 }
 
 // Base units per line unit of a source line.
@@ -146,19 +223,28 @@ struct Line {
   double qty, base;
   QVariant link;
   QString source;
+  int table = 0;  // index into sourceTables()
 };
 
 QList<Line> documentLines(const TStockMoveSide& s, const QString& number) {
+  QStringList parts;
+  QVariantList params;
+  int table = 0;
+  for (const SourceTable& t : sourceTables(s)) {
+    parts << QStringLiteral("select b.id, b.g_sn, b.%1 as q, b.%2 as z, b.id2, b.%3 as src, %4 as tbl from %5 b join %6 a on "
+                            "a.id2=b.id2 and a.%7=b.g_sn and a.%8=b.%3 where b.gl_djh=? and b.g_sn<>?")
+                 .arg(s.qty, s.baseQty, s.sourceRef, QString::number(table++), s.lines, t.table, t.goods, s.srcNo) +
+                 andCond(t.lineCond);
+    params << number << kPseudoGoodsSn;
+  }
   TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select b.id, b.g_sn, b.%1 as q, b.%2 as z, b.id2, b.%3 as src from %4 b join %5 a on "
-                           "a.id2=b.id2 and a.g_sn=b.g_sn and a.%6=b.%3 where b.gl_djh=? and b.g_sn<>? order by b.id")
-                .arg(s.qty, s.baseQty, s.sourceRef, s.lines, s.srcLines, s.srcNo),
-            {number, kPseudoGoodsSn});
+  OpenQuery(q, QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") order by id"),
+            params);
   QList<Line> out;
   for (; !q.eof(); q.next())
     out.append({q.field(QStringLiteral("id")).toLongLong(), q.text(QStringLiteral("g_sn")), q.num(QStringLiteral("q")),
-                q.num(QStringLiteral("z")), q.field(QStringLiteral("id2")), q.text(QStringLiteral("src"))});
+                q.num(QStringLiteral("z")), q.field(QStringLiteral("id2")), q.text(QStringLiteral("src")),
+                q.field(QStringLiteral("tbl")).toInt()});
   return out;
 }
 
@@ -170,11 +256,16 @@ QStringList sourcesOf(const QList<Line>& lines) {
   return s;
 }
 
-void moveStock(const TStockMoveSide& s, const QString& warehouse, const QString& goods, double baseQty) {
-  ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
-          {baseQty, warehouse, goods});
+void moveStock(const TStockMoveSide& s, const QString& warehouse, const QString& goods, double baseQty,
+               const QString& date) {
+  if (s.createsStockRow && baseQty > 0 &&
+      QueryValue(QStringLiteral("select 1 from tzb_kcsp where ck_sn=? and g_sn=? limit 1"), {warehouse, goods}).isNull())
+    ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_xssl, kc_cbj) values (?,?,?,?,0,?)"),
+            {goods, warehouse, baseQty, baseQty, GetCostPrice(goods, warehouse, date)});
+  else
+    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
+            {baseQty, warehouse, goods});
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {baseQty, goods});
-  Q_UNUSED(s);
 }
 
 void recomputeMonth(const QString& warehouse, const QString& date) {
@@ -191,6 +282,11 @@ const TStockMoveSide& GoodsIssueSide() {
 
 const TStockMoveSide& StockInSide() {
   static const TStockMoveSide s = makeStockIn();
+  return s;
+}
+
+const TStockMoveSide& ProcessingReceiptSide() {
+  static const TStockMoveSide s = makeProcessingReceipt();
   return s;
 }
 
@@ -217,13 +313,20 @@ QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, 
 }
 
 QString StockMoveOverCheck(const TStockMoveSide& s, const QString& number) {
+  QStringList parts;
+  QVariantList params;
+  for (const SourceTable& t : sourceTables(s)) {
+    parts << QStringLiteral("select b.id, a.%1 as src, b.g_sn from %2 a join %3 b on a.id2=b.id2 and a.%4=b.g_sn and "
+                            "a.%1=b.%5 where b.gl_djh=? and coalesce(a.%6,0)+%7<coalesce(a.%8,0)%9+coalesce(b.%10,0)")
+                 .arg(s.srcNo, t.table, s.lines, t.goods, s.sourceRef, t.qty, kTol, s.srcDone,
+                      lessExpr(QStringLiteral("a"), {t.cancelled, t.scrapped}), s.qty) +
+                 andCond(t.lineCond);
+    params << number;
+  }
   TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select a.%1 as src, b.g_sn from %2 a join %3 b on a.id2=b.id2 and a.g_sn=b.g_sn and "
-                           "a.%1=b.%4 where b.gl_djh=? and coalesce(a.%5,0)+%9<coalesce(a.%6,0)+coalesce(a.%7,0)+"
-                           "coalesce(b.%8,0) order by b.id limit 1")
-                .arg(s.srcNo, s.srcLines, s.lines, s.sourceRef, s.srcQty, s.srcDone, s.srcCancelled, s.qty, kTol),
-            {number});
+  OpenQuery(q, QStringLiteral("select src, g_sn from (") + parts.join(QStringLiteral(" union all ")) +
+                   QStringLiteral(") order by id limit 1"),
+            params);
   if (q.eof()) return {};
   return s.srcKindName + QStringLiteral("【") + q.text(QStringLiteral("src")) + QStringLiteral("】的商品【") +
          q.text(QStringLiteral("g_sn")) + QStringLiteral("】") + QStringLiteral("\r\n\r\n") + s.overMessage +
@@ -255,21 +358,26 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   ExecSql(QStringLiteral("update %1 set %2=1, %3=?, %4=? where id=?").arg(s.header, s.status, s.checker, s.checkDate),
           {approver, today, h.field(QStringLiteral("id"))});
   const QList<Line> lines = documentLines(s, number);
+  const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
-    moveStock(s, warehouse, l.goods, s.direction * l.base);
-    ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+?, %3=? where id2=? and %4=?")
-                .arg(s.srcLines, s.srcDone, s.srcDay, s.srcNo),
-            {l.qty, today, l.link, l.source});
+    moveStock(s, warehouse, l.goods, s.direction * l.base, date);
+    if (s.srcDay.isEmpty())
+      ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where id2=? and %3=?").arg(tables[l.table].table, s.srcDone, s.srcNo),
+              {l.qty, l.link, l.source});
+    else
+      ExecSql(QStringLiteral("update %1 set %2=coalesce(%2,0)+?, %3=? where id2=? and %4=?")
+                  .arg(s.srcLines, s.srcDone, s.srcDay, s.srcNo),
+              {l.qty, today, l.link, l.source});
     if (!s.srcDeliveredMark.isEmpty())
       ExecSql(QStringLiteral("update %1 set %2=1 where id2=? and %3=? and coalesce(%4,0)+%6>=coalesce(%5,0)")
                   .arg(s.srcLines, s.srcDeliveredMark, s.srcNo, s.srcDone, s.srcQty, kTol),
               {l.link, l.source});
     posting::Checkpoint("stockmove.line");
   }
-  WriteLog(QStringLiteral("审核") + s.docWord + number + QStringLiteral("，共") + QString::number(lines.size()) +
-           QStringLiteral("种商品"));
-  for (const QString& src : sourcesOf(lines))
-    ExecSql(QStringLiteral("update %1 set %2=1 where %3=? and not exists (select 1 from %4 a where a.%3=? and %5)")
+  WriteLog(s.approveLog + number + QStringLiteral("，共") + QString::number(lines.size()) + QStringLiteral("种商品"));
+  if (!s.srcClosed.isEmpty())
+    for (const QString& src : sourcesOf(lines))
+      ExecSql(QStringLiteral("update %1 set %2=1 where %3=? and not exists (select 1 from %4 a where a.%3=? and %5)")
                 .arg(s.srcHeader, s.srcClosed, s.srcNo, s.srcLines, openCond(s, QStringLiteral("a"))),
             {src, src});
   recomputeMonth(warehouse, date);
@@ -319,22 +427,25 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QList<Line> lines = documentLines(s, number);
+  const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
-    moveStock(s, warehouse, l.goods, -s.direction * l.base);
+    moveStock(s, warehouse, l.goods, -s.direction * l.base, h.text(QStringLiteral("d")));
     ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0)%3 where id2=? and %4=?")
-                .arg(s.srcLines, s.srcDone,
+                .arg(tables[l.table].table, s.srcDone,
                      s.srcDeliveredMark.isEmpty() ? QString() : QStringLiteral(", ") + s.srcDeliveredMark + QStringLiteral("=0"),
                      s.srcNo),
             {l.qty, l.link, l.source});
-    ExecSql(QStringLiteral("update %1 set %2='', %3=0 where id2=? and %4=? and coalesce(%3,0)<=%5")
-                .arg(s.srcLines, s.srcDay, s.srcDone, s.srcNo, kTol),
-            {l.link, l.source});
+    if (!s.srcDay.isEmpty())
+      ExecSql(QStringLiteral("update %1 set %2='', %3=0 where id2=? and %4=? and coalesce(%3,0)<=%5")
+                  .arg(s.srcLines, s.srcDay, s.srcDone, s.srcNo, kTol),
+              {l.link, l.source});
   }
-  for (const QString& src : sourcesOf(lines))
-    ExecSql(QStringLiteral("update %1 set %2=0 where %3=?").arg(s.srcHeader, s.srcClosed, s.srcNo), {src});
+  if (!s.srcClosed.isEmpty())
+    for (const QString& src : sourcesOf(lines))
+      ExecSql(QStringLiteral("update %1 set %2=0 where %3=?").arg(s.srcHeader, s.srcClosed, s.srcNo), {src});
   ExecSql(QStringLiteral("update %1 set %2=0, %3='', %4='' where id=?").arg(s.header, s.status, s.checkDate, s.checker),
           {h.field(QStringLiteral("id"))});
-  WriteLog(QStringLiteral("取消审核") + s.caption + QStringLiteral("单：") + number);
+  WriteLog(s.unapproveLog + number);
   recomputeMonth(warehouse, h.text(QStringLiteral("d")));
   tx.commit();
   return {};
@@ -343,6 +454,9 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
 // ---------------------------------------------------------------- the unmoved rest
 
 QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
+  if (s.returnKind.isEmpty())
+    return QStringLiteral("未") + s.moveWord + QStringLiteral("的数量留在") + s.srcKindName + QStringLiteral("上，不能取消") +
+           s.moveWord + QStringLiteral("！");
   if (!HasRight(s.rightModule, s.rightEnter))
     return QStringLiteral("您没有") + s.caption + QStringLiteral("的权限，不能取消") + s.moveWord + QStringLiteral("！");
   if (!HasRight(s.rightModule, s.rightReturnApprove))
@@ -353,6 +467,7 @@ QString CancelStockMoveRestRefusal(const TStockMoveSide& s) {
 QString CancelStockMoveRest(const TStockMoveSide& s, const QString& sourceNo) {
   const TSessionState& ss = Session();
   const bool issue = s.returnKind == QLatin1String("XT");
+  if (s.returnKind.isEmpty()) return {};
   Transaction tx;
   TQuery h;
   OpenQuery(h, QStringLiteral("select * from %1 where %2=? and %3=1 order by id limit 1").arg(s.srcHeader, s.srcNo, s.srcStatus),

@@ -1,16 +1,17 @@
 #pragma once
-// Goods issue against approved sales (kind CK) and goods stock-in against approved purchase
-// receipts (kind RK): one core, configured per side. A movement document moves only the
-// current stock (tzb_kcsp.kc_sl and tzb_goods.g_kc) and marks on the source lines how much
-// has moved; the source document's own approval booked the stock ledger, book stock, cost
-// and money in full. The unmoved rest of a source document is closed by a return (XT / CT)
-// posted through the ledger's posting core.
+// Goods issue against approved sales (kind CK), goods stock-in against approved purchase
+// receipts (kind RK) and the receipt of processed goods against approved processing orders
+// (kind JR): one core, configured per side. A movement document moves only the current stock
+// (tzb_kcsp.kc_sl and tzb_goods.g_kc) and marks on the source lines how much has moved; the
+// source document's own approval booked the stock ledger, book stock, cost and money in full.
+// The unmoved rest of a sales or purchase document is closed by a return (XT / CT) posted
+// through the ledger's posting core; a processing order has no such rest.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 struct TStockMoveSide {
-  QString kind;            // "CK" / "RK"
+  QString kind;            // "CK" / "RK" / "JR"
   QString header;          // tzb_ckd / tzb_rkd
   QString lines;           // tzb_cksp / tzb_rksp
   QString qty;             // ck_sl / rk_sl  (unit of the source line)
@@ -21,7 +22,7 @@ struct TStockMoveSide {
   QString status;          // ck_status / rk_status
   QString checker;         // ck_checker / rk_checker
   QString checkDate;       // ck_chkrq / rk_chkrq
-  QString partner;         // kh_sn / ghs_sn (header and source header)
+  QString partner;         // kh_sn / ghs_sn (header and source header); empty: no partner
   QString sourceRef;       // gl_djh2 / j_sn: line column naming the source document
   int direction = -1;      // -1: goods leave (issue); +1: goods arrive (stock-in)
 
@@ -40,8 +41,19 @@ struct TStockMoveSide {
   QString srcNoteCol;      // ls_note / j_note
   QString srcPrice;        // ls_taxdj / jh_taxdj
   QString srcBaseQty;      // ls_zsl / jh_zsl
+  QString srcScrapped;     // jg_bfsl: lost on the source line, never moved; empty when none
 
-  QString returnKind;      // "XT" / "CT"
+  // A second source table, chosen per line: lines whose lineFlag column holds 2 name a line of
+  // srcAltLines (material lines obtained by a decomposition), every other line one of srcLines.
+  QString lineFlag;        // sc_flag / empty: one source table
+  QString srcAltLines;     // tzb_scjgdpl
+  QString srcAltQty;       // pl_zsl
+  QString srcAltGoods;     // pl_gsn: goods column of the alternative source line
+  // The arrival creates a missing stock row of the warehouse (current and book stock the
+  // quantity, cost price at the document date) instead of leaving the goods unbooked.
+  bool createsStockRow = false;
+
+  QString returnKind;      // "XT" / "CT" / empty: no rest closed by a return
   QString rightModule;     // "xsgl" / "cggl"
   int rightEnter = 0;      // 6 / 8
   int rightApprove = 0;    // 9 / 9
@@ -57,10 +69,13 @@ struct TStockMoveSide {
   QString overMessage;     // middle line of the over-movement refusal
   QString docWord;         // "出库单" / "入库单"
   QString returnWord;      // "顾客退货单" / "退货单"
+  QString approveLog;      // log text before the number at approval
+  QString unapproveLog;    // log text before the number when the approval is cancelled
 };
 
 const TStockMoveSide& GoodsIssueSide();
 const TStockMoveSide& StockInSide();
+const TStockMoveSide& ProcessingReceiptSide();
 
 // ---------------------------------------------------------------- save and approval
 

@@ -7,21 +7,27 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
+#include <algorithm>
+
 namespace productscrap {
 
 struct Line {
   bool found = false;
-  QString no, goods, warehouse, dept, date, flag;
-  double qty = 0, scrap = 0, cost = 0;
+  QString no, goods, warehouse, warehouseName, dept, deptName, clerkName, lineOperator, note, date, flag;
+  double qty = 0, scrap = 0, received = 0, cost = 0;
 };
 
 Line readLine(qint64 lineId) {
   Line l;
   TQuery q;
   OpenQuery(q,
-            QStringLiteral("select l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_bfsl,0) as bfsl, l.jg_cb, l.pl_flag, h.ck_sn, "
-                           "h.de_sn, h.jg_scrq from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh where l.id=? and "
-                           "h.jg_status=1"),
+            QStringLiteral("select l.gl_djh, l.g_sn, l.jg_sl, coalesce(l.jg_bfsl,0) as bfsl, coalesce(l.jg_rksl,0) as rksl, "
+                           "l.jg_cb, l.pl_flag, l.a_name, "
+                           "h.ck_sn, h.de_sn, h.jg_scrq, h.jg_note, (select c.ck_name from tzb_ckxx c where c.ck_sn=h.ck_sn "
+                           "order by c.id limit 1) as wh_name, (select t.de_name from tzb_dept t where t.de_sn=h.de_sn "
+                           "order by t.id limit 1) as dept_name, (select u.u_name from tzb_user u where u.u_sn=h.u_sn "
+                           "order by u.id limit 1) as clerk_name from tzb_scjgdlb l join tzb_scjgd h on "
+                           "h.gl_djh=l.gl_djh where l.id=? and h.jg_status=1"),
             {lineId});
   if (q.eof()) return l;
   l.found = true;
@@ -29,21 +35,116 @@ Line readLine(qint64 lineId) {
   l.goods = q.text(QStringLiteral("g_sn"));
   l.qty = q.num(QStringLiteral("jg_sl"));
   l.scrap = q.num(QStringLiteral("bfsl"));
+  // Without the finished-goods receipt the approval brought everything into the current stock.
+  l.received = IsTrueText(Session().ProcessingReceiptEnabled) ? q.num(QStringLiteral("rksl")) : l.qty;
   l.cost = q.num(QStringLiteral("jg_cb"));
   l.flag = q.text(QStringLiteral("pl_flag"));
+  l.lineOperator = q.text(QStringLiteral("a_name"));
   l.warehouse = q.text(QStringLiteral("ck_sn"));
+  l.warehouseName = q.text(QStringLiteral("wh_name"));
   l.dept = q.text(QStringLiteral("de_sn"));
+  l.deptName = q.text(QStringLiteral("dept_name"));
+  l.clerkName = q.text(QStringLiteral("clerk_name"));
+  l.note = q.text(QStringLiteral("jg_note"));
   l.date = q.text(QStringLiteral("jg_scrq"));
   return l;
 }
 
-// Moves the stock of one goods in one warehouse by dq at the unit cost, with its month row
-// and goods total.
-void moveStock(const Line& l, double dq) {
-  MonthStockChange month(l.warehouse, QStringLiteral("select ?"), {l.goods});
-  posting::ChangeStock(l.goods, l.warehouse, dq, dq, 0, l.cost);
-  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, l.goods});
-  month.apply(l.date.left(7));
+// One goods leaving one warehouse through the scrap: qty leaves the book stock, current of it
+// the current stock.
+struct Out {
+  QString goods, warehouse;
+  double qty = 0, cost = 0, current = 0;
+};
+
+// With the finished-goods receipt on, the products enter the current stock only as they are
+// received, and a scrapped quantity is never received: a scrap first takes what is still to
+// be received (the book stock alone) and only the rest from the current stock.
+double currentPart(const Line& l, double qty) {
+  const double open = std::max(0.0, l.qty - l.received);
+  return std::max(0.0, qty - open);
+}
+
+// What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
+// for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
+// from that line's warehouse, per unit of the line as the order obtained it.
+QList<Out> scrapOuts(const Line& l, double qty) {
+  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
+  if (l.flag != QLatin1String("2")) return outs;
+  TQuery m;
+  OpenQuery(m,
+            QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_sl,0) as per_unit, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
+                           "where gl_djh=? and g_sn=? and pl_flag='2' and coalesce(pl_sl,0)>0 order by id"),
+            {l.no, l.goods});
+  for (; !m.eof(); m.next())
+    outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), m.num(QStringLiteral("per_unit")) * qty,
+                 m.num(QStringLiteral("dj")), m.num(QStringLiteral("per_unit")) * qty});
+  return outs;
+}
+
+// Moves the current stock of one goods in one warehouse by dCurrent and its book stock by
+// dBook, with its month row (the order's month) and goods total.
+void moveStock(const QString& goods, const QString& warehouse, double dCurrent, double dBook, double cost,
+               const QString& month) {
+  MonthStockChange change(warehouse, QStringLiteral("select ?"), {goods});
+  posting::ChangeStock(goods, warehouse, dCurrent, dBook, 0, cost);
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dCurrent, goods});
+  change.apply(month);
+}
+
+qint64 writeRow(const Line& l, qint64 lineId, const Out& o) {
+  TQuery g;
+  OpenQuery(g,
+            QStringLiteral("select g_name, g_jm, dw_name, gg_name, color_name, coalesce(g_pjjj,0) as pjjj from tzb_goods "
+                           "where g_sn=? order by id limit 1"),
+            {o.goods});
+  const QString whName =
+      o.warehouse == l.warehouse
+          ? l.warehouseName
+          : QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {o.warehouse});
+  const double value = posting::RoundMoney(o.qty * o.cost);
+  // id2 names the scrapped line: the deletion finds exactly these rows by it.
+  return posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("bf")},
+                                              {"gl_djh", l.no},
+                                              {"gl_kdrq", l.date},
+                                              {"g_sn", o.goods},
+                                              {"g_name", g.text(QStringLiteral("g_name"))},
+                                              {"g_jm", g.text(QStringLiteral("g_jm"))},
+                                              {"dw_name", g.text(QStringLiteral("dw_name"))},
+                                              {"gg_name", g.text(QStringLiteral("gg_name"))},
+                                              {"color_name", g.text(QStringLiteral("color_name"))},
+                                              {"gl_dj", o.cost},
+                                              {"gl_sl", -o.qty},
+                                              {"gl_zje", -value},
+                                              {"gl_je", -value},
+                                              {"gl_lr", 0},
+                                              {"gl_dzl", 1},
+                                              {"u_name", l.clerkName},
+                                              {"a_name", l.lineOperator},
+                                              {"ck_sn", o.warehouse},
+                                              {"ck_name", whName},
+                                              {"ghs_sn", l.dept},
+                                              {"ghs_name", l.deptName},
+                                              {"gl_sysl", o.qty},
+                                              {"gl_fdmc", QString()},
+                                              {"gl_dqkc", 0},
+                                              {"gl_kc", 0},
+                                              {"gl_kczje", 0},
+                                              {"gl_pjjj", g.num(QStringLiteral("pjjj"))},
+                                              {"gl_checker", Session().CurOperatorName},
+                                              {"gl_chkrq", posting::TodayText()},
+                                              {"gl_sqsl", 0},
+                                              {"gl_sqje", 0},
+                                              {"gl_tax", 0},
+                                              {"gl_taxje", 0},
+                                              {"gl_lsj", 0},
+                                              {"gl_taxdj", o.cost},
+                                              {"gl_note", l.note},
+                                              {"id2", lineId}});
+}
+
+QString logText(const QString& head, const Line& l) {
+  return head + l.no + QStringLiteral("(") + l.goods + QStringLiteral(")");
 }
 
 }  // namespace productscrap
@@ -53,33 +154,22 @@ QString PostProductScrap(qint64 lineId, double qty) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (!l.found) return QStringLiteral("只能报废已审核加工单的产品！");
-  // A negative scrap would raise the stock; nothing to scrap is no scrap.
+  if (posting::IsZeroQty(qty)) return QStringLiteral("报废数量不能为0！");
+  // A negative scrap would raise the stock.
   if (!(qty > 0)) return QStringLiteral("报废数量必须大于0！");
-  if (qty > l.qty + 1e-9) return QStringLiteral("报废数量不能大于生产数量！");
+  if (qty > l.qty + 1e-9) return QStringLiteral("报废数量不能大于加工数量！");
   // A second scrap would leave rows the deletion never finds.
   if (l.scrap > 0) return QStringLiteral("该产品已有报废记录，请先删除报废！");
-  if (l.flag == QLatin1String("2")) return QStringLiteral("分解加工的产品不能报废！");
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
-  const qint64 row = posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("bf")},
-                                                          {"gl_djh", l.no},
-                                                          {"gl_kdrq", l.date},
-                                                          {"g_sn", l.goods},
-                                                          {"gl_dj", l.cost},
-                                                          {"gl_sl", -qty},
-                                                          {"gl_zje", -qty * l.cost},
-                                                          {"gl_je", -qty * l.cost},
-                                                          {"gl_dzl", 1},
-                                                          {"ck_sn", l.warehouse},
-                                                          {"ghs_sn", l.dept},
-                                                          {"a_name", Session().CurOperatorName},
-                                                          {"gl_checker", Session().CurOperatorName},
-                                                          {"gl_note", QStringLiteral("产品报废")},
-                                                          {"id2", lineId}});
-  moveStock(l, -qty);
-  RecalcMovingCost(QString::number(row), QStringLiteral("0"));
-  if (posting::FifoCosting())
-    ConsumeFifoLots(l.no, l.goods, l.warehouse, qty, QStringLiteral("bf"), lineId, l.date.left(10));
-  WriteLog(QStringLiteral("增加报废产品") + l.no + QStringLiteral(" ") + l.goods);
+  const QString month = l.date.left(7);
+  for (const Out& o : scrapOuts(l, qty)) {
+    const qint64 row = writeRow(l, lineId, o);
+    moveStock(o.goods, o.warehouse, -o.current, -o.qty, o.cost, month);
+    RecalcMovingCost(QString::number(row), QStringLiteral("0"));
+    if (posting::FifoCosting())
+      ConsumeFifoLots(l.no, o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date));
+  }
+  WriteLog(logText(QStringLiteral("增加报废产品"), l));
   tx.commit();
   return {};
 }
@@ -89,10 +179,31 @@ QString DeleteProductScrap(qint64 lineId) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (!l.found || !(l.scrap > 0)) return QStringLiteral("该产品没有报废记录！");
-  const double qty = l.scrap;
+  const QString allowed = CanUncheckDoc(l.no);
+  if (allowed != QLatin1String("ok")) return allowed;
+  // The rows this scrap wrote carry what it took: each goes back where it came from.
+  QList<Out> taken;
+  {
+    TQuery r;
+    OpenQuery(r,
+              QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_flag='bf' and gl_djh=? and "
+                             "id2=? order by id"),
+              {l.no, lineId});
+    for (; !r.eof(); r.next()) {
+      const double q = -r.num(QStringLiteral("gl_sl"));
+      // The first row is the product's (the scrap writes it first); what the line received
+      // since then decides how much of it comes back into the current stock.
+      const bool product = taken.isEmpty();
+      taken.append({r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), q, r.num(QStringLiteral("gl_dj")),
+                    product ? currentPart(l, q) : q});
+    }
+  }
   ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
-  moveStock(l, qty);
-  RecalcStockRun(l.goods, l.warehouse, l.date);
+  const QString month = l.date.left(7);
+  for (const Out& t : taken) {
+    moveStock(t.goods, t.warehouse, t.current, t.qty, t.cost, month);
+    RecalcStockRun(t.goods, t.warehouse, l.date);
+  }
   if (posting::FifoCosting()) {
     // Only this line's scrap matches go back to their layers; the order's own stay.
     TQuery m;
@@ -105,7 +216,7 @@ QString DeleteProductScrap(qint64 lineId) {
     }
   }
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=0 where id=?"), {lineId});
-  WriteLog(QStringLiteral("删除报废产品") + l.no + QStringLiteral(" ") + l.goods);
+  WriteLog(logText(QStringLiteral("删除报废产品"), l));
   tx.commit();
   return {};
 }

@@ -136,6 +136,8 @@ TF_Wftz_Add::TF_Wftz_Add(const QString& number, const QString& date, const QStri
   bar->addWidget(date1);
   bar->addWidget(new QLabel(QStringLiteral("至"), this));
   bar->addWidget(date2);
+  btnMenu = MakeDateMenuButton(this, date1, date2, [this] { search(); });
+  bar->addWidget(btnMenu);
   bar->addWidget(new QLabel(QStringLiteral("查找："), this));
   bar->addWidget(tkey, 1);
   bar->addWidget(find);
@@ -183,7 +185,8 @@ TF_Wftz_Add::TF_Wftz_Add(const QString& number, const QString& date, const QStri
   connect(del, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-  cxGrid1->onDoubleClick = [this](int) { btnSeleClick(); };
+  // With DoubleClickPicks on, a double click stages the line at once with one unit.
+  cxGrid1->onDoubleClick = [this](int) { IsTrueText(Session().DoubleClickPicks) ? quickAdd() : btnSeleClick(); };
   cxGrid2->onDoubleClick = [this](int) { btnModiClick(); };
   // Lines staged earlier and not taken over are dropped.
   ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=?"), {Session().CurOperatorName});
@@ -209,6 +212,13 @@ void TF_Wftz_Add::btnSeleClick() {
   if (r < 0) return;
   TF_Wftz_Sele dlg(WftzLineMode::Add, CurrentRowId(cxGrid1), cxGrid1->value(r, QStringLiteral("pl_gsn")).toString(), 0, this);
   RunModal(&dlg);
+  reloadStaged();
+}
+
+void TF_Wftz_Add::quickAdd() {
+  if (cxGrid1->currentRow() < 0) return;
+  const QString refusal = SetAdjustmentLine(WftzLineMode::Add, CurrentRowId(cxGrid1), 1);
+  if (!refusal.isEmpty()) ShowInfo(refusal);
   reloadStaged();
 }
 

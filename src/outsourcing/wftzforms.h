@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class TCurrencyEdit;
 class TDataGrid;
 class TDateEdit;
@@ -40,11 +41,13 @@ public:
               const QString& pendingNumber = {}, QWidget* owner = nullptr);
   void search();
   void btnSeleClick();  // "加入所选商品(F8)"
+  void quickAdd();      // a double click with DoubleClickPicks on: one unit staged at once
   void btnModiClick();  // "修改(F9)"
   void btnDelClick();   // "删除(Del)"
   bool btnOKClick();    // "确定(F5)"
   const QString& number() const { return number_; }
   TDateEdit *date1, *date2;
+  QToolButton* btnMenu;  // the date presets; each runs the search
   QLineEdit* tkey;
   TDataGrid *cxGrid1, *cxGrid2;
 

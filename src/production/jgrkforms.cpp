@@ -6,9 +6,12 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/sqlname.h"
+#include "document/docflow.h"
 #include "document/docmenus.h"
+#include "document/partnerpanel.h"
 #include "document/docwidgets.h"
 #include "forms/formhost.h"
+#include "forms/pickers.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
@@ -23,6 +26,7 @@
 #include "production/prodlistprint.h"
 #include "production/xspcforms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -96,10 +100,10 @@ QList<TColumnSpec> materialColumnsJr() {
 }
 
 QList<TColumnSpec> pickColumnsJr() {
-  return {{"g_sn", "商品编号", 85},     {"g_name", "商品名称", 170}, {"dw_name", "单位", 45},
-          {"gg_name", "规格型号", 90},  {"gl_djh", "加工单号", 120},
-          {"jg_sl", "加工数量", 75, ColumnKind::Qty}, {"jg_rksl", "入库数量", 75, ColumnKind::Qty},
-          {"color_name", "颜色", 55}};
+  return {{"g_sn", "商品编号", 80},     {"g_name", "商品名称", 140}, {"dw_name", "单位", 40},
+          {"gg_name", "规格型号", 80},  {"gl_djh", "加工单号", 110},
+          {"jg_sl", "加工数量", 68, ColumnKind::Qty}, {"jg_rksl", "入库数量", 68, ColumnKind::Qty},
+          {"dsl", "待入库数量", 75, ColumnKind::Qty},   {"color_name", "颜色", 50}};
 }
 
 void fillJr(TDataGrid* grid, const TJrSql& s, qint64 keep = 0) { FillProductionGrid(grid, s.sql, s.params, keep); }
@@ -139,31 +143,6 @@ void prepareReceiptPrintJr(TReport& report, const QString& number, const QString
   report.setDataset(QStringLiteral("cprkd"), q.columns(), q.rows());
 }
 
-// Change of a pending receipt's date and note.
-class JrDateDialog : public QDialog {
-public:
-  JrDateDialog(const QString& number, const QString& date, const QString& note, QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("更改日期"));
-    auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("单据号：")), 0, 0);
-    g->addWidget(new QLabel(number), 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("开单日期：")), 1, 0);
-    day = new TDateEdit(QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")));
-    g->addWidget(day, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("备注：")), 2, 0);
-    note_ = new QLineEdit(note);
-    note_->setMaxLength(200);
-    g->addWidget(note_, 2, 1);
-    auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
-    auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
-    g->addWidget(ok, 3, 0);
-    g->addWidget(cancel, 3, 1);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  }
-  TDateEdit* day;
-  QLineEdit* note_;
-};
 }  // namespace jgrkforms_detail
 
 using namespace jgrkforms_detail;
@@ -229,61 +208,136 @@ void TF_Cprk_Sele::keyPressEvent(QKeyEvent* e) {
 
 TF_Cprk_Add::TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool draft,
                          bool wholeOrder, QWidget* owner)
-    : QDialog(owner), number_(number), warehouse_(warehouse), date_(date), draft_(draft) {
+    : TGoodsPicker(QStringLiteral("添加商品"), warehouse, nullptr, owner),
+      number_(number),
+      warehouse_(warehouse),
+      date_(date),
+      draft_(draft),
+      wholeOrder_(wholeOrder) {
   setObjectName(QStringLiteral("F_Cprk_Add"));
-  setWindowTitle(QStringLiteral("添加商品"));
   ApplyFormFont(this);
-  resize(900, 520);
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  v->addLayout(top);
-  top->addWidget(new QLabel(QStringLiteral("查找：")));
-  tkey = new QLineEdit;
-  top->addWidget(tkey, 1);
-  auto* sele = buttonJr(QStringLiteral("加入所选商品"), top);
-  btnZdrk = buttonJr(QStringLiteral("整单入库"), top);
-  btnZdrk->setVisible(wholeOrder);
-  auto* close = buttonJr(QStringLiteral("确定(F5)"), top);
-  grid = new TDataGrid(this);
-  v->addWidget(grid, 1);
-  SetupGridColumns(grid, pickColumnsJr());
-  ShowRowCountFooter(grid, QStringLiteral("g_sn"));
-  connect(tkey, &QLineEdit::textChanged, this, [this] { search(); });
-  connect(sele, &QPushButton::clicked, this, [this] { btnSeleClick(); });
+  resize(960, 620);
+  grid = gridGoods;
+  tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码、规格型号进行查询"));
+  DropUnsafeTyping(tkey);
+  connect(tkey, &QLineEdit::textEdited, this, [this] { btnSearchClick(); });  // again on the cleaned text
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("选择")) btnSele = b;
+  btnSele->setText(QStringLiteral("加入所选商品(F8)"));
+  chkYlfj = new QCheckBox(QStringLiteral("原料分解"), this);
+  chkYlfj->setToolTip(QStringLiteral("列出原料分解所得的商品"));
+  options->addWidget(chkYlfj);
+  options->addStretch(1);
+  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+  btnZdrk = MakeButton(QStringLiteral("整单入库"), this);
+  options->addWidget(btnModi);
+  options->addWidget(btnZdrk);
+  SetupGridColumns(gridGoods, pickColumnsJr());
+  ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
+  SetupGridColumns(gridStaged, {{"g_sn", "商品编号", 85},
+                                {"g_name", "商品名称", 170},
+                                {"dw_name", "单位", 45},
+                                {"gg_name", "规格型号", 90},
+                                {"color_name", "颜色", 55},
+                                {"ts_sl", "数量", 80, ColumnKind::Qty, false, true},
+                                {"gl_djh", "加工单号", 120}});
+  ShowRowCountFooter(gridStaged, QStringLiteral("g_sn"));
+
+  classes = AddPickerClassPage(this, [this] { reloadGoods(); });
+  listGoodsByClass(classes, [this](TQuery& q) {
+    const TJrSql s = JrPickableSql(warehouse_, {}, classes.classPage() ? classes.classSn() : QString(),
+                                   chkYlfj->isChecked());
+    OpenQuery(q, s.sql, s.params);
+  });
+  matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
+  loadStaged = [this] {
+    const TJrSql s = JrStagedSql();
+    fillJr(gridStaged, s, CurrentRowId(gridStaged));
+    setZdrk();
+  };
+  ownStaging.count = [] { return JrStagedCount(); };
+  ownStaging.remove = [](qint64 id) { UnstageJrLine(id); };
+  ownStaging.clear = [] { ClearJrStaging(); };
+  onPickRows = [this](const std::vector<int>&) { btnSeleClick(); };
+  onEditStaged = [this](qint64 id) { editStagedRow(id); };
+  onTransfer = [this](const QList<TStagedGoods>&) {
+    number_ = TransferJrStaging(number_, date_, draft_).number;
+  };
+  askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
+  askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
+  useStagingMenu();
+
+  connect(chkYlfj, &QCheckBox::toggled, this, [this] { reloadGoods(); });
+  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
   connect(btnZdrk, &QPushButton::clicked, this, [this] { btnZdrkClick(); });
-  connect(close, &QPushButton::clicked, this, [this] { accept(); });
-  grid->onDoubleClick = [this](int) { btnSeleClick(); };
-  search();
+  // A double click takes the row at once when the settings say so, else as the button does.
+  gridGoods->onDoubleClick = [this](int row) {
+    if (IsTrueText(Session().DoubleClickPicks))
+      autoSelect(row);
+    else
+      btnSeleClick();
+  };
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
+  };
 }
 
-void TF_Cprk_Add::search() { fillJr(grid, JrPickableSql(warehouse_, tkey->text()), CurrentRowId(grid)); }
+bool TF_Cprk_Add::rowTaken(int row) {
+  if (!JrLineTaken(number_, gridGoods->value(row, QStringLiteral("id")).toLongLong(),
+                   gridGoods->value(row, QStringLiteral("flag")).toInt()))
+    return false;
+  ShowInfo(kJrTwice);
+  return true;
+}
 
 void TF_Cprk_Add::btnSeleClick() {
-  const int row = grid->currentRow();
-  if (row < 0) return;
-  const qint64 id2 = grid->value(row, QStringLiteral("id")).toLongLong();
-  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? limit 1"), {number_, id2}).isNull()) {
-    ShowInfo(kJrTwice);
-    return;
-  }
-  TF_Cprk_Sele sele(id2, 1, warehouse_,
-                    grid->value(row, QStringLiteral("jg_sl")).toDouble() - grid->value(row, QStringLiteral("jg_rksl")).toDouble(),
-                    this);
+  const int row = gridGoods->currentRow();
+  if (row < 0 || gridGoods->shownRows().empty() || rowTaken(row)) return;
+  const qint64 id2 = gridGoods->value(row, QStringLiteral("id")).toLongLong();
+  const int flag = gridGoods->value(row, QStringLiteral("flag")).toInt();
+  TF_Cprk_Sele sele(id2, flag, warehouse_,
+                    gridGoods->value(row, QStringLiteral("dsl")).toDouble(), this);
   if (RunModal(&sele) != QDialog::Accepted) return;
-  const TJrAddResult r = AddJrLine(number_, id2, 1, sele.quantity(), date_, draft_);
-  if (!r.refusal.isEmpty()) {
-    ShowInfo(r.refusal);
-    return;
-  }
-  number_ = r.number;
-  btnZdrk->hide();
+  const QString refusal = StageJrLine(number_, id2, flag, sele.quantity());
+  if (!refusal.isEmpty()) ShowInfo(refusal);
+  reloadStaged();
+  tkey->setFocus();
 }
 
+void TF_Cprk_Add::autoSelect(int row) {
+  if (row < 0 || rowTaken(row)) return;
+  const QString refusal = StageJrLine(number_, gridGoods->value(row, QStringLiteral("id")).toLongLong(),
+                                      gridGoods->value(row, QStringLiteral("flag")).toInt(),
+                                      gridGoods->value(row, QStringLiteral("dsl")).toDouble());
+  if (!refusal.isEmpty()) ShowInfo(refusal);
+  reloadStaged();
+}
+
+void TF_Cprk_Add::editStagedRow(qint64 id) {
+  const int row = gridStaged->currentRow();
+  if (row < 0 || !id) return;
+  TF_Cprk_Sele sele(gridStaged->value(row, QStringLiteral("id2")).toLongLong(),
+                    gridStaged->value(row, QStringLiteral("sc_flag")).toInt(), warehouse_,
+                    gridStaged->value(row, QStringLiteral("ts_sl")).toDouble(), this);
+  if (RunModal(&sele) == QDialog::Accepted) ChangeStagedJrLine(id, sele.quantity());
+}
+
+void TF_Cprk_Add::setZdrk() { btnZdrk->setVisible(wholeOrder_ && gridStaged->rowCount() == 0); }
+
 void TF_Cprk_Add::btnZdrkClick() {
-  const int row = grid->currentRow();
-  if (row < 0) return;
-  number_ = TakeWholeJrOrder(number_, grid->value(row, QStringLiteral("gl_djh")).toString(), date_).number;
+  const int row = gridGoods->currentRow();
+  if (row < 0 || gridGoods->shownRows().empty() || !wholeOrder_ || JrStagedCount() > 0) return;
+  number_ = TakeWholeJrOrder(number_, gridGoods->value(row, QStringLiteral("gl_djh")).toString(), date_).number;
   accept();
+}
+
+void TF_Cprk_Add::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F8) {
+    btnSeleClick();
+    return;
+  }
+  TGoodsPicker::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- window
@@ -609,6 +663,14 @@ void TF_Cprk::scanBarcode(const QString& code) {
   number_ = r.number;
   gldjh->setText(number_);
   openGridViewData();
+  if (!barcode->actOpenEditor->isChecked()) return;
+  // The editor opens on the line the code added, wherever the reload put it.
+  for (int row = 0; row < gridDraft->rowCount(); ++row)
+    if (gridDraft->value(row, QStringLiteral("id")).toLongLong() == r.lineId) {
+      gridDraft->setCurrentRow(row);
+      btnModiClick();
+      return;
+    }
 }
 
 void TF_Cprk::btnAddOldClick() {
@@ -759,11 +821,23 @@ void TF_Cprk::btn_DateClick() {
   const int row = gridPending->currentRow();
   if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   const QString number = gridPending->value(row, QStringLiteral("gl_djh")).toString();
-  JrDateDialog d(number, gridPending->value(row, QStringLiteral("sc_rq")).toString(),
-                 gridPending->value(row, QStringLiteral("sc_note")).toString(), this);
-  if (RunModal(&d) != QDialog::Accepted) return;
-  ChangeJrDate(number, d.day->dateText(), d.note_->text());
+  Session().ModiDateKind.clear();
+  TF_ModiDate dlg(this);
+  dlg.setDocument(number, gridPending->value(row, QStringLiteral("sc_rq")).toString(),
+                  gridPending->value(row, QStringLiteral("sc_note")).toString());
+  RunModal(&dlg);
+  if (Session().ModiDateKind.isEmpty()) return;
+  Session().ModiDateKind.clear();
+  QString moved;
+  try {
+    moved = ChangeJrDate(number, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
+  } catch (const std::exception& e) {
+    ShowInfo(RolledBackText(ExceptionText(e)));
+    return;
+  }
   btnSearch2Click();
+  for (int r = 0; r < gridPending->rowCount(); ++r)
+    if (gridPending->value(r, QStringLiteral("gl_djh")).toString() == moved) gridPending->setCurrentRow(r);
   number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
   gldjh->setText(number_);
   openGridViewData();

@@ -7,6 +7,10 @@
 // tab. production/jgrklogic.h does the work.
 #include <QDialog>
 
+#include "document/docwidgets.h"
+#include "document/pickerclasspage.h"
+
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,25 +36,36 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 };
 
-// The product picker: open product lines of approved orders in the receipt's warehouse; a pick
-// goes through the quantity dialog into the receipt; "整单入库" takes the current row's whole
-// order (offered on an empty draft only).
-class TF_Cprk_Add : public QDialog {
+// The product picker: open product lines of approved orders in the receipt's warehouse ("原料分解":
+// the goods decompositions obtain, in their place), picked through the quantity dialog into the
+// operator's staged list, changed or deleted there, and written into the receipt on OK; closing
+// with staged rows asks whether to take them. "整单入库" takes the current row's whole order,
+// offered while the draft and the staged list are empty.
+class TF_Cprk_Add : public TGoodsPicker {
 public:
   // draft: the entry tab's draft (else a pending receipt, whose number stays).
   TF_Cprk_Add(const QString& number, const QString& warehouse, const QString& date, bool draft, bool wholeOrder,
               QWidget* owner = nullptr);
-  void search();
-  void btnSeleClick();
+  void btnSeleClick();  // "加入所选商品" (F8)
+  void autoSelect(int row);
   void btnZdrkClick();
+  void setZdrk();
   const QString& number() const { return number_; }
-  QLineEdit* tkey;
-  TDataGrid* grid;
+  TDataGrid* grid;  // the open order lines (the kit's goods list)
+  QPushButton* btnSele;
+  QPushButton* btnModi;
   QPushButton* btnZdrk;
+  QCheckBox* chkYlfj;
+  TPickerClassPage classes;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  bool rowTaken(int row);
+  void editStagedRow(qint64 id);
   QString number_, warehouse_, date_;
-  bool draft_;
+  bool draft_, wholeOrder_;
 };
 
 class TF_Cprk : public QDialog {

@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "document/stockmove.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -23,8 +24,12 @@ QString bindingJr(const QString& col, QVariantList& params) {
          WarehouseOperatorCond() + QStringLiteral(")");
 }
 
-bool lineTaken(const QString& number, qint64 id2) {
-  return !QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? limit 1"), {number, id2})
+// Product and material lines number their id2 each in their own table: a receipt line names
+// one by the pair (id2, kind).
+bool lineTaken(const QString& number, qint64 id2, int flag) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and id2=? and "
+                                    "(case when sc_flag=2 then 2 else 1 end)=? limit 1"),
+                     {number, id2, flag == 2 ? 2 : 1})
               .isNull();
 }
 
@@ -33,39 +38,6 @@ qint64 insertLine(const QString& number, const TJrOrderLine& l, double qty) {
                          "values (?,?,?,?,?,?,?)"),
           {number, qty, l.goods, op(), l.order, l.id2, l.flag});
   return LastInsertId().toLongLong();
-}
-
-struct JrLine {
-  qint64 id;
-  QString goods;
-  double qty;
-  qint64 id2;
-  int flag;
-};
-
-QList<JrLine> receiptLines(const QString& number) {
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select id, g_sn, sc_sl, id2, sc_flag from tzb_jgrksp where gl_djh=? and g_sn<>? order by id"),
-            {number, kPseudoGoodsSn});
-  QList<JrLine> out;
-  for (const QVariantList& r : q.rows())
-    out.append({r[0].toLongLong(), r[1].toString(), posting::Num(r[2]), r[3].toLongLong(), r[4].toInt()});
-  return out;
-}
-
-// The order line a receipt line raises: material lines (flag 2) in tzb_scjgdpl, else the product
-// line in tzb_scjgdlb.
-void markReceived(const JrLine& l, double delta) {
-  ExecSql(QStringLiteral("update %1 set jg_rksl=coalesce(jg_rksl,0)+? where id2=?")
-              .arg(l.flag == 2 ? QStringLiteral("tzb_scjgdpl") : QStringLiteral("tzb_scjgdlb")),
-          {delta, l.id2});
-}
-
-void recomputeMonthJr(const QString& warehouse, const QString& date) {
-  const QString month = date.left(7);
-  EnsureMonthStockRows(month);
-  UpdateMonthStockRow(warehouse, month);
 }
 
 // Lines of approved orders: columns id2, flag, order, goods, qty, received, scrapped, warehouse.
@@ -142,7 +114,8 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
   TQuery q;
   OpenQuery(q,
             kProductLineSql + QStringLiteral(" join tzb_goods g on g.g_sn=l.g_sn where g.g_sptm=? and coalesce(g.g_jy,0)=0 "
-                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+") +
+                                             "and l.g_sn<>? and l.pl_flag='1' and l.jg_sl>coalesce(l.jg_rksl,0)+"
+                                             "coalesce(l.jg_bfsl,0)+") +
                 kTolJr + QStringLiteral(" and h.ck_sn=? order by l.gl_djh, l.g_sn, l.id limit 1"),
             {key, kPseudoGoodsSn, warehouse});
   if (q.rows().empty())
@@ -159,7 +132,7 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
     return out;
   }
   const TJrOrderLine line = readOrderLine(q.rows().front());
-  if (lineTaken(number, line.id2)) {
+  if (lineTaken(number, line.id2, line.flag)) {
     out.refusal = kJrTwice;
     return out;
   }
@@ -182,7 +155,7 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, 
     out.refusal = kJrNoBarcode;
     return out;
   }
-  if (lineTaken(number, id2)) {
+  if (lineTaken(number, id2, flag)) {
     out.refusal = kJrTwice;
     return out;
   }
@@ -244,31 +217,18 @@ void DeleteJrPendingLine(qint64 lineId) {
   const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_jgrksp where id=?"), {lineId});
   if (number.isEmpty()) return;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
-  if (QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? limit 1"), {number}).isNull())
-    ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=? and sc_status=0"), {number});
-  else
-    UpdateJrTotals(number);
+  DeleteStockMoveLine(ProcessingReceiptSide(), lineId);
+  UpdateJrTotals(number);
   tx.commit();
 }
 
-void DeletePendingJr(const QString& number) {
-  Transaction tx;
-  if (!QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
-    return;
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=?"), {number});
-  ExecSql(QStringLiteral("delete from tzb_jgrkd where gl_djh=?"), {number});
-  tx.commit();
-}
+void DeletePendingJr(const QString& number) { DeletePendingStockMove(ProcessingReceiptSide(), number); }
 
 void RenumberJrDraft(const QString& oldNumber, const QString& newNumber) {
   ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {newNumber, oldNumber, op()});
 }
 
-double JrTotal(const QString& number) {
-  return posting::Num(QueryValue(
-      QStringLiteral("select coalesce(sum(sc_sl),0) from tzb_jgrksp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
-}
+double JrTotal(const QString& number) { return StockMoveTotal(ProcessingReceiptSide(), number); }
 
 void UpdateJrTotals(const QString& number) {
   const double amount = posting::Num(QueryValue(
@@ -301,88 +261,24 @@ QString SaveJr(const TJrHeader& h, bool approveOnSave) {
   return ApproveJr(h.number);
 }
 
-QString JrOverCheck(const QString& number) {
-  // Product lines against processing quantity net of received and scrapped; material lines
-  // obtained by decomposition against their total quantity.
-  TQuery q;
-  OpenQuery(q,
-            QStringLiteral("select b.gl_djh2, b.g_sn from tzb_jgrksp b where b.gl_djh=? and b.g_sn<>? and ("
-                           "(coalesce(b.sc_flag,1)<>2 and not exists (select 1 from tzb_scjgdlb a where a.id2=b.id2 and "
-                           "a.g_sn=b.g_sn and a.gl_djh=b.gl_djh2 and coalesce(a.jg_sl,0)+%1>=coalesce(a.jg_rksl,0)+"
-                           "coalesce(a.jg_bfsl,0)+coalesce(b.sc_sl,0))) or "
-                           "(b.sc_flag=2 and not exists (select 1 from tzb_scjgdpl a where a.id2=b.id2 and a.pl_gsn=b.g_sn "
-                           "and a.gl_djh=b.gl_djh2 and coalesce(a.pl_zsl,0)+%1>=coalesce(a.jg_rksl,0)+coalesce(b.sc_sl,0))))"
-                           " order by b.id limit 1")
-                .arg(kTolJr),
-            {number, kPseudoGoodsSn});
-  if (q.rows().empty()) return {};
-  return QStringLiteral("产品加工单【") + q.rows().front()[0].toString() + QStringLiteral("】的商品【") +
-         q.rows().front()[1].toString() + QStringLiteral("】") + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("已经完成入库或入库数量大于加工数量，") + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("不能重复入库，请检查！");
-}
+QString JrOverCheck(const QString& number) { return StockMoveOverCheck(ProcessingReceiptSide(), number); }
 
-QString ApproveJr(const QString& number) {
-  Transaction tx;
-  TQuery h;
-  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
-            {number});
-  if (h.rows().empty()) return QStringLiteral("单据") + number + QStringLiteral("不存在！");
-  const QVariantList head = h.rows().front();
-  if (head[1].toInt() == 1) return {};
-  const QString over = JrOverCheck(number);
-  if (!over.isEmpty()) return over;
-  const QString warehouse = head[2].toString(), date = head[3].toString();
-  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=1, sc_checker=?, sc_chkrq=? where id=?"),
-          {op(), posting::TodayText(), head[0]});
-  const QList<JrLine> lines = receiptLines(number);
-  for (const JrLine& l : lines) {
-    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where ck_sn=? and g_sn=? limit 1"), {warehouse, l.goods}).isNull())
-      ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_xssl, kc_cbj) values (?,?,?,?,0,?)"),
-              {l.goods, warehouse, l.qty, l.qty, GetCostPrice(l.goods, warehouse, date)});
-    else
-      ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+? where ck_sn=? and g_sn=?"),
-              {l.qty, warehouse, l.goods});
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {l.qty, l.goods});
-    markReceived(l, l.qty);
-    posting::Checkpoint("jgrk.line");
-  }
-  WriteLog(QStringLiteral("增加生产加入库商品") + number + QStringLiteral("，共") + QString::number(lines.size()) +
-           QStringLiteral("种商品"));
-  recomputeMonthJr(warehouse, date);
-  tx.commit();
-  return {};
-}
+QString ApproveJr(const QString& number) { return ApproveStockMove(ProcessingReceiptSide(), number, op()); }
 
 QString UnapproveJr(const QString& number) {
-  const QString ok = CanUncheckDoc(number);
-  if (ok != QLatin1String("ok")) return ok;
-  Transaction tx;
-  TQuery h;
-  OpenQuery(h, QStringLiteral("select id, sc_status, ck_sn, sc_rq from tzb_jgrkd where gl_djh=? order by id limit 1"),
-            {number});
-  if (h.rows().empty() || h.rows().front()[1].toInt() != 1) return {};
-  const QVariantList head = h.rows().front();
-  const QString warehouse = head[2].toString(), date = head[3].toString();
-  const QList<JrLine> lines = receiptLines(number);
-  for (const JrLine& l : lines) {
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {l.qty, l.goods});
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)-? where ck_sn=? and g_sn=?"),
-            {l.qty, warehouse, l.goods});
-    markReceived(l, -l.qty);
-  }
-  ExecSql(QStringLiteral("update tzb_jgrkd set sc_status=0, sc_checker='', sc_chkrq='' where id=?"), {head[0]});
-  WriteLog(QStringLiteral("取消审核生产入库单：") + number);
-  recomputeMonthJr(warehouse, date);
-  tx.commit();
-  return {};
+  // A pending receipt has nothing to take back: skipped without a refusal.
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
+    return {};
+  return UnapproveStockMove(ProcessingReceiptSide(), number);
 }
 
-QString ChangeJrDate(const QString& number, const QString& date, const QString& note) {
-  QString newNumber = number;
-  if (date.left(10) != QueryScalar(QStringLiteral("select sc_rq from tzb_jgrkd where gl_djh=?"), {number}).left(10))
-    newNumber = NextDocNo(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
+QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=0 limit 1"), {number}).isNull())
+    return number;
   Transaction tx;
+  // The dialog proposes the opening number for the opening day and the next free number of a
+  // new day; lines another operator drafted meanwhile under it push the receipt on to the next.
+  QString newNumber = proposed.isEmpty() ? number : proposed;
   if (newNumber != number && IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), newNumber))
     newNumber = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
   ExecSql(QStringLiteral("update tzb_jgrkd set gl_djh=?, sc_rq=?, sc_note=? where gl_djh=? and sc_status=0"),
@@ -390,6 +286,70 @@ QString ChangeJrDate(const QString& number, const QString& date, const QString& 
   ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=?"), {newNumber, number});
   tx.commit();
   return newNumber;
+}
+
+// ---------------------------------------------------------------- the picker's staging
+
+bool JrLineTaken(const QString& number, qint64 id2, int flag) {
+  return lineTaken(number, id2, flag) ||
+         !QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and id3=? and "
+                                    "(case when ts_dzl=2 then 2 else 1 end)=? limit 1"),
+                     {op(), id2, flag == 2 ? 2 : 1})
+              .isNull();
+}
+
+QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
+  if (std::abs(qty) < 1e-9) return kJrZeroQty;
+  const TJrOrderLine line = JrOrderLine(id2, flag);
+  if (!line.found) return kJrNoBarcode;
+  if (JrLineTaken(number, id2, flag)) return kJrTwice;
+  // The order line's id stays in the integer column: it need not fit a short text column.
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn, ts_sl, a_name, id3, t_zp, ts_dzl) values (?,?,?,?,?,?)"),
+          {line.goods, qty, op(), id2, line.order, line.flag});
+  return {};
+}
+
+void ChangeStagedJrLine(qint64 stagedId, double qty) {
+  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, stagedId, op()});
+}
+
+void UnstageJrLine(qint64 stagedId) {
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {stagedId, op()});
+}
+
+void ClearJrStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {op()}); }
+
+int JrStagedCount() {
+  return QueryValue(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {op()}).toInt();
+}
+
+TJrSql JrStagedSql() {
+  return {QStringLiteral("select t.id, t.g_sn, ") + kGoodsColsJr +
+              QStringLiteral(", t.ts_sl, t.t_zp as gl_djh, t.id3 as id2, t.ts_dzl as sc_flag from tzb_tempspxf t "
+                             "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+          {op()}};
+}
+
+TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool draft) {
+  TJrAddResult out;
+  out.number = number;
+  Transaction tx;
+  if (draft) JrRenumberIfTaken(out.number, date);
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select id3, ts_dzl, ts_sl from tzb_tempspxf where a_name=? order by id"), {op()});
+  int n = 0;
+  for (const QVariantList& r : q.rows()) {
+    const int flag = r[1].toInt() == 2 ? 2 : 1;
+    const TJrOrderLine line = JrOrderLine(r[0].toLongLong(), flag);
+    // A line taken meanwhile (another operator's pick under the same number) is not doubled.
+    if (!line.found || lineTaken(out.number, line.id2, flag)) continue;
+    insertLine(out.number, line, posting::Num(r[2]));
+    ++n;
+  }
+  ClearJrStaging();
+  tx.commit();
+  out.lineId = n;
+  return out;
 }
 
 // ---------------------------------------------------------------- lists
@@ -501,21 +461,34 @@ TJrSql JrOrderMaterialsSql(const QString& order, const QString& product) {
   return {sql + QStringLiteral(" order by p.pl_gsn"), p};
 }
 
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn) {
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn, bool materials) {
   QVariantList p{kPseudoGoodsSn, warehouse};
-  QString sql = QStringLiteral(
-      "select l.id2 as id, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
-      ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
-      "and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and coalesce(g.g_jy,0)=0 and "
-      "l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+") + kTolJr;
+  QString sql;
+  if (materials)
+    // Goods a decomposition obtains: material lines '2' whose bill names the warehouse.
+    sql = QStringLiteral(
+        "select p.id2 as id, 2 as flag, p.gl_djh, p.pl_gsn as g_sn, ") + kGoodsColsJr + QStringLiteral(
+        ", p.pl_zsl as jg_sl, coalesce(p.jg_rksl,0) as jg_rksl, 0 as jg_bfsl, p.pl_zsl-coalesce(p.jg_rksl,0) as dsl, "
+        "g.g_jm from tzb_scjgdpl p join tzb_scjgd h on "
+        "h.gl_djh=p.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=p.pl_gsn where p.pl_gsn<>? and "
+        "coalesce(g.g_jy,0)=0 and p.pl_flag='2' and exists (select 1 from tzb_plxx x where x.g_sn=p.g_sn and "
+        "x.pl_gsn=p.pl_gsn and x.ck_sn=?) and p.pl_zsl>coalesce(p.jg_rksl,0)+") + kTolJr;
+  else
+    sql = QStringLiteral(
+        "select l.id2 as id, 1 as flag, l.gl_djh, l.g_sn, ") + kGoodsColsJr + QStringLiteral(
+        ", l.jg_sl, coalesce(l.jg_rksl,0) as jg_rksl, coalesce(l.jg_bfsl,0) as jg_bfsl, "
+        "l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0) as dsl, g.g_jm from tzb_scjgdlb l join tzb_scjgd h on "
+        "h.gl_djh=l.gl_djh and h.jg_status=1 join tzb_goods g on g.g_sn=l.g_sn where l.g_sn<>? and "
+        "coalesce(g.g_jy,0)=0 and l.pl_flag='1' and h.ck_sn=? and l.jg_sl>coalesce(l.jg_rksl,0)+"
+        "coalesce(l.jg_bfsl,0)+") + kTolJr;
   if (!classSn.isEmpty()) {
     sql += QStringLiteral(" and g.gc_sn=?");
     p << classSn;
   }
-  sql += keyCondJr(key, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("l.g_sn"),
+  sql += keyCondJr(key, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_sn"),
                          QStringLiteral("g.gg_name")},
                    p);
-  return {sql + QStringLiteral(" order by l.gl_djh, l.g_sn"), p};
+  return {sql + QStringLiteral(" order by 3, 4"), p};
 }
 
 TJrSql JrPrintLinesSql(const QString& number) {

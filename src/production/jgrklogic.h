@@ -45,8 +45,9 @@ struct TJrAddResult {
   QString number;    // the number the line carries (may be a fresh one)
   qint64 lineId = 0;
 };
-// Barcode entry: product lines first (lowest order number, then goods code), then material
-// lines obtained by decomposition whose bill names the warehouse. Quantity 1.
+// Barcode entry: product lines with an open quantity net of scrap first (lowest order number,
+// then goods code), then material lines obtained by decomposition whose bill names the
+// warehouse. Quantity 1.
 TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QString& warehouse,
                            const QString& date);
 // Adds one line for the order line (picker, quantity dialog). Refuses a second line of the same
@@ -74,6 +75,24 @@ void UpdateJrTotals(const QString& number);
 // Total of the number's lines other than the pseudo goods.
 double JrTotal(const QString& number);
 
+// ---- the picker's staging: picked order lines wait in the operator's rows of tzb_tempspxf
+// until the picker is confirmed.
+// Whether the order line is staged by the operator or already a line of the receipt (any
+// operator's).
+bool JrLineTaken(const QString& number, qint64 id2, int flag);
+// Stages the order line with the quantity; the refusal (zero quantity, taken, not found) or empty.
+QString StageJrLine(const QString& number, qint64 id2, int flag, double qty);
+void ChangeStagedJrLine(qint64 stagedId, double qty);
+void UnstageJrLine(qint64 stagedId);
+void ClearJrStaging();
+int JrStagedCount();
+struct TJrSql;
+TJrSql JrStagedSql();  // id, g_sn, goods, ts_sl, gl_djh (order), id2, sc_flag
+// Writes the staged rows as lines of the number in the order staged and clears the staging, in
+// one transaction; draft: the entry tab's number, moved on when another operator took it.
+// Returns the number used and the lines written (lineId).
+TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool draft);
+
 struct TJrHeader {
   QString number, date, warehouse, handler, note;
 };
@@ -88,8 +107,9 @@ QString ApproveJr(const QString& number);
 // Cancels the approval in one transaction (CanUncheckDoc first). Empty when done or the receipt
 // is pending.
 QString UnapproveJr(const QString& number);
-// Moves a pending receipt to a new date (and number when the date asks for one), with its note.
-QString ChangeJrDate(const QString& number, const QString& date, const QString& note);
+// Moves a pending receipt to a new date with its note, under the number the date dialog proposed
+// (the next free one when another operator's lines hold it). Returns the number it carries.
+QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note);
 
 // ---------------------------------------------------------------- lists
 struct TJrFilter {
@@ -109,8 +129,11 @@ TJrSql JrGoodsLinesSql(const TJrFilter& f, const QString& goods);
 TJrSql JrDetailsSql(const TJrFilter& f);                 // lines
 TJrSql JrOpenOrderLinesSql(const TJrFilter& f);          // product lines left to receive
 TJrSql JrOrderMaterialsSql(const QString& order, const QString& product);
-// The picker's list: open product lines of approved orders of the warehouse (byClass: of one
-// goods class).
-TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {});
+// The picker's list: open product lines of approved orders of the warehouse (classSn: of one
+// goods class); materials: the material lines a decomposition obtains, whose bill names the
+// warehouse, in their place. Columns id (the order line's id2), flag, gl_djh, g_sn, goods, jg_sl,
+// jg_rksl, jg_bfsl and dsl, the open quantity net of scrap (a scrapped quantity is never received).
+TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString& classSn = {},
+                     bool materials = false);
 // A receipt's lines for printing, with the manufacturing number of their order line.
 TJrSql JrPrintLinesSql(const QString& number);

@@ -59,21 +59,6 @@ QList<TColumnSpec> summaryColumnsXs() {
           {"wjh", "未交货", 75, ColumnKind::Qty, false, true}};
 }
 
-// The presets of the scheduling pages: "本月(&Y)" runs to the end of the month.
-QPair<QDate, QDate> planRangeXs(int item, const QDate& today) {
-  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
-  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
-  return r;
-}
-
-void seekNumberXs(TDataGrid* grid, const QString& number) {
-  for (int r = 0; r < grid->rowCount(); ++r)
-    if (grid->value(r, QStringLiteral("gl_djh")).toString() == number) {
-      grid->setCurrentRow(r);
-      return;
-    }
-}
-
 QString pickedCustomerXs(const QLineEdit* field, const QString& picked) {
   return PartnerFilterText(field->text()).isEmpty() ? QString() : picked;
 }
@@ -83,54 +68,9 @@ using namespace xspcforms_detail;
 
 // ---------------------------------------------------------------- note dialog
 
-TF_Xspd_Bz::TF_Xspd_Bz(const QString& number, qint64 lineId, const QString& orderNo, const QString& orderCode,
-                       const QString& note, const QString& requested, QWidget* owner)
-    : QDialog(owner), number_(number), shownOrderNo_(orderNo), line_(lineId) {
+TF_Xspd_Bz::TF_Xspd_Bz(const TScheduleNoteShown& shown, QWidget* owner)
+    : TScheduleNoteDialog(SalesScheduleKind(), shown, owner) {
   setObjectName(QStringLiteral("F_Xspd_Bz"));
-  setWindowTitle(QStringLiteral("设置排单-备注"));
-  ApplyFormFont(this);
-  auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel(QStringLiteral("单据号：") + number));
-  tfdmc = new QLineEdit(orderNo);
-  tddbh = new QLineEdit(orderCode);
-  tnote = new QLineEdit(note);
-  for (QLineEdit* e : {tfdmc, tddbh, tnote}) e->setMaxLength(32);
-  const QDate d = QDate::fromString(requested.left(10), QStringLiteral("yyyy-MM-dd"));
-  tdate1 = new TDateEdit(d.isValid() ? d : QDate::currentDate());
-  const QList<QPair<QString, QWidget*>> rows = {
-      {QStringLiteral("制造单号"), tfdmc}, {QStringLiteral("订单编号"), tddbh}, {QStringLiteral("备注："), tnote},
-      {QStringLiteral("交货日期："), tdate1}};
-  for (const auto& [caption, w] : rows) {
-    auto* h = new QHBoxLayout;
-    auto* l = new QLabel(caption);
-    l->setMinimumWidth(70);
-    h->addWidget(l);
-    h->addWidget(w, 1);
-    v->addLayout(h);
-  }
-  v->addWidget(new QLabel(QStringLiteral("只修改当前商品的交货日期")));
-  auto* btns = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
-  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
-  btns->addStretch();
-  btns->addWidget(ok);
-  btns->addWidget(cancel);
-  v->addLayout(btns);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void TF_Xspd_Bz::btnOKClick() {
-  SetSalesPlanNote({number_, line_, shownOrderNo_, tfdmc->text(), tddbh->text(), tnote->text(), tdate1->dateText()});
-  accept();
-}
-
-void TF_Xspd_Bz::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) {
-    btnOKClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- window
@@ -163,7 +103,7 @@ TF_Xspd::TF_Xspd(QWidget* owner) : QDialog(owner) {
     top->addWidget(from);
     top->addWidget(new QLabel(QStringLiteral("至")));
     top->addWidget(to);
-    top->addWidget(MakeDateMenuButton(w, from, to, search, planRangeXs));
+    top->addWidget(MakeDateMenuButton(w, from, to, search, ScheduleDateRange));
     top->addWidget(new QLabel(QStringLiteral("客户：")));
     top->addWidget(kh);
     top->addWidget(khBtn);
@@ -235,13 +175,12 @@ TF_Xspd::TF_Xspd(QWidget* owner) : QDialog(owner) {
     const int row = gridPlan->viewRowData(idx.row());
     if (row >= 0) cellClicked(row, gridPlan->column(idx.column()).fieldName());
   });
-  gridPlan->onContextMenu = [this](QMenu& menu, int) {
-    if (gridPlan->rowCount() == 0 || !mayEdit(false)) return;
-    menu.addAction(QStringLiteral("单据上移(&W)"), this, [this] { btnRUpClick(); });
-    menu.addAction(QStringLiteral("单据下移(&X)"), this, [this] { btnRDownClick(); });
-    menu.addAction(QStringLiteral("修改备注(&Y)"), this, [this] { btn_ModiClick(); });
-    menu.addAction(QStringLiteral("取消排单(&Z)"), this, [this] { btn_QxpdClick(); });
-  };
+  commands_ = std::make_unique<TScheduleCommands>(SalesScheduleKind(), this, gridPlan, gridHistory);
+  commands_->reloadOpen = [this] { btnSearch1Click(); };
+  commands_->reloadHistory = [this] { btnSearch2Click(); };
+  commands_->historyShowsLines = [this] { return rMxb2->isChecked(); };
+  commands_->makeNoteDialog = [this](const TScheduleNoteShown& shown) { return new TF_Xspd_Bz(shown, this); };
+  gridPlan->onContextMenu = [this](QMenu& menu, int) { commands_->fillPopup(menu); };
 }
 
 void TF_Xspd::showEvent(QShowEvent* e) {
@@ -249,16 +188,9 @@ void TF_Xspd::showEvent(QShowEvent* e) {
   FormActivate();
 }
 
-bool TF_Xspd::mayEdit(bool say) {
-  const QString refusal = SalesPlanEditRefusal();
-  if (refusal.isEmpty()) return true;
-  if (say) ShowInfo(refusal);
-  return false;
-}
-
 void TF_Xspd::FormActivate() {
   ApplyFormFont(this);
-  const bool may = mayEdit(false);
+  const bool may = commands_->mayEdit(false);
   SetupGridColumns(gridPlan, planColumnsXs(may, false));
   ShowRowCountFooter(gridPlan, QStringLiteral("gl_djh"));
   btn_Modi->setEnabled(may);
@@ -288,68 +220,13 @@ void TF_Xspd::btnSearch2Click() {
   FillProductionGrid(gridHistory, s.sql, s.params);
 }
 
-void TF_Xspd::cellClicked(int row, const QString& field) {
-  const bool up = field.compare(QLatin1String("plan_up"), Qt::CaseInsensitive) == 0;
-  if (!up && field.compare(QLatin1String("plan_down"), Qt::CaseInsensitive) != 0) return;
-  gridPlan->setCurrentRow(row);
-  move(up);
-}
-
-void TF_Xspd::move(bool up) {
-  const int row = gridPlan->currentRow();
-  if (row < 0 || !mayEdit(true)) return;
-  const QString number = gridPlan->value(row, QStringLiteral("gl_djh")).toString();
-  if (!MoveSalesPlan(gridPlan->value(row, QStringLiteral("id")).toLongLong(), up)) return;
-  btnSearch1Click();
-  seekNumberXs(gridPlan, number);
-}
-
-void TF_Xspd::btnRUpClick() { move(true); }
-void TF_Xspd::btnRDownClick() { move(false); }
-
-void TF_Xspd::btn_ModiClick() {
-  const int row = gridPlan->currentRow();
-  if (row < 0 || !mayEdit(true)) return;
-  const QString number = gridPlan->value(row, QStringLiteral("gl_djh")).toString();
-  TF_Xspd_Bz bz(number, gridPlan->value(row, QStringLiteral("id2")).toLongLong(),
-                gridPlan->value(row, QStringLiteral("ls_fdmc")).toString(),
-                gridPlan->value(row, QStringLiteral("jg_ddbh")).toString(),
-                gridPlan->value(row, QStringLiteral("plan_note")).toString(),
-                gridPlan->value(row, QStringLiteral("t_yjrq")).toString(), this);
-  if (RunModal(&bz) != QDialog::Accepted) return;
-  btnSearch1Click();
-  seekNumberXs(gridPlan, number);
-}
-
-void TF_Xspd::btn_QxpdClick() {
-  const int row = gridPlan->currentRow();
-  if (row < 0 || !mayEdit(true)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将取消该单据的排单，可以在历史排单\r\n\r\n中恢复被误取消的排单！确定取消吗？")))
-    return;
-  TakeSalesPlanOff(gridPlan->value(row, QStringLiteral("id")).toLongLong());
-  btnSearch1Click();
-}
-
-void TF_Xspd::btn_QxspClick() {
-  const int row = gridPlan->currentRow();
-  if (row < 0 || !mayEdit(true)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将取消该商品的排单，即该商品的\r\n\r\n销售业务已结束！确定取消吗？"))) return;
-  CloseSalesPlanLine(gridPlan->value(row, QStringLiteral("id2")).toLongLong());
-  btnSearch1Click();
-}
-
-void TF_Xspd::btn_HfpdClick() {
-  const int row = gridHistory->currentRow();
-  if (row < 0) return;
-  if (!rMxb2->isChecked()) {
-    ShowInfo(QStringLiteral("恢复排单操作只能在“明细表”进行。"));
-    return;
-  }
-  if (!mayEdit(true)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将恢复该单据的排单，\r\n\r\n在销售排单中继续排单！确定恢复吗？"))) return;
-  ReopenSalesPlan(gridHistory->value(row, QStringLiteral("id")).toLongLong());
-  btnSearch2Click();
-}
+void TF_Xspd::cellClicked(int row, const QString& field) { commands_->cellClicked(row, field); }
+void TF_Xspd::btnRUpClick() { commands_->move(true); }
+void TF_Xspd::btnRDownClick() { commands_->move(false); }
+void TF_Xspd::btn_ModiClick() { commands_->note(); }
+void TF_Xspd::btn_QxpdClick() { commands_->takeOff(); }
+void TF_Xspd::btn_QxspClick() { commands_->closeLine(); }
+void TF_Xspd::btn_HfpdClick() { commands_->reopen(); }
 
 void TF_Xspd::btn_PrinClick() {
   PrintProductionList(QStringLiteral("planpd"), gridPlan, this, tdate1->dateText(), tdate2->dateText());

@@ -4,6 +4,9 @@
 // (TF_Xspd_Bz), taking a document off and closing a single line; page "历史排单" lists the closed
 // lines, by line or summed, and puts a document back. production/xspclogic.h does the work.
 #include <QDialog>
+#include <memory>
+
+#include "document/scheduleforms.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,20 +16,11 @@ class TDataGrid;
 class TDateEdit;
 class TPartnerFilterPanel;
 
-class TF_Xspd_Bz : public QDialog {
+// "设置排单-备注" of a sales line: the shared note dialog with the manufacturing number and the
+// customer's order code.
+class TF_Xspd_Bz : public TScheduleNoteDialog {
 public:
-  TF_Xspd_Bz(const QString& number, qint64 lineId, const QString& orderNo, const QString& orderCode,
-             const QString& note, const QString& requested, QWidget* owner = nullptr);
-  void btnOKClick();
-  QLineEdit *tfdmc, *tddbh, *tnote;
-  TDateEdit* tdate1;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
-private:
-  QString number_, shownOrderNo_;
-  qint64 line_;
+  explicit TF_Xspd_Bz(const TScheduleNoteShown& shown, QWidget* owner = nullptr);
 };
 
 class TF_Xspd : public QDialog {
@@ -58,8 +52,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  void move(bool up);
-  bool mayEdit(bool say);
+  std::unique_ptr<TScheduleCommands> commands_;
   QString customer1_, customer2_;
 };
 

@@ -8,25 +8,29 @@
 #include <QString>
 #include <QVariantList>
 
+#include "document/schedule.h"
+
 struct TSalesPlanFilter {
   QString from, to;     // yyyy-MM-dd of the sales date
   QString key;          // part of the sales number or the manufacturing number
   QString customerSn;   // empty: every customer
 };
-struct TSalesPlanSql {
-  QString sql;
-  QVariantList params;
-};
+using TSalesPlanSql = TScheduleSql;
 
-// Open lines of the scheduled documents, by position: id (scheduling row), id2 (the line), gl_djh,
-// plan_note, plan_sort, plan_up, plan_down, jg_ddbh, t_yjrq, ls_xsrq, g_sn, ls_sl, ls_cksl, t_jhrq,
-// g_name, dw_name, gg_name, color_name, kh_name, u_name, ck_name, wjh ("未交付"), ls_fdmc.
+// Where sales scheduling finds its documents: lines close by ls_dhbz too, and the note carries
+// the customer's order code and the manufacturing number with its processing and outsourcing
+// orders.
+const TScheduleKind& SalesScheduleKind();
+
+// Open lines of the scheduled documents, by position: the shared schedule's fields (plan_id, id
+// = the line) with jg_ddbh, ls_xsrq, t_jhrq, ls_fdmc; wjh is "未交付" (cancelled still counts).
 TSalesPlanSql SalesPlanSql(const TSalesPlanFilter& f);
 // Closed lines (delivered and cancelled, closed, or of a document taken off), by position, with
-// ls_qxsl and wjh net of cancelled ("未交货"); or summed per goods, customer and unit.
+// wjh net of cancelled ("未交货"); or summed per goods, customer and unit (lssl, cksl, qxsl, wjh).
 TSalesPlanSql SalesPlanHistorySql(const TSalesPlanFilter& f, bool summary);
 
-// Moves, closing and the note need scjh 5; the refusal, or empty when the operator holds it.
+// Moves, the note, closing and reopening need scjh 5; the refusal, or empty when the operator
+// holds it.
 QString SalesPlanEditRefusal();
 inline const QString kSalesPlanNoRight = QStringLiteral("您没有权限修改销售排单！");
 

@@ -64,25 +64,9 @@ QList<TColumnSpec> SummaryColumns() {
           {"jh_qxsl", "取消数量", 75, ColumnKind::Qty, false, true}};
 }
 
-// The presets of the scheduling pages: "本月(&Y)" runs to the end of the month.
-QPair<QDate, QDate> PlanDateRange(int item, const QDate& today) {
-  QPair<QDate, QDate> r = QueryDateMenuRange(item, today);
-  if (item == 5) r.second = QDate(today.year(), today.month(), today.daysInMonth());
-  return r;
-}
-
 // The supplier a page filters by: the one picked, unless its field is empty or names all.
 QString PickedFilterSupplier(const QLineEdit* field, const QString& picked) {
   return SupplierFilterText(field->text()).isEmpty() ? QString() : picked;
-}
-
-// Puts the cursor on the first row of the receipt.
-void SeekNumber(TDataGrid* grid, const QString& number) {
-  for (int r = 0; r < grid->rowCount(); ++r)
-    if (grid->value(r, QStringLiteral("gl_djh")).toString() == number) {
-      grid->setCurrentRow(r);
-      return;
-    }
 }
 
 }  // namespace
@@ -120,7 +104,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ot->addWidget(tdate11);
   ot->addWidget(new QLabel(QStringLiteral("至")));
   ot->addWidget(tdate12);
-  ot->addWidget(MakeDateMenuButton(open, tdate11, tdate12, [this] { btnSearch1Click(); }, PlanDateRange));
+  ot->addWidget(MakeDateMenuButton(open, tdate11, tdate12, [this] { btnSearch1Click(); }, ScheduleDateRange));
   ot->addWidget(new QLabel(QStringLiteral("供货商名称：")));
   ot->addWidget(tGhsName1);
   ot->addWidget(ghs1);
@@ -160,7 +144,7 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   ht->addWidget(tdate21);
   ht->addWidget(new QLabel(QStringLiteral("至")));
   ht->addWidget(tdate22);
-  ht->addWidget(MakeDateMenuButton(hist, tdate21, tdate22, [this] { btnSearch2Click(); }, PlanDateRange));
+  ht->addWidget(MakeDateMenuButton(hist, tdate21, tdate22, [this] { btnSearch2Click(); }, ScheduleDateRange));
   ht->addWidget(new QLabel(QStringLiteral("供货商名称：")));
   ht->addWidget(tGhsName2);
   ht->addWidget(ghs2);
@@ -206,13 +190,12 @@ TF_Cgpd::TF_Cgpd(QWidget* owner) : QDialog(owner) {
   connect(exit2, &QPushButton::clicked, this, [this] { reject(); });
   connect(pages, &QTabWidget::currentChanged, this,
           [this](int i) { i == 0 ? btnSearch1Click() : btnSearch2Click(); });
-  gridOpen->onContextMenu = [this](QMenu& menu, int) {
-    if (gridOpen->rowCount() == 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
-    menu.addAction(QStringLiteral("单据上移(&W)"), this, [this] { btnRUpClick(); });
-    menu.addAction(QStringLiteral("单据下移(&X)"), this, [this] { btnRDownClick(); });
-    menu.addAction(QStringLiteral("修改备注(&Y)"), this, [this] { btn_ModiClick(); });
-    menu.addAction(QStringLiteral("取消排单(&Z)"), this, [this] { btn_QxpdClick(); });
-  };
+  commands_ = std::make_unique<TScheduleCommands>(PurchaseScheduleKind(), this, gridOpen, gridHistory);
+  commands_->reloadOpen = [this] { btnSearch1Click(); };
+  commands_->reloadHistory = [this] { btnSearch2Click(); };
+  commands_->historyShowsLines = [this] { return !rHzb2->isChecked(); };
+  commands_->makeNoteDialog = [this](const TScheduleNoteShown& shown) { return new TF_Cgpd_Bz(shown, this); };
+  gridOpen->onContextMenu = [this](QMenu& menu, int) { commands_->fillPopup(menu); };
 }
 
 void TF_Cgpd::showEvent(QShowEvent* e) {
@@ -221,7 +204,7 @@ void TF_Cgpd::showEvent(QShowEvent* e) {
 }
 
 void TF_Cgpd::FormActivate() {
-  const bool may = HasRight(QStringLiteral("scjh"), 5);
+  const bool may = commands_->mayEdit(false);
   SetupGridColumns(gridOpen, PlanColumns(may));
   ShowRowCountFooter(gridOpen, QStringLiteral("ghs_name"));
   btn_Modi->setEnabled(may);
@@ -251,12 +234,7 @@ void TF_Cgpd::btnSearch2Click() {
   FillGrid(gridHistory, std::move(q));
 }
 
-void TF_Cgpd::cellClicked(int row, const QString& field) {
-  const bool up = field.compare(QLatin1String("plan_up"), Qt::CaseInsensitive) == 0;
-  if (!up && field.compare(QLatin1String("plan_down"), Qt::CaseInsensitive) != 0) return;
-  gridOpen->setCurrentRow(row);
-  move(up);
-}
+void TF_Cgpd::cellClicked(int row, const QString& field) { commands_->cellClicked(row, field); }
 
 void TF_Cgpd::btn_PrinClick() {
   PrintShownList(QStringLiteral("planpd2"), gridOpen, this, tdate11->dateText(), tdate12->dateText());
@@ -298,81 +276,15 @@ void TF_Cgpd::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TF_Cgpd::move(bool up) {
-  const int row = gridOpen->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
-  const QString number = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
-  if (!MovePurchasePlan(gridOpen->value(row, QStringLiteral("plan_id")).toLongLong(), up)) return;
-  btnSearch1Click();
-  SeekNumber(gridOpen, number);
-}
+void TF_Cgpd::btnRUpClick() { commands_->move(true); }
+void TF_Cgpd::btnRDownClick() { commands_->move(false); }
+void TF_Cgpd::btn_ModiClick() { commands_->note(); }
+void TF_Cgpd::btn_QxpdClick() { commands_->takeOff(); }
+void TF_Cgpd::btn_HfpdClick() { commands_->reopen(); }
 
-void TF_Cgpd::btnRUpClick() { move(true); }
-void TF_Cgpd::btnRDownClick() { move(false); }
-
-void TF_Cgpd::btn_ModiClick() {
-  const int row = gridOpen->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
-  const QString number = gridOpen->value(row, QStringLiteral("gl_djh")).toString();
-  TF_Cgpd_Bz bz(number, gridOpen->value(row, QStringLiteral("id")).toLongLong(),
-                gridOpen->value(row, QStringLiteral("plan_note")).toString(),
-                gridOpen->value(row, QStringLiteral("t_ph")).toString(), this);
-  if (RunModal(&bz) != QDialog::Accepted) return;
-  btnSearch1Click();
-  SeekNumber(gridOpen, number);
-}
-
-void TF_Cgpd::btn_QxpdClick() {
-  const int row = gridOpen->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjh"), 5)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将取消该单据的排单，可以在历史排单\r\n\r\n中恢复被误取消的排单！确定取消吗？")))
-    return;
-  SetPurchasePlanOff(gridOpen->value(row, QStringLiteral("plan_id")).toLongLong(), true);
-  btnSearch1Click();
-}
-
-void TF_Cgpd::btn_HfpdClick() {
-  const int row = gridHistory->currentRow();
-  if (row < 0 || rHzb2->isChecked()) return;
-  if (!AskYesNo(QStringLiteral("您的操作将恢复该单据的排单，确定恢复吗？"))) return;
-  SetPurchasePlanOff(gridHistory->value(row, QStringLiteral("plan_id")).toLongLong(), false);
-  btnSearch2Click();
-}
-
-TF_Cgpd_Bz::TF_Cgpd_Bz(const QString& number, qint64 lineId, const QString& note, const QString& expected,
-                       QWidget* owner)
-    : QDialog(owner), number_(number), line_(lineId) {
+TF_Cgpd_Bz::TF_Cgpd_Bz(const TScheduleNoteShown& shown, QWidget* owner)
+    : TScheduleNoteDialog(PurchaseScheduleKind(), shown, owner), tdate(tdate1) {
   setObjectName(QStringLiteral("F_Cgpd_Bz"));
-  setWindowTitle(QStringLiteral("设置排单-备注"));
-  auto* v = new QVBoxLayout(this);
-  v->addWidget(new QLabel(QStringLiteral("单据号：") + number));
-  tnote = new QLineEdit(note);
-  tnote->setMaxLength(32);
-  const QDate d = QDate::fromString(expected.left(10), QStringLiteral("yyyy-MM-dd"));
-  tdate = new TDateEdit(d.isValid() ? d : QDate::currentDate());
-  tdate->setToolTip(QStringLiteral("只修改当前商品的到货日期"));
-  auto* row1 = new QHBoxLayout;
-  row1->addWidget(new QLabel(QStringLiteral("备注：")));
-  row1->addWidget(tnote);
-  auto* row2 = new QHBoxLayout;
-  row2->addWidget(new QLabel(QStringLiteral("到货日期：")));
-  row2->addWidget(tdate);
-  v->addLayout(row1);
-  v->addLayout(row2);
-  auto* btns = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("确定(F5)"));
-  auto* cancel = new QPushButton(QStringLiteral("退出(Esc)"));
-  btns->addStretch();
-  btns->addWidget(ok);
-  btns->addWidget(cancel);
-  v->addLayout(btns);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void TF_Cgpd_Bz::btnOKClick() {
-  SetPurchasePlanNote(number_, tnote->text(), line_, tdate->dateText());
-  accept();
 }
 
 void RegisterPurchasePlanForms() {

@@ -4,6 +4,9 @@
 // receipt off the list; page "历史排单" lists the complete or removed ones, by line or summed,
 // and puts a receipt back. purchasing/purchaseplan.h does the work.
 #include <QDialog>
+#include <memory>
+
+#include "document/scheduleforms.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -54,24 +57,17 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  void move(bool up);
   void viewReceipt(const TDataGrid* grid);
+  std::unique_ptr<TScheduleCommands> commands_;
   QString supplier1_, supplier2_;  // the supplier picked for each page
 };
 
 // TF_Cgpd_Bz "设置排单-备注": the note of a receipt on the list and the expected arrival date
 // of one of its lines.
-class TF_Cgpd_Bz : public QDialog {
+class TF_Cgpd_Bz : public TScheduleNoteDialog {
 public:
-  TF_Cgpd_Bz(const QString& number, qint64 lineId, const QString& note, const QString& expected,
-             QWidget* owner = nullptr);
-  void btnOKClick();
-  QLineEdit* tnote;
-  TDateEdit* tdate;
-
-private:
-  QString number_;
-  qint64 line_;
+  explicit TF_Cgpd_Bz(const TScheduleNoteShown& shown, QWidget* owner = nullptr);
+  TDateEdit* tdate;  // "到货日期："
 };
 
 void RegisterPurchasePlanForms();

@@ -1,10 +1,12 @@
 #pragma once
 // Purchase scheduling: the ordered list of approved purchase receipts whose goods have not
 // all arrived (rows of tzb_planpd that the receipt's approval makes while production planning
-// is on). Moving a receipt up or down swaps its position with its neighbour among the
-// receipts' rows; a note, an expected arrival date per line, and taking a receipt off the
-// list or putting it back are the only other changes. No widgets.
+// is on). The list's work is the shared schedule's (document/schedule.h) over the receipts'
+// tables; a note, an expected arrival date per line, and taking a receipt off the list or
+// putting it back are the only changes. No widgets.
 #include <QString>
+
+#include "document/schedule.h"
 
 class TQuery;
 
@@ -13,6 +15,9 @@ struct TPlanFilter {
   QString supplierSn; // empty: every supplier
   QString number;     // part of the receipt number; empty: all
 };
+
+// Where purchase scheduling finds its receipts; lines close only by their quantities.
+const TScheduleKind& PurchaseScheduleKind();
 
 // The open list: one row per line not yet complete of every receipt on the list, by position.
 void OpenPurchasePlan(TQuery& q, const TPlanFilter& f);

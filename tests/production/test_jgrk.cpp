@@ -9,6 +9,7 @@
 #include "prodfixture.h"
 #include "qstringprint.h"
 #include "production/jgrklogic.h"
+#include "document/stockmove.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,12 @@ void ExpectBooksClean() {
   o.allIssued = false;  // products of approved orders are in book stock until received
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+  // Current stock lags book stock by exactly what approved orders made and no receipt took in.
+  EXPECT_EQ(Text("select group_concat(k.g_sn||'/'||k.ck_sn, ';') from tzb_kcsp k where abs(coalesce(k.kc_zsl,0)-"
+                 "coalesce(k.kc_sl,0)-coalesce((select sum(l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)) from "
+                 "tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1 where l.g_sn=k.g_sn and "
+                 "h.ck_sn=k.ck_sn and l.pl_flag='1'),0))>0.000001"),
+            "");
 }
 
 class JgrkTest : public ::testing::Test {
@@ -146,6 +153,11 @@ TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {
   EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from (select jg_rksl from tzb_scjgdlb order by id)"), "2.0,0.0");
   EXPECT_EQ(Text("select sc_status||'/'||sc_checker||'/'||sc_chkrq from tzb_jgrkd where gl_djh='JR250310003'"), "0//");
   ExpectBooksClean();
+  // What is not received stays open on the order: no rest is closed by a return.
+  EXPECT_FALSE(CancelStockMoveRestRefusal(ProcessingReceiptSide()).isEmpty());
+  const QString before = DatabaseSnapshot();
+  EXPECT_TRUE(CancelStockMoveRest(ProcessingReceiptSide(), "JG250310001").isEmpty());
+  EXPECT_EQ(DatabaseSnapshot(), before);
   // Approved again it moves the same again; a pending receipt's cancel changes nothing.
   const QString pending = Moved();
   EXPECT_TRUE(UnapproveJr("JR250310002").isEmpty());
@@ -187,10 +199,18 @@ TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {
   EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 6);
   EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310000'"), 0);
 
-  // Nothing open, or another warehouse: not found.
-  ExecSql("delete from tzb_jgrksp");
+  // Nothing open (what is not received is scrapped), or another warehouse: not found.
+  ExecSql("update tzb_scjgdlb set jg_rksl=0, jg_bfsl=jg_sl where g_sn='S1'");
   EXPECT_EQ(scan().refusal, kJrNoBarcode);
   EXPECT_EQ(ScanJrBarcode("JR250310009", "690001", "100002", kJgDay).refusal, kJrNoBarcode);
+
+  // The material line is received in full: one more is refused; the cancel takes it back there.
+  ExecSql("update tzb_scjgdlb set jg_rksl=0 where g_sn='S1'");
+  PendingReceipt("JR250310099", {{"S1", 1, 2}});
+  EXPECT_TRUE(ApproveJr("JR250310099").contains("JG250310000"));
+  ASSERT_TRUE(UnapproveJr(number).isEmpty());
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdpl where gl_djh='JG250310000'"), 0);
+  EXPECT_EQ(Text("select group_concat(round(jg_rksl,2)) from tzb_scjgdlb where g_sn='S1'"), "0.0,0.0");
 }
 
 TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
@@ -212,6 +232,53 @@ TEST_F(JgrkTest, WholeOrderTakesProductLinesAsProductsNetOfScrap) {
   EXPECT_EQ(Text("select group_concat(g_sn||':'||jg_rksl, ';') from (select * from tzb_scjgdlb order by id)"),
             "P1:2;M3:2;P2:1");
   EXPECT_DOUBLE_EQ(Num("select coalesce(sum(jg_rksl),0) from tzb_scjgdpl"), 0);
+}
+
+TEST_F(JgrkTest, PickerStagesEachOrderLineOnceAndWritesTheStagingInOrder) {
+  // JG…001 makes P1 and breaks M3 down into S1: the product line and the material line share
+  // their id2 number, each in its own table.
+  ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('M3','S1','100001',2,'2')");
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"M3", 3, "2"}});
+  ExecSql("update tzb_scjgdpl set pl_gsn='S1', pl_flag='2', pl_zsl=6 where g_sn='M3'");
+  const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
+  const qint64 s1 = static_cast<qint64>(Num("select id2 from tzb_scjgdpl where pl_gsn='S1'"));
+  const auto listed = [](bool materials, const QString& warehouse) {
+    const TJrSql q = JrPickableSql(warehouse, {}, {}, materials);
+    return Text("select group_concat(g_sn||'/'||flag||'/'||printf('%g',dsl), ';') from (" + q.sql + ")", q.params);
+  };
+  // Offered with the open quantity net of scrap; a raw material to break down is no product.
+  ExecSql("update tzb_scjgdlb set jg_bfsl=1 where g_sn='P1'");
+  EXPECT_EQ(listed(false, "100001"), "P1/1/4");
+  EXPECT_EQ(listed(true, "100001"), "S1/2/6");
+  EXPECT_EQ(listed(true, "100002"), "");
+
+  QString number = "JR250310001";
+  EXPECT_EQ(StageJrLine(number, p1, 1, 0), kJrZeroQty);
+  ASSERT_TRUE(StageJrLine(number, s1, 2, 4).isEmpty());
+  ASSERT_TRUE(StageJrLine(number, p1, 1, 2).isEmpty());
+  EXPECT_EQ(StageJrLine(number, p1, 1, 1), kJrTwice);
+  // Another operator's line of the same order line under the number is refused too.
+  const qint64 m3 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='M3'"));
+  ExecSql("insert into tzb_jgrksp (gl_djh, g_sn, sc_sl, a_name, gl_djh2, id2, sc_flag) values (?,'M3',1,'other',"
+          "'JG250310001',?,1)",
+          {number, m3});
+  EXPECT_EQ(StageJrLine(number, m3, 1, 1), kJrTwice);
+  EXPECT_EQ(JrStagedCount(), 2);
+  const qint64 staged = static_cast<qint64>(Num("select id from tzb_tempspxf where g_sn='P1'"));
+  ChangeStagedJrLine(staged, 5);
+
+  // OK: the number another operator holds moves on; lines in the order staged; staging empty.
+  const TJrAddResult r = TransferJrStaging(number, kJgDay, true);
+  EXPECT_NE(r.number, number);
+  EXPECT_EQ(r.lineId, 2);
+  EXPECT_EQ(Text("select group_concat(g_sn||'/'||sc_sl||'/'||sc_flag||'/'||gl_djh2, ';') from (select * from "
+                 "tzb_jgrksp where gl_djh=? order by id)",
+                 {r.number}),
+            "S1/4/2/JG250310001;P1/5/1/JG250310001");
+  EXPECT_EQ(JrStagedCount(), 0);
+  ASSERT_TRUE(StageJrLine(r.number, m3, 1, 1).isEmpty());
+  UnstageJrLine(static_cast<qint64>(Num("select id from tzb_tempspxf")));
+  EXPECT_EQ(JrStagedCount(), 0);
 }
 
 TEST_F(JgrkTest, SaveRefusalsAndApproveOnSave) {

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
+#include "forms/pickers.h"
 #include "prodfixture.h"
 #include "production/djgzforms.h"
 #include "production/jgrkforms.h"
@@ -95,27 +96,43 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
     EXPECT_EQ(d.texts(), QStringList{kJrTwice});
   }
   ASSERT_EQ(f.gridDraft->rowCount(), 1);
-  // The picker lists what is left of both orders; P2 goes in with 6 through the quantity dialog.
+  // The picker lists what is left of both orders; P2 is staged with 5 through the quantity
+  // dialog, changed to 6, and taken into the receipt by the closing question's Yes.
   {
-    ScopedModalRunner runner([](QDialog* dlg) {
+    QStringList shown;
+    ScopedModalRunner runner([&](QDialog* dlg) {
       if (auto* add = dynamic_cast<TF_Cprk_Add*>(dlg)) {
+        add->show();
         EXPECT_FALSE(add->btnZdrk->isVisible());
-        EXPECT_EQ(add->grid->rowCount(), 2);
+        EXPECT_EQ(add->grid->shownRows().size(), 2u);
         add->tkey->setText("椅");
-        EXPECT_EQ(add->grid->rowCount(), 1);
-        add->grid->setCurrentRow(0);
+        add->btnSearchClick();
+        EXPECT_EQ(add->grid->shownRows().size(), 1u);
+        add->grid->setCurrentRow(add->grid->shownRows().front());
+        DialogScript d;
+        d.answer(MsgResult::Yes);
         add->btnSeleClick();
-        return int(QDialog::Accepted);
+        add->btnSeleClick();  // the same order line again
+        EXPECT_EQ(add->gridStaged->rowCount(), 1);
+        add->gridStaged->setCurrentRow(0);
+        add->editStaged();
+        EXPECT_DOUBLE_EQ(add->gridStaged->value(0, "ts_sl").toDouble(), 6);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(add->grab().save(JrScreenDir() + "/cprk_add.png"));
+        add->reject();
+        shown = d.texts();
+        return add->result();
       }
       if (auto* sele = dynamic_cast<TF_Cprk_Sele*>(dlg)) {
-        EXPECT_DOUBLE_EQ(sele->quantity(), 8);
-        sele->tsl->setValue(6);
+        // A pick starts from the open quantity, a change from the staged one.
+        sele->tsl->setValue(sele->quantity() == 8 ? 5 : 6);
         sele->btnOKClick();
         return sele->result();
       }
       return int(QDialog::Rejected);
     });
     f.btnAddOldClick();
+    EXPECT_EQ(shown, (QStringList{kJrTwice, "当前单据还未保存，是否保存？"}));
   }
   ASSERT_EQ(f.gridDraft->rowCount(), 2);
   EXPECT_DOUBLE_EQ(f.trksl->value(), 7);
@@ -150,6 +167,31 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   SetReportViewer({});
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.grab().save(JrScreenDir() + "/cprk_pending.png"));
+  // The date dialog moves the receipt to yesterday under a number of that day, lines along; the
+  // note drops what a name may not hold.
+  const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+  const QString dayPrefix = "JR" + QDate::currentDate().addDays(-1).toString("yyMMdd");
+  QString redated;
+  {
+    ScopedModalRunner runner([&](QDialog* dlg) {
+      auto* m = dynamic_cast<TF_ModiDate*>(dlg);
+      if (!m) return int(QDialog::Rejected);
+      EXPECT_EQ(m->gldjh->text(), number);
+      EXPECT_EQ(m->tnote->text(), "第一批");
+      m->dateCg->setDateText(yesterday);
+      redated = m->gldjh->text();
+      EXPECT_TRUE(redated.startsWith(dayPrefix)) << redated.toStdString();
+      m->tnote->setText(" 第一批'改 ");
+      m->btnSaveClick();
+      return m->result();
+    });
+    f.btn_DateClick();
+  }
+  EXPECT_EQ(Text("select gl_djh||'/'||sc_rq from tzb_jgrkd"), redated + "/" + yesterday);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh=?", {redated}), 2);
+  EXPECT_FALSE(Text("select sc_note from tzb_jgrkd").contains("'"));
+  EXPECT_EQ(f.gridPending->value(f.gridPending->currentRow(), "gl_djh").toString(), redated);
+  f.tdate1->setDateText(yesterday);
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
@@ -196,6 +238,30 @@ TEST_F(JgrkFormTest, ReceiptEnteredApprovedCancelledAndWholeOrderTaken) {
   d.answer(MsgResult::No);
   f.reject();
   EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh=?", {f.shownNumber()}), 0);
+}
+
+TEST_F(JgrkFormTest, BarcodePanelOpensTheEditorOnTheLineItAdded) {
+  ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00001", "P1", 5, "MO1");
+  ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00002", "P2", 8, "MO1");
+  ExecSql("update tzb_goods set g_sptm='690002' where g_sn='P2'");
+  TF_Cprk f;
+  f.show();
+  QStringList opened;
+  ScopedModalRunner runner([&](QDialog* dlg) {
+    auto* sele = dynamic_cast<TF_Cprk_Sele*>(dlg);
+    if (!sele) return int(QDialog::Rejected);
+    opened << sele->gname->text().section(' ', 0, 0);
+    sele->tsl->setValue(3);
+    sele->btnOKClick();
+    return sele->result();
+  });
+  f.scanBarcode("690001");
+  EXPECT_TRUE(opened.isEmpty());
+  f.barcode->actOpenEditor->setChecked(true);
+  f.gridDraft->setCurrentRow(0);
+  f.scanBarcode("690002");
+  EXPECT_EQ(opened, QStringList{"P2"});
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||sc_sl, ';') from (select * from tzb_jgrksp order by id)"), "P1:1;P2:3");
 }
 
 TEST_F(JgrkFormTest, ScheduleNoteAndTrackingRenders) {

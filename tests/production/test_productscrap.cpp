@@ -70,12 +70,13 @@ TEST_P(ProductScrapTest, ScrapLowersStockAndDeletionRestoresEveryFigure) {
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
   EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
   EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='P1'"), 8);
-  EXPECT_EQ(Num("select count(*) from tzb_log where log_note like '增加报废产品%JG250310001%P1%'"), 1);
+  EXPECT_EQ(Text("select group_concat(log_note) from tzb_log where log_note like '%报废产品%'"), "增加报废产品JG250310001(P1)");
   if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf'"), 2);
   expectClean();
 
   ASSERT_EQ(DeleteProductScrap(line), "");
   EXPECT_EQ(ScrapBooks(), before);
+  EXPECT_EQ(Num("select count(*) from tzb_log where log_note='删除报废产品JG250310001(P1)'"), 1);
   expectClean();
   // The whole line may go.
   EXPECT_EQ(PostProductScrap(line, 10), "");
@@ -85,7 +86,9 @@ TEST_P(ProductScrapTest, ScrapLowersStockAndDeletionRestoresEveryFigure) {
 
 TEST_P(ProductScrapTest, RefusalsWriteNothing) {
   const QString before = ScrapBooks();
-  for (double q : {-1.0, 0.0, 10.5}) EXPECT_FALSE(PostProductScrap(line, q).isEmpty()) << q;
+  const std::pair<double, const char*> refused[] = {
+      {0.0, "报废数量不能为0！"}, {-1.0, "报废数量必须大于0！"}, {10.5, "报废数量不能大于加工数量！"}};
+  for (const auto& [q, text] : refused) EXPECT_EQ(PostProductScrap(line, q), QString::fromUtf8(text)) << q;
   EXPECT_FALSE(DeleteProductScrap(line).isEmpty());
   EXPECT_EQ(ScrapBooks(), before);
   ASSERT_EQ(PostProductScrap(line, 1), "");
@@ -109,6 +112,92 @@ TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
   EXPECT_TRUE(unpost());
   EXPECT_EQ(Num("select count(*) from tzb_goodslist where gl_djh='JG250310001'"), 0);
   expectClean();
+}
+
+// A decomposition line: raw board M1 broken down, each board giving 4 legs S1 into the
+// material warehouse. Its scrap takes the product and what it gave out of stock, each in its
+// own warehouse, and the deletion brings every one back.
+TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem) {
+  if (fifo)
+    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+            "values ('cj','CJ-OPEN','2025-01-01','S1',3,50,150,'100002',50,0,2)");
+  db.openingStock("S1", "100002", "2025-01-01", 50, 3);
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250311001','M1',5,10,50,0,0,0,0,'2','admin')");
+  const qint64 raw = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+          "values ('JG250311001','M1','M1',1,10,10,5,50,'100002','1','admin'), "
+          "('JG250311001','M1','S1',4,3,12,20,60,'100002','2','admin')");
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250311001','100001','100002','2025-03-11',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250311001");
+  const auto stockOf = [](const char* g, const char* wh) {
+    return Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=?", {g, wh});
+  };
+  const double boardIn = stockOf("M1", "100001"), legs = stockOf("S1", "100002");
+  const double legsTotal = Num("select g_kc from tzb_goods where g_sn='S1'");
+  const QString before = ScrapBooks();
+
+  ASSERT_EQ(PostProductScrap(raw, 2), "");
+  EXPECT_EQ(Text("select group_concat(g_sn||'@'||ck_sn||':'||gl_sl||':'||gl_kdrq, ' ') from (select * from "
+                 "tzb_goodslist where gl_flag='bf' order by id)"),
+            "M1@100001:-2:2025-03-11 S1@100002:-8:2025-03-11");
+  EXPECT_EQ(stockOf("M1", "100001"), boardIn - 2);
+  EXPECT_EQ(stockOf("S1", "100002"), legs - 8);
+  EXPECT_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='S1' and ck_sn='100002'"), legs - 8);
+  EXPECT_EQ(Num("select g_kc from tzb_goods where g_sn='S1'"), legsTotal - 8);
+  if (fifo) EXPECT_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_flag='bf' and g_sn='S1'"), 8);
+  expectClean();
+
+  // The other order's line and its scrap stay apart from this one.
+  ASSERT_EQ(PostProductScrap(line, 1), "");
+  ASSERT_EQ(DeleteProductScrap(raw), "");
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||gl_sl) from tzb_goodslist where gl_flag='bf'"), "P1:-1");
+  expectClean();
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_EQ(ScrapBooks(), before);
+  expectClean();
+}
+
+// With the finished-goods receipt on, the order brings its products into the book stock and
+// each receipt into the current stock; a scrapped quantity is never received. The scrap takes
+// from the current stock only what was received beyond the rest still open, so that current
+// = book − open holds before, after and once the scrap is deleted.
+TEST_P(ProductScrapTest, WithTheReceiptTheScrapTakesTheOpenRestFromTheBookStockOnly) {
+  Session().ProcessingReceiptEnabled = "1";
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250312001','P2',10,20,200,0,0,0,0,'1','admin')");
+  const qint64 p2 = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250312001','100001','100002','2025-03-12',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250312001");
+  const auto current = [] { return Num("select coalesce(kc_sl,0) from tzb_kcsp where g_sn='P2' and ck_sn='100001'"); };
+  const auto book = [] { return Num("select coalesce(kc_zsl,0) from tzb_kcsp where g_sn='P2' and ck_sn='100001'"); };
+  const auto goods = [] { return Num("select coalesce(g_kc,0) from tzb_goods where g_sn='P2'"); };
+  const auto open = [p2] {
+    return std::max(0.0, Num("select jg_sl-jg_rksl-coalesce(jg_bfsl,0) from tzb_scjgdlb where id=?", {p2}));
+  };
+  ASSERT_EQ(book(), 10);
+  ASSERT_EQ(current(), 0);
+  struct Case {
+    double received, scrap, currentDrop;
+  };
+  for (const Case c : {Case{0, 2, 0}, Case{9, 3, 2}, Case{10, 2, 2}, Case{4, 6, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.received << "/" << c.scrap);
+    // What a finished-goods receipt of that much leaves behind.
+    ExecSql("update tzb_scjgdlb set jg_rksl=? where id=?", {c.received, p2});
+    ExecSql("update tzb_kcsp set kc_sl=? where g_sn='P2' and ck_sn='100001'", {c.received});
+    ExecSql("update tzb_goods set g_kc=? where g_sn='P2'", {c.received});
+    ASSERT_EQ(PostProductScrap(p2, c.scrap), "");
+    EXPECT_EQ(book(), 10 - c.scrap);
+    EXPECT_EQ(current(), c.received - c.currentDrop);
+    EXPECT_EQ(goods(), current());
+    EXPECT_EQ(current(), book() - open());
+    ASSERT_EQ(DeleteProductScrap(p2), "");
+    EXPECT_EQ(book(), 10);
+    EXPECT_EQ(current(), c.received);
+    EXPECT_EQ(current(), book() - open());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));

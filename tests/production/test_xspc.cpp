@@ -5,7 +5,17 @@
 #include "prodfixture.h"
 #include "qstringprint.h"
 #include "production/djgzlogic.h"
+#include "production/xspcforms.h"
 #include "production/xspclogic.h"
+#include "platform/datagrid.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/widgets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +124,98 @@ TEST_F(SalesPlanDb, EditsNeedTheScheduleEditRight) {
   EXPECT_EQ(SalesPlanEditRefusal(), kSalesPlanNoRight);
   ExecSql("update tzb_role set scjh='11111' where r_sn='100002'");
   EXPECT_TRUE(SalesPlanEditRefusal().isEmpty());
+}
+
+// The window's closing and reopening run the shared commands: both need the edit right when they
+// run, the summary view cannot reopen, and reopening brings every line of the document back.
+TEST_F(SalesPlanDb, WindowClosesAndReopensOnlyWithTheEditRight) {
+  sale("XS250301001", "MO1", "200001", "2025-03-01", {{"P1", 5, 0, 0}, {"P2", 3, 0, 0}});
+  ExecSql("insert into tzb_role (r_sn, r_name, scjh) values ('100002', '计划员', '11110')");
+  const QString admin = Session().CurRoleSn;
+  TF_Xspd x;
+  x.show();
+  const auto search = [&x] {
+    x.tdate1->setDateText("2025-01-01");
+    x.btnSearch1Click();
+    x.tdate3->setDateText("2025-01-01");
+    x.btnSearch2Click();
+  };
+  const auto closedLines = [] { return Num("select count(*) from tzb_lsxssp where ls_dhbz=1"); };
+  search();
+  ASSERT_EQ(x.gridPlan->rowCount(), 2);
+  x.gridPlan->setCurrentRow(1);
+  {
+    // The note dialog shows the row's manufacturing number; closed without OK it changes nothing.
+    ScopedModalRunner runner([](QDialog* d) {
+      auto* bz = dynamic_cast<TF_Xspd_Bz*>(d);
+      if (!bz) return int(QDialog::Rejected);
+      EXPECT_EQ(bz->tfdmc->text(), "MO1");
+      bz->tfdmc->setText("MO2");
+      bz->show();
+      QCoreApplication::processEvents();
+      const QString dir = QCoreApplication::applicationDirPath() + "/../screens";
+      QDir().mkpath(dir);
+      EXPECT_TRUE(bz->grab().save(dir + "/xspd_bz.png"));
+      return int(QDialog::Rejected);
+    });
+    x.btn_ModiClick();
+  }
+  EXPECT_EQ(Text("select ls_fdmc from tzb_lsxsd"), "MO1");
+
+  Session().CurRoleSn = "100002";
+  {
+    DialogScript d;  // refused before any question: none is answered
+    x.btn_QxspClick();
+    x.btn_QxpdClick();
+    EXPECT_EQ(d.texts(), (QStringList{kSalesPlanNoRight, kSalesPlanNoRight}));
+  }
+  EXPECT_EQ(closedLines(), 0);
+
+  Session().CurRoleSn = admin;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    x.btn_QxspClick();  // "取消商品": P2 only
+  }
+  ASSERT_EQ(x.gridPlan->rowCount(), 1);
+  EXPECT_EQ(x.gridPlan->value(0, "g_sn").toString(), "P1");
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    x.btn_QxpdClick();  // "取消排序": the document off
+  }
+  EXPECT_EQ(x.gridPlan->rowCount(), 0);
+  EXPECT_EQ(closedLines(), 2);
+  search();
+  ASSERT_EQ(x.gridHistory->rowCount(), 2);
+
+  x.rHzb2->setChecked(true);
+  x.gridHistory->setCurrentRow(0);
+  {
+    DialogScript d;
+    x.btn_HfpdClick();
+    EXPECT_EQ(d.texts(), QStringList{"恢复排单操作只能在“明细表”进行。"});
+  }
+  x.rMxb2->setChecked(true);
+  x.gridHistory->setCurrentRow(0);
+  Session().CurRoleSn = "100002";
+  {
+    DialogScript d;
+    x.btn_HfpdClick();
+    EXPECT_EQ(d.texts(), QStringList{kSalesPlanNoRight});
+  }
+  EXPECT_EQ(closedLines(), 2);
+  Session().CurRoleSn = admin;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    x.btn_HfpdClick();
+  }
+  EXPECT_EQ(closedLines(), 0);
+  search();
+  EXPECT_EQ(x.gridPlan->rowCount(), 2);
+  EXPECT_EQ(x.gridHistory->rowCount(), 0);
+  x.hide();
 }
 
 // ---------------------------------------------------------------- tracking

@@ -61,16 +61,19 @@ TEST_F(PurchasePlan, UpAndDownSwapTheOrderAndTheListKeepsIt) {
 }
 
 TEST_F(PurchasePlan, OffTheListGoesToHistoryAndComesBack) {
+  ExecSql("update tzb_jhsp set jh_qxsl=2 where j_sn=?", {receipts[1]});
   SetPurchasePlanOff(planOf(receipts[1]), true);
   EXPECT_EQ(openOrder(), (QStringList{receipts[0], receipts[2]}));
   TQuery h;
   OpenPurchasePlanHistory(h, all(), false);
   ASSERT_FALSE(h.eof());
   EXPECT_EQ(h.text("gl_djh"), receipts[1]);
+  EXPECT_DOUBLE_EQ(h.num("wdh"), 3);  // the history's "未到货" leaves the cancelled 2 out
   TQuery sum;
   OpenPurchasePlanHistory(sum, all(), true);
   ASSERT_FALSE(sum.eof());
-  EXPECT_DOUBLE_EQ(sum.num("wjh"), 5);
+  EXPECT_DOUBLE_EQ(sum.num("wjh"), 3);
+  EXPECT_DOUBLE_EQ(sum.num("jh_qxsl"), 2);
   SetPurchasePlanOff(planOf(receipts[1]), false);
   EXPECT_EQ(openOrder(), receipts);
   // A line that has arrived completely leaves the open list.
