@@ -7,8 +7,10 @@
 #include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
+#include "base/gridquery.h"
 #include "base/session.h"
 #include "ledger/schema.h"
+#include "platform/datagrid.h"
 #include "statistics/spxstjfxlogic.h"
 #include "statistics/spxstjlogic.h"
 #include "statistics/spxstjpartnerlogic.h"
@@ -91,6 +93,13 @@ int main(int argc, char** argv) {
   TQuery q;
   double ms = MedianMs(3, [&] { RunSpxsDetail(q, year); });
   std::printf("detail of a year: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  // As the window shows it: read, then handed to its grid.
+  TDataGrid grid;
+  ms = MedianMs(3, [&] {
+    RunSpxsDetail(q, year);
+    ShowQueryInGrid(&grid, q);
+  });
+  std::printf("detail of a year into the grid: %d rows, %.0f ms median (target 2000 ms)\n", grid.rowCount(), ms);
   ms = MedianMs(3, [&] { RunSpxsGoods(q, year); });
   std::printf("goods summary of a year: %d goods, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
   ms = MedianMs(3, [&] { RunSpxsClasses(q, year); });

@@ -1190,18 +1190,21 @@ const Step kSteps[] = {
 // 124: the report work rows by operator and the partner ledger by kind and date (the commission
 // computations delete and sum through them).
 {"2026-12-22", nullptr, [] { CreateDescribedIndexes(); }},
-// 126: the stock ledger's walk index also carries the movement code, partner, figures and
+// 125: the stock ledger's walk index also carries the movement code, partner, figures and
 // approval date, so that a period's goods summary reads each row of the period once and never
 // the table (made again: an index of that name with the earlier columns is dropped first).
 {"2026-12-24", nullptr, [] {
   Exec("drop index if exists ix_goodslist_walk");
   CreateDescribedIndexes();
 }},
+// 126: the sales and sales-return lines by goods, with the document number, base quantity and
+// amount beside it (one goods item's or class's sales are summed from the index alone).
+{"2026-12-25", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 125, "the upgrade has 125 steps");
+static_assert(kStepCount == 126, "the upgrade has 126 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

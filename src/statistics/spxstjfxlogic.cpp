@@ -4,6 +4,8 @@
 #include "base/session.h"
 #include "statistics/statfilter.h"
 
+#include <algorithm>
+
 namespace {
 
 // Base figures of one period (index 0 year, 1 month, 2 day): quantity and amount of all goods,
@@ -13,41 +15,114 @@ struct SpxsFxBase {
   double a[3][3] = {};
 };
 
-// Quantity and amount of the approved lines dated in [from, to) (sales less returns): of all
-// goods, of the class's goods and of the item. The class's goods are joined once as a set, so
-// each line costs a lookup and three plain sums, not a test per figure.
-void SpxsFxReadPeriod(const QString& goodsSn, const QString& classSn, const QString& from, const QString& to,
+// The approved sales lines and the approved return lines (negated) of the documents dated in
+// [from, to), as rows (rq, g_sn, q, a, f). linesCond picks the lines of "sp" (sales) and "tp"
+// (returns) by their goods, e.g. "%1.g_sn=?"; flagExpr, when given, marks lines as f. Each side
+// binds, in order: the flag's values, from, to, the condition's values.
+QString SpxsFxLinesSql(const QString& linesCond, const QString& flagExpr = QString()) {
+  const auto cond = [&](const char* alias) {
+    return linesCond.isEmpty() ? QString() : QStringLiteral(" and ") + linesCond.arg(QLatin1String(alias));
+  };
+  const auto flag = [&](const char* alias) {
+    return QStringLiteral(", ") + (flagExpr.isEmpty() ? QStringLiteral("0") : flagExpr.arg(QLatin1String(alias))) +
+           QStringLiteral(" as f");
+  };
+  return QStringLiteral("select d.ls_xsrq as rq, sp.g_sn, sp.ls_zsl as q, sp.ls_zje as a") + flag("sp") +
+         QStringLiteral(" from tzb_lsxsd d join tzb_lsxssp sp on sp.gl_djh=d.gl_djh"
+                        " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?") +
+         cond("sp") + QStringLiteral(" union all select t.th_xsrq, tp.g_sn, -tp.th_zsl, -tp.th_zje") + flag("tp") +
+         QStringLiteral(" from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
+                        " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?") +
+         cond("tp");
+}
+
+// All lines of each period (year, month, day), found through the header's date index: q[p],
+// a[p]; with flagExpr also the flagged lines' fq[p], fa[p]. Each period is read as its own range,
+// which is cheaper than testing every line of the year against the month and the day.
+void SpxsFxReadPeriods(const QString ranges[3][2], const QString& flagExpr, const QVariantList& flagValues,
+                       double* q, double* a, double* fq, double* fa) {
+  const bool flagged = !flagExpr.isEmpty();
+  const QString sql = QStringLiteral("select total(x.q), total(x.a)") +
+                      (flagged ? QStringLiteral(", total(case when x.f then x.q end), total(case when x.f then x.a end)")
+                               : QString()) +
+                      QStringLiteral(" from (") + SpxsFxLinesSql(QString(), flagExpr) + QStringLiteral(") x");
+  for (int p = 0; p < 3; ++p) {
+    const QVariantList side = flagValues + QVariantList{ranges[p][0], ranges[p][1]};
+    TQuery t;
+    OpenQuery(t, sql, side + side);
+    q[p] = t.value(0).toDouble();
+    a[p] = t.value(1).toDouble();
+    if (flagged) {
+      fq[p] = t.value(2).toDouble();
+      fa[p] = t.value(3).toDouble();
+    }
+  }
+}
+
+// The lines linesCond picks through the lines' goods index (a few goods' lines of every year),
+// summed per period in one pass over the span of the three periods: q[p], a[p].
+void SpxsFxReadPicked(const QString ranges[3][2], const QString& linesCond, const QVariantList& condValues,
                       double* q, double* a) {
+  QString lo = ranges[0][0], hi = ranges[0][1];
+  for (int p = 1; p < 3; ++p) {
+    lo = std::min(lo, ranges[p][0]);
+    hi = std::max(hi, ranges[p][1]);
+  }
+  QString sums;
+  QVariantList params;
+  for (int p = 0; p < 3; ++p) {
+    for (const char* v : {"q", "a"}) {
+      if (!sums.isEmpty()) sums += u',';
+      sums += QStringLiteral("total(case when x.rq collate nocase>=? and x.rq collate nocase<? then x.%1 end)")
+                  .arg(QLatin1String(v));
+      params << ranges[p][0] << ranges[p][1];
+    }
+  }
+  params << lo << hi << condValues << lo << hi << condValues;
   TQuery t;
-  OpenQuery(t,
-            QStringLiteral("select total(x.q), total(x.a), total(case when c.g_sn is not null then x.q end),"
-                           " total(case when c.g_sn is not null then x.a end),"
-                           " total(case when x.g_sn=? then x.q end), total(case when x.g_sn=? then x.a end)"
-                           " from (select sp.g_sn, sp.ls_zsl as q, sp.ls_zje as a"
-                           " from tzb_lsxsd d join tzb_lsxssp sp on sp.gl_djh=d.gl_djh"
-                           " where d.ls_status=1 and d.ls_xsrq>=? and d.ls_xsrq<?"
-                           " union all select tp.g_sn, -tp.th_zsl, -tp.th_zje"
-                           " from tzb_xsthd t join tzb_xsthsp tp on tp.gl_djh=t.gl_djh"
-                           " where t.th_status=1 and t.th_xsrq>=? and t.th_xsrq<?) x"
-                           " left join (select distinct g_sn from tzb_goods"
-                           " where substr(coalesce(gc_sn,''),1,length(?))=?) c on c.g_sn=x.g_sn"),
-            {goodsSn, goodsSn, from, to, from, to, classSn, classSn});
-  for (int s = 0; s < 3; ++s) {
-    q[s] = t.value(2 * s).toDouble();
-    a[s] = t.value(2 * s + 1).toDouble();
+  OpenQuery(t, QStringLiteral("select ") + sums + QStringLiteral(" from (") + SpxsFxLinesSql(linesCond) +
+                   QStringLiteral(") x"),
+            params);
+  for (int p = 0; p < 3; ++p) {
+    q[p] = t.value(2 * p).toDouble();
+    a[p] = t.value(2 * p + 1).toDouble();
   }
 }
 
 SpxsFxBase SpxsFxReadBase(const QString& goodsSn, const QString& classSn, const QDate& today) {
-  // Each period is a range of the header's date (the date index finds it); the month and the
-  // day are small next to the year.
+  // Each period is a range of the header's date. The item's lines, and those of a class holding
+  // a small share of the goods, are found through the lines' goods index, so that the lines of
+  // the year need no goods look-up. A large class (the root holds every goods item) is summed
+  // beside all goods, with a look-up per line: through the index its lines of every year would
+  // be read.
   const QDate monthStart(today.year(), today.month(), 1);
   const QString ranges[3][2] = {
       {today.toString(QStringLiteral("yyyy")), QString::number(today.year() + 1)},
       {today.toString(QStringLiteral("yyyy-MM")), monthStart.addMonths(1).toString(QStringLiteral("yyyy-MM"))},
       {today.toString(QStringLiteral("yyyy-MM-dd")), today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+  const QString inClass =
+      QStringLiteral("%1.g_sn in (select g.g_sn from tzb_goods g where substr(coalesce(g.gc_sn,''),1,length(?))=?)");
+  const QVariantList classValues{classSn, classSn};
+  TQuery share;
+  OpenQuery(share,
+            QStringLiteral("select count(*), count(case when substr(coalesce(gc_sn,''),1,length(?))=? then 1 end)"
+                           " from tzb_goods"),
+            classValues);
+  const bool largeClass = share.value(1).toLongLong() * 4 > share.value(0).toLongLong();
+  double q[3][3], a[3][3];  // [scope][period]
+  if (largeClass) {
+    SpxsFxReadPeriods(ranges, inClass, classValues, q[0], a[0], q[1], a[1]);
+  } else {
+    SpxsFxReadPeriods(ranges, QString(), {}, q[0], a[0], nullptr, nullptr);
+    SpxsFxReadPicked(ranges, inClass, classValues, q[1], a[1]);
+  }
+  SpxsFxReadPicked(ranges, QStringLiteral("%1.g_sn=?"), {goodsSn}, q[2], a[2]);
   SpxsFxBase b;
-  for (int p = 0; p < 3; ++p) SpxsFxReadPeriod(goodsSn, classSn, ranges[p][0], ranges[p][1], b.q[p], b.a[p]);
+  for (int p = 0; p < 3; ++p)
+    for (int s = 0; s < 3; ++s) {
+      b.q[p][s] = q[s][p];
+      b.a[p][s] = a[s][p];
+    }
   return b;
 }
 

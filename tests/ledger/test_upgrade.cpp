@@ -59,8 +59,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-24");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-25");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -90,7 +90,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -103,7 +103,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -189,7 +189,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -299,7 +299,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
@@ -312,10 +312,22 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
                          "gl_chkrq"}));
+}
+
+// A database before the sales lines' goods indexes gains them.
+TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
+  TestDb db;
+  DropIndexIfExists("ix_lsxssp_gsn", "tzb_lsxssp");
+  DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
+  SetMarker("2026-12-24");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
+  EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
 
 TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
@@ -337,7 +349,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   ExpectCurrentLayout();
 }
 
@@ -486,7 +498,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-24");
+  EXPECT_EQ(Marker(), "2026-12-25");
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "

@@ -118,6 +118,47 @@ TEST_F(SpxsLogic, DetailListsThePeriodNewestFirstWithEachRowsMargin) {
   EXPECT_NEAR(lr, 54, 1e-9);
 }
 
+// Rows of one moment follow the row key, newest first; the maker comes from the first goods row
+// of the code whatever the letter case of the code on the ledger row, and stays empty or NULL
+// as that goods row has it.
+TEST_F(SpxsLogic, DetailBreaksTiesByRowKeyAndTakesTheMakerOfTheCodesFirstGoodsRow) {
+  ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_sccs) values ('a', '同号后录', '1002', '后录厂家')");
+  ExecSql("update tzb_goods set g_sccs='' where g_sn='B'");
+  ExecSql("update tzb_goods set g_sccs=null where g_sn='C'");
+  ExecSql("update tzb_goodslist set g_sn='b' where gl_djh='XS2502100002'");
+  const QVariant pseudo = QueryValue("select g_sccs from tzb_goods where g_sn='00000000' order by id limit 1");
+  struct Want {
+    const char* djh;
+    const char* goods;
+    QVariant maker;
+  };
+  const QVariant none;
+  const std::vector<Want> want{{"XS2502280001", "C", none},
+                               {"XS2502110001", "00000000", pseudo},
+                               {"XS2502110001", "C", none},
+                               {"XS2502100002", "b", QString("")},
+                               {"XH2502060001", "A", QString("厂家")},
+                               {"XH2502060001", "B", QString("")},
+                               {"XT2502050001", "A", QString("厂家")},
+                               {"XS2502030001", "A", QString("厂家")}};
+  TQuery q;
+  RunSpxsDetail(q, SpxsFeb());
+  ASSERT_EQ(q.recordCount(), int(want.size()));
+  qint64 lastId = 0;
+  QString lastDate;
+  for (q.first(); !q.eof(); q.next()) {
+    const Want& w = want[size_t(q.recNo())];
+    SCOPED_TRACE(q.recNo());
+    EXPECT_EQ(q.text("gl_djh"), w.djh);
+    EXPECT_EQ(q.text("g_sn"), w.goods);
+    EXPECT_EQ(q.field("g_sccs").isNull(), w.maker.isNull());
+    EXPECT_EQ(q.text("g_sccs"), w.maker.toString());
+    if (q.text("gl_kdrq") == lastDate) EXPECT_LT(q.field("id").toLongLong(), lastId);
+    lastDate = q.text("gl_kdrq");
+    lastId = q.field("id").toLongLong();
+  }
+}
+
 // Every filter narrows all three pages alike: the detail's row count, and the goods and class
 // summaries' totals equal the detail's.
 TEST_F(SpxsLogic, FiltersNarrowEveryPageAlike) {

@@ -65,6 +65,25 @@ TEST_F(SpxsSingleItem, TableGivesYearMonthAndDayOfTheItem) {
   }
 }
 
+// A class with a large share of the goods is summed beside all goods, a small one through the
+// lines' goods index: the figures agree, and a line whose code differs only in letter case
+// counts in the class either way.
+TEST_F(SpxsSingleItem, TableIsTheSameForALargeAndASmallClass) {
+  sale("XS6", "2025-06-15 13:00:00", 1, {{"d", 2, 30}});
+  const auto large = SpxsSingleItemTable("A", QDate(2025, 6, 15));  // A and D: 2 of 5 goods
+  for (int i = 0; i < 12; ++i) addGoods(QString("F%1").arg(i), "填充", "1002", "TC", "");
+  const auto small = SpxsSingleItemTable("A", QDate(2025, 6, 15));  // 2 of 17
+  ASSERT_EQ(large.size(), small.size());
+  for (size_t i = 0; i < large.size(); ++i) {
+    SCOPED_TRACE(large[i].no);
+    EXPECT_NEAR(small[i].year, large[i].year, 1e-9);
+    EXPECT_NEAR(small[i].month, large[i].month, 1e-9);
+    EXPECT_NEAR(small[i].day, large[i].day, 1e-9);
+  }
+  EXPECT_NEAR(small[4].day, 60, 1e-9);  // A 9 of the class's 9 + 4 + 2
+  EXPECT_NEAR(small[5].day, 56.25, 1e-9);  // 90 of 90 + 40 + 30
+}
+
 TEST_F(SpxsSingleItem, ItemWithoutSalesTodayOrStockGivesZeroSharesAndNoCost) {
   const auto items = SpxsSingleItemTable("C", QDate(2025, 6, 15));
   for (const auto& it : items) EXPECT_EQ(it.day, 0) << it.no;  // division by 0 gives 0
