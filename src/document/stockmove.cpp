@@ -151,6 +151,10 @@ TStockMoveSide makeProcessingReceipt() {
   s.srcAltQty = QStringLiteral("pl_zsl");
   s.srcAltGoods = QStringLiteral("pl_gsn");
   s.createsStockRow = true;
+  s.lineUnit = QStringLiteral("g.dw_name");
+  s.srcUnit = QStringLiteral("g.dw_name");
+  s.lineDay = QStringLiteral("b.t_scrq");
+  s.keyMatchesSource = true;
   s.rightModule = QStringLiteral("scjg");
   s.rightEnter = 23;
   s.rightApprove = 24;
@@ -808,16 +812,29 @@ void RecomputeStockMoveTotal(const TStockMoveSide& s, const QString& number) {
 
 namespace {
 QString partnerTable(const TStockMoveSide& s) {
+  if (s.partner.isEmpty()) return {};
   return s.partner == QLatin1String("kh_sn") ? QStringLiteral("left join tzb_khxx p on p.kh_sn=h.kh_sn")
                                              : QStringLiteral("left join tzb_ghsxx p on p.ghs_sn=h.ghs_sn");
 }
 QString partnerName(const TStockMoveSide& s) {
+  if (s.partner.isEmpty()) return QStringLiteral("''");
   return s.partner == QLatin1String("kh_sn") ? QStringLiteral("p.kh_name") : QStringLiteral("p.ghs_name");
 }
-QString partnerKeyCond(const TStockMoveSide& s) {
+QString partnerSn(const TStockMoveSide& s) {
+  return s.partner.isEmpty() ? QStringLiteral("''") : QStringLiteral("h.") + s.partner;
+}
+// The key condition on the partner (" or ..." with its bound values counted in n); nothing
+// for a side without partner.
+QString partnerKeyCond(const TStockMoveSide& s, int& n) {
+  if (s.partner.isEmpty()) return {};
   const QString k = s.partner == QLatin1String("kh_sn") ? QStringLiteral("kh") : QStringLiteral("ghs");
-  return LikeCond(QStringLiteral("p.%1_name").arg(k)) + QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_jm").arg(k)) +
-         QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_sn").arg(k));
+  n += 3;
+  return QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_name").arg(k)) + QStringLiteral(" or ") +
+         LikeCond(QStringLiteral("p.%1_jm").arg(k)) + QStringLiteral(" or ") + LikeCond(QStringLiteral("p.%1_sn").arg(k));
+}
+// The condition on a movement line b that its source line is one of the first source table.
+QString mainSourceCond(const TStockMoveSide& s) {
+  return s.lineFlag.isEmpty() ? QString() : QStringLiteral(" and coalesce(b.%1,1)<>2").arg(s.lineFlag);
 }
 QString like(const QString& key) { return LikeContains(key); }
 
@@ -831,9 +848,15 @@ void approvedWhere(const TStockMoveSide& s, const TStockMoveFilter& f, QString& 
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (!key.isEmpty()) {
+    int n = 2;
+    QString source;
+    if (s.keyMatchesSource) {
+      source = QStringLiteral(" or ") + LikeCond(QStringLiteral("b.") + s.sourceRef);
+      ++n;
+    }
     where += QStringLiteral(" and (") + LikeCond(QStringLiteral("h.gl_djh")) + QStringLiteral(" or ") +
-             LikeCond(QStringLiteral("b.t_ph")) + QStringLiteral(" or ") + partnerKeyCond(s) + QStringLiteral(")");
-    for (int i = 0; i < 5; ++i) params << like(key);
+             LikeCond(QStringLiteral("b.t_ph")) + source + partnerKeyCond(s, n) + QStringLiteral(")");
+    for (int i = 0; i < n; ++i) params << like(key);
   }
   if (bind) {
     const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
@@ -856,9 +879,9 @@ void goodsWhere(const TStockMoveFilter& f, QString& where, QVariantList& params)
 TSql PendingStockMovesSql(const TStockMoveSide& s, const QString& key) {
   TSql r;
   r.sql = QStringLiteral("select h.id, h.gl_djh, h.%1 as doc_date, w.ck_name, h.%2 as total, %3 as partner_name, u.u_name, "
-                         "h.a_name, h.%4 as note, h.ck_sn, h.u_sn, h.%5 as partner_sn from %6 h left join tzb_ckxx w on "
+                         "h.a_name, h.%4 as note, h.ck_sn, h.u_sn, %5 as partner_sn from %6 h left join tzb_ckxx w on "
                          "w.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn %7 where h.%8=0")
-              .arg(s.date, s.total, partnerName(s), s.note, s.partner, s.header, partnerTable(s), s.status);
+              .arg(s.date, s.total, partnerName(s), s.note, partnerSn(s), s.header, partnerTable(s), s.status);
   const QString b = warehouseBinding(QStringLiteral("h.ck_sn"));
   if (!b.isEmpty()) {
     r.sql += b;
@@ -875,10 +898,10 @@ TSql PendingStockMovesSql(const TStockMoveSide& s, const QString& key) {
 }
 
 TSql StockMoveLinesSql(const TStockMoveSide& s, const QString& number) {
-  return {QStringLiteral("select b.id, b.gl_djh, b.g_sn, g.g_name, g.gg_name, g.color_name, b.dw_name, b.%1 as qty, b.t_ph, "
-                         "b.%2 as src_no, b.t_jhrq, b.id2, b.a_name from %3 b left join tzb_goods g on g.g_sn=b.g_sn "
-                         "where b.gl_djh=? order by b.id")
-              .arg(s.qty, s.sourceRef, s.lines),
+  return {QStringLiteral("select b.id, b.gl_djh, b.g_sn, g.g_name, g.gg_name, g.color_name, %4 as dw_name, b.%1 as qty, "
+                         "b.t_ph, b.%2 as src_no, %5 as t_jhrq, b.id2, b.a_name from %3 b left join tzb_goods g on "
+                         "g.g_sn=b.g_sn where b.gl_djh=? order by b.id")
+              .arg(s.qty, s.sourceRef, s.lines, s.lineUnit, s.lineDay),
           {number}};
 }
 
@@ -901,16 +924,21 @@ TSql StockMoveSummarySql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   approvedWhere(s, f, where, r.params, true);
   // Issued per source line first, then summed per goods and unit with the lines' own quantity.
   const QString inner =
-      QStringLiteral("select b.id2, b.%1 as src_no, b.g_sn, sum(b.%2) as moved from %3 b join %4 h on h.gl_djh=b.gl_djh %5")
-          .arg(s.sourceRef, s.qty, s.lines, s.header, partnerTable(s)) +
-      where + QStringLiteral(" group by b.id2, b.%1, b.g_sn").arg(s.sourceRef);
+      QStringLiteral("select b.id2, b.%1 as src_no, b.g_sn, %6 as flag, sum(b.%2) as moved from %3 b join %4 h on "
+                     "h.gl_djh=b.gl_djh %5")
+          .arg(s.sourceRef, s.qty, s.lines, s.header, partnerTable(s),
+               s.lineFlag.isEmpty() ? QStringLiteral("1") : QStringLiteral("b.") + s.lineFlag) +
+      where + QStringLiteral(" group by b.id2, b.%1, b.g_sn, flag").arg(s.sourceRef);
   QString gw;
   goodsWhere(f, gw, r.params);
-  r.sql = QStringLiteral("select g.g_sn, g.g_name, a.dw_name, g.gg_name, g.color_name, g.g_kc, sum(t.moved) as moved, "
-                         "sum(a.%1) as src_qty, g.g_bz, g.g_sccs from (%2) t join %3 a on a.id2=t.id2 and a.%4=t.src_no "
-                         "and a.g_sn=t.g_sn join tzb_goods g on g.g_sn=t.g_sn where 1=1")
-              .arg(s.srcQty, inner, s.srcLines, s.srcNo) +
-          gw + QStringLiteral(" group by g.g_sn, a.dw_name order by g.g_sn, a.dw_name");
+  // A side with a second source table keeps its lines of that table (no source quantity here).
+  r.sql = QStringLiteral("select g.g_sn, g.g_name, %5 as dw_name, g.gg_name, g.color_name, g.g_kc, sum(t.moved) as moved, "
+                         "sum(a.%1) as src_qty, g.g_bz, g.g_sccs from (%2) t %6 %3 a on a.id2=t.id2 and a.%4=t.src_no "
+                         "and a.g_sn=t.g_sn%7 join tzb_goods g on g.g_sn=t.g_sn where 1=1")
+              .arg(s.srcQty, inner, s.srcLines, s.srcNo, s.srcUnit,
+                   s.lineFlag.isEmpty() ? QStringLiteral("join") : QStringLiteral("left join"),
+                   s.lineFlag.isEmpty() ? QString() : QStringLiteral(" and coalesce(t.flag,1)<>2")) +
+          gw + QStringLiteral(" group by g.g_sn, %1 order by g.g_sn, %1").arg(s.srcUnit);
   return r;
 }
 
@@ -926,13 +954,13 @@ TSql detailsSql(const TStockMoveSide& s, const TStockMoveFilter& f, const QStrin
   } else {
     goodsWhere(f, where, r.params);
   }
-  r.sql = QStringLiteral("select b.id, b.gl_djh, h.%1 as doc_date, b.g_sn, g.g_name, b.dw_name, g.gg_name, g.color_name, "
-                         "b.%2 as qty, a.%3 as src_qty, %4 as partner_name, h.%5 as checker, h.%6 as check_date, b.a_name, "
-                         "b.t_ph, b.%7 as src_no, b.t_jhrq, h.%8 as note, w.ck_name from %9 b join %10 h on h.gl_djh=b.gl_djh "
-                         "left join %11 a on a.id2=b.id2 and a.%12=b.%7 left join tzb_goods g on g.g_sn=b.g_sn left join "
-                         "tzb_ckxx w on w.ck_sn=h.ck_sn ")
+  r.sql = QStringLiteral("select b.id, b.gl_djh, h.%1 as doc_date, b.g_sn, g.g_name, %13 as dw_name, g.gg_name, "
+                         "g.color_name, b.%2 as qty, a.%3 as src_qty, %4 as partner_name, h.%5 as checker, h.%6 as check_date, "
+                         "b.a_name, b.t_ph, b.%7 as src_no, %14 as t_jhrq, h.%8 as note, w.ck_name, h.ck_sn from %9 b join %10 h on "
+                         "h.gl_djh=b.gl_djh left join %11 a on a.id2=b.id2 and a.%12=b.%7%15 left join tzb_goods g on "
+                         "g.g_sn=b.g_sn left join tzb_ckxx w on w.ck_sn=h.ck_sn ")
               .arg(s.date, s.qty, s.srcQty, partnerName(s), s.checker, s.checkDate, s.sourceRef, s.note, s.lines)
-              .arg(s.header, s.srcLines, s.srcNo) +
+              .arg(s.header, s.srcLines, s.srcNo, s.lineUnit, s.lineDay, mainSourceCond(s)) +
           partnerTable(s) + where + QStringLiteral(" order by b.id");
   return r;
 }
@@ -951,9 +979,9 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   const QString checker = s.kind == QLatin1String("CK") ? QStringLiteral("ls_") : QStringLiteral("j_");
   r.sql = QStringLiteral("select h.id, h.%1 as src_no, h.%2 as doc_date, %3 as due, %4 as paid, w.ck_name, %5 as partner_name, "
                          "u.u_name, h.a_name, h.%6checker as checker, h.%6chkrq as check_date, h.%7 as note, h.ck_sn, "
-                         "h.u_sn, h.%8 as partner_sn from %9 h left join tzb_ckxx w on w.ck_sn=h.ck_sn left join tzb_user u "
+                         "h.u_sn, %8 as partner_sn from %9 h left join tzb_ckxx w on w.ck_sn=h.ck_sn left join tzb_user u "
                          "on u.u_sn=h.u_sn ")
-              .arg(s.srcNo, s.srcDate, due, paid, partnerName(s), checker, s.srcNoteCol, s.partner, s.srcHeader) +
+              .arg(s.srcNo, s.srcDate, due, paid, partnerName(s), checker, s.srcNoteCol, partnerSn(s), s.srcHeader) +
           partnerTable(s) +
           QStringLiteral(" where h.%1=1 and exists (select 1 from %2 a where a.%3=h.%3 and %4) and h.%5>=? and h.%5<=?")
               .arg(s.srcStatus, s.srcLines, s.srcNo, openCond(s, QStringLiteral("a")), s.srcDate);
@@ -965,10 +993,10 @@ TSql AwaitingSourcesSql(const TStockMoveSide& s, const TStockMoveFilter& f) {
   }
   const QString key = SanitizeText(f.key.trimmed());
   if (!key.isEmpty()) {
+    int n = 2;
     r.sql += QStringLiteral(" and (") + LikeCond(QStringLiteral("h.") + s.srcNo) + QStringLiteral(" or ") +
-             LikeCond(QStringLiteral("h.") + s.srcNoteCol) + QStringLiteral(" or ") + partnerKeyCond(s) +
-             QStringLiteral(")");
-    for (int i = 0; i < 5; ++i) r.params << like(key);
+             LikeCond(QStringLiteral("h.") + s.srcNoteCol) + partnerKeyCond(s, n) + QStringLiteral(")");
+    for (int i = 0; i < n; ++i) r.params << like(key);
   }
   r.sql += QStringLiteral(" order by h.id desc");
   return r;

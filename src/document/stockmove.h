@@ -52,6 +52,13 @@ struct TStockMoveSide {
   // The arrival creates a missing stock row of the warehouse (current and book stock the
   // quantity, cost price at the document date) instead of leaving the goods unbooked.
   bool createsStockRow = false;
+  // Line columns the lists read, as expressions over the movement line b, its source line a and
+  // the goods g: a side whose lines keep no unit or delivery day of their own names others.
+  QString lineUnit = QStringLiteral("b.dw_name");
+  QString srcUnit = QStringLiteral("a.dw_name");
+  QString lineDay = QStringLiteral("b.t_jhrq");
+  // The key of the approved-document lists also finds documents by their lines' source number.
+  bool keyMatchesSource = false;
 
   QString returnKind;      // "XT" / "CT" / empty: no rest closed by a return
   QString rightModule;     // "xsgl" / "cggl"

@@ -75,14 +75,6 @@ QString rangeCondJr(const TJrFilter& f, const QString& col, QVariantList& params
   return QStringLiteral(" and ") + col + QStringLiteral(">=? and ") + col + QStringLiteral("<=?");
 }
 
-QString warehouseCondJr(const TJrFilter& f, const QString& col, QVariantList& params) {
-  QString out = bindingJr(col, params);
-  if (!f.warehouse.isEmpty() && f.warehouse != QLatin1String("-1")) {
-    params << f.warehouse;
-    out += QStringLiteral(" and ") + col + QStringLiteral("=?");
-  }
-  return out;
-}
 
 const QString kGoodsColsJr = QStringLiteral("g.g_name, g.dw_name, g.gg_name, g.color_name");
 }  // namespace jgrk_detail
@@ -380,57 +372,66 @@ TJrSql JrLinesSql(const QString& number) {
           {number}};
 }
 
-TJrSql JrDocumentsSql(const TJrFilter& f) {
-  QVariantList p;
-  QString sql = QStringLiteral(
-      "select h.id, h.gl_djh, h.sc_rq, c.ck_name, u.u_name, h.sc_zsl, h.sc_checker, h.sc_chkrq, h.sc_note, h.a_name, "
-      "h.ck_sn from tzb_jgrkd h left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn "
-      "where h.sc_status=1");
-  sql += warehouseCondJr(f, QStringLiteral("h.ck_sn"), p);
-  sql += keyCondJr(f.key, {QStringLiteral("h.gl_djh")}, p);
-  sql += rangeCondJr(f, QStringLiteral("h.sc_rq"), p);
-  return {sql + QStringLiteral(" order by h.sc_rq desc, h.gl_djh desc"), p};
+namespace jgrk_detail {
+TStockMoveFilter coreFilterJr(const TJrFilter& f) {
+  TStockMoveFilter c;
+  c.from = f.from;
+  c.to = f.to;
+  c.key = f.key;
+  c.warehouse = f.warehouse;
+  return c;
 }
 
-namespace jgrk_detail {
-// Lines of approved receipts with their product order line, filtered as the query tab says.
-QString approvedLinesFrom(const TJrFilter& f, QVariantList& p) {
-  QString sql = QStringLiteral(
-      " from tzb_jgrksp b join tzb_jgrkd h on h.gl_djh=b.gl_djh and h.sc_status=1 "
-      "left join tzb_scjgdlb a on a.gl_djh=b.gl_djh2 and a.g_sn=b.g_sn and a.id2=b.id2 "
-      "left join tzb_goods g on g.g_sn=b.g_sn left join tzb_ckxx c on c.ck_sn=h.ck_sn where b.g_sn<>?");
-  p << kPseudoGoodsSn;
-  sql += warehouseCondJr(f, QStringLiteral("h.ck_sn"), p);
-  sql += keyCondJr(f.key, {QStringLiteral("b.gl_djh"), QStringLiteral("b.gl_djh2")}, p);
-  sql += rangeCondJr(f, QStringLiteral("h.sc_rq"), p);
-  return sql;
+// The core's list under the names the receipt's grids and templates use, real goods only when
+// goodsCol is given; the list of documents, which the core leaves unbound, is kept to the
+// operator's warehouses.
+TJrSql renamedJr(const TSql& core, const QString& cols, const QString& goodsCol, const QString& order,
+                 bool distinct = false) {
+  TJrSql r{QStringLiteral("select %1%2 from (").arg(distinct ? QStringLiteral("distinct ") : QString(), cols) + core.sql +
+               QStringLiteral(") t where 1=1"),
+           core.params};
+  if (!goodsCol.isEmpty()) {
+    r.sql += QStringLiteral(" and ") + goodsCol + QStringLiteral("<>?");
+    r.params << kPseudoGoodsSn;
+  }
+  if (goodsCol.isEmpty()) r.sql += bindingJr(QStringLiteral("t.ck_sn"), r.params);
+  return {r.sql + QStringLiteral(" order by ") + order, r.params};
 }
 }  // namespace jgrk_detail
 
-TJrSql JrSummarySql(const TJrFilter& f) {
-  QVariantList p;
-  const QString from = approvedLinesFrom(f, p);
-  return {QStringLiteral("select s.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, sum(s.sc_sl) as rksl, "
-                         "sum(s.jg_sl) as jhsl from (select distinct b.gl_djh2, b.g_sn, b.sc_sl, a.jg_sl") +
-              from + QStringLiteral(") s left join tzb_goods g on g.g_sn=s.g_sn group by s.g_sn order by s.g_sn"),
-          p};
+TJrSql JrDocumentsSql(const TJrFilter& f) {
+  // One row per receipt: the core's list repeats a document per manufacturing number.
+  return renamedJr(StockMoveDocumentsSql(ProcessingReceiptSide(), coreFilterJr(f)),
+                   QStringLiteral("t.id, t.gl_djh, t.doc_date as sc_rq, t.ck_name, t.u_name, t.total as sc_zsl, "
+                                  "t.checker as sc_checker, t.check_date as sc_chkrq, t.note as sc_note, t.a_name, t.ck_sn"),
+                   {}, QStringLiteral("sc_rq desc, gl_djh desc"), true);
 }
 
+TJrSql JrSummarySql(const TJrFilter& f) {
+  TSql core = StockMoveSummarySql(ProcessingReceiptSide(), coreFilterJr(f));
+  TJrSql r{QStringLiteral("select t.g_sn, t.g_name, t.dw_name, t.gg_name, t.color_name, t.moved as rksl, "
+                          "t.src_qty as jhsl from (") +
+               core.sql + QStringLiteral(") t where t.g_sn<>? order by t.g_sn"),
+           core.params};
+  r.params << kPseudoGoodsSn;
+  return r;
+}
+
+namespace jgrk_detail {
+const QString kLineColsJr = QStringLiteral(
+    "t.id, t.gl_djh, t.doc_date as sc_rq, t.checker as sc_checker, t.check_date as sc_chkrq, t.ck_name, "
+    "t.src_no as gl_djh2, t.g_sn, t.g_name, t.dw_name, t.gg_name, t.color_name, t.qty as sc_sl, t.src_qty as jg_sl, "
+    "t.ck_sn");
+}  // namespace jgrk_detail
+
 TJrSql JrGoodsLinesSql(const TJrFilter& f, const QString& goods) {
-  QVariantList p;
-  QString sql = QStringLiteral("select b.id, b.gl_djh, h.sc_rq, b.gl_djh2, b.g_sn, ") + kGoodsColsJr +
-                QStringLiteral(", b.sc_sl, a.jg_sl, c.ck_name") + approvedLinesFrom(f, p) +
-                QStringLiteral(" and b.g_sn=? order by b.id");
-  p << goods;
-  return {sql, p};
+  return renamedJr(StockMoveGoodsLinesSql(ProcessingReceiptSide(), coreFilterJr(f), goods), kLineColsJr,
+                   QStringLiteral("t.g_sn"), QStringLiteral("t.id"));
 }
 
 TJrSql JrDetailsSql(const TJrFilter& f) {
-  QVariantList p;
-  return {QStringLiteral("select b.id, b.gl_djh, h.sc_rq, h.sc_checker, h.sc_chkrq, c.ck_name, b.gl_djh2, b.g_sn, ") +
-              kGoodsColsJr + QStringLiteral(", b.sc_sl, a.jg_sl") + approvedLinesFrom(f, p) +
-              QStringLiteral(" order by b.id"),
-          p};
+  return renamedJr(StockMoveDetailsSql(ProcessingReceiptSide(), coreFilterJr(f)), kLineColsJr,
+                   QStringLiteral("t.g_sn"), QStringLiteral("t.id"));
 }
 
 TJrSql JrOpenOrderLinesSql(const TJrFilter& f) {

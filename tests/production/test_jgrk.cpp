@@ -321,3 +321,68 @@ TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumbe
 }
 
 }  // namespace
+
+namespace {
+// The rows of a list statement as "col:col|..." lines, one per row.
+QString JrListRows(const TSql& q, const QStringList& cols) {
+  TQuery r;
+  OpenQuery(r, q.sql, q.params);
+  QStringList rows;
+  for (; !r.eof(); r.next()) {
+    QStringList v;
+    for (const QString& c : cols) v << r.text(c);
+    rows << v.join(':');
+  }
+  return rows.join('|');
+}
+}  // namespace
+
+// The stock-move core's lists read receipts, which have no partner and whose lines keep no unit
+// or delivery day: a material line never shows the quantity of a product line of the same id2.
+TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
+  ExecSql("update tzb_goods set dw_name='个' where g_sn in ('P1','S1')");
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"M3", 3, "2"}});
+  ExecSql("update tzb_scjgdpl set pl_gsn='S1', pl_flag='2', pl_zsl=6 where g_sn='M3'");
+  ASSERT_EQ(Num("select count(*) from tzb_scjgdpl p join tzb_scjgdlb l on l.id2=p.id2 and l.gl_djh=p.gl_djh "
+                "where p.pl_gsn='S1' and l.g_sn='M3'"),
+            1);  // the material line shares its id2 with the order's second product line
+  PendingReceipt("JR250310001", {{"P1", 4, 1}, {"S1", 2, 2}});
+  ExecSql("update tzb_jgrksp set t_scrq='2025-03-12', t_ph='MO7'");
+  const TStockMoveSide& side = ProcessingReceiptSide();
+  EXPECT_EQ(JrListRows(PendingStockMovesSql(side, "JR2503"), {"gl_djh", "partner_name", "partner_sn"}),
+            "JR250310001::");
+  EXPECT_EQ(JrListRows(StockMoveLinesSql(side, "JR250310001"), {"g_sn", "dw_name", "qty", "src_no", "t_jhrq"}),
+            "P1:个:4:JG250310001:2025-03-12|S1:个:2:JG250310001:2025-03-12");
+  ASSERT_TRUE(ApproveJr("JR250310001").isEmpty());
+
+  TStockMoveFilter f;
+  f.from = "2025-03-01";
+  f.to = "2025-03-31";
+  for (const auto& [key, rows] : {std::pair{QString(), 1}, {"MO7", 1}, {"JR2503", 1}, {"zz", 0}}) {
+    f.key = key;
+    EXPECT_EQ(JrListRows(StockMoveDocumentsSql(side, f), {"gl_djh"}).count("JR250310001"), rows) << key.toStdString();
+  }
+  f.key.clear();
+  EXPECT_EQ(JrListRows(StockMoveSummarySql(side, f), {"g_sn", "dw_name", "moved", "src_qty"}), "P1:个:4:5|S1:个:2:");
+  EXPECT_EQ(JrListRows(StockMoveDetailsSql(side, f), {"g_sn", "dw_name", "qty", "src_qty", "t_jhrq"}),
+            "P1:个:4:5:2025-03-12|S1:个:2::2025-03-12");
+  EXPECT_EQ(JrListRows(StockMoveGoodsLinesSql(side, f, "S1"), {"gl_djh", "qty", "src_qty"}), "JR250310001:2:");
+
+  // The receipt window's lists read the same under its own names: one row per receipt though its
+  // lines carry two manufacturing numbers, found by the order number too.
+  ExecSql("update tzb_jgrksp set t_ph='MO8' where g_sn='S1'");
+  TJrFilter jf;
+  jf.from = f.from;
+  jf.to = f.to;
+  const auto rows = [](const TJrSql& q, const QStringList& cols) { return JrListRows(TSql{q.sql, q.params}, cols); };
+  for (const QString& key : {"", "JG250310001", "MO8"}) {
+    jf.key = key;
+    EXPECT_EQ(rows(JrDocumentsSql(jf), {"gl_djh", "sc_rq", "sc_checker"}), QString("JR250310001:2025-03-10:") + Session().CurOperatorName) << key.toStdString();
+  }
+  jf.key.clear();
+  EXPECT_EQ(rows(JrSummarySql(jf), {"g_sn", "rksl", "jhsl"}), "P1:4:5|S1:2:");
+  EXPECT_EQ(rows(JrDetailsSql(jf), {"g_sn", "gl_djh2", "sc_sl", "jg_sl"}), "P1:JG250310001:4:5|S1:JG250310001:2:");
+  EXPECT_EQ(rows(JrGoodsLinesSql(jf, "P1"), {"gl_djh", "sc_sl", "ck_sn"}), "JR250310001:4:100001");
+  jf.warehouse = "100002";
+  EXPECT_EQ(rows(JrDetailsSql(jf), {"g_sn"}), "");
+}
