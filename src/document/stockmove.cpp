@@ -899,9 +899,10 @@ TSql PendingStockMovesSql(const TStockMoveSide& s, const QString& key) {
 
 TSql StockMoveLinesSql(const TStockMoveSide& s, const QString& number) {
   return {QStringLiteral("select b.id, b.gl_djh, b.g_sn, g.g_name, g.gg_name, g.color_name, %4 as dw_name, b.%1 as qty, "
-                         "b.t_ph, b.%2 as src_no, %5 as t_jhrq, b.id2, b.a_name from %3 b left join tzb_goods g on "
-                         "g.g_sn=b.g_sn where b.gl_djh=? order by b.id")
-              .arg(s.qty, s.sourceRef, s.lines, s.lineUnit, s.lineDay),
+                         "b.t_ph, b.%2 as src_no, %5 as t_jhrq, b.id2, %6 as line_flag, b.a_name from %3 b left join "
+                         "tzb_goods g on g.g_sn=b.g_sn where b.gl_djh=? order by b.id")
+              .arg(s.qty, s.sourceRef, s.lines, s.lineUnit, s.lineDay,
+                   s.lineFlag.isEmpty() ? QStringLiteral("1") : QStringLiteral("coalesce(b.%1,1)").arg(s.lineFlag)),
           {number}};
 }
 

@@ -201,6 +201,7 @@ struct TSql {
   QVariantList params;
 };
 TSql PendingStockMovesSql(const TStockMoveSide& side, const QString& key);
+// Every line of the number, line_flag naming its source table (2: the second one).
 TSql StockMoveLinesSql(const TStockMoveSide& side, const QString& number);
 // The three views of the approved documents: documents, totals per goods and unit, lines.
 TSql StockMoveDocumentsSql(const TStockMoveSide& side, const TStockMoveFilter& f);

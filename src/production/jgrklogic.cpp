@@ -353,25 +353,6 @@ TJrSql JrDraftLinesSql(const QString& number) {
           {number, op()}};
 }
 
-TJrSql JrPendingSql(const QString& key) {
-  QVariantList p;
-  QString sql = QStringLiteral(
-      "select h.id, h.gl_djh, h.sc_rq, h.ck_sn, c.ck_name, u.u_name, h.sc_zsl, h.sc_note, h.a_name from tzb_jgrkd h "
-      "left join tzb_ckxx c on c.ck_sn=h.ck_sn left join tzb_user u on u.u_sn=h.u_sn where h.sc_status=0");
-  sql += bindingJr(QStringLiteral("h.ck_sn"), p);
-  sql += keyCondJr(key, {QStringLiteral("h.gl_djh"), QStringLiteral("c.ck_name"), QStringLiteral("h.ck_sn"),
-                         QStringLiteral("h.sc_note")},
-                   p);
-  return {sql + QStringLiteral(" order by h.sc_rq desc, h.gl_djh desc"), p};
-}
-
-TJrSql JrLinesSql(const QString& number) {
-  return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
-              QStringLiteral(", b.sc_sl, b.gl_djh2, b.id2, b.sc_flag, b.a_name from tzb_jgrksp b left join tzb_goods g "
-                             "on g.g_sn=b.g_sn where b.gl_djh=? order by b.id"),
-          {number}};
-}
-
 namespace jgrk_detail {
 TStockMoveFilter coreFilterJr(const TJrFilter& f) {
   TStockMoveFilter c;
@@ -398,6 +379,22 @@ TJrSql renamedJr(const TSql& core, const QString& cols, const QString& goodsCol,
   return {r.sql + QStringLiteral(" order by ") + order, r.params};
 }
 }  // namespace jgrk_detail
+
+TJrSql JrPendingSql(const QString& key) {
+  const TSql core = PendingStockMovesSql(ProcessingReceiptSide(), key);
+  return {QStringLiteral("select t.id, t.gl_djh, t.doc_date as sc_rq, t.ck_sn, t.ck_name, t.u_name, t.total as sc_zsl, "
+                         "t.note as sc_note, t.a_name from (") +
+              core.sql + QStringLiteral(") t order by t.doc_date desc, t.gl_djh desc"),
+          core.params};
+}
+
+TJrSql JrLinesSql(const QString& number) {
+  const TSql core = StockMoveLinesSql(ProcessingReceiptSide(), number);
+  return {QStringLiteral("select t.id, t.g_sn, t.g_name, t.dw_name, t.gg_name, t.color_name, t.qty as sc_sl, "
+                         "t.src_no as gl_djh2, t.id2, t.line_flag as sc_flag, t.a_name from (") +
+              core.sql + QStringLiteral(") t order by t.id"),
+          core.params};
+}
 
 TJrSql JrDocumentsSql(const TJrFilter& f) {
   // One row per receipt: the core's list repeats a document per manufacturing number.

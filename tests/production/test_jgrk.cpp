@@ -353,6 +353,10 @@ TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
             "JR250310001::");
   EXPECT_EQ(JrListRows(StockMoveLinesSql(side, "JR250310001"), {"g_sn", "dw_name", "qty", "src_no", "t_jhrq"}),
             "P1:个:4:JG250310001:2025-03-12|S1:个:2:JG250310001:2025-03-12");
+  const auto rows = [](const TJrSql& q, const QStringList& cols) { return JrListRows(TSql{q.sql, q.params}, cols); };
+  EXPECT_EQ(rows(JrPendingSql("JR2503"), {"gl_djh", "sc_rq", "ck_sn"}), "JR250310001:2025-03-10:100001");
+  EXPECT_EQ(rows(JrLinesSql("JR250310001"), {"g_sn", "sc_flag", "sc_sl", "gl_djh2"}),
+            "P1:1:4:JG250310001|S1:2:2:JG250310001");
   ASSERT_TRUE(ApproveJr("JR250310001").isEmpty());
 
   TStockMoveFilter f;
@@ -374,7 +378,6 @@ TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
   TJrFilter jf;
   jf.from = f.from;
   jf.to = f.to;
-  const auto rows = [](const TJrSql& q, const QStringList& cols) { return JrListRows(TSql{q.sql, q.params}, cols); };
   for (const QString& key : {"", "JG250310001", "MO8"}) {
     jf.key = key;
     EXPECT_EQ(rows(JrDocumentsSql(jf), {"gl_djh", "sc_rq", "sc_checker"}), QString("JR250310001:2025-03-10:") + Session().CurOperatorName) << key.toStdString();
