@@ -155,6 +155,8 @@ TStockMoveSide makeProcessingReceipt() {
   s.srcUnit = QStringLiteral("g.dw_name");
   s.lineDay = QStringLiteral("b.t_scrq");
   s.keyMatchesSource = true;
+  s.templateName = QStringLiteral("cprkd");
+  s.listTemplatePrefix = QStringLiteral("cprk");
   s.rightModule = QStringLiteral("scjg");
   s.rightEnter = 23;
   s.rightApprove = 24;

@@ -57,6 +57,10 @@ struct TStockMoveSide {
   QString lineUnit = QStringLiteral("b.dw_name");
   QString srcUnit = QStringLiteral("a.dw_name");
   QString lineDay = QStringLiteral("b.t_jhrq");
+  // Print templates: the document's, and the prefix of its lists' ("dsh", "djb", "hzb", "mxb"
+  // follow); empty: the goods issue's or stock-in's by direction, lists after the document's.
+  QString templateName;
+  QString listTemplatePrefix;
   // The key of the approved-document lists also finds documents by their lines' source number.
   bool keyMatchesSource = false;
 

@@ -5,7 +5,12 @@
 #include "print/printdoc.h"
 
 QString StockMoveTemplateName(const TStockMoveSide& s) {
+  if (!s.templateName.isEmpty()) return s.templateName;
   return s.direction < 0 ? QStringLiteral("spck") : QStringLiteral("cgrk");
+}
+
+QString StockMoveListTemplateName(const TStockMoveSide& s, const QString& list) {
+  return (s.listTemplatePrefix.isEmpty() ? StockMoveTemplateName(s) : s.listTemplatePrefix) + list;
 }
 
 QString StockMovePrintLinesSql(const TStockMoveSide& s) {
@@ -68,7 +73,7 @@ void PrepareStockMovePrint(TReport& report, const TStockMoveSide& s, const QStri
 
 void PrepareStockMoveListPrint(TReport& report, const TStockMoveSide& s, const QString& list, const QStringList& fields,
                                std::vector<QVariantList> rows, const QString& from, const QString& to) {
-  const QString name = StockMoveTemplateName(s) + list;
+  const QString name = StockMoveListTemplateName(s, list);
   LoadReportTemplate(report, name);
   TPrintVars v;
   SetCompanyPrintVars(v, true);

@@ -23,6 +23,8 @@ struct TStockMoveEntryPrint {
 };
 
 QString StockMoveTemplateName(const TStockMoveSide& side);
+// The template of one of the window's lists ("dsh", "djb", "hzb", "mxb").
+QString StockMoveListTemplateName(const TStockMoveSide& side, const QString& list);
 // Lines of the number (all operators'), each with its source line's price.
 QString StockMovePrintLinesSql(const TStockMoveSide& side);
 // entry: the draft's values; null: the saved header's.

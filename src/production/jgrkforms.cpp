@@ -1,5 +1,8 @@
 #include "production/jgrkforms.h"
 
+#include "document/stockmove.h"
+#include "document/stockmoveprint.h"
+
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
@@ -118,7 +121,8 @@ QPushButton* buttonJr(const QString& caption, QHBoxLayout* row) {
 
 // The receipt's lines for printing, with the variables of the entry tab or the saved header.
 void prepareReceiptPrintJr(TReport& report, const QString& number, const QStringList& entry) {
-  LoadReportTemplate(report, QStringLiteral("cprkd"));
+  const QString name = StockMoveTemplateName(ProcessingReceiptSide());
+  LoadReportTemplate(report, name);
   TPrintVars v;
   SetCompanyPrintVars(v, true);
   ApplyPrintVars(report, v);
@@ -140,7 +144,7 @@ void prepareReceiptPrintJr(TReport& report, const QString& number, const QString
   const TJrSql s = JrPrintLinesSql(number);
   TQuery q;
   OpenQuery(q, s.sql, s.params);
-  report.setDataset(QStringLiteral("cprkd"), q.columns(), q.rows());
+  report.setDataset(name, q.columns(), q.rows());
 }
 
 }  // namespace jgrkforms_detail
@@ -533,7 +537,7 @@ TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
   connect(dele2, &QPushButton::clicked, this, [this] { btn_DeleClick(); });
   connect(btn_Check, &QPushButton::clicked, this, [this] { btn_CheckClick(); });
   connect(date2, &QPushButton::clicked, this, [this] { btn_DateClick(); });
-  connect(prin2, &QPushButton::clicked, this, [this] { PrintProductionList(QStringLiteral("cprkdsh"), gridPending, this); });
+  connect(prin2, &QPushButton::clicked, this, [this] { printPendingList(); });
   connect(export2, &QPushButton::clicked, this, [this] { ExportShownList(gridPending); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnTab2Modi, &QPushButton::clicked, this, [this] { btnTab2ModiClick(); });
@@ -554,12 +558,7 @@ TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
     const int row = gridQuery->currentRow();
     if (row >= 0 && !rHzb->isChecked()) previewSaved(gridQuery->value(row, QStringLiteral("gl_djh")).toString());
   });
-  connect(prin3, &QPushButton::clicked, this, [this] {
-    PrintProductionList(rDjb->isChecked()   ? QStringLiteral("cprkdjb")
-                        : rHzb->isChecked() ? QStringLiteral("cprkhzb")
-                                            : QStringLiteral("cprkmxb"),
-                        gridQuery, this, tdate1->dateText(), tdate2->dateText());
-  });
+  connect(prin3, &QPushButton::clicked, this, [this] { printQueryList(); });
   connect(export3, &QPushButton::clicked, this, [this] { ExportShownList(gridQuery); });
   connect(btn_UnChk, &QPushButton::clicked, this, [this] { btn_UnChkClick(); });
   gridQuery->onCurrentRowChanged = [this](int) { setRksp(); };
@@ -917,6 +916,26 @@ void TF_Cprk::setRksp() {
   f.warehouse = comCk3->currentIndex() < 0 ? QStringLiteral("-1") : ComboItemKey(comCk3, comCk3->currentIndex());
   lDjb->setText(row < 0 ? QString() : gridQuery->value(row, QStringLiteral("g_name")).toString());
   fillJr(gridQueryLines, JrGoodsLinesSql(f, row < 0 ? QString() : gridQuery->value(row, QStringLiteral("g_sn")).toString()));
+}
+
+void TF_Cprk::printList(const QString& list, const TDataGrid* grid, const QString& from, const QString& to) {
+  if (grid->rowCount() == 0) return;
+  try {
+    TReport report;
+    PrepareStockMoveListPrint(report, ProcessingReceiptSide(), list, grid->fields(), ListRowsForPrint(grid), from, to);
+    ShowReport(report, this);
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+  }
+}
+
+void TF_Cprk::printPendingList() { printList(QStringLiteral("dsh"), gridPending); }
+
+void TF_Cprk::printQueryList() {
+  printList(rDjb->isChecked()   ? QStringLiteral("djb")
+            : rHzb->isChecked() ? QStringLiteral("hzb")
+                                : QStringLiteral("mxb"),
+            gridQuery, tdate1->dateText(), tdate2->dateText());
 }
 
 void TF_Cprk::btn_UnChkClick() {

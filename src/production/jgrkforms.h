@@ -96,6 +96,9 @@ public:
   void btnSearch3Click();
   void setRksp();
   void btn_UnChkClick();
+  // "打印" of the pending list and of the query's current view, in the list's template.
+  void printPendingList();
+  void printQueryList();
   // Open order lines.
   void btnSearch4Click();
   void setScjgd4();
@@ -135,6 +138,7 @@ private:
   QString warehouseKey() const;
   void approve(const QString& number, const QString& date);
   void previewSaved(const QString& number);
+  void printList(const QString& list, const TDataGrid* grid, const QString& from = {}, const QString& to = {});
   QString number_;
 };
 

@@ -4,6 +4,7 @@
 // schedule's note dialog renames the manufacturing number; tracking follows it. Renders of the
 // four receipt tabs, the schedule and the tracking tab.
 #include "base/datamodule.h"
+#include "base/numbering.h"
 #include "base/progdir.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
@@ -262,6 +263,38 @@ TEST_F(JgrkFormTest, BarcodePanelOpensTheEditorOnTheLineItAdded) {
   f.scanBarcode("690002");
   EXPECT_EQ(opened, QStringList{"P2"});
   EXPECT_EQ(Text("select group_concat(g_sn||':'||sc_sl, ';') from (select * from tzb_jgrksp order by id)"), "P1:1;P2:3");
+}
+
+TEST_F(JgrkFormTest, PendingAndQueryListsPrintInTheirTemplates) {
+  ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00001", "P1", 5, "MO1");
+  const qint64 id2 = qint64(Num("select id2 from tzb_scjgdlb"));
+  for (const double qty : {3.0, 1.0}) {
+    const TJrAddResult a =
+        AddJrLine(NextDocNoToday("tzb_jgrkd", "gl_djh", "JR"), id2, 1, qty, TodayJr());
+    ASSERT_TRUE(a.refusal.isEmpty()) << a.refusal.toStdString();
+    ASSERT_TRUE(SaveJr({a.number, TodayJr(), "100001", "100009", {}}, false).isEmpty());
+    if (qty > 2) ASSERT_TRUE(ApproveJr(a.number).isEmpty());
+  }
+  TF_Cprk f;
+  f.show();
+  InstallJrTemplates();
+  QStringList seen;
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("date1") + "|" + QString::number(r.pageCount());
+  });
+  f.cxPage->setCurrentIndex(1);
+  ASSERT_EQ(f.gridPending->rowCount(), 1);
+  f.printPendingList();
+  f.cxPage->setCurrentIndex(2);
+  const QString from = f.tdate1->dateText();
+  for (QRadioButton* view : {f.rDjb, f.rHzb, f.rMxb}) {
+    view->setChecked(true);
+    ASSERT_EQ(f.gridQuery->rowCount(), 1);
+    f.printQueryList();
+  }
+  SetReportViewer({});
+  EXPECT_EQ(seen, (QStringList{"cprkdsh||1", "cprkdjb|" + from + "|1", "cprkhzb|" + from + "|1",
+                               "cprkmxb|" + from + "|1"}));
 }
 
 TEST_F(JgrkFormTest, ScheduleNoteAndTrackingRenders) {
