@@ -157,6 +157,11 @@ TStockMoveSide makeProcessingReceipt() {
   s.keyMatchesSource = true;
   s.templateName = QStringLiteral("cprkd");
   s.listTemplatePrefix = QStringLiteral("cprk");
+  s.printLines = QStringLiteral(
+      "select b.id, b.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sptm, b.sc_sl, b.gl_djh2, a.jg_zzdh "
+      "from tzb_jgrksp b left join tzb_goods g on g.g_sn=b.g_sn left join tzb_scjgdlb a on a.g_sn=b.g_sn and "
+      "a.id2=b.id2 and coalesce(b.sc_flag,1)<>2 where b.gl_djh=? order by b.id");
+  s.printDataset = QStringLiteral("cprkd");
   s.rightModule = QStringLiteral("scjg");
   s.rightEnter = 23;
   s.rightApprove = 24;

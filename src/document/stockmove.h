@@ -61,6 +61,10 @@ struct TStockMoveSide {
   // follow); empty: the goods issue's or stock-in's by direction, lists after the document's.
   QString templateName;
   QString listTemplatePrefix;
+  // The printed document's lines (one bound value: the number) and the data set the template
+  // reads them as; empty: the goods issue's or stock-in's lines as the kit's print data set.
+  QString printLines;
+  QString printDataset;
   // The key of the approved-document lists also finds documents by their lines' source number.
   bool keyMatchesSource = false;
 

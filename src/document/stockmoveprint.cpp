@@ -14,6 +14,7 @@ QString StockMoveListTemplateName(const TStockMoveSide& s, const QString& list) 
 }
 
 QString StockMovePrintLinesSql(const TStockMoveSide& s) {
+  if (!s.printLines.isEmpty()) return s.printLines;
   if (s.direction < 0)
     return QStringLiteral(
         "select b.*, b.ck_sl as qty, g.g_name, g.gg_name, g.color_name, g.g_sptm as goods_sptm, g.g_bz, "
@@ -28,7 +29,9 @@ QString StockMovePrintLinesSql(const TStockMoveSide& s) {
 
 TPrintVars StockMovePrintVars(const TStockMoveSide& s, const QString& number, const TStockMoveEntryPrint* entry) {
   TPrintVars v;
-  SetCompanyPrintVars(v, false);
+  // A side without partner prints the company's contact in the partner's place.
+  SetCompanyPrintVars(v, s.partner.isEmpty());
+  v.set(QStringLiteral("djh"), number);
   const bool issue = s.direction < 0;
   const QString p = issue ? QStringLiteral("kh") : QStringLiteral("ghs");
   QString partner = entry ? entry->partnerSn : QString();
@@ -45,13 +48,14 @@ TPrintVars StockMovePrintVars(const TStockMoveSide& s, const QString& number, co
                              "tzb_user u on u.u_sn=h.u_sn where h.gl_djh=? order by h.%2 desc, h.id limit 1")
                   .arg(s.header, s.status),
               {number});
-    partner = h.text(s.partner);
+    if (!s.partner.isEmpty()) partner = h.text(s.partner);
     v.set(QStringLiteral("ckName"), h.text(QStringLiteral("ck_name")));
     v.set(QStringLiteral("jhDate"), h.text(s.date).left(10));
     v.set(QStringLiteral("Note"), h.text(s.note));
     v.set(QStringLiteral("uName"), h.text(QStringLiteral("u_name")));
     v.set(QStringLiteral("chkName"), h.text(s.checker));
   }
+  if (s.partner.isEmpty()) return v;
   TQuery c;
   OpenQuery(c, QStringLiteral("select * from tzb_%1xx where %1_sn=? order by id limit 1").arg(p), {partner});
   const QString name = entry && !entry->partnerText.trimmed().isEmpty() ? entry->partnerText.trimmed()
@@ -68,7 +72,12 @@ void PrepareStockMovePrint(TReport& report, const TStockMoveSide& s, const QStri
   OpenQuery(F_DataModule->Q_GoodsPrin, StockMovePrintLinesSql(s), {number});
   LoadReportTemplate(report, StockMoveTemplateName(s));
   ApplyPrintVars(report, StockMovePrintVars(s, number, entry));
-  BindPrintQuery(report);
+  if (s.printDataset.isEmpty()) {
+    BindPrintQuery(report);
+    return;
+  }
+  const TQuery& q = F_DataModule->Q_GoodsPrin;
+  report.setDataset(s.printDataset, q.columns(), q.rows());
 }
 
 void PrepareStockMoveListPrint(TReport& report, const TStockMoveSide& s, const QString& list, const QStringList& fields,

@@ -119,32 +119,19 @@ QPushButton* buttonJr(const QString& caption, QHBoxLayout* row) {
   return b;
 }
 
-// The receipt's lines for printing, with the variables of the entry tab or the saved header.
+// The receipt's lines for printing, with the variables of the entry tab (warehouse, handler,
+// date, note) or, when none are given, of the saved header.
 void prepareReceiptPrintJr(TReport& report, const QString& number, const QStringList& entry) {
-  const QString name = StockMoveTemplateName(ProcessingReceiptSide());
-  LoadReportTemplate(report, name);
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  ApplyPrintVars(report, v);
-  QStringList head = entry;
-  if (head.isEmpty()) {
-    TQuery h;
-    OpenQuery(h,
-              QStringLiteral("select c.ck_name, u.u_name, r.sc_rq, r.sc_note from tzb_jgrkd r left join tzb_ckxx c on "
-                             "c.ck_sn=r.ck_sn left join tzb_user u on u.u_sn=r.u_sn where r.gl_djh=? order by r.id limit 1"),
-              {number});
-    for (int i = 0; i < 4; ++i) head << (h.rows().empty() ? QString() : h.rows().front()[i].toString());
+  if (entry.isEmpty()) {
+    PrepareStockMovePrint(report, ProcessingReceiptSide(), number, nullptr);
+    return;
   }
-  report.setVariable(QStringLiteral("djh"), number);
-  report.setVariable(QStringLiteral("ckName"), head.value(0));
-  report.setVariable(QStringLiteral("uName"), head.value(1));
-  report.setVariable(QStringLiteral("jhDate"), head.value(2));
-  report.setVariable(QStringLiteral("deName"), QString());
-  report.setVariable(QStringLiteral("Note"), head.value(3));
-  const TJrSql s = JrPrintLinesSql(number);
-  TQuery q;
-  OpenQuery(q, s.sql, s.params);
-  report.setDataset(name, q.columns(), q.rows());
+  TStockMoveEntryPrint e;
+  e.warehouseText = entry.value(0);
+  e.clerkText = entry.value(1);
+  e.date = entry.value(2);
+  e.note = entry.value(3);
+  PrepareStockMovePrint(report, ProcessingReceiptSide(), number, &e);
 }
 
 }  // namespace jgrkforms_detail

@@ -489,10 +489,4 @@ TJrSql JrPickableSql(const QString& warehouse, const QString& key, const QString
   return {sql + QStringLiteral(" order by 3, 4"), p};
 }
 
-TJrSql JrPrintLinesSql(const QString& number) {
-  return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
-              QStringLiteral(", g.g_sptm, b.sc_sl, b.gl_djh2, a.jg_zzdh from tzb_jgrksp b left join tzb_goods g on "
-                             "g.g_sn=b.g_sn left join tzb_scjgdlb a on a.g_sn=b.g_sn and a.id2=b.id2 where b.gl_djh=? "
-                             "order by b.id"),
-          {number}};
-}
+TJrSql JrPrintLinesSql(const QString& number) { return {ProcessingReceiptSide().printLines, {number}}; }

@@ -265,7 +265,7 @@ TEST_F(JgrkFormTest, BarcodePanelOpensTheEditorOnTheLineItAdded) {
   EXPECT_EQ(Text("select group_concat(g_sn||':'||sc_sl, ';') from (select * from tzb_jgrksp order by id)"), "P1:1;P2:3");
 }
 
-TEST_F(JgrkFormTest, PendingAndQueryListsPrintInTheirTemplates) {
+TEST_F(JgrkFormTest, ReceiptAndListsPrintInTheirTemplates) {
   ApprovedJg("JG" + QDate::currentDate().toString("yyMMdd") + "00001", "P1", 5, "MO1");
   const qint64 id2 = qint64(Num("select id2 from tzb_scjgdlb"));
   for (const double qty : {3.0, 1.0}) {
@@ -284,6 +284,22 @@ TEST_F(JgrkFormTest, PendingAndQueryListsPrintInTheirTemplates) {
   });
   f.cxPage->setCurrentIndex(1);
   ASSERT_EQ(f.gridPending->rowCount(), 1);
+  // The saved receipt prints its number, its line with the order's manufacturing number, and
+  // no partner.
+  QStringList texts;
+  SetReportViewer([&](TReport& r) {
+    for (const TPreparedPage& p : r.pages())
+      for (const TPreparedItem& i : p.items) texts << i.text;
+  });
+  const QString pending = f.gridPending->value(0, "gl_djh").toString();
+  f.gridPending->onDoubleClick(0);
+  const QString printed = texts.join('|');
+  for (const QString& part : {"单据号：" + pending, QString("P1"), QString("JG") + QDate::currentDate().toString("yyMMdd") + "00001",
+                              QString("MO1"), QString("经办人：王师傅")})
+    EXPECT_TRUE(printed.contains(part)) << part.toStdString() << " in " << printed.toStdString();
+  SetReportViewer([&](TReport& r) {
+    seen << QFileInfo(r.fileName()).baseName() + "|" + r.variable("date1") + "|" + QString::number(r.pageCount());
+  });
   f.printPendingList();
   f.cxPage->setCurrentIndex(2);
   const QString from = f.tdate1->dateText();
