@@ -404,10 +404,12 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
   const QString approver =
       QueryScalar(QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status),
                   {number});
-  if (ss.CurRoleSn != QLatin1String("100001") && approver != ss.CurOperatorName &&
+  // A side without an approver guard lets anyone holding its cancel right take the approval back.
+  if (s.rightApproverGuard > 0 && ss.CurRoleSn != QLatin1String("100001") && approver != ss.CurOperatorName &&
       !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
     return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
            QStringLiteral("不允许其他人取消审核！");
+  if (s.returnKind.isEmpty()) return {};
   // An approved return that stands on the same source line stands in the way: one booked for
   // a cancelled rest, or one that took the line back (a whole return), which counted the
   // moved goods back into the current stock already.

@@ -796,22 +796,48 @@ void TStockMoveWindow::setShspList() {
            CurrentRowId(cxGrid3View));
 }
 
+bool ApproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn) {
+  const int r = pending->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightApprove)) return false;
+  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return false;
+  ApproveShown(side, pending->value(r, QStringLiteral("gl_djh")).toString(), pending->value(r, dateColumn).toString());
+  return true;
+}
+
+bool ApproveListedStockMoves(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn) {
+  if (pending->rowCount() == 0 || !HasRight(side.rightModule, side.rightApprove)) return false;
+  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
+    return false;
+  for (int r = 0; r < pending->rowCount(); ++r)
+    ApproveShown(side, pending->value(r, QStringLiteral("gl_djh")).toString(), pending->value(r, dateColumn).toString());
+  return true;
+}
+
+bool UnapproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* approved, bool documentsView) {
+  if (!documentsView) {
+    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
+    return false;
+  }
+  const int r = approved->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightUnapprove)) return false;
+  const QString no = approved->value(r, QStringLiteral("gl_djh")).toString();
+  const QString refusal = StockMoveUnapproveRefusal(side, no);
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return false;
+  }
+  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return false;
+  const QString res = UnapproveStockMove(side, no);
+  if (!res.isEmpty()) ShowInfo(res);
+  return true;
+}
+
 void TStockMoveWindow::btnRChkClick() {
-  const int r = cxGrid2View->currentRow();
-  if (r < 0 || !HasRight(side.rightModule, side.rightApprove)) return;
-  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
-  ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
-               cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
-  btnSearch2Click();
+  if (ApproveSelectedStockMove(side, cxGrid2View, QStringLiteral("doc_date"))) btnSearch2Click();
 }
 
 void TStockMoveWindow::btn_CheckClick() {
-  if (cxGrid2View->rowCount() == 0 || !HasRight(side.rightModule, side.rightApprove)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
-  for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-    ApproveShown(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString(),
-                 cxGrid2View->value(r, QStringLiteral("doc_date")).toString());
-  btnSearch2Click();
+  if (ApproveListedStockMoves(side, cxGrid2View, QStringLiteral("doc_date"))) btnSearch2Click();
 }
 
 void TStockMoveWindow::btn_DeleClick() {
@@ -1035,22 +1061,7 @@ void TStockMoveWindow::setRkspList() {
 }
 
 void TStockMoveWindow::btn_UnChkClick() {
-  if (!rDjb->isChecked()) {
-    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
-    return;
-  }
-  const int r = cxGrid1View->currentRow();
-  if (r < 0 || !HasRight(side.rightModule, side.rightUnapprove)) return;
-  const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
-  const QString refusal = StockMoveUnapproveRefusal(side, no);
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return;
-  }
-  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return;
-  const QString res = UnapproveStockMove(side, no);
-  if (!res.isEmpty()) ShowInfo(res);
-  btnSearch3Click();
+  if (UnapproveSelectedStockMove(side, cxGrid1View, rDjb->isChecked())) btnSearch3Click();
 }
 
 void TStockMoveWindow::btn_UnChkAllClick() {

@@ -21,6 +21,15 @@ class TDateEdit;
 class TBarcodePanel;
 class TPartnerSearchPanel;
 
+// The approve commands of a list of pending documents (columns gl_djh and the date column) and
+// the cancel of an approval on the list of approved documents, for a window that keeps lists
+// of its own: rights, questions and refusals as the stock-move window shows them. True when the
+// command ran, so that the list is searched again.
+bool ApproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn);
+bool ApproveListedStockMoves(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn);
+// documentsView: the list shows documents (elsewhere the cancel is refused with its message).
+bool UnapproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* approved, bool documentsView);
+
 class TStockMoveWindow : public QDialog {
 public:
   TStockMoveWindow(const TStockMoveSide& side, const QString& objectName, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "document/stockmove.h"
 #include "document/stockmoveprint.h"
+#include "document/stockmovewindow.h"
 
 #include "base/datamodule.h"
 #include "base/lookups.h"
@@ -768,31 +769,12 @@ void TF_Cprk::setShList() {
   for (QPushButton* b : {btnAdd, btnTab2Modi, btnDele}) b->setEnabled(any && HasRight(QStringLiteral("scjg"), 23));
 }
 
-void TF_Cprk::approve(const QString& number, const QString& date) {
-  const QString ok = CanCheckDoc(number, date);
-  if (ok != QLatin1String("ok")) {
-    ShowInfo(ok);
-    return;
-  }
-  const QString r = ApproveJr(number);
-  if (!r.isEmpty()) ShowInfo(r);
-}
-
 void TF_Cprk::btnRChkClick() {
-  const int row = gridPending->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjg"), 24)) return;
-  if (!AskYesNo(QStringLiteral("您确定要审核当前选中的单据吗！"))) return;
-  approve(gridPending->value(row, QStringLiteral("gl_djh")).toString(), gridPending->value(row, QStringLiteral("sc_rq")).toString());
-  btnSearch2Click();
+  if (ApproveSelectedStockMove(ProcessingReceiptSide(), gridPending, QStringLiteral("sc_rq"))) btnSearch2Click();
 }
 
 void TF_Cprk::btn_CheckClick() {
-  if (gridPending->rowCount() == 0 || !HasRight(QStringLiteral("scjg"), 24)) return;
-  if (!AskYesNo(QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）")))
-    return;
-  for (int r = 0; r < gridPending->rowCount(); ++r)
-    approve(gridPending->value(r, QStringLiteral("gl_djh")).toString(), gridPending->value(r, QStringLiteral("sc_rq")).toString());
-  btnSearch2Click();
+  if (ApproveListedStockMoves(ProcessingReceiptSide(), gridPending, QStringLiteral("sc_rq"))) btnSearch2Click();
 }
 
 void TF_Cprk::btn_DeleClick() {
@@ -926,17 +908,7 @@ void TF_Cprk::printQueryList() {
 }
 
 void TF_Cprk::btn_UnChkClick() {
-  if (!HasRight(QStringLiteral("scjg"), 34)) return;
-  if (!rDjb->isChecked()) {
-    ShowInfo(QStringLiteral("取消审核只能在单据表进行！"));
-    return;
-  }
-  const int row = gridQuery->currentRow();
-  if (row < 0) return;
-  if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return;
-  const QString r = UnapproveJr(gridQuery->value(row, QStringLiteral("gl_djh")).toString());
-  if (!r.isEmpty()) ShowInfo(r);
-  btnSearch3Click();
+  if (UnapproveSelectedStockMove(ProcessingReceiptSide(), gridQuery, rDjb->isChecked())) btnSearch3Click();
 }
 
 void TF_Cprk::btnSearch4Click() {

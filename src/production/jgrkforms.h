@@ -136,7 +136,6 @@ protected:
 private:
   void placeBarcode();
   QString warehouseKey() const;
-  void approve(const QString& number, const QString& date);
   void previewSaved(const QString& number);
   void printList(const QString& list, const TDataGrid* grid, const QString& from = {}, const QString& to = {});
   QString number_;

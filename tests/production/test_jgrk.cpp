@@ -388,4 +388,14 @@ TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
   EXPECT_EQ(rows(JrGoodsLinesSql(jf, "P1"), {"gl_djh", "sc_sl", "ck_sn"}), "JR250310001:4:100001");
   jf.warehouse = "100002";
   EXPECT_EQ(rows(JrDetailsSql(jf), {"g_sn"}), "");
+
+  // Receipts keep no approver guard and close no rest by a return: another operator's cancel
+  // meets no refusal.
+  TSessionState& ss = Session();
+  const QString role = ss.CurRoleSn, name = ss.CurOperatorName;
+  ss.CurRoleSn = "100009";
+  ss.CurOperatorName = "李四";
+  EXPECT_EQ(StockMoveUnapproveRefusal(side, "JR250310001"), "");
+  ss.CurRoleSn = role;
+  ss.CurOperatorName = name;
 }
