@@ -840,11 +840,16 @@ void TStockMoveWindow::btn_CheckClick() {
   if (ApproveListedStockMoves(side, cxGrid2View, QStringLiteral("doc_date"))) btnSearch2Click();
 }
 
+bool DeleteSelectedPendingStockMove(const TStockMoveSide& side, const TDataGrid* pending) {
+  const int r = pending->currentRow();
+  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return false;
+  if (!AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"))) return false;
+  DeletePendingStockMove(side, pending->value(r, QStringLiteral("gl_djh")).toString());
+  return true;
+}
+
 void TStockMoveWindow::btn_DeleClick() {
-  const int r = cxGrid2View->currentRow();
-  if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
-  if (AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！")))
-    DeletePendingStockMove(side, cxGrid2View->value(r, QStringLiteral("gl_djh")).toString());
+  DeleteSelectedPendingStockMove(side, cxGrid2View);
   btnSearch2Click();
 }
 

@@ -27,6 +27,8 @@ class TPartnerSearchPanel;
 // command ran, so that the list is searched again.
 bool ApproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn);
 bool ApproveListedStockMoves(const TStockMoveSide& side, const TDataGrid* pending, const QString& dateColumn);
+// "删除单据": the selected pending document with its lines, after the question.
+bool DeleteSelectedPendingStockMove(const TStockMoveSide& side, const TDataGrid* pending);
 // documentsView: the list shows documents (elsewhere the cancel is refused with its message).
 bool UnapproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* approved, bool documentsView);
 

@@ -778,11 +778,7 @@ void TF_Cprk::btn_CheckClick() {
 }
 
 void TF_Cprk::btn_DeleClick() {
-  const int row = gridPending->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
-  if (!AskYesNo(QStringLiteral("您确定要删除“待审核”单据吗！"))) return;
-  DeletePendingJr(gridPending->value(row, QStringLiteral("gl_djh")).toString());
-  btnSearch2Click();
+  if (DeleteSelectedPendingStockMove(ProcessingReceiptSide(), gridPending)) btnSearch2Click();
 }
 
 void TF_Cprk::btn_DateClick() {

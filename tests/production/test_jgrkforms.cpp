@@ -311,6 +311,17 @@ TEST_F(JgrkFormTest, ReceiptAndListsPrintInTheirTemplates) {
   SetReportViewer({});
   EXPECT_EQ(seen, (QStringList{"cprkdsh||1", "cprkdjb|" + from + "|1", "cprkhzb|" + from + "|1",
                                "cprkmxb|" + from + "|1"}));
+  // The pending receipt deleted from its list takes its lines along; the approved one stays.
+  f.cxPage->setCurrentIndex(1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    f.btn_DeleClick();
+    EXPECT_EQ(d.texts(), QStringList{"您确定要删除“待审核”单据吗！"});
+  }
+  EXPECT_EQ(f.gridPending->rowCount(), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh=?", {pending}), 0);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrkd where sc_status=1"), 1);
 }
 
 TEST_F(JgrkFormTest, ScheduleNoteAndTrackingRenders) {
