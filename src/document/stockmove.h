@@ -73,7 +73,7 @@ struct TStockMoveSide {
   int rightEnter = 0;      // 6 / 8
   int rightApprove = 0;    // 9 / 9
   int rightUnapprove = 0;  // 13 / 12
-  int rightApproverGuard = 0;  // 11 / 10: the approver may be overruled only when holding it
+  int rightApproverGuard = 0;  // 11 / 10: the approver may be overruled only when holding it; 0: no guard
   int rightReturnApprove = 0;  // 8 / 7: approving customer / purchase returns
 
   // Texts.

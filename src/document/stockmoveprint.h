@@ -1,7 +1,7 @@
 #pragma once
-// Printing a goods issue or a goods stock-in: the draft of the entry tab (header values as
-// entered) or a saved document (header values from the database), one template per side
-// ("spck", "cgrk") reading the lines as the data set "frxDBDataset1".
+// Printing a stock-move document: the draft of the entry tab (header values as entered) or a
+// saved document (header values from the database), one template per side ("spck", "cgrk",
+// "cprkd") reading the lines as the data set the side names ("frxDBDataset1" unless it names one).
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
