@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDir>
@@ -183,15 +184,17 @@ TEST_F(CpjgcxForm, CancelOnlyFromTheDocumentListAndExportWritesTheShownView) {
     EXPECT_EQ(d.texts(), QStringList{"取消审核操作只能在“单据表”进行。"});
   }
   EXPECT_EQ(Num("select count(*) from tzb_scjgd where jg_status=1"), 2);
-  const QString file = QDir::temp().filePath("cpjgcx_summary.xlsx");
-  QFile::remove(file);
-  {
+  // A name typed with ".xls" gets the workbook the export writes, under ".xlsx".
+  QTemporaryDir dir;
+  for (const char* typed : {"summary.xlsx", "summary_old.xls"}) {
+    SCOPED_TRACE(typed);
+    const QString file = dir.filePath(QString::fromLatin1(typed));
+    const QString written = file.endsWith(".xls") ? file + "x" : file;
     DialogScript d;
     d.choose(file);
-    EXPECT_EQ(ExportShownList(f.shownGrid(TF_Cpjgcx::Orders)), file);
+    EXPECT_EQ(ExportShownList(f.shownGrid(TF_Cpjgcx::Orders)), written);
+    EXPECT_GT(QFileInfo(written).size(), 0);
   }
-  EXPECT_TRUE(QFileInfo(file).size() > 0);
-  QFile::remove(file);
 }
 
 }  // namespace cpjgcxformtest
