@@ -149,10 +149,9 @@ QString logText(const QString& head, const Line& l) {
 
 }  // namespace productscrap
 
-QString PostProductScrap(qint64 lineId, double qty) {
-  using namespace productscrap;
-  Transaction tx;
-  const Line l = readLine(lineId);
+namespace productscrap {
+
+QString refusalOf(const Line& l, double qty) {
   if (!l.found) return QStringLiteral("只能报废已审核加工单的产品！");
   if (posting::IsZeroQty(qty)) return QStringLiteral("报废数量不能为0！");
   // A negative scrap would raise the stock.
@@ -160,6 +159,20 @@ QString PostProductScrap(qint64 lineId, double qty) {
   if (qty > l.qty + 1e-9) return QStringLiteral("报废数量不能大于加工数量！");
   // A second scrap would leave rows the deletion never finds.
   if (l.scrap > 0) return QStringLiteral("该产品已有报废记录，请先删除报废！");
+  return {};
+}
+
+}  // namespace productscrap
+
+QString ProductScrapRefusal(qint64 lineId, double qty) {
+  return productscrap::refusalOf(productscrap::readLine(lineId), qty);
+}
+
+QString PostProductScrap(qint64 lineId, double qty) {
+  using namespace productscrap;
+  Transaction tx;
+  const Line l = readLine(lineId);
+  if (const QString why = refusalOf(l, qty); !why.isEmpty()) return why;
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
   const QString month = l.date.left(7);
   for (const Out& o : scrapOuts(l, qty)) {

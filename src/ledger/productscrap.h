@@ -5,6 +5,8 @@
 // exactly what the scrap wrote. Each is one transaction.
 #include <QString>
 
+// Why qty cannot be scrapped from the product line ("" when it can); writes nothing.
+QString ProductScrapRefusal(qint64 lineId, double qty);
 // Scraps qty of the product line; returns the refusal ("" when done).
 QString PostProductScrap(qint64 lineId, double qty);
 // Deletes the scrap of the product line; returns the refusal ("" when done).

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/formats.h"
 #include "base/lookups.h"
 #include "base/rights.h"
 #include "document/docmenus.h"
@@ -663,11 +666,10 @@ bool TF_Cpjgcx::btnScrapClick() {
   }
   const int row = t->gridDocuments->currentRow();
   if (row < 0) return false;
-  TF_Cpjg_Bf dlg(t->gridDocuments->value(row, QStringLiteral("gl_djh")).toString(),
-                 t->gridDocuments->value(row, QStringLiteral("g_name")).toString(),
-                 t->gridDocuments->value(row, QStringLiteral("jg_sl")).toDouble(), this);
+  const qint64 lineId = t->gridDocuments->value(row, QStringLiteral("id")).toLongLong();
+  TF_Cpjg_Bf dlg(lineId, this);
   if (RunModal(&dlg) != QDialog::Accepted) return false;
-  const QString refusal = PostProductScrap(t->gridDocuments->value(row, QStringLiteral("id")).toLongLong(), dlg.quantity());
+  const QString refusal = PostProductScrap(lineId, dlg.quantity());
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);
     return false;
@@ -694,35 +696,70 @@ bool TF_Cpjgcx::btnDeleteScrapClick() {
   return true;
 }
 
-TF_Cpjg_Bf::TF_Cpjg_Bf(const QString& number, const QString& product, double produced, QWidget* owner)
-    : QDialog(owner) {
+TF_Cpjg_Bf::TF_Cpjg_Bf(qint64 lineId, QWidget* owner) : QDialog(owner), lineId_(lineId) {
+  setObjectName(QStringLiteral("F_Cpjg_Bf"));
   setWindowTitle(QStringLiteral("产品报废"));
-  auto* form = new QFormLayout(this);
-  form->addRow(QStringLiteral("单据号："), new QLabel(number, this));
-  form->addRow(QStringLiteral("产品名称："), new QLabel(product, this));
-  form->addRow(QStringLiteral("生产数量："), new QLabel(QString::number(produced), this));
-  tsl = new QLineEdit(this);
-  form->addRow(QStringLiteral("报废数量："), tsl);
+  ApplyFormFont(this);
+  const TCpjgScrapFacts f = CpjgScrapFacts(lineId);
+  auto* v = new QVBoxLayout(this);
+  auto* box = new QGroupBox(QStringLiteral("商品信息"), this);
+  auto* grid = new QGridLayout(box);
+  const QList<QPair<QString, QString>> shown = {
+      {QStringLiteral("商品编号："), f.goods},       {QStringLiteral("商品名称："), f.name},
+      {QStringLiteral("规格型号："), f.spec},        {QStringLiteral("单        位："), f.unit},
+      {QStringLiteral("生产部门："), f.department},  {QStringLiteral("颜　　色："), f.color},
+      {QStringLiteral("生产数量："), QtyText(f.produced)}, {QStringLiteral("备        注："), f.note}};
+  for (int i = 0; i < shown.size(); ++i) {
+    grid->addWidget(new QLabel(shown[i].first, box), i, 0);
+    auto* l = new QLabel(shown[i].second, box);
+    l->setTextFormat(Qt::PlainText);
+    grid->addWidget(l, i, 1);
+  }
+  grid->setColumnStretch(1, 1);
+  v->addWidget(box);
+  auto* q = new QHBoxLayout;
+  q->addWidget(new QLabel(QStringLiteral("报废数量："), this));
+  tsl = new TCurrencyEdit(this);
+  FormatQtyEdit(*tsl);
+  tsl->setMaxLength(9);
+  tsl->setValue(0);
+  QFont bold = tsl->font();
+  bold.setBold(true);
+  tsl->setFont(bold);
+  tsl->setStyleSheet(QStringLiteral("color: red;"));
+  q->addWidget(tsl, 1);
+  v->addLayout(q);
+  auto* tip = new QLabel(QStringLiteral("注：产品报废将使该产品的配料同步报废。"), this);
+  tip->setStyleSheet(QStringLiteral("color: blue;"));
+  v->addWidget(tip);
   auto* row = new QHBoxLayout;
   auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
   auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
   row->addStretch(1);
   row->addWidget(ok);
   row->addWidget(exit);
-  form->addRow(row);
-  connect(ok, &QPushButton::clicked, this, [this] {
-    bool isNumber = false;
-    const double q = tsl->text().trimmed().toDouble(&isNumber);
-    if (!isNumber || !(q > 0)) {
-      ShowInfo(QStringLiteral("报废数量必须大于0！"));
-      return;
-    }
-    accept();
-  });
+  v->addLayout(row);
+  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  tsl->setFocus();
 }
 
-double TF_Cpjg_Bf::quantity() const { return tsl->text().trimmed().toDouble(); }
+bool TF_Cpjg_Bf::btnOKClick() {
+  const QString why = ProductScrapRefusal(lineId_, quantity());
+  if (!why.isEmpty()) {
+    ShowInfo(why);
+    return false;
+  }
+  accept();
+  return true;
+}
+
+void TF_Cpjg_Bf::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) return void(btnOKClick());
+  QDialog::keyPressEvent(e);
+}
+
+double TF_Cpjg_Bf::quantity() const { return tsl->value(); }
 
 TCpjgcxFilter TF_Cpjgcx::filterOf(int tab) const {
   TCpjgcxFilter f;

@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TCurrencyEdit;
 class QTabWidget;
 class QToolButton;
 class TDateEdit;
@@ -105,12 +106,20 @@ private:
   QString classSn_;
 };
 
-// The scrap quantity of one product line.
+// The scrap quantity of one product line: the line's goods facts, the quantity field; a
+// refused quantity keeps the dialog open with its message.
 class TF_Cpjg_Bf : public QDialog {
 public:
-  TF_Cpjg_Bf(const QString& number, const QString& product, double produced, QWidget* owner = nullptr);
-  QLineEdit* tsl;
+  explicit TF_Cpjg_Bf(qint64 lineId, QWidget* owner = nullptr);
+  TCurrencyEdit* tsl;
   double quantity() const;
+  bool btnOKClick();
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  qint64 lineId_;
 };
 
 void RegisterCpjgcxForms();

@@ -521,6 +521,27 @@ QString CpjgcxListTemplate(int tab, int view) {
   return QString::fromLatin1(names[tab][view]);
 }
 
+TCpjgScrapFacts CpjgScrapFacts(qint64 lineId) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select l.g_sn, g.g_name, g.gg_name, g.dw_name, g.color_name, d.de_name, h.jg_note, l.jg_sl "
+                           "from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh left join tzb_goods g on g.id=(select "
+                           "min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) left join tzb_dept d on d.de_sn=h.de_sn "
+                           "where l.id=? order by h.id limit 1"),
+            {lineId});
+  TCpjgScrapFacts f;
+  if (q.eof()) return f;
+  f.goods = q.text(QStringLiteral("g_sn"));
+  f.name = q.text(QStringLiteral("g_name"));
+  f.spec = q.text(QStringLiteral("gg_name"));
+  f.unit = q.text(QStringLiteral("dw_name"));
+  f.department = q.text(QStringLiteral("de_name"));
+  f.color = q.text(QStringLiteral("color_name"));
+  f.note = q.text(QStringLiteral("jg_note"));
+  f.produced = q.num(QStringLiteral("jg_sl"));
+  return f;
+}
+
 TCpjgcxDocPrint CpjgcxDocPrint(const QString& number, bool canSeeCost) {
   static const struct {
     const char* prefix;

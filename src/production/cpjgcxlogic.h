@@ -75,5 +75,12 @@ struct TCpjgcxDocPrint {
 };
 TCpjgcxDocPrint CpjgcxDocPrint(const QString& number, bool canSeeCost);
 
+// What the scrap dialog shows of an approved order's product line.
+struct TCpjgScrapFacts {
+  QString goods, name, spec, unit, department, color, note;
+  double produced = 0;
+};
+TCpjgScrapFacts CpjgScrapFacts(qint64 lineId);
+
 // The height of a tab's bottom detail panel for a window height.
 int CpjgcxDetailPanelHeight(int windowHeight);

@@ -203,6 +203,7 @@ namespace cpjgcxformtest {
 
 TEST_F(CpjgcxForm, ScrapFromTheDocumentListAndDeleteFromTheScrapList) {
   ExecSql("update tzb_scjgdlb set jg_bfsl=0");
+  ExecSql("update tzb_scjgd set jg_note='夜班' where gl_djh in (select gl_djh from tzb_scjgdlb where g_sn='P1')");
   TF_Cpjgcx f;
   f.resize(1280, 700);
   f.show();
@@ -224,10 +225,25 @@ TEST_F(CpjgcxForm, ScrapFromTheDocumentListAndDeleteFromTheScrapList) {
       auto* bf = dynamic_cast<TF_Cpjg_Bf*>(d);
       EXPECT_NE(bf, nullptr);
       if (!bf) return int(QDialog::Rejected);
-      bf->tsl->setText("2");
+      QStringList shown;
+      for (QLabel* l : bf->findChildren<QLabel*>()) shown << l->text();
+      for (const char* t : {"P1", "桌子", "生产部", "10.00", "夜班", "注：产品报废将使该产品的配料同步报废。"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(t))) << t << " in " << shown.join("/").toStdString();
+      // A refused quantity keeps the dialog open with its message and writes nothing.
+      for (auto [q, why] : std::initializer_list<std::pair<double, const char*>>{
+               {0, "报废数量不能为0！"}, {-1, "报废数量必须大于0！"}, {11, "报废数量不能大于加工数量！"}}) {
+        DialogScript d;
+        bf->tsl->setValue(q);
+        EXPECT_FALSE(bf->btnOKClick());
+        EXPECT_EQ(d.texts(), QStringList{QString::fromUtf8(why)});
+        EXPECT_EQ(bf->result(), 0);
+      }
+      EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where g_sn='P1'"), 0);
+      bf->tsl->setValue(2);
       bf->show();
       CpjgcxRender(bf, "cpjg_bf");
-      return int(QDialog::Accepted);
+      EXPECT_TRUE(bf->btnOKClick());
+      return bf->result();
     });
     EXPECT_TRUE(f.btnScrapClick());
   }
