@@ -686,7 +686,8 @@ bool TF_Cpjgcx::btnDeleteScrapClick() {
   }
   const int row = t->gridDetails->currentRow();
   if (row < 0) return false;
-  if (!AskYesNo(QStringLiteral("确认删除该产品的报废记录吗？"))) return false;
+  const QString number = t->gridDetails->value(row, QStringLiteral("gl_djh")).toString();
+  if (!AskYesNo(QStringLiteral("您的操作将删除当前选中商品的报废信息：") + number + QStringLiteral("，确认吗？"))) return false;
   const QString refusal = DeleteProductScrap(t->gridDetails->value(row, QStringLiteral("id")).toLongLong());
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);

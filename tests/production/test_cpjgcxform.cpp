@@ -265,6 +265,8 @@ TEST_F(CpjgcxForm, ScrapFromTheDocumentListAndDeleteFromTheScrapList) {
     DialogScript d;
     d.answer(MsgResult::Yes);
     del->trigger();
+    ASSERT_FALSE(d.texts().isEmpty());
+    EXPECT_TRUE(d.texts().first().startsWith("您的操作将删除当前选中商品的报废信息：JG")) << d.texts().first().toStdString();
   }
   EXPECT_EQ(Num("select jg_bfsl from tzb_scjgdlb where g_sn='P1'"), 0);
   EXPECT_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 8);
