@@ -18,6 +18,116 @@ QVariant wfpostFirst(const char* sql, const QVariantList& params) {
   return QueryValue(QString::fromLatin1(sql), params);
 }
 
+// What the ledger and money rows of one outsourcing document take from its header row: the
+// date, clerk, warehouse, processor and note, with the approver and today's date.
+struct WfpostDoc {
+  QString no, dateText, D, T, OP, wh, supplier, clerkSn, clerkName, whName, ghsName, note;
+};
+
+WfpostDoc wfpostReadDoc(const TQuery& h, const QString& no, const QString& dateField, const QString& noteField) {
+  WfpostDoc d;
+  d.no = no;
+  d.dateText = h.text(dateField);
+  d.D = Date10(d.dateText);
+  d.T = TodayText();
+  d.OP = Session().CurOperatorName;
+  d.wh = h.text(QStringLiteral("ck_sn"));
+  d.supplier = h.text(QStringLiteral("ghs_sn"));
+  d.clerkSn = h.text(QStringLiteral("u_sn"));
+  d.clerkName = h.text(QStringLiteral("clerk_name"));
+  d.whName = h.text(QStringLiteral("wh_name"));
+  d.ghsName = h.text(QStringLiteral("ghs_name"));
+  d.note = h.text(noteField);
+  return d;
+}
+
+// The cash row of −paid on the account and the processor's partner row with payable and paid.
+void wfpostMoneyRows(const WfpostDoc& d, const QString& account, double paid, double due, const QString& cashKind,
+                     const QString& partnerKind, const QString& cashWarehouse) {
+  CashRow cash;
+  cash.date = d.dateText;
+  cash.docNo = d.no;
+  cash.kindText = cashKind;
+  cash.amount = -paid;
+  cash.clerkName = d.clerkName;
+  cash.partnerName = d.ghsName;
+  cash.partnerSn = d.supplier;
+  cash.warehouseName = cashWarehouse;
+  cash.account = account;
+  cash.note = d.note;
+  cash.op = d.OP;
+  WriteCashRow(cash);
+  PartnerRow partner;
+  partner.partner = d.supplier;
+  partner.op = d.OP;
+  partner.clerkSn = d.clerkSn;
+  partner.account = account;
+  partner.paid = paid;
+  partner.due = due;
+  partner.type = QStringLiteral("ghs");
+  partner.kind = QStringLiteral("CJ");
+  partner.kindText = partnerKind;
+  partner.note = d.note;
+  partner.date = d.dateText;
+  partner.docNo = d.no;
+  WritePartnerLedgerRow(partner);
+}
+
+// One goods line of the document as it differs from the others on the ledger row.
+struct WfpostLine {
+  const char* flag;
+  QString g;
+  double price, qty, amount;
+  QString op;
+  double sysl;
+  QString fdmc;
+  double average;
+};
+
+// The tzb_goodslist row of one line at the document's warehouse; goods names from the current
+// row of `goods` (GoodsColumnsSql); `extra` adds the columns only some documents write.
+void wfpostLedgerRow(const WfpostDoc& d, const TQuery& goods, const WfpostLine& l, const Fields& extra = {}) {
+  Fields f{{"gl_flag", QString::fromLatin1(l.flag)},
+           {"gl_djh", d.no},
+           {"gl_kdrq", d.dateText},
+           {"g_sn", l.g},
+           {"g_name", goods.text(QStringLiteral("goods_name"))},
+           {"g_jm", goods.text(QStringLiteral("goods_jm"))},
+           {"dw_name", goods.text(QStringLiteral("goods_dw"))},
+           {"gg_name", goods.text(QStringLiteral("goods_gg"))},
+           {"color_name", goods.text(QStringLiteral("goods_color"))},
+           {"gl_dj", l.price},
+           {"gl_sl", l.qty},
+           {"gl_zje", l.amount},
+           {"gl_lr", 0},
+           {"gl_dzl", 1},
+           {"u_name", d.clerkName},
+           {"a_name", l.op},
+           {"ck_sn", d.wh},
+           {"ck_name", d.whName},
+           {"ghs_sn", d.supplier},
+           {"ghs_name", d.ghsName},
+           {"gl_sysl", l.sysl},
+           {"gl_fdmc", l.fdmc},
+           {"g_xlh", QString()},
+           {"gl_dqkc", 0},
+           {"gl_kc", 0},
+           {"gl_kczje", 0},
+           {"gl_pjjj", l.average},
+           {"gl_checker", d.OP},
+           {"gl_chkrq", d.T},
+           {"gl_sqsl", 0},
+           {"gl_sqje", 0},
+           {"gl_tax", 0},
+           {"gl_taxje", 0},
+           {"gl_lsj", 0},
+           {"gl_note", d.note},
+           {"gl_taxdj", l.price},
+           {"gl_je", l.amount}};
+  f += extra;
+  InsertRow("tzb_goodslist", f);
+}
+
 }  // namespace
 
 QString OutsourcingOrderRefusal(const QString& no) {
@@ -164,6 +274,34 @@ const char* const kWsOrderLine =
     "(select w.id from tzb_wfjgd w where w.gl_djh=s.gl_djh2 and w.g_sn=s.g_sn and w.id2=s.id2 and w.wf_status=1 "
     "order by w.id limit 1)";
 
+// The money rows of a receipt: paid and payable are the rows' sums.
+void wfpostReceiptMoney(const WfpostDoc& d, const QString& account, const QString& cashKind, const QString& partnerKind) {
+  const double P =
+      QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {d.no});
+  const double S =
+      QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {d.no});
+  wfpostMoneyRows(d, account, S, P, cashKind, partnerKind, d.whName);
+}
+
+// Each received product's moving average from the book, or the price received at when the book
+// has none.
+void wfpostRefreshAverages(const QList<std::pair<QString, double>>& moved) {
+  for (const auto& [g, price] : moved) {
+    double average = 0;
+    if (!GoodsBookAverage(g, &average)) average = price;
+    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
+  }
+}
+
+// The receipt's FIFO layers, one per ledger row, linked through the row's id2; earlier ones replaced.
+void wfpostReceiptLayers(const QString& no, const QString& D) {
+  ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
+  ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                         "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
+                         "where gl_djh=? order by id"),
+          {D, no});
+}
+
 }  // namespace
 
 namespace {
@@ -243,48 +381,13 @@ void PostOutsourcingReceipt(const QString& no) {
             {no});
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
   const TSessionState& ss = Session();
-  const QString dateText = h.text(QStringLiteral("ws_shrq"));
-  const QString D = Date10(dateText);
-  const QString T = TodayText();
-  const QString OP = ss.CurOperatorName;
-  const QString wh = h.text(QStringLiteral("ck_sn"));
-  const QString supplier = h.text(QStringLiteral("ghs_sn"));
-  const QString account = h.text(QStringLiteral("ws_kmmc"));
-  const double P = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
-  const double S = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
-
+  const WfpostDoc d = wfpostReadDoc(h, no, QStringLiteral("ws_shrq"), QStringLiteral("ws_note"));
   // The payment is journalled also when it is 0, so the receipt stands in the account's list.
-  CashRow cash;
-  cash.date = dateText;
-  cash.docNo = no;
-  cash.kindText = QStringLiteral("外发加工收货");
-  cash.amount = -S;
-  cash.clerkName = h.text(QStringLiteral("clerk_name"));
-  cash.partnerName = h.text(QStringLiteral("ghs_name"));
-  cash.partnerSn = supplier;
-  cash.warehouseName = h.text(QStringLiteral("wh_name"));
-  cash.account = account;
-  cash.note = h.text(QStringLiteral("ws_note"));
-  cash.op = OP;
-  WriteCashRow(cash);
-  PartnerRow partner;
-  partner.partner = supplier;
-  partner.op = OP;
-  partner.clerkSn = h.text(QStringLiteral("u_sn"));
-  partner.account = account;
-  partner.paid = S;
-  partner.due = P;
-  partner.type = QStringLiteral("ghs");
-  partner.kind = QStringLiteral("CJ");
-  partner.kindText = QStringLiteral("外发收货单");
-  partner.note = h.text(QStringLiteral("ws_note"));
-  partner.date = dateText;
-  partner.docNo = no;
-  WritePartnerLedgerRow(partner);
+  wfpostReceiptMoney(d, h.text(QStringLiteral("ws_kmmc")), QStringLiteral("外发加工收货"), QStringLiteral("外发收货单"));
   Checkpoint("outsourcing.receipt.money");
 
-  const QString month = D.left(7);
-  MonthStockChange monthRow(wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
+  const QString month = d.D.left(7);
+  MonthStockChange monthRow(d.wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
   const bool labourIn = IsTrueText(ss.LabourCostIntoCost);
   TQuery r;
   OpenQuery(r,
@@ -301,45 +404,11 @@ void PostOutsourcingReceipt(const QString& no) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl"));
     const double C = r.num(QStringLiteral("wf_cb")) + (labourIn ? r.num(QStringLiteral("ws_dj")) : 0.0);
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ws")},
-                                {"gl_djh", no},
-                                {"gl_kdrq", dateText},
-                                {"g_sn", g},
-                                {"g_name", r.text(QStringLiteral("goods_name"))},
-                                {"g_jm", r.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", r.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", r.text(QStringLiteral("goods_gg"))},
-                                {"color_name", r.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", C},
-                                {"gl_sl", q},
-                                {"gl_zje", q * C},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("clerk_name"))},
-                                {"a_name", r.text(QStringLiteral("order_op"))},
-                                {"ck_sn", wh},
-                                {"ck_name", h.text(QStringLiteral("wh_name"))},
-                                {"ghs_sn", supplier},
-                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
-                                {"gl_sysl", q},
-                                {"gl_fdmc", r.text(QStringLiteral("gl_djh2"))},
-                                {"g_xlh", QString()},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_pjjj", r.num(QStringLiteral("wf_cb"))},
-                                {"gl_checker", OP},
-                                {"gl_chkrq", T},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", h.text(QStringLiteral("ws_note"))},
-                                {"gl_taxdj", C},
-                                {"gl_je", q * C},
-                                {"id2", r.field(QStringLiteral("id2"))}});
-    ChangeStock(g, wh, q, q, 0, C);
+    wfpostLedgerRow(d, r,
+                    {"ws", g, C, q, q * C, r.text(QStringLiteral("order_op")), q, r.text(QStringLiteral("gl_djh2")),
+                     r.num(QStringLiteral("wf_cb"))},
+                    {{"id2", r.field(QStringLiteral("id2"))}});
+    ChangeStock(g, d.wh, q, q, 0, C);
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_sfje=coalesce(wf_sfje,0)+?, wf_shsl=coalesce(wf_shsl,0)+? "
                            "where id=?"),
             {r.num(QStringLiteral("ws_sfje")), q, r.field(QStringLiteral("wid"))});
@@ -349,22 +418,12 @@ void PostOutsourcingReceipt(const QString& no) {
   }
   Checkpoint("outsourcing.receipt.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
-  for (const auto& [g, price] : moved) {
-    double average = 0;
-    if (!GoodsBookAverage(g, &average)) average = price;
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
-  }
+  wfpostRefreshAverages(moved);
   WriteLog(QStringLiteral("增加已审核外发收货单") + no + QStringLiteral("，共") + QString::number(rows) +
            QStringLiteral("种配料"));
-  if (FifoCosting()) {
-    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
-    // The layer carries the order line's link: a receipt holds each order line once, so the
-    // receipt number and the link tell its layers apart.
-    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
-                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
-                           "where gl_djh=? order by id"),
-            {D, no});
-  }
+  // The layer carries the order line's link: a receipt holds each order line once, so the
+  // receipt number and the link tell its layers apart.
+  if (FifoCosting()) wfpostReceiptLayers(no, d.D);
   monthRow.apply(month);
   Checkpoint("outsourcing.receipt.fifo");
   tx.commit();
@@ -436,45 +495,11 @@ void PostOutsourcingBulkReceipt(const QString& no) {
                            "s.gl_djh=? and s.ws_status=1 order by s.id desc limit 1"),
             {no});
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
-  const QString dateText = h.text(QStringLiteral("ws_shrq"));
-  const QString D = Date10(dateText);
-  const QString T = TodayText();
-  const QString OP = Session().CurOperatorName;
-  const QString wh = h.text(QStringLiteral("ck_sn"));
-  const QString supplier = h.text(QStringLiteral("ghs_sn"));
-  const QString account = h.text(QStringLiteral("ws_kmmc"));
-  const double P = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_yfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
-  const double S = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ws_sfje,0)),0) from tzb_wfshd where gl_djh=?"), {no});
-  CashRow cash;
-  cash.date = dateText;
-  cash.docNo = no;
-  cash.kindText = QStringLiteral("集中收货单");
-  cash.amount = -S;
-  cash.clerkName = h.text(QStringLiteral("clerk_name"));
-  cash.partnerName = h.text(QStringLiteral("ghs_name"));
-  cash.partnerSn = supplier;
-  cash.warehouseName = h.text(QStringLiteral("wh_name"));
-  cash.account = account;
-  cash.note = h.text(QStringLiteral("ws_note"));
-  cash.op = OP;
-  WriteCashRow(cash);
-  PartnerRow partner;
-  partner.partner = supplier;
-  partner.op = OP;
-  partner.clerkSn = h.text(QStringLiteral("u_sn"));
-  partner.account = account;
-  partner.paid = S;
-  partner.due = P;
-  partner.type = QStringLiteral("ghs");
-  partner.kind = QStringLiteral("CJ");
-  partner.kindText = QStringLiteral("集中收货单");
-  partner.note = h.text(QStringLiteral("ws_note"));
-  partner.date = dateText;
-  partner.docNo = no;
-  WritePartnerLedgerRow(partner);
+  const WfpostDoc d = wfpostReadDoc(h, no, QStringLiteral("ws_shrq"), QStringLiteral("ws_note"));
+  wfpostReceiptMoney(d, h.text(QStringLiteral("ws_kmmc")), QStringLiteral("集中收货单"), QStringLiteral("集中收货单"));
 
-  const QString month = D.left(7);
-  MonthStockChange monthRow(wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
+  const QString month = d.D.left(7);
+  MonthStockChange monthRow(d.wh, QStringLiteral("select g_sn from tzb_wfshd where gl_djh=?"), {no});
   TQuery r;
   OpenQuery(r,
             QStringLiteral("select s.g_sn, s.ws_sl, s.ws_cb, s.ws_zcb, s.ws_dj, s.a_name as row_op, ") + GoodsColumnsSql() +
@@ -486,54 +511,14 @@ void PostOutsourcingBulkReceipt(const QString& no) {
   for (; !r.eof(); r.next()) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("ws")},
-                                {"gl_djh", no},
-                                {"gl_kdrq", dateText},
-                                {"g_sn", g},
-                                {"g_name", r.text(QStringLiteral("goods_name"))},
-                                {"g_jm", r.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", r.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", r.text(QStringLiteral("goods_gg"))},
-                                {"color_name", r.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", C},
-                                {"gl_sl", q},
-                                {"gl_zje", V},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("clerk_name"))},
-                                {"a_name", r.text(QStringLiteral("row_op"))},
-                                {"ck_sn", wh},
-                                {"ck_name", h.text(QStringLiteral("wh_name"))},
-                                {"ghs_sn", supplier},
-                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
-                                {"gl_sysl", q},
-                                {"gl_fdmc", QString()},
-                                {"g_xlh", QString()},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_pjjj", C},
-                                {"gl_checker", OP},
-                                {"gl_chkrq", T},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", h.text(QStringLiteral("ws_note"))},
-                                {"gl_taxdj", C},
-                                {"gl_je", V}});
-    ChangeStock(g, wh, q, q, 0, C);
+    wfpostLedgerRow(d, r, {"ws", g, C, q, V, r.text(QStringLiteral("row_op")), q, QString(), C});
+    ChangeStock(g, d.wh, q, q, 0, C);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
     moved.append({g, C});
     ++rows;
   }
   RecalcDocumentStock(no, QStringLiteral("0"));
-  for (const auto& [g, price] : moved) {
-    double average = 0;
-    if (!GoodsBookAverage(g, &average)) average = price;
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=?"), {average, g});
-  }
+  wfpostRefreshAverages(moved);
   WriteLog(QStringLiteral("增加已审核集中收货单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种商品"));
   monthRow.apply(month);
   ExecSql(QStringLiteral("delete from tzb_wfshlist where gl_djh=?"), {no});
@@ -543,13 +528,9 @@ void PostOutsourcingBulkReceipt(const QString& no) {
     wfpostAllocate(no, a.text(QStringLiteral("g_sn")), a.num(QStringLiteral("ws_dj")), a.num(QStringLiteral("ws_sl")),
                    a.text(QStringLiteral("ghs_sn")));
   if (FifoCosting()) {
-    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
     // A bulk receipt names no order line: its ledger rows link their own layers.
     ExecSql(QStringLiteral("update tzb_goodslist set id2=id where gl_djh=?"), {no});
-    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
-                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id from tzb_goodslist "
-                           "where gl_djh=? order by id"),
-            {D, no});
+    wfpostReceiptLayers(no, d.D);
   }
   tx.commit();
 }
@@ -596,43 +577,12 @@ void PostOutsourcingAdjustment(const QString& no) {
                            "wh_name from tzb_wftzd d where d.gl_djh=? and d.wt_status=1 order by d.id limit 1"),
             {no});
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
-  const QString dateText = h.text(QStringLiteral("wt_rq"));
-  const QString D = Date10(dateText);
-  const QString T = TodayText();
-  const QString OP = Session().CurOperatorName;
-  const QString wh = h.text(QStringLiteral("ck_sn"));
-  const QString supplier = h.text(QStringLiteral("ghs_sn"));
-  const QString cashAccount = QStringLiteral("现金");
+  const WfpostDoc d = wfpostReadDoc(h, no, QStringLiteral("wt_rq"), QStringLiteral("wt_note"));
   const double V = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(pl_zcb,0)),0) from tzb_wftzdpl where gl_djh=?"), {no});
-  CashRow cash;
-  cash.date = dateText;
-  cash.docNo = no;
-  cash.kindText = QStringLiteral("外发配料调整");
-  cash.amount = -V;
-  cash.clerkName = h.text(QStringLiteral("clerk_name"));
-  cash.partnerName = h.text(QStringLiteral("ghs_name"));
-  cash.partnerSn = supplier;
-  cash.account = cashAccount;
-  cash.note = h.text(QStringLiteral("wt_note"));
-  cash.op = OP;
-  WriteCashRow(cash);
   // Payable and paid are equal: the processor's balance does not move.
-  PartnerRow partner;
-  partner.partner = supplier;
-  partner.op = OP;
-  partner.clerkSn = h.text(QStringLiteral("u_sn"));
-  partner.account = cashAccount;
-  partner.paid = V;
-  partner.due = V;
-  partner.type = QStringLiteral("ghs");
-  partner.kind = QStringLiteral("CJ");
-  partner.kindText = QStringLiteral("外发配料调整");
-  partner.note = h.text(QStringLiteral("wt_note"));
-  partner.date = dateText;
-  partner.docNo = no;
-  WritePartnerLedgerRow(partner);
+  wfpostMoneyRows(d, QStringLiteral("现金"), V, V, QStringLiteral("外发配料调整"), QStringLiteral("外发配料调整"), QString());
 
-  const QString month = D.left(7);
+  const QString month = d.D.left(7);
   EnsureMonthStockRows(month);
   TQuery m;
   OpenQuery(m,
@@ -644,49 +594,14 @@ void PostOutsourcingAdjustment(const QString& no) {
   for (; !m.eof(); m.next()) {
     const QString g = m.text(QStringLiteral("pl_gsn"));
     const double zsl = m.num(QStringLiteral("pl_zsl")), zcb = m.num(QStringLiteral("pl_zcb")), cb = m.num(QStringLiteral("pl_cb"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("wt")},
-                                {"gl_djh", no},
-                                {"gl_kdrq", dateText},
-                                {"g_sn", g},
-                                {"g_name", m.text(QStringLiteral("goods_name"))},
-                                {"g_jm", m.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", m.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", m.text(QStringLiteral("goods_gg"))},
-                                {"color_name", m.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", cb},
-                                {"gl_sl", -zsl},
-                                {"gl_zje", -zcb},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("clerk_name"))},
-                                {"a_name", m.text(QStringLiteral("a_name"))},
-                                {"ck_sn", wh},
-                                {"ck_name", h.text(QStringLiteral("wh_name"))},
-                                {"ghs_sn", supplier},
-                                {"ghs_name", h.text(QStringLiteral("ghs_name"))},
-                                {"gl_sysl", m.num(QStringLiteral("pl_sl"))},
-                                {"gl_fdmc", m.text(QStringLiteral("gl_djh2"))},
-                                {"g_xlh", QString()},
-                                {"t_ph", QString()},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_pjjj", m.num(QStringLiteral("goods_pjjj"))},
-                                {"gl_checker", OP},
-                                {"gl_chkrq", T},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", h.text(QStringLiteral("wt_note"))},
-                                {"gl_taxdj", cb},
-                                {"gl_je", -zcb},
-                                {"id2", m.field(QStringLiteral("id"))}});
-    ChangeStock(g, wh, -zsl, -zsl, 0, cb);
+    wfpostLedgerRow(d, m,
+                    {"wt", g, cb, -zsl, -zcb, m.text(QStringLiteral("a_name")), m.num(QStringLiteral("pl_sl")),
+                     m.text(QStringLiteral("gl_djh2")), m.num(QStringLiteral("goods_pjjj"))},
+                    {{"t_ph", QString()}, {"id2", m.field(QStringLiteral("id"))}});
+    ChangeStock(g, d.wh, -zsl, -zsl, 0, cb);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
     ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? and ck_sn=?"),
-            {zsl, zcb, month, wh});
+            {zsl, zcb, month, d.wh});
     ++rows;
   }
   RecalcDocumentStock(no, QStringLiteral("0"));
@@ -698,8 +613,8 @@ void PostOutsourcingAdjustment(const QString& no) {
     TQuery f;
     OpenQuery(f, QStringLiteral("select id, pl_gsn, pl_zsl from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"), {no});
     for (; !f.eof(); f.next())
-      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
-                      f.field(QStringLiteral("id")).toLongLong(), D);
+      ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), d.wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
+                      f.field(QStringLiteral("id")).toLongLong(), d.D);
   }
   tx.commit();
 }
