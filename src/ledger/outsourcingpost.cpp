@@ -18,6 +18,57 @@ QVariant wfpostFirst(const char* sql, const QVariantList& params) {
   return QueryValue(QString::fromLatin1(sql), params);
 }
 
+// A row a document names that must exist: the lookup by its key and the refusal's text (the
+// number as %1, the key as %2).
+struct WfpostNamedRow {
+  const char* sql;
+  const char* refusal;
+};
+const WfpostNamedRow kWfpostProcessor{"select 1 from tzb_ghsxx where ghs_sn=? limit 1",
+                                      "单据%1的加工商“%2”不存在，不能审核！"};
+const WfpostNamedRow kWfpostClerk{"select 1 from tzb_user where u_sn=? limit 1", "单据%1的经办人“%2”不存在，不能审核！"};
+const WfpostNamedRow kWfpostDept{"select 1 from tzb_dept where de_sn=? limit 1", "单据%1的外发部门“%2”不存在，不能审核！"};
+const WfpostNamedRow kWfpostWarehouse{"select 1 from tzb_ckxx where ck_sn=? limit 1", "单据%1的仓库“%2”不存在，不能审核！"};
+
+// The refusal of the first named row (in the order given) that does not exist, or empty.
+QString wfpostMissingRow(const QString& no, std::initializer_list<std::pair<const WfpostNamedRow&, QString>> rows) {
+  for (const auto& [row, key] : rows)
+    if (wfpostFirst(row.sql, {key}).isNull()) return QString::fromUtf8(row.refusal).arg(no, key);
+  return {};
+}
+
+// The checks every approval makes before it writes: the document date, finite numbers in the
+// document's tables and the books being open on that date.
+void wfpostRequireApprovable(const QString& no, const QString& date, std::initializer_list<const char*> tables) {
+  RequireDocumentDate(no, date);
+  for (const char* table : tables) RequireFiniteNumbers(QString::fromLatin1(table), QStringLiteral("gl_djh=?"), {no}, no);
+  const QString can = CanCheckDoc(no, date.left(10));
+  if (can != QLatin1String("ok")) throw AppError(can);
+}
+
+// A document of rows without a header, found by one row's id in `table`: its number, whether a
+// row of it is approved already and (when not) the date of its first pending row. Throws when
+// the row is gone or the document has no pending row.
+struct WfpostRowsDoc {
+  QString no, date;
+  bool approved = false;
+};
+WfpostRowsDoc wfpostRowsDoc(const char* table, const char* status, const char* dateColumn, qint64 rowId) {
+  const QString t = QString::fromLatin1(table), st = QString::fromLatin1(status);
+  WfpostRowsDoc doc;
+  doc.no = QueryScalar(QStringLiteral("select gl_djh from %1 where id=?").arg(t), {rowId});
+  if (doc.no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const QString pending = QStringLiteral(" from %1 where gl_djh=? and %2=%3").arg(t, st);
+  doc.approved = !QueryValue(QStringLiteral("select 1") + pending.arg(1) + QStringLiteral(" limit 1"), {doc.no}).isNull();
+  if (doc.approved) return doc;
+  if (QueryValue(QStringLiteral("select 1") + pending.arg(0) + QStringLiteral(" limit 1"), {doc.no}).isNull())
+    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  doc.date = QueryScalar(QStringLiteral("select ") + QString::fromLatin1(dateColumn) + pending.arg(0) +
+                             QStringLiteral(" order by id limit 1"),
+                         {doc.no});
+  return doc;
+}
+
 // What the ledger and money rows of one outsourcing document take from its header row: the
 // date, clerk, warehouse, processor and note, with the approver and today's date.
 struct WfpostDoc {
@@ -139,12 +190,8 @@ QString OutsourcingOrderRefusal(const QString& no) {
   if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
   const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
                 dept = h.text(QStringLiteral("de_sn"));
-  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
-    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
-  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
-    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
-  if (wfpostFirst("select 1 from tzb_dept where de_sn=? limit 1", {dept}).isNull())
-    return QStringLiteral("单据%1的外发部门“%2”不存在，不能审核！").arg(no, dept);
+  const QString missing = wfpostMissingRow(no, {{kWfpostProcessor, ghs}, {kWfpostClerk, clerk}, {kWfpostDept, dept}});
+  if (!missing.isEmpty()) return missing;
   QVariant v = wfpostFirst("select coalesce(w.g_sn,'') from tzb_wfjgd w where w.gl_djh=? and w.wf_status is not null "
                            "and not exists (select 1 from tzb_goods g where g.g_sn=w.g_sn) order by w.id limit 1",
                            {no});
@@ -239,19 +286,12 @@ void PostOutsourcingOrder(const QString& no) {
 
 QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver) {
   Transaction tx;
-  const QString no = QueryScalar(QStringLiteral("select gl_djh from tzb_wfjgd where id=?"), {rowId});
-  if (no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
-  if (!wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=1 limit 1", {no}).isNull()) return no;
-  if (wfpostFirst("select 1 from tzb_wfjgd where gl_djh=? and wf_status=0 limit 1", {no}).isNull())
-    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const WfpostRowsDoc doc = wfpostRowsDoc("tzb_wfjgd", "wf_status", "wf_fdrq", rowId);
+  const QString& no = doc.no;
+  if (doc.approved) return no;
   const QString refusal = OutsourcingOrderRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
-  const QString date = QueryScalar(QStringLiteral("select wf_fdrq from tzb_wfjgd where gl_djh=? and wf_status=0 order by id limit 1"), {no});
-  RequireDocumentDate(no, date);
-  RequireFiniteNumbers(QStringLiteral("tzb_wfjgd"), QStringLiteral("gl_djh=?"), {no}, no);
-  RequireFiniteNumbers(QStringLiteral("tzb_wfjgdpl"), QStringLiteral("gl_djh=?"), {no}, no);
-  const QString can = CanCheckDoc(no, date.left(10));
-  if (can != QLatin1String("ok")) throw AppError(can);
+  wfpostRequireApprovable(no, doc.date, {"tzb_wfjgd", "tzb_wfjgdpl"});
   if (!IsTrueText(Session().AllowZeroStockOut)) {
     const QString shortage = CheckDocStock(no, QString(), QStringLiteral("WF"));
     if (!shortage.isEmpty()) throw AppError(shortage);
@@ -317,12 +357,10 @@ QString wfpostBulkRefusal(const QString& no) {
     const QString g = s.text(QStringLiteral("g_sn")), ghs = s.text(QStringLiteral("ghs_sn"));
     if (s.field(QStringLiteral("has_goods")).isNull())
       return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, g);
-    if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
-      return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
-    if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {s.text(QStringLiteral("u_sn"))}).isNull())
-      return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("u_sn")));
-    if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {s.text(QStringLiteral("ck_sn"))}).isNull())
-      return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("ck_sn")));
+    const QString missing = wfpostMissingRow(no, {{kWfpostProcessor, ghs},
+                                                  {kWfpostClerk, s.text(QStringLiteral("u_sn"))},
+                                                  {kWfpostWarehouse, s.text(QStringLiteral("ck_sn"))}});
+    if (!missing.isEmpty()) return missing;
     if (!supplier.isEmpty() && ghs != supplier)
       return QStringLiteral("单据%1中的产品不属于同一加工商，不能审核！").arg(no);
     supplier = ghs;
@@ -352,13 +390,11 @@ QString OutsourcingReceiptRefusal(const QString& no) {
       return QStringLiteral("单据%1中的产品“%2”不存在，不能审核！").arg(no, g);
     if (s.field(QStringLiteral("wid")).isNull())
       return QStringLiteral("单据%1中产品“%2”的外发加工单%3不存在或未审核，不能审核！").arg(no, g, s.text(QStringLiteral("gl_djh2")));
-    if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {s.text(QStringLiteral("u_sn"))}).isNull())
-      return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("u_sn")));
-    if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {s.text(QStringLiteral("ck_sn"))}).isNull())
-      return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, s.text(QStringLiteral("ck_sn")));
     const QString ghs = QueryScalar(QStringLiteral("select ghs_sn from tzb_wfjgd where id=?"), {s.field(QStringLiteral("wid"))});
-    if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
-      return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
+    const QString missing = wfpostMissingRow(no, {{kWfpostClerk, s.text(QStringLiteral("u_sn"))},
+                                                  {kWfpostWarehouse, s.text(QStringLiteral("ck_sn"))},
+                                                  {kWfpostProcessor, ghs}});
+    if (!missing.isEmpty()) return missing;
     // The receipt books one supplier's payable: every row's order must be that supplier's.
     if (!supplier.isEmpty() && ghs != supplier)
       return QStringLiteral("单据%1中的外发加工单不属于同一加工商，不能审核！").arg(no);
@@ -431,19 +467,12 @@ void PostOutsourcingReceipt(const QString& no) {
 
 QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
   Transaction tx;
-  const QString no = QueryScalar(QStringLiteral("select gl_djh from tzb_wfshd where id=?"), {rowId});
-  if (no.isEmpty()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
-  if (!wfpostFirst("select 1 from tzb_wfshd where gl_djh=? and ws_status=1 limit 1", {no}).isNull()) return no;
-  if (wfpostFirst("select 1 from tzb_wfshd where gl_djh=? and ws_status=0 limit 1", {no}).isNull())
-    throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+  const WfpostRowsDoc doc = wfpostRowsDoc("tzb_wfshd", "ws_status", "ws_shrq", rowId);
+  const QString& no = doc.no;
+  if (doc.approved) return no;
   const QString refusal = OutsourcingReceiptRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
-  const QString date =
-      QueryScalar(QStringLiteral("select ws_shrq from tzb_wfshd where gl_djh=? and ws_status=0 order by id limit 1"), {no});
-  RequireDocumentDate(no, date);
-  RequireFiniteNumbers(QStringLiteral("tzb_wfshd"), QStringLiteral("gl_djh=?"), {no}, no);
-  const QString can = CanCheckDoc(no, date.left(10));
-  if (can != QLatin1String("ok")) throw AppError(can);
+  wfpostRequireApprovable(no, doc.date, {"tzb_wfshd"});
   ExecSql(QStringLiteral("update tzb_wfshd set ws_status=1, ws_checker=?, ws_chkrq=? where gl_djh=? and ws_status=0"),
           {approver, TodayText(), no});
   Checkpoint("approved");
@@ -554,12 +583,8 @@ QString OutsourcingAdjustmentRefusal(const QString& no) {
   if (h.eof()) return QStringLiteral("单据%1不存在！").arg(no);
   const QString ghs = h.text(QStringLiteral("ghs_sn")), clerk = h.text(QStringLiteral("u_sn")),
                 wh = h.text(QStringLiteral("ck_sn"));
-  if (wfpostFirst("select 1 from tzb_ghsxx where ghs_sn=? limit 1", {ghs}).isNull())
-    return QStringLiteral("单据%1的加工商“%2”不存在，不能审核！").arg(no, ghs);
-  if (wfpostFirst("select 1 from tzb_user where u_sn=? limit 1", {clerk}).isNull())
-    return QStringLiteral("单据%1的经办人“%2”不存在，不能审核！").arg(no, clerk);
-  if (wfpostFirst("select 1 from tzb_ckxx where ck_sn=? limit 1", {wh}).isNull())
-    return QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(no, wh);
+  const QString missing = wfpostMissingRow(no, {{kWfpostProcessor, ghs}, {kWfpostClerk, clerk}, {kWfpostWarehouse, wh}});
+  if (!missing.isEmpty()) return missing;
   const QVariant v = wfpostFirst("select coalesce(p.pl_gsn,'') from tzb_wftzdpl p where p.gl_djh=? and not exists "
                                  "(select 1 from tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
                                  {no});
@@ -628,10 +653,7 @@ QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver) {
   if (h.integer(QStringLiteral("st")) == 1) return no;
   const QString refusal = OutsourcingAdjustmentRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
-  RequireDocumentDate(no, h.text(QStringLiteral("wt_rq")));
-  RequireFiniteNumbers(QStringLiteral("tzb_wftzdpl"), QStringLiteral("gl_djh=?"), {no}, no);
-  const QString can = CanCheckDoc(no, h.text(QStringLiteral("wt_rq")).left(10));
-  if (can != QLatin1String("ok")) throw AppError(can);
+  wfpostRequireApprovable(no, h.text(QStringLiteral("wt_rq")), {"tzb_wftzdpl"});
   ExecSql(QStringLiteral("update tzb_wftzd set wt_status=1, wt_checker=?, wt_chkrq=? where id=?"),
           {approver, TodayText(), headerId});
   ExecSql(QStringLiteral("delete from tzb_wftzd where gl_djh=? and coalesce(wt_status,0)=0 and id<>?"), {no, headerId});
