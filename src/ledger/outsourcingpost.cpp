@@ -323,6 +323,14 @@ void wfpostReceiptMoney(const WfpostDoc& d, const QString& account, const QStrin
   wfpostMoneyRows(d, account, S, P, cashKind, partnerKind, d.whName);
 }
 
+// A received product into the receipt's warehouse and the goods stock, remembered for the
+// averages at its price.
+void wfpostReceive(const WfpostDoc& d, const QString& g, double q, double C, QList<std::pair<QString, double>>* moved) {
+  ChangeStock(g, d.wh, q, q, 0, C);
+  ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
+  moved->append({g, C});
+}
+
 // Each received product's moving average from the book, or the price received at when the book
 // has none.
 void wfpostRefreshAverages(const QList<std::pair<QString, double>>& moved) {
@@ -444,12 +452,10 @@ void PostOutsourcingReceipt(const QString& no) {
                     {"ws", g, C, q, q * C, r.text(QStringLiteral("order_op")), q, r.text(QStringLiteral("gl_djh2")),
                      r.num(QStringLiteral("wf_cb"))},
                     {{"id2", r.field(QStringLiteral("id2"))}});
-    ChangeStock(g, d.wh, q, q, 0, C);
+    wfpostReceive(d, g, q, C, &moved);
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_flag='1', wf_sfje=coalesce(wf_sfje,0)+?, wf_shsl=coalesce(wf_shsl,0)+? "
                            "where id=?"),
             {r.num(QStringLiteral("ws_sfje")), q, r.field(QStringLiteral("wid"))});
-    moved.append({g, C});
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
     ++rows;
   }
   Checkpoint("outsourcing.receipt.ledger");
@@ -541,9 +547,7 @@ void PostOutsourcingBulkReceipt(const QString& no) {
     const QString g = r.text(QStringLiteral("g_sn"));
     const double q = r.num(QStringLiteral("ws_sl")), C = r.num(QStringLiteral("ws_cb")), V = r.num(QStringLiteral("ws_zcb"));
     wfpostLedgerRow(d, r, {"ws", g, C, q, V, r.text(QStringLiteral("row_op")), q, QString(), C});
-    ChangeStock(g, d.wh, q, q, 0, C);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
-    moved.append({g, C});
+    wfpostReceive(d, g, q, C, &moved);
     ++rows;
   }
   RecalcDocumentStock(no, QStringLiteral("0"));
