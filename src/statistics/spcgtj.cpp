@@ -9,6 +9,7 @@
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
 #include "statistics/statchart.h"
+#include "statistics/statquery.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,14 +29,6 @@ void RegisterSpcgtjForms() {
 }
 
 namespace spcgtjui {
-
-QPushButton* Button(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
 
 QList<TColumnSpec> DetailColumns() {
   using K = ColumnKind;
@@ -79,58 +72,28 @@ TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Spcgtj_Cx"));
   setWindowTitle(QStringLiteral("查找"));
   auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
-  comUser = new QComboBox(this);
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("供 货 商："), this), 3, 0);
-  tGhs = MakeStatSearchEdit(this);
-  tGhs->setObjectName(QStringLiteral("tGhs"));
-  grid->addWidget(tGhs, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setObjectName(QStringLiteral("btnSearch"));
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = spcgtjui::Button(this, buttons, "确定(F5)", "btnOk");
-  btnExit = spcgtjui::Button(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-
-  RzPanel_Ghs = new QFrame(this);
-  RzPanel_Ghs->setObjectName(QStringLiteral("RzPanel_Ghs"));
-  RzPanel_Ghs->setFrameShape(QFrame::Box);
-  RzPanel_Ghs->setAutoFillBackground(true);
-  auto* pv = new QVBoxLayout(RzPanel_Ghs);
-  cxGridGhsView = new TDataGrid(RzPanel_Ghs);
-  cxGridGhsView->setObjectName(QStringLiteral("cxGridGhsView"));
-  SetupGridColumns(cxGridGhsView, {{"ghs_sn", "编号", 80}, {"ghs_name", "供货商名称", 160}, {"ghs_jm", "ghs_jm", 40}});
-  cxGridGhsView->columnByField(QStringLiteral("ghs_jm"))->setVisible(false);
-  pv->addWidget(cxGridGhsView);
-  auto* pb = new QHBoxLayout;
-  pb->addStretch();
-  btnOk2 = spcgtjui::Button(RzPanel_Ghs, pb, "确定", "btnOk2");
-  btnExit2 = spcgtjui::Button(RzPanel_Ghs, pb, "退出", "btnExit2");
-  pv->addLayout(pb);
-  RzPanel_Ghs->hide();
+  const TStatQueryWidgets w = AddStatQueryRows(
+      this, v,
+      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+       {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")}, QStringLiteral("经 办 人："),
+       QStringLiteral("供 货 商："), "tGhs"});
+  comCk = w.comCk;
+  comDj = w.comDj;
+  comUser = w.comUser;
+  tGhs = w.partner;
+  btnSearch = w.btnSearch;
+  AddStatQueryButtons(this, v, btnOk, btnExit);
+  RzPanel_Ghs = new TStatPartnerPicker(this, "RzPanel_Ghs", "cxGridGhsView",
+                                       {{"ghs_sn", "编号", 80}, {"ghs_name", "供货商名称", 160}, {"ghs_jm", "ghs_jm", 40}},
+                                       tGhs, &TSessionState::PickSupplierSn);
+  cxGridGhsView = RzPanel_Ghs->grid;
+  btnOk2 = RzPanel_Ghs->btnOk2;
+  btnExit2 = RzPanel_Ghs->btnExit2;
   resize(360, 200);
 
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tGhs, &QLineEdit::textEdited, this, [this] { tGhsChanged(); });
-  QObject::connect(btnOk2, &QPushButton::clicked, this, [this] { btnOk2Click(); });
-  QObject::connect(btnExit2, &QPushButton::clicked, RzPanel_Ghs, &QWidget::hide);
-  cxGridGhsView->onDoubleClick = [this](int) { btnOk2Click(); };
 }
 
 void TF_Spcgtj_Cx::showEvent(QShowEvent* e) {
@@ -152,31 +115,11 @@ void TF_Spcgtj_Cx::FormActivate() {
   cxGridGhsView->setFilter({});
 }
 
-void TF_Spcgtj_Cx::btnSearchClick() {
-  RzPanel_Ghs->setGeometry(10, tGhs->geometry().bottom() + 4, width() - 20, 220);
-  if (height() < RzPanel_Ghs->geometry().bottom() + 10) resize(width(), RzPanel_Ghs->geometry().bottom() + 10);
-  RzPanel_Ghs->show();
-  RzPanel_Ghs->raise();
-}
+void TF_Spcgtj_Cx::btnSearchClick() { RzPanel_Ghs->showUnderField(); }
 
-void TF_Spcgtj_Cx::tGhsChanged() {
-  btnSearchClick();
-  const QString typed = tGhs->text().trimmed();
-  cxGridGhsView->setFilter([this, typed](int row) {
-    if (typed.isEmpty()) return true;
-    for (const char* f : {"ghs_name", "ghs_jm", "ghs_sn"})
-      if (cxGridGhsView->value(row, cxGridGhsView->fieldIndex(QLatin1String(f))).toString().contains(typed, Qt::CaseInsensitive))
-        return true;
-    return false;
-  });
-}
+void TF_Spcgtj_Cx::tGhsChanged() { RzPanel_Ghs->filterByField(); }
 
-void TF_Spcgtj_Cx::btnOk2Click() {
-  if (cxGridGhsView->currentRow() < 0) return;
-  tGhs->setText(cxGridGhsView->currentValue(QStringLiteral("ghs_name")).toString());
-  Session().PickSupplierSn = cxGridGhsView->currentValue(QStringLiteral("ghs_sn")).toString();
-  RzPanel_Ghs->hide();
-}
+void TF_Spcgtj_Cx::btnOk2Click() { RzPanel_Ghs->pick(); }
 
 void TF_Spcgtj_Cx::btnOkClick() {
   confirmed = true;
@@ -184,15 +127,9 @@ void TF_Spcgtj_Cx::btnOkClick() {
 }
 
 void TF_Spcgtj_Cx::keyPressEvent(QKeyEvent* e) {
+  if (RzPanel_Ghs->handleKey(e->key())) return;
   if (e->key() == Qt::Key_F5) {
-    if (RzPanel_Ghs->isVisible())
-      btnOk2Click();
-    else
-      btnOkClick();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape && RzPanel_Ghs->isVisible()) {
-    RzPanel_Ghs->hide();
+    btnOkClick();
     return;
   }
   QDialog::keyPressEvent(e);
@@ -206,11 +143,11 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   resize(1280, 680);
   auto* v = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
-  btn_Search1 = spcgtjui::Button(this, tools, "高级查找", "btn_Search1");
-  btn_ChaKan = spcgtjui::Button(this, tools, "查看单据", "btn_ChaKan");
-  btn_Prin = spcgtjui::Button(this, tools, "打印", "btn_Prin");
-  btn_Export = spcgtjui::Button(this, tools, "导出", "btn_Export");
-  btn_Exit = spcgtjui::Button(this, tools, "退出", "btn_Exit");
+  btn_Search1 = MakeStatButton(this, tools, "高级查找", "btn_Search1");
+  btn_ChaKan = MakeStatButton(this, tools, "查看单据", "btn_ChaKan");
+  btn_Prin = MakeStatButton(this, tools, "打印", "btn_Prin");
+  btn_Export = MakeStatButton(this, tools, "导出", "btn_Export");
+  btn_Exit = MakeStatButton(this, tools, "退出", "btn_Exit");
   tools->addStretch();
   v->addLayout(tools);
 
@@ -232,7 +169,7 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
   tName->setFixedWidth(130);
   filters->addWidget(tName);
-  btnSearch1 = spcgtjui::Button(this, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(this, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   v->addLayout(filters);
 

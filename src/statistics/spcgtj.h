@@ -8,6 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spcgtjlogic.h"
+#include "statistics/statquery.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -39,7 +40,7 @@ public:
   QPushButton* btnSearch;
   QPushButton* btnOk;
   QPushButton* btnExit;
-  QFrame* RzPanel_Ghs;
+  TStatPartnerPicker* RzPanel_Ghs;
   TDataGrid* cxGridGhsView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;

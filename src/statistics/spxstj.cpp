@@ -11,6 +11,7 @@
 #include "print/prinsele.h"
 #include "statistics/spxstjfx.h"
 #include "statistics/statchart.h"
+#include "statistics/statquery.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -98,14 +99,6 @@ void SpxsCountFooter(TDataGrid* grid, const QString& field, const QString& prefi
   grid->columnByField(field)->summary().setPrefix(prefix);
 }
 
-QPushButton* SpxsButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ filter dialog
@@ -114,55 +107,28 @@ TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Spxstj_Cx"));
   setWindowTitle(QStringLiteral("过滤"));
   auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
-  comUser = new QComboBox(this);
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("客户名称："), this), 3, 0);
-  tKh = MakeStatSearchEdit(this);
-  tKh->setObjectName(QStringLiteral("tKh"));
-  grid->addWidget(tKh, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = SpxsButton(this, buttons, "确定(F5)", "btnOk");
-  btnExit = SpxsButton(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-
-  RzPanel_Kh = new QFrame(this);
-  RzPanel_Kh->setFrameShape(QFrame::Box);
-  RzPanel_Kh->setAutoFillBackground(true);
-  auto* pv = new QVBoxLayout(RzPanel_Kh);
-  cxGridKhView = new TDataGrid(RzPanel_Kh);
-  SetupGridColumns(cxGridKhView, {{"kh_sn", "客户编号", 80}, {"kh_name", "客户名称", 160}, {"kh_jm", "kh_jm", 40}});
-  cxGridKhView->columnByField(QStringLiteral("kh_jm"))->setVisible(false);
-  pv->addWidget(cxGridKhView);
-  auto* pb = new QHBoxLayout;
-  pb->addStretch();
-  btnOk2 = SpxsButton(RzPanel_Kh, pb, "确定", "btnOk2");
-  btnExit2 = SpxsButton(RzPanel_Kh, pb, "退出", "btnExit2");
-  pv->addLayout(pb);
-  RzPanel_Kh->hide();
+  const TStatQueryWidgets w = AddStatQueryRows(
+      this, v,
+      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+       {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")}, QStringLiteral("经 办 人："),
+       QStringLiteral("客户名称："), "tKh"});
+  comCk = w.comCk;
+  comDj = w.comDj;
+  comUser = w.comUser;
+  tKh = w.partner;
+  btnSearch = w.btnSearch;
+  AddStatQueryButtons(this, v, btnOk, btnExit);
+  RzPanel_Kh = new TStatPartnerPicker(this, "RzPanel_Kh", "cxGridKhView",
+                                      {{"kh_sn", "客户编号", 80}, {"kh_name", "客户名称", 160}, {"kh_jm", "kh_jm", 40}},
+                                      tKh, &TSessionState::PickedCustomerSn);
+  cxGridKhView = RzPanel_Kh->grid;
+  btnOk2 = RzPanel_Kh->btnOk2;
+  btnExit2 = RzPanel_Kh->btnExit2;
   resize(360, 200);
 
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tKh, &QLineEdit::textEdited, this, [this] { tKhChanged(); });
-  QObject::connect(btnOk2, &QPushButton::clicked, this, [this] { btnOk2Click(); });
-  QObject::connect(btnExit2, &QPushButton::clicked, RzPanel_Kh, &QWidget::hide);
-  cxGridKhView->onDoubleClick = [this](int) { btnOk2Click(); };
 }
 
 void TF_Spxstj_Cx::showEvent(QShowEvent* e) {
@@ -184,31 +150,11 @@ void TF_Spxstj_Cx::FormActivate() {
   FillGrid(cxGridKhView, std::move(q));
 }
 
-void TF_Spxstj_Cx::btnSearchClick() {
-  RzPanel_Kh->setGeometry(10, tKh->geometry().bottom() + 4, width() - 20, 220);
-  if (height() < RzPanel_Kh->geometry().bottom() + 10) resize(width(), RzPanel_Kh->geometry().bottom() + 10);
-  RzPanel_Kh->show();
-  RzPanel_Kh->raise();
-}
+void TF_Spxstj_Cx::btnSearchClick() { RzPanel_Kh->showUnderField(); }
 
-void TF_Spxstj_Cx::tKhChanged() {
-  btnSearchClick();
-  const QString typed = tKh->text().trimmed();
-  cxGridKhView->setFilter([this, typed](int row) {
-    if (typed.isEmpty()) return true;
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn"})
-      if (cxGridKhView->value(row, cxGridKhView->fieldIndex(QLatin1String(f))).toString().contains(typed, Qt::CaseInsensitive))
-        return true;
-    return false;
-  });
-}
+void TF_Spxstj_Cx::tKhChanged() { RzPanel_Kh->filterByField(); }
 
-void TF_Spxstj_Cx::btnOk2Click() {
-  if (cxGridKhView->currentRow() < 0) return;
-  tKh->setText(cxGridKhView->currentValue(QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = cxGridKhView->currentValue(QStringLiteral("kh_sn")).toString();
-  RzPanel_Kh->hide();
-}
+void TF_Spxstj_Cx::btnOk2Click() { RzPanel_Kh->pick(); }
 
 void TF_Spxstj_Cx::btnOkClick() {
   confirmed = true;
@@ -216,15 +162,9 @@ void TF_Spxstj_Cx::btnOkClick() {
 }
 
 void TF_Spxstj_Cx::keyPressEvent(QKeyEvent* e) {
+  if (RzPanel_Kh->handleKey(e->key())) return;
   if (e->key() == Qt::Key_F5) {
-    if (RzPanel_Kh->isVisible())
-      btnOk2Click();
-    else
-      btnOkClick();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape && RzPanel_Kh->isVisible()) {
-    RzPanel_Kh->hide();
+    btnOkClick();
     return;
   }
   QDialog::keyPressEvent(e);
@@ -244,12 +184,12 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   cxTab1 = new QWidget(cxPage);
   auto* t1 = new QVBoxLayout(cxTab1);
   auto* tools = new QHBoxLayout;
-  btn_Search1 = SpxsButton(cxTab1, tools, "过滤", "btn_Search1");
-  btn_ChaKan = SpxsButton(cxTab1, tools, "查看单据", "btn_ChaKan");
-  btn_Fx = SpxsButton(cxTab1, tools, "单品分析", "btn_Fx");
-  btn_Export = SpxsButton(cxTab1, tools, "导出", "btn_Export");
-  btn_Prin = SpxsButton(cxTab1, tools, "打印", "btn_Prin");
-  btn_Exit = SpxsButton(cxTab1, tools, "退出", "btn_Exit");
+  btn_Search1 = MakeStatButton(cxTab1, tools, "过滤", "btn_Search1");
+  btn_ChaKan = MakeStatButton(cxTab1, tools, "查看单据", "btn_ChaKan");
+  btn_Fx = MakeStatButton(cxTab1, tools, "单品分析", "btn_Fx");
+  btn_Export = MakeStatButton(cxTab1, tools, "导出", "btn_Export");
+  btn_Prin = MakeStatButton(cxTab1, tools, "打印", "btn_Prin");
+  btn_Exit = MakeStatButton(cxTab1, tools, "退出", "btn_Exit");
   tools->addStretch();
   t1->addLayout(tools);
 
@@ -277,7 +217,7 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
   tName->setFixedWidth(130);
   filters->addWidget(tName);
-  btnSearch1 = SpxsButton(cxTab1, filters, "查询(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(cxTab1, filters, "查询(F2)", "btnSearch1");
   filters->addStretch();
   t1->addLayout(filters);
 

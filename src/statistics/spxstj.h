@@ -8,6 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spxstjlogic.h"
+#include "statistics/statquery.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -47,7 +48,7 @@ public:
   QPushButton* btnSearch;
   QPushButton* btnOk;
   QPushButton* btnExit;
-  QFrame* RzPanel_Kh;
+  TStatPartnerPicker* RzPanel_Kh;
   TDataGrid* cxGridKhView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;

@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
+#include "statistics/statquery.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* YwycgButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
 
 TDataGrid* YwycgGrid(QWidget* parent, const char* name) {
   auto* g = new TDataGrid(parent);
@@ -118,52 +111,22 @@ TF_Ywycgtj_Cx::TF_Ywycgtj_Cx(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Ywycgtj_Cx"));
   setWindowTitle(QStringLiteral("查找"));
   auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  comCk->setObjectName(QStringLiteral("comCk"));
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->setObjectName(QStringLiteral("comDj"));
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("业 务 员："), this), 2, 0);
-  comUser = new QComboBox(this);
-  comUser->setObjectName(QStringLiteral("comUser"));
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("供 货 商："), this), 3, 0);
-  tGhs = MakeStatSearchEdit(this);
-  tGhs->setObjectName(QStringLiteral("tGhs"));
-  grid->addWidget(tGhs, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  TPartnerPanelOptions o;
-  o.searchField = false;
-  o.columns = {{"ghs_sn", "编号", 90}, {"ghs_name", "供货商名称", 180}};
-  RzPanel_Ghs = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this, o);
-  RzPanel_Ghs->btnOK->setText(QStringLiteral("确定"));
-  RzPanel_Ghs->btnExit->setText(QStringLiteral("退出"));
-  RzPanel_Ghs->hide();
-  v->addWidget(RzPanel_Ghs, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = YwycgButton(this, buttons, "确定(F5)", "btnOk");
-  btnExit = YwycgButton(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
+  const TStatQueryWidgets w = AddStatQueryRows(
+      this, v,
+      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+       {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")}, QStringLiteral("业 务 员："),
+       QStringLiteral("供 货 商："), "tGhs"});
+  comCk = w.comCk;
+  comDj = w.comDj;
+  comUser = w.comUser;
+  tGhs = w.partner;
+  btnSearch = w.btnSearch;
+  RzPanel_Ghs = AddStatPartnerPanel(this, v, TPartnerSearchPanel::Kind::Supplier,
+                                    {{"ghs_sn", "编号", 90}, {"ghs_name", "供货商名称", 180}}, tGhs, btnSearch,
+                                    &TSessionState::PickSupplierSn);
+  AddStatQueryButtons(this, v, btnOk, btnExit);
   resize(380, 200);
-
-  RzPanel_Ghs->onPicked = [this](const QString& sn, const QString& name) {
-    tGhs->setText(name);
-    Session().PickSupplierSn = sn;
-  };
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-  QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { RzPanel_Ghs->showAll(); });
-  QObject::connect(tGhs, &QLineEdit::textEdited, this, [this](const QString& t) { RzPanel_Ghs->showFiltered(t); });
 }
 
 void TF_Ywycgtj_Cx::showEvent(QShowEvent* e) {
@@ -205,11 +168,11 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
   resize(1280, 680);
   auto* v = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
-  btn_Search1 = YwycgButton(this, tools, "查找", "btn_Search1");
-  btn_ChaKan = YwycgButton(this, tools, "查看单据", "btn_ChaKan");
-  btn_Export = YwycgButton(this, tools, "导出", "btn_Export");
-  btn_Prin = YwycgButton(this, tools, "打印", "btn_Prin");
-  btn_Exit = YwycgButton(this, tools, "退出", "btn_Exit");
+  btn_Search1 = MakeStatButton(this, tools, "查找", "btn_Search1");
+  btn_ChaKan = MakeStatButton(this, tools, "查看单据", "btn_ChaKan");
+  btn_Export = MakeStatButton(this, tools, "导出", "btn_Export");
+  btn_Prin = MakeStatButton(this, tools, "打印", "btn_Prin");
+  btn_Exit = MakeStatButton(this, tools, "退出", "btn_Exit");
   tools->addStretch();
   v->addLayout(tools);
   auto* filters = new QHBoxLayout;
@@ -221,7 +184,7 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
   comUser->setObjectName(QStringLiteral("comUser"));
   comUser->setMinimumWidth(100);
   filters->addWidget(comUser);
-  btnSearch1 = YwycgButton(this, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(this, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   v->addLayout(filters);
 

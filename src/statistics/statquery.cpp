@@ -1,0 +1,144 @@
+#include "statistics/statquery.h"
+
+#include "platform/datagrid.h"
+#include "platform/widgets.h"
+#include "statistics/statwidgets.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoDefault(false);
+  lay->addWidget(b);
+  return b;
+}
+
+TStatQueryWidgets AddStatQueryRows(QDialog* dlg, QVBoxLayout* v, const TStatQueryRows& rows) {
+  TStatQueryWidgets w;
+  auto* grid = new QGridLayout;
+  int row = 0;
+  auto wide = [&](const QString& caption, QComboBox* box, const char* name) {
+    box->setObjectName(QLatin1String(name));
+    grid->addWidget(new QLabel(caption, dlg), row, 0);
+    grid->addWidget(box, row++, 1, 1, 2);
+  };
+  w.comCk = new TKeyedComboBox(dlg);
+  wide(rows.warehouseCaption, w.comCk, "comCk");
+  w.comDj = new QComboBox(dlg);
+  w.comDj->addItems(rows.docKinds);
+  wide(rows.docCaption, w.comDj, "comDj");
+  if (!rows.clerkCaption.isEmpty()) {
+    w.comUser = new QComboBox(dlg);
+    wide(rows.clerkCaption, w.comUser, "comUser");
+  }
+  grid->addWidget(new QLabel(rows.partnerCaption, dlg), row, 0);
+  w.partner = MakeStatSearchEdit(dlg);
+  w.partner->setObjectName(QLatin1String(rows.partnerName));
+  grid->addWidget(w.partner, row, 1);
+  w.btnSearch = new QPushButton(QStringLiteral("…"), dlg);
+  w.btnSearch->setObjectName(QStringLiteral("btnSearch"));
+  w.btnSearch->setAutoDefault(false);
+  w.btnSearch->setFixedWidth(28);
+  grid->addWidget(w.btnSearch, row, 2);
+  v->addLayout(grid);
+  return w;
+}
+
+void AddStatQueryButtons(QDialog* dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& exit) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  ok = MakeStatButton(dlg, buttons, "确定(F5)", "btnOk");
+  exit = MakeStatButton(dlg, buttons, "退出(Esc)", "btnExit");
+  v->addLayout(buttons);
+  QObject::connect(exit, &QPushButton::clicked, dlg, &QDialog::reject);
+}
+
+TPartnerSearchPanel* AddStatPartnerPanel(QDialog* dlg, QVBoxLayout* v, TPartnerSearchPanel::Kind kind,
+                                         QList<TColumnSpec> columns, QLineEdit* field, QPushButton* more,
+                                         QString TSessionState::*pickedSn) {
+  TPartnerPanelOptions o;
+  o.searchField = false;
+  o.columns = std::move(columns);
+  auto* panel = new TPartnerSearchPanel(kind, dlg, o);
+  panel->btnOK->setText(QStringLiteral("确定"));
+  panel->btnExit->setText(QStringLiteral("退出"));
+  panel->hide();
+  v->addWidget(panel, 1);
+  panel->onPicked = [field, pickedSn](const QString& sn, const QString& name) {
+    field->setText(name);
+    Session().*pickedSn = sn;
+  };
+  QObject::connect(more, &QPushButton::clicked, panel, [panel] { panel->showAll(); });
+  QObject::connect(field, &QLineEdit::textEdited, panel, [panel](const QString& t) { panel->showFiltered(t); });
+  return panel;
+}
+
+TStatPartnerPicker::TStatPartnerPicker(QDialog* dlg, const char* name, const char* gridName,
+                                       const QList<TColumnSpec>& columns, QLineEdit* field,
+                                       QString TSessionState::*pickedSn)
+    : QFrame(dlg), dlg_(dlg), field_(field), pickedSn_(pickedSn), columns_(columns) {
+  setObjectName(QLatin1String(name));
+  setFrameShape(QFrame::Box);
+  setAutoFillBackground(true);
+  auto* pv = new QVBoxLayout(this);
+  grid = new TDataGrid(this);
+  grid->setObjectName(QLatin1String(gridName));
+  SetupGridColumns(grid, columns_);
+  grid->columnByField(QLatin1String(columns_.at(2).field))->setVisible(false);
+  pv->addWidget(grid);
+  auto* pb = new QHBoxLayout;
+  pb->addStretch();
+  btnOk2 = MakeStatButton(this, pb, "确定", "btnOk2");
+  btnExit2 = MakeStatButton(this, pb, "退出", "btnExit2");
+  pv->addLayout(pb);
+  hide();
+  QObject::connect(btnOk2, &QPushButton::clicked, this, [this] { pick(); });
+  QObject::connect(btnExit2, &QPushButton::clicked, this, &QWidget::hide);
+  grid->onDoubleClick = [this](int) { pick(); };
+}
+
+void TStatPartnerPicker::showUnderField() {
+  setGeometry(10, field_->geometry().bottom() + 4, dlg_->width() - 20, 220);
+  if (dlg_->height() < geometry().bottom() + 10) dlg_->resize(dlg_->width(), geometry().bottom() + 10);
+  show();
+  raise();
+}
+
+void TStatPartnerPicker::filterByField() {
+  showUnderField();
+  const QString typed = field_->text().trimmed();
+  grid->setFilter([this, typed](int row) {
+    if (typed.isEmpty()) return true;
+    for (const TColumnSpec& c : columns_)
+      if (grid->value(row, grid->fieldIndex(QLatin1String(c.field))).toString().contains(typed, Qt::CaseInsensitive))
+        return true;
+    return false;
+  });
+}
+
+void TStatPartnerPicker::pick() {
+  if (grid->currentRow() < 0) return;
+  field_->setText(grid->currentValue(QLatin1String(columns_.at(1).field)).toString());
+  Session().*pickedSn_ = grid->currentValue(QLatin1String(columns_.at(0).field)).toString();
+  hide();
+}
+
+bool TStatPartnerPicker::handleKey(int key) {
+  if (!isVisible()) return false;
+  if (key == Qt::Key_F5) {
+    pick();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    hide();
+    return true;
+  }
+  return false;
+}
