@@ -68,21 +68,13 @@ void CountUnder(TDataGrid* grid, const QString& captionField, const QString& cap
 
 // ------------------------------------------------------------------ search dialog
 
-TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spcgtj_Cx"));
-  setWindowTitle(QStringLiteral("查找"));
-  auto* v = new QVBoxLayout(this);
-  const TStatQueryWidgets w = AddStatQueryRows(
-      this, v,
-      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
-       {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")}, QStringLiteral("经 办 人："),
-       QStringLiteral("供 货 商："), "tGhs"});
-  comCk = w.comCk;
-  comDj = w.comDj;
-  comUser = w.comUser;
-  tGhs = w.partner;
-  btnSearch = w.btnSearch;
-  AddStatQueryButtons(this, v, btnOk, btnExit);
+TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Spcgtj_Cx", QStringLiteral("查找"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")},
+                        QStringLiteral("经 办 人："), QStringLiteral("供 货 商："), "tGhs"}) {
+  tGhs = partner_;
+  addButtons();
   RzPanel_Ghs = new TStatPartnerPicker(this, "RzPanel_Ghs", "cxGridGhsView",
                                        {{"ghs_sn", "编号", 80}, {"ghs_name", "供货商名称", 160}, {"ghs_jm", "ghs_jm", 40}},
                                        tGhs, &TSessionState::PickSupplierSn);
@@ -91,15 +83,11 @@ TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
   btnExit2 = RzPanel_Ghs->btnExit2;
   resize(360, 200);
 
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tGhs, &QLineEdit::textEdited, this, [this] { tGhsChanged(); });
 }
 
-void TF_Spcgtj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Spcgtj_Cx::partnerKey(int key) { return RzPanel_Ghs->handleKey(key); }
 
 void TF_Spcgtj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -120,20 +108,6 @@ void TF_Spcgtj_Cx::btnSearchClick() { RzPanel_Ghs->showUnderField(); }
 void TF_Spcgtj_Cx::tGhsChanged() { RzPanel_Ghs->filterByField(); }
 
 void TF_Spcgtj_Cx::btnOk2Click() { RzPanel_Ghs->pick(); }
-
-void TF_Spcgtj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Spcgtj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Ghs->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
 
 // ------------------------------------------------------------------ the window
 

@@ -24,31 +24,22 @@ class TStatChart;
 void RegisterSpcgtjForms();
 
 // "查找": warehouse, document kind, handler and supplier (picked, or typed) for the next query.
-class TF_Spcgtj_Cx : public QDialog {
+class TF_Spcgtj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Spcgtj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
   void btnSearchClick();  // shows the supplier panel
   void tGhsChanged();     // filters the supplier panel by the typed text
   void btnOk2Click();     // takes the panel's current supplier
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tGhs;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TStatPartnerPicker* RzPanel_Ghs;
   TDataGrid* cxGridGhsView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
 class TF_Spcgtj : public QDialog {

@@ -103,21 +103,13 @@ void SpxsCountFooter(TDataGrid* grid, const QString& field, const QString& prefi
 
 // ------------------------------------------------------------------ filter dialog
 
-TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spxstj_Cx"));
-  setWindowTitle(QStringLiteral("过滤"));
-  auto* v = new QVBoxLayout(this);
-  const TStatQueryWidgets w = AddStatQueryRows(
-      this, v,
-      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
-       {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")}, QStringLiteral("经 办 人："),
-       QStringLiteral("客户名称："), "tKh"});
-  comCk = w.comCk;
-  comDj = w.comDj;
-  comUser = w.comUser;
-  tKh = w.partner;
-  btnSearch = w.btnSearch;
-  AddStatQueryButtons(this, v, btnOk, btnExit);
+TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Spxstj_Cx", QStringLiteral("过滤"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")},
+                        QStringLiteral("经 办 人："), QStringLiteral("客户名称："), "tKh"}) {
+  tKh = partner_;
+  addButtons();
   RzPanel_Kh = new TStatPartnerPicker(this, "RzPanel_Kh", "cxGridKhView",
                                       {{"kh_sn", "客户编号", 80}, {"kh_name", "客户名称", 160}, {"kh_jm", "kh_jm", 40}},
                                       tKh, &TSessionState::PickedCustomerSn);
@@ -126,15 +118,11 @@ TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner) : QDialog(owner) {
   btnExit2 = RzPanel_Kh->btnExit2;
   resize(360, 200);
 
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tKh, &QLineEdit::textEdited, this, [this] { tKhChanged(); });
 }
 
-void TF_Spxstj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Spxstj_Cx::partnerKey(int key) { return RzPanel_Kh->handleKey(key); }
 
 void TF_Spxstj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -155,20 +143,6 @@ void TF_Spxstj_Cx::btnSearchClick() { RzPanel_Kh->showUnderField(); }
 void TF_Spxstj_Cx::tKhChanged() { RzPanel_Kh->filterByField(); }
 
 void TF_Spxstj_Cx::btnOk2Click() { RzPanel_Kh->pick(); }
-
-void TF_Spxstj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Spxstj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Kh->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
 
 // ------------------------------------------------------------------ the window
 

@@ -32,31 +32,22 @@ void SpxsRunSingleItem(QWidget* owner, const QString& goodsName);
 void SpxsAnalyseItem(QWidget* owner, const QString& goodsSn, const QString& goodsName);
 
 // "过滤": warehouse, document kind, handler and customer of the first tab.
-class TF_Spxstj_Cx : public QDialog {
+class TF_Spxstj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Spxstj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
   void btnSearchClick();  // shows the customer panel
   void tKhChanged();      // filters the customer panel by the typed text
   void btnOk2Click();     // takes the panel's current customer
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tKh;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TStatPartnerPicker* RzPanel_Kh;
   TDataGrid* cxGridKhView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
 class TF_Spxstj : public QDialog {

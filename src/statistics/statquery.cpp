@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,44 +22,67 @@ QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, 
   return b;
 }
 
-TStatQueryWidgets AddStatQueryRows(QDialog* dlg, QVBoxLayout* v, const TStatQueryRows& rows) {
-  TStatQueryWidgets w;
+TStatQueryDialog::TStatQueryDialog(QWidget* owner, const char* name, const QString& title, const TStatQueryRows& rows)
+    : QDialog(owner) {
+  setObjectName(QLatin1String(name));
+  setWindowTitle(title);
+  layout_ = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   int row = 0;
-  auto wide = [&](const QString& caption, QComboBox* box, const char* name) {
-    box->setObjectName(QLatin1String(name));
-    grid->addWidget(new QLabel(caption, dlg), row, 0);
+  auto wide = [&](const QString& caption, QComboBox* box, const char* boxName) {
+    box->setObjectName(QLatin1String(boxName));
+    grid->addWidget(new QLabel(caption, this), row, 0);
     grid->addWidget(box, row++, 1, 1, 2);
   };
-  w.comCk = new TKeyedComboBox(dlg);
-  wide(rows.warehouseCaption, w.comCk, "comCk");
-  w.comDj = new QComboBox(dlg);
-  w.comDj->addItems(rows.docKinds);
-  wide(rows.docCaption, w.comDj, "comDj");
+  comCk = new TKeyedComboBox(this);
+  wide(rows.warehouseCaption, comCk, "comCk");
+  comDj = new QComboBox(this);
+  comDj->addItems(rows.docKinds);
+  wide(rows.docCaption, comDj, "comDj");
+  comUser = nullptr;
   if (!rows.clerkCaption.isEmpty()) {
-    w.comUser = new QComboBox(dlg);
-    wide(rows.clerkCaption, w.comUser, "comUser");
+    comUser = new QComboBox(this);
+    wide(rows.clerkCaption, comUser, "comUser");
   }
-  grid->addWidget(new QLabel(rows.partnerCaption, dlg), row, 0);
-  w.partner = MakeStatSearchEdit(dlg);
-  w.partner->setObjectName(QLatin1String(rows.partnerName));
-  grid->addWidget(w.partner, row, 1);
-  w.btnSearch = new QPushButton(QStringLiteral("…"), dlg);
-  w.btnSearch->setObjectName(QStringLiteral("btnSearch"));
-  w.btnSearch->setAutoDefault(false);
-  w.btnSearch->setFixedWidth(28);
-  grid->addWidget(w.btnSearch, row, 2);
-  v->addLayout(grid);
-  return w;
+  grid->addWidget(new QLabel(rows.partnerCaption, this), row, 0);
+  partner_ = MakeStatSearchEdit(this);
+  partner_->setObjectName(QLatin1String(rows.partnerName));
+  grid->addWidget(partner_, row, 1);
+  btnSearch = new QPushButton(QStringLiteral("…"), this);
+  btnSearch->setObjectName(QStringLiteral("btnSearch"));
+  btnSearch->setAutoDefault(false);
+  btnSearch->setFixedWidth(28);
+  grid->addWidget(btnSearch, row, 2);
+  layout_->addLayout(grid);
 }
 
-void AddStatQueryButtons(QDialog* dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& exit) {
+void TStatQueryDialog::addButtons() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  ok = MakeStatButton(dlg, buttons, "确定(F5)", "btnOk");
-  exit = MakeStatButton(dlg, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-  QObject::connect(exit, &QPushButton::clicked, dlg, &QDialog::reject);
+  btnOk = MakeStatButton(this, buttons, "确定(F5)", "btnOk");
+  btnExit = MakeStatButton(this, buttons, "退出(Esc)", "btnExit");
+  layout_->addLayout(buttons);
+  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TStatQueryDialog::btnOkClick() {
+  confirmed = true;
+  accept();
+}
+
+void TStatQueryDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
+}
+
+void TStatQueryDialog::keyPressEvent(QKeyEvent* e) {
+  if (partnerKey(e->key())) return;
+  if (e->key() == Qt::Key_F5) {
+    btnOkClick();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 TPartnerSearchPanel* AddStatPartnerPanel(QDialog* dlg, QVBoxLayout* v, TPartnerSearchPanel::Kind kind,

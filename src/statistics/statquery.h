@@ -3,6 +3,7 @@
 // warehouse, document kind, an optional clerk and the partner field with its "…" button; the
 // "确定(F5)" / "退出(Esc)" row; and the partner list that drops under the field (either the
 // document kit's TPartnerSearchPanel or a plain list of the partners kept by the dialog).
+#include <QDialog>
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -14,7 +15,6 @@
 
 class QBoxLayout;
 class QComboBox;
-class QDialog;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -33,18 +33,35 @@ struct TStatQueryRows {
   const char* partnerName;  // object name of the partner field
 };
 
-struct TStatQueryWidgets {
-  TKeyedComboBox* comCk = nullptr;
-  QComboBox* comDj = nullptr;
-  QComboBox* comUser = nullptr;  // null without a clerk row
-  QLineEdit* partner = nullptr;
-  QPushButton* btnSearch = nullptr;  // "…" beside the partner field
-};
+// A statistics query dialog: the rows in a grid in the order warehouse, document kind, clerk,
+// partner; the dialog's partner list; the "确定(F5)" (btnOk) / "退出(Esc)" (btnExit) row. "确定"
+// or F5 confirms and closes; while the partner list is shown it has the first turn at a key.
+// Every showing by the program (not by the window system) calls FormActivate.
+class TStatQueryDialog : public QDialog {
+public:
+  TStatQueryDialog(QWidget* owner, const char* name, const QString& title, const TStatQueryRows& rows);
+  virtual void FormActivate() = 0;
+  void btnOkClick();
 
-// The rows in a grid added to v, in the order warehouse, document kind, clerk, partner.
-TStatQueryWidgets AddStatQueryRows(QDialog* dlg, QVBoxLayout* v, const TStatQueryRows& rows);
-// "确定(F5)" (btnOk) and "退出(Esc)" (btnExit) on the right.
-void AddStatQueryButtons(QDialog* dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& exit);
+  TKeyedComboBox* comCk;
+  QComboBox* comDj;
+  QComboBox* comUser;  // null without a clerk row
+  QPushButton* btnSearch;  // "…" beside the partner field
+  QPushButton* btnOk = nullptr;
+  QPushButton* btnExit = nullptr;
+  bool confirmed = false;
+
+protected:
+  // The "确定" row, added by the dialog where it stands against its partner list.
+  void addButtons();
+  // The partner list's turn at a key: true when it took it.
+  virtual bool partnerKey(int key) = 0;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+  QVBoxLayout* layout_;
+  QLineEdit* partner_;
+};
 
 // The kit's partner panel under the field, hidden until "…" or typing opens it: "…" shows every
 // partner, typed text filters the list (only a picked partner filters the statistics), a pick

@@ -107,32 +107,20 @@ void YwycgGridSetup(TDataGrid* g, const QList<TColumnSpec>& cols, const char* co
 
 // ------------------------------------------------------------------ query dialog
 
-TF_Ywycgtj_Cx::TF_Ywycgtj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywycgtj_Cx"));
-  setWindowTitle(QStringLiteral("查找"));
-  auto* v = new QVBoxLayout(this);
-  const TStatQueryWidgets w = AddStatQueryRows(
-      this, v,
-      {QStringLiteral("仓        库："), QStringLiteral("单      据："),
-       {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")}, QStringLiteral("业 务 员："),
-       QStringLiteral("供 货 商："), "tGhs"});
-  comCk = w.comCk;
-  comDj = w.comDj;
-  comUser = w.comUser;
-  tGhs = w.partner;
-  btnSearch = w.btnSearch;
-  RzPanel_Ghs = AddStatPartnerPanel(this, v, TPartnerSearchPanel::Kind::Supplier,
+TF_Ywycgtj_Cx::TF_Ywycgtj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Ywycgtj_Cx", QStringLiteral("查找"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")},
+                        QStringLiteral("业 务 员："), QStringLiteral("供 货 商："), "tGhs"}) {
+  tGhs = partner_;
+  RzPanel_Ghs = AddStatPartnerPanel(this, layout_, TPartnerSearchPanel::Kind::Supplier,
                                     {{"ghs_sn", "编号", 90}, {"ghs_name", "供货商名称", 180}}, tGhs, btnSearch,
                                     &TSessionState::PickSupplierSn);
-  AddStatQueryButtons(this, v, btnOk, btnExit);
+  addButtons();
   resize(380, 200);
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
 }
 
-void TF_Ywycgtj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Ywycgtj_Cx::partnerKey(int key) { return RzPanel_Ghs->isVisible() && RzPanel_Ghs->handleKey(key); }
 
 void TF_Ywycgtj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -144,20 +132,6 @@ void TF_Ywycgtj_Cx::FormActivate() {
   RzPanel_Ghs->hide();
   tGhs->clear();
   tGhs->setFocus();
-}
-
-void TF_Ywycgtj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Ywycgtj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Ghs->isVisible() && RzPanel_Ghs->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 // ------------------------------------------------------------------ the window

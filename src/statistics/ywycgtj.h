@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
+#include "statistics/statquery.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywycgtjlogic.h"
 
@@ -20,25 +21,16 @@ class TKeyedComboBox;
 class TPartnerSearchPanel;
 
 // "查找": warehouse, document kind, handler and supplier.
-class TF_Ywycgtj_Cx : public QDialog {
+class TF_Ywycgtj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Ywycgtj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tGhs;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TPartnerSearchPanel* RzPanel_Ghs;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
 class TF_Ywycgtj : public QDialog {

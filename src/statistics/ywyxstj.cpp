@@ -132,32 +132,21 @@ bool YwyxsPreviewable(const QString& number) {
 
 // ------------------------------------------------------------------ query dialog
 
-TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywyxstj_Cx"));
-  setWindowTitle(QStringLiteral("查询"));
-  auto* v = new QVBoxLayout(this);
-  const TStatQueryWidgets w = AddStatQueryRows(
-      this, v,
-      {QStringLiteral("仓库名称："), QStringLiteral("单据类型："),
-       {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")}, QString(),
-       QStringLiteral("客户名称："), "tKh"});
-  comCk = w.comCk;
-  comDj = w.comDj;
-  tKh = w.partner;
-  btnSearch = w.btnSearch;
+TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Ywyxstj_Cx", QStringLiteral("查询"),
+                       {QStringLiteral("仓库名称："), QStringLiteral("单据类型："),
+                        {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")}, QString(),
+                        QStringLiteral("客户名称："), "tKh"}) {
+  tKh = partner_;
   // Typed text filters the list; only a picked customer filters the statistics.
-  RzPanel_Kh = AddStatPartnerPanel(this, v, TPartnerSearchPanel::Kind::Customer,
+  RzPanel_Kh = AddStatPartnerPanel(this, layout_, TPartnerSearchPanel::Kind::Customer,
                                    {{"kh_sn", "客户编号", 90}, {"kh_name", "客户名称", 180}}, tKh, btnSearch,
                                    &TSessionState::PickedCustomerSn);
-  AddStatQueryButtons(this, v, btnOk, btnExit);
+  addButtons();
   resize(380, 180);
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
 }
 
-void TF_Ywyxstj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Ywyxstj_Cx::partnerKey(int key) { return RzPanel_Kh->isVisible() && RzPanel_Kh->handleKey(key); }
 
 void TF_Ywyxstj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -167,20 +156,6 @@ void TF_Ywyxstj_Cx::FormActivate() {
   tKh->setFocus();
   RzPanel_Kh->hide();
   FillStatWarehouses(comCk);
-}
-
-void TF_Ywyxstj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Ywyxstj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Kh->isVisible() && RzPanel_Kh->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 // ------------------------------------------------------------------ the window

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
+#include "statistics/statquery.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywyxstjlogic.h"
 
@@ -27,25 +28,17 @@ class TPartnerSearchPanel;
 void RegisterYwytjForms();
 
 // "查询": warehouse, document kind and customer of the first tab.
-class TF_Ywyxstj_Cx : public QDialog {
+class TF_Ywyxstj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Ywyxstj_Cx(QWidget* owner = nullptr);
   // Every showing: the customer emptied, the warehouses read again; the kind stays.
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
   QLineEdit* tKh;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TPartnerSearchPanel* RzPanel_Kh;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
 class TF_Ywyxstj : public QDialog {
