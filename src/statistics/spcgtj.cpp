@@ -9,7 +9,7 @@
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
 #include "statistics/statchart.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -111,7 +111,7 @@ void TF_Spcgtj_Cx::btnOk2Click() { RzPanel_Ghs->pick(); }
 
 // ------------------------------------------------------------------ the window
 
-TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
+TF_Spcgtj::TF_Spcgtj(QWidget* owner) : TStatWindow(owner) {
   setObjectName(QStringLiteral("F_Spcgtj"));
   setWindowTitle(QStringLiteral("商品采购统计"));
   resize(1280, 680);
@@ -149,32 +149,11 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
 
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
-  auto grid = [&](const char* name, const char* caption) {
-    auto* g = new TDataGrid(cxPage);
-    g->setObjectName(QLatin1String(name));
-    cxPage->addTab(g, QString::fromUtf8(caption));
-    return g;
-  };
-  cxGrid1 = grid("cxGrid1", "商品采购明细表");
-  cxGrid2 = grid("cxGrid2", "商品采购汇总表");
-  cxGrid3 = grid("cxGrid3", "商品采购分类统计表");
-  auto* chartPage = new QWidget(cxPage);
-  auto* cv = new QVBoxLayout(chartPage);
-  auto* radios = new QHBoxLayout;
-  rZxt = new QRadioButton(QStringLiteral("柱状显示"), chartPage);
-  rZxt->setObjectName(QStringLiteral("rZxt"));
-  rZxt->setChecked(true);
-  rBzt = new QRadioButton(QStringLiteral("饼状显示"), chartPage);
-  rBzt->setObjectName(QStringLiteral("rBzt"));
-  radios->addWidget(rZxt);
-  radios->addWidget(rBzt);
-  radios->addStretch();
-  cv->addLayout(radios);
-  DBChart_Tjh = new TStatChart(chartPage);
-  DBChart_Tjh->setObjectName(QStringLiteral("DBChart_Tjh"));
-  cv->addWidget(DBChart_Tjh, 1);
-  cxPage->addTab(chartPage, QStringLiteral("商品采购额分类图表显示"));
-  cxGrid5 = grid("cxGrid5", "商品进货比价");
+  cxGrid1 = AddStatGridTab(cxPage, "cxGrid1", "商品采购明细表");
+  cxGrid2 = AddStatGridTab(cxPage, "cxGrid2", "商品采购汇总表");
+  cxGrid3 = AddStatGridTab(cxPage, "cxGrid3", "商品采购分类统计表");
+  AddStatChartTab(cxPage, QStringLiteral("商品采购额分类图表显示"), rZxt, rBzt, DBChart_Tjh, [this] { setChartValue(); });
+  cxGrid5 = AddStatGridTab(cxPage, "cxGrid5", "商品进货比价");
   v->addWidget(cxPage, 1);
   setupGrids();
 
@@ -193,16 +172,9 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   QObject::connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   QObject::connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
   QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] { btnSearch1Click(); });
-  QObject::connect(rZxt, &QRadioButton::clicked, this, [this] { setChartValue(); });
-  QObject::connect(rBzt, &QRadioButton::clicked, this, [this] { setChartValue(); });
   cxGrid1->onDoubleClick = [this](int) { btn_ChaKanClick(); };
-  for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3})
-    g->onContextMenu = [this](QMenu& menu, int) {
-      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btn_ExportClick(); });
-    };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  AddStatExportMenu(this, {cxGrid1, cxGrid2, cxGrid3}, [this] { btn_ExportClick(); });
+  AddStatShortcut(this, Qt::Key_F2, [this] { btnSearch1Click(); });
 }
 
 void TF_Spcgtj::setupGrids() {
@@ -242,23 +214,8 @@ void TF_Spcgtj::setupGrids() {
   btn_Prin->setEnabled(Session().CanSeeCostPrice);
 }
 
-void TF_Spcgtj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Spcgtj::closeQueries() {
   for (TQuery* q : {&Q_GList10, &Q_GHZ, &Q_GHZ2, &Q_Cwbb5}) q->close();
-}
-
-void TF_Spcgtj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Spcgtj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 bool TF_Spcgtj::eventFilter(QObject* watched, QEvent* event) {

@@ -8,7 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spcgtjlogic.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -42,13 +42,13 @@ protected:
   bool partnerKey(int key) override;
 };
 
-class TF_Spcgtj : public QDialog {
+class TF_Spcgtj : public TStatWindow {
 public:
   explicit TF_Spcgtj(QWidget* owner = nullptr);
 
   // Every showing: conditions cleared, the current month, the first tab, rights applied, one
   // query.
-  void FormActivate();
+  void FormActivate() override;
   // The query of the tab shown; the search dialog's conditions are spent by it.
   void btnSearch1Click();
   void btn_Search1Click();  // "高级查找", on the first two tabs only
@@ -87,14 +87,11 @@ public:
   TSpcgFilter search;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
   TF_Spcgtj_Cx* searchDlg_ = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "print/prinsele.h"
 #include "statistics/spxstjfx.h"
 #include "statistics/statchart.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -146,7 +146,7 @@ void TF_Spxstj_Cx::btnOk2Click() { RzPanel_Kh->pick(); }
 
 // ------------------------------------------------------------------ the window
 
-TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
+TF_Spxstj::TF_Spxstj(QWidget* owner) : TStatWindow(owner) {
   setObjectName(QStringLiteral("F_Spxstj"));
   setWindowTitle(QStringLiteral("商品销售统计"));
   resize(1280, 680);
@@ -197,31 +197,10 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
 
   cxPage2 = new QTabWidget(cxTab1);
   cxPage2->setObjectName(QStringLiteral("cxPage2"));
-  auto grid = [&](const char* name, const char* caption) {
-    auto* g = new TDataGrid(cxPage2);
-    g->setObjectName(QLatin1String(name));
-    cxPage2->addTab(g, QString::fromUtf8(caption));
-    return g;
-  };
-  cxGrid1 = grid("cxGrid1", "销售商品明细表");
-  cxGrid2 = grid("cxGrid2", "销售商品汇总表");
-  cxGrid3 = grid("cxGrid3", "销售商品分类统计表");
-  auto* chartPage = new QWidget(cxPage2);
-  auto* cv = new QVBoxLayout(chartPage);
-  auto* radios = new QHBoxLayout;
-  rZxt = new QRadioButton(QStringLiteral("柱状显示"), chartPage);
-  rZxt->setObjectName(QStringLiteral("rZxt"));
-  rZxt->setChecked(true);
-  rBzt = new QRadioButton(QStringLiteral("饼状显示"), chartPage);
-  rBzt->setObjectName(QStringLiteral("rBzt"));
-  radios->addWidget(rZxt);
-  radios->addWidget(rBzt);
-  radios->addStretch();
-  cv->addLayout(radios);
-  DBChart_Tjh = new TStatChart(chartPage);
-  DBChart_Tjh->setObjectName(QStringLiteral("DBChart_Tjh"));
-  cv->addWidget(DBChart_Tjh, 1);
-  cxPage2->addTab(chartPage, QStringLiteral("分类销售额图表显示"));
+  cxGrid1 = AddStatGridTab(cxPage2, "cxGrid1", "销售商品明细表");
+  cxGrid2 = AddStatGridTab(cxPage2, "cxGrid2", "销售商品汇总表");
+  cxGrid3 = AddStatGridTab(cxPage2, "cxGrid3", "销售商品分类统计表");
+  AddStatChartTab(cxPage2, QStringLiteral("分类销售额图表显示"), rZxt, rBzt, DBChart_Tjh, [this] { setChartValue(); });
   t1->addWidget(cxPage2, 1);
   cxPage->addTab(cxTab1, QStringLiteral("商品销售统计表"));
 
@@ -264,8 +243,6 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   QObject::connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
   QObject::connect(comCk, &QComboBox::currentIndexChanged, this, [this] { btnSearch1Click(); });
   QObject::connect(cxPage2, &QTabWidget::currentChanged, this, [this] { btnSearch1Click(); });
-  QObject::connect(rZxt, &QRadioButton::clicked, this, [this] { setChartValue(); });
-  QObject::connect(rBzt, &QRadioButton::clicked, this, [this] { setChartValue(); });
   for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3}) g->onDoubleClick = [this](int) { btn_FxClick(); };
   for (TDataGrid* g : {cxGrid1, cxGrid2})
     g->onContextMenu = [this](QMenu& menu, int) {
@@ -273,18 +250,14 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
       menu.addAction(QStringLiteral("查看单据(&Z)"), this, [this] { btn_ChaKanClick(); });
       menu.addAction(QStringLiteral("导出Excel(&E)"), this, [this] { btn_ExportClick(); });
     };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F2, [this] {
     if (shownPicker()) return;  // the picker first
     if (TSpxsPartnerTab* t = partnerTab())
       t->search();
     else
       btnSearch1Click();
   });
-  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  f5->setContext(Qt::WindowShortcut);
-  QObject::connect(f5, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F5, [this] {
     if (TSpxsPartnerPicker* p = shownPicker()) p->pick();
   });
 }
@@ -338,11 +311,6 @@ void TF_Spxstj::setupGrids() {
   tab3->setupGrids();
 }
 
-void TF_Spxstj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Spxstj::closeQueries() {
   Q_Sptj1.close();
   Q_Sptj2.close();
@@ -350,16 +318,6 @@ void TF_Spxstj::closeQueries() {
   for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice,
                     &Q_Ghsxx(), &Q_Khxx()})
     q->close();
-}
-
-void TF_Spxstj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Spxstj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 bool TF_Spxstj::eventFilter(QObject* watched, QEvent* event) {

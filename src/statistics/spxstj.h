@@ -8,7 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spxstjlogic.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -50,13 +50,13 @@ protected:
   bool partnerKey(int key) override;
 };
 
-class TF_Spxstj : public QDialog {
+class TF_Spxstj : public TStatWindow {
 public:
   explicit TF_Spxstj(QWidget* owner = nullptr);
 
   // Every showing: conditions cleared, the current month, the detail page, rights applied,
   // one search.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();
   void btn_Search1Click();  // filter dialog
   void btn_ChaKanClick();
@@ -109,9 +109,6 @@ public:
   QString handler;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -119,7 +116,7 @@ protected:
 private:
   void showClasses(QLineEdit* box);
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
   TF_Spxstj_Cx* filterDlg_ = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -136,7 +136,7 @@ void TF_Ywycgtj_Cx::FormActivate() {
 
 // ------------------------------------------------------------------ the window
 
-TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
+TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : TStatWindow(owner) {
   setObjectName(QStringLiteral("F_Ywycgtj"));
   setWindowTitle(QStringLiteral("业务员采购统计"));
   resize(1280, 680);
@@ -184,13 +184,8 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
   QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] { cxPageChange(); });
   cxGrid1->onCurrentRowChanged = [this](int) { setYwyDetailList(); };
   for (TDataGrid* g : {cxGrid1, cxGrid2}) g->onDoubleClick = [this](int) { btn_ChaKanClick(); };
-  for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3})
-    g->onContextMenu = [this](QMenu& menu, int) {
-      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btn_ExportClick(); });
-    };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  AddStatExportMenu(this, {cxGrid1, cxGrid2, cxGrid3}, [this] { btn_ExportClick(); });
+  AddStatShortcut(this, Qt::Key_F2, [this] { btnSearch1Click(); });
 }
 
 void TF_Ywycgtj::setupGrids() {
@@ -200,23 +195,8 @@ void TF_Ywycgtj::setupGrids() {
   YwycgGridSetup(cxGrid3, YwycgGoodsColumns(), "g_sn", QStringLiteral("品种合计："));
 }
 
-void TF_Ywycgtj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Ywycgtj::closeQueries() {
   for (TQuery* q : {&Q_Ywytj, &Q_Ywytj1, &Q_Ywytj2, &Q_GHZ}) q->close();
-}
-
-void TF_Ywycgtj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Ywycgtj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 void TF_Ywycgtj::FormActivate() {

@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywycgtjlogic.h"
 
@@ -33,13 +33,13 @@ protected:
   bool partnerKey(int key) override;
 };
 
-class TF_Ywycgtj : public QDialog {
+class TF_Ywycgtj : public TStatWindow {
 public:
   explicit TF_Ywycgtj(QWidget* owner = nullptr);
 
   // Every showing: the current month, the handler of DialogArgument (or the first), the
   // document list searched once, columns and print set by the cost-price right.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();
   void btn_Search1Click();  // "查找": the query dialog
   void btn_ChaKanClick();
@@ -67,13 +67,8 @@ public:
   TDataGrid* cxGrid3;
   TQuery Q_Ywytj, Q_Ywytj1, Q_Ywytj2, Q_GHZ;
 
-protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
 };

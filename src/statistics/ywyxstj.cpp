@@ -12,7 +12,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "statistics/posxstc.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 #include "statistics/ywycgtj.h"
 #include "statistics/ywytclogic.h"
 
@@ -160,7 +160,7 @@ void TF_Ywyxstj_Cx::FormActivate() {
 
 // ------------------------------------------------------------------ the window
 
-TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
+TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : TStatWindow(owner) {
   setObjectName(QStringLiteral("F_Ywyxstj"));
   setWindowTitle(QStringLiteral("业务员销售统计"));
   resize(1280, 680);
@@ -229,9 +229,7 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
   cxGrid21->onContextMenu = [this](QMenu& menu, int) {
     menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btnRExcelClick(); });
   };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F2, [this] {
     if (cxPage->currentWidget() == cxTab2)
       btnSearch2Click();
     else
@@ -384,23 +382,8 @@ void TF_Ywyxstj::setupGrids() {
   YwyxsGridSetup(cxGrid3, YwyxsLedgerColumns(true), "gl_djh");
 }
 
-void TF_Ywyxstj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Ywyxstj::closeQueries() {
   for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4, &Q_Xstj5, &Q_Ckjth1}) q->close();
-}
-
-void TF_Ywyxstj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Ywyxstj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 void TF_Ywyxstj::FormActivate() {

@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywyxstjlogic.h"
 
@@ -41,13 +41,13 @@ protected:
   bool partnerKey(int key) override;
 };
 
-class TF_Ywyxstj : public QDialog {
+class TF_Ywyxstj : public TStatWindow {
 public:
   explicit TF_Ywyxstj(QWidget* owner = nullptr);
 
   // Every showing: customer emptied, the current month, the salesman of DialogArgument (or the
   // first), the document list searched once, columns and print set by the operator's rights.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();   // "统计(F2)": the query of the sub-tab on display
   void btn_Search1Click();  // "查询": the query dialog
   void btn_ChaKanClick();
@@ -107,14 +107,9 @@ public:
   TQuery Q_Xstj5;
   TQuery Q_Ckjth1;
 
-protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   void buildTab2();
   TStatQuiet quiet_;
   TF_Ywyxstj_Cx* queryDlg_ = nullptr;

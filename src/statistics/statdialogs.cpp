@@ -1,10 +1,16 @@
-#include "statistics/statquery.h"
+#include "statistics/statdialogs.h"
 
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
+#include "statistics/statchart.h"
 #include "statistics/statwidgets.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -20,6 +26,62 @@ QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, 
   b->setAutoDefault(false);
   lay->addWidget(b);
   return b;
+}
+
+void TStatWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormActivate();
+}
+
+void TStatWindow::closeEvent(QCloseEvent* e) {
+  closeQueries();
+  QDialog::closeEvent(e);
+}
+
+void TStatWindow::reject() {
+  closeQueries();
+  QDialog::reject();
+}
+
+TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* caption) {
+  auto* g = new TDataGrid(tabs);
+  g->setObjectName(QLatin1String(name));
+  tabs->addTab(g, QString::fromUtf8(caption));
+  return g;
+}
+
+void AddStatChartTab(QTabWidget* tabs, const QString& caption, QRadioButton*& bars, QRadioButton*& pie,
+                     TStatChart*& chart, std::function<void()> redraw) {
+  auto* page = new QWidget(tabs);
+  auto* cv = new QVBoxLayout(page);
+  auto* radios = new QHBoxLayout;
+  bars = new QRadioButton(QStringLiteral("柱状显示"), page);
+  bars->setObjectName(QStringLiteral("rZxt"));
+  bars->setChecked(true);
+  pie = new QRadioButton(QStringLiteral("饼状显示"), page);
+  pie->setObjectName(QStringLiteral("rBzt"));
+  radios->addWidget(bars);
+  radios->addWidget(pie);
+  radios->addStretch();
+  cv->addLayout(radios);
+  chart = new TStatChart(page);
+  chart->setObjectName(QStringLiteral("DBChart_Tjh"));
+  cv->addWidget(chart, 1);
+  tabs->addTab(page, caption);
+  for (QRadioButton* r : {bars, pie}) QObject::connect(r, &QRadioButton::clicked, page, [redraw] { redraw(); });
+}
+
+void AddStatShortcut(QWidget* window, Qt::Key key, std::function<void()> run) {
+  auto* s = new QShortcut(QKeySequence(key), window);
+  s->setContext(Qt::WindowShortcut);
+  QObject::connect(s, &QShortcut::activated, window, [run] { run(); });
+}
+
+void AddStatExportMenu(QWidget* window, std::initializer_list<TDataGrid*> grids, std::function<void()> run) {
+  for (TDataGrid* g : grids)
+    g->onContextMenu = [window, run](QMenu& menu, int) {
+      menu.addAction(QStringLiteral("导出为Excel(&E)"), window, [run] { run(); });
+    };
 }
 
 TStatQueryDialog::TStatQueryDialog(QWidget* owner, const char* name, const QString& title, const TStatQueryRows& rows)

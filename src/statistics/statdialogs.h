@@ -1,8 +1,16 @@
 #pragma once
-// The pieces every statistics query dialog ("查找", "查询", "过滤") is built from: the rows of
-// warehouse, document kind, an optional clerk and the partner field with its "…" button; the
-// "确定(F5)" / "退出(Esc)" row; and the partner list that drops under the field (either the
-// document kit's TPartnerSearchPanel or a plain list of the partners kept by the dialog).
+// The dialog half of the statistics kit.
+//
+//   window   TStatWindow         activation on showing, its queries closed on closing
+//   tabs     AddStatGridTab, AddStatChartTab  a list or a chart with "柱状显示" / "饼状显示"
+//   keys     AddStatShortcut, AddStatExportMenu  F2 and the lists' "导出为Excel(&E)"
+//   query    TStatQueryDialog    the "查找" / "查询" / "过滤" dialogs: warehouse, document kind,
+//                                an optional clerk and the partner field with its "…" button,
+//                                then "确定(F5)" / "退出(Esc)"
+//   partner  AddStatPartnerPanel, TStatPartnerPicker  the partner list under the field (the
+//                                document kit's panel, or a plain list filled by the dialog)
+#include <functional>
+
 #include <QDialog>
 #include <QFrame>
 #include <QList>
@@ -14,6 +22,9 @@
 #include "document/partnerpanel.h"
 
 class QBoxLayout;
+class QRadioButton;
+class QTabWidget;
+class TStatChart;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +34,31 @@ class TKeyedComboBox;
 
 // A push button that is never the dialog's default, added to the layout.
 QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name);
+
+// A statistics window: every showing by the program (not by the window system) activates it;
+// closing it by the frame, "退出" or Esc closes its queries.
+class TStatWindow : public QDialog {
+public:
+  explicit TStatWindow(QWidget* owner) : QDialog(owner) {}
+  virtual void FormActivate() = 0;
+
+protected:
+  virtual void closeQueries() = 0;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+};
+
+// A list as a page of the tabs.
+TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* caption);
+// The chart page: "柱状显示" (rZxt, chosen) and "饼状显示" (rBzt) over the chart (DBChart_Tjh);
+// a click on either calls redraw.
+void AddStatChartTab(QTabWidget* tabs, const QString& caption, QRadioButton*& bars, QRadioButton*& pie,
+                     TStatChart*& chart, std::function<void()> redraw);
+// A key of the whole window.
+void AddStatShortcut(QWidget* window, Qt::Key key, std::function<void()> run);
+// "导出为Excel(&E)" in the lists' context menus.
+void AddStatExportMenu(QWidget* window, std::initializer_list<TDataGrid*> grids, std::function<void()> run);
 
 struct TStatQueryRows {
   QString warehouseCaption;
