@@ -112,18 +112,13 @@ void TF_Spcgtj_Cx::btnOk2Click() { RzPanel_Ghs->pick(); }
 // ------------------------------------------------------------------ the window
 
 TF_Spcgtj::TF_Spcgtj(QWidget* owner) : TStatWindow(owner) {
-  setObjectName(QStringLiteral("F_Spcgtj"));
-  setWindowTitle(QStringLiteral("商品采购统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = MakeStatButton(this, tools, "高级查找", "btn_Search1");
-  btn_ChaKan = MakeStatButton(this, tools, "查看单据", "btn_ChaKan");
-  btn_Prin = MakeStatButton(this, tools, "打印", "btn_Prin");
-  btn_Export = MakeStatButton(this, tools, "导出", "btn_Export");
-  btn_Exit = MakeStatButton(this, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  v->addLayout(tools);
+  QVBoxLayout* v = StartStatWindow(this, "F_Spcgtj", QStringLiteral("商品采购统计"));
+  AddStatToolRow(this, v,
+                 {{btn_Search1, "高级查找", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period = new TStatPeriodBar(this, [this] { btnSearch1Click(); });

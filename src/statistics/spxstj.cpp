@@ -147,25 +147,20 @@ void TF_Spxstj_Cx::btnOk2Click() { RzPanel_Kh->pick(); }
 // ------------------------------------------------------------------ the window
 
 TF_Spxstj::TF_Spxstj(QWidget* owner) : TStatWindow(owner) {
-  setObjectName(QStringLiteral("F_Spxstj"));
-  setWindowTitle(QStringLiteral("商品销售统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
+  QVBoxLayout* v = StartStatWindow(this, "F_Spxstj", QStringLiteral("商品销售统计"));
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
   v->addWidget(cxPage);
 
   cxTab1 = new QWidget(cxPage);
   auto* t1 = new QVBoxLayout(cxTab1);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = MakeStatButton(cxTab1, tools, "过滤", "btn_Search1");
-  btn_ChaKan = MakeStatButton(cxTab1, tools, "查看单据", "btn_ChaKan");
-  btn_Fx = MakeStatButton(cxTab1, tools, "单品分析", "btn_Fx");
-  btn_Export = MakeStatButton(cxTab1, tools, "导出", "btn_Export");
-  btn_Prin = MakeStatButton(cxTab1, tools, "打印", "btn_Prin");
-  btn_Exit = MakeStatButton(cxTab1, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  t1->addLayout(tools);
+  AddStatToolRow(cxTab1, t1,
+                 {{btn_Search1, "过滤", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Fx, "单品分析", "btn_Fx"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period1 = new TStatPeriodBar(cxTab1, [this] { btnSearch1Click(); });

@@ -43,6 +43,21 @@ void TStatWindow::reject() {
   QDialog::reject();
 }
 
+QVBoxLayout* StartStatWindow(QDialog* window, const char* name, const QString& title) {
+  window->setObjectName(QLatin1String(name));
+  window->setWindowTitle(title);
+  window->resize(1280, 680);
+  return new QVBoxLayout(window);
+}
+
+QHBoxLayout* AddStatToolRow(QWidget* parent, QBoxLayout* into, std::initializer_list<TStatTool> tools) {
+  auto* row = new QHBoxLayout;
+  for (const TStatTool& t : tools) t.button = MakeStatButton(parent, row, t.text, t.name);
+  row->addStretch();
+  into->addLayout(row);
+  return row;
+}
+
 TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* caption) {
   auto* g = new TDataGrid(tabs);
   g->setObjectName(QLatin1String(name));

@@ -22,6 +22,7 @@
 #include "document/partnerpanel.h"
 
 class QBoxLayout;
+class QHBoxLayout;
 class QRadioButton;
 class QTabWidget;
 class TStatChart;
@@ -48,6 +49,16 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
 };
+
+// The start of a statistics window: its object name, caption, the usual size and its layout.
+QVBoxLayout* StartStatWindow(QDialog* window, const char* name, const QString& title);
+// The command row: the buttons left to right, then a stretch, added to into.
+struct TStatTool {
+  QPushButton*& button;
+  const char* text;
+  const char* name;
+};
+QHBoxLayout* AddStatToolRow(QWidget* parent, QBoxLayout* into, std::initializer_list<TStatTool> tools);
 
 // A list as a page of the tabs.
 TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* caption);

@@ -137,18 +137,13 @@ void TF_Ywycgtj_Cx::FormActivate() {
 // ------------------------------------------------------------------ the window
 
 TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : TStatWindow(owner) {
-  setObjectName(QStringLiteral("F_Ywycgtj"));
-  setWindowTitle(QStringLiteral("业务员采购统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = MakeStatButton(this, tools, "查找", "btn_Search1");
-  btn_ChaKan = MakeStatButton(this, tools, "查看单据", "btn_ChaKan");
-  btn_Export = MakeStatButton(this, tools, "导出", "btn_Export");
-  btn_Prin = MakeStatButton(this, tools, "打印", "btn_Prin");
-  btn_Exit = MakeStatButton(this, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  v->addLayout(tools);
+  QVBoxLayout* v = StartStatWindow(this, "F_Ywycgtj", QStringLiteral("业务员采购统计"));
+  AddStatToolRow(this, v,
+                 {{btn_Search1, "查找", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
   auto* filters = new QHBoxLayout;
   period = new TStatPeriodBar(this, [this] { btnSearch1Click(); });
   period->setCaption(QStringLiteral("采购时间："));

@@ -161,24 +161,19 @@ void TF_Ywyxstj_Cx::FormActivate() {
 // ------------------------------------------------------------------ the window
 
 TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : TStatWindow(owner) {
-  setObjectName(QStringLiteral("F_Ywyxstj"));
-  setWindowTitle(QStringLiteral("业务员销售统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
+  QVBoxLayout* v = StartStatWindow(this, "F_Ywyxstj", QStringLiteral("业务员销售统计"));
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
   v->addWidget(cxPage);
 
   cxTab1 = new QWidget(cxPage);
   auto* t1 = new QVBoxLayout(cxTab1);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = MakeStatButton(cxTab1, tools, "查询", "btn_Search1");
-  btn_ChaKan = MakeStatButton(cxTab1, tools, "查看单据", "btn_ChaKan");
-  btn_Export = MakeStatButton(cxTab1, tools, "导出", "btn_Export");
-  btn_Prin = MakeStatButton(cxTab1, tools, "打印", "btn_Prin");
-  btn_Exit = MakeStatButton(cxTab1, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  t1->addLayout(tools);
+  AddStatToolRow(cxTab1, t1,
+                 {{btn_Search1, "查询", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period1 = new TStatPeriodBar(cxTab1, [this] { btnSearch1Click(); });
@@ -240,16 +235,14 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : TStatWindow(owner) {
 void TF_Ywyxstj::buildTab2() {
   cxTab2 = new QWidget(cxPage);
   auto* t2 = new QVBoxLayout(cxTab2);
-  auto* tools = new QHBoxLayout;
-  btn_Chakan2 = MakeStatButton(cxTab2, tools, "查看单据", "btn_Chakan2");
-  btn_Export2 = MakeStatButton(cxTab2, tools, "导出", "btn_Export2");
-  btn_Prin2 = MakeStatButton(cxTab2, tools, "打印", "btn_Prin2");
-  btn_Exit2 = MakeStatButton(cxTab2, tools, "退出", "btn_Exit2");
+  QHBoxLayout* tools = AddStatToolRow(cxTab2, t2,
+                                      {{btn_Chakan2, "查看单据", "btn_Chakan2"},
+                                       {btn_Export2, "导出", "btn_Export2"},
+                                       {btn_Prin2, "打印", "btn_Prin2"},
+                                       {btn_Exit2, "退出", "btn_Exit2"}});
   chkZp = new QCheckBox(QStringLiteral("赠品不参与提成"), cxTab2);
   chkZp->setObjectName(QStringLiteral("chkZp"));
-  tools->addWidget(chkZp);
-  tools->addStretch();
-  t2->addLayout(tools);
+  tools->insertWidget(tools->count() - 1, chkZp);  // before the stretch
   auto* filters = new QHBoxLayout;
   period2 = new TStatPeriodBar(cxTab2, [this] { btnSearch2Click(); });
   period2->tdate1->setObjectName(QStringLiteral("tdate3"));
