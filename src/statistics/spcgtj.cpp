@@ -9,6 +9,7 @@
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
 #include "statistics/statchart.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,14 +29,6 @@ void RegisterSpcgtjForms() {
 }
 
 namespace spcgtjui {
-
-QPushButton* Button(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
 
 QList<TColumnSpec> DetailColumns() {
   using K = ColumnKind;
@@ -75,68 +68,26 @@ void CountUnder(TDataGrid* grid, const QString& captionField, const QString& cap
 
 // ------------------------------------------------------------------ search dialog
 
-TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spcgtj_Cx"));
-  setWindowTitle(QStringLiteral("查找"));
-  auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
-  comUser = new QComboBox(this);
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("供 货 商："), this), 3, 0);
-  tGhs = MakeStatSearchEdit(this);
-  tGhs->setObjectName(QStringLiteral("tGhs"));
-  grid->addWidget(tGhs, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setObjectName(QStringLiteral("btnSearch"));
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = spcgtjui::Button(this, buttons, "确定(F5)", "btnOk");
-  btnExit = spcgtjui::Button(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-
-  RzPanel_Ghs = new QFrame(this);
-  RzPanel_Ghs->setObjectName(QStringLiteral("RzPanel_Ghs"));
-  RzPanel_Ghs->setFrameShape(QFrame::Box);
-  RzPanel_Ghs->setAutoFillBackground(true);
-  auto* pv = new QVBoxLayout(RzPanel_Ghs);
-  cxGridGhsView = new TDataGrid(RzPanel_Ghs);
-  cxGridGhsView->setObjectName(QStringLiteral("cxGridGhsView"));
-  SetupGridColumns(cxGridGhsView, {{"ghs_sn", "编号", 80}, {"ghs_name", "供货商名称", 160}, {"ghs_jm", "ghs_jm", 40}});
-  cxGridGhsView->columnByField(QStringLiteral("ghs_jm"))->setVisible(false);
-  pv->addWidget(cxGridGhsView);
-  auto* pb = new QHBoxLayout;
-  pb->addStretch();
-  btnOk2 = spcgtjui::Button(RzPanel_Ghs, pb, "确定", "btnOk2");
-  btnExit2 = spcgtjui::Button(RzPanel_Ghs, pb, "退出", "btnExit2");
-  pv->addLayout(pb);
-  RzPanel_Ghs->hide();
+TF_Spcgtj_Cx::TF_Spcgtj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Spcgtj_Cx", QStringLiteral("查找"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")},
+                        QStringLiteral("经 办 人："), QStringLiteral("供 货 商："), "tGhs"}) {
+  tGhs = partner_;
+  addButtons();
+  RzPanel_Ghs = new TStatPartnerPicker(this, "RzPanel_Ghs", "cxGridGhsView",
+                                       {{"ghs_sn", "编号", 80}, {"ghs_name", "供货商名称", 160}, {"ghs_jm", "ghs_jm", 40}},
+                                       tGhs, &TSessionState::PickSupplierSn);
+  cxGridGhsView = RzPanel_Ghs->grid;
+  btnOk2 = RzPanel_Ghs->btnOk2;
+  btnExit2 = RzPanel_Ghs->btnExit2;
   resize(360, 200);
 
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tGhs, &QLineEdit::textEdited, this, [this] { tGhsChanged(); });
-  QObject::connect(btnOk2, &QPushButton::clicked, this, [this] { btnOk2Click(); });
-  QObject::connect(btnExit2, &QPushButton::clicked, RzPanel_Ghs, &QWidget::hide);
-  cxGridGhsView->onDoubleClick = [this](int) { btnOk2Click(); };
 }
 
-void TF_Spcgtj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Spcgtj_Cx::partnerKey(int key) { return RzPanel_Ghs->handleKey(key); }
 
 void TF_Spcgtj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -152,67 +103,22 @@ void TF_Spcgtj_Cx::FormActivate() {
   cxGridGhsView->setFilter({});
 }
 
-void TF_Spcgtj_Cx::btnSearchClick() {
-  RzPanel_Ghs->setGeometry(10, tGhs->geometry().bottom() + 4, width() - 20, 220);
-  if (height() < RzPanel_Ghs->geometry().bottom() + 10) resize(width(), RzPanel_Ghs->geometry().bottom() + 10);
-  RzPanel_Ghs->show();
-  RzPanel_Ghs->raise();
-}
+void TF_Spcgtj_Cx::btnSearchClick() { RzPanel_Ghs->showUnderField(); }
 
-void TF_Spcgtj_Cx::tGhsChanged() {
-  btnSearchClick();
-  const QString typed = tGhs->text().trimmed();
-  cxGridGhsView->setFilter([this, typed](int row) {
-    if (typed.isEmpty()) return true;
-    for (const char* f : {"ghs_name", "ghs_jm", "ghs_sn"})
-      if (cxGridGhsView->value(row, cxGridGhsView->fieldIndex(QLatin1String(f))).toString().contains(typed, Qt::CaseInsensitive))
-        return true;
-    return false;
-  });
-}
+void TF_Spcgtj_Cx::tGhsChanged() { RzPanel_Ghs->filterByField(); }
 
-void TF_Spcgtj_Cx::btnOk2Click() {
-  if (cxGridGhsView->currentRow() < 0) return;
-  tGhs->setText(cxGridGhsView->currentValue(QStringLiteral("ghs_name")).toString());
-  Session().PickSupplierSn = cxGridGhsView->currentValue(QStringLiteral("ghs_sn")).toString();
-  RzPanel_Ghs->hide();
-}
-
-void TF_Spcgtj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Spcgtj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) {
-    if (RzPanel_Ghs->isVisible())
-      btnOk2Click();
-    else
-      btnOkClick();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape && RzPanel_Ghs->isVisible()) {
-    RzPanel_Ghs->hide();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
+void TF_Spcgtj_Cx::btnOk2Click() { RzPanel_Ghs->pick(); }
 
 // ------------------------------------------------------------------ the window
 
-TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spcgtj"));
-  setWindowTitle(QStringLiteral("商品采购统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = spcgtjui::Button(this, tools, "高级查找", "btn_Search1");
-  btn_ChaKan = spcgtjui::Button(this, tools, "查看单据", "btn_ChaKan");
-  btn_Prin = spcgtjui::Button(this, tools, "打印", "btn_Prin");
-  btn_Export = spcgtjui::Button(this, tools, "导出", "btn_Export");
-  btn_Exit = spcgtjui::Button(this, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  v->addLayout(tools);
+TF_Spcgtj::TF_Spcgtj(QWidget* owner) : TStatWindow(owner) {
+  QVBoxLayout* v = StartStatWindow(this, "F_Spcgtj", QStringLiteral("商品采购统计"));
+  AddStatToolRow(this, v,
+                 {{btn_Search1, "高级查找", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period = new TStatPeriodBar(this, [this] { btnSearch1Click(); });
@@ -232,38 +138,17 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
   tName->setFixedWidth(130);
   filters->addWidget(tName);
-  btnSearch1 = spcgtjui::Button(this, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(this, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   v->addLayout(filters);
 
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
-  auto grid = [&](const char* name, const char* caption) {
-    auto* g = new TDataGrid(cxPage);
-    g->setObjectName(QLatin1String(name));
-    cxPage->addTab(g, QString::fromUtf8(caption));
-    return g;
-  };
-  cxGrid1 = grid("cxGrid1", "商品采购明细表");
-  cxGrid2 = grid("cxGrid2", "商品采购汇总表");
-  cxGrid3 = grid("cxGrid3", "商品采购分类统计表");
-  auto* chartPage = new QWidget(cxPage);
-  auto* cv = new QVBoxLayout(chartPage);
-  auto* radios = new QHBoxLayout;
-  rZxt = new QRadioButton(QStringLiteral("柱状显示"), chartPage);
-  rZxt->setObjectName(QStringLiteral("rZxt"));
-  rZxt->setChecked(true);
-  rBzt = new QRadioButton(QStringLiteral("饼状显示"), chartPage);
-  rBzt->setObjectName(QStringLiteral("rBzt"));
-  radios->addWidget(rZxt);
-  radios->addWidget(rBzt);
-  radios->addStretch();
-  cv->addLayout(radios);
-  DBChart_Tjh = new TStatChart(chartPage);
-  DBChart_Tjh->setObjectName(QStringLiteral("DBChart_Tjh"));
-  cv->addWidget(DBChart_Tjh, 1);
-  cxPage->addTab(chartPage, QStringLiteral("商品采购额分类图表显示"));
-  cxGrid5 = grid("cxGrid5", "商品进货比价");
+  cxGrid1 = AddStatGridTab(cxPage, "cxGrid1", "商品采购明细表");
+  cxGrid2 = AddStatGridTab(cxPage, "cxGrid2", "商品采购汇总表");
+  cxGrid3 = AddStatGridTab(cxPage, "cxGrid3", "商品采购分类统计表");
+  AddStatChartTab(cxPage, QStringLiteral("商品采购额分类图表显示"), rZxt, rBzt, DBChart_Tjh, [this] { setChartValue(); });
+  cxGrid5 = AddStatGridTab(cxPage, "cxGrid5", "商品进货比价");
   v->addWidget(cxPage, 1);
   setupGrids();
 
@@ -282,16 +167,9 @@ TF_Spcgtj::TF_Spcgtj(QWidget* owner) : QDialog(owner) {
   QObject::connect(btn_Export, &QPushButton::clicked, this, [this] { btn_ExportClick(); });
   QObject::connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
   QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] { btnSearch1Click(); });
-  QObject::connect(rZxt, &QRadioButton::clicked, this, [this] { setChartValue(); });
-  QObject::connect(rBzt, &QRadioButton::clicked, this, [this] { setChartValue(); });
   cxGrid1->onDoubleClick = [this](int) { btn_ChaKanClick(); };
-  for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3})
-    g->onContextMenu = [this](QMenu& menu, int) {
-      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btn_ExportClick(); });
-    };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  AddStatExportMenu(this, {cxGrid1, cxGrid2, cxGrid3}, [this] { btn_ExportClick(); });
+  AddStatShortcut(this, Qt::Key_F2, [this] { btnSearch1Click(); });
 }
 
 void TF_Spcgtj::setupGrids() {
@@ -331,23 +209,8 @@ void TF_Spcgtj::setupGrids() {
   btn_Prin->setEnabled(Session().CanSeeCostPrice);
 }
 
-void TF_Spcgtj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Spcgtj::closeQueries() {
   for (TQuery* q : {&Q_GList10, &Q_GHZ, &Q_GHZ2, &Q_Cwbb5}) q->close();
-}
-
-void TF_Spcgtj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Spcgtj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 bool TF_Spcgtj::eventFilter(QObject* watched, QEvent* event) {

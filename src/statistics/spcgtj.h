@@ -8,6 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spcgtjlogic.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -23,40 +24,31 @@ class TStatChart;
 void RegisterSpcgtjForms();
 
 // "查找": warehouse, document kind, handler and supplier (picked, or typed) for the next query.
-class TF_Spcgtj_Cx : public QDialog {
+class TF_Spcgtj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Spcgtj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
   void btnSearchClick();  // shows the supplier panel
   void tGhsChanged();     // filters the supplier panel by the typed text
   void btnOk2Click();     // takes the panel's current supplier
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tGhs;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
-  QFrame* RzPanel_Ghs;
+  TStatPartnerPicker* RzPanel_Ghs;
   TDataGrid* cxGridGhsView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
-class TF_Spcgtj : public QDialog {
+class TF_Spcgtj : public TStatWindow {
 public:
   explicit TF_Spcgtj(QWidget* owner = nullptr);
 
   // Every showing: conditions cleared, the current month, the first tab, rights applied, one
   // query.
-  void FormActivate();
+  void FormActivate() override;
   // The query of the tab shown; the search dialog's conditions are spent by it.
   void btnSearch1Click();
   void btn_Search1Click();  // "高级查找", on the first two tabs only
@@ -95,14 +87,11 @@ public:
   TSpcgFilter search;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
   TF_Spcgtj_Cx* searchDlg_ = nullptr;
 };

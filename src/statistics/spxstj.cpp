@@ -11,6 +11,7 @@
 #include "print/prinsele.h"
 #include "statistics/spxstjfx.h"
 #include "statistics/statchart.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -98,77 +99,30 @@ void SpxsCountFooter(TDataGrid* grid, const QString& field, const QString& prefi
   grid->columnByField(field)->summary().setPrefix(prefix);
 }
 
-QPushButton* SpxsButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ filter dialog
 
-TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spxstj_Cx"));
-  setWindowTitle(QStringLiteral("过滤"));
-  auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
-  comUser = new QComboBox(this);
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("客户名称："), this), 3, 0);
-  tKh = MakeStatSearchEdit(this);
-  tKh->setObjectName(QStringLiteral("tKh"));
-  grid->addWidget(tKh, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = SpxsButton(this, buttons, "确定(F5)", "btnOk");
-  btnExit = SpxsButton(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-
-  RzPanel_Kh = new QFrame(this);
-  RzPanel_Kh->setFrameShape(QFrame::Box);
-  RzPanel_Kh->setAutoFillBackground(true);
-  auto* pv = new QVBoxLayout(RzPanel_Kh);
-  cxGridKhView = new TDataGrid(RzPanel_Kh);
-  SetupGridColumns(cxGridKhView, {{"kh_sn", "客户编号", 80}, {"kh_name", "客户名称", 160}, {"kh_jm", "kh_jm", 40}});
-  cxGridKhView->columnByField(QStringLiteral("kh_jm"))->setVisible(false);
-  pv->addWidget(cxGridKhView);
-  auto* pb = new QHBoxLayout;
-  pb->addStretch();
-  btnOk2 = SpxsButton(RzPanel_Kh, pb, "确定", "btnOk2");
-  btnExit2 = SpxsButton(RzPanel_Kh, pb, "退出", "btnExit2");
-  pv->addLayout(pb);
-  RzPanel_Kh->hide();
+TF_Spxstj_Cx::TF_Spxstj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Spxstj_Cx", QStringLiteral("过滤"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")},
+                        QStringLiteral("经 办 人："), QStringLiteral("客户名称："), "tKh"}) {
+  tKh = partner_;
+  addButtons();
+  RzPanel_Kh = new TStatPartnerPicker(this, "RzPanel_Kh", "cxGridKhView",
+                                      {{"kh_sn", "客户编号", 80}, {"kh_name", "客户名称", 160}, {"kh_jm", "kh_jm", 40}},
+                                      tKh, &TSessionState::PickedCustomerSn);
+  cxGridKhView = RzPanel_Kh->grid;
+  btnOk2 = RzPanel_Kh->btnOk2;
+  btnExit2 = RzPanel_Kh->btnExit2;
   resize(360, 200);
 
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   QObject::connect(tKh, &QLineEdit::textEdited, this, [this] { tKhChanged(); });
-  QObject::connect(btnOk2, &QPushButton::clicked, this, [this] { btnOk2Click(); });
-  QObject::connect(btnExit2, &QPushButton::clicked, RzPanel_Kh, &QWidget::hide);
-  cxGridKhView->onDoubleClick = [this](int) { btnOk2Click(); };
 }
 
-void TF_Spxstj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Spxstj_Cx::partnerKey(int key) { return RzPanel_Kh->handleKey(key); }
 
 void TF_Spxstj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -184,74 +138,29 @@ void TF_Spxstj_Cx::FormActivate() {
   FillGrid(cxGridKhView, std::move(q));
 }
 
-void TF_Spxstj_Cx::btnSearchClick() {
-  RzPanel_Kh->setGeometry(10, tKh->geometry().bottom() + 4, width() - 20, 220);
-  if (height() < RzPanel_Kh->geometry().bottom() + 10) resize(width(), RzPanel_Kh->geometry().bottom() + 10);
-  RzPanel_Kh->show();
-  RzPanel_Kh->raise();
-}
+void TF_Spxstj_Cx::btnSearchClick() { RzPanel_Kh->showUnderField(); }
 
-void TF_Spxstj_Cx::tKhChanged() {
-  btnSearchClick();
-  const QString typed = tKh->text().trimmed();
-  cxGridKhView->setFilter([this, typed](int row) {
-    if (typed.isEmpty()) return true;
-    for (const char* f : {"kh_name", "kh_jm", "kh_sn"})
-      if (cxGridKhView->value(row, cxGridKhView->fieldIndex(QLatin1String(f))).toString().contains(typed, Qt::CaseInsensitive))
-        return true;
-    return false;
-  });
-}
+void TF_Spxstj_Cx::tKhChanged() { RzPanel_Kh->filterByField(); }
 
-void TF_Spxstj_Cx::btnOk2Click() {
-  if (cxGridKhView->currentRow() < 0) return;
-  tKh->setText(cxGridKhView->currentValue(QStringLiteral("kh_name")).toString());
-  Session().PickedCustomerSn = cxGridKhView->currentValue(QStringLiteral("kh_sn")).toString();
-  RzPanel_Kh->hide();
-}
-
-void TF_Spxstj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Spxstj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) {
-    if (RzPanel_Kh->isVisible())
-      btnOk2Click();
-    else
-      btnOkClick();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape && RzPanel_Kh->isVisible()) {
-    RzPanel_Kh->hide();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
+void TF_Spxstj_Cx::btnOk2Click() { RzPanel_Kh->pick(); }
 
 // ------------------------------------------------------------------ the window
 
-TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Spxstj"));
-  setWindowTitle(QStringLiteral("商品销售统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
+TF_Spxstj::TF_Spxstj(QWidget* owner) : TStatWindow(owner) {
+  QVBoxLayout* v = StartStatWindow(this, "F_Spxstj", QStringLiteral("商品销售统计"));
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
   v->addWidget(cxPage);
 
   cxTab1 = new QWidget(cxPage);
   auto* t1 = new QVBoxLayout(cxTab1);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = SpxsButton(cxTab1, tools, "过滤", "btn_Search1");
-  btn_ChaKan = SpxsButton(cxTab1, tools, "查看单据", "btn_ChaKan");
-  btn_Fx = SpxsButton(cxTab1, tools, "单品分析", "btn_Fx");
-  btn_Export = SpxsButton(cxTab1, tools, "导出", "btn_Export");
-  btn_Prin = SpxsButton(cxTab1, tools, "打印", "btn_Prin");
-  btn_Exit = SpxsButton(cxTab1, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  t1->addLayout(tools);
+  AddStatToolRow(cxTab1, t1,
+                 {{btn_Search1, "过滤", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Fx, "单品分析", "btn_Fx"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period1 = new TStatPeriodBar(cxTab1, [this] { btnSearch1Click(); });
@@ -277,37 +186,16 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   tName->setPlaceholderText(QStringLiteral("回车键开始查询"));
   tName->setFixedWidth(130);
   filters->addWidget(tName);
-  btnSearch1 = SpxsButton(cxTab1, filters, "查询(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(cxTab1, filters, "查询(F2)", "btnSearch1");
   filters->addStretch();
   t1->addLayout(filters);
 
   cxPage2 = new QTabWidget(cxTab1);
   cxPage2->setObjectName(QStringLiteral("cxPage2"));
-  auto grid = [&](const char* name, const char* caption) {
-    auto* g = new TDataGrid(cxPage2);
-    g->setObjectName(QLatin1String(name));
-    cxPage2->addTab(g, QString::fromUtf8(caption));
-    return g;
-  };
-  cxGrid1 = grid("cxGrid1", "销售商品明细表");
-  cxGrid2 = grid("cxGrid2", "销售商品汇总表");
-  cxGrid3 = grid("cxGrid3", "销售商品分类统计表");
-  auto* chartPage = new QWidget(cxPage2);
-  auto* cv = new QVBoxLayout(chartPage);
-  auto* radios = new QHBoxLayout;
-  rZxt = new QRadioButton(QStringLiteral("柱状显示"), chartPage);
-  rZxt->setObjectName(QStringLiteral("rZxt"));
-  rZxt->setChecked(true);
-  rBzt = new QRadioButton(QStringLiteral("饼状显示"), chartPage);
-  rBzt->setObjectName(QStringLiteral("rBzt"));
-  radios->addWidget(rZxt);
-  radios->addWidget(rBzt);
-  radios->addStretch();
-  cv->addLayout(radios);
-  DBChart_Tjh = new TStatChart(chartPage);
-  DBChart_Tjh->setObjectName(QStringLiteral("DBChart_Tjh"));
-  cv->addWidget(DBChart_Tjh, 1);
-  cxPage2->addTab(chartPage, QStringLiteral("分类销售额图表显示"));
+  cxGrid1 = AddStatGridTab(cxPage2, "cxGrid1", "销售商品明细表");
+  cxGrid2 = AddStatGridTab(cxPage2, "cxGrid2", "销售商品汇总表");
+  cxGrid3 = AddStatGridTab(cxPage2, "cxGrid3", "销售商品分类统计表");
+  AddStatChartTab(cxPage2, QStringLiteral("分类销售额图表显示"), rZxt, rBzt, DBChart_Tjh, [this] { setChartValue(); });
   t1->addWidget(cxPage2, 1);
   cxPage->addTab(cxTab1, QStringLiteral("商品销售统计表"));
 
@@ -350,8 +238,6 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
   QObject::connect(btn_Exit, &QPushButton::clicked, this, [this] { close(); });
   QObject::connect(comCk, &QComboBox::currentIndexChanged, this, [this] { btnSearch1Click(); });
   QObject::connect(cxPage2, &QTabWidget::currentChanged, this, [this] { btnSearch1Click(); });
-  QObject::connect(rZxt, &QRadioButton::clicked, this, [this] { setChartValue(); });
-  QObject::connect(rBzt, &QRadioButton::clicked, this, [this] { setChartValue(); });
   for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3}) g->onDoubleClick = [this](int) { btn_FxClick(); };
   for (TDataGrid* g : {cxGrid1, cxGrid2})
     g->onContextMenu = [this](QMenu& menu, int) {
@@ -359,18 +245,14 @@ TF_Spxstj::TF_Spxstj(QWidget* owner) : QDialog(owner) {
       menu.addAction(QStringLiteral("查看单据(&Z)"), this, [this] { btn_ChaKanClick(); });
       menu.addAction(QStringLiteral("导出Excel(&E)"), this, [this] { btn_ExportClick(); });
     };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F2, [this] {
     if (shownPicker()) return;  // the picker first
     if (TSpxsPartnerTab* t = partnerTab())
       t->search();
     else
       btnSearch1Click();
   });
-  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  f5->setContext(Qt::WindowShortcut);
-  QObject::connect(f5, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F5, [this] {
     if (TSpxsPartnerPicker* p = shownPicker()) p->pick();
   });
 }
@@ -424,11 +306,6 @@ void TF_Spxstj::setupGrids() {
   tab3->setupGrids();
 }
 
-void TF_Spxstj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Spxstj::closeQueries() {
   Q_Sptj1.close();
   Q_Sptj2.close();
@@ -436,16 +313,6 @@ void TF_Spxstj::closeQueries() {
   for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice,
                     &Q_Ghsxx(), &Q_Khxx()})
     q->close();
-}
-
-void TF_Spxstj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Spxstj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 bool TF_Spxstj::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "base/datamodule.h"
 #include "statistics/spxstjlogic.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 
 class QComboBox;
@@ -31,40 +32,31 @@ void SpxsRunSingleItem(QWidget* owner, const QString& goodsName);
 void SpxsAnalyseItem(QWidget* owner, const QString& goodsSn, const QString& goodsName);
 
 // "过滤": warehouse, document kind, handler and customer of the first tab.
-class TF_Spxstj_Cx : public QDialog {
+class TF_Spxstj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Spxstj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
   void btnSearchClick();  // shows the customer panel
   void tKhChanged();      // filters the customer panel by the typed text
   void btnOk2Click();     // takes the panel's current customer
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tKh;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
-  QFrame* RzPanel_Kh;
+  TStatPartnerPicker* RzPanel_Kh;
   TDataGrid* cxGridKhView;
   QPushButton* btnOk2;
   QPushButton* btnExit2;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
-class TF_Spxstj : public QDialog {
+class TF_Spxstj : public TStatWindow {
 public:
   explicit TF_Spxstj(QWidget* owner = nullptr);
 
   // Every showing: conditions cleared, the current month, the detail page, rights applied,
   // one search.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();
   void btn_Search1Click();  // filter dialog
   void btn_ChaKanClick();
@@ -117,9 +109,6 @@ public:
   QString handler;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -127,7 +116,7 @@ protected:
 private:
   void showClasses(QLineEdit* box);
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
   TF_Spxstj_Cx* filterDlg_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
+#include "statistics/statdialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* YwycgButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
 
 TDataGrid* YwycgGrid(QWidget* parent, const char* name) {
   auto* g = new TDataGrid(parent);
@@ -114,62 +107,20 @@ void YwycgGridSetup(TDataGrid* g, const QList<TColumnSpec>& cols, const char* co
 
 // ------------------------------------------------------------------ query dialog
 
-TF_Ywycgtj_Cx::TF_Ywycgtj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywycgtj_Cx"));
-  setWindowTitle(QStringLiteral("查找"));
-  auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓        库："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  comCk->setObjectName(QStringLiteral("comCk"));
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单      据："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->setObjectName(QStringLiteral("comDj"));
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("业 务 员："), this), 2, 0);
-  comUser = new QComboBox(this);
-  comUser->setObjectName(QStringLiteral("comUser"));
-  grid->addWidget(comUser, 2, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("供 货 商："), this), 3, 0);
-  tGhs = MakeStatSearchEdit(this);
-  tGhs->setObjectName(QStringLiteral("tGhs"));
-  grid->addWidget(tGhs, 3, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 3, 2);
-  v->addLayout(grid);
-  TPartnerPanelOptions o;
-  o.searchField = false;
-  o.columns = {{"ghs_sn", "编号", 90}, {"ghs_name", "供货商名称", 180}};
-  RzPanel_Ghs = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this, o);
-  RzPanel_Ghs->btnOK->setText(QStringLiteral("确定"));
-  RzPanel_Ghs->btnExit->setText(QStringLiteral("退出"));
-  RzPanel_Ghs->hide();
-  v->addWidget(RzPanel_Ghs, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = YwycgButton(this, buttons, "确定(F5)", "btnOk");
-  btnExit = YwycgButton(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
+TF_Ywycgtj_Cx::TF_Ywycgtj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Ywycgtj_Cx", QStringLiteral("查找"),
+                       {QStringLiteral("仓        库："), QStringLiteral("单      据："),
+                        {QStringLiteral("所有单据"), QStringLiteral("进货单"), QStringLiteral("退货单")},
+                        QStringLiteral("业 务 员："), QStringLiteral("供 货 商："), "tGhs"}) {
+  tGhs = partner_;
+  RzPanel_Ghs = AddStatPartnerPanel(this, layout_, TPartnerSearchPanel::Kind::Supplier,
+                                    {{"ghs_sn", "编号", 90}, {"ghs_name", "供货商名称", 180}}, tGhs, btnSearch,
+                                    &TSessionState::PickSupplierSn);
+  addButtons();
   resize(380, 200);
-
-  RzPanel_Ghs->onPicked = [this](const QString& sn, const QString& name) {
-    tGhs->setText(name);
-    Session().PickSupplierSn = sn;
-  };
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-  QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { RzPanel_Ghs->showAll(); });
-  QObject::connect(tGhs, &QLineEdit::textEdited, this, [this](const QString& t) { RzPanel_Ghs->showFiltered(t); });
 }
 
-void TF_Ywycgtj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Ywycgtj_Cx::partnerKey(int key) { return RzPanel_Ghs->isVisible() && RzPanel_Ghs->handleKey(key); }
 
 void TF_Ywycgtj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -183,35 +134,16 @@ void TF_Ywycgtj_Cx::FormActivate() {
   tGhs->setFocus();
 }
 
-void TF_Ywycgtj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Ywycgtj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Ghs->isVisible() && RzPanel_Ghs->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
 // ------------------------------------------------------------------ the window
 
-TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywycgtj"));
-  setWindowTitle(QStringLiteral("业务员采购统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = YwycgButton(this, tools, "查找", "btn_Search1");
-  btn_ChaKan = YwycgButton(this, tools, "查看单据", "btn_ChaKan");
-  btn_Export = YwycgButton(this, tools, "导出", "btn_Export");
-  btn_Prin = YwycgButton(this, tools, "打印", "btn_Prin");
-  btn_Exit = YwycgButton(this, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  v->addLayout(tools);
+TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : TStatWindow(owner) {
+  QVBoxLayout* v = StartStatWindow(this, "F_Ywycgtj", QStringLiteral("业务员采购统计"));
+  AddStatToolRow(this, v,
+                 {{btn_Search1, "查找", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
   auto* filters = new QHBoxLayout;
   period = new TStatPeriodBar(this, [this] { btnSearch1Click(); });
   period->setCaption(QStringLiteral("采购时间："));
@@ -221,7 +153,7 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
   comUser->setObjectName(QStringLiteral("comUser"));
   comUser->setMinimumWidth(100);
   filters->addWidget(comUser);
-  btnSearch1 = YwycgButton(this, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(this, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   v->addLayout(filters);
 
@@ -247,13 +179,8 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : QDialog(owner) {
   QObject::connect(cxPage, &QTabWidget::currentChanged, this, [this] { cxPageChange(); });
   cxGrid1->onCurrentRowChanged = [this](int) { setYwyDetailList(); };
   for (TDataGrid* g : {cxGrid1, cxGrid2}) g->onDoubleClick = [this](int) { btn_ChaKanClick(); };
-  for (TDataGrid* g : {cxGrid1, cxGrid2, cxGrid3})
-    g->onContextMenu = [this](QMenu& menu, int) {
-      menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btn_ExportClick(); });
-    };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] { btnSearch1Click(); });
+  AddStatExportMenu(this, {cxGrid1, cxGrid2, cxGrid3}, [this] { btn_ExportClick(); });
+  AddStatShortcut(this, Qt::Key_F2, [this] { btnSearch1Click(); });
 }
 
 void TF_Ywycgtj::setupGrids() {
@@ -263,23 +190,8 @@ void TF_Ywycgtj::setupGrids() {
   YwycgGridSetup(cxGrid3, YwycgGoodsColumns(), "g_sn", QStringLiteral("品种合计："));
 }
 
-void TF_Ywycgtj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Ywycgtj::closeQueries() {
   for (TQuery* q : {&Q_Ywytj, &Q_Ywytj1, &Q_Ywytj2, &Q_GHZ}) q->close();
-}
-
-void TF_Ywycgtj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Ywycgtj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 void TF_Ywycgtj::FormActivate() {

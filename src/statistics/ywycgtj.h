@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywycgtjlogic.h"
 
@@ -20,34 +21,25 @@ class TKeyedComboBox;
 class TPartnerSearchPanel;
 
 // "查找": warehouse, document kind, handler and supplier.
-class TF_Ywycgtj_Cx : public QDialog {
+class TF_Ywycgtj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Ywycgtj_Cx(QWidget* owner = nullptr);
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
-  QComboBox* comUser;
   QLineEdit* tGhs;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TPartnerSearchPanel* RzPanel_Ghs;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
-class TF_Ywycgtj : public QDialog {
+class TF_Ywycgtj : public TStatWindow {
 public:
   explicit TF_Ywycgtj(QWidget* owner = nullptr);
 
   // Every showing: the current month, the handler of DialogArgument (or the first), the
   // document list searched once, columns and print set by the cost-price right.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();
   void btn_Search1Click();  // "查找": the query dialog
   void btn_ChaKanClick();
@@ -75,13 +67,8 @@ public:
   TDataGrid* cxGrid3;
   TQuery Q_Ywytj, Q_Ywytj1, Q_Ywytj2, Q_GHZ;
 
-protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   TStatQuiet quiet_;
 };

@@ -12,6 +12,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "statistics/posxstc.h"
+#include "statistics/statdialogs.h"
 #include "statistics/ywycgtj.h"
 #include "statistics/ywytclogic.h"
 
@@ -36,14 +37,6 @@ void RegisterYwytjForms() {
 }
 
 namespace {
-
-QPushButton* YwyxsButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
 
 TDataGrid* YwyxsGrid(QWidget* parent, const char* name) {
   auto* g = new TDataGrid(parent);
@@ -139,59 +132,21 @@ bool YwyxsPreviewable(const QString& number) {
 
 // ------------------------------------------------------------------ query dialog
 
-TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywyxstj_Cx"));
-  setWindowTitle(QStringLiteral("查询"));
-  auto* v = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("仓库名称："), this), 0, 0);
-  comCk = new TKeyedComboBox(this);
-  comCk->setObjectName(QStringLiteral("comCk"));
-  grid->addWidget(comCk, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("单据类型："), this), 1, 0);
-  comDj = new QComboBox(this);
-  comDj->setObjectName(QStringLiteral("comDj"));
-  comDj->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")});
-  grid->addWidget(comDj, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("客户名称："), this), 2, 0);
-  tKh = MakeStatSearchEdit(this);
-  tKh->setObjectName(QStringLiteral("tKh"));
-  grid->addWidget(tKh, 2, 1);
-  btnSearch = new QPushButton(QStringLiteral("…"), this);
-  btnSearch->setAutoDefault(false);
-  btnSearch->setFixedWidth(28);
-  grid->addWidget(btnSearch, 2, 2);
-  v->addLayout(grid);
-  TPartnerPanelOptions o;
-  o.searchField = false;
-  o.columns = {{"kh_sn", "客户编号", 90}, {"kh_name", "客户名称", 180}};
-  RzPanel_Kh = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Customer, this, o);
-  RzPanel_Kh->btnOK->setText(QStringLiteral("确定"));
-  RzPanel_Kh->btnExit->setText(QStringLiteral("退出"));
-  RzPanel_Kh->hide();
-  v->addWidget(RzPanel_Kh, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = YwyxsButton(this, buttons, "确定(F5)", "btnOk");
-  btnExit = YwyxsButton(this, buttons, "退出(Esc)", "btnExit");
-  v->addLayout(buttons);
-  resize(380, 180);
-
-  RzPanel_Kh->onPicked = [this](const QString& sn, const QString& name) {
-    tKh->setText(name);
-    Session().PickedCustomerSn = sn;
-  };
-  QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-  QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { RzPanel_Kh->showAll(); });
+TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget* owner)
+    : TStatQueryDialog(owner, "F_Ywyxstj_Cx", QStringLiteral("查询"),
+                       {QStringLiteral("仓库名称："), QStringLiteral("单据类型："),
+                        {QStringLiteral("所有单据"), QStringLiteral("销售单"), QStringLiteral("退货单")}, QString(),
+                        QStringLiteral("客户名称："), "tKh"}) {
+  tKh = partner_;
   // Typed text filters the list; only a picked customer filters the statistics.
-  QObject::connect(tKh, &QLineEdit::textEdited, this, [this](const QString& t) { RzPanel_Kh->showFiltered(t); });
+  RzPanel_Kh = AddStatPartnerPanel(this, layout_, TPartnerSearchPanel::Kind::Customer,
+                                   {{"kh_sn", "客户编号", 90}, {"kh_name", "客户名称", 180}}, tKh, btnSearch,
+                                   &TSessionState::PickedCustomerSn);
+  addButtons();
+  resize(380, 180);
 }
 
-void TF_Ywyxstj_Cx::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
+bool TF_Ywyxstj_Cx::partnerKey(int key) { return RzPanel_Kh->isVisible() && RzPanel_Kh->handleKey(key); }
 
 void TF_Ywyxstj_Cx::FormActivate() {
   ApplyFormFont(this);
@@ -203,41 +158,22 @@ void TF_Ywyxstj_Cx::FormActivate() {
   FillStatWarehouses(comCk);
 }
 
-void TF_Ywyxstj_Cx::btnOkClick() {
-  confirmed = true;
-  accept();
-}
-
-void TF_Ywyxstj_Cx::keyPressEvent(QKeyEvent* e) {
-  if (RzPanel_Kh->isVisible() && RzPanel_Kh->handleKey(e->key())) return;
-  if (e->key() == Qt::Key_F5) {
-    btnOkClick();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
 // ------------------------------------------------------------------ the window
 
-TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("F_Ywyxstj"));
-  setWindowTitle(QStringLiteral("业务员销售统计"));
-  resize(1280, 680);
-  auto* v = new QVBoxLayout(this);
+TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : TStatWindow(owner) {
+  QVBoxLayout* v = StartStatWindow(this, "F_Ywyxstj", QStringLiteral("业务员销售统计"));
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
   v->addWidget(cxPage);
 
   cxTab1 = new QWidget(cxPage);
   auto* t1 = new QVBoxLayout(cxTab1);
-  auto* tools = new QHBoxLayout;
-  btn_Search1 = YwyxsButton(cxTab1, tools, "查询", "btn_Search1");
-  btn_ChaKan = YwyxsButton(cxTab1, tools, "查看单据", "btn_ChaKan");
-  btn_Export = YwyxsButton(cxTab1, tools, "导出", "btn_Export");
-  btn_Prin = YwyxsButton(cxTab1, tools, "打印", "btn_Prin");
-  btn_Exit = YwyxsButton(cxTab1, tools, "退出", "btn_Exit");
-  tools->addStretch();
-  t1->addLayout(tools);
+  AddStatToolRow(cxTab1, t1,
+                 {{btn_Search1, "查询", "btn_Search1"},
+                  {btn_ChaKan, "查看单据", "btn_ChaKan"},
+                  {btn_Export, "导出", "btn_Export"},
+                  {btn_Prin, "打印", "btn_Prin"},
+                  {btn_Exit, "退出", "btn_Exit"}});
 
   auto* filters = new QHBoxLayout;
   period1 = new TStatPeriodBar(cxTab1, [this] { btnSearch1Click(); });
@@ -253,7 +189,7 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
   tkey->setObjectName(QStringLiteral("tkey"));
   tkey->setFixedWidth(130);
   filters->addWidget(tkey);
-  btnSearch1 = YwyxsButton(cxTab1, filters, "统计(F2)", "btnSearch1");
+  btnSearch1 = MakeStatButton(cxTab1, filters, "统计(F2)", "btnSearch1");
   filters->addStretch();
   t1->addLayout(filters);
 
@@ -288,9 +224,7 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
   cxGrid21->onContextMenu = [this](QMenu& menu, int) {
     menu.addAction(QStringLiteral("导出为Excel(&E)"), this, [this] { btnRExcelClick(); });
   };
-  auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-  f2->setContext(Qt::WindowShortcut);
-  QObject::connect(f2, &QShortcut::activated, this, [this] {
+  AddStatShortcut(this, Qt::Key_F2, [this] {
     if (cxPage->currentWidget() == cxTab2)
       btnSearch2Click();
     else
@@ -301,16 +235,14 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : QDialog(owner) {
 void TF_Ywyxstj::buildTab2() {
   cxTab2 = new QWidget(cxPage);
   auto* t2 = new QVBoxLayout(cxTab2);
-  auto* tools = new QHBoxLayout;
-  btn_Chakan2 = YwyxsButton(cxTab2, tools, "查看单据", "btn_Chakan2");
-  btn_Export2 = YwyxsButton(cxTab2, tools, "导出", "btn_Export2");
-  btn_Prin2 = YwyxsButton(cxTab2, tools, "打印", "btn_Prin2");
-  btn_Exit2 = YwyxsButton(cxTab2, tools, "退出", "btn_Exit2");
+  QHBoxLayout* tools = AddStatToolRow(cxTab2, t2,
+                                      {{btn_Chakan2, "查看单据", "btn_Chakan2"},
+                                       {btn_Export2, "导出", "btn_Export2"},
+                                       {btn_Prin2, "打印", "btn_Prin2"},
+                                       {btn_Exit2, "退出", "btn_Exit2"}});
   chkZp = new QCheckBox(QStringLiteral("赠品不参与提成"), cxTab2);
   chkZp->setObjectName(QStringLiteral("chkZp"));
-  tools->addWidget(chkZp);
-  tools->addStretch();
-  t2->addLayout(tools);
+  tools->insertWidget(tools->count() - 1, chkZp);  // before the stretch
   auto* filters = new QHBoxLayout;
   period2 = new TStatPeriodBar(cxTab2, [this] { btnSearch2Click(); });
   period2->tdate1->setObjectName(QStringLiteral("tdate3"));
@@ -333,7 +265,7 @@ void TF_Ywyxstj::buildTab2() {
   comTcfs->setObjectName(QStringLiteral("comTcfs"));
   comTcfs->addItems(YwyTcCategoryNames());
   filters->addWidget(comTcfs);
-  btnSearch2 = YwyxsButton(cxTab2, filters, "统计(F2)", "btnSearch2");
+  btnSearch2 = MakeStatButton(cxTab2, filters, "统计(F2)", "btnSearch2");
   filters->addStretch();
   t2->addLayout(filters);
   cxGrid4 = YwyxsGrid(cxTab2, "cxGrid4");
@@ -443,23 +375,8 @@ void TF_Ywyxstj::setupGrids() {
   YwyxsGridSetup(cxGrid3, YwyxsLedgerColumns(true), "gl_djh");
 }
 
-void TF_Ywyxstj::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
 void TF_Ywyxstj::closeQueries() {
   for (TQuery* q : {&Q_Xstj, &Q_Xstj1, &Q_Xstj2, &Q_Xstj3, &Q_Xstj4, &Q_Xstj5, &Q_Ckjth1}) q->close();
-}
-
-void TF_Ywyxstj::closeEvent(QCloseEvent* e) {
-  closeQueries();
-  QDialog::closeEvent(e);
-}
-
-void TF_Ywyxstj::reject() {
-  closeQueries();
-  QDialog::reject();
 }
 
 void TF_Ywyxstj::FormActivate() {

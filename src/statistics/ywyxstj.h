@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "base/datamodule.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statwidgets.h"
 #include "statistics/ywyxstjlogic.h"
 
@@ -27,34 +28,26 @@ class TPartnerSearchPanel;
 void RegisterYwytjForms();
 
 // "查询": warehouse, document kind and customer of the first tab.
-class TF_Ywyxstj_Cx : public QDialog {
+class TF_Ywyxstj_Cx : public TStatQueryDialog {
 public:
   explicit TF_Ywyxstj_Cx(QWidget* owner = nullptr);
   // Every showing: the customer emptied, the warehouses read again; the kind stays.
-  void FormActivate();
-  void btnOkClick();
+  void FormActivate() override;
 
-  TKeyedComboBox* comCk;
-  QComboBox* comDj;
   QLineEdit* tKh;
-  QPushButton* btnSearch;
-  QPushButton* btnOk;
-  QPushButton* btnExit;
   TPartnerSearchPanel* RzPanel_Kh;
-  bool confirmed = false;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  bool partnerKey(int key) override;
 };
 
-class TF_Ywyxstj : public QDialog {
+class TF_Ywyxstj : public TStatWindow {
 public:
   explicit TF_Ywyxstj(QWidget* owner = nullptr);
 
   // Every showing: customer emptied, the current month, the salesman of DialogArgument (or the
   // first), the document list searched once, columns and print set by the operator's rights.
-  void FormActivate();
+  void FormActivate() override;
   void btnSearch1Click();   // "统计(F2)": the query of the sub-tab on display
   void btn_Search1Click();  // "查询": the query dialog
   void btn_ChaKanClick();
@@ -114,14 +107,9 @@ public:
   TQuery Q_Xstj5;
   TQuery Q_Ckjth1;
 
-protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
 private:
   void setupGrids();
-  void closeQueries();
+  void closeQueries() override;
   void buildTab2();
   TStatQuiet quiet_;
   TF_Ywyxstj_Cx* queryDlg_ = nullptr;
