@@ -636,7 +636,7 @@ void TF_Wfjg_Modi::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wfjg::TF_Wfjg(QWidget* owner) : TDocWindow(owner) {
+TF_Wfjg::TF_Wfjg(QWidget* owner) : TOutsourcingDocWindow(owner) {
   TDocWindowSpec d = TDocWindowSpec::Named(QStringLiteral("F_Wfjg"), QStringLiteral("外发加工"),
                                            QStringLiteral("外发加工单"), QStringLiteral("待审核外发加工单"));
   TDocEntrySpec& e = d.entry;
@@ -692,17 +692,7 @@ TF_Wfjg::TF_Wfjg(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   DropUnsafeTyping(pending->key);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  // Typing filters the panel; the processor stays the one picked until another is picked.
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   connect(comDept, &QComboBox::activated, this, [this](int i) {
     if (comDept->itemText(i) != kWfjgNewDept) return;
     Session().PickerCaller = QStringLiteral("wfjg");
@@ -728,17 +718,8 @@ void TF_Wfjg::fillDepts(const QString& select) {
 }
 
 void TF_Wfjg::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   fillDepts();
-}
-
-void TF_Wfjg::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wfjg::saveDocument() {
@@ -754,15 +735,6 @@ TSaveResult TF_Wfjg::saveDocument() {
   in.note = tnote->text();
   return SaveOutsourcingOrder(in);
 }
-
-void TF_Wfjg::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wfjg::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wfjg::btnAddOldClick() {
   if (!entryAllowed()) return;
@@ -855,18 +827,7 @@ void TF_Wfjg::btn_DateClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
   if (!HasRight(QStringLiteral("scjg"), 7)) return ShowInfo(kWfjgNoRight);
-  Session().ModiDateKind.clear();
-  TF_ModiDate dlg(this);
-  dlg.setDocument(no, pending->list->currentValue(QStringLiteral("wf_fdrq")).toString(),
-                  pending->list->currentValue(QStringLiteral("wf_note")).toString());
-  RunModal(&dlg);
-  if (Session().ModiDateKind.isEmpty()) return;
-  try {
-    RedateOutsourcingOrder(no, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-  }
-  redrawEntryNumber();
+  redateSelected(QStringLiteral("wf_fdrq"), QStringLiteral("wf_note"), RedateOutsourcingOrder);
 }
 
 void TF_Wfjg::prepareDraftPrint(TReport& report) {

@@ -361,7 +361,7 @@ void TF_Wfsh_Add::pickLine(int row) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TDocWindow(owner), bulk_(bulk) {
+TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TOutsourcingDocWindow(owner), bulk_(bulk) {
   TDocWindowSpec d =
       bulk ? TDocWindowSpec::Named(QStringLiteral("F_Wfshjz"), QStringLiteral("集中收货"), QStringLiteral("集中收货单"),
                                    QStringLiteral("待审核集中收货单"))
@@ -450,16 +450,7 @@ TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TDocWindow(owner), bulk_(bulk) {
   DropUnsafeTyping(pending->key);
   tyfje->setReadOnly(true);
   tsfje->setReadOnly(true);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   resize(1200, 680);
 }
 
@@ -479,21 +470,12 @@ void TF_Wfsh::linesShown() {
 }
 
 void TF_Wfsh::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
   FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
   comYhzh->setCurrentIndex(comYhzh->count() > 0 ? 0 : -1);
-}
-
-void TF_Wfsh::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wfsh::saveDocument() {
@@ -516,15 +498,6 @@ TSaveResult TF_Wfsh::saveDocument() {
   }
   return r;
 }
-
-void TF_Wfsh::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wfsh::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wfsh::btnAddOldClick() {
   if (!entryAllowed()) return;
@@ -611,19 +584,11 @@ void TF_Wfsh::btn_DateClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
   if (!HasRight(docSpec().rights.module, docSpec().rights.pendingAdd)) return ShowInfo(kWfshNoRight);
-  Session().ModiDateKind.clear();
-  TF_ModiDate dlg(this);
-  dlg.setDocument(no, pending->list->currentValue(QStringLiteral("ws_shrq")).toString(),
-                  pending->list->currentValue(QStringLiteral("ws_note")).toString());
-  RunModal(&dlg);
-  if (Session().ModiDateKind.isEmpty()) return;
-  Session().ModiDateKind.clear();
-  try {
-    RedateOutsourcingReceipt(no, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-  }
-  redrawEntryNumber();
+  redateSelected(QStringLiteral("ws_shrq"), QStringLiteral("ws_note"),
+                 [](const QString& no, const QString& newNo, const QString& date, const QString& note) {
+                   Session().ModiDateKind.clear();
+                   RedateOutsourcingReceipt(no, newNo, date, note);
+                 });
 }
 
 void TF_Wfsh::prepareDraftPrint(TReport& report) {

@@ -261,7 +261,7 @@ void TF_Wftz_Add::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wftz::TF_Wftz(QWidget* owner) : TDocWindow(owner) {
+TF_Wftz::TF_Wftz(QWidget* owner) : TOutsourcingDocWindow(owner) {
   TDocWindowSpec d = TDocWindowSpec::Named(QStringLiteral("F_Wftz"), QStringLiteral("外发加工物料调整"),
                                            QStringLiteral("物料调整单"), QStringLiteral("待审核调整单"));
   TDocEntrySpec& e = d.entry;
@@ -319,33 +319,15 @@ TF_Wftz::TF_Wftz(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   DropUnsafeTyping(pending->key);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   pending->lines->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   resize(1200, 680);
 }
 
 void TF_Wftz::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
-}
-
-void TF_Wftz::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wftz::saveDocument() {
@@ -360,15 +342,6 @@ TSaveResult TF_Wftz::saveDocument() {
   in.note = tnote->text();
   return SaveOutsourcingAdjustment(in);
 }
-
-void TF_Wftz::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wftz::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wftz::btnAddOldClick() {
   if (!entryAllowed()) return;
