@@ -231,15 +231,7 @@ TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(o
   v->addWidget(pages, 1);
   pages->setVisible(cxPage != nullptr);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   connect(tsl, &TCurrencyEdit::textEdited, this, [this] { setPlxx(); });
   setPlxx();
   resize(880, 560);
@@ -587,35 +579,10 @@ TF_Wfjg_Modi::TF_Wfjg_Modi(qint64 lineId, QWidget* owner) : QDialog(owner), line
             QStringLiteral("select g.*, l.pl_zsl from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
                            "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.id=?"),
             {lineId});
-  const QList<QPair<QString, QString>> shown = {{"配料编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"配料名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    f->addWidget(new QLabel(shown[i].first, this), i, 0);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    f->addWidget(l, i, 1);
-  }
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
+  tsl = AddMaterialQtyRows(this, f, g, QStringLiteral("配料"), QStringLiteral("配料数量："));
   tsl->setValue(g.num(QStringLiteral("pl_zsl")));
-  f->addWidget(new QLabel(QStringLiteral("配料数量："), this), shown.size(), 0);
-  f->addWidget(tsl, shown.size(), 1);
   v->addLayout(f);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   resize(420, 360);
 }
 

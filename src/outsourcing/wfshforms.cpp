@@ -192,15 +192,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
   const auto follow = [this] { tyfje->setValue(tsl->value() * tdj->value()); };
   connect(tsl, &QLineEdit::textEdited, this, follow);
   connect(tdj, &QLineEdit::textEdited, this, follow);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   tsl->setFocus();
   resize(560, 300);
 }

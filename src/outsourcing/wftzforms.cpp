@@ -63,36 +63,11 @@ TF_Wftz_Sele::TF_Wftz_Sele(WftzLineMode mode, qint64 id, const QString& material
   auto* f = new QGridLayout;
   TQuery g;
   OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {material});
-  const QList<QPair<QString, QString>> shown = {{"物料编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"物料名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    f->addWidget(new QLabel(shown[i].first, this), i, 0);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    f->addWidget(l, i, 1);
-  }
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
+  tsl = AddMaterialQtyRows(this, f, g, QStringLiteral("物料"), QStringLiteral("调整数量："));
   if (mode != WftzLineMode::Add) tsl->setValue(qty);
-  f->addWidget(new QLabel(QStringLiteral("调整数量："), this), int(shown.size()), 0);
-  f->addWidget(tsl, int(shown.size()), 1);
   v->addLayout(f);
   v->addWidget(new QLabel(QStringLiteral("注：正数为增加物料，负数为减少(退回)物料。"), this));
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   tsl->setFocus();
   resize(420, 380);
 }

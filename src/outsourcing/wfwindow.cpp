@@ -1,6 +1,15 @@
 #include "outsourcing/wfwindow.h"
 
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/datamodule.h"
+#include "base/formats.h"
 
 #include "base/lookups.h"
 #include "base/session.h"
@@ -12,6 +21,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/widgets.h"
 
 void TOutsourcingDocWindow::buildProcessorPanel() {
   ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
@@ -62,4 +72,39 @@ void TOutsourcingDocWindow::redateSelected(const QString& dateField, const QStri
     ShowInfo(RolledBackText(ExceptionText(e)));
   }
   redrawEntryNumber();
+}
+
+TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
+                                  const QString& qtyCaption) {
+  const QList<QPair<QString, QString>> shown = {{word + QStringLiteral("编号："), g.text(QStringLiteral("g_sn"))},
+                                                {word + QStringLiteral("名称："), g.text(QStringLiteral("g_name"))},
+                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
+                                                {"单位：", g.text(QStringLiteral("dw_name"))},
+                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
+                                                {"颜色：", g.text(QStringLiteral("color_name"))},
+                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
+                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
+  for (int i = 0; i < shown.size(); ++i) {
+    f->addWidget(new QLabel(shown[i].first, dlg), i, 0);
+    auto* l = new QLabel(shown[i].second, dlg);
+    l->setTextFormat(Qt::PlainText);
+    f->addWidget(l, i, 1);
+  }
+  auto* qty = new TCurrencyEdit(dlg);
+  FormatQtyEdit(*qty);
+  f->addWidget(new QLabel(qtyCaption, dlg), int(shown.size()), 0);
+  f->addWidget(qty, int(shown.size()), 1);
+  return qty;
+}
+
+void AddOkExitRow(QDialog* dlg, QVBoxLayout* v, const std::function<void()>& ok) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* okButton = MakeButton(QStringLiteral("确定(F5)"), dlg);
+  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), dlg);
+  row->addWidget(okButton);
+  row->addWidget(exit);
+  v->addLayout(row);
+  QObject::connect(okButton, &QPushButton::clicked, dlg, ok);
+  QObject::connect(exit, &QPushButton::clicked, dlg, &QDialog::reject);
 }

@@ -7,8 +7,20 @@
 
 #include "document/docwindow.h"
 
+class QDialog;
+class QGridLayout;
 class QLineEdit;
+class QVBoxLayout;
+class TCurrencyEdit;
 class TPartnerSearchPanel;
+class TQuery;
+
+// The facts of the goods on g in f, the first two captioned with word ("配料", "物料"), and
+// under them the quantity edit captioned qtyCaption, which is returned.
+TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
+                                  const QString& qtyCaption);
+// "确定(F5)" running ok and "退出(Esc)" closing the dialog, at the right of a row under v.
+void AddOkExitRow(QDialog* dlg, QVBoxLayout* v, const std::function<void()>& ok);
 
 class TOutsourcingDocWindow : public TDocWindow {
 public:
