@@ -798,27 +798,20 @@ void TF_Wfjg::btn_DateClick() {
 }
 
 void TF_Wfjg::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfjgd") : QStringLiteral("wfjgd2"));
   const QString no = shownNumber();
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), no);
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("de_name"), comDept->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  TQuery s;
-  OpenQuery(s,
-            QStringLiteral("select coalesce(sum(wf_sl),0) as zsl, coalesce(sum(wf_yfje),0) as zfy from tzb_wfjgd where "
-                           "gl_djh=? and a_name=? and wf_status is null"),
-            {no, Session().CurOperatorName});
-  v.set(QStringLiteral("zsl"), s.text(QStringLiteral("zsl")));
-  v.set(QStringLiteral("zfy"), s.text(QStringLiteral("zfy")));
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WF"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wfjgd"), QStringLiteral("WF"),
+                               {no, comUser->currentText(), date10(), QStringLiteral("de_name"), comDept->currentText(),
+                                tnote->text()},
+                               [&no](TPrintVars& v) {
+                                 TQuery s;
+                                 OpenQuery(s,
+                                           QStringLiteral("select coalesce(sum(wf_sl),0) as zsl, coalesce(sum(wf_yfje),0) "
+                                                          "as zfy from tzb_wfjgd where gl_djh=? and a_name=? and "
+                                                          "wf_status is null"),
+                                           {no, Session().CurOperatorName});
+                                 v.set(QStringLiteral("zsl"), s.text(QStringLiteral("zsl")));
+                                 v.set(QStringLiteral("zfy"), s.text(QStringLiteral("zfy")));
+                               });
 }
 
 void TF_Wfjg::btnChaKanClick() {

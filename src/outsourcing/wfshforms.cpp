@@ -584,20 +584,9 @@ void TF_Wfsh::btn_DateClick() {
 }
 
 void TF_Wfsh::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfshd") : QStringLiteral("wfshd2"));
-  const QString no = shownNumber();
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), no);
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("ckName"), comCk->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WS"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wfshd"), QStringLiteral("WS"),
+                               {shownNumber(), comUser->currentText(), date10(), QStringLiteral("ckName"),
+                                comCk->currentText(), tnote->text()});
 }
 
 void TF_Wfsh::btnChaKanClick() {

@@ -359,19 +359,9 @@ void TF_Wftz::btnTab2ModiClick() {
 }
 
 void TF_Wftz::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wftzd") : QStringLiteral("wftzd2"));
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), shownNumber());
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("ckName"), comCk->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(shownNumber(), QStringLiteral("WT"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wftzd"), QStringLiteral("WT"),
+                               {shownNumber(), comUser->currentText(), date10(), QStringLiteral("ckName"),
+                                comCk->currentText(), tnote->text()});
 }
 
 void TF_Wftz::btnChaKanClick() {
