@@ -553,12 +553,7 @@ bool TF_Wfjg_Add2::btnAddClick() {
   if (r < 0) return false;
   const QString refusal = AddOutsourcingMaterial(number_, product_, grid->value(r, QStringLiteral("g_sn")).toString(),
                                                  comCk->currentKey(), tsl->value(), tnote->text());
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, refusal);
 }
 
 void TF_Wfjg_Add2::keyPressEvent(QKeyEvent* e) {
@@ -588,12 +583,7 @@ TF_Wfjg_Modi::TF_Wfjg_Modi(qint64 lineId, QWidget* owner) : QDialog(owner), line
 
 bool TF_Wfjg_Modi::btnOKClick() {
   const QString refusal = ModifyOutsourcingMaterial(lineId_, tsl->value());
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, refusal);
 }
 
 void TF_Wfjg_Modi::keyPressEvent(QKeyEvent* e) {

@@ -200,12 +200,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
 bool TF_Wfsh_Sele::btnOKClick() {
   const QString r = d_.write(tsl->value(), tdj->value(), tyfje->value(), tbz->text());
   if (r == QLatin1String("-")) return false;
-  if (!r.isEmpty()) {
-    ShowInfo(r);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, r);
 }
 
 void TF_Wfsh_Sele::keyPressEvent(QKeyEvent* e) {

@@ -74,12 +74,7 @@ TF_Wftz_Sele::TF_Wftz_Sele(WftzLineMode mode, qint64 id, const QString& material
 
 bool TF_Wftz_Sele::btnOKClick() {
   const QString r = SetAdjustmentLine(mode_, id_, tsl->value());
-  if (!r.isEmpty()) {
-    ShowInfo(r);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, r);
 }
 
 void TF_Wftz_Sele::keyPressEvent(QKeyEvent* e) {

@@ -108,3 +108,12 @@ void AddOkExitRow(QDialog* dlg, QVBoxLayout* v, const std::function<void()>& ok)
   QObject::connect(okButton, &QPushButton::clicked, dlg, ok);
   QObject::connect(exit, &QPushButton::clicked, dlg, &QDialog::reject);
 }
+
+bool AcceptUnlessRefused(QDialog* dlg, const QString& refusal) {
+  if (!refusal.isEmpty()) {
+    ShowInfo(refusal);
+    return false;
+  }
+  dlg->accept();
+  return true;
+}

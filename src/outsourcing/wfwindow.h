@@ -19,6 +19,8 @@ class TQuery;
 // under them the quantity edit captioned qtyCaption, which is returned.
 TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
                                   const QString& qtyCaption);
+// Accepts the dialog when refusal is empty; otherwise shows it and keeps the dialog open.
+bool AcceptUnlessRefused(QDialog* dlg, const QString& refusal);
 // "确定(F5)" running ok and "退出(Esc)" closing the dialog, at the right of a row under v.
 void AddOkExitRow(QDialog* dlg, QVBoxLayout* v, const std::function<void()>& ok);
 
