@@ -1,5 +1,6 @@
 #include "outsourcing/wfjgforms.h"
 #include "outsourcing/wfprint.h"
+#include "production/linedialogs.h"
 #include "outsourcing/wfshforms.h"
 #include "outsourcing/wftzforms.h"
 
@@ -269,19 +270,7 @@ bool TF_Wfjg_Sele::btnOKClick() {
   in.orderNo = tzzdh->text();
   in.remark = tbz->text();
   in.warehouse = bill_ ? QString() : comCk->currentKey();
-  try {
-    const QString r = SetOutsourcingLine(in);
-    if (r == QLatin1String("-")) return false;
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetOutsourcingLine(in); });
 }
 
 void TF_Wfjg_Sele::keyPressEvent(QKeyEvent* e) {
@@ -441,16 +430,10 @@ void TF_Wfjg_Add::addGoods(const QString& goods) {
   in.mode = WfjgLineMode::StageAdd;
   in.number = number_;
   in.product = goods;
-  Session().EditMode = QStringLiteral("cpjg_add");
-  Session().PickedGoodsSn = goods;
-  TF_Wfjg_Sele dlg(in, this);
-  RunModal(&dlg);
-  Session().EditMode.clear();
-  Session().PickedGoodsSn.clear();
-  tkey->clear();
-  tkey->setFocus();
-  reloadGoods();
-  reloadStaged();
+  RunProductAddDialog(this, goods, [this, &in] {
+    TF_Wfjg_Sele dlg(in, this);
+    RunModal(&dlg);
+  });
 }
 
 void TF_Wfjg_Add::showBom() {

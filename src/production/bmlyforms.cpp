@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/datamodule.h"
+#include "production/linedialogs.h"
 #include "base/formats.h"
 #include "base/lookups.h"
 #include "base/progdir.h"
@@ -152,19 +153,7 @@ bool TF_Bmly_Sele::btnOKClick() {
   in.cost = tcbj->value();
   in.unit = comDw->currentText();
   in.remark = tph->text();
-  try {
-    const QString r = SetRequisitionLine(in);
-    if (r == QLatin1String("-")) return false;
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetRequisitionLine(in); });
 }
 
 void TF_Bmly_Sele::keyPressEvent(QKeyEvent* e) {
