@@ -472,18 +472,7 @@ bool TF_Bmth_Sele::btnOKClick() {
   in.qty = tsl->value();
   in.cost = tcbj->value();
   in.remark = tph->text();
-  try {
-    const QString r = SetReturnLine(in);
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetReturnLine(in); });
 }
 
 void TF_Bmth_Sele::keyPressEvent(QKeyEvent* e) {

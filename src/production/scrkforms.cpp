@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "base/datamodule.h"
+#include "production/linedialogs.h"
 #include "base/formats.h"
 #include "base/lookups.h"
 #include "base/rights.h"
@@ -116,18 +117,7 @@ bool TF_Scrk_Sele::btnOKClick() {
   in.qty = tsl->value();
   in.cost = tcbj->value();
   in.remark = tbz->text();
-  try {
-    const QString r = SetProductionLine(in, &number_);
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [this, &in] { return SetProductionLine(in, &number_); });
 }
 
 void TF_Scrk_Sele::keyPressEvent(QKeyEvent* e) {
