@@ -1,6 +1,5 @@
 #include "outsourcing/wfjgforms.h"
 #include "outsourcing/wfprint.h"
-#include "production/linedialogs.h"
 #include "outsourcing/wfshforms.h"
 #include "outsourcing/wftzforms.h"
 
@@ -37,6 +36,7 @@
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 
 namespace {
 
@@ -792,7 +792,6 @@ void TF_Wfjg::btnChaKanClick() {
 }
 
 void TF_Wfjg::btn_PrinClick() {
-  if (pending->list->rowCount() == 0) return;
   PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfjgdsh"));
 }
 

@@ -34,6 +34,7 @@ void ShowStoredOutsourcingDoc(QWidget* owner, const QString& number, const QStri
 }
 
 void PrintOutsourcingPendingList(QWidget* owner, const TDataGrid* list, const QString& listTemplate) {
+  if (list->rowCount() == 0) return;
   try {
     TReport report;
     LoadReportTemplate(report, listTemplate);

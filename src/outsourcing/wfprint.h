@@ -14,7 +14,8 @@ struct TPrintVars;
 void SetProcessorPrintVars(TPrintVars& v);
 // A stored document of the kind, on base (with the cost-price right) or base + "2".
 void ShowStoredOutsourcingDoc(QWidget* owner, const QString& number, const QString& base, const QString& kind);
-// The pending list as shown, on the list template (its dataset of the same name).
+// The pending list as shown, on the list template (its dataset of the same name); nothing when
+// the list is empty.
 void PrintOutsourcingPendingList(QWidget* owner, const TDataGrid* list, const QString& listTemplate);
 
 // The header of the draft being entered.

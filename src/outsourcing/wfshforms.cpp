@@ -589,8 +589,7 @@ void TF_Wfsh::btnChaKanClick() {
 }
 
 void TF_Wfsh::btn_PrinClick() {
-  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfshdsh"));
+  if (Session().CanSeeCostPrice) PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfshdsh"));
 }
 
 void RegisterOutsourcingReceiptForms() {

@@ -364,8 +364,7 @@ void TF_Wftz::btnChaKanClick() {
 }
 
 void TF_Wftz::btn_PrinClick() {
-  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wftzdsh"));
+  if (Session().CanSeeCostPrice) PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wftzdsh"));
 }
 
 void RegisterOutsourcingAdjustmentForms() {

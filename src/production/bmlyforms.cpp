@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "base/datamodule.h"
-#include "production/linedialogs.h"
 #include "base/formats.h"
 #include "base/lookups.h"
 #include "base/progdir.h"
@@ -42,6 +41,7 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 #include "production/prodprint.h"
 #include "production/scrkforms.h"
 

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "base/datamodule.h"
-#include "production/linedialogs.h"
 #include "base/formats.h"
 #include "base/lookups.h"
 #include "base/rights.h"
@@ -32,6 +31,7 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 #include "production/modidatelogic.h"
 #include "production/prodprint.h"
 
