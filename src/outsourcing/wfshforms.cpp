@@ -131,20 +131,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
   auto* info = new QGridLayout;
   TQuery g;
   OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {d.product});
-  const QList<QPair<QString, QString>> shown = {{"商品编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"商品名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    info->addWidget(new QLabel(shown[i].first, this), i / 2, (i % 2) * 2);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    info->addWidget(l, i / 2, (i % 2) * 2 + 1);
-  }
+  AddGoodsFacts(this, info, g, QStringLiteral("商品"), true);
   info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   v->addLayout(info);

@@ -74,8 +74,7 @@ void TOutsourcingDocWindow::redateSelected(const QString& dateField, const QStri
   redrawEntryNumber();
 }
 
-TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
-                                  const QString& qtyCaption) {
+int AddGoodsFacts(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word, bool twoAcross) {
   const QList<QPair<QString, QString>> shown = {{word + QStringLiteral("编号："), g.text(QStringLiteral("g_sn"))},
                                                 {word + QStringLiteral("名称："), g.text(QStringLiteral("g_name"))},
                                                 {"规格型号：", g.text(QStringLiteral("gg_name"))},
@@ -84,16 +83,23 @@ TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g,
                                                 {"颜色：", g.text(QStringLiteral("color_name"))},
                                                 {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
                                                 {"商品备注：", g.text(QStringLiteral("g_bz"))}};
+  const int across = twoAcross ? 2 : 1;
   for (int i = 0; i < shown.size(); ++i) {
-    f->addWidget(new QLabel(shown[i].first, dlg), i, 0);
+    f->addWidget(new QLabel(shown[i].first, dlg), i / across, (i % across) * 2);
     auto* l = new QLabel(shown[i].second, dlg);
     l->setTextFormat(Qt::PlainText);
-    f->addWidget(l, i, 1);
+    f->addWidget(l, i / across, (i % across) * 2 + 1);
   }
+  return int(shown.size() + across - 1) / across;
+}
+
+TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
+                                  const QString& qtyCaption) {
+  const int rows = AddGoodsFacts(dlg, f, g, word);
   auto* qty = new TCurrencyEdit(dlg);
   FormatQtyEdit(*qty);
-  f->addWidget(new QLabel(qtyCaption, dlg), int(shown.size()), 0);
-  f->addWidget(qty, int(shown.size()), 1);
+  f->addWidget(new QLabel(qtyCaption, dlg), rows, 0);
+  f->addWidget(qty, rows, 1);
   return qty;
 }
 

@@ -15,6 +15,9 @@ class TCurrencyEdit;
 class TPartnerSearchPanel;
 class TQuery;
 
+// The facts of the goods on g in f, in pairs of caption and text, two facts a row with twoAcross,
+// the first two captioned with word ("商品", "配料", "物料"); returns the rows taken.
+int AddGoodsFacts(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word, bool twoAcross = false);
 // The facts of the goods on g in f, the first two captioned with word ("配料", "物料"), and
 // under them the quantity edit captioned qtyCaption, which is returned.
 TCurrencyEdit* AddMaterialQtyRows(QDialog* dlg, QGridLayout* f, const TQuery& g, const QString& word,
