@@ -36,6 +36,7 @@
 #include "print/printdoc.h"
 #include "print/printlines.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 
 namespace {
 
@@ -231,15 +232,7 @@ TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(o
   v->addWidget(pages, 1);
   pages->setVisible(cxPage != nullptr);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   connect(tsl, &TCurrencyEdit::textEdited, this, [this] { setPlxx(); });
   setPlxx();
   resize(880, 560);
@@ -277,19 +270,7 @@ bool TF_Wfjg_Sele::btnOKClick() {
   in.orderNo = tzzdh->text();
   in.remark = tbz->text();
   in.warehouse = bill_ ? QString() : comCk->currentKey();
-  try {
-    const QString r = SetOutsourcingLine(in);
-    if (r == QLatin1String("-")) return false;
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetOutsourcingLine(in); });
 }
 
 void TF_Wfjg_Sele::keyPressEvent(QKeyEvent* e) {
@@ -449,16 +430,10 @@ void TF_Wfjg_Add::addGoods(const QString& goods) {
   in.mode = WfjgLineMode::StageAdd;
   in.number = number_;
   in.product = goods;
-  Session().EditMode = QStringLiteral("cpjg_add");
-  Session().PickedGoodsSn = goods;
-  TF_Wfjg_Sele dlg(in, this);
-  RunModal(&dlg);
-  Session().EditMode.clear();
-  Session().PickedGoodsSn.clear();
-  tkey->clear();
-  tkey->setFocus();
-  reloadGoods();
-  reloadStaged();
+  RunProductAddDialog(this, goods, [this, &in] {
+    TF_Wfjg_Sele dlg(in, this);
+    RunModal(&dlg);
+  });
 }
 
 void TF_Wfjg_Add::showBom() {
@@ -561,12 +536,7 @@ bool TF_Wfjg_Add2::btnAddClick() {
   if (r < 0) return false;
   const QString refusal = AddOutsourcingMaterial(number_, product_, grid->value(r, QStringLiteral("g_sn")).toString(),
                                                  comCk->currentKey(), tsl->value(), tnote->text());
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, refusal);
 }
 
 void TF_Wfjg_Add2::keyPressEvent(QKeyEvent* e) {
@@ -587,46 +557,16 @@ TF_Wfjg_Modi::TF_Wfjg_Modi(qint64 lineId, QWidget* owner) : QDialog(owner), line
             QStringLiteral("select g.*, l.pl_zsl from tzb_wfjgdpl l left join tzb_goods g on g.id=(select min(g2.id) from "
                            "tzb_goods g2 where g2.g_sn=l.pl_gsn) where l.id=?"),
             {lineId});
-  const QList<QPair<QString, QString>> shown = {{"配料编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"配料名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    f->addWidget(new QLabel(shown[i].first, this), i, 0);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    f->addWidget(l, i, 1);
-  }
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
+  tsl = AddMaterialQtyRows(this, f, g, QStringLiteral("配料"), QStringLiteral("配料数量："));
   tsl->setValue(g.num(QStringLiteral("pl_zsl")));
-  f->addWidget(new QLabel(QStringLiteral("配料数量："), this), shown.size(), 0);
-  f->addWidget(tsl, shown.size(), 1);
   v->addLayout(f);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   resize(420, 360);
 }
 
 bool TF_Wfjg_Modi::btnOKClick() {
   const QString refusal = ModifyOutsourcingMaterial(lineId_, tsl->value());
-  if (!refusal.isEmpty()) {
-    ShowInfo(refusal);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, refusal);
 }
 
 void TF_Wfjg_Modi::keyPressEvent(QKeyEvent* e) {
@@ -636,7 +576,7 @@ void TF_Wfjg_Modi::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wfjg::TF_Wfjg(QWidget* owner) : TDocWindow(owner) {
+TF_Wfjg::TF_Wfjg(QWidget* owner) : TOutsourcingDocWindow(owner) {
   TDocWindowSpec d = TDocWindowSpec::Named(QStringLiteral("F_Wfjg"), QStringLiteral("外发加工"),
                                            QStringLiteral("外发加工单"), QStringLiteral("待审核外发加工单"));
   TDocEntrySpec& e = d.entry;
@@ -692,17 +632,7 @@ TF_Wfjg::TF_Wfjg(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   DropUnsafeTyping(pending->key);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  // Typing filters the panel; the processor stays the one picked until another is picked.
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   connect(comDept, &QComboBox::activated, this, [this](int i) {
     if (comDept->itemText(i) != kWfjgNewDept) return;
     Session().PickerCaller = QStringLiteral("wfjg");
@@ -728,17 +658,8 @@ void TF_Wfjg::fillDepts(const QString& select) {
 }
 
 void TF_Wfjg::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   fillDepts();
-}
-
-void TF_Wfjg::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wfjg::saveDocument() {
@@ -754,15 +675,6 @@ TSaveResult TF_Wfjg::saveDocument() {
   in.note = tnote->text();
   return SaveOutsourcingOrder(in);
 }
-
-void TF_Wfjg::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wfjg::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wfjg::btnAddOldClick() {
   if (!entryAllowed()) return;
@@ -855,42 +767,24 @@ void TF_Wfjg::btn_DateClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
   if (!HasRight(QStringLiteral("scjg"), 7)) return ShowInfo(kWfjgNoRight);
-  Session().ModiDateKind.clear();
-  TF_ModiDate dlg(this);
-  dlg.setDocument(no, pending->list->currentValue(QStringLiteral("wf_fdrq")).toString(),
-                  pending->list->currentValue(QStringLiteral("wf_note")).toString());
-  RunModal(&dlg);
-  if (Session().ModiDateKind.isEmpty()) return;
-  try {
-    RedateOutsourcingOrder(no, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-  }
-  redrawEntryNumber();
+  redateSelected(QStringLiteral("wf_fdrq"), QStringLiteral("wf_note"), RedateOutsourcingOrder);
 }
 
 void TF_Wfjg::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfjgd") : QStringLiteral("wfjgd2"));
   const QString no = shownNumber();
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), no);
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("de_name"), comDept->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  TQuery s;
-  OpenQuery(s,
-            QStringLiteral("select coalesce(sum(wf_sl),0) as zsl, coalesce(sum(wf_yfje),0) as zfy from tzb_wfjgd where "
-                           "gl_djh=? and a_name=? and wf_status is null"),
-            {no, Session().CurOperatorName});
-  v.set(QStringLiteral("zsl"), s.text(QStringLiteral("zsl")));
-  v.set(QStringLiteral("zfy"), s.text(QStringLiteral("zfy")));
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WF"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wfjgd"), QStringLiteral("WF"),
+                               {no, comUser->currentText(), date10(), QStringLiteral("de_name"), comDept->currentText(),
+                                tnote->text()},
+                               [&no](TPrintVars& v) {
+                                 TQuery s;
+                                 OpenQuery(s,
+                                           QStringLiteral("select coalesce(sum(wf_sl),0) as zsl, coalesce(sum(wf_yfje),0) "
+                                                          "as zfy from tzb_wfjgd where gl_djh=? and a_name=? and "
+                                                          "wf_status is null"),
+                                           {no, Session().CurOperatorName});
+                                 v.set(QStringLiteral("zsl"), s.text(QStringLiteral("zsl")));
+                                 v.set(QStringLiteral("zfy"), s.text(QStringLiteral("zfy")));
+                               });
 }
 
 void TF_Wfjg::btnChaKanClick() {
@@ -898,7 +792,6 @@ void TF_Wfjg::btnChaKanClick() {
 }
 
 void TF_Wfjg::btn_PrinClick() {
-  if (pending->list->rowCount() == 0) return;
   PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfjgdsh"));
 }
 

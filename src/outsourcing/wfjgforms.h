@@ -9,6 +9,7 @@
 
 #include "document/docwidgets.h"
 #include "document/docwindow.h"
+#include "outsourcing/wfwindow.h"
 #include "document/pickerclasspage.h"
 #include "outsourcing/wfjglogic.h"
 
@@ -98,11 +99,10 @@ private:
   qint64 lineId_;
 };
 
-class TF_Wfjg : public TDocWindow {
+class TF_Wfjg : public TOutsourcingDocWindow {
 public:
   explicit TF_Wfjg(QWidget* owner = nullptr);
   void btnAddOldClick();      // "加工产品添加(F2)"
-  void btnSeleGhsClick();     // the processor panel
   void btnChaKanClick();      // "查看单据"
   void btn_PrinClick();       // "打印": the pending list
   void btnModiProductClick(); // "修改商品(&W)"
@@ -111,19 +111,15 @@ public:
   void btnModiPlClick();      // "修改配料"
   void btnDelePlClick();      // "删除配料"
   void btn_DateClick();       // "更改日期"
-  QLineEdit* tghs = nullptr;
   TKeyedComboBox* comDept = nullptr;
-  TPartnerSearchPanel* ghsPanel = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override;
   TSaveResult saveDocument() override;
   double dueOf(const QString&) const override { return 0; }
   void fillLists() override;
-  void startDocument() override;
   void modifyLine() override;
   void prepareDraftPrint(TReport& report) override;
-  bool kindKey(int key) override;
 
 private:
   void fillDepts(const QString& select = {});

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
+#include "print/printlines.h"
 #include "print/printvars.h"
 #include "document/docmenus.h"
 
@@ -33,6 +34,7 @@ void ShowStoredOutsourcingDoc(QWidget* owner, const QString& number, const QStri
 }
 
 void PrintOutsourcingPendingList(QWidget* owner, const TDataGrid* list, const QString& listTemplate) {
+  if (list->rowCount() == 0) return;
   try {
     TReport report;
     LoadReportTemplate(report, listTemplate);
@@ -44,4 +46,22 @@ void PrintOutsourcingPendingList(QWidget* owner, const TDataGrid* list, const QS
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
   }
+}
+
+void PrepareOutsourcingDraftPrint(TReport& report, const QString& base, const QString& kind,
+                                  const TOutsourcingDraftHeader& h, const std::function<void(TPrintVars&)>& more) {
+  LoadReportTemplate(report, Session().CanSeeCostPrice ? base : base + QStringLiteral("2"));
+  TPrintVars v;
+  SetCompanyPrintVars(v, true);
+  v.set(QStringLiteral("gldjh"), h.number);
+  v.set(QStringLiteral("uName"), h.handler);
+  v.set(QStringLiteral("jhDate"), h.date);
+  v.set(h.placeVar, h.place);
+  v.set(QStringLiteral("Note"), h.note.trimmed());
+  if (more) more(v);
+  SetProcessorPrintVars(v);
+  ApplyPrintVars(report, v);
+  const TPrintSql lines = BuildPrintLinesSql(h.number, kind);
+  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
+  BindPrintQuery(report);
 }

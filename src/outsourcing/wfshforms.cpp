@@ -131,20 +131,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
   auto* info = new QGridLayout;
   TQuery g;
   OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {d.product});
-  const QList<QPair<QString, QString>> shown = {{"商品编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"商品名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    info->addWidget(new QLabel(shown[i].first, this), i / 2, (i % 2) * 2);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    info->addWidget(l, i / 2, (i % 2) * 2 + 1);
-  }
+  AddGoodsFacts(this, info, g, QStringLiteral("商品"), true);
   info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   v->addLayout(info);
@@ -192,15 +179,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
   const auto follow = [this] { tyfje->setValue(tsl->value() * tdj->value()); };
   connect(tsl, &QLineEdit::textEdited, this, follow);
   connect(tdj, &QLineEdit::textEdited, this, follow);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   tsl->setFocus();
   resize(560, 300);
 }
@@ -208,12 +187,7 @@ void TF_Wfsh_Sele::build(const TReceiptRowDialog& d) {
 bool TF_Wfsh_Sele::btnOKClick() {
   const QString r = d_.write(tsl->value(), tdj->value(), tyfje->value(), tbz->text());
   if (r == QLatin1String("-")) return false;
-  if (!r.isEmpty()) {
-    ShowInfo(r);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, r);
 }
 
 void TF_Wfsh_Sele::keyPressEvent(QKeyEvent* e) {
@@ -361,7 +335,7 @@ void TF_Wfsh_Add::pickLine(int row) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TDocWindow(owner), bulk_(bulk) {
+TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TOutsourcingDocWindow(owner), bulk_(bulk) {
   TDocWindowSpec d =
       bulk ? TDocWindowSpec::Named(QStringLiteral("F_Wfshjz"), QStringLiteral("集中收货"), QStringLiteral("集中收货单"),
                                    QStringLiteral("待审核集中收货单"))
@@ -450,16 +424,7 @@ TF_Wfsh::TF_Wfsh(QWidget* owner, bool bulk) : TDocWindow(owner), bulk_(bulk) {
   DropUnsafeTyping(pending->key);
   tyfje->setReadOnly(true);
   tsfje->setReadOnly(true);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   resize(1200, 680);
 }
 
@@ -479,21 +444,12 @@ void TF_Wfsh::linesShown() {
 }
 
 void TF_Wfsh::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
   FillLookupCombo(comYhzh, QStringLiteral("tzb_yhzh"), QStringLiteral("yh_name"), QString(), QStringLiteral("id"),
                   QStringLiteral("yh_sn"));
   comYhzh->setCurrentIndex(comYhzh->count() > 0 ? 0 : -1);
-}
-
-void TF_Wfsh::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wfsh::saveDocument() {
@@ -516,15 +472,6 @@ TSaveResult TF_Wfsh::saveDocument() {
   }
   return r;
 }
-
-void TF_Wfsh::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wfsh::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wfsh::btnAddOldClick() {
   if (!entryAllowed()) return;
@@ -611,36 +558,17 @@ void TF_Wfsh::btn_DateClick() {
   const QString no = pending->selectedNumber();
   if (no.isEmpty()) return;
   if (!HasRight(docSpec().rights.module, docSpec().rights.pendingAdd)) return ShowInfo(kWfshNoRight);
-  Session().ModiDateKind.clear();
-  TF_ModiDate dlg(this);
-  dlg.setDocument(no, pending->list->currentValue(QStringLiteral("ws_shrq")).toString(),
-                  pending->list->currentValue(QStringLiteral("ws_note")).toString());
-  RunModal(&dlg);
-  if (Session().ModiDateKind.isEmpty()) return;
-  Session().ModiDateKind.clear();
-  try {
-    RedateOutsourcingReceipt(no, dlg.gldjh->text(), dlg.dateCg->dateText(), dlg.tnote->text());
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-  }
-  redrawEntryNumber();
+  redateSelected(QStringLiteral("ws_shrq"), QStringLiteral("ws_note"),
+                 [](const QString& no, const QString& newNo, const QString& date, const QString& note) {
+                   Session().ModiDateKind.clear();
+                   RedateOutsourcingReceipt(no, newNo, date, note);
+                 });
 }
 
 void TF_Wfsh::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wfshd") : QStringLiteral("wfshd2"));
-  const QString no = shownNumber();
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), no);
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("ckName"), comCk->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(no, QStringLiteral("WS"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wfshd"), QStringLiteral("WS"),
+                               {shownNumber(), comUser->currentText(), date10(), QStringLiteral("ckName"),
+                                comCk->currentText(), tnote->text()});
 }
 
 void TF_Wfsh::btnChaKanClick() {
@@ -648,8 +576,7 @@ void TF_Wfsh::btnChaKanClick() {
 }
 
 void TF_Wfsh::btn_PrinClick() {
-  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfshdsh"));
+  if (Session().CanSeeCostPrice) PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wfshdsh"));
 }
 
 void RegisterOutsourcingReceiptForms() {

@@ -8,6 +8,7 @@
 
 #include "document/docwidgets.h"
 #include "document/docwindow.h"
+#include "outsourcing/wfwindow.h"
 #include "document/pickerclasspage.h"
 #include "outsourcing/wfshlogic.h"
 #include "outsourcing/wftzlogic.h"
@@ -66,19 +67,16 @@ private:
 
 // The single receipt window, and with bulk the bulk receipt window TF_Wfshjz ("集中收货"): the
 // same window over the bulk receipts' description, rows per product without order lines.
-class TF_Wfsh : public TDocWindow {
+class TF_Wfsh : public TOutsourcingDocWindow {
 public:
   explicit TF_Wfsh(QWidget* owner = nullptr, bool bulk = false);
   void btnAddOldClick();       // "选择外发加工单(F2)"
-  void btnSeleGhsClick();
   void btnChaKanClick();       // "查看单据"
   void btn_PrinClick();        // "打印": the pending list
   void btnRModiClick();        // "修改商品(&W)"
   void btnRDele2Click();       // "删除商品(&X)"
   void btn_DateClick();        // "更改日期"
-  QLineEdit* tghs = nullptr;
   TCurrencyEdit* tsfje = nullptr;
-  TPartnerSearchPanel* ghsPanel = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override;
@@ -86,11 +84,9 @@ protected:
   double dueOf(const QString& number) const override;
   bool paidFollowsDue() const override { return false; }
   void fillLists() override;
-  void startDocument() override;
   void modifyLine() override;
   void linesShown() override;
   void prepareDraftPrint(TReport& report) override;
-  bool kindKey(int key) override;
 
 private:
   bool bulk_;

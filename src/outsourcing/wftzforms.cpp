@@ -63,48 +63,18 @@ TF_Wftz_Sele::TF_Wftz_Sele(WftzLineMode mode, qint64 id, const QString& material
   auto* f = new QGridLayout;
   TQuery g;
   OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {material});
-  const QList<QPair<QString, QString>> shown = {{"物料编号：", g.text(QStringLiteral("g_sn"))},
-                                                {"物料名称：", g.text(QStringLiteral("g_name"))},
-                                                {"规格型号：", g.text(QStringLiteral("gg_name"))},
-                                                {"单位：", g.text(QStringLiteral("dw_name"))},
-                                                {"生产厂商：", g.text(QStringLiteral("g_sccs"))},
-                                                {"颜色：", g.text(QStringLiteral("color_name"))},
-                                                {"库存数量：", QtyText(g.num(QStringLiteral("g_kc")))},
-                                                {"商品备注：", g.text(QStringLiteral("g_bz"))}};
-  for (int i = 0; i < shown.size(); ++i) {
-    f->addWidget(new QLabel(shown[i].first, this), i, 0);
-    auto* l = new QLabel(shown[i].second, this);
-    l->setTextFormat(Qt::PlainText);
-    f->addWidget(l, i, 1);
-  }
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
+  tsl = AddMaterialQtyRows(this, f, g, QStringLiteral("物料"), QStringLiteral("调整数量："));
   if (mode != WftzLineMode::Add) tsl->setValue(qty);
-  f->addWidget(new QLabel(QStringLiteral("调整数量："), this), int(shown.size()), 0);
-  f->addWidget(tsl, int(shown.size()), 1);
   v->addLayout(f);
   v->addWidget(new QLabel(QStringLiteral("注：正数为增加物料，负数为减少(退回)物料。"), this));
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkExitRow(this, v, [this] { btnOKClick(); });
   tsl->setFocus();
   resize(420, 380);
 }
 
 bool TF_Wftz_Sele::btnOKClick() {
   const QString r = SetAdjustmentLine(mode_, id_, tsl->value());
-  if (!r.isEmpty()) {
-    ShowInfo(r);
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptUnlessRefused(this, r);
 }
 
 void TF_Wftz_Sele::keyPressEvent(QKeyEvent* e) {
@@ -261,7 +231,7 @@ void TF_Wftz_Add::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the window
 
-TF_Wftz::TF_Wftz(QWidget* owner) : TDocWindow(owner) {
+TF_Wftz::TF_Wftz(QWidget* owner) : TOutsourcingDocWindow(owner) {
   TDocWindowSpec d = TDocWindowSpec::Named(QStringLiteral("F_Wftz"), QStringLiteral("外发加工物料调整"),
                                            QStringLiteral("物料调整单"), QStringLiteral("待审核调整单"));
   TDocEntrySpec& e = d.entry;
@@ -319,33 +289,15 @@ TF_Wftz::TF_Wftz(QWidget* owner) : TDocWindow(owner) {
   build(d);
   sizedPendingLines_ = true;
   DropUnsafeTyping(pending->key);
-  ghsPanel = new TPartnerSearchPanel(TPartnerSearchPanel::Kind::Supplier, this);
-  ghsPanel->hide();
-  ghsPanel->onPicked = [this](const QString& sn, const QString& name) {
-    Session().PickSupplierSn = sn;
-    tghs->setText(name);
-  };
-  connect(tghs, &QLineEdit::textEdited, this, [this](const QString& text) {
-    btnSeleGhsClick();
-    ghsPanel->showFiltered(text);
-  });
+  buildProcessorPanel();
   pending->lines->onDoubleClick = [this](int) { btnTab2ModiClick(); };
   resize(1200, 680);
 }
 
 void TF_Wftz::fillLists() {
-  FillLookupComboWhere(comUser, QStringLiteral("tzb_user"), QStringLiteral("u_name"), QString(),
-                       QStringLiteral("where coalesce(u_jy,0)=0 and coalesce(u_cg,0)<>0 and coalesce(u_name,'')<>''"),
-                       QStringLiteral("id"), QStringLiteral("u_sn"));
-  comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);
+  fillHandlers();
   FillOperatorWarehouses(comCk);
   comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
-}
-
-void TF_Wftz::startDocument() {
-  Session().PickSupplierSn = DefaultSupplierSn();
-  tghs->setText(DefaultSupplierName());
-  if (ghsPanel) ghsPanel->hide();
 }
 
 TSaveResult TF_Wftz::saveDocument() {
@@ -360,15 +312,6 @@ TSaveResult TF_Wftz::saveDocument() {
   in.note = tnote->text();
   return SaveOutsourcingAdjustment(in);
 }
-
-void TF_Wftz::btnSeleGhsClick() {
-  ghsPanel->resize(qMin(width() - 40, 620), 320);
-  ghsPanel->move(20, 90);
-  ghsPanel->showAll();
-  ghsPanel->raise();
-}
-
-bool TF_Wftz::kindKey(int key) { return ghsPanel && ghsPanel->isVisible() && ghsPanel->handleKey(key); }
 
 void TF_Wftz::btnAddOldClick() {
   if (!entryAllowed()) return;
@@ -411,19 +354,9 @@ void TF_Wftz::btnTab2ModiClick() {
 }
 
 void TF_Wftz::prepareDraftPrint(TReport& report) {
-  LoadReportTemplate(report, Session().CanSeeCostPrice ? QStringLiteral("wftzd") : QStringLiteral("wftzd2"));
-  TPrintVars v;
-  SetCompanyPrintVars(v, true);
-  v.set(QStringLiteral("gldjh"), shownNumber());
-  v.set(QStringLiteral("uName"), comUser->currentText());
-  v.set(QStringLiteral("jhDate"), date10());
-  v.set(QStringLiteral("ckName"), comCk->currentText());
-  v.set(QStringLiteral("Note"), tnote->text().trimmed());
-  SetProcessorPrintVars(v);
-  ApplyPrintVars(report, v);
-  const TPrintSql lines = BuildPrintLinesSql(shownNumber(), QStringLiteral("WT"));
-  OpenQuery(F_DataModule->Q_GoodsPrin, lines.sql, lines.params);
-  BindPrintQuery(report);
+  PrepareOutsourcingDraftPrint(report, QStringLiteral("wftzd"), QStringLiteral("WT"),
+                               {shownNumber(), comUser->currentText(), date10(), QStringLiteral("ckName"),
+                                comCk->currentText(), tnote->text()});
 }
 
 void TF_Wftz::btnChaKanClick() {
@@ -431,8 +364,7 @@ void TF_Wftz::btnChaKanClick() {
 }
 
 void TF_Wftz::btn_PrinClick() {
-  if (!Session().CanSeeCostPrice || pending->list->rowCount() == 0) return;
-  PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wftzdsh"));
+  if (Session().CanSeeCostPrice) PrintOutsourcingPendingList(this, pending->list, QStringLiteral("wftzdsh"));
 }
 
 void RegisterOutsourcingAdjustmentForms() {

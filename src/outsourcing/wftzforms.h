@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "document/docwindow.h"
+#include "outsourcing/wfwindow.h"
 #include "outsourcing/wftzlogic.h"
 
 class QLabel;
@@ -59,27 +60,22 @@ private:
   QString number_, date_, supplier_, pendingNumber_;
 };
 
-class TF_Wftz : public TDocWindow {
+class TF_Wftz : public TOutsourcingDocWindow {
 public:
   explicit TF_Wftz(QWidget* owner = nullptr);
   void btnAddOldClick();  // "调整商品添加(F2)"
-  void btnSeleGhsClick();
   void btnAddClick();     // "新增材料"
   void btnTab2ModiClick();  // "修改材料"
   void btnChaKanClick();
   void btn_PrinClick();
-  QLineEdit* tghs = nullptr;
-  TPartnerSearchPanel* ghsPanel = nullptr;
 
 protected:
   const TDocSpec& docSpec() const override { return OutsourcingAdjustmentSpec(); }
   TSaveResult saveDocument() override;
   double dueOf(const QString&) const override { return 0; }
   void fillLists() override;
-  void startDocument() override;
   void modifyLine() override;
   void prepareDraftPrint(TReport& report) override;
-  bool kindKey(int key) override;
 };
 
 void RegisterOutsourcingAdjustmentForms();

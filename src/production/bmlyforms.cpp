@@ -41,6 +41,7 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 #include "production/prodprint.h"
 #include "production/scrkforms.h"
 
@@ -152,19 +153,7 @@ bool TF_Bmly_Sele::btnOKClick() {
   in.cost = tcbj->value();
   in.unit = comDw->currentText();
   in.remark = tph->text();
-  try {
-    const QString r = SetRequisitionLine(in);
-    if (r == QLatin1String("-")) return false;
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetRequisitionLine(in); });
 }
 
 void TF_Bmly_Sele::keyPressEvent(QKeyEvent* e) {
@@ -483,18 +472,7 @@ bool TF_Bmth_Sele::btnOKClick() {
   in.qty = tsl->value();
   in.cost = tcbj->value();
   in.remark = tph->text();
-  try {
-    const QString r = SetReturnLine(in);
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [&in] { return SetReturnLine(in); });
 }
 
 void TF_Bmth_Sele::keyPressEvent(QKeyEvent* e) {

@@ -1,6 +1,7 @@
 #include "production/cpjgforms.h"
 
 #include "production/bomforms.h"
+#include "production/linedialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,16 +223,10 @@ void TF_Cpjg_Add::addGoods(const QString& goods) {
   in.product = goods;
   in.receivingWarehouse = warehouse_;
   in.date = date_;
-  Session().EditMode = QStringLiteral("cpjg_add");
-  Session().PickedGoodsSn = goods;
-  TF_Cpjg_Sele dlg(in, this);
-  RunModal(&dlg);
-  Session().EditMode.clear();
-  Session().PickedGoodsSn.clear();
-  tkey->clear();
-  tkey->setFocus();
-  reloadGoods();
-  reloadStaged();
+  RunProductAddDialog(this, goods, [this, &in] {
+    TF_Cpjg_Sele dlg(in, this);
+    RunModal(&dlg);
+  });
 }
 
 void TF_Cpjg_Add::showBom() {

@@ -31,6 +31,7 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
+#include "production/linedialogs.h"
 #include "production/modidatelogic.h"
 #include "production/prodprint.h"
 
@@ -116,18 +117,7 @@ bool TF_Scrk_Sele::btnOKClick() {
   in.qty = tsl->value();
   in.cost = tcbj->value();
   in.remark = tbz->text();
-  try {
-    const QString r = SetProductionLine(in, &number_);
-    if (!r.isEmpty()) {
-      ShowInfo(r);
-      return false;
-    }
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return false;
-  }
-  accept();
-  return true;
+  return AcceptLineWrite(this, [this, &in] { return SetProductionLine(in, &number_); });
 }
 
 void TF_Scrk_Sele::keyPressEvent(QKeyEvent* e) {
