@@ -1,5 +1,6 @@
 #include "ledger/postingutil.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/balances.h"
@@ -63,8 +64,6 @@ void RequireDocumentDate(const QString& docNo, const QString& date) {
 }
 
 namespace {
-// Above this no quantity, price or amount is real; products of such values overflow.
-constexpr double kLargestFigure = 1e15;
 
 const QStringList& numberColumns(const QString& table) {
   static QHash<QString, QStringList> cache;
@@ -94,7 +93,7 @@ void RequireFiniteNumbers(const QString& table, const QString& where, const QVar
       const QVariant v = q.value(i);
       bool ok = false;
       const double d = v.toDouble(&ok);
-      if (ok && (!std::isfinite(d) || std::fabs(d) >= kLargestFigure))
+      if (ok && !IsRealFigure(d))
         throw AppError(QStringLiteral("单据%1中的数值%2（%3）无效，不能审核！").arg(docNo, cols[i], v.toString()));
     }
 }
