@@ -2,6 +2,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/testdb.h"
+#include "shell/commands.h"
 #include "shell/helpforms.h"
 #include "shell/helplogic.h"
 #include "shell/mainform.h"
@@ -220,6 +221,25 @@ TEST(HelpDocument, ShippedBesideTheProgramsWithItsPictures) {
     EXPECT_TRUE(QFileInfo(bin.filePath(file)).size() > 0) << file.toStdString();
   }
   EXPECT_GT(pictures, 0);
+}
+
+// The guide describes the system as it is: every command of the main window and of the
+// point-of-sale report menu is named in it by its caption, the settings pages by the window's
+// own tab names, and nothing is said to be missing from this version.
+TEST(HelpDocument, NamesEveryMainWindowCommandInTheWindowsOwnWords) {
+  QFile guide(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("readme2.htm")));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(guide.readAll());
+  static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)$"));
+  for (const TCommand& c : CommandTable()) {
+    const QString caption = QString(c.caption).remove(accelerator);
+    if (!caption.isEmpty()) EXPECT_TRUE(html.contains(caption)) << c.button.toStdString() << " " << caption.toStdString();
+  }
+  for (int page : PageOrder()) EXPECT_TRUE(html.contains(PageName(page))) << page;
+  for (const char* tab : {"系统参数", "POS参数", "钱箱参数", "条码秤参数", "微信支付宝参数"})
+    EXPECT_TRUE(html.contains(QString::fromUtf8(tab))) << tab;
+  EXPECT_FALSE(html.contains(QStringLiteral("尚未包含")));
+  EXPECT_FALSE(html.contains(QStringLiteral("收银参数")));
 }
 
 // F1 and the help button open their pages with the desktop's browser; a page that is missing
