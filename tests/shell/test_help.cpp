@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -275,3 +276,32 @@ TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
 
 }  // namespace
 
+
+// --help and --version print and end the program without a screen or a database, as Linux
+// programs do; the usage names the program folder, the database and the till's device file.
+TEST(CommandLine, HelpAndVersionPrintAndExitWithoutStarting) {
+  const QDir bin(QCoreApplication::applicationDirPath());
+  for (const char* program : {"Quarrow", "Tillory"}) {
+    for (const char* arg : {"--help", "--version"}) {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(QStringLiteral("DISPLAY"));
+      env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+      env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+      p.setProcessEnvironment(env);
+      p.start(bin.filePath(QString::fromLatin1(program)), {QString::fromLatin1(arg)});
+      ASSERT_TRUE(p.waitForFinished(10000)) << program << " " << arg << " did not end";
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(p.exitCode(), 0) << program << " " << arg;
+      const QString out = QString::fromUtf8(p.readAllStandardOutput());
+      if (QByteArray(arg) == "--version") {
+        EXPECT_TRUE(out.startsWith(QString::fromLatin1(program) + QLatin1Char(' '))) << out.toStdString();
+        continue;
+      }
+      EXPECT_TRUE(out.startsWith(QStringLiteral("用法：") + QString::fromLatin1(program))) << out.toStdString();
+      EXPECT_TRUE(out.contains(bin.absolutePath())) << out.toStdString();
+      EXPECT_TRUE(out.contains(bin.absoluteFilePath(QStringLiteral("data/tzb.db")))) << out.toStdString();
+      EXPECT_TRUE(out.contains(bin.absoluteFilePath(QStringLiteral("pos.ini")))) << out.toStdString();
+    }
+  }
+}
