@@ -45,6 +45,10 @@ void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns) {
         col.setDisplayFormat(QStringLiteral("0.0000"));
         col.setDecimalPlaces(4);
         break;
+      case ColumnKind::Percent:
+        col.setDisplayFormat(QStringLiteral("0.00;-0.00"));
+        col.setDecimalPlaces(2);
+        break;
       case ColumnKind::Text: break;
     }
     col.setReadOnly(!c.editable);

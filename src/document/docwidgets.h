@@ -27,7 +27,9 @@ class QPushButton;
 class QDate;
 class TQuery;
 
-enum class ColumnKind { Text, Money, Qty, Rate };  // Rate: four decimals (tax, discount)
+// Rate: four decimals (tax, discount); Percent: a ratio shown as a plain number with two
+// decimals, never as money (margin rates).
+enum class ColumnKind { Text, Money, Qty, Rate, Percent };
 
 struct TColumnSpec {
   const char* field;

@@ -416,7 +416,7 @@ TF_Posxs_Ph::TF_Posxs_Ph(QWidget* owner) : TPosxsWindow(owner, "F_Posxs_Ph", QSt
   const QList<TColumnSpec> figures{{"sl", "销售数量", 80, K::Qty, false, true},
                                    {"zje", "总销售额", 90, K::Money, false, true, V::SalePrice},
                                    {"lr", "毛利", 80, K::Money, false, true, V::BothPrices},
-                                   {"lrl", "毛利率(%)", 70, K::Money, false, false, V::BothPrices}};
+                                   {"lrl", "毛利率(%)", 70, K::Percent, false, false, V::BothPrices}};
   struct Desc {
     const char* caption;
     const char* idField;

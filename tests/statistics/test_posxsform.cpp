@@ -186,6 +186,12 @@ TEST_F(PosxsForms, RankingTabsChartsRightsAndPrints) {
   EXPECT_EQ(cashiers.inner->currentIndex(), 0);
   EXPECT_EQ(cashiers.page->grid->rowCount(), 2);
   EXPECT_EQ(cashiers.page->grid->value(0, cashiers.page->grid->fieldIndex("a_name")).toString(), QStringLiteral("amy"));
+  // The margin rate is a plain number with two decimals on both tabs, never money.
+  for (TDataGrid* g : {goods.page->grid, cashiers.page->grid}) {
+    const QString rate = g->displayText(0, QStringLiteral("lrl"));
+    EXPECT_FALSE(rate.contains(QChar(0xA5))) << rate.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$")).match(rate).hasMatch()) << rate.toStdString();
+  }
 
   QString text = printed([&] { cashiers.page->printClick(); });
   EXPECT_TRUE(text.contains(QStringLiteral("收银员销售排行"))) << text.toStdString();
