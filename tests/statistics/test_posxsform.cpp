@@ -163,6 +163,7 @@ TEST_F(PosxsForms, GoodsTotalsOpenTheDetailWithTheirDates) {
 
 TEST_F(PosxsForms, RankingTabsChartsRightsAndPrints) {
   copyTemplates({"posxsph1", "posxsph2", "posxsph3"});
+  Session().CurrencySymbol = QStringLiteral("¥");
   TF_Posxs_Ph w;
   w.show();
   QCoreApplication::processEvents();
@@ -189,7 +190,6 @@ TEST_F(PosxsForms, RankingTabsChartsRightsAndPrints) {
   // The margin rate is a plain number with two decimals on both tabs, never money.
   for (TDataGrid* g : {goods.page->grid, cashiers.page->grid}) {
     const QString rate = g->displayText(0, QStringLiteral("lrl"));
-    EXPECT_FALSE(rate.contains(QChar(0xA5))) << rate.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$")).match(rate).hasMatch()) << rate.toStdString();
   }
 
