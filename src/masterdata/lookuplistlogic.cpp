@@ -47,12 +47,24 @@ QString AddLookupValue(LookupKind kind, const QString& nameIn) {
     ShowInfo(QStringLiteral("%1不能超过%2个字符！").arg(i.nameLabel.chopped(1)).arg(i.maxLength));
     return {};
   }
-  Transaction tx;
-  const QString key = NextSerial(QLatin1String(i.table), QLatin1String(i.keyColumn));
-  ExecSql(QStringLiteral("insert into %1 (%2, %3) values (?, ?)")
-              .arg(QLatin1String(i.table), QLatin1String(i.keyColumn), QLatin1String(i.nameColumn)),
-          {key, name});
-  tx.commit();
+  // The goods dialogs offer each value once: a second "张" would be a second unit of one name.
+  // The test and the insert share one transaction, so two workstations cannot both add it.
+  QString key;
+  {
+    Transaction tx;
+    const bool taken = !QueryScalar(QStringLiteral("select 1 from %1 where %2 = ? limit 1")
+                                        .arg(QLatin1String(i.table), QLatin1String(i.nameColumn)),
+                                    {name})
+                            .isEmpty();
+    if (!taken) {
+      key = NextSerial(QLatin1String(i.table), QLatin1String(i.keyColumn));
+      ExecSql(QStringLiteral("insert into %1 (%2, %3) values (?, ?)")
+                  .arg(QLatin1String(i.table), QLatin1String(i.keyColumn), QLatin1String(i.nameColumn)),
+              {key, name});
+      tx.commit();
+    }
+  }
+  if (key.isEmpty()) ShowInfo(QStringLiteral("%1“%2”已经存在，不能重复添加！").arg(i.nameLabel.chopped(1), name));
   return key;
 }
 

@@ -135,6 +135,20 @@ TEST_F(GoodsExtrasTest, LookupLists) {
   EXPECT_EQ(LookupCallerItems(LookupKind::Shelf, "spxxgl_modi"), (QStringList{"增加新库位...", "默认库位", "A－1"}));
   EXPECT_EQ(LookupCallerItems(LookupKind::Shelf, "spxxgl_add"), (QStringList{"默认库位", "A－1"}));
   EXPECT_EQ(AddLookupValue(LookupKind::Unit, QString(33, QChar(u'长'))), "");
+  // A value that is already in its list is refused with its name, whatever the list.
+  const struct {
+    LookupKind kind;
+    const char* name;
+    const char* message;
+  } dup[] = {{LookupKind::Unit, "盒", "单位名称“盒”已经存在，不能重复添加！"},
+             {LookupKind::Colour, "tom's RED", "颜色名称“tom‘s RED”已经存在，不能重复添加！"},
+             {LookupKind::Shelf, "A-1", "货架名称“A－1”已经存在，不能重复添加！"}};
+  for (const auto& d : dup) {
+    const int before = RowCount(LookupInfo(d.kind).table);
+    EXPECT_EQ(AddLookupValue(d.kind, QString::fromUtf8(d.name)), "") << d.name;
+    EXPECT_EQ(s.lastText(), QString::fromUtf8(d.message));
+    EXPECT_EQ(RowCount(LookupInfo(d.kind).table), before) << d.name;
+  }
   EXPECT_FALSE(DeleteLookupValue(LookupKind::Shelf, "100001"));
   EXPECT_EQ(s.lastText(), "默认库位不能删除！");
   s.answer(MsgResult::No);
