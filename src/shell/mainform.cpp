@@ -316,7 +316,8 @@ void TF_MainForm::FormShow() {
 void TF_MainForm::FormActivate() {
   TSessionState& s = Session();
   rebuildKeptWindows();
-  menu1_btnClick();
+  // The user stays on the page he was on: a second click on the same spot opens the same window.
+  showPage(page_ >= 1 ? page_ : 1);
   setBtnPosition();
   LoadSystemParams();
   homeUrl->setToolTip(s.ProductWebAddress);

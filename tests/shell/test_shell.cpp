@@ -385,6 +385,23 @@ TEST_F(ShellDbTest, ReloginCancelKeepsTheOperatorAndOkReplacesIt) {
   EXPECT_TRUE(ApplicationTerminated());
 }
 
+// Closing a window opened from a page brings the main window back on that page, not on the
+// first one.
+TEST_F(ShellDbTest, TheMainWindowStaysOnItsPageAfterAWindowCloses) {
+  TF_MainForm main;
+  SetModalRunner(LoginRunner(QStringLiteral("admin"), QString()));
+  main.FormShow();
+  EXPECT_EQ(main.currentPage(), 1);
+  main.showPage(3);
+  SetModalRunner([](QDialog*) { return 0; });
+  main.ButtonClick(QStringLiteral("btn_Menu3_Right4"));
+  EXPECT_EQ(main.currentPage(), 3);
+  EXPECT_TRUE(main.pageButton(3)->isChecked());
+  main.FormActivate();
+  EXPECT_EQ(main.currentPage(), 3);
+  SetModalRunner({});
+}
+
 // ---------------------------------------------------------------- commands and rights
 
 TEST_F(ShellDbTest, CommandsRefuseWithoutTheirRightsAndSayWhatIsNotBuilt) {
