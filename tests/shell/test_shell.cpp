@@ -465,7 +465,7 @@ TEST_F(ShellDbTest, KeptFormsAreSharedBetweenButtonsAndFreedFormsAreNot) {
   main.ButtonClick(QStringLiteral("btn_Menu1_Right3"));
   EXPECT_EQ(created, 3);
   EXPECT_EQ(main.keptForm(QStringLiteral("TF_Ckgl")), nullptr);
-  // The purchase receipt starts with DialogReturnCode "0"; closing any form shows page 1.
+  // The purchase receipt starts with DialogReturnCode "0"; closing a form keeps the user's page.
   main.showPage(5);
   Session().DialogReturnCode = QStringLiteral("x");
   QString codeSeen;
@@ -475,7 +475,7 @@ TEST_F(ShellDbTest, KeptFormsAreSharedBetweenButtonsAndFreedFormsAreNot) {
   });
   main.ButtonClick(QStringLiteral("btn_Menu1_Btn1"));
   EXPECT_EQ(codeSeen, QStringLiteral("0"));
-  EXPECT_EQ(main.currentPage(), 1);
+  EXPECT_EQ(main.currentPage(), 5);
   UnregisterForm(QStringLiteral("TF_Ghsgl"));
   UnregisterForm(QStringLiteral("TF_Ckgl"));
   UnregisterForm(QStringLiteral("TF_Cgjh"));
@@ -735,7 +735,7 @@ TEST_F(ShellDbTest, ActivationArmsTheTimersTheSettingsAskFor) {
   TF_MainForm main;
   main.showPage(4);
   main.FormActivate();
-  EXPECT_EQ(main.currentPage(), 1);
+  EXPECT_EQ(main.currentPage(), 4);
   EXPECT_TRUE(main.TimerBackUp->isActive());
   EXPECT_EQ(main.TimerBackUp->interval(), 2 * 3600000);
   EXPECT_FALSE(main.pageButton(9)->isHidden());
