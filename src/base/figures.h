@@ -12,7 +12,13 @@ constexpr double kLargestFigure = 1e15;
 
 inline bool IsRealFigure(double v) { return std::isfinite(v) && std::fabs(v) < kLargestFigure; }
 
+// The system's refusal naming the field when v is no real figure, "" when it is one: for the
+// checks that hand their refusal back instead of throwing it.
+inline QString RealFigureRefusal(double v, const QString& caption) {
+  return IsRealFigure(v) ? QString() : QStringLiteral("%1不是有效的数值！").arg(caption);
+}
+
 // Throws the system's refusal naming the field when v is no real figure.
 inline void RequireRealFigure(double v, const QString& caption) {
-  if (!IsRealFigure(v)) throw AppError(QStringLiteral("%1不是有效的数值！").arg(caption));
+  if (!IsRealFigure(v)) throw AppError(RealFigureRefusal(v, caption));
 }

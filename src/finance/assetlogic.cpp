@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -145,13 +146,27 @@ TAssetQuantities AssetQuantities(const QString& number) {
   return r;
 }
 
+namespace {
+// The card's own figures and the value and salvage they make.
+QString CardFigureRefusal(const TAssetCard& card) {
+  const std::pair<double, const char*> figures[] = {{card.price, "单价"},
+                                                    {card.quantity, "资产数量"},
+                                                    {card.salvageRate, "残值率"},
+                                                    {card.cost(), "资产原值"},
+                                                    {card.salvage(), "资产残值"}};
+  for (const auto& [v, caption] : figures)
+    if (const QString r = RealFigureRefusal(v, QString::fromUtf8(caption)); !r.isEmpty()) return r;
+  return {};
+}
+}  // namespace
+
 QString CheckAssetCard(const TAssetCard& card, qint64 id) {
   if (card.category.trimmed().isEmpty()) return QStringLiteral("资产类别不能为空！");
   const QString number = Clean(card.number);
   if (number.isEmpty()) return QStringLiteral("资产编号必须填写！");
   if (Clean(card.name).isEmpty()) return QStringLiteral("资产名称必须填写！");
   if (NumberTaken(number, id)) return kAssetNumberTaken;
-  return {};
+  return CardFigureRefusal(card);
 }
 
 TAssetCard StoredAssetCard(qint64 id) {
@@ -285,6 +300,8 @@ void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, 
   valued.storedValue = held.storedValue;
   valued.storedPrice = held.storedPrice;
   valued.storedQuantity = held.storedQuantity;
+  // The value joins the stored one inside the transaction: it is checked again as it is written.
+  if (const QString r = CardFigureRefusal(valued); !r.isEmpty()) throw AppError(r);
   QVariantList v = CardValues(valued);
   // The quantity shown is the available one: lent and disposed units stay counted in the total.
   v << SanitizeName(card.number.trimmed()) << card.quantity << card.quantity;
@@ -719,6 +736,10 @@ TDepreciationRun RunDepreciation(const QDateTime& now) {
       run.skipped << q.text(QStringLiteral("zc_bh"));
       continue;
     }
+    // A value that is no real figure (written by no dialog) stops the run before it spreads.
+    const QString number = q.text(QStringLiteral("zc_bh"));
+    RequireRealFigure(q.num(QStringLiteral("je")), QStringLiteral("资产") + number + QStringLiteral("的资产原值"));
+    RequireRealFigure(q.num(QStringLiteral("czje")), QStringLiteral("资产") + number + QStringLiteral("的资产残值"));
     int years = 0, months = 0;
     AssetUsage(purchased, now, &years, &months);
     const TDepreciation d = ComputeDepreciation(q.num(QStringLiteral("je")), q.num(QStringLiteral("czje")),

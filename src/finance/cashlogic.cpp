@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/balances.h"
+#include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
 namespace {
@@ -52,6 +54,7 @@ void Recalc(const QString& account, const QString& date) {
 QString CheckAccountInput(const TAccountInput& in, qint64 excludeId) {
   if (in.name.trimmed().isEmpty()) return QStringLiteral("账户名称必须填写！");
   if (in.type.trimmed().isEmpty()) return QStringLiteral("账户类型必须填写！");
+  if (const QString r = RealFigureRefusal(in.amount, kOpening); !r.isEmpty()) return r;
   const QString n = QueryScalar(QStringLiteral("select count(*) from tzb_yhzh where (yh_name=? or yh_type=?) and id<>?"),
                                 {Stored(in.name), Stored(in.type), excludeId});
   if (n.toInt() > 0) return QStringLiteral("账户名称或账户类型不能重复！");
@@ -125,6 +128,12 @@ QString AccountDeleteRefusal(const QString& name) {
                                  " coalesce(k_check,0)=0"),
                   {name}) > 0)
     return QStringLiteral("该账户还有未审核的收款或付款登记，不能删除！");
+  // Any other document naming it, pending or approved (expenses and income among them), would
+  // post to it or take a posting back from it later.
+  for (const auto& [table, column] : kAccountColumns)
+    if (QueryNumber(QStringLiteral("select exists(select 1 from %1 where %2=?)").arg(QLatin1String(table), QLatin1String(column)),
+                    {name}) > 0)
+      return QStringLiteral("该账户已发生过业务，不能删除！");
   return {};
 }
 
@@ -138,6 +147,7 @@ void DeleteAccount(qint64 id) {
 }
 
 void SetOpeningAmount(qint64 id, double amount) {
+  RequireRealFigure(amount, kOpening);
   Transaction tx;
   const QString name = AccountName(id);
   ExecSql(QStringLiteral("update tzb_yhzh set yh_zje=? where id=?"), {amount, id});
@@ -178,6 +188,7 @@ QString CheckMove(const TMoveInput& in) {
   if (in.kind == TMoveKind::Transfer) {
     if (in.account == in.toAccount) return QStringLiteral("出款、入款不能为同一个账户！");
     if (!(in.amount > 0)) return QStringLiteral("金额必须大于0！");
+    if (const QString r = RealFigureRefusal(in.amount, QStringLiteral("金额")); !r.isEmpty()) return r;
     if (in.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
     if (in.account.isEmpty() || in.toAccount.isEmpty()) return QStringLiteral("请选择账户！");
     if (in.amount > GetAccountBalance(in.account).toDouble() + 1e-9)
@@ -185,6 +196,7 @@ QString CheckMove(const TMoveInput& in) {
     return {};
   }
   if (std::abs(in.amount) < 1e-12) return QStringLiteral("金额必须填写！");
+  if (const QString r = RealFigureRefusal(in.amount, QStringLiteral("金额")); !r.isEmpty()) return r;
   if (in.handler.trimmed().isEmpty()) return QStringLiteral("请选择经办人！");
   if (in.account.isEmpty()) return QStringLiteral("请选择账户！");
   return {};
@@ -264,6 +276,10 @@ namespace {
 // touched account from the row's date. Returns the number of rows changed.
 int SetMoveStatus(const QString& number, const char* from, const char* to) {
   Transaction tx;
+  // Rows reach the journal's balances only with real amounts, whoever wrote them.
+  if (QLatin1String(to) == QLatin1String("1"))
+    posting::RequireFiniteNumbers(QStringLiteral("tzb_xjyh"), QStringLiteral("gl_djh=? and xj_chk=?"),
+                                  {number, QLatin1String(from)}, number);
   TQuery q;
   OpenQuery(q, QStringLiteral("select id,xj_kmmc,xj_rq from tzb_xjyh where gl_djh=? and xj_chk=? order by id"),
             {number, QLatin1String(from)});

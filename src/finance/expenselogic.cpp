@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "finance/cashlogic.h"
 #include "ledger/balances.h"
+#include "ledger/moneyrows.h"
+#include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
 namespace {
@@ -42,6 +45,7 @@ QString JournalKind(const QString& flag) {
 
 QString CheckExpense(const TExpenseInput& in) {
   if (std::abs(in.amount) < 1e-12) return QStringLiteral("金额必须填写！");
+  if (const QString r = RealFigureRefusal(in.amount, QStringLiteral("金额")); !r.isEmpty()) return r;
   if (in.type.trimmed().isEmpty()) return in.income ? QStringLiteral("请选择收入类型！") : QStringLiteral("请选择费用类型！");
   if (in.handlerSn.isEmpty()) return QStringLiteral("请选择经办人！");
   if (in.deptSn.isEmpty()) return QStringLiteral("请选择部门！");
@@ -105,6 +109,11 @@ bool ApproveExpense(const QString& number) {
             {number});
   if (q.eof()) return false;
   const QString account = q.text(QStringLiteral("fy_kmmc")), date = q.text(QStringLiteral("fy_rq"));
+  posting::RequireFiniteNumbers(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh=? and fy_chk='0'"), {number}, number);
+  if (account != kNoAccount)
+    posting::RequireExistingAccount(number, q.text(QStringLiteral("fy_flag")) == QLatin1String("2") ? QStringLiteral("收入")
+                                                                                                   : QStringLiteral("费用"),
+                                    account);
   ExecSql(QStringLiteral("update tzb_yyfy set fy_chk='1' where gl_djh=?"), {number});
   if (account != kNoAccount) {
     ExecSql(QStringLiteral("insert into tzb_xjyh (gl_djh,xj_rq,xj_chk,xj_dlx,u_name,xj_je,xj_ljje,xj_kmmc,ghs_name,"

@@ -5,6 +5,7 @@
 #include "ledger/balances.h"
 #include "ledger/balancewalk.h"
 #include "ledger/postingutil.h"
+#include "platform/apperror.h"
 
 namespace posting {
 
@@ -25,6 +26,11 @@ qint64 insertCashRow(const CashRow& r) {
                          {"xj_ljje", 0}});
 }
 }  // namespace
+
+void RequireExistingAccount(const QString& docNo, const QString& noun, const QString& account) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {account}).isNull())
+    throw AppError(QStringLiteral("单据%1的%2账户“%3”已不存在，请修改后再审核！").arg(docNo, noun, account));
+}
 
 void InsertCashRow(const CashRow& r) { insertCashRow(r); }
 

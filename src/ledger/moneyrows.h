@@ -17,6 +17,10 @@ struct CashRow {
   QString clerkName, partnerName, partnerSn, warehouseName, account;
   QVariant note, op;
 };
+// Refuses (AppError) an approval of the document whose cash or bank account no longer
+// exists: its journal row would stand under no account. noun names the document's money
+// ("收款", "费用", ...).
+void RequireExistingAccount(const QString& docNo, const QString& noun, const QString& account);
 // Inserts the row only (the caller recalculates the account's balances).
 void InsertCashRow(const CashRow& r);
 // Inserts the row, then the account's balances from the date on.

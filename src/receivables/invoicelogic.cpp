@@ -1,6 +1,7 @@
 #include "receivables/invoicelogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -46,6 +47,7 @@ QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
 
 QString refusal(const TInvoiceInput& in) {
   if (in.amount > -0.000000001 && in.amount < 0.000000001) return QStringLiteral("开票金额不能为0！");
+  if (const QString r = RealFigureRefusal(in.amount, QStringLiteral("开票金额")); !r.isEmpty()) return r;
   if (in.clerkSn.trimmed().isEmpty()) return QStringLiteral("经办人不能为空！");
   return {};
 }
@@ -219,6 +221,7 @@ void ApproveInvoice(const QString& docNo) {
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
   if (q.isEmpty()) return;
+  posting::RequireFiniteNumbers(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {q.field(QStringLiteral("id"))}, docNo);
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=1, fp_checker=?, fp_chkrq=? where id=?"),
           {Session().CurOperatorName, invoiceDay(QDate::currentDate()), q.field(QStringLiteral("id"))});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));

@@ -1,6 +1,7 @@
 #include "receivables/regslogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/rights.h"
@@ -12,6 +13,7 @@
 #include "ledger/paymentpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
+#include "receivables/settlelogic.h"
 #include "base/sqlname.h"
 
 namespace {
@@ -182,6 +184,12 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& in, QString* error)
     *error = k.noun + QStringLiteral("不能为0！");
     return {};
   }
+  QString figure = RealFigureRefusal(in.amount, k.noun.left(2) + QStringLiteral("金额"));
+  if (figure.isEmpty() && k.money) figure = RealFigureRefusal(in.roundOff, QStringLiteral("抹零金额"));
+  if (!figure.isEmpty()) {
+    *error = figure;
+    return {};
+  }
   if (in.clerkSn.isEmpty()) {
     *error = QStringLiteral("经办人不能为空！");
     return {};
@@ -228,11 +236,14 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& in, QString* error)
       *error = QStringLiteral("该单据已审核，不能修改！");
       return {};
     }
-    if (k.money)
+    if (k.money) {
       ExecSql(QStringLiteral("update tzb_ysyfk_dj set a_name=?, k_fkfs=?, u_sn=?, k_sfje=?, k_note=?, k_rq=?, k_mlje=? "
                              "where id=?"),
               {op, in.account, in.clerkSn, in.amount, note, in.date, in.roundOff, r.id});
-    else
+      // The settled document counts what the collection or payment now says, so that its
+      // delete later gives back exactly what it holds.
+      if (!r.link.isEmpty()) MoveSettledAmount(k.side, r.link, in.amount - r.paid, false);
+    } else
       ExecSql(QStringLiteral("update tzb_ysyfk_dj set a_name=?, u_sn=?, k_yfje=?, k_note=?, k_rq=? where id=?"),
               {op, in.clerkSn, in.amount, note, in.date, r.id});
     WriteLog(k.logModify + partnerNameOf(k, r.partner) + QStringLiteral("，金额：") + PlainAmount(in.amount));
@@ -255,14 +266,14 @@ RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
     if (r.account.trimmed().isEmpty())
       throw AppError(QStringLiteral("单据%1没有%2账户，不能审核！").arg(docNo, k.noun));
     // The account may have been deleted while the registration waited.
-    if (QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {r.account}).isNull())
-      throw AppError(QStringLiteral("单据%1的%2账户“%3”已不存在，请修改后再审核！").arg(docNo, k.noun, r.account));
+    posting::RequireExistingAccount(docNo, k.noun, r.account);
     if (k.side == QLatin1String("kh"))
       ApproveCollection(docNo);
     else
       ApprovePayment(docNo);
   } else {
     posting::RequireDocumentDate(docNo, r.date);
+    posting::RequireFiniteNumbers(QStringLiteral("tzb_ysyfk_dj"), QStringLiteral("id=?"), {r.id}, docNo);
     postRegistration(k, docNo);
   }
   tx.commit();
@@ -307,21 +318,8 @@ RegOutcome DeleteRegistration(const TRegKind& k, const QString& docNo) {
   if (!r.found) return RegOutcome::Missing;
   if (r.approved) return RegOutcome::Unchanged;
   ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where id=?"), {r.id});
-  if (k.money && !r.link.isEmpty()) {
-    // The settled document gives the amount back; a sale or receipt stays at 0 or above, a
-    // return (whose amounts are negative) at 0 or below.
-    const QString prefix = r.link.left(2).toUpper();
-    const bool customer = k.side == QLatin1String("kh");
-    if (prefix == (customer ? QLatin1String("XT") : QLatin1String("CT")))
-      ExecSql(QStringLiteral("update %1 set th_hkje=min(0, coalesce(th_hkje,0)-?) where gl_djh=?")
-                  .arg(customer ? QStringLiteral("tzb_xsthd") : QStringLiteral("tzb_thd")),
-              {r.paid, r.link});
-    else if (customer)
-      ExecSql(QStringLiteral("update tzb_lsxsd set ls_hkje=max(0, coalesce(ls_hkje,0)-?) where gl_djh=?"),
-              {r.paid, r.link});
-    else
-      ExecSql(QStringLiteral("update tzb_jhd set j_hkje=max(0, coalesce(j_hkje,0)-?) where j_sn=?"), {r.paid, r.link});
-  }
+  // The settled document gives the amount back, never past 0.
+  if (k.money && !r.link.isEmpty()) MoveSettledAmount(k.side, r.link, -r.paid, true);
   tx.commit();
   return RegOutcome::Done;
 }

@@ -1,6 +1,7 @@
 #include "receivables/settlelogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -67,6 +68,15 @@ TSettleDoc LoadSettleDoc(const QString& side, const QString& docNo) {
   return d;
 }
 
+void MoveSettledAmount(const QString& side, const QString& docNo, double delta, bool stopAtZero) {
+  const HeaderTable h = headerOf(side, docNo);
+  if (!h.valid) return;
+  // A sale or receipt stays at 0 or above, a return (whose amounts are negative) at 0 or below.
+  const QString moved = QStringLiteral("coalesce(%1hkje,0)+?").arg(h.prefix);
+  const QString value = !stopAtZero ? moved : QStringLiteral("%1(0, %2)").arg(h.isReturn ? QStringLiteral("min") : QStringLiteral("max"), moved);
+  ExecSql(QStringLiteral("update %1 set %2hkje=%3 where %4=?").arg(h.table, h.prefix, value, h.key), {delta, docNo});
+}
+
 double OutstandingAmount(const QString& side, const QString& docNo) {
   const TSettleDoc d = LoadSettleDoc(side, docNo);
   if (!d.found) return 0;
@@ -83,6 +93,10 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
   }
   if (in.amount == 0) {
     *error = QStringLiteral("收款不能为0！");
+    return {};
+  }
+  if (const QString r = RealFigureRefusal(in.amount, word + QStringLiteral("金额")); !r.isEmpty()) {
+    *error = r;
     return {};
   }
   if (in.clerkSn.isEmpty()) {
@@ -130,11 +144,12 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
                         {"k_chkrq", QString()}});
     WriteLog((customer ? QStringLiteral("增加收款，客户：") : QStringLiteral("增加付款，供货商：")) + d.partnerName +
              QStringLiteral("，金额：") + amount);
+    // Through the approval, which checks the registration again inside this transaction.
     if (IsTrueText(Session().ApproveOnSave)) {
       if (customer)
-        PostCollection(regNo);
+        ApproveCollection(regNo);
       else
-        PostPayment(regNo);
+        ApprovePayment(regNo);
     }
     line = QStringLiteral("  ") + word + QStringLiteral(":") + regNo + QStringLiteral("金额:") + amount + QStringLiteral("，") +
            word + QStringLiteral("日期：") + in.date + QStringLiteral(" ") + remark;

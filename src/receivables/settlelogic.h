@@ -34,3 +34,8 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
 // What is still outstanding on the document as the management windows test it: the
 // discount counts for sales and receipts. 0 when the document is not found.
 double OutstandingAmount(const QString& side, const QString& docNo);
+
+// Moves the settled amount of the document (its hkje column) by delta; with stopAtZero a sale
+// or receipt stays at 0 or above and a return at 0 or below. A number of no settled kind is
+// left alone.
+void MoveSettledAmount(const QString& side, const QString& docNo, double delta, bool stopAtZero);

@@ -155,4 +155,30 @@ TEST_F(SettleTest, DeletingAPendingSettlementGivesTheAmountBack) {
   EXPECT_DOUBLE_EQ(Num("select j_hkje from tzb_jhd"), 0);
 }
 
+TEST_F(SettleTest, ChangingAPendingSettlementMovesTheDocumentByTheDifference) {
+  struct Case {
+    const char* side;
+    const char* kind;
+    const char* no;
+    const char* settled;  // the document's settled amount
+    double first, changed;
+  } cases[] = {
+      {"kh", "SK", "XS26030110001", "select ls_hkje from tzb_lsxsd", 100, 30},
+      {"kh", "SK", "XT26030110001", "select th_hkje from tzb_xsthd", -60, -20},
+      {"ghs", "FK", "CJ26030110001", "select j_hkje from tzb_jhd", 300, 450},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    const QString no = SettleDocument(QString::fromLatin1(c.side), QString::fromLatin1(c.no), in(c.first), &error);
+    ASSERT_FALSE(no.isEmpty()) << error.toStdString();
+    TRegInput change = input(c.kind, "2026-03-05", c.changed);
+    change.docNo = no;
+    ASSERT_EQ(SaveRegistration(RegKind(QString::fromLatin1(c.kind)), change, &error), no) << error.toStdString();
+    EXPECT_DOUBLE_EQ(Num(QString::fromLatin1(c.settled)), c.changed) << c.no;
+    // The delete gives back what the collection or payment holds now: nothing is left behind.
+    EXPECT_EQ(DeleteRegistration(RegKind(QString::fromLatin1(c.kind)), no), RegOutcome::Done);
+    EXPECT_DOUBLE_EQ(Num(QString::fromLatin1(c.settled)), 0) << c.no;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,184 @@
+// Amounts and quantities that are no real figure (infinite, not a number, beyond the money
+// columns) are refused by the cash and bank, expense and asset writers at the save, and by the
+// approvals and the depreciation run again when a stored row carries one; nothing is written.
+// An account that a pending expense names stays, and an expense whose account is gone is not
+// approved.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <limits>
+
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/sessionfixture.h"
+#include "finance/assetlogic.h"
+#include "finance/cashlogic.h"
+#include "finance/expenselogic.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "platform/apperror.h"
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+const double kNoFigures[] = {kInfinity, -kInfinity, std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300, 1e15};
+
+class FinanceFigures : public SessionDbTest {
+protected:
+  FinanceFigures() {
+    EXPECT_TRUE(dir.isValid());
+    SetProgramDir(dir.path());
+    ExecSql("insert into tzb_user (u_sn, u_name, u_jy) values ('U1','张三',0)");
+  }
+  static TMoveInput move(TMoveKind kind, double amount) {
+    TMoveInput in;
+    in.kind = kind;
+    in.account = QStringLiteral("现金");
+    in.amount = amount;
+    in.handler = QStringLiteral("张三");
+    in.date = QDate(2024, 3, 1);
+    return in;
+  }
+  static TExpenseInput expense(bool income, double amount, const QString& account = QStringLiteral("现金")) {
+    TExpenseInput in;
+    in.income = income;
+    in.type = income ? QStringLiteral("收入") : QStringLiteral("费用");
+    in.account = account;
+    in.handlerSn = QStringLiteral("U1");
+    in.deptSn = QStringLiteral("100001");
+    in.amount = amount;
+    in.date = QDate(2024, 3, 1);
+    return in;
+  }
+  static TAssetCard card(const QString& number, double quantity, double price, double rate = 5) {
+    TAssetCard c;
+    c.number = number;
+    c.name = QStringLiteral("机床");
+    c.category = QStringLiteral("默认类别");
+    c.quantity = quantity;
+    c.price = price;
+    c.salvageRate = rate;
+    c.purchased = QDate(2024, 1, 1);
+    return c;
+  }
+  static QString refusal(const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const AppError& e) {
+      return e.message();
+    }
+    return {};
+  }
+  static void expectLedgersClean() {
+    const QStringList faults = CheckLedgers();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(FinanceFigures, EverySaveRefusesThemAndWritesNothing) {
+  ExecSql("update tzb_xjyh set xj_je=500, xj_ljje=500 where xj_kmmc='现金'");
+  const QString out = AddMove(move(TMoveKind::Out, 20));
+  const qint64 outRow = QueryValue("select id from tzb_xjyh where gl_djh=?", {out}).toLongLong();
+  AddExpense(expense(false, 20));
+  const qint64 expenseRow = QueryValue("select max(id) from tzb_yyfy").toLongLong();
+  const qint64 cardId = AddAssetCard(card(QStringLiteral("A1"), 2, 100), {});
+  const qint64 bank = QueryValue("select max(id) from tzb_yhzh").toLongLong();
+
+  struct Writer {
+    const char* name;
+    std::function<void(double)> save;
+    const char* message;
+  } writers[] = {
+      {"payment out", [](double v) { AddMove(move(TMoveKind::Out, v)); }, "金额不是有效的数值！"},
+      {"payment in", [](double v) { AddMove(move(TMoveKind::In, v)); }, "金额不是有效的数值！"},
+      {"payment changed", [&](double v) { ModifyMove(outRow, move(TMoveKind::Out, v)); }, "金额不是有效的数值！"},
+      {"opening amount", [&](double v) { SetOpeningAmount(bank, v); }, "期初金额不是有效的数值！"},
+      {"new account", [](double v) {
+         TAccountInput a;
+         a.name = QStringLiteral("农行");
+         a.type = QStringLiteral("农行合计");
+         a.amount = v;
+         AddAccount(a);
+       }, "期初金额不是有效的数值！"},
+      {"expense", [](double v) { AddExpense(expense(false, v)); }, "金额不是有效的数值！"},
+      {"income", [](double v) { AddExpense(expense(true, v)); }, "金额不是有效的数值！"},
+      {"expense changed", [&](double v) { ModifyExpense(expenseRow, expense(false, v)); }, "金额不是有效的数值！"},
+      {"asset price", [](double v) { AddAssetCard(card(QStringLiteral("A2"), 1, v), {}); }, "单价不是有效的数值！"},
+      {"asset quantity", [](double v) { AddAssetCard(card(QStringLiteral("A2"), v, 100), {}); }, "资产数量不是有效的数值！"},
+      {"salvage rate", [](double v) { AddAssetCard(card(QStringLiteral("A2"), 1, 100, v), {}); }, "残值率不是有效的数值！"},
+      {"asset price changed", [&](double v) { ModifyAssetCard(cardId, card(QStringLiteral("A1"), 2, v), false, {}); },
+       "单价不是有效的数值！"},
+  };
+  const QString snapshot = DatabaseSnapshot();
+  for (const Writer& w : writers)
+    for (const double v : kNoFigures) {
+      EXPECT_EQ(refusal([&] { w.save(v); }), QString::fromUtf8(w.message)) << w.name << " " << v;
+      EXPECT_EQ(DatabaseSnapshot(), snapshot) << w.name << " " << v;
+    }
+  // Figures real on their own whose product is none: the value of the card.
+  EXPECT_EQ(refusal([] { AddAssetCard(card(QStringLiteral("A2"), 1e10, 1e10), {}); }), "资产原值不是有效的数值！");
+  EXPECT_EQ(refusal([&] { ModifyAssetCard(cardId, card(QStringLiteral("A1"), 1e10, 1e10), false, {}); }),
+            "资产原值不是有效的数值！");
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
+  expectLedgersClean();
+}
+
+TEST_F(FinanceFigures, ApprovalsAndTheDepreciationRunRefuseStoredOnes) {
+  // Rows as a damaged or foreign writer leaves them; an approval never trusts the save.
+  ExecSql("update tzb_xjyh set xj_je=500, xj_ljje=500 where xj_kmmc='现金'");
+  const QString out = AddMove(move(TMoveKind::Out, 20));
+  const QString in = AddMove(move(TMoveKind::In, 20));
+  const QString fy = AddExpense(expense(false, 20));
+  AddAssetCard(card(QStringLiteral("A1"), 2, 100), {});
+  struct Stored {
+    const char* name;
+    const char* set;  // sets a figure of the stored row
+    QString no;
+    std::function<void()> run;
+  } rows[] = {
+      {"payment out", "update tzb_xjyh set xj_je=? where gl_djh=?", out, [&] { ApproveMove(out); }},
+      {"payment in", "update tzb_xjyh set xj_je=? where gl_djh=?", in, [&] { ApproveMove(in); }},
+      {"expense", "update tzb_yyfy set fy_je=? where gl_djh=?", fy, [&] { ApproveExpense(fy); }},
+      {"asset value", "update tzb_gdzc set zc_je=? where zc_bh=?", QStringLiteral("A1"),
+       [] { RunDepreciation(QDateTime(QDate(2025, 6, 1), QTime())); }},
+      {"asset salvage", "update tzb_gdzc set zc_je=200, zc_czje=? where zc_bh=?", QStringLiteral("A1"),
+       [] { RunDepreciation(QDateTime(QDate(2025, 6, 1), QTime())); }},
+  };
+  // SQLite keeps no NaN (it stores NULL), so the stored cases are the infinite and the huge.
+  for (const Stored& r : rows)
+    for (const double v : {kInfinity, -kInfinity, 1e300}) {
+      ExecSql(QString::fromLatin1(r.set), {v, r.no});
+      const QString snapshot = DatabaseSnapshot();
+      EXPECT_THROW(r.run(), AppError) << r.name << " " << v;
+      EXPECT_EQ(DatabaseSnapshot(), snapshot) << r.name << " " << v;
+    }
+  EXPECT_EQ(QueryScalar("select count(*) from tzb_xjyh where xj_chk='1' and gl_djh<>''"), "0");
+  expectLedgersClean();
+}
+
+TEST_F(FinanceFigures, AnAccountAPendingExpenseNamesStaysAndAGoneOneIsNotApproved) {
+  for (const bool income : {false, true}) {
+    TAccountInput a;
+    a.name = QStringLiteral("农行");
+    a.type = QStringLiteral("农行合计");
+    const qint64 bank = AddAccount(a);
+    const QString no = AddExpense(expense(income, 30, QStringLiteral("农行")));
+    EXPECT_EQ(AccountDeleteRefusal(QStringLiteral("农行")), "该账户已发生过业务，不能删除！") << income;
+    EXPECT_THROW(DeleteAccount(bank), AppError) << income;
+    ASSERT_EQ(QueryScalar("select count(*) from tzb_yhzh where id=?", {bank}), "1");
+
+    // Gone all the same (a database of an older version, another tool): the approval refuses.
+    ExecSql("delete from tzb_xjyh where xj_kmmc='农行'");
+    ExecSql("delete from tzb_yhzh where id=?", {bank});
+    const QString snapshot = DatabaseSnapshot();
+    EXPECT_EQ(refusal([&] { ApproveExpense(no); }),
+              QStringLiteral("单据%1的%2账户“农行”已不存在，请修改后再审核！").arg(no, income ? QStringLiteral("收入") : QStringLiteral("费用")));
+    EXPECT_EQ(DatabaseSnapshot(), snapshot);
+    DeleteExpense(no);
+  }
+  expectLedgersClean();
+}
+
+}  // namespace
