@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -161,24 +165,73 @@ QString scriptedChoice(const QString& kind, const QString& caption, const QStrin
   return r;
 }
 
+namespace {
+// The kind column: Qt 6 looks its words up under a name its Chinese translation lacks.
+class TChineseIconProvider : public QFileIconProvider {
+public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("文件夹");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+  }
+};
+
+// The date column: the model writes its dates in the desktop's language; ours are written
+// as every date of the system is.
+class TChineseDateProxy : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 3)
+      if (const auto* m = qobject_cast<const QFileSystemModel*>(sourceModel()))
+        return m->lastModified(mapToSource(index)).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+}  // namespace
+
+QFileDialog* MakeFileDialog(const QString& caption, const QString& dir, const QString& qtFilter) {
+  auto* d = new QFileDialog(DialogOwner(), caption, dir, qtFilter);
+  // Qt's own dialog: the desktop's dialog would speak the desktop's language.
+  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  static TChineseIconProvider provider;
+  d->setIconProvider(&provider);
+  d->setProxyModel(new TChineseDateProxy(d));
+  return d;
+}
+
+namespace {
+QString RunFileDialog(QFileDialog* d) {
+  std::unique_ptr<QFileDialog> owner(d);
+  return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().constFirst() : QString();
+}
+}  // namespace
+
 QString ChooseOpenFile(const QString& caption, const QString& filter, const QString& dir) {
   const QString qt = QtFileFilter(filter);
   if (g_script) return scriptedChoice(QStringLiteral("open"), caption, qt, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getOpenFileName(DialogOwner(), caption, dir, qt);
+  QFileDialog* d = MakeFileDialog(caption, dir, qt);
+  d->setFileMode(QFileDialog::ExistingFile);
+  return RunFileDialog(d);
 }
 
 QString ChooseSaveFile(const QString& caption, const QString& filter, const QString& dir) {
   const QString qt = QtFileFilter(filter);
   if (g_script) return scriptedChoice(QStringLiteral("save"), caption, qt, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getSaveFileName(DialogOwner(), caption, dir, qt);
+  QFileDialog* d = MakeFileDialog(caption, dir, qt);
+  d->setAcceptMode(QFileDialog::AcceptSave);
+  return RunFileDialog(d);
 }
 
 QString ChooseDirectory(const QString& caption, const QString& dir) {
   if (g_script) return scriptedChoice(QStringLiteral("dir"), caption, {}, dir);
   if (!haveGui()) return {};
-  return QFileDialog::getExistingDirectory(DialogOwner(), caption, dir);
+  QFileDialog* d = MakeFileDialog(caption, dir, {});
+  d->setFileMode(QFileDialog::Directory);
+  d->setOption(QFileDialog::ShowDirsOnly, true);
+  return RunFileDialog(d);
 }
 
 TPrinterChoice TPrinterChoice::named(const QString& printerName) {

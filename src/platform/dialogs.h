@@ -44,6 +44,11 @@ MsgResult AskYesNoCancel(const QString& text, const QString& caption = kCaptionA
 QString ChooseOpenFile(const QString& caption, const QString& filter, const QString& dir = {});
 QString ChooseSaveFile(const QString& caption, const QString& filter, const QString& dir = {});
 QString ChooseDirectory(const QString& caption, const QString& dir = {});
+// The file dialog those choices show, wholly in Chinese: the kinds of its entries ("文件夹",
+// "xlsx 文件") and their dates ("2026-12-18 08:30"), which Qt otherwise takes in English from
+// the desktop's settings. The caller owns it.
+class QFileDialog;
+QFileDialog* MakeFileDialog(const QString& caption, const QString& dir, const QString& qtFilter);
 // The Qt filter text for a filter in either form above.
 QString QtFileFilter(const QString& filter);
 // What the print dialog was left with: the printer or the output file and its format, the

@@ -1,6 +1,14 @@
 #include "platform/dialogs.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <memory>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,6 +42,41 @@ TEST(DialogScript, FileChoicesAndNesting) {
     EXPECT_EQ(ChooseOpenFile("打开", "*.xlsx"), "");
   }
   EXPECT_EQ(ChooseOpenFile("打开", "*.xlsx"), "/tmp/a.xlsx");
+}
+
+// The file dialog speaks Chinese throughout: a folder's kind is "文件夹", a file's kind names
+// its extension in Chinese, and dates read as the system writes them, whatever the desktop's
+// language.
+TEST(FileDialog, KindsAndDatesInChinese) {
+  InstallChineseQtTexts();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  QFile f(dir.filePath(QStringLiteral("a.xlsx")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+  f.close();
+  std::unique_ptr<QFileDialog> d(MakeFileDialog(QStringLiteral("导出"), dir.path(), QStringLiteral("Excel (*.xlsx)")));
+  auto* fs = d->findChild<QFileSystemModel*>();
+  ASSERT_NE(fs, nullptr);
+  QAbstractItemModel* shown = d->proxyModel();
+  ASSERT_NE(shown, nullptr);
+  auto* proxy = qobject_cast<QAbstractProxyModel*>(shown);
+  ASSERT_NE(proxy, nullptr);
+  // The model gathers the kinds in the background.
+  QElapsedTimer t;
+  t.start();
+  auto text = [&](const QString& name, int column) {
+    const QModelIndex src = fs->index(dir.filePath(name), column);
+    return proxy->mapFromSource(src).data().toString();
+  };
+  while (t.elapsed() < 5000 && (text(QStringLiteral("sub"), 2).isEmpty() || text(QStringLiteral("a.xlsx"), 2).isEmpty()))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(text(QStringLiteral("sub"), 2), QStringLiteral("文件夹"));
+  EXPECT_EQ(text(QStringLiteral("a.xlsx"), 2), QStringLiteral("xlsx 文件"));
+  EXPECT_EQ(text(QStringLiteral("a.xlsx"), 3), QStringLiteral("2026-03-04 05:06"));
 }
 
 TEST(DialogScript, DestructiveQuestionsDefaultToNo) {
