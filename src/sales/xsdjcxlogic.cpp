@@ -29,10 +29,11 @@ struct TWhere {
 
 QString Key(const TSalesQueryFilter& f) { return SanitizeText(f.key.trimmed()); }
 
-// Operators bound to warehouses see the rows of their warehouses only.
-void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
+// Operators bound to warehouses see the rows of their warehouses only, unless the filter is of a
+// report of the whole business.
+void AddWarehouseBinding(TWhere& w, const QString& ckColumn, const TSalesQueryFilter& f) {
   const TSessionState& s = Session();
-  if (OperatorBoundToWarehouses())
+  if (f.operatorBinding && OperatorBoundToWarehouses())
     w.add(QStringLiteral("%1 in (select ck_sn from tzb_ckxx where %2)").arg(ckColumn, WarehouseOperatorCond()),
           {s.CurOperatorSn});
 }
@@ -41,7 +42,7 @@ void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
 // operator), over tzb_goodslist l joined with its customer k and warehouse c.
 TWhere LedgerWhere(const TSalesQueryFilter& f, bool byDocDateOnly = false) {
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"), f);
   if (f.kind.isEmpty())
     w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
   else
@@ -107,7 +108,7 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
     params += range;
   }
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("ck_sn"), f);
   const QString k = Key(f);
   if (!k.isEmpty())
     w.anyContains({QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_tele"),
@@ -193,7 +194,7 @@ QList<TSalesDay> ReadDays(const QString& sql, const QVariantList& params) {
 QList<TSalesDay> SalesChartDays(const TSalesQueryFilter& f) {
   // The kind, warehouse, operator and class filters do not narrow the chart.
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"), f);
   w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
   w.add(QStringLiteral("l.gl_kdrq between ? and ?"), QueryRangeParams(f.from, f.to));
   const QString k = Key(f);
