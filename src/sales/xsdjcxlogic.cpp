@@ -29,10 +29,11 @@ struct TWhere {
 
 QString Key(const TSalesQueryFilter& f) { return SanitizeText(f.key.trimmed()); }
 
-// Operators bound to warehouses see the rows of their warehouses only.
-void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
+// Operators bound to warehouses see the rows of their warehouses only, unless the filter is of a
+// report of the whole business.
+void AddWarehouseBinding(TWhere& w, const QString& ckColumn, const TSalesQueryFilter& f) {
   const TSessionState& s = Session();
-  if (OperatorBoundToWarehouses())
+  if (f.operatorBinding && OperatorBoundToWarehouses())
     w.add(QStringLiteral("%1 in (select ck_sn from tzb_ckxx where %2)").arg(ckColumn, WarehouseOperatorCond()),
           {s.CurOperatorSn});
 }
@@ -41,7 +42,7 @@ void AddWarehouseBinding(TWhere& w, const QString& ckColumn) {
 // operator), over tzb_goodslist l joined with its customer k and warehouse c.
 TWhere LedgerWhere(const TSalesQueryFilter& f, bool byDocDateOnly = false) {
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"), f);
   if (f.kind.isEmpty())
     w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
   else
@@ -67,22 +68,18 @@ QString LedgerOrder(const TSalesQueryFilter& f) {
 const QString kLedgerFrom = QStringLiteral(
     " from tzb_goodslist l join tzb_khxx k on k.kh_sn = l.ghs_sn join tzb_ckxx c on c.ck_sn = l.ck_sn");
 
-// The document-list rows of a sales-side header table; the exchange header (full off) has no
-// collected amount, whole-return mark, contract or profit.
-QString SalesHeaderPart(const QString& table, bool full, bool byApproval) {
-  const QString zero = QStringLiteral("0");
+// The document-list rows of the sales headers (sales, and the approved exchanges' copies).
+QString SalesHeaderPart(bool byApproval) {
   return QStringLiteral(
              "select d.id, d.gl_djh, d.ls_xsrq as rq, k.kh_name, c.ck_name, d.ls_yfje as yfje, d.ls_sfje as sfje, "
-             "coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0)-%2 as wfje, %2 as hkje, "
-             "coalesce(d.ls_yhje,0) as yhje, %3 as ls_lr, d.ls_yf, d.ls_bzf, d.ls_yffs, %4 as ht_sn, "
-             "'商品销售' as gtype, d.ls_checker as checker, d.ls_chkrq as chkrq, u.u_name, d.a_name, d.gl_djh2, "
-             "d.ls_note as dnote, d.ck_sn, d.u_sn, d.kh_sn, k.kh_jm, k.kh_tele, %5 as ls_th, '1' as dsort "
-             "from %1 d join tzb_khxx k on k.kh_sn = d.kh_sn join tzb_user u on u.u_sn = d.u_sn "
-             "join tzb_ckxx c on c.ck_sn = d.ck_sn where d.ls_status = 1 and d.%6 between ? and ?")
-      .arg(table, full ? QStringLiteral("coalesce(d.ls_hkje,0)") : zero, full ? QStringLiteral("d.ls_lr") : zero,
-           full ? QStringLiteral("d.ht_sn") : QStringLiteral("''"),
-           full ? QStringLiteral("cast(d.ls_th as text)") : QStringLiteral("''"),
-           byApproval ? QStringLiteral("ls_chkrq") : QStringLiteral("ls_xsrq"));
+             "coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0)-coalesce(d.ls_hkje,0) as wfje, "
+             "coalesce(d.ls_hkje,0) as hkje, coalesce(d.ls_yhje,0) as yhje, d.ls_lr as ls_lr, d.ls_yf, d.ls_bzf, "
+             "d.ls_yffs, d.ht_sn as ht_sn, '商品销售' as gtype, d.ls_checker as checker, d.ls_chkrq as chkrq, u.u_name, "
+             "d.a_name, d.gl_djh2, d.ls_note as dnote, d.ck_sn, d.u_sn, d.kh_sn, k.kh_jm, k.kh_tele, "
+             "cast(d.ls_th as text) as ls_th, '1' as dsort "
+             "from tzb_lsxsd d join tzb_khxx k on k.kh_sn = d.kh_sn join tzb_user u on u.u_sn = d.u_sn "
+             "join tzb_ckxx c on c.ck_sn = d.ck_sn where d.ls_status = 1 and d.%1 between ? and ?")
+      .arg(byApproval ? QStringLiteral("ls_chkrq") : QStringLiteral("ls_xsrq"));
 }
 
 }  // namespace
@@ -92,10 +89,11 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
   QStringList parts;
   QVariantList params;
   if (f.kind != QStringLiteral("xt")) {
-    parts << SalesHeaderPart(QStringLiteral("tzb_lsxsd"), true, f.byApproval);
-    // Goods exchanges keep a header of their own; they are listed as sales under their XH number.
-    parts << SalesHeaderPart(QStringLiteral("tzb_xshhd"), false, f.byApproval);
-    params += range + range;
+    // An approved goods exchange is listed once, as a sale under its XH number, through the
+    // copy of its header that its approval writes here; its own header (tzb_xshhd) would list it
+    // a second time.
+    parts << SalesHeaderPart(f.byApproval);
+    params += range;
   }
   if (f.kind != QStringLiteral("xs")) {
     parts << QStringLiteral(
@@ -110,7 +108,7 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
     params += range;
   }
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("ck_sn"), f);
   const QString k = Key(f);
   if (!k.isEmpty())
     w.anyContains({QStringLiteral("kh_sn"), QStringLiteral("kh_name"), QStringLiteral("kh_jm"), QStringLiteral("kh_tele"),
@@ -196,7 +194,7 @@ QList<TSalesDay> ReadDays(const QString& sql, const QVariantList& params) {
 QList<TSalesDay> SalesChartDays(const TSalesQueryFilter& f) {
   // The kind, warehouse, operator and class filters do not narrow the chart.
   TWhere w;
-  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"));
+  AddWarehouseBinding(w, QStringLiteral("l.ck_sn"), f);
   w.add(QStringLiteral("l.gl_flag in ('xs','xt')"));
   w.add(QStringLiteral("l.gl_kdrq between ? and ?"), QueryRangeParams(f.from, f.to));
   const QString k = Key(f);

@@ -18,6 +18,7 @@ struct TSalesQueryFilter {
   QString warehouse;        // ck_sn, or empty
   QString operatorName;     // a_name, or empty
   QString goodsClass;       // gc_sn prefix, or empty
+  bool operatorBinding = true;  // false: the bound operator's warehouses do not narrow (the daily mail)
 };
 
 // One row per approved document (XS, XH, XT) with the columns of the document list.

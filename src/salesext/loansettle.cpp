@@ -112,11 +112,11 @@ void PostSettlement(const QString& H, const QString& qtyCol, const QString& fdmc
                                 {"gl_lsj", 0},
                                 {"gl_note", QString()},
                                 {"id2", link}});
-    if (sale)
-      ExecSql(QStringLiteral("update tzb_khjhsp set jh_xssl=?, jh_yj2=coalesce(jh_yj2,0)+? where id=?"), {q, rent, link});
-    else
-      ExecSql(QStringLiteral("update tzb_khjhsp set jh_hhsl=coalesce(jh_hhsl,0)+?, jh_yj2=coalesce(jh_yj2,0)+? where id=?"),
-              {q, rent, link});
+    // Settlements add up: a line sold again after a return was cancelled keeps what it sold
+    // before, so that what is still out (lent − returned − sold) never exceeds what was lent.
+    const QString settled = sale ? QStringLiteral("jh_xssl") : QStringLiteral("jh_hhsl");
+    ExecSql(QStringLiteral("update tzb_khjhsp set %1=coalesce(%1,0)+?, jh_yj2=coalesce(jh_yj2,0)+? where id=?").arg(settled),
+            {q, rent, link});
     posting::ChangeStock(g, warehouse, q, q, 0, dj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, g});
   }

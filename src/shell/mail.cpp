@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,8 +29,15 @@ QByteArray Wrapped64(const QByteArray& data) {
   return out;
 }
 
+bool IsMailControl(QChar c) {
+  return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+         c.category() == QChar::Separator_Paragraph;
+}
+
 QByteArray AddressOnly(const QString& a) {
-  QString s = a.trimmed();
+  QString s = a;
+  s.removeIf(IsMailControl);
+  s = s.trimmed();
   const int lt = s.indexOf(u'<'), gt = s.lastIndexOf(u'>');
   if (lt >= 0 && gt > lt) s = s.mid(lt + 1, gt - lt - 1);
   return s.trimmed().toUtf8();
@@ -116,6 +124,8 @@ QString SmtpUrl(const QString& server, bool* implicitTls) {
   if (implicitTls) *implicitTls = scheme == QStringLiteral("smtps");
   return QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port);
 }
+
+bool HasMailControlCharacter(const QString& text) { return std::any_of(text.begin(), text.end(), IsMailControl); }
 
 QByteArray BuildMailText(const MailMessage& m) {
   const QByteArray boundary =

@@ -41,7 +41,12 @@ struct MailResult {
   QString error;  // Chinese reason for the operator when !ok
 };
 
-// The whole RFC 5322 message as sent (exposed for tests of the encoding).
+// Whether a text holds a line break or another control character: never part of an address,
+// and in a header it would start a header of its own.
+bool HasMailControlCharacter(const QString& text);
+
+// The whole RFC 5322 message as sent (exposed for tests of the encoding). Addresses reach the
+// headers and the envelope without any control character, whatever the settings hold.
 QByteArray BuildMailText(const MailMessage& m);
 
 // Sends the message; blocks until the server accepted it or the sending failed.

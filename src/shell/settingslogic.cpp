@@ -299,7 +299,7 @@ bool CheckMailSettings(const SettingsPage& p) {
     SettingslogicInfo(QStringLiteral("邮箱地址必须输入！"));
     return false;
   }
-  if (!addr.contains(u'@') || !addr.contains(u'.')) {
+  if (!addr.contains(u'@') || !addr.contains(u'.') || HasMailControlCharacter(addr)) {
     SettingslogicInfo(QStringLiteral("邮箱地址不对，请重新输入！"));
     return false;
   }

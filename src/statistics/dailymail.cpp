@@ -179,6 +179,7 @@ QStringList WriteDailyWorkbooks(const QString& folder, const QDate& day, const T
     WriteRowsWorkbook(paths.back(), q, CommissionColumns());
     TSalesQueryFilter f;
     f.from = f.to = day;
+    f.operatorBinding = false;  // every warehouse, as the other workbooks
     const TQueryStatement st = SalesDocListSql(f);
     TQuery list;
     OpenQuery(list, st.sql, st.params);

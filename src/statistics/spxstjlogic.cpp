@@ -22,7 +22,7 @@ namespace {
 QString SpxsRowsWhere(const TSpxsFilter& f, QVariantList& params) {
   TStatWhere w;
   AddLedgerRowsCond(w, QStringLiteral("l"), {QStringLiteral("xs"), QStringLiteral("xt")}, f.from, f.to);
-  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), f.warehouse, f.operatorBinding);
   if (f.docKind == QStringLiteral("销售单"))
     w.add(QStringLiteral("l.gl_flag='xs'"));
   else if (f.docKind == QStringLiteral("退货单"))
@@ -241,12 +241,14 @@ void RunSpxsClasses(TQuery& q, const TSpxsFilter& f) {
 void RunSpxsDayGoods(TQuery& q, const QDate& day) {
   TSpxsFilter f;
   f.from = f.to = day;
+  f.operatorBinding = false;
   RunSpxsGoods(q, f);
 }
 
 void RunSpxsDayClasses(TQuery& q, const QDate& day) {
   TSpxsFilter f;
   f.from = f.to = day;
+  f.operatorBinding = false;
   RunSpxsClasses(q, f);
 }
 

@@ -22,6 +22,7 @@ struct TSpxsFilter {
   QString customerSn;                        // the partner (customer) of the rows; "" = any
   QString docKind;                           // "销售单", "退货单"; "" or "所有单据" = both
   QString handler;                           // u_name of the rows; "" or "所有员工" = any
+  bool operatorBinding = true;               // false: the bound operator's warehouses do not narrow
 };
 
 // The detail list: the matching ledger rows, newest first, with g_sn, g_name, gl_djh, gl_kdrq,
@@ -44,7 +45,8 @@ QString SpxsMarginSql(const QString& profit, const QString& amount);
 double SpxsMargin(double profit, double amount);
 
 // ---- The daily report mail
-// The goods and class summaries of one day over every warehouse the operator may see.
+// The goods and class summaries of one day over every warehouse, whoever is logged in: the mail
+// reports the whole business, and the day counts as sent once it went out.
 void RunSpxsDayGoods(TQuery& q, const QDate& day);
 void RunSpxsDayClasses(TQuery& q, const QDate& day);
 

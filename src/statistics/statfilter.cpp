@@ -47,10 +47,10 @@ std::vector<TStatWarehouse> StatWarehouseList() {
   return out;
 }
 
-void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey) {
+void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey, bool operatorBinding) {
   const QString col = SqlName(ckColumn);
   if (!warehouseKey.isEmpty() && warehouseKey != kAllWarehouses) w.add(col + QStringLiteral("=?"), {warehouseKey});
-  if (OperatorBoundToWarehouses())
+  if (operatorBinding && OperatorBoundToWarehouses())
     w.add(col + QStringLiteral(" in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() + u')',
           {Session().CurOperatorSn});
 }

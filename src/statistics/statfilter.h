@@ -57,7 +57,9 @@ struct TStatWarehouse {
 std::vector<TStatWarehouse> StatWarehouseList();
 // The chosen warehouse (nothing for "-1" or ""), and for a bound operator, whatever was
 // chosen, only the warehouses that list him. ckColumn names the statement's warehouse key.
-void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey);
+// A report of the whole business (the daily mail) passes operatorBinding false: then only the
+// chosen warehouse narrows the rows, whoever is logged in.
+void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& warehouseKey, bool operatorBinding = true);
 
 // ---- Goods class
 // Goods of the class and its sub-classes: the class code is a prefix of the goods' gc_sn.

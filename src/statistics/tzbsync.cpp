@@ -6,6 +6,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -60,16 +61,23 @@ void rewriteLine(const TSyncLine& l, const QString& docNo, const QString& goods,
               QStringLiteral("=?"),
           {c, c, Session().MoneyDecimals, docNo, goods});
   const QString code = QString::fromLatin1(l.code);
-  if (code == QLatin1String("ly") || code == QLatin1String("lt")) {
+  if (code == QLatin1String("ly") || code == QLatin1String("lt"))
     ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
                            "where gl_djh=?"),
             {docNo, docNo});
-  } else if (code == QLatin1String("xs")) {
-    // The header's profit is the sum of its lines' profits, as the posting left it.
-    ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "
-                           "from tzb_lsxssp where gl_djh=?) where gl_djh=?"),
-            {docNo, docNo});
-  }
+}
+
+// A sale's or sales return's profit in its header is the sum of its ledger rows' profits (as
+// its posting made it), so the document lists that read the header agree with the statistics
+// that read the ledger once the rows' cost was rewritten.
+void syncHeaderProfit(const QString& code, const QString& docNo) {
+  const bool sale = code == QLatin1String("xs");
+  if (!sale && code != QLatin1String("xt")) return;
+  ExecSql(QStringLiteral("update %1 set %2=(select coalesce(sum(gl_lr),0) from tzb_goodslist where gl_djh=? and gl_flag=?) "
+                         "where gl_djh=?")
+              .arg(sale ? QStringLiteral("tzb_lsxsd") : QStringLiteral("tzb_xsthd"),
+                   sale ? QStringLiteral("ls_lr") : QStringLiteral("th_lr")),
+          {docNo, code, docNo});
 }
 
 }  // namespace
@@ -103,6 +111,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
                 codeList() + QStringLiteral(") and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
   int changed = 0;
+  QSet<QString> touched;  // code and number of the sales and returns rewritten
   for (; !rows.eof(); rows.next()) {
     const QString id = rows.text(QStringLiteral("id"));
     const QString code = rows.text(QStringLiteral("gl_flag"));
@@ -118,6 +127,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
         ExecSql(QStringLiteral("update tzb_goodslist set gl_cbj=?, gl_zcb=?, gl_lr=? where id=?"),
                 {c, zcb, posting::RoundMoney(rows.num(QStringLiteral("gl_je")) - zcb), id});
         ++changed;
+        touched.insert(code + QLatin1Char('|') + docNo);
       }
     } else if (!samePrice(rows.num(QStringLiteral("gl_dj")), c)) {
       const double amount = posting::RoundMoney(sl * c);
@@ -127,6 +137,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
     if (rewriteLines)
       if (const TSyncLine* l = syncLineOf(code)) rewriteLine(*l, docNo, goods, c);
   }
+  for (const QString& t : touched) syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
   return changed;
 }
 

@@ -25,7 +25,8 @@ const QStringList& CostSyncCodes();
 // one warehouse unless it is "-1"; ordered by goods code and warehouse code.
 QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehouse);
 
-// The rewrite of one goods item in one warehouse (inside the caller's transaction). Returns the
+// The rewrite of one goods item in one warehouse (inside the caller's transaction); a sale or
+// sales return whose rows changed has its header's profit summed from them again. Returns the
 // number of ledger rows whose price changed.
 int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start);
 

@@ -134,36 +134,12 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
 
 namespace {
 
-// Inserts, per goods item and warehouse, the running balance of its last ledger row: among its
-// rows that meet dateCond (written over the alias y), the latest date, and of those
-// the highest id. The walk index (g_sn, ck_sn, gl_kdrq, id) answers each search with one seek.
-void TzbInsertLastRows(const QString& op, const TStatWhere& pairFilter, const QString& dateCond,
-                       const QVariantList& dateParams, bool opening, const QString& extraPairCond,
-                       const QVariantList& extraParams) {
-  const QString target = opening ? QStringLiteral("hz_kc, hz_kczje") : QStringLiteral("hz_glkc, hz_glkczje");
-  const QString sql =
-      QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, ") + target +
-      QStringLiteral(", hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, ") +
-      (opening ? QStringLiteral("hz_glkc, hz_glkczje") : QStringLiteral("hz_kc, hz_kczje")) +
-      QStringLiteral(", a_name) select x.g_sn, x.ck_sn, coalesce(x.gl_kc,0), coalesce(x.gl_kczje,0), 0, 0, 0, 0, 0, 0, ? "
-                     "from (select (select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and ") +
-      dateCond +
-      QStringLiteral(" order by y.gl_kdrq desc, y.id desc limit 1) as rid from (select distinct l.g_sn, l.ck_sn "
-                     "from tzb_goodslist l where l.g_sn<>? and ") +
-      QString(dateCond).replace(QStringLiteral("y."), QStringLiteral("l.")) + pairFilter.sql +
-      extraPairCond + QStringLiteral(") p) r join tzb_goodslist x on x.id=r.rid");
-  QVariantList params{op};
-  params += dateParams;
-  params << kPseudoGoodsSn;
-  params += dateParams;
-  params += pairFilter.params;
-  params += extraParams;
-  ExecSql(sql, params);
-}
-
-// Without 统计本期 both balances of a goods item and warehouse come from one pass over its
-// pairs: the last row at the end (closing) and the last row before the start (opening).
-void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end) {
+// Both balances of a goods item and warehouse come from one pass over its pairs: the last row
+// at the end (closing) and the last row before the start (opening). Taken over the same pairs,
+// opening + receipts − issues = closing on every line. goodsFilter narrows the goods (统计本期:
+// those with rows in the period).
+void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end,
+                       const TStatWhere& goodsFilter = {}) {
   const QString last = QStringLiteral(
       "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
       "order by y.gl_kdrq desc, y.id desc limit 1)");
@@ -175,9 +151,9 @@ void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QS
       last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
       QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
                      "l.gl_kdrq<=?") +
-      pairFilter.sql +
+      pairFilter.sql + goodsFilter.sql +
       QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid");
-  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params);
+  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
 }
 
 // Whether the period holds a large share of the ledger: then one plain pass over the table
@@ -260,11 +236,16 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
               QStringLiteral(")"),
           QVariantList{op} + rows.params);
   if (periodOnly) {
-    // Closing stock: the last row within the period; opening stock: the last row before it,
-    // only for goods that the period lists.
-    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq between ? and ?"), {start, end}, false, {}, {});
-    TzbInsertLastRows(op, pairs, QStringLiteral("y.gl_kdrq<?"), {start}, true,
-                      QStringLiteral(" and l.g_sn in (select w.g_sn from tzb_tzbhz w where w.a_name=?)"), {op});
+    // Only the goods with rows in the period, but each with all its warehouses: a warehouse
+    // where the goods did not move still holds its stock at both ends of the period.
+    TStatWhere moved;
+    AddWarehouseCond(moved, QStringLiteral("z.ck_sn"), f.warehouse);
+    AddKeyCond(moved, TzbKeyColumns(QStringLiteral("z")), key, f.exact);
+    TStatWhere goods;
+    goods.add(QStringLiteral("l.g_sn in (select z.g_sn from tzb_goodslist z where z.gl_kdrq between ? and ?") +
+                  moved.sql + QStringLiteral(")"),
+              QVariantList{start, end} + moved.params);
+    TzbInsertBalances(op, pairs, start, end, goods);
   } else {
     TzbInsertBalances(op, pairs, start, end);
   }

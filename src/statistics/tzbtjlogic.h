@@ -48,7 +48,7 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero);
 // into q: g_sn, gl_kc, gl_kczje (opening), rksl, rkzje, cksl, ckzje, glkc, glkczje (closing),
 // cesl, ceje (the differences, cost mode only; 0 otherwise), gc_name, g_name, dw_name,
 // gg_name, color_name, g_sccs, hj_name; ordered by goods code. periodOnly (统计本期) lists only
-// goods with ledger rows in the period and takes the closing from within it.
+// goods with ledger rows in the period, their opening and closing over the same warehouses.
 void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly);
 // Whether the summary shows its difference band: cost mode with StockSummaryShowsDifference.
 bool TzbShowsDifference(const TTzbFilter& f);

@@ -33,7 +33,7 @@ namespace {
 // unless said otherwise:
 //   XS25011010001  01-10  甲公司 K1  主仓库 100001  G1 x2 at 10, due 20 paid 12 (8 open)
 //   XS25013110001  01-31 23:59:30  乙公司 K2  二仓 200002  G2 x3 at 3, entered by bob, paid in full
-//   XH25011510001  01-15  甲公司 exchange (its header in the exchange table)
+//   XH25011510001  01-15  甲公司 exchange (its own header, and the sales copy its approval writes)
 //   XT25012010001  01-20  甲公司  return of one G1, -10 due, -4 refunded (6 still to refund)
 //   XS25011210001  01-12  pending
 //   XS25020110001  02-01  approved, outside the month
@@ -54,7 +54,6 @@ public:
     ExecSql("insert into tzb_xshhd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, a_name, ls_status, ls_checker, "
             "ls_chkrq) select gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, a_name, 1, ls_checker, ls_chkrq "
             "from tzb_lsxsd where gl_djh='XH25011510001'");
-    ExecSql("delete from tzb_lsxsd where gl_djh='XH25011510001'");
     DocHead r{"XT25012010001", "2025-01-20", "K1"};
     r.due = -10;
     r.paid = -4;
@@ -228,10 +227,11 @@ TEST(SalesQueryViews, DailyChartFiguresOfASeededWeek) {
   // stamped late on the last day counts.
   ExecSql("update tzb_goods set g_jj=2 where g_sn='G2'");
   const QList<TSalesDay> g2 = SalesGoodsChartDays(QDate(2025, 1, 1), QDate(2025, 1, 31), "G2");
-  ASSERT_EQ(g2.size(), 1);
-  EXPECT_EQ(g2[0].day, "2025-01-31");
-  EXPECT_EQ(g2[0].qty, 3);
-  EXPECT_EQ(g2[0].profit, 3);  // 9 taken less 3 at the preset purchase price 2
+  ASSERT_EQ(g2.size(), 2);
+  EXPECT_EQ(g2[0].day, "2025-01-15");  // the exchange's sales copy
+  EXPECT_EQ(g2[1].day, "2025-01-31");
+  EXPECT_EQ(g2[1].qty, 3);
+  EXPECT_EQ(g2[1].profit, 3);  // 9 taken less 3 at the preset purchase price 2
   EXPECT_TRUE(SalesGoodsChartDays(QDate(2025, 1, 12), QDate(2025, 1, 12), "G1").isEmpty());
   // The chart draws the content chosen.
   TSalesChart chart;

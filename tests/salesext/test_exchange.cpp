@@ -5,6 +5,7 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
+#include "sales/xsdjcxlogic.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,30 @@ TEST_F(Exchange, ApprovalPostsIssuedAndTakenBackGoodsAsOneSale) {
   const QString before = DatabaseSnapshot();
   EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::AlreadyApproved);
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// The day's list of sales and returns (the sales document query, and the daily mail's list)
+// shows an approved exchange once, with the amount and profit its ledger rows hold.
+TEST_F(Exchange, ApprovedExchangeIsListedOnceAmongTheDaysSales) {
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 0, 10)), N1);
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 20)).saved);
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  TSalesQueryFilter f;
+  f.from = f.to = QDate(2025, 1, 10);
+  const TQueryStatement st = SalesDocListSql(f);
+  TQuery q;
+  OpenQuery(q, st.sql, st.params);
+  QStringList numbers;
+  double due = 0, profit = 0;
+  for (; !q.eof(); q.next()) {
+    numbers << q.text("gl_djh");
+    due += q.num("yfje");
+    profit += q.num("ls_lr");
+  }
+  EXPECT_EQ(numbers, QStringList({N1}));
+  EXPECT_DOUBLE_EQ(due, Num("select sum(gl_zje) from tzb_goodslist where gl_djh=? and gl_flag='xs'", {N1}));
+  EXPECT_DOUBLE_EQ(due, 20);
+  EXPECT_DOUBLE_EQ(profit, Num("select sum(gl_lr) from tzb_goodslist where gl_djh=? and gl_flag='xs'", {N1}));
 }
 
 TEST_F(Exchange, TakenBackOnlyAndNegativeDueMoveStockAndBalanceTheOtherWay) {

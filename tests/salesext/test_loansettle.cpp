@@ -143,6 +143,55 @@ TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   expectClean();
 }
 
+// Conversions add to what the line sold: a return cancelled between two conversions gives its
+// quantity back to the line without making the first sale's units outstanding again.
+TEST_F(LoanSettle, ConversionsAddUpAndNeverSellMoreThanWasLent) {
+  const QString no = lend({{"G1", 10, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  ASSERT_EQ(ChangeStagedReturnLine({qint64(Num("select id from tzb_khjhsptmp")), 4, 5, 0, 0, 0, 0, "现金"}), "");
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  auto convert = [&] {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const QString xs = SaveLoanConversion({a, header(), 100, 0, 1, true, 0, "现金"});
+    return std::make_pair(xs, d.lastText());
+  };
+  ASSERT_FALSE(convert().first.isEmpty());
+  EXPECT_DOUBLE_EQ(col(a, "jh_xssl"), 6);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostCustomerLoanReturn(hh);
+    ASSERT_EQ(Session().UnpostResult, "ok") << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 4);
+  ASSERT_FALSE(convert().first.isEmpty());
+  EXPECT_DOUBLE_EQ(col(a, "jh_xssl"), 10);
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 0);
+  EXPECT_TRUE(OpenLoanLines(no).isEmpty());
+
+  // Nothing is left to sell: a third conversion writes nothing.
+  const QString before = DatabaseSnapshot();
+  const auto [third, text] = convert();
+  EXPECT_EQ(third, "");
+  EXPECT_EQ(text, "该商品已经还货结束，不能销售！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh2=?", {no}), 2);
+  EXPECT_DOUBLE_EQ(Num("select sum(ls_sl) from tzb_lsxssp l join tzb_lsxsd d on d.gl_djh=l.gl_djh where d.gl_djh2=?", {no}),
+                   10);
+  EXPECT_DOUBLE_EQ(stock("G1"), 0);  // all ten lent, all ten sold
+  expectClean();
+}
+
 TEST_F(LoanSettle, DaysLentCountTheLoanDay) {
   const QDateTime now = QDateTime::currentDateTime();
   EXPECT_EQ(LoanDaysLent(today, now), 1);

@@ -67,6 +67,29 @@ TEST(MailTest, DeliversOverStartTlsWithTheLoginInsideIt) {
   EXPECT_EQ(QString::fromUtf8(Decoded(srv.data, "Content-Type: text/plain")), QStringLiteral("附件是昨天的数据。"));
 }
 
+// Addresses reach the headers without their line breaks and control characters, however they
+// were stored: none of them can add a header of its own.
+TEST(MailTest, AddressesCannotAddHeaders) {
+  const MailMessage m{QStringLiteral("shop@example.com\r\nBcc: spy@example.com"),
+                      {QStringLiteral("boss@example.com\nX-Injected: 1"), QStringLiteral("<sales@example.com>\r")},
+                      QStringLiteral("日报"), QStringLiteral("正文"), {}};
+  const QByteArray text = BuildMailText(m);
+  const QByteArray head = text.left(text.indexOf("\r\n\r\n") + 2);
+  QByteArrayList lines = head.split('\n');
+  lines.removeLast();  // after the last line's end
+  QByteArrayList names;
+  for (const QByteArray& line : lines) {
+    EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();  // no bare line feed
+    names << line.left(line.indexOf(':'));
+  }
+  EXPECT_EQ(names, QByteArrayList({"Date", "From", "To", "Subject", "MIME-Version", "Content-Type"}));
+  EXPECT_TRUE(head.contains("\r\nFrom: <shop@example.comBcc: spy@example.com>\r\n"));
+  EXPECT_TRUE(head.contains("\r\nTo: <boss@example.comX-Injected: 1>, <sales@example.com>\r\n"));
+  EXPECT_TRUE(HasMailControlCharacter(QStringLiteral("a@b.c\n")));
+  EXPECT_TRUE(HasMailControlCharacter(QStringLiteral("a@b.c\t")));
+  EXPECT_FALSE(HasMailControlCharacter(QStringLiteral("张三 <a@b.c>")));
+}
+
 // A server that offers no STARTTLS, or refuses it, never sees the password: no AUTH, no mail,
 // and the sender is told. The same server still takes a mail that needs no login.
 TEST(MailTest, NoPasswordWithoutTls) {

@@ -146,6 +146,14 @@ TEST_F(SettingsTest, RefusedSavesWriteNothing) {
          p.set(QStringLiteral("comLx"), 2);
          p.set(QStringLiteral("temail"), QStringLiteral("boss.example.com"));
        }, QStringLiteral("邮箱地址不对，请重新输入！")},
+      {"mail address with a line break", [](SettingsPage& p) {
+         p.set(QStringLiteral("comLx"), 2);
+         p.set(QStringLiteral("temail"), QStringLiteral("boss@example.com\r\nBcc: spy@example.com"));
+       }, QStringLiteral("邮箱地址不对，请重新输入！")},
+      {"mail address with a control character", [](SettingsPage& p) {
+         p.set(QStringLiteral("comLx"), 2);
+         p.set(QStringLiteral("temail"), QStringLiteral("boss@exa\x01mple.com"));
+       }, QStringLiteral("邮箱地址不对，请重新输入！")},
       {"own mailbox without password", [](SettingsPage& p) {
          p.set(QStringLiteral("comLx"), 1);
          p.set(QStringLiteral("temail"), QStringLiteral("boss@example.com"));

@@ -207,6 +207,39 @@ TEST_F(DailyMail, OneMessagePerTickedReportsWithTheDaysFigures) {
   }
 }
 
+// The mail reports the whole business: a clerk bound to one warehouse who happens to trigger it
+// sends the same workbooks as the administrator, the other warehouse's exchange included.
+TEST_F(DailyMail, WorkbooksCoverEveryWarehouseWhoeverTriggersThem) {
+  TDailyMailReports all;
+  all.goods = all.classes = all.commission = all.stockIn = true;
+  auto read = [&](const QString& sub) {
+    QDir(scratch.path()).mkpath(sub);
+    QList<ExcelSheet> sheets;
+    for (const QString& path : WriteDailyWorkbooks(scratch.filePath(sub), kMailDay, all))
+      sheets << ReadExcelSheet(path, ExcelSheetNames(path).value(0));
+    return sheets;
+  };
+  const QList<ExcelSheet> admin = read("admin");
+  ASSERT_EQ(admin.size(), 5);
+  ASSERT_EQ(admin[0].rows.size(), 2u);
+  EXPECT_EQ(Cell(admin[0], 1, "商品编号"), "B");  // the exchange of warehouse 2
+  EXPECT_EQ(admin[3].rows.size(), 3u);
+
+  TSessionState& s = Session();
+  s.BindOperatorToWarehouse = "1";
+  s.CurRoleSn = "100002";
+  s.CurOperatorSn = "100005";
+  ExecSql("update tzb_ckxx set ck_asn='100005,' where ck_sn=?", {kYwyW1});
+  ExecSql("update tzb_ckxx set ck_asn='100001,' where ck_sn=?", {kYwyW2});
+  const QList<ExcelSheet> clerk = read("clerk");
+  ASSERT_EQ(clerk.size(), admin.size());
+  for (int i = 0; i < admin.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(clerk[i].columns, admin[i].columns);
+    EXPECT_EQ(clerk[i].rows, admin[i].rows);
+  }
+}
+
 TEST_F(DailyMail, DayWithoutBusinessGivesHeadingsOnly) {
   TDailyMailReports all;
   all.goods = all.classes = all.commission = all.stockIn = true;

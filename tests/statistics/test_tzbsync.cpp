@@ -12,7 +12,9 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "sales/xsdjcxlogic.h"
 #include "statistics/tzbsync.h"
+#include "statistics/ywyxstjlogic.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,56 @@ TEST_F(CostSync, WithTheBoxTheSalesLineAndItsHeaderProfitFollow) {
   EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS2501200001'"), 26);
   EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh='XS2501200001'"), 14);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
+// Every report of profit agrees with the ledger after a synchronisation, with or without the
+// box: the document lists read the headers' profit, the statistics the ledger rows.
+TEST_F(CostSync, HeaderProfitOfSalesAndReturnsFollowsTheRewrittenRows) {
+  // A return on the 22nd, entered with the old cost 5 where the running average is 6.5.
+  DocLine back{"G1", 1, 10};
+  back.cost = 5;
+  DocHead r = syncHead("XT2501220001", "2025-01-22", "K1", -10);
+  ApproveSalesReturn(db.saveSalesReturn(r, {back}), "admin");
+  // The fixture enters the main warehouse a second time; the document list joins its warehouse
+  // plainly, so one row of it is enough here.
+  ExecSql("delete from tzb_ckxx where ck_sn='100001' and id>(select min(id) from tzb_ckxx where ck_sn='100001')");
+  for (bool rewriteLines : {false, true}) {
+    SCOPED_TRACE(rewriteLines ? "with the box" : "without the box");
+    ExecSql("update tzb_goodslist set gl_cbj=5, gl_zcb=gl_sl*5, gl_lr=gl_je-gl_sl*5 "
+            "where gl_djh in ('XS2501200001','XT2501220001')");
+    ExecSql("update tzb_lsxsd set ls_lr=20 where gl_djh='XS2501200001'");
+    ExecSql("update tzb_xsthd set th_lr=-5 where gl_djh='XT2501220001'");
+    ASSERT_EQ(RunCostSync(CostSyncPairs("2025-01-01", "-1"), rewriteLines, "2025-01-01"), 2);
+    for (const auto& [no, header] : {std::pair{"XS2501200001", "select ls_lr from tzb_lsxsd where gl_djh=?"},
+                                     std::pair{"XT2501220001", "select th_lr from tzb_xsthd where gl_djh=?"}}) {
+      SCOPED_TRACE(no);
+      const double ledger = Num("select sum(gl_lr) from tzb_goodslist where gl_djh=?", {QString(no)});
+      EXPECT_DOUBLE_EQ(Num(header, {QString(no)}), ledger);
+    }
+    EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh='XS2501200001'"), 14);  // 40 − 4 × 6.5
+    EXPECT_DOUBLE_EQ(Num("select th_lr from tzb_xsthd where gl_djh='XT2501220001'"), -3.5);  // −(10 − 6.5)
+
+    // The reports over January: the document lists against the ledger's sales and returns.
+    const double ledger = Num("select sum(gl_lr) from tzb_goodslist where gl_flag in ('xs','xt')");
+    TSalesQueryFilter f;
+    f.from = QDate(2025, 1, 1);
+    f.to = QDate(2025, 1, 31);
+    const TQueryStatement st = SalesDocListSql(f);
+    TQuery list;
+    OpenQuery(list, st.sql, st.params);
+    double listed = 0;
+    for (; !list.eof(); list.next()) listed += list.num("ls_lr");
+    EXPECT_NEAR(listed, ledger, 1e-9);
+    TYwyxsFilter y;
+    y.from = f.from;
+    y.to = f.to;
+    TQuery docs;
+    RunYwyxsDocs(docs, y);
+    double byDocs = 0;
+    for (docs.first(); !docs.eof(); docs.next()) byDocs += docs.num("lr");
+    EXPECT_NEAR(byDocs, ledger, 1e-9);
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+  }
 }
 
 TEST_F(CostSync, StartAfterEveryMovementOrAnotherWarehouseChangesNothing) {

@@ -307,6 +307,39 @@ TEST_F(TzbSummary, OpeningMovementsAndClosingPerGoods) {
   }
 }
 
+// Opening + receipts − issues = closing on every line, also with 统计本期, where E holds stock
+// in a warehouse in which it did not move during the period.
+TEST_F(TzbSummary, ClosingFollowsFromOpeningAndMovementsOverTheSameWarehouses) {
+  addGoods("E", "投影仪", "1002");
+  addRow({"qc", "QC5", "2025-01-05", "E", kW1, 19, 38, 0, 19, 38});
+  addRow({"qc", "QC6", "2025-01-06", "E", kW2, 5, 10, 0, 5, 10});
+  addRow({"cj", "CJ5", "2025-02-07", "E", kW1, 1, 2, 0, 20, 40});
+  addRow({"xs", "XS5", "2025-02-08", "E", kW1, 5, 50, 10, 15, 30});
+  const struct {
+    const char* name;
+    QString warehouse;
+    bool periodOnly;
+    Line e;
+  } cases[] = {
+      {"period only", "-1", true, {24, 48, 1, 2, 5, 50, 20, 40, 0, 0}},
+      {"all goods", "-1", false, {24, 48, 1, 2, 5, 50, 20, 40, 0, 0}},
+      {"period only, main warehouse", kW1, true, {19, 38, 1, 2, 5, 50, 15, 30, 0, 0}},
+      {"period only, second warehouse (E did not move there)", kW2, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = run(Feb(c.warehouse), c.periodOnly);
+    if (c.e.kc == 0) {
+      EXPECT_EQ(got.count("E"), 0u);
+    } else {
+      ASSERT_EQ(got.count("E"), 1u);
+      expectLine(got.at("E"), c.e);
+    }
+    EXPECT_EQ(got.count("B"), c.periodOnly ? 0u : 1u);  // B did not move in February
+    for (const auto& [goods, l] : got) EXPECT_NEAR(l.kc + l.rksl - l.cksl, l.glkc, 1e-9) << goods.toStdString();
+  }
+}
+
 TEST_F(TzbSummary, DifferenceShowsWhereBalancesAndMovementsDisagree) {
   // A stored balance that drifted: the last February row of A says 40 where the movements
   // give 45.
