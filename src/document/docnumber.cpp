@@ -141,16 +141,23 @@ QString ResumeDraftNumber(const TDocSpec& spec) {
 
 QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date) {
   Transaction tx;
+  // Committed on every path: a guard left without commit would roll back a caller's transaction.
   const QString fresh = EntryDocNo(spec, date);
-  if (fresh == shownNumber) return shownNumber;
-  if (DraftLineCount(spec, shownNumber) == 0) return fresh;
-  for (const QString& t : spec.lineTables)
-    if (!QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
-                        QStringLiteral("=? limit 1"),
-                    {fresh})
-             .isNull())
-      return shownNumber;
-  MoveDraftRows(spec, shownNumber, fresh);
+  QString result = fresh;
+  if (fresh == shownNumber || DraftLineCount(spec, shownNumber) == 0) {
+    result = fresh;
+  } else {
+    bool used = false;
+    for (const QString& t : spec.lineTables)
+      used = used || !QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
+                                     QStringLiteral("=? limit 1"),
+                                 {fresh})
+                          .isNull();
+    if (used)
+      result = shownNumber;
+    else
+      MoveDraftRows(spec, shownNumber, fresh);
+  }
   tx.commit();
-  return fresh;
+  return result;
 }
