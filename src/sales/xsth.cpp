@@ -250,6 +250,8 @@ void TF_Xsth::btnRCheckClick() {
   const QString no = pending->selectedNumber();
   const int row = cxGrid2View->currentRow();
   if (no.isEmpty() || row < 0 || !btnRCheck->isEnabled()) return;
+  // The right as it stands now, not as the button was set when the window opened.
+  if (!HasRight(docSpec().rights.module, docSpec().rights.approve)) return;
   const QString can = CanCheckDoc(no, cxGrid2View->currentValue(QStringLiteral("th_xsrq")).toString().left(10));
   if (can != QLatin1String("ok")) {
     ShowInfo(can);
