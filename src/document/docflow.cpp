@@ -39,25 +39,34 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     if (spec.clash != DocClashRule::None && !SaveNumberFree(spec, number))
       number = ClaimFreshNumber(spec, number, r.date);
     const int lines = DraftLineCount(spec, number);
-    const qint64 headerId = r.write(number);
-    bool approved = false;
-    if (r.approveOnSave) {
-      const QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
-      if (can == QLatin1String("ok")) {
-        number = spec.approve(headerId, Session().CurOperatorName);
-        approved = true;
-      } else {
-        approveRefusal = can;
+    // Another window of the operator may have saved this draft since the checks ran: its lines
+    // are that document's now, and this save has nothing to write (the transaction rolls back).
+    if (lines == 0) {
+      res.message = spec.texts.noLines.isEmpty() ? TradeDocTexts().noLines : spec.texts.noLines;
+    } else {
+      const qint64 headerId = r.write(number);
+      if (r.approveOnSave) {
+        const QString can = r.canApprove ? r.canApprove(number) : QStringLiteral("ok");
+        if (can == QLatin1String("ok")) {
+          number = spec.approve(headerId, Session().CurOperatorName);
+          res.approved = true;
+        } else {
+          approveRefusal = can;
+        }
+      } else if (r.logPending) {
+        r.logPending(number, lines);
       }
-    } else if (r.logPending) {
-      r.logPending(number, lines);
+      tx.commit();
+      res.saved = true;
+      res.number = number;
     }
-    tx.commit();
-    res.saved = true;
-    res.approved = approved;
-    res.number = number;
   } catch (const std::exception& e) {
+    res.approved = false;
     res.message = RolledBackText(ExceptionText(e));
+    ShowInfo(res.message);
+    return res;
+  }
+  if (!res.saved) {
     ShowInfo(res.message);
     return res;
   }

@@ -10,11 +10,12 @@ QString op() { return Session().CurOperatorName; }
 
 // Moves the operator's draft rows of one number to another, in every line table of the kind
 // (the further tables first: a row document's material lines are told by their product row).
-void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
+// ownRows: every row of the operator, header or none (the till's open sale).
+void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to, bool ownRows = false) {
   for (auto it = spec.lineTables.crbegin(); it != spec.lineTables.crend(); ++it) {
     const QString& t = *it;
     ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
-                spec.lineNumberCol + QStringLiteral("=? and ") + spec.draftCond(t),
+                spec.lineNumberCol + QStringLiteral("=? and ") + (ownRows ? QStringLiteral("a_name=?") : spec.draftCond(t)),
             {to, from, op()});
   }
 }
@@ -43,6 +44,14 @@ QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const Q
   return fresh;
 }
 
+QString ClaimFreshNumberForOwnRows(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
+  Transaction tx;
+  const QString fresh = FreshDocNo(spec, date);
+  MoveDraftRows(spec, oldNumber, fresh, true);
+  tx.commit();
+  return fresh;
+}
+
 // A row document's number is free while every row under it, in each of its tables, is the
 // operator's draft.
 bool RowNumberFree(const TDocSpec& spec, const QString& number) {
@@ -55,22 +64,31 @@ bool RowNumberFree(const TDocSpec& spec, const QString& number) {
   return true;
 }
 
+bool NumberHasHeader(const TDocSpec& spec, const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from ") + spec.headerTable + QStringLiteral(" where ") + spec.numberCol +
+                         QStringLiteral("=?") +
+                         (spec.rowDocument ? QStringLiteral(" and ") + spec.statusCol + QStringLiteral(" is not null")
+                                           : QString()) +
+                         QStringLiteral(" limit 1"),
+                     {number})
+              .isNull();
+}
+
 bool LineNumberFree(const TDocSpec& spec, const QString& number) {
   if (spec.rowDocument) return RowNumberFree(spec, number);
+  // A saved document's number never takes draft lines, not even its own operator's.
+  if (NumberHasHeader(spec, number)) return false;
   return !IsDocNoTaken(spec.lineTable(), spec.lineNumberCol, number);
 }
 
-bool SaveNumberFree(const TDocSpec& spec, const QString& number) {
-  if (spec.rowDocument) return RowNumberFree(spec, number);
-  if (ValueExists(spec.headerTable, spec.numberCol, number)) return false;
-  return LineNumberFree(spec, number);
-}
+bool SaveNumberFree(const TDocSpec& spec, const QString& number) { return LineNumberFree(spec, number); }
 
 QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
-                       const std::function<void(const QString&)>& write) {
+                       const std::function<void(const QString&)>& write, bool ownRows) {
   Transaction tx;
   QString number = shownNumber;
-  if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
+  if (!LineNumberFree(spec, number))
+    number = ownRows ? ClaimFreshNumberForOwnRows(spec, number, date) : ClaimFreshNumber(spec, number, date);
   write(number);
   tx.commit();
   return number;
@@ -123,16 +141,23 @@ QString ResumeDraftNumber(const TDocSpec& spec) {
 
 QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date) {
   Transaction tx;
+  // Committed on every path: a guard left without commit would roll back a caller's transaction.
   const QString fresh = EntryDocNo(spec, date);
-  if (fresh == shownNumber) return shownNumber;
-  if (DraftLineCount(spec, shownNumber) == 0) return fresh;
-  for (const QString& t : spec.lineTables)
-    if (!QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
-                        QStringLiteral("=? limit 1"),
-                    {fresh})
-             .isNull())
-      return shownNumber;
-  MoveDraftRows(spec, shownNumber, fresh);
+  QString result = fresh;
+  if (fresh == shownNumber || DraftLineCount(spec, shownNumber) == 0) {
+    result = fresh;
+  } else {
+    bool used = false;
+    for (const QString& t : spec.lineTables)
+      used = used || !QueryValue(QStringLiteral("select 1 from ") + t + QStringLiteral(" where ") + spec.lineNumberCol +
+                                     QStringLiteral("=? limit 1"),
+                                 {fresh})
+                          .isNull();
+    if (used)
+      result = shownNumber;
+    else
+      MoveDraftRows(spec, shownNumber, fresh);
+  }
   tx.commit();
-  return fresh;
+  return result;
 }

@@ -18,9 +18,15 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date);
 // Draws a fresh number and moves every draft row of the current operator under oldNumber,
 // in every line table of the kind, to it. Returns the fresh number.
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date);
+// The same for a program whose rows of the operator under oldNumber are all its own open
+// document, whatever header another program saved under the number meanwhile (the till's
+// open sale): every such row moves.
+QString ClaimFreshNumberForOwnRows(const TDocSpec& spec, const QString& oldNumber, const QString& date);
 
-// Whether draft lines may be added under the number: false when another operator's lines
-// (or the till's, for sales) use it.
+// Whether a saved document (a header; a row document's row with a status) carries the number.
+bool NumberHasHeader(const TDocSpec& spec, const QString& number);
+// Whether draft lines may be added under the number: false when a header carries it or
+// another operator's lines (or the till's, for sales) use it.
 bool LineNumberFree(const TDocSpec& spec, const QString& number);
 // Whether a document may be saved under the number: no header carries it and no other
 // operator's (or the till's) lines use it.
@@ -28,9 +34,11 @@ bool SaveNumberFree(const TDocSpec& spec, const QString& number);
 
 // Every add path of a document window: in one write transaction, takes a fresh number when
 // the shown one is used by somebody else (moving the operator's lines), then calls
-// write(number) to write the new rows under it. Returns the number the lines carry.
+// write(number) to write the new rows under it. Returns the number the lines carry. ownRows:
+// the operator's rows under the number are the program's own open document (the till), moved
+// along as ClaimFreshNumberForOwnRows does.
 QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
-                       const std::function<void(const QString& number)>& write);
+                       const std::function<void(const QString& number)>& write, bool ownRows = false);
 
 // Moves the operator's draft rows of the shown number to a number drawn for a new date
 // (the document date was changed). Returns the new number.

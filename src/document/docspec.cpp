@@ -28,9 +28,14 @@ QString TDocSpec::pendingCond() const {
 }
 
 QString TDocSpec::draftCond(const QString& table) const {
-  if (!rowDocument) return QStringLiteral("a_name=?");
-  // Kinds that share one table (single and bulk receipts) tell their drafts apart by the
-  // kind's own filter.
+  // Lines whose number has a header belong to that saved document, whoever entered them: a
+  // draft is only what stands under a number no header carries yet.
+  if (!rowDocument)
+    return QStringLiteral("a_name=? and not exists (select 1 from ") + headerTable + QStringLiteral(" kit_d where kit_d.") +
+           numberCol + QStringLiteral("=") + table + QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
+  // A row document's rows tell a draft by their own status (NULL), whatever else shares the
+  // number. Kinds that share one table (single and bulk receipts) tell their drafts apart by
+  // the kind's own filter.
   if (table == headerTable)
     return QStringLiteral("a_name=? and ") + statusCol + QStringLiteral(" is null") +
            (pendingFilter.isEmpty() ? QString() : QStringLiteral(" and ") + pendingFilter);

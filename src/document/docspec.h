@@ -140,8 +140,9 @@ struct TDocSpec {
   // headers apart also NULL.
   QString pendingCond() const;
   // The condition (on table, unaliased) of the operator's draft rows; binds one value, the
-  // operator. A row document's draft rows are its NULL-status rows, and the rows of a further
-  // table that hang under such a row of the operator.
+  // operator. Only rows of a number that no header carries are a draft. A row document's draft
+  // rows are its NULL-status rows, and the rows of a further table that hang under such a row
+  // of the operator.
   QString draftCond(const QString& table) const;
 };
 

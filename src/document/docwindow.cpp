@@ -638,7 +638,16 @@ void TDocWindow::linesImported(const QString& number) {
   refreshDraft();
 }
 
-void TDocWindow::openGridViewData(const QString& number) { fillLines(number, CurrentRowId(cxGridView)); }
+void TDocWindow::openGridViewData(const QString& number) {
+  // The entry tab never shows a saved document's lines as its draft: when its number has been
+  // taken (a pending document moved onto it, another window saved it), it takes a new one.
+  if (number == number_ && NumberHasHeader(docSpec(), number_)) {
+    setShownNumber(RedrawEntryNumber(docSpec(), number_, date10()));
+    fillLines(number_, CurrentRowId(cxGridView));
+    return;
+  }
+  fillLines(number, CurrentRowId(cxGridView));
+}
 
 void TDocWindow::fillLines(const QString& number, qint64 keepId) {
   TQuery q;

@@ -119,7 +119,7 @@ QString PosCheckout(const TPosSaleInput& in) {
   ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=? and pos_note='gd'"), {N});
   if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N) ||
       IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
-    N = ClaimFreshNumber(spec, N, today);
+    N = ClaimFreshNumberForOwnRows(spec, N, today);
 
   IncClerkSalesUse(in.clerk);
   ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});

@@ -178,7 +178,7 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
     l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;
     l.price = price, l.amount = price, l.factor = factor, l.retail = retail, l.cost = cost;
     InsertLine(n, l);
-  });
+  }, true);
 }
 
 TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse, const QString& code,
@@ -199,7 +199,7 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
     l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
     l.qty = v.quantity, l.price = v.price, l.amount = v.amount, l.factor = g.factor, l.retail = g.retail, l.cost = cost;
     InsertLine(n, l);
-  });
+  }, true);
   r.added = true;
   return r;
 }

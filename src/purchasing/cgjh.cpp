@@ -167,7 +167,9 @@ TPurchaseHeaderInput TF_Cgjh::entryInput() const {
   TPurchaseHeaderInput in;
   TakePurchaseHeader(in, header());
   in.arrivalDate = dateJh->dateText();
-  in.directStockInShown = chkZj->isVisible();
+  // The box applies whenever stock-in comes later, also while another tab hides it (the save
+  // of the close question).
+  in.directStockInShown = PurchaseStockInLater();
   in.directStockIn = chkZj->isChecked();
   in.contractSn = Session().DialogArgument;
   return in;

@@ -25,7 +25,7 @@ struct TPurchaseHeaderInput {
   QString note, originalNo, account, invoiceNo, contractSn;
   double invoiceAmount = 0, freight = 0, packing = 0;
   bool ourFreight = false;          // chkYf
-  bool directStockInShown = false;  // chkZj visible
+  bool directStockInShown = false;  // chkZj applies (stock-in comes later)
   bool directStockIn = false;       // chkZj ticked
 };
 

@@ -349,7 +349,7 @@ void TSalesDocWindow::btn_LxdyClick() { PrintListedDocs(cxGrid2View, printTempla
 
 void TSalesDocWindow::btn_DateClick() {
   ChangeListedDocHeader(cxGrid2View, this);
-  btnSearch2Click();
+  redrawEntryNumber();  // the moved document may now carry the entry tab's number
 }
 
 void TSalesDocWindow::btn_ExportClick() { ExportShownList(cxGrid2View); }

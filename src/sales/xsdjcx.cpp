@@ -17,6 +17,7 @@
 #include "print/printdoc.h"
 #include "sales/saleschart.h"
 #include "sales/saleswidgets.h"
+#include "sales/xsth.h"
 #include "sales/xsthsearch.h"
 #include "shell/shellprint.h"
 
@@ -651,39 +652,20 @@ void TF_Xsdjcx::btn_ZdthClick() {
     ShowInfo(refusal);
     return;
   }
-  TWholeReturnSource src;
-  if (!ReadWholeReturnSource(no, src)) return;
   TSessionState& s = Session();
-  const bool fromReturnForm = s.EditMode == QStringLiteral("xsth");
-  if (!fromReturnForm && !IsFormRegistered(QStringLiteral("TF_Xsth"))) {
+  if (s.EditMode == QStringLiteral("xsth")) {
+    // Opened by the return window: the copy goes into its draft.
+    if (auto* opener = dynamic_cast<TF_Xsth*>(parentWidget()); opener && opener->startWholeReturn(no)) accept();
+    return;
+  }
+  if (!IsFormRegistered(QStringLiteral("TF_Xsth"))) {
     RunRegisteredForm(QStringLiteral("TF_Xsth"), this);  // says the window is not in this build
     return;
   }
-  // The return form opened us with its number; from the main window the return gets a new one.
-  const QString returnNo =
-      fromReturnForm ? s.DialogArgument
-                     : NextDocNoToday(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), QStringLiteral("XT"));
-  if (returnNo.isEmpty()) return;
-  try {
-    CopySaleLinesToReturn(no, returnNo);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-    return;
+  {
+    TF_Xsth window(this);
+    if (window.startWholeReturn(no)) RunModal(&window);
   }
-  s.PickedSalesDocNo = no;
-  s.PickedCustomerSn = src.customerSn;
-  if (fromReturnForm) {
-    accept();
-    return;
-  }
-  // The return form takes the sale's header from PickedSalesDocNo and shows the return
-  // under the number in DialogArgument.
-  s.EditMode = QStringLiteral("zdth");
-  s.DialogArgument = returnNo;
-  RunRegisteredForm(QStringLiteral("TF_Xsth"), this);
-  s.EditMode.clear();
-  s.DialogArgument.clear();
-  s.PickedSalesDocNo.clear();
   OpenCustomerQuery();
   btnSearch2Click();
 }

@@ -1,5 +1,6 @@
 #include "sales/xsth.h"
 #include "sales/xsthcheck.h"
+#include "sales/xsdjcxlogic.h"
 
 #include "document/partnerpanel.h"
 #include "base/datamodule.h"
@@ -30,6 +31,7 @@
 #include "sales/spxsadd.h"
 #include "sales/spxssele.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
@@ -155,10 +157,48 @@ void TF_Xsth::applyRights() {
 }
 
 bool TF_Xsth::resumesPrepared() {
-  // A whole return prepared by the sales query: its header stays as the query filled it.
-  if (Session().PickedSalesDocNo.isEmpty()) return false;
-  openGridViewData(number_);
-  updateBottomJe();
+  // A whole return filled from a sale before the window was shown: its header stays.
+  if (!wholeReturn_) return false;
+  wholeReturn_ = false;
+  return true;
+}
+
+void TF_Xsth::startDocument() { Session().PickedSalesDocNo.clear(); }
+
+void TF_Xsth::done(int r) {
+  TSalesDocWindow::done(r);
+  // Only a window that really closed forgets the sale being returned whole: Cancel on the close
+  // question keeps it, so the later save still marks the sale.
+  Session().PickedSalesDocNo.clear();
+}
+
+bool TF_Xsth::startWholeReturn(const QString& sale) {
+  if (!entryAllowed()) return false;
+  if (number_.isEmpty()) FormActivate();  // lists and a number of today before the copy
+  TWholeReturnSource src;
+  if (!ReadWholeReturnSource(sale, src)) return false;
+  QString number;
+  try {
+    number = AddUnderNumber(SalesReturnDocSpec(), number_, date10(),
+                            [&](const QString& n) { CopySaleLinesToReturn(sale, n); });
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
+    return false;
+  }
+  setShownNumber(number);
+  tkh->setText(src.customerName);
+  Session().PickedCustomerSn = src.customerSn;
+  const auto select = [](QComboBox* box, const QString& text) {
+    if (const int i = box->findText(text); i >= 0) box->setCurrentIndex(i);
+  };
+  select(comCk, src.warehouseName);
+  select(comUser, src.clerkName);
+  tnote->setText(src.note);
+  tfpno->setText(src.invoiceNo);
+  tfpje->setValue(src.invoiceAmount);
+  refreshDraft();
+  Session().PickedSalesDocNo = sale;
+  wholeReturn_ = true;
   return true;
 }
 
@@ -181,7 +221,9 @@ void TF_Xsth::btnAllClick() {
     ShowInfo(refusal);
     return;
   }
+  // The query fills this window's draft through startWholeReturn.
   runOnDraft(QStringLiteral("TF_Xsdjcx"), QStringLiteral("xsth"));
+  wholeReturn_ = false;  // the window is on screen: nothing to keep for an activation
 }
 
 TReturnHeaderInput TF_Xsth::entryInput() const {
@@ -208,6 +250,8 @@ void TF_Xsth::btnRCheckClick() {
   const QString no = pending->selectedNumber();
   const int row = cxGrid2View->currentRow();
   if (no.isEmpty() || row < 0 || !btnRCheck->isEnabled()) return;
+  // The right as it stands now, not as the button was set when the window opened.
+  if (!HasRight(docSpec().rights.module, docSpec().rights.approve)) return;
   const QString can = CanCheckDoc(no, cxGrid2View->currentValue(QStringLiteral("th_xsrq")).toString().left(10));
   if (can != QLatin1String("ok")) {
     ShowInfo(can);

@@ -13,6 +13,10 @@ public:
   ~TF_Xsth() override;
 
   void btnAllClick();  // "整单退货(F7)"
+  // A whole return of the approved sale: its lines copied into the draft (under a number of the
+  // draft's own when the shown one is taken), its customer, warehouse, handler, note and
+  // invoice in the header, and the sale kept as the one the save marks returned whole.
+  bool startWholeReturn(const QString& sale);
   void runEntryPicker(SalesPickKind kind) override;
   void btnRCheckClick() override;  // "审核单据(&W)": the approval dialog
   void btnCheckClick() { btnRCheckClick(); }
@@ -28,9 +32,12 @@ protected:
   void applyRights() override;
   void prepareDraftPrint(TReport& report) override;
   bool resumesPrepared() override;
+  void startDocument() override;
+  void done(int r) override;
 
 private:
   TReturnHeaderInput entryInput() const;
+  bool wholeReturn_ = false;  // filled from a sale before it was shown: the next activation keeps the header
 };
 
 // Registers the customer return window for the main window.

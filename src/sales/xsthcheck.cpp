@@ -1,5 +1,7 @@
 #include "sales/xsthcheck.h"
 
+#include "base/rights.h"
+
 #include "base/formats.h"
 #include "base/lookups.h"
 #include "base/session.h"
@@ -84,6 +86,12 @@ TF_Xsth_Check::TF_Xsth_Check(const QVariantMap& h, QWidget* owner)
 
 void TF_Xsth_Check::btnOKClick() {
   if (!btnOK->isEnabled()) return;
+  // The right may have been taken away while the dialog was open.
+  const TDocRights& rights = SalesReturnDocSpec().rights;
+  if (!HasRight(rights.module, rights.approve)) {
+    reject();
+    return;
+  }
   const QString can = CanCheckDoc(number_, date_);
   if (can != QLatin1String("ok")) {
     ShowInfo(can);

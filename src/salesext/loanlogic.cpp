@@ -90,6 +90,7 @@ TSaveResult SaveLoan(const TLoanSaveInput& in) {
   r.checks << SaveConfirmation(spec, approve);
   r.canApprove = [&in](const QString& n) { return CanCheckDoc(n, in.date.left(10)); };
   r.write = [&](const QString& number) -> qint64 {
+    const int lines = DraftLineCount(spec, number);  // counted before the header makes them its own
     const qint64 id = InsertRow("tzb_khjh", {{"gl_djh", number},
                                              {"kh_sn", in.customerSn},
                                              {"ck_sn", in.warehouseSn},
@@ -102,8 +103,8 @@ TSaveResult SaveLoan(const TLoanSaveInput& in) {
                                              {"jh_checker", QString()},
                                              {"jh_chkrq", QString()}});
     // Logged as saved pending also when it is approved next: the approval logs nothing itself.
-    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid +
-             QString::number(DraftLineCount(spec, number)) + spec.texts.logLinesEnd);
+    WriteLog(spec.texts.logSavedPending + number + spec.texts.logLinesMid + QString::number(lines) +
+             spec.texts.logLinesEnd);
     return id;
   };
   return RunSaveFlow(spec, r);

@@ -70,11 +70,55 @@ TEST_F(Numbering, TheTillsLinesTakeASalesNumber) {
 
 TEST_F(Numbering, ASavedHeaderTakesTheNumberAtSave) {
   const QString no = "XS25011010001";
-  Draft("tzb_lsxssp", no, "amy", "G1");
   ExecSql("insert into tzb_lsxsd (gl_djh, a_name, ls_status) values (?, 'bob', 1)", {no});
-  EXPECT_TRUE(LineNumberFree(xs, no));
+  EXPECT_FALSE(LineNumberFree(xs, no));
   EXPECT_FALSE(SaveNumberFree(xs, no));
   EXPECT_EQ(EntryDocNo(xs, "2025-01-10"), "XS25011010002");
+}
+
+// The lines of a number that has a header are that document's, even when the operator who
+// entered them shows the number on his entry tab: no draft routine counts, moves or deletes
+// them, and the entry tab moves on to a number of its own. Every kind of the kit alike.
+TEST_F(Numbering, LinesUnderANumberWithAHeaderAreNeverADraft) {
+  const struct {
+    const char* prefix;
+    int status;  // pending 0, approved 1
+  } kinds[] = {{"CJ", 0}, {"CT", 0}, {"CD", 0}, {"XD", 0}, {"XS", 0}, {"XT", 0}, {"DB", 1}, {"PD", 1}, {"JG", 0}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    Transaction undo;
+    TDocSpec spec;
+    FillSpecFromKind(spec, k.prefix);
+    const QString no = QString::fromLatin1(k.prefix) + "25011010001";
+    ExecSql("insert into " + spec.headerTable + " (" + spec.numberCol + ", a_name, " + spec.statusCol + ", " + spec.dateCol +
+                ") values (?, 'amy', ?, '2025-01-10')",
+            {no, k.status});
+    for (const QString& t : spec.lineTables)
+      for (const char* g : {"G1", "G2"})
+        ExecSql("insert into " + t + " (" + spec.lineNumberCol + ", g_sn, a_name) values (?, ?, 'amy')", {no, g});
+    const auto linesOf = [&](const QString& n) { return RowCount(spec.lineTable(), spec.lineNumberCol + "=?", {n}); };
+
+    EXPECT_EQ(DraftLineCount(spec, no), 0);
+    EXPECT_FALSE(LineNumberFree(spec, no));
+    EXPECT_FALSE(SaveNumberFree(spec, no));
+    // The entry tab showing the number (a pending document moved onto it) takes a new one and
+    // carries nothing along.
+    const QString shown = RedrawEntryNumber(spec, no, "2025-01-10");
+    EXPECT_NE(shown, no);
+    EXPECT_EQ(linesOf(shown), 0);
+    // A save's claim, a discard on closing and a date change leave the document its lines.
+    const QString claimed = ClaimFreshNumber(spec, no, "2025-01-10");
+    EXPECT_EQ(linesOf(claimed), 0);
+    DeleteDraftRows(spec, no);
+    RenumberForDate(spec, no, "2025-01-11");
+    // A line added from the entry tab goes under a number of its own.
+    const QString added = AddUnderNumber(spec, no, "2025-01-10", [&](const QString& n) {
+      ExecSql("insert into " + spec.lineTable() + " (" + spec.lineNumberCol + ", g_sn, a_name) values (?, 'G3', 'amy')", {n});
+    });
+    EXPECT_NE(added, no);
+    EXPECT_EQ(linesOf(added), 1);
+    for (const QString& t : spec.lineTables) EXPECT_EQ(RowCount(t, spec.lineNumberCol + "=?", {no}), 2) << t.toStdString();
+  }
 }
 
 TEST_F(Numbering, ADateChangeMovesTheDraftToTheNewDaysNumber) {

@@ -107,6 +107,31 @@ TEST_F(Stocktaking, ApprovalSetsStockToTheCountAndBooksTheDifference) {
   expectClean();
 }
 
+// A second window of the same operator saving the count the first saved and approved finds no
+// draft: the count keeps its line, closing with "No" deletes nothing, and it can be cancelled.
+TEST_F(Stocktaking, ACountSavedInAnotherWindowIsNotSavedAgainAndStaysCancellable) {
+  const QString n = draft(W1, {{"G1", 90}});
+  ASSERT_TRUE(save(n).approved);
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveStocktaking(input(n)).saved);
+    EXPECT_EQ(s.lastText(), "单据中没有业务发生，不能保存！");
+  }
+  DeleteDraftRows(StocktakingDocSpec(), n);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount("tzb_kcpdsp", "gl_djh=?", {n}), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 90);
+  expectClean();
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  UnpostStocktaking(n);
+  EXPECT_EQ(Session().UnpostResult, "ok");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 100);
+  expectClean();
+}
+
 TEST_F(Stocktaking, BalancedAndEqualCountsBookNoValueRow) {
   const struct {
     const char* name;

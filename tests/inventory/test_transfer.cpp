@@ -284,3 +284,29 @@ TEST_F(TransferDoc, ListsFollowTheOperatorsWarehousesAndTheFilters) {
   f.to = QDate(2025, 1, 9);
   EXPECT_TRUE(listed(TransferQueryStatement(0, f)).isEmpty());
 }
+
+// The same operator with the window open twice: the second window saves the draft the first
+// saved and approved already. It finds no draft, says so and leaves the approved transfer, its
+// lines and its postings alone, also when it is then closed with "No".
+TEST_F(TransferDoc, ADraftSavedInAnotherWindowIsNotSavedAgain) {
+  const QString n = pick(EntryDocNo(TransferDocSpec(), kDocDay), {{"G1", 100}}, 20);
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    const TSaveResult first = SaveTransfer(input(n));
+    ASSERT_TRUE(first.approved);
+    ASSERT_EQ(first.number, n);
+  }
+  const QString before = DatabaseSnapshot();
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  EXPECT_FALSE(SaveTransfer(input(n)).saved);
+  EXPECT_EQ(s.lastText(), "没有调拨商品，不能保存！");
+  DeleteDraftRows(TransferDocSpec(), n);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount("tzb_dbsp", "gl_djh=?", {n}), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 80);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W2}), 20);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {n}), 2);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+}

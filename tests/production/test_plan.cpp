@@ -180,7 +180,9 @@ TEST_F(PlanTest, DeletingAProductTakesItsMaterialsAndTheLastOneThePlan) {
   DialogScript script;
   script.answer(MsgResult::Yes);
   ASSERT_TRUE(SavePlan(input(number, "O-9")).saved);
-  draft({{"P1", 1}}, number);  // a pending plan gets a product from the dialog
+  // A pending plan gets a product from the dialog.
+  EXPECT_EQ(StagePlanProduct("P1", 1, " 急 "), "");
+  EXPECT_EQ(CommitStagedPlanProducts(number, kToday, true), number);
   const qint64 p2 = Num("select id from tzb_planlb where gl_djh=? and g_sn='P2'", {number});
   const qint64 p1b = Num("select id from tzb_planlb where gl_djh=? and g_sn='P1'", {number});
   script.answer(MsgResult::Yes);

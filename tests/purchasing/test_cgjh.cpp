@@ -109,6 +109,26 @@ TEST_F(Cgjh, ClosingWithADraftAndNoDeletesOnlyOwnLines) {
   EXPECT_EQ(RowCount("tzb_jhsp", "a_name='bob'"), 1);
 }
 
+// With stock-in later, the ticked "直接入库" receives the goods also when the receipt is saved
+// through the close question while the pending tab is in front.
+TEST_F(Cgjh, DirectStockInHoldsWhenSavedOnClosingFromThePendingTab) {
+  Session().GoodsReceiptEnabled = "1";
+  Session().ApproveOnSave = "0";
+  TF_Cgjh f;
+  f.show();
+  f.tSptmEnter("6901");
+  const QString number = f.shownNumber();
+  ASSERT_TRUE(f.chkZj->isVisible());
+  f.chkZj->setChecked(true);
+  f.pages->setCurrentIndex(1);
+  DialogScript d;
+  d.answer(MsgResult::Yes);  // save on closing
+  d.answer(MsgResult::Yes);  // the save's confirmation
+  EXPECT_TRUE(f.FormClose());
+  EXPECT_EQ(Text("select j_crk||'|'||j_qk from tzb_jhd where j_sn=?", {number}), "1|1");
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and jh_rksl=jh_sl and jh_sl>0", {number}), 1);
+}
+
 TEST_F(Cgjh, PreviewAndPrintOnSaveTakeTheReceiptsLines) {
   // The templates come with the program, in its folder "report".
   const QString target = QFileInfo(ReportTemplatePath("cgjh")).absolutePath();

@@ -189,4 +189,35 @@ TEST_F(PendingChange, DialogFromThePendingTabChangesTheSelectedReceipt) {
   f.hide();
 }
 
+// Moved to today while the entry tab is empty, the receipt takes the entry tab's number; the
+// entry tab draws a new one and the receipt keeps both its lines.
+TEST_F(PendingChange, AReceiptMovedOntoTheEntryNumberKeepsItsLines) {
+  RegisterPurchaseForms();
+  const QString n = pendingReceipt();
+  Session().CanChangeDocDate = true;
+  DialogScript d;
+  TF_Cgjh f;
+  f.show();
+  const QString entry = f.shownNumber();
+  f.pages->setCurrentIndex(1);
+  QString moved;
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* m = dynamic_cast<TF_ModiDateJh*>(dlg);
+      if (!m) return 0;
+      m->show();
+      m->dateCg->setDateText(QDate::currentDate().toString("yyyy-MM-dd"));
+      m->btnSaveClick();
+      moved = m->savedNumber();
+      return int(m->result());
+    });
+    f.btn_DateClick();
+  }
+  ASSERT_EQ(moved, entry);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {moved}), 2);
+  EXPECT_NE(f.shownNumber(), moved);
+  EXPECT_EQ(f.cxGridView->rowCount(), 0);
+  f.hide();
+}
+
 }  // namespace

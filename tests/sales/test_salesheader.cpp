@@ -263,6 +263,39 @@ TEST_F(SalesHeaderChange, DialogShowsTheDocumentAndSavesTheChange) {
   Session().PassedDocNo.clear();
 }
 
+// The pending sale moved to today takes the number the empty entry tab showed: the entry tab
+// moves on to a number of its own, shows none of the sale's lines, and closes without asking.
+TEST_F(SalesHeaderChange, ASaleMovedOntoTheEntryNumberStaysOutOfTheDraft) {
+  db.prepareWindow();
+  RegisterSalesForms();
+  Session().CanChangeDocDate = true;
+  TF_Spxs w;
+  w.FormActivate();
+  const QString entry = w.shownNumber();
+  w.pages->setCurrentIndex(1);
+  QString moved;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* f = dynamic_cast<TF_ModiDateXs*>(d);
+      if (!f) return 0;
+      f->show();
+      f->dateCg->setDateText(QDate::currentDate().toString("yyyy-MM-dd"));
+      moved = f->gldjh->text();
+      f->FormKeyDown(Qt::Key_F5);
+      return int(f->result());
+    });
+    w.btn_DateClick();
+  }
+  ASSERT_EQ(moved, entry);
+  ASSERT_EQ(count("tzb_lsxsd", moved), 1);
+  EXPECT_NE(w.shownNumber(), moved);
+  EXPECT_EQ(w.cxGridView->rowCount(), 0);
+  DialogScript script;
+  EXPECT_TRUE(w.FormClose());
+  EXPECT_TRUE(script.shown().empty());
+  EXPECT_EQ(count("tzb_lsxssp", moved), 3);
+}
+
 TEST_F(SalesHeaderChange, ThePendingTabOpensTheDialogOnTheSelectedDocument) {
   db.prepareWindow();
   RegisterSalesForms();

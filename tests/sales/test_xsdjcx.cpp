@@ -14,6 +14,8 @@
 #include "sales/saleschart.h"
 #include "sales/xsdjcx.h"
 #include "sales/xsdjcxlogic.h"
+#include "sales/xsth.h"
+#include "sales/spxs.h"
 #include "sales/xsthsearch.h"
 
 #include <QComboBox>
@@ -470,35 +472,91 @@ TEST_F(QueryWindow, PendingListPrintsTheListedDocuments) {
   EXPECT_TRUE(text.contains("甲公司")) << text.toStdString();
 }
 
-TEST_F(QueryWindow, WholeReturnForTheWaitingReturnFormFillsItsNumberAndCloses) {
-  TSessionState& s = Session();
-  s.EditMode = "xsth";
-  s.DialogArgument = "XT25012110001";
+// Selects the sale on the documents list of the query on January.
+void SelectSale(TF_Xsdjcx& w, const QString& no) {
+  w.tab->setRange(QDate(2025, 1, 1), QDate(2025, 1, 31));
+  w.btnSearch2Click();
+  const TDataGrid* g = w.tab->gridDocuments;
+  for (int r = 0; r < g->rowCount(); ++r)
+    if (g->value(r, "gl_djh").toString() == no) w.tab->gridDocuments->setCurrentRow(r);
+  ASSERT_EQ(w.tab->selectedNumber(), no);
+}
+
+// "整单退货" from the query opens the return window with the sale's lines and customer, and
+// the save stores them as the return of that sale; nothing is left behind as a draft.
+TEST_F(QueryWindow, WholeReturnFromTheQueryShowsTheSaleAndSavesItsReturn) {
+  db.prepareWindow();
+  RegisterSalesForms();
+  Session().ApproveOnSave = "0";
   TF_Xsdjcx w;
   w.FormActivate();
-  january(w);
-  w.tab->views->setCurrentIndex(2);  // the detail list: its row's document is taken
-  const TDataGrid* g = w.tab->gridDetails;
-  for (int r = 0; r < g->rowCount(); ++r)
-    if (g->value(r, "gl_djh").toString() == "XS25011010001") w.tab->gridDetails->setCurrentRow(r);
-  ASSERT_EQ(w.tab->selectedNumber(), "XS25011010001");
-  w.btn_ZdthClick();
-  EXPECT_EQ(w.result(), int(QDialog::Accepted));
-  EXPECT_EQ(s.PickedSalesDocNo, "XS25011010001");
-  EXPECT_EQ(s.PickedCustomerSn, "K1");
-  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_xsthsp where gl_djh='XT25012110001'"), "G1");
-  s.EditMode.clear();
-  s.DialogArgument.clear();
+  SelectSale(w, "XS25011010001");
+  QString customer, number;
+  int lines = -1;
+  bool saved = false;
+  DialogScript d;
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* f = dynamic_cast<TF_Xsth*>(dlg);
+      if (!f) return 0;
+      f->show();
+      customer = f->tkh->text();
+      lines = f->cxGridView->rowCount();
+      number = f->shownNumber();
+      d.answer(MsgResult::Yes);
+      saved = f->btnOKClick();
+      return 0;
+    });
+    w.btn_ZdthClick();
+  }
+  EXPECT_EQ(customer, "甲公司");
+  EXPECT_EQ(lines, 1);
+  ASSERT_TRUE(saved) << d.texts().join("|").toStdString();
+  EXPECT_EQ(Text("select kh_sn from tzb_xsthd where gl_djh=?", {number}), "K1");
+  EXPECT_EQ(Text("select ls_th||'|'||ls_fdmc from tzb_lsxsd where gl_djh='XS25011010001'"), "1|" + number);
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "1");
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh not in (select gl_djh from tzb_xsthd)"), "0");
+  EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
   // From the main window without the return form in the build nothing is copied.
   UnregisterForm("TF_Xsth");
   TF_Xsdjcx main;
   main.FormActivate();
-  january(main);
-  main.tab->gridDocuments->setCurrentRow(3);
-  DialogScript d;
+  SelectSale(main, "XS25013110001");
   main.btn_ZdthClick();
   EXPECT_EQ(d.lastText(), "该功能尚未包含在本版本中。");
-  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "1");
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25013110001'"), "0");
+}
+
+// "整单退货(F7)" of the return window fills its draft from the sale chosen in the query; closing
+// the window with "No" drops the copy and forgets the sale, so no later return marks it.
+TEST_F(QueryWindow, WholeReturnKeyFillsTheReturnWindowAndClosingForgetsTheSale) {
+  db.prepareWindow();
+  RegisterSalesForms();
+  TF_Xsth f;
+  f.show();
+  {
+    ScopedModalRunner run([&](QDialog* dlg) {
+      auto* q = dynamic_cast<TF_Xsdjcx*>(dlg);
+      if (!q) return 0;
+      q->FormActivate();
+      SelectSale(*q, "XS25011010001");
+      q->btn_ZdthClick();
+      return q->result();
+    });
+    f.btnAllClick();
+  }
+  const QString number = f.shownNumber();
+  EXPECT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(f.tkh->text(), "甲公司");
+  EXPECT_EQ(Session().PickedSalesDocNo, "XS25011010001");
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_xsthsp where gl_djh=? and gl_djh2='XS25011010001'", {number}), "G1");
+  DialogScript d;
+  d.answer(MsgResult::No);
+  f.reject();
+  EXPECT_EQ(d.lastText(), "当前单据还未保存，是否保存？");
+  EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
+  EXPECT_EQ(Text("select count(*) from tzb_xsthsp where gl_djh2='XS25011010001'"), "0");
+  EXPECT_EQ(WholeReturnRefusal("XS25011010001"), "");
 }
 
 TEST_F(QueryWindow, RightsAndSwitchesDecideButtonsAndColumns) {

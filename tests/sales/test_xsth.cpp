@@ -314,6 +314,45 @@ TEST_F(SalesReturns, WindowEntersSavesAndApprovesAReturn) {
   f.hide();
 }
 
+// The approval right counts as it stands when the command runs: taken away after the window
+// opened (or while the check dialog is open), the return stays pending.
+TEST_F(SalesReturns, ApprovalChecksTheRightWhenTheCommandRuns) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+  ASSERT_TRUE(save(input(no, 10)).saved);
+  const auto takeRight = [] {
+    ExecSql("update tzb_role set xsgl=substr(xsgl,1,7)||'0'||substr(xsgl,9) where r_sn='100001'");
+  };
+  const auto giveRight = [] {
+    ExecSql("update tzb_role set xsgl=substr(xsgl,1,7)||'1'||substr(xsgl,9) where r_sn='100001'");
+  };
+  giveRight();
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  ASSERT_TRUE(f.btnRCheck->isEnabled());
+  const struct {
+    const char* name;
+    bool beforeCommand;  // taken before the command, or while its dialog is open
+  } cases[] = {{"before the command", true}, {"in the dialog", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    giveRight();
+    if (c.beforeCommand) takeRight();
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* check = dynamic_cast<TF_Xsth_Check*>(d);
+      if (!check) return 0;
+      takeRight();
+      check->btnOKClick();
+      return int(check->result());
+    });
+    f.btnCheckClick();
+    EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {no}), 0);
+  }
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {no}), 0);
+  f.hide();
+}
+
 // The customer and warehouse stay fixed while the return has lines; the closing question's
 // No drops the operator's draft lines only.
 TEST_F(SalesReturns, WindowLocksTheHeaderWhileLinesExistAndDropsDraftsOnNo) {

@@ -159,16 +159,16 @@ TEST_F(LoanOut, TwoOperatorsUnderOneNumberEndWithTheirOwnNumbers) {
   EXPECT_TRUE(bobs.startsWith("JH250110"));
   EXPECT_EQ(RowCount("tzb_khjhsp", "gl_djh=? and a_name='bob'", {bobs}), 1);
   EXPECT_EQ(RowCount("tzb_khjhsp", "gl_djh=?", {N1}), 1);
-  // The save tests the number again: a header saved meanwhile under bob's number moves his
-  // draft to a fresh one.
+  // A header saved meanwhile under bob's number (his other window saved the draft) makes the
+  // lines its own: the save finds no draft and says so, and the header keeps its line.
   posting::InsertRow("tzb_khjh", {{"gl_djh", bobs}, {"jh_status", 0}, {"jh_flag", "jh"}, {"jh_rq", LoanDb::date()}});
   Session().ApproveOnSave = "0";
   DialogScript d;
-  d.answer(MsgResult::Yes);
   const TSaveResult r = SaveLoan(LoanDb::input(bobs));
-  ASSERT_TRUE(r.saved);
-  EXPECT_NE(r.number, bobs);
-  EXPECT_EQ(RowCount("tzb_khjhsp", "gl_djh=? and a_name='bob'", {r.number}), 1);
+  EXPECT_FALSE(r.saved);
+  EXPECT_EQ(d.lastText(), "还没有添加商品信息，不能保存！");
+  EXPECT_EQ(RowCount("tzb_khjh"), 1);
+  EXPECT_EQ(RowCount("tzb_khjhsp", "gl_djh=? and a_name='bob'", {bobs}), 1);
 }
 
 TEST_F(LoanOut, DateChangeRenumbersHeaderAndLines) {
