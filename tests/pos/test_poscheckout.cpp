@@ -148,23 +148,40 @@ TEST_F(PosCheckoutTest, AFailedCheckoutLeavesNothingBehind) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
-TEST_F(PosCheckoutTest, ANumberTheBackOfficeSavedMeanwhileMovesTheSale) {
+TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {
+  // The first till stores the sale; the same cashier's second till still shows its number
+  // and lines, and pays again.
   const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  ASSERT_EQ(PosCheckout(PosDb::sale(n, 10, pay)), n);
+  const QString before = DatabaseSnapshot();
+  try {
+    PosCheckout(PosDb::sale(n, 10, pay));
+    ADD_FAILURE() << "paid twice";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("没有可结账的商品！"));
+  }
+  // The stored sale keeps its line, its stock left once.
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=?"), {n}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 1);
+  EXPECT_EQ(Num(QStringLiteral("select sum(gl_sl) from tzb_goodslist where gl_flag='xs'")), 1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+
+  // A header the back office saved under the till's open number: the lines under it are
+  // that document's now, and the till does not carry them off to pay them.
+  const QString m = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   DocHead h;
-  h.no = n;
+  h.no = m;
   h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   h.partner = QStringLiteral("K1");
   h.op = QStringLiteral("bob");
   h.due = 3;
   db.saveSale(h, {DocLine{QStringLiteral("G2"), 1, 3}});
-  TPosPayment pay;
-  pay.cash = 10;
-  const QString stored = PosCheckout(PosDb::sale(n, 10, pay));
-  EXPECT_NE(stored, n);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='bob'"), {n}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='amy'"), {stored}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {stored}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh=? and ls_status=1"), {stored}), 1);
+  EXPECT_THROW(PosCheckout(PosDb::sale(m, 10, pay)), AppError);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=?"), {m}), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {m}), 0);
 }
 
 TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {
