@@ -117,8 +117,13 @@ QString PosCheckout(const TPosSaleInput& in) {
                          "and coalesce(h.pos_note,'')<>'gd')"),
           {N, N, N});
   ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=? and pos_note='gd'"), {N});
-  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N) ||
-      IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
+  // Only the lines of a number without a header are an open sale. Under a number that
+  // stands as a sale already (stored by this cashier on another till whose screen still
+  // shows it, or saved in the back office) every line is that sale's: the fresh number takes
+  // none of them, and with nothing left to pay the checkout is refused.
+  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N))
+    N = FreshDocNo(spec, today);
+  else if (IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
     N = ClaimFreshNumber(spec, N, today);
 
   IncClerkSalesUse(in.clerk);
