@@ -184,6 +184,46 @@ TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {m}), 0);
 }
 
+TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
+  struct Case {
+    int layout;
+    const char* code;
+    const char* total;  // with one G1 at 10
+    double scaleLine;   // the scale line as stored, 0 when it is dropped
+  } cases[] = {
+      {3, "241234500000005009", "10", 0},     // amount 5.00 at weight 0: dropped, so not in the total
+      {4, "241234500123003559", "14.37", 4.37},  // 1.23 at 3.55: 4.3665 stored to the cent
+  };
+  for (const Case& c : cases) {
+    TScaleLayout l;
+    l.layout = c.layout;
+    const TPosScaleResult r = PosAddScaleLine(NewPosSaleNumber(), PosDb::wh(), QString::fromLatin1(c.code), l);
+    ASSERT_TRUE(r.added) << c.code;
+    const QString n = PosDb::add(r.number, QStringLiteral("6901"));
+    const QString total = PosTotalText(n);
+    EXPECT_EQ(total, QString::fromLatin1(c.total)) << c.code;
+    TPosPayment pay;
+    pay.cash = 20;
+    ASSERT_EQ(PosCheckout(PosDb::sale(n, total.toDouble(), pay)), n);
+    const double lines = Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n});
+    EXPECT_NEAR(lines, total.toDouble(), 1e-9) << c.code;
+    EXPECT_NEAR(Num(QStringLiteral("select sum(pos_zje) from tzb_posxssp where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select ls_yfje from tzb_lsxsd where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn='G3'"), {n}),
+                c.scaleLine, 1e-9);
+  }
+  // A due that is not what the lines come to (a line added behind the dialog's back) pays
+  // for nothing.
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
+  TPosPayment pay;
+  pay.cash = 20;
+  EXPECT_THROW(PosCheckout(PosDb::sale(n, 13, pay)), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6902"));
