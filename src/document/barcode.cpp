@@ -76,6 +76,8 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
   // priced by its selling price.
   const auto col = [](const QString& name, const char* none) { return name.isEmpty() ? QLatin1String(none) : name; };
   const QString amountPrice = spec.amountAtSellingPrice && spec.amountAtSellingPrice() ? c.sellingPrice : c.price;
+  // A scan adds to a charged line only: one more unit on a gift line would be free too.
+  const QString charged = ColumnExists(T, QStringLiteral("t_zp")) ? QStringLiteral(" and coalesce(t_zp,'')=''") : QString();
   TQuery l;
   OpenQuery(l,
             QStringLiteral("select id, ") + c.qty + QStringLiteral(" as q, ") + amountPrice + QStringLiteral(" as dj, ") +
@@ -83,7 +85,7 @@ qint64 AccumulateScannedLine(const TDocSpec& spec, const QString& number, const 
                 col(c.taxPrice, "0") + QStringLiteral(" as taxdj") +
                 (withCost ? QStringLiteral(", ") + c.cost + QStringLiteral(" as cb") : QString()) + QStringLiteral(" from ") +
                 T + QStringLiteral(" where ") + spec.lineNumberCol +
-                QStringLiteral("=? and g_sn=? and g_sptm=? and a_name=? order by id limit 1"),
+                QStringLiteral("=? and g_sn=? and g_sptm=? and a_name=?") + charged + QStringLiteral(" order by id limit 1"),
             {number, goods, code, Session().CurOperatorName});
   if (l.eof()) return 0;
   const bool round = IsTrueText(Session().TotalsDecimalsOn);

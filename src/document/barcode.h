@@ -20,8 +20,8 @@ TBarcodeMatch FindBarcode(const QString& code, const QString& warehouse, bool ex
 TBarcodeMatch FindIncomingBarcode(const QString& code, bool extraUnits);
 
 struct TDocSpec;
-// A code scanned again when scans accumulate: the operator's line of that goods and code under
-// the number takes one more (base quantity + factor), its amounts follow from its price,
+// A code scanned again when scans accumulate: the operator's charged (not gift) line of that
+// goods and code under the number takes one more (base quantity + factor), its amounts follow from its price,
 // discount and tax rate (totals rounded as the totals decimals say), its cost total from its
 // cost, and it counts as delivered at once when the kind delivers nothing later. Returns the
 // line's id, or 0 when there is no such line (nothing written).

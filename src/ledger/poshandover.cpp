@@ -1,6 +1,7 @@
 #include "ledger/poshandover.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "ledger/postingutil.h"
 #include "ledger/posmoney.h"
 #include "platform/apperror.h"
@@ -44,9 +45,15 @@ TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, con
   return f;
 }
 
+QString PosHandedOverRefusal(double handedOver) {
+  if (!IsRealFigure(handedOver)) return PosMoneyFieldMessage(QStringLiteral("实交款额"));
+  if (handedOver < 0) return QStringLiteral("实交款额不能为负数，请重新输入！");
+  return {};
+}
+
 qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
                        double handedOver, const QString& note) {
-  if (!std::isfinite(handedOver)) throw AppError(PosMoneyFieldMessage(QStringLiteral("实交款额")));
+  if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   const qint64 id = posting::InsertRow(
       "tzb_poshb", {{"jb_begintime", start}, {"jb_endtime", end},     {"a_name", cashier},      {"jb_xjje", f.cash},
@@ -75,6 +82,15 @@ QString PosShiftStart(const QString& cashier, const QDateTime& now) {
                                        " order by id limit 1"),
                         {today, cashier, other});
   if (taken.size() > 10) start = taken;
+  // A cash movement is a till movement too: a cash in made before the first sale opens the
+  // shift (movements stamped with the day alone, as the back office writes them, name no
+  // moment and open nothing).
+  const QString otherAt =
+      other.isNull() ? QString() : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where id=?"), {other});
+  const QString cashAt = QueryScalar(QStringLiteral("select min(crk_rq) from tzb_crk where a_name=? and length(crk_rq)>10"
+                                                    " and substr(crk_rq,1,10)=? and crk_rq>coalesce(?,'')"),
+                                     {cashier, today, otherAt});
+  if (!cashAt.isEmpty() && cashAt < start) start = cashAt;
   // A shift the cashier has handed over today is counted: the next one starts after it,
   // also when the till was restarted in between.
   const QString handed = QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and"

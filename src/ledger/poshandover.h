@@ -17,15 +17,18 @@ struct TPosShiftFigures {
 // cashier's takings — the handover, the cashier detail — counts through it.
 QString PosTakingsCondition(const QString& alias = {});
 
-// Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss): the first receipt of the day
-// after the last receipt of another cashier, or now without one; never before the end of a
+// Where the cashier's shift starts (yyyy-MM-dd HH:mm:ss): the first till movement of the
+// day — a receipt or a cash movement — after the last receipt of another cashier, or now
+// without one; never before the end of a
 // handover the cashier saved today (one second after it), so that no shift is counted twice.
 QString PosShiftStart(const QString& cashier, const QDateTime& now);
 
 // start and end as yyyy-MM-dd HH:mm:ss, compared as text.
 TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, const QString& end);
 
-// Saves the handover in one transaction; returns the row's id. A handed-over amount that is
-// no number is refused with the field's message.
+// Why the amount handed over cannot be saved ("" when it can): no real amount, or below 0.
+QString PosHandedOverRefusal(double handedOver);
+// Saves the handover in one transaction; returns the row's id. A handed-over amount
+// PosHandedOverRefusal refuses raises an AppError with its message.
 qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
                        double handedOver, const QString& note);

@@ -117,16 +117,26 @@ QString PosCheckout(const TPosSaleInput& in) {
                          "and coalesce(h.pos_note,'')<>'gd')"),
           {N, N, N});
   ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=? and pos_note='gd'"), {N});
-  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N) ||
-      IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
-    N = ClaimFreshNumberForOwnRows(spec, N, today);
+  // Only the lines of a number without a header are an open sale. Under a number that
+  // stands as a sale already (stored by this cashier on another till whose screen still
+  // shows it, or saved in the back office) every line is that sale's: the fresh number takes
+  // none of them, and with nothing left to pay the checkout is refused.
+  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N))
+    N = FreshDocNo(spec, today);
+  else if (IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
+    N = ClaimFreshNumber(spec, N, today);
 
   IncClerkSalesUse(in.clerk);
   ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});
   if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));
-  ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=ls_zje,"
-                         " ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
-                         " where gl_djh=? and a_name=?"),
+  // The due must be what the lines come to, as the screen totals them: a line changed or
+  // added behind the payment dialog's back is not paid for by its payments.
+  if (std::fabs(PayDueText(PosTotalText(N), s.PosPayDecimals).toDouble() - D) > kCheckoutEps)
+    throw AppError(QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
+  ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=") + kPosLineAmount +
+              QStringLiteral(", ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=") + kPosLineAmount +
+              QStringLiteral(", ls_taxdj=ls_dj, ls_cbj2=case when coalesce(g_zhxs,0)=0 then ls_cbj else ls_cbj/g_zhxs end"
+                             " where gl_djh=? and a_name=?"),
           {N, Op()});
   CopyOpenLinesToPosLines(N);
   const double discount = QueryNumber(

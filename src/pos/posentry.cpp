@@ -67,6 +67,8 @@ void InsertLine(const QString& number, const TNewLine& l) {
 }
 }  // namespace
 
+const QString kPosLineAmount = QStringLiteral("round(ls_zje+0.000000001,2)");
+
 TPosSettings LoadPosSettings() {
   TPosSettings s;
   TQuery q;
@@ -197,7 +199,7 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
   r.number = AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
     TNewLine l;
     l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
-    l.qty = v.quantity, l.price = v.price, l.amount = v.amount, l.factor = g.factor, l.retail = g.retail, l.cost = cost;
+    l.qty = v.quantity, l.price = v.price, l.amount = posting::RoundTo(v.amount, 2), l.factor = g.factor, l.retail = g.retail, l.cost = cost;
     InsertLine(n, l);
   }, true);
   r.added = true;
@@ -223,8 +225,11 @@ QString PosTotalText(const QString& number) {
                            " ls_zcb=round(ls_zcb+0.000000001,?) where gl_djh=? and a_name=?"),
             {d, d, d, number, Op()});
   }
-  const QVariant v = QueryValue(
-      QStringLiteral("select round(sum(ls_zje)+0.000000001,2) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()});
+  // What the checkout will store: each line's amount rounded to the cent, and no line of
+  // quantity 0 (the checkout drops those).
+  const QVariant v = QueryValue(QStringLiteral("select round(sum(") + kPosLineAmount +
+                                    QStringLiteral("),2) from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl<>0"),
+                                {number, Op()});
   if (v.isNull()) return {};
   QString t = QString::number(v.toDouble(), 'f', 2);
   while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);

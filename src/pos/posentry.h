@@ -57,8 +57,11 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
 // with the warehouse stock when the goods has a stock row there.
 QString PosLinesSql();
 int PosLineCount(const QString& number);
-// The total as the screen shows it: the lines' amounts rounded to the totals decimals first
-// when that is on, then the sum to two decimals without trailing zeros; "" without lines.
+// A line's amount as a sale stores it (SQL on tzb_lsxssp): rounded to the cent.
+extern const QString kPosLineAmount;
+// The total as the screen shows it and the checkout stores it: the lines' amounts rounded to
+// the totals decimals first when that is on, each then to the cent, lines of quantity 0 left
+// out; the sum without trailing zeros; "" without lines.
 QString PosTotalText(const QString& number);
 // Deletes the cashier's lines of the number.
 void DeletePosLines(const QString& number);

@@ -152,7 +152,9 @@ void TF_Posxs_Hb::btnJbtjClick() {
 
 bool TF_Posxs_Hb::btnOKClick() {
   double handedOver = 0;
-  if (const QString r = ReadPosMoney(tsjje->text(), QStringLiteral("实交款额"), &handedOver); !r.isEmpty()) {
+  QString r = ReadPosMoney(tsjje->text(), QStringLiteral("实交款额"), &handedOver);
+  if (r.isEmpty()) r = PosHandedOverRefusal(handedOver);
+  if (!r.isEmpty()) {
     ShowMessage(r);
     tsjje->setFocus();
     tsjje->selectAll();

@@ -9,6 +9,7 @@
 #include "print/printdoc.h"
 #include "platform/application.h"
 #include "platform/datagrid.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "pos/posentry.h"
 #include "pos/posgrids.h"
@@ -132,7 +133,15 @@ void TF_Posxs_Jg::setDjList() { ShowSelectedPosLines(cxGrid1, cxGrid2, Label1, P
 QString TF_Posxs_Jg::btnSaveClick() {
   const QString n = SelectedPosNumber(cxGrid1);
   if (n.isEmpty()) return {};
-  const TPosResumed got = PosResume(n);
+  TPosResumed got;
+  try {
+    got = PosResume(n);
+  } catch (const AppError& e) {
+    // The list was stale: say so and show what is still suspended.
+    ShowMessage(e.message());
+    btnSearch2Click();
+    return {};
+  }
   Session().PickedCustomerSn = got.customer;
   customerName_ = got.customerName;
   resumed_ = n;

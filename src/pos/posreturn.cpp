@@ -36,6 +36,15 @@ QMap<QString, double> LeftOfSale(const QString& sale) {
   return left;
 }
 
+// Whether the sale still stands as the till stored it: its till receipt is there and its
+// sales document is approved. Cancelling the approval in the back office takes the receipt
+// away and leaves the document pending, so nothing of it may be taken back any more.
+bool SaleStands(const QString& sale) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_posxsd where gl_djh=? and coalesce(pos_note,'')<>'gd' limit 1"), {sale})
+              .isNull() &&
+         !QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"), {sale}).isNull();
+}
+
 // Decimals of the till's settlement ("" counts as 2, as at checkout).
 int PayDecimals() {
   const QString d = Session().PosPayDecimals.trimmed();
@@ -88,7 +97,7 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
   OpenQuery(h, QStringLiteral("select pos_xsrq, u_sn, ck_sn, kh_sn, hy_sn, coalesce(pos_zftype,'') from tzb_posxsd where"
                               " gl_djh=? and coalesce(pos_note,'')<>'gd' order by id limit 1"),
             {r.sale});
-  if (h.eof()) throw AppError(QStringLiteral("该销售单不存在！"));
+  if (h.eof() || !SaleStands(r.sale)) throw AppError(QStringLiteral("该销售单不存在！"));
   r.date = h.value(0).toString();
   r.clerk = h.value(1).toString();
   r.warehouse = h.value(2).toString();
@@ -220,6 +229,7 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   if (const QString r = PosRefundRefusal(refund, pay); !r.isEmpty()) throw AppError(r);
   const double change = PosRefundChange(refund, pay);
   Transaction tx;
+  if (!SaleStands(sale.sale)) throw AppError(QStringLiteral("该销售单不存在！"));
   if (PosReturnSumText(number) == QLatin1String("0") &&
       QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()}) == 0)
     throw AppError(QStringLiteral("没有退货商品！"));

@@ -49,7 +49,8 @@ double PosReturnRefund(const QString& number, const QString& sale);
 // Writes the return (till lines and header, the approved XT document, its posting and the
 // till mark on its stock rows) in one transaction. The part of the lines' amount that was
 // not paid goes onto the return as a line of the pseudo goods, as on the sale. Refuses,
-// writing nothing, a split PosRefundRefusal refuses, a refund above PosReturnRefund and
+// writing nothing, the return of a sale that no longer stands (its approval was cancelled
+// in the back office meanwhile: "该销售单不存在！"), a split PosRefundRefusal refuses, a refund above PosReturnRefund and
 // quantities beyond what is left of the sale.
 void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay);
 // Deletes the cashier's draft lines of the number.

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/postingutil.h"
+#include "platform/apperror.h"
 #include "platform/report.h"
 #include "print/printdoc.h"
 #include "print/printvars.h"
@@ -11,6 +12,8 @@
 
 #include <QDate>
 #include <QVariantList>
+
+const QString kSuspendedSaleTaken = QStringLiteral("该挂单已被其他收银台解挂或删除，不能再解挂！");
 
 namespace {
 
@@ -65,10 +68,15 @@ TPosResumed PosResume(const QString& number) {
   OpenQuery(h, QStringLiteral("select d.kh_sn, k.kh_name from tzb_posxsd d left join tzb_khxx k on k.kh_sn=d.kh_sn"
                               " where d.gl_djh=? and d.pos_note='gd'"),
             {number});
-  if (!h.eof()) {
-    r.customer = h.value(0).toString();
-    r.customerName = h.value(1).toString();
-  }
+  // Another till may have resumed (and stored) or deleted the sale since the list was read:
+  // then the rows under the number are no longer a suspended sale and nothing comes back.
+  if (h.eof() || !QueryValue(QStringLiteral("select 1 from tzb_posxsd where gl_djh=? and coalesce(pos_note,'')<>'gd'"
+                                            " limit 1"),
+                             {number})
+                      .isNull())
+    throw AppError(kSuspendedSaleTaken);
+  r.customer = h.value(0).toString();
+  r.customerName = h.value(1).toString();
   ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_zhje, ls_je, a_name, ls_dzl, t_zp,"
                          " ls_tax, ls_taxdj, ls_taxje, ls_lsj, ls_cksl, ls_cbj, ls_cbj2, ls_zcb, ls_dhdj, ls_zsl, dw_name,"
                          " g_sptm, g_zhxs, g_tmbz)"

@@ -27,7 +27,10 @@ struct TPosResumed {
   QString customer, customerName;
 };
 // Takes the suspended sale back into the cashier's open lines under its number and removes
-// the suspended rows.
+// the suspended rows, in one transaction. A sale that is no longer suspended (another till
+// resumed, stored or deleted it meanwhile) is refused with kSuspendedSaleTaken, writing
+// nothing.
+extern const QString kSuspendedSaleTaken;
 TPosResumed PosResume(const QString& number);
 void PosDeleteSuspended(const QString& number);
 // Deletes suspended sales of earlier days unless the settings keep them.

@@ -148,23 +148,80 @@ TEST_F(PosCheckoutTest, AFailedCheckoutLeavesNothingBehind) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
-TEST_F(PosCheckoutTest, ANumberTheBackOfficeSavedMeanwhileMovesTheSale) {
+TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {
+  // The first till stores the sale; the same cashier's second till still shows its number
+  // and lines, and pays again.
   const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  TPosPayment pay;
+  pay.cash = 10;
+  ASSERT_EQ(PosCheckout(PosDb::sale(n, 10, pay)), n);
+  const QString before = DatabaseSnapshot();
+  try {
+    PosCheckout(PosDb::sale(n, 10, pay));
+    ADD_FAILURE() << "paid twice";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("没有可结账的商品！"));
+  }
+  // The stored sale keeps its line, its stock left once.
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=?"), {n}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd")), 1);
+  EXPECT_EQ(Num(QStringLiteral("select sum(gl_sl) from tzb_goodslist where gl_flag='xs'")), 1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+
+  // A header the back office saved under the till's open number: the lines under it are
+  // that document's now, and the till does not carry them off to pay them.
+  const QString m = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   DocHead h;
-  h.no = n;
+  h.no = m;
   h.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
   h.partner = QStringLiteral("K1");
   h.op = QStringLiteral("bob");
   h.due = 3;
   db.saveSale(h, {DocLine{QStringLiteral("G2"), 1, 3}});
+  EXPECT_THROW(PosCheckout(PosDb::sale(m, 10, pay)), AppError);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=?"), {m}), 2);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {m}), 0);
+}
+
+TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
+  struct Case {
+    int layout;
+    const char* code;
+    const char* total;  // with one G1 at 10
+    double scaleLine;   // the scale line as stored, 0 when it is dropped
+  } cases[] = {
+      {3, "241234500000005009", "10", 0},     // amount 5.00 at weight 0: dropped, so not in the total
+      {4, "241234500123003559", "14.37", 4.37},  // 1.23 at 3.55: 4.3665 stored to the cent
+  };
+  for (const Case& c : cases) {
+    TScaleLayout l;
+    l.layout = c.layout;
+    const TPosScaleResult r = PosAddScaleLine(NewPosSaleNumber(), PosDb::wh(), QString::fromLatin1(c.code), l);
+    ASSERT_TRUE(r.added) << c.code;
+    const QString n = PosDb::add(r.number, QStringLiteral("6901"));
+    const QString total = PosTotalText(n);
+    EXPECT_EQ(total, QString::fromLatin1(c.total)) << c.code;
+    TPosPayment pay;
+    pay.cash = 20;
+    ASSERT_EQ(PosCheckout(PosDb::sale(n, total.toDouble(), pay)), n);
+    const double lines = Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n});
+    EXPECT_NEAR(lines, total.toDouble(), 1e-9) << c.code;
+    EXPECT_NEAR(Num(QStringLiteral("select sum(pos_zje) from tzb_posxssp where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select ls_yfje from tzb_lsxsd where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {n}), lines, 1e-9);
+    EXPECT_NEAR(Num(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn='G3'"), {n}),
+                c.scaleLine, 1e-9);
+  }
+  // A due that is not what the lines come to (a line added behind the dialog's back) pays
+  // for nothing.
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
   TPosPayment pay;
-  pay.cash = 10;
-  const QString stored = PosCheckout(PosDb::sale(n, 10, pay));
-  EXPECT_NE(stored, n);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='bob'"), {n}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and a_name='amy'"), {stored}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_posxssp"), QStringLiteral("gl_djh=?"), {stored}), 1);
-  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh=? and ls_status=1"), {stored}), 1);
+  pay.cash = 20;
+  EXPECT_THROW(PosCheckout(PosDb::sale(n, 13, pay)), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {

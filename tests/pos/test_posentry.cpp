@@ -2,6 +2,7 @@
 #include "posfixture.h"
 
 #include "document/barcode.h"
+#include "pos/posedit.h"
 
 TEST(PosScaleCode, EveryLayoutReadsItsFields) {
   struct Case {
@@ -122,6 +123,22 @@ TEST_F(PosEntryTest, LinesAccumulateAndTheExtraUnitIsPricedInItsUnit) {
   EXPECT_DOUBLE_EQ(q.num("ls_cbj"), 50);
   EXPECT_DOUBLE_EQ(q.num("ls_lsj"), 110);
   EXPECT_EQ(PosLineCount(n), 3);
+}
+
+TEST_F(PosEntryTest, AScanAfterAGiftIsCharged) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  SetPosGift(int(Num(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  n = PosDb::add(n, QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6901"));
+  // The gift stays one free unit; the scans after it make a charged line of two.
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and t_zp='(赠品)' and ls_sl=1"), {n}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=? and coalesce(t_zp,'')='' and ls_sl=2"), {n}), 1);
+  EXPECT_EQ(PosTotalText(n), QStringLiteral("20"));
+  TPosPayment pay;
+  pay.cash = 20;
+  ASSERT_EQ(PosCheckout(PosDb::sale(n, 20, pay)), n);
+  EXPECT_DOUBLE_EQ(Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n}), 20);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(PosEntryTest, ATakenNumberMovesTheWholeSale) {

@@ -2,6 +2,9 @@
 #include "posfixture.h"
 
 #include "ledger/poshandover.h"
+#include "platform/apperror.h"
+
+#include <limits>
 
 namespace {
 void Receipt(const char* number, const char* when, const char* cashier, double due, double cash, double wechat) {
@@ -81,4 +84,36 @@ TEST(PosHandover, AfterARestartTheShiftStartsAfterTheLastHandover) {
   EXPECT_DOUBLE_EQ(f.sales, 30);
   EXPECT_DOUBLE_EQ(f.cashIn, 20);
   EXPECT_DOUBLE_EQ(f.due(), 50);
+}
+
+TEST(PosHandover, ACashInBeforeTheFirstSaleOpensTheShiftAfterARestart) {
+  PosDb db;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
+  const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
+  // Change money put in at 08:00:10, the first sale at 08:05; then the till restarts.
+  ExecSql(QStringLiteral("insert into tzb_crk (gl_djh, crk_rq, crk_flag, crk_je, a_name) values ('RK1', ?, 'r', 200, 'amy')"),
+          {at("08:00:10")});
+  Receipt("XS1", at("08:05:00").toLatin1().constData(), "amy", 10, 10, 0);
+  const QString start = PosShiftStart(QStringLiteral("amy"), now);
+  EXPECT_EQ(start, at("08:00:10"));
+  const TPosShiftFigures f = CountPosShift(QStringLiteral("amy"), start, at("23:59:59"));
+  EXPECT_DOUBLE_EQ(f.due(), 210);
+  // After a handover the next shift starts right after it, however early the day's first
+  // movement was.
+  SavePosHandover(QStringLiteral("amy"), start, at("09:00:00"), f, 210, QString());
+  EXPECT_EQ(PosShiftStart(QStringLiteral("amy"), now), at("09:00:01"));
+}
+
+TEST(PosHandover, AHandedOverAmountBelowZeroIsRefused) {
+  PosDb db;
+  const TPosShiftFigures f;
+  for (double bad : {-0.01, -100.0, std::numeric_limits<double>::quiet_NaN(), 1e300})
+    EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), QStringLiteral("2026-03-01 08:00:00"),
+                                 QStringLiteral("2026-03-01 20:00:00"), f, bad, QString()),
+                 AppError)
+        << bad;
+  EXPECT_EQ(PosHandedOverRefusal(-5), QStringLiteral("实交款额不能为负数，请重新输入！"));
+  EXPECT_EQ(PosHandedOverRefusal(0), QString());
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_poshb")), 0);
 }

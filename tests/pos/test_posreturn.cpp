@@ -2,6 +2,7 @@
 // return in both forms, and the bound of what is left to return.
 #include "posfixture.h"
 
+#include "ledger/unpost.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -126,6 +127,32 @@ TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
   ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=3 where gl_djh=?"), {second});
   EXPECT_THROW(PosWriteReturn(second, s, 100, pay), AppError);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthd where gl_djh=?"), {second}), 0);
+}
+
+TEST_F(PosReturnTest, ASaleCancelledInTheBackOfficeMeanwhileIsNotTakenBack) {
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  // While the return window is open, the back office cancels the sale's approval: its goods
+  // are back in stock and its till receipt is gone.
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(UnpostDocument(sale));
+  const double g1 = stock("G1");
+  const QString before = DatabaseSnapshot();
+  TPosRefund pay;
+  pay.cash = 33;
+  try {
+    PosWriteReturn(number, s, 33, pay);
+    ADD_FAILURE() << "the return was written";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("该销售单不存在！"));
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(stock("G1"), g1);
+  // A new look-up refuses it as well.
+  QString again = InitPosReturn();
+  EXPECT_THROW(PosLookUpSale(again, sale), AppError);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(PosReturnTest, UnknownSuspendedAndGiftMoneySalesAreRefused) {

@@ -1,6 +1,7 @@
 // Suspended sales: park, list, resume under the same number, delete, purge.
 #include "posfixture.h"
 
+#include "platform/apperror.h"
 #include "pos/posedit.h"
 #include "pos/possuspend.h"
 
@@ -44,6 +45,38 @@ TEST_F(PosSuspendTest, SuspendFreesTheNumberAndResumeBringsTheSaleBack) {
   EXPECT_EQ(PosTotalText(n), QStringLiteral("16"));
   EXPECT_EQ(suspendedCount(n), 0);
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=?"), {n}), 0);
+}
+
+TEST_F(PosSuspendTest, ASaleAnotherTillTookMeanwhileDoesNotComeBack) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QStringLiteral("100001"), 13});
+  // Both tills list the suspended sale; the first resumes and stores it.
+  PosResume(n);
+  TPosPayment pay;
+  pay.cash = 13;
+  ASSERT_EQ(PosCheckout(PosDb::sale(n, 13, pay)), n);
+  const double g1 = QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?"), {PosDb::wh()});
+  // The second till's list still shows it: its resume is refused, and the stored sale keeps
+  // its own lines only.
+  for (int i = 0; i < 2; ++i) {
+    try {
+      PosResume(n);
+      ADD_FAILURE() << "resumed a stored sale";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), kSuspendedSaleTaken);
+    }
+  }
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where gl_djh=? and g_sn<>'00000000'"), {n}), 2);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n}), 13);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_posxssp where gl_djh=?"), {n}), 2);
+  // A sale the other till deleted is refused alike.
+  const QString m = suspend();
+  PosDeleteSuspended(m);
+  EXPECT_THROW(PosResume(m), AppError);
+  EXPECT_EQ(PosLineCount(m), 0);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?"), {PosDb::wh()}), g1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(PosSuspendTest, GiftLinesComeBackAsGifts) {
