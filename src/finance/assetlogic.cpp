@@ -378,9 +378,16 @@ void AddChangeParams(const TAssetChange& c) {
   AddAssetParamIfMissing(kAssetApprover, c.approver);
 }
 
+// The value and quantity a change record names are figures like the card's own.
+void RequireChangeFigures(const TAssetChange& c) {
+  RequireRealFigure(c.quantity, QStringLiteral("资产数量"));
+  RequireRealFigure(c.value, QStringLiteral("资产原值"));
+}
+
 }  // namespace
 
 QString AddAssetChange(const QString& number, const TAssetChange& c) {
+  RequireChangeFigures(c);
   Transaction tx;
   RequireCard(number);
   const QString djh = NextDocNo(QStringLiteral("tzb_gdzcbg"), QStringLiteral("gl_djh"), QStringLiteral("ZB"), Day(c.date));
@@ -397,6 +404,7 @@ QString AddAssetChange(const QString& number, const TAssetChange& c) {
 }
 
 void ModifyAssetChange(qint64 id, const TAssetChange& c) {
+  RequireChangeFigures(c);
   Transaction tx;
   QVariantList v = ChangeValues(c);
   v << id;
@@ -477,6 +485,8 @@ void ModifyAssetLending(qint64 id, const TAssetLending& l) {
   const bool returned = q.text(QStringLiteral("gh")) == QLatin1String("1");
   // A returned record no longer holds units of the card: only its texts and dates change.
   if (!returned) CheckQuantity(l.quantity, LendableQuantity(number, id), kLendTooMuch);
+  // A returned record holds no units of the card, yet its quantity is still written.
+  RequireRealFigure(l.quantity, QStringLiteral("借用数量"));
   ExecSql(QStringLiteral("update tzb_gdzcjy set jy_rq=?,jy_nghrq=?,jy_sl=?,jy_bm=?,jy_syr=?,jy_shr=?,jy_note=? where id=?"),
           {Day(l.date), Day(l.plannedReturn), l.quantity, Clean(l.dept), Clean(l.borrower), Clean(l.approver), Clean(l.note), id});
   if (!returned) {
@@ -796,22 +806,28 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
         number.isEmpty() ||
         QueryValue(QStringLiteral("select count(*) from tzb_gdzc where zc_bh=?"), {number}).toInt() > 0 ||
         QueryValue(QStringLiteral("select count(*) from tzb_gdzctmp where a_name=? and zc_bh=?"), {op, number}).toInt() > 0;
-    if (taken) ++count.rejected;
     const double qty = NumberOr(cell[5], 0), price = NumberOr(cell[6], 0), rate = NumberOr(cell[7], 0);
     bool lifeOk = false;
     const double lifeNum = NumberOr(cell[9], 5, &lifeOk);
     const int life = lifeOk ? int(lifeNum) : 5;
     const double je = price * qty, czje = je * rate / 100;
+    // A row whose figures, or the value and salvage they make, are no real figure is kept out
+    // like a taken number: the depreciation run and the statements would carry it.
+    const bool unreal = !taken && !(IsRealFigure(qty) && IsRealFigure(price) && IsRealFigure(rate) &&
+                                    IsRealFigure(je) && IsRealFigure(czje));
+    const bool rejected = taken || unreal;
+    if (rejected) ++count.rejected;
     const QString code = AssetMethodCode(cell[8]);
     const QString methodName = AssetMethodNames().at(code.toInt());
     QString sn;
-    if (!taken) sn = QString::number(serial++);
+    if (!rejected) sn = QString::number(serial++);
     ExecSql(QStringLiteral("insert into tzb_gdzctmp (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,"
                            "zc_czlv,zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_note,"
                            "zc_tm,a_name,zc_fj,zc_flag) values (coalesce(?,''),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'在用',?,?,?,?,'',?,?,?,?)"),
             {sn, number, cell[1], cell[2], cell[3], cell[4], cell[14], cell[13], qty, price, je, rate, czje, life, cell[11],
              cell[10], cell[12], cell[16], code, methodName, cell[18], cell[17], cell[15], op,
-             taken ? kImportRowTaken : kImportRowOk, taken ? QStringLiteral("2") : QStringLiteral("0")});
+             taken ? kImportRowTaken : unreal ? kImportRowUnreal : kImportRowOk,
+             rejected ? QStringLiteral("2") : QStringLiteral("0")});
     return true;
   });
   tx.commit();

@@ -181,6 +181,7 @@ struct TAssetImportCount {
 };
 inline const QString kImportRowOk = QStringLiteral("可顺利导入");
 inline const QString kImportRowTaken = QStringLiteral("资产编号已存在，不能导入");
+inline const QString kImportRowUnreal = QStringLiteral("数量、单价或残值率不是有效的数值，不能导入");
 
 // Reads the first sheet of the workbook into the operator's staging rows (replacing
 // them). Raises AppError when the file is not a readable workbook.

@@ -184,14 +184,21 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
     *error = r;
     return false;
   }
+  // Read inside the write's transaction: an invoice another workstation approved meanwhile
+  // stands in the running balance with its amount and is not changed under it.
+  Transaction tx;
   const QString partner = QueryScalar(QStringLiteral("select fp_ghskh from tzb_fpdjb where id=? and fp_type=? and "
                                                      "coalesce(fp_check,0)=0 and gl_djh like ? escape '\\'"),
                                       {rowId, side, LikeStartsWith(InvoicePrefix(side))});
   if (partner.isEmpty()) {
-    *error = QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
+    const bool approved =
+        QueryNumber(QStringLiteral("select count(*) from tzb_fpdjb where id=? and fp_type=? and coalesce(fp_check,0)<>0 "
+                                   "and gl_djh like ? escape '\\'"),
+                    {rowId, side, LikeStartsWith(InvoicePrefix(side))}) > 0;
+    *error = approved ? QStringLiteral("该单据已审核，不能修改！")
+                      : QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
     return false;
   }
-  Transaction tx;
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
           {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), invoiceDay(in.invoiceDate),
            Session().CurOperatorName, rowId});

@@ -113,6 +113,13 @@ QString SettleDocument(const QString& side, const QString& docNo, const TSettleI
     *error = QStringLiteral("单据不存在，可能已被删除！");
     return {};
   }
+  // The account the dialog listed may have been deleted by another workstation since: no
+  // collection or payment is kept, let alone posted, under an account that is gone.
+  if (!in.clearOnly &&
+      QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {in.account}).isNull()) {
+    *error = QStringLiteral("%1账户“%2”已不存在，请重新选择！").arg(word, in.account);
+    return {};
+  }
   const QString amount = PlainAmount(in.amount);
   const QString remark = SanitizeText(in.remark.trimmed());
   QString regNo, line;

@@ -4,6 +4,7 @@
 // An account that a pending expense names stays, and an expense whose account is gone is not
 // approved.
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <QTemporaryDir>
 #include <functional>
@@ -179,6 +180,99 @@ TEST_F(FinanceFigures, AnAccountAPendingExpenseNamesStaysAndAGoneOneIsNotApprove
     DeleteExpense(no);
   }
   expectLedgersClean();
+}
+
+TEST_F(FinanceFigures, AMoveIsNotApprovedUnderAnAccountThatIsGone) {
+  // Saved under an account another workstation deleted while the dialog listed it (no business
+  // kept it then), and a transfer into one that never was.
+  TAccountInput a;
+  a.name = QStringLiteral("农行");
+  a.type = QStringLiteral("农行合计");
+  a.amount = 500;
+  const qint64 bank = AddAccount(a);
+  ExecSql("update tzb_xjyh set xj_je=500, xj_ljje=500 where xj_kmmc='现金'");
+  DeleteAccount(bank);
+  TMoveInput in = move(TMoveKind::In, 40);
+  in.account = QStringLiteral("农行");
+  const QString gone = AddMove(in);
+  TMoveInput transfer = move(TMoveKind::Transfer, 40);
+  transfer.toAccount = QStringLiteral("工行");
+  const QString never = AddMove(transfer);
+  for (const QString& no : {gone, never}) {
+    const QString snapshot = DatabaseSnapshot();
+    EXPECT_TRUE(refusal([&] { ApproveMove(no); }).endsWith(QStringLiteral("已不存在，请修改后再审核！"))) << no.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), snapshot) << no.toStdString();
+  }
+  EXPECT_EQ(QueryScalar("select count(*) from tzb_xjyh where xj_chk='1' and gl_djh<>''"), "0");
+  expectLedgersClean();
+}
+
+TEST_F(FinanceFigures, AssetRecordsRefuseThemToo) {
+  AddAssetCard(card(QStringLiteral("A1"), 4, 100), {});
+  TAssetChange change;
+  change.value = 300;
+  AddAssetChange(QStringLiteral("A1"), change);
+  const qint64 changeRow = QueryValue("select max(id) from tzb_gdzcbg").toLongLong();
+  TAssetLending lend;
+  lend.quantity = 1;
+  AddAssetLending(QStringLiteral("A1"), lend);
+  const qint64 lendRow = QueryValue("select max(id) from tzb_gdzcjy").toLongLong();
+  ReturnAssetLending(lendRow, {}, QDate(2024, 3, 1));
+  struct Writer {
+    const char* name;
+    std::function<void(double)> save;
+  } writers[] = {
+      {"change value", [](double v) { TAssetChange c; c.value = v; AddAssetChange(QStringLiteral("A1"), c); }},
+      {"change quantity", [](double v) { TAssetChange c; c.quantity = v; AddAssetChange(QStringLiteral("A1"), c); }},
+      {"change value changed", [&](double v) { TAssetChange c; c.value = v; ModifyAssetChange(changeRow, c); }},
+      {"change quantity changed", [&](double v) { TAssetChange c; c.quantity = v; ModifyAssetChange(changeRow, c); }},
+      // A returned record holds no units, yet its quantity is written all the same.
+      {"returned lending changed", [&](double v) { TAssetLending l; l.quantity = v; ModifyAssetLending(lendRow, l); }},
+  };
+  const QString snapshot = DatabaseSnapshot();
+  for (const Writer& w : writers)
+    for (const double v : kNoFigures) {
+      EXPECT_THROW(w.save(v), AppError) << w.name << " " << v;
+      EXPECT_EQ(DatabaseSnapshot(), snapshot) << w.name << " " << v;
+    }
+}
+
+TEST_F(FinanceFigures, AWorkbookRowWithoutRealFiguresIsNotImported) {
+  const QString path = dir.filePath("assets.xlsx");
+  {
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    ASSERT_NE(wb, nullptr);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "资产");
+    worksheet_write_string(ws, 0, 0, "资产编号", nullptr);
+    // quantity, price, salvage rate: real alone, or none whose product is real.
+    const struct { const char* number; double qty, price, rate; } rows[] = {
+        {"OK1", 2, 4500, 5},
+        {"BIG", 1e300, 1, 5},
+        {"MUL", 1e10, 1e10, 5},
+        {"RAT", 2, 1e10, 1e14},
+        {"EDG", 1, 1e15, 0},
+    };
+    lxw_row_t r = 1;
+    for (const auto& row : rows) {
+      worksheet_write_string(ws, r, 0, row.number, nullptr);
+      worksheet_write_string(ws, r, 1, "电子设备", nullptr);
+      worksheet_write_string(ws, r, 2, "电脑", nullptr);
+      worksheet_write_number(ws, r, 5, row.qty, nullptr);
+      worksheet_write_number(ws, r, 6, row.price, nullptr);
+      worksheet_write_number(ws, r, 7, row.rate, nullptr);
+      ++r;
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  }
+  const TAssetImportCount count = StageAssetWorkbook(path);
+  EXPECT_EQ(count.read, 5);
+  EXPECT_EQ(count.rejected, 4);
+  EXPECT_EQ(QueryScalar("select zc_fj from tzb_gdzctmp where zc_bh='MUL'"), kImportRowUnreal);
+  ImportStagedAssets();
+  EXPECT_EQ(QueryScalar("select group_concat(zc_bh) from tzb_gdzc"), "OK1");
+  // The depreciation run and the statement's total keep working on what was imported.
+  EXPECT_NO_THROW(RunDepreciation(QDateTime(QDate(2025, 6, 1), QTime())));
+  EXPECT_EQ(QueryScalar("select sum(zc_je) from tzb_gdzc"), "9000");
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Two workstations on one database file: what the other one approved or deleted between this
+// one's look and its write is seen inside the write's transaction, and no journal row is
+// written under an account that is gone.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "receivables/invoicelogic.h"
+#include "receivables/regsfixture.h"
+#include "receivables/settlelogic.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `other` on the second workstation the moment this one begins its next write
+// transaction: after everything it read before, before anything it writes.
+class OnNextWrite {
+public:
+  OnNextWrite(TF_DataModule& mine, TF_DataModule& theirs, std::function<void()> other)
+      : mine_(mine), theirs_(theirs), other_(std::move(other)) {
+    sqlite3_trace_v2(handleOf(mine_), SQLITE_TRACE_STMT, &OnNextWrite::traced, this);
+  }
+  ~OnNextWrite() { sqlite3_trace_v2(handleOf(mine_), 0, nullptr, nullptr); }
+  bool fired() const { return fired_; }
+
+private:
+  static sqlite3* handleOf(TF_DataModule& dm) {
+    const QVariant h = dm.ADOConn().driver()->handle();
+    return *static_cast<sqlite3* const*>(h.constData());
+  }
+  static int traced(unsigned, void* self, void* stmt, void*) {
+    auto* me = static_cast<OnNextWrite*>(self);
+    if (me->fired_ || qstrncmp(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)), "BEGIN IMMEDIATE", 15) != 0) return 0;
+    me->fired_ = true;
+    F_DataModule = &me->theirs_;
+    me->other_();
+    F_DataModule = &me->mine_;
+    return 0;
+  }
+  TF_DataModule& mine_;
+  TF_DataModule& theirs_;
+  std::function<void()> other_;
+  bool fired_ = false;
+};
+
+class TwoWorkstations : public RegsDb {
+protected:
+  TwoWorkstations() {
+    Session().CurOperatorName = QStringLiteral("admin");
+    ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, kh_sn, u_sn, ls_yfje, ls_sfje, ls_hkje, ls_kmmc) "
+                           "values ('XS26030110001', 'C1', '100001', 500, 0, 0, '现金')"));
+  }
+  ~TwoWorkstations() override { F_DataModule = &db.dm(); }
+  static void expectLedgersClean() {
+    const QStringList faults = CheckLedgers();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+};
+
+TEST_F(TwoWorkstations, AnInvoiceApprovedMeanwhileIsNotChanged) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  TInvoiceInput in;
+  in.partnerSn = QStringLiteral("S1");
+  in.invoiceDate = QDate(2026, 3, 5);
+  in.amount = 20;
+  in.clerkSn = QStringLiteral("100001");
+  QString error;
+  const QString cp = AddInvoice(QStringLiteral("ghs"), in, &error);
+  ASSERT_FALSE(cp.isEmpty()) << error.toStdString();
+  const qint64 row = qint64(Num("select id from tzb_fpdjb where gl_djh=?", {cp}));
+
+  in.amount = 70;
+  OnNextWrite approve(db.dm(), second, [&] { ApproveInvoice(cp); });
+  EXPECT_FALSE(ModifyInvoice(QStringLiteral("ghs"), row, in, &error));
+  EXPECT_TRUE(approve.fired());
+  EXPECT_EQ(error, QStringLiteral("该单据已审核，不能修改！"));
+  // The approved invoice keeps the amount its running balance was made of.
+  EXPECT_DOUBLE_EQ(Num("select fp_kpje from tzb_fpdjb where id=?", {row}), 20);
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where id=?", {row}), -20);
+  expectLedgersClean();
+}
+
+TEST_F(TwoWorkstations, ASettlementPostsToNoAccountThatIsGone) {
+  // The dialog listed the account; the other workstation deleted it before the save.
+  ExecSql(QStringLiteral("insert into tzb_yhzh (id, yh_sn, yh_type, yh_name, yh_zje) values (900, '9', '农行合计', '农行', 0)"));
+  TSettleInput in;
+  in.date = QStringLiteral("2026-03-05");
+  in.amount = 100;
+  in.clerkSn = QStringLiteral("100001");
+  in.account = QStringLiteral("农行");
+  for (const char* approveOnSave : {"1", "0"}) {
+    Session().ApproveOnSave = QString::fromLatin1(approveOnSave);
+    const QString snapshot = DatabaseSnapshot();
+    QString error;
+    OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'")); });
+    EXPECT_TRUE(SettleDocument(QStringLiteral("kh"), QStringLiteral("XS26030110001"), in, &error).isEmpty());
+    EXPECT_TRUE(remove.fired());
+    EXPECT_EQ(error, QStringLiteral("收款账户“农行”已不存在，请重新选择！")) << approveOnSave;
+    ExecSql(QStringLiteral("insert into tzb_yhzh (id, yh_sn, yh_type, yh_name, yh_zje) values (900, '9', '农行合计', '农行', 0)"));
+    EXPECT_EQ(DatabaseSnapshot(), snapshot) << approveOnSave;
+  }
+  // Only settling: no money moves, no account is needed.
+  in.clearOnly = true;
+  in.account.clear();
+  QString error;
+  SettleDocument(QStringLiteral("kh"), QStringLiteral("XS26030110001"), in, &error);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_DOUBLE_EQ(Num("select ls_hkje from tzb_lsxsd"), 100);
+  expectLedgersClean();
+}
+
+}  // namespace
