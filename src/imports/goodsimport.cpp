@@ -1,6 +1,7 @@
 #include "imports/goodsimport.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/session.h"
@@ -161,6 +162,15 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
       if (id != QLatin1String("g_zdkc") && numbers.value(id) < 0)
         return {false, QStringLiteral("导入失败,%1不能为负数!").arg(Caption(id))};
     }
+    // Every figure, and the opening value price and stock make together, within the money
+    // columns' range, as the goods entry holds them.
+    for (const NumberField& f : GoodsNumberFields()) {
+      const QString id = QLatin1String(f.field);
+      if (!IsRealFigure(numbers.value(id)))
+        return {false, QStringLiteral("导入失败,%1不是有效的数值!").arg(Caption(id))};
+    }
+    if (!IsRealFigure(numbers.value(QStringLiteral("g_jj")) * numbers.value(QStringLiteral("g_kc"))))
+      return {false, QStringLiteral("导入失败,期初金额不是有效的数值!")};
     numbers[QStringLiteral("g_zdkc")] = std::round(numbers.value(QStringLiteral("g_zdkc")));
     // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;

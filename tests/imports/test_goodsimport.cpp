@@ -93,6 +93,26 @@ TEST_F(GoodsImportTest, NegativePricesAndStockAreRefusedAndTheLowerLimitIsWhole)
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
+// A figure beyond the money columns' range, or an opening value made of two figures within it
+// that no money column holds, is refused before anything of the row is written.
+TEST_F(GoodsImportTest, FiguresAndOpeningValuesBeyondTheMoneyRangeAreRefused) {
+  TGoodsImportOptions opt = inDefaultClass();
+  const ExcelSheet sheet = prepare({{"商品名称", "单位", "预设进价", "期初库存", "预设售价"},
+                                    {"甲", "个", 1e200, 1e200, ""},
+                                    {"乙", "个", 1e8, 1e8, ""},
+                                    {"丙", "个", 2.0, 1.0, 1e15},
+                                    {"丁", "个", 2.0, 3.0, 4.0}},
+                                   opt);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(n.imported, 1);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入失败,预设进价不是有效的数值!", "导入失败,期初金额不是有效的数值!",
+                                     "导入失败,预设售价不是有效的数值!", "类型未定义,默认为其他"}));
+  EXPECT_EQ(RowCount("tzb_goods", "g_name in ('甲','乙','丙')"), 0);
+  EXPECT_EQ(RowCount("tzb_goodslist"), 1);
+  EXPECT_EQ(RowCount("tzb_goodslist", "abs(gl_je) >= 1e15 or abs(gl_zje) >= 1e15 or abs(gl_kczje) >= 1e15"), 0);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
   TGoodsImportOptions opt;
   opt.classSn = "";  // the root: each row names its class
