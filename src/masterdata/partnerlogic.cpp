@@ -1,6 +1,7 @@
 #include "masterdata/partnerlogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -236,13 +237,21 @@ QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amo
   bool ok = true;
   double v = 0;
   if (!a.isEmpty()) v = a.toDouble(&ok);
-  if (!ok || a.size() > 10 || !std::isfinite(v)) {
+  // Ten characters as typed, and ten as the value's own digits: "1e14" is fifteen of them.
+  if (!ok || a.size() > 10 || !IsRealFigure(v) || PlainAmountText(v).size() > 10) {
     QString l = c.amountLabel;
     l.remove(QStringLiteral("："));
     return l + QStringLiteral("必须是不超过10位的数字！");
   }
   if (amount) *amount = posting::RoundTo(v, 2);
   return {};
+}
+
+QString PlainAmountText(double amount) {
+  QString t = QString::number(amount, 'f', 2);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn) {

@@ -172,7 +172,12 @@ TEST_P(PartnerSides, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
   TPartnerInput phone = Named(QStringLiteral("甲"));
   phone.phone = QStringLiteral("138'; drop");
   TPartnerInput empty = Named(QStringLiteral("   "));
+  // Short texts whose value has more than ten digits, or is no real figure at all.
+  TPartnerInput exponent = Named(QStringLiteral("甲"), QStringLiteral("1e14"));
+  TPartnerInput huge = Named(QStringLiteral("甲"), QStringLiteral("1e200"));
   const QList<Case> cases{{"letters in amount", letters, "必须是不超过10位的数字"},
+                          {"fifteen digits as an exponent", exponent, "必须是不超过10位的数字"},
+                          {"beyond the money range", huge, "必须是不超过10位的数字"},
                           {"name too long", longName, "不能超过128个字"},
                           {"odd phone", phone, "联系电话只能由数字"},
                           {"empty name", empty, "名称必须填写"}};
