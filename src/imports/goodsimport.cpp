@@ -378,6 +378,13 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
       fail("商品条码已存在", "2");
     if (barcode.size() > 64) fail("商品条码太长", "2");
     if (!g.eof() && g.text(QStringLiteral("dw_name")) == unit) fail("单位不能重复", "2");
+    // One factor per unit of a goods item: a later row of the workbook giving the same unit
+    // again would silently replace the one already found importable.
+    if (!QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and ghs_sn='0' and g_sn=? and dw_name=? "
+                                    "limit 1"),
+                     {Op(), sn.left(32), unit})
+             .isEmpty())
+      fail("单位不能重复", "2");
     if (unit.isEmpty()) fail("单位不能为空", "2");
     if (mark != QLatin1String("0")) ++n.failed;
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "

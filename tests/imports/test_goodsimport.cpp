@@ -302,6 +302,25 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
   EXPECT_EQ(QueryScalar("select dw_name2 from tzb_goods where g_sn='G1'"), "盒");
 }
 
+// A workbook that gives a goods item the same extra unit twice: the first row counts, the
+// second is refused and marked instead of silently replacing it. Another goods item may use
+// the unit, and a refused row does not hold it.
+TEST_F(GoodsChangeTest, TheSameExtraUnitTwiceInOneWorkbookIsRefusedTheSecondTime) {
+  const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
+                                                           {"G1", "铅笔", "打", 0.0, ""},
+                                                           {"G1", "铅笔", "打", 10.0, ""},
+                                                           {"G1", "铅笔", "打", 12.0, ""},
+                                                           {"G2", "橡皮", "打", 12.0, ""}}));
+  const TImportCount n = StageExtraUnits(sheet);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_EQ(n.failed, 2);
+  EXPECT_EQ(results("tzb_tempspxf2", "ts_note"),
+            QStringList({"2:转换系数不能为零或负数", "0:可顺利导入", "2:单位不能重复", "0:可顺利导入"}));
+  EXPECT_EQ(ImportStagedExtraUnits(), 2);
+  EXPECT_EQ(QueryScalar("select g_zhxs from tzb_goodsdw where g_sn='G1' and dw_name='打'"), "10");
+  EXPECT_EQ(QueryScalar("select g_zhxs from tzb_goodsdw where g_sn='G2' and dw_name='打'"), "12");
+}
+
 TEST_F(GoodsChangeTest, OneBarcodeOneGoodsAlsoWithinTheWorkbookAndAUnitNeedsAName) {
   const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
                                                            {"G1", "铅笔", "盒", 12.0, "BOX"},
