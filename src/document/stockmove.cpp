@@ -1,4 +1,5 @@
 #include "document/stockmove.h"
+#include "ledger/approval.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -363,6 +364,8 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   // An approved document is never moved twice, so the check of the quantities comes after.
   const QString over = StockMoveOverCheck(s, number);
   if (!over.isEmpty()) return over;
+  const QString partner = UnknownPartnerRefusal(s.header, h.field(QStringLiteral("id")).toLongLong(), number);
+  if (!partner.isEmpty()) return partner;
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("d"));
   const QString today = TodayText();

@@ -1,6 +1,7 @@
 #include "imports/goodsimport.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/session.h"
@@ -161,6 +162,15 @@ TImportCount ImportGoods(const ExcelRows& sheet, const TGoodsImportOptions& opt)
       if (id != QLatin1String("g_zdkc") && numbers.value(id) < 0)
         return {false, QStringLiteral("导入失败,%1不能为负数!").arg(Caption(id))};
     }
+    // Every figure, and the opening value price and stock make together, within the money
+    // columns' range, as the goods entry holds them.
+    for (const NumberField& f : GoodsNumberFields()) {
+      const QString id = QLatin1String(f.field);
+      if (!IsRealFigure(numbers.value(id)))
+        return {false, QStringLiteral("导入失败,%1不是有效的数值!").arg(Caption(id))};
+    }
+    if (!IsRealFigure(numbers.value(QStringLiteral("g_jj")) * numbers.value(QStringLiteral("g_kc"))))
+      return {false, QStringLiteral("导入失败,期初金额不是有效的数值!")};
     numbers[QStringLiteral("g_zdkc")] = std::round(numbers.value(QStringLiteral("g_zdkc")));
     // A drawn code is taken only by a row that passes every check, so codes stay gapless.
     QString code;
@@ -368,6 +378,13 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
       fail("商品条码已存在", "2");
     if (barcode.size() > 64) fail("商品条码太长", "2");
     if (!g.eof() && g.text(QStringLiteral("dw_name")) == unit) fail("单位不能重复", "2");
+    // One factor per unit of a goods item: a later row of the workbook giving the same unit
+    // again would silently replace the one already found importable.
+    if (!QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and ghs_sn='0' and g_sn=? and dw_name=? "
+                                    "limit 1"),
+                     {Op(), sn.left(32), unit})
+             .isEmpty())
+      fail("单位不能重复", "2");
     if (unit.isEmpty()) fail("单位不能为空", "2");
     if (mark != QLatin1String("0")) ++n.failed;
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "

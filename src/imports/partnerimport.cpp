@@ -88,7 +88,7 @@ TImportCount ImportPartners(PartnerSide side, const ExcelRows& sheet) {
     if (!amountText.isEmpty() && !ImportNumber(amountText, &amount)) {
       return {false, QStringLiteral("导入失败,%1必须为数字!").arg(customer ? QStringLiteral("期初应收") : QStringLiteral("期初应付"))};
     }
-    in.amountText = QString::number(std::round(amount * 100) / 100, 'g', 15);
+    in.amountText = PlainAmountText(amount);
     in.openNote = customer ? QStringLiteral("导入时应收款") : QStringLiteral("导入时应付款");
     if (customer) {
       const QString typeName = ImportText(cols.cell(row, QStringLiteral("kt_name"))).left(16);

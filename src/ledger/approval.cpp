@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "ledger/schema.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -44,6 +45,7 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
     if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
       throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(number, warehouse));
   }
+  RequireKnownPartner(H, headerId, number);
   if (!handlerCol.isEmpty()) {
     const QString handler = h.text(QStringLiteral("kit_handler"));
     if (QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {handler}).isNull())
@@ -81,4 +83,30 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   posting::Checkpoint("posted");
   tx.commit();
   return number;
+}
+
+QString UnknownPartnerRefusal(const QString& headerTable, qint64 headerId, const QString& number) {
+  const TableDesc* t = FindTableDesc(headerTable);
+  if (!t) return {};
+  struct Side {
+    const char* column;
+    const char* table;
+    const char* caption;
+  };
+  static const Side kSides[] = {{"kh_sn", "tzb_khxx", "客户"}, {"ghs_sn", "tzb_ghsxx", "供货商"}};
+  for (const Side& s : kSides) {
+    const QString col = QLatin1String(s.column);
+    if (!t->column(col)) continue;
+    const QString sn =
+        VariantText(QueryValue(QStringLiteral("select coalesce(%1,'') from %2 where id=?").arg(col, t->name), {headerId}));
+    if (sn.isEmpty()) continue;
+    if (QueryValue(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(QLatin1String(s.table), col), {sn}).isNull())
+      return QStringLiteral("单据%1的%2“%3”不存在，不能审核！").arg(number, QString::fromUtf8(s.caption), sn);
+  }
+  return {};
+}
+
+void RequireKnownPartner(const QString& headerTable, qint64 headerId, const QString& number) {
+  const QString refusal = UnknownPartnerRefusal(headerTable, headerId, number);
+  if (!refusal.isEmpty()) throw AppError(refusal);
 }

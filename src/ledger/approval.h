@@ -17,3 +17,11 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
                         const std::function<void(const QString&)>& post,
                         const QStringList& warehouseCols = {QStringLiteral("ck_sn")},
                         const QString& handlerCol = {});
+
+// The customer (kh_sn) or supplier (ghs_sn) a header names must exist when it is approved:
+// a partner deleted or never entered leaves nothing to post its account to. The refusal, or ""
+// when the header names none or one that exists. Every approval of a header with a partner
+// column calls it inside its own transaction.
+QString UnknownPartnerRefusal(const QString& headerTable, qint64 headerId, const QString& number);
+// The same, thrown.
+void RequireKnownPartner(const QString& headerTable, qint64 headerId, const QString& number);

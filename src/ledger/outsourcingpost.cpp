@@ -1,4 +1,5 @@
 #include "ledger/outsourcingpost.h"
+#include "ledger/approval.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -291,6 +292,7 @@ QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver) {
   if (doc.approved) return no;
   const QString refusal = OutsourcingOrderRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
+  RequireKnownPartner(QStringLiteral("tzb_wfjgd"), rowId, no);
   wfpostRequireApprovable(no, doc.date, {"tzb_wfjgd", "tzb_wfjgdpl"});
   if (!IsTrueText(Session().AllowZeroStockOut)) {
     const QString shortage = CheckDocStock(no, QString(), QStringLiteral("WF"));
@@ -478,6 +480,7 @@ QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
   if (doc.approved) return no;
   const QString refusal = OutsourcingReceiptRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
+  RequireKnownPartner(QStringLiteral("tzb_wfshd"), rowId, no);
   wfpostRequireApprovable(no, doc.date, {"tzb_wfshd"});
   ExecSql(QStringLiteral("update tzb_wfshd set ws_status=1, ws_checker=?, ws_chkrq=? where gl_djh=? and ws_status=0"),
           {approver, TodayText(), no});
@@ -657,6 +660,7 @@ QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver) {
   if (h.integer(QStringLiteral("st")) == 1) return no;
   const QString refusal = OutsourcingAdjustmentRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
+  RequireKnownPartner(QStringLiteral("tzb_wftzd"), headerId, no);
   wfpostRequireApprovable(no, h.text(QStringLiteral("wt_rq")), {"tzb_wftzdpl"});
   ExecSql(QStringLiteral("update tzb_wftzd set wt_status=1, wt_checker=?, wt_chkrq=? where id=?"),
           {approver, TodayText(), headerId});

@@ -167,6 +167,10 @@ void ModifyWarehouse(const QString& sn, const TWarehouseInput& in) {
 QString WarehouseDeleteRefusal(const QString& sn) {
   if (!QueryValue(QStringLiteral("select 1 from tzb_goodslist where ck_sn=? limit 1"), {sn}).isNull())
     return QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！");
+  // A bill-of-materials line that takes its material from the warehouse holds it as stock
+  // does: processing and outsourcing read the line's warehouse when they issue material.
+  if (!QueryValue(QStringLiteral("select 1 from tzb_plxx where ck_sn=? limit 1"), {sn}).isNull())
+    return QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！");
   // A document still naming the warehouse (a pending one above all) could never be approved.
   const QString doc = FirstDocumentOfWarehouse(sn);
   if (!doc.isEmpty()) return QStringLiteral("该仓库已被单据使用，单据号：%1 不能删除！").arg(doc);

@@ -1,6 +1,7 @@
 #include "masterdata/goodsfields.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/textutil.h"
 #include "platform/dialogs.h"
 
@@ -26,6 +27,10 @@ bool ParseNumberField(const QString& text, const QString& caption, double* out, 
   const double v = t.toDouble(&ok);
   if (!ok || !std::isfinite(v)) {
     *message = caption + QStringLiteral("必须是数字！");
+    return false;
+  }
+  if (!IsRealFigure(v)) {
+    *message = QStringLiteral("%1不是有效的数值！").arg(caption);
     return false;
   }
   *out = v;
@@ -80,6 +85,8 @@ QString CheckGoodsInput(const GoodsInput& in, GoodsNumbers* n) {
     return QStringLiteral("库存下限必须是不超过6位的整数！");
   n->zdkc = int(limit);
   if (n->kc < 0) return QStringLiteral("期初库存不能小于0！");
+  // Each figure within range can still make an opening value no money column holds.
+  if (!IsRealFigure(n->jj * n->kc)) return QStringLiteral("期初金额不是有效的数值！");
   return {};
 }
 

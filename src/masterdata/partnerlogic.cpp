@@ -1,6 +1,7 @@
 #include "masterdata/partnerlogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -88,35 +89,22 @@ TPartnerConfig MakeSupplierConfig() {
 
 const QString kBuiltInPartner = QStringLiteral("100001");
 
-// Documents that keep a partner from being deleted: a header table, its status column (empty:
-// every header counts, pending ones too) and the document's name in the refusal.
+// Documents that keep a partner from being deleted, pending ones as much as approved ones: a
+// header table, its partner column and the document's name in the refusal.
 struct Holder {
   const char* table;
   const char* partnerColumn;
-  const char* status;
   const char* name;
 };
 const Holder kCustomerHolders[] = {
-    {"tzb_lsxsd", "kh_sn", "", "销售单"},
-    {"tzb_posxsd", "kh_sn", "", "POS销售单"},
-    {"tzb_posthd", "kh_sn", "", "POS退货单"},
-    {"tzb_xsthd", "kh_sn", "th_status", "顾客退货单"},
-    {"tzb_xsd", "kh_sn", "ls_status", "销售订单"},
-    {"tzb_xshhd", "kh_sn", "ls_status", "换货单"},
-    {"tzb_khjh", "kh_sn", "jh_status", "客户借货单"},
-    {"tzb_ckd", "kh_sn", "ck_status", "出库单"},
-    {"tzb_plan", "kh_sn", "jg_status", "生产计划单"},
+    {"tzb_lsxsd", "kh_sn", "销售单"},      {"tzb_posxsd", "kh_sn", "POS销售单"}, {"tzb_posthd", "kh_sn", "POS退货单"},
+    {"tzb_xsthd", "kh_sn", "顾客退货单"},  {"tzb_xsd", "kh_sn", "销售订单"},    {"tzb_xshhd", "kh_sn", "换货单"},
+    {"tzb_khjh", "kh_sn", "客户借货单"},   {"tzb_ckd", "kh_sn", "出库单"},      {"tzb_plan", "kh_sn", "生产计划单"},
 };
 const Holder kSupplierHolders[] = {
-    {"tzb_jhd", "ghs_sn", "", "进货单"},
-    {"tzb_thd", "ghs_sn", "th_status", "进货退货单"},
-    {"tzb_cgd", "ghs_sn", "j_status", "采购订单"},
-    {"tzb_rkd", "ghs_sn", "rk_status", "入库单"},
-    {"tzb_wfjgd", "ghs_sn", "wf_status", "委外加工单"},
-    {"tzb_wfshd", "ghs_sn", "ws_status", "委外收货单"},
-    {"tzb_wftzd", "ghs_sn", "wt_status", "委外调整单"},
-    {"tzb_scrkd", "ghs_sn", "sc_status", "生产入库单"},
-    {"tzb_jgrkd", "ghs_sn", "sc_status", "加工入库单"},
+    {"tzb_jhd", "ghs_sn", "进货单"},       {"tzb_thd", "ghs_sn", "进货退货单"},  {"tzb_cgd", "ghs_sn", "采购订单"},
+    {"tzb_rkd", "ghs_sn", "入库单"},       {"tzb_wfjgd", "ghs_sn", "委外加工单"}, {"tzb_wfshd", "ghs_sn", "委外收货单"},
+    {"tzb_wftzd", "ghs_sn", "委外调整单"}, {"tzb_scrkd", "ghs_sn", "生产入库单"}, {"tzb_jgrkd", "ghs_sn", "加工入库单"},
 };
 
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -249,13 +237,21 @@ QString CheckPartnerInput(PartnerSide side, const TPartnerInput& in, double* amo
   bool ok = true;
   double v = 0;
   if (!a.isEmpty()) v = a.toDouble(&ok);
-  if (!ok || a.size() > 10 || !std::isfinite(v)) {
+  // Ten characters as typed, and ten as the value's own digits: "1e14" is fifteen of them.
+  if (!ok || a.size() > 10 || !IsRealFigure(v) || PlainAmountText(v).size() > 10) {
     QString l = c.amountLabel;
     l.remove(QStringLiteral("："));
     return l + QStringLiteral("必须是不超过10位的数字！");
   }
   if (amount) *amount = posting::RoundTo(v, 2);
   return {};
+}
+
+QString PlainAmountText(double amount) {
+  QString t = QString::number(amount, 'f', 2);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 bool PartnerNameTaken(PartnerSide side, const QString& name, const QString& exceptSn) {
@@ -409,7 +405,6 @@ QString PartnerDeleteRefusal(PartnerSide side, const QString& sn) {
   for (const Holder& h : holders) {
     QString sql = QStringLiteral("select 1 from ") + S(h.table) + QStringLiteral(" where ") + S(h.partnerColumn) +
                   QStringLiteral("=?");
-    if (*h.status) sql += QStringLiteral(" and coalesce(") + S(h.status) + QStringLiteral(",0)<>0");
     if (!QueryValue(sql + QStringLiteral(" limit 1"), {sn}).isNull()) held << QString::fromUtf8(h.name);
   }
   if (!QueryValue(QStringLiteral("select 1 from tzb_ysyfk where k_type=? and k_ghskh=? and coalesce(k_djtxt,'')<>? limit 1"),
@@ -417,7 +412,7 @@ QString PartnerDeleteRefusal(PartnerSide side, const QString& sn) {
            .isNull())
     held << QStringLiteral("往来帐款");
   if (!QueryValue(QStringLiteral("select 1 from tzb_ysyfk_dj where k_type=? and k_ghskh=? and coalesce(k_djtxt,'')<>? "
-                                 "and coalesce(k_check,0)<>0 limit 1"),
+                                 "limit 1"),
                   {c.ledgerType, sn, c.openText})
            .isNull())
     held << (side == PartnerSide::Customer ? QStringLiteral("应收款/收款单") : QStringLiteral("应付款/付款单"));
@@ -436,8 +431,8 @@ void DeletePartner(PartnerSide side, const QString& sn) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;
   ExecSql(QStringLiteral("delete from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
-  // What is left of the partner is its opening balance (and pending registrations): it goes
-  // with the partner. Its ledger touched only the partner's own running balance.
+  // What is left of the partner is its opening balance and its registration: they go with
+  // the partner. Its ledger touched only the partner's own running balance.
   ExecSql(QStringLiteral("delete from tzb_ysyfk_dj where k_type=? and k_ghskh=?"), {c.ledgerType, sn});
   ExecSql(QStringLiteral("delete from tzb_ysyfk where k_type=? and k_ghskh=?"), {c.ledgerType, sn});
   tx.commit();

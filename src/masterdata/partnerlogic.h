@@ -69,6 +69,10 @@ TClerkLists BuildClerkLists(const QStringList& checkedNames);
 // a stored name missing from the tree stops the matching of those after it.
 QList<int> PrecheckedNames(const QStringList& treeNames, const QString& stored);
 
+// An amount written out as an operator types it: plain digits to the cent, never an exponent,
+// so that the length rule of the opening amount sees every digit (1e15 is sixteen digits, not
+// the five characters of "1e+15").
+QString PlainAmountText(double amount);
 // The checks of a save that need no question: empty name, over-long texts, odd phone
 // characters, an opening amount that is not a number. "" when the input may be saved; the
 // amount read is returned through amount.

@@ -1,4 +1,5 @@
 #include "production/planlogic.h"
+#include "ledger/approval.h"
 
 #include <QDate>
 
@@ -27,6 +28,7 @@ bool PlanOrderTaken(const QString& orderNo) {
 // Approval inside the kit's transaction.
 QString PlanApproveHeader(qint64 headerId, const QString& approver) {
   const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_plan where id=?"), {headerId});
+  RequireKnownPartner(QStringLiteral("tzb_plan"), headerId, number);
   ExecSql(QStringLiteral("update tzb_plan set jg_status=1, jg_checker=?, jg_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   // Pending copies of the number (none are made, but a plan is one header).

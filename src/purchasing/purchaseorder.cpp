@@ -1,4 +1,5 @@
 #include "purchasing/purchaseorder.h"
+#include "ledger/approval.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -96,6 +97,7 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
 
 QString ApprovePurchaseOrderHeader(qint64 headerId, const QString& approver) {
   const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_cgd where id=?"), {headerId});
+  RequireKnownPartner(QStringLiteral("tzb_cgd"), headerId, number);
   ExecSql(QStringLiteral("update tzb_cgd set j_qk=0, j_status=1, j_checker=?, j_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   ExecSql(QStringLiteral("delete from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {number});

@@ -1,4 +1,5 @@
 #include "sales/xsdd.h"
+#include "ledger/approval.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -102,6 +103,7 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
 
 QString ApproveSalesOrderHeader(qint64 headerId, const QString& approver) {
   const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_xsd where id=?"), {headerId});
+  RequireKnownPartner(QStringLiteral("tzb_xsd"), headerId, number);
   ExecSql(QStringLiteral("update tzb_xsd set ls_status=1, ls_checker=?, ls_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   ExecSql(QStringLiteral("delete from tzb_xsd where gl_djh=? and coalesce(ls_status,0)=0"), {number});

@@ -313,27 +313,43 @@ void RestoreDatabaseFrom(const QString& file) {
     throw AppError(QStringLiteral("恢复失败：数据库正被其他程序使用，请关闭后再恢复"));
   }
   RemoveFileSilently(dbPath + QStringLiteral("-shm"));
-  // rename() replaces the file in one step; where it cannot, the old file is moved aside
-  // first and put back when the new one fails to take its place.
+  // The current file is moved aside, not deleted: it stays until the restored one has opened
+  // and taken every upgrade step, and goes back in place when any of that fails, so that a
+  // backup that cannot be brought up to date costs nothing entered since it was made.
+  const QString aside = dbPath + QStringLiteral(".old");
+  const bool hadCurrent = QFile::exists(dbPath);
   bool placed = false;
-  if (QFile::exists(dbPath)) {
-    const QString aside = dbPath + QStringLiteral(".old");
+  if (hadCurrent) {
     RemoveFileSilently(aside);
     if (QFile::rename(dbPath, aside)) {
       placed = QFile::rename(staged, dbPath);
-      if (placed)
-        QFile::remove(aside);
-      else
-        QFile::rename(aside, dbPath);
+      if (!placed) QFile::rename(aside, dbPath);
     }
   } else {
     placed = QFile::rename(staged, dbPath);
   }
   RemoveFileSilently(staged);
-  dm->ConnectDatabaseFile(dbName);
-  if (!placed) throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
-  // A backup of an older version gets the schema steps it lacks before anything reads it.
-  UpgradeDatabaseSchema();
+  if (!placed) {
+    dm->ConnectDatabaseFile(dbName);
+    throw AppError(QStringLiteral("恢复失败：无法替换数据库文件"));
+  }
+  try {
+    dm->ConnectDatabaseFile(dbName);
+    // A backup of an older version gets the schema steps it lacks before anything reads it.
+    UpgradeDatabaseSchema();
+  } catch (const std::exception& e) {
+    const QString why = ExceptionText(e);
+    dm->close();
+    if (hadCurrent) {
+      RemoveFileSilently(dbPath);
+      RemoveFileSilently(dbPath + QStringLiteral("-wal"));
+      RemoveFileSilently(dbPath + QStringLiteral("-shm"));
+      QFile::rename(aside, dbPath);
+    }
+    dm->ConnectDatabaseFile(dbName);
+    throw AppError(QStringLiteral("恢复失败：") + why);
+  }
+  RemoveFileSilently(aside);
   RequestKeptWindowsRebuild();
 }
 

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/session.h"
+#include "ledger/schema.h"
 #include "base/textutil.h"
 #include "platform/dialogs.h"
 #include "shell/passwords.h"
@@ -265,6 +266,19 @@ bool ModifyOperator(const OperatorInput& in) {
           {name, role, in.zreoje, in.pos ? 1 : 0, disabled ? 1 : 0, disabled ? 1 : 0, in.id});
   if (!pwd.isEmpty()) ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(pwd), in.id});
   if (name != oldName) {
+    // Documents and work rows record their operator by name, not by serial: the new name goes
+    // onto every one of them, so that his business and his drafts stay his (the delete check
+    // reads his name), and an operator given the old name later owns none of them.
+    for (const TableDesc& t : SchemaTables()) {
+      if (t.name == QLatin1String("tzb_admin")) continue;
+      for (const ColumnDesc& c : t.columns) {
+        if (c.name != QLatin1String("a_name") && c.name != QLatin1String("a_name2") &&
+            !c.name.endsWith(QLatin1String("_checker")))
+          continue;
+        ExecSql(QStringLiteral("update %1 set %2=? where %2=?").arg(t.name, c.name), {name, oldName});
+      }
+    }
+    if (sn == Session().CurOperatorSn) Session().CurOperatorName = name;
     TQuery& w = OpenSelect(QStringLiteral("select id,ck_aname from tzb_ckxx"));
     std::vector<std::pair<QVariant, QString>> changes;
     for (w.first(); !w.eof(); w.next()) {

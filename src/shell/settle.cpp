@@ -66,7 +66,9 @@ const SummaryItem kItems[] = {
     {"返厂维修单", "tzb_fcwxd where wx_rq<=?", "id", "", "wx_sl", false, "", false},
 };
 
-// One deletion: a header set (with its '?') and the line tables that go with it.
+// One deletion: a header set (with its '?') and the line tables that go with it. A document
+// of any kind that is not approved is not booked anywhere: it stays, whatever its date, to be
+// approved or deleted later, so every kind with an approval deletes approved headers only.
 struct Deletion {
   const char* table;
   const char* where;  // one '?' for the cut-off
@@ -80,29 +82,29 @@ const Deletion kDeletions[] = {
     {"tzb_thd", "coalesce(th_status,0)=1 and th_thrq<=?", "gl_djh", {"tzb_thsp"}},
     {"tzb_lsxsd", "coalesce(ls_status,0)=1 and ls_xsrq<=?", "gl_djh", {"tzb_lsxssp", "tzb_planpd"}},
     {"tzb_xsthd", "coalesce(th_status,0)=1 and th_xsrq<=?", "gl_djh", {"tzb_xsthsp"}},
-    {"tzb_rkd", "rk_rq<=?", "gl_djh", {"tzb_rksp"}},
-    {"tzb_ckd", "ck_rq<=?", "gl_djh", {"tzb_cksp"}},
-    {"tzb_kcdbd", "db_dbrq<=?", "gl_djh", {"tzb_dbsp"}},
-    {"tzb_bsd", "bs_bsrq<=?", "gl_djh", {"tzb_bssp"}},
-    {"tzb_byd", "by_byrq<=?", "gl_djh", {"tzb_bysp"}},
-    {"tzb_cfd", "cf_cfrq<=?", "gl_djh", {"tzb_cfsp"}},
-    {"tzb_kbd", "kb_kbrq<=?", "gl_djh", {"tzb_kbsp"}},
+    {"tzb_rkd", "coalesce(rk_status,0)=1 and rk_rq<=?", "gl_djh", {"tzb_rksp"}},
+    {"tzb_ckd", "coalesce(ck_status,0)=1 and ck_rq<=?", "gl_djh", {"tzb_cksp"}},
+    {"tzb_kcdbd", "coalesce(db_status,0)=1 and db_dbrq<=?", "gl_djh", {"tzb_dbsp"}},
+    {"tzb_bsd", "coalesce(bs_status,0)=1 and bs_bsrq<=?", "gl_djh", {"tzb_bssp"}},
+    {"tzb_byd", "coalesce(by_status,0)=1 and by_byrq<=?", "gl_djh", {"tzb_bysp"}},
+    {"tzb_cfd", "coalesce(cf_status,0)=1 and cf_cfrq<=?", "gl_djh", {"tzb_cfsp"}},
+    {"tzb_kbd", "coalesce(kb_status,0)=1 and kb_kbrq<=?", "gl_djh", {"tzb_kbsp"}},
     {"tzb_jhgl", "jh_rq<=?", "", {}},
-    {"tzb_kcpd", "pd_rq<=?", "gl_djh", {"tzb_kcpdsp"}},
+    {"tzb_kcpd", "coalesce(pd_status,0)=1 and pd_rq<=?", "gl_djh", {"tzb_kcpdsp"}},
     {"tzb_kcjs", "js_rq<=?", "", {}},
     {"tzb_posxsd", "pos_xsrq<=?", "gl_djh", {"tzb_posxssp"}},
-    {"tzb_cgd", "j_jhrq<=?", "gl_djh", {"tzb_cgsp"}},
-    {"tzb_xsd", "ls_xsrq<=?", "gl_djh", {"tzb_xssp"}},
+    {"tzb_cgd", "coalesce(j_status,0)=1 and j_jhrq<=?", "gl_djh", {"tzb_cgsp"}},
+    {"tzb_xsd", "coalesce(ls_status,0)=1 and ls_xsrq<=?", "gl_djh", {"tzb_xssp"}},
     {"tzb_tempspbd", "t_rq<=?", "", {}},
     {"tzb_wxd", "wx_xsrq<=?", "gl_djh", {"tzb_wxsp"}},
-    {"tzb_bmlyd", "ly_rq<=?", "gl_djh", {"tzb_bmlysp"}},
+    {"tzb_bmlyd", "coalesce(ly_status,0)=1 and ly_rq<=?", "gl_djh", {"tzb_bmlysp"}},
     {"tzb_fcwxd", "wx_rq<=?", "", {}},
-    {"tzb_scjgd", "jg_scrq<=?", "gl_djh", {"tzb_scjgdlb", "tzb_scjgdpl"}},
-    {"tzb_scrkd", "sc_rq<=?", "gl_djh", {"tzb_scrksp"}},
-    {"tzb_wfjgd", "wf_fdrq<=?", "gl_djh", {"tzb_wfjgdpl"}},
-    {"tzb_wftzd", "wt_rq<=?", "gl_djh", {"tzb_wftzdpl"}},
-    {"tzb_wfshd", "ws_shrq<=?", "", {}},
-    {"tzb_plan", "jg_rq<=?", "gl_djh", {"tzb_planlb", "tzb_planpl"}},
+    {"tzb_scjgd", "coalesce(jg_status,0)=1 and jg_scrq<=?", "gl_djh", {"tzb_scjgdlb", "tzb_scjgdpl"}},
+    {"tzb_scrkd", "coalesce(sc_status,0)=1 and sc_rq<=?", "gl_djh", {"tzb_scrksp"}},
+    {"tzb_wfjgd", "coalesce(wf_status,0)=1 and wf_fdrq<=?", "gl_djh", {"tzb_wfjgdpl"}},
+    {"tzb_wftzd", "coalesce(wt_status,0)=1 and wt_rq<=?", "gl_djh", {"tzb_wftzdpl"}},
+    {"tzb_wfshd", "coalesce(ws_status,0)=1 and ws_shrq<=?", "", {}},
+    {"tzb_plan", "coalesce(jg_status,0)=1 and jg_rq<=?", "gl_djh", {"tzb_planlb", "tzb_planpl"}},
     {"tzb_dhd", "dh_dhrq<=?", "gl_djh", {"tzb_dhzp"}},
     {"tzb_crk", "crk_rq<=?", "", {}},
     {"tzb_kdd", "kd_rq<=?", "", {}},

@@ -93,6 +93,26 @@ TEST_F(GoodsImportTest, NegativePricesAndStockAreRefusedAndTheLowerLimitIsWhole)
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
+// A figure beyond the money columns' range, or an opening value made of two figures within it
+// that no money column holds, is refused before anything of the row is written.
+TEST_F(GoodsImportTest, FiguresAndOpeningValuesBeyondTheMoneyRangeAreRefused) {
+  TGoodsImportOptions opt = inDefaultClass();
+  const ExcelSheet sheet = prepare({{"商品名称", "单位", "预设进价", "期初库存", "预设售价"},
+                                    {"甲", "个", 1e200, 1e200, ""},
+                                    {"乙", "个", 1e8, 1e8, ""},
+                                    {"丙", "个", 2.0, 1.0, 1e15},
+                                    {"丁", "个", 2.0, 3.0, 4.0}},
+                                   opt);
+  const TImportCount n = ImportGoods(sheet, opt);
+  EXPECT_EQ(n.imported, 1);
+  EXPECT_EQ(ImportStatuses(), QStringList({"导入失败,预设进价不是有效的数值!", "导入失败,期初金额不是有效的数值!",
+                                     "导入失败,预设售价不是有效的数值!", "类型未定义,默认为其他"}));
+  EXPECT_EQ(RowCount("tzb_goods", "g_name in ('甲','乙','丙')"), 0);
+  EXPECT_EQ(RowCount("tzb_goodslist"), 1);
+  EXPECT_EQ(RowCount("tzb_goodslist", "abs(gl_je) >= 1e15 or abs(gl_zje) >= 1e15 or abs(gl_kczje) >= 1e15"), 0);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(GoodsImportTest, ClassPerRowCodesAndUnselectedRows) {
   TGoodsImportOptions opt;
   opt.classSn = "";  // the root: each row names its class
@@ -280,6 +300,25 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
   EXPECT_EQ(RowCount("tzb_goodsdw", "g_sn='G2'"), 0);
   EXPECT_EQ(RowCount("tzb_tempspxf2"), 0);
   EXPECT_EQ(QueryScalar("select dw_name2 from tzb_goods where g_sn='G1'"), "盒");
+}
+
+// A workbook that gives a goods item the same extra unit twice: the first row counts, the
+// second is refused and marked instead of silently replacing it. Another goods item may use
+// the unit, and a refused row does not hold it.
+TEST_F(GoodsChangeTest, TheSameExtraUnitTwiceInOneWorkbookIsRefusedTheSecondTime) {
+  const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
+                                                           {"G1", "铅笔", "打", 0.0, ""},
+                                                           {"G1", "铅笔", "打", 10.0, ""},
+                                                           {"G1", "铅笔", "打", 12.0, ""},
+                                                           {"G2", "橡皮", "打", 12.0, ""}}));
+  const TImportCount n = StageExtraUnits(sheet);
+  EXPECT_EQ(n.imported, 2);
+  EXPECT_EQ(n.failed, 2);
+  EXPECT_EQ(results("tzb_tempspxf2", "ts_note"),
+            QStringList({"2:转换系数不能为零或负数", "0:可顺利导入", "2:单位不能重复", "0:可顺利导入"}));
+  EXPECT_EQ(ImportStagedExtraUnits(), 2);
+  EXPECT_EQ(QueryScalar("select g_zhxs from tzb_goodsdw where g_sn='G1' and dw_name='打'"), "10");
+  EXPECT_EQ(QueryScalar("select g_zhxs from tzb_goodsdw where g_sn='G2' and dw_name='打'"), "12");
 }
 
 TEST_F(GoodsChangeTest, OneBarcodeOneGoodsAlsoWithinTheWorkbookAndAUnitNeedsAName) {

@@ -84,3 +84,43 @@ TEST_F(PartnerImportTest, SuppliersWithPayablesAndNewTypes) {
   EXPECT_EQ(QueryScalar("select gt_name from tzb_ghsxx where ghs_sn=?", {sn}), "新类型");
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
+
+// An opening amount is refused by the import exactly where the customer dialog refuses it as
+// typed: sixteen digits stay sixteen digits, never the five characters of "1e+15".
+TEST_F(PartnerImportTest, OpeningAmountsFollowTheDialogsLengthRule) {
+  struct Case {
+    QVariant cell;
+    const char* typed;  // what an operator types into the dialog for the same amount
+    bool accepted;
+  } cases[] = {
+      {1e15, "1000000000000000", false},
+      {QStringLiteral("1000000000000000"), "1000000000000000", false},
+      {1e200, "1e200", false},
+      {1e14, "1e14", false},
+      {123456789.5, "123456789.5", false},
+      {1234567.89, "1234567.89", true},
+      {9999999999.0, "9999999999", true},
+      {-250.0, "-250", true},
+  };
+  std::vector<QVariantList> rows = {{"客户名称", "期初应收"}};
+  int n = 0;
+  for (const Case& c : cases) rows.push_back({QStringLiteral("客户%1").arg(++n), c.cell});
+  const ExcelSheet sheet = prepare(PartnerSide::Customer, rows);
+  ImportPartners(PartnerSide::Customer, sheet);
+  const QStringList statuses = ImportStatuses();
+  ASSERT_EQ(statuses.size(), int(std::size(cases)));
+  n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString name = QStringLiteral("客户%1").arg(++n);
+    TPartnerInput typed;
+    typed.name = name + QStringLiteral("（手工）");
+    typed.amountText = QString::fromLatin1(c.typed);
+    EXPECT_EQ(CheckPartnerInput(PartnerSide::Customer, typed, nullptr).isEmpty(), c.accepted);
+    EXPECT_EQ(statuses[n - 1], c.accepted ? QStringLiteral("导入成功")
+                                          : QStringLiteral("导入失败,期初应收必须是不超过10位的数字！"));
+    EXPECT_EQ(RowCount("tzb_khxx", "kh_name=?", {name}), c.accepted ? 1 : 0);
+  }
+  EXPECT_EQ(RowCount("tzb_ysyfk", "abs(k_yfje) >= 1e10"), 0);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}

@@ -138,6 +138,10 @@ TEST_F(GoodsEntryTest, BadInputIsRefusedWithoutWriting) {
       {[](GoodsInput& i) { i.sj5 = "-0.01"; }, "五级批发价不能小于0！"},
       {[](GoodsInput& i) { i.lsj = "-2"; }, "零售价不能小于0！"},
       {[](GoodsInput& i) { i.kc = "-3"; }, "期初库存不能小于0！"},
+      // Beyond the money columns' range: each figure, and the opening value they make.
+      {[](GoodsInput& i) { i.jj = "1e200"; }, "预设进价不是有效的数值！"},
+      {[](GoodsInput& i) { i.kc = "1e15"; }, "期初库存不是有效的数值！"},
+      {[](GoodsInput& i) { i.jj = "1e8"; i.kc = "1e8"; }, "期初金额不是有效的数值！"},
   };
   const int goods = RowCount("tzb_goods");
   for (const Case& c : cases) {

@@ -4,6 +4,9 @@
 
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "masterdata/partnerclass.h"
 #include "masterdata/partnerlogic.h"
 #include "masterdata/partnerfixture.h"
@@ -169,7 +172,12 @@ TEST_P(PartnerSides, BadInputIsRefusedWithAClearMessageAndNothingWritten) {
   TPartnerInput phone = Named(QStringLiteral("甲"));
   phone.phone = QStringLiteral("138'; drop");
   TPartnerInput empty = Named(QStringLiteral("   "));
+  // Short texts whose value has more than ten digits, or is no real figure at all.
+  TPartnerInput exponent = Named(QStringLiteral("甲"), QStringLiteral("1e14"));
+  TPartnerInput huge = Named(QStringLiteral("甲"), QStringLiteral("1e200"));
   const QList<Case> cases{{"letters in amount", letters, "必须是不超过10位的数字"},
+                          {"fifteen digits as an exponent", exponent, "必须是不超过10位的数字"},
+                          {"beyond the money range", huge, "必须是不超过10位的数字"},
                           {"name too long", longName, "不能超过128个字"},
                           {"odd phone", phone, "联系电话只能由数字"},
                           {"empty name", empty, "名称必须填写"}};
@@ -241,17 +249,46 @@ TEST_P(PartnerSides, DeleteIsRefusedWhileALedgerRowBesideTheOpeningExists) {
 
 TEST(PartnerDelete, DocumentsThatHoldACustomerOrSupplierAreNamed) {
   PartnerDb db;
+  // A pending document holds its partner as an approved one does: deleted, the partner would
+  // leave the document naming no one.
+  struct Kind {
+    PartnerSide side;
+    const char* table;
+    const char* status;
+    const char* name;
+  } kinds[] = {
+      {PartnerSide::Customer, "tzb_xsthd", "th_status", "顾客退货单"},
+      {PartnerSide::Customer, "tzb_xsd", "ls_status", "销售订单"},
+      {PartnerSide::Customer, "tzb_ckd", "ck_status", "出库单"},
+      {PartnerSide::Customer, "tzb_xshhd", "ls_status", "换货单"},
+      {PartnerSide::Customer, "tzb_khjh", "jh_status", "客户借货单"},
+      {PartnerSide::Customer, "tzb_plan", "jg_status", "生产计划单"},
+      {PartnerSide::Supplier, "tzb_thd", "th_status", "进货退货单"},
+      {PartnerSide::Supplier, "tzb_cgd", "j_status", "采购订单"},
+      {PartnerSide::Supplier, "tzb_rkd", "rk_status", "入库单"},
+      {PartnerSide::Supplier, "tzb_wfjgd", "wf_status", "委外加工单"},
+      {PartnerSide::Supplier, "tzb_wfshd", "ws_status", "委外收货单"},
+      {PartnerSide::Supplier, "tzb_wftzd", "wt_status", "委外调整单"},
+      {PartnerSide::Supplier, "tzb_scrkd", "sc_status", "生产入库单"},
+      {PartnerSide::Supplier, "tzb_jgrkd", "sc_status", "加工入库单"},
+  };
+  int n = 0;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.table);
+    const QString sn = AddPartner(k.side, Named(QStringLiteral("伙伴%1").arg(++n)));
+    const QString col = k.side == PartnerSide::Customer ? QStringLiteral("kh_sn") : QStringLiteral("ghs_sn");
+    ExecSql(QStringLiteral("insert into %1 (gl_djh, %2, %3) values ('P1', ?, 0)").arg(QLatin1String(k.table), col,
+                                                                                    QLatin1String(k.status)),
+            {sn});
+    EXPECT_TRUE(PartnerDeleteRefusal(k.side, sn).contains(QString::fromUtf8(k.name))) << PartnerDeleteRefusal(k.side, sn).toStdString();
+    EXPECT_THROW(DeletePartner(k.side, sn), AppError);
+    EXPECT_EQ(RowCount(PartnerConfig(k.side).table, PartnerConfig(k.side).key + QStringLiteral("=?"), {sn}), 1);
+  }
+  // A collection or payment not approved yet names its partner too.
   const QString kh = AddPartner(PartnerSide::Customer, Named(QStringLiteral("客户甲")));
-  const QString ghs = AddPartner(PartnerSide::Supplier, Named(QStringLiteral("供货商甲")));
-  // Pending sales orders and purchase orders do not hold a partner; approved ones do.
-  ExecSql(QStringLiteral("insert into tzb_xsd (gl_djh, kh_sn, ls_status) values ('DD1', ?, 0)"), {kh});
-  ExecSql(QStringLiteral("insert into tzb_cgd (gl_djh, ghs_sn, j_status) values ('CD1', ?, 0)"), {ghs});
-  EXPECT_EQ(PartnerDeleteRefusal(PartnerSide::Customer, kh), QString());
-  EXPECT_EQ(PartnerDeleteRefusal(PartnerSide::Supplier, ghs), QString());
-  ExecSql(QStringLiteral("update tzb_xsd set ls_status=1"));
-  ExecSql(QStringLiteral("update tzb_cgd set j_status=1"));
-  EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Customer, kh).contains(QStringLiteral("销售订单")));
-  EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Supplier, ghs).contains(QStringLiteral("采购订单")));
+  ExecSql(QStringLiteral("insert into tzb_ysyfk_dj (gl_djh, k_type, k_ghskh, k_djtxt, k_check) values ('SK1', ?, ?, '收款', 0)"),
+          {PartnerConfig(PartnerSide::Customer).ledgerType, kh});
+  EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Customer, kh).contains(QStringLiteral("应收款/收款单")));
   // A point-of-sale receipt and a purchase receipt hold whatever their state.
   const QString kh2 = AddPartner(PartnerSide::Customer, Named(QStringLiteral("客户乙")));
   ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, kh_sn) values ('XS1', ?)"), {kh2});
@@ -263,6 +300,56 @@ TEST(PartnerDelete, DocumentsThatHoldACustomerOrSupplierAreNamed) {
   // The built-in partner with business gets the business message first.
   ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, kh_sn, ls_status) values ('XS2', '100001', 0)"));
   EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Customer, QStringLiteral("100001")).startsWith(QStringLiteral("该客户已发生过业务")));
+}
+
+// A document whose partner was removed under it (another workstation, an older program) is
+// not approved: nothing is posted to an account no partner owns.
+TEST(PartnerApproval, AnApprovalRefusesAPartnerThatDoesNotExist) {
+  PostingDb db;
+  db.addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"));
+  db.openingStock(QStringLiteral("G1"), QStringLiteral("100001"), QStringLiteral("2020-01-01"), 100, 5);
+  struct Kind {
+    const char* prefix;
+    bool customer;
+    std::function<qint64(const DocHead&)> save;
+    QString (*approve)(qint64, const QString&);
+  } kinds[] = {
+      {"XS", true, [&](const DocHead& h) { return db.saveSale(h, {{"G1", 1, 10, 1, 5}}); }, &ApproveSalesDoc},
+      {"XT", true, [&](const DocHead& h) { return db.saveSalesReturn(h, {{"G1", 1, 10, 1, 5}}); }, &ApproveSalesReturn},
+      {"CJ", false, [&](const DocHead& h) { return db.saveReceipt(h, {{"G1", 1, 5}}); }, &ApprovePurchaseReceipt},
+      {"CT", false, [&](const DocHead& h) { return db.savePurchaseReturn(h, {{"G1", 1, 5}}); }, &ApprovePurchaseReturn},
+  };
+  const QDate today = QDate::currentDate();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    DocHead h;
+    h.no = QString::fromLatin1(k.prefix) + today.toString(QStringLiteral("yyMMdd")) + QStringLiteral("10001");
+    h.date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    h.partner = QStringLiteral("P") + QString::fromLatin1(k.prefix);
+    if (k.customer)
+      db.addCustomer(h.partner, h.partner);
+    else
+      db.addSupplier(h.partner, h.partner);
+    const qint64 id = k.save(h);
+    const QString table = k.customer ? QStringLiteral("tzb_khxx") : QStringLiteral("tzb_ghsxx");
+    const QString key = k.customer ? QStringLiteral("kh_sn") : QStringLiteral("ghs_sn");
+    ExecSql(QStringLiteral("delete from %1 where %2=?").arg(table, key), {h.partner});
+    try {
+      k.approve(id, QStringLiteral("admin"));
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("单据%1的%2“%3”不存在，不能审核！")
+                                 .arg(h.no, k.customer ? QStringLiteral("客户") : QStringLiteral("供货商"), h.partner));
+    }
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_djh=?"), {h.no}), 0);
+    // The partner back in place, the same document goes through.
+    if (k.customer)
+      db.addCustomer(h.partner, h.partner);
+    else
+      db.addSupplier(h.partner, h.partner);
+    EXPECT_NO_THROW(k.approve(id, QStringLiteral("admin")));
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_goodslist"), QStringLiteral("gl_djh=?"), {h.no}), 1);
+  }
 }
 
 // ---- Salesmen of a customer

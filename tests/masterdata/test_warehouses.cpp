@@ -85,6 +85,12 @@ TEST(Warehouses, DeleteChecks) {
   const QString dflt = AddWarehouse(def);
   PartnerDb::ledgerRows(QStringLiteral("QC1"), {}, {}, {}, used, QStringLiteral("用过"));
   EXPECT_EQ(WarehouseDeleteRefusal(used), QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！"));
+  // A bill-of-materials line taking its material from a warehouse holds it as its stock would.
+  const QString material = AddWarehouse(Wh(QStringLiteral("料仓")));
+  ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl) values ('P', 'M', ?, 2)"), {material});
+  EXPECT_EQ(WarehouseDeleteRefusal(material), QStringLiteral("该仓库中有商品，或已发生过业务，不能删除！"));
+  EXPECT_THROW(DeleteWarehouse(material), AppError);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_sn=?"), {material}), 1);
   EXPECT_EQ(WarehouseDeleteRefusal(QStringLiteral("100002")), QStringLiteral("该该仓库为系统内置仓库，不能删除！"));
   EXPECT_TRUE(WarehouseDeleteRefusal(dflt).contains(QStringLiteral("默认仓库")));
   EXPECT_EQ(WarehouseDeleteRefusal(free), QString());

@@ -106,6 +106,43 @@ TEST_F(BackupTest, RestoreOfAnOlderBackupUpgradesTheSchema) {
   EXPECT_EQ(QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")), current);
 }
 
+// A backup that passes every file check but cannot be brought up to date (an upgrade step
+// finds a table missing) leaves the database it was to replace, with what was entered since.
+TEST_F(BackupTest, RestoreWhoseUpgradeFailsKeepsTheCurrentDatabase) {
+  addGoods(QStringLiteral("1001"));
+  const QString file = BackupIntoFolder(folder);
+  {
+    QSqlDatabase e = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+    e.setDatabaseName(file);
+    ASSERT_TRUE(e.open());
+    QSqlQuery q(e);
+    ASSERT_TRUE(q.exec(QStringLiteral("update tzb_xtcs set cs_employdate='2013-01-01'")));
+    ASSERT_TRUE(q.exec(QStringLiteral("drop table tzb_jhd")));
+    q.finish();
+    e.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+  ASSERT_EQ(CheckSystemDatabaseFile(file), QString());
+  addGoods(QStringLiteral("1002"));
+  const QStringList before = goods();
+  const QString schema = QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs"));
+
+  try {
+    RestoreDatabaseFrom(file);
+    ADD_FAILURE() << "restore went through";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("恢复失败"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("tzb_jhd"))) << e.message().toStdString();
+  }
+  EXPECT_EQ(goods(), before);
+  EXPECT_EQ(QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")), schema);
+  EXPECT_EQ(RowCount(QStringLiteral("sqlite_master"), QStringLiteral("name='tzb_jhd'")), 1);
+  addGoods(QStringLiteral("1003"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn='1003'")), 1);
+  EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".old")));
+  EXPECT_FALSE(QFileInfo::exists(db.dm().databasePath() + QStringLiteral(".restore")));
+}
+
 bool OwnerOnly(const QString& path) {
   const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                     QFile::WriteOther | QFile::ExeOther;

@@ -175,6 +175,29 @@ TEST_F(RolesTest, RenameReplacesWholeWarehouseEntriesOnly) {
   EXPECT_EQ(QueryScalar(QStringLiteral("select ck_aname from tzb_ckxx where ck_sn='02'")), QStringLiteral("AB,"));
 }
 
+// A rename carries the operator's name onto everything that records it: his business still
+// protects him from deletion, and an operator given his old name owns none of it.
+TEST_F(RolesTest, RenamedOperatorKeepsHisBusiness) {
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','王五','100001',0)"));
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_status,a_name,j_checker) values ('JH1',1,'王五','王五')"));
+  ExecSql(QStringLiteral("insert into tzb_kcdbd (gl_djh,db_status,a_name) values ('DB1',0,'王五')"));
+  ExecSql(QStringLiteral("insert into tzb_kcdbd (gl_djh,db_status,a_name) values ('DB2',0,'赵六')"));
+  const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100002'")).toInt();
+  DialogScript s;
+  ASSERT_TRUE(ModifyOperator({id, QStringLiteral("王五五"), QStringLiteral("100001"), {}, {}, 0, false}));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name||'/'||j_checker from tzb_jhd")), QStringLiteral("王五五/王五五"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_kcdbd where gl_djh='DB1'")), QStringLiteral("王五五"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_kcdbd where gl_djh='DB2'")), QStringLiteral("赵六"));
+
+  EXPECT_FALSE(DeleteOperator(QStringLiteral("100002")));
+  EXPECT_EQ(s.lastText(), QStringLiteral("该操作员已发生过业务，不能删除！"));
+  ASSERT_TRUE(AddOperator({0, QStringLiteral("王五"), QStringLiteral("100001"), {}, {}, 0, false}));
+  const QString newcomer = QueryScalar(QStringLiteral("select a_sn from tzb_admin where a_name='王五'"));
+  s.answer(MsgResult::Yes);
+  EXPECT_TRUE(DeleteOperator(newcomer));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_sn='100002'")), 1);
+}
+
 TEST_F(RolesTest, OperatorDeleteCopyAndPaste) {
   ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_jyt) values ('100002','王五','100001','',1.5,0)"));
   SetOperatorPassword(QStringLiteral("王五"), QStringLiteral("secret"));

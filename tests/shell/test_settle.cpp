@@ -258,6 +258,48 @@ TEST_F(SettleTest, KeepsEveryClosingFigureWhileDeletingTheHistory) {
             RowCount(QStringLiteral("tzb_nj")));
 }
 
+// A document that is not approved is booked nowhere: whatever its kind and date, the
+// settlement leaves it and its lines to be approved later, and takes the approved one.
+TEST_F(SettleTest, PendingDocumentsOfEveryKindSurvive) {
+  struct Kind {
+    const char* header;
+    const char* date;
+    const char* status;
+    const char* lines;  // "" for a kind without line rows
+  } kinds[] = {
+      {"tzb_rkd", "rk_rq", "rk_status", "tzb_rksp"},        {"tzb_ckd", "ck_rq", "ck_status", "tzb_cksp"},
+      {"tzb_kcdbd", "db_dbrq", "db_status", "tzb_dbsp"},    {"tzb_bsd", "bs_bsrq", "bs_status", "tzb_bssp"},
+      {"tzb_byd", "by_byrq", "by_status", "tzb_bysp"},      {"tzb_cfd", "cf_cfrq", "cf_status", "tzb_cfsp"},
+      {"tzb_kbd", "kb_kbrq", "kb_status", "tzb_kbsp"},      {"tzb_kcpd", "pd_rq", "pd_status", "tzb_kcpdsp"},
+      {"tzb_cgd", "j_jhrq", "j_status", "tzb_cgsp"},        {"tzb_xsd", "ls_xsrq", "ls_status", "tzb_xssp"},
+      {"tzb_bmlyd", "ly_rq", "ly_status", "tzb_bmlysp"},    {"tzb_scjgd", "jg_scrq", "jg_status", "tzb_scjgdlb"},
+      {"tzb_scrkd", "sc_rq", "sc_status", "tzb_scrksp"},    {"tzb_wfjgd", "wf_fdrq", "wf_status", "tzb_wfjgdpl"},
+      {"tzb_wftzd", "wt_rq", "wt_status", "tzb_wftzdpl"},   {"tzb_wfshd", "ws_shrq", "ws_status", ""},
+      {"tzb_plan", "jg_rq", "jg_status", "tzb_planlb"},
+  };
+  for (const Kind& k : kinds) {
+    for (auto [no, status] : {std::pair{"P1", 0}, {"A1", 1}}) {
+      ExecSql(QStringLiteral("insert into %1 (gl_djh,%2,%3) values (?,'2024-06-01',?)")
+                  .arg(QLatin1String(k.header), QLatin1String(k.date), QLatin1String(k.status)),
+              {QString::fromLatin1(no), status});
+      if (*k.lines)
+        ExecSql(QStringLiteral("insert into %1 (gl_djh) values (?)").arg(QLatin1String(k.lines)), {QString::fromLatin1(no)});
+    }
+  }
+
+  RunSettlement(kDate, QDate(2025, 6, 1));
+
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.header);
+    EXPECT_EQ(RowCount(QString::fromLatin1(k.header), QStringLiteral("gl_djh='P1'")), 1);
+    EXPECT_EQ(RowCount(QString::fromLatin1(k.header), QStringLiteral("gl_djh='A1'")), 0);
+    if (*k.lines) {
+      EXPECT_EQ(RowCount(QString::fromLatin1(k.lines), QStringLiteral("gl_djh='P1'")), 1);
+      EXPECT_EQ(RowCount(QString::fromLatin1(k.lines), QStringLiteral("gl_djh='A1'")), 0);
+    }
+  }
+}
+
 TEST_F(SettleTest, QuestionsBackupAndSecondRun) {
   // No to the question: nothing happens.
   {

@@ -3,7 +3,7 @@
 // point-of-sale reports. All of today, warehouse 100001, goods G1 "螺丝" (10 a piece, box "盒"
 // of 10 at 95) and G2 "螺母" (3):
 //   sale1   amy, clerk 张三 (100001): 3 × G1, 1 × G2 = 33, paid 40 in cash (change 7)
-//   sale2   amy, no clerk: 1 box of G1 = 95, paid by bank card; customer K2 unknown to the master data
+//   sale2   amy, no clerk: 1 box of G1 = 95, paid by bank card; customer K2 since removed from the master data
 //   ret     amy: 2 × G1 of sale1 back, refund 20 in cash
 //   held    amy: 2 × G2 suspended (6), never paid
 //   sale3   amy2 (a name containing amy): 1 × G2 = 3, WeChat
@@ -42,7 +42,10 @@ protected:
     TPosSaleInput in2 = PosDb::sale(n, 95, bank);
     in2.clerk.clear();
     in2.customer = QStringLiteral("K2");
+    // A customer that existed at the sale and was removed from the master data since.
+    ExecSql(QStringLiteral("insert into tzb_khxx (kh_sn, kh_name) values ('K2', 'K2')"));
     sale2 = PosCheckout(in2);
+    ExecSql(QStringLiteral("delete from tzb_khxx where kh_sn='K2'"));
 
     ret = InitPosReturn();
     const TPosReturnSale rs = PosLookUpSale(ret, sale1);
