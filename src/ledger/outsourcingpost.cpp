@@ -494,12 +494,13 @@ QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
 
 namespace {
 
-// Spreads Q of the product over the supplier's open lines of approved orders, oldest order number
-// first; what is left after the last line is booked on it. Nothing without an open line.
+// Spreads Q of the product over the supplier's open lines of approved orders (open: sent less
+// received and returned), oldest order number first; what is left after the last line is booked on it. Nothing without an open line.
 void wfpostAllocate(const QString& no, const QString& product, double price, double Q, const QString& supplier) {
   TQuery l;
   OpenQuery(l,
-            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0) as free from tzb_wfjgd where "
+            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0)-coalesce(wf_thsl,0) as free "
+                           "from tzb_wfjgd where "
                            "g_sn=? and ghs_sn=? and wf_status=1 and coalesce(wf_shsl,0)+coalesce(wf_thsl,0)<coalesce(wf_sl,0) "
                            "order by gl_djh, id"),
             {product, supplier});

@@ -36,10 +36,11 @@ struct TWfshLineInput {
   QString remark;
 };
 
-// The dialog's starting values for an order line: what is still outstanding (wf_sl − wf_shsl),
-// the order's price, its quantity sent and received.
+// The dialog's starting values for an order line: what is still outstanding (wf_sl − wf_shsl −
+// wf_thsl: what a material return closed is not expected back), the order's price, its quantity
+// sent, received and returned.
 struct TWfshLineStart {
-  double outstanding = 0, price = 0, sent = 0, received = 0;
+  double outstanding = 0, price = 0, sent = 0, received = 0, returned = 0;
 };
 TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qint64 link);
 
