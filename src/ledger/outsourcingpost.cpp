@@ -209,7 +209,11 @@ QString OutsourcingOrderRefusal(const QString& no) {
                   "limit 1",
                   {no});
   if (!v.isNull()) return QStringLiteral("单据%1中产品“%2”的配料没有对应的产品行，不能审核！").arg(no, VariantText(v));
-  return {};
+  const QString qty = NonPositiveQuantityRefusal(QStringLiteral("tzb_wfjgd"), QStringLiteral("wf_sl"),
+                                                 QStringLiteral("gl_djh=? and wf_status is not null"), {no}, kQtyNotAboveZero);
+  if (!qty.isEmpty()) return qty;
+  return NonPositiveQuantityRefusal(QStringLiteral("tzb_wfjgdpl"), QStringLiteral("pl_zsl"),
+                                    QStringLiteral("gl_djh=? and coalesce(pl_note,'')<>'-99'"), {no}, kQtyNotAboveZero);
 }
 
 void PostOutsourcingOrder(const QString& no) {
@@ -383,6 +387,9 @@ bool wfpostIsBulk(const QString& no) {
 }  // namespace
 
 QString OutsourcingReceiptRefusal(const QString& no) {
+  const QString qty = NonPositiveQuantityRefusal(QStringLiteral("tzb_wfshd"), QStringLiteral("ws_sl"),
+                                                 QStringLiteral("gl_djh=? and ws_status is not null"), {no}, kQtyNotAboveZero);
+  if (!qty.isEmpty()) return qty;
   if (wfpostIsBulk(no)) return wfpostBulkRefusal(no);
   TQuery s;
   OpenQuery(s,

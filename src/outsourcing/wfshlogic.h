@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 
 class TQuery;
 
@@ -44,7 +45,7 @@ struct TWfshLineStart {
 };
 TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qint64 link);
 
-inline const QString kWfshQtyRefusal = QStringLiteral("数量必须大于0，重新输入！");
+inline const QString kWfshQtyRefusal = posting::kQtyNotAboveZero;  // the approval repeats it
 inline const QString kWfshOverAsk = QStringLiteral("收货数量与已收数量之和大于加工数量！，继续吗？");
 // The row dialog's OK: the refusal, the over-receipt question (No returns "-"), then the row
 // written by mode in one transaction. "" when written.

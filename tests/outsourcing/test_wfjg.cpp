@@ -121,6 +121,10 @@ TEST_F(WfjgTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
       {"update tzb_wfjgd set ghs_sn='G9'", "加工商“G9”不存在"},
       {"update tzb_wfjgd set u_sn='999999'", "经办人“999999”不存在"},
       {"update tzb_wfjgd set de_sn='999999'", "外发部门“999999”不存在"},
+      // Quantities the line dialogs refuse, arrived by another path.
+      {"update tzb_wfjgd set wf_sl=0", "数量必须大于0，重新输入！"},
+      {"update tzb_wfjgd set wf_sl=-3", "数量必须大于0，重新输入！"},
+      {"update tzb_wfjgdpl set pl_zsl=-1 where pl_gsn='M2'", "数量必须大于0，重新输入！"},
   };
   int n = 0;
   for (const Case& c : cases) {

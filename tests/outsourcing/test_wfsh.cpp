@@ -200,6 +200,9 @@ TEST_F(WfshTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
       {"update tzb_wfshd set u_sn='999999' where gl_djh=?", "经办人“999999”不存在"},
       {"update tzb_wfshd set id2=-5 where gl_djh=?", "不存在或未审核"},
       {"update tzb_wfshd set g_sn='NOPE' where gl_djh=?", "产品“NOPE”不存在"},
+      // Quantities the row dialog refuses, arrived by another path.
+      {"update tzb_wfshd set ws_sl=0 where gl_djh=?", "数量必须大于0，重新输入！"},
+      {"update tzb_wfshd set ws_sl=-2, ws_yfje=-5 where gl_djh=?", "数量必须大于0，重新输入！"},
   };
   int n = 0;
   for (const Case& c : cases) {
