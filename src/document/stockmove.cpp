@@ -1,6 +1,8 @@
 #include "document/stockmove.h"
 #include "ledger/approval.h"
 
+#include <algorithm>
+
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/rights.h"
@@ -280,6 +282,25 @@ void moveStock(const TStockMoveSide& s, const QString& warehouse, const QString&
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {baseQty, goods});
 }
 
+// A scrap of a source line takes from the current stock only what was moved beyond the line's
+// open rest (the rest lives in the book stock alone). When a cancel takes moved quantity back,
+// that part of the scrap falls into the open rest again: its share comes back to the current
+// stock, or the scrap would be counted twice. In line units; 0 for a side without scrap.
+double scrapBackToCurrent(const TStockMoveSide& s, const SourceTable& t, const Line& l) {
+  if (t.scrapped.isEmpty()) return 0;
+  TQuery a;
+  OpenQuery(a,
+            QStringLiteral("select coalesce(%1,0) as q, coalesce(%2,0) as done, coalesce(%3,0) as scrap from %4 where id2=? "
+                           "and %5=? order by id limit 1")
+                .arg(t.qty, s.srcDone, t.scrapped, t.table, s.srcNo),
+            {l.link, l.source});
+  if (a.eof()) return 0;
+  const double q = a.num(QStringLiteral("q")), scrap = a.num(QStringLiteral("scrap"));
+  const double done = a.num(QStringLiteral("done")), after = std::max(0.0, done - l.qty);
+  const auto fromCurrent = [q, scrap](double moved) { return std::max(0.0, scrap - std::max(0.0, q - moved)); };
+  return fromCurrent(done) - fromCurrent(after);
+}
+
 void recomputeMonth(const QString& warehouse, const QString& date) {
   const QString month = date.left(7);
   EnsureMonthStockRows(month);
@@ -445,7 +466,9 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   const QList<Line> lines = documentLines(s, number);
   const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
-    moveStock(s, warehouse, l.goods, -s.direction * l.base, h.text(QStringLiteral("d")));
+    moveStock(s, warehouse, l.goods,
+              -s.direction * l.base + scrapBackToCurrent(s, tables[l.table], l) * (l.qty == 0 ? 1 : l.base / l.qty),
+              h.text(QStringLiteral("d")));
     ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0)%3 where id2=? and %4=?")
                 .arg(tables[l.table].table, s.srcDone,
                      s.srcDeliveredMark.isEmpty() ? QString() : QStringLiteral(", ") + s.srcDeliveredMark + QStringLiteral("=0"),

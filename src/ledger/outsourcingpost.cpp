@@ -210,7 +210,11 @@ QString OutsourcingOrderRefusal(const QString& no) {
                   "limit 1",
                   {no});
   if (!v.isNull()) return QStringLiteral("单据%1中产品“%2”的配料没有对应的产品行，不能审核！").arg(no, VariantText(v));
-  return {};
+  const QString qty = NonPositiveQuantityRefusal(QStringLiteral("tzb_wfjgd"), QStringLiteral("wf_sl"),
+                                                 QStringLiteral("gl_djh=? and wf_status is not null"), {no}, kQtyNotAboveZero);
+  if (!qty.isEmpty()) return qty;
+  return NonPositiveQuantityRefusal(QStringLiteral("tzb_wfjgdpl"), QStringLiteral("pl_zsl"),
+                                    QStringLiteral("gl_djh=? and coalesce(pl_note,'')<>'-99'"), {no}, kQtyNotAboveZero);
 }
 
 void PostOutsourcingOrder(const QString& no) {
@@ -385,6 +389,9 @@ bool wfpostIsBulk(const QString& no) {
 }  // namespace
 
 QString OutsourcingReceiptRefusal(const QString& no) {
+  const QString qty = NonPositiveQuantityRefusal(QStringLiteral("tzb_wfshd"), QStringLiteral("ws_sl"),
+                                                 QStringLiteral("gl_djh=? and ws_status is not null"), {no}, kQtyNotAboveZero);
+  if (!qty.isEmpty()) return qty;
   if (wfpostIsBulk(no)) return wfpostBulkRefusal(no);
   TQuery s;
   OpenQuery(s,
@@ -497,12 +504,13 @@ QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
 
 namespace {
 
-// Spreads Q of the product over the supplier's open lines of approved orders, oldest order number
-// first; what is left after the last line is booked on it. Nothing without an open line.
+// Spreads Q of the product over the supplier's open lines of approved orders (open: sent less
+// received and returned), oldest order number first; what is left after the last line is booked on it. Nothing without an open line.
 void wfpostAllocate(const QString& no, const QString& product, double price, double Q, const QString& supplier) {
   TQuery l;
   OpenQuery(l,
-            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0) as free from tzb_wfjgd where "
+            QStringLiteral("select id, gl_djh, id2, coalesce(wf_sl,0)-coalesce(wf_shsl,0)-coalesce(wf_thsl,0) as free "
+                           "from tzb_wfjgd where "
                            "g_sn=? and ghs_sn=? and wf_status=1 and coalesce(wf_shsl,0)+coalesce(wf_thsl,0)<coalesce(wf_sl,0) "
                            "order by gl_djh, id"),
             {product, supplier});

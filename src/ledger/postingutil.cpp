@@ -98,6 +98,21 @@ void RequireFiniteNumbers(const QString& table, const QString& where, const QVar
     }
 }
 
+QString NonPositiveQuantityRefusal(const QString& table, const QString& qtyCol, const QString& where,
+                                   const QVariantList& params, const QString& refusal) {
+  const bool bad = !QueryValue(QStringLiteral("select 1 from ") + table + QStringLiteral(" where (") + where +
+                                   QStringLiteral(") and not coalesce(") + qtyCol + QStringLiteral(",0)>0 limit 1"),
+                               params)
+                        .isNull();
+  return bad ? refusal : QString();
+}
+
+void RequirePositiveQuantities(const QString& table, const QString& qtyCol, const QString& where,
+                               const QVariantList& params, const QString& refusal) {
+  const QString why = NonPositiveQuantityRefusal(table, qtyCol, where, params, refusal);
+  if (!why.isEmpty()) throw AppError(why);
+}
+
 void SetCheckpointHook(CheckpointHook h) { hook() = std::move(h); }
 
 void Checkpoint(const char* step) {

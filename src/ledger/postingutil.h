@@ -43,6 +43,17 @@ void RequireDocumentDate(const QString& docNo, const QString& date);
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
                           const QString& docNo);
 
+// The entry dialogs' refusals of a quantity of 0 or below, which the approvals repeat: lines also
+// arrive by pending-line edits, imports and a second workstation.
+inline const QString kQtyZeroOrNegative = QStringLiteral("数量不能为0或负数，重新输入！");
+inline const QString kQtyNotAboveZero = QStringLiteral("数量必须大于0，重新输入！");
+// The refusal text when a selected row's quantity column is empty, 0 or below; "" otherwise.
+QString NonPositiveQuantityRefusal(const QString& table, const QString& qtyCol, const QString& where,
+                                   const QVariantList& params, const QString& refusal);
+// The same refusal raised as an AppError (nothing written).
+void RequirePositiveQuantities(const QString& table, const QString& qtyCol, const QString& where,
+                               const QVariantList& params, const QString& refusal);
+
 // Test seam: called at named points of every approval. Tests install a hook that throws or
 // kills the process to prove that an approval stands or falls as a whole. Empty in the
 // programs.

@@ -33,6 +33,8 @@ void scpostPost(const QString& no, bool isReturn) {
   if (h.field(QStringLiteral("dept_name")).isNull())
     throw AppError(QStringLiteral("单据%1的生产部门“%2”不存在，不能审核！").arg(no, h.text(QStringLiteral("de_sn"))));
   RequireFiniteNumbers(QStringLiteral("tzb_scrksp"), QStringLiteral("gl_djh=?"), {no}, no);
+  RequirePositiveQuantities(QStringLiteral("tzb_scrksp"), QStringLiteral("sc_sl"),
+                            QStringLiteral("gl_djh=? and g_sn<>'00000000'"), {no}, kQtyZeroOrNegative);
   const QString date = h.text(QStringLiteral("sc_rq"));
   const QString wh = h.text(QStringLiteral("ck_sn"));
   const QString T = TodayText();

@@ -65,12 +65,9 @@ double currentPart(const Line& l, double qty) {
   return std::max(0.0, qty - open);
 }
 
-// What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
-// for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
-// from that line's warehouse, per unit of the line as the order obtained it.
-QList<Out> scrapOuts(const Line& l, double qty) {
-  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
-  if (l.flag != QLatin1String("2")) return outs;
+// The goods a decomposition line obtained (its material lines flagged '2'), per unit of the line.
+QList<Out> obtainedOuts(const Line& l, double qty) {
+  QList<Out> outs;
   TQuery m;
   OpenQuery(m,
             QStringLiteral("select pl_gsn, ck_sn, coalesce(pl_sl,0) as per_unit, coalesce(pl_dj,0) as dj from tzb_scjgdpl "
@@ -79,6 +76,18 @@ QList<Out> scrapOuts(const Line& l, double qty) {
   for (; !m.eof(); m.next())
     outs.append({m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), m.num(QStringLiteral("per_unit")) * qty,
                  m.num(QStringLiteral("dj")), m.num(QStringLiteral("per_unit")) * qty});
+  return outs;
+}
+
+// What a scrap of qty takes out of stock: the line's product from the order's warehouse, and
+// for a decomposition line ('2') each goods obtained from it (its material lines flagged '2')
+// from that line's warehouse, per unit of the line as the order obtained it.
+QList<Out> scrapOuts(const Line& l, double qty) {
+  QList<Out> outs{{l.goods, l.warehouse, qty, l.cost, currentPart(l, qty)}};
+  if (l.flag == QLatin1String("2")) outs += obtainedOuts(l, qty);
+  // What is scrapped leaves at the warehouse's running cost, not at what the order made it for:
+  // the row's amount is what the stock loses.
+  for (Out& o : outs) o.cost = GetCostPrice(o.goods, o.warehouse, posting::Date10(l.date));
   return outs;
 }
 

@@ -109,6 +109,13 @@ void reqpostMonth(const ReqpostHeader& h) {
 const char* const kReqpostOpenQty =
     "(coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0)-coalesce(r.ly_qxsl,0))";
 
+// A line of 0 or below would post a row that moves nothing, or the wrong way.
+void reqpostRequirePositive(const QString& no) {
+  for (const char* col : {"ly_sl", "ly_zsl"})
+    RequirePositiveQuantities(QStringLiteral("tzb_bmlysp"), QString::fromLatin1(col), QStringLiteral("gl_djh=?"), {no},
+                              kQtyZeroOrNegative);
+}
+
 void reqpostCheckReturnLines(const QString& no) {
   const QString twice = QueryScalar(
       QStringLiteral("select gl_djh2 from tzb_bmlysp where gl_djh=? group by id2 having count(*)>1 order by min(id) "
@@ -140,6 +147,7 @@ void PostRequisition(const QString& no) {
   Transaction tx;
   const ReqpostHeader h = reqpostHeader(no);
   RequireFiniteNumbers(QStringLiteral("tzb_bmlysp"), QStringLiteral("gl_djh=?"), {no}, no);
+  reqpostRequirePositive(no);
   ExecSql(QStringLiteral("update tzb_bmlysp set id2=id, ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
   const int n = reqpostLedgerRows(no, h, false);
   Checkpoint("requisition.ledger");
@@ -164,6 +172,7 @@ void PostRequisitionReturn(const QString& no) {
   Transaction tx;
   const ReqpostHeader h = reqpostHeader(no);
   RequireFiniteNumbers(QStringLiteral("tzb_bmlysp"), QStringLiteral("gl_djh=?"), {no}, no);
+  reqpostRequirePositive(no);
   reqpostCheckReturnLines(no);
   ExecSql(QStringLiteral("update tzb_bmlysp set ly_hhsl=0, ly_qxsl=0 where gl_djh=?"), {no});
   const int n = reqpostLedgerRows(no, h, true);

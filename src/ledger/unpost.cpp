@@ -588,10 +588,18 @@ QString refuseProcessing(const QString& no) {
 QString refuseReceived(const QString& no) {
   // Bulk receipts name the order only in their allocation rows: resetting its received quantity
   // under them would leave the allocation pointing at nothing.
-  if (QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull() &&
-      QueryValue(QStringLiteral("select 1 from tzb_wfshlist where gl_djh2=? limit 1"), {no}).isNull())
-    return {};
-  return QStringLiteral("该单据已经收货，不能取消审核！");
+  if (!QueryValue(QStringLiteral("select 1 from tzb_wfshd where gl_djh2=? and ws_status=1 limit 1"), {no}).isNull() ||
+      !QueryValue(QStringLiteral("select 1 from tzb_wfshlist where gl_djh2=? limit 1"), {no}).isNull())
+    return QStringLiteral("该单据已经收货，不能取消审核！");
+  // An approved adjustment keeps its own cash, partner and FIFO rows: taking its material rows
+  // away with the order would leave it approved over nothing. It is cancelled first.
+  const QString adjustment = QueryScalar(QStringLiteral("select h.gl_djh from tzb_wftzdpl l join tzb_wftzd h on "
+                                                        "h.gl_djh=l.gl_djh and h.wt_status=1 where l.gl_djh2=? order "
+                                                        "by h.id limit 1"),
+                                         {no});
+  if (adjustment.isEmpty()) return {};
+  return QStringLiteral("该单据已有审核的外发调整单") + adjustment + QStringLiteral("，不能取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核外发调整单") + adjustment + QStringLiteral("！");
 }
 
 void purchaseOrdersAndPlan(Ctx& c) {
@@ -1054,8 +1062,8 @@ const UnpostSpec& specWS() {
     UnpostSpec s = outsourcingSpec("WS", 28, "取消审核外发收货单");
     s.rows = outsourcingReceiptRows;
     s.extraCols =
-        "coalesce((select s.ws_sfje from tzb_wfshd s where s.gl_djh=g.gl_djh and s.g_sn=g.g_sn order by s.id "
-        "limit 1),0) as x1, coalesce((select s.ws_shbz from tzb_wfshd s where s.gl_djh=g.gl_djh order by s.id "
+        "coalesce((select s.ws_sfje from tzb_wfshd s where s.gl_djh=g.gl_djh and s.g_sn=g.g_sn and "
+        "s.gl_djh2=g.gl_fdmc and s.id2=g.id2 order by s.id limit 1),0) as x1, coalesce((select s.ws_shbz from tzb_wfshd s where s.gl_djh=g.gl_djh order by s.id "
         "limit 1),0) as x2";
     s.cost = CostRefresh::Always;
     s.perRow = outsourcingReceiptRow;

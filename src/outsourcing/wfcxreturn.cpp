@@ -10,26 +10,57 @@
 
 #include <QSet>
 
+namespace {
+
+// What pending receipts hold of the order line: it is no longer the processor's to give back.
+const char* const kWfcxPendingHeld =
+    "coalesce((select sum(coalesce(s.ws_sl,0)) from tzb_wfshd s where s.gl_djh2=w.gl_djh and s.g_sn=w.g_sn and "
+    "s.id2=w.id2 and s.ws_status=0 and coalesce(s.ws_shbz,0)=0),0)";
+
+}  // namespace
+
 double OutsourcingLineRest(qint64 lineId) {
-  return QueryNumber(QStringLiteral("select coalesce(wf_sl,0)-coalesce(wf_shsl,0)-coalesce(wf_thsl,0) from tzb_wfjgd "
-                                    "where id=? and wf_status=1"),
+  return QueryNumber(QStringLiteral("select coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-coalesce(w.wf_thsl,0)-") +
+                         QString::fromLatin1(kWfcxPendingHeld) +
+                         QStringLiteral(" from tzb_wfjgd w where w.id=? and w.wf_status=1"),
+                     {lineId});
+}
+
+QString PendingReceiptOfLine(qint64 lineId) {
+  return QueryScalar(QStringLiteral("select s.gl_djh from tzb_wfshd s join tzb_wfjgd w on s.gl_djh2=w.gl_djh and "
+                                    "s.g_sn=w.g_sn and s.id2=w.id2 where w.id=? and s.ws_status=0 and "
+                                    "coalesce(s.ws_shbz,0)=0 order by s.id limit 1"),
                      {lineId});
 }
 
 QString RestText(double rest) { return QString::number(rest, 'g', 12); }
+
+namespace {
+
+// Nothing left to give back: received in full, or the rest held by a pending receipt.
+QString restRefusal(qint64 lineId) {
+  const QString held = PendingReceiptOfLine(lineId);
+  if (!held.isEmpty())
+    return QStringLiteral("该单据的剩余数量已在未审核的外发收货单") + held + QStringLiteral("中，不能退回配料。");
+  return QStringLiteral("该单据收货已完成，不能退回配料。");
+}
+
+}  // namespace
 
 double ReturnOutsourcingMaterials(qint64 lineId) {
   Transaction tx;
   TQuery h;
   OpenQuery(h,
             QStringLiteral("select w.gl_djh, w.g_sn, w.ghs_sn, w.wf_fdrq, coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-"
-                           "coalesce(w.wf_thsl,0) as rest, (select u.u_name from tzb_user u where u.u_sn=w.u_sn order by "
+                           "coalesce(w.wf_thsl,0)-") +
+                QString::fromLatin1(kWfcxPendingHeld) +
+                QStringLiteral(" as rest, (select u.u_name from tzb_user u where u.u_sn=w.u_sn order by "
                            "u.id limit 1) as clerk_name, (select s.ghs_name from tzb_ghsxx s where s.ghs_sn=w.ghs_sn "
                            "order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.id=? and w.wf_status=1"),
             {lineId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   const double R = h.num(QStringLiteral("rest"));
-  if (R <= 1e-9) throw AppError(QStringLiteral("该单据收货已完成，不能退回配料。"));
+  if (R <= 1e-9) throw AppError(restRefusal(lineId));
   const QString no = h.text(QStringLiteral("gl_djh"));
   const QString product = h.text(QStringLiteral("g_sn"));
   const QString dateText = h.text(QStringLiteral("wf_fdrq"));
@@ -38,9 +69,14 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
 
   // The materials the order sent out for this product: its own lines, not earlier returns and
   // not today's bill of materials (which may have changed, or never applied to direct processing).
+  // Per product, each line gives back what it sent over the product's summed quantity on the
+  // order, so that a return never brings back more than went out.
   TQuery src;
   OpenQuery(src,
-            QStringLiteral("select l.pl_gsn, l.ck_sn, coalesce(l.pl_sl,0) as pl_sl, coalesce(l.pl_dj,0) as pl_dj, "
+            QStringLiteral("select l.pl_gsn, l.ck_sn, case when coalesce((select sum(coalesce(w.wf_sl,0)) from tzb_wfjgd w "
+                           "where w.gl_djh=l.gl_djh and w.g_sn=l.g_sn and w.wf_status=1),0)>0 then 1.0*coalesce(l.pl_zsl,0)/"
+                           "(select sum(coalesce(w.wf_sl,0)) from tzb_wfjgd w where w.gl_djh=l.gl_djh and w.g_sn=l.g_sn "
+                           "and w.wf_status=1) else coalesce(l.pl_sl,0) end as pl_sl, coalesce(l.pl_dj,0) as pl_dj, "
                            "(select k.kc_cbj from tzb_kcsp k where k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn order by k.id "
                            "limit 1) as kc_cbj from tzb_wfjgdpl l where l.gl_djh=? and l.g_sn=? and "
                            "coalesce(l.pl_note,'')<>'-99' order by l.id"),
@@ -103,7 +139,7 @@ bool RunMaterialReturn(qint64 lineId) {
   if (h.eof()) return false;
   const double R = OutsourcingLineRest(lineId);
   if (R <= 1e-9) {
-    ShowMessage(QStringLiteral("该单据收货已完成，不能退回配料。"));
+    ShowMessage(restRefusal(lineId));
     return false;
   }
   const QString ask = QStringLiteral("您的操作将会退回单据：") + h.text(QStringLiteral("gl_djh")) +

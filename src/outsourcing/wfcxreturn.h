@@ -7,8 +7,11 @@
 // approval takes all of it back.
 #include <QString>
 
-// The rest of the order line with that id: wf_sl − wf_shsl − wf_thsl (0 for no such approved line).
+// The rest of the order line with that id: wf_sl − wf_shsl − wf_thsl, less what pending receipts
+// of the line hold (0 for no such approved line).
 double OutsourcingLineRest(qint64 lineId);
+// The first pending receipt that holds part of the line, or "".
+QString PendingReceiptOfLine(qint64 lineId);
 
 // The rest as the messages and the log write it: shortest general form ("2.5", "3").
 QString RestText(double rest);

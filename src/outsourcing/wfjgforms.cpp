@@ -30,6 +30,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "production/bomforms.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
@@ -216,14 +217,10 @@ TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(o
     pv->addLayout(prow);
     pages->addTab(cxPage, QStringLiteral("产品配料"));
     connect(exp, &QPushButton::clicked, this, [this] { WfjgExportGrid(cxGrid1, QStringLiteral("(*.xls)|*.xls")); });
+    // A double click changes the bill line itself, as in the processing order's dialog.
     cxGrid1->onDoubleClick = [this](int r) {
       if (r < 0) return;
-      const QString mode = Session().EditMode, picked = Session().PickedGoodsSn;
-      Session().EditMode = QStringLiteral("cpjg_sele");
-      Session().PickedGoodsSn = cxGrid1->value(r, QStringLiteral("pl_gsn")).toString();
-      RunRegisteredForm(QStringLiteral("TF_Cppl_Sele"), this);
-      Session().EditMode = mode;
-      Session().PickedGoodsSn = picked;
+      EditBillLineFromProcessing(cxGrid1->value(r, QStringLiteral("id")).toLongLong(), this);
       setPlxx();
     };
   } else {

@@ -57,6 +57,15 @@ void wfjgRequirePending(const QString& number) {
   if (!PendingDocHeld(OutsourcingOrderSpec(), number)) throw AppError(PendingGoneText());
 }
 
+// A material line's quantity per product: its total over the product's summed quantity on the
+// pending order (the lines cover all the product's rows).
+double wfjgPerUnit(const QString& number, const QString& product, double total) {
+  const double made = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(wf_sl,0)),0) from tzb_wfjgd where gl_djh=? "
+                                                 "and g_sn=? and wf_status=0"),
+                                  {number, product});
+  return posting::IsZeroQty(made) ? total : total / made;
+}
+
 template <class Fn>
 QString wfjgPendingWrite(Fn&& fn) {
   if (!HasRight(OutsourcingOrderSpec().rights.module, OutsourcingOrderSpec().rights.pendingAdd)) return kWfjgNoRight;
@@ -450,13 +459,16 @@ QString AddOutsourcingMaterial(const QString& number, const QString& product, co
     if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
       return QStringLiteral("请选择仓库！");
     const double price = GetCurrentCostPrice(material, warehouse);
+    // The dialog asks for the total the order sends; the line also keeps it per product, which
+    // the receipt's cost and the material return read.
+    const double perUnit = wfjgPerUnit(number, product, qty);
     posting::InsertRow("tzb_wfjgdpl", {{"gl_djh", number},
                                        {"g_sn", product},
                                        {"pl_gsn", material},
-                                       {"pl_sl", qty},
+                                       {"pl_sl", perUnit},
                                        {"pl_zsl", qty},
                                        {"pl_dj", price},
-                                       {"pl_cb", price * qty},
+                                       {"pl_cb", perUnit * price},
                                        {"pl_zcb", price * qty},
                                        {"pl_note", SanitizeText(note.trimmed())},
                                        {"ck_sn", warehouse},
@@ -480,7 +492,10 @@ QString ModifyOutsourcingMaterial(qint64 lineId, double qty) {
               {l.text(QStringLiteral("pl_gsn")), l.text(QStringLiteral("ck_sn"))});
     if (k.eof()) return kWfjgModiNoStock;
     if (k.num(QStringLiteral("kc_sl")) + 0.000005 < qty && !IsTrueText(Session().AllowZeroStockOut)) return kWfjgModiShort;
-    ExecSql(QStringLiteral("update tzb_wfjgdpl set pl_zsl=?, pl_zcb=?*coalesce(pl_dj,0) where id=?"), {qty, qty, lineId});
+    const double perUnit = wfjgPerUnit(number, l.text(QStringLiteral("g_sn")), qty);
+    ExecSql(QStringLiteral("update tzb_wfjgdpl set pl_sl=?, pl_cb=?*coalesce(pl_dj,0), pl_zsl=?, pl_zcb=?*coalesce(pl_dj,0) "
+                           "where id=?"),
+            {perUnit, perUnit, qty, qty, lineId});
     UpdateOutsourcingCost(number, l.text(QStringLiteral("g_sn")));
     return {};
   });

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 
 class TQuery;
 
@@ -34,7 +35,7 @@ struct TWfjgLineInput {
   QString warehouse;  // direct processing: where the product itself is taken from
 };
 
-inline const QString kWfjgQtyRefusal = QStringLiteral("数量必须大于0，重新输入！");
+inline const QString kWfjgQtyRefusal = posting::kQtyNotAboveZero;  // the approval repeats it
 inline const QString kWfjgShortAsk = QStringLiteral("此产品配料库存不足或没有库存，继续生产吗?");
 inline const QString kWfjgShortStop = QStringLiteral("此产品配料库存不足或没有库存，不能添加生产！");
 inline const QString kWfjgUnknownOrder = QStringLiteral("制造单号不存在，继续生产吗?");

@@ -18,6 +18,17 @@ namespace {
 
 QString wfshOp() { return Session().CurOperatorName; }
 
+// Whether a row of the receipt takes more than its order line still has open (sent less
+// received and returned).
+bool wfshAboveOpenRest(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_wfshd s join tzb_wfjgd w on w.gl_djh=s.gl_djh2 and w.g_sn=s.g_sn "
+                                    "and w.id2=s.id2 and w.wf_status=1 where s.gl_djh=? and s.ws_status=0 and "
+                                    "coalesce(s.ws_shbz,0)=0 and coalesce(s.ws_sl,0)+coalesce(w.wf_shsl,0)+"
+                                    "coalesce(w.wf_thsl,0)>coalesce(w.wf_sl,0)+0.000005 limit 1"),
+                     {number})
+              .isNull();
+}
+
 bool wfshMayChangePending() {
   const TDocSpec& s = OutsourcingReceiptSpec();
   return HasRight(s.rights.module, s.rights.pendingAdd);
@@ -58,6 +69,9 @@ const TDocSpec& OutsourcingReceiptSpec() {
     s.approvalChecks = [](const QString& number, const TQuery&) -> QList<TDocCheck> {
       const QString refusal = OutsourcingReceiptRefusal(number);
       if (!refusal.isEmpty()) return {TDocCheck::refuse(refusal)};
+      // A return of materials may have closed part of a line since the row was entered: a row
+      // above the open rest is asked again, as the entry asks.
+      if (wfshAboveOpenRest(number)) return {TDocCheck::question(kWfshOverAsk)};
       return {};
     };
     return s;
@@ -86,14 +100,15 @@ void OpenReceiptLines(TQuery& list, const QString& supplier, const QString& numb
 TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qint64 link) {
   TQuery w;
   OpenQuery(w,
-            QStringLiteral("select coalesce(wf_sl,0) as sl, coalesce(wf_shsl,0) as shsl, coalesce(wf_dj,0) as dj from "
-                           "tzb_wfjgd where gl_djh=? and g_sn=? and id2=? order by id limit 1"),
+            QStringLiteral("select coalesce(wf_sl,0) as sl, coalesce(wf_shsl,0) as shsl, coalesce(wf_thsl,0) as thsl, "
+                           "coalesce(wf_dj,0) as dj from tzb_wfjgd where gl_djh=? and g_sn=? and id2=? order by id limit 1"),
             {order, product, link});
   TWfshLineStart s;
   if (w.eof()) return s;
   s.sent = w.num(QStringLiteral("sl"));
   s.received = w.num(QStringLiteral("shsl"));
-  s.outstanding = s.sent - s.received;
+  s.returned = w.num(QStringLiteral("thsl"));
+  s.outstanding = s.sent - s.received - s.returned;
   s.price = w.num(QStringLiteral("dj"));
   return s;
 }
@@ -101,7 +116,7 @@ TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qi
 QString SetReceiptLine(const TWfshLineInput& in) {
   if (in.qty <= 0) return kWfshQtyRefusal;
   const TWfshLineStart line = ReceiptLineStart(in.order, in.product, in.link);
-  if (posting::QtyExceeds(in.qty + line.received, line.sent) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");
+  if (posting::QtyExceeds(in.qty, line.outstanding) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");
   const double paid = posting::RoundTotalsIfOn(in.paid);
   const double due = posting::RoundTotalsIfOn(in.qty * in.price);
   const QString remark = SanitizeName(in.remark.trimmed());

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 
 class TQuery;
 
@@ -36,14 +37,15 @@ struct TWfshLineInput {
   QString remark;
 };
 
-// The dialog's starting values for an order line: what is still outstanding (wf_sl − wf_shsl),
-// the order's price, its quantity sent and received.
+// The dialog's starting values for an order line: what is still outstanding (wf_sl − wf_shsl −
+// wf_thsl: what a material return closed is not expected back), the order's price, its quantity
+// sent, received and returned.
 struct TWfshLineStart {
-  double outstanding = 0, price = 0, sent = 0, received = 0;
+  double outstanding = 0, price = 0, sent = 0, received = 0, returned = 0;
 };
 TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qint64 link);
 
-inline const QString kWfshQtyRefusal = QStringLiteral("数量必须大于0，重新输入！");
+inline const QString kWfshQtyRefusal = posting::kQtyNotAboveZero;  // the approval repeats it
 inline const QString kWfshOverAsk = QStringLiteral("收货数量与已收数量之和大于加工数量！，继续吗？");
 // The row dialog's OK: the refusal, the over-receipt question (No returns "-"), then the row
 // written by mode in one transaction. "" when written.

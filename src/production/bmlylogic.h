@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 #include "document/docquery.h"
 
 class TQuery;
@@ -23,7 +24,7 @@ const TDocSpec& BmlySpecOf(const QString& number);
 // Approval on save: only "0" and "False" are off.
 bool BmlyApproveOnSave();
 
-inline const QString kBmlyQtyRefusal = QStringLiteral("数量不能为0或负数，重新输入！");
+inline const QString kBmlyQtyRefusal = posting::kQtyZeroOrNegative;  // the approval repeats it
 inline const QString kBmlyShortAsk = QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?");
 inline const QString kBmlyShortStop = QStringLiteral("领用数量不能大于库存数量，重新输入！");
 inline const QString kBmlyBatchTooLarge = QStringLiteral("批量添加不能超过300行！");

@@ -263,6 +263,29 @@ bool RunBomLineDialog(const TBomLineDialogInput& in, QWidget* owner, qint64* wri
   return ok;
 }
 
+bool EditBillLineFromProcessing(qint64 bomLineId, QWidget* owner) {
+  TQuery b;
+  OpenQuery(b, QStringLiteral("select l.id, l.pl_gsn, l.pl_sl, l.pl_note, l.pl_wh, l.pl_flag, c.ck_name from tzb_plxx l "
+                              "left join tzb_ckxx c on c.ck_sn=l.ck_sn where l.id=?"),
+            {bomLineId});
+  if (b.eof()) return false;
+  TBomLineDialogInput in;
+  in.mode = BomLineMode::ProcessingDialog;
+  in.lineId = b.field(QStringLiteral("id")).toLongLong();
+  in.component = b.text(QStringLiteral("pl_gsn"));
+  in.warehouseName = b.text(QStringLiteral("ck_name"));
+  in.qty = b.num(QStringLiteral("pl_sl"));
+  in.note = b.text(QStringLiteral("pl_note"));
+  in.positions = b.text(QStringLiteral("pl_wh"));
+  in.kind = b.text(QStringLiteral("pl_flag")).isEmpty() ? QStringLiteral("1") : b.text(QStringLiteral("pl_flag"));
+  TSessionState& s = Session();
+  const QString mode = s.EditMode;
+  s.EditMode = QStringLiteral("cpjg_sele");
+  const bool wrote = RunBomLineDialog(in, owner);
+  s.EditMode = mode;
+  return wrote;
+}
+
 // ============================================================ editor
 
 TF_Cppl_Add2::TF_Cppl_Add2(const QString& product, QWidget* owner) : QDialog(owner) {

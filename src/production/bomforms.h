@@ -51,6 +51,9 @@ private:
 
 // Runs the one-line dialog; true when it wrote.
 bool RunBomLineDialog(const TBomLineDialogInput& in, QWidget* owner, qint64* written = nullptr);
+// The processing dialogs' double click on a component: the one-line dialog on that bill line
+// (quantity per unit, warehouse), which later explosions use. True when it wrote.
+bool EditBillLineFromProcessing(qint64 bomLineId, QWidget* owner);
 
 class TF_Cppl_Add2 : public QDialog {
 public:

@@ -331,25 +331,7 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
   // A double click changes the bill line itself (quantity per unit, warehouse): later explosions use it.
   gridBom->onDoubleClick = [this](int r) {
     if (r < 0) return;
-    TQuery b;
-    OpenQuery(b, QStringLiteral("select l.id, l.pl_gsn, l.pl_sl, l.pl_note, l.pl_wh, l.pl_flag, c.ck_name from tzb_plxx l "
-                                "left join tzb_ckxx c on c.ck_sn=l.ck_sn where l.id=?"),
-              {gridBom->value(r, QStringLiteral("id"))});
-    if (b.eof()) return;
-    TBomLineDialogInput in;
-    in.mode = BomLineMode::ProcessingDialog;
-    in.lineId = b.field(QStringLiteral("id")).toLongLong();
-    in.component = b.text(QStringLiteral("pl_gsn"));
-    in.warehouseName = b.text(QStringLiteral("ck_name"));
-    in.qty = b.num(QStringLiteral("pl_sl"));
-    in.note = b.text(QStringLiteral("pl_note"));
-    in.positions = b.text(QStringLiteral("pl_wh"));
-    in.kind = b.text(QStringLiteral("pl_flag")).isEmpty() ? QStringLiteral("1") : b.text(QStringLiteral("pl_flag"));
-    const QString mode = Session().EditMode;
-    Session().EditMode = QStringLiteral("cpjg_sele");
-    Session().PickedGoodsSn = in.component;
-    RunBomLineDialog(in, this);
-    Session().EditMode = mode;
+    EditBillLineFromProcessing(gridBom->value(r, QStringLiteral("id")).toLongLong(), this);
     showBom();
   };
   showBom();

@@ -350,9 +350,14 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
                              "tzb_planlb l2 where l2.gl_djh=m.gl_djh and l2.g_sn=m.g_sn) where m.gl_djh=? and m.g_sn not "
                              "in (select g_sn from tzb_scjgdpl where gl_djh=? and g_sn is not null) order by m.id"),
           {N, op, plan, N});
+  // The goods' labour fee comes along as the line dialog proposes it for an order typed by hand:
+  // the approval books wages from it, and the product's cost must carry the same.
+  const QString labour = QStringLiteral("coalesce((select g.g_rgf from tzb_goods g where g.g_sn=l.g_sn order by g.id "
+                                        "limit 1),0)");
   ExecSql(QStringLiteral("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_rgf, jg_zrgf, jg_bfsl, jg_cb, jg_zcb, id2, "
                          "jg_zzdh, jg_rksl, pl_flag, a_name, jg_bz) select ?, l.g_sn, ") +
-              rest + QStringLiteral(", 0, 0, 0, l.jg_cb, coalesce(l.jg_cb,0)*") + rest + QStringLiteral(", 0, ?, ") +
+              rest + QStringLiteral(", ") + labour + QStringLiteral(", ") + labour + QStringLiteral("*") + rest +
+              QStringLiteral(", 0, l.jg_cb, coalesce(l.jg_cb,0)*") + rest + QStringLiteral(", 0, ?, ") +
               (receipt ? QStringLiteral("0") : rest) +
               QStringLiteral(", '1', ?, l.jg_bz from tzb_planlb l where l.gl_djh=? and l.g_sn not in (select g_sn from "
                              "tzb_scjgdlb where gl_djh=? and g_sn is not null) order by l.id"),

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 #include "document/docquery.h"
 
 class TQuery;
@@ -17,7 +18,7 @@ const TDocSpec& ProductionReturnSpec();   // ST
 const TDocSpec& ScrkSpec(ScrkSide side);
 ScrkSide ScrkSideOf(const QString& number);
 
-inline const QString kScrkQtyRefusal = QStringLiteral("数量不能为0或负数，重新输入！");
+inline const QString kScrkQtyRefusal = posting::kQtyZeroOrNegative;  // the approval repeats it
 inline const QString kScrkNoDept = QStringLiteral("请选择生产部门！");
 
 enum class ScrkLineMode {

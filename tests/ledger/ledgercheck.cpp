@@ -140,9 +140,12 @@ struct Checker {
          "where r.gl_djh2=l.j_sn and r.id2=l.id2 and r.g_sn=l.g_sn) from tzb_jhsp l join tzb_jhd h on "
          "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>? order by l.id"},
         // Products of an approved processing order not yet taken in by the finished-goods receipt.
+        // A scrap is never received: it closes the open rest first (in the place of a return),
+        // and only what it takes beyond that rest came out of the current stock.
         {"processing", -1.0,
-         "select l.gl_djh, l.id2, l.g_sn, h.ck_sn, l.jg_sl, l.jg_sl, l.jg_rksl, 0, 0 from tzb_scjgdlb l join tzb_scjgd h "
-         "on h.gl_djh=l.gl_djh where h.jg_status=1 and l.g_sn<>? order by l.id"}};
+         "select l.gl_djh, l.id2, l.g_sn, h.ck_sn, l.jg_sl, l.jg_sl, coalesce(l.jg_rksl,0), min(coalesce(l.jg_bfsl,0), "
+         "max(l.jg_sl-coalesce(l.jg_rksl,0),0)), coalesce(l.jg_bfsl,0) from tzb_scjgdlb l join tzb_scjgd h on "
+         "h.gl_djh=l.gl_djh where h.jg_status=1 and l.g_sn<>? order by l.id"}};
     QHash<QString, double> out;
     for (const Side& side : sides) {
       TQuery q;

@@ -121,6 +121,10 @@ TEST_F(WfjgTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
       {"update tzb_wfjgd set ghs_sn='G9'", "加工商“G9”不存在"},
       {"update tzb_wfjgd set u_sn='999999'", "经办人“999999”不存在"},
       {"update tzb_wfjgd set de_sn='999999'", "外发部门“999999”不存在"},
+      // Quantities the line dialogs refuse, arrived by another path.
+      {"update tzb_wfjgd set wf_sl=0", "数量必须大于0，重新输入！"},
+      {"update tzb_wfjgd set wf_sl=-3", "数量必须大于0，重新输入！"},
+      {"update tzb_wfjgdpl set pl_zsl=-1 where pl_gsn='M2'", "数量必须大于0，重新输入！"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -200,8 +204,12 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
   for (const QVariantList& r : offered.rows()) EXPECT_TRUE(r[0] != "M1" && r[0] != "M2" && r[0] != "P1");
   ExecSql("update tzb_goods set g_jj=4 where g_sn='M3'");
   ASSERT_EQ(AddOutsourcingMaterial(no, "P1", "M3", "100002", 3, "手工"), QString());
-  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_cb||':'||pl_zcb from tzb_wfjgdpl where pl_gsn='M3'"),
-            Text("select 3||':'||3||':'||(3*pl_dj)||':'||(3*pl_dj) from tzb_wfjgdpl where pl_gsn='M3'"));
+  // The dialog's quantity is the order's total; per product (2 of P1) it is half of it.
+  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl from tzb_wfjgdpl where pl_gsn='M3'"), "1.5:3");
+  EXPECT_EQ(Num("select pl_cb-1.5*pl_dj from tzb_wfjgdpl where pl_gsn='M3'"), 0);
+  EXPECT_EQ(Num("select pl_zcb-3*pl_dj from tzb_wfjgdpl where pl_gsn='M3'"), 0);
+  EXPECT_DOUBLE_EQ(Num("select wf_cb from tzb_wfjgd where gl_djh=?", {no}),
+                   Num("select sum(pl_cb) from tzb_wfjgdpl where gl_djh=?", {no}));
   EXPECT_DOUBLE_EQ(Num("select wf_zcb from tzb_wfjgd where gl_djh=?", {no}),
                    Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
   // The quantity dialog checks the material's stock in the line's warehouse.
@@ -209,7 +217,8 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
   EXPECT_EQ(ModifyOutsourcingMaterial(m1, 101), kWfjgModiShort);
   EXPECT_EQ(ModifyOutsourcingMaterial(Num("select id from tzb_wfjgdpl where pl_gsn='M3'"), 1), kWfjgModiNoStock);
   ASSERT_EQ(ModifyOutsourcingMaterial(m1, 7), QString());
-  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_zcb from tzb_wfjgdpl where id=?", {m1}), "2:7:70");
+  EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_zcb from tzb_wfjgdpl where id=?", {m1}), "3.5:7:70");
+  EXPECT_DOUBLE_EQ(Num("select pl_cb from tzb_wfjgdpl where id=?", {m1}), 35);
   EXPECT_DOUBLE_EQ(Num("select wf_zcb from tzb_wfjgd where gl_djh=?", {no}),
                    Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
   // Without the entry right nothing changes.

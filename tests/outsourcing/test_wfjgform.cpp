@@ -8,6 +8,7 @@
 #include "platform/modal.h"
 #include "platform/report.h"
 #include "platform/widgets.h"
+#include "production/bomforms.h"
 #include "print/printdoc.h"
 #include "wfjgfixture.h"
 
@@ -142,6 +143,34 @@ TEST(WfjgForm, PickSaveChangeMaterialsApproveAndRenderBothTabs) {
   EXPECT_EQ(Text("select group_concat(gl_flag||':'||g_sn||':'||gl_sl, ' ') from tzb_goodslist where gl_djh=?", {number}),
             "wp:M1:-12 wp:M2:-5 wp:P2:-3");
   ExpectWfClean(false);
+}
+
+// A double click on a component opens the bill line's dialog, as the processing order's twin
+// does: the quantity per unit changes the bill and the grid follows it.
+TEST(WfjgForm, ComponentDoubleClickEditsTheBillLine) {
+  OutsourcingDb db;
+  TWfjgLineInput in;
+  in.product = "P1";
+  in.qty = 2;
+  TF_Wfjg_Sele sele(in);
+  sele.tsl->setValue(2);
+  sele.setPlxx();
+  ASSERT_EQ(sele.cxGrid1->value(0, "pl_gsn").toString(), "M1");
+  int opened = 0;
+  ScopedModalRunner runner([&opened](QDialog* d) {
+    auto* line = dynamic_cast<TF_Cppl_Sele*>(d);
+    if (!line) return int(QDialog::Rejected);
+    ++opened;
+    line->tsl->setValue(3);
+    line->btnOKClick();
+    return line->result();
+  });
+  DialogScript script;
+  sele.cxGrid1->onDoubleClick(0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+  EXPECT_DOUBLE_EQ(Num("select pl_sl from tzb_plxx where g_sn='P1' and pl_gsn='M1'"), 3);
+  EXPECT_DOUBLE_EQ(sele.cxGrid1->value(0, "sl").toDouble(), 6);
 }
 
 }  // namespace

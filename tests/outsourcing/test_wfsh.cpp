@@ -5,6 +5,7 @@
 #include "document/docnumber.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
+#include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
 #include "platform/apperror.h"
 #include "wfjgfixture.h"
@@ -199,6 +200,9 @@ TEST_F(WfshTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
       {"update tzb_wfshd set u_sn='999999' where gl_djh=?", "经办人“999999”不存在"},
       {"update tzb_wfshd set id2=-5 where gl_djh=?", "不存在或未审核"},
       {"update tzb_wfshd set g_sn='NOPE' where gl_djh=?", "产品“NOPE”不存在"},
+      // Quantities the row dialog refuses, arrived by another path.
+      {"update tzb_wfshd set ws_sl=0 where gl_djh=?", "数量必须大于0，重新输入！"},
+      {"update tzb_wfshd set ws_sl=-2, ws_yfje=-5 where gl_djh=?", "数量必须大于0，重新输入！"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -246,6 +250,123 @@ TEST_F(WfshTest, ApproveAllOverTwoRowsOfOneReceiptApprovesItOnceAndTheDraftSurvi
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {moved}), 2);
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_ysyfk where gl_djh=?", {moved}), 1);
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfshd where gl_djh=? and ws_status is null", {draft}), 1);
+  ExpectWfClean(false);
+}
+
+// Materials added and changed by hand on a pending order: the order of 10 × P1 gets 5 of M3 (at
+// 20) and M1 changed from 20 to 12, so 12 × 10 + 10 × 1 + 5 × 20 = 230 of materials go out.
+class WfMaterialTest : public ::testing::TestWithParam<bool> {
+protected:
+  bool fifo = GetParam();
+  OutsourcingDb db{fifo};
+  QString order;
+  void SetUp() override {
+    db.openingStock("M3", "100002", "2025-01-01", 50, 20);
+    ExecSql("update tzb_goods set g_pjjj=20 where g_sn='M3'");
+    if (fifo)
+      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+              "values ('cj','CJ-OPEN','2025-01-01','M3',20,50,1000,'100002',50,0,4)");
+    OutsourcingDb::stage("P1", 10, 2.5);
+    order = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+    ASSERT_EQ(AddOutsourcingMaterial(order, "P1", "M3", "100002", 5, "手工"), QString());
+    ASSERT_EQ(ModifyOutsourcingMaterial(qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {order})), 12),
+              QString());
+    ASSERT_EQ(OutsourcingDb::approve(order), ApproveOutcome::Approved);
+  }
+  static double stock(const char* g) {
+    return Num("select sum(kc_sl) from tzb_kcsp where g_sn=?", {QString::fromLatin1(g)});
+  }
+};
+
+TEST_P(WfMaterialTest, PerUnitFiguresFollowTheTotalsTheDialogsSet) {
+  EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl||':'||pl_zsl||':'||pl_cb||':'||pl_zcb, ' ') from (select * from "
+                 "tzb_wfjgdpl where gl_djh=? order by id)", {order}),
+            "M1:1.2:12:12:120 M2:1:10:1:10 M3:0.5:5:10:100");
+  EXPECT_DOUBLE_EQ(Num("select wf_cb from tzb_wfjgd where gl_djh=?", {order}), 23);
+  EXPECT_DOUBLE_EQ(stock("M1"), 88);
+  EXPECT_DOUBLE_EQ(stock("M3"), 45);
+}
+
+TEST_P(WfMaterialTest, TheWholeReturnGivesBackWhatWasSent) {
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  ASSERT_TRUE(RunMaterialReturn(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {order}))))
+      << script.texts().join('|').toStdString();
+  EXPECT_DOUBLE_EQ(stock("M1"), 100);
+  EXPECT_DOUBLE_EQ(stock("M2"), 50);
+  EXPECT_DOUBLE_EQ(stock("M3"), 50);
+  ExpectWfClean(fifo);
+}
+
+TEST_P(WfMaterialTest, ReceivedGoodsCarryTheMaterialValueSent) {
+  const QString no = SaveReceipt({{order, 10, 2.5, 25}});
+  ASSERT_EQ(ApproveReceipt(no), ApproveOutcome::Approved);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh=?", {no}), 230);
+  EXPECT_DOUBLE_EQ(Num("select sum(-gl_zje) from tzb_goodslist where gl_djh=? and gl_flag='wp'", {order}), 230);
+  ExpectWfClean(fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(CostMethods, WfMaterialTest, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "Fifo" : "Moving"; });
+
+// The material return against receipts still pending, and their approval after it.
+TEST_F(WfshTest, AReturnLeavesWhatPendingReceiptsHoldAndTheirApprovalAsksAboveTheOpenRest) {
+  const QString order = ApprovedOrder();
+  const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {order}));
+  const QString held = SaveReceipt({{order, 4, 2.5, 0}});
+  EXPECT_DOUBLE_EQ(OutsourcingLineRest(line), 6);
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    ASSERT_TRUE(RunMaterialReturn(line));
+    EXPECT_TRUE(script.texts().join('|').contains("未收货的商品数量：6，")) << script.texts().join('|').toStdString();
+  }
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 100 - 20 + 12);
+  // The rest is all held now: refused, naming the receipt.
+  {
+    DialogScript script;
+    EXPECT_FALSE(RunMaterialReturn(line));
+    EXPECT_EQ(script.lastText(), QStringLiteral("该单据的剩余数量已在未审核的外发收货单%1中，不能退回配料。").arg(held));
+  }
+  // A pending row changed past the open rest (4 left after 6 returned) is asked again at approval.
+  ExecSql("update tzb_wfshd set ws_sl=10, ws_yfje=25 where gl_djh=?", {held});
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript script;
+    script.answer(MsgResult::No);
+    EXPECT_EQ(ApproveOne(OutsourcingReceiptSpec(), held), ApproveOutcome::Declined);
+    EXPECT_EQ(script.texts().value(0), kWfshOverAsk);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ExecSql("update tzb_wfshd set ws_sl=4, ws_yfje=10 where gl_djh=?", {held});
+  ASSERT_EQ(ApproveReceipt(held), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select wf_shsl||'/'||wf_thsl from tzb_wfjgd where id=?", {line}), "4/6");
+  // The entry's dialog proposes nothing more and asks for any quantity.
+  const qint64 link = qint64(Num("select id2 from tzb_wfjgd where id=?", {line}));
+  EXPECT_DOUBLE_EQ(ReceiptLineStart(order, "P1", link).outstanding, 0);
+  TWfshLineInput in{WfshLineMode::StageAdd, 0, {}, order, "P1", link, 1, 2.5, 0, {}};
+  DialogScript script;
+  script.answer(MsgResult::No);
+  EXPECT_EQ(SetReceiptLine(in), "-");
+  ExpectWfClean(false);
+}
+
+// One receipt of P1 from two orders: its cancel gives each order line its own paid amount.
+TEST_F(WfshTest, CancelGivesEachOrderLineItsOwnPaidAmount) {
+  const QString a = ApprovedOrder("WF250310001", 5), b = ApprovedOrder("WF250310002", 5);
+  // An earlier receipt of the second order stays: its 1 received and 2 paid remain.
+  ASSERT_EQ(ApproveReceipt(SaveReceipt({{b, 1, 2.5, 2}}, "现金", "WS250310001")), ApproveOutcome::Approved);
+  const QString no = SaveReceipt({{a, 5, 2.5, 10}, {b, 4, 2.5, 40}}, "现金", "WS250310002");
+  ASSERT_EQ(ApproveReceipt(no), ApproveOutcome::Approved);
+  EXPECT_EQ(Text("select group_concat(wf_sfje, ' ') from (select * from tzb_wfjgd order by id)"), "10 42");
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostOutsourcingReceipt(no);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  EXPECT_EQ(Text("select group_concat(coalesce(wf_shsl,0)||'/'||coalesce(wf_sfje,0), ' ') from (select * from tzb_wfjgd "
+                 "order by id)"),
+            "0/0 1/2");
   ExpectWfClean(false);
 }
 

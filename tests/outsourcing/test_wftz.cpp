@@ -4,6 +4,7 @@
 #include "document/docnumber.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
+#include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
 #include "outsourcing/wftzlogic.h"
 #include "platform/apperror.h"
@@ -33,6 +34,26 @@ QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& war
   EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
   EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), r.number), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
   return r.number;
+}
+
+// A bulk receipt of P1 from G1 entered, saved and approved as the window does.
+QString BulkReceipt(double qty, double price, const QString& shown) {
+  TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
+  DialogScript over;
+  over.answer(MsgResult::Yes);
+  EXPECT_EQ(SetBulkLine(in), QString());
+  const QString no = CommitStagedBulk(shown, kWfDay);
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
+  EXPECT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved) << script.texts().join('|').toStdString();
+  EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  return no;
+}
+
+QString BulkShares(const QString& no) {
+  return Text("select group_concat(gl_djh2||'='||t_sl, ' ') from (select * from tzb_wfshlist where gl_djh=? order by id)",
+              {no});
 }
 
 double Balance() { return Num("select coalesce(ghs_lwje,0) from tzb_ghsxx where ghs_sn='G1'"); }
@@ -67,15 +88,40 @@ TEST_P(WftzTest, AdjustmentMovesMaterialsAgainstTheirOrdersWithEqualPayableAndPa
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 50 - 8 + 2);
   ExpectWfClean(fifo);
 
-  // Cancelling the first order takes its adjustments' rows back with it.
-  const double m2 = Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'");
-  DialogScript script;
-  script.answer(MsgResult::Yes);
-  Session().UnpostResult.clear();
-  UnpostOutsourcingOrder(a);
-  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
-  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_fdmc=?", {a}), 0);
-  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), m2 + 5 - 2);
+  // The order stays approved while an approved adjustment names it: the adjustment keeps cash,
+  // partner and FIFO rows of its own that the order's cancel cannot take back.
+  const auto cancel = [](void (*unpost)(const QString&), const QString& doc) {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    unpost(doc);
+    return Session().UnpostResult == "ok" ? QStringLiteral("ok") : script.texts().join('|');
+  };
+  const QString books = Text("select group_concat(g_sn||ck_sn||kc_sl, ';') from tzb_kcsp") +
+                        Text("select group_concat(gl_sysl, ';') from tzb_rklist") +
+                        Text("select group_concat(gl_djh||xj_ljje, ';') from tzb_xjyh");
+  const QString refused = cancel(UnpostOutsourcingOrder, a);
+  EXPECT_TRUE(refused.contains(QStringLiteral("该单据已有审核的外发调整单%1，不能取消审核！").arg(no))) << refused.toStdString();
+  EXPECT_DOUBLE_EQ(Num("select wf_status from tzb_wfjgd where gl_djh=?", {a}), 1);
+  EXPECT_EQ(Text("select group_concat(g_sn||ck_sn||kc_sl, ';') from tzb_kcsp") +
+                Text("select group_concat(gl_sysl, ';') from tzb_rklist") +
+                Text("select group_concat(gl_djh||xj_ljje, ';') from tzb_xjyh"),
+            books);
+  // Adjustments first, then the order: every layer comes back with its stock and the cash
+  // journal runs on without the adjustments' rows.
+  ASSERT_EQ(cancel(UnpostOutsourcingAdjustment, back), "ok");
+  ASSERT_EQ(cancel(UnpostOutsourcingAdjustment, no), "ok");
+  ASSERT_EQ(cancel(UnpostOutsourcingOrder, a), "ok");
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_fdmc=? or gl_djh in (?,?)", {a, no, back}), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 100 - 6);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 50 - 3);
+  if (fifo)
+    for (const char* g : {"M1", "M2"})
+      EXPECT_DOUBLE_EQ(Num("select sum(gl_sysl) from tzb_rklist where g_sn=?", {QString::fromLatin1(g)}),
+                       Num("select sum(kc_sl) from tzb_kcsp where g_sn=?", {QString::fromLatin1(g)}))
+          << g;
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_xjyh where gl_djh in (?,?)", {no, back}), 0);
+  EXPECT_NEAR(Balance(), balance, 1e-9);
   ExpectWfClean(fifo);
 }
 
@@ -85,23 +131,8 @@ TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtI
   db.openingStock("M2", "100001", "2025-01-02", 100, 1);
   const QString a = WtOrder("WF250310001", 30, 2), b = WtOrder("WF250310002", 50, 2);
   ExecSql("update tzb_wfjgd set wf_cb=4");
-  const auto bulk = [](double qty, double price, const QString& shown) {
-    TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
-    DialogScript over;
-    over.answer(MsgResult::Yes);
-    EXPECT_EQ(SetBulkLine(in), QString());
-    const QString no = CommitStagedBulk(shown, kWfDay);
-    DialogScript script;
-    script.answer(MsgResult::Yes);
-    TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
-    EXPECT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved) << script.texts().join('|').toStdString();
-    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
-    return no;
-  };
-  const auto shares = [](const QString& no) {
-    return Text("select group_concat(gl_djh2||'='||t_sl, ' ') from (select * from tzb_wfshlist where gl_djh=? order by id)",
-                {no});
-  };
+  const auto bulk = BulkReceipt;
+  const auto shares = BulkShares;
   const double balance = Balance();
   // The receipt price (3) differs from the orders' (2): the paid amounts follow the receipt's.
   const QString first = bulk(60, 3, "WS250310001");
@@ -134,6 +165,22 @@ TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtI
     EXPECT_NE(Session().UnpostResult, "ok");
     EXPECT_DOUBLE_EQ(Num("select wf_status from tzb_wfjgd where gl_djh=?", {b}), 1);
   }
+  ExpectWfClean(fifo);
+}
+
+TEST_P(WftzTest, BulkReceiptCountsALinesReturnedQuantityAsClosed) {
+  const QString a = WtOrder("WF250310001", 10), b = WtOrder("WF250310002", 10);
+  ExecSql("update tzb_wfjgd set wf_cb=4");
+  // The first line's rest of 10 partly received (2 pending), the other 8 returned.
+  const qint64 lineA = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+  ExecSql("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, gl_djh2, id2, ws_status, ws_shbz) select 'WS250309001', g_sn, 2, "
+          "gl_djh, id2, 0, 0 from tzb_wfjgd where id=?",
+          {lineA});
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(lineA), 8);
+  ExecSql("delete from tzb_wfshd where gl_djh='WS250309001'");
+  const QString no = BulkReceipt(10, 2, "WS250310001");
+  EXPECT_EQ(BulkShares(no), QStringLiteral("%1=2 %2=8").arg(a, b));
+  EXPECT_EQ(Text("select group_concat(wf_shsl+wf_thsl, ' ') from (select * from tzb_wfjgd order by id)"), "10 8");
   ExpectWfClean(fifo);
 }
 

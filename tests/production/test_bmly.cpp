@@ -275,6 +275,37 @@ TEST_P(BmlyTest, ScrapApprovalOnlySetsItsStatus) {
   EXPECT_EQ(Books(), books);
 }
 
+// Lines of 0 or below reach the approval by pending-line edits and imports: refused with the
+// entry dialog's message, nothing written, the document still pending.
+TEST_P(BmlyTest, ApprovalRefusesQuantitiesTheDialogsRefuse) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 line = LineId(ly, "M1");
+  struct Case {
+    const char* what;
+    QList<BmLine> lines;
+    bool isReturn;
+  } cases[] = {
+      {"requisition of 0", {{"M1", 0, 10}}, false},
+      {"requisition below 0", {{"M2", 1, 1}, {"M1", -2, 10}}, false},
+      {"return of 0", {{"M1", 0, 10, 1, line, ly}}, true},
+      {"return below 0", {{"M1", -1, 10, 1, line, ly}}, true},
+  };
+  int n = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString no = SaveBm(QStringLiteral("%1250310%2").arg(c.isReturn ? "LT" : "LY").arg(++n, 3, 10, QChar('0')),
+                              c.lines, c.isReturn);
+    const QString before = DatabaseSnapshot();
+    QString shown;
+    EXPECT_NE(Approve(no, &shown), ApproveOutcome::Approved);
+    EXPECT_TRUE(shown.contains(kBmlyQtyRefusal)) << shown.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh=?", {no}), 0);
+  }
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fifo, BmlyTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 class BmlyDraft : public ::testing::Test {

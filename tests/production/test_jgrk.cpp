@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
+#include "ledger/productscrap.h"
 #include "ledger/stockpost.h"
 #include "prodfixture.h"
 #include "qstringprint.h"
@@ -164,6 +165,30 @@ TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {
   EXPECT_EQ(Moved(), pending);
   ASSERT_TRUE(ApproveJr("JR250310003").isEmpty());
   EXPECT_DOUBLE_EQ(stock("P1"), 5);
+}
+
+// A scrap between a receipt and its cancel: the scrap took from the current stock what had been
+// received; once the receipt is taken back that part of the scrap is the open rest's again, so
+// receiving the open rest brings current and book stock together.
+TEST_F(JgrkTest, ReceiptCancelledAfterAScrapLeavesTheScrapCountedOnce) {
+  ApprovedOrder("JG250310001", {{"P1", 10}});
+  const auto figures = [] {
+    return Text("select round(kc_sl,4)||'/'||round(kc_zsl,4) from tzb_kcsp where g_sn='P1' and ck_sn='100001'") + "/" +
+           Text("select round(g_kc,4) from tzb_goods where g_sn='P1'");
+  };
+  PendingReceipt("JR250310001", {{"P1", 10, 1}});
+  ASSERT_TRUE(ApproveJr("JR250310001").isEmpty());
+  ASSERT_EQ(PostProductScrap(qint64(Num("select id from tzb_scjgdlb where g_sn='P1'")), 3), "");
+  EXPECT_EQ(figures(), "7.0/7.0/7");
+  ASSERT_TRUE(UnapproveJr("JR250310001").isEmpty());
+  EXPECT_EQ(figures(), "0.0/7.0/0");
+  PendingReceipt("JR250310002", {{"P1", 7, 1}});
+  ASSERT_TRUE(ApproveJr("JR250310002").isEmpty());
+  EXPECT_EQ(figures(), "7.0/7.0/7");
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
 }
 
 TEST_F(JgrkTest, BarcodeTakesProductLineOfLowestOrderThenMaterialLine) {

@@ -181,13 +181,14 @@ TEST_F(ProcessingLineTest, APlanImportCopiesWhatIsLeftWithItsMaterialsAndSkipsPr
   PlanImportCandidates(list, "2025-03-11", "2025-03-31", "");
   EXPECT_TRUE(list.eof());
 
+  ExecSql("update tzb_goods set g_rgf=20 where g_sn='P1'");  // labour per product, as a hand-typed line takes it
   const TPlanImportResult r = ImportPlanIntoProcessing("PL1", "JG250310001", "2025-03-10");
   EXPECT_EQ(r.number, "JG250310001");
   EXPECT_EQ(r.deptSn + "/" + r.deptName + "/" + r.handlerSn + "/" + r.note, "100002/生产部/100001/加急");
   EXPECT_EQ(Text("select group_concat(r, ' ') from (select g_sn||':'||jg_sl||':'||jg_cb||':'||jg_zcb||':'||"
-                 "coalesce(jg_zzdh,'')||':'||jg_rksl||':'||coalesce(jg_bz,'')||':'||jg_rgf as r from tzb_scjgdlb "
-                 "order by id)"),
-            "S1:1:0:0::0::0 P1:3:3:9:MO-1:0:a:0 P2:0:1:0:MO-1:0:b:0");
+                 "coalesce(jg_zzdh,'')||':'||jg_rksl||':'||coalesce(jg_bz,'')||':'||jg_rgf||':'||coalesce(jg_zrgf,0) as r "
+                 "from tzb_scjgdlb order by id)"),
+            "S1:1:0:0::0::0:0 P1:3:3:9:MO-1:0:a:20:60 P2:0:1:0:MO-1:0:b:0:0");
   EXPECT_EQ(Text("select group_concat(r, ' ') from (select g_sn||':'||pl_gsn||':'||pl_zsl||':'||pl_zcb as r from "
                  "tzb_scjgdpl order by id)"),
             "S1:M3:3:0 P1:M1:6:9 P2:M2:0:0");

@@ -200,6 +200,32 @@ TEST_P(ProductScrapTest, WithTheReceiptTheScrapTakesTheOpenRestFromTheBookStockO
   }
 }
 
+// P2 had 10 in stock at 40 before an order made 10 at 20: the running cost is 30, and a scrap
+// writes off what the stock loses, not the order's material cost.
+TEST_P(ProductScrapTest, ScrapLeavesAtTheRunningCost) {
+  db.openingStock("P2", "100001", "2025-01-01", 10, 40);
+  if (fifo)
+    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+            "values ('cj','CJ-OPEN','2025-01-01','P2',40,10,400,'100001',10,0,2)");
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250312001','P2',10,20,200,0,0,0,0,'1','admin')");
+  const qint64 p2 = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250312001','100001','100002','2025-03-12',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250312001");
+  const auto value = [] { return Num("select sum(gl_zje) from tzb_goodslist where g_sn='P2' and ck_sn='100001'"); };
+  ASSERT_DOUBLE_EQ(value(), 600);
+  ASSERT_EQ(PostProductScrap(p2, 1), "");
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -30);
+  // What stays is valued at the same running cost: 19 × 30.
+  EXPECT_DOUBLE_EQ(value(), 19 * 30);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='P2' and ck_sn='100001'"), 30);
+  expectClean();
+  ASSERT_EQ(DeleteProductScrap(p2), "");
+  EXPECT_DOUBLE_EQ(value(), 600);
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest

@@ -195,6 +195,23 @@ TEST_P(ScrkTest, ReturnIsCheckedAndDrawsProductionLayersFirst) {
   expectClean();
 }
 
+// Lines of 0 or below reach the approval by pending-line edits and imports: refused with the
+// entry dialog's message, nothing written, the receipt still pending.
+TEST_P(ScrkTest, ApprovalRefusesQuantitiesTheDialogRefuses) {
+  int n = 0;
+  for (const QList<ScLine>& lines : {QList<ScLine>{{"P1", 0, 10}}, QList<ScLine>{{"P2", 2, 5}, {"P1", -3, 10}}}) {
+    SCOPED_TRACE(++n);
+    const QString no = SaveSc(QStringLiteral("SC25031000%1").arg(n), lines, ScrkSide::Receipt);
+    const QString before = DatabaseSnapshot();
+    QString shown;
+    EXPECT_NE(ApproveSc(no, &shown), ApproveOutcome::Approved);
+    EXPECT_TRUE(shown.contains(kScrkQtyRefusal)) << shown.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_EQ(Num("select sc_status from tzb_scrkd where gl_djh=?", {no}), 0);
+  }
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fifo, ScrkTest, ::testing::Bool(), [](const auto& i) { return i.param ? "Fifo" : "Average"; });
 
 class ModiDate : public ::testing::Test {
