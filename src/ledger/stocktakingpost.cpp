@@ -109,11 +109,11 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   double total = 0;
   for (const QVariantList& r : posted.rows()) {
     const QString goods = VariantText(r.value(0));
-    const double q = Num(r.value(1)), v = Num(r.value(2)), count = Num(r.value(3));
+    const double q = Num(r.value(1)), v = Num(r.value(2));
     total += v;
-    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where g_sn=? and ck_sn=? limit 1"), {goods, warehouse}).isNull())
-      ChangeStock(goods, warehouse, 0, 0, 0, Num(r.value(4)));
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?"), {count, count, goods, warehouse});
+    // Current and book stock both move by the difference, as the ledger row does: with the
+    // separate goods issue the book stock lies below the current stock by what is not issued.
+    ChangeStock(goods, warehouse, q, q, 0, Num(r.value(4)));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
     ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? and "
                            "ck_sn=?"),
