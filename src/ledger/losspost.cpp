@@ -78,6 +78,12 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
                  {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  // The line dialog's refusal, made again: lines also arrive by pending-line edits and imports.
+  if (!QueryValue(QStringLiteral("select 1 from ") + L + QStringLiteral(" where gl_djh=? and not (coalesce(") +
+                      LossCol(k, "sl") + QStringLiteral(",0)>0) limit 1"),
+                  {docNo})
+           .isNull())
+    throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
 
   // A loss negates quantity and amounts; the price and the quantity as entered stay positive.
   const QString sgn = k.sign < 0 ? QStringLiteral("-") : QString();

@@ -43,6 +43,16 @@ void RereadBookFigures(const QString& docNo, const QString& warehouse) {
   }
 }
 
+// What the count dialog and the picker refuse, refused again: a goods counted twice would
+// set its stock row twice against one ledger row each, and no count is below zero.
+void RequireCountLines(const QString& docNo) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? group by g_sn having count(*)>1 limit 1"), {docNo})
+           .isNull())
+    throw AppError(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl<0 limit 1"), {docNo}).isNull())
+    throw AppError(QStringLiteral("数量不能为负数！"));
+}
+
 }  // namespace
 
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse) {
@@ -81,6 +91,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
                                       {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  RequireCountLines(docNo);
   const QString later = StocktakingLaterBusiness(docNo, date, warehouse);
   if (!later.isEmpty()) throw AppError(later);
 

@@ -1,6 +1,7 @@
 #include "ledger/transferpost.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -53,6 +54,19 @@ QString WarehouseName(const QString& docNo, const QString& warehouse) {
   return VariantText(v);
 }
 
+// What the entry dialogs refuse, refused again: lines also arrive by pending-line edits,
+// imports and a second program. A price stored as NaN reads back empty.
+void RequireTransferLines(const QString& docNo, const QString& out, const QString& in) {
+  if (out.compare(in, Qt::CaseInsensitive) == 0) throw AppError(QStringLiteral("调出仓库与调入仓库不能相同！"));
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select db_sl, db_zsl, db_dj from tzb_dbsp where gl_djh=? order by id"), {docNo});
+  for (const QVariantList& r : l.rows()) {
+    if (!(Num(r.value(0)) > 0) || !(Num(r.value(1)) > 0))
+      throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+    RequireRealFigure(r.value(2).isNull() ? qQNaN() : Num(r.value(2)), QStringLiteral("单价"));
+  }
+}
+
 }  // namespace
 
 void PostStockTransfer(const QString& docNo, const QString& approver) {
@@ -80,6 +94,7 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   if (!unknown.isNull())
     throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  RequireTransferLines(docNo, out, in);
 
   const QString note = h.text(QStringLiteral("db_note"));
   const QString clerkName = VariantText(clerk);
