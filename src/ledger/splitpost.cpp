@@ -130,6 +130,12 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   RequireDocumentDate(docNo, date);
   RequireSplitBundleLines(k, docNo, headerId);
 
+  // The split goods leaves at its warehouse's running cost, which its leaving keeps; the
+  // document shows that cost, and the lines' difference from it is the expense row.
+  if (k.headerSign < 0)
+    ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + SbCol(k, "cbj") + QStringLiteral("=? where id=?"),
+            {GetRunningCost(h.text(QStringLiteral("g_sn")), h.text(QStringLiteral("ck_sn")), date), headerId});
+
   const QString code = QString::fromLatin1(k.code);
   const QString note = h.text(QStringLiteral("note"));
   const QString clerkName = VariantText(clerk);
