@@ -1,6 +1,7 @@
 #include "inventory/openingstocklogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
@@ -38,6 +39,19 @@ void writeEntry(const QString& goods, const QString& warehouse, double qty, doub
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_jj=?, g_scjj=?, g_pjjj=? where g_sn=?"),
           {qty, cost, cost, cost, goods});
   WriteOpeningStock({goods, warehouse, qty, cost, taxPrice});
+}
+
+// The entry dialog's values checked where they are written: the dialog, an import or a
+// second program may pass any number, goods or warehouse.
+QString openingValuesRefusal(const QString& goods, const QString& warehouse, double qty, double cost) {
+  if (!IsRealFigure(qty)) return QStringLiteral("期初数量不是有效的数值！");
+  if (qty < 0) return QStringLiteral("数量不能为负数！");
+  if (!IsRealFigure(cost)) return QStringLiteral("成本价不是有效的数值！");
+  if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {goods}).isNull())
+    return QStringLiteral("商品“%1”不存在！").arg(goods);
+  if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
+    return QStringLiteral("仓库“%1”不存在！").arg(warehouse);
+  return {};
 }
 
 QString qtyText(double q) { return VariantText(QVariant(posting::RoundQty(q))); }
@@ -89,6 +103,8 @@ QString OpeningEntryRefusal(const QString& goods, const QString& warehouse) {
 
 QString AddOpeningEntry(const QString& goods, const QString& warehouse, double qty, double cost) {
   Transaction tx;
+  const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);
+  if (!wrong.isEmpty()) return wrong;
   const QString refusal = OpeningEntryRefusal(goods, warehouse);
   if (!refusal.isEmpty()) return refusal;
   writeEntry(goods, warehouse, qty, cost, 0);
@@ -107,6 +123,8 @@ QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse)
 
 QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, double qty, double cost) {
   Transaction tx;
+  const QString wrong = openingValuesRefusal(goods, warehouse, qty, cost);
+  if (!wrong.isEmpty()) return wrong;
   const QString refusal = OpeningCorrectionRefusal(goods, warehouse);
   if (!refusal.isEmpty()) return refusal;
   TQuery stock;
@@ -161,6 +179,9 @@ int BatchOpeningEntry(const QString& warehouse, bool currentClass, const QString
   }
   sql += QStringLiteral(" order by g.g_sn, g.id");
   Transaction tx;
+  if (!IsRealFigure(qty) || qty < 0) throw AppError(QStringLiteral("数量不能为负数！"));
+  if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
+    throw AppError(QStringLiteral("仓库“%1”不存在！").arg(warehouse));
   TQuery goods;
   OpenQuery(goods, sql, params);
   const int total = goods.recordCount();

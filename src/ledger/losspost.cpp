@@ -78,6 +78,27 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
                  {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  // The line dialog's refusal, made again: lines also arrive by pending-line edits and imports.
+  if (!QueryValue(QStringLiteral("select 1 from ") + L + QStringLiteral(" where gl_djh=? and not (coalesce(") +
+                      LossCol(k, "sl") + QStringLiteral(",0)>0) limit 1"),
+                  {docNo})
+           .isNull())
+    throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+
+  // Goods that leave do so at the warehouse's running cost, which their leaving keeps: the
+  // expense and the month row then book what the stock loses. The lines show that value.
+  if (k.sign < 0) {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select id, g_sn, coalesce(") + LossCol(k, "sl") + QStringLiteral(",0) from ") + L +
+                     QStringLiteral(" where gl_djh=? order by id"),
+              {docNo});
+    for (const QVariantList& r : l.rows()) {
+      const double cost = GetRunningCost(VariantText(r.value(1)), warehouse, date);
+      ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LossCol(k, "dj") + QStringLiteral("=?, ") +
+                  LossCol(k, "zje") + QStringLiteral("=? where id=?"),
+              {cost, RoundTotals(cost * Num(r.value(2))), r.value(0)});
+    }
+  }
 
   // A loss negates quantity and amounts; the price and the quantity as entered stay positive.
   const QString sgn = k.sign < 0 ? QStringLiteral("-") : QString();

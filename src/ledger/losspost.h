@@ -1,6 +1,7 @@
 #pragma once
 // Posting of losses (BS) and overflows (BY): goods leave or enter one warehouse without a
-// partner, valued at the price each line took when it was entered. Neither kind checks stock:
+// partner. A loss is valued at the warehouse's running cost at approval (its lines then show
+// that price), an overflow at the price each line took when it was entered. Neither kind checks stock:
 // a loss larger than the stock leaves it negative. The rows carry the running average without
 // changing it. UnpostLossDoc and UnpostOverflowDoc (unpost.h) take everything back.
 #include <QString>

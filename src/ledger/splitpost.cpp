@@ -59,6 +59,37 @@ const QString kSplitJoins = QStringLiteral(
     " join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=b.g_sn)"
     " join tzb_ckxx w on w.id=(select min(w2.id) from tzb_ckxx w2 where w2.ck_sn=b.ck_sn)");
 
+// What the entry tab and the line editor refuse, refused again: lines also arrive by
+// pending-line edits, templates and a second program. The pickers never offer the header
+// goods as a line, and a split takes no more than the stock of its goods.
+void RequireSplitBundleLines(const SplitBundleKind& k, const QString& docNo, qint64 headerId) {
+  const bool split = k.headerSign < 0;
+  const QString H = QString::fromLatin1(k.header), L = QString::fromLatin1(k.lines), qty = SbCol(k, "sl");
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select g_sn, ck_sn, ") + qty + QStringLiteral(" as sl from ") + H + QStringLiteral(" where id=?"),
+            {headerId});
+  const double headerQty = h.num(QStringLiteral("sl"));
+  if (!(headerQty > 0))
+    throw AppError(split ? QStringLiteral("拆分数量必须大于0！") : QStringLiteral("捆绑数量必须大于0！"));
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select g_sn, ") + qty + QStringLiteral(" as sl from ") + L +
+                   QStringLiteral(" where gl_djh=? order by id"),
+            {docNo});
+  if (l.eof())
+    throw AppError(split ? QStringLiteral("没有拆分成的商品，不能保存！") : QStringLiteral("没有被捆绑的商品，不能保存！"));
+  const QString goods = h.text(QStringLiteral("g_sn"));
+  for (const QVariantList& r : l.rows()) {
+    if (!(Num(r.value(1)) > 0)) throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+    if (VariantText(r.value(0)).compare(goods, Qt::CaseInsensitive) == 0)
+      throw AppError(split ? QStringLiteral("拆分成的商品不能是被拆分商品本身！")
+                           : QStringLiteral("被捆绑的商品不能是捆绑成的商品本身！"));
+  }
+  if (split && QtyExceeds(headerQty, Num(QueryValue(QStringLiteral("select coalesce(sum(kc_sl),0) from tzb_kcsp where "
+                                                                   "g_sn=? and ck_sn=?"),
+                                                    {goods, h.field(QStringLiteral("ck_sn"))}))))
+    throw AppError(QStringLiteral("拆分数量不允许大于库存数量！"));
+}
+
 }  // namespace
 
 void PostSplitBundle(const QString& docNo, const QString& approver) {
@@ -97,6 +128,13 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   if (!lostGoods.isNull())
     throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(lostGoods)));
   RequireDocumentDate(docNo, date);
+  RequireSplitBundleLines(k, docNo, headerId);
+
+  // The split goods leaves at its warehouse's running cost, which its leaving keeps; the
+  // document shows that cost, and the lines' difference from it is the expense row.
+  if (k.headerSign < 0)
+    ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + SbCol(k, "cbj") + QStringLiteral("=? where id=?"),
+            {GetRunningCost(h.text(QStringLiteral("g_sn")), h.text(QStringLiteral("ck_sn")), date), headerId});
 
   const QString code = QString::fromLatin1(k.code);
   const QString note = h.text(QStringLiteral("note"));

@@ -43,6 +43,16 @@ void RereadBookFigures(const QString& docNo, const QString& warehouse) {
   }
 }
 
+// What the count dialog and the picker refuse, refused again: a goods counted twice would
+// set its stock row twice against one ledger row each, and no count is below zero.
+void RequireCountLines(const QString& docNo) {
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? group by g_sn having count(*)>1 limit 1"), {docNo})
+           .isNull())
+    throw AppError(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl<0 limit 1"), {docNo}).isNull())
+    throw AppError(QStringLiteral("数量不能为负数！"));
+}
+
 }  // namespace
 
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse) {
@@ -81,6 +91,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
                                       {docNo});
   if (!unknown.isNull()) throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  RequireCountLines(docNo);
   const QString later = StocktakingLaterBusiness(docNo, date, warehouse);
   if (!later.isEmpty()) throw AppError(later);
 
@@ -109,11 +120,11 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   double total = 0;
   for (const QVariantList& r : posted.rows()) {
     const QString goods = VariantText(r.value(0));
-    const double q = Num(r.value(1)), v = Num(r.value(2)), count = Num(r.value(3));
+    const double q = Num(r.value(1)), v = Num(r.value(2));
     total += v;
-    if (QueryValue(QStringLiteral("select 1 from tzb_kcsp where g_sn=? and ck_sn=? limit 1"), {goods, warehouse}).isNull())
-      ChangeStock(goods, warehouse, 0, 0, 0, Num(r.value(4)));
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?"), {count, count, goods, warehouse});
+    // Current and book stock both move by the difference, as the ledger row does: with the
+    // separate goods issue the book stock lies below the current stock by what is not issued.
+    ChangeStock(goods, warehouse, q, q, 0, Num(r.value(4)));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
     ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? and "
                            "ck_sn=?"),

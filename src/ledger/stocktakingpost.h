@@ -1,10 +1,12 @@
 #pragma once
 // Posting of stocktakings (PD): the approval makes the counted warehouse's stock equal to the
 // count. Every line whose count differs from its book quantity becomes one "pd" ledger row
-// of the signed difference valued at the line's costing price; the stock row is set to the
-// count, the goods total and the month row move by the difference, the moving-average walk
-// runs from the document's date, and the total value of the differences is booked as one
-// expense (loss) or income (gain) row. UnpostStocktaking (unpost.h) takes it all back.
+// of the signed difference valued at the line's costing price; the current stock becomes the
+// count, and the book stock, the goods total and the month row move by the difference, the
+// moving-average walk runs from the document's date, and the total value of the differences is
+// booked as one expense (loss) or income (gain) row. UnpostStocktaking (unpost.h) takes back
+// that difference, whatever was cancelled since. A goods counted twice or a count below 0
+// refuses the posting.
 #include <QString>
 
 // The text that stops a stocktaking whose counted goods moved in its warehouse after its date

@@ -1,6 +1,7 @@
 #include "ledger/transferpost.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -20,37 +21,78 @@ const char* const kLedgerCols =
     "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
     "gl_sqsl,gl_sqje,gl_note,gl_tax,gl_taxdj,gl_taxje,gl_je,gl_lsj";
 
+// The value of one line as it leaves the source: its base quantity at the source's running
+// cost at the document date.
+struct TransferValue {
+  QVariant lineId;
+  double price;   // per base unit
+  double amount;  // money decimals
+};
+
+// Values every line at the source's running cost, so that the source loses the goods at the
+// average it keeps and the target receives that same value: a transfer moves value, it makes
+// none. The document shows what the ledger books, except on the purchase-price basis, whose
+// prices are only what the document shows and prints, and on the selling-price basis, whose
+// amount is the selling value.
+QList<TransferValue> ValueTransferLines(const QString& docNo, const QString& out, const QString& date) {
+  const QString basis = Session().TransferPriceBasis;
+  QList<TransferValue> values;
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select id, g_sn, coalesce(db_sl,0), coalesce(db_zsl,0) from tzb_dbsp where gl_djh=? order by id"),
+            {docNo});
+  for (const QVariantList& r : l.rows()) {
+    const double qty = Num(r.value(2)), baseQty = Num(r.value(3));
+    const double cost = GetRunningCost(VariantText(r.value(1)), out, date);
+    const double amount = RoundMoney(cost * baseQty);
+    values.push_back({r.value(0), cost, amount});
+    if (basis == QLatin1String("2")) continue;
+    const double linePrice = RoundMoney(cost * baseQty / qty);
+    if (basis == QLatin1String("1"))
+      ExecSql(QStringLiteral("update tzb_dbsp set db_dj=? where id=?"), {linePrice, r.value(0)});
+    else
+      ExecSql(QStringLiteral("update tzb_dbsp set db_dj=?, db_zje=? where id=?"), {linePrice, amount, r.value(0)});
+  }
+  return values;
+}
+
 // One row per line, in line order, for one warehouse. sign +1 inbound, -1 outbound: the
-// outbound amount is the inbound amount negated, so that a transfer never moves value between
-// warehouses beyond what it moves in goods (rounding the negated product separately could
-// differ by one unit of the last decimal at a tie).
-int InsertRows(const QString& docNo, int sign, const QString& date, const QString& warehouse,
+// outbound amount is the inbound amount negated.
+int InsertRows(const QList<TransferValue>& values, int sign, const QString& date, const QString& warehouse,
                const QString& warehouseName, const QString& partnerText, const QString& clerkName,
                const QString& approver, const QString& note) {
-  const QString amount = QStringLiteral("round(b.db_dj*b.db_sl+0.000000001, ?)");
-  const QString signedAmount = sign > 0 ? amount : QStringLiteral("-") + amount;
   const QString qty = sign > 0 ? QStringLiteral("coalesce(b.db_zsl,0)") : QStringLiteral("-coalesce(b.db_zsl,0)");
   const QString sql =
       QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kLedgerCols) +
-      QStringLiteral(") select 'db', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, "
-                     // price per base unit
-                     "case when b.db_sl=b.db_zsl or coalesce(b.db_sl,0)=0 or coalesce(b.db_zsl,0)=0 then b.db_dj "
-                     "else b.db_dj/(b.db_zsl/b.db_sl) end, ") +
-      qty + QStringLiteral(", ") + signedAmount +
-      QStringLiteral(", 0, 1, ?, b.a_name, ?, ?, '', ?, g.gg_name, g.color_name, b.db_sl, '', 0, 0, g.g_pjjj, 0, ?, ?, "
-                     "0, 0, ?, 0, b.db_dj, 0, ") +
-      signedAmount +
-      QStringLiteral(", 0 from tzb_dbsp b join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 "
-                     "where g2.g_sn=b.g_sn) where b.gl_djh=? order by b.id");
-  const int decimals = Session().MoneyDecimals;
-  return ExecSql(sql, {date, decimals, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(), note,
-                       decimals, docNo});
+      QStringLiteral(") select 'db', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, ?, ") + qty +
+      QStringLiteral(", ?, 0, 1, ?, b.a_name, ?, ?, '', ?, g.gg_name, g.color_name, b.db_sl, '', 0, 0, g.g_pjjj, 0, ?, ?, "
+                     "0, 0, ?, 0, b.db_dj, 0, ?, 0 from tzb_dbsp b join tzb_goods g on g.id=(select min(g2.id) from "
+                     "tzb_goods g2 where g2.g_sn=b.g_sn) where b.id=?");
+  int rows = 0;
+  for (const TransferValue& v : values) {
+    const double amount = sign * v.amount;
+    rows += ExecSql(sql, {date, v.price, amount, clerkName, warehouse, warehouseName, partnerText, approver, TodayText(),
+                          note, amount, v.lineId});
+  }
+  return rows;
 }
 
 QString WarehouseName(const QString& docNo, const QString& warehouse) {
   const QVariant v = QueryValue(QStringLiteral("select ck_name from tzb_ckxx where ck_sn=? order by id limit 1"), {warehouse});
   if (v.isNull()) throw AppError(QStringLiteral("单据%1的仓库“%2”不存在，不能审核！").arg(docNo, warehouse));
   return VariantText(v);
+}
+
+// What the entry dialogs refuse, refused again: lines also arrive by pending-line edits,
+// imports and a second program. A price stored as NaN reads back empty.
+void RequireTransferLines(const QString& docNo, const QString& out, const QString& in) {
+  if (out.compare(in, Qt::CaseInsensitive) == 0) throw AppError(QStringLiteral("调出仓库与调入仓库不能相同！"));
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select db_sl, db_zsl, db_dj from tzb_dbsp where gl_djh=? order by id"), {docNo});
+  for (const QVariantList& r : l.rows()) {
+    if (!(Num(r.value(0)) > 0) || !(Num(r.value(1)) > 0))
+      throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+    RequireRealFigure(r.value(2).isNull() ? qQNaN() : Num(r.value(2)), QStringLiteral("单价"));
+  }
 }
 
 }  // namespace
@@ -80,11 +122,13 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   if (!unknown.isNull())
     throw AppError(QStringLiteral("单据%1中的商品“%2”不存在，不能审核！").arg(docNo, VariantText(unknown)));
   RequireDocumentDate(docNo, date);
+  RequireTransferLines(docNo, out, in);
 
   const QString note = h.text(QStringLiteral("db_note"));
   const QString clerkName = VariantText(clerk);
-  const int lines = InsertRows(docNo, +1, date, in, inName, QStringLiteral("调拨入库"), clerkName, checker, note);
-  InsertRows(docNo, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
+  const QList<TransferValue> values = ValueTransferLines(docNo, out, date);
+  const int lines = InsertRows(values, +1, date, in, inName, QStringLiteral("调拨入库"), clerkName, checker, note);
+  InsertRows(values, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
   Checkpoint("transfer.ledger");
 
   // The month rows exist before the stock moves; each warehouse's row then takes the sums of

@@ -25,7 +25,6 @@ namespace {
 
 enum class StockCheckAt { None, BeforeConfirm, AfterConfirm };
 enum class CostRefresh { Never, Always, Incoming };
-enum class RowStock { Add, SetFromCountLine };          // stocktaking puts the counted figures back
 enum class MonthTotals { None, RowMonth, FirstRowMonth };  // row-by-row month adjustments
 enum class MonthRebuild { None, Full, UpdateOnly };
 enum class Where { Header, FirstRow, LastRow };
@@ -58,7 +57,6 @@ struct UnpostSpec {
   const char* currentQty = "g.gl_sl";  // quantity that moved the current stock kc_sl and g_kc
   const char* extraCols = "0 as x1, 0 as x2";
   bool rowsFromHeaderWarehouse = false;  // stock row of the header's warehouse instead of the row's
-  RowStock rowStock = RowStock::Add;
   bool soldCounter = false;  // kc_xssl takes gl_sl back
   bool goodsRow = true;
   int cgplDelta = 0;
@@ -160,15 +158,10 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
     c.lastWarehouse = rowWh;
     ++c.rowCount;
 
-    if (goods != kPseudo) {
-      if (s.rowStock == RowStock::SetFromCountLine)
-        ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=?, kc_zsl=? where g_sn=? and ck_sn=?"),
-                {r.num(QStringLiteral("x1")), r.num(QStringLiteral("x2")), goods, wh});
-      else
-        ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+?, "
-                               "kc_xssl=coalesce(kc_xssl,0)-? where g_sn=? and ck_sn=?"),
-                {sign * cur, sign * sl, s.soldCounter ? sl : 0.0, goods, wh});
-    }
+    if (goods != kPseudo)
+      ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+?, kc_zsl=coalesce(kc_zsl,0)+?, "
+                             "kc_xssl=coalesce(kc_xssl,0)-? where g_sn=? and ck_sn=?"),
+              {sign * cur, sign * sl, s.soldCounter ? sl : 0.0, goods, wh});
     RecalcMovingCost(r.text(QStringLiteral("id")), QStringLiteral("1"));
     if (goods != kPseudo && s.goodsRow) {
       ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+?, "
@@ -349,6 +342,26 @@ QString refuseConsumedLayers(const QString& no) {
 
 void takeBack(const UnpostSpec& s, Ctx& c);
 
+// The checks made before the questions, made again inside the cancellation's transaction:
+// another operator may have cancelled the document, built on it or taken the stock it gives
+// back since they were asked. A shortage refuses here only when negative stock is forbidden;
+// when it is allowed, the question before the transaction was the operator's say.
+QString refusalInside(const UnpostSpec& s, const Ctx& c) {
+  if (!approvedNow(*c.kind, c.no)) return notApprovedText(c.no);
+  if (s.refusal) {
+    const QString why = s.refusal(c.no);
+    if (!why.isEmpty()) return why;
+  }
+  if (s.fifo == Fifo::DeleteLayers || s.fifo == Fifo::Both) {
+    const QString why = refuseConsumedLayers(c.no);
+    if (!why.isEmpty()) return why;
+  }
+  if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut) &&
+      !IsRestReturn(QString::fromLatin1(s.prefix), c.no))
+    return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));
+  return {};
+}
+
 void runUnpost(const UnpostSpec& s, const QString& docNo) {
   TSessionState& ss = Session();
   Ctx c;
@@ -434,15 +447,15 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
   if (s.stockCheck == StockCheckAt::AfterConfirm && !askStock(c)) return;
 
   posting::Checkpoint("unpost.begin");
-  bool stale = false;
+  QString refused;
   {
     Transaction tx;
-    stale = !approvedNow(k, docNo);
-    if (!stale) takeBack(s, c);
-    tx.commit();
+    refused = refusalInside(s, c);
+    if (refused.isEmpty()) takeBack(s, c);
+    tx.commit();  // a refusal has written nothing; a caller's batch transaction stays usable
   }
-  if (stale) {
-    ShowMessage(notApprovedText(docNo));
+  if (!refused.isEmpty()) {
+    ShowMessage(refused);
     return;
   }
   // 19.
@@ -921,9 +934,8 @@ const UnpostSpec& specPD() {
     s.canUncheck = false;
     s.confirmText = "您的操作将取消当前的单据，确认吗？";
     s.refusal = refuseLaterMovement;
-    s.rowsFrom = "from tzb_goodslist g join tzb_kcpdsp l on l.gl_djh=g.gl_djh and l.id2=g.id2 where g.gl_djh=?";
-    s.extraCols = "l.kc_sl as x1, l.kc_zsl as x2";
-    s.rowStock = RowStock::SetFromCountLine;
+    // Each row takes back only the count's own difference: the book figures its lines recorded
+    // are stale once a document dated before the count was cancelled after it.
     s.expenseRows = true;
     return s;
   }();

@@ -13,6 +13,7 @@
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -132,6 +135,35 @@ TEST_F(OpeningStockTest, CorrectionMovesTheEntryRowByTheChangeAndWalksTheLedger)
   const QString before = DatabaseSnapshot();
   EXPECT_EQ(CorrectOpeningEntry("G1", WH, 1, 1), "该商品发生过业务，不能修改建账信息！");
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+TEST_F(OpeningStockTest, EntryAndCorrectionRefuseWhatNoRealEntryCanBe) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(AddOpeningEntry("G2", WH, 10, 2), "");
+  const struct {
+    const char* name;
+    QString goods, warehouse;
+    double qty, cost;
+    const char* says;
+  } cases[] = {
+      {"negative quantity", "G1", WH, -5, 2, "数量不能为负数！"},
+      {"quantity no number", "G1", WH, nan, 2, "期初数量不是有效的数值！"},
+      {"cost no number", "G1", WH, 5, nan, "成本价不是有效的数值！"},
+      {"cost beyond any amount", "G1", WH, 5, 1e300, "成本价不是有效的数值！"},
+      {"unknown goods", "G9", WH, 5, 2, "商品“G9”不存在！"},
+      {"unknown warehouse", "G1", "999999", 5, 2, "仓库“999999”不存在！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(AddOpeningEntry(c.goods, c.warehouse, c.qty, c.cost), QString::fromUtf8(c.says));
+    // The correction of an entered goods refuses the same values.
+    const QString goods = c.goods == QLatin1String("G1") ? QStringLiteral("G2") : c.goods;
+    EXPECT_EQ(CorrectOpeningEntry(goods, c.warehouse, c.qty, c.cost), QString::fromUtf8(c.says));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_THROW(BatchOpeningEntry(WH, false, {}, -1), AppError);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(OpeningStockTest, BatchTakesItsOwnClassWithDisabledGoodsButNotSubClasses) {

@@ -138,11 +138,15 @@ TEST_F(Transfer, TheTargetAverageTakesTheTransferValue) {
   expectClean();
 }
 
-TEST_F(Transfer, TheLedgerValuesTheTransferPriceNotTheSellingValue) {
-  // With the selling price as the document's basis db_zje is the selling value.
+TEST_F(Transfer, TheLedgerValuesTheSourcesRunningCostNotTheSellingValue) {
+  // With the selling price as the document's basis db_zje is the selling value and stays so;
+  // the ledger takes the source's running cost (2 for both goods), not the line's price of 3.
+  Session().TransferPriceBasis = "1";
   const qint64 id = save("DB1", {{"G1", 2, 3, 1, 5, 10}, {"G2", 1, 2}, {"G1", 1, 2}});
   ApproveStockTransfer(id, "admin");
-  EXPECT_DOUBLE_EQ(Num("select sum(gl_je) from tzb_goodslist where gl_djh='DB1' and gl_sl>0"), 6 + 2 + 2);
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_je) from tzb_goodslist where gl_djh='DB1' and gl_sl>0"), 4 + 2 + 2);
+  EXPECT_EQ(Text("select group_concat(db_dj||'/'||db_zje, ',') from (select db_dj, db_zje from tzb_dbsp order by id)"),
+            "2/10,2/2,2/2");
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "增加已审核库存调拨单DB1，共3种商品");
   // Inbound rows first, in line order, then the outbound ones.
   EXPECT_EQ(Text("select group_concat(ck_sn||g_sn, ',') from (select ck_sn, g_sn from tzb_goodslist where gl_djh='DB1' "

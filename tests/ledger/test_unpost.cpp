@@ -630,9 +630,10 @@ TEST_F(Unpost, StocktakingIgnoresMovementsOfOtherGoodsOrWarehouses) {
   s.answer(MsgResult::Yes);
   UnpostStocktaking("PD1");
   EXPECT_EQ(Session().UnpostResult, "ok");
-  // The counted goods gets the figures its count line recorded, not "before plus difference".
-  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G3' and ck_sn=?", {W2}), 10);
-  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G3' and ck_sn=?", {W2}), 10);
+  // The counted goods takes back only the count's own difference (-3), whatever its stock row
+  // reads now, never the book figures its count line recorded.
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G3' and ck_sn=?", {W2}), 1002);
+  EXPECT_DOUBLE_EQ(Num("select kc_zsl from tzb_kcsp where g_sn='G3' and ck_sn=?", {W2}), 1001);
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "取消审核库存盘点单：PD1");
 }
 

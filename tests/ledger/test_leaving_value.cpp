@@ -1,0 +1,131 @@
+// Goods that leave a warehouse by a transfer, a loss or a split leave at the warehouse's running
+// cost when the document is approved, whatever price the line captured when it was entered:
+// the warehouse keeps its average, the ledger row books what the stock loses, a transfer's
+// target receives that same value, and the document shows it (a transfer on the purchase-price
+// basis keeps the prices it shows and prints).
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/losspost.h"
+#include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/splitpost.h"
+#include "ledger/stockpost.h"
+#include "ledger/transferpost.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kSourceWh = QStringLiteral("100001");
+const QString kTargetWh = QStringLiteral("100002");
+
+class LeavingValue : public ::testing::Test {
+protected:
+  PostingDb db;
+  void SetUp() override {
+    Session().CurRoleSn = "100001";
+    db.addSupplier("S1", "乙工厂");
+    db.addGoods("PART", "零件", 3);
+    EnsureMonthStockRows("2025-01");
+  }
+  // 100 at 2 on hand, a line entered at 2 (pending), then a receipt of 100 at 4: average 3.
+  void stockAtTwoThenThree(const QString& goods) {
+    db.addGoods(goods, goods, 2);
+    db.openingStock(goods, kSourceWh, "2025-01-01", 100, 2);
+    ExecSql("update tzb_goods set g_kc=100 where g_sn=?", {goods});
+    UpdateMonthStockRow(kSourceWh, "2025-01");
+  }
+  void receiptAtFour(const QString& goods) {
+    DocHead h;
+    h.no = "CJ" + goods;
+    h.date = "2025-01-05";
+    h.partner = "S1";
+    h.due = h.paid = 400;
+    ApprovePurchaseReceipt(db.saveReceipt(h, {{goods, 100, 4}}), "admin");
+  }
+  static qint64 transfer(const QString& no, const QString& goods, double price) {
+    posting::InsertRow("tzb_dbsp", {{"gl_djh", no}, {"g_sn", goods}, {"db_sl", 10}, {"db_dj", price}, {"db_zsl", 10},
+                                    {"db_zje", 10 * price}, {"a_name", "admin"}});
+    return posting::InsertRow("tzb_kcdbd", {{"gl_djh", no}, {"ck_out", kSourceWh}, {"ck_in", kTargetWh},
+                                            {"db_dbrq", "2025-01-10"}, {"db_status", 0}, {"u_sn", "100001"},
+                                            {"a_name", "admin"}});
+  }
+  static qint64 loss(const QString& no, const QString& goods) {
+    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", goods}, {"bs_sl", 10}, {"bs_dj", 2}, {"bs_zje", 20},
+                                    {"a_name", "admin"}});
+    return posting::InsertRow("tzb_bsd", {{"gl_djh", no}, {"ck_sn", kSourceWh}, {"bs_bsrq", "2025-01-10"},
+                                          {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  }
+  static qint64 split(const QString& no, const QString& goods) {
+    posting::InsertRow("tzb_cfsp", {{"gl_djh", no}, {"g_sn", "PART"}, {"cf_sl", 10}, {"cf_dj", 3}, {"cf_zje", 30},
+                                    {"ck_sn", kSourceWh}, {"a_name", "admin"}});
+    return posting::InsertRow("tzb_cfd", {{"gl_djh", no}, {"ck_sn", kSourceWh}, {"cf_cfrq", "2025-01-10"},
+                                          {"g_sn", goods}, {"cf_cbj", 2}, {"cf_sl", 10}, {"cf_status", 0},
+                                          {"u_sn", "100001"}, {"a_name", "admin"}});
+  }
+  static double last(const QString& goods, const QString& wh, const char* col) {
+    return Num(QStringLiteral("select %1 from tzb_goodslist where g_sn=? and ck_sn=? order by gl_kdrq desc, id desc limit 1")
+                   .arg(QLatin1String(col)),
+               {goods, wh});
+  }
+};
+
+}  // namespace
+
+TEST_F(LeavingValue, GoodsLeaveAtTheRunningCostAndTheWarehouseKeepsItsAverage) {
+  const struct {
+    const char* goods;
+    const char* basis;  // the transfer price basis in force
+    std::function<void(const QString&)> approve;
+    const char* shown;  // the document's price and amount after the approval
+  } cases[] = {
+      {"GT0", "0", [](const QString& g) { ApproveStockTransfer(transfer("DB" + g, g, 2), "admin"); },
+       "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DBGT0'"},
+      // Entered at the purchase price 7: the document keeps it, the books take the cost.
+      {"GT2", "2", [](const QString& g) { ApproveStockTransfer(transfer("DB" + g, g, 7), "admin"); },
+       "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DBGT2'"},
+      {"GL", "0", [](const QString& g) { ApproveLossOverflow("BS", loss("BS" + g, g), "admin"); },
+       "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BSGL'"},
+      {"GS", "0", [](const QString& g) { ApproveSplitBundle("CF", split("CF" + g, g), "admin"); },
+       "select cf_cbj||'/'||(cf_cbj*cf_sl) from tzb_cfd where gl_djh='CFGS'"},
+  };
+  for (const auto& c : cases) {
+    const QString g = QString::fromLatin1(c.goods);
+    SCOPED_TRACE(c.goods);
+    Session().TransferPriceBasis = QString::fromLatin1(c.basis);
+    stockAtTwoThenThree(g);
+    receiptAtFour(g);
+    ASSERT_DOUBLE_EQ(last(g, kSourceWh, "gl_pjjj"), 3);
+    const double valueBefore = last(g, kSourceWh, "gl_kczje");
+    const double monthBefore = Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {kSourceWh});
+
+    c.approve(g);
+    const double leaving = Num("select gl_zje from tzb_goodslist where g_sn=? and ck_sn=? and gl_sl<0", {g, kSourceWh});
+    EXPECT_DOUBLE_EQ(leaving, -30);
+    EXPECT_DOUBLE_EQ(last(g, kSourceWh, "gl_pjjj"), 3);
+    EXPECT_DOUBLE_EQ(last(g, kSourceWh, "gl_kczje"), valueBefore - 30);
+    EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn=? and ck_sn=?", {g, kSourceWh}), 3);
+    const double monthAfter = Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {kSourceWh});
+    if (g.startsWith(QLatin1String("GT"))) {
+      // The target receives what the source lost, and the warehouses' value together stays.
+      EXPECT_DOUBLE_EQ(last(g, kTargetWh, "gl_kczje"), 30);
+      EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn=? and ck_sn=?", {g, kTargetWh}), 3);
+      EXPECT_DOUBLE_EQ(monthAfter - monthBefore, -30);
+      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), g == QLatin1String("GT2") ? "7/70" : "3/30");
+    } else if (g == QLatin1String("GL")) {
+      EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BSGL'"), -30);
+      EXPECT_DOUBLE_EQ(monthAfter - monthBefore, -30);
+      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), "3/30");
+    } else {
+      // The lines arrive at 30 as well: nothing is left for a cost-difference row.
+      EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh='CFGS'"), 0);
+      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), "3/30");
+    }
+    const QStringList issues = CheckLedgers();
+    EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  }
+}
