@@ -7,7 +7,6 @@
 #include "document/docwidgets.h"
 #include "forms/datemenu.h"
 #include "forms/formhost.h"
-#include "outsourcing/fcwxforms.h"
 #include "outsourcing/wfcxreturn.h"
 #include "platform/datagrid.h"
 #include "platform/apperror.h"
@@ -535,5 +534,4 @@ void TF_Wfcx::keyPressEvent(QKeyEvent* e) {
 
 void RegisterOutsourcingQueryForms() {
   RegisterForm(QStringLiteral("TF_Wfcx"), [](QWidget* o) -> QDialog* { return new TF_Wfcx(o); });
-  RegisterRepairRegisterForms();
 }

@@ -7,6 +7,7 @@
 #include "masterdata/goodsforms_register.h"
 #include "masterdata/partnerforms_register.h"
 #include "outsourcing/wfjgforms.h"
+#include "outsourcing/fcwxforms.h"
 #include "outsourcing/wfcxforms.h"
 #include "production/bmlyforms.h"
 #include "production/bomforms.h"
@@ -65,5 +66,6 @@ void RegisterBackOfficeForms() {
   RegisterQuoteForms();
   RegisterContractForms();
   RegisterOutsourcingQueryForms();
+  RegisterRepairRegisterForms();
   RegisterCpjgcxForms();
 }
