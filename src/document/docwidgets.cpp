@@ -1,3 +1,4 @@
+// The widget half of the document kit.
 #include "document/docwidgets.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The document window skeleton.
 #include "document/docwindow.h"
 
 #include "base/datamodule.h"

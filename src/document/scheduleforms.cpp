@@ -1,3 +1,4 @@
+// The widgets every scheduling window shares.
 #include "document/scheduleforms.h"
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// The window of a goods issue or a goods stock-in, configured by its side.
 #include "document/stockmovewindow.h"
 
 #include "document/docmenus.h"

@@ -1,3 +1,4 @@
+// "固定资产管理" and its dialogs.
 #include "finance/assetforms.h"
 
 #include <QCheckBox>

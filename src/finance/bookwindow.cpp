@@ -1,3 +1,4 @@
+// The two-tab book window the cash journal and the expense book share.
 #include "finance/bookwindow.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,4 @@
+// "现金银行" (the pending movements and the approved journal).
 #include "finance/cashforms.h"
 #include "finance/financewidgets.h"
 

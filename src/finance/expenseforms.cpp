@@ -1,3 +1,4 @@
+// "费用及收入" (pending entries and the statistics of approved expense and income rows).
 #include "finance/expenseforms.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// "财务报表管理": receivables and payables.
 #include "finance/statementforms.h"
 
 #include <QBarSeries>

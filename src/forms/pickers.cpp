@@ -1,3 +1,4 @@
+// The small dialogs every document form shares.
 #include "forms/pickers.h"
 
 #include "base/gridquery.h"

@@ -1,3 +1,4 @@
+// "产品配料导入": the two-step dialogs that read bills of materials from a workbook.
 #include "imports/bomimportform.h"
 
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// The Excel import dialogs.
 #include "imports/importforms.h"
 #include "imports/lineimportform.h"
 

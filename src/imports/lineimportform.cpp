@@ -1,3 +1,4 @@
+// The dialogs that read document lines from a workbook into the document being entered.
 #include "imports/lineimportform.h"
 
 #include <QComboBox>

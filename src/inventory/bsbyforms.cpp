@@ -1,3 +1,4 @@
+// TF_Bsby "商品报损/报溢": the stock document window described for losses and overflows.
 #include "inventory/bsbyforms.h"
 
 #include "document/goodsfacts.h"

@@ -1,3 +1,4 @@
+// The dialogs of the split and bundle window.
 #include "inventory/cfkbdialogs.h"
 
 #include "base/datamodule.h"

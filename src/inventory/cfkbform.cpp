@@ -1,3 +1,4 @@
+// TF_Cfkb "商品拆分捆绑保存".
 #include "inventory/cfkbform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The current stock windows.
 #include "inventory/kccxform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The dialogs of the stock transfer.
 #include "inventory/kcdbdialogs.h"
 
 #include "document/goodsfacts.h"

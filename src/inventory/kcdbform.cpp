@@ -1,3 +1,4 @@
+// TF_Kcdb "库存调拨": the stock document window described for the transfer, with its hooks.
 #include "inventory/kcdbform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The dialogs of the stocktaking.
 #include "inventory/kcpddialogs.h"
 
 #include "document/goodsfacts.h"

@@ -1,3 +1,4 @@
+// TF_Kcpd "库存盘点": the stock document window described for the stocktaking, with its hooks.
 #include "inventory/kcpdform.h"
 
 #include "base/datamodule.h"

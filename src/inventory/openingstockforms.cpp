@@ -1,3 +1,4 @@
+// The opening-stock window "库存商品期初建帐" with its entry, batch and delete dialogs.
 #include "inventory/openingstockforms.h"
 
 #include "base/datamodule.h"

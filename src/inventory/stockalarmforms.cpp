@@ -1,3 +1,4 @@
+// The stock alarm window "库存报警查询".
 #include "inventory/stockalarmforms.h"
 
 #include "base/formats.h"

@@ -1,3 +1,4 @@
+// The stock maintenance windows.
 #include "inventory/stockcheckforms.h"
 
 #include "base/formats.h"

@@ -1,3 +1,4 @@
+// The stock cost statistics "库存成本统计".
 #include "inventory/stockcostforms.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// The window of the stock documents.
 #include "inventory/stockdocwindow.h"
 
 #include "base/datamodule.h"

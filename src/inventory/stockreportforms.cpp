@@ -1,3 +1,4 @@
+// The stock-in and stock-out daily and monthly reports.
 #include "inventory/stockreportforms.h"
 
 #include "base/session.h"

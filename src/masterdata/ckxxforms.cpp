@@ -1,3 +1,4 @@
+// The warehouse window "仓库管理" with its entry, edit and search dialogs.
 #include "masterdata/ckxxforms.h"
 
 #include "base/datamodule.h"

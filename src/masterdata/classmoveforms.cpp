@@ -1,3 +1,4 @@
+// Two dialogs of the goods list on the class tree.
 #include "masterdata/classmoveforms.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// The department window "部门管理".
 #include "masterdata/deptforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The extra-unit dialog "辅助单位设置" and the extra-barcode dialog "一品多码设置".
 #include "masterdata/extraunitform.h"
 
 #include "base/datamodule.h"

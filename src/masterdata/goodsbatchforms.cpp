@@ -1,3 +1,4 @@
+// The batch dialogs of the goods list: "批量删除商品", "批量设置库存下限", "批量定义批发价" and "简码修改".
 #include "masterdata/goodsbatchforms.h"
 
 #include "base/datamodule.h"

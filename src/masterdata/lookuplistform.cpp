@@ -1,3 +1,4 @@
+// The list dialogs of units "单位管理".
 #include "masterdata/lookuplistform.h"
 
 #include "base/session.h"

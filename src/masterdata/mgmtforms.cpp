@@ -1,3 +1,4 @@
+// The management windows of one party at a time — "客户管理".
 #include "masterdata/mgmtforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The classification windows.
 #include "masterdata/partnerclassforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The customer and supplier windows, one set configured for each side.
 #include "masterdata/partnerforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The camera dialog "采集照片" and the picture viewer "图片查看".
 #include "masterdata/pictureform.h"
 
 #include "base/session.h"

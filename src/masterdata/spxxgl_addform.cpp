@@ -1,3 +1,4 @@
+// The goods entry dialog "增加商品", created for each opener.
 #include "masterdata/spxxgl_addform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The goods editor "修改商品", created for each edit.
 #include "masterdata/spxxgl_modiform.h"
 
 #include "base/datamodule.h"

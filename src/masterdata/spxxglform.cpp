@@ -1,3 +1,4 @@
+// The goods window "商品信息管理".
 #include "masterdata/spxxglform.h"
 
 #include "base/datamodule.h"

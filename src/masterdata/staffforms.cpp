@@ -1,3 +1,4 @@
+// The staff window "员工信息" with its search dialog and the entry and edit dialogs.
 #include "masterdata/staffforms.h"
 
 #include "base/datamodule.h"

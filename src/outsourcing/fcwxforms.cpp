@@ -1,3 +1,4 @@
+// TF_Fcwxgl "返厂维修管理".
 #include "outsourcing/fcwxforms.h"
 
 #include "base/datamodule.h"

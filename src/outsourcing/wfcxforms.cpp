@@ -1,3 +1,4 @@
+// TF_Wfcx "外发加工查询".
 #include "outsourcing/wfcxforms.h"
 
 #include "base/lookups.h"

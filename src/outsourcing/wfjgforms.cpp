@@ -1,3 +1,4 @@
+// The outsourcing order window (TF_Wfjg).
 #include "outsourcing/wfjgforms.h"
 #include "outsourcing/wfprint.h"
 #include "outsourcing/wfshforms.h"

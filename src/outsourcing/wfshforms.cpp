@@ -1,3 +1,4 @@
+// The outsourced goods receipt window (TF_Wfsh).
 #include "outsourcing/wfshforms.h"
 #include "outsourcing/wfprint.h"
 

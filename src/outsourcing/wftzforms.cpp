@@ -1,3 +1,4 @@
+// The outsourcing material adjustment window (TF_Wftz).
 #include "outsourcing/wftzforms.h"
 #include "outsourcing/wfprint.h"
 

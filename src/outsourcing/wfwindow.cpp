@@ -1,3 +1,4 @@
+// What the outsourcing document windows (order, receipt, adjustment) share.
 #include "outsourcing/wfwindow.h"
 
 #include <QDialog>

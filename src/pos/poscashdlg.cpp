@@ -1,3 +1,4 @@
+// The cash-in window "入款" and the cash-out window "出款": the cashier, the number, the amount.
 #include "pos/poscashdlg.h"
 
 #include "base/session.h"

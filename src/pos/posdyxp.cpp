@@ -1,3 +1,4 @@
+// The reprint window "补打当天小票".
 #include "pos/posdyxp.h"
 
 #include "base/datamodule.h"

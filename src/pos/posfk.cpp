@@ -1,3 +1,4 @@
+// The payment dialog "付款": amounts by payment kind, rounding-off and change.
 #include "pos/posfk.h"
 
 #include "base/datamodule.h"

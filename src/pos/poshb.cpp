@@ -1,3 +1,4 @@
+// The shift handover window "交班小票".
 #include "pos/poshb.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// The resume dialog "解挂".
 #include "pos/posjg.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The hotkey dialog "快捷键设置": one read-only field per function showing its key.
 #include "pos/poskey.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// The till's small dialogs for the line functions: the supervisor's consent "柜长授权" and the quantity/price panel.
 #include "pos/poslinedlg.h"
 
 #include "platform/application.h"

@@ -1,3 +1,4 @@
+// The cashier screen of Tillory.
 #include "pos/posmainform.h"
 
 #include "base/datamodule.h"

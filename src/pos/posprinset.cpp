@@ -1,3 +1,4 @@
+// The receipt print settings "打印设置" (the one row of tzb_posprint).
 #include "pos/posprinset.h"
 
 #include "base/session.h"

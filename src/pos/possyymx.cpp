@@ -1,3 +1,4 @@
+// The cashier detail window "打印当前收银员“…”明细".
 #include "pos/possyymx.h"
 
 #include "base/datamodule.h"

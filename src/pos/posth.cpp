@@ -1,3 +1,4 @@
+// The return window "退货" and its refund dialog "退货金额".
 #include "pos/posth.h"
 
 #include "base/datamodule.h"

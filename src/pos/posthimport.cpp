@@ -1,3 +1,4 @@
+// The sale list "POS销售信息" of the return window.
 #include "pos/posthimport.h"
 
 #include "base/datamodule.h"

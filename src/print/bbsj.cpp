@@ -1,3 +1,4 @@
+// "报表设计": the report template catalogue.
 #include "print/bbsj.h"
 
 #include "base/gridquery.h"

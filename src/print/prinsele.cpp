@@ -1,3 +1,4 @@
+// The print template choice "选择打印单据样式".
 #include "print/prinsele.h"
 
 #include "platform/widgets.h"

@@ -1,3 +1,4 @@
+// Our template editor in place of a report designer.
 #include "print/reportdesign.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// "条码打印": the barcode label queue.
 #include "print/tmdy.h"
 
 #include "base/gridquery.h"

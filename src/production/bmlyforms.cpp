@@ -1,3 +1,4 @@
+// The department requisition window.
 #include "production/bmlyforms.h"
 
 #include <QComboBox>

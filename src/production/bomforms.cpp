@@ -1,3 +1,4 @@
+// The bill-of-materials windows.
 #include "production/bomforms.h"
 
 #include <QApplication>

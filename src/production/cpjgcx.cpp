@@ -1,3 +1,4 @@
+// The production query window.
 #include "production/cpjgcx.h"
 
 #include <QComboBox>

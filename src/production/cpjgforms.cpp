@@ -1,3 +1,4 @@
+// The processing order window (TF_Cpjg).
 #include "production/cpjgforms.h"
 
 #include "production/bomforms.h"

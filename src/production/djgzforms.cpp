@@ -1,3 +1,4 @@
+// TF_Cpzz "单据追踪": read-only.
 #include "production/djgzforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Cprk "加工产品入库": the processed-goods receipt window.
 #include "production/jgrkforms.h"
 
 #include "document/stockmove.h"

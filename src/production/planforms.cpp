@@ -1,3 +1,4 @@
+// The plan window (TF_Plan).
 #include "production/planforms.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// The production receipt window (TF_Scrk) and the production return window (TF_Sctk).
 #include "production/scrkforms.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// TF_Xspd "销售排单": the sales scheduling window.
 #include "production/xspcforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Cgd "采购订单": the purchase order window.
 #include "purchasing/cgd.h"
 
 #include "base/datamodule.h"

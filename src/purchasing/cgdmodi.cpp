@@ -1,3 +1,4 @@
+// The dialogs beside the purchase order window.
 #include "purchasing/cgdmodi.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Cgjh "采购进货": the purchase receipt window.
 #include "purchasing/cgjh.h"
 #include "purchasing/cgrk.h"
 

@@ -1,3 +1,4 @@
+// The purchase goods picker.
 #include "purchasing/cgjhadd.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The purchase line editor.
 #include "purchasing/cgjhsele.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Cgpd "进货排单": the purchase scheduling window.
 #include "purchasing/cgpd.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The goods stock-in window "商品入库": stocks in goods of approved purchase receipts.
 #include "purchasing/cgrk.h"
 
 #include "forms/formhost.h"

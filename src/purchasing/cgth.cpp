@@ -1,3 +1,4 @@
+// TF_Cgth "采购退货": the purchase return window.
 #include "purchasing/cgth.h"
 
 #include "base/rights.h"

@@ -1,3 +1,4 @@
+// TF_Cgth_Check "单据审核确认".
 #include "purchasing/cgthcheck.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Jthcx "进退货查询".
 #include "purchasing/jthcx.h"
 
 #include "document/docquery.h"

@@ -1,3 +1,4 @@
+// TF_Cgth_Zdth_Search "高级查询".
 #include "purchasing/jthcxsearch.h"
 
 #include "base/lookups.h"

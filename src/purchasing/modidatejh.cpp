@@ -1,3 +1,4 @@
+// TF_ModiDateJh "修改开单日期".
 #include "purchasing/modidatejh.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The purchase kinds' windows.
 #include "purchasing/purchasewindow.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// The account ledgers TF_WlzwKh "往来账务(客户)" and TF_WlzwGhs "往来账务(供货商)".
 #include "receivables/accountform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// The invoice windows TF_Fpcg "进货发票管理" and TF_Fpxs "销售发票管理".
 #include "receivables/invoiceform.h"
 
 #include "base/datamodule.h"

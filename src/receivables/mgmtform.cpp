@@ -1,3 +1,4 @@
+// The management windows TF_Yskgl "应收款管理" and TF_Yfkgl "应付款管理".
 #include "receivables/mgmtform.h"
 
 #include "base/datamodule.h"

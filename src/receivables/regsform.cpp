@@ -1,3 +1,4 @@
+// The registration list window shared by the receivable, payable, collection and payment registrations.
 #include "receivables/regsform.h"
 
 #include "base/datamodule.h"

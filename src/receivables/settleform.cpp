@@ -1,3 +1,4 @@
+// The settlement dialogs TF_Yskgl_Sk "单据收款" and TF_Yfkgl_Fk "单据付款".
 #include "receivables/settleform.h"
 
 #include "base/formats.h"

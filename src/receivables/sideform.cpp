@@ -1,3 +1,4 @@
+// What the customer/supplier twin windows of receivables share.
 #include "receivables/sideform.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// TF_Wxcx "微信支付宝业务查询".
 #include "receivables/wxcxform.h"
 
 #include "base/datamodule.h"

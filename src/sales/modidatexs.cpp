@@ -1,3 +1,4 @@
+// "修改开单日期" of the sales side.
 #include "sales/modidatexs.h"
 
 #include "document/partnerpanel.h"

@@ -1,3 +1,4 @@
+// "商品售价选择": the six selling prices of the goods item a sales line editor edits.
 #include "sales/price.h"
 
 #include "base/formats.h"

@@ -1,3 +1,4 @@
+// The sales kinds' windows (sales, orders, returns) on the document window skeleton.
 #include "sales/salesentry.h"
 
 #include "base/datamodule.h"

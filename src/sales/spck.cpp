@@ -1,3 +1,4 @@
+// The goods-issue window "商品出库": issues goods of approved sales documents.
 #include "sales/spck.h"
 
 #include "forms/formhost.h"

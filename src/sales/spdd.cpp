@@ -1,3 +1,4 @@
+// TF_Spdd "销售订单": the sales order window.
 #include "sales/spdd.h"
 
 #include "document/partnerpanel.h"

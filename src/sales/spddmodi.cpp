@@ -1,3 +1,4 @@
+// "修改开单日期" of a pending sales order (its number in PassedDocNo): customer, warehouse, handler, date and note.
 #include "sales/spddmodi.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Spxs "商品销售": the sales document window.
 #include "sales/spxs.h"
 #include "document/partnerpanel.h"
 #include "sales/wxfk.h"

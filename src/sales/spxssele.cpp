@@ -1,3 +1,4 @@
+// "商品信息(商品销售)" (or "(商品赠送)" for a gift line, quantity and note only).
 #include "sales/spxssele.h"
 
 #include "base/datamodule.h"

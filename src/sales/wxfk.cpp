@@ -1,3 +1,4 @@
+// "微信支付宝付款": collects a customer's WeChat or Alipay payment code for the sales document the opener handed.
 #include "sales/wxfk.h"
 
 #include <QEvent>

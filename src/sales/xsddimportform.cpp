@@ -1,3 +1,4 @@
+// TF_Spxs_ImportDD "导入销售订单".
 #include "sales/xsddimportform.h"
 
 #include "document/partnerpanel.h"

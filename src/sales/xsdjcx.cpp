@@ -1,3 +1,4 @@
+// TF_Xsdjcx "销售退货查询".
 #include "sales/xsdjcx.h"
 
 #include "base/datamodule.h"

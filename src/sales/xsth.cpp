@@ -1,3 +1,4 @@
+// "顾客退货": customer returns entered on the first tab.
 #include "sales/xsth.h"
 #include "sales/xsthcheck.h"
 #include "sales/xsdjcxlogic.h"

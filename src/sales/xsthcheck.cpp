@@ -1,3 +1,4 @@
+// The approval dialog of a pending customer return.
 #include "sales/xsthcheck.h"
 
 #include "base/rights.h"

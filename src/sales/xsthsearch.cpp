@@ -1,3 +1,4 @@
+// TF_Xsth_Search "高级查询".
 #include "sales/xsthsearch.h"
 
 #include "base/datamodule.h"

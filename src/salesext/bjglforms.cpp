@@ -1,3 +1,4 @@
+// TF_Bjgl "报价管理": the quotes to customers.
 #include "salesext/bjglforms.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// TF_Xshh "商品换货": the goods exchange window on the document window skeleton.
 #include "salesext/exchangeforms.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// TF_Htgl "合同管理": supplier and customer contracts over a date range.
 #include "salesext/htglforms.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// TF_Khjhgl "客户借货管理": goods lent to customers.
 #include "salesext/loanforms.h"
 #include "salesext/loanquery.h"
 

@@ -1,3 +1,4 @@
+// The settlement dialogs of the loan window.
 #include "salesext/loansettleforms.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// The backup dialogs.
 #include "shell/backupform.h"
 
 #include "platform/widgets.h"

@@ -1,3 +1,4 @@
+// The data cleanup dialog TF_Sjql ("软件数据清理(系统初始化)").
 #include "shell/cleanupform.h"
 
 #include "platform/apperror.h"

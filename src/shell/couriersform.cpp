@@ -1,3 +1,4 @@
+// Courier companies.
 #include "forms/datemenu.h"
 #include "shell/couriersform.h"
 

@@ -1,3 +1,4 @@
+// The first-use guide TF_Guide ("使用向导"): five pages, one shown at a time.
 #include "shell/guideform.h"
 
 #include "platform/widgets.h"

@@ -1,3 +1,4 @@
+// The daily tip (TF_Mryt).
 #include "shell/helpforms.h"
 
 #include "base/progdir.h"

@@ -1,3 +1,4 @@
+// The screen lock (F2) and the password change of the logged-in operator.
 #include "shell/lockpwd.h"
 
 #include "platform/widgets.h"

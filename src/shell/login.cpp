@@ -1,3 +1,4 @@
+// The operator login "操作员登录", shown at start, at every re-login.
 #include "shell/login.h"
 
 #include "base/session.h"

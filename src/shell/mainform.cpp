@@ -1,3 +1,4 @@
+// The back office's main window.
 #include "shell/mainform.h"
 
 #include "base/datamodule.h"

@@ -1,3 +1,4 @@
+// Today's reminders (TF_Sjtx) and the goods reminder dialogs (TF_Sjtxgl_Add, TF_Sjtxgl_Modi).
 #include "forms/datemenu.h"
 #include "shell/remindersform.h"
 

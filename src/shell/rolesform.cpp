@@ -1,3 +1,4 @@
+// The role list "角色管理".
 #include "shell/rolesform.h"
 
 #include "base/gridquery.h"

@@ -1,3 +1,4 @@
+// The settings window "系统设置": company data, system parameters, point-of-sale and e-mail settings.
 #include "shell/settingsform.h"
 
 #include "base/progdir.h"

@@ -1,3 +1,4 @@
+// The settlement dialog TF_Nzjs ("数据结算").
 #include "shell/settleform.h"
 
 #include "base/gridquery.h"

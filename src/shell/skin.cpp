@@ -1,3 +1,4 @@
+// The skin form "更换皮肤": applies skins to the whole program and lets the operator pick one.
 #include "shell/skin.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// Start-up of both programs.
 #include "shell/startup.h"
 
 #include "shell/backup.h"

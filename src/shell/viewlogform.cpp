@@ -1,3 +1,4 @@
+// The log viewer "查看日志".
 #include "forms/datemenu.h"
 #include "shell/viewlogform.h"
 

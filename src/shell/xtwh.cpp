@@ -1,3 +1,4 @@
+// The maintenance panel "系统维护": the administration commands, each with its own test.
 #include "shell/xtwh.h"
 #include "shell/mainlogic.h"
 

@@ -1,3 +1,4 @@
+// "单据查询": the documents of every stock kind of a period in one list with the goods lines of the selected.
 #include "statistics/djcx.h"
 
 #include "base/session.h"

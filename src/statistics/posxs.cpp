@@ -1,3 +1,4 @@
+// The back office's point-of-sale reports.
 #include "statistics/posxs.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// "POS销售提成": each salesman's commission over the period's approved sales and returns of the back office.
 #include "statistics/posxstc.h"
 
 #include "base/lookups.h"

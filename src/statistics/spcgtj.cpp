@@ -1,3 +1,4 @@
+// "商品采购统计": what was bought in a period.
 #include "statistics/spcgtj.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// "商品销售排行": five rankings of what was sold in a period, thin over spxsphlogic.h and the statistics kit.
 #include "statistics/spxsph.h"
 
 #include "base/session.h"

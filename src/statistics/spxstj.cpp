@@ -1,3 +1,4 @@
+// "商品销售统计": what was sold in a period, from the posted sales and return rows of the stock ledger.
 #include "statistics/spxstj.h"
 
 #include "base/lookups.h"

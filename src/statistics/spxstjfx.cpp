@@ -1,3 +1,4 @@
+// "单品分析": one goods item's sales this year.
 #include "statistics/spxstjfx.h"
 
 #include "base/datamodule.h"

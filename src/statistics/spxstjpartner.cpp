@@ -1,3 +1,4 @@
+// The supplier tab "按供货商统计" and the customer tab "按客户统计" of the goods sales statistics window.
 #include "statistics/spxstjpartner.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// The dialog half of the statistics kit.
 #include "statistics/statdialogs.h"
 
 #include "platform/datagrid.h"

@@ -1,3 +1,4 @@
+// "tzb统计": the stock movements of a period from the stock ledger, as the detail table.
 #include "statistics/tzbtj.h"
 
 #include "base/session.h"

@@ -1,3 +1,4 @@
+// "出库成本价同步" and "tzb差额核对": the two dialogs of "价格核对" in the summary window.
 #include "statistics/tzbtjsync.h"
 
 #include "base/datamodule.h"

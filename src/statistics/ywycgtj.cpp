@@ -1,3 +1,4 @@
+// "业务员采购统计": what each handler bought in a period.
 #include "statistics/ywycgtj.h"
 
 #include "base/lookups.h"

@@ -1,3 +1,4 @@
+// "业务员销售统计": what each salesman sold in a period.
 #include "statistics/ywyxstj.h"
 
 #include "base/lookups.h"

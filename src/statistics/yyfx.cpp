@@ -1,3 +1,4 @@
+// "营业分析": the period's business on one panel whose section titles open the detailed windows.
 #include "statistics/yyfx.h"
 
 #include "base/lookups.h"
