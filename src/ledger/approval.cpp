@@ -1,11 +1,11 @@
 #include "ledger/approval.h"
 
 #include "base/datamodule.h"
+#include "base/numbering.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/schema.h"
-#include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 
@@ -109,4 +109,130 @@ QString UnknownPartnerRefusal(const QString& headerTable, qint64 headerId, const
 void RequireKnownPartner(const QString& headerTable, qint64 headerId, const QString& number) {
   const QString refusal = UnknownPartnerRefusal(headerTable, headerId, number);
   if (!refusal.isEmpty()) throw AppError(refusal);
+}
+
+// Drafts of one number: every approval of a kind whose drafts several operators may share
+// separates them before it posts.
+QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId,
+                                  const QString& approver) {
+  const DocKind* k = FindDocKind(kind);
+  if (!k || kind.size() != 2 || !k->draftsRenumbered) return docNo;
+  const QString H = QString::fromLatin1(k->headerTable);
+  const QString N = QString::fromLatin1(k->headerNumberCol);
+  const QString S = QString::fromLatin1(k->statusCol);
+  const QString T = QString::fromLatin1(k->dateCol);
+  const QString L = QString::fromLatin1(k->lineTable);
+  const QString LN = QString::fromLatin1(k->lineNumberCol);
+
+  Transaction tx;
+  // Operators with draft lines under the number but no header of it.
+  auto headerlessOperators = [&] {
+    TQuery q;
+    OpenQuery(q,
+              QStringLiteral("select distinct a_name from ") + L + QStringLiteral(" where ") + LN +
+                  QStringLiteral("=? and a_name not in (select a_name from ") + H + QStringLiteral(" where ") + N +
+                  QStringLiteral("=? and a_name is not null) order by a_name"),
+              {docNo, docNo});
+    QStringList ops;
+    for (; !q.eof(); q.next()) ops << q.text(QStringLiteral("a_name"));
+    return ops;
+  };
+  const bool strayLines = keepHeaderId > 0 && !headerlessOperators().isEmpty();
+  if (!strayLines &&
+      QueryNumber(QStringLiteral("select count(*) from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=?"),
+                  {docNo}) <= 1) {
+    tx.commit();
+    return docNo;
+  }
+
+  // A new number of the kind for a date that neither the lines nor the headers carry yet.
+  auto freshNumber = [&](const QString& date) {
+    const QString d10 = posting::Date10(date);
+    QString a = NextDocNo(L, LN, kind, d10);
+    const QString b = NextDocNo(H, N, kind, d10);
+    return b > a ? b : a;
+  };
+  // Moves one operator's pending header (the given id) and all of the operator's lines to a
+  // new number and deletes the operator's other pending headers of the old number.
+  auto moveGroup = [&](const QString& op, qint64 headerId, const QString& date) {
+    const QString fresh = freshNumber(date);
+    ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + N + QStringLiteral("=? where id=?"), {fresh, headerId});
+    ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LN + QStringLiteral("=? where ") + LN +
+                QStringLiteral("=? and a_name=?"),
+            {fresh, docNo, op});
+    ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") +
+                S + QStringLiteral(",0)=0"),
+            {docNo, op});
+    return fresh;
+  };
+
+  TQuery approved;
+  OpenQuery(approved,
+            QStringLiteral("select id, a_name from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and ") + S +
+                QStringLiteral("=1 order by id desc limit 1"),
+            {docNo});
+  const bool hasApproved = !approved.eof();
+  const QString approvedOp = approved.text(QStringLiteral("a_name"));
+
+  QString keeperOp;
+  QString result = docNo;
+  if (keepHeaderId > 0) {
+    TQuery me;
+    OpenQuery(me, QStringLiteral("select a_name, ") + T + QStringLiteral(" as rq from ") + H + QStringLiteral(" where id=? and ") + N +
+                      QStringLiteral("=?"),
+              {keepHeaderId, docNo});
+    if (me.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
+    const QString myOp = me.text(QStringLiteral("a_name"));
+    if (hasApproved) {
+      // The number belongs to a document approved already. The same operator's pending header
+      // under it is a stray copy of that document, whose lines were posted with it.
+      if (approvedOp.compare(myOp, Qt::CaseInsensitive) == 0)
+        throw AppError(QStringLiteral("单据%1已经审核，不能重复审核！").arg(docNo));
+      keeperOp = approvedOp;
+      result = moveGroup(myOp, keepHeaderId, me.text(QStringLiteral("rq")));
+    } else {
+      keeperOp = myOp;
+      ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") +
+                  S + QStringLiteral(",0)=0 and id<>?"),
+              {docNo, myOp, keepHeaderId});
+    }
+  } else if (hasApproved) {
+    keeperOp = approvedOp;
+  }
+  if (!keeperOp.isEmpty())
+    ExecSql(QStringLiteral("delete from ") + H + QStringLiteral(" where ") + N + QStringLiteral("=? and a_name=? and coalesce(") + S +
+                QStringLiteral(",0)=0") + (keepHeaderId > 0 ? QStringLiteral(" and id<>?") : QString()),
+            keepHeaderId > 0 ? QVariantList{docNo, keeperOp, keepHeaderId} : QVariantList{docNo, keeperOp});
+
+  // Every remaining pending group of another operator moves to a number of its own.
+  TQuery groups;
+  OpenQuery(groups,
+            QStringLiteral("select a_name, min(id) as first_id from ") + H + QStringLiteral(" where ") + N +
+                QStringLiteral("=? and coalesce(") + S + QStringLiteral(",0)=0 group by a_name order by a_name"),
+            {docNo});
+  bool first = true;
+  for (; !groups.eof(); groups.next()) {
+    const QString op = groups.text(QStringLiteral("a_name"));
+    const bool keeps = keeperOp.isEmpty() ? first : op.compare(keeperOp, Qt::CaseInsensitive) == 0;
+    first = false;
+    if (keeps) continue;
+    const qint64 id = groups.field(QStringLiteral("first_id")).toLongLong();
+    if (id == keepHeaderId) continue;  // moved above already
+    const QString date = QueryScalar(QStringLiteral("select ") + T + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"), {id});
+    moveGroup(op, id, date);
+  }
+  // Another operator's draft begun under the number of the document being approved keeps its
+  // lines, under a number of its own (dated as the document), out of this posting.
+  if (keepHeaderId > 0 && result == docNo) {
+    const QString date =
+        QueryScalar(QStringLiteral("select ") + T + QStringLiteral(" from ") + H + QStringLiteral(" where id=?"), {keepHeaderId});
+    for (const QString& op : headerlessOperators()) {
+      if (op.compare(keeperOp, Qt::CaseInsensitive) == 0 || op.compare(approver, Qt::CaseInsensitive) == 0) continue;
+      ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + LN + QStringLiteral("=? where ") + LN +
+                  QStringLiteral("=? and a_name=?"),
+              {freshNumber(date), docNo, op});
+    }
+  }
+  tx.commit();
+  return result;
 }

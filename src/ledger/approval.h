@@ -5,6 +5,18 @@
 
 #include <QStringList>
 
+// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
+// other kind changes nothing). With keepHeaderId the header being approved keeps its number
+// (or, when another operator's document with that number is approved already, moves to a new
+// one) and every other operator's pending header moves, with all of that operator's lines,
+// to a new number. With keepHeaderId, draft lines of another operator who saved no header of
+// the number (a draft begun under the same number before this document was saved) move, whole,
+// to a new number as well, so that the approval never posts them; lines of the kept header's
+// operator and of the approver (who may have edited a line of the pending document) stay.
+// Returns the number that the kept header carries afterwards.
+QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId = 0,
+                                  const QString& approver = {});
+
 // Approves the header of the kind with the given id in one transaction: renumbers drafts that
 // clash with it, refuses a warehouse of the header that does not exist and a line whose goods
 // do not, runs the stock check when the kind is checked on approval, marks the header

@@ -24,18 +24,6 @@ void ApplySalesPayDifference(const QString& docNo, double due, double paid);
 // the amount paid, the new amount paid is balanced. One transaction (joining the caller's).
 void RebalanceSalesPayDifference(const QString& docNo, double paid, bool settledByPaid);
 
-// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
-// other kind changes nothing). With keepHeaderId the header being approved keeps its number
-// (or, when another operator's document with that number is approved already, moves to a new
-// one) and every other operator's pending header moves, with all of that operator's lines,
-// to a new number. With keepHeaderId, draft lines of another operator who saved no header of
-// the number (a draft begun under the same number before this document was saved) move, whole,
-// to a new number as well, so that the approval never posts them; lines of the kept header's
-// operator and of the approver (who may have edited a line of the pending document) stay.
-// Returns the number that the kept header carries afterwards.
-QString RenumberConflictingDrafts(const QString& docNo, const QString& kind, qint64 keepHeaderId = 0,
-                                  const QString& approver = {});
-
 // Approval of one saved sale or sales return, chosen by the id of its header: renumbers
 // conflicting drafts, checks the stock (with AllowZeroStockOut off a shortage refuses the
 // approval; with it on the caller has asked the operator beforehand), marks the header

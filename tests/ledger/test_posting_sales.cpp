@@ -3,6 +3,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "ledger/approval.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
