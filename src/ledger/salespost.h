@@ -24,8 +24,8 @@ void ApplySalesPayDifference(const QString& docNo, double due, double paid);
 // the amount paid, the new amount paid is balanced. One transaction (joining the caller's).
 void RebalanceSalesPayDifference(const QString& docNo, double paid, bool settledByPaid);
 
-// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
-// other kind changes nothing). With keepHeaderId the header being approved keeps its number
+// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT and the
+// orders CD, XD; any other kind changes nothing). With keepHeaderId the header being approved keeps its number
 // (or, when another operator's document with that number is approved already, moves to a new
 // one) and every other operator's pending header moves, with all of that operator's lines,
 // to a new number. With keepHeaderId, draft lines of another operator who saved no header of

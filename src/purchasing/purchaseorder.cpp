@@ -9,6 +9,7 @@
 #include "document/docpending.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "ledger/salespost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "base/sqlname.h"
@@ -95,7 +96,11 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
 }
 
 QString ApprovePurchaseOrderHeader(qint64 headerId, const QString& approver) {
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_cgd where id=?"), {headerId});
+  // The order takes its own lines alone: another operator's pending copy or draft lines under
+  // its number move, whole, to a number of their own first.
+  const QString number = RenumberConflictingDrafts(
+      QueryScalar(QStringLiteral("select gl_djh from tzb_cgd where id=?"), {headerId}), QStringLiteral("CD"), headerId,
+      approver);
   ExecSql(QStringLiteral("update tzb_cgd set j_qk=0, j_status=1, j_checker=?, j_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   ExecSql(QStringLiteral("delete from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {number});

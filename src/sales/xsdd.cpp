@@ -11,6 +11,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -101,7 +102,11 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
 }
 
 QString ApproveSalesOrderHeader(qint64 headerId, const QString& approver) {
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_xsd where id=?"), {headerId});
+  // The order takes its own lines alone: another operator's pending copy or draft lines under
+  // its number move, whole, to a number of their own first.
+  const QString number = RenumberConflictingDrafts(
+      QueryScalar(QStringLiteral("select gl_djh from tzb_xsd where id=?"), {headerId}), QStringLiteral("XD"), headerId,
+      approver);
   ExecSql(QStringLiteral("update tzb_xsd set ls_status=1, ls_checker=?, ls_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
   ExecSql(QStringLiteral("delete from tzb_xsd where gl_djh=? and coalesce(ls_status,0)=0"), {number});
