@@ -20,6 +20,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -364,6 +365,8 @@ void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
     // A copied-in read-only file is made writable; a failure shows up at the first write.
     QFile::setPermissions(path_, QFile::permissions(path_) | QFile::WriteOwner);
   }
+  static std::atomic<quint64> openings{0};
+  serial_ = ++openings;
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
   db_.setDatabaseName(path_);
   db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=8000"));
@@ -423,20 +426,23 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
   texts.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
     if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
+  // The columns are read after the first step: SQLite compiles a kept statement again inside
+  // the step when its tables changed since (a column added, a table made again, another
+  // connection's change), and only then does a "select *" name the table's columns as they are.
+  int rc = sqlite3_step(st);
   const int n = sqlite3_column_count(st);
   if (rows && columns) {
     columns->clear();
     for (int c = 0; c < n; ++c)
       columns->append(QString(static_cast<const QChar*>(sqlite3_column_name16(st, c))));
   }
-  int rc;
   std::vector<QMetaType> nullTypes(size_t(std::max(n, 0)));
   // A text equal to the one above it in its column shares that row's string: long results
   // repeat dates, units, names and warehouses from row to row, and each new string costs an
   // allocation to make and another to free.
   std::vector<std::string> lastText(size_t(std::max(n, 0)));
   std::vector<QVariant> lastValue(size_t(std::max(n, 0)));
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     if (!rows) continue;
     QVariantList r;
     r.reserve(n);

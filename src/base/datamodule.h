@@ -118,6 +118,9 @@ public:
   bool createdNew() const { return createdNew_; }
   QString databasePath() const { return path_; }
   QString connectionName() const { return connName_; }
+  // A number of this process's own for each opening of a database: what is kept about one
+  // database's tables is kept under it (with the schema version), never carried to another.
+  quint64 connectionSerial() const { return serial_; }
   QSqlDatabase& ADOConn() { return db_; }
 
   // Runs one statement with bound values. With rows != nullptr the result rows are read.
@@ -152,6 +155,7 @@ private:
   QString path_;
   QSqlDatabase db_;
   bool createdNew_ = false;
+  quint64 serial_ = 0;
   QVariant lastInsertId_;
   friend class TCursor;
   sqlite3* handle();              // the connection's SQLite handle, set up on first use

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/numbering.h"
 #include "base/prices.h"
 #include "base/session.h"
 #include "document/docnumber.h"
@@ -303,16 +304,34 @@ QString ImportStagedDraftLines(LineImportKind kind, const TLineImportTarget& t, 
   return number;
 }
 
-int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
+namespace {
+
+// The kinds whose lines go under a number of the trade documents' own (the stocktaking count
+// goes under the number its window chose).
+QString TradeKindPrefix(LineImportKind kind) {
+  switch (kind) {
+    case LineImportKind::Sales: return QStringLiteral("XS");
+    case LineImportKind::SalesOrder: return QStringLiteral("XD");
+    case LineImportKind::PurchaseReceipt: return QStringLiteral("CJ");
+    case LineImportKind::PurchaseOrder: return QStringLiteral("CD");
+    default: return {};
+  }
+}
+
+}  // namespace
+
+int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* importedNumber) {
   if (kind == LineImportKind::Requisition || kind == LineImportKind::ProductionReceipt) {
     int n = 0;
-    ImportStagedDraftLines(kind, t, &n);
+    const QString number = ImportStagedDraftLines(kind, t, &n);
+    if (importedNumber) *importedNumber = number;
     return n;
   }
   const TSessionState& s = Session();
   const QString op = Op();
   Transaction tx;
   int written = 0;
+  const auto write = [&](const QString& number) {
   switch (kind) {
     case LineImportKind::Sales:
     case LineImportKind::SalesOrder: {
@@ -326,7 +345,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
                          "g_sptm, ts_cbj, ts_zcb, ts_cbj2, 1, t_ph, coalesce(t_ddh,''), '', '', '' from tzb_tempspxf2 "
                          "where a_name=? and ghs_sn in ('0','1') order by id")
               .arg(order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")),
-          {t.number, op, later ? 1 : 0, op});
+          {number, op, later ? 1 : 0, op});
       break;
     }
     case LineImportKind::PurchaseReceipt:
@@ -340,7 +359,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
               .arg(receipt ? QStringLiteral("tzb_jhsp") : QStringLiteral("tzb_cgsp"),
                    receipt ? QStringLiteral("j_sn") : QStringLiteral("gl_djh"),
                    receipt ? QStringLiteral("''") : QStringLiteral("t_scrq")),
-          {t.number, op, IsTrueText(s.GoodsReceiptEnabled) ? 1 : 0, op});
+          {number, op, IsTrueText(s.GoodsReceiptEnabled) ? 1 : 0, op});
       break;
     }
     case LineImportKind::Requisition:
@@ -356,14 +375,29 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t) {
         const double count = q.num(QStringLiteral("sl")), book = q.num(QStringLiteral("book")), dj = q.num(QStringLiteral("dj"));
         ExecSql(QStringLiteral("insert into tzb_kcpdsp (gl_djh, g_sn, pd_sl, kc_sl, a_name, pd_dj, pd_zje, kc_zsl) "
                                "values (?,?,?,?,?,?,?,?)"),
-                {t.number, q.text(QStringLiteral("g_sn")), count, book, op, dj,
+                {number, q.text(QStringLiteral("g_sn")), count, book, op, dj,
                  R((count - book) * dj, posting::TotalsDecimals()), q.num(QStringLiteral("zsl"))});
         ++written;
       }
       break;
     }
   }
+  };
+  QString number = t.number;
+  const QString prefix = TradeKindPrefix(kind);
+  if (prefix.isEmpty()) {
+    write(number);
+  } else {
+    // The lines are a draft of the operator: under the window's number while it is free, as
+    // the pickers add theirs; a number that another operator's lines hold or that a saved
+    // document carries already gives way to a fresh one.
+    TDocSpec spec;
+    FillSpecFromKind(spec, prefix);
+    if (ValueExists(spec.headerTable, spec.numberCol, number)) number = FreshDocNo(spec, t.date);
+    number = AddUnderNumber(spec, number, t.date, write);
+  }
   ClearImportLines();
   tx.commit();
+  if (importedNumber) *importedNumber = number;
   return written;
 }

@@ -53,8 +53,12 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
 // ts_note) in sheet order.
 void ImportLinesSql(QString* sql, QVariantList* params);
 // Appends the importable staging rows to the document's draft lines (operator's a_name) in
-// one transaction and clears the staging rows. Returns the number of lines written.
-int ImportStagedLines(LineImportKind kind, const TLineImportTarget& target);
+// one transaction and clears the staging rows. The sales, sales order, purchase receipt and
+// purchase order lines go under the target's number while it is the operator's draft, else
+// under a fresh number (another operator's lines or a saved document hold it; the operator's
+// draft lines move along). Returns the number of lines written and sets *number to the number
+// the lines carry.
+int ImportStagedLines(LineImportKind kind, const TLineImportTarget& target, QString* number = nullptr);
 // The requisition and production receipt kinds: appends the importable staging rows under the
 // draft's number, or under the next free number when another operator's lines took it
 // meanwhile (the operator's lines move along), all in one transaction. Returns the number the

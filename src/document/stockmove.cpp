@@ -390,9 +390,13 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("d"));
   const QString today = TodayText();
+  const QList<Line> lines = documentLines(s, number);
+  // What the line editor refuses, whatever way the line came (a pending-line edit, another
+  // workstation): a quantity of zero or below would move the goods the wrong way.
+  for (const Line& l : lines)
+    if (!(l.qty > 0)) return QStringLiteral("数量必须大于0！");
   ExecSql(QStringLiteral("update %1 set %2=1, %3=?, %4=? where id=?").arg(s.header, s.status, s.checker, s.checkDate),
           {approver, today, h.field(QStringLiteral("id"))});
-  const QList<Line> lines = documentLines(s, number);
   const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
     moveStock(s, warehouse, l.goods, s.direction * l.base, date);

@@ -207,9 +207,7 @@ void TLineImportDialog::btnImportClick() {
   importedNumber = t.number;
   if (!SaveShowingErrors([&] {
         if (importLines) importedNumber = importLines();
-        else if (kind_ == LineImportKind::Requisition || kind_ == LineImportKind::ProductionReceipt)
-          importedNumber = ImportStagedDraftLines(kind_, t);
-        else ImportStagedLines(kind_, t);
+        else ImportStagedLines(kind_, t, &importedNumber);
       }))
     return;
   ShowInfo(ImportSummary(count.read, count.imported(), count.failed));

@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT; any
-// other kind changes nothing). With keepHeaderId the header being approved keeps its number
+// Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT and the
+// orders CD, XD; any other kind changes nothing). With keepHeaderId the header being approved keeps its number
 // (or, when another operator's document with that number is approved already, moves to a new
 // one) and every other operator's pending header moves, with all of that operator's lines,
 // to a new number. With keepHeaderId, draft lines of another operator who saved no header of

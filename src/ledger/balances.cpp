@@ -4,6 +4,10 @@
 #include "base/datamodule.h"
 #include "ledger/postingutil.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using posting::Num;
 
 namespace {
@@ -24,6 +28,10 @@ const RunningLedger kInvoice{"tzb_fpdjb", "fp_ghskh=? and fp_type=? and coalesce
 const RunningLedger kCash{"tzb_xjyh", "xj_kmmc=? and xj_chk='1'", "xj_rq", "coalesce(xj_je,0)", "xj_ljje"};
 
 QString str(const char* s) { return QString::fromLatin1(s); }
+
+// How far a stored running balance may stray from its predecessor's plus its own movement and
+// still count as in step (the rounding of sums of amounts, far below a cent).
+constexpr double kInStep = 1e-6;
 
 // The balance of the last row on or before the date (and below the row id, when given).
 QString balanceAt(const RunningLedger& l, QVariantList keys, const QString& rowId, const QString& date) {
@@ -78,31 +86,59 @@ double walk(const RunningLedger& l, const QVariantList& keys, const QString& dat
       return QueryNumber(QStringLiteral("select ") + str(l.balance) + QStringLiteral(" from ") + str(l.table) +
                              QStringLiteral(" where id=?"),
                          {fromId});
-    // The rows after it (kept in step by every earlier walk) move by its own amount, in one
-    // statement without a window; a later row that never had a balance makes it a full walk.
-    // The update tells which of its rows had none, so the later rows are passed over once.
+    // The rows after it move by its own amount, in one statement without a window, when they
+    // are in step: each one's balance a number and equal to its predecessor's plus its own
+    // movement. The statement gives back each row's balance and movement, so that this is
+    // proven in the same pass; a later row that is not (no balance, one that is no number, a
+    // stale one) makes it a full walk from the new row, which rewrites every later row from
+    // its predecessor. A balance that is no number becomes NULL in the shift ('' + 25 would
+    // read as 25).
     const QString after = QStringLiteral(" and (") + d + QStringLiteral(",id)>(?,?)");
-    const double m = QueryNumber(QStringLiteral("select ") + str(l.movement) + QStringLiteral(" from ") +
-                                     str(l.table) + QStringLiteral(" where id=?"),
-                                 {fromId});
-    bool gap = false;
-    if (m != 0.0) {  // exact on purpose: only a row that moves nothing leaves the later rows alone
-      TCursor moved(QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + str(l.balance) +
-                        QStringLiteral("=") + str(l.balance) + QStringLiteral("+?") +
-                        where.mid(where.indexOf(QStringLiteral(" where "))) + after + QStringLiteral(" returning ") +
-                        str(l.balance) + QStringLiteral(" is null"),
-                    QVariantList{m} + keys + start);
-      while (!gap && moved.next()) gap = moved.int64(0) != 0;
-    } else {
-      gap = !QueryValue(QStringLiteral("select 1") + where + after + QStringLiteral(" and ") + str(l.balance) +
-                            QStringLiteral(" is null limit 1"),
-                        keys + start)
-                 .isNull();
+    const QString bal = str(l.balance);
+    const QString number = QStringLiteral("typeof(") + bal + QStringLiteral(") in ('integer','real')");
+    const QString rest = d + QStringLiteral(", id, ") + str(l.movement);
+    double own = 0, m = 0;  // the new row's balance and movement
+    {
+      TCursor o(QStringLiteral("select ") + bal + QStringLiteral(", ") + str(l.movement) + QStringLiteral(" from ") +
+                    str(l.table) + QStringLiteral(" where id=?"),
+                {fromId});
+      if (o.next()) {
+        own = o.num(0);
+        m = o.num(1);
+      }
     }
-    if (!gap)
-      return QueryNumber(QStringLiteral("select ") + str(l.balance) + where + QStringLiteral(" order by ") + d +
-                             QStringLiteral(" desc, id desc limit 1"),
-                         keys);
+    struct Later {
+      QString date;
+      qint64 id;
+      double balance, movement;
+      bool number;
+    };
+    std::vector<Later> shifted;
+    {
+      // exact on purpose: only a row that moves nothing leaves the later balances as they are
+      TCursor moved(m != 0.0 ? QStringLiteral("update ") + str(l.table) + QStringLiteral(" set ") + bal +
+                                   QStringLiteral("=case when ") + number + QStringLiteral(" then ") + bal +
+                                   QStringLiteral("+? end") + where.mid(where.indexOf(QStringLiteral(" where "))) +
+                                   after + QStringLiteral(" returning ") + rest + QStringLiteral(", ") + bal +
+                                   QStringLiteral(", ") + number
+                             : QStringLiteral("select ") + rest + QStringLiteral(", ") + bal + QStringLiteral(", ") +
+                                   number + where + after,
+                    (m != 0.0 ? QVariantList{m} : QVariantList{}) + keys + start);
+      while (moved.next())
+        shifted.push_back({moved.text(0), moved.int64(1), moved.num(3), moved.num(2), moved.int64(4) != 0});
+    }
+    std::sort(shifted.begin(), shifted.end(),
+              [](const Later& a, const Later& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
+    bool inStep = true;
+    double prev = own;
+    for (const Later& r : shifted) {
+      if (!r.number || std::fabs(r.balance - (prev + r.movement)) > kInStep) {
+        inStep = false;
+        break;
+      }
+      prev = r.balance;
+    }
+    if (inStep) return shifted.empty() ? own : shifted.back().balance;
   }
   const QString rows = QStringLiteral(" from ") + str(l.table) + QStringLiteral(" where ") + str(l.where) +
                        QStringLiteral(" and ") + from;

@@ -94,9 +94,9 @@ const QList<DocKind> kKinds = {
 
     // Kinds without stock-ledger rows.
     {"CD", "采购订单", "tzb_cgd", "gl_djh", "tzb_cgsp", "gl_djh", "", "j_status", "j_checker", "j_chkrq", "j_jhrq",
-     "", "TF_Cgd.checkDj", "TF_Cgd", "", "", "", false},
+     "", "TF_Cgd.checkDj", "TF_Cgd", "", "", "", true},
     {"XD", "销售订单", "tzb_xsd", "gl_djh", "tzb_xssp", "gl_djh", "", "ls_status", "ls_checker", "ls_chkrq",
-     "ls_xsrq", "", "TF_Spdd.checkDj", "TF_Spdd.btn_UnChkClick", "", "", "", false},
+     "ls_xsrq", "", "TF_Spdd.checkDj", "TF_Spdd.btn_UnChkClick", "", "", "", true},
     {"RK", "商品入库单", "tzb_rkd", "gl_djh", "tzb_rksp", "gl_djh", "", "rk_status", "rk_checker", "rk_chkrq",
      "rk_rq", "", "TF_Cgrk.checkDj", "TF_Cgrk.unCheck", "", "", "", false},
     {"CK", "商品出库单", "tzb_ckd", "gl_djh", "tzb_cksp", "gl_djh", "", "ck_status", "ck_checker", "ck_chkrq",

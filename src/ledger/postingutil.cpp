@@ -65,8 +65,19 @@ void RequireDocumentDate(const QString& docNo, const QString& date) {
 
 namespace {
 
+// The numeric columns of the table in the database in use. Kept for the connection and its
+// schema version alone: after a restore, a reconnect or an upgrade the table may have others.
 const QStringList& numberColumns(const QString& table) {
   static QHash<QString, QStringList> cache;
+  static quint64 cachedSerial = 0;
+  static qint64 cachedVersion = -1;
+  const quint64 serial = F_DataModule ? F_DataModule->connectionSerial() : 0;
+  const qint64 version = QueryValue(QStringLiteral("PRAGMA schema_version")).toLongLong();
+  if (serial != cachedSerial || version != cachedVersion) {
+    cache.clear();
+    cachedSerial = serial;
+    cachedVersion = version;
+  }
   auto it = cache.find(table);
   if (it != cache.end()) return *it;
   QStringList cols;

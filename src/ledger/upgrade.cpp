@@ -140,6 +140,22 @@ void CreateDescribedIndexes() {
   }
 }
 
+// Drops the index when its columns in the database differ from its description (the next
+// CreateDescribedIndexes makes it again); an index as described is left alone, so that a large
+// ledger is not indexed again for nothing.
+void RebuildDescribedIndexIfChanged(const char* table, const char* index) {
+  const TableDesc* t = FindTableDesc(QString::fromLatin1(table));
+  if (!t) return;
+  for (const IndexDesc& ix : t->indexes) {
+    if (ix.name != QLatin1String(index)) continue;
+    QStringList have;
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select name from pragma_index_info(?) order by seqno"), {ix.name});
+    for (; !q.eof(); q.next()) have << q.text(QStringLiteral("name"));
+    if (!have.isEmpty() && have != ix.columns) Exec(QStringLiteral("drop index if exists ") + ix.name);
+  }
+}
+
 struct Step {
   const char* compare;  // runs when this date is later than the marker
   const char* stored;   // the date written into the marker; nullptr: the compare date
@@ -1200,11 +1216,19 @@ const Step kSteps[] = {
 // 126: the sales and sales-return lines by goods, with the document number, base quantity and
 // amount beside it (one goods item's or class's sales are summed from the index alone).
 {"2026-12-25", nullptr, [] { CreateDescribedIndexes(); }},
+// 127: a database that a build of step 125's first form upgraded holds the ledger's walk index
+// with its earlier columns and a goods-summary index that the wider walk index replaced: the
+// walk index is made again where its columns differ from the description, and the other goes.
+{"2026-12-26", nullptr, [] {
+  Exec("drop index if exists ix_goodslist_gsum");
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 126, "the upgrade has 126 steps");
+static_assert(kStepCount == 127, "the upgrade has 127 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

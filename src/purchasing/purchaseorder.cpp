@@ -10,6 +10,7 @@
 #include "document/docpending.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "ledger/salespost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "base/sqlname.h"
@@ -96,11 +97,14 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
 }
 
 QString ApprovePurchaseOrderHeader(qint64 headerId, const QString& approver) {
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_cgd where id=?"), {headerId});
-  RequireKnownPartner(QStringLiteral("tzb_cgd"), headerId, number);
+  const QString shown = QueryScalar(QStringLiteral("select gl_djh from tzb_cgd where id=?"), {headerId});
+  RequireKnownPartner(QStringLiteral("tzb_cgd"), headerId, shown);
+  // Stray pending copies of the number go; then the order takes its own lines alone: another
+  // operator's draft lines under its number move, whole, to a number of their own.
+  ExecSql(QStringLiteral("delete from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0 and id<>?"), {shown, headerId});
+  const QString number = RenumberConflictingDrafts(shown, QStringLiteral("CD"), headerId, approver);
   ExecSql(QStringLiteral("update tzb_cgd set j_qk=0, j_status=1, j_checker=?, j_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
-  ExecSql(QStringLiteral("delete from tzb_cgd where gl_djh=? and coalesce(j_status,0)=0"), {number});
   // Receipts already posted from a line (its order's approval was cancelled and is given
   // again) stay counted: the line's identity does not change, so neither does what arrived.
   ExecSql(QStringLiteral(

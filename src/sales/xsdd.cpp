@@ -12,6 +12,7 @@
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -102,11 +103,14 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
 }
 
 QString ApproveSalesOrderHeader(qint64 headerId, const QString& approver) {
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_xsd where id=?"), {headerId});
-  RequireKnownPartner(QStringLiteral("tzb_xsd"), headerId, number);
+  const QString shown = QueryScalar(QStringLiteral("select gl_djh from tzb_xsd where id=?"), {headerId});
+  RequireKnownPartner(QStringLiteral("tzb_xsd"), headerId, shown);
+  // Stray pending copies of the number go; then the order takes its own lines alone: another
+  // operator's draft lines under its number move, whole, to a number of their own.
+  ExecSql(QStringLiteral("delete from tzb_xsd where gl_djh=? and coalesce(ls_status,0)=0 and id<>?"), {shown, headerId});
+  const QString number = RenumberConflictingDrafts(shown, QStringLiteral("XD"), headerId, approver);
   ExecSql(QStringLiteral("update tzb_xsd set ls_status=1, ls_checker=?, ls_chkrq=? where id=?"),
           {approver, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
-  ExecSql(QStringLiteral("delete from tzb_xsd where gl_djh=? and coalesce(ls_status,0)=0"), {number});
   const QString due = QueryScalar(QStringLiteral("select ls_ckrq from tzb_xsd where id=?"), {headerId});
   // Sales already posted from the line (its approval was cancelled and is given again)
   // stay counted: the line's identity does not change, so neither does what was delivered.

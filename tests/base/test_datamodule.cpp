@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(DataModule, QueryScalarNoRowAndNull) {
@@ -294,4 +295,48 @@ TEST(DataModule, RepeatedTextsReadAsTheirOwnValues) {
   std::vector<QVariantList> rows = q.rows();
   rows[0][0] = QString("改");
   EXPECT_EQ(rows[1][0].toString(), "仓库");
+}
+
+// A kept "select *" names the table's columns as they are when it runs again, whatever
+// changed the table since its last run: a column added, the table made again, or another
+// connection to the same file altering it.
+TEST(DataModule, KeptStatementsSeeTheTableAsItIsNow) {
+  struct Case {
+    const char* name;
+    std::function<void(TestDb&)> change;
+    QStringList columns;
+  };
+  const Case cases[] = {
+      {"column added", [](TestDb&) { ExecSql("alter table t add column c TEXT"); }, {"id", "a", "b", "c"}},
+      {"table made again",
+       [](TestDb&) {
+         ExecSql("drop table t");
+         ExecSql("create table t (id INTEGER PRIMARY KEY, z TEXT)");
+         ExecSql("insert into t (z) values ('x')");
+       },
+       {"id", "z"}},
+      {"another connection",
+       [](TestDb& db) {
+         TF_DataModule other(QFileInfo(db.dm().databasePath()).fileName(), QStringLiteral("other"));
+         TQuery q(&other);
+         q.setSql("alter table t add column c TEXT");
+         q.exec();
+       },
+       {"id", "a", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDb db(false);
+    ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT, b TEXT)");
+    ExecSql("insert into t (a, b) values ('1', '2')");
+    TQuery q;
+    for (int i = 0; i < 2; ++i) OpenQuery(q, "select * from t");  // kept, and run from the cache
+    ASSERT_EQ(q.columns(), QStringList({"id", "a", "b"}));
+    c.change(db);
+    OpenQuery(q, "select * from t");
+    EXPECT_EQ(q.columns(), c.columns);
+    EXPECT_EQ(q.fieldCount(), c.columns.size());
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.rows().front().size(), c.columns.size());
+  }
 }

@@ -95,6 +95,22 @@ TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
+// A pending line changed to zero or below through the shared line routine is refused at
+// approval with the line editor's message; nothing moves and the source line stays as it was.
+TEST_P(StockMove, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
+  pending(s.kind + "1", 6);
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
+  for (double qty : {-3.0, 0.0}) {
+    SCOPED_TRACE(qty);
+    ChangeStockMoveLine(s, line, qty, QStringLiteral("2025-01-12"), QStringLiteral("admin"));
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ApproveStockMove(s, s.kind + "1", QStringLiteral("admin")), "数量必须大于0！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(done(), 0);
+}
+
 TEST_P(StockMove, CancellingAnApprovalReversesItExactly) {
   approved(s.kind + "1", 10);
   ASSERT_EQ(closed(), 1);

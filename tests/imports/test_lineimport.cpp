@@ -12,10 +12,12 @@
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "purchasing/cgjh.h"
+#include "purchasing/purchaseorder.h"
 #include "purchasing/purchasefixture.h"
 #include "base/prices.h"
 #include "sales/salesfixture.h"
 #include "sales/spxs.h"
+#include "sales/xsdd.h"
 
 namespace {
 
@@ -145,6 +147,103 @@ TEST_F(LineImportTest, PurchaseLinesByPositionInBothTables) {
   EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and coalesce(t_scrq,'')<>''", {target.number}), 2);
 }
 
+// The kinds whose imported lines are a trade document's draft: where their lines and headers
+// live, and a row of the workbook that imports one line of G1.
+struct TradeImportKind {
+  const char* name;
+  LineImportKind kind;
+  const char* prefix;
+  const char* header;
+  const char* lines;
+  const char* number;  // the number column of both
+  QVariantList row;
+};
+const TradeImportKind kTradeImportKinds[] = {
+    {"sales", LineImportKind::Sales, "XS", "tzb_lsxsd", "tzb_lsxssp", "gl_djh", {"G1", "", 5.0, 1.0, 2.0, "", ""}},
+    {"sales order", LineImportKind::SalesOrder, "XD", "tzb_xsd", "tzb_xssp", "gl_djh", {"G1", "", 5.0, 1.0, 2.0, "", ""}},
+    {"purchase receipt", LineImportKind::PurchaseReceipt, "CJ", "tzb_jhd", "tzb_jhsp", "j_sn", {"G1", "", 5.0, 2.0, ""}},
+    {"purchase order", LineImportKind::PurchaseOrder, "CD", "tzb_cgd", "tzb_cgsp", "gl_djh", {"G1", "", 5.0, 2.0, ""}},
+};
+
+// The window's number is held by another operator's lines, or a saved document (of this very
+// operator, from another workstation) carries it: the imported lines go under a fresh number,
+// with the operator's own draft lines of the shown number, and nothing is added to the others.
+TEST_F(LineImportTest, LinesGoUnderAFreshNumberWhenTheShownOneIsHeld) {
+  for (const TradeImportKind& k : kTradeImportKinds) {
+    for (const bool saved : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (saved ? ", saved document" : ", another operator's lines"));
+      const QString shown = QString::fromLatin1(k.prefix) + "26121710001";
+      const QString line = QStringLiteral("insert into %1 (%2, g_sn, a_name) values (?, 'G2', ?)").arg(k.lines, k.number);
+      if (saved) {
+        ExecSql(QStringLiteral("insert into %1 (%2, a_name) values (?, 'admin')").arg(k.header, k.number), {shown});
+        ExecSql(line, {shown, "admin"});
+      } else {
+        ExecSql(line, {shown, "li"});
+        ExecSql(line, {shown, "admin"});  // the operator's own draft line
+      }
+      std::vector<QVariantList> rows = {{"编号", "名称", "单价", "折扣", "数量", "备注", "订单"}, k.row};
+      TLineImportTarget t = target;
+      t.number = shown;
+      ASSERT_EQ(StageImportLines(k.kind, ReadImportSheet(book("k.xlsx", rows)), t).failed, 0);
+      QString number;
+      EXPECT_EQ(ImportStagedLines(k.kind, t, &number), 1);
+      EXPECT_NE(number, shown);
+      EXPECT_TRUE(number.startsWith(k.prefix)) << number.toStdString();
+      const QString under = QStringLiteral("%1=? and a_name=?").arg(k.number);
+      EXPECT_EQ(RowCount(k.lines, under + " and g_sn='G1'", {number, "admin"}), 1);
+      EXPECT_EQ(RowCount(k.lines, under + " and g_sn='G2'", {number, "admin"}), saved ? 0 : 1);
+      EXPECT_EQ(RowCount(k.lines, QStringLiteral("%1=?").arg(k.number), {shown}), 1);  // the other's line alone
+      EXPECT_EQ(RowCount(k.lines, QStringLiteral("%1=? and g_sn='G1'").arg(k.number), {shown}), 0);
+      ExecSql(QStringLiteral("delete from %1").arg(k.lines));
+      ExecSql(QStringLiteral("delete from %1").arg(k.header));
+    }
+    // A number of the operator's own draft stays.
+    TLineImportTarget t = target;
+    t.number = QString::fromLatin1(k.prefix) + "26121710005";
+    std::vector<QVariantList> rows = {{"编号", "名称", "单价", "折扣", "数量", "备注", "订单"}, k.row};
+    ASSERT_EQ(StageImportLines(k.kind, ReadImportSheet(book("k.xlsx", rows)), t).failed, 0);
+    QString number;
+    EXPECT_EQ(ImportStagedLines(k.kind, t, &number), 1);
+    EXPECT_EQ(number, t.number);
+  }
+}
+
+// A pending order approved while another operator's draft lines stand under its number (begun
+// under the number before the order was saved) takes its own lines alone; the other's draft
+// lives on, whole, under a number of its own.
+TEST_F(LineImportTest, AnOrdersApprovalTakesItsOwnLinesAlone) {
+  struct Order {
+    const char* name;
+    const char* header;
+    const char* lines;
+    const char* status;
+    const char* date;
+    ApproveOutcome (*approve)(const QString&);
+  };
+  const Order orders[] = {
+      {"purchase order", "tzb_cgd", "tzb_cgsp", "j_status", "j_jhrq", ApprovePurchaseOrderNumber},
+      {"sales order", "tzb_xsd", "tzb_xssp", "ls_status", "ls_xsrq", ApproveSalesOrderNumber},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.name);
+    const QString no = QString(o.header) == "tzb_cgd" ? "CD26121710001" : "XD26121710001";
+    ExecSql(QStringLiteral("insert into %1 (gl_djh, a_name, %2, %3, ck_sn) values (?, 'li', 0, '2026-12-17', '100001')")
+                .arg(o.header, o.status, o.date),
+            {no});
+    const QString line = QStringLiteral("insert into %1 (gl_djh, g_sn, a_name) values (?, ?, ?)").arg(o.lines);
+    ExecSql(line, {no, "G1", "li"});
+    ExecSql(line, {no, "G2", "wang"});
+    ExecSql(line, {no, "T1", "wang"});
+    EXPECT_EQ(o.approve(no), ApproveOutcome::Approved);
+    EXPECT_EQ(RowCount(o.header, QStringLiteral("gl_djh=? and %1=1").arg(o.status), {no}), 1);
+    EXPECT_EQ(RowCount(o.lines, "gl_djh=?", {no}), 1);
+    EXPECT_EQ(RowCount(o.lines, "gl_djh=? and g_sn='G1' and id2=id", {no}), 1);
+    const QString other = QueryScalar(QStringLiteral("select gl_djh from %1 where a_name='wang'").arg(o.lines));
+    EXPECT_NE(other, no);
+    EXPECT_EQ(RowCount(o.lines, "gl_djh=? and a_name='wang' and coalesce(id2,0)=0", {other}), 2);
+  }
+}
+
 // ---------------------------------------------------------------- through the receipt window
 
 TEST(LineImportWindowTest, ReceiptWindowTakesTheImportedLines) {
@@ -179,6 +278,37 @@ TEST(LineImportWindowTest, ReceiptWindowTakesTheImportedLines) {
   EXPECT_EQ(script.lastText(), "导入完毕\r\n\r\n共2条记录\r\n\r\n成功导入1条\r\n\r\n失败1条");
   ASSERT_EQ(f.cxGridView->rowCount(), 1);
   EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and g_sn='G1' and jh_sl=4 and jh_zje=24 and a_name='amy'", {f.shownNumber()}), 1);
+  f.hide();
+}
+
+// Another operator's line holds the number the receipt window shows: the imported line goes
+// under a fresh number, and the window shows that number with the line.
+TEST(LineImportWindowTest, ReceiptWindowShowsTheFreshNumberItsLinesWentUnder) {
+  PurchaseDb db;
+  Session().DocDateDefault = "0";
+  RegisterImportForms();
+  QTemporaryDir tmp;
+  const QString path = WriteWorkbook(tmp.filePath("r.xlsx"), {{"编号", "名称", "单价", "数量"}, {"G1", "", 6.0, 4.0}});
+  DialogScript script;
+  TF_Cgjh f;
+  f.show();
+  const QString shown = f.shownNumber();
+  ExecSql("insert into tzb_jhsp (j_sn, g_sn, a_name, jh_sl) values (?, 'G1', 'li', 1)", {shown});
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* imp = dynamic_cast<TF_Cgjh_Import*>(d);
+      if (!imp) return int(QDialog::Rejected);
+      script.choose(path);
+      imp->btnOpenClick();
+      imp->btnImportClick();
+      return imp->result();
+    });
+    f.btnImportClick();
+  }
+  EXPECT_NE(f.shownNumber(), shown);
+  EXPECT_EQ(f.cxGridView->rowCount(), 1);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=? and g_sn='G1' and jh_sl=4 and a_name='amy'", {f.shownNumber()}), 1);
+  EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {shown}), 1);
   f.hide();
 }
 

@@ -2,6 +2,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "ledger/fifo.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/moneyrows.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
@@ -137,6 +138,76 @@ TEST(InvoiceAndCashLedgers, BackDatedCashRowMovesTheLaterRows) {
       EXPECT_DOUBLE_EQ(Num("select xj_ljje from tzb_xjyh where id=?", {qint64(w[0])}), w[1]) << "row " << w[0];
     EXPECT_EQ(GetAccountBalance("现金"), VariantText(75 + c.amount));
   }
+}
+
+// A back-dated row in each ledger with a running balance: a later row whose balance is no
+// number (the empty text) or stale is not shifted by the new row's amount but rewritten from
+// its predecessor, and so is every row after it.
+TEST(RunningLedgers, BackDatedRowRepairsLaterRowsThatAreOutOfStep) {
+  struct Ledger {
+    const char* name;
+    const char* table;
+    const char* balance;
+    qint64 (*write)(const char* date, double amount);
+  };
+  const Ledger ledgers[] = {
+      {"cash", "tzb_xjyh", "xj_ljje",
+       [](const char* date, double amount) {
+         posting::CashRow r;
+         r.date = date;
+         r.amount = amount;
+         r.account = "现金";
+         r.docNo = "X";
+         posting::WriteCashRow(r);
+         return LastInsertId().toLongLong();
+       }},
+      {"partner", "tzb_ysyfk", "k_ljje",
+       [](const char* date, double amount) {
+         posting::PartnerRow r;
+         r.partner = "K1";
+         r.type = "kh";
+         r.due = amount;
+         r.date = date;
+         r.docNo = "X";
+         posting::WritePartnerLedgerRow(r);
+         return LastInsertId().toLongLong();
+       }},
+      {"invoice", "tzb_fpdjb", "fp_ljje",
+       [](const char* date, double amount) {
+         posting::InvoiceRow r;
+         r.partner = "K1";
+         r.type = "kh";
+         r.due = amount;
+         r.date = date;
+         r.docNo = "X";
+         posting::WriteInvoiceRow(r);
+         return LastInsertId().toLongLong();
+       }},
+  };
+  const struct {
+    const char* name;
+    QVariant stored;  // what the later row holds before the back-dated row comes
+  } faults[] = {{"empty text", QString("")}, {"stale", 999.0}, {"a text that is no number", QString("x")}};
+  for (const Ledger& l : ledgers)
+    for (const auto& f : faults) {
+      SCOPED_TRACE(std::string(l.name) + ", " + f.name);
+      PostingDb db;
+      db.addCustomer("K1", "甲");
+      const qint64 a = l.write("2025-01-01", 100);
+      const qint64 b = l.write("2025-01-03", -30);
+      const qint64 d = l.write("2025-01-04", 5);
+      ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(l.table, l.balance), {f.stored, b});
+      const qint64 x = l.write("2025-01-02", 25);
+      const auto balance = [&](qint64 id) {
+        return QueryValue(QStringLiteral("select %1 from %2 where id=?").arg(l.balance, l.table), {id});
+      };
+      EXPECT_EQ(balance(a).toDouble(), 100);
+      EXPECT_EQ(balance(x).toDouble(), 125);
+      EXPECT_EQ(balance(b).toDouble(), 95);
+      EXPECT_EQ(QueryScalar(QStringLiteral("select typeof(%1) from %2 where id=?").arg(l.balance, l.table), {b}), "integer");
+      EXPECT_EQ(balance(d).toDouble(), 100);
+      EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+    }
 }
 
 class Fifo : public ::testing::Test {

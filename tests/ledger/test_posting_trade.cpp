@@ -6,6 +6,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/schemadump.h"
 #include "platform/apperror.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,30 @@ TEST_F(Trade, PurchasePayDifference) {
 }
 
 // ----------------------------------------------------------------- collections and payments
+
+// The approval's check of a document's figures reads the columns of the database in use:
+// after a reconnect to a database whose collection table has other columns, and after the
+// table of the same connection changed, a collection is approved (or refused) by the columns
+// it has now.
+TEST(NumberCheck, ColumnsFollowTheDatabaseInUse) {
+  {
+    PostingDb db;
+    db.addCustomer("K1", "甲公司");
+    db.saveMoneyDoc("SK25011010001", "SK", "K1", "2025-01-10", 100, 0);
+    ASSERT_NO_THROW(ApproveCollection("SK25011010001"));
+  }
+  PostingDb db;
+  db.addCustomer("K1", "甲公司");
+  RebuildWithout("tzb_ysyfk_dj", {"k_ljje"});
+  db.saveMoneyDoc("SK25011010001", "SK", "K1", "2025-01-10", 100, 0);
+  EXPECT_NO_THROW(ApproveCollection("SK25011010001"));
+  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_check=1"), 1);
+  ExecSql("alter table tzb_ysyfk_dj add column k_ljje numeric(28,8)");
+  db.saveMoneyDoc("SK25011010002", "SK", "K1", "2025-01-10", 100, 0);
+  ExecSql("update tzb_ysyfk_dj set k_ljje=? where gl_djh=?", {1e300, "SK25011010002"});
+  EXPECT_THROW(ApproveCollection("SK25011010002"), AppError);
+  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_check=1"), 1);
+}
 
 TEST_F(Trade, CollectionWithRoundOff) {
   posting::InsertRow("tzb_ysyfk", {{"k_ghskh", "K1"}, {"k_type", "kh"}, {"k_rq", "2025-01-02"}, {"k_yfje", 100.5}, {"k_sfje", 0}, {"k_qcje", 0}, {"k_ljje", 100.5}});

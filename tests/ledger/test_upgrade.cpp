@@ -59,8 +59,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-26");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -90,7 +90,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -103,7 +103,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -189,7 +189,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -299,7 +299,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
@@ -312,10 +312,57 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
                          "gl_chkrq"}));
+}
+
+// A database that a build of the walk index's first widening upgraded (marker 2026-12-24, later
+// also 2026-12-25) keeps the narrow walk index and the goods-summary index beside it; the
+// upgrade brings both to the description, and the summary index is gone.
+TEST(Upgrade, DatabaseOfTheFirstWalkIndexWideningGetsTheCurrentIndexes) {
+  for (const char* marker : {"2026-12-24", "2026-12-25"}) {
+    SCOPED_TRACE(marker);
+    TestDb db;
+    DropIndexIfExists("ix_goodslist_walk", "tzb_goodslist");
+    ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
+    ExecSql("create index ix_goodslist_gsum on tzb_goodslist "
+            "(g_sn,gl_flag,gl_kdrq,ghs_sn,ck_sn,gl_sl,gl_je,gl_zje,gl_taxje)");
+    SetMarker(marker);
+    ASSERT_NO_THROW(UpgradeDatabaseSchema());
+    EXPECT_EQ(Marker(), CurrentSchemaDate());
+    EXPECT_TRUE(IndexColumns("tzb_goodslist", "ix_goodslist_gsum").isEmpty());
+    ExpectCurrentLayout();
+  }
+  // A walk index as described is not made again.
+  TestDb db;
+  SetMarker("2026-12-25");
+  const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
+}
+
+// The first login after an update reads the settings before the upgrade adds its columns, the
+// main window reads them again afterwards: the second read sees every column, so the settings
+// after the new ones (the costing method among them) are the database's.
+TEST(Upgrade, SettingsReadAgainAfterTheUpgradeSeeTheNewColumns) {
+  TestDb db;
+  RebuildWithout("tzb_xtcs", {"cs_payhost"});
+  ExecSql("update tzb_xtcs set cs_cs032='1', cs_posblur='1', cs_rgf='1', cs_cs012='1', cs_cs024='1', cs_cs027='1'");
+  SetMarker("2026-12-16");
+  Session().clear();
+  LoadSystemParams();  // the login, before the upgrade
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  ExecSql("update tzb_xtcs set cs_payhost=?", {"pay.example.test"});
+  LoadSystemParams();  // the main window
+  const TSessionState& s = Session();
+  EXPECT_EQ(s.PayGatewayHost, "pay.example.test");
+  EXPECT_EQ(s.CostMethod, "1");
+  for (const QString* v : {&s.ProductionReceiptEnabled, &s.LabourCostEnabled, &s.ShelfInfoEnabled,
+                           &s.LabourCostIntoCost, &s.SyncCostOnSalesApproval})
+    EXPECT_EQ(*v, "1");
+  Session().clear();
 }
 
 // A database before the sales lines' goods indexes gains them.
@@ -325,7 +372,7 @@ TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
   DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
   SetMarker("2026-12-24");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
   EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
@@ -349,7 +396,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   ExpectCurrentLayout();
 }
 
@@ -498,7 +545,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(Marker(), "2026-12-26");
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "

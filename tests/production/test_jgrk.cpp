@@ -130,6 +130,22 @@ TEST_F(JgrkTest, OverReceiptRefusedWithNothingChangedScrapCounts) {
   }
 }
 
+// A line changed to zero or below (a pending-line edit) is refused at approval with the line
+// editor's message, and nothing moves.
+TEST_F(JgrkTest, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
+  ApprovedOrder("JG250310001", {{"P1", 5}});
+  PendingReceipt("JR250310001", {{"P1", 4, 1}});
+  const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
+  for (double qty : {-3.0, 0.0}) {
+    SCOPED_TRACE(qty);
+    ChangeJrLineQty(line, qty);
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(ApproveJr("JR250310001"), "数量必须大于0！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_DOUBLE_EQ(stock("P1"), 0);
+}
+
 TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {
   ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
   ExpectBooksClean();
