@@ -701,9 +701,7 @@ void TF_Cprk::dateChanged() {
     dateCg->blockSignals(false);
     return;
   }
-  const QString fresh = NextDocNo(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"), day);
-  RenumberJrDraft(number_, fresh);
-  number_ = fresh;
+  number_ = RedateJrDraft(number_, day);
   gldjh->setText(number_);
   openGridViewData();
 }
@@ -960,7 +958,7 @@ void TF_Cprk::reject() {
     if (r == MsgResult::Yes) {
       if (!btnOKClick()) return;
     } else {
-      ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and a_name=?"), {number_, Session().CurOperatorName});
+      DiscardJrDraft(number_);
     }
   }
   QDialog::reject();

@@ -6,6 +6,8 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
 #include "document/stockmove.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
@@ -15,6 +17,18 @@ namespace jgrk_detail {
 const QString kTolJr = QStringLiteral("0.000000001");
 
 QString op() { return Session().CurOperatorName; }
+
+// The receipt's numbers as the document kit keeps them: a draft is only the operator's lines of
+// a number no header carries, so a second window of the operator never saves, moves, empties or
+// adds to a receipt the first one saved.
+const TDocSpec& jrDraftSpec() {
+  static const TDocSpec spec = [] {
+    TDocSpec s;
+    FillSpecFromKind(s, QStringLiteral("JR"));
+    return s;
+  }();
+  return spec;
+}
 
 QString bindingJr(const QString& col, QVariantList& params) {
   const TSessionState& ss = Session();
@@ -91,10 +105,8 @@ TJrOrderLine JrOrderLine(qint64 id2, int flag) {
 }
 
 bool JrRenumberIfTaken(QString& number, const QString& date) {
-  if (!IsDocNoTaken(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), number)) return false;
-  const QString fresh = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
-  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, number, op()});
-  number = fresh;
+  if (LineNumberFree(jrDraftSpec(), number)) return false;
+  number = ClaimFreshNumber(jrDraftSpec(), number, date);
   return true;
 }
 
@@ -195,12 +207,13 @@ void ChangeJrLineQty(qint64 lineId, double qty) {
 }
 
 void DeleteJrDraftLine(qint64 lineId) {
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select gl_djh, g_sn from tzb_jgrksp where id=?"), {lineId});
-  if (q.rows().empty()) return;
+  const QString draft = jrDraftSpec().draftCond(QStringLiteral("tzb_jgrksp"));
   Transaction tx;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select gl_djh, g_sn from tzb_jgrksp where id=? and ") + draft, {lineId, op()});
+  if (q.rows().empty()) return;  // saved meanwhile: the line is that receipt's
   ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and g_sn=? and a_name=?"),
+  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and g_sn=? and ") + draft,
           {q.rows().front()[0], q.rows().front()[1], op()});
   tx.commit();
 }
@@ -216,9 +229,9 @@ void DeleteJrPendingLine(qint64 lineId) {
 
 void DeletePendingJr(const QString& number) { DeletePendingStockMove(ProcessingReceiptSide(), number); }
 
-void RenumberJrDraft(const QString& oldNumber, const QString& newNumber) {
-  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and a_name=?"), {newNumber, oldNumber, op()});
-}
+QString RedateJrDraft(const QString& number, const QString& date) { return RenumberForDate(jrDraftSpec(), number, date); }
+
+void DiscardJrDraft(const QString& number) { DeleteDraftRows(jrDraftSpec(), number); }
 
 double JrTotal(const QString& number) { return StockMoveTotal(ProcessingReceiptSide(), number); }
 
@@ -230,27 +243,32 @@ void UpdateJrTotals(const QString& number) {
 }
 
 QString SaveJr(const TJrHeader& h, bool approveOnSave) {
-  if (QueryValue(QStringLiteral("select 1 from tzb_jgrksp where gl_djh=? and a_name=? limit 1"), {h.number, op()}).isNull())
-    return kJrEmpty;
+  const TDocSpec& spec = jrDraftSpec();
+  if (DraftLineCount(spec, h.number) == 0) return kJrEmpty;
   if (h.handler.isEmpty()) return kJrNoHandler;
   if (h.warehouse.isEmpty()) return kJrNoWarehouse;
-  const int kinds = QueryValue(QStringLiteral("select count(*) from tzb_jgrksp where gl_djh=? and a_name=?"),
-                               {h.number, op()}).toInt();
+  QString number = h.number;
   {
     Transaction tx;
+    // Another window of the operator may have saved these lines since: they are that
+    // receipt's, and this save has nothing to write. Another operator's lines under the
+    // number: the draft moves to a fresh one.
+    if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, h.date);
+    const int kinds = DraftLineCount(spec, number);
+    if (kinds == 0) return kJrEmpty;
     ExecSql(QStringLiteral("insert into tzb_jgrkd (gl_djh, ghs_sn, de_sn, ck_sn, u_sn, a_name, sc_flag, sc_rq, sc_note, "
                            "sc_zsl, sc_status, sc_checker, sc_chkrq) values (?,'','',?,?,?,1,?,?,?,0,'','')"),
-            {h.number, h.warehouse, h.handler, op(), h.date.left(10), SanitizeText(h.note.trimmed()).left(100),
-             JrTotal(h.number)});
+            {number, h.warehouse, h.handler, op(), h.date.left(10), SanitizeText(h.note.trimmed()).left(100),
+             JrTotal(number)});
     if (!approveOnSave)
-      WriteLog(QStringLiteral("增加未审核生产入库单") + h.number + QStringLiteral("，共") + QString::number(kinds) +
+      WriteLog(QStringLiteral("增加未审核生产入库单") + number + QStringLiteral("，共") + QString::number(kinds) +
                QStringLiteral("种商品"));
     tx.commit();
   }
   if (!approveOnSave) return {};
-  const QString ok = CanCheckDoc(h.number, h.date.left(10));
+  const QString ok = CanCheckDoc(number, h.date.left(10));
   if (ok != QLatin1String("ok")) return ok;
-  return ApproveJr(h.number);
+  return ApproveJr(number);
 }
 
 QString JrOverCheck(const QString& number) { return StockMoveOverCheck(ProcessingReceiptSide(), number); }
@@ -349,7 +367,8 @@ TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool 
 TJrSql JrDraftLinesSql(const QString& number) {
   return {QStringLiteral("select b.id, b.g_sn, ") + kGoodsColsJr +
               QStringLiteral(", b.sc_sl, b.gl_djh2, b.id2, b.sc_flag, b.sc_dj, b.sc_zje from tzb_jgrksp b "
-                             "left join tzb_goods g on g.g_sn=b.g_sn where b.gl_djh=? and b.a_name=? order by b.id"),
+                             "left join tzb_goods g on g.g_sn=b.g_sn where b.gl_djh=? and b.a_name=? and not exists "
+                             "(select 1 from tzb_jgrkd h where h.gl_djh=b.gl_djh) order by b.id"),
           {number, op()}};
 }
 

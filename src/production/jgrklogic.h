@@ -68,8 +68,11 @@ void DeleteJrDraftLine(qint64 lineId);
 // Deletes one line of a pending receipt; the last one takes the header along.
 void DeleteJrPendingLine(qint64 lineId);
 void DeletePendingJr(const QString& number);
-// Draft lines move to a new number (the date changed).
-void RenumberJrDraft(const QString& oldNumber, const QString& newNumber);
+// The draft moves to the number of the new date (the date changed); returns that number. Lines
+// of a number a receipt was saved under meanwhile stay that receipt's.
+QString RedateJrDraft(const QString& number, const QString& date);
+// Deletes the operator's draft lines of the number ("No" on closing); a saved receipt's stay.
+void DiscardJrDraft(const QString& number);
 // A pending receipt's totals (sc_zsl, sc_yfje, sc_sfje) from its lines.
 void UpdateJrTotals(const QString& number);
 // Total of the number's lines other than the pseudo goods.

@@ -7,6 +7,7 @@
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "sales/xsdjcxlogic.h"
 #include "platform/apperror.h"
 #include "platform/numfmt.h"
 #include "print/printvars.h"
@@ -27,6 +28,19 @@ bool SaleMarkedReturned(const QString& saleNo) {
   return !saleNo.isEmpty() &&
          !QueryScalar(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and coalesce(ls_th,0)=1 limit 1"), {saleNo})
               .isEmpty();
+}
+
+// The sale a return stands on (the whole return's mark, or the sale its lines were copied
+// from) when the books no longer hold it as approved; "" when there is none.
+QString SourceSaleNotApproved(const QString& returnNo) {
+  return QueryScalar(QStringLiteral("select h.gl_djh from tzb_lsxsd h where coalesce(h.ls_status,0)<>1 and "
+                                    "((h.ls_fdmc=? and coalesce(h.ls_th,0)=1) or h.gl_djh in (select l.gl_djh2 from "
+                                    "tzb_xsthsp l where l.gl_djh=? and coalesce(l.gl_djh2,'')<>'')) order by h.id limit 1"),
+                     {returnNo, returnNo});
+}
+
+bool SaleApproved(const QString& saleNo) {
+  return QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"), {saleNo}).isValid();
 }
 
 TDocSpec MakeReturnSpec() {
@@ -51,12 +65,18 @@ TDocSpec MakeReturnSpec() {
   t.noWarehouse = QStringLiteral("请添加仓库信息！");
   t.noRightLineEdit = QStringLiteral("您没有权限进行顾客退货！");
   t.noRightDelete = QStringLiteral("您没有权限进行顾客退货！");
-  s.approve = [](qint64 id, const QString& approver) { return ApproveSalesReturn(id, approver); };
+  s.approve = [](qint64 id, const QString& approver) {
+    // Asked again inside the approval: the sale's approval may have been taken back since.
+    if (!SourceSaleNotApproved(QueryScalar(QStringLiteral("select gl_djh from tzb_xsthd where id=?"), {id})).isEmpty())
+      throw AppError(kSaleNotApprovedForReturn);
+    return ApproveSalesReturn(id, approver);
+  };
   s.recomputeHeader = [](const QString& number) { RecomputeReturnHeader(number); };
   s.pendingDeleted = [](const QString& number) { ReleaseSourceSale(number); };
   s.approvalChecks = [](const QString& number, const TQuery&) {
     QList<TDocCheck> checks;
     if (!SaleReturnedWholeElsewhere(number).isEmpty()) checks << TDocCheck::refuse(kSaleReturnedWhole);
+    if (!SourceSaleNotApproved(number).isEmpty()) checks << TDocCheck::refuse(kSaleNotApprovedForReturn);
     return checks;
   };
   return s;
@@ -86,6 +106,10 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   r.checks << [&in] {
     return SaleMarkedReturned(in.sourceSale) ? TDocCheck::refuse(kSaleReturnedWhole) : TDocCheck::pass();
   };
+  r.checks << [&in] {
+    return !in.sourceSale.isEmpty() && !SaleApproved(in.sourceSale) ? TDocCheck::refuse(kSaleNotApprovedForReturn)
+                                                                   : TDocCheck::pass();
+  };
   r.checks << SaveConfirmation(spec, approve);
   const double paid = posting::RoundTotalsIfOn(in.paid);
   r.write = [&in, paid](const QString& number) -> qint64 {
@@ -112,6 +136,8 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
       if (SaleMarkedReturned(in.sourceSale)) throw AppError(kSaleReturnedWhole);
       ExecSql(QStringLiteral("update tzb_lsxsd set ls_th=1, ls_fdmc=? where gl_djh=?"), {number, in.sourceSale});
     }
+    // The sale the lines came from may have lost its approval since they were copied.
+    if (!SourceSaleNotApproved(number).isEmpty()) throw AppError(kSaleNotApprovedForReturn);
     return id;
   };
   return RunSaveFlow(spec, r);

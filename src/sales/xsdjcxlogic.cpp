@@ -231,6 +231,8 @@ QString WholeReturnRefusal(const QString& saleNo) {
     return QStringLiteral("单据") + saleNo + QStringLiteral("不能退货，只有“XS”开头的单据才能退货！");
   if (QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh = ? and ls_th = 1 limit 1"), {saleNo}).isValid())
     return QStringLiteral("该单据已经进行过整单退货，不能重复退货！");
+  if (QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh = ? and ls_status = 1 limit 1"), {saleNo}).isNull())
+    return kSaleNotApprovedForReturn;
   return {};
 }
 

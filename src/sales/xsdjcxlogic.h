@@ -49,6 +49,8 @@ bool SalesDocNeedsCollection(const QString& number, double due, double paid, dou
 
 // Whole-document return of a sale. Refusal text, empty when the sale may be returned whole.
 QString WholeReturnRefusal(const QString& saleNo);
+// Refusal of a return of a sale the books do not hold as approved (pending, its approval taken back).
+inline const QString kSaleNotApprovedForReturn = QStringLiteral("该销售单未审核，不能退货！");
 // The sale's header fields the return form takes over.
 struct TWholeReturnSource {
   QString saleNo, customerSn, customerName, warehouseName, clerkName, note, invoiceNo;

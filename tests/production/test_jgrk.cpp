@@ -361,6 +361,38 @@ TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumbe
   EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250310001'"), 2);
 }
 
+// The operator's second window still shows the number the first one saved a receipt under: its
+// save finds no draft, and its adds, whole-order take, date change, line delete and "No" on
+// closing leave the saved receipt's line where it is.
+TEST_F(JgrkTest, ASecondWindowNeverTouchesTheReceiptTheFirstSaved) {
+  ApprovedOrder("JG250310001", {{"P1", 5}, {"P2", 4}});
+  const qint64 p1 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P1'"));
+  const qint64 p2 = static_cast<qint64>(Num("select id2 from tzb_scjgdlb where g_sn='P2'"));
+  const QString no = "JR250310001";
+  ASSERT_TRUE(AddJrLine(no, p1, 1, 2, kJgDay).refusal.isEmpty());
+  const TJrHeader h{no, kJgDay, "100001", "100001", {}};
+  ASSERT_TRUE(SaveJr(h, false).isEmpty());
+  const qint64 saved = static_cast<qint64>(Num("select id from tzb_jgrksp where gl_djh=?", {no}));
+  const auto savedLines = [&] { return Text("select group_concat(id||':'||g_sn||':'||sc_sl) from tzb_jgrksp where gl_djh=?", {no}); };
+  const QString before = savedLines();
+
+  EXPECT_EQ(SaveJr(h, true), kJrEmpty);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrkd"), 1);
+  const TJrAddResult added = AddJrLine(no, p2, 1, 1, kJgDay);
+  ASSERT_TRUE(added.refusal.isEmpty());
+  EXPECT_NE(added.number, no);
+  const TJrAddResult whole = TakeWholeJrOrder(no, "JG250310001", kJgDay);
+  EXPECT_NE(whole.number, no);
+  EXPECT_NE(RedateJrDraft(no, "2025-03-11"), no);
+  DeleteJrDraftLine(saved);
+  DiscardJrDraft(no);
+  EXPECT_EQ(savedLines(), before);
+
+  ASSERT_TRUE(ApproveJr(no).isEmpty());
+  EXPECT_DOUBLE_EQ(stock("P1"), 2);
+  ExpectBooksClean();
+}
+
 }  // namespace
 
 namespace {

@@ -21,6 +21,7 @@
 #include "sales/xsdjcxlogic.h"
 #include "sales/xsth.h"
 #include "ledger/salespost.h"
+#include "ledger/unpost.h"
 #include "platform/apperror.h"
 
 #include <QCoreApplication>
@@ -237,6 +238,60 @@ TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
                AppError);
   EXPECT_EQ(DatabaseSnapshot(), once);
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), stock + 1);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// A whole return stands on an approved sale: when the sale's approval is taken back after its
+// lines were copied (or after the return was saved pending), neither the save nor the return's
+// approval takes the goods back or credits the customer for a sale the books no longer hold.
+TEST_F(SalesReturns, AWholeReturnOfASaleNoLongerApprovedIsRefused) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  const auto cancelSale = [&] {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(UnpostDocument(sale)) << d.lastText().toStdString();
+  };
+  const auto copied = [&](const QString& number) {
+    EXPECT_EQ(CopySaleLinesToReturn(sale, number), 2);
+    TReturnHeaderInput in = input(number, 13);
+    in.sourceSale = sale;
+    return in;
+  };
+  // Copied, then the sale's approval cancelled, then saved (approved on save, or pending).
+  for (const char* approveOnSave : {"1", "0"}) {
+    SCOPED_TRACE(approveOnSave);
+    const TReturnHeaderInput in = copied(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"));
+    cancelSale();
+    Session().ApproveOnSave = approveOnSave;
+    const QString before = DatabaseSnapshot();
+    EXPECT_FALSE(save(in).saved);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_EQ(WholeReturnRefusal(sale), kSaleNotApprovedForReturn);
+    DeleteDraftRows(SalesReturnDocSpec(), in.number);
+    Session().ApproveOnSave = "1";
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_EQ(ApproveOne(SalesDocSpec(), sale), ApproveOutcome::Approved);
+  }
+  // Saved pending while the sale stood, then the sale cancelled: the approval is refused.
+  Session().ApproveOnSave = "0";
+  const TSaveResult r = save(copied(EntryDocNo(SalesReturnDocSpec(), "2025-01-10")));
+  ASSERT_TRUE(r.saved);
+  cancelSale();
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_NE(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved);
+  }
+  {
+    Transaction tx;
+    EXPECT_THROW(SalesReturnDocSpec().approve(qint64(Num("select id from tzb_xsthd where gl_djh=?", {r.number})), "admin"),
+                 AppError);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
   EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
