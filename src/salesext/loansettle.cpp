@@ -240,6 +240,11 @@ void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, 
 
 QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
   if (!(c.qty > 0)) return QStringLiteral("数量不能为0或负数，重新输入！");
+  for (const auto& [v, caption] : {std::pair{c.qty, "数量"}, {c.days, "租借天数"}, {c.rent, "每天租金"},
+                                   {c.availableDeposit, "可用押金"}, {c.totalRent, "租金合计"}, {c.depositBack, "退回押金"}}) {
+    const QString why = RealFigureRefusal(v, QString::fromUtf8(caption));
+    if (!why.isEmpty()) return why;
+  }
   TQuery s;
   OpenQuery(s, QStringLiteral("select id2, jh_dj from tzb_khjhsptmp where id=? and a_name=?"), {c.id, Op()});
   if (s.eof()) return {};
@@ -267,6 +272,8 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
   return InOneTransaction([&] {
     const QString R = hd.date.left(10);
     const QString H = NextDocNo(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), QStringLiteral("HH"), R);
+    // The staged figures become the settlement's lines, its rent income and the deposit used.
+    posting::RequireFiniteNumbers(QStringLiteral("tzb_khjhsptmp"), QStringLiteral("a_name=?"), {Op()}, H);
     TQuery staged;
     OpenQuery(staged, QStringLiteral("select * from tzb_khjhsptmp where a_name=? order by id"), {Op()});
     QString customer, warehouse;

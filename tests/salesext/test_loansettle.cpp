@@ -292,12 +292,28 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
       {"zero", {s, 0, 1, 1, 0, 0, 0, "现金"}, "数量不能为0或负数，重新输入！"},
       {"above outstanding", {s, 6, 1, 1, 0, 0, 0, "现金"}, "还货数量不能超过：5"},
       {"deposit above rest", {s, 1, 1, 1, 11, 0, 0, "现金"}, "可用押金不能大于剩余押金，重新输入！"},
+      {"rent total 1e300", {s, 1, 1, 1, 0, 1e300, 0, "现金"}, "租金合计不是有效的数值！"},
+      {"daily rent nan", {s, 1, 1, std::nan(""), 0, 0, 0, "现金"}, "每天租金不是有效的数值！"},
+      {"days inf", {s, 1, std::numeric_limits<double>::infinity(), 1, 0, 0, 0, "现金"}, "租借天数不是有效的数值！"},
+      {"deposit back at the bound", {s, 1, 1, 1, 0, 0, -1e15, "现金"}, "退回押金不是有效的数值！"},
+      {"deposit nan", {s, 1, 1, 1, std::nan(""), 0, 0, "现金"}, "可用押金不是有效的数值！"},
   };
   for (const auto& c : lineCases) {
     SCOPED_TRACE(c.name);
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(ChangeStagedReturnLine(c.change), c.text);
     EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {
+    // A staged row that holds no real figure (written around the line dialog) is not saved.
+    ExecSql("update tzb_khjhsptmp set jh_zzj=1e300 where id=?", {s});
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+    EXPECT_TRUE(d.lastText().contains("jh_zzj")) << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    ExecSql("update tzb_khjhsptmp set jh_zzj=0 where id=?", {s});
   }
   const QString before = DatabaseSnapshot();
   {
