@@ -427,9 +427,11 @@ QString PartnerDeleteRefusal(PartnerSide side, const QString& sn) {
 
 void DeletePartner(PartnerSide side, const QString& sn) {
   const TPartnerConfig& c = PartnerConfig(side);
+  // Looked at inside the delete's transaction: a document saved meanwhile on another
+  // workstation would otherwise be left naming a partner that no longer exists.
+  Transaction tx;
   const QString refusal = PartnerDeleteRefusal(side, sn);
   if (!refusal.isEmpty()) throw AppError(refusal);
-  Transaction tx;
   ExecSql(QStringLiteral("delete from ") + c.table + QStringLiteral(" where ") + c.key + QStringLiteral("=?"), {sn});
   // What is left of the partner is its opening balance and its registration: they go with
   // the partner. Its ledger touched only the partner's own running balance.

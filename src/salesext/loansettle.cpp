@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -239,6 +240,11 @@ void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, 
 
 QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
   if (!(c.qty > 0)) return QStringLiteral("数量不能为0或负数，重新输入！");
+  for (const auto& [v, caption] : {std::pair{c.qty, "数量"}, {c.days, "租借天数"}, {c.rent, "每天租金"},
+                                   {c.availableDeposit, "可用押金"}, {c.totalRent, "租金合计"}, {c.depositBack, "退回押金"}}) {
+    const QString why = RealFigureRefusal(v, QString::fromUtf8(caption));
+    if (!why.isEmpty()) return why;
+  }
   TQuery s;
   OpenQuery(s, QStringLiteral("select id2, jh_dj from tzb_khjhsptmp where id=? and a_name=?"), {c.id, Op()});
   if (s.eof()) return {};
@@ -266,6 +272,8 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
   return InOneTransaction([&] {
     const QString R = hd.date.left(10);
     const QString H = NextDocNo(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), QStringLiteral("HH"), R);
+    // The staged figures become the settlement's lines, its rent income and the deposit used.
+    posting::RequireFiniteNumbers(QStringLiteral("tzb_khjhsptmp"), QStringLiteral("a_name=?"), {Op()}, H);
     TQuery staged;
     OpenQuery(staged, QStringLiteral("select * from tzb_khjhsptmp where a_name=? order by id"), {Op()});
     QString customer, warehouse;
@@ -320,17 +328,30 @@ QString SaveLoanConversion(const TLoanConversion& c) {
     ShowInfo(QStringLiteral("销售单价不能小于0，重新输入！"));
     return {};
   }
+  const double rent = c.rentWaived ? 0.0 : c.rentCharged;
+  for (const auto& [v, caption] : {std::pair{c.price, "销售单价"}, {c.paid, "实付金额"}, {rent, "扣除押金"},
+                                   {c.quantity * c.price, "应付金额"}}) {
+    const QString why = RealFigureRefusal(v, QString::fromUtf8(caption));
+    if (!why.isEmpty()) {
+      ShowInfo(why);
+      return {};
+    }
+  }
   return InOneTransaction([&] {
     const TQuery l = LoanLine(c.loanLine);
     const double q = Outstanding(l);
     if (!posting::QtyExceeds(q, 0)) throw AppError(QStringLiteral("该商品已经还货结束，不能销售！"));
+    // Read inside the transaction: a return or conversion saved meanwhile elsewhere leaves a
+    // quantity the dialog did not price.
+    if (posting::QtyExceeds(q, c.quantity) || posting::QtyExceeds(c.quantity, q))
+      throw AppError(QStringLiteral("该商品未还数量已变为：%1，请重新打开！").arg(QString::number(q, 'g', 15)));
     const QString goods = l.text(QStringLiteral("g_sn"));
     const QString customer = l.text(QStringLiteral("kh_sn"));
     const QString warehouse = l.text(QStringLiteral("ck_sn"));
     RequireParties(goods, warehouse, customer, c.header.clerkSn);
     const QString S = c.header.date.left(10);
     const double cost = l.num(QStringLiteral("jh_dj"));
-    const double rent = c.rentWaived ? 0.0 : posting::RoundMoney(c.rentCharged);
+    const double rentCharged = posting::RoundMoney(rent);
     const int days = LoanDaysLent(l.text(QStringLiteral("jh_rq")), QDateTime::currentDateTime());
 
     const QString H = NextDocNoToday(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), QStringLiteral("HH"));
@@ -350,8 +371,8 @@ QString SaveLoanConversion(const TLoanConversion& c) {
                              {"jh_kmmc", c.account},
                              {"id2", c.loanLine},
                              {"jh_yj", l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"))},
-                             {"jh_yj2", rent},
-                             {"jh_zzj", rent},
+                             {"jh_yj2", rentCharged},
+                             {"jh_zzj", rentCharged},
                              {"jh_ts", days},
                              {"jh_zj", l.num(QStringLiteral("jh_zj"))},
                              {"jh_thyj", 0}});

@@ -52,12 +52,15 @@ struct TLoanConversion {
   bool rentWaived = true;
   double rentCharged = 0;  // used when the rent is not waived
   QString account;
+  double quantity = 0;     // what the dialog showed still out: price, payment and rent are for it
 };
 // The outstanding quantity of a loan line (lent − returned − sold).
 double LoanLineOutstanding(qint64 loanLine);
 // The rent a conversion charges when not waived: outstanding × rent per unit and day × days.
 double ConversionRent(qint64 loanLine, int days);
 // After the question, in one transaction: the HH settlement with its "销售" line and "hh" row,
-// the loan line sold, the rent income, then the approved sale with its posting. Returns the
-// sale's number, or "" (message shown, nothing written).
+// the loan line sold, the rent income, then the approved sale with its posting. Refused when
+// what is still out is no longer the quantity the dialog showed (settled meanwhile elsewhere)
+// or a figure is no real amount. Returns the sale's number, or "" (message shown, nothing
+// written).
 QString SaveLoanConversion(const TLoanConversion& c);

@@ -457,6 +457,7 @@ void TF_Khjhgl_Xs::btnOKClick() {
   c.rentWaived = chkZj->isChecked();
   c.rentCharged = tyj->value();
   c.account = comYhzh->currentText();
+  c.quantity = qty_;
   saved_ = SaveLoanConversion(c);
   if (!saved_.isEmpty()) accept();
 }

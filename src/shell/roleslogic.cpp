@@ -215,53 +215,49 @@ bool CheckOperatorInput(const OperatorInput& in) {
   }
   return true;
 }
+
+// Documents record their operator by name: two operators of one name would share them. Looked
+// at again inside the write's transaction, where no other workstation can give the name
+// meanwhile.
+bool OperatorNameTaken(const QString& name, int exceptId) {
+  return QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=? and id<>?"), {name, exceptId}).toInt() > 0;
+}
 }  // namespace
 
 bool AddOperator(const OperatorInput& in) {
   if (!CheckOperatorInput(in)) return false;
   const QString name = NormName(in.name);
-  if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
+  if (OperatorNameTaken(name, -1)) {
     RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
     return false;
   }
   if (!GuardAdminRole(in.roleSn, QString(), false)) return false;
   const QString pwd = NormalizePassword(in.pwd);
-  Transaction tx;
-  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_zreoje,a_pwd,a_pos,a_jy,a_jyt) "
-                         "values (?,?,?,?,?,?,0,0)"),
-          {NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn")), name, in.roleSn, in.zreoje,
-           pwd.isEmpty() ? QString() : HashPassword(pwd), in.pos ? 1 : 0});
-  tx.commit();
-  return true;
+  {
+    Transaction tx;
+    if (!OperatorNameTaken(name, -1)) {
+      ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_zreoje,a_pwd,a_pos,a_jy,a_jyt) "
+                             "values (?,?,?,?,?,?,0,0)"),
+              {NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn")), name, in.roleSn, in.zreoje,
+               pwd.isEmpty() ? QString() : HashPassword(pwd), in.pos ? 1 : 0});
+      tx.commit();
+      return true;
+    }
+  }
+  RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
+  return false;
 }
 
-bool ModifyOperator(const OperatorInput& in) {
-  if (!CheckOperatorInput(in)) return false;
-  const QString name = NormName(in.name);
-  if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=? and id<>?"), {name, in.id}).toInt() > 0) {
-    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
-    return false;
-  }
-  TQuery& q = OpenSelect(QStringLiteral("select a_sn,a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
-  if (q.eof()) return false;
-  const QString sn = q.text(QStringLiteral("a_sn"));
-  const QString oldName = q.text(QStringLiteral("a_name"));
-  const QString oldRole = q.text(QStringLiteral("r_sn"));
-  const bool wasDisabled = q.flag(QStringLiteral("a_jyt"));
-  const QString pwd = NormalizePassword(in.pwd);
-  // The built-in administrator keeps his role and cannot be disabled.
-  const bool builtIn = sn == kAdminRoleSn;
-  const QString role = builtIn ? oldRole : in.roleSn;
-  const bool disabled = builtIn ? false : in.disabled;
-  // Whoever may set operators sets other people's roles: his own stays as it was given to him.
-  if (sn == Session().CurOperatorSn && role != oldRole) {
-    RoleslogicInfo(QStringLiteral("不能修改自己的角色！"));
-    return false;
-  }
-  if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
-  if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
-    return false;
+namespace {
+
+// The operator's row and, on a rename, every row that records his name, in one transaction;
+// false (nothing written) when the new name was given to another operator meanwhile. The name
+// his rows carry is read inside it too: another workstation may have renamed him meanwhile.
+bool WriteOperatorChange(const OperatorInput& in, const QString& sn, const QString& name, const QString& role,
+                         bool disabled, const QString& pwd) {
   Transaction tx;
+  const QString oldName = QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {in.id});
+  if (name != oldName && OperatorNameTaken(name, in.id)) return false;
   ExecSql(QStringLiteral("update tzb_admin set a_name=?, r_sn=?, a_zreoje=?, a_pos=?, a_jy=?, a_jyt=? where id=?"),
           {name, role, in.zreoje, in.pos ? 1 : 0, disabled ? 1 : 0, disabled ? 1 : 0, in.id});
   if (!pwd.isEmpty()) ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(pwd), in.id});
@@ -290,6 +286,41 @@ bool ModifyOperator(const OperatorInput& in) {
       ExecSql(QStringLiteral("update tzb_ckxx set ck_aname=? where id=?"), {list, id});
   }
   tx.commit();
+  return true;
+}
+
+}  // namespace
+
+bool ModifyOperator(const OperatorInput& in) {
+  if (!CheckOperatorInput(in)) return false;
+  const QString name = NormName(in.name);
+  if (OperatorNameTaken(name, in.id)) {
+    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
+    return false;
+  }
+  TQuery& q = OpenSelect(QStringLiteral("select a_sn,a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
+  if (q.eof()) return false;
+  const QString sn = q.text(QStringLiteral("a_sn"));
+  const QString oldName = q.text(QStringLiteral("a_name"));
+  const QString oldRole = q.text(QStringLiteral("r_sn"));
+  const bool wasDisabled = q.flag(QStringLiteral("a_jyt"));
+  const QString pwd = NormalizePassword(in.pwd);
+  // The built-in administrator keeps his role and cannot be disabled.
+  const bool builtIn = sn == kAdminRoleSn;
+  const QString role = builtIn ? oldRole : in.roleSn;
+  const bool disabled = builtIn ? false : in.disabled;
+  // Whoever may set operators sets other people's roles: his own stays as it was given to him.
+  if (sn == Session().CurOperatorSn && role != oldRole) {
+    RoleslogicInfo(QStringLiteral("不能修改自己的角色！"));
+    return false;
+  }
+  if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
+  if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
+    return false;
+  if (!WriteOperatorChange(in, sn, name, role, disabled, pwd)) {
+    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
+    return false;
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 // flag, zones, deletes, the copy of customers to suppliers and the classification lists.
 #include <gtest/gtest.h>
 
+#include "common/onnextwrite.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
@@ -300,6 +301,26 @@ TEST(PartnerDelete, DocumentsThatHoldACustomerOrSupplierAreNamed) {
   // The built-in partner with business gets the business message first.
   ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, kh_sn, ls_status) values ('XS2', '100001', 0)"));
   EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Customer, QStringLiteral("100001")).startsWith(QStringLiteral("该客户已发生过业务")));
+}
+
+// The delete looked while no document named the partner; another workstation saved one before
+// the delete wrote. The look is repeated inside the delete's transaction.
+TEST_P(PartnerSides, ADocumentSavedMeanwhileOnAnotherWorkstationKeepsItsPartner) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const QString sn = AddPartner(GetParam(), Named(QStringLiteral("西城商行")));
+  const bool customer = GetParam() == PartnerSide::Customer;
+  const int journal = RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_ghskh=? and k_type=?"), {sn, c().ledgerType});
+  {
+    OnNextWrite save(db.dm(), second, [&] {
+      ExecSql(customer ? QStringLiteral("insert into tzb_xsd (gl_djh, kh_sn, ls_status) values ('XD1', ?, 0)")
+                       : QStringLiteral("insert into tzb_cgd (gl_djh, ghs_sn, j_status) values ('CD1', ?, 0)"),
+              {sn});
+    });
+    EXPECT_THROW(DeletePartner(GetParam(), sn), AppError);
+    EXPECT_TRUE(save.fired());
+  }
+  EXPECT_EQ(RowCount(c().table, c().key + QStringLiteral("=?"), {sn}), 1);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_ysyfk"), QStringLiteral("k_ghskh=? and k_type=?"), {sn, c().ledgerType}), journal);
 }
 
 // A document whose partner was removed under it (another workstation, an older program) is

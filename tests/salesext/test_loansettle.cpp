@@ -1,5 +1,6 @@
 // Returns and conversions of lent goods: stock, loan line, rent income, the sale and its
 // receivable, and the refusals that change nothing.
+#include "common/onnextwrite.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
@@ -9,6 +10,8 @@
 #include "salesext/loansettle.h"
 
 #include <QDate>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,7 +95,7 @@ TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   // Convert the other 6 with the rent charged: 6 · 2 · 5 = 60; due 600, paid 550, rest owed.
   EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 6);
   EXPECT_DOUBLE_EQ(ConversionRent(a, 5), 60);
-  TLoanConversion c{a, header(), 100, 550, 1, false, 60, "现金"};
+  TLoanConversion c{a, header(), 100, 550, 1, false, 60, "现金", 6};
   const double owedBefore = GetPartnerBalanceNow("K1", "kh").toDouble();
   QString xs;
   {
@@ -132,7 +135,7 @@ TEST_F(LoanSettle, LendReturnThenConvertTheRest) {
   {
     DialogScript d;
     d.answer(MsgResult::Yes);
-    xs2 = SaveLoanConversion({l2, header(), 200, 550, 0, true, 999, "现金"});
+    xs2 = SaveLoanConversion({l2, header(), 200, 550, 0, true, 999, "现金", 3});
     ASSERT_FALSE(xs2.isEmpty());
   }
   EXPECT_EQ(RowCount("tzb_yyfy"), incomeRows);
@@ -160,7 +163,7 @@ TEST_F(LoanSettle, ConversionsAddUpAndNeverSellMoreThanWasLent) {
   auto convert = [&] {
     DialogScript d;
     d.answer(MsgResult::Yes);
-    const QString xs = SaveLoanConversion({a, header(), 100, 0, 1, true, 0, "现金"});
+    const QString xs = SaveLoanConversion({a, header(), 100, 0, 1, true, 0, "现金", LoanLineOutstanding(a)});
     return std::make_pair(xs, d.lastText());
   };
   ASSERT_FALSE(convert().first.isEmpty());
@@ -192,6 +195,84 @@ TEST_F(LoanSettle, ConversionsAddUpAndNeverSellMoreThanWasLent) {
   expectClean();
 }
 
+// The conversion dialog showed what was still out and priced, paid and charged rent for it; a
+// return saved meanwhile on another workstation leaves less out. The conversion is refused
+// instead of selling a quantity nobody priced at an amount paid for more.
+TEST_F(LoanSettle, AConversionSellsWhatItsDialogShowedOrNothing) {
+  const QString no = lend({{"G1", 10, 1, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  const double shown = LoanLineOutstanding(a);
+  ASSERT_DOUBLE_EQ(shown, 10);
+  Session().CurOperatorName = "bob";
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  ASSERT_EQ(ChangeStagedReturnLine({qint64(Num("select id from tzb_khjhsptmp")), 4, 5, 1, 0, 20, 0, "现金"}), "");
+  Session().CurOperatorName = "amy";
+  TF_DataModule second{"tzb.db", "second"};
+  TLoanConversion c{a, header(), 100, 1000, 0, true, 0, "现金", shown};
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);  // the conversion's question
+    d.answer(MsgResult::Yes);  // the return's, on the other workstation
+    OnNextWrite returned(db.dm(), second, [&] {
+      Session().CurOperatorName = "bob";
+      EXPECT_FALSE(SaveLoanReturn(header()).isEmpty());
+      Session().CurOperatorName = "amy";
+    });
+    EXPECT_EQ(SaveLoanConversion(c), "");
+    EXPECT_TRUE(returned.fired());
+    EXPECT_EQ(d.lastText(), "该商品未还数量已变为：6，请重新打开！") << d.texts().join("|").toStdString();
+  }
+  F_DataModule = &db.dm();
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 4);
+  EXPECT_DOUBLE_EQ(col(a, "jh_xssl"), 0);
+  EXPECT_EQ(RowCount("tzb_lsxsd"), 0);
+  // Opened again, it shows 6 and sells them.
+  c.quantity = LoanLineOutstanding(a);
+  c.paid = 600;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveLoanConversion(c).isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(col(a, "jh_xssl"), 6);
+  EXPECT_DOUBLE_EQ(Num("select sum(ls_yfje) from tzb_lsxsd"), 600);
+  expectClean();
+}
+
+// Price, amount paid and rent are figures the sale and the income carry: a conversion called
+// with one that is no real figure writes nothing.
+TEST_F(LoanSettle, AConversionRefusesFiguresThatAreNoRealAmounts) {
+  const QString no = lend({{"G1", 10, 1, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    double price, paid, rent;
+    bool waived;
+    const char* caption;
+  } cases[] = {
+      {"price nan", nan, 0, 0, true, "销售单价"},     {"price inf", inf, 0, 0, true, "销售单价"},
+      {"price 1e300", 1e300, 0, 0, true, "销售单价"}, {"price at the bound", 1e15, 0, 0, true, "销售单价"},
+      {"paid nan", 10, nan, 0, true, "实付金额"},     {"paid -inf", 10, -inf, 0, true, "实付金额"},
+      {"paid 1e300", 10, 1e300, 0, true, "实付金额"}, {"rent nan", 10, 0, nan, false, "扣除押金"},
+      {"rent 1e300", 10, 0, 1e300, false, "扣除押金"},    {"due beyond the bound", 2e14, 0, 0, true, "应付金额"},
+  };
+  const QString before = DatabaseSnapshot();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanConversion({a, header(), k.price, k.paid, 1, k.waived, k.rent, "现金", 10}), "");
+    EXPECT_EQ(d.lastText(), QString::fromUtf8(k.caption) + "不是有效的数值！") << d.texts().join("|").toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  // A waived rent is not charged, whatever the field held.
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_FALSE(SaveLoanConversion({a, header(), 10, 0, 1, true, nan, "现金", 10}).isEmpty()) << d.lastText().toStdString();
+  expectClean();
+}
+
 TEST_F(LoanSettle, DaysLentCountTheLoanDay) {
   const QDateTime now = QDateTime::currentDateTime();
   EXPECT_EQ(LoanDaysLent(today, now), 1);
@@ -211,12 +292,28 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
       {"zero", {s, 0, 1, 1, 0, 0, 0, "现金"}, "数量不能为0或负数，重新输入！"},
       {"above outstanding", {s, 6, 1, 1, 0, 0, 0, "现金"}, "还货数量不能超过：5"},
       {"deposit above rest", {s, 1, 1, 1, 11, 0, 0, "现金"}, "可用押金不能大于剩余押金，重新输入！"},
+      {"rent total 1e300", {s, 1, 1, 1, 0, 1e300, 0, "现金"}, "租金合计不是有效的数值！"},
+      {"daily rent nan", {s, 1, 1, std::nan(""), 0, 0, 0, "现金"}, "每天租金不是有效的数值！"},
+      {"days inf", {s, 1, std::numeric_limits<double>::infinity(), 1, 0, 0, 0, "现金"}, "租借天数不是有效的数值！"},
+      {"deposit back at the bound", {s, 1, 1, 1, 0, 0, -1e15, "现金"}, "退回押金不是有效的数值！"},
+      {"deposit nan", {s, 1, 1, 1, std::nan(""), 0, 0, "现金"}, "可用押金不是有效的数值！"},
   };
   for (const auto& c : lineCases) {
     SCOPED_TRACE(c.name);
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(ChangeStagedReturnLine(c.change), c.text);
     EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {
+    // A staged row that holds no real figure (written around the line dialog) is not saved.
+    ExecSql("update tzb_khjhsptmp set jh_zzj=1e300 where id=?", {s});
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+    EXPECT_TRUE(d.lastText().contains("jh_zzj")) << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    ExecSql("update tzb_khjhsptmp set jh_zzj=0 where id=?", {s});
   }
   const QString before = DatabaseSnapshot();
   {
@@ -226,7 +323,7 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
   }
   {
     DialogScript d;
-    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, -1, 0, 1, true, 0, "现金"}), "");
+    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, -1, 0, 1, true, 0, "现金", 5}), "");
     EXPECT_EQ(d.lastText(), "销售单价不能小于0，重新输入！");
   }
   {
@@ -237,7 +334,7 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
     EXPECT_EQ(d.lastText(), "请选择经办人！");
     ExecSql("update tzb_khxx set kh_sn='K9' where kh_sn='K1'");
     d.answer(MsgResult::Yes);
-    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, 10, 0, 1, true, 0, "现金"}), "");
+    EXPECT_EQ(SaveLoanConversion({a, {today, "100001", ""}, 10, 0, 1, true, 0, "现金", 5}), "");
     EXPECT_TRUE(d.lastText().contains("客户“K1”不存在")) << d.lastText().toStdString();
     ExecSql("update tzb_khxx set kh_sn='K1' where kh_sn='K9'");
   }

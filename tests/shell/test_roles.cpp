@@ -1,6 +1,7 @@
 // Roles, the rights tree and the operator dialogs.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "common/testdb.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +198,48 @@ TEST_F(RolesTest, RenamedOperatorKeepsHisBusiness) {
   s.answer(MsgResult::Yes);
   EXPECT_TRUE(DeleteOperator(newcomer));
   EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_sn='100002'")), 1);
+}
+
+// Two workstations giving two operators one name at once: the name is looked up again inside
+// the write, so that two operators never share the name their documents are recorded under.
+TEST_F(RolesTest, TwoWorkstationsCannotGiveOneNameTwice) {
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','甲','100001',0)"));
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_status,a_name) values ('JH1',1,'甲')"));
+  const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100002'")).toInt();
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const struct {
+    const char* name;
+    std::function<bool()> mine;
+  } cases[] = {
+      {"rename", [&] { return ModifyOperator({id, QStringLiteral("丙"), QStringLiteral("100001"), {}, {}, 0, false}); }},
+      {"add", [&] { return AddOperator({0, QStringLiteral("丙"), QStringLiteral("100001"), {}, {}, 0, false}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript s;
+    {
+      OnNextWrite other(db.dm(), second, [] {
+        EXPECT_TRUE(AddOperator({0, QStringLiteral("丙"), QStringLiteral("100001"), {}, {}, 0, false}));
+      });
+      EXPECT_FALSE(c.mine());
+      EXPECT_TRUE(other.fired());
+    }
+    EXPECT_EQ(s.lastText(), QStringLiteral("用户名称不能重复！"));
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("a_name='丙'")), 1);
+    EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_jhd")), QStringLiteral("甲"));
+    ExecSql(QStringLiteral("delete from tzb_admin where a_name='丙'"));
+  }
+  // Renamed meanwhile on the other workstation: his rows follow whichever rename came last.
+  DialogScript s;
+  {
+    OnNextWrite other(db.dm(), second, [&] {
+      EXPECT_TRUE(ModifyOperator({id, QStringLiteral("乙"), QStringLiteral("100001"), {}, {}, 0, false}));
+    });
+    EXPECT_TRUE(ModifyOperator({id, QStringLiteral("丁"), QStringLiteral("100001"), {}, {}, 0, false}));
+    EXPECT_TRUE(other.fired());
+  }
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {id}), QStringLiteral("丁"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_jhd")), QStringLiteral("丁"));
 }
 
 TEST_F(RolesTest, OperatorDeleteCopyAndPaste) {
