@@ -604,6 +604,15 @@ QString OutsourcingAdjustmentRefusal(const QString& no) {
                                  "(select 1 from tzb_goods g where g.g_sn=p.pl_gsn) order by p.id limit 1",
                                  {no});
   if (!v.isNull()) return QStringLiteral("单据%1中的配料“%2”不存在，不能审核！").arg(no, VariantText(v));
+  // Its rows stand with the orders they adjust: an order cancelled since the line was picked
+  // (here or on another workstation) has nothing left to adjust, and its next cancel would not
+  // know of them.
+  const QVariant order = wfpostFirst("select coalesce(p.gl_djh2,'') from tzb_wftzdpl p where p.gl_djh=? and not exists (select 1 from "
+                                     "tzb_wfjgd w where w.gl_djh=p.gl_djh2 and w.g_sn=p.g_sn and w.wf_status=1) order "
+                                     "by p.id limit 1",
+                                     {no});
+  if (!order.isNull())
+    return QStringLiteral("单据%1中的外发加工单%2不存在或未审核，不能审核！").arg(no, VariantText(order));
   return {};
 }
 
@@ -648,13 +657,19 @@ void PostOutsourcingAdjustment(const QString& no) {
   WriteLog(QStringLiteral("增加已审核外发调整单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种配料"));
   if (FifoCosting()) {
     ReleaseFifoLots(no);
-    // Material sent out takes its layers; material taken back comes in without a layer of its
-    // own, as the cancel of the adjustment gives back only what was matched.
+    // Material sent out takes its layers; material taken back comes in as a layer of its own
+    // (linked by the line's id, as its ledger row), which the adjustment's cancel deletes, so
+    // that the open layers keep holding what the stock holds.
+    ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {no});
     TQuery f;
     OpenQuery(f, QStringLiteral("select id, pl_gsn, pl_zsl from tzb_wftzdpl where gl_djh=? and pl_zsl>0 order by id"), {no});
     for (; !f.eof(); f.next())
       ConsumeFifoLots(no, f.text(QStringLiteral("pl_gsn")), d.wh, f.num(QStringLiteral("pl_zsl")), QStringLiteral("wt"),
                       f.field(QStringLiteral("id")).toLongLong(), d.D);
+    ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                           "id2) select gl_flag,gl_djh,?,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sl,0,id2 from tzb_goodslist "
+                           "where gl_djh=? and gl_sl>0 order by id"),
+            {d.D, no});
   }
   tx.commit();
 }

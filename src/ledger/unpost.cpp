@@ -1063,7 +1063,8 @@ const UnpostSpec& specWF() {
     s.ledgerDelete = "gl_djh=? or gl_fdmc=?";
     s.ledgerDeleteParams = 2;
     s.after = outsourcingOrderAfter;
-    s.fifo = Fifo::Release;
+    // Its matches go back, and the layers its material returns brought in go with their rows.
+    s.fifo = Fifo::Both;
     return s;
   }();
   return s;
@@ -1096,7 +1097,8 @@ const UnpostSpec& specWT() {
     s.monthRebuild = MonthRebuild::UpdateOnly;
     s.monthWarehouse = Where::LastRow;
     s.monthDate = Where::FirstRow;
-    s.fifo = Fifo::Release;
+    // Material sent out gives its matches back; material taken back takes its layers away.
+    s.fifo = Fifo::Both;
     return s;
   }();
   return s;

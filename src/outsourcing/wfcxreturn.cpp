@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // What pending receipts hold of the order line: it is no longer the processor's to give back.
@@ -67,19 +69,32 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   const QString month = posting::Date10(dateText).left(7);
   const QString OP = Session().CurOperatorName;
 
-  // The materials the order sent out for this product: its own lines, not earlier returns and
-  // not today's bill of materials (which may have changed, or never applied to direct processing).
-  // Per product, each line gives back what it sent over the product's summed quantity on the
-  // order, so that a return never brings back more than went out.
+  // What the processor still holds of each material the order sent for this product: the
+  // order's lines and its approved adjustments, less earlier returns and what the received
+  // products used at the order's rate. The whole open rest takes all of it back, a part its
+  // share; a return never brings back more than went out. Not today's bill of materials (which
+  // may have changed, or never applied to direct processing).
+  TQuery made;
+  OpenQuery(made,
+            QStringLiteral("select coalesce(sum(coalesce(wf_sl,0)),0) as sl, coalesce(sum(coalesce(wf_shsl,0)),0) as shsl, "
+                           "coalesce(sum(coalesce(wf_thsl,0)),0) as thsl from tzb_wfjgd where gl_djh=? and g_sn=? and "
+                           "wf_status=1"),
+            {no, product});
+  const double ordered = made.num(QStringLiteral("sl")), received = made.num(QStringLiteral("shsl"));
+  const double open = ordered - received - made.num(QStringLiteral("thsl"));
   TQuery src;
   OpenQuery(src,
-            QStringLiteral("select l.pl_gsn, l.ck_sn, case when coalesce((select sum(coalesce(w.wf_sl,0)) from tzb_wfjgd w "
-                           "where w.gl_djh=l.gl_djh and w.g_sn=l.g_sn and w.wf_status=1),0)>0 then 1.0*coalesce(l.pl_zsl,0)/"
-                           "(select sum(coalesce(w.wf_sl,0)) from tzb_wfjgd w where w.gl_djh=l.gl_djh and w.g_sn=l.g_sn "
-                           "and w.wf_status=1) else coalesce(l.pl_sl,0) end as pl_sl, coalesce(l.pl_dj,0) as pl_dj, "
-                           "(select k.kc_cbj from tzb_kcsp k where k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn order by k.id "
-                           "limit 1) as kc_cbj from tzb_wfjgdpl l where l.gl_djh=? and l.g_sn=? and "
-                           "coalesce(l.pl_note,'')<>'-99' order by l.id"),
+            QStringLiteral(
+                "select l.pl_gsn, l.ck_sn, l.sent, (select coalesce(f.pl_dj,0) from tzb_wfjgdpl f where f.id=l.first_id) as "
+                "pl_dj, (select k.kc_cbj from tzb_kcsp k where k.g_sn=l.pl_gsn and k.ck_sn=l.ck_sn order by k.id limit 1) "
+                "as kc_cbj, coalesce((select -sum(coalesce(r.pl_zsl,0)) from tzb_wfjgdpl r where r.gl_djh=l.gl_djh and "
+                "r.g_sn=l.g_sn and r.pl_gsn=l.pl_gsn and r.ck_sn=l.ck_sn and r.pl_note='-99'),0) as returned, case when "
+                "l.first_id=(select min(m.id) from tzb_wfjgdpl m where m.gl_djh=l.gl_djh and m.g_sn=l.g_sn and "
+                "m.pl_gsn=l.pl_gsn and coalesce(m.pl_note,'')<>'-99') then coalesce((select sum(coalesce(a.pl_zsl,0)) from "
+                "tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 where a.gl_djh2=l.gl_djh and "
+                "a.g_sn=l.g_sn and a.pl_gsn=l.pl_gsn),0) else 0 end as adjusted from (select gl_djh, g_sn, pl_gsn, ck_sn, "
+                "min(id) as first_id, sum(coalesce(pl_zsl,0)) as sent from tzb_wfjgdpl where gl_djh=? and g_sn=? and "
+                "coalesce(pl_note,'')<>'-99' group by pl_gsn, ck_sn) l order by l.first_id"),
             {no, product});
   struct Line {
     QString material, warehouse;
@@ -88,8 +103,11 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
   QList<Line> lines;
   QSet<QString> warehouses;
   for (; !src.eof(); src.next()) {
+    const double sent = src.num(QStringLiteral("sent"));
+    const double used = ordered > 0 ? sent / ordered * received : 0.0;
+    const double held = std::max(0.0, sent + src.num(QStringLiteral("adjusted")) - src.num(QStringLiteral("returned")) - used);
     const QVariant cost = src.field(QStringLiteral("kc_cbj"));
-    Line l{src.text(QStringLiteral("pl_gsn")), src.text(QStringLiteral("ck_sn")), src.num(QStringLiteral("pl_sl")),
+    Line l{src.text(QStringLiteral("pl_gsn")), src.text(QStringLiteral("ck_sn")), open > 1e-9 ? held / open : 0.0,
            cost.isNull() ? src.num(QStringLiteral("pl_dj")) : cost.toDouble()};
     if (qAbs(l.perUnit) < 1e-12) continue;
     lines << l;
@@ -121,6 +139,12 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
             {no, dateText, l.material, l.price, q, v, h.text(QStringLiteral("clerk_name")), OP, l.warehouse, l.warehouse,
              h.text(QStringLiteral("ghs_sn")), h.text(QStringLiteral("ghs_name")), l.perUnit, OP, posting::TodayText(),
              QStringLiteral("外发单据退回配料"), l.price, v, plId, l.material});
+    // The materials come back as a layer of the order (linked by the line's id, as the row),
+    // which the order's cancel deletes with the row.
+    if (posting::FifoCosting())
+      ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,"
+                             "id2) values ('wp',?,?,?,?,?,?,?,?,0,?)"),
+              {no, posting::Date10(dateText), l.material, l.price, q, v, l.warehouse, q, plId});
     posting::ChangeStock(l.material, l.warehouse, q, q, 0, l.price);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, l.material});
   }

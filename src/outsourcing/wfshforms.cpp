@@ -109,7 +109,7 @@ TF_Wfsh_Sele::TF_Wfsh_Sele(const TBulkLineInput& in, QWidget* owner) : QDialog(o
   d.sent = start.sent;
   d.received = start.received;
   const bool add = in.mode == WfshjzLineMode::StageAdd;
-  d.qty = add ? start.sent - start.received : in.qty;
+  d.qty = add ? start.sent - start.received - start.returned : in.qty;
   d.price = add ? start.price : in.price;
   d.paid = add ? d.qty * start.price : in.paid;
   d.withRemark = false;

@@ -228,9 +228,13 @@ const TDocSpec& OutsourcingBulkSpec() {
       const QString refusal = OutsourcingReceiptRefusal(number);
       if (!refusal.isEmpty()) return {TDocCheck::refuse(refusal)};
       const QStringList none = BulkProductsWithoutOpenLine(number);
-      if (none.isEmpty()) return {};
-      return {TDocCheck::question(kWfshjzNoOpenLine + none.join(QStringLiteral("，")) +
-                                  QStringLiteral("\r\n\r\n确认审核吗？"))};
+      if (!none.isEmpty())
+        return {TDocCheck::question(kWfshjzNoOpenLine + none.join(QStringLiteral("，")) +
+                                    QStringLiteral("\r\n\r\n确认审核吗？"))};
+      // A return of materials may have closed part of the lines since the row was entered: a
+      // product above what its processor's lines still have open is asked again, as the entry asks.
+      if (BulkAboveOpenRest(number)) return {TDocCheck::question(kWfshOverAsk)};
+      return {};
     };
     s.rights.entry = s.rights.pendingAdd = s.rights.pendingDelete = 35;
     s.rights.approve = 36;
@@ -268,16 +272,27 @@ QStringList BulkProductsWithoutOpenLine(const QString& number) {
   return out;
 }
 
+bool BulkAboveOpenRest(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_wfshd s where s.gl_djh=? and s.ws_status=0 and coalesce(s.ws_sl,0)>"
+                                    "coalesce((select sum(coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-coalesce(w.wf_thsl,0)) "
+                                    "from tzb_wfjgd w where w.g_sn=s.g_sn and w.ghs_sn=s.ghs_sn and ") +
+                         QString::fromLatin1(kWftzOpenLine) + QStringLiteral("),0)+0.000005 limit 1"),
+                     {number})
+              .isNull();
+}
+
 TBulkStart BulkLineStart(const QString& product, const QString& supplier) {
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select sum(coalesce(w.wf_sl,0)) as sl, sum(coalesce(w.wf_shsl,0)) as shsl, "
-                           "min(coalesce(w.wf_dj,0)) as dj from tzb_wfjgd w where w.g_sn=? and w.ghs_sn=? and ") +
+                           "sum(coalesce(w.wf_thsl,0)) as thsl, min(coalesce(w.wf_dj,0)) as dj from tzb_wfjgd w where "
+                           "w.g_sn=? and w.ghs_sn=? and ") +
                 QString::fromLatin1(kWftzOpenLine),
             {product, supplier});
   TBulkStart s;
   s.sent = q.num(QStringLiteral("sl"));
   s.received = q.num(QStringLiteral("shsl"));
+  s.returned = q.num(QStringLiteral("thsl"));
   s.price = q.num(QStringLiteral("dj"));
   s.cost = QueryNumber(QStringLiteral("select coalesce(w.wf_cb,0) from tzb_wfjgd w where w.g_sn=? and w.ghs_sn=? and ") +
                            QString::fromLatin1(kWftzOpenLine) + QStringLiteral(" order by w.gl_djh, w.id limit 1"),
@@ -288,7 +303,9 @@ TBulkStart BulkLineStart(const QString& product, const QString& supplier) {
 QString SetBulkLine(const TBulkLineInput& in) {
   if (in.qty <= 0) return kWfshQtyRefusal;
   const TBulkStart start = BulkLineStart(in.product, in.supplier);
-  if (posting::QtyExceeds(in.qty + start.received, start.sent) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");
+  // What a material return closed is not expected back.
+  if (posting::QtyExceeds(in.qty + start.received + start.returned, start.sent) && !AskYesNo(kWfshOverAsk))
+    return QStringLiteral("-");
   const double paid = posting::RoundTotalsIfOn(in.paid);
   const double due = posting::RoundTotalsIfOn(in.qty * in.price);
   const double cost = start.cost, totalCost = posting::RoundTotalsIfOn(start.cost * in.qty);

@@ -61,9 +61,13 @@ inline const QString kWfshjzNoOpenLine =
     QStringLiteral("以下商品在该加工商处没有未完成的外发加工单，收货数量将不分配到外发加工单：\r\n\r\n");
 struct TBulkStart {
   double sent = 0, received = 0, price = 0;  // sums and the lowest price over the open lines
+  double returned = 0;                       // what material returns closed of those lines
   double cost = 0;                           // wf_cb of the first open line by order number
 };
 TBulkStart BulkLineStart(const QString& product, const QString& supplier);
+// Whether a row of the pending bulk receipt takes more of its product than the processor's open
+// lines still have open (sent less received and returned).
+bool BulkAboveOpenRest(const QString& number);
 
 enum class WfshjzLineMode { StageAdd, StageModify, Draft, Pending };
 struct TBulkLineInput {

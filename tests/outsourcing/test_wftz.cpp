@@ -10,6 +10,11 @@
 #include "platform/apperror.h"
 #include "wfjgfixture.h"
 
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace {
 
 QString WtOrder(const QString& shown, double qty, double price = 2.5) {
@@ -23,8 +28,9 @@ qint64 MaterialLine(const QString& order, const QString& material) {
   return qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn=?", {order, material}));
 }
 
-// An adjustment entered as the window does (lines staged, taken over, saved pending) and approved.
-QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& warehouse = "100002") {
+// An adjustment entered as the window does (lines staged, taken over, saved pending) and,
+// unless told otherwise, approved.
+QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& warehouse = "100002", bool approve = true) {
   for (const auto& [id, q] : lines) EXPECT_EQ(SetAdjustmentLine(WftzLineMode::Add, id, q), QString());
   const QString no = CommitStagedAdjustment(EntryDocNo(OutsourcingAdjustmentSpec(), "2025-03-12"), "2025-03-12");
   DialogScript script;
@@ -32,7 +38,9 @@ QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& war
   TWftzInput in{no, "2025-03-12", "G1", warehouse, "仓库", "100001", "默认员工", "调整"};
   const TSaveResult r = SaveOutsourcingAdjustment(in);
   EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
-  EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), r.number), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  if (approve)
+    EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), r.number), ApproveOutcome::Approved)
+        << script.texts().join('|').toStdString();
   return r.number;
 }
 
@@ -47,6 +55,7 @@ QString BulkReceipt(double qty, double price, const QString& shown) {
   script.answer(MsgResult::Yes);
   TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
   EXPECT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved) << script.texts().join('|').toStdString();
+  script.answer(MsgResult::Yes);  // above the open lines' rest, the approval asks again
   EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
   return no;
 }
@@ -181,6 +190,173 @@ TEST_P(WftzTest, BulkReceiptCountsALinesReturnedQuantityAsClosed) {
   const QString no = BulkReceipt(10, 2, "WS250310001");
   EXPECT_EQ(BulkShares(no), QStringLiteral("%1=2 %2=8").arg(a, b));
   EXPECT_EQ(Text("select group_concat(wf_shsl+wf_thsl, ' ') from (select * from tzb_wfjgd order by id)"), "10 8");
+  ExpectWfClean(fifo);
+}
+
+// With FIFO costing every goods' open layers hold what its stock holds (a match may take a
+// layer of another warehouse, so per goods).
+void ExpectLayersHoldTheStock(bool fifo) {
+  if (!fifo) return;
+  TQuery q;
+  OpenQuery(q, "select g_sn, sum(kc_sl), (select coalesce(sum(r.gl_sysl),0) from tzb_rklist r where r.g_sn=k.g_sn) from "
+               "tzb_kcsp k group by g_sn order by g_sn");
+  for (const QVariantList& r : q.rows())
+    EXPECT_NEAR(r[2].toDouble(), r[1].toDouble(), 1e-6) << "layers of " << r[0].toString().toStdString();
+}
+
+// Runs `other` on the second workstation the moment this one begins its next write
+// transaction: after everything it read and asked before, before anything it writes.
+class WftzOnNextWrite {
+public:
+  WftzOnNextWrite(TF_DataModule& mine, TF_DataModule& theirs, std::function<void()> other)
+      : mine_(mine), theirs_(theirs), other_(std::move(other)) {
+    sqlite3_trace_v2(handleOf(mine_), SQLITE_TRACE_STMT, &WftzOnNextWrite::traced, this);
+  }
+  ~WftzOnNextWrite() { sqlite3_trace_v2(handleOf(mine_), 0, nullptr, nullptr); }
+  bool fired() const { return fired_; }
+
+private:
+  static sqlite3* handleOf(TF_DataModule& dm) {
+    const QVariant h = dm.ADOConn().driver()->handle();
+    return *static_cast<sqlite3* const*>(h.constData());
+  }
+  static int traced(unsigned, void* self, void* stmt, void*) {
+    auto* me = static_cast<WftzOnNextWrite*>(self);
+    if (me->fired_ || qstrncmp(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)), "BEGIN IMMEDIATE", 15) != 0) return 0;
+    me->fired_ = true;
+    F_DataModule = &me->theirs_;
+    me->other_();
+    F_DataModule = &me->mine_;
+    return 0;
+  }
+  TF_DataModule& mine_;
+  TF_DataModule& theirs_;
+  std::function<void()> other_;
+  bool fired_ = false;
+};
+
+QString CancelText(void (*unpost)(const QString&), const QString& doc) {
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  unpost(doc);
+  return Session().UnpostResult == "ok" ? QStringLiteral("ok") : script.texts().join('|');
+}
+
+TEST_P(WftzTest, AnAdjustmentIsApprovedOnlyWhileItsOrderIsApproved) {
+  const QString opening = Text("select group_concat(g_sn||ck_sn||kc_sl, ';') from tzb_kcsp");
+  const QString a = WtOrder("WF250310001", 5);
+  // The order cancelled first, then the adjustment naming it approved: it has nothing to adjust.
+  const QString adj = Adjust({{MaterialLine(a, "M1"), 2}}, "100002", false);
+  ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok");
+  {
+    DialogScript script;
+    EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Declined);
+    EXPECT_TRUE(script.texts().join('|').contains(a)) << script.texts().join('|').toStdString();
+  }
+  EXPECT_THROW(ApproveOutsourcingAdjustment(qint64(Num("select id from tzb_wftzd where gl_djh=?", {adj})), "admin"),
+               AppError);
+  EXPECT_DOUBLE_EQ(Num("select coalesce(wt_status,0) from tzb_wftzd where gl_djh=?", {adj}), 0);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=?", {adj}), 0);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_xjyh where gl_djh=?", {adj}), 0);
+  ExpectWfClean(fifo);
+  ExpectLayersHoldTheStock(fifo);
+
+  // Two workstations: the order is cancelled on the other one the moment this one's approval
+  // begins to write (after its look and its question).
+  ASSERT_EQ(OutsourcingDb::approve(a), ApproveOutcome::Approved);
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  {
+    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] { ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok"); });
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    EXPECT_NE(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Approved);
+    EXPECT_TRUE(meanwhile.fired());
+  }
+  EXPECT_DOUBLE_EQ(Num("select coalesce(wt_status,0) from tzb_wftzd where gl_djh=?", {adj}), 0);
+  EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_goodslist where gl_djh=? or gl_fdmc=?", {adj, a}), 0);
+  EXPECT_EQ(Text("select group_concat(g_sn||ck_sn||kc_sl, ';') from tzb_kcsp"), opening);
+  ExpectWfClean(fifo);
+  ExpectLayersHoldTheStock(fifo);
+
+  // And the other way round: the adjustment approved on the other workstation the moment this
+  // one's cancel of the order begins to write: the cancel is refused and names it.
+  ASSERT_EQ(OutsourcingDb::approve(a), ApproveOutcome::Approved);
+  {
+    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] {
+      DialogScript script;
+      ASSERT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+    });
+    EXPECT_TRUE(CancelText(UnpostOutsourcingOrder, a).contains(adj));
+    EXPECT_TRUE(meanwhile.fired());
+  }
+  EXPECT_DOUBLE_EQ(Num("select wf_status from tzb_wfjgd where gl_djh=?", {a}), 1);
+  EXPECT_DOUBLE_EQ(Num("select wt_status from tzb_wftzd where gl_djh=?", {adj}), 1);
+  ExpectWfClean(fifo);
+  ExpectLayersHoldTheStock(fifo);
+}
+
+// Whatever adjustments sent or took back and receipts consumed, returning the whole rest gives
+// back exactly what the processor still holds of each material: sent by the order and its
+// adjustments, less what the received products used at the order's rate.
+TEST_P(WftzTest, AReturnGivesBackWhatTheProcessorStillHolds) {
+  struct Case {
+    double adjusted, received;
+  };
+  for (const Case c : {Case{-5, 0}, Case{4, 0}, Case{-5, 4}, Case{0, 4}}) {
+    SCOPED_TRACE(testing::Message() << "adjusted " << c.adjusted << " received " << c.received);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 10);  // M1 ×2 = 20, M2 ×1 = 10
+    if (c.adjusted != 0) Adjust({{MaterialLine(a, "M1"), c.adjusted}});
+    if (c.received > 0) BulkReceipt(c.received, 2, "WS250310001");
+    const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+    ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(line), 10 - c.received);
+    // What stays out is what the received products used.
+    EXPECT_NEAR(Num("select sum(kc_sl) from tzb_kcsp where g_sn='M1'"), 100 - 2 * c.received, 1e-9);
+    EXPECT_NEAR(Num("select sum(kc_sl) from tzb_kcsp where g_sn='M2'"), 50 - c.received, 1e-9);
+    ExpectWfClean(fifo);
+    ExpectLayersHoldTheStock(fifo);
+  }
+}
+
+// A bulk receipt's open quantity is net of what material returns closed: the entry and the
+// approval ask above it, as the single receipt does.
+TEST_P(WftzTest, ABulkReceiptAboveTheRestLeftByAReturnIsAsked) {
+  const QString a = WtOrder("WF250310001", 10);
+  ExecSql("update tzb_wfjgd set wf_cb=4");
+  const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+  ExecSql("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, gl_djh2, id2, ws_status, ws_shbz) select 'WS250309001', g_sn, 2, "
+          "gl_djh, id2, 0, 0 from tzb_wfjgd where id=?",
+          {line});
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(line), 8);
+  ExecSql("delete from tzb_wfshd where gl_djh='WS250309001'");
+  // 2 are open: 5 is above it.
+  TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", 5, 2, 10};
+  {
+    DialogScript no;
+    no.answer(MsgResult::No);
+    EXPECT_EQ(SetBulkLine(in), "-");
+    EXPECT_EQ(no.texts(), QStringList{kWfshOverAsk});
+  }
+  {
+    DialogScript yes;
+    yes.answer(MsgResult::Yes);
+    ASSERT_EQ(SetBulkLine(in), QString());
+  }
+  const QString no = CommitStagedBulk("WS250310001", kWfDay);
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
+    ASSERT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved);
+  }
+  {
+    DialogScript ask;
+    ask.answer(MsgResult::No);
+    EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Declined);
+    EXPECT_EQ(ask.texts(), QStringList{kWfshOverAsk});
+  }
+  EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where id=?", {line}), 0);
   ExpectWfClean(fifo);
 }
 
