@@ -43,6 +43,22 @@ void RereadBookFigures(const QString& docNo, const QString& warehouse) {
   }
 }
 
+// What a count finds missing leaves the warehouse at its running cost at the count's date, as a
+// loss does, whatever costing price the line took when it was entered: the warehouse keeps its
+// average and the expense row books what the stock loses. The lines show that value.
+void ValueShortages(const QString& docNo, const QString& warehouse, const QString& date) {
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select id, g_sn, coalesce(pd_sl,0)-coalesce(kc_sl,0) from tzb_kcpdsp where gl_djh=? and "
+                           "coalesce(pd_sl,0)-coalesce(kc_sl,0) <= -0.000000005 order by id"),
+            {docNo});
+  for (const QVariantList& r : lines.rows()) {
+    const double cost = GetRunningCost(VariantText(r.value(1)), warehouse, date);
+    ExecSql(QStringLiteral("update tzb_kcpdsp set pd_dj=?, pd_zje=? where id=?"),
+            {cost, RoundTotals(cost * Num(r.value(2))), r.value(0)});
+  }
+}
+
 // What the count dialog and the picker refuse, refused again: a goods counted twice would
 // set its stock row twice against one ledger row each, and no count is below zero.
 void RequireCountLines(const QString& docNo) {
@@ -96,6 +112,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   if (!later.isEmpty()) throw AppError(later);
 
   RereadBookFigures(docNo, warehouse);
+  ValueShortages(docNo, warehouse, date);
   ExecSql(QStringLiteral("update tzb_kcpdsp set id2=id where gl_djh=?"), {docNo});
   const int rows = ExecSql(
       QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kPdLedgerCols) +
