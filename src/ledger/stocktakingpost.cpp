@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -60,13 +61,16 @@ void ValueShortages(const QString& docNo, const QString& warehouse, const QStrin
 }
 
 // What the count dialog and the picker refuse, refused again: a goods counted twice would
-// set its stock row twice against one ledger row each, and no count is below zero.
+// set its stock row twice against one ledger row each, and no count is below zero or empty.
 void RequireCountLines(const QString& docNo) {
   if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? group by g_sn having count(*)>1 limit 1"), {docNo})
            .isNull())
     throw AppError(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
   if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl<0 limit 1"), {docNo}).isNull())
     throw AppError(QStringLiteral("数量不能为负数！"));
+  // A count stored as NaN reads back empty; posted, it would count the goods as 0.
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl is null limit 1"), {docNo}).isNull())
+    throw AppError(RealFigureRefusal(qQNaN(), QStringLiteral("数量")));
 }
 
 }  // namespace
