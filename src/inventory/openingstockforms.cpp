@@ -463,6 +463,9 @@ TF_Qcjz_Add::TF_Qcjz_Add(const QString& goodsSn, const QString& warehouseSn, QWi
 
 void TF_Qcjz_Add::btnOKClick() {
   const double q = tsl->value(), c = tcbj->value();
+  // Figures the operator can correct keep the dialog open; an entry refused as such closes it.
+  const QString wrong = OpeningFiguresRefusal(q, c);
+  if (!wrong.isEmpty()) return ShowInfo(wrong);
   QString refusal;
   const bool ok = runOpeningJob([&] {
     refusal = btnFlag == QLatin1String("2") ? CorrectOpeningEntry(goods_, warehouse_, q, c)

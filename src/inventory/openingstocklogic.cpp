@@ -44,9 +44,8 @@ void writeEntry(const QString& goods, const QString& warehouse, double qty, doub
 // The entry dialog's values checked where they are written: the dialog, an import or a
 // second program may pass any number, goods or warehouse.
 QString openingValuesRefusal(const QString& goods, const QString& warehouse, double qty, double cost) {
-  if (!IsRealFigure(qty)) return QStringLiteral("期初数量不是有效的数值！");
-  if (qty < 0) return QStringLiteral("数量不能为负数！");
-  if (!IsRealFigure(cost)) return QStringLiteral("成本价不是有效的数值！");
+  const QString figures = OpeningFiguresRefusal(qty, cost);
+  if (!figures.isEmpty()) return figures;
   if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {goods}).isNull())
     return QStringLiteral("商品“%1”不存在！").arg(goods);
   if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
@@ -94,6 +93,13 @@ void OpeningGoodsList(TQuery& list, const QString& warehouse, bool byClass, cons
 
 QString OpeningClassName(const QString& classSn) {
   return QueryScalar(QStringLiteral("select gc_name from tzb_goodsclass where gc_sn=? order by id limit 1"), {classSn});
+}
+
+QString OpeningFiguresRefusal(double qty, double cost) {
+  if (!IsRealFigure(qty)) return QStringLiteral("期初数量不是有效的数值！");
+  if (qty < 0) return QStringLiteral("数量不能为负数！");
+  if (!IsRealFigure(cost)) return QStringLiteral("成本价不是有效的数值！");
+  return {};
 }
 
 QString OpeningEntryRefusal(const QString& goods, const QString& warehouse) {

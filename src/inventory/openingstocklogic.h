@@ -29,6 +29,9 @@ void OpeningGoodsList(TQuery& list, const QString& warehouse, bool byClass, cons
 // The name of a goods class ("" when there is none).
 QString OpeningClassName(const QString& classSn);
 
+// What is wrong with an entry's quantity or cost price ("" when nothing is): the entry dialog
+// asks for them again, and the entry and the correction refuse them.
+QString OpeningFiguresRefusal(double qty, double cost);
 // "当前仓库中已存在该商品，不能重复建账！" when the goods item has a stock row in the warehouse.
 QString OpeningEntryRefusal(const QString& goods, const QString& warehouse);
 // The single entry: the refusal above, or "" after the entry was written.

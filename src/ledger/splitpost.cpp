@@ -90,6 +90,31 @@ void RequireSplitBundleLines(const SplitBundleKind& k, const QString& docNo, qin
     throw AppError(QStringLiteral("拆分数量不允许大于库存数量！"));
 }
 
+// A bundle's lines leave, each at its own warehouse's running cost, which their leaving keeps;
+// the lines show that value and the bundle goods arrives at their total, as the entry tab
+// prices it from the lines.
+void ValueBundleLines(const SplitBundleKind& k, const QString& docNo, qint64 headerId, const QString& date) {
+  const QString H = QString::fromLatin1(k.header), L = QString::fromLatin1(k.lines);
+  TQuery l;
+  OpenQuery(l, QStringLiteral("select id, g_sn, ck_sn, coalesce(") + SbCol(k, "sl") + QStringLiteral(",0) from ") + L +
+                   QStringLiteral(" where gl_djh=? order by id"),
+            {docNo});
+  double total = 0;
+  for (const QVariantList& r : l.rows()) {
+    const double cost = GetRunningCost(VariantText(r.value(1)), VariantText(r.value(2)), date);
+    const double amount = RoundMoney(cost * Num(r.value(3)));
+    total += amount;
+    ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + SbCol(k, "dj") + QStringLiteral("=?, ") +
+                SbCol(k, "zje") + QStringLiteral("=? where id=?"),
+            {cost, amount, r.value(0)});
+  }
+  const double qty = QueryNumber(QStringLiteral("select ") + SbCol(k, "sl") + QStringLiteral(" from ") + H +
+                                     QStringLiteral(" where id=?"),
+                                 {headerId});
+  ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + SbCol(k, "cbj") + QStringLiteral("=? where id=?"),
+          {RoundTo(total / qty, 8), headerId});
+}
+
 }  // namespace
 
 void PostSplitBundle(const QString& docNo, const QString& approver) {
@@ -131,10 +156,13 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   RequireSplitBundleLines(k, docNo, headerId);
 
   // The split goods leaves at its warehouse's running cost, which its leaving keeps; the
-  // document shows that cost, and the lines' difference from it is the expense row.
+  // document shows that cost, and the lines' difference from it is the expense row. A
+  // bundle's lines leave at theirs.
   if (k.headerSign < 0)
     ExecSql(QStringLiteral("update ") + H + QStringLiteral(" set ") + SbCol(k, "cbj") + QStringLiteral("=? where id=?"),
             {GetRunningCost(h.text(QStringLiteral("g_sn")), h.text(QStringLiteral("ck_sn")), date), headerId});
+  else
+    ValueBundleLines(k, docNo, headerId, date);
 
   const QString code = QString::fromLatin1(k.code);
   const QString note = h.text(QStringLiteral("note"));

@@ -1,9 +1,10 @@
 #pragma once
 // Posting of splits (CF: one goods leaves a warehouse, several goods arrive, each in a
 // warehouse of its own) and bundles (KB: several goods leave, each from a warehouse of its
-// own, one goods arrives). A split's header goods leaves at its warehouse's running cost at approval (the header then
-// shows it), a bundle's header goods arrives at its document cost, each line at its
-// own; what the two sides differ by is booked as one expense row. Neither kind checks stock.
+// own, one goods arrives). What leaves does so at its warehouse's running cost at approval: a
+// split's header goods (the header then shows it) and a bundle's lines (the lines then show it,
+// and the bundle goods arrives at their total); a split's lines arrive at their own values, and
+// what the two sides differ by is booked as one expense row. Neither kind checks stock.
 // UnpostSplitDoc and UnpostBundleDoc (unpost.h) take everything back.
 #include <QString>
 

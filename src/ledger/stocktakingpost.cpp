@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -43,14 +44,33 @@ void RereadBookFigures(const QString& docNo, const QString& warehouse) {
   }
 }
 
+// What a count finds missing leaves the warehouse at its running cost at the count's date, as a
+// loss does, whatever costing price the line took when it was entered: the warehouse keeps its
+// average and the expense row books what the stock loses. The lines show that value.
+void ValueShortages(const QString& docNo, const QString& warehouse, const QString& date) {
+  TQuery lines;
+  OpenQuery(lines,
+            QStringLiteral("select id, g_sn, coalesce(pd_sl,0)-coalesce(kc_sl,0) from tzb_kcpdsp where gl_djh=? and "
+                           "coalesce(pd_sl,0)-coalesce(kc_sl,0) <= -0.000000005 order by id"),
+            {docNo});
+  for (const QVariantList& r : lines.rows()) {
+    const double cost = GetRunningCost(VariantText(r.value(1)), warehouse, date);
+    ExecSql(QStringLiteral("update tzb_kcpdsp set pd_dj=?, pd_zje=? where id=?"),
+            {cost, RoundTotals(cost * Num(r.value(2))), r.value(0)});
+  }
+}
+
 // What the count dialog and the picker refuse, refused again: a goods counted twice would
-// set its stock row twice against one ledger row each, and no count is below zero.
+// set its stock row twice against one ledger row each, and no count is below zero or empty.
 void RequireCountLines(const QString& docNo) {
   if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? group by g_sn having count(*)>1 limit 1"), {docNo})
            .isNull())
     throw AppError(QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
   if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl<0 limit 1"), {docNo}).isNull())
     throw AppError(QStringLiteral("数量不能为负数！"));
+  // A count stored as NaN reads back empty; posted, it would count the goods as 0.
+  if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and pd_sl is null limit 1"), {docNo}).isNull())
+    throw AppError(RealFigureRefusal(qQNaN(), QStringLiteral("数量")));
 }
 
 }  // namespace
@@ -96,6 +116,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   if (!later.isEmpty()) throw AppError(later);
 
   RereadBookFigures(docNo, warehouse);
+  ValueShortages(docNo, warehouse, date);
   ExecSql(QStringLiteral("update tzb_kcpdsp set id2=id where gl_djh=?"), {docNo});
   const int rows = ExecSql(
       QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kPdLedgerCols) +

@@ -1,7 +1,8 @@
 #pragma once
 // Posting of stocktakings (PD): the approval makes the counted warehouse's stock equal to the
 // count. Every line whose count differs from its book quantity becomes one "pd" ledger row
-// of the signed difference valued at the line's costing price; the current stock becomes the
+// of the signed difference valued at the line's costing price (a shortage at the warehouse's
+// running cost at the count's date, which the line then shows); the current stock becomes the
 // count, and the book stock, the goods total and the month row move by the difference, the
 // moving-average walk runs from the document's date, and the total value of the differences is
 // booked as one expense (loss) or income (gain) row. UnpostStocktaking (unpost.h) takes back

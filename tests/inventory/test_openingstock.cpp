@@ -164,6 +164,24 @@ TEST_F(OpeningStockTest, EntryAndCorrectionRefuseWhatNoRealEntryCanBe) {
   }
   EXPECT_THROW(BatchOpeningEntry(WH, false, {}, -1), AppError);
   EXPECT_EQ(CheckLedgers(), QStringList());
+
+  // The entry dialog says what is wrong with its figures and stays open for the operator to
+  // correct them; a sound entry then goes through.
+  TF_Qcjz_Add a("G1", WH);
+  a.show();
+  a.tsl->setValue(-5);
+  a.tcbj->setValue(2);
+  {
+    DialogScript d;
+    a.btnOKClick();
+    EXPECT_EQ(d.lastText(), "数量不能为负数！");
+  }
+  EXPECT_TRUE(a.isVisible());
+  EXPECT_EQ(a.result(), int(QDialog::Rejected));
+  a.tsl->setValue(5);
+  a.btnOKClick();
+  EXPECT_EQ(a.result(), int(QDialog::Accepted));
+  EXPECT_DOUBLE_EQ(stock("kc_sl", "G1"), 5);
 }
 
 TEST_F(OpeningStockTest, BatchTakesItsOwnClassWithDisabledGoodsButNotSubClasses) {

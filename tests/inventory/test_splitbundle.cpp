@@ -118,13 +118,15 @@ TEST_F(SplitBundleDoc, BundleCostIsTheLinesTotalOverItsQuantity) {
     double qty;
     double cost;
     double residue;  // the expense row, 0: none
-  } cases[] = {{4, 2.5, 0}, {3, 3.33333333, -0.00000001}};
+  } cases[] = {{4, 2.25, 0}, {7, 1.28571429, 0.00000003}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.qty);
+    // C was entered at 6 but leaves at its warehouse's running cost, 5: the lines take 9 away and show it.
     const TSaveResult r = save(true, "A", c.qty, 0, {{"B'1", 2, 2, W1}, {"C", 1, 6, W2}});
     ASSERT_TRUE(r.approved);
     EXPECT_NEAR(Num("select kb_cbj from tzb_kbd where gl_djh=?", {r.number}), c.cost, 1e-12);
-    EXPECT_EQ(rows(r.number).section(' ', 1), QStringLiteral("B'1@100001:-2/-4 C@100002:-1/-6"));
+    EXPECT_EQ(rows(r.number).section(' ', 1), QStringLiteral("B'1@100001:-2/-4 C@100002:-1/-5"));
+    EXPECT_EQ(Text("select group_concat(kb_dj||'/'||kb_zje, ' ') from tzb_kbsp where gl_djh=?", {r.number}), "2/4 5/5");
     if (c.residue == 0)
       EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh=?", {r.number}), 0);
     else

@@ -12,6 +12,7 @@
 #include "ledger/purchasepost.h"
 #include "ledger/splitpost.h"
 #include "ledger/stockpost.h"
+#include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,22 @@ protected:
                                           {"g_sn", goods}, {"cf_cbj", 2}, {"cf_sl", 10}, {"cf_status", 0},
                                           {"u_sn", "100001"}, {"a_name", "admin"}});
   }
+  // A bundle of 1 made from 10 of the goods, its line entered at 2 (the header's cost follows it).
+  static qint64 bundle(const QString& no, const QString& goods) {
+    posting::InsertRow("tzb_kbsp", {{"gl_djh", no}, {"g_sn", goods}, {"kb_sl", 10}, {"kb_dj", 2}, {"kb_zje", 20},
+                                    {"ck_sn", kSourceWh}, {"a_name", "admin"}});
+    return posting::InsertRow("tzb_kbd", {{"gl_djh", no}, {"ck_sn", kSourceWh}, {"kb_kbrq", "2025-01-10"},
+                                          {"g_sn", "PART"}, {"kb_cbj", 20}, {"kb_sl", 1}, {"kb_status", 0},
+                                          {"u_sn", "100001"}, {"a_name", "admin"}});
+  }
+  // A count of 190 entered while the stock stood at 100 at 2; approved after the receipt, it is
+  // 10 short.
+  static qint64 shortCount(const QString& no, const QString& goods) {
+    posting::InsertRow("tzb_kcpdsp", {{"gl_djh", no}, {"g_sn", goods}, {"pd_sl", 190}, {"pd_dj", 2}, {"kc_sl", 100},
+                                      {"kc_zsl", 100}, {"pd_zje", 180}, {"a_name", "admin"}});
+    return posting::InsertRow("tzb_kcpd", {{"gl_djh", no}, {"ck_sn", kSourceWh}, {"pd_rq", "2025-01-10"},
+                                           {"pd_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  }
   static double last(const QString& goods, const QString& wh, const char* col) {
     return Num(QStringLiteral("select %1 from tzb_goodslist where g_sn=? and ck_sn=? order by gl_kdrq desc, id desc limit 1")
                    .arg(QLatin1String(col)),
@@ -92,6 +109,12 @@ TEST_F(LeavingValue, GoodsLeaveAtTheRunningCostAndTheWarehouseKeepsItsAverage) {
        "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BSGL'"},
       {"GS", "0", [](const QString& g) { ApproveSplitBundle("CF", split("CF" + g, g), "admin"); },
        "select cf_cbj||'/'||(cf_cbj*cf_sl) from tzb_cfd where gl_djh='CFGS'"},
+      // The bundle's line leaves; the bundle goods arrives at what the line took away.
+      {"GB", "0", [](const QString& g) { ApproveSplitBundle("KB", bundle("KB" + g, g), "admin"); },
+       "select l.kb_dj||'/'||l.kb_zje||'/'||h.kb_cbj from tzb_kbsp l join tzb_kbd h on h.gl_djh=l.gl_djh where l.gl_djh='KBGB'"},
+      // A count's shortage leaves the warehouse as a loss does.
+      {"GC", "0", [](const QString& g) { ApproveStocktaking(shortCount("PD" + g, g), "admin"); },
+       "select pd_dj||'/'||pd_zje from tzb_kcpdsp where gl_djh='PDGC'"},
   };
   for (const auto& c : cases) {
     const QString g = QString::fromLatin1(c.goods);
@@ -116,10 +139,14 @@ TEST_F(LeavingValue, GoodsLeaveAtTheRunningCostAndTheWarehouseKeepsItsAverage) {
       EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn=? and ck_sn=?", {g, kTargetWh}), 3);
       EXPECT_DOUBLE_EQ(monthAfter - monthBefore, -30);
       EXPECT_EQ(Text(QString::fromLatin1(c.shown)), g == QLatin1String("GT2") ? "7/70" : "3/30");
-    } else if (g == QLatin1String("GL")) {
-      EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BSGL'"), -30);
+    } else if (g == QLatin1String("GL") || g == QLatin1String("GC")) {
+      EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh=?", {(g == QLatin1String("GL") ? "BS" : "PD") + g}), -30);
       EXPECT_DOUBLE_EQ(monthAfter - monthBefore, -30);
-      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), "3/30");
+      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), g == QLatin1String("GL") ? "3/30" : "3/-30");
+    } else if (g == QLatin1String("GB")) {
+      EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh='KBGB'"), 0);
+      EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='KBGB' and g_sn='PART'"), 30);
+      EXPECT_EQ(Text(QString::fromLatin1(c.shown)), "3/30/30");
     } else {
       // The lines arrive at 30 as well: nothing is left for a cost-difference row.
       EXPECT_EQ(RowCount("tzb_yyfy", "gl_djh='CFGS'"), 0);

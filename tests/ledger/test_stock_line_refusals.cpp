@@ -99,6 +99,9 @@ TEST_F(LineRefusals, EachApprovalRefusesWhatItsEntryDialogRefusesAndWritesNothin
        "该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！", "select pd_status from tzb_kcpd"},
       {"count below zero", [] { return Count({{"G1", -4}}); }, [](qint64 id) { ApproveStocktaking(id, "admin"); },
        "数量不能为负数！", "select pd_status from tzb_kcpd"},
+      // NaN is stored as an empty figure, which would count the goods as 0.
+      {"count NaN", [nan] { return Count({{"G1", nan}}); }, [](qint64 id) { ApproveStocktaking(id, "admin"); },
+       "数量不是有效的数值！", "select pd_status from tzb_kcpd"},
       {"transfer into its own warehouse", [] { return Transfer({{"G1", 10}}, kWhA); },
        [](qint64 id) { ApproveStockTransfer(id, "admin"); }, "调出仓库与调入仓库不能相同！",
        "select db_status from tzb_kcdbd"},

@@ -8,6 +8,7 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/postingutil.h"
 #include "ledger/requisitionpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/unpost.h"
@@ -164,6 +165,39 @@ TEST_P(BmlyTest, RequisitionAndReturnRoundTripTheBooks) {
   expectClean();
   // Approving again starts from the same books.
   ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  expectClean();
+}
+
+// Between the cancel's question and its transaction another operator requisitions the stock
+// that the return brought back: with negative stock forbidden the cancel refuses inside its
+// transaction and writes nothing.
+TEST_P(BmlyTest, AReturnsCancelChecksStockAgainInsideItsTransaction) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const QString lt = SaveBm("LT250310001", {{"M1", 4, 10, 1, LineId(ly, "M1"), ly}}, true);
+  ASSERT_EQ(Approve(lt), ApproveOutcome::Approved);
+  const double rest = Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh});
+  const QString other = SaveBm("LY250310002", {{"M1", rest, 10}}, false);
+  bool taken = false;
+  posting::SetCheckpointHook([&](const char* step) {
+    if (taken || QLatin1String(step) != QLatin1String("unpost.begin")) return;
+    taken = true;
+    EXPECT_EQ(Approve(other), ApproveOutcome::Approved);
+  });
+  const QString before = Books();
+  QString shown;
+  EXPECT_FALSE(Cancel(lt, &shown));
+  posting::SetCheckpointHook({});
+  ASSERT_TRUE(taken);
+  // FIFO: the other requisition took the return's layers; average: the stock is short.
+  EXPECT_TRUE(shown.contains(fifo ? other : QStringLiteral("“M1”"))) << shown.toStdString();
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 0);
+  EXPECT_GT(Num("select count(*) from tzb_goodslist where gl_djh=?", {lt}), 0);
+  expectClean();
+  // With the other requisition cancelled the return is cancelled as before.
+  ASSERT_TRUE(Cancel(other));
+  EXPECT_EQ(Books(), before);
+  EXPECT_TRUE(Cancel(lt));
   expectClean();
 }
 
