@@ -301,14 +301,19 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
                                 const TScaleLayout& layout) {
   TPosScaleResult r;
   r.number = number;
-  const TScaleCode c = ParseScaleBarcode(code, layout);
+  TScaleCode c = ParseScaleBarcode(code, layout);
   if (!c.ok) return r;
+  // The stock moves by quantities of the system's quantity decimals, as every other document
+  // enters them: a weight read with more decimals is taken to those (and, where the amount
+  // follows from the weight, charged as taken), so that book stock and the ledger agree.
+  c.quantity = posting::RoundQty(c.quantity);
   const TScaleGoods g = FindScaleGoods(c.barcode, warehouse);
   if (!g.found) {
     r.notFound = true;
     return r;
   }
-  const TScaleLine v = ScaleLineValues(c, g.price);
+  TScaleLine v = ScaleLineValues(c, g.price);
+  v.quantity = posting::RoundQty(v.quantity);
   const double cost = CostPrice(g.goods, warehouse);
   r.number = AddUnderTillNumber(number, [&](const QString& n) {
     TNewLine l;

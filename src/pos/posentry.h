@@ -75,7 +75,8 @@ QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse);
 // carry.
 QString PosAddGoodsLine(const QString& number, const QString& warehouse, const TPosGoodsRow& row);
 
-// A scale code: decoded by the layout and added as its own line. added is false when the
+// A scale code: decoded by the layout and added as its own line, its quantity taken to the
+// system's quantity decimals (the amount following it where the code prints none). added is false when the
 // code is not a scale code or its goods are not in stock (notFound tells the two apart).
 struct TPosScaleResult {
   bool added = false;
