@@ -10,12 +10,11 @@ QString op() { return Session().CurOperatorName; }
 
 // Moves the operator's draft rows of one number to another, in every line table of the kind
 // (the further tables first: a row document's material lines are told by their product row).
-// ownRows: every row of the operator, header or none (the till's open sale).
-void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to, bool ownRows = false) {
+void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to) {
   for (auto it = spec.lineTables.crbegin(); it != spec.lineTables.crend(); ++it) {
     const QString& t = *it;
     ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + spec.lineNumberCol + QStringLiteral("=? where ") +
-                spec.lineNumberCol + QStringLiteral("=? and ") + (ownRows ? QStringLiteral("a_name=?") : spec.draftCond(t)),
+                spec.lineNumberCol + QStringLiteral("=? and ") + spec.draftCond(t),
             {to, from, op()});
   }
 }
@@ -40,14 +39,6 @@ QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const Q
   Transaction tx;
   const QString fresh = FreshDocNo(spec, date);
   MoveDraftRows(spec, oldNumber, fresh);
-  tx.commit();
-  return fresh;
-}
-
-QString ClaimFreshNumberForOwnRows(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
-  Transaction tx;
-  const QString fresh = FreshDocNo(spec, date);
-  MoveDraftRows(spec, oldNumber, fresh, true);
   tx.commit();
   return fresh;
 }
@@ -84,11 +75,10 @@ bool LineNumberFree(const TDocSpec& spec, const QString& number) {
 bool SaveNumberFree(const TDocSpec& spec, const QString& number) { return LineNumberFree(spec, number); }
 
 QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
-                       const std::function<void(const QString&)>& write, bool ownRows) {
+                       const std::function<void(const QString&)>& write) {
   Transaction tx;
   QString number = shownNumber;
-  if (!LineNumberFree(spec, number))
-    number = ownRows ? ClaimFreshNumberForOwnRows(spec, number, date) : ClaimFreshNumber(spec, number, date);
+  if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
   write(number);
   tx.commit();
   return number;

@@ -18,11 +18,6 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date);
 // Draws a fresh number and moves every draft row of the current operator under oldNumber,
 // in every line table of the kind, to it. Returns the fresh number.
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date);
-// The same for a program whose rows of the operator under oldNumber are all its own open
-// document, whatever header another program saved under the number meanwhile (the till's
-// open sale): every such row moves.
-QString ClaimFreshNumberForOwnRows(const TDocSpec& spec, const QString& oldNumber, const QString& date);
-
 // Whether a saved document (a header; a row document's row with a status) carries the number.
 bool NumberHasHeader(const TDocSpec& spec, const QString& number);
 // Whether draft lines may be added under the number: false when a header carries it or
@@ -34,11 +29,9 @@ bool SaveNumberFree(const TDocSpec& spec, const QString& number);
 
 // Every add path of a document window: in one write transaction, takes a fresh number when
 // the shown one is used by somebody else (moving the operator's lines), then calls
-// write(number) to write the new rows under it. Returns the number the lines carry. ownRows:
-// the operator's rows under the number are the program's own open document (the till), moved
-// along as ClaimFreshNumberForOwnRows does.
+// write(number) to write the new rows under it. Returns the number the lines carry.
 QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date,
-                       const std::function<void(const QString& number)>& write, bool ownRows = false);
+                       const std::function<void(const QString& number)>& write);
 
 // Moves the operator's draft rows of the shown number to a number drawn for a new date
 // (the document date was changed). Returns the new number.

@@ -30,9 +30,16 @@ QString TDocSpec::pendingCond() const {
 QString TDocSpec::draftCond(const QString& table) const {
   // Lines whose number has a header belong to that saved document, whoever entered them: a
   // draft is only what stands under a number no header carries yet.
-  if (!rowDocument)
-    return QStringLiteral("a_name=? and not exists (select 1 from ") + headerTable + QStringLiteral(" kit_d where kit_d.") +
-           numberCol + QStringLiteral("=") + table + QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
+  if (!rowDocument) {
+    QString cond = QStringLiteral("a_name=? and not exists (select 1 from ") + headerTable + QStringLiteral(" kit_d where kit_d.") +
+                   numberCol + QStringLiteral("=") + table + QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
+    // A sales number the till recorded as its open sale carries the till's lines, even when
+    // the till runs under this operator's name: they are never this window's draft.
+    if (prefix == QLatin1String("XS"))
+      cond += QStringLiteral(" and not exists (select 1 from tzb_lsxssptemp kit_t where kit_t.gl_djh=") + table +
+              QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
+    return cond;
+  }
   // A row document's rows tell a draft by their own status (NULL), whatever else shares the
   // number. Kinds that share one table (single and bulk receipts) tell their drafts apart by
   // the kind's own filter.

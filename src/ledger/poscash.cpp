@@ -1,8 +1,10 @@
 #include "ledger/poscash.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/session.h"
+#include "ledger/posmoney.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
@@ -15,6 +17,8 @@ QString NextPosCashNumber(bool cashIn) {
 
 QString PosCashRefusal(double amount) {
   if (!std::isfinite(amount) || amount <= 0) return QStringLiteral("金额必须大于0，请重新输入！");
+  // Beyond any amount a money column holds: no drawer ever moved it.
+  if (!IsRealFigure(amount)) return PosMoneyFieldMessage(QStringLiteral("金额"));
   return {};
 }
 

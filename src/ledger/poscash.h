@@ -5,7 +5,7 @@
 
 // The number the window shows for the next movement of the kind today.
 QString NextPosCashNumber(bool cashIn);
-// Why the amount cannot be saved ("" when it can): only amounts above 0 move cash.
+// Why the amount cannot be saved ("" when it can): only real amounts above 0 move cash.
 QString PosCashRefusal(double amount);
 // Saves the movement in one transaction and returns its number: the shown one, or a fresh
 // one when another till took the shown number meanwhile. It is stamped with the moment it is

@@ -93,14 +93,13 @@ void CopyOpenLinesToPosLines(const QString& number) {
   ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zje, pos_dzl, pos_zhje, a_name,"
                          " pos_cbj, pos_zcb, pos_lsj, pos_zsl, dw_name, g_sptm, g_zhxs, t_zp, g_tmbz)"
                          " select gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, a_name, ls_cbj, ls_zcb, ls_lsj,"
-                         " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp"
-                         " where gl_djh=? and a_name=? order by id"),
-          {number, Session().CurOperatorName});
+                         " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp where ") +
+              PosOpenLinesCond(QStringLiteral("tzb_lsxssp")) + QStringLiteral(" order by id"),
+          PosOpenLinesArgs(number));
 }
 
 QString PosCheckout(const TPosSaleInput& in) {
   const TSessionState& s = Session();
-  const TDocSpec& spec = SalesDocSpec();
   const QDateTime now = QDateTime::currentDateTime();
   const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -117,14 +116,11 @@ QString PosCheckout(const TPosSaleInput& in) {
                          "and coalesce(h.pos_note,'')<>'gd')"),
           {N, N, N});
   ExecSql(QStringLiteral("delete from tzb_posxsd where gl_djh=? and pos_note='gd'"), {N});
-  // Only the lines of a number without a header are an open sale. Under a number that
-  // stands as a sale already (stored by this cashier on another till whose screen still
-  // shows it, or saved in the back office) every line is that sale's: the fresh number takes
-  // none of them, and with nothing left to pay the checkout is refused.
-  if (ValueExists(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), N))
-    N = FreshDocNo(spec, today);
-  else if (IsDocNoTaken(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), N))
-    N = ClaimFreshNumber(spec, N, today);
+  // Only the till's recorded open sale is paid. Under a number that stands as a sale already
+  // (stored by this cashier on another till whose screen still shows it, or saved in the back
+  // office) or that carries somebody else's lines, the fresh number takes only the till's own
+  // lines, and with nothing left to pay the checkout is refused.
+  if (!PosNumberFree(N)) N = PosClaimFreshNumber(N);
 
   IncClerkSalesUse(in.clerk);
   ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});
@@ -175,6 +171,8 @@ QString PosCheckout(const TPosSaleInput& in) {
   if (IsTrueText(s.GoodsIssueEnabled))
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_cksl=ls_sl where gl_djh=?"), {N});
   ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {N});
+  EndPosOpenSale(in.number);
+  EndPosOpenSale(N);
   tx.commit();
   return N;
 }

@@ -45,5 +45,5 @@ struct TPosSaleInput {
 // shown number meanwhile). Raises an AppError, and leaves the database untouched, when
 // the payment is refused (PayRefusal) or anything fails.
 QString PosCheckout(const TPosSaleInput& in);
-// Copies the cashier's open lines of the number into the till's stored lines, in line order.
+// Copies the till's open lines of the number into the till's stored lines, in line order.
 void CopyOpenLinesToPosLines(const QString& number);

@@ -13,6 +13,9 @@
 #include "base/sqlname.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QSysInfo>
+#include <functional>
 
 namespace {
 QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -46,6 +49,86 @@ QList<TPosGoodsRow> Rows(TQuery& q, const QString& unitCol, const QString& codeC
 }
 
 double CostPrice(const QString& goods, const QString& warehouse) { return GetCostPrice(goods, warehouse, Today()); }
+
+QString& WorkstationName() {
+  static QString name = QSysInfo::machineHostName();
+  return name;
+}
+
+bool Stands(const char* sql, const QString& number) { return !QueryValue(QString::fromLatin1(sql), {number}).isNull(); }
+bool StoredOrSuspended(const QString& number) {
+  return Stands("select 1 from tzb_lsxsd where gl_djh=? limit 1", number) ||
+         Stands("select 1 from tzb_posxsd where gl_djh=? limit 1", number) ||
+         Stands("select 1 from tzb_posxssp where gl_djh=? limit 1", number);
+}
+
+// Whether the number is recorded as the open sale of this till (cashier and workstation).
+bool OwnRecord(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"
+                                    " limit 1"),
+                     {number, Op(), WorkstationName()})
+              .isNull();
+}
+
+// Whether the till may write lines under the number: nothing is stored or suspended under it,
+// no other till or cashier has recorded or used it, and whatever lines of the cashier it
+// carries are this till's own open sale (the back office under the same login has no claim on
+// a number the till recorded, nor the till on the back office's draft).
+bool TillNumberFree(const QString& number) {
+  if (StoredOrSuspended(number)) return false;
+  if (!QueryValue(QStringLiteral("select 1 from tzb_lsxssptemp where gl_djh=? and (coalesce(a_name,'')<>? or"
+                                 " coalesce(ls_bz,'')<>?) limit 1"),
+                  {number, Op(), WorkstationName()})
+           .isNull())
+    return false;
+  if (!QueryValue(QStringLiteral("select 1 from tzb_lsxssp where gl_djh=? and coalesce(a_name,'')<>? limit 1"),
+                  {number, Op()})
+           .isNull())
+    return false;
+  return OwnRecord(number) || !Stands("select 1 from tzb_lsxssp where gl_djh=? limit 1", number);
+}
+
+// Moves the till's open sale to a fresh number of the day: its lines and its record when the
+// old number is this till's recorded open sale without a header; nothing otherwise, since the
+// lines under it then belong to somebody else. Inside the caller's transaction.
+QString ClaimTillNumber(const QString& old, const QString& date) {
+  const QString fresh = FreshDocNo(SalesDocSpec(), date);
+  if (OwnRecord(old)) {
+    if (!Stands("select 1 from tzb_lsxsd where gl_djh=? limit 1", old))
+      ExecSql(QStringLiteral("update tzb_lsxssp set gl_djh=? where gl_djh=? and a_name=?"), {fresh, old, Op()});
+    ExecSql(QStringLiteral("update tzb_lsxssptemp set gl_djh=? where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
+            {fresh, old, Op(), WorkstationName()});
+  }
+  return fresh;
+}
+
+// Records the number as this till's open sale, once. The till has one open sale at a time:
+// a record of another number it left without lines (its last line deleted, then a suspended
+// sale resumed) goes.
+void RecordOpenSale(const QString& number) {
+  if (OwnRecord(number)) return;
+  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=? and gl_djh<>? and not exists"
+                         " (select 1 from tzb_lsxssp l where l.gl_djh=tzb_lsxssptemp.gl_djh and l.a_name=tzb_lsxssptemp.a_name)"),
+          {Op(), WorkstationName(), number});
+  posting::InsertRow("tzb_lsxssptemp",
+                     {{"gl_djh", number},
+                      {"a_name", Op()},
+                      {"ls_bz", WorkstationName()},
+                      {"ls_xsrq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+}
+
+// Every write of the till's lines: in one write transaction, the number is checked (and the
+// open sale moved to a fresh one when it is not the till's), the lines written and the number
+// recorded as the till's open sale.
+QString AddUnderTillNumber(const QString& shown, const std::function<void(const QString&)>& write) {
+  Transaction tx;
+  QString n = shown;
+  if (!TillNumberFree(n)) n = ClaimTillNumber(n, Today());
+  write(n);
+  RecordOpenSale(n);
+  tx.commit();
+  return n;
+}
 
 // A new draft line of the cashier: quantity qty of the unit (factor base units each) at price,
 // amount `amount`, cost per base unit `cost`.
@@ -109,7 +192,38 @@ QString PosLookupText(const QString& entered) {
   return t;
 }
 
-QString NewPosSaleNumber() { return NextDocNoToday(QStringLiteral("tzb_lsxsd"), QStringLiteral("gl_djh"), QStringLiteral("XS")); }
+QString NewPosSaleNumber() { return FreshDocNo(SalesDocSpec(), Today()); }
+
+QString PosWorkstation() { return WorkstationName(); }
+void SetPosWorkstation(const QString& name) { WorkstationName() = name; }
+
+bool PosNumberFree(const QString& number) { return TillNumberFree(number); }
+QString PosClaimFreshNumber(const QString& number) { return ClaimTillNumber(number, Today()); }
+void RecordPosOpenSale(const QString& number) { RecordOpenSale(number); }
+
+void EndPosOpenSale(const QString& number) {
+  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
+          {number, Op(), WorkstationName()});
+}
+
+QString PosOpenSaleNumber() {
+  Transaction tx;
+  QString n = QueryScalar(QStringLiteral("select gl_djh from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=?"
+                                         " order by id desc limit 1"),
+                          {Op(), WorkstationName()});
+  if (n.isEmpty()) {
+  } else if (StoredOrSuspended(n)) {
+    // A leftover record: the lines under the number are that sale's, not an open one.
+    EndPosOpenSale(n);
+    n.clear();
+  } else if (!TillNumberFree(n) || n.mid(2, 6) != QDate::currentDate().toString(QStringLiteral("yyMMdd"))) {
+    // Somebody else's lines under it, or a number of an earlier day (a sale is stored under a
+    // number of its own day): the open sale moves to a fresh number.
+    n = ClaimTillNumber(n, Today());
+  }
+  tx.commit();
+  return n;
+}
 
 QList<TPosGoodsRow> PosFindGoods(const QString& text, const QString& warehouse) {
   const QString from = QStringLiteral(" from tzb_goods g join tzb_kcsp k on k.g_sn=g.g_sn and k.ck_sn=?");
@@ -174,62 +288,82 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
     price = GetCustomerUnitPrice(s.PickedCustomerSn, row.goods, row.unit).toDouble();
   }
   const double cost = CostPrice(row.goods, warehouse);
-  return AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
+  return AddUnderTillNumber(number, [&](const QString& n) {
     if (IsTrueText(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
     TNewLine l;
     l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;
     l.price = price, l.amount = price, l.factor = factor, l.retail = retail, l.cost = cost;
     InsertLine(n, l);
-  }, true);
+  });
 }
 
 TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse, const QString& code,
                                 const TScaleLayout& layout) {
   TPosScaleResult r;
   r.number = number;
-  const TScaleCode c = ParseScaleBarcode(code, layout);
+  TScaleCode c = ParseScaleBarcode(code, layout);
   if (!c.ok) return r;
+  // The stock moves by quantities of the system's quantity decimals, as every other document
+  // enters them: a weight read with more decimals is taken to those (and, where the amount
+  // follows from the weight, charged as taken), so that book stock and the ledger agree.
+  c.quantity = posting::RoundQty(c.quantity);
   const TScaleGoods g = FindScaleGoods(c.barcode, warehouse);
   if (!g.found) {
     r.notFound = true;
     return r;
   }
-  const TScaleLine v = ScaleLineValues(c, g.price);
+  TScaleLine v = ScaleLineValues(c, g.price);
+  v.quantity = posting::RoundQty(v.quantity);
   const double cost = CostPrice(g.goods, warehouse);
-  r.number = AddUnderNumber(SalesDocSpec(), number, Today(), [&](const QString& n) {
+  r.number = AddUnderTillNumber(number, [&](const QString& n) {
     TNewLine l;
     l.goods = g.goods, l.unit = g.unit, l.barcode = c.barcode;
     l.qty = v.quantity, l.price = v.price, l.amount = posting::RoundTo(v.amount, 2), l.factor = g.factor, l.retail = g.retail, l.cost = cost;
     InsertLine(n, l);
-  }, true);
+  });
   r.added = true;
   return r;
 }
 
+QString PosOpenLinesCond(const QString& alias) {
+  return alias + QStringLiteral(".gl_djh=? and ") + alias +
+         QStringLiteral(".a_name=? and exists (select 1 from tzb_lsxssptemp pos_r where pos_r.gl_djh=") + alias +
+         QStringLiteral(".gl_djh and pos_r.a_name=") + alias + QStringLiteral(".a_name and coalesce(pos_r.ls_bz,'')=?)");
+}
+
+QVariantList PosOpenLinesArgs(const QString& number) { return {number, Op(), WorkstationName()}; }
+
 QString PosLinesSql() {
   return QStringLiteral(
-      "select l.*, coalesce(g.g_name,'')||coalesce(l.g_tmbz,'')||coalesce(l.t_zp,'') as g_name, g.gg_name, g.color_name,"
-      " g.g_jj, g.g_sj, g.g_sccs, k.kc_sl from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn"
-      " left join tzb_kcsp k on k.g_sn=l.g_sn and k.ck_sn=? where l.gl_djh=? and l.a_name=? order by l.id");
+             "select l.*, coalesce(g.g_name,'')||coalesce(l.g_tmbz,'')||coalesce(l.t_zp,'') as g_name, g.gg_name, g.color_name,"
+             " g.g_jj, g.g_sj, g.g_sccs, k.kc_sl from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn"
+             " left join tzb_kcsp k on k.g_sn=l.g_sn and k.ck_sn=? where ") +
+         PosOpenLinesCond(QStringLiteral("l")) + QStringLiteral(" order by l.id");
+}
+
+QVariantList PosLinesParams(const QString& warehouse, const QString& number) {
+  return QVariantList{warehouse} + PosOpenLinesArgs(number);
 }
 
 int PosLineCount(const QString& number) {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()}));
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
+                         PosOpenLinesArgs(number)));
 }
 
 QString PosTotalText(const QString& number) {
   const TSessionState& s = Session();
+  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"));
   if (IsTrueText(s.TotalsDecimalsOn)) {
     const int d = posting::TotalsDecimals();
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=round(ls_zje+0.000000001,?), ls_je=round(ls_je+0.000000001,?),"
-                           " ls_zcb=round(ls_zcb+0.000000001,?) where gl_djh=? and a_name=?"),
-            {d, d, d, number, Op()});
+                           " ls_zcb=round(ls_zcb+0.000000001,?) where ") + own,
+            QVariantList{d, d, d} + PosOpenLinesArgs(number));
   }
   // What the checkout will store: each line's amount rounded to the cent, and no line of
   // quantity 0 (the checkout drops those).
   const QVariant v = QueryValue(QStringLiteral("select round(sum(") + kPosLineAmount +
-                                    QStringLiteral("),2) from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl<>0"),
-                                {number, Op()});
+                                    QStringLiteral("),2) from tzb_lsxssp where ls_sl<>0 and ") + own,
+                                PosOpenLinesArgs(number));
   if (v.isNull()) return {};
   QString t = QString::number(v.toDouble(), 'f', 2);
   while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
@@ -237,5 +371,9 @@ QString PosTotalText(const QString& number) {
 }
 
 void DeletePosLines(const QString& number) {
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Op()});
+  Transaction tx;
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
+          PosOpenLinesArgs(number));
+  EndPosOpenSale(number);
+  tx.commit();
 }

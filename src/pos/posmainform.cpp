@@ -457,7 +457,8 @@ bool TF_PosMainForm::FormActivate() {
     displayRefusal_ = refusal;
     ShowMessage(refusal, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
   }
-  setInitValue();
+  // A sale this till left open (killed, or closed without emptying it) comes back.
+  setInitValue(PosOpenSaleNumber());
   Image_Pic->hide();
   FormatMoneyColumn(cxGrid2->column(6));
   FormatMoneyColumn(cxGrid2->column(10));
@@ -537,7 +538,7 @@ void TF_PosMainForm::setInitValue(const QString& n) {
 
 void TF_PosMainForm::openGridViewData(const QString& n) {
   TQuery q;
-  OpenQuery(q, PosLinesSql(), {warehouseSn(), n, Session().CurOperatorName});
+  OpenQuery(q, PosLinesSql(), PosLinesParams(warehouseSn(), n));
   ShowQueryInGrid(cxGrid2, std::move(q));
   if (cxGrid2->rowCount() > 0) cxGrid2->setCurrentRow(cxGrid2->rowCount() - 1);
 }

@@ -1,6 +1,7 @@
 #include "pos/posreturn.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/prices.h"
 #include "base/session.h"
@@ -215,7 +216,8 @@ double PosReturnRefund(const QString& number, const QString& sale) {
 
 QString PosRefundRefusal(double refund, const TPosRefund& p) {
   for (double v : {p.cash, p.bank, p.voucher, p.alipay, p.wechat}) {
-    if (!std::isfinite(v)) return QStringLiteral("请输入正确的退款金额！");
+    // Also a finite amount beyond what a money column holds: its change would be stored.
+    if (!IsRealFigure(v)) return QStringLiteral("请输入正确的退款金额！");
     if (v < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
   }
   if (PosRefundChange(refund, p) < -kReturnEps) return QStringLiteral("付款金额不足，不能保存！");

@@ -9,6 +9,7 @@
 #include "print/printdoc.h"
 #include "print/printvars.h"
 #include "pos/poscheckout.h"
+#include "pos/posentry.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -27,6 +28,8 @@ void DeleteSuspendedRows(const QString& number) {
 
 void PosSuspend(const TPosSuspendInput& in) {
   Transaction tx;
+  // Only the till's own open sale is suspended, never lines another till stored meanwhile.
+  if (PosLineCount(in.number) == 0) throw AppError(QStringLiteral("没有可挂单的商品！"));
   CopyOpenLinesToPosLines(in.number);
   posting::InsertRow("tzb_posxsd", {{"gl_djh", in.number},
                                     {"hy_sn", QString()},
@@ -38,7 +41,9 @@ void PosSuspend(const TPosSuspendInput& in) {
                                     {"u_sn", in.clerk},
                                     {"ck_sn", in.warehouse},
                                     {"kh_sn", in.customer}});
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {in.number, Op()});
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
+          PosOpenLinesArgs(in.number));
+  EndPosOpenSale(in.number);
   tx.commit();
 }
 
@@ -85,6 +90,7 @@ TPosResumed PosResume(const QString& number) {
                          " from tzb_posxssp where gl_djh=? order by id"),
           {number, Op(), number});
   DeleteSuspendedRows(number);
+  RecordPosOpenSale(number);
   tx.commit();
   return r;
 }

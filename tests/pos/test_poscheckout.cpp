@@ -187,16 +187,21 @@ TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {
 TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
   struct Case {
     int layout;
+    int qtyDecimals;    // of the scale's weight field
     const char* code;
     const char* total;  // with one G1 at 10
     double scaleLine;   // the scale line as stored, 0 when it is dropped
+    double weight;      // the weight the stock loses (kept to the system's 2 quantity decimals)
   } cases[] = {
-      {3, "241234500000005009", "10", 0},     // amount 5.00 at weight 0: dropped, so not in the total
-      {4, "241234500123003559", "14.37", 4.37},  // 1.23 at 3.55: 4.3665 stored to the cent
+      {3, 2, "241234500000005009", "10", 0, 0},        // amount 5.00 at weight 0: dropped, so not in the total
+      {4, 2, "241234500123003559", "14.37", 4.37, 1.23},  // 1.23 at 3.55: 4.3665 stored to the cent
+      {1, 3, "2412345012349", "14.92", 4.92, 1.23},     // 1.234 kg weighs 1.23 at 4
   };
   for (const Case& c : cases) {
     TScaleLayout l;
     l.layout = c.layout;
+    l.qtyDecimals = c.qtyDecimals;
+    const double stockBefore = Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'"));
     const TPosScaleResult r = PosAddScaleLine(NewPosSaleNumber(), PosDb::wh(), QString::fromLatin1(c.code), l);
     ASSERT_TRUE(r.added) << c.code;
     const QString n = PosDb::add(r.number, QStringLiteral("6901"));
@@ -212,6 +217,8 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
     EXPECT_NEAR(Num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {n}), lines, 1e-9);
     EXPECT_NEAR(Num(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn='G3'"), {n}),
                 c.scaleLine, 1e-9);
+    EXPECT_NEAR(stockBefore - Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), c.weight, 1e-9) << c.code;
+    EXPECT_EQ(CheckLedgers(), QStringList()) << c.code;
   }
   // A due that is not what the lines come to (a line added behind the dialog's back) pays
   // for nothing.

@@ -178,6 +178,7 @@ TEST_F(PosEntryTest, ScaleCodesAddTheirOwnLine) {
 TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   const QString n = NewPosSaleNumber();
   EXPECT_EQ(PosTotalText(n), QString());
+  RecordPosOpenSale(n);
   ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zje, a_name) values (?, 'G1', 1, 12.346, 'amy')"), {n});
   EXPECT_EQ(PosTotalText(n), QStringLiteral("12.35"));
   // G5 has no stock row in the warehouse: still listed and counted.
@@ -185,7 +186,7 @@ TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zje, a_name) values (?, 'G5', 1, 0.654, 'amy')"), {n});
   EXPECT_EQ(PosTotalText(n), QStringLiteral("13"));
   TQuery q;
-  OpenQuery(q, PosLinesSql(), {PosDb::wh(), n, QStringLiteral("amy")});
+  OpenQuery(q, PosLinesSql(), PosLinesParams(PosDb::wh(), n));
   EXPECT_EQ(q.recordCount(), 2);
   Session().TotalsDecimalsOn = QStringLiteral("1");
   Session().TotalsDecimals = QStringLiteral("1");

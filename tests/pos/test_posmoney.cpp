@@ -123,5 +123,17 @@ TEST(PosMoney, EveryFieldRefusesTextThatIsNoAmount) {
   TPosRefund r;
   r.bank = INFINITY;
   EXPECT_FALSE(PosRefundRefusal(10, r).isEmpty());
+  // Finite, but beyond any amount a money column holds: refused as well, never stored.
+  for (double huge : {1e300, 1e15}) {
+    EXPECT_THROW(SavePosCash(false, huge, NextPosCashNumber(false)), AppError) << huge;
+    EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), QString(), QString(), {}, huge, QString()), AppError) << huge;
+    TPosRefund big;
+    big.cash = huge;
+    EXPECT_FALSE(PosRefundRefusal(10, big).isEmpty()) << huge;
+    TPosPayment pay;
+    pay.cash = huge;
+    EXPECT_FALSE(PayRefusal(10, pay, 0.5).isEmpty()) << huge;
+  }
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_crk")), 0);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
