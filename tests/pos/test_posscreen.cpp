@@ -27,7 +27,7 @@ void ScanOnScreen(TF_PosMainForm& f, const QString& code) {
 }
 
 // A key pressed where the focus is, and let go where the focus then is, as on a keyboard.
-void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void TypeKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QTest::keyClick(static_cast<QWidget*>(nullptr), key, mods);
 }
 
@@ -283,10 +283,10 @@ TEST_F(PosScreenTest, PayKeysKeepWhatTheCashierTypedAndOfferWhatIsLeft) {
     ASSERT_EQ(QApplication::focusWidget(), fk.tfkje);
     for (const Step& st : c.steps) {
       if (st.typed) QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromLatin1(st.typed));
-      else PressKey(st.key);
+      else TypeKey(st.key);
     }
     DialogScript d;
-    PressKey(Qt::Key_F5);
+    TypeKey(Qt::Key_F5);
     EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
     const QString stored = fk.storedNumber();
     ASSERT_FALSE(stored.isEmpty());
@@ -328,7 +328,7 @@ TEST_F(PosScreenTest, SystemMenuOpensWithAltM) {
   EXPECT_TRUE(f.btnMenuSZ->text().contains(QStringLiteral("Alt+M")));
   QApplication::setActiveWindow(&f);
   ASSERT_FALSE(f.PopupMenu_Set->isVisible());
-  PressKey(Qt::Key_M, Qt::AltModifier);
+  TypeKey(Qt::Key_M, Qt::AltModifier);
   EXPECT_TRUE(f.PopupMenu_Set->isVisible());
   // Ready for the arrows and Enter: the first command is the active one.
   ASSERT_NE(f.PopupMenu_Set->activeAction(), nullptr);
