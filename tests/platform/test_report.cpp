@@ -849,13 +849,18 @@ TEST(PrintDialog, AReportKeepsItsPaperUnlessTheOperatorChangesIt) {
     printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
     bool pickedInProperties = false;
     QTimer::singleShot(0, [&] {
-      QWidget* props = QApplication::activeModalWidget();
+      QDialog* props = nullptr;
+      for (QDialog* d : dlg.findChildren<QDialog*>())
+        if (d->inherits("QPrintPropertiesDialog") && d->isVisible()) props = d;
       auto* size = props ? props->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")) : nullptr;
       if (!size) {
         if (props) props->close();
         return;
       }
-      const int to = size->findText(QStringLiteral("Letter"), Qt::MatchStartsWith);
+      // Found by the size it stands for: its name is translated.
+      int to = -1;
+      for (int i = 0; i < size->count() && to < 0; ++i)
+        if (size->itemData(i).value<QPageSize>().id() == QPageSize::Letter) to = i;
       while (to >= 0 && size->currentIndex() != to)
         QTest::keyClick(size, size->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
       pickedInProperties = size->currentIndex() == to;
