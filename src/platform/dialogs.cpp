@@ -6,6 +6,7 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -296,15 +297,49 @@ void SetUpPrintDialog(QPrintDialog& dlg, const QString& caption, int pageCount) 
   dlg.setMinMax(1, pageCount > 0 ? pageCount : 9999);
 }
 
+// Whether the operator worked the paper controls of the print dialog (the page setup of its
+// properties) while it was open. Only then is the paper it leaves the operator's choice: the
+// dialog itself puts a printer's default paper in when that printer is chosen, and a report
+// must not be shrunk onto paper nobody asked for.
+class PaperWatch : public QObject {
+public:
+  PaperWatch() { qApp->installEventFilter(this); }
+  ~PaperWatch() override { qApp->removeEventFilter(this); }
+  bool touched() const { return touched_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        break;
+      case QEvent::KeyPress: {
+        // Moving through the controls or closing the dialog changes nothing.
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Escape || k == Qt::Key_Return ||
+            k == Qt::Key_Enter)
+          return false;
+        break;
+      }
+      default:
+        return false;
+    }
+    for (const QObject* o = watched; o && !touched_; o = o->parent())
+      if (o->inherits("QPageSetupWidget")) touched_ = true;
+    return false;
+  }
+
+private:
+  bool touched_ = false;
+};
+
 // What the dialog left in its printer: nothing when it was cancelled or names no output.
-TPrinterChoice ChoiceOf(const QPrintDialog& dlg, std::shared_ptr<QPrinter> p, const QPageLayout& before) {
+TPrinterChoice ChoiceOf(const QPrintDialog& dlg, std::shared_ptr<QPrinter> p, const PaperWatch& paper) {
   if (dlg.result() != QDialog::Accepted) return {};
   const bool toFile = p->outputFormat() == QPrinter::PdfFormat;
   if (toFile ? p->outputFileName().isEmpty() : p->printerName().isEmpty()) return {};
-  const QPageLayout after = p->pageLayout();
-  const bool paperChosen =
-      !after.pageSize().isEquivalentTo(before.pageSize()) || after.orientation() != before.orientation();
-  return TPrinterChoice::taken(std::move(p), paperChosen);
+  return TPrinterChoice::taken(std::move(p), paper.touched());
 }
 
 }  // namespace
@@ -319,23 +354,23 @@ TPrinterChoice ChoosePrinter(const QString& caption, int pageCount, const QStrin
     s->printDrivers_.pop_front();
     s->shown_.push_back({QStringLiteral("printer"), caption, {}, MsgButtons::Ok, MsgResult::Ok, {}, {}});
     std::shared_ptr<QPrinter> p = DialogPrinter(documentName);
-    const QPageLayout before = p->pageLayout();
     QPrintDialog dlg(p.get());
     SetUpPrintDialog(dlg, caption, pageCount);
+    PaperWatch paper;
     // Shown without a loop of its own: the controls take the printer's settings as they do
     // on screen, then the driver works them.
     dlg.open();
     drive(dlg);
     if (dlg.isVisible()) dlg.reject();
-    return ChoiceOf(dlg, std::move(p), before);
+    return ChoiceOf(dlg, std::move(p), paper);
   }
   if (!haveGui()) return {};
   std::shared_ptr<QPrinter> p = DialogPrinter(documentName);
-  const QPageLayout before = p->pageLayout();
   QPrintDialog dlg(p.get(), DialogOwner());
   SetUpPrintDialog(dlg, caption, pageCount);
+  PaperWatch paper;
   dlg.exec();
-  return ChoiceOf(dlg, std::move(p), before);
+  return ChoiceOf(dlg, std::move(p), paper);
 }
 
 void SetEndProgramHandler(EndProgramHandler h) { g_endHandler = std::move(h); }

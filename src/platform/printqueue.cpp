@@ -202,8 +202,20 @@ QString QueueRefusal(const QString& destination, const TPrintQueueState& s) {
          (why.isEmpty() ? QStringLiteral("打印机“%1”不接受打印任务").arg(destination) : why);
 }
 
-TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
-                               const QString& title, int waitMs) {
+namespace printqueue_detail {
+
+// How long and how often a busy printer is asked again.
+constexpr int kBusyRetryMs = 4000;
+constexpr int kBusyPauseMs = 200;
+
+void CancelJob(const Target& t, http_t* http, int jobId) {
+  ipp_t* req = NewRequest(IPP_OP_CANCEL_JOB, t);
+  ippAddInteger(req, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+  ippDelete(cupsDoRequest(http, req, t.resource.constData()));
+}
+
+TPrintJobResult Submit(const QString& destination, const QByteArray& document, const QString& format,
+                       const QString& title, int waitMs, bool now) {
   TPrintJobResult r;
   const Target t = Resolve(destination);
   if (!t.error.isEmpty()) {
@@ -221,31 +233,56 @@ TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& doc
     r.message = refusal;
     return r;
   }
+  const auto pausedText = [&](const TPrintQueueState& s) {
+    const QString why = QueueReason(s);
+    return QStringLiteral("打印失败：") +
+           (why.isEmpty() ? QStringLiteral("打印机“%1”已暂停").arg(destination) : why);
+  };
+  if (now && state.stopped) {
+    r.message = pausedText(state);
+    return r;
+  }
 
-  ipp_t* req = NewRequest(IPP_OP_PRINT_JOB, t);
   const QByteArray name = (title.isEmpty() ? QStringLiteral("Quarrow") : title).toUtf8();
   const QByteArray mime = format.toLatin1();
-  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.constData());
-  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.constData());
-  http_status_t st = cupsSendRequest(http.get(), req, t.resource.constData(), ippLength(req) + size_t(document.size()));
-  if (st == HTTP_STATUS_CONTINUE && !document.isEmpty())
-    st = cupsWriteRequestData(http.get(), document.constData(), size_t(document.size()));
-  Ipp resp(st == HTTP_STATUS_CONTINUE ? cupsGetResponse(http.get(), t.resource.constData()) : nullptr);
-  ippDelete(req);
+  Ipp resp;
+  QElapsedTimer busyClock;
+  busyClock.start();
+  for (;;) {
+    ipp_t* req = NewRequest(IPP_OP_PRINT_JOB, t);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.constData());
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, mime.constData());
+    http_status_t st =
+        cupsSendRequest(http.get(), req, t.resource.constData(), ippLength(req) + size_t(document.size()));
+    if (st == HTTP_STATUS_CONTINUE && !document.isEmpty())
+      st = cupsWriteRequestData(http.get(), document.constData(), size_t(document.size()));
+    resp.reset(st == HTTP_STATUS_CONTINUE ? cupsGetResponse(http.get(), t.resource.constData()) : nullptr);
+    ippDelete(req);
+    // Busy is no refusal: the printer is still at the job before (the drawer's pulse, say).
+    if (cupsLastError() != IPP_STATUS_ERROR_BUSY || busyClock.elapsed() >= kBusyRetryMs) break;
+    resp.reset();
+    QThread::msleep(kBusyPauseMs);
+    http = Connect(t);  // a fresh connection: the printer may have closed the one it refused on
+    if (!http) {
+      r.message = QStringLiteral("打印失败：") + ConnectError(t);
+      return r;
+    }
+  }
   if (!resp || Failed()) {
-    const QString why = LastError();
+    const QString why = cupsLastError() == IPP_STATUS_ERROR_BUSY ? QStringLiteral("打印机正忙，请稍后再试") : LastError();
     r.message = QStringLiteral("打印失败：") + (why.isEmpty() ? QStringLiteral("打印机没有接受打印任务") : why);
     return r;
   }
   r.jobId = Integer(resp.get(), "job-id", 0);
   int jobState = Integer(resp.get(), "job-state", IPP_JSTATE_PENDING);
 
-  // Followed until it ends; a queue that holds it (paused) makes it wait, which is no failure.
+  // Followed until it ends; a queue that holds it (paused) makes it wait, which is no failure,
+  // unless the job is of use only now.
   QElapsedTimer clock;
   clock.start();
   QString jobMessage;
   for (;;) {
-    if (jobState == IPP_JSTATE_COMPLETED) {
+    if (jobState == IPP_JSTATE_COMPLETED || (now && jobState == IPP_JSTATE_PROCESSING)) {
       r.outcome = TPrintJobResult::Outcome::Printed;
       return r;
     }
@@ -258,7 +295,15 @@ TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& doc
     }
     if (jobState == IPP_JSTATE_HELD || jobState == IPP_JSTATE_STOPPED || jobState == IPP_JSTATE_PENDING) {
       state = Query(t, http.get());
-      if (state.found && state.stopped) {
+      const bool held = jobState == IPP_JSTATE_HELD || jobState == IPP_JSTATE_STOPPED;
+      if (now && r.jobId > 0 && ((state.found && state.stopped) || held || clock.elapsed() >= waitMs)) {
+        CancelJob(t, http.get(), r.jobId);
+        r.message = state.found && state.stopped ? pausedText(state)
+                                                 : QStringLiteral("打印失败：打印机没有立即执行打印任务");
+        r.message += QStringLiteral("（打印任务已取消）");
+        return r;
+      }
+      if (!now && state.found && state.stopped) {
         r.outcome = TPrintJobResult::Outcome::Waiting;
         r.message = WaitingText(destination, state);
         return r;
@@ -286,4 +331,16 @@ TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& doc
     if (jobMessage.isEmpty()) jobMessage = Text(jresp.get(), "job-state-message").trimmed();
     if (jobMessage.isEmpty()) jobMessage = ReasonText(Text(jresp.get(), "job-state-reasons"));
   }
+}
+
+}  // namespace printqueue_detail
+
+TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
+                               const QString& title, int waitMs) {
+  return Submit(destination, document, format, title, waitMs, false);
+}
+
+TPrintJobResult SubmitPrintJobNow(const QString& destination, const QByteArray& document, const QString& format,
+                                  const QString& title, int startMs) {
+  return Submit(destination, document, format, title, startMs, true);
 }

@@ -36,8 +36,15 @@ TPrintQueueState QueryPrintQueue(const QString& destination);
 // Checks the queue, submits the document and follows the job until it is finished or
 // `waitMs` has passed (a job still under way then counts as printed: the queue has it).
 // `format` is a MIME type, kPrintFormatPdf or kPrintFormatRaw.
+// A printer that answers "busy" (it is still printing the job before) is asked again for a
+// few seconds before the job counts as failed.
 TPrintJobResult SubmitPrintJob(const QString& destination, const QByteArray& document, const QString& format,
                                const QString& title, int waitMs = 3000);
+// A job of use only at once (the drawer's pulse): a paused queue does not get it, and a job the
+// queue holds or does not start within `startMs` is cancelled, so that it never comes out
+// later, unasked. Never Waiting: printed (started) or failed.
+TPrintJobResult SubmitPrintJobNow(const QString& destination, const QByteArray& document, const QString& format,
+                                  const QString& title, int startMs = 5000);
 
 // The system's default queue; empty when there is none.
 QString DefaultPrintQueue();

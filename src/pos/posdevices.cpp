@@ -119,12 +119,14 @@ bool OpenCashDrawer(const TPosSettings& s, QString* refusal) {
     const bool deviceOnly = PosIniValue(QStringLiteral("ReceiptQueue")).isEmpty() &&
                             !PosIniValue(QStringLiteral("ReceiptPrinter")).isEmpty();
     const QString queue = deviceOnly ? QString() : PosReceiptQueue();
-    if (!queue.isEmpty())
+    if (!queue.isEmpty()) {
       // Raw: the bytes reach the printer untouched, which passes the pulse on to the drawer.
-      // Not waited for: the till goes on while the queue hands the job over.
-      return !SubmitPrintJob(queue, DrawerCommand(), kPrintFormatRaw,
-                             QStringLiteral("钱箱"), 0)
-                  .failed();
+      // A pulse the queue cannot send at once is cancelled: the drawer must not spring open
+      // later, unasked; the cashier is told instead, as for a receipt.
+      const TPrintJobResult r = SubmitPrintJobNow(queue, DrawerCommand(), kPrintFormatRaw, QStringLiteral("钱箱"));
+      if (r.failed() && refusal) *refusal = r.message + QStringLiteral("\n\n钱箱没有打开。");
+      return !r.failed();
+    }
     return WriteDevice(caption, PosDevicePath(QStringLiteral("ReceiptPrinter")), DrawerCommand(), refusal);
   }
   if (s.drawerPort == 2) return WriteDevice(caption, PosDevicePath(QStringLiteral("LPT1")), DrawerCommand(), refusal);

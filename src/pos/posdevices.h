@@ -1,7 +1,7 @@
 #pragma once
 // The till's devices: the cash drawer (ESC p through the receipt printer's raw port or the
-// parallel port) and the customer pole display on a serial port. Device errors are
-// swallowed: a missing drawer or display never stops a sale.
+// parallel port) and the customer pole display on a serial port. A missing drawer or display
+// never stops a sale; what the print queue says of the drawer's pulse is told to the cashier.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -31,10 +31,11 @@ QString PosReceiptQueue();
 QString DevicePathRefusal(const QString& caption, const QString& path);
 
 // Opens the drawer as the settings say; false when nothing was sent. Through the receipt
-// printer (drawer port 1) the command goes as a raw job to the receipt printer's queue; only
-// a printer not under the print system, set by its device file (ReceiptPrinter in pos.ini,
-// without a ReceiptQueue), gets it written to that file. A path that is no device leaves its
-// message in *refusal; a queue's refusal stays silent, as every drawer fault does.
+// printer (drawer port 1) the command goes as a raw job to the receipt printer's queue, which
+// must send it at once (a paused or holding queue gets it cancelled); only a printer not under
+// the print system, set by its device file (ReceiptPrinter in pos.ini, without a
+// ReceiptQueue), gets it written to that file. A queue's refusal or failure and a path that is
+// no device leave the message for the cashier in *refusal; a missing device stays silent.
 bool OpenCashDrawer(const TPosSettings& settings, QString* refusal = nullptr);
 // Checks that the display port opens with the baud rate, 8 data bits, no parity and one stop
 // bit (kept in the settings: the serial port puts its old line settings back when it is

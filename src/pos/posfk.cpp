@@ -9,6 +9,8 @@
 #include "pos/posmoneyfields.h"
 #include "pos/posreceipt.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -61,6 +63,7 @@ TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QW
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(l, row, 0);
     grid->addWidget(w, row++, 1);
+    return l;
   };
   add(QStringLiteral("应付金额："), yfje);
   add(QStringLiteral("付款金额："), tfkje);
@@ -68,7 +71,9 @@ TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QW
   add(QStringLiteral("微信："), twxje);
   add(QStringLiteral("支付宝："), tzfbje);
   add(QStringLiteral("抹零金额："), tmlje);
-  add(QStringLiteral("找零金额："), tzlje);
+  lblZl = add(QStringLiteral("找零金额："), tzlje);
+  // Wide enough for the longer of its two captions: the grid keeps its place when it changes.
+  lblZl->setMinimumWidth(lblZl->fontMetrics().horizontalAdvance(QStringLiteral("还需支付：")));
   chkLh = new QCheckBox(QStringLiteral("使用联合结账(F8)"), this);
   chkXp = new QCheckBox(QStringLiteral("打印小票(F4)"), this);
   txp = new QLineEdit(this);
@@ -104,6 +109,11 @@ TF_Posxs_Fk::TF_Posxs_Fk(const TPosSaleInput& sale, const QString& totalText, QW
     e->setValidator(NewPosMoneyValidator(e));
     e->installEventFilter(this);
   }
+  // Only a change of the text counts: Enter, Tab and the function keys are released in the
+  // field they moved to and must leave its amount and the others alone.
+  for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje})
+    QObject::connect(e, &QLineEdit::textEdited, this, [this, e] { payFieldKeyUp(e); });
+  QObject::connect(tmlje, &QLineEdit::textEdited, this, [this] { tmljeKeyUp(); });
   QObject::connect(btnSave, &QPushButton::clicked, this, [this] { TApplication::guarded([this] { btnSaveClick(); }); });
   QObject::connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
   v->setSizeConstraint(QLayout::SetFixedSize);
@@ -125,6 +135,9 @@ void TF_Posxs_Fk::FormActivate() {
   yfje->setText(dueText);
   for (QLineEdit* e : {tmlje, tyhk, tzlje, twxje, tzfbje}) e->setText(Money(0));
   tfkje->setText(Money(due_));
+  offered_ = tfkje;
+  offeredText_ = tfkje->text();
+  setJeChg();
   maxRoundOff_ = MaxRoundOff();
   TQuery p;
   OpenQuery(p, QStringLiteral("select pp_zjdy, pp_fs from tzb_posprint order by id limit 1"));
@@ -148,16 +161,28 @@ TPosPayment TF_Posxs_Fk::payment() const {
 
 void TF_Posxs_Fk::enterPayField(QLineEdit* field) {
   if (activating_) return;
-  if (!chkLh->isChecked()) {
-    for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje}) e->setText(Money(0));
-    field->setText(Money(due_ - Value(tmlje)));
+  const bool holdsOffer = offered_ && offered_->text() == offeredText_;
+  // The dialog's offer in another field gives way; what the cashier typed there stays.
+  if (holdsOffer && offered_ != field) {
+    offered_->setText(Money(0));
+    offered_ = nullptr;
   }
-  field->selectAll();  // typing replaces the amount offered
+  if (Value(field) == 0 || (holdsOffer && offered_ == field)) {
+    double others = Value(tmlje);
+    for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje})
+      if (e != field) others += Value(e);
+    const double left = std::max(0.0, due_ - others);
+    field->setText(Money(left));
+    offered_ = left > 0 ? field : nullptr;
+    offeredText_ = field->text();
+  }
+  field->selectAll();  // typing replaces the amount
   setJeChg();
 }
 
 void TF_Posxs_Fk::payFieldKeyUp(QLineEdit* field) {
   if (activating_) return;
+  if (field == offered_) offered_ = nullptr;  // the cashier's own amount now
   if (!chkLh->isChecked() && Value(field) > 0)
     for (QLineEdit* e : {tfkje, tyhk, twxje, tzfbje})
       if (e != field) e->setText(Money(0));
@@ -172,10 +197,18 @@ void TF_Posxs_Fk::tmljeKeyUp() {
   tyhk->setText(Money(p.bank));
   twxje->setText(Money(p.wechat));
   tzfbje->setText(Money(p.alipay));
+  if (offered_) offeredText_ = offered_->text();  // still the dialog's offer, less the rounding-off
   setJeChg();
 }
 
-void TF_Posxs_Fk::setJeChg() { tzlje->setText(Money(PayChange(due_, payment()))); }
+void TF_Posxs_Fk::setJeChg() {
+  const double change = PayChange(due_, payment());
+  // Short of the due the figure is what is still to pay, not a change below zero.
+  const bool owed = change < 0;
+  lblZl->setText(owed ? QStringLiteral("还需支付：") : QStringLiteral("找零金额："));
+  tzlje->setText(Money(owed ? -change : change));
+  tzlje->setStyleSheet(owed ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #006000;"));
+}
 
 QString TF_Posxs_Fk::readPayment(TPosPayment* p) {
   return ReadPosMoneyFields({{tfkje, "付款金额", &p->cash},
@@ -245,9 +278,6 @@ bool TF_Posxs_Fk::eventFilter(QObject* watched, QEvent* e) {
     const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
     if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::OtherFocusReason)
       enterPayField(field);
-  } else if (e->type() == QEvent::KeyRelease) {
-    if (field == tmlje) tmljeKeyUp();
-    else payFieldKeyUp(field);
   }
   return false;
 }

@@ -17,9 +17,10 @@ public:
 
   void FormActivate();
   bool FormKeyDown(int key);
-  // Entering a payment field (without split payment: the whole due goes there).
+  // Entering a payment field: an empty one (or the one holding the dialog's offer) is offered
+  // what the other fields leave to pay; an amount the cashier typed stays as it is.
   void enterPayField(QLineEdit* field);
-  // A key released in a payment field or in the rounding-off.
+  // The cashier changed the amount of a payment field or of the rounding-off.
   void payFieldKeyUp(QLineEdit* field);
   void tmljeKeyUp();
   void setJeChg();
@@ -40,6 +41,7 @@ public:
   QLineEdit* tzfbje;
   QLineEdit* tmlje;
   QLineEdit* tzlje;
+  QLabel* lblZl;  // "找零金额：", or "还需支付：" while the payments fall short
   QCheckBox* chkLh;
   QCheckBox* chkXp;
   QLineEdit* txp;
@@ -57,6 +59,10 @@ private:
   double due_ = 0;
   double maxRoundOff_ = 0;
   bool activating_ = false;
+  // The field holding the amount the dialog offered, and that amount's text: the offer gives
+  // way when another field is entered, a typed amount never does.
+  QLineEdit* offered_ = nullptr;
+  QString offeredText_;
   bool armed_ = false;  // one store per dialog
   QString stored_;
 };

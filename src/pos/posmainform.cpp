@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
@@ -97,7 +98,8 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   // Menu strip
   auto* strip = new QHBoxLayout;
   btnMenuSZ = new QToolButton(central);
-  btnMenuSZ->setText(QStringLiteral("系统功能"));
+  // Alt+M: letters are never function keys at the till, so no hotkey setting can take it.
+  btnMenuSZ->setText(QStringLiteral("系统功能(Alt+M)"));
   btnMenuSZ->setFocusPolicy(Qt::NoFocus);
   btnMenuSZ->setAutoRaise(true);
   PopupMenu_Set = new QMenu(this);
@@ -151,6 +153,7 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
               {"gg_name", "规格型号", 100}, {"g_sccs", "生产厂商", 90}, {"color_name", "颜色", 60},
               {"ls_dj", "单价", 100},       {"ls_sl", "数量", 80},      {"ls_dzl", "折扣", 60},
               {"ls_dhdj", "折后单价", 100}, {"ls_zje", "金额", 110},    {"kc_sl", "当前库存", 100}});
+  for (int c = 0; c < cxGrid2->columnCount(); ++c) lineWidths_ << cxGrid2->column(c).width();
   cxGrid2->column(4).setVisible(false);
   cxGrid2->column(9).setVisible(false);
   cxGrid2->column(0).summary().setKind(SummaryKind::Count);
@@ -160,6 +163,10 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   cxGrid2->setFooterVisible(true);
   // The goods name takes what the other columns leave.
   cxGrid2->view()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  // The lines stay in the order they were scanned: no sorting by a caption, and no room
+  // taken in every caption for a sort mark.
+  cxGrid2->view()->horizontalHeader()->setSortIndicatorShown(false);
+  cxGrid2->view()->horizontalHeader()->setSectionsClickable(false);
   cxGrid2->view()->setFocusPolicy(Qt::NoFocus);
   ShowPosRowNumbers(cxGrid2);
   v->addWidget(cxGrid2, 1);
@@ -331,8 +338,9 @@ TF_PosMainForm::TF_PosMainForm(QWidget* parent) : QMainWindow(parent) {
   timer->start(1000);
 
   buildMenu();
-  QObject::connect(btnMenuSZ, &QToolButton::clicked, this,
-                   [this] { PopupMenu_Set->popup(btnMenuSZ->mapToGlobal(QPoint(0, 25))); });
+  QObject::connect(btnMenuSZ, &QToolButton::clicked, this, [this] { showSystemMenu(); });
+  auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this);
+  QObject::connect(menuKey, &QShortcut::activated, this, [this] { showSystemMenu(); });
   qApp->installEventFilter(this);
 }
 
@@ -383,6 +391,12 @@ void TF_PosMainForm::buildMenu() {
   add(QStringLiteral("顾客退货(&Y)"), [this] { customerReturn(); });
   add(QStringLiteral("换班(&H)"), [this] { shiftHandover(); });
   add(QStringLiteral("退出(&Z)"), [this] { close(); });
+}
+
+void TF_PosMainForm::showSystemMenu() {
+  PopupMenu_Set->popup(btnMenuSZ->mapToGlobal(QPoint(0, btnMenuSZ->height())));
+  // From the keyboard the arrows and Enter work the menu at once.
+  if (!PopupMenu_Set->actions().isEmpty()) PopupMenu_Set->setActiveAction(PopupMenu_Set->actions().first());
 }
 
 void TF_PosMainForm::runLaterForm(const QString& formClass) { RunRegisteredForm(formClass, this); }
@@ -471,6 +485,7 @@ bool TF_PosMainForm::FormActivate() {
   const bool priceEdit = IsTrueText(s.PosPriceEdit);
   cxGrid2->column(8).setVisible(priceEdit);
   cxGrid2->column(9).setVisible(priceEdit);
+  fitLineColumns();
   if (!isVisible() || !isMaximized()) showMaximized();
   return true;
 }
@@ -505,6 +520,7 @@ void TF_PosMainForm::setInitValue(const QString& n) {
   QFont gf = cxGrid2->font();
   gf.setPointSize(fontSize.toInt() > 0 ? fontSize.toInt() : 14);
   cxGrid2->setFont(gf);
+  fitLineColumns();
   pos_Status->setText(QStringLiteral("待销售状态"));
   pos_Name->setText(s.CurOperatorName);
   tbh->setFocus();
@@ -623,7 +639,10 @@ void TF_PosMainForm::posFk() {
     }
     if (!AskYesNo(c.text)) return;
   }
-  if (settings_.drawerBeforePay) openQX();
+  // Through the receipt printer the pulse follows the receipt: sent first, it is still being
+  // printed when the receipt arrives, and the printer turns the receipt away as busy.
+  const bool drawerAfterReceipt = settings_.drawerPort == 1;
+  if (settings_.drawerBeforePay && !drawerAfterReceipt) openQX();
   TSessionState& s = Session();
   TPosSaleInput sale;
   sale.number = n;
@@ -640,7 +659,9 @@ void TF_PosMainForm::posFk() {
     stored = dlg.storedNumber();
   }
   s.DialogArgument.clear();
-  if (!stored.isEmpty()) setInitValue();
+  if (stored.isEmpty()) return;
+  if (settings_.drawerBeforePay && drawerAfterReceipt) openQX();
+  setInitValue();
 }
 
 void TF_PosMainForm::showCustomerPanel() {
@@ -781,10 +802,36 @@ bool TF_PosMainForm::FormKeyDown(int key) {
   return took;
 }
 
+void TF_PosMainForm::fitLineColumns() {
+  QTableView* view = cxGrid2->view();
+  const int room = view->viewport()->width();
+  if (room <= 0) return;
+  // The goods name takes what the others leave; they narrow together (never below their
+  // captions) so that the name keeps room for a few characters and the line amount stays
+  // on screen, however many columns the till's settings show.
+  const int nameLeast = view->fontMetrics().horizontalAdvance(QStringLiteral("商品名称")) * 2;
+  const QHeaderView* head = view->horizontalHeader();
+  std::vector<int> cols;
+  for (int c = 0; c < cxGrid2->columnCount() && c < lineWidths_.size(); ++c)
+    if (c != 1 && cxGrid2->column(c).visible()) cols.push_back(c);
+  const auto widths = [&](double factor) {
+    int sum = 0;
+    for (int c : cols) sum += std::max(head->sectionSizeHint(c), int(lineWidths_[c] * factor));
+    return sum;
+  };
+  double factor = 1.0;
+  while (factor > 0.3 && widths(factor) > room - nameLeast) factor -= 0.02;
+  for (int c : cols) cxGrid2->column(c).setWidth(std::max(1, int(lineWidths_[c] * factor)));
+}
+
 bool TF_PosMainForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == Image_Pic && e->type() == QEvent::MouseButtonPress) {
     Image_Pic->hide();
     return true;
+  }
+  if (watched == cxGrid2->view()->viewport() && e->type() == QEvent::Resize) {
+    fitLineColumns();
+    return false;
   }
   if (e->type() != QEvent::KeyPress) return false;
   auto* w = qobject_cast<QWidget*>(watched);

@@ -42,6 +42,8 @@ public:
   // The checks before payment and the payment dialog.
   void posFk();
   void openQX();
+  // The "系统功能" menu, under its button (a click or Alt+M).
+  void showSystemMenu();
   void setMoneyValue(const QString& text);
   void showCustomerPanel();
   void chooseCustomer();
@@ -118,6 +120,8 @@ private:
   void reselectLine(int id);
   void showLegend();
   void clearMember();
+  // The line list's columns to the list's width (its designed widths in lineWidths_).
+  void fitLineColumns();
 
   bool shown_ = false;
   bool paying_ = false;
@@ -130,4 +134,5 @@ private:
   QList<TPosGoodsRow> choice_;
   QMap<QString, QLabel*> legend_;
   QList<QLabel*> member_;
+  QList<int> lineWidths_;
 };

@@ -16,6 +16,7 @@
 #include "masterdata/partnerforms_register.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "pos/posmainform.h"
@@ -282,6 +283,29 @@ TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
   ShowFittingScreen(&till);
   QApplication::processEvents();
   problems << Inspect(&till, QStringLiteral("TF_PosMainForm"));
+
+  // Prices and discounts changeable at the till: 折扣 and 折后单价 show as well, and every
+  // column up to the line amount still lies within the line list.
+  ExecSql(QStringLiteral("update tzb_xtcs set cs_posdj='1'"));
+  {
+    DialogScript said;
+    ASSERT_TRUE(till.FormActivate());
+  }
+  QApplication::processEvents();
+  problems << Inspect(&till, QStringLiteral("TF_PosMainForm_prices"));
+  QTableView* lines = till.cxGrid2->view();
+  const QHeaderView* head = lines->horizontalHeader();
+  QStringList shown;
+  for (int c = 0; c < head->count(); ++c) {
+    if (head->isSectionHidden(c)) continue;
+    const QString caption = lines->model()->headerData(c, Qt::Horizontal).toString();
+    shown << caption;
+    const int right = head->sectionViewportPosition(c) + head->sectionSize(c);
+    if (right > lines->viewport()->width())
+      problems << QStringLiteral("TF_PosMainForm: column “%1” ends at %2 of %3")
+                      .arg(caption).arg(right).arg(lines->viewport()->width());
+  }
+  for (const char* c : {"折扣", "折后单价", "金额"}) EXPECT_TRUE(shown.contains(QString::fromUtf8(c))) << c;
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

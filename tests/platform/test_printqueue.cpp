@@ -4,6 +4,7 @@
 #include "platform/report.h"
 #include "test_printqueue_printer.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -148,4 +149,61 @@ TEST(PrintQueue, ReportPrintsAsOnePdfJobAndThrowsTheRefusal) {
   report.printTo(printer.uri());
   EXPECT_EQ(printer.jobs().size(), 2u);
   EXPECT_TRUE(script.lastText().contains(QStringLiteral("等待")));
+}
+
+// A printer still at the job before answers "busy": asked again until it takes the job, and
+// only a printer busy for longer than a few seconds makes the job fail.
+TEST(PrintQueue, BusyPrinterIsAskedAgainForAFewSeconds) {
+  TestIppPrinter printer;
+  printer.setBusyAfterJob(600);
+  const QByteArray pulse("\x1b\x70\x00\x80\x80", 5);
+  ASSERT_FALSE(SubmitPrintJob(printer.uri(), pulse, kPrintFormatRaw, QStringLiteral("钱箱"), 0).failed());
+  const TPrintJobResult receipt = SubmitPrintJob(printer.uri(), "%PDF-1.4\n", kPrintFormatPdf, QStringLiteral("小票"));
+  EXPECT_EQ(receipt.outcome, TPrintJobResult::Outcome::Printed) << receipt.message.toStdString();
+  EXPECT_GT(printer.busyAnswers(), 0);
+  ASSERT_EQ(printer.jobs().size(), 2u);
+  EXPECT_EQ(printer.jobs()[1].name, QStringLiteral("小票"));
+
+  printer.setBusyAfterJob(60000);
+  QElapsedTimer clock;
+  clock.start();
+  const TPrintJobResult r = SubmitPrintJob(printer.uri(), "%PDF-1.4\n", kPrintFormatPdf, QStringLiteral("小票"));
+  EXPECT_TRUE(r.failed());
+  EXPECT_EQ(r.message, QStringLiteral("打印失败：打印机正忙，请稍后再试"));
+  EXPECT_GE(clock.elapsed(), 2000);  // asked again for a while, not given up at once
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(printer.jobs().size(), 2u);
+}
+
+// A job of use only now (the drawer's pulse) goes out at once or not at all: a paused queue
+// does not get it, and a job the queue holds is cancelled so that it never comes out later.
+TEST(PrintQueue, AJobOfUseOnlyNowIsNeverLeftWaiting) {
+  struct Case {
+    const char* what;
+    bool stopped, hold, accepting;
+    bool printed;
+    const char* said;  // the start of the message
+    size_t sent;
+    bool cancelled;
+  } cases[] = {
+      {"idle", false, false, true, true, "", 1, false},
+      {"paused", true, false, true, false, "打印失败：打印机已暂停", 0, false},
+      {"holding its jobs", false, true, true, false, "打印失败：", 1, true},
+      {"refusing", false, false, false, false, "打印失败：", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestIppPrinter printer;
+    printer.setStopped(c.stopped);
+    printer.setHoldJobs(c.hold);
+    printer.setAccepting(c.accepting);
+    const TPrintJobResult r =
+        SubmitPrintJobNow(printer.uri(), QByteArray("\x1b\x70\x00\x80\x80", 5), kPrintFormatRaw, QStringLiteral("钱箱"));
+    EXPECT_EQ(r.outcome, c.printed ? TPrintJobResult::Outcome::Printed : TPrintJobResult::Outcome::Failed);
+    if (c.printed) EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
+    else EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.said))) << r.message.toStdString();
+    ASSERT_EQ(printer.jobs().size(), c.sent);
+    if (c.sent) EXPECT_EQ(printer.jobs()[0].cancelled, c.cancelled);
+    if (c.cancelled) EXPECT_TRUE(r.message.contains(QStringLiteral("已取消"))) << r.message.toStdString();
+  }
 }

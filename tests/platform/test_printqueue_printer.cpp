@@ -110,6 +110,21 @@ void TestIppPrinter::setJobsFail(bool fail, const QString& message) {
   failMessage_ = message;
 }
 
+void TestIppPrinter::setHoldJobs(bool hold) {
+  std::lock_guard l(m_);
+  hold_ = hold;
+}
+
+void TestIppPrinter::setBusyAfterJob(int ms) {
+  std::lock_guard l(m_);
+  busyMs_ = ms;
+}
+
+int TestIppPrinter::busyAnswers() const {
+  std::lock_guard l(m_);
+  return busyAnswers_;
+}
+
 std::vector<TestIppPrinter::Job> TestIppPrinter::jobs() const {
   std::lock_guard l(m_);
   return jobs_;
@@ -189,6 +204,13 @@ QByteArray TestIppPrinter::answer(const QByteArray& body) {
           ippAddString(resp, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, message.constData());
           break;
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (!jobs_.empty() && now - lastJob_ < std::chrono::milliseconds(busyMs_)) {
+          ++busyAnswers_;
+          ippSetStatusCode(resp, IPP_STATUS_ERROR_BUSY);
+          break;
+        }
+        lastJob_ = now;
         Job job;
         job.id = int(jobs_.size()) + 1;
         if (ipp_attribute_t* a = ippFindAttribute(req, "job-name", IPP_TAG_NAME))
@@ -199,18 +221,34 @@ QByteArray TestIppPrinter::answer(const QByteArray& body) {
         jobs_.push_back(job);
         ippAddInteger(resp, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", job.id);
         ippAddInteger(resp, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                      stopped_ ? IPP_JSTATE_PENDING : IPP_JSTATE_PROCESSING);
+                      hold_ ? IPP_JSTATE_HELD : stopped_ ? IPP_JSTATE_PENDING : IPP_JSTATE_PROCESSING);
         break;
       }
-      case IPP_OP_GET_JOB_ATTRIBUTES:
+      case IPP_OP_CANCEL_JOB: {
+        ipp_attribute_t* a = ippFindAttribute(req, "job-id", IPP_TAG_INTEGER);
+        const int id = a ? ippGetInteger(a, 0) : 0;
+        if (id < 1 || id > int(jobs_.size())) {
+          ippSetStatusCode(resp, IPP_STATUS_ERROR_NOT_FOUND);
+          break;
+        }
+        jobs_[size_t(id - 1)].cancelled = true;
+        break;
+      }
+      case IPP_OP_GET_JOB_ATTRIBUTES: {
+        ipp_attribute_t* a = ippFindAttribute(req, "job-id", IPP_TAG_INTEGER);
+        const int id = a ? ippGetInteger(a, 0) : 0;
+        const bool cancelled = id >= 1 && id <= int(jobs_.size()) && jobs_[size_t(id - 1)].cancelled;
         ippAddInteger(resp, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                      stopped_ ? IPP_JSTATE_PENDING
-                      : fail_  ? IPP_JSTATE_ABORTED
-                               : IPP_JSTATE_COMPLETED);
+                      cancelled  ? IPP_JSTATE_CANCELED
+                      : hold_    ? IPP_JSTATE_HELD
+                      : stopped_ ? IPP_JSTATE_PENDING
+                      : fail_    ? IPP_JSTATE_ABORTED
+                                 : IPP_JSTATE_COMPLETED);
         if (fail_)
           ippAddString(resp, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr,
                        failMessage.constData());
         break;
+      }
       default:
         ippSetStatusCode(resp, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
     }

@@ -1,11 +1,13 @@
 #pragma once
 // A small IPP printer of the tests' own on 127.0.0.1: it answers the printer and job queries
-// and keeps every document it is sent, and can be set to refuse jobs, to be paused or to let
-// its jobs fail. No scheduler, avahi or dbus is needed.
+// and keeps every document it is sent, and can be set to refuse jobs, to be paused, to hold
+// its jobs, to let them fail or to answer "busy" while it prints. No scheduler, avahi or dbus
+// is needed.
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +20,7 @@ public:
     QString name;
     QString format;
     QByteArray data;
+    bool cancelled = false;  // by Cancel-Job
   };
 
   TestIppPrinter();
@@ -33,6 +36,12 @@ public:
   void setStopped(bool stopped, const QString& message = {});
   // Jobs end aborted with this message (the printer's failure) instead of completed.
   void setJobsFail(bool fail, const QString& message = {});
+  // Jobs are held (job-state held) until cancelled, the queue itself idle and accepting.
+  void setHoldJobs(bool hold);
+  // For `ms` after each job it takes, a further Print-Job is answered server-error-busy, as a
+  // printer does that is still printing (a receipt printer addressed directly).
+  void setBusyAfterJob(int ms);
+  int busyAnswers() const;
   std::vector<Job> jobs() const;
 
 private:
@@ -45,7 +54,9 @@ private:
   std::atomic<bool> stop_{false};
   std::thread thread_;
   mutable std::mutex m_;
-  bool accepting_ = true, stopped_ = false, fail_ = false;
+  bool accepting_ = true, stopped_ = false, fail_ = false, hold_ = false;
+  int busyMs_ = 0, busyAnswers_ = 0;
+  std::chrono::steady_clock::time_point lastJob_;
   QString stateMessage_, failMessage_;
   std::vector<Job> jobs_;
 };

@@ -6,7 +6,14 @@
 #include "platform/reportpreview.h"
 #include "common/printdialogdriver.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -795,6 +802,81 @@ TEST(PrintDialog, FileOutputChosenInTheDialogIsWritten) {
   preview.printPages();
   EXPECT_FALSE(QFileInfo::exists(none));
   EXPECT_EQ(s.shown().size(), 3u);
+}
+
+// The page sizes of a PDF as Qt writes it, in whole mm.
+QList<QSize> PdfPageSizes(const QString& pdf) {
+  QFile f(pdf);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QList<QSize> out;
+  static const QRegularExpression box(
+      QStringLiteral("/Type\\s*/Page[^s][^>]*?/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+  for (auto it = box.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();) {
+    const auto m = it.next();
+    out << QSize(qRound(m.captured(1).toDouble() * 25.4 / 72), qRound(m.captured(2).toDouble() * 25.4 / 72));
+  }
+  return out;
+}
+
+// A report keeps its own paper unless the operator changes the paper in the print dialog:
+// the dialog's own switch to a printer's default paper (Letter, say) is no choice of theirs.
+TEST(PrintDialog, AReportKeepsItsPaperUnlessTheOperatorChangesIt) {
+  TReport r;
+  r.loadFromString(QStringLiteral(R"(<report name="横向报表" page="A4" orientation="landscape" margins="10">
+    <band type="title" height="10"><text x="0" y="0" w="200" h="10">标题</text></band></report>)"));
+  QTemporaryDir tmp;
+  const QSize ownPaper(297, 210), letter(216, 279);
+
+  // The printer comes back from the dialog on Letter portrait, as after choosing a queue
+  // whose default paper that is; nobody touched the paper.
+  const QString untouched = tmp.filePath("untouched.pdf");
+  DialogScript s;
+  s.drivePrintDialog([&](QPrintDialog& dlg) {
+    dlg.printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+    PrintToPdfFile(untouched)(dlg);
+  });
+  TPrinterChoice choice = ChoosePrinter(QStringLiteral("打印"), 1, r.reportName());
+  ASSERT_FALSE(choice.isEmpty());
+  EXPECT_FALSE(choice.paperChosen());
+  r.print(choice);
+  EXPECT_EQ(PdfPageSizes(untouched), QList<QSize>{ownPaper});
+
+  // The operator picks Letter with the keyboard in the properties' page setup: that counts.
+  const QString picked = tmp.filePath("picked.pdf");
+  s.drivePrintDialog([&](QPrintDialog& dlg) {
+    QComboBox* printers = PrinterList(dlg);
+    ASSERT_NE(printers, nullptr);
+    printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+    bool pickedInProperties = false;
+    QTimer::singleShot(0, [&] {
+      QDialog* props = nullptr;
+      for (QDialog* d : dlg.findChildren<QDialog*>())
+        if (d->inherits("QPrintPropertiesDialog") && d->isVisible()) props = d;
+      auto* size = props ? props->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")) : nullptr;
+      if (!size) {
+        if (props) props->close();
+        return;
+      }
+      // Found by the size it stands for: its name is translated.
+      int to = -1;
+      for (int i = 0; i < size->count() && to < 0; ++i)
+        if (size->itemData(i).value<QPageSize>().id() == QPageSize::Letter) to = i;
+      while (to >= 0 && size->currentIndex() != to)
+        QTest::keyClick(size, size->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+      pickedInProperties = size->currentIndex() == to;
+      if (auto* box = props->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+    });
+    auto* properties = dlg.findChild<QPushButton*>(QStringLiteral("properties"));
+    ASSERT_NE(properties, nullptr);
+    QTest::mouseClick(properties, Qt::LeftButton);
+    EXPECT_TRUE(pickedInProperties);
+    PrintToPdfFile(picked)(dlg);
+  });
+  choice = ChoosePrinter(QStringLiteral("打印"), 1, r.reportName());
+  ASSERT_FALSE(choice.isEmpty());
+  EXPECT_TRUE(choice.paperChosen());
+  r.print(choice);
+  EXPECT_EQ(PdfPageSizes(picked), QList<QSize>{letter});
 }
 
 // With no printer installed the dialog starts on the file output, named after the document,

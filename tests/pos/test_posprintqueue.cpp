@@ -3,11 +3,15 @@
 #include "posfixture.h"
 
 #include "base/progdir.h"
+#include "platform/datagrid.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
+#include "platform/printqueue.h"
 #include "platform/report.h"
 #include "platform/test_printqueue_printer.h"
 #include "pos/posdevices.h"
 #include "pos/posfk.h"
+#include "pos/posmainform.h"
 #include "pos/posreceipt.h"
 #include "print/printdoc.h"
 
@@ -112,7 +116,7 @@ TEST_F(PosPrintQueueTest, ReceiptIsOnePageAsLongAsItsContentWithinThePrintableWi
   }
 }
 
-TEST_F(PosPrintQueueTest, DrawerGoesAsARawJobToTheReceiptQueueAndNeverStopsTheSale) {
+TEST_F(PosPrintQueueTest, DrawerGoesAsARawJobToTheReceiptQueueAndItsFaultsAreTold) {
   TPosSettings s;
   s.drawerPort = 1;
   QString refusal;
@@ -125,12 +129,84 @@ TEST_F(PosPrintQueueTest, DrawerGoesAsARawJobToTheReceiptQueueAndNeverStopsTheSa
       .setValue(QStringLiteral("Devices/ReceiptPrinter"), db.dir().file(QStringLiteral("tzb.db")));
   EXPECT_TRUE(OpenCashDrawer(s, &refusal));
   EXPECT_EQ(printer.jobs().size(), 2u);
-  // A queue that refuses: the drawer stays shut, silently.
-  printer.setAccepting(false, QStringLiteral("已停用"));
-  DialogScript d;
-  EXPECT_FALSE(OpenCashDrawer(s, &refusal));
   EXPECT_TRUE(refusal.isEmpty());
-  EXPECT_TRUE(d.shown().empty());
+
+  // The queue's faults reach the cashier as a receipt's do, and a pulse that cannot go out at
+  // once never comes out later: a paused queue does not get it, a held one has it cancelled.
+  struct Case {
+    const char* what;
+    void (*set)(TestIppPrinter&);
+    const char* said;
+    bool sent;
+  } cases[] = {
+      {"refusing", [](TestIppPrinter& p) { p.setAccepting(false, QStringLiteral("已停用")); }, "打印失败：已停用", false},
+      {"paused", [](TestIppPrinter& p) { p.setStopped(true); }, "打印失败：打印机已暂停", false},
+      {"holding", [](TestIppPrinter& p) { p.setHoldJobs(true); }, "打印失败：", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestIppPrinter queue;
+    QSettings(db.dir().file(QStringLiteral("pos.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("Devices/ReceiptQueue"), queue.uri());
+    c.set(queue);
+    refusal.clear();
+    EXPECT_FALSE(OpenCashDrawer(s, &refusal));
+    EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.said))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("钱箱没有打开"))) << refusal.toStdString();
+    const auto jobs = queue.jobs();
+    ASSERT_EQ(jobs.size(), c.sent ? 1u : 0u);
+    if (c.sent) EXPECT_TRUE(jobs[0].cancelled);
+  }
+}
+
+// The drawer key (F6) at the till tells the cashier when the drawer did not open.
+TEST_F(PosPrintQueueTest, DrawerKeyTellsTheCashierWhenTheQueueRefuses) {
+  ExecSql(QStringLiteral("update tzb_poscs set pos_qxjk=1, pos_dkqx=0"));
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  printer.setAccepting(false, QStringLiteral("纸仓盖打开"));
+  DialogScript d;
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F6));
+  ASSERT_EQ(d.shown().size(), 1u);
+  EXPECT_TRUE(d.lastText().startsWith(QStringLiteral("打印失败：纸仓盖打开"))) << d.lastText().toStdString();
+  EXPECT_TRUE(printer.jobs().empty());
+}
+
+// The drawer opened at checkout through a receipt printer addressed directly: the pulse goes
+// after the receipt, and a printer still busy with one job takes the next when asked again.
+TEST_F(PosPrintQueueTest, CheckoutPrintsTheReceiptThenOpensTheDrawer) {
+  ExecSql(QStringLiteral("update tzb_poscs set pos_qxjk=1, pos_dkqx=1"));
+  printer.setBusyAfterJob(300);
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  f.tbh->setText(QStringLiteral("6901"));
+  Q_EMIT f.tbh->returnPressed();
+  ASSERT_EQ(f.cxGrid2->rowCount(), 1);
+  size_t jobsWhilePaying = 99;
+  SetModalRunner([&](QDialog* dlg) {
+    auto* fk = dynamic_cast<TF_Posxs_Fk*>(dlg);
+    if (!fk) return 0;
+    jobsWhilePaying = printer.jobs().size();
+    fk->FormActivate();
+    fk->btnSaveClick();
+    return 1;
+  });
+  DialogScript d;
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+  EXPECT_EQ(jobsWhilePaying, 0u);  // nothing sent before the receipt
+  const auto jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].format, kPrintFormatPdf);
+  EXPECT_EQ(jobs[1].data, DrawerCommand());
+  EXPECT_FALSE(jobs[1].cancelled);
+  // Cancelled at the payment: no sale, no drawer.
+  f.tbh->setText(QStringLiteral("6901"));
+  Q_EMIT f.tbh->returnPressed();
+  SetModalRunner([](QDialog*) { return 0; });
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F5));
+  SetModalRunner(nullptr);
   EXPECT_EQ(printer.jobs().size(), 2u);
 }
 

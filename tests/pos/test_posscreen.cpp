@@ -9,17 +9,26 @@
 #include "pos/posmainform.h"
 #include "shell/login.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 void ScanOnScreen(TF_PosMainForm& f, const QString& code) {
   f.tbh->setText(code);
   Q_EMIT f.tbh->returnPressed();
+}
+
+// A key pressed where the focus is, and let go where the focus then is, as on a keyboard.
+void TypeKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTest::keyClick(static_cast<QWidget*>(nullptr), key, mods);
 }
 
 QString ScreenshotPath(const QString& file) {
@@ -242,4 +251,87 @@ TEST_F(PosScreenTest, PayFieldsWithoutSplitPaymentTakeTheWholeDue) {
   EXPECT_TRUE(fk.btnSaveClick());
   EXPECT_DOUBLE_EQ(Num(QStringLiteral("select pos_wxje from tzb_posxsd where gl_djh=?"), {n}), 4);
   Session().DialogArgument.clear();
+}
+
+// The payment dialog worked from the keyboard, shown: what the cashier types stays through
+// Enter; a field entered empty is offered what the others leave to pay; F5 stores that.
+TEST_F(PosScreenTest, PayKeysKeepWhatTheCashierTypedAndOfferWhatIsLeft) {
+  struct Step {
+    const char* typed;  // typed into the field with the focus, or
+    Qt::Key key;        // a key pressed
+  };
+  const Step enter{nullptr, Qt::Key_Return}, split{nullptr, Qt::Key_F8};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    double cash, bank, wechat, change;
+  } cases[] = {
+      {"cash handed over, Enter through every field", {{"50", {}}, enter, enter, enter, enter, enter}, 50, 0, 0, 40},
+      {"Enter takes the offered due on to the card", {enter}, 0, 10, 0, 0},
+      {"cash short of the due: the card is offered the rest", {{"7", {}}, enter}, 7, 3, 0, 0},
+      {"split: two amounts typed, the third offered what is left",
+       {split, {"5", {}}, enter, {"3", {}}, enter},
+       5, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    Session().DialogArgument = QStringLiteral("1");
+    TF_Posxs_Fk fk(PosDb::sale(n, 0, {}), QStringLiteral("10"));
+    fk.show();
+    QApplication::setActiveWindow(&fk);
+    ASSERT_EQ(QApplication::focusWidget(), fk.tfkje);
+    for (const Step& st : c.steps) {
+      if (st.typed) QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromLatin1(st.typed));
+      else TypeKey(st.key);
+    }
+    DialogScript d;
+    TypeKey(Qt::Key_F5);
+    EXPECT_TRUE(d.shown().empty()) << d.lastText().toStdString();
+    const QString stored = fk.storedNumber();
+    ASSERT_FALSE(stored.isEmpty());
+    const auto money = [&](const char* col) {
+      return Num(QStringLiteral("select %1 from tzb_posxsd where gl_djh=?").arg(QLatin1String(col)), {stored});
+    };
+    EXPECT_DOUBLE_EQ(money("pos_xj"), c.cash);
+    EXPECT_DOUBLE_EQ(money("pos_yhk"), c.bank);
+    EXPECT_DOUBLE_EQ(money("pos_wxje"), c.wechat);
+    EXPECT_DOUBLE_EQ(money("pos_zfbje"), 0);
+    EXPECT_DOUBLE_EQ(money("pos_zlje"), c.change);
+  }
+  Session().DialogArgument.clear();
+}
+
+// Payments short of the due show what is still to pay, not a change below zero.
+TEST_F(PosScreenTest, PaymentsShortOfTheDueShowWhatIsStillToPay) {
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  Session().DialogArgument = QStringLiteral("1");
+  TF_Posxs_Fk fk(PosDb::sale(n, 0, {}), QStringLiteral("10"));
+  fk.FormActivate();
+  EXPECT_EQ(fk.lblZl->text(), QStringLiteral("找零金额："));
+  fk.chkLh->setChecked(true);
+  for (const auto& [cash, caption, figure] : {std::tuple{"6.5", "还需支付：", "3.50"}, {"10", "找零金额：", "0.00"},
+                                              {"12", "找零金额：", "2.00"}}) {
+    SCOPED_TRACE(cash);
+    fk.tfkje->setText(QString::fromLatin1(cash));
+    fk.payFieldKeyUp(fk.tfkje);
+    EXPECT_EQ(fk.lblZl->text(), QString::fromUtf8(caption));
+    EXPECT_EQ(fk.tzlje->text(), QString::fromLatin1(figure));
+  }
+  Session().DialogArgument.clear();
+}
+
+// The "系统功能" menu opens from the keyboard: Alt+M, named on its button.
+TEST_F(PosScreenTest, SystemMenuOpensWithAltM) {
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  EXPECT_TRUE(f.btnMenuSZ->text().contains(QStringLiteral("Alt+M")));
+  QApplication::setActiveWindow(&f);
+  ASSERT_FALSE(f.PopupMenu_Set->isVisible());
+  TypeKey(Qt::Key_M, Qt::AltModifier);
+  EXPECT_TRUE(f.PopupMenu_Set->isVisible());
+  // Ready for the arrows and Enter: the first command is the active one.
+  ASSERT_NE(f.PopupMenu_Set->activeAction(), nullptr);
+  EXPECT_EQ(f.PopupMenu_Set->activeAction(), f.PopupMenu_Set->actions().first());
+  f.PopupMenu_Set->hide();
 }
