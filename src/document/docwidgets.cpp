@@ -526,6 +526,8 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
   top->addWidget(dateTo);
   top->addWidget(new QLabel(spec_.keyCaption, this));
   tkey = new QLineEdit(this);
+  // Room for a document number or a goods name, however many buttons the row gets.
+  tkey->setMinimumWidth(tkey->fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")));
   top->addWidget(tkey, 1);
   auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
   top->addWidget(btn);

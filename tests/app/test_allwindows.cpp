@@ -1,7 +1,6 @@
 // Every window the two programs register, and their two main windows, on the screen this test
 // runs on (QW_SCREEN, 1024×768 or 1366×768): each opens within the screen with room for its
-// title bar (on 1024 pixels a window whose content needs more room scrolls, on 1366 none may),
-// and no label, column caption or button shows less than its text. With
+// title bar without scrolling its content, and no label, column caption or button shows less than its text. With
 // QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
 #include "app/backoffice/registerforms.h"
 #include "base/datamodule.h"
@@ -38,6 +37,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -127,6 +129,15 @@ QStringList CutTexts(QWidget* window) {
     const QRect shown = ShownRect(b);
     if (shown.width() < need) cut << Describe(b, text) + QStringLiteral(" %1 of %2").arg(shown.width()).arg(need);
   }
+  // A search or entry box squeezed to a sliver: what is typed into it cannot be read.
+  for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+    if (!e->isVisible() || e->isReadOnly() || qobject_cast<QComboBox*>(e->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+      continue;
+    const int need = e->fontMetrics().horizontalAdvance(QStringLiteral("00000000"));
+    if (const QRect shown = ShownRect(e); shown.width() < need)
+      cut << Describe(e, e->placeholderText()) + QStringLiteral(" box %1 wide of %2").arg(shown.width()).arg(need);
+  }
   for (QTableView* t : window->findChildren<QTableView*>()) {
     if (!t->isVisible()) continue;
     QHeaderView* h = t->horizontalHeader();
@@ -162,8 +173,8 @@ QStringList Inspect(QWidget* w, const QString& name) {
   QStringList problems;
   const QString where = OffScreen(w);
   if (!where.isEmpty()) problems << name + QStringLiteral(": ") + where;
-  // On a 1024-pixel screen a window may need to scroll; from 1366 pixels on none should.
-  if (w->property("qw_scrollable").toBool() && w->screen()->availableGeometry().width() >= 1366)
+  // A window that scrolls shows the shop owner only part of itself.
+  if (w->property("qw_scrollable").toBool())
     problems << name + QStringLiteral(": needs more room than the screen and scrolls");
   for (const QString& c : CutTexts(w)) problems << name + QStringLiteral(": ") + c;
   Render(w, name);
