@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -99,10 +100,11 @@ QRect ShownRect(const QWidget* w) {
   return r;
 }
 
-QString Describe(const QWidget* w, const QString& text) {
-  const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-  return name + QStringLiteral(" “") + text + QStringLiteral("”");
+QString NameOf(const QWidget* w) {
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
+
+QString Describe(const QWidget* w, const QString& text) { return NameOf(w) + QStringLiteral(" “") + text + QStringLiteral("”"); }
 
 QString PlainText(QString t) {
   t.remove(u'&');
@@ -154,6 +156,31 @@ QStringList CutTexts(QWidget* window) {
   return cut;
 }
 
+bool InLayout(const QLayout* lay, const QWidget* w) {
+  for (int i = 0; i < lay->count(); ++i) {
+    QLayoutItem* item = lay->itemAt(i);
+    if (item->widget() == w || (item->layout() && InLayout(item->layout(), w))) return true;
+  }
+  return false;
+}
+
+// Shown widgets that their parent's layout does not place and that lie over a sibling it does
+// place: a panel or icon put there by hand covers what the layout shows.
+QStringList Covering(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    QWidget* parent = w->parentWidget();
+    if (w->isWindow() || !w->isVisible() || !parent || !parent->layout() || InLayout(parent->layout(), w)) continue;
+    for (QObject* o : parent->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == w || !sibling->isVisible() || !InLayout(parent->layout(), sibling)) continue;
+      if (w->geometry().intersects(sibling->geometry()))
+        out << NameOf(w) + QStringLiteral(" lies over ") + NameOf(sibling);
+    }
+  }
+  return out;
+}
+
 // Whether the window opens within the screen with room for its frame.
 QString OffScreen(QWidget* w) {
   const QRect avail = w->screen()->availableGeometry();
@@ -176,7 +203,7 @@ QStringList Inspect(QWidget* w, const QString& name) {
   // A window that scrolls shows the shop owner only part of itself.
   if (w->property("qw_scrollable").toBool())
     problems << name + QStringLiteral(": needs more room than the screen and scrolls");
-  for (const QString& c : CutTexts(w)) problems << name + QStringLiteral(": ") + c;
+  for (const QString& c : CutTexts(w) + Covering(w)) problems << name + QStringLiteral(": ") + c;
   Render(w, name);
   for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
     if (!tabs->isVisible()) continue;
@@ -186,7 +213,7 @@ QStringList Inspect(QWidget* w, const QString& name) {
       tabs->setCurrentIndex(i);
       QApplication::processEvents();
       const QString page = name + QStringLiteral("/") + tabs->tabText(i);
-      for (const QString& c : CutTexts(w)) problems << page + QStringLiteral(": ") + c;
+      for (const QString& c : CutTexts(w) + Covering(w)) problems << page + QStringLiteral(": ") + c;
       Render(w, QString(page).replace(u'/', u'_'));
     }
     tabs->setCurrentIndex(was);
