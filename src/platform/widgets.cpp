@@ -78,6 +78,9 @@ bool TDateEdit::setDateText(const QString& text) {
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   updateValidator();
+  // A keystroke is announced (textEdited) before the text's change: the value follows it
+  // first, so that a listener to either signal reads what was typed.
+  QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { onTextChanged(t); });
   QObject::connect(this, &QLineEdit::textChanged, this,
                    [this](const QString& t) { onTextChanged(t); });
   QObject::connect(this, &QLineEdit::editingFinished, this, [this] { commitTyped(); });
