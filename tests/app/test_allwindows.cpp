@@ -295,11 +295,17 @@ TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
     auto* frame = panel->findChild<QLabel*>(main.centrePicture(page));
     ASSERT_NE(frame, nullptr) << page;
     const QRect f = frame->geometry();
+    // The page's name, written at the top of the frame.
+    const int nameWidth = frame->fontMetrics().horizontalAdvance(frame->text());
+    const QRect name(f.center().x() - nameWidth / 2, f.top() + frame->contentsMargins().top() + 2, nameWidth,
+                     frame->fontMetrics().height());
     for (QToolButton* b : frame->parentWidget()->findChildren<QToolButton*>()) {
       if (!b->isVisible()) continue;
       const QRect r = b->geometry();
       if (r.intersects(f) && !f.adjusted(2, 2, -2, -2).contains(r))
         problems << QStringLiteral("page %1: “%2” lies across the page's frame").arg(page).arg(b->text());
+      if (r.intersects(name))
+        problems << QStringLiteral("page %1: “%2” covers the page's name").arg(page).arg(b->text());
     }
     for (const QString& c : CutTexts(&main)) problems << QStringLiteral("page %1: ").arg(page) + c;
     Render(&main, QStringLiteral("TF_MainForm_page%1").arg(page));
