@@ -52,6 +52,8 @@ TDocPendingTab::TDocPendingTab(TPendingTabSpec spec, QWidget* parent) : QWidget(
   top->addWidget(new QLabel(spec_.keyCaption, this));
   key = new QLineEdit(this);
   DropUnsafeTyping(key);
+  // Room for a document number or a goods name, however many commands share the row.
+  key->setMinimumWidth(key->fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")));
   top->addWidget(key, 1);
   connect(key, &QLineEdit::returnPressed, this, [this] { search(); });
   if (spec_.dateOrder) {

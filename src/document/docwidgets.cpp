@@ -142,20 +142,6 @@ bool TBarcodePanel::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
-void TBarcodePanel::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) grab_ = e->position().toPoint();
-  QFrame::mousePressEvent(e);
-}
-
-void TBarcodePanel::mouseMoveEvent(QMouseEvent* e) {
-  if (!(e->buttons() & Qt::LeftButton) || !parentWidget()) return QFrame::mouseMoveEvent(e);
-  const QRect area = parentWidget()->rect();
-  QPoint to = mapToParent(e->position().toPoint() - grab_);
-  to.setX(qBound(0, to.x(), qMax(0, area.width() - width())));
-  to.setY(qBound(0, to.y(), qMax(0, area.height() - height())));
-  move(to);
-}
-
 bool ConfirmCloseWithDraft(const QString& question, bool hasDraft, const std::function<bool()>& save,
                            const std::function<void()>& discard) {
   if (!hasDraft) return true;
@@ -527,6 +513,8 @@ TDocQueryTab::TDocQueryTab(TDocQuerySpec spec, QWidget* parent) : QWidget(parent
   top->addWidget(dateTo);
   top->addWidget(new QLabel(spec_.keyCaption, this));
   tkey = new QLineEdit(this);
+  // Room for a document number or a goods name, however many buttons the row gets.
+  tkey->setMinimumWidth(tkey->fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")));
   top->addWidget(tkey, 1);
   auto* btn = MakeButton(QStringLiteral("查询(F2)"), this);
   top->addWidget(btn);

@@ -54,7 +54,7 @@ void FillGrid(TDataGrid* grid, const TQuery& query, qint64 keepId = 0);
 void FillGrid(TDataGrid* grid, TQuery&& query, qint64 keepId = 0);
 qint64 CurrentRowId(const TDataGrid* grid);
 
-// The floating barcode panel "条码：" with its option menu.
+// The barcode panel "条码：" with its option menu; its window gives it a place under the lines.
 class TBarcodePanel : public QFrame {
 public:
   explicit TBarcodePanel(QWidget* parent = nullptr);
@@ -67,13 +67,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The panel floats over the lines: dragging it by its caption or frame moves it within
-  // the window.
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-
-private:
-  QPoint grab_;
 };
 
 // The question when a window with an unsaved draft closes (Yes/No/Cancel). Yes runs save and

@@ -399,12 +399,7 @@ void TDocWindow::build(const TDocWindowSpec& d) {
   if (entry_.barcode != BarcodeAt::None) {
     RzPanel_Tm = new TBarcodePanel(cxTab1);
     RzPanel_Tm->onEnter = [this](const QString& code) { tSptmEnter(code); };
-    if (entry_.barcode == BarcodeAt::BelowLines) {
-      v->addWidget(RzPanel_Tm);
-    } else {
-      RzPanel_Tm->adjustSize();
-      cxTab1->installEventFilter(this);  // placed over the lines whenever the tab is resized
-    }
+    v->addWidget(RzPanel_Tm);
   }
   if (entry_.save == SaveAt::BottomRow) {
     auto* row = new QHBoxLayout;
@@ -932,23 +927,9 @@ void TDocWindow::keyPressEvent(QKeyEvent* e) {
   if (!FormKeyDown(e->key())) QDialog::keyPressEvent(e);
 }
 
-void TDocWindow::placeFloatingBarcode() {
-  if (!RzPanel_Tm || entry_.barcode != BarcodeAt::Floating) return;
-  const int h = height();
-  RzPanel_Tm->adjustSize();
-  RzPanel_Tm->move(0, h <= 650 ? 388 : cxTab1->height() - 150);
-  RzPanel_Tm->raise();
-}
-
 void TDocWindow::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   if (!pending) return;  // still being built
-  placeFloatingBarcode();
   if (sizedPendingLines_) pending->placeLines(height());
 }
 
-bool TDocWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The tab takes its size from the window's layout after the window's own resize.
-  if (watched == cxTab1 && event->type() == QEvent::Resize && pending) placeFloatingBarcode();
-  return QDialog::eventFilter(watched, event);
-}

@@ -183,7 +183,7 @@ struct TDocPrint {
   std::function<void(QWidget*)> bind;
 };
 
-enum class BarcodeAt { None, BelowLines, Floating };
+enum class BarcodeAt { None, BelowLines };
 enum class SaveAt { CommandRow, BottomRow, OwnRow };
 
 struct TDocEntrySpec {
@@ -405,7 +405,6 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QString number_;
   QString acceptedDate_;
@@ -435,7 +434,6 @@ private:
   };
   QWidget* makeField(const TDocField& f, QWidget* parent);
   void fillLines(const QString& number, qint64 keepId);
-  void placeFloatingBarcode();
   void applyCommonRights();
   QList<TMade> made_;
   QList<QPair<TDocCommand, QWidget*>> commands_;

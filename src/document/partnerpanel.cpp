@@ -37,6 +37,8 @@ TPartnerSearchPanel::TPartnerSearchPanel(Kind kind, QWidget* parent, TPartnerPan
                 : dept                         ? QStringLiteral("RzPanelDept")
                                                : QStringLiteral("RzPanelGhs"));
   setFrameShape(QFrame::StyledPanel);
+  // The panel drops over the form: between its controls the form must not show through.
+  setAutoFillBackground(true);
   setMinimumHeight(options_.minHeight);
   auto* v = new QVBoxLayout(this);
   auto* top = top_ = new QHBoxLayout;

@@ -244,12 +244,11 @@ void TStockMoveWindow::buildEntry(QWidget* page) {
   bottom->addWidget(btnCancel);
   lay->addLayout(bottom);
 
-  // The barcode panel floats over the lines (placed on resize); scanning needs the entry right.
+  // The barcode panel under the lines; scanning needs the entry right.
   RzPanel_Tm = new TBarcodePanel(page);
+  lay->insertWidget(lay->indexOf(cxGridView) + 1, RzPanel_Tm);
   RzPanel_Tm->actNoDuplicates->setVisible(false);  // a source line is never added twice anyway
   RzPanel_Tm->actHide->setText(QStringLiteral("隐藏条码输入面板(&Y)"));
-  RzPanel_Tm->adjustSize();
-  RzPanel_Tm->raise();
   tSptm = RzPanel_Tm->tSptm;
   RzPanel_Tm->onEnter = [this](const QString& code) { scanBarcode(code); };
 
@@ -281,20 +280,6 @@ void TStockMoveWindow::takePartner(const QString& sn, const QString&) {
   } else {
     Session().PickSupplierSn = sn;
   }
-}
-
-void TStockMoveWindow::resizeEvent(QResizeEvent* e) {
-  QDialog::resizeEvent(e);
-  placeBarcodePanel();
-}
-
-// The barcode panel stands near the left edge, low over the lines; on short windows at a
-// fixed height.
-void TStockMoveWindow::placeBarcodePanel() {
-  QWidget* page = RzPanel_Tm->parentWidget();
-  const int y = height() <= 650 ? 398 : page->height() - 140;
-  RzPanel_Tm->move(16, qMax(0, qMin(y, page->height() - RzPanel_Tm->height())));
-  RzPanel_Tm->raise();
 }
 
 QString TStockMoveWindow::shownNumber() const { return jsn->text(); }
@@ -349,10 +334,7 @@ void TStockMoveWindow::applyRights() {
   tSptm->setEnabled(enter);
   // Without the right of entry the barcode panel stays hidden and cannot be shown.
   RzPanel_Tm->setVisible(enter);
-  if (enter) {
-    placeBarcodePanel();
-    tSptm->setFocus();
-  }
+  if (enter) tSptm->setFocus();
   btn_Check->setEnabled(HasRight(side.rightModule, side.rightApprove));
   btnRChk->setEnabled(HasRight(side.rightModule, side.rightApprove));
   btn_UnChk->setEnabled(HasRight(side.rightModule, side.rightUnapprove));
@@ -1222,10 +1204,7 @@ void TStockMoveWindow::buildMenus() {
     m.addSeparator();
     const bool shown = !RzPanel_Tm->isHidden();
     m.addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                [this, shown] {
-                  RzPanel_Tm->setVisible(!shown);
-                  if (!shown) placeBarcodePanel();
-                })
+                [this, shown] { RzPanel_Tm->setVisible(!shown); })
         ->setEnabled(enter);
   };
   cxGrid2View->onContextMenu = [this](QMenu& m, int row) {

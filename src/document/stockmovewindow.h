@@ -143,8 +143,6 @@ private:
   void buildQuery(QWidget* page);
   void buildAwaiting(QWidget* page);
   void applyRights();
-  void resizeEvent(QResizeEvent* e) override;
-  void placeBarcodePanel();
   void buildMenus();
   TStockMoveFilter queryFilter() const;
   void editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab);

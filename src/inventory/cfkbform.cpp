@@ -54,7 +54,7 @@ QString CfkbWord(bool bundle) { return bundle ? QStringLiteral("捆绑") : QStri
 QLabel* CfkbLabel(QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::PlainText);
-  l->setMinimumWidth(70);
+  l->setMinimumWidth(60);
   return l;
 }
 

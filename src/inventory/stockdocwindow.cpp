@@ -62,7 +62,7 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   } else {
     e.prints = {{"打印", "", false, Into(btnPrin)}};
   }
-  e.barcode = s.barcode ? BarcodeAt::Floating : BarcodeAt::None;
+  e.barcode = s.barcode ? BarcodeAt::BelowLines : BarcodeAt::None;
   e.lineColumns = s.lineColumns;
   e.columnsFollowSettings = true;
   e.draftLinesSql = s.draftLinesSql;

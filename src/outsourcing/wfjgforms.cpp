@@ -107,7 +107,8 @@ QList<TColumnSpec> WfjgMaterialColumns() {
 
 TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(owner), in_(in) {
   setObjectName(QStringLiteral("F_Wfjg_Sele"));
-  setWindowTitle(QStringLiteral("添加产品"));
+  // A line already there is changed, not added.
+  setWindowTitle(in.mode == WfjgLineMode::StageAdd ? QStringLiteral("添加产品") : QStringLiteral("修改产品"));
   ApplyFormFont(this);
   const TSessionState& s = Session();
   bill_ = WfjgHasBom(in.product);

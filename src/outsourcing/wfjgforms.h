@@ -23,8 +23,8 @@ class TDateEdit;
 class TKeyedComboBox;
 class TPartnerSearchPanel;
 
-// "添加产品": one product row (quantity, processing price, completion date, manufacturing
-// number, remark) with its components' need and stock in view.
+// "添加产品" ("修改产品" for a row already there): one product row (quantity, processing price,
+// completion date, manufacturing number, remark) with its components' need and stock in view.
 class TF_Wfjg_Sele : public QDialog {
 public:
   TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner = nullptr);

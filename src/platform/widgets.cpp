@@ -1,4 +1,5 @@
 #include "platform/widgets.h"
+#include "platform/wraprow.h"
 
 #include "platform/datagrid.h"
 
@@ -77,6 +78,9 @@ bool TDateEdit::setDateText(const QString& text) {
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   updateValidator();
+  // A keystroke is announced (textEdited) before the text's change: the value follows it
+  // first, so that a listener to either signal reads what was typed.
+  QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { onTextChanged(t); });
   QObject::connect(this, &QLineEdit::textChanged, this,
                    [this](const QString& t) { onTextChanged(t); });
   QObject::connect(this, &QLineEdit::editingFinished, this, [this] { commitTyped(); });
@@ -202,6 +206,7 @@ void FitWindowToScreen(QWidget* w) {
   const QSize frame = FrameOf(w);
   const QSize room = avail.size() - frame;
   // Content that needs more room than the screen has scrolls instead of being squeezed.
+  if (w->minimumSizeHint().width() > room.width()) WrapWideRows(w, room.width());
   const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
   if (least.width() > room.width() || least.height() > room.height()) MakeContentScrollable(w);
   QSize want = w->size().expandedTo(w->sizeHint()).boundedTo(room);
@@ -254,6 +259,9 @@ void KeepWindowOnScreen(QWidget* w) {
   const QSize room = avail.size() - frame;
   w->ensurePolished();
   if (QLayout* lay = w->layout()) lay->activate();
+  // Rows of controls too wide for the screen continue on a second line; only what still
+  // needs more room than the screen has scrolls.
+  if (w->minimumSizeHint().width() > room.width()) WrapWideRows(w, room.width());
   const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
   if (least.width() > room.width() || least.height() > room.height()) MakeContentScrollable(w);
   if (w->width() > room.width() || w->height() > room.height()) {

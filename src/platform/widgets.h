@@ -104,7 +104,8 @@ void FitWindowToScreen(QWidget* w);
 // never opens larger than the screen.
 void ShowFittingScreen(QWidget* w);
 // Keeps a window about to be shown within the available area of its screen, frame included:
-// one larger than the area is made smaller, its content scrolling when that needs more room
+// one larger than the area is made smaller, its rows of controls that are too wide continuing
+// on a further line (WrapWideRows), its content scrolling only when it still needs more room
 // than the screen has; one placed partly off the area is moved onto it. Every modal window
 // passes through here (RunModal).
 void KeepWindowOnScreen(QWidget* w);

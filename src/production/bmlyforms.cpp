@@ -799,7 +799,7 @@ TF_Bmly::TF_Bmly(QWidget* owner) : TBmlyWindowBase(owner, false) {
                       {"修改", [this] { modifyLine(); }, 0, Into(btnModi), {}, true},
                       {"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true}};
   d.entry.lineMenu = {QStringLiteral("添加商品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
-  d.entry.barcode = BarcodeAt::Floating;
+  d.entry.barcode = BarcodeAt::BelowLines;
   d.pending = PendingSpec(this, false, [this] { btnAddClick(); }, [this] { btnTab2ModiClick(); },
                           [this] { btn_PrinClick(); });
   BindPendingCommands(this, d.pending, [this] { deleteSelectedDoc(); },

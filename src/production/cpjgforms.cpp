@@ -246,7 +246,8 @@ void TF_Cpjg_Add::showBom() {
 
 TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDialog(owner), in_(in) {
   setObjectName(QStringLiteral("F_Cpjg_Sele"));
-  setWindowTitle(QStringLiteral("添加产品"));
+  // A line already there is changed, not added.
+  setWindowTitle(in.mode == ProcessingLineMode::StageAdd ? QStringLiteral("添加产品") : QStringLiteral("修改产品"));
   ApplyFormFont(this);
   const TSessionState& ss = Session();
   auto* v = new QVBoxLayout(this);

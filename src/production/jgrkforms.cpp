@@ -376,11 +376,11 @@ TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
   auto* cancel = buttonJr(QStringLiteral("退出(Esc)"), hb);
   gridDraft = new TDataGrid(p1);
   v1->addWidget(gridDraft, 1);
-  // The barcode panel floats low over the lines (placed on resize).
+  // The barcode panel under the lines.
   barcode = new TBarcodePanel(p1);
+  v1->addWidget(barcode);
   barcode->actNoDuplicates->setVisible(false);  // an order line is never added twice anyway
   barcode->actHide->setText(QStringLiteral("隐藏条码输入面板(&Y)"));
-  barcode->adjustSize();
   auto* h1b = new QHBoxLayout;
   v1->addLayout(h1b);
   tnote = new QLineEdit;
@@ -566,20 +566,6 @@ TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
 void TF_Cprk::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   FormActivate();
-  placeBarcode();
-}
-
-void TF_Cprk::resizeEvent(QResizeEvent* e) {
-  QDialog::resizeEvent(e);
-  placeBarcode();
-}
-
-// Near the left edge, low over the lines; on short windows at a fixed height.
-void TF_Cprk::placeBarcode() {
-  QWidget* page = barcode->parentWidget();
-  const int y = height() <= 650 ? 380 : page->height() - 160;
-  barcode->move(16, qMax(0, qMin(y, page->height() - barcode->height())));
-  barcode->raise();
 }
 
 QString TF_Cprk::warehouseKey() const { return comCk->currentIndex() < 0 ? QString() : ComboItemKey(comCk, comCk->currentIndex()); }

@@ -131,10 +131,8 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
-  void placeBarcode();
   QString warehouseKey() const;
   void previewSaved(const QString& number);
   void printList(const QString& list, const TDataGrid* grid, const QString& from = {}, const QString& to = {});

@@ -289,7 +289,7 @@ TF_Scrk::TF_Scrk(QWidget* owner, ScrkSide side) : TDocWindow(owner), side_(side)
              << TDocCommand{"删除", [this] { btnDelClick(); }, 0, Into(btnDel), {}, true};
   if (!ret) {
     e.lineMenu = {QStringLiteral("添加产品(&W)"), QStringLiteral("修改商品(&X)"), QStringLiteral("删除商品(&Y)")};
-    e.barcode = BarcodeAt::Floating;
+    e.barcode = BarcodeAt::BelowLines;
   }
   e.printCaption = QStringLiteral("打印");
   e.printBind = Into(btnPrin);

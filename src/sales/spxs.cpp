@@ -182,7 +182,7 @@ TF_Spxs::TF_Spxs(QWidget* owner) : TSalesDocWindow(owner, SalesPickKind::Sale) {
                  {{"从Excel导入商品销售单(&E)", [this] { runOnDraft(QStringLiteral("TF_Spxs_Import")); }},
                   {"导出商品销售单到Excel(&X)", [this] { btnExportClick(); }}}},
                 {"导入订单", [this] { btnCgdImportClick(); }, 0, Into(btnCgdImport)}};
-  e.barcode = BarcodeAt::Floating;
+  e.barcode = BarcodeAt::BelowLines;
   e.lineColumns = [] { return SaleLineColumns(false); };
   e.partnerOptions = {QStringLiteral("查询："), QStringLiteral("添加(F8)"), true, 220};
 

@@ -256,6 +256,15 @@ QWidget* TF_MainForm::buildPage(int page) {
     else
       frame.setBottom(r.top() - 8);
   }
+  // A button standing inside the frame stands below the page's name written at its top.
+  picture->ensurePolished();
+  const int titleBottom = frame.top() + picture->contentsMargins().top() + 2 + picture->fontMetrics().height();
+  for (const TCommand* c : PageCommands(page)) {
+    QToolButton* b = c->rightColumn ? nullptr : buttons_.value(c->button);
+    if (!b || !frame.contains(b->geometry()) || b->y() > titleBottom) continue;
+    b->move(b->x(), titleBottom + 4);
+    frame.setBottom(std::max(frame.bottom(), b->geometry().bottom() + 8));
+  }
   picture->setGeometry(frame);
   lay->setContentsMargins(6, 6, 6, 6);
   lay->addStretch();

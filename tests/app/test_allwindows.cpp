@@ -1,7 +1,6 @@
 // Every window the two programs register, and their two main windows, on the screen this test
 // runs on (QW_SCREEN, 1024×768 or 1366×768): each opens within the screen with room for its
-// title bar (on 1024 pixels a window whose content needs more room scrolls, on 1366 none may),
-// and no label, column caption or button shows less than its text. With
+// title bar without scrolling its content, and no label, column caption or button shows less than its text. With
 // QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
 #include "app/backoffice/registerforms.h"
 #include "base/datamodule.h"
@@ -39,10 +38,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -98,10 +101,11 @@ QRect ShownRect(const QWidget* w) {
   return r;
 }
 
-QString Describe(const QWidget* w, const QString& text) {
-  const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-  return name + QStringLiteral(" “") + text + QStringLiteral("”");
+QString NameOf(const QWidget* w) {
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
+
+QString Describe(const QWidget* w, const QString& text) { return NameOf(w) + QStringLiteral(" “") + text + QStringLiteral("”"); }
 
 QString PlainText(QString t) {
   t.remove(u'&');
@@ -128,6 +132,15 @@ QStringList CutTexts(QWidget* window) {
     const QRect shown = ShownRect(b);
     if (shown.width() < need) cut << Describe(b, text) + QStringLiteral(" %1 of %2").arg(shown.width()).arg(need);
   }
+  // A search or entry box squeezed to a sliver: what is typed into it cannot be read.
+  for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+    if (!e->isVisible() || e->isReadOnly() || qobject_cast<QComboBox*>(e->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+      continue;
+    const int need = e->fontMetrics().horizontalAdvance(QStringLiteral("00000000"));
+    if (const QRect shown = ShownRect(e); shown.width() < need)
+      cut << Describe(e, e->placeholderText()) + QStringLiteral(" box %1 wide of %2").arg(shown.width()).arg(need);
+  }
   for (QTableView* t : window->findChildren<QTableView*>()) {
     if (!t->isVisible()) continue;
     QHeaderView* h = t->horizontalHeader();
@@ -142,6 +155,31 @@ QStringList CutTexts(QWidget* window) {
     }
   }
   return cut;
+}
+
+bool InLayout(const QLayout* lay, const QWidget* w) {
+  for (int i = 0; i < lay->count(); ++i) {
+    QLayoutItem* item = lay->itemAt(i);
+    if (item->widget() == w || (item->layout() && InLayout(item->layout(), w))) return true;
+  }
+  return false;
+}
+
+// Shown widgets that their parent's layout does not place and that lie over a sibling it does
+// place: a panel or icon put there by hand covers what the layout shows.
+QStringList Covering(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    QWidget* parent = w->parentWidget();
+    if (w->isWindow() || !w->isVisible() || !parent || !parent->layout() || InLayout(parent->layout(), w)) continue;
+    for (QObject* o : parent->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == w || !sibling->isVisible() || !InLayout(parent->layout(), sibling)) continue;
+      if (w->geometry().intersects(sibling->geometry()))
+        out << NameOf(w) + QStringLiteral(" lies over ") + NameOf(sibling);
+    }
+  }
+  return out;
 }
 
 // Whether the window opens within the screen with room for its frame.
@@ -163,10 +201,10 @@ QStringList Inspect(QWidget* w, const QString& name) {
   QStringList problems;
   const QString where = OffScreen(w);
   if (!where.isEmpty()) problems << name + QStringLiteral(": ") + where;
-  // On a 1024-pixel screen a window may need to scroll; from 1366 pixels on none should.
-  if (w->property("qw_scrollable").toBool() && w->screen()->availableGeometry().width() >= 1366)
+  // A window that scrolls shows the shop owner only part of itself.
+  if (w->property("qw_scrollable").toBool())
     problems << name + QStringLiteral(": needs more room than the screen and scrolls");
-  for (const QString& c : CutTexts(w)) problems << name + QStringLiteral(": ") + c;
+  for (const QString& c : CutTexts(w) + Covering(w)) problems << name + QStringLiteral(": ") + c;
   Render(w, name);
   for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
     if (!tabs->isVisible()) continue;
@@ -176,7 +214,7 @@ QStringList Inspect(QWidget* w, const QString& name) {
       tabs->setCurrentIndex(i);
       QApplication::processEvents();
       const QString page = name + QStringLiteral("/") + tabs->tabText(i);
-      for (const QString& c : CutTexts(w)) problems << page + QStringLiteral(": ") + c;
+      for (const QString& c : CutTexts(w) + Covering(w)) problems << page + QStringLiteral(": ") + c;
       Render(w, QString(page).replace(u'/', u'_'));
     }
     tabs->setCurrentIndex(was);
@@ -258,11 +296,17 @@ TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {
     auto* frame = panel->findChild<QLabel*>(main.centrePicture(page));
     ASSERT_NE(frame, nullptr) << page;
     const QRect f = frame->geometry();
+    // The page's name, written at the top of the frame.
+    const int nameWidth = frame->fontMetrics().horizontalAdvance(frame->text());
+    const QRect name(f.center().x() - nameWidth / 2, f.top() + frame->contentsMargins().top() + 2, nameWidth,
+                     frame->fontMetrics().height());
     for (QToolButton* b : frame->parentWidget()->findChildren<QToolButton*>()) {
       if (!b->isVisible()) continue;
       const QRect r = b->geometry();
       if (r.intersects(f) && !f.adjusted(2, 2, -2, -2).contains(r))
         problems << QStringLiteral("page %1: “%2” lies across the page's frame").arg(page).arg(b->text());
+      if (r.intersects(name))
+        problems << QStringLiteral("page %1: “%2” covers the page's name").arg(page).arg(b->text());
     }
     for (const QString& c : CutTexts(&main)) problems << QStringLiteral("page %1: ").arg(page) + c;
     Render(&main, QStringLiteral("TF_MainForm_page%1").arg(page));

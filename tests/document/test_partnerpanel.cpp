@@ -4,6 +4,8 @@
 #include "platform/datagrid.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,27 @@ TEST(PartnerPanel, CallerFilledListIsRefilledOnEachFilterAndPicked) {
   f.panel->btnOK->click();
   EXPECT_EQ(f.picked, QStringList{QStringLiteral("S2/乙厂")});
   EXPECT_TRUE(f.panel->isHidden());
+}
+
+// The panel drops over the form's fields: its button strip hides what lies under it.
+TEST(PartnerPanel, StripAboveTheListHidesTheFormBehind) {
+  RefilledPanel f(true);
+  auto* behind = new QWidget(&f.window);
+  behind->setAutoFillBackground(true);
+  QPalette red = behind->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  behind->setPalette(red);
+  f.window.resize(700, 400);
+  behind->setGeometry(0, 0, 700, 400);
+  behind->lower();
+  behind->show();
+  f.panel->showAll();
+  f.panel->setGeometry(20, 20, 600, 300);
+  f.panel->raise();
+  const QImage shot = f.window.grab().toImage();
+  // Between the search field and the buttons' row and the list: the panel's own ground.
+  const QPoint strip(20 + f.panel->width() / 2, 20 + f.panel->grid->y() - 3);
+  EXPECT_NE(shot.pixelColor(strip), QColor(Qt::red));
 }
 
 TEST(PartnerPanel, AllBoxTicksHidesAndRunsTheCallerOnlyWhenTicked) {

@@ -145,6 +145,22 @@ TEST(WfjgForm, PickSaveChangeMaterialsApproveAndRenderBothTabs) {
   ExpectWfClean(false);
 }
 
+// Typing the product's quantity updates each component's "需要数量" at once.
+TEST(WfjgForm, TypedQuantityUpdatesTheNeededComponents) {
+  OutsourcingDb db;
+  TWfjgLineInput in;
+  in.product = "P1";
+  in.mode = WfjgLineMode::StageAdd;
+  TF_Wfjg_Sele sele(in);
+  ASSERT_EQ(sele.cxGrid1->value(0, "pl_gsn").toString(), "M1");
+  const double perUnit = Num("select pl_sl from tzb_plxx where g_sn='P1' and pl_gsn='M1'");
+  EXPECT_DOUBLE_EQ(sele.cxGrid1->value(0, "sl").toDouble(), perUnit);
+  sele.tsl->setFocus();
+  sele.tsl->selectAll();
+  sele.tsl->insert("5");  // as typed
+  EXPECT_DOUBLE_EQ(sele.cxGrid1->value(0, "sl").toDouble(), 5 * perUnit);
+}
+
 // A double click on a component opens the bill line's dialog, as the processing order's twin
 // does: the quantity per unit changes the bill and the grid follows it.
 TEST(WfjgForm, ComponentDoubleClickEditsTheBillLine) {

@@ -120,6 +120,19 @@ TEST(CurrencyEdit, TypingShowsThePlainNumberAndKeepsTheValue) {
   EXPECT_EQ(e.text(), "");
 }
 
+// A form that recomputes on each keystroke reads the value just typed, not the one before it.
+TEST(CurrencyEdit, ValueIsCurrentWhenTheKeystrokeIsAnnounced) {
+  TCurrencyEdit e;
+  e.setValue(1);
+  FocusIn(e);
+  QList<double> heard;
+  QObject::connect(&e, &QLineEdit::textEdited, [&] { heard << e.value(); });
+  e.selectAll();
+  Type(e, "5");
+  Type(e, "0");
+  EXPECT_EQ(heard, (QList<double>{5, 50}));
+}
+
 TEST(CurrencyEdit, LengthLimitHoldsForTypingNotForTheDisplay) {
   TCurrencyEdit e;
   NumberFormatTarget& t = e;

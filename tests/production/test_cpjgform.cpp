@@ -176,4 +176,22 @@ TEST(CpjgForm, AddImportSaveApproveAndRenderBothTabs) {
   EXPECT_DOUBLE_EQ(Num("select jg_scsl from tzb_planlb where g_sn='P2'"), 4);
 }
 
+// The line dialog adds a new product and changes a line already there; its title says which.
+TEST(CpjgForm, LineDialogTitleSaysAddOrChange) {
+  ProductionDb db;
+  ProductionDb::bom("P1", "M1", 2);
+  const std::pair<ProcessingLineMode, const char*> cases[] = {{ProcessingLineMode::StageAdd, "添加产品"},
+                                                              {ProcessingLineMode::StageModify, "修改产品"},
+                                                              {ProcessingLineMode::Draft, "修改产品"},
+                                                              {ProcessingLineMode::Pending, "修改产品"}};
+  for (const auto& [mode, title] : cases) {
+    TProcessingLineInput in;
+    in.mode = mode;
+    in.product = "P1";
+    in.qty = 1;
+    TF_Cpjg_Sele dlg(in);
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(title)) << int(mode);
+  }
+}
+
 }  // namespace

@@ -30,7 +30,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -363,26 +362,17 @@ TEST_F(SpxsCommands, LayoutPlacesTheBarcodePanelAndThePendingLines) {
     SCOPED_TRACE(c.height);
     f.resize(c.width, c.height);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.RzPanel_Tm->x(), 0);
-    EXPECT_EQ(f.RzPanel_Tm->y(), c.height <= 650 ? 388 : f.cxTab1->height() - 150);
+    // The barcode panel stands under the lines, never over them.
+    EXPECT_EQ(f.RzPanel_Tm->parentWidget(), f.cxGridView->parentWidget());
+    EXPECT_GT(f.RzPanel_Tm->y(), f.cxGridView->geometry().bottom());
     EXPECT_EQ(f.pendingLines->height(), c.lines);
     EXPECT_EQ(f.cxGrid3View->height(), c.lines - 36);
   }
-  // Dragging the panel by its frame moves it, but never out of the tab.
-  const QPoint start = f.RzPanel_Tm->pos();
-  auto drag = [&](QPoint by) {
-    const QPoint at(3, 3);
-    QMouseEvent press(QEvent::MouseButtonPress, at, f.RzPanel_Tm->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(f.RzPanel_Tm, &press);
-    QMouseEvent move(QEvent::MouseMove, at + by, f.RzPanel_Tm->mapToGlobal(at + by), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(f.RzPanel_Tm, &move);
-  };
-  drag(QPoint(40, -30));
-  EXPECT_EQ(f.RzPanel_Tm->pos(), start + QPoint(40, -30));
-  drag(QPoint(-500, -5000));
-  EXPECT_EQ(f.RzPanel_Tm->pos(), QPoint(0, 0));
+  // Hidden, it gives its room to the lines.
+  const int lines = f.cxGridView->height();
+  f.RzPanel_Tm->hide();
+  QCoreApplication::processEvents();
+  EXPECT_GT(f.cxGridView->height(), lines);
   f.hide();
 }
 
