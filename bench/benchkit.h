@@ -90,3 +90,46 @@ inline void SeedGoods(int count, double stock = 0, double cost = 10) {
               "select '1'||substr('0000000'||i, -7), '商品'||i, 'SP'||i, '个', 1, ?, ?, ?, 0, '1000' from n"),
           {count, stock, cost, cost});
 }
+
+// Rows of two results that differ (by position, each value with its type and text), plus the
+// difference in row count: 0 when the two statements gave the same rows in the same order.
+inline int DifferingRows(const std::vector<QVariantList>& a, const std::vector<QVariantList>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  int diff = int(std::max(a.size(), b.size()) - n);
+  auto same = [](const QVariant& x, const QVariant& y) {
+    if (x.isNull() || y.isNull()) return x.isNull() == y.isNull();
+    return x.typeId() == y.typeId() && x.toString() == y.toString();
+  };
+  for (size_t r = 0; r < n; ++r) {
+    if (a[r].size() != b[r].size()) {
+      ++diff;
+      continue;
+    }
+    for (int c = 0; c < a[r].size(); ++c)
+      if (!same(a[r][c], b[r][c])) {
+        ++diff;
+        break;
+      }
+  }
+  return diff;
+}
+
+// Old and new forms of a statement timed in alternating rounds (so that a busy machine weighs on
+// both alike): the medians of each, in milliseconds.
+struct TOldNew {
+  double oldMs = 0, newMs = 0;
+  double ratio() const { return oldMs > 0 ? newMs / oldMs : 0; }
+};
+inline TOldNew TimeOldNew(int rounds, const std::function<void()>& oldJob, const std::function<void()>& newJob) {
+  std::vector<double> o, n;
+  for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < 2; ++k) {
+      const bool runOld = (r + k) % 2 == 0;  // alternate which goes first
+      QElapsedTimer t;
+      t.start();
+      (runOld ? oldJob : newJob)();
+      (runOld ? o : n).push_back(t.nsecsElapsed() / 1e6);
+    }
+  }
+  return {Median(std::move(o)), Median(std::move(n))};
+}

@@ -25,6 +25,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +53,7 @@ int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
 // Bump when the history below or the schema changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 4;
+constexpr int kHistoryVersion = 5;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
@@ -149,15 +151,28 @@ void history(int rows, std::mt19937& rng) {
 
 using Trace = std::vector<TF_DataModule::TraceEntry>;
 
-// A value ready for binding.
+// A value ready for binding, as the program's connection binds it: a null text, byte array,
+// date or time goes in as NULL (a QVariant holding a null QString is not itself null), dates and
+// times as their ISO texts.
 struct Value {
   enum Kind { Null, Int, Real, Text, Blob } kind = Null;
   qint64 i = 0;
   double d = 0;
   QByteArray bytes;
+  static bool isNullParam(const QVariant& v) {
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+      case QMetaType::QString: return v.toString().isNull();
+      case QMetaType::QByteArray: return v.toByteArray().isNull();
+      case QMetaType::QDateTime: return v.toDateTime().isNull();
+      case QMetaType::QDate: return v.toDate().isNull();
+      case QMetaType::QTime: return v.toTime().isNull();
+      default: return false;
+    }
+  }
   static Value of(const QVariant& v) {
     Value x;
-    if (v.isNull()) return x;
+    if (isNullParam(v)) return x;
     switch (v.typeId()) {
       case QMetaType::Int:
       case QMetaType::Bool:
@@ -165,6 +180,8 @@ struct Value {
       case QMetaType::UInt: x.kind = Int; x.i = v.toLongLong(); break;
       case QMetaType::Double: x.kind = Real; x.d = v.toDouble(); break;
       case QMetaType::QByteArray: x.kind = Blob; x.bytes = v.toByteArray(); break;
+      case QMetaType::QDateTime: x.kind = Text; x.bytes = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8(); break;
+      case QMetaType::QTime: x.kind = Text; x.bytes = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(); break;
       default: x.kind = Text; x.bytes = v.toString().toUtf8();
     }
     return x;

@@ -2,7 +2,8 @@
 // each (opening, receipts and sales spread over the last 360 days, half of them kept to the
 // second). Targets: the month stock rows of a year rebuilt under 30 s; a daily stock-in report
 // of one month under 1 s. The stock-out daily report and the cost statistics of the year are
-// printed for reference.
+// printed for reference; the
+// cost statistics of the year under 1 s, measured against the statement grouped by month text.
 //
 //   bench_stockreports
 #include "benchkit.h"
@@ -102,8 +103,22 @@ int main(int argc, char** argv) {
   });
   std::printf("\nmonth stock rows of %s to %s: %d months rebuilt in %.1f s (target 30 s)\n", qPrintable(from),
               qPrintable(to), months, t.elapsed() / 1000.0);
-  int statRows = 0;
-  const double stats = TimeStatement(StockCostStatsSql(from, to, QStringLiteral("-1"), QStringLiteral("所有仓库")), &statRows);
-  std::printf("cost statistics of those months: %d rows in %.0f ms\n", statRows, stats);
+  // The cost statistics against the form that grouped the whole range by month text, in
+  // alternating rounds; the rows of both compared.
+  const QString allName = QStringLiteral("所有仓库");
+  const TQueryStatement fast = StockCostStatsSql(from, to, QStringLiteral("-1"), allName);
+  const TQueryStatement grouped = StockCostStatsGroupedSql(from, to, QStringLiteral("-1"), allName);
+  TQuery oldQ, newQ;
+  const TOldNew stats = TimeOldNew(5, [&] { OpenQuery(oldQ, grouped.sql, grouped.params); },
+                                   [&] { OpenQuery(newQ, fast.sql, fast.params); });
+  std::printf("cost statistics of those months: %d rows, %.0f ms median (target 1000 ms; grouped by month text "
+              "%.0f ms, ratio %.2f), %d rows differ\n",
+              newQ.recordCount(), stats.newMs, stats.oldMs, stats.ratio(), DifferingRows(oldQ.rows(), newQ.rows()));
+  const TQueryStatement fastOne = StockCostStatsSql(from, to, QStringLiteral("100003"), QStringLiteral("仓库3"));
+  const TQueryStatement groupedOne = StockCostStatsGroupedSql(from, to, QStringLiteral("100003"), QStringLiteral("仓库3"));
+  const TOldNew one = TimeOldNew(5, [&] { OpenQuery(oldQ, groupedOne.sql, groupedOne.params); },
+                                 [&] { OpenQuery(newQ, fastOne.sql, fastOne.params); });
+  std::printf("the same for one warehouse: %d rows, %.0f ms median (grouped %.0f ms, ratio %.2f), %d rows differ\n",
+              newQ.recordCount(), one.newMs, one.oldMs, one.ratio(), DifferingRows(oldQ.rows(), newQ.rows()));
   return 0;
 }

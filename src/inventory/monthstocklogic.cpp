@@ -56,8 +56,64 @@ int RebuildMonthStockRows(const QString& firstMonth, const QString& lastMonth, c
   return done;
 }
 
+namespace monthstock_detail {
+
+// The month's purchases or sales, one row per month of the range: each month a plain sum over
+// its own date range of the flag and date index (which carries the figures, so no table row is
+// read), where grouping the whole range by the month text sorted every row of it. The date
+// range is the index's reach; the month text test keeps exactly the rows of the month.
+QString MonthLedgerSums(const QStringList& months, const QString& flags, const QString& sums, const QString& whCond,
+                        const QString& warehouseKey, QVariantList& params) {
+  QStringList parts;
+  for (const QString& m : months) {
+    parts << QStringLiteral("select ? as m, ") + sums +
+                 QStringLiteral(" from tzb_goodslist where gl_flag in (%1) and gl_kdrq>=? and gl_kdrq<? "
+                                "and substr(gl_kdrq,1,7)=? and ck_sn in (select ck_sn from tzb_ckxx)")
+                     .arg(flags) +
+                 whCond;
+    params << m << m << firstDayOf(m).addMonths(1).toString(QStringLiteral("yyyy-MM")) << m;
+    if (!whCond.isEmpty()) params << warehouseKey;
+  }
+  return parts.join(QStringLiteral(" union all "));
+}
+
+}  // namespace monthstock_detail
+
 TQueryStatement StockCostStatsSql(const QString& firstMonth, const QString& lastMonth, const QString& warehouseKey,
                                   const QString& warehouseName) {
+  const bool one = warehouseKey != QLatin1String("-1");
+  const QString whCond = one ? QStringLiteral(" and ck_sn=?") : QString();
+  // Month rows are keyed by "yyyy-MM" months, so that the months of the range are all the
+  // keys a month row of the range can have.
+  const QStringList months = MonthStockMonths(firstMonth, lastMonth);
+  const bool byMonth = firstMonth.size() == 7 && lastMonth.size() == 7 && !months.isEmpty() &&
+                       months.first() == firstMonth && months.last() == lastMonth;
+  if (!byMonth) return StockCostStatsGroupedSql(firstMonth, lastMonth, warehouseKey, warehouseName);
+  TQueryStatement st;
+  st.params << warehouseName << firstMonth << lastMonth;
+  if (one) st.params << warehouseKey;
+  const QString purchases = MonthLedgerSums(
+      months, QStringLiteral("'cj','ct'"),
+      QStringLiteral("sum(gl_sl) as cgsl, sum(gl_zje) as cgje, sum(gl_je) as cgje3, sum(gl_taxje) as cgtaxje3"), whCond,
+      warehouseKey, st.params);
+  const QString sales = MonthLedgerSums(
+      months, QStringLiteral("'xs','xt'"),
+      QStringLiteral("sum(gl_sl) as xssl, sum(gl_zje) as xsje, sum(gl_lr) as xslr, sum(gl_zcb) as xscb, "
+                     "sum(gl_je) as xsje3, sum(gl_taxje) as xstaxje3"),
+      whCond, warehouseKey, st.params);
+  st.sql = QStringLiteral(
+               "select s.js_rq, ? as ckname, s.sl, s.zje, p.cgsl, p.cgje3, p.cgtaxje3, p.cgje, x.xssl, x.xsje3, "
+               "x.xstaxje3, x.xsje, x.xslr, x.xscb from "
+               "(select js_rq, sum(js_sl) as sl, round(sum(js_zje)+0.000000001, 2) as zje from tzb_kcjs "
+               "where ck_sn in (select ck_sn from tzb_ckxx) and js_rq>=? and js_rq<=?") +
+           whCond + QStringLiteral(" group by js_rq) s left join (") + purchases +
+           QStringLiteral(") p on p.m=s.js_rq left join (") + sales +
+           QStringLiteral(") x on x.m=s.js_rq order by s.js_rq desc");
+  return st;
+}
+
+TQueryStatement StockCostStatsGroupedSql(const QString& firstMonth, const QString& lastMonth,
+                                         const QString& warehouseKey, const QString& warehouseName) {
   const bool one = warehouseKey != QLatin1String("-1");
   const QString whCond = one ? QStringLiteral(" and ck_sn=?") : QString();
   TQueryStatement st;

@@ -36,3 +36,8 @@ int RebuildMonthStockRows(const QString& firstMonth, const QString& lastMonth,
 // ledger, empty where the month had none. ckname is warehouseName for every row.
 TQueryStatement StockCostStatsSql(const QString& firstMonth, const QString& lastMonth, const QString& warehouseKey,
                                   const QString& warehouseName);
+// The same statistics grouped over the whole range by the month text of each ledger row: the
+// form for a range whose ends are not both "yyyy-MM" months, and the reference the faster
+// month-by-month form is measured and checked against.
+TQueryStatement StockCostStatsGroupedSql(const QString& firstMonth, const QString& lastMonth,
+                                         const QString& warehouseKey, const QString& warehouseName);

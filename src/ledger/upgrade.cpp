@@ -1224,11 +1224,18 @@ const Step kSteps[] = {
   RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
   CreateDescribedIndexes();
 }},
+// 128: the stock ledger's index by movement code and date also carries the warehouse and the
+// figures, so that a month's purchases and sales are summed from the index alone (the stock
+// cost statistics); made again where its columns differ from the description.
+{"2026-12-27", nullptr, [] {
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_flag_kdrq");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 127, "the upgrade has 127 steps");
+static_assert(kStepCount == 128, "the upgrade has 128 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

@@ -59,8 +59,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-27");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -90,7 +90,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -103,7 +103,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -189,7 +189,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -299,7 +299,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
@@ -312,10 +312,33 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
                          "gl_chkrq"}));
+}
+
+// A database one step behind has the ledger's index by movement code and date on those two
+// columns only; the upgrade makes it again with the warehouse and figures, and a second run
+// leaves it alone.
+TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
+  TestDb db;
+  DropIndexIfExists("ix_goodslist_flag_kdrq", "tzb_goodslist");
+  ExecSql("create index ix_goodslist_flag_kdrq on tzb_goodslist (gl_flag,gl_kdrq)");
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl) values ('cj', '2026-12-01', 'G1', "
+          "'100001', 3)");
+  SetMarker("2026-12-26");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_flag_kdrq"),
+            (QStringList{"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"}));
+  EXPECT_EQ(QueryValue("select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'")
+                .toInt(),
+            1);
+  SetMarker("2026-12-26");
+  const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
 }
 
 // A database that a build of the walk index's first widening upgraded (marker 2026-12-24, later
@@ -372,7 +395,7 @@ TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
   DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
   SetMarker("2026-12-24");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
   EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
@@ -396,7 +419,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   ExpectCurrentLayout();
 }
 
@@ -545,7 +568,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-26");
+  EXPECT_EQ(Marker(), "2026-12-27");
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "
