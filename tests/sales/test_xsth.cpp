@@ -169,6 +169,54 @@ TEST_F(SalesReturns, ACheckedApprovalShowsItsRefusalOutsideTheTransaction) {
   EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
+// An approved whole return took the sale's goods back and marked it returned: the sale's
+// approval is not cancelled under it, also when the return was approved on another
+// workstation between the cancel's question and its write. Once the return is cancelled,
+// the sale may be.
+TEST_F(SalesReturns, ASaleReturnedWholeKeepsItsApprovalWhileTheReturnStands) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
+  TReturnHeaderInput in = input(no, 13);
+  in.sourceSale = sale;
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved);
+  const QString refusal = "该单据已有审核的退货单" + r.number + "，不能取消审核！\r\n\r\n请先取消审核退货单" + r.number + "！";
+  TF_DataModule second{"tzb.db", "second"};
+  {
+    // The return is approved on another workstation the moment the cancel begins to write.
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    WriteLockWatch watch(db.dm(), second, [&] {
+      EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved);
+    });
+    UnpostDocument(sale);
+    EXPECT_TRUE(watch.fired());
+    EXPECT_EQ(d.lastText(), refusal);
+  }
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    UnpostDocument(sale);  // refused before its question
+    EXPECT_EQ(d.lastText(), refusal);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Num("select ls_status from tzb_lsxsd where gl_djh=?", {sale}), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    UnpostDocument(r.number);
+    ASSERT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {r.number}), 0) << d.lastText().toStdString();
+    d.answer(MsgResult::Yes);
+    UnpostDocument(sale);
+    EXPECT_EQ(Num("select ls_status from tzb_lsxsd where gl_djh=?", {sale}), 0) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
 TEST_F(SalesReturns, PickedLinesTakeTheCustomerPriceWithoutTax) {
   Session().DefaultTaxRate = "13";
   const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1", "G2"});
