@@ -72,7 +72,8 @@ QString NextDocNo(const QString& table, const QString& column, const QString& pr
     const QString v = MaxWithStem(t, QStringLiteral("gl_djh"), stem);
     if (!v.isEmpty() && QString::compare(v, best, Qt::CaseSensitive) > 0) best = v;
   };
-  if (prefix == QLatin1String("XS")) {
+  if (prefix == QLatin1String("XS") || prefix == QLatin1String("XT")) {
+    // The till's stored rows and the open sales and returns it recorded.
     consider(QStringLiteral("tzb_posxssp"));
     consider(QStringLiteral("tzb_lsxssptemp"));
   } else if (prefix == QLatin1String("YF") || prefix == QLatin1String("FK") ||
@@ -108,7 +109,7 @@ bool IsDocNoTaken(const QString& table, const QString& column, const QString& nu
                {number, op}))
       return true;
   }
-  if (number.startsWith(QLatin1String("XS"))) {
+  if (number.startsWith(QLatin1String("XS")) || number.startsWith(QLatin1String("XT"))) {
     if (Exists(QStringLiteral("select 1 from tzb_lsxssptemp where gl_djh = ? limit 1"), {number}) ||
         Exists(QStringLiteral("select 1 from tzb_posxssp where gl_djh = ? limit 1"), {number}))
       return true;

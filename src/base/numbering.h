@@ -21,7 +21,8 @@
 QString NextSerial(const QString& table, const QString& column);
 
 // Next document number of the kind for the date (its first ten characters, yyyy-MM-dd).
-// "XS" also counts the till's lines (tzb_posxssp, tzb_lsxssptemp); "YS", "YF", "SK" and "FK"
+// "XS" and "XT" also count the till's lines and the open sales and returns it recorded
+// (tzb_posxssp, tzb_lsxssptemp); "YS", "YF", "SK" and "FK"
 // also count tzb_ysyfk_dj. A date that is not yyyy-MM-dd, or a day whose 89,999 numbers are
 // used up, raises an AppError.
 QString NextDocNo(const QString& table, const QString& column, const QString& prefix,
@@ -29,7 +30,8 @@ QString NextDocNo(const QString& table, const QString& column, const QString& pr
 QString NextDocNoToday(const QString& table, const QString& column, const QString& prefix);
 
 // Whether the number is used by rows of another operator (a_name other than
-// CurOperatorName), or, for "XS" numbers, by the till's lines.
+// CurOperatorName), or, for "XS" and "XT" numbers, by the till's lines or its record of an
+// open sale or return.
 bool IsDocNoTaken(const QString& table, const QString& column, const QString& number);
 
 // Draws the next number for the kind and date and calls write(number) to write the rows

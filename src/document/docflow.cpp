@@ -77,12 +77,13 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   return res;
 }
 
-ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number) {
+ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std::function<void(qint64)>& alsoWrite) {
   if (FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) return ApproveOutcome::NoLines;
+  const QString headerSql = QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
+                            spec.headerTable + QStringLiteral(" where ");
   TQuery h;
   OpenQuery(h,
-            QStringLiteral("select *, coalesce(") + spec.statusCol + QStringLiteral(",0) as kit_status from ") +
-                spec.headerTable + QStringLiteral(" where ") + spec.numberCol + QStringLiteral("=?") +
+            headerSql + spec.numberCol + QStringLiteral("=?") +
                 // A row document's drafts (NULL status) are nobody's pending document.
                 (spec.rowDocument ? QStringLiteral(" and ") + spec.statusCol + QStringLiteral(" is not null") : QString()) +
                 QStringLiteral(" order by ") + (spec.rowDocument ? QStringLiteral("kit_status desc, id") : QStringLiteral("id")),
@@ -105,15 +106,39 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number) {
     if (!RunDocChecks(fns)) return ApproveOutcome::Declined;
   }
   const qint64 id = h.field(QStringLiteral("id")).toLongLong();
+  ApproveOutcome outcome = ApproveOutcome::Approved;
+  QString refusal;
   try {
     Transaction tx;
-    spec.approve(id, Session().CurOperatorName);
-    tx.commit();
+    TQuery now;
+    OpenQuery(now, headerSql + QStringLiteral("id=?"), {id});
+    if (now.eof()) {
+      outcome = ApproveOutcome::NoLines;  // deleted meanwhile
+    } else if (now.integer(QStringLiteral("kit_status")) == 1) {
+      outcome = ApproveOutcome::AlreadyApproved;  // approved meanwhile
+    } else {
+      // The refusals asked before the transaction, asked again: the questions were answered.
+      if (spec.approvalChecks)
+        for (const TDocCheck& c : spec.approvalChecks(number, now))
+          if (!c.ask && !c.text.isEmpty()) {
+            refusal = c.text;
+            break;
+          }
+      if (refusal.isEmpty()) {
+        if (alsoWrite) alsoWrite(id);
+        spec.approve(id, Session().CurOperatorName);
+        tx.commit();
+      } else {
+        outcome = ApproveOutcome::Declined;
+      }
+    }
   } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return ApproveOutcome::Failed;
+    refusal = RolledBackText(ExceptionText(e));
+    outcome = ApproveOutcome::Failed;
   }
-  return ApproveOutcome::Approved;
+  // Shown once the transaction is over: nobody waits on a message for the write lock.
+  if (!refusal.isEmpty()) ShowInfo(refusal);
+  return outcome;
 }
 
 QStringList ApproveAll(const TDocSpec& spec, const QList<TListedDoc>& docs,

@@ -56,8 +56,12 @@ enum class ApproveOutcome {
 };
 
 // Approves the document with the number (the header row of the kind with the lowest id
-// decides): its checks first, then the kind's approval in one transaction.
-ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number);
+// decides): its checks first (questions and refusals shown before any transaction), then in
+// one transaction its refusals again (another operator may have approved it or built on what
+// it stands on since), alsoWrite(headerId) when given (what the approving dialog writes with
+// the approval) and the kind's approval. A refusal found inside is shown after the rollback.
+ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number,
+                          const std::function<void(qint64 headerId)>& alsoWrite = {});
 
 // Approves every listed number: a number the approval hook refuses (CanCheckDoc) is
 // reported and skipped, each of the others runs ApproveOne with its own questions.

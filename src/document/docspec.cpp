@@ -33,9 +33,10 @@ QString TDocSpec::draftCond(const QString& table) const {
   if (!rowDocument) {
     QString cond = QStringLiteral("a_name=? and not exists (select 1 from ") + headerTable + QStringLiteral(" kit_d where kit_d.") +
                    numberCol + QStringLiteral("=") + table + QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
-    // A sales number the till recorded as its open sale carries the till's lines, even when
-    // the till runs under this operator's name: they are never this window's draft.
-    if (prefix == QLatin1String("XS"))
+    // A sales or return number the till recorded as its open sale or return carries the till's
+    // lines, even when the till runs under this operator's name: they are never this window's
+    // draft.
+    if (prefix == QLatin1String("XS") || prefix == QLatin1String("XT"))
       cond += QStringLiteral(" and not exists (select 1 from tzb_lsxssptemp kit_t where kit_t.gl_djh=") + table +
               QStringLiteral(".") + lineNumberCol + QStringLiteral(")");
     return cond;

@@ -140,8 +140,8 @@ struct TDocSpec {
   // headers apart also NULL.
   QString pendingCond() const;
   // The condition (on table, unaliased) of the operator's draft rows; binds one value, the
-  // operator. Only rows of a number that no header carries (and, for sales, that the till has
-  // not recorded as its open sale) are a draft. A row document's draft
+  // operator. Only rows of a number that no header carries (and, for sales and returns, that
+  // the till has not recorded as its open sale or return) are a draft. A row document's draft
   // rows are its NULL-status rows, and the rows of a further table that hang under such a row
   // of the operator.
   QString draftCond(const QString& table) const;

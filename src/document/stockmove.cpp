@@ -15,6 +15,8 @@
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "base/sqlname.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
 
 using posting::InsertRow;
 using posting::RoundTotals;
@@ -323,6 +325,36 @@ const TStockMoveSide& ProcessingReceiptSide() {
   return s;
 }
 
+namespace {
+TDocSpec makeMoveSpec(const TStockMoveSide& side) {
+  TDocSpec spec;
+  FillSpecFromKind(spec, side.kind);
+  spec.headerTable = side.header;
+  spec.numberCol = QStringLiteral("gl_djh");
+  spec.lineTables = QStringList{side.lines};
+  spec.lineNumberCol = QStringLiteral("gl_djh");
+  spec.statusCol = side.status;
+  spec.texts.noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+  return spec;
+}
+}  // namespace
+
+const TDocSpec& StockMoveDocSpec(const TStockMoveSide& side) {
+  static const TDocSpec issue = makeMoveSpec(GoodsIssueSide());
+  static const TDocSpec stockIn = makeMoveSpec(StockInSide());
+  static const TDocSpec processing = makeMoveSpec(ProcessingReceiptSide());
+  if (side.kind == issue.prefix) return issue;
+  if (side.kind == stockIn.prefix) return stockIn;
+  if (side.kind == processing.prefix) return processing;
+  throw AppError(QStringLiteral("未知的单据类型：%1").arg(side.kind));
+}
+
+QString StockMoveDraftCond(const TStockMoveSide& side, const QString& alias) {
+  const TDocSpec& spec = StockMoveDocSpec(side);
+  return alias + QStringLiteral(".id in (select id from ") + side.lines + QStringLiteral(" where gl_djh=? and ") +
+         spec.draftCond(side.lines) + QStringLiteral(")");
+}
+
 // ---------------------------------------------------------------- save and approval
 
 double StockMoveTotal(const TStockMoveSide& s, const QString& number) {
@@ -331,17 +363,32 @@ double StockMoveTotal(const TStockMoveSide& s, const QString& number) {
       {number, kPseudoGoodsSn}));
 }
 
-QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, const QString& op) {
-  if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and a_name=? limit 1").arg(s.lines), {h.number, op})
-          .isEmpty())
-    return QStringLiteral("单据中没有业务发生，不能保存！");
+QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, const QString& op, QString* savedNumber) {
+  const TDocSpec& spec = StockMoveDocSpec(s);
+  const QString noLines = QStringLiteral("单据中没有业务发生，不能保存！");
+  const auto draftLines = [&](const QString& number) {
+    return QueryNumber(QStringLiteral("select count(*) from %1 where gl_djh=? and ").arg(s.lines) + spec.draftCond(s.lines),
+                       {number, op});
+  };
+  if (draftLines(h.number) == 0) return noLines;
   if (h.clerk.isEmpty()) return QStringLiteral("请选择经办人！");
   if (h.warehouse.isEmpty()) return QStringLiteral("请选择仓库！");
+  Transaction tx;  // immediate: no other window saves the same draft between the test and the header
+  QString number = h.number;
+  // Another window of the operator may have saved this draft since: its lines are that
+  // document's, and this save finds nothing to write.
+  if (draftLines(number) == 0) {
+    tx.commit();
+    return noLines;
+  }
+  if (!SaveNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, h.date);
   ExecSql(QStringLiteral("insert into %1 (gl_djh, ck_sn, %2, %3, %4, u_sn, %5, a_name, %6, %7, %8) "
                          "values (?,?,?,?,?,?,?,?,0,'','')")
               .arg(s.header, s.partner, s.total, s.date, s.note, s.status, s.checker, s.checkDate),
-          {h.number, h.warehouse, h.partner, StockMoveTotal(s, h.number), h.date.left(10), h.clerk,
+          {number, h.warehouse, h.partner, StockMoveTotal(s, number), h.date.left(10), h.clerk,
            h.note.trimmed().left(200), op});
+  tx.commit();
+  if (savedNumber) *savedNumber = number;
   return {};
 }
 

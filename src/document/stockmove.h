@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+struct TDocSpec;
+
 struct TStockMoveSide {
   QString kind;            // "CK" / "RK" / "JR"
   QString header;          // tzb_ckd / tzb_rkd
@@ -92,6 +94,14 @@ const TStockMoveSide& GoodsIssueSide();
 const TStockMoveSide& StockInSide();
 const TStockMoveSide& ProcessingReceiptSide();
 
+// The side as the document kit numbers it: its kind, header and line table, so that the
+// entry tab's number, its draft and its moves follow the kit's rule (only lines of a number
+// without a header are a draft; a saved document's number is never drawn into).
+const TDocSpec& StockMoveDocSpec(const TStockMoveSide& side);
+// The condition (on the side's line table under the alias) of the operator's draft lines of
+// a number; binds the number and the operator.
+QString StockMoveDraftCond(const TStockMoveSide& side, const QString& alias);
+
 // ---------------------------------------------------------------- save and approval
 
 struct TStockMoveHeader {
@@ -105,9 +115,13 @@ struct TStockMoveHeader {
 
 // The sum of the quantities of the number's lines other than the pseudo goods.
 double StockMoveTotal(const TStockMoveSide& side, const QString& number);
-// Writes the pending header (status 0) of the draft under the number. Empty on success, else
-// the refusal ("单据中没有业务发生，不能保存！").
-QString SaveStockMoveHeader(const TStockMoveSide& side, const TStockMoveHeader& h, const QString& op);
+// Writes the pending header (status 0) of the draft under the number, in one transaction.
+// Empty on success, else the refusal ("单据中没有业务发生，不能保存！", also when the draft was
+// saved meanwhile from another window: its lines are that document's now). When another
+// operator's lines use the number, the draft moves to a fresh one first; savedNumber gets
+// the number the document was saved under.
+QString SaveStockMoveHeader(const TStockMoveSide& side, const TStockMoveHeader& h, const QString& op,
+                            QString* savedNumber = nullptr);
 // The over-movement refusal of the document, or empty when every line fits its source line.
 QString StockMoveOverCheck(const TStockMoveSide& side, const QString& number);
 // Approves the pending document in one transaction: over-movement check, header marked

@@ -98,7 +98,12 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
     if (ctx_.stockAllowed && !ctx_.stockAllowed(link, qty)) return;
     ChangeStagedStockMoveLine(side_, id, qty, row.text(QStringLiteral("t_jhrq")));
   };
-  onTransfer = [this](const QList<TStagedGoods>&) { TransferStockMoveStaging(side_, ctx_.number(), ctx_.owner); };
+  // The number is checked (and the draft moved off a taken one) in the transaction that writes.
+  onTransfer = [this](const QList<TStagedGoods>&) {
+    Transaction tx;
+    TransferStockMoveStaging(side_, ctx_.number(), ctx_.owner);
+    tx.commit();
+  };
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
 

@@ -41,6 +41,8 @@
 #include <QResizeEvent>
 #include "platform/widgets.h"
 #include "base/sqlname.h"
+#include "document/docnumber.h"
+#include "document/docspec.h"
 
 namespace {
 bool On(const QString& v) { return IsTrueText(v); }
@@ -314,7 +316,7 @@ void TStockMoveWindow::initTab() {
   tKey4->clear();
   dateCg->setDate(today);
   rememberedDate_ = dateCg->dateText();
-  jsn->setText(NextDocNoToday(side.header, QStringLiteral("gl_djh"), side.kind));
+  jsn->setText(EntryDocNo(StockMoveDocSpec(side), dateCg->dateText()));
   cxPage->setCurrentIndex(0);
   resetting_ = false;
   openGridViewData();
@@ -342,9 +344,11 @@ void TStockMoveWindow::applyRights() {
 }
 
 void TStockMoveWindow::openGridViewData() {
+  // Only the draft: lines of a saved document under the shown number (saved from another
+  // window of the operator) are that document's.
   TSql q = StockMoveLinesSql(side, shownNumber());
-  q.sql.replace(QStringLiteral("where b.gl_djh=?"), QStringLiteral("where b.gl_djh=? and b.a_name=?"));
-  q.params << Session().CurOperatorName;
+  q.sql.replace(QStringLiteral("where b.gl_djh=?"), QStringLiteral("where b.gl_djh=? and ") + StockMoveDraftCond(side, QStringLiteral("b")));
+  q.params << shownNumber() << Session().CurOperatorName;
   FillGrid(cxGridView, Run(q), -1);
 }
 
@@ -374,30 +378,26 @@ void TStockMoveWindow::changeDate() {
   }
   if (d == rememberedDate_) return;
   rememberedDate_ = d;
-  QString number = NextDocNo(side.header, QStringLiteral("gl_djh"), side.kind, d);
-  if (IsDocNoTaken(side.lines, QStringLiteral("gl_djh"), number))
-    number = NextDocNo(side.lines, QStringLiteral("gl_djh"), side.kind, d);
-  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(side.lines),
-          {number, shownNumber(), Session().CurOperatorName});
-  jsn->setText(number);
+  jsn->setText(RenumberForDate(StockMoveDocSpec(side), shownNumber(), d));
   openGridViewData();
 }
 
-// Another operator's lines under the shown number: the draft moves to a free number first.
+// A number that a saved document or another operator's lines carry takes no draft lines: the
+// draft moves to a free number first. Joins the caller's transaction.
 static void EnsureOwnNumber(TStockMoveWindow* w) {
-  const TStockMoveSide& s = w->side;
-  if (!IsDocNoTaken(s.lines, QStringLiteral("gl_djh"), w->shownNumber())) return;
-  const QString number = NextDocNo(s.lines, QStringLiteral("gl_djh"), s.kind, w->dateCg->dateText());
-  ExecSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(s.lines),
-          {number, w->shownNumber(), Session().CurOperatorName});
-  w->jsn->setText(number);
+  const TDocSpec& spec = StockMoveDocSpec(w->side);
+  Transaction tx;
+  if (!LineNumberFree(spec, w->shownNumber()))
+    w->jsn->setText(ClaimFreshNumber(spec, w->shownNumber(), w->dateCg->dateText()));
+  tx.commit();
 }
 
 void TStockMoveWindow::scanBarcode(const QString& code) {
   if (code.trimmed().isEmpty() || !HasRight(side.rightModule, side.rightEnter)) return;
-  EnsureOwnNumber(this);
-  const QString refusal =
-      ScanStockMoveBarcode(side, shownNumber(), code, ComboItemKey(comCk, comCk->currentIndex()), Session().CurOperatorName);
+  QString refusal;
+  jsn->setText(AddUnderNumber(StockMoveDocSpec(side), shownNumber(), dateCg->dateText(), [&](const QString& number) {
+    refusal = ScanStockMoveBarcode(side, number, code, ComboItemKey(comCk, comCk->currentIndex()), Session().CurOperatorName);
+  }));
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);
     return;
@@ -544,8 +544,13 @@ void TStockMoveWindow::pickSourceLines(const QString& number, const QString& war
   };
   ctx.takeWhole = [this, number](const QString& source) {
     if (!WholeStockAllowed(side, source)) return;
-    EnsureOwnNumber(this);
-    AddWholeSourceDoc(side, number.isEmpty() ? shownNumber() : number, source, Session().CurOperatorName);
+    if (!number.isEmpty()) {
+      AddWholeSourceDoc(side, number, source, Session().CurOperatorName);
+      return;
+    }
+    jsn->setText(AddUnderNumber(StockMoveDocSpec(side), shownNumber(), dateCg->dateText(), [&](const QString& n) {
+      AddWholeSourceDoc(side, n, source, Session().CurOperatorName);
+    }));
   };
   TStockMovePicker picker(side, std::move(ctx), this);
   RunModal(&picker);
@@ -555,7 +560,7 @@ void TStockMoveWindow::btnDelClick() {
   const int r = cxGridView->currentRow();
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-  ExecSql(QStringLiteral("delete from %1 where id=?").arg(side.lines), {cxGridView->value(r, QStringLiteral("id"))});
+  DeleteDraftLine(StockMoveDocSpec(side), shownNumber(), cxGridView->value(r, QStringLiteral("id")).toLongLong());
   openGridViewData();
   updateBottomJe();
 }
@@ -584,14 +589,14 @@ void TStockMoveWindow::btnOKClick() {
                                  QStringLiteral("，可以在“待审核\r\n\r\n") + word + QStringLiteral("”面板中，进行修改及审核操作！")))
     return;
   btnOK->setEnabled(false);
-  const QString number = shownNumber();
+  QString number = shownNumber();
   TStockMoveHeader h{number,
                      ComboItemKey(comCk, comCk->currentIndex()),
                      ComboItemKey(comPartner, comPartner->currentIndex()),
                      ComboItemKey(comUser, comUser->currentIndex()),
                      dateCg->dateText(),
                      tnote->text()};
-  const QString refused = SaveStockMoveHeader(side, h, s.CurOperatorName);
+  const QString refused = SaveStockMoveHeader(side, h, s.CurOperatorName, &number);
   if (!refused.isEmpty()) {
     ShowInfo(refused);
     btnOK->setEnabled(true);
@@ -650,11 +655,7 @@ bool TStockMoveWindow::FormClose() {
         btnOKClick();
         return true;
       },
-      [this] {
-        ExecSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=? and gl_djh not in (select gl_djh from %2)")
-                    .arg(side.lines, side.header),
-                {shownNumber(), Session().CurOperatorName});
-      });
+      [this] { DeleteDraftRows(StockMoveDocSpec(side), shownNumber()); });
 }
 
 void TStockMoveWindow::reject() {
@@ -1155,8 +1156,9 @@ void TStockMoveWindow::btn_Zdrk4Click() {
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   const QString src = cxGrid41View->value(r, QStringLiteral("src_no")).toString();
   if (!WholeStockAllowed(side, src)) return;
-  EnsureOwnNumber(this);
-  AddWholeSourceDoc(side, shownNumber(), src, Session().CurOperatorName);
+  jsn->setText(AddUnderNumber(StockMoveDocSpec(side), shownNumber(), dateCg->dateText(), [&](const QString& n) {
+    AddWholeSourceDoc(side, n, src, Session().CurOperatorName);
+  }));
   const auto select = [](QComboBox* box, const QString& key) {
     for (int i = 0; i < box->count(); ++i)
       if (ComboItemKey(box, i) == key) box->setCurrentIndex(i);

@@ -553,9 +553,22 @@ QString refuseStockIn(const QString& no) {
          QStringLiteral("然后再取消审核！");
 }
 
+// An approved whole return marked the sale returned and took its goods back: cancelling the
+// sale would leave a return of a sale the books no longer hold. The return is cancelled first.
+QString refuseReturnedWhole(const QString& no) {
+  const QString ret = QueryScalar(QStringLiteral("select r.gl_djh from tzb_lsxsd s join tzb_xsthd r on r.gl_djh=s.ls_fdmc and "
+                                                 "r.th_status=1 where s.gl_djh=? and coalesce(s.ls_th,0)=1 order by r.id limit 1"),
+                                  {no});
+  if (ret.isEmpty()) return {};
+  return QStringLiteral("该单据已有审核的退货单") + ret + QStringLiteral("，不能取消审核！") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
+}
+
 QString refuseIssued(const QString& no) {
   const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
   if (!rest.isEmpty()) return rest;
+  const QString whole = refuseReturnedWhole(no);
+  if (!whole.isEmpty()) return whole;
   if (QueryValue(QStringLiteral("select 1 from tzb_cksp where gl_djh2=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有出库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品出库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +

@@ -107,7 +107,8 @@ QString ClaimTillNumber(const QString& old, const QString& date) {
 // sale resumed) goes.
 void RecordOpenSale(const QString& number) {
   if (OwnRecord(number)) return;
-  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=? and gl_djh<>? and not exists"
+  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=? and gl_djh<>? and gl_djh like 'XS%'"
+                         " and not exists"
                          " (select 1 from tzb_lsxssp l where l.gl_djh=tzb_lsxssptemp.gl_djh and l.a_name=tzb_lsxssptemp.a_name)"),
           {Op(), WorkstationName(), number});
   posting::InsertRow("tzb_lsxssptemp",
@@ -208,8 +209,9 @@ void EndPosOpenSale(const QString& number) {
 
 QString PosOpenSaleNumber() {
   Transaction tx;
+  // The till's open return is recorded beside it under an "XT" number: not a sale.
   QString n = QueryScalar(QStringLiteral("select gl_djh from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=?"
-                                         " order by id desc limit 1"),
+                                         " and gl_djh like 'XS%' order by id desc limit 1"),
                           {Op(), WorkstationName()});
   if (n.isEmpty()) {
   } else if (StoredOrSuspended(n)) {

@@ -6,6 +6,9 @@
 #include "base/prices.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docnumber.h"
+#include "pos/posentry.h"
+#include "sales/returndoc.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
@@ -79,16 +82,75 @@ DraftOfSale Draft(const QString& number, const QString& sale) {
     if (rest > kReturnEps) d.wholeRest = false;
   return d;
 }
+
+// The till records the number of its open return in tzb_lsxssptemp as it does its open sale
+// (cashier, workstation): the back office under the same login and the cashier's other till
+// see the number as taken and never count, move or delete its staged lines.
+bool OwnReturnRecord(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"
+                                    " limit 1"),
+                     {number, Op(), PosWorkstation()})
+              .isNull();
+}
+
+bool ReturnWritten(const QString& number) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_xsthd where gl_djh=? limit 1"), {number}).isNull() ||
+         !QueryValue(QStringLiteral("select 1 from tzb_posxsd where gl_djh=? limit 1"), {number}).isNull();
+}
+
+// Whether the till may stage lines under the number: no return is written under it, no other
+// till or cashier recorded it or has lines under it, and the cashier's lines under it are this
+// till's open return (not the back office's draft under the same login).
+bool ReturnNumberFree(const QString& number) {
+  if (ReturnWritten(number)) return false;
+  if (!QueryValue(QStringLiteral("select 1 from tzb_lsxssptemp where gl_djh=? and (coalesce(a_name,'')<>? or"
+                                 " coalesce(ls_bz,'')<>?) limit 1"),
+                  {number, Op(), PosWorkstation()})
+           .isNull())
+    return false;
+  if (!QueryValue(QStringLiteral("select 1 from tzb_xsthsp where gl_djh=? and coalesce(a_name,'')<>? limit 1"), {number, Op()})
+           .isNull())
+    return false;
+  return OwnReturnRecord(number) ||
+         QueryValue(QStringLiteral("select 1 from tzb_xsthsp where gl_djh=? limit 1"), {number}).isNull();
+}
+
+// Ends this till's open return under the number: its staged lines (never those of a return
+// written under it) and its record. Nothing when the number is not this till's open return.
+void EndOpenReturn(const QString& number) {
+  if (!OwnReturnRecord(number)) return;
+  if (!ReturnWritten(number))
+    ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
+  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
+          {number, Op(), PosWorkstation()});
+}
+
+QString FreshReturnNumber() {
+  return FreshDocNo(SalesReturnDocSpec(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
 }  // namespace
 
 QString InitPosReturn() {
-  const QString n = NextDocNoToday(QStringLiteral("tzb_xsthd"), QStringLiteral("gl_djh"), QStringLiteral("XT"));
-  DeletePosReturnLines(n);
+  Transaction tx;
+  // A return this till left open (the program ended with the window open) is dropped.
+  const QStringList open = [] {
+    QStringList out;
+    TQuery q;
+    OpenQuery(q, QStringLiteral("select gl_djh from tzb_lsxssptemp where a_name=? and coalesce(ls_bz,'')=? and gl_djh like 'XT%'"),
+              {Op(), PosWorkstation()});
+    for (; !q.eof(); q.next()) out << q.value(0).toString();
+    return out;
+  }();
+  for (const QString& n : open) EndOpenReturn(n);
+  const QString n = FreshReturnNumber();
+  tx.commit();
   return n;
 }
 
 void DeletePosReturnLines(const QString& number) {
-  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
+  Transaction tx;
+  EndOpenReturn(number);
+  tx.commit();
 }
 
 TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
@@ -107,9 +169,12 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
   if (h.value(5).toString() == QLatin1String("1"))
     throw AppError(QStringLiteral("该销售单使用了消费赠送金额，不能退货！"));
   Transaction tx;
-  if (IsDocNoTaken(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), number))
-    number = NextDocNoToday(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), QStringLiteral("XT"));
-  DeletePosReturnLines(number);
+  // The lines of an earlier look-up under this till's open return are replaced; a number
+  // somebody else uses (another till of the cashier that drew it too, the back office's draft
+  // under the same login, a return written meanwhile) is left alone for a fresh one.
+  const bool free = ReturnNumberFree(number);
+  EndOpenReturn(number);
+  if (!free) number = FreshReturnNumber();
   QMap<QString, double> left = LeftOfSale(r.sale);
   TQuery l;
   OpenQuery(l, QStringLiteral("select id, g_sn||'|'||coalesce(dw_name,''), ls_sl, ls_dj, ls_dzl, ls_zje, ls_je, ls_zcb,"
@@ -131,6 +196,11 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
                            " ls_taxje, ls_lsj, ls_cbj, ?, ?*coalesce(g_zhxs,1), ?, gl_djh from tzb_lsxssp where id=?"),
             {number, qty, amount, net, cost, qty, Op(), l.value(0)});
   }
+  posting::InsertRow("tzb_lsxssptemp",
+                     {{"gl_djh", number},
+                      {"a_name", Op()},
+                      {"ls_bz", PosWorkstation()},
+                      {"ls_xsrq", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
   tx.commit();
   return r;
 }
@@ -232,6 +302,9 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   const double change = PosRefundChange(refund, pay);
   Transaction tx;
   if (!SaleStands(sale.sale)) throw AppError(QStringLiteral("该销售单不存在！"));
+  // Only this till's open return is written: a number it no longer holds (written meanwhile,
+  // or never looked up here) has no lines of this till.
+  if (!OwnReturnRecord(number) || ReturnWritten(number)) throw AppError(QStringLiteral("没有退货商品！"));
   if (PosReturnSumText(number) == QLatin1String("0") &&
       QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()}) == 0)
     throw AppError(QStringLiteral("没有退货商品！"));
@@ -293,5 +366,7 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
                                    {"th_qk", 1}});
   PostSalesReturn(number);
   ExecSql(QStringLiteral("update tzb_goodslist set gl_fdmc='99' where gl_djh=?"), {number});
+  ExecSql(QStringLiteral("delete from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
+          {number, Op(), PosWorkstation()});
   tx.commit();
 }

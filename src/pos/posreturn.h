@@ -5,8 +5,11 @@
 // document plus a till receipt with negative amounts — in one transaction. No widgets.
 #include <QString>
 
-// A fresh return number; the cashier's draft lines left under it by an unconfirmed return
-// are deleted.
+// A fresh return number of today that no return, line or till record carries. The open
+// return this till left (its staged lines and record) is dropped. The till records the number
+// of its open return, as it does its open sale (tzb_lsxssptemp: the number, the cashier as
+// a_name, the workstation as ls_bz), in the look-up that stages its lines, and removes the
+// record when the return is written or dropped; every other program sees the number as taken.
 QString InitPosReturn();
 
 // The looked-up sale whose keys the return carries.
@@ -15,7 +18,9 @@ struct TPosReturnSale {
 };
 // Looks the sale up and lists its lines as the return's lines, each at its sold quantity
 // less what earlier returns of the sale took back (lines with nothing left are not listed).
-// number may change to a fresh one when another cashier uses it. Raises an AppError with
+// number may change to a fresh one when it is not free for this till (another till or cashier,
+// or the back office under the same login, uses it); an earlier look-up's lines of this till
+// under it are replaced. Raises an AppError with
 // "该销售单不存在！" or the refusal of a sale paid with gift money; nothing changes then.
 TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber);
 
@@ -53,5 +58,6 @@ double PosReturnRefund(const QString& number, const QString& sale);
 // in the back office meanwhile: "该销售单不存在！"), a split PosRefundRefusal refuses, a refund above PosReturnRefund and
 // quantities beyond what is left of the sale.
 void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay);
-// Deletes the cashier's draft lines of the number.
+// Deletes this till's staged lines of the number and its record of the open return; lines
+// of the number that another till or the back office staged stay.
 void DeletePosReturnLines(const QString& number);

@@ -144,12 +144,12 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
 }
 
 ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account) {
-  Transaction tx;
-  ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where gl_djh=? and coalesce(th_status,0)=0"),
-          {-posting::RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, number});
-  const ApproveOutcome r = ApproveOne(SalesReturnDocSpec(), number);
-  if (r == ApproveOutcome::Approved || r == ApproveOutcome::AlreadyApproved) tx.commit();
-  return r;
+  // Written in the approval's own transaction, after its checks: a refusal writes nothing and
+  // is shown once the transaction is over.
+  return ApproveOne(SalesReturnDocSpec(), number, [&](qint64 headerId) {
+    ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where id=?"),
+            {-posting::RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, headerId});
+  });
 }
 
 TPrintVars ReturnEntryPrintVars(const TReturnHeaderInput& in) {

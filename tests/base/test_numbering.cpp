@@ -33,8 +33,11 @@ TEST_F(NumberingTest, SalesNumbersAlsoCountTheTillsTables) {
   EXPECT_EQ(NextDocNo("tzb_lsxssp", "gl_djh", "XS", "2025-01-05"), "XS25010510013");
   Line("tzb_lsxssptemp", "XS25010510020");
   EXPECT_EQ(NextDocNo("tzb_lsxssp", "gl_djh", "XS", "2025-01-05"), "XS25010510021");
-  // Other kinds ignore the till.
+  // A return number counts the till's open returns, not its sales; other kinds ignore the till.
   EXPECT_EQ(NextDocNo("tzb_xsthsp", "gl_djh", "XT", "2025-01-05"), "XT25010510001");
+  Line("tzb_lsxssptemp", "XT25010510004");
+  EXPECT_EQ(NextDocNo("tzb_xsthd", "gl_djh", "XT", "2025-01-05"), "XT25010510005");
+  EXPECT_EQ(NextDocNo("tzb_thd", "gl_djh", "CT", "2025-01-05"), "CT25010510001");
 }
 
 TEST_F(NumberingTest, ReceivableNumbersTakeTheGreaterOfBothLedgers) {
@@ -77,6 +80,12 @@ TEST_F(NumberingTest, IsDocNoTakenLooksAtOtherOperatorsAndTheTill) {
   ExecSql("delete from tzb_posxssp");
   Line("tzb_lsxssptemp", xs, "admin");
   EXPECT_TRUE(IsDocNoTaken("tzb_lsxssp", "gl_djh", xs));
+  // The till's open return, staged under the operator's own name.
+  const QString xt = "XT25010510001";
+  Line("tzb_xsthsp", xt, "admin");
+  EXPECT_FALSE(IsDocNoTaken("tzb_xsthsp", "gl_djh", xt));
+  Line("tzb_lsxssptemp", xt, "admin");
+  EXPECT_TRUE(IsDocNoTaken("tzb_xsthsp", "gl_djh", xt));
 }
 
 TEST_F(NumberingTest, NextSerialCountsOnFromTheGreatest) {

@@ -9,6 +9,7 @@
 #include "document/stockmovepicker.h"
 #include "document/stockmoveprint.h"
 #include "document/stockmovewindow.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -324,6 +325,57 @@ TEST_P(StockMoveWindow, DraftPrintsToTheChosenPrinterOnly) {
   w.updateBottomJe();
   EXPECT_TRUE(w.btnPrin->isHidden());
   w.printDraft();  // no printer is even asked for
+}
+
+// Two windows of one operator show the same number and the first saves its draft under it:
+// the others never count, move or add to that document's lines. Their date change and scan
+// take numbers of their own, and their save finds no draft.
+TEST_P(StockMoveWindow, OtherWindowsOfTheOperatorLeaveASavedDocumentAlone) {
+  TStockMoveWindow a(s, QStringLiteral("W")), b(s, QStringLiteral("W")), c(s, QStringLiteral("W"));
+  const QString n = a.shownNumber();
+  ASSERT_EQ(b.shownNumber(), n);
+  ASSERT_EQ(c.shownNumber(), n);
+  a.scanBarcode(QStringLiteral("6901"));
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    a.btnOKClick();
+  }
+  ASSERT_EQ(RowCount(s.header, "gl_djh=?", {n}), 1);
+  const auto savedLines = [&] { return RowCount(s.lines, "gl_djh=?", {n}); };
+  ASSERT_EQ(savedLines(), 1);
+
+  b.openGridViewData();
+  EXPECT_EQ(b.cxGridView->rowCount(), 0);
+  b.dateCg->setDate(QDate::currentDate().addDays(-1));
+  EXPECT_NE(b.shownNumber(), n);
+  EXPECT_EQ(savedLines(), 1);
+  {
+    DialogScript d;
+    c.scanBarcode(QStringLiteral("6901"));
+    EXPECT_EQ(d.lastText(), "");
+  }
+  EXPECT_NE(c.shownNumber(), n);
+  EXPECT_EQ(RowCount(s.lines, "gl_djh=?", {c.shownNumber()}), 1);
+  EXPECT_EQ(savedLines(), 1);
+  // The draft saved meanwhile is not saved twice (the grid of a window that still shows it).
+  {
+    DialogScript d;
+    EXPECT_EQ(SaveStockMoveHeader(s, {n, "100001", issue() ? "K1" : "S1", "100001", a.dateCg->dateText(), {}}, "admin"),
+              "单据中没有业务发生，不能保存！");
+  }
+  EXPECT_EQ(RowCount(s.header, "gl_djh=?", {n}), 1);
+  // Closing without saving deletes only the window's own draft.
+  {
+    DialogScript d;
+    d.answer(MsgResult::No);
+    c.reject();
+  }
+  EXPECT_EQ(savedLines(), 1);
+  EXPECT_EQ(RowCount(s.lines), 1);
+  ASSERT_EQ(ApproveStockMove(s, n, "admin"), "");
+  EXPECT_EQ(Num("select " + s.srcDone + " from " + s.srcLines), 1);
+  EXPECT_EQ(CheckLedgers(LedgerCheckOptions{2, 2, 2, false}), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, StockMoveWindow,

@@ -5,8 +5,11 @@
 
 #include "document/docnumber.h"
 #include "platform/apperror.h"
+#include "pos/posreturn.h"
 #include "pos/possuspend.h"
+#include "sales/returndoc.h"
 #include "sales/salesdoc.h"
+#include "sales/xsdjcxlogic.h"
 
 namespace {
 
@@ -151,6 +154,77 @@ TEST_F(PosOpenSale, ARestartedTillTakesBackTheSaleItLeftOpen) {
   EXPECT_EQ(linesOf(old), 0);
   EXPECT_EQ(PosCheckout(PosDb::sale(back, 10, cash(10))), back);
   EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssptemp")), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// The till's open return ("XT") on the same shared database: the back office under the same
+// login never joins, moves or discards its staged lines, and the cashier's other till that
+// drew the same number looks its sale up under a number of its own.
+TEST_F(PosOpenSale, TillReturnsKeepTheirStagedLinesToThemselves) {
+  const TDocSpec& xt = SalesReturnDocSpec();
+  const auto staged = [](const QString& n) { return RowCount(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh=?"), {n}); };
+  const auto write = [](const QString& n, const TPosReturnSale& s) {
+    TPosRefund pay;
+    pay.cash = PosReturnRefund(n, s.sale);
+    PosWriteReturn(n, s, pay.cash, pay);
+  };
+  const QString sale = PosCheckout(PosDb::sale(PosDb::add(NewPosSaleNumber(), QStringLiteral("6901")), 10, cash(10)));
+
+  // The back office and the till drew the same number; the till looked the sale up first.
+  const QString office = EntryDocNo(xt, OpenSaleDay());
+  QString r = InitPosReturn();
+  ASSERT_EQ(r, office);
+  const TPosReturnSale s = PosLookUpSale(r, sale);
+  ASSERT_EQ(r, office);
+  ASSERT_EQ(staged(r), 1);
+  EXPECT_EQ(PosOpenSaleNumber(), QString());  // an open return is no open sale
+  EXPECT_NE(EntryDocNo(xt, OpenSaleDay()), r);
+  EXPECT_EQ(DraftLineCount(xt, r), 0);
+  // Its whole return of the same sale goes under a fresh number and copies nothing over the
+  // till's lines; closing it on the old number deletes none of them.
+  const QString officeNo =
+      AddUnderNumber(xt, office, OpenSaleDay(), [&](const QString& n) { CopySaleLinesToReturn(sale, n); });
+  EXPECT_NE(officeNo, r);
+  EXPECT_EQ(staged(r), 1);
+  DeleteDraftRows(xt, r);
+  EXPECT_EQ(staged(r), 1);
+  DeleteDraftRows(xt, officeNo);
+  write(r, s);
+  EXPECT_EQ(staged(r), 1);
+  EXPECT_DOUBLE_EQ(Num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {r}), -10);
+
+  // Two tills of the cashier show the same number; both look a sale up.
+  const double g2 = Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G2'"));
+  const QString other = PosCheckout(PosDb::sale(PosDb::add(NewPosSaleNumber(), QStringLiteral("6902")), 3, cash(3)));
+  QString one = InitPosReturn();
+  till(2);
+  QString two = InitPosReturn();
+  ASSERT_EQ(two, one);
+  till(1);
+  const TPosReturnSale s1 = PosLookUpSale(one, other);
+  till(2);
+  const TPosReturnSale s2 = PosLookUpSale(two, other);
+  EXPECT_NE(two, one);
+  EXPECT_EQ(staged(one), 1);
+  EXPECT_EQ(staged(two), 1);
+  DeletePosReturnLines(one);  // the second till emptied on the number it showed first
+  EXPECT_EQ(staged(one), 1);
+  DeletePosReturnLines(two);
+  EXPECT_EQ(staged(two), 0);
+  EXPECT_THROW(write(one, s2), AppError);  // nor does it write the first till's return
+  // The first till, restarted with its return open, drops it; the other till's is kept.
+  PosLookUpSale(two, other);
+  till(1);
+  one = InitPosReturn();
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh not in (select gl_djh from tzb_xsthd)")), 1);
+  EXPECT_EQ(PosLookUpSale(one, other).sale, other);
+  write(one, s1);
+  EXPECT_EQ(staged(one), 1);
+  till(2);
+  EXPECT_THROW(write(two, s2), AppError);  // the sale's goods are back already
+  DeletePosReturnLines(two);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssptemp")), 0);
+  EXPECT_DOUBLE_EQ(Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G2'")), g2);  // sold once, back once
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 

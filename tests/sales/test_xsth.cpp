@@ -25,6 +25,8 @@
 #include "platform/apperror.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,139 @@ protected:
     return SaveSalesReturn(in);
   }
 };
+
+// Counts the messages shown while this workstation's connection holds a write transaction, and
+// runs `other` on a second workstation the moment this one begins its first write.
+class WriteLockWatch {
+public:
+  WriteLockWatch(TF_DataModule& mine, TF_DataModule& theirs, std::function<void()> other)
+      : mine_(mine), theirs_(theirs), other_(std::move(other)) {
+    sqlite3_trace_v2(handle(), SQLITE_TRACE_STMT, &WriteLockWatch::traced, this);
+  }
+  ~WriteLockWatch() { sqlite3_trace_v2(handle(), 0, nullptr, nullptr); }
+  int shownInside() const { return inside_; }
+  bool fired() const { return fired_; }
+
+private:
+  sqlite3* handle() { return *static_cast<sqlite3* const*>(mine_.ADOConn().driver()->handle().constData()); }
+  static int shown() { return DialogScript::active() ? int(DialogScript::active()->shown().size()) : 0; }
+  static int traced(unsigned, void* self, void* stmt, void*) {
+    auto* me = static_cast<WriteLockWatch*>(self);
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (qstrncmp(sql, "BEGIN", 5) == 0) {
+      if (!me->fired_ && me->other_) {
+        me->fired_ = true;
+        F_DataModule = &me->theirs_;
+        me->other_();
+        F_DataModule = &me->mine_;
+      }
+      me->atBegin_ = shown();
+    } else if (qstrncmp(sql, "COMMIT", 6) == 0 || qstrncmp(sql, "ROLLBACK", 8) == 0) {
+      me->inside_ += shown() - me->atBegin_;
+    }
+    return 0;
+  }
+  TF_DataModule& mine_;
+  TF_DataModule& theirs_;
+  std::function<void()> other_;
+  bool fired_ = false;
+  int atBegin_ = 0;
+  int inside_ = 0;
+};
+
+// The check dialog's approval of a whole return refused because another return of the sale
+// was approved: found before the transaction, or inside it when the other approval came
+// between the check and the write. Either way the refusal is shown with no write lock held,
+// and the dialog's refund and note are not written.
+TEST_F(SalesReturns, ACheckedApprovalShowsItsRefusalOutsideTheTransaction) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
+  QStringList numbers;
+  for (const char* op : {"amy", "bob"}) {
+    Session().CurOperatorName = op;
+    const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+    ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
+    TReturnHeaderInput in = input(no, 13);
+    in.sourceSale = sale;
+    const TSaveResult r = save(in);
+    ASSERT_TRUE(r.saved) << r.message.toStdString();
+    numbers << r.number;
+    ExecSql("update tzb_lsxsd set ls_th=0 where gl_djh=?", {sale});  // both saved, as a race leaves them
+  }
+  const QString bobs = numbers[1];
+  const auto bobsHeader = [&] { return Text("select th_status||'/'||th_sfje||'/'||th_note from tzb_xsthd where gl_djh=?", {bobs}); };
+  const QString untouched = bobsHeader();
+  TF_DataModule second{"tzb.db", "second"};
+  for (const bool race : {true, false}) {
+    SCOPED_TRACE(race ? "approved between check and write" : "approved before");
+    DialogScript d;
+    WriteLockWatch watch(db.dm(), second, [&] {
+      if (!race) return;
+      Session().CurOperatorName = "amy";
+      EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), numbers[0]), ApproveOutcome::Approved);
+      Session().CurOperatorName = "bob";
+    });
+    EXPECT_EQ(ApproveCheckedReturn(bobs, 20, "退两件", "现金"), ApproveOutcome::Declined);
+    EXPECT_EQ(d.lastText(), kSaleReturnedWhole);
+    EXPECT_EQ(watch.shownInside(), 0);
+    EXPECT_EQ(watch.fired(), race);
+    EXPECT_EQ(bobsHeader(), untouched);
+  }
+  EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {numbers[0]}), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), stock + 1);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// An approved whole return took the sale's goods back and marked it returned: the sale's
+// approval is not cancelled under it, also when the return was approved on another
+// workstation between the cancel's question and its write. Once the return is cancelled,
+// the sale may be.
+TEST_F(SalesReturns, ASaleReturnedWholeKeepsItsApprovalWhileTheReturnStands) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
+  TReturnHeaderInput in = input(no, 13);
+  in.sourceSale = sale;
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved);
+  const QString refusal = "该单据已有审核的退货单" + r.number + "，不能取消审核！\r\n\r\n请先取消审核退货单" + r.number + "！";
+  TF_DataModule second{"tzb.db", "second"};
+  {
+    // The return is approved on another workstation the moment the cancel begins to write.
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    WriteLockWatch watch(db.dm(), second, [&] {
+      EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved);
+    });
+    UnpostDocument(sale);
+    EXPECT_TRUE(watch.fired());
+    EXPECT_EQ(d.lastText(), refusal);
+  }
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    UnpostDocument(sale);  // refused before its question
+    EXPECT_EQ(d.lastText(), refusal);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Num("select ls_status from tzb_lsxsd where gl_djh=?", {sale}), 1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    UnpostDocument(r.number);
+    ASSERT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {r.number}), 0) << d.lastText().toStdString();
+    d.answer(MsgResult::Yes);
+    UnpostDocument(sale);
+    EXPECT_EQ(Num("select ls_status from tzb_lsxsd where gl_djh=?", {sale}), 0) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
 
 TEST_F(SalesReturns, PickedLinesTakeTheCustomerPriceWithoutTax) {
   Session().DefaultTaxRate = "13";
