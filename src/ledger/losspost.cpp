@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -84,6 +85,17 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
                   {docNo})
            .isNull())
     throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+
+  // A price stored as NaN reads back empty and would post the line at no value: refused as the
+  // transfer refuses it, although the approval prices the line again below.
+  {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select ") + LossCol(k, "dj") + QStringLiteral(" from ") + L +
+                     QStringLiteral(" where gl_djh=? order by id"),
+              {docNo});
+    for (const QVariantList& r : l.rows())
+      RequireRealFigure(r.value(0).isNull() ? qQNaN() : Num(r.value(0)), QStringLiteral("单价"));
+  }
 
   // Both kinds move goods at the warehouse's running cost, which the movement keeps ("bs" and
   // "by" rows never weigh the average again): goods found in excess are the same goods as the
