@@ -384,14 +384,28 @@ TEST_P(WftzTest, AReturnLeavesWhatAPendingBulkReceiptWillFill) {
     EXPECT_EQ(script.lastText(), QStringLiteral("该单据的剩余数量已在未审核的集中收货单%1中，不能退回配料。").arg(bulk));
   }
   EXPECT_THROW(ReturnOutsourcingMaterials(lineA), AppError);
-  EXPECT_DOUBLE_EQ(ReturnOutsourcingMaterials(lineB), 8);
+  // The return of B's 8 is asked; the other workstation saves a bulk receipt of 1 more the moment
+  // this one's return begins to write: the return sees it and leaves what it will fill.
+  QString more;
+  {
+    TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] { more = PendingBulkReceipt(1, 2, "WS250310002"); });
+    DialogScript ask;
+    ask.answer(MsgResult::Yes);
+    EXPECT_TRUE(RunMaterialReturn(lineB)) << ask.texts().join('|').toStdString();
+    EXPECT_TRUE(meanwhile.fired());
+    ASSERT_FALSE(more.isEmpty());
+  }
+  EXPECT_DOUBLE_EQ(Num("select wf_thsl from tzb_wfjgd where id=?", {lineB}), 7);
   // The approval then finds exactly the lines' rests: nothing received beyond what was sent.
   DialogScript script;
   script.answer(MsgResult::Yes);
   ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), bulk), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  script.answer(MsgResult::Yes);
+  ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), more), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
   EXPECT_EQ(Text("select group_concat(wf_shsl||'/'||coalesce(wf_thsl,0), ' ') from (select * from tzb_wfjgd order by "
                  "gl_djh)"),
-            "10/0 2/8");
+            "10/0 3/7");
   ExpectWfClean(fifo);
 }
 
