@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -85,9 +86,23 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
            .isNull())
     throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
 
-  // Goods that leave do so at the warehouse's running cost, which their leaving keeps: the
-  // expense and the month row then book what the stock loses. The lines show that value.
-  if (k.sign < 0) {
+  // A price stored as NaN reads back empty and would post the line at no value: refused as the
+  // transfer refuses it, although the approval prices the line again below.
+  {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select ") + LossCol(k, "dj") + QStringLiteral(" from ") + L +
+                     QStringLiteral(" where gl_djh=? order by id"),
+              {docNo});
+    for (const QVariantList& r : l.rows())
+      RequireRealFigure(r.value(0).isNull() ? qQNaN() : Num(r.value(0)), QStringLiteral("单价"));
+  }
+
+  // Both kinds move goods at the warehouse's running cost, which the movement keeps ("bs" and
+  // "by" rows never weigh the average again): goods found in excess are the same goods as the
+  // stock and worth what it is worth. So the ledger row, the expense or income row and the month
+  // row book exactly what the stock loses or gains; a price captured when the line was entered,
+  // before the average moved, would book a value the stock never took. The lines show that value.
+  {
     TQuery l;
     OpenQuery(l, QStringLiteral("select id, g_sn, coalesce(") + LossCol(k, "sl") + QStringLiteral(",0) from ") + L +
                      QStringLiteral(" where gl_djh=? order by id"),

@@ -92,8 +92,9 @@ const QStringList& numberColumns(const QString& table) {
 }  // namespace
 
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
-                          const QString& docNo) {
-  const QStringList& cols = numberColumns(table);
+                          const QString& docNo, const QStringList& rewritten) {
+  QStringList cols = numberColumns(table);
+  for (const QString& c : rewritten) cols.removeAll(c);
   if (cols.isEmpty()) return;
   TCursor q(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
                 QStringLiteral(" where ") + where,

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the posting routines of the ledger library.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -38,10 +39,12 @@ inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
 
 // Refusals of what no form sends but a damaged or foreign caller can (AppError, nothing
 // written): a document date that is not a yyyy-MM-dd date, and a number column of the selected
-// rows holding a value that is not finite or lies beyond any real quantity or amount.
+// rows holding a value that is not finite or lies beyond any real quantity or amount. Columns
+// named in rewritten are left out: figures the approval computes afresh (a running balance), whose
+// stored value a pending row only carries provisionally.
 void RequireDocumentDate(const QString& docNo, const QString& date);
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
-                          const QString& docNo);
+                          const QString& docNo, const QStringList& rewritten = {});
 
 // The entry dialogs' refusals of a quantity of 0 or below, which the approvals repeat: lines also
 // arrive by pending-line edits, imports and a second workstation.

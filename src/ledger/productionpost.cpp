@@ -70,6 +70,10 @@ void PostProcessingOrder(const QString& no) {
   if (h.eof()) throw AppError(QStringLiteral("单据%1不存在！").arg(no));
   prodpostRequireRows(no, h);
   RequireFiniteNumbers(QStringLiteral("tzb_scjgdpl"), QStringLiteral("gl_djh=?"), {no}, no);
+  // The product line dialog's refusal, made again: product lines also arrive by plan imports,
+  // pending-line edits and a second workstation, and one of 0 would book its materials for nothing.
+  RequirePositiveQuantities(QStringLiteral("tzb_scjgdlb"), QStringLiteral("jg_sl"), QStringLiteral("gl_djh=?"), {no},
+                            kQtyNotAboveZero);
 
   const QString dateText = h.text(QStringLiteral("jg_scrq"));
   const QString D = Date10(dateText);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
@@ -72,7 +73,8 @@ void RequireSplitBundleLines(const SplitBundleKind& k, const QString& docNo, qin
   if (!(headerQty > 0))
     throw AppError(split ? QStringLiteral("拆分数量必须大于0！") : QStringLiteral("捆绑数量必须大于0！"));
   TQuery l;
-  OpenQuery(l, QStringLiteral("select g_sn, ") + qty + QStringLiteral(" as sl from ") + L +
+  OpenQuery(l, QStringLiteral("select g_sn, ") + qty + QStringLiteral(" as sl, ") + SbCol(k, "dj") +
+                   QStringLiteral(", ") + SbCol(k, "zje") + QStringLiteral(" from ") + L +
                    QStringLiteral(" where gl_djh=? order by id"),
             {docNo});
   if (l.eof())
@@ -80,6 +82,12 @@ void RequireSplitBundleLines(const SplitBundleKind& k, const QString& docNo, qin
   const QString goods = h.text(QStringLiteral("g_sn"));
   for (const QVariantList& r : l.rows()) {
     if (!(Num(r.value(1)) > 0)) throw AppError(QStringLiteral("数量不能为0或负数，重新输入！"));
+    // A split's lines arrive at the price and amount they carry; one stored as NaN reads back
+    // empty and would bring the goods in at no value. (A bundle's lines are priced again.)
+    if (split) {
+      RequireRealFigure(r.value(2).isNull() ? qQNaN() : Num(r.value(2)), QStringLiteral("单价"));
+      RequireRealFigure(r.value(3).isNull() ? qQNaN() : Num(r.value(3)), QStringLiteral("金额"));
+    }
     if (VariantText(r.value(0)).compare(goods, Qt::CaseInsensitive) == 0)
       throw AppError(split ? QStringLiteral("拆分成的商品不能是被拆分商品本身！")
                            : QStringLiteral("被捆绑的商品不能是捆绑成的商品本身！"));

@@ -89,22 +89,32 @@ TPartnerConfig MakeSupplierConfig() {
 
 const QString kBuiltInPartner = QStringLiteral("100001");
 
-// Documents that keep a partner from being deleted, pending ones as much as approved ones: a
-// header table, its partner column and the document's name in the refusal.
+// Documents and records that keep a partner from being deleted, pending ones as much as approved
+// ones: a table whose rows name the partner, its partner column, a condition telling whose rows
+// they are where one column names either side, and the name in the refusal. Left out are what
+// belongs to the partner alone and goes or stays with it (its quotes and contact notes), lines and
+// ledger or cash rows (their documents are here; their partner column also names departments),
+// staging tables, and the goods' default supplier (master data).
 struct Holder {
   const char* table;
   const char* partnerColumn;
   const char* name;
+  const char* only = "";
 };
 const Holder kCustomerHolders[] = {
     {"tzb_lsxsd", "kh_sn", "销售单"},      {"tzb_posxsd", "kh_sn", "POS销售单"}, {"tzb_posthd", "kh_sn", "POS退货单"},
     {"tzb_xsthd", "kh_sn", "顾客退货单"},  {"tzb_xsd", "kh_sn", "销售订单"},    {"tzb_xshhd", "kh_sn", "换货单"},
     {"tzb_khjh", "kh_sn", "客户借货单"},   {"tzb_ckd", "kh_sn", "出库单"},      {"tzb_plan", "kh_sn", "生产计划单"},
+    {"tzb_wxd", "kh_sn", "维修单"},        {"tzb_fcwxd", "kh_sn", "故障维修记录"}, {"tzb_jhgl", "kh_sn", "借货记录"},
+    {"tzb_khfk", "kh_sn", "付款记录"},     {"tzb_khhtgl", "kh_sn", "合同"},
+    {"tzb_htgl", "ghs_sn", "合同", "ht_type='kh'"},
 };
 const Holder kSupplierHolders[] = {
     {"tzb_jhd", "ghs_sn", "进货单"},       {"tzb_thd", "ghs_sn", "进货退货单"},  {"tzb_cgd", "ghs_sn", "采购订单"},
     {"tzb_rkd", "ghs_sn", "入库单"},       {"tzb_wfjgd", "ghs_sn", "委外加工单"}, {"tzb_wfshd", "ghs_sn", "委外收货单"},
     {"tzb_wftzd", "ghs_sn", "委外调整单"}, {"tzb_scrkd", "ghs_sn", "生产入库单"}, {"tzb_jgrkd", "ghs_sn", "加工入库单"},
+    {"tzb_scrkdwsh", "ghs_sn", "生产入库单"}, {"tzb_shdj", "ghs_sn", "送货单"},  {"tzb_ghsfk", "ghs_sn", "付款记录"},
+    {"tzb_htgl", "ghs_sn", "合同", "coalesce(ht_type,'')<>'kh'"},
 };
 
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -405,6 +415,7 @@ QString PartnerDeleteRefusal(PartnerSide side, const QString& sn) {
   for (const Holder& h : holders) {
     QString sql = QStringLiteral("select 1 from ") + S(h.table) + QStringLiteral(" where ") + S(h.partnerColumn) +
                   QStringLiteral("=?");
+    if (*h.only) sql += QStringLiteral(" and ") + S(h.only);
     if (!QueryValue(sql + QStringLiteral(" limit 1"), {sn}).isNull()) held << QString::fromUtf8(h.name);
   }
   if (!QueryValue(QStringLiteral("select 1 from tzb_ysyfk where k_type=? and k_ghskh=? and coalesce(k_djtxt,'')<>? limit 1"),

@@ -14,10 +14,50 @@
 
 namespace {
 
-// What pending receipts hold of the order line: it is no longer the processor's to give back.
+// What pending single receipts hold of the order line: their rows name it.
 const char* const kWfcxPendingHeld =
     "coalesce((select sum(coalesce(s.ws_sl,0)) from tzb_wfshd s where s.gl_djh2=w.gl_djh and s.g_sn=w.g_sn and "
     "s.id2=w.id2 and s.ws_status=0 and coalesce(s.ws_shbz,0)=0),0)";
+
+// What pending bulk receipts hold of the order line. Their rows name no line: the approval
+// spreads each over the processor's open lines of the product, oldest order first, the last
+// line taking whatever is left. The line's part of that spread is not the processor's to give
+// back either. Returns the quantity and the first such receipt's number.
+struct WfcxBulkHold {
+  double qty = 0;
+  QString receipt;
+};
+
+WfcxBulkHold wfcxBulkHeld(qint64 lineId) {
+  TQuery w;
+  OpenQuery(w, QStringLiteral("select g_sn, ghs_sn from tzb_wfjgd where id=? and wf_status=1"), {lineId});
+  if (w.eof()) return {};
+  const QVariantList key{w.field(QStringLiteral("g_sn")), w.field(QStringLiteral("ghs_sn"))};
+  TQuery b;
+  OpenQuery(b,
+            QStringLiteral("select coalesce(sum(coalesce(ws_sl,0)),0) as q, (select s2.gl_djh from tzb_wfshd s2 where "
+                           "s2.ws_status=0 and coalesce(s2.ws_shbz,0)=1 and s2.g_sn=? and s2.ghs_sn=? and "
+                           "coalesce(s2.ws_sl,0)>0 order by s2.id limit 1) as no from tzb_wfshd where ws_status=0 and "
+                           "coalesce(ws_shbz,0)=1 and g_sn=? and ghs_sn=? and coalesce(ws_sl,0)>0"),
+            key + key);
+  double Q = b.num(QStringLiteral("q"));
+  if (!posting::QtyExceeds(Q, 0)) return {};
+  // The open lines in the order the approval fills them.
+  TQuery l;
+  OpenQuery(l,
+            QStringLiteral("select id, coalesce(wf_sl,0)-coalesce(wf_shsl,0)-coalesce(wf_thsl,0) from tzb_wfjgd where "
+                           "g_sn=? and ghs_sn=? and wf_status=1 and coalesce(wf_shsl,0)+coalesce(wf_thsl,0)<coalesce(wf_sl,0) "
+                           "order by gl_djh, id"),
+            key);
+  const std::vector<QVariantList> lines = l.rows();
+  const size_t n = lines.size();
+  for (size_t i = 0; i < n && posting::QtyExceeds(Q, 0); ++i) {
+    const double share = i == n - 1 ? Q : std::min(Q, posting::Num(lines[i][1]));
+    if (lines[i][0].toLongLong() == lineId) return {share, b.text(QStringLiteral("no"))};
+    Q -= share;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -25,14 +65,18 @@ double OutsourcingLineRest(qint64 lineId) {
   return QueryNumber(QStringLiteral("select coalesce(w.wf_sl,0)-coalesce(w.wf_shsl,0)-coalesce(w.wf_thsl,0)-") +
                          QString::fromLatin1(kWfcxPendingHeld) +
                          QStringLiteral(" from tzb_wfjgd w where w.id=? and w.wf_status=1"),
-                     {lineId});
+                     {lineId}) -
+         wfcxBulkHeld(lineId).qty;
 }
 
 QString PendingReceiptOfLine(qint64 lineId) {
-  return QueryScalar(QStringLiteral("select s.gl_djh from tzb_wfshd s join tzb_wfjgd w on s.gl_djh2=w.gl_djh and "
-                                    "s.g_sn=w.g_sn and s.id2=w.id2 where w.id=? and s.ws_status=0 and "
-                                    "coalesce(s.ws_shbz,0)=0 order by s.id limit 1"),
-                     {lineId});
+  const QString single =
+      QueryScalar(QStringLiteral("select s.gl_djh from tzb_wfshd s join tzb_wfjgd w on s.gl_djh2=w.gl_djh and "
+                                 "s.g_sn=w.g_sn and s.id2=w.id2 where w.id=? and s.ws_status=0 and "
+                                 "coalesce(s.ws_shbz,0)=0 order by s.id limit 1"),
+                  {lineId});
+  if (!single.isEmpty()) return single;
+  return wfcxBulkHeld(lineId).receipt;
 }
 
 QString RestText(double rest) { return QString::number(rest, 'g', 12); }
@@ -43,7 +87,9 @@ namespace {
 QString restRefusal(qint64 lineId) {
   const QString held = PendingReceiptOfLine(lineId);
   if (!held.isEmpty())
-    return QStringLiteral("该单据的剩余数量已在未审核的外发收货单") + held + QStringLiteral("中，不能退回配料。");
+    return QStringLiteral("该单据的剩余数量已在未审核的") +
+           (wfcxBulkHeld(lineId).receipt == held ? QStringLiteral("集中收货单") : QStringLiteral("外发收货单")) + held +
+           QStringLiteral("中，不能退回配料。");
   return QStringLiteral("该单据收货已完成，不能退回配料。");
 }
 
@@ -61,7 +107,7 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
                            "order by s.id limit 1) as ghs_name from tzb_wfjgd w where w.id=? and w.wf_status=1"),
             {lineId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
-  const double R = h.num(QStringLiteral("rest"));
+  const double R = h.num(QStringLiteral("rest")) - wfcxBulkHeld(lineId).qty;
   if (R <= 1e-9) throw AppError(restRefusal(lineId));
   const QString no = h.text(QStringLiteral("gl_djh"));
   const QString product = h.text(QStringLiteral("g_sn"));

@@ -8,7 +8,8 @@
 #include <QString>
 
 // The rest of the order line with that id: wf_sl − wf_shsl − wf_thsl, less what pending receipts
-// of the line hold (0 for no such approved line).
+// hold of it: single receipts naming it, and the part of the processor's pending bulk receipts of
+// the product that their approval would put on it (0 for no such approved line).
 double OutsourcingLineRest(qint64 lineId);
 // The first pending receipt that holds part of the line, or "".
 QString PendingReceiptOfLine(qint64 lineId);

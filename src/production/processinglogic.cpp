@@ -342,13 +342,16 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
   const QString N = r.number;
   const QString rest = QStringLiteral("(coalesce(l.jg_sl,0)-coalesce(l.jg_scsl,0))");
   const bool receipt = IsTrueText(Session().ProcessingReceiptEnabled);
+  // Only what is left to make comes along, as the plan's own entry takes no line of 0: a line
+  // made already (or over) would reach the draft with a quantity the order's approval refuses.
   // Materials first: "not yet on the draft" is decided before the product lines arrive.
   ExecSql(QStringLiteral("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
                          "a_name, ck_sn) select ?, m.g_sn, m.pl_gsn, m.pl_sl, m.pl_dj, m.pl_cb, coalesce(m.pl_sl,0)*") +
               rest + QStringLiteral(", coalesce(m.pl_dj,0)*coalesce(m.pl_sl,0)*") + rest +
               QStringLiteral(", m.pl_note, ?, m.ck_sn from tzb_planpl m join tzb_planlb l on l.id=(select min(l2.id) from "
-                             "tzb_planlb l2 where l2.gl_djh=m.gl_djh and l2.g_sn=m.g_sn) where m.gl_djh=? and m.g_sn not "
-                             "in (select g_sn from tzb_scjgdpl where gl_djh=? and g_sn is not null) order by m.id"),
+                             "tzb_planlb l2 where l2.gl_djh=m.gl_djh and l2.g_sn=m.g_sn) where m.gl_djh=? and ") +
+              rest + QStringLiteral(">0 and m.g_sn not in (select g_sn from tzb_scjgdpl where gl_djh=? and g_sn is not "
+                                    "null) order by m.id"),
           {N, op, plan, N});
   // The goods' labour fee comes along as the line dialog proposes it for an order typed by hand:
   // the approval books wages from it, and the product's cost must carry the same.
@@ -359,8 +362,9 @@ TPlanImportResult ImportPlanIntoProcessing(const QString& plan, const QString& d
               rest + QStringLiteral(", ") + labour + QStringLiteral(", ") + labour + QStringLiteral("*") + rest +
               QStringLiteral(", 0, l.jg_cb, coalesce(l.jg_cb,0)*") + rest + QStringLiteral(", 0, ?, ") +
               (receipt ? QStringLiteral("0") : rest) +
-              QStringLiteral(", '1', ?, l.jg_bz from tzb_planlb l where l.gl_djh=? and l.g_sn not in (select g_sn from "
-                             "tzb_scjgdlb where gl_djh=? and g_sn is not null) order by l.id"),
+              QStringLiteral(", '1', ?, l.jg_bz from tzb_planlb l where l.gl_djh=? and ") + rest +
+              QStringLiteral(">0 and l.g_sn not in (select g_sn from tzb_scjgdlb where gl_djh=? and g_sn is not null) "
+                             "order by l.id"),
           {N, h.text(QStringLiteral("jg_ddh")), op, plan, N});
   tx.commit();
   return r;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "document/docflow.h"
+#include "ledger/postingutil.h"
 #include "production/bomlogic.h"
 
 class TQuery;
@@ -37,7 +38,7 @@ struct TProcessingLineInput {
   QString date;               // the window's date
 };
 
-inline const QString kProcessingQtyRefusal = QStringLiteral("数量必须大于0，重新输入！");
+inline const QString kProcessingQtyRefusal = posting::kQtyNotAboveZero;  // the approval repeats it
 inline const QString kProcessingShortAsk = QStringLiteral("此产品配料库存不足或没有库存，继续生产吗?");
 inline const QString kProcessingShortStop = QStringLiteral("此产品配料库存不足或没有库存，不能添加生产！");
 inline const QString kProcessingUnknownOrder = QStringLiteral("制造单号不存在，继续生产吗?");

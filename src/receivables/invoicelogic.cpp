@@ -228,7 +228,10 @@ void ApproveInvoice(const QString& docNo) {
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
   if (q.isEmpty()) return;
-  posting::RequireFiniteNumbers(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {q.field(QStringLiteral("id"))}, docNo);
+  // The amounts the row carries; its running balance fp_ljje is only what the save saw then,
+  // and the walk below writes it afresh.
+  posting::RequireFiniteNumbers(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {q.field(QStringLiteral("id"))}, docNo,
+                                {QStringLiteral("fp_ljje")});
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=1, fp_checker=?, fp_chkrq=? where id=?"),
           {Session().CurOperatorName, invoiceDay(QDate::currentDate()), q.field(QStringLiteral("id"))});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));

@@ -108,7 +108,16 @@ const Deletion kDeletions[] = {
     {"tzb_dhd", "dh_dhrq<=?", "gl_djh", {"tzb_dhzp"}},
     {"tzb_crk", "crk_rq<=?", "", {}},
     {"tzb_kdd", "kd_rq<=?", "", {}},
-    {"tzb_planpd", "plan_yqrq<=?", "", {}},
+    // A scheduling row goes by its required date, unless the plan or document it schedules is
+    // still pending: that stays, and so does its schedule.
+    {"tzb_planpd",
+     "plan_yqrq<=? and not exists (select 1 from tzb_plan h where h.gl_djh=tzb_planpd.gl_djh and "
+     "coalesce(h.jg_status,0)=0) and not exists (select 1 from tzb_lsxsd h where h.gl_djh=tzb_planpd.gl_djh and "
+     "coalesce(h.ls_status,0)=0) and not exists (select 1 from tzb_jhd h where h.j_sn=tzb_planpd.gl_djh and "
+     "coalesce(h.j_status,0)=0) and not exists (select 1 from tzb_xsd h where h.gl_djh=tzb_planpd.gl_djh and "
+     "coalesce(h.ls_status,0)=0) and not exists (select 1 from tzb_cgd h where h.gl_djh=tzb_planpd.gl_djh and "
+     "coalesce(h.j_status,0)=0)",
+     "", {}},
 };
 
 QString L(const char* s) { return QString::fromUtf8(s); }

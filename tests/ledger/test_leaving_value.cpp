@@ -14,6 +14,8 @@
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +157,42 @@ TEST_F(LeavingValue, GoodsLeaveAtTheRunningCostAndTheWarehouseKeepsItsAverage) {
     const QStringList issues = CheckLedgers();
     EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
   }
+}
+
+// Goods found in excess are the same goods as the stock: the overflow brings them in at the
+// warehouse's running cost, which it keeps, so its ledger row, its income row and the month row
+// book what the stock gains, whatever price the line captured before the average moved.
+TEST_F(LeavingValue, AnOverflowBooksWhatTheStockGains) {
+  stockAtTwoThenThree("GO");
+  posting::InsertRow("tzb_bysp", {{"gl_djh", "BYGO"}, {"g_sn", "GO"}, {"by_sl", 10}, {"by_dj", 2}, {"by_zje", 20},
+                                  {"a_name", "admin"}});
+  const qint64 id = posting::InsertRow("tzb_byd", {{"gl_djh", "BYGO"}, {"ck_sn", kSourceWh}, {"by_byrq", "2025-01-10"},
+                                                   {"by_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  receiptAtFour("GO");
+  const double valueBefore = last("GO", kSourceWh, "gl_kczje");
+  const double monthBefore = Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {kSourceWh});
+
+  ApproveLossOverflow("BY", id, "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BYGO'"), 30);
+  EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BYGO'"), 30);
+  EXPECT_DOUBLE_EQ(last("GO", kSourceWh, "gl_kczje"), valueBefore + 30);
+  EXPECT_DOUBLE_EQ(last("GO", kSourceWh, "gl_pjjj"), 3);
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='GO' and ck_sn=?", {kSourceWh}), 3);
+  EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {kSourceWh}) - monthBefore, 30);
+  EXPECT_EQ(Text("select by_dj||'/'||by_zje from tzb_bysp where gl_djh='BYGO'"), "3/30");
+  QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+
+  // The cancel takes back exactly what the approval added.
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostOverflowDoc("BYGO");
+  }
+  ASSERT_EQ(Session().UnpostResult, "ok");
+  EXPECT_DOUBLE_EQ(last("GO", kSourceWh, "gl_kczje"), valueBefore);
+  EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-01' and ck_sn=?", {kSourceWh}), monthBefore);
+  issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }

@@ -119,6 +119,16 @@ TEST_F(LineRefusals, EachApprovalRefusesWhatItsEntryDialogRefusesAndWritesNothin
       {"overflow quantity below 0", [] { return LossOrOverflow("BY", {{"G1", -2}}); },
        [](qint64 id) { ApproveLossOverflow("BY", id, "admin"); }, "数量不能为0或负数，重新输入！",
        "select by_status from tzb_byd"},
+      // An empty price would post the goods at no value although the approval prices them.
+      {"overflow price NaN", [nan] { return LossOrOverflow("BY", {{"G2", 1}, {"G1", 2, nan}}); },
+       [](qint64 id) { ApproveLossOverflow("BY", id, "admin"); }, "单价不是有效的数值！",
+       "select by_status from tzb_byd"},
+      {"loss price NaN", [nan] { return LossOrOverflow("BS", {{"G1", 2, nan}}); },
+       [](qint64 id) { ApproveLossOverflow("BS", id, "admin"); }, "单价不是有效的数值！",
+       "select bs_status from tzb_bsd"},
+      // A split's lines arrive at their own price and amount.
+      {"split line price NaN", [nan] { return Split(1, {{"G2", 1, nan}}); },
+       [](qint64 id) { ApproveSplitBundle("CF", id, "admin"); }, "单价不是有效的数值！", "select cf_status from tzb_cfd"},
       {"split quantity 0", [] { return Split(0, {{"G2", 1}}); },
        [](qint64 id) { ApproveSplitBundle("CF", id, "admin"); }, "拆分数量必须大于0！", "select cf_status from tzb_cfd"},
       {"split line below 0", [] { return Split(1, {{"G2", -1}}); },

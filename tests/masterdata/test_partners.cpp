@@ -303,6 +303,45 @@ TEST(PartnerDelete, DocumentsThatHoldACustomerOrSupplierAreNamed) {
   EXPECT_TRUE(PartnerDeleteRefusal(PartnerSide::Customer, QStringLiteral("100001")).startsWith(QStringLiteral("该客户已发生过业务")));
 }
 
+// Every table whose rows are a document or a record of business with the partner holds it, also
+// those written only by older data; a contract holds the side it was made with.
+TEST(PartnerDelete, RecordsOfBusinessBeyondTheDocumentWindowsHoldTheirPartner) {
+  PartnerDb db;
+  const struct {
+    PartnerSide side;
+    const char* insert;  // ? is the partner
+    const char* name;
+  } kinds[] = {
+      {PartnerSide::Customer, "insert into tzb_wxd (gl_djh, kh_sn) values ('WX1', ?)", "维修单"},
+      {PartnerSide::Customer, "insert into tzb_fcwxd (kh_sn, g_sn, wx_sl) values (?, 'G1', 1)", "故障维修记录"},
+      {PartnerSide::Customer, "insert into tzb_jhgl (kh_sn, gl_djh) values (?, 'JH1')", "借货记录"},
+      {PartnerSide::Customer, "insert into tzb_khfk (kh_sn, kf_fkje) values (?, 5)", "付款记录"},
+      {PartnerSide::Customer, "insert into tzb_khhtgl (kh_sn, ht_sn) values (?, 'HT1')", "合同"},
+      {PartnerSide::Customer, "insert into tzb_htgl (ghs_sn, ht_sn, ht_type) values (?, 'HT2', 'kh')", "合同"},
+      {PartnerSide::Supplier, "insert into tzb_htgl (ghs_sn, ht_sn, ht_type) values (?, 'HT3', 'ghs')", "合同"},
+      {PartnerSide::Supplier, "insert into tzb_scrkdwsh (gl_djh, ghs_sn) values ('SC1', ?)", "生产入库单"},
+      {PartnerSide::Supplier, "insert into tzb_shdj (gl_djh, ghs_sn) values ('SH1', ?)", "送货单"},
+      {PartnerSide::Supplier, "insert into tzb_ghsfk (ghs_sn, gf_fkje) values (?, 5)", "付款记录"},
+  };
+  int n = 0;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.insert);
+    const QString sn = AddPartner(k.side, Named(QStringLiteral("伙伴%1").arg(++n)));
+    ExecSql(QString::fromLatin1(k.insert), {sn});
+    const QString refusal = PartnerDeleteRefusal(k.side, sn);
+    EXPECT_EQ(refusal, PartnerConfig(k.side).msgHasBusiness + QStringLiteral("\r\n\r\n（") + QString::fromUtf8(k.name) +
+                           QStringLiteral("）"));
+    EXPECT_THROW(DeletePartner(k.side, sn), AppError);
+    EXPECT_EQ(RowCount(PartnerConfig(k.side).table, PartnerConfig(k.side).key + QStringLiteral("=?"), {sn}), 1);
+  }
+  // A customer's contract does not hold a supplier of the same key, nor the other way round.
+  const QString ghs = AddPartner(PartnerSide::Supplier, Named(QStringLiteral("供货商丙")));
+  const QString kh = AddPartner(PartnerSide::Customer, Named(QStringLiteral("客户丙")));
+  ExecSql(QStringLiteral("insert into tzb_htgl (ghs_sn, ht_sn, ht_type) values (?, 'HT4', 'kh'), (?, 'HT5', 'ghs')"), {ghs, kh});
+  EXPECT_EQ(PartnerDeleteRefusal(PartnerSide::Supplier, ghs), QString());
+  EXPECT_EQ(PartnerDeleteRefusal(PartnerSide::Customer, kh), QString());
+}
+
 // The delete looked while no document named the partner; another workstation saved one before
 // the delete wrote. The look is repeated inside the delete's transaction.
 TEST_P(PartnerSides, ADocumentSavedMeanwhileOnAnotherWorkstationKeepsItsPartner) {

@@ -44,8 +44,8 @@ QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& war
   return r.number;
 }
 
-// A bulk receipt of P1 from G1 entered, saved and approved as the window does.
-QString BulkReceipt(double qty, double price, const QString& shown) {
+// A bulk receipt of P1 from G1 entered and saved as the window does, left pending.
+QString PendingBulkReceipt(double qty, double price, const QString& shown) {
   TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
   DialogScript over;
   over.answer(MsgResult::Yes);
@@ -55,6 +55,13 @@ QString BulkReceipt(double qty, double price, const QString& shown) {
   script.answer(MsgResult::Yes);
   TWfshInput w{no, kWfDay, "100001", "主仓库", "100001", "默认员工", "现金", "集中"};
   EXPECT_TRUE(SaveBulkReceipt(OutsourcingBulkSpec(), w).saved) << script.texts().join('|').toStdString();
+  return no;
+}
+
+// The same, approved.
+QString BulkReceipt(double qty, double price, const QString& shown) {
+  const QString no = PendingBulkReceipt(qty, price, shown);
+  DialogScript script;
   script.answer(MsgResult::Yes);  // above the open lines' rest, the approval asks again
   EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
   return no;
@@ -357,6 +364,48 @@ TEST_P(WftzTest, ABulkReceiptAboveTheRestLeftByAReturnIsAsked) {
     EXPECT_EQ(ask.texts(), QStringList{kWfshOverAsk});
   }
   EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where id=?", {line}), 0);
+  ExpectWfClean(fifo);
+}
+
+// A pending bulk receipt holds the part of the open lines its approval will fill, as a pending
+// single receipt holds its line: a material return leaves that part, and refuses naming the
+// receipt when nothing else is left.
+TEST_P(WftzTest, AReturnLeavesWhatAPendingBulkReceiptWillFill) {
+  const QString a = WtOrder("WF250310001", 10), b = WtOrder("WF250310002", 10);
+  ExecSql("update tzb_wfjgd set wf_cb=4");
+  const qint64 lineA = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+  const qint64 lineB = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {b}));
+  const QString bulk = PendingBulkReceipt(12, 2, "WS250310001");  // fills A's 10, then 2 of B
+  EXPECT_DOUBLE_EQ(OutsourcingLineRest(lineA), 0);
+  EXPECT_DOUBLE_EQ(OutsourcingLineRest(lineB), 8);
+  {
+    DialogScript script;
+    EXPECT_FALSE(RunMaterialReturn(lineA));
+    EXPECT_EQ(script.lastText(), QStringLiteral("该单据的剩余数量已在未审核的集中收货单%1中，不能退回配料。").arg(bulk));
+  }
+  EXPECT_THROW(ReturnOutsourcingMaterials(lineA), AppError);
+  // The return of B's 8 is asked; the other workstation saves a bulk receipt of 1 more the moment
+  // this one's return begins to write: the return sees it and leaves what it will fill.
+  QString more;
+  {
+    TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] { more = PendingBulkReceipt(1, 2, "WS250310002"); });
+    DialogScript ask;
+    ask.answer(MsgResult::Yes);
+    EXPECT_TRUE(RunMaterialReturn(lineB)) << ask.texts().join('|').toStdString();
+    EXPECT_TRUE(meanwhile.fired());
+    ASSERT_FALSE(more.isEmpty());
+  }
+  EXPECT_DOUBLE_EQ(Num("select wf_thsl from tzb_wfjgd where id=?", {lineB}), 7);
+  // The approval then finds exactly the lines' rests: nothing received beyond what was sent.
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), bulk), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  script.answer(MsgResult::Yes);
+  ASSERT_EQ(ApproveOne(OutsourcingBulkSpec(), more), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
+  EXPECT_EQ(Text("select group_concat(wf_shsl||'/'||coalesce(wf_thsl,0), ' ') from (select * from tzb_wfjgd order by "
+                 "gl_djh)"),
+            "10/0 3/7");
   ExpectWfClean(fifo);
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QString kDay = QStringLiteral("2025-03-10");
@@ -246,6 +248,31 @@ TEST_F(ProcessingRefusalTest, ADamagedOrderIsRefusedNamingWhatIsMissingWithNothi
     }
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
+}
+
+TEST_F(ProcessingRefusalTest, AProductLineOfNoQuantityIsRefusedWithTheLineDialogsMessage) {
+  // Product lines reach the order by plan imports and pending-line edits as well as the dialog;
+  // NaN is stored as an empty figure.
+  const double quantities[] = {0, -2, std::numeric_limits<double>::quiet_NaN()};
+  int n = 0;
+  for (const double q : quantities) {
+    SCOPED_TRACE(q);
+    const QString no = QString("JG2503100%1").arg(++n, 2, 10, QChar('0'));
+    const qint64 id = SaveProcessing(no, {{"P2", 1, 20, 0, "", {{"M1", 1, 10}}}, {"P1", q, 20, 0, "", {{"M1", 2, 10}}}});
+    const QString before = DatabaseSnapshot();
+    try {
+      ApproveProcessingOrder(id, "boss");
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), posting::kQtyNotAboveZero);
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    ExecSql("delete from tzb_scjgd where gl_djh=?", {no});
+  }
+  EXPECT_EQ(ApproveProcessingOrder(SaveProcessing("JG250310009", {{"P1", 1, 20, 0, "", {{"M1", 2, 10}}}}), "boss"),
+            "JG250310009");
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 
 TEST_F(ProcessingRefusalTest, MaterialsShortStopTheApprovalUnlessShortStockIsAllowed) {

@@ -188,10 +188,11 @@ TEST_F(ProcessingLineTest, APlanImportCopiesWhatIsLeftWithItsMaterialsAndSkipsPr
   EXPECT_EQ(Text("select group_concat(r, ' ') from (select g_sn||':'||jg_sl||':'||jg_cb||':'||jg_zcb||':'||"
                  "coalesce(jg_zzdh,'')||':'||jg_rksl||':'||coalesce(jg_bz,'')||':'||jg_rgf||':'||coalesce(jg_zrgf,0) as r "
                  "from tzb_scjgdlb order by id)"),
-            "S1:1:0:0::0::0:0 P1:3:3:9:MO-1:0:a:20:60 P2:0:1:0:MO-1:0:b:0:0");
+            "S1:1:0:0::0::0:0 P1:3:3:9:MO-1:0:a:20:60");
+  // P2 is made already: neither it nor its materials reach the draft with nothing to make.
   EXPECT_EQ(Text("select group_concat(r, ' ') from (select g_sn||':'||pl_gsn||':'||pl_zsl||':'||pl_zcb as r from "
                  "tzb_scjgdpl order by id)"),
-            "S1:M3:3:0 P1:M1:6:9 P2:M2:0:0");
+            "S1:M3:3:0 P1:M1:6:9");
 }
 
 TEST_F(ProcessingLineTest, SaveRefusesInOrderAsksAboutOwnStockAndLeavesAShortDocumentPending) {

@@ -135,3 +135,27 @@ TEST_F(UnrealFigures, ApprovalsRefuseThemInPendingRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pending invoice's running balance is what its save saw; the approval writes it afresh. Two
+// real amounts whose balance runs past the bound of a single figure still approve, while the
+// amounts themselves stay checked.
+TEST_F(UnrealFigures, AnInvoiceApprovalChecksTheAmountsNotTheBalanceItRewrites) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  TInvoiceInput in = invoice(6e14);
+  in.invoiceDate = QDate::currentDate();  // the save reads the balance on the invoice's day
+  QString error;
+  const QString first = AddInvoice(QStringLiteral("ghs"), in, &error);
+  ASSERT_FALSE(first.isEmpty()) << error.toStdString();
+  ApproveInvoice(first);
+  const QString second = AddInvoice(QStringLiteral("ghs"), in, &error);
+  ASSERT_FALSE(second.isEmpty()) << error.toStdString();
+  ASSERT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -1.2e15);  // stale, past the bound
+  ApproveInvoice(second);
+  EXPECT_EQ(Text("select fp_check from tzb_fpdjb where gl_djh=?", {second}), "1");
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -1.2e15);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+}
+
+}  // namespace

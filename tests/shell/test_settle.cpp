@@ -287,8 +287,17 @@ TEST_F(SettleTest, PendingDocumentsOfEveryKindSurvive) {
     }
   }
 
+  // Scheduling rows due before the cut-off: a pending plan's and a pending sale's stay with them;
+  // an approved plan's go by their date.
+  ExecSql(QStringLiteral("insert into tzb_plan (gl_djh,jg_rq,jg_status) values ('PLP','2024-06-01',0),"
+                         "('PLA','2024-06-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh,ls_xsrq,ls_status) values ('XSP','2024-06-01',0)"));
+  ExecSql(QStringLiteral("insert into tzb_planpd (gl_djh,plan_yqrq) values ('PLP','2024-06-01'),('PLA','2024-06-01'),"
+                         "('XSP','2024-06-01')"));
+
   RunSettlement(kDate, QDate(2025, 6, 1));
 
+  EXPECT_EQ(QueryScalar(QStringLiteral("select group_concat(gl_djh, ' ') from (select gl_djh from tzb_planpd order by id)")), "PLP XSP");
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.header);
     EXPECT_EQ(RowCount(QString::fromLatin1(k.header), QStringLiteral("gl_djh='P1'")), 1);
