@@ -1,11 +1,6 @@
 // "财务报表管理": receivables and payables.
 #include "finance/statementforms.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QBarCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,15 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QPieSeries>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "base/datamodule.h"
@@ -34,6 +26,7 @@
 #include "masterdata/partnerprint.h"
 #include "masterdata/partnerwidgets.h"
 #include "platform/apperror.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -258,8 +251,7 @@ TF_Cwbb::TF_Cwbb(QWidget* owner) : QDialog(owner) {
     });
   monthRow->addStretch();
   right->addLayout(monthRow);
-  chartView = new QChartView(tab4);
-  chartView->setRenderHint(QPainter::Antialiasing);
+  chartView = new TChartView(tab4);
   chartView->hide();
   right->addWidget(chartView, 1);
   h4->addLayout(right, 1);
@@ -357,74 +349,34 @@ void TF_Cwbb::btnSearch3Click() {
 
 void TF_Cwbb::drawChart(int node) {
   chart_ = node;
-  points_ = 0;
-  auto* chart = new QChart;
   static const char* titles[] = {"收入类饼图", "支出类饼图", "按月的利润图", "按月的费用图"};
-  chart->setTitle(QString::fromUtf8(titles[qBound(0, node, 3)]));
+  TChartOptions o;
+  o.title = QString::fromUtf8(titles[qBound(0, node, 3)]);
+  // In the theme's colours, each slice or bar with its value; the line alone.
+  o.colourPerPoint = false;
+  o.barWidth = 0.5;
+  TQuery q;
+  QList<TChartPoint> points;
   if (node <= 1) {
     const QString a = MonthText(nian11->value(), yue11->value()), b = MonthText(nian12->value(), yue12->value());
     node == 0 ? BuildIncomePie(a, b) : BuildExpensePie(a, b);
-    auto* pie = new QPieSeries;
-    TQuery q;
     OpenQuery(q, QStringLiteral("select ts_note, ts_zje from tzb_tempspxf where a_name=? order by g_sn"),
               {Session().CurOperatorName});
-    for (; !q.eof(); q.next(), ++points_) {
-      QPieSlice* s = pie->append(q.text(QStringLiteral("ts_note")), q.num(QStringLiteral("ts_zje")));
-      s->setLabel(QStringLiteral("%1 %2").arg(s->label()).arg(q.num(QStringLiteral("ts_zje")), 0, 'f', 2));
-      s->setLabelVisible(true);
-    }
-    chart->addSeries(pie);
-    chart->legend()->show();
+    points = ChartPoints(q.rows(), q.columnIndex(QStringLiteral("ts_note")), q.columnIndex(QStringLiteral("ts_zje")));
+    o.kind = ChartKind::Pie;
+    o.legend = true;
   } else {
     const QString a = MonthText(nian1->value(), yue1->value()), b = MonthText(nian2->value(), yue2->value());
     QString sql;
     QVariantList params;
     node == 2 ? MonthlyProfitSql(a, b, &sql, &params) : MonthlyExpenseSql(a, b, &sql, &params);
-    TQuery q;
     OpenQuery(q, sql, params);
-    QStringList months;
-    QList<double> values;
-    for (; !q.eof(); q.next()) {
-      months << q.text(QStringLiteral("js_rq"));
-      values << q.num(QStringLiteral("xslr"));
-    }
-    points_ = int(values.size());
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(months);
-    auto* axisY = new QValueAxis;
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    if (rZxt->isChecked()) {
-      auto* set = new QBarSet(chart->title());
-      for (double v : values) *set << v;
-      auto* bars = new QBarSeries;
-      bars->append(set);
-      bars->setLabelsVisible(true);
-      chart->addSeries(bars);
-      bars->attachAxis(axisX);
-      bars->attachAxis(axisY);
-    } else {
-      auto* line = new QLineSeries;
-      for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
-      chart->addSeries(line);
-      line->attachAxis(axisY);
-      auto* hidden = new QValueAxis;
-      hidden->setRange(0, qMax(0, int(values.size()) - 1));
-      hidden->hide();
-      chart->addAxis(hidden, Qt::AlignBottom);
-      line->attachAxis(hidden);
-    }
-    double lo = 0, hi = 0;
-    for (double v : values) {
-      lo = qMin(lo, v);
-      hi = qMax(hi, v);
-    }
-    axisY->setRange(lo, hi > lo ? hi * 1.1 : lo + 1);
-    chart->legend()->hide();
+    points = ChartPoints(q.rows(), q.columnIndex(QStringLiteral("js_rq")), q.columnIndex(QStringLiteral("xslr")));
+    o.kind = rZxt->isChecked() ? ChartKind::Bar : ChartKind::Line;
+    o.marks = rZxt->isChecked() ? ChartMarks::Value : ChartMarks::None;
   }
-  QChart* old = chartView->chart();
-  chartView->setChart(chart);
-  delete old;
+  points_ = int(points.size());
+  chartView->setPoints(points, o);
   chartView->show();
 }
 

@@ -3,8 +3,8 @@
 // and liabilities, and the financial charts. Logic in statementlogic.h.
 #include <QDialog>
 
-class QChartView;
 class QComboBox;
+class TChartView;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -45,7 +45,7 @@ public:
   QTreeWidget* xmTreeView;
   QSpinBox *nian11, *yue11, *nian12, *yue12, *nian1, *yue1, *nian2, *yue2;
   QRadioButton *rZxt, *rQxt;
-  QChartView* chartView;
+  TChartView* chartView;
 
 protected:
   void showEvent(QShowEvent* e) override;

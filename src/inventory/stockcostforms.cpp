@@ -11,6 +11,7 @@
 #include "inventory/monthstocklogic.h"
 #include "inventory/stockreportlogic.h"
 #include "platform/apperror.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -18,11 +19,6 @@
 #include "print/printdoc.h"
 #include "print/printvars.h"
 
-#include <QBarCategoryAxis>
-#include <QStackedBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,7 +28,6 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace stockcostforms_detail {
@@ -50,9 +45,6 @@ QSpinBox* monthSpin(QHBoxLayout* row, QWidget* parent, int lo, int hi, const QSt
   row->addWidget(new QLabel(after, parent));
   return s;
 }
-
-// A colour of its own for each bar.
-QColor barColour(int i) { return QColor::fromHsv((i * 47) % 360, 160, 220); }
 
 }  // namespace stockcostforms_detail
 
@@ -161,9 +153,8 @@ TF_Kccb::TF_Kccb(QWidget* owner) : QDialog(owner) {
   cxGrid1View->setAutoColumnWidth(true);
   cxGrid1View->columnByField(QStringLiteral("xscb"))->setVisible(false);
   cxPage->addTab(cxGrid1View, QStringLiteral("表格显示"));
-  DBChart_Kccbtj = new QChartView(new QChart, cxPage);
+  DBChart_Kccbtj = new TChartView(cxPage);
   DBChart_Kccbtj->setObjectName(QStringLiteral("DBChart_Kccbtj"));
-  DBChart_Kccbtj->setRenderHint(QPainter::Antialiasing);
   cxPage->addTab(DBChart_Kccbtj, QStringLiteral("图形显示"));
   v->addWidget(cxPage, 1);
 
@@ -229,46 +220,16 @@ void TF_Kccb::btnSearch1Click() {
 }
 
 void TF_Kccb::setChartValue() {
-  chartLabels.clear();
-  chartValues.clear();
-  for (Q_Kccbtj.first(); !Q_Kccbtj.eof(); Q_Kccbtj.next()) {
-    chartLabels << Q_Kccbtj.text(QStringLiteral("js_rq"));
-    chartValues << Q_Kccbtj.num(QStringLiteral("zje"));
-  }
-  auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("库存成本统计"));
-  chart->legend()->hide();
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(chartLabels);
-  auto* axisY = new QValueAxis;
-  axisY->setTitleText(comCk->currentText() + QStringLiteral("库存成本"));
-  double lo = 0, hi = 0;
-  for (double x : chartValues) {
-    lo = qMin(lo, x);
-    hi = qMax(hi, x);
-  }
-  axisY->setRange(lo, hi > lo ? hi * 1.15 : lo + 1);
-  axisY->applyNiceNumbers();
-  chart->addAxis(axisX, Qt::AlignBottom);
-  chart->addAxis(axisY, Qt::AlignLeft);
-  // One set per month, stacked on its own category only, so every bar has a colour of its own.
-  auto* series = new QStackedBarSeries;
-  for (int i = 0; i < chartValues.size(); ++i) {
-    auto* set = new QBarSet(chartLabels.at(i));
-    for (int j = 0; j < chartValues.size(); ++j) *set << (j == i ? chartValues.at(i) : 0.0);
-    set->setColor(barColour(i));
-    set->setLabelColor(Qt::black);
-    series->append(set);
-  }
-  series->setBarWidth(0.6);
-  series->setLabelsVisible(true);
-  series->setLabelsFormat(QStringLiteral("@value"));
-  chart->addSeries(series);
-  series->attachAxis(axisX);
-  series->attachAxis(axisY);
-  QChart* old = DBChart_Kccbtj->chart();
-  DBChart_Kccbtj->setChart(chart);
-  delete old;
+  TChartOptions o;
+  o.title = QStringLiteral("库存成本统计");
+  o.axisTitle = comCk->currentText() + QStringLiteral("库存成本");
+  // A bar of its own colour per month, its value in black on it, the axis on round steps.
+  o.barWidth = 0.6;
+  o.headroom = 1.15;
+  o.niceAxis = true;
+  o.darkMarks = true;
+  DBChart_Kccbtj->setPoints(
+      ChartPoints(Q_Kccbtj.rows(), Q_Kccbtj.columnIndex(QStringLiteral("js_rq")), Q_Kccbtj.columnIndex(QStringLiteral("zje"))), o);
 }
 
 void TF_Kccb::btn_CxjsClick() {

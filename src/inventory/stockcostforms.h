@@ -8,12 +8,12 @@
 
 #include "base/datamodule.h"
 
-class QChartView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TChartView;
 class TDataGrid;
 class TKeyedComboBox;
 
@@ -52,15 +52,12 @@ public:
   TKeyedComboBox* comCk;
   QTabWidget* cxPage;
   TDataGrid* cxGrid1View;
-  QChartView* DBChart_Kccbtj;
+  TChartView* DBChart_Kccbtj;
   QPushButton* btn_Cxjs;
   QPushButton* btnPrin1;
   QPushButton* btnExport1;
   TQuery Q_Kcjs;     // the table page
-  TQuery Q_Kccbtj;   // the chart page
-  // What the chart shows: one bar per month.
-  QStringList chartLabels;
-  QList<double> chartValues;
+  TQuery Q_Kccbtj;   // the chart page: one bar per month
 
 protected:
   void showEvent(QShowEvent* e) override;

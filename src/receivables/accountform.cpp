@@ -9,6 +9,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "forms/formhost.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
@@ -31,13 +32,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 namespace {
 
@@ -328,8 +322,7 @@ TAccountForm::TAccountForm(const QString& side, QWidget* parent)
   // Suppliers have no sales lines under the summary: the summary takes the whole page.
   lower2->setVisible(c);
 
-  chart = new QChartView(page2);
-  chart->setRenderHint(QPainter::Antialiasing);
+  chart = new TChartView(page2);
   views2 = new QStackedWidget(page2);
   views2->addWidget(hzPanel);
   views2->addWidget(gridLs);
@@ -553,63 +546,18 @@ void TAccountForm::setGoodsList() {
 
 namespace {
 
-// Replaces the chart of the view with one series over the labels: bars with their values and
-// a colour each, or a line.
-void drawSeries(QChartView* view, const QString& title, const QStringList& labels, const QList<double>& values,
-                const QString& axisTitle, bool bars) {
-  auto* ch = new QChart;
-  if (!title.isEmpty()) ch->setTitle(title);
-  ch->legend()->hide();
-  auto* xAxis = new QBarCategoryAxis;
-  xAxis->append(labels.isEmpty() ? QStringList{QString()} : labels);
-  auto* yAxis = new QValueAxis;
-  yAxis->setTitleText(axisTitle);
-  double top = 0, bottom = 0;
-  for (double d : values) {
-    top = qMax(top, d);
-    bottom = qMin(bottom, d);
-  }
-  yAxis->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1);
-  ch->addAxis(xAxis, Qt::AlignBottom);
-  ch->addAxis(yAxis, Qt::AlignLeft);
-  if (bars) {
-    auto* series = new QBarSeries;
-    // One bar set per label gives each bar its own colour; each set is 0 outside its label.
-    for (int i = 0; i < values.size(); ++i) {
-      auto* set = new QBarSet(labels[i]);
-      for (int j = 0; j < values.size(); ++j) *set << (i == j ? values[i] : 0);
-      series->append(set);
-    }
-    series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setBarWidth(values.size() > 1 ? 0.8 * values.size() : 0.5);
-    ch->addSeries(series);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-  } else {
-    auto* line = new QLineSeries;
-    for (int i = 0; i < values.size(); ++i) line->append(i, values[i]);
-    line->setPointsVisible(true);
-    line->setPointLabelsVisible(true);
-    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    ch->addSeries(line);
-    line->attachAxis(xAxis);
-    line->attachAxis(yAxis);
-  }
-  QChart* old = view->chart();
-  view->setChart(ch);
-  delete old;
-}
-
-void drawQuery(QChartView* view, const QString& title, TQuery& q, const QString& labelField, const QString& valueField,
-               const QString& axisTitle, bool bars) {
-  QStringList labels;
-  QList<double> values;
-  for (q.first(); !q.eof(); q.next()) {
-    labels << q.text(labelField);
-    values << q.num(valueField);
-  }
-  drawSeries(view, title, labels, values, axisTitle, bars);
+// The monthly and per-class charts: a bar or point per row in the theme's one colour, each
+// with its value.
+void drawQuery(TChartView* view, const QString& title, const TQuery& q, const QString& labelField,
+               const QString& valueField, const QString& axisTitle, bool bars) {
+  TChartOptions o;
+  o.kind = bars ? ChartKind::Bar : ChartKind::Line;
+  o.title = title;
+  o.axisTitle = axisTitle;
+  o.colourPerPoint = false;
+  o.barWidth = 0.5;
+  o.roomBelow = true;
+  view->setPoints(ChartPoints(q.rows(), q.columnIndex(labelField), q.columnIndex(valueField)), o);
 }
 
 }  // namespace
@@ -972,8 +920,7 @@ QWidget* TAccountForm::buildStatsPage(TStatsPage& p, bool zone) {
   auto* split = new QSplitter(Qt::Vertical, page);
   split->addWidget(p.grid);
   split->addWidget(withLabel(p.label, p.detail, split));
-  p.chart = new QChartView(page);
-  p.chart->setRenderHint(QPainter::Antialiasing);
+  p.chart = new TChartView(page);
   p.views = new QStackedWidget(page);
   p.views->addWidget(split);
   p.views->addWidget(p.chart);

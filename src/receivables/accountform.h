@@ -17,7 +17,7 @@ class QTabWidget;
 class TDataGrid;
 class TDateEdit;
 class TPartnerPanel;
-class QChartView;
+class TChartView;
 
 // One statistics sub-tab of the customer analysis (per type or per zone).
 struct TStatsPage {
@@ -28,7 +28,7 @@ struct TStatsPage {
   QLabel* label = nullptr;
   TDataGrid *grid = nullptr, *detail = nullptr;
   QStackedWidget* views = nullptr;
-  QChartView* chart = nullptr;
+  TChartView* chart = nullptr;
 };
 
 class TAccountForm : public TSideForm {
@@ -75,7 +75,7 @@ public:
   TPartnerPanel* panel2;
   QStackedWidget* views2;
   TDataGrid *gridHz, *gridGList, *gridLs;
-  QChartView* chart;
+  TChartView* chart;
   QString goodsKey;  // set by the advanced query; tabs 2 and 3
   // suppliers' sales tab
   QPushButton *btnSearchAdv3 = nullptr, *btnExport3 = nullptr, *btnPrin3 = nullptr;

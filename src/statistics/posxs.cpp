@@ -14,7 +14,7 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -464,7 +464,7 @@ TF_Posxs_Ph::TF_Posxs_Ph(QWidget* owner) : TPosxsWindow(owner, "F_Posxs_Ph", QSt
     row->addWidget(t.rBzt);
     row->addStretch();
     cv->addLayout(row);
-    t.chart = new TStatChart(chartPage);
+    t.chart = new TChartView(chartPage);
     cv->addWidget(t.chart, 1);
     t.inner->addTab(chartPage, QStringLiteral("图形显示"));
     t.page->body->addWidget(t.inner, 1);

@@ -21,7 +21,7 @@ class QTabWidget;
 class QTimeEdit;
 class QVBoxLayout;
 class TDataGrid;
-class TStatChart;
+class TChartView;
 
 // Registers the point-of-sale report windows with the form registry.
 void RegisterPosxsForms();
@@ -140,7 +140,7 @@ public:
   struct TRankTab {
     TPosxsPage* page;
     QTabWidget* inner;   // "表格显示" / "图形显示"
-    TStatChart* chart;
+    TChartView* chart;
     QComboBox* comXsnr;
     QRadioButton* rZzt;
     QRadioButton* rBzt;

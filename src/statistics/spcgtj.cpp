@@ -9,7 +9,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/docpreview.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/statdialogs.h"
 
 #include <QCloseEvent>

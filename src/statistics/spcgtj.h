@@ -18,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class TDataGrid;
 class TKeyedComboBox;
-class TStatChart;
+class TChartView;
 
 // Registers the goods purchase statistics window with the form registry.
 void RegisterSpcgtjForms();
@@ -75,7 +75,7 @@ public:
   TDataGrid* cxGrid2;
   TDataGrid* cxGrid3;
   TDataGrid* cxGrid5;
-  TStatChart* DBChart_Tjh;
+  TChartView* DBChart_Tjh;
   QRadioButton* rZxt;
   QRadioButton* rBzt;
   TStatClassPanel* classPanel;

@@ -6,7 +6,7 @@
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/statfilter.h"
 
 #include <QCloseEvent>
@@ -104,7 +104,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   r1->addWidget(comNr);
   r1->addStretch();
   c1->addLayout(r1);
-  DBChart_Tjh = new TStatChart(chart1);
+  DBChart_Tjh = new TChartView(chart1);
   DBChart_Tjh->setObjectName(QStringLiteral("DBChart_Tjh"));
   c1->addWidget(DBChart_Tjh, 1);
   cxPage1->addTab(chart1, QStringLiteral("图表显示"));
@@ -173,7 +173,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   r4->addWidget(comNr4);
   r4->addStretch();
   c4->addLayout(r4);
-  DBChart4 = new TStatChart(chart4);
+  DBChart4 = new TChartView(chart4);
   DBChart4->setObjectName(QStringLiteral("DBChart4"));
   c4->addWidget(DBChart4, 1);
   cxPage4->addTab(chart4, QStringLiteral("图表显示"));
@@ -474,7 +474,7 @@ void TF_Spxsph::btnGoodsOkClick() {
   search();
 }
 
-void TF_Spxsph::fillPie(TStatChart* chart, const TQuery& q, const TDataGrid* grid, const QString& labelField,
+void TF_Spxsph::fillPie(TChartView* chart, const TQuery& q, const TDataGrid* grid, const QString& labelField,
                         QComboBox* content, bool bars) {
   const QString field = QLatin1String(spxsphui::kContent[std::max(0, content->currentIndex())]);
   TChartOptions o;

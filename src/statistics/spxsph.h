@@ -16,7 +16,7 @@ class QRadioButton;
 class QTabWidget;
 class TDataGrid;
 class TKeyedComboBox;
-class TStatChart;
+class TChartView;
 
 // Registers the goods sales ranking window with the form registry.
 void RegisterSpxsphForms();
@@ -61,7 +61,7 @@ public:
   QRadioButton* rZxt;
   QRadioButton* rBzt;
   QComboBox* comNr;
-  TStatChart* DBChart_Tjh;
+  TChartView* DBChart_Tjh;
   // Tab 2
   TStatClassPanel* classTree;
   TDataGrid* cxGrid2;
@@ -78,7 +78,7 @@ public:
   QTabWidget* cxPage4;
   TDataGrid* cxGrid4;
   QComboBox* comNr4;
-  TStatChart* DBChart4;
+  TChartView* DBChart4;
   // Tab 5
   TDataGrid* cxGrid5;
   // The goods picker
@@ -99,7 +99,7 @@ private:
   QWidget* makeTab(int tab, const char* caption, const char* textCaption, bool warehouse, QWidget*& body);
   void setupGrids();
   void closeQueries();
-  void fillPie(TStatChart* chart, const TQuery& q, const TDataGrid* grid, const QString& labelField,
+  void fillPie(TChartView* chart, const TQuery& q, const TDataGrid* grid, const QString& labelField,
                QComboBox* content, bool bars);
   TStatQuiet quiet_;
 };

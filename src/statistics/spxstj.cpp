@@ -11,7 +11,7 @@
 #include "print/printdoc.h"
 #include "print/prinsele.h"
 #include "statistics/spxstjfx.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/statdialogs.h"
 
 #include <QCloseEvent>

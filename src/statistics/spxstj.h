@@ -18,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class TDataGrid;
 class TKeyedComboBox;
-class TStatChart;
+class TChartView;
 
 #include "statistics/spxstjpartner.h"
 
@@ -92,7 +92,7 @@ public:
   TDataGrid* cxGrid1;
   TDataGrid* cxGrid2;
   TDataGrid* cxGrid3;
-  TStatChart* DBChart_Tjh;
+  TChartView* DBChart_Tjh;
   QRadioButton* rZxt;
   QRadioButton* rBzt;
   TStatClassPanel* classPanel;

@@ -8,7 +8,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "statistics/spxstjfxlogic.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +97,7 @@ TF_Spxstj_Fx::TF_Spxstj_Fx(QWidget* owner) : QDialog(owner) {
   RzPanel_Fx2->hide();
   bar->addStretch();
   cv->addLayout(bar);
-  DBChart_Tjh = new TStatChart(chartTab);
+  DBChart_Tjh = new TChartView(chartTab);
   cv->addWidget(DBChart_Tjh, 1);
   cxPage->addTab(chartTab, QStringLiteral("图表显示"));
   v->addWidget(cxPage, 1);

@@ -11,7 +11,7 @@ class QTabWidget;
 class QWidget;
 class TDataGrid;
 class TDateEdit;
-class TStatChart;
+class TChartView;
 
 class TF_Spxstj_Fx : public QDialog {
 public:
@@ -41,7 +41,7 @@ public:
   QSpinBox* yue2;
   QPushButton* btnSearch1;
   QPushButton* btnSearch2;
-  TStatChart* DBChart_Tjh;
+  TChartView* DBChart_Tjh;
 
 protected:
   void showEvent(QShowEvent* e) override;

@@ -9,7 +9,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "statistics/spxstj.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -552,7 +552,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   nr->addWidget(comNr);
   nr->addStretch();
   cv->addLayout(nr);
-  DBChart61 = new TStatChart(chartPage);
+  DBChart61 = new TChartView(chartPage);
   DBChart61->setObjectName(QStringLiteral("DBChart61"));
   cv->addWidget(DBChart61, 1);
   subViews->addWidget(cxGrid32);

@@ -20,7 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class TDataGrid;
-class TStatChart;
+class TChartView;
 
 // The zone and partner type chosen in the last "高级查询" (suppliers: the type's name,
 // customers: its key); empty for any.
@@ -193,7 +193,7 @@ public:
   TDataGrid* cxGrid33;
   TDataGrid* cxGrid41;
   QComboBox* comNr;
-  TStatChart* DBChart61;
+  TChartView* DBChart61;
   QPushButton* btn_ChaKan3;
   QPushButton* btn_Fx3;
   TQuery Q_Sptj4;

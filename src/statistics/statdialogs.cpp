@@ -3,7 +3,7 @@
 
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/statwidgets.h"
 
 #include <QCloseEvent>
@@ -67,7 +67,7 @@ TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* captio
 }
 
 void AddStatChartTab(QTabWidget* tabs, const QString& caption, QRadioButton*& bars, QRadioButton*& pie,
-                     TStatChart*& chart, std::function<void()> redraw) {
+                     TChartView*& chart, std::function<void()> redraw) {
   auto* page = new QWidget(tabs);
   auto* cv = new QVBoxLayout(page);
   auto* radios = new QHBoxLayout;
@@ -80,7 +80,7 @@ void AddStatChartTab(QTabWidget* tabs, const QString& caption, QRadioButton*& ba
   radios->addWidget(pie);
   radios->addStretch();
   cv->addLayout(radios);
-  chart = new TStatChart(page);
+  chart = new TChartView(page);
   chart->setObjectName(QStringLiteral("DBChart_Tjh"));
   cv->addWidget(chart, 1);
   tabs->addTab(page, caption);

@@ -25,7 +25,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QRadioButton;
 class QTabWidget;
-class TStatChart;
+class TChartView;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -65,7 +65,7 @@ TDataGrid* AddStatGridTab(QTabWidget* tabs, const char* name, const char* captio
 // The chart page: "柱状显示" (rZxt, chosen) and "饼状显示" (rBzt) over the chart (DBChart_Tjh);
 // a click on either calls redraw.
 void AddStatChartTab(QTabWidget* tabs, const QString& caption, QRadioButton*& bars, QRadioButton*& pie,
-                     TStatChart*& chart, std::function<void()> redraw);
+                     TChartView*& chart, std::function<void()> redraw);
 // A key of the whole window.
 void AddStatShortcut(QWidget* window, Qt::Key key, std::function<void()> run);
 // "导出为Excel(&E)" in the lists' context menus.

@@ -12,7 +12,7 @@
 //   lines    MakeStatLinesSplit  a list above the lines of its current row
 //   quiet    TStatQuiet        no query while the window sets its own controls
 //
-//   chart    TStatChart (statchart.h)  bars, pie or line over label/value rows
+//   chart    TChartView (platform/chart.h)  bars, pie or line over label/value rows
 //
 // A figure that a right hides (TColumnSpec::view) is hidden in the grid, blanked in prints and
 // left out of charts (StatFieldAllowed).

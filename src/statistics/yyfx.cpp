@@ -12,7 +12,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "shell/commands.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -74,7 +74,7 @@ QLabel* YyfxValueLabel(QWidget* parent, const QString& name) {
 }
 
 // Table view and chart view of a tab, chosen by two radio buttons.
-QStackedWidget* YyfxViews(TPosxsPage* page, TStatChart*& chart, QComboBox*& content, const QString& contentCaption,
+QStackedWidget* YyfxViews(TPosxsPage* page, TChartView*& chart, QComboBox*& content, const QString& contentCaption,
                           QRadioButton*& table, QRadioButton*& graph) {
   auto* views = new QStackedWidget(page);
   page->body->removeWidget(page->grid);
@@ -88,7 +88,7 @@ QStackedWidget* YyfxViews(TPosxsPage* page, TStatChart*& chart, QComboBox*& cont
   row->addWidget(content);
   row->addStretch();
   cv->addLayout(row);
-  chart = new TStatChart(chartPage);
+  chart = new TChartView(chartPage);
   cv->addWidget(chart, 1);
   views->addWidget(chartPage);
   page->body->addWidget(views, 1);
@@ -432,7 +432,7 @@ void TF_Yyfx::searchMonths() {
 void TF_Yyfx::setChart(int t) {
   TPosxsPage* page = t == 2 ? tab2 : tab3;
   QComboBox* content = t == 2 ? comNr : comNr3;
-  TStatChart* chart = t == 2 ? DBChart_Tjh : DBChart3;
+  TChartView* chart = t == 2 ? DBChart_Tjh : DBChart3;
   static const char* const dayFields[] = {"xszje", "xssl", "xslr"};
   static const char* const monthFields[] = {"xsje", "xssl", "xslr"};
   const int item = std::max(0, content->currentIndex());

@@ -45,8 +45,8 @@ public:
   QRadioButton* rTb3;
   QStackedWidget* views2;
   QStackedWidget* views3;
-  TStatChart* DBChart_Tjh;
-  TStatChart* DBChart3;
+  TChartView* DBChart_Tjh;
+  TChartView* DBChart3;
   QComboBox* comNr;
   QComboBox* comNr3;
   QSpinBox* nian1;

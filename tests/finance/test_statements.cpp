@@ -13,6 +13,7 @@
 #include "base/sessionfixture.h"
 #include "finance/statementforms.h"
 #include "finance/statementlogic.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "platform/report.h"

@@ -12,6 +12,7 @@
 #include "inventory/stockreportforms.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/excelread.h"
 #include "platform/modal.h"
@@ -20,7 +21,6 @@
 #include "print/printdoc.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -264,8 +264,8 @@ TEST_F(StockReportFormTest, CostStatisticsTableChartRightsAndRebuild) {
   saveShot(f, "kccb_table", {1150, 640});
 
   f.cxPage->setCurrentIndex(1);
-  EXPECT_EQ(f.chartLabels, (QStringList{feb.left(7), jan.left(7)}));
-  EXPECT_DOUBLE_EQ(f.chartValues.value(1), 880);
+  EXPECT_EQ(f.DBChart_Kccbtj->labels(), (QStringList{feb.left(7), jan.left(7)}));
+  EXPECT_DOUBLE_EQ(f.DBChart_Kccbtj->values().value(1), 880);
   saveShot(f, "kccb_chart", {1150, 640});
   f.cxPage->setCurrentIndex(0);
 

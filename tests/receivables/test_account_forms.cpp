@@ -6,6 +6,7 @@
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "platform/chart.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"

@@ -10,7 +10,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "statistics/posxs.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "print/printdoc.h"
 #include "spcgfixture.h"
 #include "statistics/spcgtj.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "spxsfixture.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/spxstj.h"
 #include "statistics/spxstjfx.h"
 

@@ -7,7 +7,7 @@
 #include "print/printdoc.h"
 #include "spxspartnerfixture.h"
 #include "statistics/spxstj.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/tzbtj.h"
 #include "tzbfixture.h"
 
@@ -230,7 +230,7 @@ TEST_F(TzbWindow, PrintShowsTheListAndReportsAMissingTemplate) {
 }
 
 TEST_F(TzbWindow, ChartDrawsWhatItIsFed) {
-  TStatChart chart;
+  TChartView chart;
   chart.resize(600, 400);
   chart.setPoints({{"螺丝", 30}, {"垫片", 10}, {"弹簧", 0}}, {ChartKind::Pie, ChartMarks::Percent, "销售占比", {}, true});
   EXPECT_EQ(chart.marks(), (QStringList{"75.00%", "25.00%", "0.00%"}));
@@ -239,7 +239,7 @@ TEST_F(TzbWindow, ChartDrawsWhatItIsFed) {
   ASSERT_TRUE(chart.grab().save(screens() + "/statchart_pie.png"));
   chart.setPoints({{"螺丝", 30}, {"垫片", -10}}, {ChartKind::Bar, ChartMarks::Value, "销售额", "金额", false});
   EXPECT_EQ(chart.marks(), (QStringList{"30.00", "-10.00"}));
-  EXPECT_NE(TStatChart::pointColor(0), TStatChart::pointColor(1));
+  EXPECT_NE(TChartView::pointColor(0), TChartView::pointColor(1));
   QCoreApplication::processEvents();
   ASSERT_TRUE(chart.grab().save(screens() + "/statchart.png"));
   EXPECT_EQ(ChartMarkText(5, 0, ChartMarks::Percent), "0.00%");

@@ -11,7 +11,7 @@
 #include "platform/widgets.h"
 #include "print/printdoc.h"
 #include "shell/commands.h"
-#include "statistics/statchart.h"
+#include "platform/chart.h"
 #include "statistics/yyfx.h"
 
 #include <QComboBox>
