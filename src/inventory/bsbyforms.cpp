@@ -2,7 +2,6 @@
 #include "inventory/bsbyforms.h"
 
 #include "document/goodsfacts.h"
-#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -360,65 +359,40 @@ void TF_Bsby::applyPriceColumns() {
 // ---------------------------------------------------------------- the line dialog
 
 bool RunLossLineDialog(QWidget* owner, LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId) {
-  TSessionState& s = Session();
   static const char* const kModes[] = {"bsby", "bsby_sh", "bsby_add", "bsby_modi"};
-  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
-  s.PickedGoodsSn = goods;
-  TF_Bsby_Sele dlg(mode, c, goods, rowId, owner);
-  const bool ok = RunModal(&dlg) == QDialog::Accepted;
-  s.EditMode.clear();
-  s.PickedGoodsSn.clear();
-  return ok;
-}
-
-TF_Bsby_Sele::TF_Bsby_Sele(LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId, QWidget* owner)
-    : QDialog(owner), mode_(mode), ctx_(c) {
-  setObjectName(QStringLiteral("F_Bsby_Sele"));
-  setWindowTitle(QStringLiteral("商品信息(") + KindTitle(c.overflow) + QStringLiteral(")"));
-  ApplyFormFont(this);
-  v_ = LossLineStart(mode, c, goods, rowId);
-  auto* lay = new QVBoxLayout(this);
-  auto* form = new QGridLayout;
-  facts = AddGoodsFacts(this, form, kGoodsFactsPadded, 2);
-  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
-  t.stock = GetStockQty(c.warehouse, v_.goods);
-  ShowGoodsFacts(facts, t);
-  int row = 8;
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
-  tsl->setValue(v_.qty);
-  tsl->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  tnote = new QLineEdit(v_.note, this);
-  tnote->setMaxLength(64);
-  DropUnsafeTyping(tnote);
-  const int r0 = (row + 1) / 2;
-  form->addWidget(new QLabel(QStringLiteral("数量："), this), r0, 0);
-  form->addWidget(tsl, r0, 1);
-  form->addWidget(new QLabel(QStringLiteral("备注："), this), r0 + 1, 0);
-  form->addWidget(tnote, r0 + 1, 1, 1, 3);
-  lay->addLayout(form);
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnOK);
-  bottom->addWidget(btnExit);
-  lay->addLayout(bottom);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-  tsl->setFocus();
-  tsl->selectAll();
-}
-
-void TF_Bsby_Sele::btnOKClick() {
-  tsl->clearFocus();
-  v_.qty = tsl->value();
-  v_.note = tnote->text();
-  if (SaveLossLine(mode_, ctx_, v_)) accept();
-}
-
-void TF_Bsby_Sele::keyPressEvent(QKeyEvent* e) {
-  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
+  auto v = std::make_shared<TLossLineValues>();
+  TStockLineKind k;
+  k.objectName = QStringLiteral("F_Bsby_Sele");
+  k.title = QStringLiteral("商品信息(") + KindTitle(c.overflow) + QStringLiteral(")");
+  k.editMode = QString::fromLatin1(kModes[int(mode)]);
+  k.goods = goods;
+  k.build = [mode, c, goods, rowId, v](TStockLineDialog& d, QVBoxLayout* lay) {
+    *v = LossLineStart(mode, c, goods, rowId);
+    auto* form = new QGridLayout;
+    d.facts = AddGoodsFacts(&d, form, kGoodsFactsPadded, 2);
+    TGoodsFactTexts t = ReadGoodsFacts(v->goods);
+    t.stock = GetStockQty(c.warehouse, v->goods);
+    ShowGoodsFacts(d.facts, t);
+    d.tsl = new TCurrencyEdit(&d);
+    FormatQtyEdit(*d.tsl);
+    d.tsl->setValue(v->qty);
+    d.tsl->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    d.tnote = new QLineEdit(v->note, &d);
+    d.tnote->setMaxLength(64);
+    DropUnsafeTyping(d.tnote);
+    const int r0 = 4;  // below the facts, two to a row
+    form->addWidget(new QLabel(QStringLiteral("数量："), &d), r0, 0);
+    form->addWidget(d.tsl, r0, 1);
+    form->addWidget(new QLabel(QStringLiteral("备注："), &d), r0 + 1, 0);
+    form->addWidget(d.tnote, r0 + 1, 1, 1, 3);
+    lay->addLayout(form);
+  };
+  k.write = [mode, c, v](TStockLineDialog& d) {
+    v->qty = d.tsl->value();
+    v->note = d.tnote->text();
+    return SaveLossLine(mode, c, *v);
+  };
+  return RunStockLineDialog(owner, k);
 }
 
 // ---------------------------------------------------------------- the picker

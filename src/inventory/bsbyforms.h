@@ -12,6 +12,7 @@
 #include "document/pickerclasspage.h"
 #include "inventory/lossoverflow.h"
 #include "inventory/stockdocwindow.h"
+#include "inventory/stocklinedialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,25 +48,9 @@ private:
   TPickerClassPage page_;
 };
 
-// "商品信息(商品报损)" / "商品信息(商品报溢)": quantity and note of one row.
-class TF_Bsby_Sele : public QDialog {
-public:
-  TF_Bsby_Sele(LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId, QWidget* owner = nullptr);
-  void btnOKClick();
-
-  TGoodsFactLabels facts;
-  TCurrencyEdit* tsl;
-  QLineEdit* tnote;
-  QPushButton *btnOK, *btnExit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
-private:
-  LossLineMode mode_;
-  TLossContext ctx_;
-  TLossLineValues v_;
-};
+// "商品信息(商品报损)" / "商品信息(商品报溢)": quantity and note of one row, the stock line dialog
+// described for losses and overflows.
+using TF_Bsby_Sele = TStockLineDialog;
 
 // "库存报损查询" / "库存报溢查询": warehouse, handler and the stocktaking box.
 class TF_Bsby_Cx : public QDialog {

@@ -9,7 +9,6 @@
 #include "document/docflow.h"
 #include "document/docmenus.h"
 #include "document/goodsfacts.h"
-#include "document/linedialogkeys.h"
 #include "document/partnerpanel.h"
 #include "forms/formhost.h"
 #include "inventory/stockquery.h"
@@ -50,97 +49,72 @@ void CfkbSelectDefaultWarehouse(TKeyedComboBox* box) {
 
 bool RunSplitBundleLineDialog(QWidget* owner, SplitBundleLineMode mode, const TSplitBundleContext& c,
                               const QString& goods, qint64 rowId, const QString& warehouse) {
-  TSessionState& s = Session();
   static const char* const kModes[] = {"cfkb", "cfkb_sh", "cfkb_add", "cfkb_modi"};
-  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
-  s.PickedGoodsSn = goods;
-  std::unique_ptr<TF_Cfkb_Sele> dlg(c.bundle ? new TF_Cfkb_Sele2(mode, c, goods, rowId, warehouse, owner)
-                                             : new TF_Cfkb_Sele(mode, c, goods, rowId, warehouse, owner));
-  const bool ok = RunModal(dlg.get()) == QDialog::Accepted;
-  s.EditMode.clear();
-  s.PickedGoodsSn.clear();
-  return ok;
-}
+  auto v = std::make_shared<TSplitBundleLine>();
+  TStockLineKind k;
+  k.objectName = c.bundle ? QStringLiteral("F_Cfkb_Sele2") : QStringLiteral("F_Cfkb_Sele");
+  k.title = QStringLiteral("商品信息(") + CfkbTitle(c.bundle) + QStringLiteral(")");
+  k.editMode = QString::fromLatin1(kModes[int(mode)]);
+  k.goods = goods;
+  k.build = [mode, c, goods, rowId, warehouse, v](TStockLineDialog& d, QVBoxLayout* lay) {
+    *v = SplitBundleLineStart(mode, c, goods, rowId, warehouse);
+    auto* box = new QGroupBox(QStringLiteral("商品信息"), &d);
+    auto* form = new QGridLayout(box);
+    d.facts = AddGoodsFacts(box, form, kGoodsFactsPadded, 2);
+    TGoodsFactTexts t = ReadGoodsFacts(v->goods);
+    t.stock = GetStockQty(v->warehouse, v->goods);  // of the line's warehouse
+    ShowGoodsFacts(d.facts, t);
+    lay->addWidget(box);
 
-TF_Cfkb_Sele::TF_Cfkb_Sele(SplitBundleLineMode mode, const TSplitBundleContext& c, const QString& goods, qint64 rowId,
-                           const QString& warehouse, QWidget* owner)
-    : QDialog(owner), mode_(mode), ctx_(c) {
-  setObjectName(c.bundle ? QStringLiteral("F_Cfkb_Sele2") : QStringLiteral("F_Cfkb_Sele"));
-  setWindowTitle(QStringLiteral("商品信息(") + CfkbTitle(c.bundle) + QStringLiteral(")"));
-  ApplyFormFont(this);
-  v_ = SplitBundleLineStart(mode, c, goods, rowId, warehouse);
-  auto* lay = new QVBoxLayout(this);
-  auto* box = new QGroupBox(QStringLiteral("商品信息"), this);
-  auto* form = new QGridLayout(box);
-  facts = AddGoodsFacts(box, form, kGoodsFactsPadded, 2);
-  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
-  t.stock = GetStockQty(v_.warehouse, v_.goods);  // of the line's warehouse
-  ShowGoodsFacts(facts, t);
-  lay->addWidget(box);
-
-  auto* input = new QGridLayout;
-  const bool cost = Session().CanSeeCostPrice;
-  tgpjjj = new TCurrencyEdit(this);
-  FormatMoneyEdit(*tgpjjj);
-  tgpjjj->setValue(v_.cost);
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
-  tsl->setValue(v_.qty);
-  tsl->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  auto* costCaption = new QLabel(c.bundle ? QStringLiteral("捆绑成本：") : QStringLiteral("拆分成本："), this);
-  input->addWidget(costCaption, 0, 0);
-  input->addWidget(tgpjjj, 0, 1);
-  input->addWidget(new QLabel(c.bundle ? QStringLiteral("捆绑数量：") : QStringLiteral("拆分数量："), this), 1, 0);
-  input->addWidget(tsl, 1, 1);
-  costCaption->setVisible(cost);
-  tgpjjj->setVisible(cost);
-  if (!c.bundle) {
-    comCk = new TKeyedComboBox(this);
-    FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
-                    QStringLiteral("ck_sn"));
-    if (!comCk->setCurrentKey(v_.warehouse)) comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
-    input->addWidget(new QLabel(QStringLiteral("入库仓库："), this), 2, 0);
-    input->addWidget(comCk, 2, 1);
-    auto* scjjCaption = new QLabel(QStringLiteral("预设进价："), this);
-    gscjj = CfkbPlain(MoneyText(QueryNumber(QStringLiteral("select coalesce(g_scjj,0) from tzb_goods where g_sn=? order by id limit 1"),
-                                            {v_.goods})) +
-                          QStringLiteral("元"),
-                      this);
-    input->addWidget(scjjCaption, 0, 2);
-    input->addWidget(gscjj, 0, 3);
-    scjjCaption->setVisible(cost);
-    gscjj->setVisible(cost);
-    auto* remark = new QLabel(QStringLiteral("拆分成本是拆分商品的成本价"), this);
-    remark->setStyleSheet(QStringLiteral("color: #0000a0"));
-    input->addWidget(remark, 3, 0, 1, 4);
-    connect(comCk, &QComboBox::currentIndexChanged, this,
-            [this] { facts.stock->setText(GetStockQty(comCk->currentKey(), v_.goods)); });
-  }
-  lay->addLayout(input);
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnOK);
-  bottom->addWidget(btnExit);
-  lay->addLayout(bottom);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-  tsl->setFocus();
-  tsl->selectAll();
-}
-
-void TF_Cfkb_Sele::btnOKClick() {
-  tsl->clearFocus();
-  tgpjjj->clearFocus();
-  v_.qty = tsl->value();
-  v_.cost = tgpjjj->value();
-  if (comCk) v_.warehouse = comCk->currentKey();
-  if (SaveSplitBundleLine(mode_, ctx_, v_)) accept();
-}
-
-void TF_Cfkb_Sele::keyPressEvent(QKeyEvent* e) {
-  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
+    auto* input = new QGridLayout;
+    const bool cost = Session().CanSeeCostPrice;
+    d.tgpjjj = new TCurrencyEdit(&d);
+    FormatMoneyEdit(*d.tgpjjj);
+    d.tgpjjj->setValue(v->cost);
+    d.tsl = new TCurrencyEdit(&d);
+    FormatQtyEdit(*d.tsl);
+    d.tsl->setValue(v->qty);
+    d.tsl->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    auto* costCaption = new QLabel(c.bundle ? QStringLiteral("捆绑成本：") : QStringLiteral("拆分成本："), &d);
+    input->addWidget(costCaption, 0, 0);
+    input->addWidget(d.tgpjjj, 0, 1);
+    input->addWidget(new QLabel(c.bundle ? QStringLiteral("捆绑数量：") : QStringLiteral("拆分数量："), &d), 1, 0);
+    input->addWidget(d.tsl, 1, 1);
+    costCaption->setVisible(cost);
+    d.tgpjjj->setVisible(cost);
+    if (!c.bundle) {
+      TKeyedComboBox* comCk = d.comCk = new TKeyedComboBox(&d);
+      FillLookupCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(), QStringLiteral("id"),
+                      QStringLiteral("ck_sn"));
+      if (!comCk->setCurrentKey(v->warehouse)) comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
+      input->addWidget(new QLabel(QStringLiteral("入库仓库："), &d), 2, 0);
+      input->addWidget(comCk, 2, 1);
+      auto* scjjCaption = new QLabel(QStringLiteral("预设进价："), &d);
+      d.gscjj = CfkbPlain(MoneyText(QueryNumber(QStringLiteral("select coalesce(g_scjj,0) from tzb_goods where g_sn=? order by id limit 1"),
+                                                {v->goods})) +
+                              QStringLiteral("元"),
+                          &d);
+      input->addWidget(scjjCaption, 0, 2);
+      input->addWidget(d.gscjj, 0, 3);
+      scjjCaption->setVisible(cost);
+      d.gscjj->setVisible(cost);
+      auto* remark = new QLabel(QStringLiteral("拆分成本是拆分商品的成本价"), &d);
+      remark->setStyleSheet(QStringLiteral("color: #0000a0"));
+      input->addWidget(remark, 3, 0, 1, 4);
+      QLabel* stock = d.facts.stock;
+      QObject::connect(comCk, &QComboBox::currentIndexChanged, &d,
+                       [comCk, stock, v] { stock->setText(GetStockQty(comCk->currentKey(), v->goods)); });
+    }
+    lay->addLayout(input);
+  };
+  k.write = [mode, c, v](TStockLineDialog& d) {
+    d.tgpjjj->clearFocus();
+    v->qty = d.tsl->value();
+    v->cost = d.tgpjjj->value();
+    if (d.comCk) v->warehouse = d.comCk->currentKey();
+    return SaveSplitBundleLine(mode, c, *v);
+  };
+  return RunStockLineDialog(owner, k);
 }
 
 // ---------------------------------------------------------------- pickers

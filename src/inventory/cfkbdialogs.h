@@ -9,6 +9,7 @@
 #include "document/goodsfacts.h"
 #include "document/pickerclasspage.h"
 #include "inventory/splitbundle.h"
+#include "inventory/stocklinedialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -57,33 +58,11 @@ public:
   explicit TF_Cfkb_Add2(const TSplitBundleContext& c, QWidget* owner = nullptr) : TF_Cfkb_Add(c, {}, true, owner) {}
 };
 
-// "商品信息(商品拆分)": cost, quantity and arriving warehouse of one line.
-class TF_Cfkb_Sele : public QDialog {
-public:
-  TF_Cfkb_Sele(SplitBundleLineMode mode, const TSplitBundleContext& c, const QString& goods, qint64 rowId,
-               const QString& warehouse, QWidget* owner = nullptr);
-  void btnOKClick();
-
-  TGoodsFactLabels facts;  // the goods item's facts, its stock in the line's warehouse
-  QLabel* gscjj = nullptr;
-  TCurrencyEdit *tgpjjj, *tsl;
-  TKeyedComboBox* comCk = nullptr;  // "入库仓库：" (split)
-  QPushButton *btnOK, *btnExit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
-private:
-  SplitBundleLineMode mode_;
-  TSplitBundleContext ctx_;
-  TSplitBundleLine v_;
-};
-
-// "商品信息(商品捆绑)": cost and quantity (within the stock of its warehouse) of one line.
-class TF_Cfkb_Sele2 : public TF_Cfkb_Sele {
-public:
-  using TF_Cfkb_Sele::TF_Cfkb_Sele;
-};
+// "商品信息(商品拆分)": cost, quantity and arriving warehouse of one line; "商品信息(商品捆绑)"
+// (F_Cfkb_Sele2): cost and quantity (within the stock of its warehouse). The stock line dialog
+// described for the split and the bundle.
+using TF_Cfkb_Sele = TStockLineDialog;
+using TF_Cfkb_Sele2 = TStockLineDialog;
 
 // "导入拆分商品信息" / "导入捆绑商品信息": the goods with a template of the kind, the selected
 // one's template, and loading it × the quantity as the entry tab's lines.

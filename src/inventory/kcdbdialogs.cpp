@@ -2,7 +2,6 @@
 #include "inventory/kcdbdialogs.h"
 
 #include "document/goodsfacts.h"
-#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/lookups.h"
@@ -41,15 +40,71 @@ bool CostBasisShown(TransferBasis want) {
 
 bool RunTransferLineDialog(QWidget* owner, TransferLineMode mode, const TTransferContext& c, const QString& goods,
                            qint64 rowId) {
-  TSessionState& s = Session();
   static const char* const kModes[] = {"kcdb", "modish", "kcdb_add", "kcdb_modi"};
-  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
-  s.PickedGoodsSn = goods;
-  TF_Kcdb_Sele dlg(mode, c, goods, rowId, owner);
-  const bool ok = RunModal(&dlg) == QDialog::Accepted;
-  s.EditMode.clear();
-  s.PickedGoodsSn.clear();
-  return ok;
+  auto v = std::make_shared<TTransferLineValues>();
+  TStockLineKind k;
+  k.objectName = QStringLiteral("F_Kcdb_Sele");
+  k.title = QStringLiteral("商品信息(库存调拨)");
+  k.editMode = QString::fromLatin1(kModes[int(mode)]);
+  k.goods = goods;
+  k.build = [mode, c, goods, rowId, v](TStockLineDialog& d, QVBoxLayout* lay) {
+    *v = TransferLineStart(mode, c, goods, rowId);
+    auto* form = new QGridLayout;
+    TGoodsFactTexts t = ReadGoodsFacts(v->goods);
+    if (!v->unit.isEmpty()) t.unit = v->unit;
+    t.stock = QString::number(v->stock, 'g', 15);
+    d.facts = AddGoodsFacts(&d, form, kGoodsFactsPlain, 2);
+    ShowGoodsFacts(d.facts, t);
+    d.tsl = new TCurrencyEdit(&d);
+    FormatQtyEdit(*d.tsl);
+    d.tsl->setValue(v->qty);
+    d.tgpjjj = new TCurrencyEdit(&d);
+    FormatMoneyEdit(*d.tgpjjj);
+    d.tgpjjj->setValue(v->price);
+    d.tgsj = new TCurrencyEdit(&d);
+    FormatMoneyEdit(*d.tgsj);
+    d.tgsj->setValue(v->selling);
+    d.tgsj->setReadOnly(true);
+    d.comDw = new QComboBox(&d);
+    FillUnitCombo(d.comDw, v->goods);
+    d.comDw->setCurrentText(v->unit);
+    const int r0 = 4;  // below the facts, two to a row
+    auto* lQty = new QLabel(QStringLiteral("数量："), &d);
+    auto* lPrice = new QLabel(QStringLiteral("单价："), &d);
+    auto* lSelling = new QLabel(QStringLiteral("售价："), &d);
+    auto* lUnit = new QLabel(QStringLiteral("单位："), &d);
+    form->addWidget(lQty, r0, 0);
+    form->addWidget(d.tsl, r0, 1);
+    form->addWidget(lUnit, r0, 2);
+    form->addWidget(d.comDw, r0, 3);
+    form->addWidget(lPrice, r0 + 1, 0);
+    form->addWidget(d.tgpjjj, r0 + 1, 1);
+    form->addWidget(lSelling, r0 + 1, 2);
+    form->addWidget(d.tgsj, r0 + 1, 3);
+    lay->addLayout(form);
+    const TSessionState& s = Session();
+    const bool units = IsTrueText(s.ExtraUnitsEnabled);
+    lUnit->setVisible(units);
+    d.comDw->setVisible(units);
+    const bool selling = CurrentTransferBasis() == TransferBasis::Selling;
+    lPrice->setVisible(!selling && s.CanSeeCostPrice);
+    d.tgpjjj->setVisible(!selling && s.CanSeeCostPrice);
+    lSelling->setVisible(selling);
+    d.tgsj->setVisible(selling);
+    // Another unit converts the price, the selling price and the unit shown.
+    QObject::connect(d.comDw, &QComboBox::currentTextChanged, &d, [&d, c, v] {
+      *v = TransferUnitChanged(*v, c, d.comDw->currentText());
+      d.tgpjjj->setValue(v->price);
+      d.tgsj->setValue(v->selling);
+      d.facts.unit->setText(v->unit);
+    });
+  };
+  k.write = [mode, c, v](TStockLineDialog& d) {
+    v->qty = d.tsl->value();
+    v->price = d.tgpjjj->value();
+    return SaveTransferLine(mode, c, *v);
+  };
+  return RunStockLineDialog(owner, k);
 }
 
 // ---------------------------------------------------------------- the picker
@@ -201,91 +256,6 @@ void TF_Kcdb_Add::showEvent(QShowEvent* e) {
 void TF_Kcdb_Add::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
   TGoodsPicker::keyPressEvent(e);
-}
-
-// ---------------------------------------------------------------- the line dialog
-
-TF_Kcdb_Sele::TF_Kcdb_Sele(TransferLineMode mode, const TTransferContext& c, const QString& goods, qint64 rowId,
-                           QWidget* owner)
-    : QDialog(owner), mode_(mode), ctx_(c) {
-  setObjectName(QStringLiteral("F_Kcdb_Sele"));
-  setWindowTitle(QStringLiteral("商品信息(库存调拨)"));
-  ApplyFormFont(this);
-  v_ = TransferLineStart(mode, c, goods, rowId);
-  auto* lay = new QVBoxLayout(this);
-  auto* form = new QGridLayout;
-  TGoodsFactTexts t = ReadGoodsFacts(v_.goods);
-  if (!v_.unit.isEmpty()) t.unit = v_.unit;
-  t.stock = QString::number(v_.stock, 'g', 15);
-  facts = AddGoodsFacts(this, form, kGoodsFactsPlain, 2);
-  ShowGoodsFacts(facts, t);
-  const int row = 8;
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
-  tsl->setValue(v_.qty);
-  tgpjjj = new TCurrencyEdit(this);
-  FormatMoneyEdit(*tgpjjj);
-  tgpjjj->setValue(v_.price);
-  tgsj = new TCurrencyEdit(this);
-  FormatMoneyEdit(*tgsj);
-  tgsj->setValue(v_.selling);
-  tgsj->setReadOnly(true);
-  comDw = new QComboBox(this);
-  FillUnitCombo(comDw, v_.goods);
-  comDw->setCurrentText(v_.unit);
-  const int r0 = (row + 1) / 2;
-  auto* lQty = new QLabel(QStringLiteral("数量："), this);
-  auto* lPrice = new QLabel(QStringLiteral("单价："), this);
-  auto* lSelling = new QLabel(QStringLiteral("售价："), this);
-  auto* lUnit = new QLabel(QStringLiteral("单位："), this);
-  form->addWidget(lQty, r0, 0);
-  form->addWidget(tsl, r0, 1);
-  form->addWidget(lUnit, r0, 2);
-  form->addWidget(comDw, r0, 3);
-  form->addWidget(lPrice, r0 + 1, 0);
-  form->addWidget(tgpjjj, r0 + 1, 1);
-  form->addWidget(lSelling, r0 + 1, 2);
-  form->addWidget(tgsj, r0 + 1, 3);
-  lay->addLayout(form);
-  const TSessionState& s = Session();
-  const bool units = IsTrueText(s.ExtraUnitsEnabled);
-  lUnit->setVisible(units);
-  comDw->setVisible(units);
-  const bool selling = CurrentTransferBasis() == TransferBasis::Selling;
-  lPrice->setVisible(!selling && s.CanSeeCostPrice);
-  tgpjjj->setVisible(!selling && s.CanSeeCostPrice);
-  lSelling->setVisible(selling);
-  tgsj->setVisible(selling);
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnOK);
-  bottom->addWidget(btnExit);
-  lay->addLayout(bottom);
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-  connect(comDw, &QComboBox::currentTextChanged, this, [this] { comDwChange(); });
-  tsl->setFocus();
-  tsl->selectAll();
-}
-
-void TF_Kcdb_Sele::comDwChange() {
-  v_ = TransferUnitChanged(v_, ctx_, comDw->currentText());
-  tgpjjj->setValue(v_.price);
-  tgsj->setValue(v_.selling);
-  facts.unit->setText(v_.unit);
-}
-
-void TF_Kcdb_Sele::btnOKClick() {
-  tsl->clearFocus();
-  v_.qty = tsl->value();
-  v_.price = tgpjjj->value();
-  if (SaveTransferLine(mode_, ctx_, v_)) accept();
-}
-
-void TF_Kcdb_Sele::keyPressEvent(QKeyEvent* e) {
-  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- advanced query

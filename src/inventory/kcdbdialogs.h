@@ -7,6 +7,7 @@
 #include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "inventory/transfer.h"
+#include "inventory/stocklinedialog.h"
 #include "inventory/transferlines.h"
 
 class QComboBox;
@@ -48,29 +49,9 @@ private:
   TTransferContext ctx_;
 };
 
-// "商品信息(库存调拨)".
-class TF_Kcdb_Sele : public QDialog {
-public:
-  TF_Kcdb_Sele(TransferLineMode mode, const TTransferContext& c, const QString& goods, qint64 rowId,
-               QWidget* owner = nullptr);
-  void comDwChange();
-  void btnOKClick();
-
-  TGoodsFactLabels facts;
-  TCurrencyEdit* tsl;
-  TCurrencyEdit* tgpjjj;  // "单价："
-  TCurrencyEdit* tgsj;    // the selling price, never typed
-  QComboBox* comDw;
-  QPushButton *btnOK, *btnExit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
-private:
-  TransferLineMode mode_;
-  TTransferContext ctx_;
-  TTransferLineValues v_;
-};
+// "商品信息(库存调拨)": quantity, unit and price of one row, the stock line dialog described for
+// the transfer.
+using TF_Kcdb_Sele = TStockLineDialog;
 
 // "库存调拨高级查询": source, target and handler for the query tab.
 class TF_Kcdb_Cx : public QDialog {

@@ -2,7 +2,6 @@
 #include "inventory/kcpddialogs.h"
 
 #include "document/goodsfacts.h"
-#include "document/linedialogkeys.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/session.h"
@@ -27,15 +26,31 @@
 #include <QVBoxLayout>
 
 bool RunCountDialog(QWidget* owner, CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId) {
-  TSessionState& s = Session();
   static const char* const kModes[] = {"kcpd", "kcpd_modi2", "kcpd_add", "kcpd_modi"};
-  s.EditMode = QString::fromLatin1(kModes[int(mode)]);
-  s.PickedGoodsSn = goods;
-  TF_Kcpd_Sele dlg(mode, c, goods, rowId, owner);
-  const bool ok = RunModal(&dlg) == QDialog::Accepted;
-  s.EditMode.clear();
-  s.PickedGoodsSn.clear();
-  return ok;
+  auto start = std::make_shared<TCountStart>();
+  TStockLineKind k;
+  k.objectName = QStringLiteral("F_Kcpd_Sele");
+  k.title = QStringLiteral("盘点商品设置");
+  k.editMode = QString::fromLatin1(kModes[int(mode)]);
+  k.goods = goods;
+  k.width = 420;
+  k.build = [mode, c, goods, rowId, start](TStockLineDialog& d, QVBoxLayout* lay) {
+    *start = CountDialogStart(mode, c, goods, rowId);
+    auto* form = new QGridLayout;
+    d.facts = AddGoodsFacts(&d, form, kGoodsFactsPadded);
+    ShowGoodsFacts(d.facts, {start->goods, start->name, start->model, start->unit, start->colour, start->maker,
+                             QString::number(start->stock, 'g', 15), start->remark});
+    d.tsl = new TCurrencyEdit(&d);
+    FormatQtyEdit(*d.tsl);
+    d.tsl->setValue(start->count);
+    const int row = 8;  // below the facts
+    form->addWidget(new QLabel(QStringLiteral("盘点数量："), &d), row, 0);
+    form->addWidget(d.tsl, row, 1);
+    form->setColumnStretch(1, 1);
+    lay->addLayout(form);
+  };
+  k.write = [mode, c, rowId, start](TStockLineDialog& d) { return SaveCount(mode, c, *start, rowId, d.tsl->value()); };
+  return RunStockLineDialog(owner, k);
 }
 
 // ---------------------------------------------------------------- the picker
@@ -160,50 +175,6 @@ void TF_Kcpd_Add::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_F9: return editStaged();
     default: TGoodsPicker::keyPressEvent(e);
   }
-}
-
-// ---------------------------------------------------------------- the count dialog
-
-TF_Kcpd_Sele::TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId, QWidget* owner)
-    : QDialog(owner), mode_(mode), ctx_(c), rowId_(rowId) {
-  setObjectName(QStringLiteral("F_Kcpd_Sele"));
-  setWindowTitle(QStringLiteral("盘点商品设置"));
-  ApplyFormFont(this);
-  start_ = CountDialogStart(mode, c, goods, rowId);
-  auto* lay = new QVBoxLayout(this);
-  auto* form = new QGridLayout;
-  facts = AddGoodsFacts(this, form, kGoodsFactsPadded);
-  ShowGoodsFacts(facts, {start_.goods, start_.name, start_.model, start_.unit, start_.colour, start_.maker,
-                         QString::number(start_.stock, 'g', 15), start_.remark});
-  int row = 8;
-  tsl = new TCurrencyEdit(this);
-  FormatQtyEdit(*tsl);
-  tsl->setValue(start_.count);
-  form->addWidget(new QLabel(QStringLiteral("盘点数量："), this), row, 0);
-  form->addWidget(tsl, row, 1);
-  form->setColumnStretch(1, 1);
-  lay->addLayout(form);
-  btnOK = MakeButton(QStringLiteral("确定(F5)"), this);
-  btnExit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnOK);
-  bottom->addWidget(btnExit);
-  lay->addLayout(bottom);
-  resize(420, sizeHint().height());
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-  tsl->setFocus();
-  tsl->selectAll();
-}
-
-void TF_Kcpd_Sele::btnOKClick() {
-  tsl->clearFocus();
-  if (SaveCount(mode_, ctx_, start_, rowId_, tsl->value())) accept();
-}
-
-void TF_Kcpd_Sele::keyPressEvent(QKeyEvent* e) {
-  if (!HandleLineDialogKeys(this, e, [this] { btnOKClick(); })) QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- the import

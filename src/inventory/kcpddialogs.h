@@ -8,6 +8,7 @@
 #include "document/goodsfacts.h"
 #include "document/docwidgets.h"
 #include "imports/lineimportform.h"
+#include "inventory/stocklinedialog.h"
 #include "inventory/stocktaking.h"
 
 class QLabel;
@@ -42,25 +43,9 @@ private:
   TCountContext ctx_;
 };
 
-// "盘点商品设置".
-class TF_Kcpd_Sele : public QDialog {
-public:
-  TF_Kcpd_Sele(CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId, QWidget* owner = nullptr);
-  void btnOKClick();
-
-  TGoodsFactLabels facts;
-  TCurrencyEdit* tsl;
-  QPushButton *btnOK, *btnExit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
-private:
-  CountMode mode_;
-  TCountContext ctx_;
-  TCountStart start_;
-  qint64 rowId_;
-};
+// "盘点商品设置": the counted quantity of one row, the stock line dialog described for the
+// stocktaking.
+using TF_Kcpd_Sele = TStockLineDialog;
 
 // "盘点数据导入": the kit's line import of counts into the entry tab's draft.
 class TF_Kcpd_Import : public TLineImportDialog {

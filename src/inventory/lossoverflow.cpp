@@ -8,6 +8,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "document/staging.h"
+#include "inventory/stocklines.h"
 #include "inventory/transfer.h"
 #include "ledger/losspost.h"
 #include "ledger/postingutil.h"
@@ -256,13 +257,7 @@ QString TakeLossStaging(const TLossContext& c) {
     }
     ClearStaging();
   };
-  if (!c.pending) return AddUnderNumber(spec, c.number, c.date, copy);
-  if (!CheckPendingLineRight(spec)) return {};
-  const bool ok = ChangePendingDocLine(spec, c.number, [&] {
-    copy(c.number);
-    return true;
-  });
-  return ok ? c.number : QString();
+  return TakeStagingInto(spec, c.pending, c.number, c.date, copy);
 }
 
 TLossLineValues LossLineStart(LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId) {
@@ -313,22 +308,9 @@ bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValue
     return ExecSql(sql + QStringLiteral(" where id=?"), p) > 0;
   };
   switch (mode) {
-    case LossLineMode::Entry: {
-      Transaction tx;
-      writeLine(nullptr);
-      tx.commit();
-      return true;
-    }
-    case LossLineMode::Pending: {
-      if (!CheckPendingLineRight(spec)) return false;
-      const QString op = Op();
-      ChangePendingDocLine(spec, c.number, [&] {
-        return !QueryValue(QStringLiteral("select 1 from ") + L + QStringLiteral(" where id=? and gl_djh=?"), {v.rowId, c.number})
-                    .isNull() &&
-               writeLine(&op);
-      });
-      return true;
-    }
+    case LossLineMode::Entry:
+    case LossLineMode::Pending:
+      return WriteStockDocLine(spec, mode == LossLineMode::Pending, c.number, L, v.rowId, writeLine);
     case LossLineMode::StagedAdd:
       StageLossGoods(v.goods, v.qty, v.note);
       return true;

@@ -10,6 +10,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "document/staging.h"
+#include "inventory/stocklines.h"
 #include "inventory/transfer.h"
 #include "ledger/postingutil.h"
 #include "ledger/splitpost.h"
@@ -334,13 +335,7 @@ QString TakeSplitBundleStaging(const TSplitBundleContext& c) {
             {number, Op()});
     ClearStaging();
   };
-  if (!c.pending) return AddUnderNumber(spec, c.number, c.date, copy);
-  if (!CheckPendingLineRight(spec)) return {};
-  const bool ok = ChangePendingDocLine(spec, c.number, [&] {
-    copy(c.number);
-    return true;
-  });
-  return ok ? c.number : QString();
+  return TakeStagingInto(spec, c.pending, c.number, c.date, copy);
 }
 
 TSplitBundleLine SplitBundleLineStart(SplitBundleLineMode mode, const TSplitBundleContext& c, const QString& goods,
@@ -398,23 +393,10 @@ bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c,
     return ExecSql(sql + QStringLiteral(" where id=?"), p) > 0;
   };
   switch (mode) {
-    case SplitBundleLineMode::Entry: {
-      Transaction tx;
-      writeLine(nullptr);
-      tx.commit();
-      return true;
-    }
-    case SplitBundleLineMode::Pending: {
-      if (!CheckPendingLineRight(spec)) return false;
-      const QString op = Op();
-      // The document's bundle cost follows through the kind's header recomputation.
-      ChangePendingDocLine(spec, c.number, [&] {
-        return !QueryValue(QStringLiteral("select 1 from ") + L + QStringLiteral(" where id=? and gl_djh=?"), {v.rowId, c.number})
-                    .isNull() &&
-               writeLine(&op);
-      });
-      return true;
-    }
+    case SplitBundleLineMode::Entry:
+    case SplitBundleLineMode::Pending:
+      // A pending document's bundle cost follows through the kind's header recomputation.
+      return WriteStockDocLine(spec, mode == SplitBundleLineMode::Pending, c.number, L, v.rowId, writeLine);
     case SplitBundleLineMode::StagedAdd:
       StageSb(v.goods, v.warehouse, v.qty, v.cost);
       return true;

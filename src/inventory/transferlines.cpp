@@ -9,6 +9,7 @@
 #include "document/docpending.h"
 #include "document/docspec.h"
 #include "document/staging.h"
+#include "inventory/stocklines.h"
 #include "inventory/transfer.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -184,13 +185,7 @@ QString TakeTransferStaging(const TTransferContext& c) {
             {number, Op()});
     ClearStaging();
   };
-  if (!c.pending) return AddUnderNumber(spec, c.number, c.date, copy);
-  if (!CheckPendingLineRight(spec)) return {};
-  const bool ok = ChangePendingDocLine(spec, c.number, [&] {
-    copy(c.number);
-    return true;
-  });
-  return ok ? c.number : QString();
+  return TakeStagingInto(spec, c.pending, c.number, c.date, copy);
 }
 
 // ---------------------------------------------------------------- the line dialog

@@ -135,48 +135,57 @@ void PostLoanOut(const QString& number) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const double q = lines.num(QStringLiteral("jh_sl"));
     const double dj = lines.num(QStringLiteral("jh_dj"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("jh")},
-                                {"gl_djh", number},
-                                {"gl_kdrq", date},
-                                {"g_sn", g},
-                                {"g_name", lines.text(QStringLiteral("goods_name"))},
-                                {"g_jm", lines.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", lines.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", lines.text(QStringLiteral("goods_gg"))},
-                                {"color_name", lines.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", dj},
-                                {"gl_pjjj", dj},
-                                {"gl_taxdj", dj},
-                                {"gl_sl", q},
-                                {"gl_sysl", q},
-                                {"gl_zje", lines.num(QStringLiteral("jh_zje"))},
-                                {"gl_je", lines.num(QStringLiteral("jh_zje"))},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("u_name"))},
-                                {"a_name", lines.text(QStringLiteral("a_name"))},
-                                {"ck_sn", warehouse},
-                                {"ck_name", h.text(QStringLiteral("ck_name"))},
-                                {"ghs_sn", h.text(QStringLiteral("kh_sn"))},
-                                {"ghs_name", h.text(QStringLiteral("kh_name"))},
-                                {"gl_fdmc", QStringLiteral("jh")},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_checker", Op()},
-                                {"gl_chkrq", today},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", QString()}});
+    InsertLoanLedgerRow(h, lines, QStringLiteral("jh"), QStringLiteral("jh"), number, date, q, q, today);
     posting::ChangeStock(g, warehouse, -q, -q, 0, dj);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {q, g});
   }
   posting::Checkpoint("loan.ledger");
   RecalcDocumentStock(number, QStringLiteral("0"));
   month.apply(date.left(7));
+}
+
+void InsertLoanLedgerRow(const TQuery& h, const TQuery& line, const QString& flag, const QString& fdmc,
+                         const QString& number, const QString& date, double qty, double rest, const QString& checkDate,
+                         const QVariant& loanLine) {
+  const double dj = line.num(QStringLiteral("jh_dj"));
+  posting::Fields row = {{"gl_flag", flag},
+                         {"gl_djh", number},
+                         {"gl_kdrq", date},
+                         {"g_sn", line.text(QStringLiteral("g_sn"))},
+                         {"g_name", line.text(QStringLiteral("goods_name"))},
+                         {"g_jm", line.text(QStringLiteral("goods_jm"))},
+                         {"dw_name", line.text(QStringLiteral("goods_dw"))},
+                         {"gg_name", line.text(QStringLiteral("goods_gg"))},
+                         {"color_name", line.text(QStringLiteral("goods_color"))},
+                         {"gl_dj", dj},
+                         {"gl_pjjj", dj},
+                         {"gl_taxdj", dj},
+                         {"gl_sl", qty},
+                         {"gl_sysl", rest},
+                         {"gl_zje", line.num(QStringLiteral("jh_zje"))},
+                         {"gl_je", line.num(QStringLiteral("jh_zje"))},
+                         {"gl_lr", 0},
+                         {"gl_dzl", 1},
+                         {"u_name", h.text(QStringLiteral("u_name"))},
+                         {"a_name", line.text(QStringLiteral("a_name"))},
+                         {"ck_sn", h.text(QStringLiteral("ck_sn"))},
+                         {"ck_name", h.text(QStringLiteral("ck_name"))},
+                         {"ghs_sn", h.text(QStringLiteral("kh_sn"))},
+                         {"ghs_name", h.text(QStringLiteral("kh_name"))},
+                         {"gl_fdmc", fdmc},
+                         {"gl_dqkc", 0},
+                         {"gl_kc", 0},
+                         {"gl_kczje", 0},
+                         {"gl_checker", Op()},
+                         {"gl_chkrq", checkDate},
+                         {"gl_sqsl", 0},
+                         {"gl_sqje", 0},
+                         {"gl_tax", 0},
+                         {"gl_taxje", 0},
+                         {"gl_lsj", 0},
+                         {"gl_note", QString()}};
+  if (loanLine.isValid()) row.append({"id2", loanLine});
+  InsertRow("tzb_goodslist", row);
 }
 
 // ---------------------------------------------------------------------------------- lines

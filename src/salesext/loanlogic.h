@@ -4,10 +4,13 @@
 // on the line until a return or a conversion settles it. Widget-free: the loan window and its
 // dialogs gather input and call these.
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include "document/docflow.h"
 #include "document/docquery.h"
+
+class TQuery;
 
 // The loan-out as a document kind of the kit (header tzb_khjh with jh_flag "jh", lines
 // tzb_khjhsp "借货", numbers counted over the lines).
@@ -35,6 +38,14 @@ TSaveResult SaveLoan(const TLoanSaveInput& in);
 
 // Approves the pending loan-out with its questions; an approved one is not posted again.
 ApproveOutcome ApproveLoan(const QString& number);
+// One stock-ledger row (tzb_goodslist) of a loan line: line a tzb_khjhsp row with the goods
+// columns, h its header with the warehouse, handler and customer names; flag and fdmc "jh" for
+// the loan-out, "hh" and the settlement's kind for a return or sale; rest is the row's gl_sysl;
+// loanLine, when given, the loan line a settlement row settles (id2).
+void InsertLoanLedgerRow(const TQuery& h, const TQuery& line, const QString& flag, const QString& fdmc,
+                         const QString& number, const QString& date, double qty, double rest, const QString& checkDate,
+                         const QVariant& loanLine = {});
+
 // Posts an approved loan-out inside the approval's transaction: one "jh" stock-ledger row per
 // line at the line's unit cost, stock and goods totals down, the month row, the running cost.
 void PostLoanOut(const QString& number);

@@ -1,4 +1,5 @@
 #include "salesext/loansettle.h"
+#include "salesext/loanlogic.h"
 
 #include <QDate>
 
@@ -76,43 +77,7 @@ void PostSettlement(const QString& H, const QString& qtyCol, const QString& fdmc
     const double dj = lines.num(QStringLiteral("jh_dj"));
     const double rent = lines.num(QStringLiteral("jh_zzj"));
     const QVariant link = lines.field(QStringLiteral("id2"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("hh")},
-                                {"gl_djh", H},
-                                {"gl_kdrq", date},
-                                {"g_sn", g},
-                                {"g_name", lines.text(QStringLiteral("goods_name"))},
-                                {"g_jm", lines.text(QStringLiteral("goods_jm"))},
-                                {"dw_name", lines.text(QStringLiteral("goods_dw"))},
-                                {"gg_name", lines.text(QStringLiteral("goods_gg"))},
-                                {"color_name", lines.text(QStringLiteral("goods_color"))},
-                                {"gl_dj", dj},
-                                {"gl_pjjj", dj},
-                                {"gl_taxdj", dj},
-                                {"gl_sl", q},
-                                {"gl_sysl", sale ? q : rent},
-                                {"gl_zje", lines.num(QStringLiteral("jh_zje"))},
-                                {"gl_je", lines.num(QStringLiteral("jh_zje"))},
-                                {"gl_lr", 0},
-                                {"gl_dzl", 1},
-                                {"u_name", h.text(QStringLiteral("u_name"))},
-                                {"a_name", lines.text(QStringLiteral("a_name"))},
-                                {"ck_sn", warehouse},
-                                {"ck_name", h.text(QStringLiteral("ck_name"))},
-                                {"ghs_sn", h.text(QStringLiteral("kh_sn"))},
-                                {"ghs_name", h.text(QStringLiteral("kh_name"))},
-                                {"gl_fdmc", fdmc},
-                                {"gl_dqkc", 0},
-                                {"gl_kc", 0},
-                                {"gl_kczje", 0},
-                                {"gl_checker", Op()},
-                                {"gl_chkrq", posting::TodayText()},
-                                {"gl_sqsl", 0},
-                                {"gl_sqje", 0},
-                                {"gl_tax", 0},
-                                {"gl_taxje", 0},
-                                {"gl_lsj", 0},
-                                {"gl_note", QString()},
-                                {"id2", link}});
+    InsertLoanLedgerRow(h, lines, QStringLiteral("hh"), fdmc, H, date, q, sale ? q : rent, posting::TodayText(), link);
     // Settlements add up: a line sold again after a return was cancelled keeps what it sold
     // before, so that what is still out (lent − returned − sold) never exceeds what was lent.
     const QString settled = sale ? QStringLiteral("jh_xssl") : QStringLiteral("jh_hhsl");

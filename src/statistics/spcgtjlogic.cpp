@@ -5,22 +5,8 @@
 
 namespace spcgtjlogic {
 
-// The first goods row of a code: goods entered twice under one code count once.
-const QString kFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=g.g_sn)");
-
 // Period, operator's warehouses and class of the rows l.
-TStatWhere BaseWhere(const TSpcgFilter& f, const QStringList& flags) {
-  TStatWhere w;
-  AddLedgerRowsCond(w, QStringLiteral("l"), flags, f.from, f.to);
-  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), kAllWarehouses);
-  TStatWhere cls;
-  AddClassCond(cls, QStringLiteral("g.gc_sn"), f.classSn);
-  if (!cls.sql.isEmpty())
-    w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where ") + kFirstGoods + cls.sql +
-              QStringLiteral(")"),
-          cls.params);
-  return w;
-}
+TStatWhere BaseWhere(const TSpcgFilter& f, const QStringList& flags) { return StatLedgerRowsWhere(flags, f.from, f.to, f.classSn); }
 
 // The goods text and the search dialog's conditions (the document kind when asked for).
 void AddSearchConds(TStatWhere& w, const TSpcgFilter& f, bool withKind) {
@@ -79,7 +65,7 @@ void RunSpcgClasses(TQuery& q, const TSpcgFilter& f) {
                            "order by c.id limit 1),'') as gcname, sum(y.sl) as sl, sum(y.zje) as zje, sum(y.je) as je, "
                            "sum(y.taxje) as taxje from (select l.g_sn, sum(l.gl_sl) as sl, sum(l.gl_zje) as zje, "
                            "sum(l.gl_je) as je, sum(l.gl_taxje) as taxje from tzb_goodslist l where 1=1") +
-                w.sql + QStringLiteral(" group by l.g_sn) y join tzb_goods g on g.g_sn=y.g_sn and ") + spcgtjlogic::kFirstGoods +
+                w.sql + QStringLiteral(" group by l.g_sn) y join tzb_goods g on g.g_sn=y.g_sn and ") + kStatFirstGoods +
                 QStringLiteral(" group by g.gc_sn order by g.gc_sn"),
             w.params);
 }
@@ -88,7 +74,7 @@ void RunSpcgPrices(TQuery& q, const TSpcgFilter& f) {
   TStatWhere w = spcgtjlogic::BaseWhere(f, {QStringLiteral("cj")});
   spcgtjlogic::AddSearchConds(w, f, false);
   w.add(QStringLiteral("l.g_sn<>'00000000'"));
-  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where coalesce(g.g_jy,0)=0 and ") + spcgtjlogic::kFirstGoods +
+  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where coalesce(g.g_jy,0)=0 and ") + kStatFirstGoods +
         QStringLiteral(")"));
   OpenQuery(q,
             QStringLiteral("select l.g_sn, l.ghs_sn, max(l.g_name) as gname, max(l.dw_name) as dwname, "

@@ -7,6 +7,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "platform/chart.h"
+#include "statistics/statdialogs.h"
 #include "statistics/statfilter.h"
 
 #include <QCloseEvent>
@@ -26,20 +27,6 @@ void RegisterSpxsphForms() {
 }
 
 namespace spxsphui {
-
-QPushButton* Button(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
-
-TDataGrid* Grid(QWidget* parent, const char* name) {
-  auto* g = new TDataGrid(parent);
-  g->setObjectName(QLatin1String(name));
-  return g;
-}
 
 // The figures of the rankings with their rights: totals need the sale-price right, amount and
 // tax the tax switch too, profit and margin both price rights.
@@ -86,7 +73,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   auto* b1 = new QVBoxLayout(body);
   b1->setContentsMargins(0, 0, 0, 0);
   cxPage1 = new QTabWidget(body);
-  cxGrid1 = Grid(cxPage1, "cxGrid1");
+  cxGrid1 = MakeStatGrid(cxPage1, "cxGrid1");
   cxPage1->addTab(cxGrid1, QStringLiteral("表格显示"));
   auto* chart1 = new QWidget(cxPage1);
   auto* c1 = new QVBoxLayout(chart1);
@@ -125,7 +112,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   b2->addWidget(treeBox);
   auto* rankBox = new QGroupBox(QStringLiteral("商品排行"), body);
   auto* rv = new QVBoxLayout(rankBox);
-  cxGrid2 = Grid(rankBox, "cxGrid2");
+  cxGrid2 = MakeStatGrid(rankBox, "cxGrid2");
   rv->addWidget(cxGrid2);
   b2->addWidget(rankBox, 1);
 
@@ -150,9 +137,9 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   ih->addStretch();
   b3->addWidget(info);
   cxPage3 = new QTabWidget(body);
-  cxGrid31 = Grid(cxPage3, "cxGrid31");
-  cxGrid32 = Grid(cxPage3, "cxGrid32");
-  cxGrid33 = Grid(cxPage3, "cxGrid33");
+  cxGrid31 = MakeStatGrid(cxPage3, "cxGrid31");
+  cxGrid32 = MakeStatGrid(cxPage3, "cxGrid32");
+  cxGrid33 = MakeStatGrid(cxPage3, "cxGrid33");
   cxPage3->addTab(cxGrid31, QStringLiteral("该商品按客户类型排行"));
   cxPage3->addTab(cxGrid32, QStringLiteral("该商品按客户地区排行"));
   cxPage3->addTab(cxGrid33, QStringLiteral("该商品按客户名称排行"));
@@ -163,7 +150,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   auto* b4 = new QVBoxLayout(body);
   b4->setContentsMargins(0, 0, 0, 0);
   cxPage4 = new QTabWidget(body);
-  cxGrid4 = Grid(cxPage4, "cxGrid4");
+  cxGrid4 = MakeStatGrid(cxPage4, "cxGrid4");
   cxPage4->addTab(cxGrid4, QStringLiteral("表格显示"));
   auto* chart4 = new QWidget(cxPage4);
   auto* c4 = new QVBoxLayout(chart4);
@@ -183,7 +170,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   cxPage->addTab(makeTab(4, "滞销商品排行", "商品名称：", true, body), QStringLiteral("滞销商品排行"));
   auto* b5 = new QVBoxLayout(body);
   b5->setContentsMargins(0, 0, 0, 0);
-  cxGrid5 = Grid(body, "cxGrid5");
+  cxGrid5 = MakeStatGrid(body, "cxGrid5");
   b5->addWidget(cxGrid5);
 
   // The goods picker over the middle of the window.
@@ -192,7 +179,7 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   RzPanel_Goods->setFrameShape(QFrame::Box);
   RzPanel_Goods->setAutoFillBackground(true);
   auto* gp = new QVBoxLayout(RzPanel_Goods);
-  cxGridGoods = Grid(RzPanel_Goods, "cxGridGoods");
+  cxGridGoods = MakeStatGrid(RzPanel_Goods, "cxGridGoods");
   SetupGridColumns(cxGridGoods, {{"g_sn", "商品编号", 90},
                                  {"g_name", "商品名称", 180},
                                  {"g_jm", "g_jm", 40},
@@ -205,8 +192,8 @@ TF_Spxsph::TF_Spxsph(QWidget* owner) : QDialog(owner) {
   gp->addWidget(cxGridGoods, 1);
   auto* gb = new QHBoxLayout;
   gb->addStretch();
-  btnGoodsOk = Button(RzPanel_Goods, gb, "确定(F5)", "btnGoodsOk");
-  btnGoodsExit = Button(RzPanel_Goods, gb, "退出(Esc)", "btnGoodsExit");
+  btnGoodsOk = MakeStatButton(RzPanel_Goods, gb, "确定(F5)", "btnGoodsOk");
+  btnGoodsExit = MakeStatButton(RzPanel_Goods, gb, "退出(Esc)", "btnGoodsExit");
   gp->addLayout(gb);
   RzPanel_Goods->resize(760, 360);
   RzPanel_Goods->hide();
@@ -255,9 +242,9 @@ QWidget* TF_Spxsph::makeTab(int tab, const char* caption, const char* textCaptio
   auto* v = new QVBoxLayout(page);
   TSpxsphBar& b = bars[tab];
   auto* tools = new QHBoxLayout;
-  b.btnExit = Button(page, tools, "退出", "btn_Exit");
-  b.btnPrin = Button(page, tools, "打印", "btn_Prin");
-  b.btnExport = Button(page, tools, "导出", "btn_Export");
+  b.btnExit = MakeStatButton(page, tools, "退出", "btn_Exit");
+  b.btnPrin = MakeStatButton(page, tools, "打印", "btn_Prin");
+  b.btnExport = MakeStatButton(page, tools, "导出", "btn_Export");
   tools->addStretch();
   v->addLayout(tools);
   auto* sel = new QHBoxLayout;
@@ -285,7 +272,7 @@ QWidget* TF_Spxsph::makeTab(int tab, const char* caption, const char* textCaptio
       if (!quiet_.active()) search();
     });
   }
-  b.btnSearch = Button(page, sel, "查询(F2)", "btnSearch");
+  b.btnSearch = MakeStatButton(page, sel, "查询(F2)", "btnSearch");
   sel->addStretch();
   v->addLayout(sel);
   body = new QWidget(page);

@@ -10,6 +10,7 @@
 #include "platform/widgets.h"
 #include "statistics/spxstj.h"
 #include "platform/chart.h"
+#include "statistics/statdialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,20 +29,6 @@
 namespace spxspartnerui {
 
 const QString kAllClasses = QStringLiteral("所有类别");
-
-QPushButton* Button(QWidget* parent, QBoxLayout* lay, const char* text, const char* name) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  return b;
-}
-
-TDataGrid* Grid(QWidget* parent, const char* name) {
-  auto* g = new TDataGrid(parent);
-  g->setObjectName(QLatin1String(name));
-  return g;
-}
 
 // The row count under a column, after its caption.
 void CountFooter(TDataGrid* grid, const QString& field, const QString& prefix) {
@@ -105,10 +92,10 @@ TSpxsPartnerPicker::TSpxsPartnerPicker(QWidget* parent, bool suppliers)
   chkAll->setObjectName(suppliers ? QStringLiteral("chkGhsAll") : QStringLiteral("chkKhAll"));
   bar->addWidget(chkAll);
   bar->addStretch();
-  btnOk = spxspartnerui::Button(this, bar, "确定(F5)", suppliers ? "btnGhs2OK" : "btnKhOk");
-  btnExit = spxspartnerui::Button(this, bar, "退出(Esc)", suppliers ? "btnGhs2Exit" : "btnKhExit");
+  btnOk = MakeStatButton(this, bar, "确定(F5)", suppliers ? "btnGhs2OK" : "btnKhOk");
+  btnExit = MakeStatButton(this, bar, "退出(Esc)", suppliers ? "btnGhs2Exit" : "btnKhExit");
   v->addLayout(bar);
-  grid = spxspartnerui::Grid(this, suppliers ? "cxGridGhsView" : "cxGridKhView");
+  grid = MakeStatGrid(this, suppliers ? "cxGridGhsView" : "cxGridKhView");
   SetupGridColumns(grid, {{suppliers ? "ghs_sn" : "kh_sn", "编号", 70},
                           {suppliers ? "ghs_name" : "kh_name", suppliers ? "供货商名称" : "客户名称", 160},
                           {suppliers ? "ghs_lxr" : "kh_lxr", "联系人", 70},
@@ -206,8 +193,8 @@ TSpxsGjcxDialog::TSpxsGjcxDialog(QWidget* owner, bool suppliers) : QDialog(owner
   v->addWidget(group);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  btnOk = spxspartnerui::Button(this, buttons, "确定(F5)", "btnOk");
-  btnExit = spxspartnerui::Button(this, buttons, "退出(Esc)", "btnExit");
+  btnOk = MakeStatButton(this, buttons, "确定(F5)", "btnOk");
+  btnExit = MakeStatButton(this, buttons, "退出(Esc)", "btnExit");
   v->addLayout(buttons);
   resize(320, 150);
   QObject::connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
@@ -290,8 +277,8 @@ void TSpxsPartnerTab::buildSelectionBar(QBoxLayout* into, const char* partnerCap
   tsplb->setFixedWidth(110);
   tsplb->installEventFilter(this);
   into->addWidget(tsplb);
-  btnSearch = spxspartnerui::Button(this, into, "查询(F2)", suppliers_ ? "btnSearch2" : "btnSearch3");
-  btnGjcx = spxspartnerui::Button(this, into, "高级查询", suppliers_ ? "btnGjcx" : "btnGjcx3");
+  btnSearch = MakeStatButton(this, into, "查询(F2)", suppliers_ ? "btnSearch2" : "btnSearch3");
+  btnGjcx = MakeStatButton(this, into, "高级查询", suppliers_ ? "btnGjcx" : "btnGjcx3");
   into->addStretch();
 
   QObject::connect(btnSearch, &QPushButton::clicked, this, [this] { search(); });
@@ -377,15 +364,15 @@ TSpxsSupplierTab::TSpxsSupplierTab(QWidget* parent, const TSpxsTabHost& host)
   note->setStyleSheet(QStringLiteral("color: blue"));
   tools->addWidget(note);
   tools->addStretch();
-  btn_ChaKan2 = spxspartnerui::Button(this, tools, "查看单据", "btn_ChaKan2");
-  btnPrin = spxspartnerui::Button(this, tools, "打印", "btn_Prin2");
-  btnExport = spxspartnerui::Button(this, tools, "导出", "btn_Export2");
-  btnExit = spxspartnerui::Button(this, tools, "退出", "btn_Exit2");
+  btn_ChaKan2 = MakeStatButton(this, tools, "查看单据", "btn_ChaKan2");
+  btnPrin = MakeStatButton(this, tools, "打印", "btn_Prin2");
+  btnExport = MakeStatButton(this, tools, "导出", "btn_Export2");
+  btnExit = MakeStatButton(this, tools, "退出", "btn_Exit2");
   v->addLayout(tools);
   auto* sel = new QHBoxLayout;
   buildSelectionBar(sel, "供货商名称：");
   v->addLayout(sel);
-  cxGrid21 = spxspartnerui::Grid(this, "cxGrid21");
+  cxGrid21 = MakeStatGrid(this, "cxGrid21");
   v->addWidget(cxGrid21, 1);
 
   lowerPanel = new QWidget(this);
@@ -399,9 +386,9 @@ TSpxsSupplierTab::TSpxsSupplierTab(QWidget* parent, const TSpxsTabHost& host)
   ghsname->setMinimumWidth(240);
   head->addWidget(ghsname);
   head->addStretch();
-  btnExport22 = spxspartnerui::Button(lowerPanel, head, "导出Excel", "btnExport22");
+  btnExport22 = MakeStatButton(lowerPanel, head, "导出Excel", "btnExport22");
   lv->addLayout(head);
-  cxGrid22 = spxspartnerui::Grid(lowerPanel, "cxGrid22");
+  cxGrid22 = MakeStatGrid(lowerPanel, "cxGrid22");
   lv->addWidget(cxGrid22, 1);
   v->addWidget(lowerPanel);
   setupOwnGrids();
@@ -486,11 +473,11 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   setObjectName(QStringLiteral("cxTab3"));
   auto* v = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
-  btn_ChaKan3 = spxspartnerui::Button(this, tools, "查看单据", "btn_ChaKan3");
-  btn_Fx3 = spxspartnerui::Button(this, tools, "单品分析", "btn_Fx3");
-  btnExport = spxspartnerui::Button(this, tools, "导出", "btn_Export3");
-  btnPrin = spxspartnerui::Button(this, tools, "打印", "btn_Prin3");
-  btnExit = spxspartnerui::Button(this, tools, "退出", "btn_Exit3");
+  btn_ChaKan3 = MakeStatButton(this, tools, "查看单据", "btn_ChaKan3");
+  btn_Fx3 = MakeStatButton(this, tools, "单品分析", "btn_Fx3");
+  btnExport = MakeStatButton(this, tools, "导出", "btn_Export3");
+  btnPrin = MakeStatButton(this, tools, "打印", "btn_Prin3");
+  btnExit = MakeStatButton(this, tools, "退出", "btn_Exit3");
   auto* viewBox = new QGroupBox(this);
   auto* vb = new QHBoxLayout(viewBox);
   vb->setContentsMargins(6, 0, 6, 0);
@@ -513,7 +500,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   djb->setObjectName(QStringLiteral("RzPanel_Djb3"));
   auto* dv = new QVBoxLayout(djb);
   dv->setContentsMargins(0, 0, 0, 0);
-  cxGrid31 = spxspartnerui::Grid(djb, "cxGrid31");
+  cxGrid31 = MakeStatGrid(djb, "cxGrid31");
   dv->addWidget(cxGrid31, 1);
   lowerPanel = new QWidget(djb);
   lowerPanel->setObjectName(QStringLiteral("RzPanel_Detail"));
@@ -539,8 +526,8 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   head->addWidget(rTjt);
   lv->addLayout(head);
   subViews = new QStackedWidget(lowerPanel);
-  cxGrid32 = spxspartnerui::Grid(subViews, "cxGrid32");
-  cxGrid33 = spxspartnerui::Grid(subViews, "cxGrid33");
+  cxGrid32 = MakeStatGrid(subViews, "cxGrid32");
+  cxGrid33 = MakeStatGrid(subViews, "cxGrid33");
   auto* chartPage = new QWidget(subViews);
   auto* cv = new QVBoxLayout(chartPage);
   cv->setContentsMargins(0, 0, 0, 0);
@@ -565,7 +552,7 @@ TSpxsCustomerTab::TSpxsCustomerTab(QWidget* parent, const TSpxsTabHost& host)
   hzb->setObjectName(QStringLiteral("RzPanel_Hzb3"));
   auto* hv = new QVBoxLayout(hzb);
   hv->setContentsMargins(0, 0, 0, 0);
-  cxGrid41 = spxspartnerui::Grid(hzb, "cxGrid41");
+  cxGrid41 = MakeStatGrid(hzb, "cxGrid41");
   hv->addWidget(cxGrid41);
   views->addWidget(hzb);
   v->addWidget(views, 1);

@@ -6,24 +6,10 @@
 
 namespace spxspartner {
 
-// The first goods row of a code: goods entered twice under one code count once, with the
-// supplier and class of the first.
-const QString kFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=g.g_sn)");
-
 // The ledger rows l of the movement codes in the period, the operator's warehouses and the
-// goods class. The class is matched through the goods codes of the class, so the rows need no
-// join with the goods before they are summed.
+// goods class.
 TStatWhere RowsWhere(const TSpxsPartnerFilter& f, const QStringList& flags) {
-  TStatWhere w;
-  AddLedgerRowsCond(w, QStringLiteral("l"), flags, f.from, f.to);
-  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), kAllWarehouses);
-  TStatWhere cls;
-  AddClassCond(cls, QStringLiteral("g.gc_sn"), f.classSn);
-  if (!cls.sql.isEmpty())
-    w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where ") + kFirstGoods + cls.sql +
-              QStringLiteral(")"),
-          cls.params);
-  return w;
+  return StatLedgerRowsWhere(flags, f.from, f.to, f.classSn);
 }
 
 const QStringList kSales{QStringLiteral("xs"), QStringLiteral("xt")};
@@ -65,7 +51,7 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
                 rows.sql +
                 QStringLiteral(" group by l.g_sn, 2), "
                                "tg as (select t.*, g.ghs_sn as rec from t join tzb_goods g on g.g_sn=t.g_sn and ") +
-                spxspartner::kFirstGoods +
+                kStatFirstGoods +
                 QStringLiteral(") "
                                "select s.ghs_sn, s.ghs_name, coalesce(p.jhsl,0) as jhsl, coalesce(p.jhje,0) as jhje, "
                                "coalesce(x.xssl,0) as xssl, coalesce(x.xsje,0) as xsje, coalesce(x.xslr,0) as xslr, ") +
@@ -83,7 +69,7 @@ void RunSpxsSuppliers(TQuery& q, const TSpxsPartnerFilter& f) {
 
 void RunSpxsSupplierLines(TQuery& q, const TSpxsPartnerFilter& f, const QString& ghsSn) {
   TStatWhere w = spxspartner::RowsWhere(f, spxspartner::kSales + spxspartner::kPurchases);
-  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where g.ghs_sn=? and ") + spxspartner::kFirstGoods +
+  w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where g.ghs_sn=? and ") + kStatFirstGoods +
             QStringLiteral(")"),
         {ghsSn});
   OpenQuery(q,
@@ -124,7 +110,7 @@ void RunSpxsCustomerClasses(TQuery& q, const TSpxsPartnerFilter& f) {
                                "from (select l.ghs_sn, l.g_sn, max(l.ghs_name) as khname, ") +
                 spxspartner::kCustomerSums + QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
                 QStringLiteral(" group by l.ghs_sn, l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") +
-                spxspartner::kFirstGoods +
+                kStatFirstGoods +
                 QStringLiteral(" group by y.ghs_sn, coalesce(g.gc_sn,'') order by y.ghs_sn, coalesce(g.gc_sn,'')"),
             w.params);
 }
@@ -151,7 +137,7 @@ void RunSpxsCustomerGoods(TQuery& q, const TSpxsPartnerFilter& f, const QString&
                 SpxsMarginSql(QStringLiteral("y.xslr"), QStringLiteral("y.je")) +
                 QStringLiteral(" as lrl from (select l.g_sn, max(l.g_name) as gname, ") + spxspartner::kCustomerSums +
                 QStringLiteral(" from tzb_goodslist l where 1=1") + w.sql +
-                QStringLiteral(" group by l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") + spxspartner::kFirstGoods +
+                QStringLiteral(" group by l.g_sn) y left join tzb_goods g on g.g_sn=y.g_sn and ") + kStatFirstGoods +
                 QStringLiteral(" order by y.g_sn"),
             w.params);
 }

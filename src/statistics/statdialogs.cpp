@@ -29,6 +29,12 @@ QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, 
   return b;
 }
 
+TDataGrid* MakeStatGrid(QWidget* parent, const char* name) {
+  auto* g = new TDataGrid(parent);
+  g->setObjectName(QLatin1String(name));
+  return g;
+}
+
 void TStatWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) FormActivate();

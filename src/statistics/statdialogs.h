@@ -35,6 +35,8 @@ class TKeyedComboBox;
 
 // A push button that is never the dialog's default, added to the layout.
 QPushButton* MakeStatButton(QWidget* parent, QBoxLayout* lay, const char* text, const char* name);
+// A data grid with its form name.
+TDataGrid* MakeStatGrid(QWidget* parent, const char* name);
 
 // A statistics window: every showing by the program (not by the window system) activates it;
 // closing it by the frame, "退出" or Esc closes its queries.

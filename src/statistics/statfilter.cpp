@@ -55,6 +55,19 @@ void AddWarehouseCond(TStatWhere& w, const QString& ckColumn, const QString& war
           {Session().CurOperatorSn});
 }
 
+TStatWhere StatLedgerRowsWhere(const QStringList& flags, const QDate& from, const QDate& to, const QString& classSn) {
+  TStatWhere w;
+  AddLedgerRowsCond(w, QStringLiteral("l"), flags, from, to);
+  AddWarehouseCond(w, QStringLiteral("l.ck_sn"), kAllWarehouses);
+  TStatWhere cls;
+  AddClassCond(cls, QStringLiteral("g.gc_sn"), classSn);
+  if (!cls.sql.isEmpty())
+    w.add(QStringLiteral("l.g_sn in (select g.g_sn from tzb_goods g where ") + kStatFirstGoods + cls.sql +
+              QStringLiteral(")"),
+          cls.params);
+  return w;
+}
+
 void AddClassCond(TStatWhere& w, const QString& gcColumn, const QString& classSn) {
   if (classSn.isEmpty()) return;
   w.add(QStringLiteral("substr(coalesce(%1,''),1,length(?))=?").arg(SqlName(gcColumn)), {classSn, classSn});

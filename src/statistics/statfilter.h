@@ -43,6 +43,15 @@ void AddPeriodCond(TStatWhere& w, const QString& dateColumn, const QDate& from, 
 void AddLedgerRowsCond(TStatWhere& w, const QString& alias, const QStringList& flags, const QDate& from,
                        const QDate& to);
 
+// The first goods row of a code, for a goods table aliased g: goods entered twice under one code
+// count once, with the supplier and class of the first.
+inline const QString kStatFirstGoods = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=g.g_sn)");
+
+// The ledger rows l of the movement codes in the period, the operator's warehouses and the
+// goods class. The class is matched through the goods codes of the class, so the rows need no
+// join with the goods before they are summed.
+TStatWhere StatLedgerRowsWhere(const QStringList& flags, const QDate& from, const QDate& to, const QString& classSn);
+
 // ---- Warehouses
 // The key of the item "所有仓库": no warehouse chosen.
 inline const QString kAllWarehouses = QStringLiteral("-1");

@@ -26,12 +26,6 @@
 
 namespace {
 
-TDataGrid* YwycgGrid(QWidget* parent, const char* name) {
-  auto* g = new TDataGrid(parent);
-  g->setObjectName(QLatin1String(name));
-  return g;
-}
-
 using CK = ColumnKind;
 using CV = ColumnView;
 
@@ -160,13 +154,13 @@ TF_Ywycgtj::TF_Ywycgtj(QWidget* owner) : TStatWindow(owner) {
 
   cxPage = new QTabWidget(this);
   cxPage->setObjectName(QStringLiteral("cxPage"));
-  cxGrid1 = YwycgGrid(cxPage, "cxGrid1");
-  cxGrid11 = YwycgGrid(cxPage, "cxGrid11");
+  cxGrid1 = MakeStatGrid(cxPage, "cxGrid1");
+  cxGrid11 = MakeStatGrid(cxPage, "cxGrid11");
   cxPage->addTab(MakeStatLinesSplit(cxPage, cxGrid1, QStringLiteral("单据的详细信息："), lblDoc, cxGrid11),
                  QStringLiteral("业务员采购单据表"));
-  cxGrid2 = YwycgGrid(cxPage, "cxGrid2");
+  cxGrid2 = MakeStatGrid(cxPage, "cxGrid2");
   cxPage->addTab(cxGrid2, QStringLiteral("商品明细表"));
-  cxGrid3 = YwycgGrid(cxPage, "cxGrid3");
+  cxGrid3 = MakeStatGrid(cxPage, "cxGrid3");
   cxPage->addTab(cxGrid3, QStringLiteral("商品汇总表"));
   v->addWidget(cxPage, 1);
   setupGrids();

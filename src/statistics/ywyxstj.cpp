@@ -39,12 +39,6 @@ void RegisterYwytjForms() {
 
 namespace {
 
-TDataGrid* YwyxsGrid(QWidget* parent, const char* name) {
-  auto* g = new TDataGrid(parent);
-  g->setObjectName(QLatin1String(name));
-  return g;
-}
-
 using K = ColumnKind;
 using V = ColumnView;
 
@@ -196,15 +190,15 @@ TF_Ywyxstj::TF_Ywyxstj(QWidget* owner) : TStatWindow(owner) {
 
   cxPage2 = new QTabWidget(cxTab1);
   cxPage2->setObjectName(QStringLiteral("cxPage2"));
-  cxGrid1 = YwyxsGrid(cxPage2, "cxGrid1");
-  cxGrid11 = YwyxsGrid(cxPage2, "cxGrid11");
+  cxGrid1 = MakeStatGrid(cxPage2, "cxGrid1");
+  cxGrid11 = MakeStatGrid(cxPage2, "cxGrid11");
   cxPage2->addTab(MakeStatLinesSplit(cxPage2, cxGrid1, QStringLiteral("单据的详细信息："), lblDoc, cxGrid11),
                   QStringLiteral("销售单据表"));
-  cxGrid2 = YwyxsGrid(cxPage2, "cxGrid2");
-  cxGrid21 = YwyxsGrid(cxPage2, "cxGrid21");
+  cxGrid2 = MakeStatGrid(cxPage2, "cxGrid2");
+  cxGrid21 = MakeStatGrid(cxPage2, "cxGrid21");
   cxPage2->addTab(MakeStatLinesSplit(cxPage2, cxGrid2, QStringLiteral("商品销售明细："), lblGoods, cxGrid21),
                   QStringLiteral("销售商品汇总"));
-  cxGrid3 = YwyxsGrid(cxPage2, "cxGrid3");
+  cxGrid3 = MakeStatGrid(cxPage2, "cxGrid3");
   cxPage2->addTab(cxGrid3, QStringLiteral("销售商品明细"));
   t1->addWidget(cxPage2, 1);
   cxPage->addTab(cxTab1, QStringLiteral("业务员销售明细"));
@@ -269,9 +263,9 @@ void TF_Ywyxstj::buildTab2() {
   btnSearch2 = MakeStatButton(cxTab2, filters, "统计(F2)", "btnSearch2");
   filters->addStretch();
   t2->addLayout(filters);
-  cxGrid4 = YwyxsGrid(cxTab2, "cxGrid4");
+  cxGrid4 = MakeStatGrid(cxTab2, "cxGrid4");
   t2->addWidget(cxGrid4, 1);
-  cxGrid41 = YwyxsGrid(cxTab2, "cxGrid41");
+  cxGrid41 = MakeStatGrid(cxTab2, "cxGrid41");
   cxGrid41->hide();
   t2->addWidget(cxGrid41, 1);
   cxPage->addTab(cxTab2, QStringLiteral("业务员业绩统计"));

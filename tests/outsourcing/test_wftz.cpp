@@ -1,6 +1,7 @@
 // Outsourcing material adjustments and bulk receipts: the adjustment's "wt" rows with their
 // orders, stock and money rows; the bulk receipt's allocation over the processor's approved open
 // lines, its refusals and cancel; the order's cancel with adjustments and bulk allocations.
+#include "common/onnextwrite.h"
 #include "document/docnumber.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
@@ -9,9 +10,6 @@
 #include "outsourcing/wftzlogic.h"
 #include "platform/apperror.h"
 #include "wfjgfixture.h"
-
-#include <QSqlDriver>
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -211,37 +209,6 @@ void ExpectLayersHoldTheStock(bool fifo) {
     EXPECT_NEAR(r[2].toDouble(), r[1].toDouble(), 1e-6) << "layers of " << r[0].toString().toStdString();
 }
 
-// Runs `other` on the second workstation the moment this one begins its next write
-// transaction: after everything it read and asked before, before anything it writes.
-class WftzOnNextWrite {
-public:
-  WftzOnNextWrite(TF_DataModule& mine, TF_DataModule& theirs, std::function<void()> other)
-      : mine_(mine), theirs_(theirs), other_(std::move(other)) {
-    sqlite3_trace_v2(handleOf(mine_), SQLITE_TRACE_STMT, &WftzOnNextWrite::traced, this);
-  }
-  ~WftzOnNextWrite() { sqlite3_trace_v2(handleOf(mine_), 0, nullptr, nullptr); }
-  bool fired() const { return fired_; }
-
-private:
-  static sqlite3* handleOf(TF_DataModule& dm) {
-    const QVariant h = dm.ADOConn().driver()->handle();
-    return *static_cast<sqlite3* const*>(h.constData());
-  }
-  static int traced(unsigned, void* self, void* stmt, void*) {
-    auto* me = static_cast<WftzOnNextWrite*>(self);
-    if (me->fired_ || qstrncmp(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)), "BEGIN IMMEDIATE", 15) != 0) return 0;
-    me->fired_ = true;
-    F_DataModule = &me->theirs_;
-    me->other_();
-    F_DataModule = &me->mine_;
-    return 0;
-  }
-  TF_DataModule& mine_;
-  TF_DataModule& theirs_;
-  std::function<void()> other_;
-  bool fired_ = false;
-};
-
 QString CancelText(void (*unpost)(const QString&), const QString& doc) {
   DialogScript script;
   script.answer(MsgResult::Yes);
@@ -274,7 +241,7 @@ TEST_P(WftzTest, AnAdjustmentIsApprovedOnlyWhileItsOrderIsApproved) {
   ASSERT_EQ(OutsourcingDb::approve(a), ApproveOutcome::Approved);
   TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
   {
-    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] { ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok"); });
+    OnNextWrite meanwhile(*F_DataModule, second, [&] { ASSERT_EQ(CancelText(UnpostOutsourcingOrder, a), "ok"); });
     DialogScript script;
     script.answer(MsgResult::Yes);
     EXPECT_NE(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Approved);
@@ -290,7 +257,7 @@ TEST_P(WftzTest, AnAdjustmentIsApprovedOnlyWhileItsOrderIsApproved) {
   // one's cancel of the order begins to write: the cancel is refused and names it.
   ASSERT_EQ(OutsourcingDb::approve(a), ApproveOutcome::Approved);
   {
-    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] {
+    OnNextWrite meanwhile(*F_DataModule, second, [&] {
       DialogScript script;
       ASSERT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
     });
