@@ -356,7 +356,7 @@ TEST_P(WftzTest, AReturnLeavesWhatAPendingBulkReceiptWillFill) {
   QString more;
   {
     TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
-    WftzOnNextWrite meanwhile(*F_DataModule, second, [&] { more = PendingBulkReceipt(1, 2, "WS250310002"); });
+    OnNextWrite meanwhile(*F_DataModule, second, [&] { more = PendingBulkReceipt(1, 2, "WS250310002"); });
     DialogScript ask;
     ask.answer(MsgResult::Yes);
     EXPECT_TRUE(RunMaterialReturn(lineB)) << ask.texts().join('|').toStdString();
