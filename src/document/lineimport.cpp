@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/prices.h"
 #include "base/session.h"
@@ -41,6 +42,27 @@ bool Number(const QString& text, double* v) {
 
 // Rounds half away from zero after the small nudge the amounts have always had.
 double R(double x, int places) { return posting::RoundTo(x + 0.000000001, places); }
+
+// The staged rows that the import writes: checked again inside the import's transaction with
+// the line editor's rules, since the staging rows may have changed since the dialog showed them
+// (or reached the import without it). A count may be 0; every other quantity is above 0.
+void RequireImportableFigures(LineImportKind kind) {
+  const QString importable = QStringLiteral("a_name=? and ghs_sn in ('0','1')");
+  TCursor q(QStringLiteral("select ts_sl, ts_dj, ts_zje, typeof(ts_sl) in ('integer','real') from tzb_tempspxf2 where ") +
+                importable + QStringLiteral(" order by id"),
+            {Op()});
+  while (q.next()) {
+    // No quantity, or a text that is none: as the editor, which takes numbers alone, refuses it.
+    if (!q.int64(3)) throw AppError(RealFigureRefusal(std::nan(""), QStringLiteral("数量")));
+    RequireRealFigure(q.num(0), QStringLiteral("数量"));
+    RequireRealFigure(q.num(1), QStringLiteral("单价"));
+    RequireRealFigure(q.num(2), QStringLiteral("金额"));
+    if (kind == LineImportKind::Stocktaking && q.num(0) < 0) throw AppError(QStringLiteral("数量不能为负数！"));
+  }
+  if (kind != LineImportKind::Stocktaking)
+    posting::RequirePositiveQuantities(QStringLiteral("tzb_tempspxf2"), QStringLiteral("ts_sl"), importable, {Op()},
+                              posting::kQtyZeroOrNegative);
+}
 
 int MoneyPlaces() { return Session().MoneyDecimals; }
 int TotalPlaces() {
@@ -104,6 +126,7 @@ TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget
     if (qtyText.isEmpty()) fail("数量不能为空");
     else if (!numeric) fail("数量必须为数字");
     else if (qty < 0) fail("数量不能为负数");
+    else if (!IsRealFigure(qty)) fail("数量不是有效的数值");
     const bool known = !QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {code}).isNull();
     if (!known) fail("商品编号不正确");
     if (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), code}).isNull())
@@ -161,8 +184,10 @@ TLineImportCount StageProductionLines(LineImportKind kind, const ExcelRows& shee
     if (qtyText.isEmpty()) fail(QStringLiteral("数量不能为空"));
     else if (!Number(qtyText, &qty)) fail(QStringLiteral("数量必须为数字"));
     else if (qty <= 0) fail(QStringLiteral("数量不能为零或负数"));
+    else if (!IsRealFigure(qty)) fail(QStringLiteral("数量不是有效的数值"));
     double cost = 0;
     if (!costText.isEmpty() && !Number(costText, &cost)) fail(QStringLiteral("单价必须为数字"));
+    else if (!IsRealFigure(cost) || !IsRealFigure(cost * qty)) fail(QStringLiteral("金额不是有效的数值"));
     if (remark.size() > 64) fail(QStringLiteral("备注不能超过64个字符"));
     if (!ok) ++n.failed;
     if (requisition) cost = ok ? GetCostPrice(sn, t.warehouse, t.date) : 0;
@@ -232,16 +257,22 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
     if (qtyText.isEmpty()) fail("数量不能为空");
     else if (!Number(qtyText, &qty)) fail("数量必须为数字");
     else if (qty <= 0) fail("数量不能为零或负数");
+    else if (!IsRealFigure(qty)) fail("数量不是有效的数值");
     double price = 0;
     if (kind == LineImportKind::SalesOrder && priceText.isEmpty()) fail("单价不能为空");
     else if (!priceText.isEmpty() && !Number(priceText, &price)) fail("单价必须为数字");
     else if (kind == LineImportKind::SalesOrder && price <= 0) fail("单价不能为零或负数");
     else if (price < 0) fail("单价不能为负数");
+    else if (!IsRealFigure(price)) fail("单价不是有效的数值");
     double discount = 1;
     if (sales && (!Number(discountText, &discount) || discount == 0)) discount = 1;
     // The line editor's discount checks: a rate below 0, or below the minimum sale discount.
     if (sales && discount < 0) fail("打折率错误");
     else if (sales && discount < Session().MinSaleDiscount.trimmed().toDouble()) fail("打折率不能低于最低折扣");
+    else if (sales && !IsRealFigure(discount)) fail("打折率不是有效的数值");
+    // Each figure real and their product too: the line's amount is stored as well.
+    if (ok && !IsRealFigure(qty * price * (sales ? discount * (1 + std::fabs(taxRate) / 100) : 1)))
+      fail("金额不是有效的数值");
     if (!ok) ++n.failed;
     if (kind == LineImportKind::Sales && ok && price == 0) {
       double customerPrice = 0;
@@ -288,6 +319,7 @@ QString ImportStagedDraftLines(LineImportKind kind, const TLineImportTarget& t, 
   const QString op = Op();
   int n = 0;
   const QString number = AddUnderNumber(spec, t.number, t.date, [&](const QString& no) {
+    RequireImportableFigures(kind);
     if (kind == LineImportKind::Requisition)
       n = ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, ly_sl, ly_dj, ly_zje, g_sn, a_name, ly_flag, t_ph, gl_djh2, "
                                  "g_zhxs, ly_zsl, dw_name, g_sptm) select ?, ts_sl, ts_dj, ts_zje, g_sn, ?, 1, t_ph, '', 1, "
@@ -330,6 +362,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* 
   const TSessionState& s = Session();
   const QString op = Op();
   Transaction tx;
+  RequireImportableFigures(kind);
   int written = 0;
   const auto write = [&](const QString& number) {
   switch (kind) {

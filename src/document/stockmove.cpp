@@ -512,9 +512,13 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
                    .arg(s.date, s.header, s.status),
             {number});
   if (h.eof()) return QStringLiteral("单据") + number + QStringLiteral("不是已审核的单据！");
+  const QList<Line> lines = documentLines(s, number);
+  // A line changed to zero or below since the approval no longer tells what moved: reversing
+  // it would move the goods the wrong way.
+  for (const Line& l : lines)
+    if (!(l.qty > 0)) return QStringLiteral("数量必须大于0！");
   ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
-  const QList<Line> lines = documentLines(s, number);
   const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
     moveStock(s, warehouse, l.goods,

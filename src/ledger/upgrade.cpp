@@ -140,19 +140,25 @@ void CreateDescribedIndexes() {
   }
 }
 
-// Drops the index when its columns in the database differ from its description (the next
-// CreateDescribedIndexes makes it again); an index as described is left alone, so that a large
-// ledger is not indexed again for nothing.
+// Brings one described index to its description: dropped when its columns in the database
+// differ, made when missing. An index as described is left alone, so that a large ledger is not
+// indexed again for nothing. Unlike CreateDescribedIndexes nothing here is trapped: a step that
+// dropped an index must not be marked done without it, so a failure to make it again fails the
+// step, which rolls back (the old index returns) and runs again next time.
 void RebuildDescribedIndexIfChanged(const char* table, const char* index) {
   const TableDesc* t = FindTableDesc(QString::fromLatin1(table));
-  if (!t) return;
+  if (!t || !TableExists(t->name)) return;
   for (const IndexDesc& ix : t->indexes) {
     if (ix.name != QLatin1String(index)) continue;
+    for (const QString& c : ix.columns)
+      if (!ColumnExists(t->name, c)) return;
     QStringList have;
     TQuery q;
     OpenQuery(q, QStringLiteral("select name from pragma_index_info(?) order by seqno"), {ix.name});
     for (; !q.eof(); q.next()) have << q.text(QStringLiteral("name"));
-    if (!have.isEmpty() && have != ix.columns) Exec(QStringLiteral("drop index if exists ") + ix.name);
+    if (have == ix.columns) return;
+    if (!have.isEmpty()) Exec(QStringLiteral("drop index if exists ") + ix.name);
+    Exec(QStringLiteral("create index %1 on %2 (%3)").arg(ix.name, t->name, ix.columns.join(QLatin1Char(','))));
   }
 }
 

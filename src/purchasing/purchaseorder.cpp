@@ -148,21 +148,24 @@ bool CancelPurchaseOrderApproval(const QString& number) {
     ShowInfo(QStringLiteral("您没有权限取消采购订单的审核！"));
     return false;
   }
-  Transaction tx;
-  // Pending again, the order's lines could be changed or deleted under the receipts that
-  // took quantities from them.
-  const QString linked = PurchaseOrderLinkedReceipt(number);
-  if (!linked.isEmpty()) {
-    ShowInfo(QStringLiteral("该订单已被采购进货单") + linked + QStringLiteral("引用，不能取消审核！") +
-             QStringLiteral("\r\n\r\n") + QStringLiteral("请先在该进货单中删除引用此订单的商品，然后再取消审核！"));
+  // A refusal is shown once the transaction has ended: a message box waiting inside it would
+  // hold every other workstation's writes.
+  try {
+    Transaction tx;
+    // Pending again, the order's lines could be changed or deleted under the receipts that
+    // took quantities from them.
+    const QString linked = PurchaseOrderLinkedReceipt(number);
+    if (!linked.isEmpty())
+      throw AppError(QStringLiteral("该订单已被采购进货单") + linked + QStringLiteral("引用，不能取消审核！") +
+                     QStringLiteral("\r\n\r\n") + QStringLiteral("请先在该进货单中删除引用此订单的商品，然后再取消审核！"));
+    if (ExecSql(QStringLiteral("update tzb_cgd set j_status=0, j_chkrq='', j_checker='' where gl_djh=? and j_status=1"),
+                {number}) == 0)
+      throw AppError(QStringLiteral("单据不存在或已取消审核！"));
+    tx.commit();
+  } catch (const std::exception& e) {
+    ShowInfo(ExceptionText(e));
     return false;
   }
-  if (ExecSql(QStringLiteral("update tzb_cgd set j_status=0, j_chkrq='', j_checker='' where gl_djh=? and j_status=1"),
-              {number}) == 0) {
-    ShowInfo(QStringLiteral("单据不存在或已取消审核！"));
-    return false;
-  }
-  tx.commit();
   return true;
 }
 

@@ -111,6 +111,23 @@ TEST_P(StockMove, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
   EXPECT_DOUBLE_EQ(done(), 0);
 }
 
+// A line of an approved document changed to zero or below afterwards (another workstation's
+// edit from a window still showing it pending) no longer tells what moved: the cancel refuses
+// it and changes nothing, rather than reversing the wrong way.
+TEST_P(StockMove, CancelOfALineChangedToZeroOrBelowIsRefused) {
+  approved(s.kind + "1", 6);
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
+  for (double qty : {-3.0, 0.0}) {
+    SCOPED_TRACE(qty);
+    ChangeStockMoveLine(s, line, qty, QStringLiteral("2025-01-12"), QStringLiteral("admin"));
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "数量必须大于0！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
+  EXPECT_DOUBLE_EQ(done(), 6);
+}
+
 TEST_P(StockMove, CancellingAnApprovalReversesItExactly) {
   approved(s.kind + "1", 10);
   ASSERT_EQ(closed(), 1);

@@ -1,6 +1,7 @@
 // Document lines from a workbook: staging with a reason per row, the amounts, and the lines
 // written to each kind's draft table; and the purchase receipt window importing through it.
 #include <QCoreApplication>
+#include <cmath>
 
 #include "common/testdb.h"
 #include "common/screens.h"
@@ -206,6 +207,48 @@ TEST_F(LineImportTest, LinesGoUnderAFreshNumberWhenTheShownOneIsHeld) {
     EXPECT_EQ(ImportStagedLines(k.kind, t, &number), 1);
     EXPECT_EQ(number, t.number);
   }
+}
+
+// Figures that no line editor takes: refused when staged from the workbook, and again by the
+// import itself when a staged row was changed since (or never went through the dialog), with
+// nothing written and the staged rows kept.
+TEST_F(LineImportTest, FiguresNoEditorTakesAreRefusedAtStagingAndAtImport) {
+  const TLineImportCount n = StageImportLines(
+      LineImportKind::Sales,
+      sheet({{"G1", "", 5.0, 1.0, "1e300"}, {"G1", "", "1e300", 1.0, 1.0}, {"G1", "", 1e8, 1.0, 1e8}, {"G1", "", 5.0, 1.0, 2.0}}),
+      target);
+  EXPECT_EQ(n.failed, 3);
+  EXPECT_EQ(notes(), QStringList({"2:G1:数量不是有效的数值", "2:G1:单价不是有效的数值", "2:G1:金额不是有效的数值",
+                                  "0:G1:可顺利导入"}));
+
+  const struct {
+    const char* name;
+    QVariant qty;
+  } cases[] = {{"zero", 0.0}, {"below zero", -3.0}, {"NaN", std::nan("")}, {"1e300", 1e300}, {"text", "abc"}};
+  for (const TradeImportKind& k : kTradeImportKinds) {
+    std::vector<QVariantList> rows = {{"编号", "名称", "单价", "折扣", "数量", "备注", "订单"}, k.row};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+      ASSERT_EQ(StageImportLines(k.kind, ReadImportSheet(book("k.xlsx", rows)), target).failed, 0);
+      ExecSql("update tzb_tempspxf2 set ts_sl=? where a_name='admin'", {c.qty});
+      EXPECT_THROW(ImportStagedLines(k.kind, target), AppError);
+      EXPECT_EQ(RowCount(k.lines), 0);
+      EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 1);
+    }
+  }
+  // A count of 0 is a count; below 0 it is refused.
+  TLineImportTarget count = target;
+  count.number = "PD26121710001";
+  for (const double qty : {-3.0, 0.0}) {
+    ASSERT_EQ(StageImportLines(LineImportKind::Stocktaking, ReadImportSheet(book("c.xlsx", {{"数量", "编号"}, {4.0, "G1"}})),
+                               count)
+                  .failed,
+              0);
+    ExecSql("update tzb_tempspxf2 set ts_sl=? where a_name='admin'", {qty});
+    if (qty < 0) EXPECT_THROW(ImportStagedLines(LineImportKind::Stocktaking, count), AppError);
+    else EXPECT_EQ(ImportStagedLines(LineImportKind::Stocktaking, count), 1);
+  }
+  EXPECT_EQ(RowCount("tzb_kcpdsp", "gl_djh='PD26121710001' and pd_sl=0"), 1);
 }
 
 // A pending order approved while another operator's draft lines stand under its number (begun

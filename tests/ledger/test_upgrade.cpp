@@ -8,6 +8,8 @@
 #include "platform/apperror.h"
 
 #include <QDate>
+#include <QSqlDriver>
+#include <sqlite3.h>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -364,6 +366,32 @@ TEST(Upgrade, DatabaseOfTheFirstWalkIndexWideningGetsTheCurrentIndexes) {
   const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
+}
+
+// The step that makes the walk index again stands or falls whole: when the index cannot be made
+// (here the database refuses it), the step rolls back, the narrow index and the summary index
+// are back, the marker stays, and the next run takes the step up again.
+TEST(Upgrade, WalkIndexThatCannotBeMadeAgainFailsItsStep) {
+  TestDb db;
+  DropIndexIfExists("ix_goodslist_walk", "tzb_goodslist");
+  ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
+  ExecSql("create index ix_goodslist_gsum on tzb_goodslist (g_sn,gl_flag,gl_kdrq)");
+  SetMarker("2026-12-25");
+  sqlite3* h = *static_cast<sqlite3* const*>(F_DataModule->ADOConn().driver()->handle().constData());
+  const auto refuseWalkIndex = [](void*, int action, const char* name, const char*, const char*, const char*) {
+    return action == SQLITE_CREATE_INDEX && name && qstrcmp(name, "ix_goodslist_walk") == 0 ? SQLITE_DENY : SQLITE_OK;
+  };
+  sqlite3_set_authorizer(h, refuseWalkIndex, nullptr);
+  EXPECT_ANY_THROW(UpgradeDatabaseSchema());
+  sqlite3_set_authorizer(h, nullptr, nullptr);
+  EXPECT_EQ(Marker(), "2026-12-25");
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"), (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id"}));
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_gsum"), (QStringList{"g_sn", "gl_flag", "gl_kdrq"}));
+
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  EXPECT_TRUE(IndexColumns("tzb_goodslist", "ix_goodslist_gsum").isEmpty());
+  ExpectCurrentLayout();
 }
 
 // The first login after an update reads the settings before the upgrade adds its columns, the

@@ -7,6 +7,9 @@
 #include "platform/apperror.h"
 #include "purchasing/purchaseorder.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +252,26 @@ TEST_F(PurchaseOrder, CancelIsRefusedWhileAReceiptTakesFromTheOrder) {
   ASSERT_EQ(ApprovePurchaseOrderNumber(n), ApproveOutcome::Approved);
   EXPECT_DOUBLE_EQ(received(g1), 0);
   EXPECT_EQ(ImportWholeOrder(PurchaseDb::firstNumber(), PurchaseDb::date(), n, false).copied, 2);
+}
+
+// The refusal is shown once the cancel's transaction has ended: a box waiting inside it would
+// hold every other workstation's writes until it is closed.
+TEST_F(PurchaseOrder, CancelRefusalIsShownOutsideTheTransaction) {
+  const QString n = approvedOrder();
+  receive({orderLine(n, "G1")});
+  int depth = -1;
+  QTimer closer;  // the box runs its own loop: closed from there, noting the transactions open
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        depth = F_DataModule->txDepth;
+        box->done(QMessageBox::Ok);
+      }
+  });
+  closer.start(10);
+  EXPECT_FALSE(CancelPurchaseOrderApproval(n));
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(Text("select j_status from tzb_cgd where gl_djh=?", {n}), "1");
 }
 
 TEST_F(PurchaseOrder, RightsGuardCancelVoidAndLineEntry) {
