@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -448,6 +449,7 @@ private:
 
 void TGridSummary::setKind(SummaryKind k) {
   kind_ = k;
+  grid_->fitStale_ = true;
   grid_->footerChanged();
 }
 
@@ -463,6 +465,7 @@ void TGridSummary::setField(const QString& field) {
 
 void TGridSummary::setDisplayFormat(const QString& format) {
   format_ = format;
+  grid_->fitStale_ = true;
   grid_->footerChanged();
 }
 
@@ -502,11 +505,13 @@ void TGridColumn::setVisualIndex(int pos) {
 
 void TGridColumn::setDisplayFormat(const QString& format) {
   format_ = format;
+  grid_->fitStale_ = true;
   grid_->model_->everythingChanged();
 }
 
 void TGridColumn::setDecimalPlaces(int places) {
   decimals_ = places;
+  grid_->fitStale_ = true;
   grid_->model_->everythingChanged();
 }
 
@@ -514,6 +519,7 @@ void TGridColumn::setMaxLength(int length) { maxLength_ = length; }
 
 void TGridColumn::useCurrencyEditProperties() {
   currency_ = true;
+  grid_->fitStale_ = true;
   grid_->model_->everythingChanged();
 }
 
@@ -591,8 +597,10 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent) {
   });
   QObject::connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
     if (!applying_ && !autoWidth_ && size > 0 && logical < columnCount() &&
-        !header()->isSectionHidden(logical))
+        !header()->isSectionHidden(logical)) {
       columns_[logical]->width_ = size;
+      columns_[logical]->fit_ = 0;  // the user's width holds until the next load
+    }
     footer_->update();
   });
   QObject::connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
@@ -684,6 +692,7 @@ void TDataGrid::setAutoColumnWidth(bool on) {
 void TDataGrid::columnsChanged() {
   fieldOfColumn_.clear();
   for (auto& c : columns_) fieldOfColumn_.push_back(fieldIndex(c->field_));
+  fitStale_ = true;  // new rows or columns: the numeric columns are measured again
   rebuild();
 }
 
@@ -952,6 +961,7 @@ void TDataGrid::setFilter(std::function<bool(int)> accept) {
 
 void TDataGrid::groupBy(const QString& field) {
   groupField_ = field;
+  fitStale_ = true;  // the subtotal rows are measured too
   rebuild();
 }
 
@@ -1036,17 +1046,65 @@ void TDataGrid::rebuild() {
   footer_->update();
 }
 
+void TDataGrid::fitNumericColumns() {
+  fitStale_ = false;
+  // A cell's text sits inside the style's margins and the grid line; a footer cell inside
+  // its frame and 4 px each side.
+  const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+  const int cellPad = 2 * margin + 1;
+  const int footerPad = 2 * 4 + 2;
+  const QFontMetrics cellFm(view_->font());
+  QFont bold = view_->font();
+  bold.setBold(true);
+  const QFontMetrics boldFm(bold);
+  const QFontMetrics footerFm(footer_->font());
+  for (auto& cp : columns_) {
+    TGridColumn& c = *cp;
+    c.fit_ = 0;
+    if (!c.isNumeric() || c.checkMark_) continue;
+    const int f = c.index_ < int(fieldOfColumn_.size()) ? fieldOfColumn_[c.index_] : -1;
+    int need = 0;
+    if (f >= 0) {
+      // The widest figure is the largest or the most negative one (digits are equally
+      // wide and the number formats keep their decimals), so only those two are formatted:
+      // a fill of many rows stays cheap. A value that is no number is measured as it shows.
+      double lo = 0, hi = 0;
+      bool any = false;
+      for (int r : shown_) {
+        const QVariant v = value(r, f);
+        double d = 0;
+        if (ToNumber(v, &d)) {
+          lo = any ? std::min(lo, d) : d;
+          hi = any ? std::max(hi, d) : d;
+          any = true;
+        } else if (!IsEmptyValue(v)) {
+          need = std::max(need, cellFm.horizontalAdvance(c.displayText(v)) + cellPad);
+        }
+      }
+      if (any)
+        for (double d : {lo, hi}) need = std::max(need, cellFm.horizontalAdvance(c.displayText(d)) + cellPad);
+    }
+    for (int g = 0; g < groupCount(); ++g)
+      need = std::max(need, boldFm.horizontalAdvance(groupSummaryText(g, c.field_)) + cellPad);
+    if (footerVisible_) need = std::max(need, footerFm.horizontalAdvance(footerText(c.field_)) + footerPad);
+    c.fit_ = need;
+  }
+}
+
 void TDataGrid::applyHeader() {
   QHeaderView* h = header();
   const bool wasApplying = applying_;
   applying_ = true;
+  if (fitStale_ && !autoWidth_) fitNumericColumns();
   const int n = std::min(columnCount(), h->count());
   for (int i = 0; i < n; ++i) {
     h->setSectionHidden(i, !columns_[i]->visible_);
-    // Never narrower than its caption: a cut caption leaves the column unnamed.
+    // Never narrower than its caption (a cut caption leaves the column unnamed), and a
+    // numeric column never narrower than its figures: a cut amount reads as another one.
     if (!autoWidth_)
-      h->resizeSection(i, columns_[i]->visible_ ? std::max(columns_[i]->width_, h->sectionSizeHint(i))
-                                                : columns_[i]->width_);
+      h->resizeSection(i, columns_[i]->visible_
+                              ? std::max({columns_[i]->width_, columns_[i]->fit_, h->sectionSizeHint(i)})
+                              : columns_[i]->width_);
   }
   for (int v = 0; v < int(order_.size()) && v < h->count(); ++v) {
     const int from = h->visualIndex(order_[v]);
@@ -1061,7 +1119,10 @@ void TDataGrid::applyHeader() {
 void TDataGrid::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   // The captions' room follows the font (a form's font size is set after its grids exist).
-  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) applyHeader();
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+    fitStale_ = true;
+    applyHeader();
+  }
 }
 
 void TDataGrid::readOrderFromHeader() {

@@ -106,7 +106,10 @@ public:
   void setCaption(const QString& c);
   bool visible() const { return visible_; }
   void setVisible(bool v);
-  // Width in pixels as last set or dragged (kept while the column is hidden).
+  // Width in pixels as last set or dragged (kept while the column is hidden). A numeric
+  // column shows wider when its widest shown value or its total needs more: loading rows
+  // widens it (never narrows it below this width); dragging it narrower holds until the next
+  // load.
   int width() const { return width_; }
   void setWidth(int w);
   // Position among the grid's columns as shown (hidden columns keep a position too).
@@ -165,6 +168,7 @@ private:
   QString field_;
   QString caption_;
   int width_;
+  int fit_ = 0;  // room its widest number and its total need after the last load; 0 after a drag
   bool visible_ = true;
   QString format_;
   int decimals_ = -1;
@@ -345,6 +349,7 @@ private:
 
   void rebuild();              // recompute shown rows, groups and view rows; reset the model
   void applyHeader();          // push column widths, order and visibility into the header
+  void fitNumericColumns();    // measure what the numeric columns need for their shown texts
   void readOrderFromHeader();
   void columnsChanged();
   void footerChanged();
@@ -387,6 +392,7 @@ private:
   bool autoWidth_ = false;
   bool footerVisible_ = true;
   bool applying_ = false;
+  bool fitStale_ = true;  // rows, formats or font changed since the numeric columns were measured
   int lastCurrent_ = -1;
   mutable std::vector<QVariant> footerValues_;
   mutable bool footerValid_ = false;

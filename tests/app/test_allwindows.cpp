@@ -1,10 +1,12 @@
 // Every window the two programs register, and their two main windows, on the screen this test
 // runs on (QW_SCREEN, 1024×768 or 1366×768): each opens within the screen with room for its
-// title bar without scrolling its content, and no label, column caption or button shows less than its text. With
-// QW_RENDER_DIR set, every window (and each of its tabs) is saved there as a picture.
+// title bar without scrolling its content, no label, column caption, grid figure or button
+// shows less than its text, and a grid wider than its room scrolls. With QW_RENDER_DIR set,
+// every window (and each of its tabs) is saved there as a picture.
 #include "app/backoffice/registerforms.h"
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/gridfigures.h"
 #include "common/testdb.h"
 #include "finance/register.h"
 #include "forms/formhost.h"
@@ -49,6 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -154,6 +157,17 @@ QStringList CutTexts(QWidget* window) {
         cut << Describe(t, text) + QStringLiteral(" column %1 of %2").arg(h->sectionSize(i)).arg(need);
     }
   }
+  // A figure drawn elided ("¥1,680…") reads as another amount.
+  // (The grid has no meta-object of its own: findChildren<TDataGrid*> would match any widget.)
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (auto* g = dynamic_cast<TDataGrid*>(w); g && g->isVisible()) {
+      for (const QString& c : CutGridFigures(g)) cut << c;
+      // Columns wider than the grid together scroll: the last ones must be reachable.
+      QTableView* t = g->view();
+      if (t->horizontalHeader()->length() > t->viewport()->width() && !t->horizontalScrollBar()->isVisible())
+        cut << NameOf(g) + QStringLiteral(" columns end at %1 of %2 without a scroll bar")
+                               .arg(t->horizontalHeader()->length()).arg(t->viewport()->width());
+    }
   return cut;
 }
 

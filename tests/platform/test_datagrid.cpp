@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include "platform/excelfixture.h"
+#include "common/gridfigures.h"
 
 namespace {
 
@@ -307,6 +308,40 @@ TEST(DataGrid, CurrencyColumnEditsKeepItsDecimals) {
   g.columnByField("kc_sl")->setDecimalPlaces(0);
   ASSERT_TRUE(m->setData(amount, -7.125));
   EXPECT_DOUBLE_EQ(g.value(0, "kc_je").toDouble(), -7.13);
+}
+
+// A load widens a numeric column to its widest figure, its subtotals and its total; a
+// column whose figures fit keeps its width, and a width the user drags holds until the
+// next load.
+TEST(DataGrid, NumericColumnsWidenToTheirFiguresAfterALoad) {
+  TDataGrid g;
+  DesignStockGrid(g);
+  TGridColumn& amt = *g.columnByField("kc_je");
+  amt.setWidth(40);
+  g.resize(600, 300);
+  g.show();
+  FillStock(g);
+  QApplication::processEvents();
+  QHeaderView* h = g.header();
+  EXPECT_TRUE(CutGridFigures(&g).isEmpty()) << CutGridFigures(&g).join("\n").toStdString();
+  EXPECT_EQ(h->sectionSize(g.columnByField("kc_sl")->index()), 70);
+  EXPECT_EQ(amt.width(), 40);  // the set width stays the floor
+  const int fitted = h->sectionSize(amt.index());
+  EXPECT_GT(fitted, 40);
+
+  const int dragged = h->sectionSizeHint(amt.index()) + 2;  // narrower than the figures, caption whole
+  ASSERT_LT(dragged, fitted);
+  h->resizeSection(amt.index(), dragged);
+  g.sortBy("g_sn");
+  EXPECT_EQ(h->sectionSize(amt.index()), dragged);
+
+  // The most negative amount is the widest; grouped, the subtotals are bold.
+  g.setData({"ck_name", "g_sn", "g_name", "kc_sl", "kc_je"},
+            {{"总仓", "0003", "螺丝", 10.0, -12345.5}, {"总仓", "0002", "扳手", 2.0, 99.0}});
+  EXPECT_TRUE(CutGridFigures(&g).isEmpty()) << CutGridFigures(&g).join("\n").toStdString();
+  EXPECT_GT(h->sectionSize(amt.index()), fitted);
+  g.groupBy("ck_name");
+  EXPECT_TRUE(CutGridFigures(&g).isEmpty()) << CutGridFigures(&g).join("\n").toStdString();
 }
 
 TEST(DataGrid, LeavingAutoWidthKeepsTheWidthsOnScreen) {

@@ -3,6 +3,8 @@
 // receipt view are read back as PDF text, and a cash movement is recorded through the dialog.
 #include "posxsfixture.h"
 
+#include "common/gridfigures.h"
+
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -11,6 +13,7 @@
 #include "print/printdoc.h"
 #include "statistics/posxs.h"
 #include "platform/chart.h"
+#include "pos/posedit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -243,6 +246,47 @@ TEST_F(PosxsForms, CashierTakingsDetailAndSummary) {
   text = printed([&] { w.tab->btnPrint->click(); });
   EXPECT_TRUE(text.contains(QStringLiteral("收银员收银汇总表"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("111.00"))) << text.toStdString();
+}
+
+// A sale of 180 boxes (17,100, paid 20,000 in cash): the journal's and the cashier
+// takings' amounts, margins and totals show whole, on both tabs and both panels.
+TEST_F(PosxsForms, FiguresOfALargeSaleShowWhole) {
+  Session().MoneyDecimals = 2;
+  Session().CurrencySymbol = QStringLiteral("¥");
+  ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=kc_sl+2000, kc_zsl=kc_zsl+2000 where g_sn='G1'"));
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("69010"));
+  TPosLineEdit e = LoadPosLineEdit(int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  e.qty = 180;
+  ApplyPosLineEdit(e);
+  TPosPayment cash;
+  cash.cash = 20000;
+  PosCheckout(PosDb::sale(n, 17100, cash));
+  auto expectWhole = [](TDataGrid* grid, const char* where) {
+    ASSERT_GT(grid->rowCount(), 0) << where;
+    const QStringList cut = CutGridFigures(grid);
+    EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
+  };
+
+  TF_Posxs_Lsz lsz;
+  lsz.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lsz.tab1->grid->footerText("pos_xj"), QStringLiteral("20,020.00"));
+  expectWhole(lsz.tab1->grid, "journal");
+  save(lsz, "posxs_lsz_large");
+  lsz.cxPage->setCurrentIndex(1);
+  lsz.tab2->search();
+  expectWhole(lsz.tab2->grid, "journal lines");
+
+  TF_Posxs_Sytj sytj;
+  sytj.show();
+  QCoreApplication::processEvents();
+  sytj.btnSearchClick();
+  expectWhole(sytj.tab->grid, "takings detail");
+  save(sytj, "posxs_sytj_large");
+  sytj.rHzb->setChecked(true);
+  sytj.btnSearchClick();
+  expectWhole(sytj.cxGridSyy, "takings by cashier");
+  expectWhole(sytj.cxGridSyy1, "receipts of the cashier");
 }
 
 TEST_F(PosxsForms, CashMovementThroughTheDialog) {

@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "platform/widgets.h"
 #include "print/printdoc.h"
+#include "common/gridfigures.h"
 #include "spxsfixture.h"
 #include "platform/chart.h"
 #include "statistics/spxstj.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -93,6 +95,33 @@ TEST_F(SpxsWindow, FirstTabShowsEveryPageAndTheChartAndRenders) {
   w.rBzt->click();  // redrawn from the rows, as shares
   EXPECT_EQ(w.DBChart_Tjh->marks().at(screws), "50.69%");  // 80.4 of 158.6
   ASSERT_TRUE(w.grab().save(screens() + "/spxstj_chart_pie.png"));
+}
+
+// The columns keep their set widths while the figures fit and widen to show a four-digit
+// margin and the totals whole on every page: an elided amount reads as another one.
+TEST_F(SpxsWindow, ListsShowEveryFigureWhole) {
+  Session().MoneyDecimals = 2;
+  Session().CurrencySymbol = QStringLiteral("¥");
+  TF_Spxstj w;
+  showFeb(w, 1);
+  const QHeaderView* h = w.cxGrid2->header();
+  EXPECT_EQ(h->sectionSize(w.cxGrid2->columnByField("lr")->index()), w.cxGrid2->columnByField("lr")->width());
+  EXPECT_TRUE(CutGridFigures(w.cxGrid2).isEmpty()) << CutGridFigures(w.cxGrid2).join("\n").toStdString();
+
+  addRow({"xs", "XS2502150001", "2025-02-15 10:00:00", "A", "K1", "张三", kSpxsW1, 10, 3000, 0, 1320, 1680});
+  for (int page = 0; page < 3; ++page) {
+    w.cxPage2->setCurrentIndex(page);
+    w.btnSearch1Click();
+    QCoreApplication::processEvents();
+    TDataGrid* grid = w.shownGrid();
+    ASSERT_NE(grid, nullptr) << page;
+    EXPECT_GT(grid->rowCount(), 0) << page;
+    const QStringList cut = CutGridFigures(grid);
+    EXPECT_TRUE(cut.isEmpty()) << page << ":\n" << cut.join("\n").toStdString();
+    if (page == 0) ASSERT_TRUE(w.grab().save(screens() + "/spxstj_detail_large.png"));
+  }
+  w.cxPage2->setCurrentIndex(1);
+  EXPECT_EQ(w.cxGrid2->footerText("lr"), "¥1,734.00");
 }
 
 TEST_F(SpxsWindow, RightsHideColumnsChartAndPrint) {
