@@ -1,11 +1,15 @@
 // The class tree beside a goods picker's list: every class below the root, the leaf image on
-// classes without sub-classes, the first of those chosen, and the chosen class bold in red.
+// classes without sub-classes, the first of those chosen, and the chosen class bold in red;
+// and the selection group beside the list, its width following the picker's.
 #include "base/datamodule.h"
 #include "common/testdb.h"
 #include "document/docwidgets.h"
 #include "document/pickerclasspage.h"
 #include "platform/application.h"
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -70,4 +74,39 @@ TEST(PickerClassPage, LeavesCarryTheLeafImageAndTheChosenClassIsBoldInRed) {
   EXPECT_TRUE(drawnChosen(plain));
   tree->setCurrentItem(ItemNamed(tree, QStringLiteral("桌子")));
   EXPECT_FALSE(drawnChosen(plain));
+}
+
+TEST(PickerClassPage, TheSelectionGroupBesideTheListIsNarrowUpTo1300PixelsThenHalfLess100) {
+  TestDb db;
+  TGoodsPicker picker(QStringLiteral("增加商品"), QString(), nullptr);
+  const TPickerClassPage page = AddPickerClassPage(&picker, [] {});
+  picker.placeSelectionBeside(503);
+  ASSERT_TRUE(picker.selectionBox);
+  EXPECT_EQ(picker.selectionBox->title(), QStringLiteral("所选商品"));
+  // The selection with OK and Cancel in the group; the search, the pages and the list beside it.
+  EXPECT_TRUE(picker.selectionBox->isAncestorOf(picker.gridStaged));
+  QPushButton* ok = nullptr;
+  for (QPushButton* b : picker.findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("确定(F5)")) ok = b;
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(picker.selectionBox->isAncestorOf(ok));
+  for (QWidget* w : {static_cast<QWidget*>(picker.gridGoods), static_cast<QWidget*>(picker.tkey),
+                     static_cast<QWidget*>(page.tabs), static_cast<QWidget*>(page.tree)}) {
+    EXPECT_FALSE(picker.selectionBox->isAncestorOf(w));
+    auto* search = qobject_cast<QGroupBox*>(w->parentWidget());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->title(), QStringLiteral("查询商品列表"));
+  }
+  struct Case {
+    int pickerWidth, groupWidth;
+  };
+  for (const Case c : {Case{1200, 503}, Case{1300, 503}, Case{1301, 550}, Case{1400, 600}}) {
+    picker.resize(c.pickerWidth, 700);
+    picker.show();
+    QApplication::processEvents();
+    EXPECT_EQ(picker.selectionBox->width(), c.groupWidth) << c.pickerWidth;
+    EXPECT_GT(picker.gridGoods->width(), 300) << c.pickerWidth;
+    EXPECT_LE(picker.selectionBox->geometry().right(), picker.width()) << c.pickerWidth;
+  }
+  picker.hide();
 }
