@@ -33,6 +33,12 @@ QList<QPushButton*> AddButtons(QHBoxLayout* row, QWidget* parent, const QList<TP
   }
   return out;
 }
+
+// A popup item without a button that approves the document under the pointer.
+bool ApprovesOneFromMenuOnly(const TPendingCommand& c) {
+  return c.caption.isEmpty() && c.menuCaption.contains(QStringLiteral("审核")) &&
+         !c.menuCaption.contains(QStringLiteral("取消"));
+}
 }  // namespace
 
 TDocPendingTab::TDocPendingTab(TPendingTabSpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
@@ -94,6 +100,17 @@ TDocPendingTab::TDocPendingTab(TPendingTabSpec spec, QWidget* parent) : QWidget(
   SetupGridColumns(list, spec_.listColumns);
   ShowRowCountFooter(list, spec_.numberField);
   v->addWidget(list, 1);
+  for (const TPendingCommand& c : spec_.documentCommands)
+    if (ApprovesOneFromMenuOnly(c)) {
+      // Only "审核全部" has a button: the list's popup, which approves one, is easily missed.
+      approveOneHint = new QLabel(QStringLiteral("如需审核某个单据，请按右键！"), this);
+      approveOneHint->setObjectName(QStringLiteral("lblApproveOne"));
+      approveOneHint->setStyleSheet(QStringLiteral("color: #0000c0"));
+      v->addWidget(approveOneHint);
+      approveOneAllowed_ = c.allowed;
+      approveOneHint->setVisible(!c.allowed || c.allowed());
+      break;
+    }
   setUpPanel();
 
   linesPanel = new QWidget(this);
@@ -229,6 +246,7 @@ QList<TListedDoc> TDocPendingTab::listedDocs() const {
 }
 
 void TDocPendingTab::applyRights() {
+  if (approveOneHint && approveOneAllowed_) approveOneHint->setVisible(approveOneAllowed_());
   for (int i = 0; i < documentButtons.size(); ++i) {
     QPushButton* b = documentButtons.at(i);
     const TPendingCommand& c = commands_.at(i);

@@ -90,6 +90,9 @@ public:
   QPushButton* searchButton;
   QLabel* linesPartner = nullptr;
   QLabel* noteLabel = nullptr;  // the explanation at the right of the commands (none without one)
+  // Under the list, where one document is approved only from the list's popup: the line that
+  // says so (none otherwise); shown with the approval right.
+  QLabel* approveOneHint = nullptr;
   QWidget* linesPanel;   // the line commands with the lines
   QList<QPushButton*> documentButtons, lineButtons;  // in the order of the commands (null without caption)
 
@@ -102,4 +105,5 @@ private:
   void setUpPanel();
   TPendingTabSpec spec_;
   QList<TPendingCommand> commands_;
+  std::function<bool()> approveOneAllowed_;
 };

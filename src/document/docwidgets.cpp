@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +210,8 @@ TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
   bottom->addWidget(btnOK);
   bottom->addWidget(btnCancel);
   lay->addLayout(bottom);
+  stagedRow_ = mid;
+  closeRow_ = bottom;
 
   connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
   connect(tkey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
@@ -222,6 +226,48 @@ TGoodsPicker::TGoodsPicker(const QString& caption, const QString& warehouseSn,
   connect(tkey, &QLineEdit::textEdited, this, [this] {
     if (loadGoods && filterWhileTyping) btnSearchClick();
   });
+}
+
+int TGoodsPicker::SelectionWidth(int pickerWidth, int narrowWidth) {
+  return pickerWidth <= 1300 ? narrowWidth : pickerWidth / 2 - 100;
+}
+
+void TGoodsPicker::placeSelectionBeside(int narrowWidth) {
+  auto* lay = qobject_cast<QVBoxLayout*>(layout());
+  if (!lay || selectionBox) return;
+  narrowSelection_ = narrowWidth;
+  auto* search = new QGroupBox(QStringLiteral("查询商品列表"), this);
+  auto* left = new QVBoxLayout(search);
+  selectionBox = new QGroupBox(QStringLiteral("所选商品"), this);
+  auto* right = new QVBoxLayout(selectionBox);
+  // What stands above the selection's caption row is the search side; the rest, down to OK
+  // and Cancel, goes into the selection's group. Widgets move with their rows.
+  QBoxLayout* to = left;
+  while (lay->count() > 0) {
+    const int stretch = lay->stretch(0);
+    QLayoutItem* item = lay->takeAt(0);
+    if (item->layout() == stagedRow_) to = right;
+    if (QWidget* w = item->widget()) {
+      delete item;
+      to->addWidget(w, stretch);
+    } else if (QLayout* sub = item->layout()) {
+      to->addLayout(sub, stretch);
+    } else {
+      to->addItem(item);
+    }
+  }
+  // The group's title names the selection: its caption row keeps only the count and commands.
+  if (QWidget* caption = stagedRow_->itemAt(0)->widget()) caption->hide();
+  auto* row = new QHBoxLayout;
+  row->addWidget(search, 1);
+  row->addWidget(selectionBox);
+  lay->addLayout(row);
+  selectionBox->setFixedWidth(SelectionWidth(width(), narrowWidth));
+}
+
+void TGoodsPicker::resizeEvent(QResizeEvent* e) {
+  if (selectionBox) selectionBox->setFixedWidth(SelectionWidth(width(), narrowSelection_));
+  QDialog::resizeEvent(e);
 }
 
 void TGoodsPicker::matchGoodsOn(const QStringList& fields) {

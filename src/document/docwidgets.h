@@ -14,6 +14,7 @@
 #include "document/pickerclasspage.h"
 #include "document/staging.h"
 
+class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
@@ -161,13 +162,23 @@ public:
   void editStaged();
   // The staging grid's usual pop-up menu: 修改(&X), 删除(&Y), 删除全部(&Z).
   void useStagingMenu();
+  // Called last by a kind whose goods list and selection stand side by side: the list in the
+  // group "查询商品列表", the selection with OK and Cancel in the group "所选商品" at the right,
+  // narrowWidth wide up to a 1300-pixel picker, half the picker's width less 100 beyond.
+  void placeSelectionBeside(int narrowWidth);
+  static int SelectionWidth(int pickerWidth, int narrowWidth);
+  QGroupBox* selectionBox = nullptr;  // with placeSelectionBeside
   void reject() override;
 
 protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
+  QHBoxLayout* stagedRow_ = nullptr;   // the caption over the selection and its delete commands
+  QHBoxLayout* closeRow_ = nullptr;    // OK and Cancel
+  int narrowSelection_ = 0;
   QString warehouse_;
   std::function<double(const QString&)> priceOf_;
   bool cleared_ = false;

@@ -1,6 +1,7 @@
 #include "document/pickerclasspage.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QHash>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -20,7 +21,27 @@ QString TPickerClassPage::classSn() const {
   return tree->currentItem()->data(0, Qt::UserRole).toString();
 }
 
+QIcon ClassTreeIcon(bool leaf) {
+  return QIcon::fromTheme(leaf ? QStringLiteral("text-x-generic") : QStringLiteral("folder"));
+}
+
+namespace {
+void MarkChosenClass(QTreeWidget* tree) {
+  for (QTreeWidgetItemIterator i(tree); *i; ++i) {
+    const bool chosen = *i == tree->currentItem();
+    QFont f = (*i)->font(0);
+    f.setBold(chosen);
+    (*i)->setFont(0, f);
+    (*i)->setForeground(0, chosen ? QBrush(Qt::red) : QBrush(Qt::black));
+  }
+}
+}  // namespace
+
 void FillClassTree(QTreeWidget* tree) {
+  if (!tree->property("qw_marksChosen").toBool()) {
+    tree->setProperty("qw_marksChosen", true);
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [tree] { MarkChosenClass(tree); });
+  }
   const QSignalBlocker block(tree);
   tree->clear();
   QHash<int, QTreeWidgetItem*> byKey;
@@ -38,11 +59,14 @@ void FillClassTree(QTreeWidget* tree) {
     else tree->addTopLevelItem(it);
   }
   tree->expandAll();
+  const QIcon leaf = ClassTreeIcon(true), branch = ClassTreeIcon(false);
+  for (QTreeWidgetItemIterator i(tree); *i; ++i) (*i)->setIcon(0, (*i)->childCount() == 0 ? leaf : branch);
   for (QTreeWidgetItemIterator i(tree); *i; ++i)
     if ((*i)->childCount() == 0) {
       tree->setCurrentItem(*i);
       break;
     }
+  MarkChosenClass(tree);  // the choice above was made with the signals blocked
 }
 
 TPickerClassPage AddPickerClassPage(TGoodsPicker* picker, const std::function<void()>& reload) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QIcon;
 class QTabBar;
 class QTreeWidget;
 class TGoodsPicker;
@@ -22,4 +23,7 @@ struct TPickerClassPage {
 // when the page or the chosen class changes. The tree is filled with every class below the
 // root, the first class without sub-classes chosen.
 TPickerClassPage AddPickerClassPage(TGoodsPicker* picker, const std::function<void()>& reload);
+// Classes without sub-classes carry the leaf image, the others the folder; the chosen class is
+// drawn bold in red, the others plain in black, and stays so as the choice changes.
 void FillClassTree(QTreeWidget* tree);
+QIcon ClassTreeIcon(bool leaf);

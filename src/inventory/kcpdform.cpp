@@ -142,6 +142,7 @@ TStockDocDesc DescribeKcpd(TF_Kcpd* w) {
   d.advancedQueryButton = false;
   d.pendingPrintNeedsCostRight = false;
   d.tabsClearSearch = true;
+  d.pendingMenu = {QStringLiteral("查看单据(&X)"), QStringLiteral("删除单据(&Y)"), QStringLiteral("审核单据(&Z)")};
   return d;
 }
 

@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +30,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 void RegisterOpeningStockForms() {
@@ -257,9 +255,6 @@ void TF_Qcjz::FormActivate() {
   }
   comCkxx->setCurrentIndex(0);
   FillClassTree(DBTreeView);  // the first class without sub-classes is chosen
-  for (QTreeWidgetItemIterator i(DBTreeView); *i; ++i)
-    (*i)->setIcon(0, QIcon::fromTheme((*i)->childCount() == 0 ? QStringLiteral("text-x-generic")
-                                                              : QStringLiteral("folder")));
   pages->setCurrentIndex(0);
   loadGoods();
   loadStock();

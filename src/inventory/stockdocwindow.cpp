@@ -75,16 +75,23 @@ void TStockDocWindow::build(const TStockDocDesc& s) {
   p.note = s.pendingNote;
   p.exitCaption = QStringLiteral("退出");
   const auto approve = right(r.approve);
+  const auto menuAt = [&s](QStringView command) {
+    for (int i = 0; i < s.pendingMenu.size(); ++i)
+      if (s.pendingMenu.at(i).startsWith(command)) return i;
+    return -1;
+  };
+  const auto menu = [&s, menuAt](QStringView command) { return s.pendingMenu.value(menuAt(command)); };
   p.documentCommands = {
-      {"查看单据", [this] { btn_Chakan2Click(); }, "", {}, Into(btn_Chakan2)},
-      {"删除单据", [this] { deletePendingDoc(); }, "删除单据(&Z)", right(r.pendingDelete), Into(btn_Dele2), true, false,
-       false, 2},
+      {"查看单据", [this] { btn_Chakan2Click(); }, menu(u"查看单据"), {}, Into(btn_Chakan2), true, false, false,
+       menuAt(u"查看单据")},
+      {"删除单据", [this] { deletePendingDoc(); }, menu(u"删除单据"), right(r.pendingDelete), Into(btn_Dele2), true,
+       false, false, menuAt(u"删除单据")},
       {"审核全部", [this] { btn_CheckClick(); }, "", approve, Into(btn_Check)},
       {"更改日期", [this] { btn_DateClick(); }, "", [] { return Session().CanChangeDocDate; }, Into(btn_Date)},
       {"导出", [this] { ExportShownList(cxGrid2View); }, "", {}, Into(btn_Export)},
       {"打印", [this] { btn_PrinClick(); }, "",
        [needRight = s.pendingPrintNeedsCostRight] { return !needRight || Session().CanSeeCostPrice; }, Into(btn_Prin)},
-      {"", [this] { btnRCheckClick(); }, "审核单据(&Y)", approve, {}, true, false, false, 1}};
+      {"", [this] { btnRCheckClick(); }, menu(u"审核单据"), approve, {}, true, false, false, menuAt(u"审核单据")}};
   p.lineCommands = {
       {"新增商品", [this] { btnAddClick(); }, "", right(r.pendingAdd), Into(btnAdd), false, false, true},
       {"修改商品", [this] { btnTab2ModiClick(); }, "", right(r.pendingAdd), Into(btnTab2Modi)},

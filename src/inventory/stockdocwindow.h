@@ -80,6 +80,8 @@ struct TStockDocDesc {
   // as they stand (the stocktaking); otherwise the query opens on this month.
   bool tabsClearSearch = false;
   bool draftPrintMenu = true;
+  // The pending list's popup in its order; of "查看单据", "删除单据" and "审核单据" only those named.
+  QStringList pendingMenu = {QStringLiteral("审核单据(&Y)"), QStringLiteral("删除单据(&Z)")};
   std::function<void()> approveAll;
   bool advancedQueryButton = true;
 };

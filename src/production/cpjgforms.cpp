@@ -524,9 +524,9 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
        .allowed = [] { return HasRight(QStringLiteral("qtcz"), 16); }, .menuOrder = 2},
       {.caption = "删除单据", .run = [this] { deleteSelectedDoc(); }, .menuCaption = "删除单据(&Y)",
        .allowed = [] { return HasRight(QStringLiteral("scjg"), 2); }, .menuOrder = 3},
-      {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }},
+      {.caption = "审核全部", .run = [this, approveRight] { approveListed(approveRight, true); }, .allowed = approveRight},
       {.caption = "", .run = [this, approveRight] { approveSelected(approveRight); }, .menuCaption = "单据审核(&W)",
-       .menuOrder = 1},
+       .allowed = approveRight, .menuOrder = 1},
       {.caption = "更改", .run = [this] { btn_DateClick(); }, .allowed = [] { return Session().CanChangeDocDate; }},
       {.caption = "导出", .run = [this] {
          CpjgExportGrid(pending->list, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));

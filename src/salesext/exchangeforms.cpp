@@ -774,6 +774,7 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
   connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
   connect(chkKh, &QCheckBox::clicked, this, [this] { reloadGoods(); });
+  placeSelectionBeside(503);
 }
 
 void TF_Xshh_Add::showEvent(QShowEvent* e) {

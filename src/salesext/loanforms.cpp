@@ -359,6 +359,7 @@ TF_Khjhgl_Add::TF_Khjhgl_Add(const TLoanTarget& target, QWidget* owner)
     btnDelClick();
     return true;
   };
+  placeSelectionBeside(488);
 }
 
 // ======================================================================= the line dialog

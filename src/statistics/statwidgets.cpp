@@ -97,6 +97,7 @@ void TStatClassPanel::reload() {
   QString rootName = QueryScalar(QStringLiteral("select gc_name from tzb_goodsclass where gc_pid=0 order by id limit 1"));
   if (rootName.isEmpty()) rootName = QStringLiteral("所有类别");
   auto* root = new QTreeWidgetItem({rootName});
+  root->setIcon(0, ClassTreeIcon(false));
   root->setData(0, Qt::UserRole, QString());
   QTreeWidgetItem* leaf = tree->currentItem();
   {

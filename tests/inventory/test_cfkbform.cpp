@@ -19,7 +19,13 @@
 #include "print/printdoc.h"
 #include "platform/widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -422,4 +428,67 @@ TEST_F(CfkbWindow, AnApproverCannotEnterSplitsOrBundles) {
   EXPECT_EQ(RowCount("tzb_cfsp"), 0);
   EXPECT_TRUE(f->btn_Check3->isEnabled());
   EXPECT_FALSE(f->btn_UnChk5->isEnabled());
+}
+
+
+// The pending tabs approve one document from the list's popup, opened by a right click on its
+// row; a line under the list says so.
+TEST_F(CfkbWindow, RightClickOnAPendingDocumentApprovesThatOneOnly) {
+  for (bool bundle : {false, true}) {
+    SCOPED_TRACE(bundle ? "bundle" : "split");
+    TCfkbEntry* e = bundle ? f->bundleEntry : f->split;
+    QStringList numbers;
+    for (int i = 0; i < 2; ++i) {
+      f->pages->setCurrentIndex(bundle ? 1 : 0);
+      chooseHeader(e, "G3");
+      pick(e, {{"G1", 1, 5, bundle ? QString() : W2}});
+      numbers << e->number();
+      ASSERT_TRUE(e->btnNextClick());
+      DialogScript s;
+      s.answer(MsgResult::Yes);
+      ASSERT_TRUE(e->btnOkSaveClick());
+    }
+    f->pages->setCurrentIndex(bundle ? 3 : 2);
+    QCoreApplication::processEvents();
+    TDocPendingTab* tab = bundle ? f->pending4 : f->pending3;
+    ASSERT_TRUE(tab->approveOneHint);
+    EXPECT_TRUE(tab->approveOneHint->isVisible());
+    EXPECT_EQ(tab->approveOneHint->text(), "如需审核某个单据，请按右键！");
+    ASSERT_EQ(tab->list->rowCount(), 2);
+    tab->list->setCurrentRow(0);
+    const int row = tab->list->value(1, "gl_djh").toString() == numbers[1] ? 1 : 0;
+
+    QTableView* v = tab->list->view();
+    const QPoint at = v->visualRect(v->model()->index(row, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, v->viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &press);
+    QStringList items;
+    bool enabled = false;
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    QTimer::singleShot(0, [&] {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!m) return;
+      QAction* approve = nullptr;
+      for (QAction* a : m->actions()) {
+        items << a->text();
+        if (a->text() == "审核单据(&Y)") approve = a;
+      }
+      m->close();
+      if (approve && (enabled = approve->isEnabled())) approve->trigger();
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(v->viewport(), &menu);
+    EXPECT_EQ(items, (QStringList{"审核单据(&Y)", "删除单据(&Z)"}));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(s.lastText(), "您确定要审核当前选中的单据吗！");
+    const QString table = bundle ? "tzb_kbd" : "tzb_cfd";
+    const QString status = bundle ? "kb_status" : "cf_status";
+    EXPECT_EQ(Text("select " + status + " from " + table + " where gl_djh=?", {numbers[1]}), "1");
+    EXPECT_EQ(Text("select " + status + " from " + table + " where gl_djh=?", {numbers[0]}), "0");
+    ASSERT_EQ(tab->list->rowCount(), 1);
+    EXPECT_EQ(tab->list->value(0, "gl_djh").toString(), numbers[0]);
+  }
+  expectClean();
 }
