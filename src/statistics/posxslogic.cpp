@@ -79,15 +79,30 @@ void RunPosReceipts(TQuery& q, const TPosxsPeriod& p, const QString& clerkSn, co
 
 void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   const TStatWhere w = PosxsHeaderWhere(p);
-  // The key is matched on the name as shown, gift marker included, so the lines are put
-  // together first.
+  // The key is matched on the name as shown, gift marker included. The number and the
+  // customer's texts are the receipt's: they are matched once per receipt of the period, and a
+  // line is looked at further only when its receipt did not match.
   TStatWhere k;
-  AddKeyCond(k,
-             {QStringLiteral("z.gl_djh"), QStringLiteral("z.kh_sn"), QStringLiteral("z.kh_name"), QStringLiteral("z.kh_jm"),
-              QStringLiteral("z.g_sn"), QStringLiteral("z.gname")},
-             StatSearchText(key), false);
+  const QString text = StatSearchText(key);
+  if (!text.isEmpty()) {
+    TStatWhere receipt = PosxsHeaderWhere(p);
+    AddKeyCond(receipt,
+               {QStringLiteral("d.gl_djh"), QStringLiteral("d.kh_sn"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")},
+               text, false);
+    // The line's own texts as the key condition tests a text: its goods code, and the name as
+    // shown.
+    TStatWhere line;
+    line.add(QStringLiteral("instr(upper(coalesce(s.g_sn,'')), upper(?))>0 or "
+                            "instr(upper(coalesce(g.g_name,'')||coalesce(s.t_zp,'')), upper(?))>0"),
+             {text, text});
+    k.add(QStringLiteral("(d.id in (select d.id from tzb_posxsd d") +
+              PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"), QStringLiteral("d.kh_sn"),
+                         {QStringLiteral("kh_name"), QStringLiteral("kh_jm")}) +
+              QStringLiteral(" where 1=1") + receipt.sql + QStringLiteral(") or (1=1") + line.sql + QStringLiteral("))"),
+          receipt.params + line.params);
+  }
   OpenQuery(q,
-            QStringLiteral("select z.* from (select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
+            QStringLiteral("select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
                            "coalesce(g.g_name,'')||coalesce(s.t_zp,'') as gname, s.pos_dj, s.pos_dzl, s.pos_sl, s.pos_zje, "
                            "coalesce(nullif(s.dw_name,''),g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, d.kh_sn, coalesce(k.kh_name,'') as kh_name, "
@@ -95,8 +110,7 @@ void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
                 PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn"), kPosxsGoodsColumns) +
                 PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"), QStringLiteral("d.kh_sn"),
                            {QStringLiteral("kh_name"), QStringLiteral("kh_jm")}) +
-                QStringLiteral(" where 1=1") + w.sql + QStringLiteral(") z where 1=1") + k.sql +
-                QStringLiteral(" order by z.pos_xsrq desc, z.id"),
+                QStringLiteral(" where 1=1") + w.sql + k.sql + QStringLiteral(" order by d.pos_xsrq desc, s.id"),
             w.params + k.params);
 }
 
