@@ -1,6 +1,6 @@
 // Times the goods window on 100,000 goods in 500 classes: opening and filling it, a search by
 // code, name and pinyin initials in both search modes, and a click on a class.
-// Targets: opening under 1 s, a search or a class click under 200 ms; the reload of a search on
+// Targets: opening under 1 s, a search or a class click under 200 ms, the root under 150 ms; the reload of a search on
 // Enter under 150 ms, timed in the same rounds beside the earlier way of filling the grid (every
 // cell of every row made into a value before the grid was given the rows).
 //
@@ -184,8 +184,19 @@ int main(int argc, char** argv) {
     const GoodsClassNode& leaf = leaves[leaves.size() / 2];
     const double click = timeMs([&] { form.tree->selectKey(leaf.key); });
     report("click on a class", click, 200, int(form.grid->shownRows().size()));
-    const double root = timeMs([&] { form.tree->expandAndSelectRoot(); });
-    report("click on the root", root, 200, int(form.grid->shownRows().size()));
+    // The root after a search and a class, five times (on Enter each reads every goods item
+    // again, the window holding only the search's rows).
+    std::vector<double> roots;
+    for (int r = 0; r < 5; ++r) {
+      if (r > 0) {
+        form.tkey->setText(QStringLiteral("SP4321"));
+        if (enter) form.tkeyEnter();
+        else form.tkeyChange();
+        form.tree->selectKey(leaf.key);
+      }
+      roots.push_back(timeMs([&] { form.tree->expandAndSelectRoot(); }));
+    }
+    report("click on the root (median of 5)", Median(roots), 150, int(form.grid->shownRows().size()));
   }
 
   // Reload on Enter: the grid's compact model beside the earlier fill, rounds interleaved. Each

@@ -6,6 +6,8 @@
 //   bench_posxs
 #include "benchkit.h"
 #include "statistics/posxslogic.h"
+#include "document/docquery.h"
+#include "statistics/statfilter.h"
 
 #include <QDate>
 #include <cstdio>
@@ -78,8 +80,33 @@ int main(int argc, char** argv) {
   std::printf("journal of one cashier: %d receipts, %.0f ms median\n", q.recordCount(), ms);
   ms = MedianMs(3, [&] { RunPosGoodsTotals(q, month, {}); });
   std::printf("goods totals of the month: %d goods, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunPosLines(q, month, QStringLiteral("商品12")); });
-  std::printf("journal lines with a keyword: %d lines, %.0f ms median\n", q.recordCount(), ms);
+  {
+    // The lines with a keyword as they were read before: every line of the period joined and
+    // the key tested on six texts of each.
+    const QString key = QStringLiteral("商品12");
+    const QString like = QStringLiteral("instr(upper(coalesce(%1,'')), upper(?))>0");
+    QStringList keyCond;
+    for (const char* c : {"z.gl_djh", "z.kh_sn", "z.kh_name", "z.kh_jm", "z.g_sn", "z.gname"})
+      keyCond << like.arg(QLatin1String(c));
+    const QString oldSql = QStringLiteral(
+        "select z.* from (select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
+        "coalesce(g.g_name,'')||coalesce(s.t_zp,'') as gname, s.pos_dj, s.pos_dzl, s.pos_sl, s.pos_zje, "
+        "coalesce(nullif(s.dw_name,''),g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
+        "coalesce(g.color_name,'') as color_name, d.kh_sn, coalesce(k.kh_name,'') as kh_name, "
+        "coalesce(k.kh_jm,'') as kh_jm from tzb_posxssp s join tzb_posxsd d on d.gl_djh=s.gl_djh "
+        "left join (select g_sn, min(g_name) as g_name, min(g_jm) as g_jm, min(dw_name) as dw_name, min(gg_name) as gg_name, "
+        "min(color_name) as color_name, min(g_bz) as g_bz, min(g_sccs) as g_sccs from tzb_goods group by g_sn) g on g.g_sn=s.g_sn "
+        "left join (select kh_sn, min(kh_name) as kh_name, min(kh_jm) as kh_jm from tzb_khxx group by kh_sn) k on k.kh_sn=d.kh_sn "
+        "where 1=1 and (d.pos_xsrq between ? and ?)) z where 1=1 and (") +
+        keyCond.join(QStringLiteral(" or ")) + QStringLiteral(") order by z.pos_xsrq desc, z.id");
+    QVariantList oldParams = QueryRangeParams(month.from, month.to);
+    for (int i = 0; i < 6; ++i) oldParams << key;
+    TQuery o;
+    const TOldNew t = TimeOldNew(5, [&] { OpenQuery(o, oldSql, oldParams); }, [&] { RunPosLines(q, month, key); });
+    std::printf("journal lines with a keyword: %d lines, %.0f ms median, before %.0f ms: ratio %.2f "
+                "(target 1000 ms; %d rows differ)\n",
+                q.recordCount(), t.newMs, t.oldMs, t.ratio(), DifferingRows(o.rows(), q.rows()));
+  }
   ms = MedianMs(3, [&] { RunPosTakingsCashiers(q, {QDateTime(first, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59))}, {}); });
   std::printf("takings per cashier: %d cashiers, %.0f ms median\n", q.recordCount(), ms);
   return 0;

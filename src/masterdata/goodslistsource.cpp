@@ -89,17 +89,17 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
         else if (type == SQLITE_FLOAT) yes = int(sqlite3_value_double(v)) != 0;
         else if (type == SQLITE_TEXT)
           yes = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).toInt() != 0;
-        o.addCell({0, 0, yes ? Tick : NoTick});
+        o.addCell(0, yes ? Tick : NoTick);
         continue;
       }
       switch (type) {
-        case SQLITE_NULL: o.addCell({0, 0, Null}); break;
-        case SQLITE_INTEGER: o.addCell({sqlite3_value_int64(v), 0, Integer}); break;
+        case SQLITE_NULL: o.addCell(0, Null); break;
+        case SQLITE_INTEGER: o.addCell(sqlite3_value_int64(v), Integer); break;
         case SQLITE_FLOAT: {
           const double d = sqlite3_value_double(v);
           std::int64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
-          o.addCell({bits, 0, Float});
+          o.addCell(bits, Float);
           break;
         }
         default: {
@@ -107,8 +107,7 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
           const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v))
                                : reinterpret_cast<const char*>(sqlite3_value_text(v));
           const int len = sqlite3_value_bytes(v);
-          const char* kept = o.keepBytes(p, size_t(len));
-          o.addCell({std::int64_t(reinterpret_cast<std::intptr_t>(kept)), std::uint32_t(len), blob ? Blob : Text});
+          o.addCell(o.keepBytes(c, p, size_t(len)), blob ? Blob : Text);
         }
       }
     }
@@ -121,55 +120,85 @@ std::shared_ptr<TCompactRowsSource> TCompactRowsSource::Read(const QString& sql,
 QVariant TCompactRowsSource::value(int row, int field) const {
   if (row < 0 || row >= rows_ || field < 0 || field >= int(columns_.size())) return {};
   const Column& col = columns_[size_t(field)];
-  const Cell& cell = cellAt(size_t(row) * columns_.size() + size_t(field));
-  const char* bytes = reinterpret_cast<const char*>(std::intptr_t(cell.value));
-  switch (cell.kind) {
+  const size_t i = cellOf(row, field);
+  const std::int64_t bits = valueAt(i);
+  switch (kindAt(i)) {
     case Null: return QVariant(col.nullType);
-    case Integer: return QVariant(qlonglong(cell.value));
+    case Integer: return QVariant(qlonglong(bits));
     case Float: {
       double d;
-      std::memcpy(&d, &cell.value, sizeof d);
+      std::memcpy(&d, &bits, sizeof d);
       return QVariant(d);
     }
     case Tick: return QVariant(QStringLiteral("√"));
     case NoTick: return QVariant(QString());
-    case Blob: return QVariant(QByteArray(bytes, qsizetype(cell.length)));
+    case Blob: return QVariant(keptBytes(bits).toByteArray());
     case Text: break;
   }
-  if (col.texts.empty()) col.texts.resize(size_t(rows_));
-  QString& t = col.texts[size_t(row)];
+  const size_t block = size_t(row) >> kBlockShift;
+  if (col.texts.size() <= block) col.texts.resize(size_t(rows_ >> kBlockShift) + 1);
+  if (!col.texts[block]) col.texts[block] = std::make_unique<QString[]>(size_t(1) << kBlockShift);
+  QString& t = col.texts[block][size_t(row) & kBlockMask];
   if (t.isNull()) {
-    t = QString::fromUtf8(bytes, qsizetype(cell.length));
+    const QByteArrayView b = keptBytes(bits);
+    t = QString::fromUtf8(b.data(), b.size());
     ++converted_;
   }
   return QVariant(t);
 }
 
-void TCompactRowsSource::addCell(const Cell& c) {
-  const size_t at = cellCount_ & ((size_t(1) << kBlockShift) - 1);
-  if (at == 0) cellBlocks_.push_back(std::make_unique_for_overwrite<Cell[]>(size_t(1) << kBlockShift));
-  cellBlocks_.back()[at] = c;
+void TCompactRowsSource::addCell(std::int64_t value, Kind kind) {
+  const size_t at = cellCount_ & kBlockMask;
+  if (at == 0) {
+    valueBlocks_.push_back(std::make_unique_for_overwrite<std::int64_t[]>(size_t(1) << kBlockShift));
+    kindBlocks_.push_back(std::make_unique_for_overwrite<Kind[]>(size_t(1) << kBlockShift));
+  }
+  valueBlocks_.back()[at] = value;
+  kindBlocks_.back()[at] = kind;
   ++cellCount_;
 }
 
-const char* TCompactRowsSource::keepBytes(const char* p, size_t n) {
-  if (n == 0) return nullptr;
-  if (n > kByteBlock / 4) {
+QByteArrayView TCompactRowsSource::keptBytes(std::int64_t at) {
+  if (at == 0) return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(std::intptr_t(at));
+  size_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char b = *p++;
+    n |= size_t(b & 0x7f) << shift;
+    if (!(b & 0x80)) break;
+  }
+  return QByteArrayView(reinterpret_cast<const char*>(p), qsizetype(n));
+}
+
+std::int64_t TCompactRowsSource::keepBytes(int column, const char* p, size_t n) {
+  if (n == 0) return 0;
+  Column& col = columns_[size_t(column)];
+  if (col.lastKept && keptBytes(col.lastKept) == QByteArrayView(p, qsizetype(n))) return col.lastKept;
+  unsigned char length[10];
+  size_t prefix = 0;
+  for (size_t rest = n;; rest >>= 7) {
+    length[prefix++] = static_cast<unsigned char>((rest & 0x7f) | (rest >= 0x80 ? 0x80 : 0));
+    if (rest < 0x80) break;
+  }
+  const size_t total = prefix + n;
+  char* at;
+  if (total > kByteBlock / 4) {
     // A long text has a block of its own, placed before the block being filled.
-    auto own = std::make_unique_for_overwrite<char[]>(n);
-    std::memcpy(own.get(), p, n);
-    const char* at = own.get();
+    auto own = std::make_unique_for_overwrite<char[]>(total);
+    at = own.get();
     byteBlocks_.insert(byteBlocks_.end() - (byteBlocks_.empty() ? 0 : 1), std::move(own));
-    return at;
+  } else {
+    if (total > byteFree_) {
+      byteBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kByteBlock));
+      byteFree_ = kByteBlock;
+    }
+    at = byteBlocks_.back().get() + (kByteBlock - byteFree_);
+    byteFree_ -= total;
   }
-  if (n > byteFree_) {
-    byteBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kByteBlock));
-    byteFree_ = kByteBlock;
-  }
-  char* at = byteBlocks_.back().get() + (kByteBlock - byteFree_);
-  std::memcpy(at, p, n);
-  byteFree_ -= n;
-  return at;
+  std::memcpy(at, length, prefix);
+  std::memcpy(at + prefix, p, n);
+  col.lastKept = std::int64_t(reinterpret_cast<std::intptr_t>(at));
+  return col.lastKept;
 }
 
 void TCompactRowsSource::makeTexts(const QString& field) const {

@@ -7,6 +7,7 @@
 #include "masterdata/spxxgllogic.h"
 #include "platform/datagrid.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,30 +33,48 @@ public:
   void makeTexts(const QString& field) const;
   // How many text cells have been made into strings so far (what the grid has asked for).
   qsizetype convertedTexts() const { return converted_; }
+  // A cell without making it a QVariant: whether it is NULL, its integer (0 unless it is one),
+  // and the UTF-8 bytes of a text (empty otherwise). For callers that order or group the rows
+  // themselves without a string per cell.
+  bool isNull(int row, int field) const { return kindAt(cellOf(row, field)) == Null; }
+  std::int64_t integer(int row, int field) const {
+    const size_t i = cellOf(row, field);
+    return kindAt(i) == Integer ? valueAt(i) : 0;
+  }
+  QByteArrayView textBytes(int row, int field) const {
+    const size_t i = cellOf(row, field);
+    return kindAt(i) == Text ? keptBytes(valueAt(i)) : QByteArrayView();
+  }
 
 private:
   enum Kind : std::uint8_t { Null, Integer, Float, Text, Blob, Tick, NoTick };
-  // One cell: the integer, the double's bits, or the address of its bytes.
-  struct Cell {
-    std::int64_t value;
-    std::uint32_t length;
-    Kind kind;
-  };
+  // A cell is 9 bytes (a year of a large ledger holds millions of them): its kind, and the
+  // integer, the double's bits, or the address of its kept bytes (0 for an empty text). Kept
+  // bytes start with their length (7 bits a byte, the last byte's high bit clear); a text equal
+  // to the one above it in the column shares its bytes.
   // Cells and bytes are kept in blocks of a fixed size: a growing list is never copied to a
-  // larger one, and blocks freed by the last reload serve the next.
-  static constexpr int kBlockShift = 12;  // 4096 cells, 64 KB
+  // larger one.
+  static constexpr int kBlockShift = 12;  // 4096 cells
+  static constexpr size_t kBlockMask = (size_t(1) << kBlockShift) - 1;
   static constexpr size_t kByteBlock = 64 * 1024;
-  void addCell(const Cell& c);
-  const char* keepBytes(const char* p, size_t n);
-  const Cell& cellAt(size_t i) const { return cellBlocks_[i >> kBlockShift][i & ((size_t(1) << kBlockShift) - 1)]; }
+  void addCell(std::int64_t value, Kind kind);
+  std::int64_t keepBytes(int column, const char* p, size_t n);
+  static QByteArrayView keptBytes(std::int64_t at);
+  std::int64_t valueAt(size_t i) const { return valueBlocks_[i >> kBlockShift][i & kBlockMask]; }
+  Kind kindAt(size_t i) const { return kindBlocks_[i >> kBlockShift][i & kBlockMask]; }
+  size_t cellOf(int row, int field) const { return size_t(row) * columns_.size() + size_t(field); }
   struct Column {
     QMetaType nullType;  // what a NULL reads as (by the column's declared type)
     bool tick = false;
-    mutable std::vector<QString> texts;  // texts made so far, by row
+    std::int64_t lastKept = 0;  // the bytes of the text read last in the column (while reading)
+    // Texts made so far, by row in blocks of 4096 rows, a block made when a row of it is asked
+    // for: the rows painted of a long list need no string slot for every row.
+    mutable std::vector<std::unique_ptr<QString[]>> texts;
   };
   QStringList fields_;
   std::vector<Column> columns_;
-  std::vector<std::unique_ptr<Cell[]>> cellBlocks_;  // row by row
+  std::vector<std::unique_ptr<std::int64_t[]>> valueBlocks_;  // row by row
+  std::vector<std::unique_ptr<Kind[]>> kindBlocks_;
   size_t cellCount_ = 0;
   std::vector<std::unique_ptr<char[]>> byteBlocks_;  // the texts and blobs, one after another
   size_t byteFree_ = 0;                              // room left in the last block

@@ -79,25 +79,58 @@ void RunPosReceipts(TQuery& q, const TPosxsPeriod& p, const QString& clerkSn, co
 
 void RunPosLines(TQuery& q, const TPosxsPeriod& p, const QString& key) {
   const TStatWhere w = PosxsHeaderWhere(p);
-  // The key is matched on the name as shown, gift marker included, so the lines are put
-  // together first.
+  const QString customers = PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"),
+                                       QStringLiteral("d.kh_sn"), {QStringLiteral("kh_name"), QStringLiteral("kh_jm")});
+  const QString goods =
+      PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn"), kPosxsGoodsColumns);
+  // The key is matched on the name as shown, gift marker included. The number and the
+  // customer's texts are the receipt's: they are matched once per receipt of the period, and a
+  // line's own texts only when its receipt did not match.
   TStatWhere k;
-  AddKeyCond(k,
-             {QStringLiteral("z.gl_djh"), QStringLiteral("z.kh_sn"), QStringLiteral("z.kh_name"), QStringLiteral("z.kh_jm"),
-              QStringLiteral("z.g_sn"), QStringLiteral("z.gname")},
-             StatSearchText(key), false);
+  QString from = QStringLiteral(" from tzb_posxssp s");
+  QVariantList fromParams;
+  const QString text = StatSearchText(key);
+  if (!text.isEmpty()) {
+    TStatWhere receipt = PosxsHeaderWhere(p);
+    AddKeyCond(receipt,
+               {QStringLiteral("d.gl_djh"), QStringLiteral("d.kh_sn"), QStringLiteral("k.kh_name"), QStringLiteral("k.kh_jm")},
+               text, false);
+    const QString matchingReceipts =
+        QStringLiteral("select d.gl_djh from tzb_posxsd d") + customers + QStringLiteral(" where 1=1") + receipt.sql;
+    // The line's own texts as the key condition tests a text: its goods code, and the name as
+    // shown.
+    const QString like = QStringLiteral("instr(upper(%1), upper(?))>0");
+    TStatWhere line;
+    line.add(like.arg(QStringLiteral("coalesce(s.g_sn,'')")) + QStringLiteral(" or ") +
+                 like.arg(QStringLiteral("coalesce(g.g_name,'')||coalesce(s.t_zp,'')")),
+             {text, text});
+    k.add(QStringLiteral("(d.gl_djh in (") + matchingReceipts + QStringLiteral(") or (1=1") + line.sql +
+              QStringLiteral("))"),
+          receipt.params + line.params);
+    // Only lines that can match are read, found through the indexes rather than by joining every
+    // line of the period: those of the matching receipts, those of the goods codes that match
+    // on their code or name, and those with a gift marker (whose name as shown is more than the
+    // goods name). The full test above then decides.
+    from = QStringLiteral(" from (select s.id from tzb_posxssp s where s.gl_djh in (") + matchingReceipts +
+           QStringLiteral(") union select s.id from tzb_posxssp s where s.g_sn in (select c.g_sn from (select "
+                          "distinct g_sn from tzb_posxssp) c") +
+           PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("c.g_sn"),
+                      {QStringLiteral("g_name")}) +
+           QStringLiteral(" where ") + like.arg(QStringLiteral("coalesce(c.g_sn,'')")) + QStringLiteral(" or ") +
+           like.arg(QStringLiteral("coalesce(g.g_name,'')")) +
+           QStringLiteral(") union select s.id from tzb_posxssp s where coalesce(s.t_zp,'')<>'') c "
+                          "join tzb_posxssp s on s.id=c.id");
+    fromParams = receipt.params + QVariantList{text, text};
+  }
   OpenQuery(q,
-            QStringLiteral("select z.* from (select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
+            QStringLiteral("select s.id, d.pos_xsrq, s.gl_djh, s.g_sn, "
                            "coalesce(g.g_name,'')||coalesce(s.t_zp,'') as gname, s.pos_dj, s.pos_dzl, s.pos_sl, s.pos_zje, "
                            "coalesce(nullif(s.dw_name,''),g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, d.kh_sn, coalesce(k.kh_name,'') as kh_name, "
-                           "coalesce(k.kh_jm,'') as kh_jm from tzb_posxssp s join tzb_posxsd d on d.gl_djh=s.gl_djh") +
-                PosxsFirst(QStringLiteral("tzb_goods"), QStringLiteral("g"), QStringLiteral("g_sn"), QStringLiteral("s.g_sn"), kPosxsGoodsColumns) +
-                PosxsFirst(QStringLiteral("tzb_khxx"), QStringLiteral("k"), QStringLiteral("kh_sn"), QStringLiteral("d.kh_sn"),
-                           {QStringLiteral("kh_name"), QStringLiteral("kh_jm")}) +
-                QStringLiteral(" where 1=1") + w.sql + QStringLiteral(") z where 1=1") + k.sql +
-                QStringLiteral(" order by z.pos_xsrq desc, z.id"),
-            w.params + k.params);
+                           "coalesce(k.kh_jm,'') as kh_jm") +
+                from + QStringLiteral(" join tzb_posxsd d on d.gl_djh=s.gl_djh") + goods + customers +
+                QStringLiteral(" where 1=1") + w.sql + k.sql + QStringLiteral(" order by d.pos_xsrq desc, s.id"),
+            fromParams + w.params + k.params);
 }
 
 void RunPosGoodsTotals(TQuery& q, const TPosxsPeriod& p, const QString& key) {

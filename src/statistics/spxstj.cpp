@@ -308,7 +308,6 @@ void TF_Spxstj::setupGrids() {
 }
 
 void TF_Spxstj::closeQueries() {
-  Q_Sptj1.close();
   Q_Sptj2.close();
   Q_Sptj3.close();
   for (TQuery* q : {&tab2->Q_Sptj5, &tab2->Q_Sptj6, &tab3->Q_Sptj4, &tab3->Q_Sptj7, &tab3->Q_Sptj8, &tab3->Q_GoodsPrice,
@@ -370,8 +369,8 @@ void TF_Spxstj::btnSearch1Click() {
   const TSpxsFilter f = filter1();
   switch (cxPage2->currentIndex()) {
     case 0:
-      RunSpxsDetail(Q_Sptj1, f);
-      FillGrid(cxGrid1, Q_Sptj1);
+      cxGrid1->setSource(LoadSpxsDetail(f));
+      if (cxGrid1->rowCount() > 0) cxGrid1->setCurrentRow(0);
       break;
     case 1:
       RunSpxsGoods(Q_Sptj2, f);

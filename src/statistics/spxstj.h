@@ -96,7 +96,6 @@ public:
   QRadioButton* rZxt;
   QRadioButton* rBzt;
   TStatClassPanel* classPanel;
-  TQuery Q_Sptj1;
   TQuery Q_Sptj2;
   TQuery Q_Sptj3;
   TSpxsSupplierTab* tab2;

@@ -1,6 +1,7 @@
 #include "statistics/spxstjlogic.h"
 
 #include "base/datamodule.h"
+#include "masterdata/goodslistsource.h"
 #include "statistics/statfilter.h"
 
 #include <QHash>
@@ -56,154 +57,175 @@ double SpxsMargin(double profit, double amount) {
 
 namespace {
 
-// One character as SQLite's NOCASE collation sees it: ASCII letters folded, and UTF-16 units
-// moved into code point order (so that comparing them orders as the stored UTF-8 bytes do).
-inline char16_t SpxsNocaseUnit(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + (u'a' - u'A'));
-  if (c >= 0xE000) return char16_t(c - 0x800);
-  if (c >= 0xD800) return char16_t(c + 0x2000);
-  return c;
+// A text as SQLite's NOCASE collation compares it: the UTF-8 bytes with ASCII letters folded.
+inline unsigned char SpxsFold(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-// The order of two texts under NOCASE: <0, 0 or >0.
-int SpxsNocaseCompare(QStringView a, QStringView b) {
+int SpxsNocaseCompare(QByteArrayView a, QByteArrayView b) {
   const qsizetype n = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = SpxsNocaseUnit(a[i].unicode()), y = SpxsNocaseUnit(b[i].unicode());
+    const unsigned char x = SpxsFold(a[i]), y = SpxsFold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// The key of a goods code under NOCASE (ASCII letters folded only).
-QString SpxsNocaseKey(const QString& s) {
-  QString k = s;
-  for (QChar& c : k)
-    if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+QByteArray SpxsNocaseKey(QByteArrayView s) {
+  QByteArray k(s.data(), s.size());
+  for (char& c : k) c = char(SpxsFold(c));
   return k;
 }
 
-// Sorts the rows newest first: date text descending under NOCASE, then row key descending.
-// The distinct date texts (a few thousand in a year) are ranked once, so that the rows are
-// sorted by two numbers rather than by comparing texts.
-void SpxsSortNewestFirst(std::vector<QVariantList>& rows, int dateCol, int idCol) {
-  struct Key {
-    int rank;  // first the position of the row's date text in dates, then that text's rank
-    qint64 id;
-    size_t at;
-  };
-  std::vector<Key> keys;
-  keys.reserve(rows.size());
-  QHash<QString, int> dateAt;
-  std::vector<QString> dates;
-  QString last;
-  int lastAt = -1;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const QVariantList& r = rows[i];
-    QString d = r.at(dateCol).toString();
-    if (lastAt < 0 || d != last) {
-      auto it = dateAt.constFind(d);
-      if (it == dateAt.cend()) {
-        it = dateAt.insert(d, int(dates.size()));
-        dates.push_back(d);
-      }
-      lastAt = *it;
-      last = std::move(d);
-    }
-    keys.push_back({lastAt, r.at(idCol).toLongLong(), i});
+// The detail rows as read (in the table's order), shown newest first: the grid asks for the
+// cells of the rows it paints, and only those become values. The maker column is read from the
+// first goods row of each row's code, looked up once per code that occurs.
+class TSpxsDetailRows : public TGridSource {
+public:
+  TSpxsDetailRows(std::shared_ptr<TCompactRowsSource> raw, int goodsCol, int dateCol, int idCol, int makerCol)
+      : raw_(std::move(raw)), goodsCol_(goodsCol), makerCol_(makerCol) {
+    fillMakers();
+    sortNewestFirst(dateCol, idCol);
   }
-  std::vector<int> order(dates.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::sort(order.begin(), order.end(),
-            [&](int a, int b) { return SpxsNocaseCompare(dates[size_t(a)], dates[size_t(b)]) < 0; });
-  // Texts equal under NOCASE share a rank, so that their rows fall back to the row key.
-  std::vector<int> rank(dates.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    rank[size_t(order[i])] =
-        i > 0 && SpxsNocaseCompare(dates[size_t(order[i - 1])], dates[size_t(order[i])]) == 0
-            ? rank[size_t(order[i - 1])]
-            : int(i);
-  for (Key& k : keys) k.rank = rank[size_t(k.rank)];
-  std::sort(keys.begin(), keys.end(),
-            [](const Key& a, const Key& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
-  std::vector<QVariantList> sorted;
-  sorted.reserve(rows.size());
-  for (const Key& k : keys) sorted.push_back(std::move(rows[k.at]));
-  rows = std::move(sorted);
-}
+  const QStringList& fields() const override { return raw_->fields(); }
+  int rowCount() const override { return int(order_.size()); }
+  QVariant value(int row, int field) const override {
+    if (row < 0 || row >= int(order_.size())) return {};
+    const int at = order_[size_t(row)];
+    if (field == makerCol_ && !makers_.isEmpty() && !raw_->isNull(at, goodsCol_)) {
+      const QByteArrayView code = raw_->textBytes(at, goodsCol_);
+      const auto it = makers_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+      if (it != makers_.cend()) return *it;
+    }
+    return raw_->value(at, field);
+  }
 
-// Fills the maker column from the first goods row of each row's code, asking once per code
-// that occurs (bound as one JSON list) rather than once per row.
-void SpxsFillMakers(std::vector<QVariantList>& rows, int goodsCol, int makerCol) {
-  // The codes as they occur; codes differing only in letter case are asked for once.
-  QHash<QString, QVariant> byCode;
-  QSet<QString> keys;
-  QJsonArray codes;
-  QString last;
-  for (const QVariantList& r : rows) {
-    const QVariant& v = r.at(goodsCol);
-    if (v.isNull()) continue;
-    QString code = v.toString();
-    if (code == last) continue;
-    last = code;
-    if (byCode.contains(code)) continue;
-    byCode.insert(code, QVariant());
-    const QString key = SpxsNocaseKey(code);
-    if (keys.contains(key)) continue;
-    keys.insert(key);
-    codes.append(code);
-  }
-  if (codes.isEmpty()) return;
-  TQuery m;
-  OpenQuery(m,
-            QStringLiteral("select j.value, (select g.g_sccs from tzb_goods g where g.g_sn=j.value collate nocase "
-                           "order by g.id limit 1) from json_each(?) j"),
-            {QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact))});
-  QHash<QString, QVariant> byKey;
-  for (m.first(); !m.eof(); m.next())
-    if (!m.value(1).isNull()) byKey.insert(SpxsNocaseKey(m.value(0).toString()), m.value(1));
-  if (byKey.isEmpty()) return;  // the column stays NULL throughout
-  for (auto it = byCode.begin(); it != byCode.end(); ++it) it.value() = byKey.value(SpxsNocaseKey(it.key()));
-  last.clear();
-  QVariant lastMaker;
-  for (QVariantList& r : rows) {
-    const QVariant& v = r.at(goodsCol);
-    if (v.isNull()) continue;
-    const QString code = v.toString();
-    if (code != last || last.isNull()) {
-      last = code;
-      lastMaker = byCode.value(code);
+private:
+  // Sorts the rows newest first: date text descending under NOCASE, then row key descending.
+  // The distinct date texts (a few thousand in a year) are ranked once, so that the rows are
+  // sorted by two numbers rather than by comparing texts.
+  void sortNewestFirst(int dateCol, int idCol) {
+    struct Key {
+      int rank;  // first the position of the row's date text in dates, then that text's rank
+      int at;
+      qint64 id;
+    };
+    const int n = raw_->rowCount();
+    std::vector<Key> keys;
+    keys.reserve(size_t(n));
+    QHash<QByteArray, int> dateAt;
+    std::vector<QByteArray> dates;
+    QByteArray last;
+    int lastAt = -1;
+    for (int i = 0; i < n; ++i) {
+      const QByteArrayView d = raw_->textBytes(i, dateCol);  // NULL sorts as an empty text
+      if (lastAt < 0 || d != QByteArrayView(last)) {
+        last = d.toByteArray();
+        auto it = dateAt.constFind(last);
+        if (it == dateAt.cend()) {
+          it = dateAt.insert(last, int(dates.size()));
+          dates.push_back(last);
+        }
+        lastAt = *it;
+      }
+      keys.push_back({lastAt, i, raw_->integer(i, idCol)});
     }
-    if (!lastMaker.isNull()) r[makerCol] = lastMaker;
+    std::vector<int> order(dates.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return SpxsNocaseCompare(dates[size_t(a)], dates[size_t(b)]) < 0; });
+    // Texts equal under NOCASE share a rank, so that their rows fall back to the row key.
+    std::vector<int> rank(dates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      rank[size_t(order[i])] =
+          i > 0 && SpxsNocaseCompare(dates[size_t(order[i - 1])], dates[size_t(order[i])]) == 0
+              ? rank[size_t(order[i - 1])]
+              : int(i);
+    for (Key& k : keys) k.rank = rank[size_t(k.rank)];
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.rank != b.rank ? a.rank > b.rank : a.id > b.id; });
+    order_.reserve(keys.size());
+    for (const Key& k : keys) order_.push_back(k.at);
   }
-}
+
+  // The maker of each code that occurs, from the first goods row of the code whatever its
+  // letter case, asked for once per code (bound as one JSON list) rather than once per row.
+  // A code whose goods row has no maker keeps the column as read (NULL).
+  void fillMakers() {
+    QSet<QByteArray> codes, keys;
+    QJsonArray asked;
+    QByteArrayView last;
+    bool any = false;
+    for (int i = 0; i < raw_->rowCount(); ++i) {
+      if (raw_->isNull(i, goodsCol_)) continue;
+      const QByteArrayView code = raw_->textBytes(i, goodsCol_);
+      if (any && code == last) continue;  // in the table's order a code mostly repeats
+      any = true;
+      last = code;
+      const QByteArray c = code.toByteArray();
+      if (codes.contains(c)) continue;
+      codes.insert(c);
+      const QByteArray key = SpxsNocaseKey(code);
+      if (keys.contains(key)) continue;
+      keys.insert(key);
+      asked.append(QString::fromUtf8(c));
+    }
+    if (asked.isEmpty()) return;
+    TQuery m;
+    OpenQuery(m,
+              QStringLiteral("select j.value, (select g.g_sccs from tzb_goods g where g.g_sn=j.value collate nocase "
+                             "order by g.id limit 1) from json_each(?) j"),
+              {QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact))});
+    QHash<QByteArray, QVariant> byKey;
+    for (m.first(); !m.eof(); m.next())
+      if (!m.value(1).isNull()) byKey.insert(SpxsNocaseKey(m.value(0).toString().toUtf8()), m.value(1));
+    for (const QByteArray& c : std::as_const(codes)) {
+      const auto it = byKey.constFind(SpxsNocaseKey(c));
+      if (it != byKey.cend()) makers_.insert(c, *it);
+    }
+  }
+
+  std::shared_ptr<TCompactRowsSource> raw_;
+  int goodsCol_, makerCol_;
+  std::vector<int> order_;             // raw row of each row shown
+  QHash<QByteArray, QVariant> makers_;  // by code as on the rows; codes with a maker only
+};
 
 }  // namespace
 
-void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
+std::shared_ptr<const TGridSource> LoadSpxsDetail(const TSpxsFilter& f) {
   QVariantList params;
-  // A year holds a large share of the ledger: the rows are read in one pass over the table and
-  // sorted here, and the maker is looked up once per goods code. Sorted by SQLite, the wide rows
-  // overflow the sorter's memory into temporary files; read per row, the maker costs an index
-  // search on every row.
+  // A year holds a large share of the ledger: the rows are read in one pass over the table into
+  // a compact store and ordered here by a list of row numbers. Sorted by SQLite, the wide rows
+  // overflow the sorter's memory into temporary files; held as values, a year's rows took
+  // several hundred megabytes; read per row, the maker costs an index search on every row.
   const QString from = QStringLiteral(" from tzb_goodslist l") + SpxsRowsWhere(f, params);
+  auto raw = TCompactRowsSource::Read(
+      QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
+                     "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
+                     "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, ") +
+          SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) + QStringLiteral(" as lrl, null as g_sccs") +
+          from,
+      params);
+  const int makerCol = int(raw->fields().size()) - 1;
+  return std::make_shared<TSpxsDetailRows>(std::move(raw), 1, 4, 0, makerCol);
+}
+
+void RunSpxsDetail(TQuery& q, const TSpxsFilter& f) {
   q.close();  // the previous result is freed before the next is read
-  TQuery raw;
-  OpenQuery(raw,
-            QStringLiteral("select l.id, l.g_sn, l.g_name, l.gl_djh, l.gl_kdrq, l.dw_name, l.gl_dj, l.gl_sl, l.gl_zje, "
-                           "l.gl_tax, l.gl_taxdj, l.gl_je, l.gl_taxje, l.gl_lr, l.gg_name, l.color_name, l.ghs_name, "
-                           "l.u_name, l.ck_name, l.g_jm, l.gl_cbj, l.gl_zcb, l.gl_bz, ") +
-                SpxsMarginSql(QStringLiteral("l.gl_lr"), QStringLiteral("l.gl_je")) +
-                QStringLiteral(" as lrl, null as g_sccs") + from,
-            params);
-  const QStringList columns = raw.columns();
-  std::vector<QVariantList> rows = raw.rows();
-  raw.close();  // the rows are ours alone now: filling the maker does not copy them
-  // The makers first: in the table's order a goods code mostly repeats from row to row.
-  SpxsFillMakers(rows, 1, int(columns.size()) - 1);
-  SpxsSortNewestFirst(rows, 4, 0);
+  const std::shared_ptr<const TGridSource> src = LoadSpxsDetail(f);
+  const int n = src->rowCount(), fields = int(src->fields().size());
+  std::vector<QVariantList> rows;
+  rows.reserve(size_t(n));
+  for (int r = 0; r < n; ++r) {
+    QVariantList row;
+    row.reserve(fields);
+    for (int c = 0; c < fields; ++c) row.append(src->value(r, c));
+    rows.push_back(std::move(row));
+  }
   q.setSql(QString(), {});  // the rows are not those of a statement to run again
-  q.setRows(columns, std::move(rows));
+  q.setRows(src->fields(), std::move(rows));
 }
 
 // Sums per goods code over the matching rows.

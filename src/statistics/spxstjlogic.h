@@ -10,8 +10,10 @@
 // that day.
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <vector>
 
+class TGridSource;
 class TQuery;
 
 struct TSpxsFilter {
@@ -29,6 +31,10 @@ struct TSpxsFilter {
 // dw_name, gl_dj, gl_sl, gl_zje, gl_tax, gl_taxdj, gl_je, gl_taxje, gl_lr, gg_name, color_name,
 // ghs_name, u_name, ck_name, g_jm, gl_cbj, gl_zcb, gl_bz, lrl (the row's margin) and g_sccs.
 void RunSpxsDetail(TQuery& q, const TSpxsFilter& f);
+// The same rows as the window's grid reads them: kept compactly, each cell made into a value
+// only when asked for (the rows shown, the footers), so that a year of a large ledger is held
+// in bounded memory.
+std::shared_ptr<const TGridSource> LoadSpxsDetail(const TSpxsFilter& f);
 // One row per goods code: g_sn, gname, ghsname (the supplier recorded on the goods item; ""
 // when none), sl, zcb, zje, lr, je, taxje, lrl; ordered by code.
 void RunSpxsGoods(TQuery& q, const TSpxsFilter& f);

@@ -151,6 +151,42 @@ TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
   EXPECT_THROW(TCompactRowsSource::Read("select g_sn from tzb_goods where g_sn = ?", {}), DbError);
 }
 
+// Texts of every length (the length kept before the bytes takes one byte up to 127, more
+// beyond; a long text gets a block of its own), the same text on consecutive rows (kept once),
+// empty texts, blobs and NULLs read back as they were written, through the values and through
+// the raw accessors.
+TEST_F(GoodsListTest, CompactRowsKeepTextsOfEveryLengthAndRepeats) {
+  ExecSql("create temp table t (k integer, s text, b blob)");
+  const QList<int> lengths{0, 1, 127, 128, 129, 300, 16383, 16384, 20000, 70000, 128, 128, 5};
+  QList<QString> texts;
+  for (int i = 0; i < lengths.size(); ++i) {
+    QString t;
+    for (int j = 0; j < lengths[i]; ++j) t += QChar(u'a' + (j + i) % 26);
+    if (i == 11) t = texts[10];  // the row above's text again
+    texts << t;
+    ExecSql("insert into t (k, s, b) values (?, ?, ?)", {i, t, QByteArray(lengths[i] % 7, char(i))});
+  }
+  ExecSql("insert into t (k, s, b) values (null, null, null)");
+  ExecSql("insert into t (k, s, b) values (99, '中文', x'00ff')");
+  const std::shared_ptr<TCompactRowsSource> c = TCompactRowsSource::Read("select k, s, b from t order by rowid", {});
+  TQuery q;
+  OpenQuery(q, "select k, s, b from t order by rowid");
+  ASSERT_EQ(c->rowCount(), q.recordCount());
+  for (int r = 0; !q.eof(); q.next(), ++r) {
+    SCOPED_TRACE(r);
+    for (int f = 0; f < 3; ++f) {
+      EXPECT_EQ(c->value(r, f), q.value(f));
+      EXPECT_EQ(c->value(r, f).isNull(), q.value(f).isNull());
+      EXPECT_EQ(c->isNull(r, f), q.value(f).isNull());
+    }
+    EXPECT_EQ(c->integer(r, 0), q.value(0).toLongLong());
+    EXPECT_EQ(QString::fromUtf8(c->textBytes(r, 1)), q.value(1).toString());
+    EXPECT_TRUE(c->textBytes(r, 0).isEmpty());
+  }
+  EXPECT_EQ(c->textBytes(11, 1).data(), c->textBytes(10, 1).data());
+  EXPECT_EQ(c->value(8, 1).toString(), texts[8]);
+}
+
 TEST_F(GoodsListTest, AsYouTypeMatching) {
   EXPECT_TRUE(GoodsRowMatches("Lsd", "LSD", "螺丝刀", "A100", "", "", ""));
   EXPECT_FALSE(GoodsRowMatches("x", "LSD", "螺丝刀", "A100", "", "", ""));

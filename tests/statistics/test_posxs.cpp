@@ -87,6 +87,23 @@ TEST_F(PosxsFixture, JournalLinesAndTheirKeyword) {
   EXPECT_EQ(q.text(QStringLiteral("dw_name")), QStringLiteral("盒"));
 }
 
+// The lines a keyword can reach other than through their receipt: a key that spans the goods
+// name and the gift marker (a marker without brackets, which the key would lose), and a line
+// whose goods code has no goods row left.
+TEST_F(PosxsFixture, KeywordSpanningNameAndMarkerOrOnACodeWithoutGoods) {
+  ExecSql(QStringLiteral("update tzb_posxssp set t_zp='赠品' where gl_djh=? and g_sn='G2'"), {sale1});
+  ExecSql(QStringLiteral("update tzb_posxssp set g_sn='ZZ9' where gl_djh=? and g_sn='G2'"), {sale3});
+  TQuery q;
+  RunPosLines(q, period(), QStringLiteral("母赠"));
+  ASSERT_EQ(q.recordCount(), 1);
+  EXPECT_EQ(q.text(QStringLiteral("gl_djh")), sale1);
+  EXPECT_EQ(q.text(QStringLiteral("gname")), QStringLiteral("螺母赠品"));
+  RunPosLines(q, period(), QStringLiteral("zz9"));
+  ASSERT_EQ(q.recordCount(), 1);
+  EXPECT_EQ(q.text(QStringLiteral("gl_djh")), sale3);
+  EXPECT_EQ(q.text(QStringLiteral("gname")), QString());
+}
+
 TEST_F(PosxsFixture, GoodsTotalsInBaseUnitsWithoutTheHeldSale) {
   TQuery q;
   RunPosGoodsTotals(q, period(), {});
