@@ -123,6 +123,7 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
     btnDelClick();
     return true;
   };
+  placeSelectionBeside(457);
 }
 
 void TStockMovePicker::selectRows(const std::vector<int>& rows) {

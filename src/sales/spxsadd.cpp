@@ -196,6 +196,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
   connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
   connect(chkCk, &QCheckBox::clicked, this, [this] { reloadGoods(); });
   connect(chkKh, &QCheckBox::clicked, this, [this] { reloadGoods(); });
+  placeSelectionBeside(ctx.kind == SalesPickKind::Return ? 488 : 503);
 }
 
 void TSalesGoodsPicker::showEvent(QShowEvent* e) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +245,31 @@ TEST_F(SalesPicking, PickerWindowStagesSeveralGoodsAndConfirms) {
   EXPECT_TRUE(p.transferred());
   EXPECT_EQ(Num("select sum(ls_sl) from tzb_lsxssp where gl_djh=?", {p.number()}), 6);
   p.hide();
+}
+
+// The chosen goods stand beside the lists in their own group, as wide as each kind's picker
+// gives it up to a 1300-pixel picker and half the picker less 100 beyond.
+TEST_F(SalesPicking, SelectionGroupTakesTheKindsWidth) {
+  struct Case {
+    SalesPickKind kind;
+    int narrow;
+  };
+  for (const Case c : {Case{SalesPickKind::Sale, 503}, Case{SalesPickKind::Order, 503}, Case{SalesPickKind::Return, 488}}) {
+    TSalesPickContext k = ctx;
+    k.kind = c.kind;
+    TSalesGoodsPicker p(k);
+    ASSERT_NE(p.selectionBox, nullptr);
+    EXPECT_TRUE(p.selectionBox->isAncestorOf(p.gridStaged));
+    EXPECT_FALSE(p.selectionBox->isAncestorOf(p.gridGoods));
+    p.resize(1200, 680);
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.selectionBox->width(), c.narrow);
+    p.resize(1500, 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.selectionBox->width(), 650);
+    p.hide();
+  }
 }
 
 // "商品列表": the goods of the class chosen in the tree; the first class without
