@@ -137,6 +137,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   }
 
   auto* right = new QGroupBox(QStringLiteral("所选商品"), split);
+  if (target.kind != PurchaseKind::Return) selectionBox = right;
   auto* rv = new QVBoxLayout(right);
   cxGrid1View = new TDataGrid(right);
   rv->addWidget(cxGrid1View, 1);
@@ -194,6 +195,11 @@ TF_Cgjh_Add::TF_Cgjh_Add(const TPurchasePickerTarget& target, QWidget* owner)
   if (ret)
     for (TDataGrid* g : {cxGridView, cxGridGoods2View})
       if (TGridColumn* c = g->columnByField(QStringLiteral("gg_name"))) c->setCaption(QStringLiteral("规格"));
+}
+
+void TF_Cgjh_Add::resizeEvent(QResizeEvent* e) {
+  if (selectionBox) selectionBox->setFixedWidth(TGoodsPicker::SelectionWidth(width(), 509));
+  QDialog::resizeEvent(e);
 }
 
 void TF_Cgjh_Add::showEvent(QShowEvent* e) {

@@ -14,6 +14,7 @@
 #include "purchasing/purchaseline.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,12 +68,16 @@ public:
   TGoodsClassTree* DBTreeView;  // "商品列表": classes
   TDataGrid* cxGridGoods2View;  // "商品列表": goods of the class
   TDataGrid* cxGrid1View;       // "所选商品"
+  // The chosen goods' group: a receipt's or an order's is 509 pixels wide up to a 1300-pixel
+  // picker and half the picker less 100 beyond; a return's follows the splitter.
+  QGroupBox* selectionBox = nullptr;
   QPushButton* btnModi;
   QPushButton* btnDel;
   QPushButton* btnOK;
   QPushButton* btnCancel;
 
 protected:
+  void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +421,23 @@ TEST_F(PurchaseKinds, OrderNumberTakenMeanwhileGivesTheNewLinesAFreshNumber) {
     EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='amy' and g_sn='G1'", {number}), 1) << c.how;
     EXPECT_EQ(RowCount("tzb_cgsp", "gl_djh=? and a_name='bob'", {shown}), 1) << c.how;
   }
+}
+
+// The chosen goods' group of an order's picker is 509 wide up to a 1300-pixel picker and half
+// the picker less 100 beyond; a return's picker keeps its splitter free.
+TEST_F(PurchaseKinds, OrderPickerSelectionGroupTakesItsWidth) {
+  TF_Cgjh_Add o(orderTarget());
+  ASSERT_NE(o.selectionBox, nullptr);
+  EXPECT_TRUE(o.selectionBox->isAncestorOf(o.cxGrid1View));
+  o.show();
+  for (const auto& [picker, group] : {std::pair{1240, 509}, std::pair{1300, 509}, std::pair{1500, 650}}) {
+    o.resize(picker, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(o.selectionBox->width(), group) << picker;
+  }
+  o.hide();
+  TF_Cgjh_Add r(returnTarget());
+  EXPECT_EQ(r.selectionBox, nullptr);
 }
 
 TEST_F(PurchaseKinds, RendersTheReturnAndOrderDialogsWithData) {
