@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +73,12 @@ void ShowRowCountFooter(TDataGrid* grid, const QString& field) {
     c->summary().setPrefix(QStringLiteral("记录数："));
     c->summary().setDisplayFormat(QStringLiteral("0"));
   }
+}
+
+void ShowGoodsCountFooter(TDataGrid* grid, const QString& labelField, const QString& prefix) {
+  grid->columnByField(labelField)->summary().setKind(SummaryKind::Label);
+  grid->columnByField(labelField)->summary().setPrefix(prefix);
+  grid->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
 }
 
 qint64 CurrentRowId(const TDataGrid* grid) {
@@ -232,8 +239,9 @@ void TGoodsPicker::matchGoodsOn(const QStringList& fields) {
   };
 }
 
-void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open) {
-  loadGoods = [this, page, open = std::move(open)] {
+void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open,
+                                    std::function<void()> listed) {
+  loadGoods = [this, page, open = std::move(open), listed = std::move(listed)] {
     if (page.classPage() && !page.classChosen()) {
       gridGoods->clearData();
       return;
@@ -241,6 +249,7 @@ void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<
     TQuery q;
     open(q);
     FillGrid(gridGoods, std::move(q));
+    if (listed) listed();
   };
 }
 
@@ -282,6 +291,43 @@ void TGoodsPicker::useStagingMenu() {
     m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
     m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
   };
+}
+
+void TGoodsPicker::addPickButtons(QPushButton*& sele, QPushButton*& modi) {
+  sele = MakeButton(QStringLiteral("加入所选商品"), this);
+  modi = MakeButton(QStringLiteral("修改(F9)"), this);
+  options->addStretch(1);
+  options->addWidget(sele);
+  options->addWidget(modi);
+  connect(sele, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(modi, &QPushButton::clicked, this, [this] { editStaged(); });
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
+  };
+}
+
+void TGoodsPicker::quickAddOnDoubleClick(std::function<void(int row)> quickAdd) {
+  gridGoods->onDoubleClick = [this, quickAdd = std::move(quickAdd)](int row) {
+    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
+    else pickCurrent();
+  };
+}
+
+void TGoodsPicker::transferBy(std::function<QString()> take, QString& number) {
+  onTransfer = [take = std::move(take), &number](const QList<TStagedGoods>&) {
+    const QString n = take();
+    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
+    number = n;
+  };
+}
+
+void TGoodsPicker::showSearchCaption(QLabel* caption) {
+  if (!caption) return;
+  caption->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                           : QStringLiteral("输入商品编号或名称查询商品："));
+  caption->setMinimumWidth(caption->sizeHint().width());
+  layout()->activate();
 }
 
 void TGoodsPicker::editStaged() {

@@ -47,6 +47,8 @@ struct TColumnSpec {
 void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // Puts "记录数：" + count under the first column.
 void ShowRowCountFooter(TDataGrid* grid, const QString& field);
+// The goods count under a picker's list: prefix in labelField, the count in the name column (g_name).
+void ShowGoodsCountFooter(TDataGrid* grid, const QString& labelField, const QString& prefix);
 // Fills the grid with the query's rows and puts the current row back on the row whose id
 // is keepId (or the last row with keepId = -1). A query passed as an rvalue is handed over
 // to the grid without copying its rows.
@@ -150,8 +152,9 @@ public:
   void matchGoodsOn(const QStringList& fields);
   // loadGoods for a picker with the class page: open lists the goods of the page shown
   // (page.classSn() tells the class on the second page); on the class page with no class
-  // chosen the list stays empty.
-  void listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open);
+  // chosen the list stays empty. listed (optional) runs after the list is filled.
+  void listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open,
+                        std::function<void()> listed = {});
   // loadStaged from one statement whose only bound value is the operator's name.
   void listStagedBy(const QString& sql);
 
@@ -161,6 +164,18 @@ public:
   void editStaged();
   // The staging grid's usual pop-up menu: 修改(&X), 删除(&Y), 删除全部(&Z).
   void useStagingMenu();
+  // "加入所选商品" and "修改(F9)" at the end of the options row: they pick the current goods item
+  // and edit the current staged row; Delete in the staged list deletes its current row.
+  void addPickButtons(QPushButton*& sele, QPushButton*& modi);
+  // A double-click in the goods list stages the row at once through quickAdd when the
+  // operator's setting says so; otherwise it picks as "加入所选商品" does.
+  void quickAddOnDoubleClick(std::function<void(int row)> quickAdd);
+  // onTransfer of a kind whose take writes the staged rows itself: take gives the document's
+  // number, or nothing after a refusal it has shown (the picker then stays open).
+  void transferBy(std::function<QString()> take, QString& number);
+  // The search caption tells whether Enter starts the search; the setting may change between
+  // openings, so a kind sets it on showing.
+  void showSearchCaption(QLabel* caption);
   void reject() override;
 
 protected:

@@ -66,14 +66,10 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
     // Counts are changed through the count dialog, not typed in the list.
     if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品："));
   }
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
   options->addWidget(hint);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
   SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
                                {"g_name", "商品名称", 200},
@@ -116,21 +112,8 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
   listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    const QString n = TakeCountStaging(ctx_);
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    ctx_.number = n;
-  };
-  gridGoods->onDoubleClick = [this](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  transferBy([this] { return TakeCountStaging(ctx_); }, ctx_.number);
+  quickAddOnDoubleClick([this](int row) { quickAdd(row); });
 }
 
 void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {
@@ -157,12 +140,7 @@ void TF_Kcpd_Add::quickAdd(int row) {
 void TF_Kcpd_Add::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) {
     ApplyFormFont(this);
-    if (Label5) {
-      Label5->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                              : QStringLiteral("输入商品编号或名称查询商品："));
-      Label5->setMinimumWidth(Label5->sizeHint().width());
-      layout()->activate();
-    }
+    showSearchCaption(Label5);
   }
   TGoodsPicker::showEvent(e);
   tkey->setFocus();
