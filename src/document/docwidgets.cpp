@@ -307,29 +307,6 @@ void TGoodsPicker::addPickButtons(QPushButton*& sele, QPushButton*& modi) {
   };
 }
 
-void TGoodsPicker::quickAddOnDoubleClick(std::function<void(int row)> quickAdd) {
-  gridGoods->onDoubleClick = [this, quickAdd = std::move(quickAdd)](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
-}
-
-void TGoodsPicker::transferBy(std::function<QString()> take, QString& number) {
-  onTransfer = [take = std::move(take), &number](const QList<TStagedGoods>&) {
-    const QString n = take();
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    number = n;
-  };
-}
-
-void TGoodsPicker::showSearchCaption(QLabel* caption) {
-  if (!caption) return;
-  caption->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                           : QStringLiteral("输入商品编号或名称查询商品："));
-  caption->setMinimumWidth(caption->sizeHint().width());
-  layout()->activate();
-}
-
 void TGoodsPicker::editStaged() {
   const qint64 id = CurrentRowId(gridStaged);
   if (!id || !onEditStaged) return;

@@ -167,15 +167,6 @@ public:
   // "加入所选商品" and "修改(F9)" at the end of the options row: they pick the current goods item
   // and edit the current staged row; Delete in the staged list deletes its current row.
   void addPickButtons(QPushButton*& sele, QPushButton*& modi);
-  // A double-click in the goods list stages the row at once through quickAdd when the
-  // operator's setting says so; otherwise it picks as "加入所选商品" does.
-  void quickAddOnDoubleClick(std::function<void(int row)> quickAdd);
-  // onTransfer of a kind whose take writes the staged rows itself: take gives the document's
-  // number, or nothing after a refusal it has shown (the picker then stays open).
-  void transferBy(std::function<QString()> take, QString& number);
-  // The search caption tells whether Enter starts the search; the setting may change between
-  // openings, so a kind sets it on showing.
-  void showSearchCaption(QLabel* caption);
   void reject() override;
 
 protected:

@@ -398,7 +398,7 @@ bool RunLossLineDialog(QWidget* owner, LossLineMode mode, const TLossContext& c,
 // ---------------------------------------------------------------- the picker
 
 TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("增加商品(") + KindTitle(c.overflow) + QStringLiteral(")"), c.warehouse, nullptr, owner),
+    : TStockGoodsPicker(QStringLiteral("增加商品(") + KindTitle(c.overflow) + QStringLiteral(")"), c.warehouse, owner),
       ctx_(c) {
   setObjectName(QStringLiteral("F_Bsby_Add"));
   resize(1200, 680);
@@ -406,8 +406,7 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
   DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
-    else if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
   auto* hint = new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表可以直接选择商品"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
   options->addWidget(hint);
@@ -451,27 +450,12 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
     tkey->setFocus();
   };
   transferBy([this] { return TakeLossStaging(ctx_); }, ctx_.number);
-  quickAddOnDoubleClick([this](int row) { quickAdd(row); });
 }
 
 void TF_Bsby_Add::quickAdd(int row) {
   if (row < 0) return;
   StageLossGoods(gridGoods->value(row, QStringLiteral("g_sn")).toString(), 1, QString());
   reloadStaged();
-}
-
-void TF_Bsby_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    showSearchCaption(Label5);
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
-void TF_Bsby_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
-  TGoodsPicker::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- advanced query

@@ -123,8 +123,8 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
     : TF_Cfkb_Add(c, splitWarehouse, false, owner) {}
 
 TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWarehouse, bool bundle, QWidget* owner)
-    : TGoodsPicker(bundle ? QStringLiteral("增加商品(捆绑商品)") : QStringLiteral("增加商品(拆分商品)"), splitWarehouse,
-                   nullptr, owner),
+    : TStockGoodsPicker(bundle ? QStringLiteral("增加商品(捆绑商品)") : QStringLiteral("增加商品(拆分商品)"),
+                        splitWarehouse, owner),
       ctx_(c), splitWarehouse_(splitWarehouse) {
   ctx_.bundle = bundle;
   setObjectName(bundle ? QStringLiteral("F_Cfkb_Add2") : QStringLiteral("F_Cfkb_Add"));
@@ -133,8 +133,7 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
   if (!bundle) DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
-    else if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
   // The buttons come before the warehouse box in the tab order; the box and the hint go left of them.
   addPickButtons(btnSele, btnModi);
   int at = 0;
@@ -190,7 +189,6 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
     tkey->setFocus();
   };
   transferBy([this] { return TakeSplitBundleStaging(ctx_); }, ctx_.number);
-  quickAddOnDoubleClick([this](int row) { quickAdd(row); });
 }
 
 QString TF_Cfkb_Add::lineWarehouse() const { return comCk ? comCk->currentKey() : splitWarehouse_; }
@@ -202,19 +200,9 @@ void TF_Cfkb_Add::quickAdd(int row) {
     reloadStaged();
 }
 
-void TF_Cfkb_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    showSearchCaption(Label5);
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
 void TF_Cfkb_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();
   if (e->key() == Qt::Key_F8) return pickCurrent();
-  TGoodsPicker::keyPressEvent(e);
+  TStockGoodsPicker::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- templates

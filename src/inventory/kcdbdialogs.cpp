@@ -110,16 +110,12 @@ bool RunTransferLineDialog(QWidget* owner, TransferLineMode mode, const TTransfe
 // ---------------------------------------------------------------- the picker
 
 TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("增加商品(库存调拨)"), c.warehouse, nullptr, owner), ctx_(c) {
+    : TStockGoodsPicker(QStringLiteral("增加商品(库存调拨)"), c.warehouse, owner), ctx_(c) {
   setObjectName(QStringLiteral("F_Kcdb_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
-  // The kit's search caption becomes the kind's.
-  Label5 = nullptr;
-  for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
   tsl = new QLineEdit(QStringLiteral("1"), this);
   tsl->setMaximumWidth(80);
   tsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,8})?")), tsl));
@@ -175,7 +171,6 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
     RunTransferLineDialog(this, TransferLineMode::StagedModi, ctx_, {}, id);
   };
   transferBy([this] { return TakeTransferStaging(ctx_); }, ctx_.number);
-  quickAddOnDoubleClick([this](int row) { quickAdd(row); });
   gridGoods->onEnterKey = [this](int) {
     pickCurrent();
     return true;
@@ -210,28 +205,17 @@ void TF_Kcdb_Add::quickAdd(int row) {
   reloadStaged();
 }
 
-void TF_Kcdb_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    const TSessionState& s = Session();
-    ApplyFormFont(this);
-    showSearchCaption(Label5);
-    // One price column by the basis, for those who may see it.
-    gridGoods->columnByField(QStringLiteral("kc_cbj"))->setVisible(CostBasisShown(TransferBasis::Cost));
-    gridGoods->columnByField(QStringLiteral("g_jj"))->setVisible(CostBasisShown(TransferBasis::Purchase));
-    const bool selling = CurrentTransferBasis() == TransferBasis::Selling && s.CanSeeSalePrice;
-    gridGoods->columnByField(QStringLiteral("g_sj"))->setVisible(selling);
-    gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(selling);
-    gridStaged->columnByField(QStringLiteral("ts_dj"))
-        ->setVisible(CurrentTransferBasis() != TransferBasis::Selling && s.CanSeeCostPrice);
-    tsl->setText(QStringLiteral("1"));
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
-void TF_Kcdb_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
-  TGoodsPicker::keyPressEvent(e);
+void TF_Kcdb_Add::showing() {
+  const TSessionState& s = Session();
+  // One price column by the basis, for those who may see it.
+  gridGoods->columnByField(QStringLiteral("kc_cbj"))->setVisible(CostBasisShown(TransferBasis::Cost));
+  gridGoods->columnByField(QStringLiteral("g_jj"))->setVisible(CostBasisShown(TransferBasis::Purchase));
+  const bool selling = CurrentTransferBasis() == TransferBasis::Selling && s.CanSeeSalePrice;
+  gridGoods->columnByField(QStringLiteral("g_sj"))->setVisible(selling);
+  gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(selling);
+  gridStaged->columnByField(QStringLiteral("ts_dj"))
+      ->setVisible(CurrentTransferBasis() != TransferBasis::Selling && s.CanSeeCostPrice);
+  tsl->setText(QStringLiteral("1"));
 }
 
 // ---------------------------------------------------------------- advanced query

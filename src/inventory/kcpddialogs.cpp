@@ -56,13 +56,12 @@ bool RunCountDialog(QWidget* owner, CountMode mode, const TCountContext& c, cons
 // ---------------------------------------------------------------- the picker
 
 TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("盘点商品添加"), c.warehouse, nullptr, owner), ctx_(c) {
+    : TStockGoodsPicker(QStringLiteral("盘点商品添加"), c.warehouse, owner), ctx_(c) {
   setObjectName(QStringLiteral("F_Kcpd_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>()) {
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
     // Counts are changed through the count dialog, not typed in the list.
     if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品："));
   }
@@ -113,7 +112,6 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
   transferBy([this] { return TakeCountStaging(ctx_); }, ctx_.number);
-  quickAddOnDoubleClick([this](int row) { quickAdd(row); });
 }
 
 void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {
@@ -137,21 +135,11 @@ void TF_Kcpd_Add::quickAdd(int row) {
   reloadStaged();
 }
 
-void TF_Kcpd_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    showSearchCaption(Label5);
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
 void TF_Kcpd_Add::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_Delete: return btnDelClick();  // also while the search box has the focus
     case Qt::Key_F8: return pickCurrent();
     case Qt::Key_F9: return editStaged();
-    default: TGoodsPicker::keyPressEvent(e);
+    default: TStockGoodsPicker::keyPressEvent(e);
   }
 }
 
