@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +75,12 @@ void ShowRowCountFooter(TDataGrid* grid, const QString& field) {
     c->summary().setPrefix(QStringLiteral("记录数："));
     c->summary().setDisplayFormat(QStringLiteral("0"));
   }
+}
+
+void ShowGoodsCountFooter(TDataGrid* grid, const QString& labelField, const QString& prefix) {
+  grid->columnByField(labelField)->summary().setKind(SummaryKind::Label);
+  grid->columnByField(labelField)->summary().setPrefix(prefix);
+  grid->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
 }
 
 qint64 CurrentRowId(const TDataGrid* grid) {
@@ -278,8 +285,9 @@ void TGoodsPicker::matchGoodsOn(const QStringList& fields) {
   };
 }
 
-void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open) {
-  loadGoods = [this, page, open = std::move(open)] {
+void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open,
+                                    std::function<void()> listed) {
+  loadGoods = [this, page, open = std::move(open), listed = std::move(listed)] {
     if (page.classPage() && !page.classChosen()) {
       gridGoods->clearData();
       return;
@@ -287,6 +295,7 @@ void TGoodsPicker::listGoodsByClass(const TPickerClassPage& page, std::function<
     TQuery q;
     open(q);
     FillGrid(gridGoods, std::move(q));
+    if (listed) listed();
   };
 }
 
@@ -327,6 +336,20 @@ void TGoodsPicker::useStagingMenu() {
     m.addAction(QStringLiteral("修改(&X)"), this, [this] { editStaged(); });
     m.addAction(QStringLiteral("删除(&Y)"), this, [this] { btnDelClick(); });
     m.addAction(QStringLiteral("删除全部(&Z)"), this, [this] { btnDeleAllClick(); });
+  };
+}
+
+void TGoodsPicker::addPickButtons(QPushButton*& sele, QPushButton*& modi) {
+  sele = MakeButton(QStringLiteral("加入所选商品"), this);
+  modi = MakeButton(QStringLiteral("修改(F9)"), this);
+  options->addStretch(1);
+  options->addWidget(sele);
+  options->addWidget(modi);
+  connect(sele, &QPushButton::clicked, this, [this] { pickCurrent(); });
+  connect(modi, &QPushButton::clicked, this, [this] { editStaged(); });
+  gridStaged->onDeleteKey = [this](int) {
+    btnDelClick();
+    return true;
   };
 }
 

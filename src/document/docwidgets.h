@@ -48,6 +48,8 @@ struct TColumnSpec {
 void SetupGridColumns(TDataGrid* grid, const QList<TColumnSpec>& columns);
 // Puts "记录数：" + count under the first column.
 void ShowRowCountFooter(TDataGrid* grid, const QString& field);
+// The goods count under a picker's list: prefix in labelField, the count in the name column (g_name).
+void ShowGoodsCountFooter(TDataGrid* grid, const QString& labelField, const QString& prefix);
 // Fills the grid with the query's rows and puts the current row back on the row whose id
 // is keepId (or the last row with keepId = -1). A query passed as an rvalue is handed over
 // to the grid without copying its rows.
@@ -151,8 +153,9 @@ public:
   void matchGoodsOn(const QStringList& fields);
   // loadGoods for a picker with the class page: open lists the goods of the page shown
   // (page.classSn() tells the class on the second page); on the class page with no class
-  // chosen the list stays empty.
-  void listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open);
+  // chosen the list stays empty. listed (optional) runs after the list is filled.
+  void listGoodsByClass(const TPickerClassPage& page, std::function<void(TQuery& q)> open,
+                        std::function<void()> listed = {});
   // loadStaged from one statement whose only bound value is the operator's name.
   void listStagedBy(const QString& sql);
 
@@ -168,6 +171,9 @@ public:
   void placeSelectionBeside(int narrowWidth);
   static int SelectionWidth(int pickerWidth, int narrowWidth);
   QGroupBox* selectionBox = nullptr;  // with placeSelectionBeside
+  // "加入所选商品" and "修改(F9)" at the end of the options row: they pick the current goods item
+  // and edit the current staged row; Delete in the staged list deletes its current row.
+  void addPickButtons(QPushButton*& sele, QPushButton*& modi);
   void reject() override;
 
 protected:

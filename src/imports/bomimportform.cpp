@@ -64,14 +64,7 @@ TBomImportDialog::TBomImportDialog(bool manyProducts, QWidget* owner) : QDialog(
     return grid->value(row, QStringLiteral("pl_dzl")).toInt() == 0 ? QColor(0, 128, 0) : QColor(Qt::red);
   };
   s2->addWidget(grid);
-  auto* legend = new QHBoxLayout;
-  legend->addWidget(new QLabel(QStringLiteral("符号："), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), step2));
-  legend->addStretch();
-  s2->addLayout(legend);
+  s2->addLayout(ImportSignLegend(step2));
   auto* r2 = new QHBoxLayout;
   r2->addStretch();
   auto* prev = new QPushButton(QStringLiteral("上一步(&P)"), step2);

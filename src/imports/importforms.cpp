@@ -45,6 +45,17 @@ QLabel* TemplateLink(QWidget* parent, const QString& fileName, const std::functi
 
 }  // namespace
 
+QHBoxLayout* ImportSignLegend(QWidget* parent) {
+  auto* legend = new QHBoxLayout;
+  legend->addWidget(new QLabel(QStringLiteral("符号："), parent));
+  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), parent));
+  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), parent));
+  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), parent));
+  legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), parent));
+  legend->addStretch();
+  return legend;
+}
+
 QHBoxLayout* TemplateLinkRow(QWidget* parent, const QString& before, const QString& fileName,
                              const std::function<QStringList()>& headers, const QString& after) {
   auto* row = new QHBoxLayout;

@@ -21,6 +21,10 @@ class TGoodsClassTree;
 QHBoxLayout* TemplateLinkRow(QWidget* parent, const QString& before, const QString& fileName,
                              const std::function<QStringList()>& headers, const QString& after);
 
+// What the signs in the first column of a staged import's rows mean: correct, importable with
+// a problem, not importable, the "提示信息" column telling more.
+QHBoxLayout* ImportSignLegend(QWidget* parent);
+
 // The column binding of a header-bound import: "打开文件", the grid of the workbook's columns
 // with their tick and field, kept per operator in the binding table.
 class TImportBindingPage : public QWidget {

@@ -96,14 +96,7 @@ TLineImportDialog::TLineImportDialog(LineImportKind kind, QWidget* owner) : QDia
     return m == QLatin1String("0") ? QColor(0, 128, 0) : m == QLatin1String("1") ? QColor(200, 120, 0) : QColor(Qt::red);
   };
   s2->addWidget(cxGrid4View);
-  auto* legend = new QHBoxLayout;
-  legend->addWidget(new QLabel(QStringLiteral("符号："), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), step2));
-  legend->addStretch();
-  s2->addLayout(legend);
+  s2->addLayout(ImportSignLegend(step2));
   auto* r2 = new QHBoxLayout;
   r2->addStretch();
   for (auto [text, fn] : std::initializer_list<std::pair<const char*, void (TLineImportDialog::*)()>>{

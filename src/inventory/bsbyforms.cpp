@@ -398,7 +398,7 @@ bool RunLossLineDialog(QWidget* owner, LossLineMode mode, const TLossContext& c,
 // ---------------------------------------------------------------- the picker
 
 TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("增加商品(") + KindTitle(c.overflow) + QStringLiteral(")"), c.warehouse, nullptr, owner),
+    : TStockGoodsPicker(QStringLiteral("增加商品(") + KindTitle(c.overflow) + QStringLiteral(")"), c.warehouse, owner),
       ctx_(c) {
   setObjectName(QStringLiteral("F_Bsby_Add"));
   resize(1200, 680);
@@ -406,16 +406,11 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
   DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
-    else if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
   auto* hint = new QLabel(QStringLiteral("请输入商品编号或名称查询商品,双击列表可以直接选择商品"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
   options->addWidget(hint);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
   SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
                                {"g_name", "商品名称", 200},
@@ -423,9 +418,7 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
                                {"gg_name", "规格型号", 100},
                                {"color_name", "颜色", 60},
                                {"kc_sl", "库存", 80, ColumnKind::Qty}});
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
-  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  ShowGoodsCountFooter(gridGoods, QStringLiteral("g_sn"), QStringLiteral("商品数："));
   SetupGridColumns(gridStaged, {{"g_name", "商品名称", 200},
                                 {"dw_name", "单位", 50},
                                 {"gg_name", "规格型号", 100},
@@ -456,46 +449,13 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
     RunLossLineDialog(this, LossLineMode::StagedModi, ctx_, {}, id);
     tkey->setFocus();
   };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    const QString n = TakeLossStaging(ctx_);
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    ctx_.number = n;
-  };
-  gridGoods->onDoubleClick = [this](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  transferBy([this] { return TakeLossStaging(ctx_); }, ctx_.number);
 }
 
 void TF_Bsby_Add::quickAdd(int row) {
   if (row < 0) return;
   StageLossGoods(gridGoods->value(row, QStringLiteral("g_sn")).toString(), 1, QString());
   reloadStaged();
-}
-
-void TF_Bsby_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    if (Label5) {
-      Label5->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                              : QStringLiteral("输入商品编号或名称查询商品："));
-      Label5->setMinimumWidth(Label5->sizeHint().width());
-      layout()->activate();
-    }
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
-void TF_Bsby_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
-  TGoodsPicker::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- advanced query
@@ -514,15 +474,7 @@ TF_Bsby_Cx::TF_Bsby_Cx(QWidget* owner) : QDialog(owner) {
   form->addWidget(comUser, 1, 1);
   form->addWidget(chkPd, 2, 1);
   lay->addLayout(form);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bottom->addWidget(ok);
-  bottom->addWidget(exit);
-  lay->addLayout(bottom);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, lay, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   setKind(false);
   resize(340, 170);
 }

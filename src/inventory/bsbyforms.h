@@ -9,6 +9,7 @@
 
 #include "document/goodsfacts.h"
 #include "document/docwidgets.h"
+#include "inventory/stockgoodspicker.h"
 #include "document/pickerclasspage.h"
 #include "inventory/lossoverflow.h"
 #include "inventory/stockdocwindow.h"
@@ -27,21 +28,11 @@ class TKeyedComboBox;
 bool RunLossLineDialog(QWidget* owner, LossLineMode mode, const TLossContext& c, const QString& goods, qint64 rowId);
 
 // "增加商品(商品报损)" / "增加商品(商品报溢)": goods with a stock row in the context's warehouse.
-class TF_Bsby_Add : public TGoodsPicker {
+class TF_Bsby_Add : public TStockGoodsPicker {
 public:
   explicit TF_Bsby_Add(const TLossContext& c, QWidget* owner = nullptr);
-  void quickAdd(int row);  // a double-click with DoubleClickPicks on
+  void quickAdd(int row) override;
   const QString& number() const { return ctx_.number; }
-
-  QLabel* Label5 = nullptr;
-  QPushButton* btnSele;
-  QPushButton* btnModi;
-  QTabBar* cxPage;
-  QTreeWidget* DBTreeView;
-
-protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   TLossContext ctx_;

@@ -123,8 +123,8 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
     : TF_Cfkb_Add(c, splitWarehouse, false, owner) {}
 
 TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWarehouse, bool bundle, QWidget* owner)
-    : TGoodsPicker(bundle ? QStringLiteral("增加商品(捆绑商品)") : QStringLiteral("增加商品(拆分商品)"), splitWarehouse,
-                   nullptr, owner),
+    : TStockGoodsPicker(bundle ? QStringLiteral("增加商品(捆绑商品)") : QStringLiteral("增加商品(拆分商品)"),
+                        splitWarehouse, owner),
       ctx_(c), splitWarehouse_(splitWarehouse) {
   ctx_.bundle = bundle;
   setObjectName(bundle ? QStringLiteral("F_Cfkb_Add2") : QStringLiteral("F_Cfkb_Add"));
@@ -133,33 +133,28 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
   if (!bundle) DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
-    else if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
+    if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品"));
+  // The buttons come before the warehouse box in the tab order; the box and the hint go left of them.
+  addPickButtons(btnSele, btnModi);
+  int at = 0;
   if (bundle) {
     comCk = new TKeyedComboBox(this);
     FillComboItems(comCk, StockWarehouseItems(false, true));
     CfkbSelectDefaultWarehouse(comCk);
-    options->addWidget(new QLabel(QStringLiteral("出库仓库："), this));
-    options->addWidget(comCk);
+    options->insertWidget(at++, new QLabel(QStringLiteral("出库仓库："), this));
+    options->insertWidget(at++, comCk);
     connect(comCk, &QComboBox::currentIndexChanged, this, [this] { reloadGoods(); });
   }
   auto* hint = new QLabel(QStringLiteral("双击列表可以直接选择商品"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
-  options->addWidget(hint);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  options->insertWidget(at, hint);
 
   QList<TColumnSpec> goodsCols = {{"g_sn", "商品编号", 100}, {"g_name", "商品名称", 200}, {"dw_name", "单位", 50},
                                   {"gg_name", "规格型号", 100}, {"color_name", "颜色", 60}};
   if (bundle) goodsCols << TColumnSpec{"kc_cbj", "成本价", 80, ColumnKind::Money, false, false, ColumnView::CostPrice};
   goodsCols << TColumnSpec{"kc_sl", "库存数", 80, ColumnKind::Qty};
   SetupGridColumns(gridGoods, goodsCols);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
-  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  ShowGoodsCountFooter(gridGoods, QStringLiteral("g_sn"), QStringLiteral("商品数："));
   SetupGridColumns(gridStaged, {{"g_name", "商品名称", 180},
                                 {"dw_name", "单位", 50},
                                 {"gg_name", "规格型号", 90},
@@ -193,21 +188,7 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
     RunSplitBundleLineDialog(this, SplitBundleLineMode::StagedModi, ctx_, {}, id, {});
     tkey->setFocus();
   };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    const QString n = TakeSplitBundleStaging(ctx_);
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    ctx_.number = n;
-  };
-  gridGoods->onDoubleClick = [this](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  transferBy([this] { return TakeSplitBundleStaging(ctx_); }, ctx_.number);
 }
 
 QString TF_Cfkb_Add::lineWarehouse() const { return comCk ? comCk->currentKey() : splitWarehouse_; }
@@ -219,23 +200,9 @@ void TF_Cfkb_Add::quickAdd(int row) {
     reloadStaged();
 }
 
-void TF_Cfkb_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    if (Label5) {
-      Label5->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                              : QStringLiteral("输入商品编号或名称查询商品："));
-      Label5->setMinimumWidth(Label5->sizeHint().width());
-    }
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
 void TF_Cfkb_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();
   if (e->key() == Qt::Key_F8) return pickCurrent();
-  TGoodsPicker::keyPressEvent(e);
+  TStockGoodsPicker::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- templates

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "document/docwidgets.h"
+#include "inventory/stockgoodspicker.h"
 #include "document/goodsfacts.h"
 #include "document/pickerclasspage.h"
 #include "inventory/splitbundle.h"
@@ -26,23 +27,18 @@ bool RunSplitBundleLineDialog(QWidget* owner, SplitBundleLineMode mode, const TS
 
 // "增加商品(拆分商品)": every active goods but the header goods; each staged line arrives in the
 // warehouse its editor chooses (a direct add: the split warehouse).
-class TF_Cfkb_Add : public TGoodsPicker {
+class TF_Cfkb_Add : public TStockGoodsPicker {
 public:
   TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWarehouse, QWidget* owner = nullptr);
-  void quickAdd(int row);  // a double-click with DoubleClickPicks on
+  void quickAdd(int row) override;
   const QString& number() const { return ctx_.number; }
   // The warehouse a new line leaves (bundle) or, for a direct add, arrives in (split).
   QString lineWarehouse() const;
 
-  QLabel* Label5 = nullptr;
-  QPushButton *btnSele, *btnModi;
   TKeyedComboBox* comCk = nullptr;  // "出库仓库：" (bundle picker)
-  QTabBar* cxPage;
-  QTreeWidget* DBTreeView;
 
 protected:
   TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWarehouse, bool bundle, QWidget* owner);
-  void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -110,29 +110,21 @@ bool RunTransferLineDialog(QWidget* owner, TransferLineMode mode, const TTransfe
 // ---------------------------------------------------------------- the picker
 
 TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("增加商品(库存调拨)"), c.warehouse, nullptr, owner), ctx_(c) {
+    : TStockGoodsPicker(QStringLiteral("增加商品(库存调拨)"), c.warehouse, owner), ctx_(c) {
   setObjectName(QStringLiteral("F_Kcdb_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   DropUnsafeTyping(tkey);
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
-  // The kit's search caption becomes the kind's.
-  Label5 = nullptr;
-  for (QLabel* l : findChildren<QLabel*>())
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
   tsl = new QLineEdit(QStringLiteral("1"), this);
   tsl->setMaximumWidth(80);
   tsl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,8})?")), tsl));
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
   options->addWidget(new QLabel(QStringLiteral("默认添加数量："), this));
   options->addWidget(tsl);
   options->addWidget(hint);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
   const QList<TColumnSpec> goodsColumns = {{"g_sn", "商品编号", 100},
                                            {"g_name", "商品名称", 200},
@@ -146,9 +138,7 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
   SetupGridColumns(gridGoods, goodsColumns);
   gridGoods->setMultiSelect(true);
   ShowRowCountFooter(gridGoods, QStringLiteral("g_sn"));
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数"));
-  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  ShowGoodsCountFooter(gridGoods, QStringLiteral("g_sn"), QStringLiteral("商品数"));
   gridGoods->onContextMenu = [this](QMenu& m, int) {
     m.addAction(QStringLiteral("加入选中商品(&Z)"), this, [this] { pickCurrent(); });
   };
@@ -180,25 +170,11 @@ TF_Kcdb_Add::TF_Kcdb_Add(const TTransferContext& c, QWidget* owner)
   onEditStaged = [this](qint64 id) {
     RunTransferLineDialog(this, TransferLineMode::StagedModi, ctx_, {}, id);
   };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    const QString n = TakeTransferStaging(ctx_);
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    ctx_.number = n;
-  };
-  gridGoods->onDoubleClick = [this](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
+  transferBy([this] { return TakeTransferStaging(ctx_); }, ctx_.number);
   gridGoods->onEnterKey = [this](int) {
     pickCurrent();
     return true;
   };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
 }
 
 double TF_Kcdb_Add::defaultQty() const {
@@ -229,33 +205,17 @@ void TF_Kcdb_Add::quickAdd(int row) {
   reloadStaged();
 }
 
-void TF_Kcdb_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    const TSessionState& s = Session();
-    ApplyFormFont(this);
-    if (Label5) {
-      Label5->setText(IsTrueText(s.EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                      : QStringLiteral("输入商品编号或名称查询商品："));
-      Label5->setMinimumWidth(Label5->sizeHint().width());
-      layout()->activate();
-    }
-    // One price column by the basis, for those who may see it.
-    gridGoods->columnByField(QStringLiteral("kc_cbj"))->setVisible(CostBasisShown(TransferBasis::Cost));
-    gridGoods->columnByField(QStringLiteral("g_jj"))->setVisible(CostBasisShown(TransferBasis::Purchase));
-    const bool selling = CurrentTransferBasis() == TransferBasis::Selling && s.CanSeeSalePrice;
-    gridGoods->columnByField(QStringLiteral("g_sj"))->setVisible(selling);
-    gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(selling);
-    gridStaged->columnByField(QStringLiteral("ts_dj"))
-        ->setVisible(CurrentTransferBasis() != TransferBasis::Selling && s.CanSeeCostPrice);
-    tsl->setText(QStringLiteral("1"));
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
-void TF_Kcdb_Add::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Delete) return btnDelClick();  // also while the search box has the focus
-  TGoodsPicker::keyPressEvent(e);
+void TF_Kcdb_Add::showing() {
+  const TSessionState& s = Session();
+  // One price column by the basis, for those who may see it.
+  gridGoods->columnByField(QStringLiteral("kc_cbj"))->setVisible(CostBasisShown(TransferBasis::Cost));
+  gridGoods->columnByField(QStringLiteral("g_jj"))->setVisible(CostBasisShown(TransferBasis::Purchase));
+  const bool selling = CurrentTransferBasis() == TransferBasis::Selling && s.CanSeeSalePrice;
+  gridGoods->columnByField(QStringLiteral("g_sj"))->setVisible(selling);
+  gridStaged->columnByField(QStringLiteral("ts_dzl"))->setVisible(selling);
+  gridStaged->columnByField(QStringLiteral("ts_dj"))
+      ->setVisible(CurrentTransferBasis() != TransferBasis::Selling && s.CanSeeCostPrice);
+  tsl->setText(QStringLiteral("1"));
 }
 
 // ---------------------------------------------------------------- advanced query
@@ -275,15 +235,7 @@ TF_Kcdb_Cx::TF_Kcdb_Cx(QWidget* owner) : QDialog(owner) {
   form->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 2, 0);
   form->addWidget(comUser, 2, 1);
   lay->addLayout(form);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  bottom->addWidget(ok);
-  bottom->addWidget(exit);
-  lay->addLayout(bottom);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, lay, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   resize(320, 160);
 }
 

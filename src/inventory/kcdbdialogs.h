@@ -6,6 +6,7 @@
 
 #include "document/goodsfacts.h"
 #include "document/docwidgets.h"
+#include "inventory/stockgoodspicker.h"
 #include "inventory/transfer.h"
 #include "inventory/stocklinedialog.h"
 #include "inventory/transferlines.h"
@@ -25,25 +26,19 @@ bool RunTransferLineDialog(QWidget* owner, TransferLineMode mode, const TTransfe
 
 // "增加商品(库存调拨)": goods of the source warehouse, several at once with the default quantity,
 // one through the line dialog; OK hands the staged rows to the context's document.
-class TF_Kcdb_Add : public TGoodsPicker {
+class TF_Kcdb_Add : public TStockGoodsPicker {
 public:
   explicit TF_Kcdb_Add(const TTransferContext& c, QWidget* owner = nullptr);
   void pickRows(const std::vector<int>& rows);  // "加入所选商品"
-  void quickAdd(int row);                       // a double-click with DoubleClickPicks on
+  void quickAdd(int row) override;
   double defaultQty() const;
   // The number the lines carry after OK.
   const QString& number() const { return ctx_.number; }
 
-  QLabel* Label5;
   QLineEdit* tsl;
-  QPushButton* btnSele;
-  QPushButton* btnModi;
-  QTabBar* cxPage;
-  QTreeWidget* DBTreeView;
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  void showing() override;
 
 private:
   TTransferContext ctx_;

@@ -56,24 +56,19 @@ bool RunCountDialog(QWidget* owner, CountMode mode, const TCountContext& c, cons
 // ---------------------------------------------------------------- the picker
 
 TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
-    : TGoodsPicker(QStringLiteral("盘点商品添加"), c.warehouse, nullptr, owner), ctx_(c) {
+    : TStockGoodsPicker(QStringLiteral("盘点商品添加"), c.warehouse, owner), ctx_(c) {
   setObjectName(QStringLiteral("F_Kcpd_Add"));
   resize(1200, 680);
   tkey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   for (QLabel* l : findChildren<QLabel*>()) {
-    if (l->text() == QStringLiteral("查询：")) Label5 = l;
     // Counts are changed through the count dialog, not typed in the list.
     if (l->text().startsWith(QStringLiteral("已选择的商品"))) l->setText(QStringLiteral("所选商品："));
   }
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   auto* hint = new QLabel(QStringLiteral("可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选"), this);
   hint->setStyleSheet(QStringLiteral("color: #0000a0"));
   options->addWidget(hint);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
   SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
                                {"g_name", "商品名称", 200},
@@ -116,21 +111,7 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   onPickRows = [this](const std::vector<int>& rows) { pickRows(rows); };
   listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    const QString n = TakeCountStaging(ctx_);
-    if (n.isEmpty()) throw AppError(QString());  // a refusal, shown already
-    ctx_.number = n;
-  };
-  gridGoods->onDoubleClick = [this](int row) {
-    if (IsTrueText(Session().DoubleClickPicks)) quickAdd(row);
-    else pickCurrent();
-  };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  transferBy([this] { return TakeCountStaging(ctx_); }, ctx_.number);
 }
 
 void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {
@@ -154,26 +135,11 @@ void TF_Kcpd_Add::quickAdd(int row) {
   reloadStaged();
 }
 
-void TF_Kcpd_Add::showEvent(QShowEvent* e) {
-  if (!e->spontaneous()) {
-    ApplyFormFont(this);
-    if (Label5) {
-      Label5->setText(IsTrueText(Session().EnterStartsSearch) ? QStringLiteral("输入商品编号或名称,回车查询：")
-                                                              : QStringLiteral("输入商品编号或名称查询商品："));
-      Label5->setMinimumWidth(Label5->sizeHint().width());
-      layout()->activate();
-    }
-  }
-  TGoodsPicker::showEvent(e);
-  tkey->setFocus();
-}
-
 void TF_Kcpd_Add::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_Delete: return btnDelClick();  // also while the search box has the focus
     case Qt::Key_F8: return pickCurrent();
     case Qt::Key_F9: return editStaged();
-    default: TGoodsPicker::keyPressEvent(e);
+    default: TStockGoodsPicker::keyPressEvent(e);
   }
 }
 

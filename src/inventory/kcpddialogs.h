@@ -7,6 +7,7 @@
 
 #include "document/goodsfacts.h"
 #include "document/docwidgets.h"
+#include "inventory/stockgoodspicker.h"
 #include "imports/lineimportform.h"
 #include "inventory/stocklinedialog.h"
 #include "inventory/stocktaking.h"
@@ -22,21 +23,14 @@ class TCurrencyEdit;
 bool RunCountDialog(QWidget* owner, CountMode mode, const TCountContext& c, const QString& goods, qint64 rowId);
 
 // "盘点商品添加".
-class TF_Kcpd_Add : public TGoodsPicker {
+class TF_Kcpd_Add : public TStockGoodsPicker {
 public:
   explicit TF_Kcpd_Add(const TCountContext& c, QWidget* owner = nullptr);
   void pickRows(const std::vector<int>& rows);  // "加入所选商品" (F8)
-  void quickAdd(int row);                       // a double-click with DoubleClickPicks on
+  void quickAdd(int row) override;
   const QString& number() const { return ctx_.number; }
 
-  QLabel* Label5 = nullptr;
-  QPushButton* btnSele;
-  QPushButton* btnModi;
-  QTabBar* cxPage;
-  QTreeWidget* DBTreeView;
-
 protected:
-  void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:

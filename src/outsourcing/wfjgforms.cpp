@@ -44,16 +44,7 @@ namespace {
 
 const QString kWfjgNewDept = QStringLiteral("添加新部门...");
 
-void WfjgExportGrid(const TDataGrid* grid, const QString& filter) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
+void WfjgExportGrid(const TDataGrid* grid, const QString& filter) { ExportListToChosenFile(grid, filter); }
 
 // The operator's warehouses, the default one chosen.
 void WfjgFillWarehouses(TKeyedComboBox* box) {
@@ -218,7 +209,7 @@ TF_Wfjg_Sele::TF_Wfjg_Sele(const TWfjgLineInput& in, QWidget* owner) : QDialog(o
     prow->addWidget(exp);
     pv->addLayout(prow);
     pages->addTab(cxPage, QStringLiteral("产品配料"));
-    connect(exp, &QPushButton::clicked, this, [this] { WfjgExportGrid(cxGrid1, QStringLiteral("(*.xls)|*.xls")); });
+    connect(exp, &QPushButton::clicked, this, [this] { ExportListToChosenFile(cxGrid1, QStringLiteral("(*.xls)|*.xls")); });
     // A double click changes the bill line itself, as in the processing order's dialog.
     cxGrid1->onDoubleClick = [this](int r) {
       if (r < 0) return;
@@ -293,27 +284,15 @@ TF_Wfjg_Add::TF_Wfjg_Add(const QString& number, const QString& date, QWidget* ow
   rBcp = new QRadioButton(QStringLiteral("半成品"), this);
   rNone = new QRadioButton(QStringLiteral("无配料商品"), this);
   rAll->setChecked(true);
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   for (QRadioButton* r : {rAll, rCp, rBcp, rNone}) {
     options->addWidget(r);
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
       if (on) reloadGoods();
     });
   }
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
-  SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
-                               {"g_name", "商品名称", 200},
-                               {"dw_name", "单位", 50},
-                               {"gg_name", "规格型号", 100},
-                               {"color_name", "颜色", 60},
-                               {"g_kc", "库存数", 80, ColumnKind::Qty}});
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
-  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  SetupProductGoodsList(gridGoods);
   QList<TColumnSpec> staged = {{"g_sn", "产品编号", 90}, {"g_name", "产品名称", 170}, {"dw_name", "单位", 50},
                                {"ts_sl", "数量", 70, ColumnKind::Qty, false, true}};
   if (Session().CanSeeCostPrice)
@@ -321,44 +300,20 @@ TF_Wfjg_Add::TF_Wfjg_Add(const QString& number, const QString& date, QWidget* ow
            << TColumnSpec{"ts_zje", "加工费", 80, ColumnKind::Money, false, true};
   staged << TColumnSpec{"t_ph", "完工日期", 85};
   SetupGridColumns(gridStaged, staged);
-  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("产品数："));
-  gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  ShowGoodsCountFooter(gridStaged, QStringLiteral("g_sn"), QStringLiteral("产品数："));
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askTakeStaged = QStringLiteral("所选商品还未保存，是否保存？");
 
   if (HasRight(QStringLiteral("qtcz"), 16)) {
-    cxGrid2 = new TDataGrid(this);
-    SetupGridColumns(cxGrid2, {{"pl_gsn", "配料编号", 90},
-                               {"g_name", "配料名称", 160},
-                               {"ck_name", "仓库", 80},
-                               {"dw_name", "单位", 50},
-                               {"gg_name", "规格型号", 90},
-                               {"color_name", "颜色", 60},
-                               {"pl_sl", "配料数量", 80, ColumnKind::Qty}});
-    cxGrid2->columnByField(QStringLiteral("pl_gsn"))->summary().setKind(SummaryKind::Label);
-    cxGrid2->columnByField(QStringLiteral("pl_gsn"))->summary().setPrefix(QStringLiteral("数量："));
-    cxGrid2->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
-    cxGrid2->setMaximumHeight(180);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-      const int at = box->indexOf(gridGoods) + 1;
-      box->insertWidget(at, new QLabel(QStringLiteral("配料明细："), this));
-      box->insertWidget(at + 1, cxGrid2, 1);
-    }
+    cxGrid2 = AddBomList(this);
+    ShowGoodsCountFooter(cxGrid2, QStringLiteral("pl_gsn"), QStringLiteral("数量："));
     gridGoods->onCurrentRowChanged = [this](int) { showBom(); };
   }
 
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (page_.classPage() && !page_.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
-    TQuery q;
-    OutsourcingCandidates(q, kind(), page_.classPage(), page_.classSn());
-    FillGrid(gridGoods, std::move(q));
-    showBom();
-  };
+  listGoodsByClass(
+      page_, [this](TQuery& q) { OutsourcingCandidates(q, kind(), page_.classPage(), page_.classSn()); },
+      [this] { showBom(); });
   goodsMatch = [this](int row, const QString& text) {
     const QString t = text.trimmed().toUpper();
     for (const char* f : {"g_name", "g_jm", "g_sn", "gg_name"})
@@ -398,21 +353,7 @@ TF_Wfjg_Add::TF_Wfjg_Add(const QString& number, const QString& date, QWidget* ow
   };
   ownStaging.remove = [](qint64 id) { RemoveStagedOutsourcing(id); };
   ownStaging.clear = [] { ClearOperatorTemp(); };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    try {
-      number_ = CommitStagedOutsourcing(number_, date_);
-    } catch (const std::exception& e) {
-      throw AppError(RolledBackText(ExceptionText(e)));
-    }
-  };
-  gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
-  gridStaged->onDoubleClick = [this](int) { editStaged(); };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  TransferStagedOrRollBack(this, number_, [this] { return CommitStagedOutsourcing(number_, date_); });
   ClearOperatorTemp();
 }
 
@@ -505,15 +446,7 @@ TF_Wfjg_Add2::TF_Wfjg_Add2(const QString& number, const QString& product, QWidge
   f->addWidget(tnote, 2, 1, 1, 3);
   v->addLayout(f);
   v->addWidget(new QLabel(QStringLiteral("注：配料所在仓库选择后，生产产品时配料数量将从选择的仓库中减去"), this));
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* add = MakeButton(QStringLiteral("加入所选配料(F8)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(add);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(add, &QPushButton::clicked, this, [this] { btnAddClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, v, QStringLiteral("加入所选配料(F8)"), QStringLiteral("退出(Esc)"), [this] { btnAddClick(); });
   connect(tkey, &QLineEdit::textChanged, this, [this] { search(); });
   grid->onCurrentRowChanged = [this](int r) {
     lchosen->setText(r < 0 ? QString()

@@ -230,11 +230,8 @@ TF_Bmly_Add::TF_Bmly_Add(const QString& number, const QString& date, const QStri
                                                                    : QStringLiteral("输入商品编号或名称查询商品："));
   filterWhileTyping = !IsTrueText(Session().EnterStartsSearch);
   DropUnsafeTyping(tkey);
-  auto* btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  auto* btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  QPushButton *btnSele, *btnModi;
+  addPickButtons(btnSele, btnModi);
   SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
                                {"g_name", "商品名称", 200},
                                {"dw_name", "单位", 50},
@@ -289,16 +286,7 @@ TF_Bmly_Add::TF_Bmly_Add(const QString& number, const QString& date, const QStri
     RunModal(&dlg);
     Session().EditMode.clear();
   };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    try {
-      number_ = CommitStagedRequisition(number_, date_, pendingDoc_);
-    } catch (const std::exception& e) {
-      throw AppError(RolledBackText(ExceptionText(e)));
-    }
-  };
-  gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  TransferStagedOrRollBack(this, number_, [this] { return CommitStagedRequisition(number_, date_, pendingDoc_); });
 }
 
 TF_Bmth_Add::TF_Bmth_Add(const QString& number, const QString& date, const QString& warehouse, const QString& dept,
@@ -377,13 +365,7 @@ TF_Bmth_Add::TF_Bmth_Add(const QString& number, const QString& date, const QStri
     RunModal(&dlg);
     Session().EditMode.clear();
   };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    try {
-      number_ = CommitStagedReturn(number_, date_, pendingDoc_);
-    } catch (const std::exception& e) {
-      throw AppError(RolledBackText(ExceptionText(e)));
-    }
-  };
+  TransferStagedOrRollBack(this, number_, [this] { return CommitStagedReturn(number_, date_, pendingDoc_); });
   gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
   connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
   connect(btnWhole, &QPushButton::clicked, this, [this] { btnWholeClick(); });
@@ -455,15 +437,7 @@ TF_Bmth_Sele::TF_Bmth_Sele(const TBmthLineInput& in, const QString& warehouse, c
   f->addWidget(new QLabel(QStringLiteral("备注："), this), row, 0);
   f->addWidget(tph, row++, 1);
   v->addLayout(f);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(exit);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   tsl->setFocus();
   tsl->selectAll();
 }
@@ -619,16 +593,7 @@ TBmlyInput TBmlyWindowBase::input() const {
   return in;
 }
 
-void TBmlyWindowBase::exportGrid(const TDataGrid* grid) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), kXlsFilter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
+void TBmlyWindowBase::exportGrid(const TDataGrid* grid) { ExportListToChosenFile(grid, kXlsFilter); }
 
 void TBmlyWindowBase::prepareDraftPrint(TReport& report) {
   const TRequisitionEntryPrint entry{comCk->currentText(), comUser->currentText(), date10(), tBmmc->text(),

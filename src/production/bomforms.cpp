@@ -41,6 +41,7 @@
 #include "platform/widgets.h"
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
+#include "production/linedialogs.h"
 #include "production/prodprint.h"
 
 namespace bomforms {
@@ -53,17 +54,6 @@ QList<TColumnSpec> LineColumns() {
           {"kc_sl", "当前库存", 75, ColumnKind::Qty, false, true},    {"ck_name", "仓库名称", 80},
           {"hj_name", "库位", 60},     {"g_sccs", "生产厂商", 100},   {"pl_note", "备注", 100},
           {"pl_wh", "位号", 80}};
-}
-
-void ExportToWorkbook(const TDataGrid* grid) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
 }
 
 // The three texts of a line's kind: warehouse label, quantity label, tip.
@@ -202,15 +192,7 @@ TF_Cppl_Sele::TF_Cppl_Sele(const TBomLineDialogInput& in, QWidget* owner) : QDia
   f->addWidget(twh, 3, 1);
   f->addWidget(lTip, 4, 0, 1, 2);
   v->addLayout(f);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, [this] { reject(); });
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   if (in.mode == BomLineMode::EditorAdd) {
     const QString materials =
         QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn='100002' order by id limit 1"));
@@ -407,7 +389,7 @@ TF_Cppl_Add2::TF_Cppl_Add2(const QString& product, QWidget* owner) : QDialog(own
     Session().PickedGoodsSn.clear();
     reloadAll();
   });
-  inOutMenu->addAction(QStringLiteral("导出到Excel(&X)"), this, [this] { ExportToWorkbook(gridLines); });
+  inOutMenu->addAction(QStringLiteral("导出到Excel(&X)"), this, [this] { ExportListToChosenFile(gridLines, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls")); });
   inOut->setMenu(inOutMenu);
   auto* btnExit = MakeButton(QStringLiteral("确定退出(F5)"), groupLines);
   for (QPushButton* b : {btnModi, btnDel, inOut}) lr->addWidget(b);
@@ -806,9 +788,9 @@ void TF_Cppl::pasteBom() {
   showBom();
 }
 
-void TF_Cppl::btnExportClick() { ExportToWorkbook(gridProducts); }
+void TF_Cppl::btnExportClick() { ExportListToChosenFile(gridProducts, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls")); }
 
-void TF_Cppl::exportLines() { ExportToWorkbook(gridLines); }
+void TF_Cppl::exportLines() { ExportListToChosenFile(gridLines, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls")); }
 
 void TF_Cppl::btnExport2Click() {
   if (!AskYesNo(QStringLiteral("您的操作将导出全部产品的配料，确认吗？"))) return;
@@ -822,7 +804,7 @@ void TF_Cppl::btnExport2Click() {
   TQuery q;
   AllBomLines(q);
   FillGrid(&all, std::move(q));
-  ExportToWorkbook(&all);
+  ExportListToChosenFile(&all, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
 }
 
 void TF_Cppl::btnPrinClick() {

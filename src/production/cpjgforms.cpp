@@ -57,20 +57,11 @@ QList<TColumnSpec> CpjgDraftColumns() {
   return c;
 }
 
+void CpjgExportGrid(const TDataGrid* grid, const QString& filter) { ExportListToChosenFile(grid, filter); }
+
 const char* const kCpjgDraftSql =
     "select l.id, l.g_sn, g.g_name, g.dw_name, g.gg_name, l.jg_sl, l.jg_cb, l.jg_zcb, l.jg_rgf, l.jg_zrgf, l.jg_zzdh "
     "from tzb_scjgdlb l left join tzb_goods g on g.g_sn=l.g_sn where l.gl_djh=? and l.a_name=? order by l.id";
-
-void CpjgExportGrid(const TDataGrid* grid, const QString& filter) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
 
 }  // namespace
 
@@ -97,23 +88,11 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
   }
   comType = new QComboBox(this);
   comType->addItems({QStringLiteral("成品和半成品"), QStringLiteral("成品"), QStringLiteral("半成品")});
-  btnSele = MakeButton(QStringLiteral("加入所选商品"), this);
-  btnModi = MakeButton(QStringLiteral("修改(F9)"), this);
   options->addWidget(new QLabel(QStringLiteral("查询商品列表"), this));
   options->addWidget(comType);
-  options->addStretch(1);
-  options->addWidget(btnSele);
-  options->addWidget(btnModi);
+  addPickButtons(btnSele, btnModi);
 
-  SetupGridColumns(gridGoods, {{"g_sn", "商品编号", 100},
-                               {"g_name", "商品名称", 200},
-                               {"dw_name", "单位", 50},
-                               {"gg_name", "规格型号", 100},
-                               {"color_name", "颜色", 60},
-                               {"g_kc", "库存数", 80, ColumnKind::Qty}});
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridGoods->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("商品数："));
-  gridGoods->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  SetupProductGoodsList(gridGoods);
   QList<TColumnSpec> staged = {{"g_sn", "产品编号", 90},
                                {"g_name", "产品名称", 180},
                                {"dw_name", "单位", 50},
@@ -122,43 +101,23 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
   staged << TColumnSpec{"ts_sl", "数量", 70, ColumnKind::Qty, false, true};
   if (Session().CanSeeCostPrice) staged << TColumnSpec{"ts_zje", "生产总成本", 90, ColumnKind::Money, false, true};
   SetupGridColumns(gridStaged, staged);
-  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setKind(SummaryKind::Label);
-  gridStaged->columnByField(QStringLiteral("g_sn"))->summary().setPrefix(QStringLiteral("产品数："));
-  gridStaged->columnByField(QStringLiteral("g_name"))->summary().setKind(SummaryKind::Count);
+  ShowGoodsCountFooter(gridStaged, QStringLiteral("g_sn"), QStringLiteral("产品数："));
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askTakeStaged = QStringLiteral("所选商品还未保存，是否保存？");
 
   if (HasRight(QStringLiteral("qtcz"), 16)) {
-    gridBom = new TDataGrid(this);
-    SetupGridColumns(gridBom, {{"pl_gsn", "配料编号", 90},
-                               {"g_name", "配料名称", 160},
-                               {"ck_name", "仓库", 80},
-                               {"dw_name", "单位", 50},
-                               {"gg_name", "规格型号", 90},
-                               {"color_name", "颜色", 60},
-                               {"pl_sl", "配料数量", 80, ColumnKind::Qty}});
-    gridBom->setMaximumHeight(180);
-    // Under the goods list, so the bill shows beside the goods it belongs to.
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-      const int at = box->indexOf(gridGoods) + 1;
-      box->insertWidget(at, new QLabel(QStringLiteral("配料明细："), this));
-      box->insertWidget(at + 1, gridBom, 1);
-    }
+    gridBom = AddBomList(this);
     gridGoods->onCurrentRowChanged = [this](int) { showBom(); };
   }
 
   page_ = AddPickerClassPage(this, [this] { reloadGoods(); });
-  loadGoods = [this] {
-    if (page_.classPage() && !page_.classChosen()) {
-      gridGoods->clearData();
-      return;
-    }
-    TQuery q;
-    ProcessingCandidates(q, static_cast<BomProductType>(qMax(0, comType->currentIndex())), number_, pendingDoc_,
-                         page_.classPage(), page_.classSn());
-    FillGrid(gridGoods, std::move(q));
-    showBom();
-  };
+  listGoodsByClass(
+      page_,
+      [this](TQuery& q) {
+        ProcessingCandidates(q, static_cast<BomProductType>(qMax(0, comType->currentIndex())), number_, pendingDoc_,
+                             page_.classPage(), page_.classSn());
+      },
+      [this] { showBom(); });
   matchGoodsOn({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn"), QStringLiteral("gg_name")});
   onPickRows = [this](const std::vector<int>& rows) {
     if (!rows.empty()) addGoods(gridGoods->value(rows.front(), QStringLiteral("g_sn")).toString());
@@ -197,21 +156,7 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
     reloadGoods();  // the product may be picked again
   };
   ownStaging.clear = [] { ClearOperatorTemp(); };
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    try {
-      number_ = CommitStagedProcessing(number_, date_, pendingDoc_);
-    } catch (const std::exception& e) {
-      throw AppError(RolledBackText(ExceptionText(e)));
-    }
-  };
-  gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
-  gridStaged->onDoubleClick = [this](int) { editStaged(); };
-  gridStaged->onDeleteKey = [this](int) {
-    btnDelClick();
-    return true;
-  };
-  connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
-  connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  TransferStagedOrRollBack(this, number_, [this] { return CommitStagedProcessing(number_, date_, pendingDoc_); });
   connect(comType, &QComboBox::currentIndexChanged, this, [this] { reloadGoods(); });
   ClearOperatorTemp();
 }
@@ -318,18 +263,10 @@ TF_Cpjg_Sele::TF_Cpjg_Sele(const TProcessingLineInput& in, QWidget* owner) : QDi
     gridBom->hide();
     exportBom->hide();
   }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(exit);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   connect(tgsn, &QLineEdit::editingFinished, this, [this] { showBom(); });
   connect(tsl, &QLineEdit::textChanged, this, [this] { showBom(); });
-  connect(exportBom, &QPushButton::clicked, this, [this] { CpjgExportGrid(gridBom, QStringLiteral("(*.xls)|*.xls")); });
+  connect(exportBom, &QPushButton::clicked, this, [this] { ExportListToChosenFile(gridBom, QStringLiteral("(*.xls)|*.xls")); });
   // A double click changes the bill line itself (quantity per unit, warehouse): later explosions use it.
   gridBom->onDoubleClick = [this](int r) {
     if (r < 0) return;
@@ -446,7 +383,7 @@ TF_Cpjg_Import::TF_Cpjg_Import(const QString& number, const QString& date, QWidg
   connect(find, &QPushButton::clicked, this, [this] { search(); });
   connect(imp, &QPushButton::clicked, this, [this] { btnImportClick(); });
   connect(exp, &QPushButton::clicked, this, [this] {
-    if (list->rowCount() > 0) CpjgExportGrid(list, QStringLiteral("(*.xls)|*.xls"));
+    if (list->rowCount() > 0) ExportListToChosenFile(list, QStringLiteral("(*.xls)|*.xls"));
   });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
   list->onCurrentRowChanged = [this](int r) {
@@ -588,12 +525,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
   sizedPendingLines_ = true;
   tBmmc->setReadOnly(true);
   ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
-  deptPanel = new TDeptSearchPanel(this);
-  deptPanel->onPicked = [this](const QString& sn, const QString& name) {
-    deptSn_ = sn;
-    Session().PickedDeptSn = sn;
-    tBmmc->setText(name);
-  };
+  deptPanel = AddDeptPanel(this, deptSn_, tBmmc);
   resize(1180, 660);
 }
 

@@ -42,20 +42,12 @@
 #include "print/printdoc.h"
 #include "production/bomforms.h"
 #include "production/planlogic.h"
+#include "production/linedialogs.h"
 #include "production/prodprint.h"
 
 namespace planforms {
 
-void ExportPlanGrid(const TDataGrid* grid, const QString& filter) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), filter);
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
+void ExportPlanGrid(const TDataGrid* grid, const QString& filter) { ExportListToChosenFile(grid, filter); }
 
 void PreviewPlan(const QString& number, QWidget* owner) {
   if (number.isEmpty()) return;
@@ -134,15 +126,7 @@ TF_Plan_Sele::TF_Plan_Sele(const TPlanLineDialogInput& in, QWidget* owner) : QDi
   f->addWidget(new QLabel(QStringLiteral("备　注："), this), 1, 0);
   f->addWidget(tnote, 1, 1);
   v->addLayout(f);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  row->addWidget(ok);
-  row->addWidget(exit);
-  v->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, [this] { reject(); });
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   tsl->setFocus();
 }
 
@@ -691,7 +675,7 @@ QWidget* TF_Plan::buildPlanQuery() {
   connect(view, &QPushButton::clicked, this, [this] { planView(); });
   connect(cancel, &QPushButton::clicked, this, [this] { planCancelApproval(); });
   connect(exportButton, &QPushButton::clicked, this, [this] {
-    ExportPlanGrid(planList, QStringLiteral("(*.xls)|*.xls"));
+    ExportListToChosenFile(planList, QStringLiteral("(*.xls)|*.xls"));
   });
   connect(exit, &QPushButton::clicked, this, [this] { reject(); });
   planList->onCurrentRowChanged = [this](int) { planLines(); };
@@ -882,7 +866,7 @@ QWidget* TF_Plan::buildMaterialQuery() {
   });
   connect(deptButton, &QPushButton::clicked, this, [this] { btnDeptClick(3); });
   connect(exportButton, &QPushButton::clicked, this, [this] {
-    ExportPlanGrid(matSummary->isChecked() ? matList : matDetailList, QStringLiteral("(*.xls)|*.xls"));
+    ExportListToChosenFile(matSummary->isChecked() ? matList : matDetailList, QStringLiteral("(*.xls)|*.xls"));
   });
   connect(exit, &QPushButton::clicked, this, [this] { reject(); });
   return w;

@@ -44,22 +44,14 @@ QLabel* ScrkInfo(const QString& text, QWidget* parent) {
   return l;
 }
 
+void ScrkExport(const TDataGrid* grid) {
+  ExportListToChosenFile(grid, QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
+}
 
 const char* const kScrkDraftSql =
     "select l.id, l.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, l.sc_dj, l.sc_sl, l.sc_zje, l.sc_bz from "
     "tzb_scrksp l left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=l.g_sn) where "
     "l.gl_djh=? and l.a_name=? order by l.id";
-
-void ScrkExport(const TDataGrid* grid) {
-  if (grid->rowCount() == 0) return;
-  const QString path = ChooseSaveFile(QStringLiteral("导出"), QStringLiteral("(*.xlsx)|*.xlsx|(*.xls)|*.xls"));
-  if (path.isEmpty()) return;
-  try {
-    ExportGridToXlsx(*grid, path);
-  } catch (const std::exception& e) {
-    ShowInfo(ExceptionText(e));
-  }
-}
 
 }  // namespace scrkforms
 
@@ -100,15 +92,7 @@ TF_Scrk_Sele::TF_Scrk_Sele(const TScrkLineInput& in, const QString& warehouse, Q
   f->addWidget(new QLabel(QStringLiteral("备注："), this), row, 0);
   f->addWidget(tbz, row++, 1);
   v->addLayout(f);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("确定(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(exit);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, v, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   tsl->setFocus();
   tsl->selectAll();
 }
@@ -240,13 +224,7 @@ TF_Scrk_Add::TF_Scrk_Add(ScrkSide side, const QString& number, const QString& da
   askDeleteAll = QStringLiteral("您确定要删除当前全部商品吗！");
   askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");
   useStagingMenu();
-  onTransfer = [this](const QList<TStagedGoods>&) {
-    try {
-      number_ = CommitStagedProduction(side_, number_, date_, pendingDoc_);
-    } catch (const std::exception& e) {
-      throw AppError(RolledBackText(ExceptionText(e)));
-    }
-  };
+  TransferStagedOrRollBack(this, number_, [this] { return CommitStagedProduction(side_, number_, date_, pendingDoc_); });
   gridGoods->onDoubleClick = [this](int) { pickCurrent(); };
   gridStaged->onDoubleClick = [this](int) { editStaged(); };
   gridStaged->onDeleteKey = [this](int) {
@@ -355,12 +333,7 @@ TF_Scrk::TF_Scrk(QWidget* owner, ScrkSide side) : TDocWindow(owner), side_(side)
   tBmmc->setReadOnly(true);
   tnote->setMinimumWidth(360);
   ShowRowCountFooter(pending->list, QStringLiteral("gl_djh"));
-  deptPanel = new TDeptSearchPanel(this);
-  deptPanel->onPicked = [this](const QString& sn, const QString& name) {
-    deptSn_ = sn;
-    Session().PickedDeptSn = sn;
-    tBmmc->setText(name);
-  };
+  deptPanel = AddDeptPanel(this, deptSn_, tBmmc);
   resize(1180, 660);
 }
 
@@ -601,15 +574,7 @@ TF_ModiDateLy::TF_ModiDateLy(const QString& number, QWidget* owner) : QDialog(ow
   }
   v->addLayout(f);
   v->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = MakeButton(QStringLiteral("保存(F5)"), this);
-  auto* exit = MakeButton(QStringLiteral("退出(Esc)"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(exit);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  AddDialogButtons(this, v, QStringLiteral("保存(F5)"), QStringLiteral("退出(Esc)"), [this] { btnOKClick(); });
   connect(tdate, &QDateEdit::dateChanged, this, [this] { dateChanged(); });
   resize(420, 250);
 }

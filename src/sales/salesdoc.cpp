@@ -297,11 +297,16 @@ TScanResult ScanSalesBarcode(const QString& rawCode, const QString& shownNumber,
   n.costPerBase = GetCostPrice(m.goods, warehouseSn, date.left(10));
   n.price = RoundTo(price, s.MoneyDecimals);
 
+  return AddScannedLine(res, spec, shownNumber, date, [&](const QString& number, TScanResult& r) {
+    if (IsTrueText(s.ScanAccumulates) && (r.lineId = AccumulateScannedLine(spec, number, m.goods, code, n.factor))) return;
+    r.lineId = InsertSalesLine(number, n);
+  });
+}
+
+TScanResult AddScannedLine(TScanResult res, const TDocSpec& spec, const QString& shownNumber, const QString& date,
+                           const std::function<void(const QString& number, TScanResult& res)>& write) {
   try {
-    res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      if (IsTrueText(s.ScanAccumulates) && (res.lineId = AccumulateScannedLine(spec, number, m.goods, code, n.factor))) return;
-      res.lineId = InsertSalesLine(number, n);
-    });
+    res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) { write(number, res); });
   } catch (const std::exception& e) {
     ShowInfo(RolledBackText(ExceptionText(e)));
     return res;
@@ -402,18 +407,23 @@ QString PendingSalesLinesSql() {
       "where l.gl_djh=? order by l.id");
 }
 
+void SetCustomerPrintVars(TPrintVars& v, const QString& customerSn, const QString& customerText,
+                          const QString& warehouseText) {
+  v.set(QStringLiteral("khName"), customerText.trimmed());
+  TQuery c;
+  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
+            {customerSn});
+  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
+                                 std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
+    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
+  v.set(QStringLiteral("ckName"), warehouseText);
+}
+
 TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in) {
   const TSessionState& s = Session();
   TPrintVars v;
   SetCompanyPrintVars(v);
-  v.set(QStringLiteral("khName"), in.customerText.trimmed());
-  TQuery c;
-  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
-            {in.customerSn});
-  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
-                                 std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
-    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
-  v.set(QStringLiteral("ckName"), in.warehouseText);
+  SetCustomerPrintVars(v, in.customerSn, in.customerText, in.warehouseText);
   SetEntryMoneyPrintVars(v, {GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh")), in.originalNo, in.clerkText,
                              in.account, in.invoiceNo, in.freight, in.packing, in.due, in.paid, in.settleMode});
   v.set(QStringLiteral("jhDate"), IsTrueText(s.SalesTimeToSecond) ? in.date : in.date.left(10));

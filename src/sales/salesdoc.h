@@ -3,6 +3,7 @@
 // checks, approval, the amounts of the entry tab and of pending documents, line edits,
 // barcode entry and the lists of the window. No widgets: the form TF_Spxs gathers its
 // fields into TSalesHeaderInput and calls these.
+#include <functional>
 #include <QString>
 #include <QList>
 
@@ -70,6 +71,10 @@ struct TScanResult {
 };
 TScanResult ScanSalesBarcode(const QString& code, const QString& shownNumber, const QString& warehouseSn,
                              const QString& date, bool refuseDuplicates);
+// The scanned line written by write under the shown number (a fresh one when none shows): res
+// then says the line was added; a failed write is shown as rolled back and res is not marked added.
+TScanResult AddScannedLine(TScanResult res, const TDocSpec& spec, const QString& shownNumber, const QString& date,
+                           const std::function<void(const QString& number, TScanResult& res)>& write);
 
 // Adds one line per goods with quantity qty in its base unit at the customer's price (the
 // goods picker's transfer of its staging rows). Returns the number the lines carry.
@@ -96,6 +101,10 @@ QString PendingSalesLinesSql();
 // saved: company, customer, the header as typed, the amounts with their capital figures and
 // the customer's balance before (khqk) and after (ljqkje) this document.
 TPrintVars SalesEntryPrintVars(const TSalesHeaderInput& in);
+// The customer (name as shown, contact, telephone, address, note) and the warehouse of a sales
+// entry's print.
+void SetCustomerPrintVars(TPrintVars& v, const QString& customerSn, const QString& customerText,
+                          const QString& warehouseText);
 
 // The warning when a customer's prepayment does not cover the rest of a sale; empty when it
 // does or the warning is off.

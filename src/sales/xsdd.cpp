@@ -242,17 +242,8 @@ TScanResult ScanSalesOrderBarcode(const QString& rawCode, const QString& shownNu
                    .toDouble();
   n.price = n.rawPrice;
   n.costPerBase = GetCostPrice(m.goods, warehouseSn, date.left(10));
-  try {
-    res.number = AddUnderNumber(spec, shownNumber, date, [&](const QString& number) {
-      res.lineId = InsertOrderLine(number, n);
-    });
-  } catch (const std::exception& e) {
-    ShowInfo(RolledBackText(ExceptionText(e)));
-    return res;
-  }
-  res.added = true;
-  res.clearField = true;
-  return res;
+  return AddScannedLine(res, spec, shownNumber, date,
+                        [&](const QString& number, TScanResult& r) { r.lineId = InsertOrderLine(number, n); });
 }
 
 QString FreshSalesOrderNumber(const QString& date) { return FreshDocNo(SalesOrderSpec(), date.left(10)); }
@@ -347,14 +338,7 @@ QString SalesOrderTemplate() { return Session().CanSeeSalePrice ? QStringLiteral
 TPrintVars SalesOrderEntryPrintVars(const TOrderHeaderInput& in) {
   TPrintVars v;
   SetCompanyPrintVars(v);
-  v.set(QStringLiteral("khName"), in.customerText.trimmed());
-  TQuery c;
-  OpenQuery(c, QStringLiteral("select kh_lxr, kh_tele, kh_address, kh_note from tzb_khxx where kh_sn=? order by id limit 1"),
-            {in.customerSn});
-  for (const auto& [var, col] : {std::pair{"khLxr", "kh_lxr"}, std::pair{"khTele", "kh_tele"},
-                                 std::pair{"khAddress", "kh_address"}, std::pair{"khNote", "kh_note"}})
-    v.set(QString::fromLatin1(var), c.eof() ? QString() : c.text(QString::fromLatin1(col)));
-  v.set(QStringLiteral("ckName"), in.warehouseText);
+  SetCustomerPrintVars(v, in.customerSn, in.customerText, in.warehouseText);
   const QString balance = GetPartnerBalanceNow(in.customerSn, QStringLiteral("kh"));
   SetEntryMoneyPrintVars(v, {balance, in.originalNo, in.clerkText, in.account, QString(), 0, 0, in.due, in.paid, 0});
   v.set(QStringLiteral("ljqkje"), balance);  // an order moves no balance

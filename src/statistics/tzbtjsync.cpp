@@ -47,27 +47,6 @@ QString syncWarehouseKey(TKeyedComboBox* box) {
   return k.isEmpty() ? kAllWarehouses : k;
 }
 
-void addSyncButtons(QDialog* d, QVBoxLayout* v, QPushButton*& save, QPushButton*& exit) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  save = MakeButton(QStringLiteral("确定(F5)"), d);
-  save->setObjectName(QStringLiteral("btnSave"));
-  exit = MakeButton(QStringLiteral("退出(Esc)"), d);
-  exit->setObjectName(QStringLiteral("btnExit"));
-  row->addWidget(save);
-  row->addWidget(exit);
-  v->addLayout(row);
-  QObject::connect(exit, &QPushButton::clicked, d, [d] { d->reject(); });
-}
-
-QProgressBar* addSyncProgress(QDialog* d, QVBoxLayout* v) {
-  auto* p = new QProgressBar(d);
-  p->setRange(0, 100);
-  p->setValue(0);
-  v->addWidget(p);
-  return p;
-}
-
 }  // namespace
 
 bool RunCostSyncReported(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QString& start,
@@ -87,48 +66,80 @@ bool RunCostSyncReported(const QList<TCostSyncPair>& pairs, bool rewriteLines, c
   return true;
 }
 
-// ============================================================ synchronisation
+// ============================================================ the common dialog
 
-TF_Tzbtj_Tb::TF_Tzbtj_Tb(TF_Tzbtj* summary, QWidget* owner) : QDialog(owner), summary_(summary) {
-  setObjectName(QStringLiteral("F_Tzbtj_Tb"));
-  setWindowTitle(QStringLiteral("出库成本价同步"));
-  auto* v = new QVBoxLayout(this);
+TTzbtjSyncDialog::TTzbtjSyncDialog(TF_Tzbtj* summary, const QString& name, const QString& caption, QWidget* owner)
+    : QDialog(owner), summary_(summary) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  v_ = new QVBoxLayout(this);
+}
+
+QHBoxLayout* TTzbtjSyncDialog::addStartRow(const QString& dateCaption) {
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("开始同步日期："), this));
+  row->addWidget(new QLabel(dateCaption, this));
   tdate1 = new TDateEdit(this);
   tdate1->setObjectName(QStringLiteral("tdate1"));
   row->addWidget(tdate1);
   row->addSpacing(12);
+  return row;
+}
+
+void TTzbtjSyncDialog::addRest(QHBoxLayout* row, const std::function<void()>& afterRewrite, const QStringList& notes) {
   row->addWidget(new QLabel(QStringLiteral("当前仓库："), this));
   comCk = new TKeyedComboBox(this);
   comCk->setObjectName(QStringLiteral("comCk"));
   comCk->setMinimumWidth(120);
   row->addWidget(comCk, 1);
-  v->addLayout(row);
+  v_->addLayout(row);
   chkJg = new QCheckBox(QStringLiteral("修改原始单据的价格（销售单修改成本价）"), this);
   chkJg->setObjectName(QStringLiteral("chkJg"));
-  v->addWidget(chkJg);
+  v_->addWidget(chkJg);
+  if (afterRewrite) afterRewrite();
   auto* box = new QGroupBox(QStringLiteral("出库成本价同步说明"), this);
   auto* bv = new QVBoxLayout(box);
-  bv->addWidget(syncNote(QStringLiteral("1、正常情况下不需要进行出库成本价同步。"), box));
-  bv->addWidget(syncNote(QStringLiteral("2、先录入了销售单，后录入了日期更早的采购进货单时，销售单的成本价与库存的移动平均成本价不一致，需要同步。"), box));
-  bv->addWidget(syncNote(QStringLiteral("3、正常的业务顺序是先入库，后出库；本功能用于出库成本价与库存移动平均成本价不一致的单据。"), box));
-  bv->addWidget(syncNote(QStringLiteral("4、同步会修改数据，并且不可恢复，请在同步之前做好数据备份。"), box));
-  v->addWidget(box);
-  progress = addSyncProgress(this, v);
-  addSyncButtons(this, v, btnSave, btnExit);
-  QObject::connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-  resize(560, 330);
+  for (const QString& n : notes) bv->addWidget(syncNote(n, box));
+  v_->addWidget(box);
+  progress = new QProgressBar(this);
+  progress->setRange(0, 100);
+  progress->setValue(0);
+  v_->addWidget(progress);
+  const TDialogButtons b = AddDialogButtons(this, v_, QStringLiteral("确定(F5)"), QStringLiteral("退出(Esc)"),
+                                            [this] { btnSaveClick(); });
+  btnSave = b.ok;
+  btnSave->setObjectName(QStringLiteral("btnSave"));
+  btnExit = b.exit;
+  btnExit->setObjectName(QStringLiteral("btnExit"));
 }
 
-void TF_Tzbtj_Tb::showEvent(QShowEvent* e) {
+void TTzbtjSyncDialog::runPairs(const QList<TCostSyncPair>& pairs, const QString& start,
+                                const std::function<void()>& refresh) {
+  if (!RunCostSyncReported(pairs, chkJg->isChecked(), start, progress)) return;
+  if (summary_) refresh();
+  ShowInfo(QString::fromUtf8(kSyncDone));
+  accept();
+}
+
+void TTzbtjSyncDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) FormActivate();
 }
 
-void TF_Tzbtj_Tb::keyPressEvent(QKeyEvent* e) {
+void TTzbtjSyncDialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F5) return btnSaveClick();
   QDialog::keyPressEvent(e);
+}
+
+// ============================================================ synchronisation
+
+TF_Tzbtj_Tb::TF_Tzbtj_Tb(TF_Tzbtj* summary, QWidget* owner)
+    : TTzbtjSyncDialog(summary, QStringLiteral("F_Tzbtj_Tb"), QStringLiteral("出库成本价同步"), owner) {
+  addRest(addStartRow(QStringLiteral("开始同步日期：")), {},
+          {QStringLiteral("1、正常情况下不需要进行出库成本价同步。"),
+           QStringLiteral("2、先录入了销售单，后录入了日期更早的采购进货单时，销售单的成本价与库存的移动平均成本价不一致，需要同步。"),
+           QStringLiteral("3、正常的业务顺序是先入库，后出库；本功能用于出库成本价与库存移动平均成本价不一致的单据。"),
+           QStringLiteral("4、同步会修改数据，并且不可恢复，请在同步之前做好数据备份。")});
+  resize(560, 330);
 }
 
 void TF_Tzbtj_Tb::FormActivate() {
@@ -151,67 +162,34 @@ void TF_Tzbtj_Tb::btnSaveClick() {
     return;
   }
   const QString start = tdate1->dateText();
-  const QList<TCostSyncPair> pairs = CostSyncPairs(start, syncWarehouseKey(comCk));
-  if (!RunCostSyncReported(pairs, chkJg->isChecked(), start, progress)) return;
-  if (summary_) summary_->reopenDetail();
-  ShowInfo(QString::fromUtf8(kSyncDone));
-  accept();
+  runPairs(CostSyncPairs(start, syncWarehouseKey(comCk)), start, [this] { summary_->reopenDetail(); });
 }
 
 // ============================================================ difference check
 
-TF_Tzbtj_Cehd::TF_Tzbtj_Cehd(TF_Tzbtj* summary, QWidget* owner) : QDialog(owner), summary_(summary) {
-  setObjectName(QStringLiteral("F_Tzbtj_Cehd"));
-  setWindowTitle(QStringLiteral("tzb差额核对"));
-  auto* v = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("开始核对日期："), this));
-  tdate1 = new TDateEdit(this);
-  tdate1->setObjectName(QStringLiteral("tdate1"));
-  row->addWidget(tdate1);
-  row->addSpacing(12);
+TF_Tzbtj_Cehd::TF_Tzbtj_Cehd(TF_Tzbtj* summary, QWidget* owner)
+    : TTzbtjSyncDialog(summary, QStringLiteral("F_Tzbtj_Cehd"), QStringLiteral("tzb差额核对"), owner) {
+  QHBoxLayout* row = addStartRow(QStringLiteral("开始核对日期："));
   row->addWidget(new QLabel(QStringLiteral("核对范围："), this));
   comFw = new QComboBox(this);
   comFw->setObjectName(QStringLiteral("comFw"));
   comFw->addItems({QStringLiteral("当前选中的商品"), QStringLiteral("所有商品")});
   row->addWidget(comFw);
   row->addSpacing(12);
-  row->addWidget(new QLabel(QStringLiteral("当前仓库："), this));
-  comCk = new TKeyedComboBox(this);
-  comCk->setObjectName(QStringLiteral("comCk"));
-  comCk->setMinimumWidth(120);
-  row->addWidget(comCk, 1);
-  v->addLayout(row);
-  chkJg = new QCheckBox(QStringLiteral("修改原始单据的价格（销售单修改成本价）"), this);
-  chkJg->setObjectName(QStringLiteral("chkJg"));
-  v->addWidget(chkJg);
-  tmsg = new QLineEdit(this);
-  tmsg->setObjectName(QStringLiteral("tmsg"));
-  tmsg->setReadOnly(true);
-  v->addWidget(tmsg);
-  auto* box = new QGroupBox(QStringLiteral("出库成本价同步说明"), this);
-  auto* bv = new QVBoxLayout(box);
-  bv->addWidget(syncNote(QStringLiteral("1、只核对差额金额大于 1 或者小于 -1 的商品。"), box));
-  bv->addWidget(syncNote(QStringLiteral("2、如果核对之后仍然出现差额金额大于 1 或者小于 -1 的商品，请检查 系统参数中"
-                                        "金额小数位数。增加金额小数位数，可以减少差额金额。"),
-                         box));
-  bv->addWidget(syncNote(QStringLiteral("3、修改金额小数位数后新的入库单据会按照新的小数位数计算，历史信息不会改变。"), box));
-  bv->addWidget(syncNote(QStringLiteral("4、差额核对会改变tzb的数据，请在核对之前做好数据备份。"), box));
-  v->addWidget(box);
-  progress = addSyncProgress(this, v);
-  addSyncButtons(this, v, btnSave, btnExit);
-  QObject::connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  addRest(
+      row,
+      [this] {
+        tmsg = new QLineEdit(this);
+        tmsg->setObjectName(QStringLiteral("tmsg"));
+        tmsg->setReadOnly(true);
+        v_->addWidget(tmsg);
+      },
+      {QStringLiteral("1、只核对差额金额大于 1 或者小于 -1 的商品。"),
+       QStringLiteral("2、如果核对之后仍然出现差额金额大于 1 或者小于 -1 的商品，请检查 系统参数中"
+                      "金额小数位数。增加金额小数位数，可以减少差额金额。"),
+       QStringLiteral("3、修改金额小数位数后新的入库单据会按照新的小数位数计算，历史信息不会改变。"),
+       QStringLiteral("4、差额核对会改变tzb的数据，请在核对之前做好数据备份。")});
   resize(600, 360);
-}
-
-void TF_Tzbtj_Cehd::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!e->spontaneous()) FormActivate();
-}
-
-void TF_Tzbtj_Cehd::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) return btnSaveClick();
-  QDialog::keyPressEvent(e);
 }
 
 void TF_Tzbtj_Cehd::FormActivate() {
@@ -249,9 +227,6 @@ void TF_Tzbtj_Cehd::btnSaveClick() {
     }
   }
   const QString start = tdate1->dateText();
-  const QList<TCostSyncPair> pairs = DifferencePairs(rows, CostSyncWarehouses(syncWarehouseKey(comCk)));
-  if (!RunCostSyncReported(pairs, chkJg->isChecked(), start, progress)) return;
-  if (summary_) summary_->btnSearch1Click();
-  ShowInfo(QString::fromUtf8(kSyncDone));
-  accept();
+  runPairs(DifferencePairs(rows, CostSyncWarehouses(syncWarehouseKey(comCk))), start,
+           [this] { summary_->btnSearch1Click(); });
 }

@@ -242,3 +242,45 @@ TEST_F(BsbyWindow, PendingListPrintsWithoutTheCostRightTheQueryListsDoNot) {
   f->pages->setCurrentIndex(2);
   EXPECT_FALSE(f->btn_Prin3->isEnabled());
 }
+
+// The stock kinds' picker frame: the search caption follows the Enter setting at every showing,
+// a double-click stages at once only with DoubleClickPicks on, and Delete reaches the staged
+// list from the dialog.
+TEST_F(BsbyWindow, PickerCaptionDoubleClickAndDelete) {
+  TLossContext c;
+  c.warehouse = W1;
+  c.date = QDate::currentDate().toString("yyyy-MM-dd");
+  TF_Bsby_Add p(c);
+  Session().EnterStartsSearch = "1";
+  p.show();
+  EXPECT_EQ(p.Label5->text(), "输入商品编号或名称,回车查询：");
+  p.hide();
+  Session().EnterStartsSearch = "0";
+  p.show();
+  EXPECT_EQ(p.Label5->text(), "输入商品编号或名称查询商品：");
+
+  Session().DoubleClickPicks = "1";
+  p.gridGoods->onDoubleClick(0);
+  p.gridGoods->onDoubleClick(1);
+  ASSERT_EQ(p.gridStaged->rowCount(), 2);
+  int dialogs = 0;
+  {
+    ScopedModalRunner run([&](QDialog*) { ++dialogs; return 0; });
+    Session().DoubleClickPicks = "0";
+    p.gridGoods->setCurrentRow(2);
+    p.gridGoods->onDoubleClick(2);  // the line dialog, cancelled
+  }
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(p.gridStaged->rowCount(), 2);
+
+  p.gridStaged->setCurrentRow(0);
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    key(&p, Qt::Key_Delete);
+  }
+  EXPECT_EQ(p.gridStaged->rowCount(), 1);
+  DialogScript s;
+  s.answer(MsgResult::No);  // the staged row dropped on closing
+  p.btnCancelClick();
+}
