@@ -450,6 +450,7 @@ TF_Bsby_Add::TF_Bsby_Add(const TLossContext& c, QWidget* owner)
     tkey->setFocus();
   };
   transferBy([this] { return TakeLossStaging(ctx_); }, ctx_.number);
+  placeSelectionBeside(488);
 }
 
 void TF_Bsby_Add::quickAdd(int row) {

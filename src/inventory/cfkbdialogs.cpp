@@ -189,6 +189,7 @@ TF_Cfkb_Add::TF_Cfkb_Add(const TSplitBundleContext& c, const QString& splitWareh
     tkey->setFocus();
   };
   transferBy([this] { return TakeSplitBundleStaging(ctx_); }, ctx_.number);
+  placeSelectionBeside(488);
 }
 
 QString TF_Cfkb_Add::lineWarehouse() const { return comCk ? comCk->currentKey() : splitWarehouse_; }

@@ -112,6 +112,7 @@ TF_Kcpd_Add::TF_Kcpd_Add(const TCountContext& c, QWidget* owner)
   listStagedBy(CountStagingSql());
   onEditStaged = [this](qint64 id) { RunCountDialog(this, CountMode::StagedModi, ctx_, {}, id); };
   transferBy([this] { return TakeCountStaging(ctx_); }, ctx_.number);
+  placeSelectionBeside(457);
 }
 
 void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {

@@ -233,6 +233,7 @@ TF_Scrk_Add::TF_Scrk_Add(ScrkSide side, const QString& number, const QString& da
   };
   connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
+  placeSelectionBeside(457);
 }
 
 // ---------------------------------------------------------------- TF_Scrk / TF_Sctk
