@@ -237,6 +237,23 @@ QString NumberCellText(double v, NumKind kind, bool date1904);
 // An ISO date or time written as text (the "d" cells of .xlsx) in the system's form.
 QString IsoDateText(const QString& raw);
 
+// What both readers' books answer alike: the names of their sheets, and one sheet row by row.
+template <class Book>
+QStringList SheetNamesOf(const QString& path) {
+  QStringList names;
+  Book book(path);
+  for (const auto& s : book.sheets()) names << s.name;
+  return names;
+}
+template <class Book>
+void ReadRowsOf(const QString& path, const QString& sheetName, const ExcelColumnsFn& onColumns,
+                const ExcelRowFn& onRow) {
+  Book book(path);
+  const auto* sheet = FindSheet(book.sheets(), sheetName);
+  if (!sheet) ThrowNoSheet(sheetName);
+  book.readRows(*sheet, onColumns, onRow);
+}
+
 // The two readers: the sheets' names, and one sheet row by row as ReadExcelRows hands it out.
 QStringList XlsxSheetNames(const QString& path);
 void ReadXlsxRows(const QString& path, const QString& sheetName, const ExcelColumnsFn& onColumns,

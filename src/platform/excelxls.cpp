@@ -328,19 +328,11 @@ private:
 
 }  // namespace
 
-QStringList XlsSheetNames(const QString& path) {
-  QStringList names;
-  XlsBook book(path);
-  for (const auto& s : book.sheets()) names << s.name;
-  return names;
-}
+QStringList XlsSheetNames(const QString& path) { return SheetNamesOf<XlsBook>(path); }
 
 void ReadXlsRows(const QString& path, const QString& sheetName, const ExcelColumnsFn& onColumns,
                  const ExcelRowFn& onRow) {
-  XlsBook book(path);
-  const auto* sheet = FindSheet(book.sheets(), sheetName);
-  if (!sheet) ThrowNoSheet(sheetName);
-  book.readRows(*sheet, onColumns, onRow);
+  ReadRowsOf<XlsBook>(path, sheetName, onColumns, onRow);
 }
 
 }  // namespace excelsheet

@@ -1049,19 +1049,11 @@ private:
 
 }  // namespace
 
-QStringList XlsxSheetNames(const QString& path) {
-  QStringList names;
-  XlsxPackage book(path);
-  for (const auto& s : book.sheets()) names << s.name;
-  return names;
-}
+QStringList XlsxSheetNames(const QString& path) { return SheetNamesOf<XlsxPackage>(path); }
 
 void ReadXlsxRows(const QString& path, const QString& sheetName, const ExcelColumnsFn& onColumns,
                   const ExcelRowFn& onRow) {
-  XlsxPackage book(path);
-  const auto* sheet = FindSheet(book.sheets(), sheetName);
-  if (!sheet) ThrowNoSheet(sheetName);
-  book.readRows(*sheet, onColumns, onRow);
+  ReadRowsOf<XlsxPackage>(path, sheetName, onColumns, onRow);
 }
 
 }  // namespace excelsheet
