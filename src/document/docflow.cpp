@@ -190,7 +190,7 @@ TSaveRequest TradeSaveRequest(const TDocSpec& spec, const QString& number, const
     return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
   };
   r.checks << [&spec, number, refuseIf] { return refuseIf(DraftLineCount(spec, number) == 0, spec.texts.noLines); };
-  r.checks << [=] { return refuseIf(partnerText.trimmed().isEmpty(), noPartner); };
+  if (!noPartner.isEmpty()) r.checks << [=] { return refuseIf(partnerText.trimmed().isEmpty(), noPartner); };
   r.checks << [=] { return refuseIf(clerkText.isEmpty(), QStringLiteral("请选择经办人！")); };
   r.checks << [=] { return refuseIf(warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };
   r.canApprove = [date](const QString& n) { return CanCheckDoc(n, date.left(10)); };

@@ -40,7 +40,8 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& request);
 // The save request of a trade document as far as every kind shares it: the refusals asked
 // first (no line, no partner with the kind's own text, no handler, no warehouse), the
 // approval's date check when it approves on save, and the log of a document left pending.
-// The kind adds its own checks, then SaveConfirmation, and its write.
+// A kind without a partner (the stock documents) passes an empty noPartner. The kind adds its
+// own checks, then SaveConfirmation, and its write.
 TSaveRequest TradeSaveRequest(const TDocSpec& spec, const QString& number, const QString& date,
                               const QString& partnerText, const QString& noPartner, const QString& clerkText,
                               const QString& warehouseText, bool approveOnSave);

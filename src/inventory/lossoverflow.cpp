@@ -149,22 +149,10 @@ const TDocSpec* LossOverflowSpecOf(const QString& number) {
 TSaveResult SaveLossOverflow(const TLossOverflowInput& in) {
   const TDocSpec& spec = LossOverflowSpec(in.overflow);
   const bool approve = TransferApproveOnSave();
-  TSaveRequest r;
-  r.number = in.number;
-  r.date = in.date;
-  r.approveOnSave = approve;
-  const auto refuseIf = [](bool refused, const QString& text) {
-    return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
-  };
-  // No partner and no stock check: the refusals, then the question.
-  r.checks << [&] { return refuseIf(DraftLineCount(spec, in.number) == 0, spec.texts.noLines); };
-  r.checks << [&] { return refuseIf(in.clerkText.trimmed().isEmpty(), QStringLiteral("请选择经办人！")); };
-  r.checks << [&] { return refuseIf(in.warehouseText.trimmed().isEmpty(), QStringLiteral("请选择仓库！")); };
+  // No partner and no stock check: the trade documents' refusals less the partner, then the question.
+  TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, {}, {}, in.clerkText.trimmed(), in.warehouseText.trimmed(),
+                                    approve);
   r.checks << SaveConfirmation(spec, approve);
-  r.canApprove = [&](const QString& n) { return CanCheckDoc(n, in.date.left(10)); };
-  r.logPending = [&spec](const QString& n, int lines) {
-    WriteLog(spec.texts.logSavedPending + n + spec.texts.logLinesMid + QString::number(lines) + spec.texts.logLinesEnd);
-  };
   const bool overflow = in.overflow;
   r.write = [&in, overflow](const QString& number) -> qint64 {
     const QString note = in.note.trimmed().left(200);

@@ -171,20 +171,13 @@ QString SplitBundlePreviewSql() {
 TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
   const TDocSpec& spec = SplitBundleSpec(in.bundle);
   const bool approve = TransferApproveOnSave();
-  TSaveRequest r;
-  r.number = in.number;
-  r.date = in.date;
-  r.approveOnSave = approve;
-  const auto refuseIf = [](bool refused, const QString& text) {
-    return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
-  };
-  r.checks << [&] { return refuseIf(DraftLineCount(spec, in.number) == 0, spec.texts.noLines); };
-  r.checks << [&] { return refuseIf(in.clerkText.trimmed().isEmpty(), QStringLiteral("请选择经办人！")); };
-  r.checks << [&] { return refuseIf(in.warehouseText.trimmed().isEmpty(), QStringLiteral("请选择仓库！")); };
+  // No partner: the stock documents' refusals are the trade documents' less the partner.
+  TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, {}, {}, in.clerkText.trimmed(), in.warehouseText.trimmed(),
+                                    approve);
   r.checks << [&] {
-    return refuseIf(in.asTemplate && std::fabs(in.qty - 1) > posting::kQtyTolerance,
-                    in.bundle ? QStringLiteral("捆绑成的商品捆绑数量必须等于 1 才能作为模板！")
-                              : QStringLiteral("被拆分的商品拆分数量必须等于 1 才能作为模板！"));
+    if (!in.asTemplate || std::fabs(in.qty - 1) <= posting::kQtyTolerance) return TDocCheck::pass();
+    return TDocCheck::refuse(in.bundle ? QStringLiteral("捆绑成的商品捆绑数量必须等于 1 才能作为模板！")
+                                       : QStringLiteral("被拆分的商品拆分数量必须等于 1 才能作为模板！"));
   };
   r.checks << SaveConfirmation(spec, approve);
   r.write = [&in](const QString& number) -> qint64 {
@@ -202,10 +195,6 @@ TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
                                                         {"u_sn", in.clerkSn}, {"a_name", Op()}, {"cf_note", note}});
     if (in.asTemplate) SaveSplitBundleTemplate(in.bundle, in.goods, number);
     return id;
-  };
-  r.canApprove = [&](const QString& n) { return CanCheckDoc(n, in.date.left(10)); };
-  r.logPending = [&spec](const QString& n, int lines) {
-    WriteLog(spec.texts.logSavedPending + n + spec.texts.logLinesMid + QString::number(lines) + spec.texts.logLinesEnd);
   };
   return RunSaveFlow(spec, r);
 }
