@@ -16,7 +16,7 @@
 #include "print/printdoc.h"
 #include "receivables/accountlogic.h"
 #include "receivables/regsform.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -17,7 +17,7 @@
 #include "receivables/invoicelogic.h"
 #include "receivables/mgmtform.h"
 #include "receivables/regsform.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -15,7 +15,7 @@
 #include "print/printdoc.h"
 #include "receivables/mgmtlogic.h"
 #include "receivables/regsform.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 #include "shell/viewloglogic.h"
 
 #include <QCheckBox>

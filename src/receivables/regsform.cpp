@@ -20,7 +20,7 @@
 #include "platform/xlsxexport.h"
 #include "print/printdoc.h"
 #include "print/prinsele.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

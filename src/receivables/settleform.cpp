@@ -11,7 +11,7 @@
 #include "platform/widgets.h"
 #include "receivables/regsform.h"
 #include "receivables/regslogic.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -35,7 +35,7 @@
 #include "sales/spxsadd.h"
 #include "sales/spxssele.h"
 #include "sales/xsdjcx.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 #include "sales/xsth.h"
 #include "sales/spdd.h"
 

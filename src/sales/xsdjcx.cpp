@@ -20,7 +20,7 @@
 #include "sales/saleswidgets.h"
 #include "sales/xsth.h"
 #include "sales/xsthsearch.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "platform/modal.h"
 #include "platform/widgets.h"
 #include "sales/saleswidgets.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QComboBox>
 #include <QFrame>

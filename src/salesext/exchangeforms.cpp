@@ -24,7 +24,7 @@
 #include "sales/salesentry.h"
 #include "sales/salespicking.h"
 #include "sales/saleswidgets.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -30,7 +30,7 @@
 #include "print/printdoc.h"
 #include "salesext/loansettle.h"
 #include "salesext/loansettleforms.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 namespace loanquery_detail {
 

@@ -29,7 +29,7 @@
 #include "print/printdoc.h"
 #include "platform/report.h"
 #include "salesext/loansettle.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 namespace loansettleforms_detail {
 

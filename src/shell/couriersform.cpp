@@ -15,7 +15,7 @@
 #include "print/printdoc.h"
 #include "print/reportdesign.h"
 #include "shell/couriers.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 #include "shell/viewloglogic.h"
 
 #include <QCheckBox>

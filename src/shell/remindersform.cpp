@@ -15,7 +15,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 #include "shell/viewloglogic.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "platform/datagrid.h"
 #include "platform/widgets.h"
 #include "forms/formhost.h"
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 #include "shell/viewloglogic.h"
 
 #include <QHBoxLayout>

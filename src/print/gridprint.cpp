@@ -1,4 +1,4 @@
-#include "shell/shellprint.h"
+#include "print/gridprint.h"
 
 #include "base/session.h"
 #include "platform/datagrid.h"

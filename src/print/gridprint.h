@@ -1,7 +1,8 @@
 #pragma once
-// Printing and export of the reminder and courier lists: a template of the folder "report"
-// filled with the company data, the caller's variables and the rows a grid shows (the data
-// set "frxDBDataset1"), previewed; and the grid saved as a workbook.
+// Printing and export of a list as it is shown (reminders, couriers, account ledgers, the sales
+// lists): a template of the folder "report" filled with the company data, the caller's
+// variables and the rows a grid shows (the data set "frxDBDataset1"), previewed; and the grid
+// saved as a workbook.
 #include <QList>
 #include <QPair>
 #include <QString>
