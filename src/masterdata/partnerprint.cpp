@@ -1,4 +1,5 @@
 #include "masterdata/partnerprint.h"
+#include "print/gridprint.h"
 
 #include "base/session.h"
 #include "platform/datagrid.h"
@@ -8,21 +9,7 @@
 #include "print/printdoc.h"
 
 void PrepareListReport(TReport& report, const QString& templateName, const TDataGrid& grid) {
-  LoadReportTemplate(report, templateName);
-  const TSessionState& s = Session();
-  report.setVariable(QStringLiteral("comName"), s.CompanyName);
-  report.setVariable(QStringLiteral("comTele"), s.CompanyTele);
-  report.setVariable(QStringLiteral("comLxr"), s.CompanyContact);
-  report.setVariable(QStringLiteral("comNote"), s.CompanyNote);
-  report.setVariable(QStringLiteral("comAddress"), s.CompanyAddress);
-  std::vector<QVariantList> rows;
-  const int n = int(grid.fields().size());
-  for (int r : grid.shownRows()) {
-    QVariantList row;
-    for (int f = 0; f < n; ++f) row << grid.value(r, f);
-    rows.push_back(row);
-  }
-  report.setDataset(kPrintDataset, grid.fields(), std::move(rows));
+  PrepareGridReport(report, templateName, grid, {});
 }
 
 void PrintListGrid(const QString& templateName, const TDataGrid& grid, QWidget* parent) {
