@@ -9,6 +9,8 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "ledger/schema.h"
+#include "ledger/dockinds.h"
+#include "statistics/statfilter.h"
 #include "statistics/tzbtjlogic.h"
 
 #include <QApplication>
@@ -54,6 +56,149 @@ void Seed() {
   SettleDatabase(true);
 }
 
+// Goods columns the key is compared with.
+QStringList TzbKeyColumns(const QString& alias) {
+  return {alias + QStringLiteral(".g_sn"), alias + QStringLiteral(".g_jm"), alias + QStringLiteral(".g_name"),
+          alias + QStringLiteral(".gg_name")};
+}
+
+// The summary as it was before it read the ledger's summary index: grouped on the lower-cased
+// movement code and the quantity's sign (a sort of the period's rows), with a key tested on
+// every ledger row. Kept to time the new form against and to compare their rows.
+// Both balances of a goods item and warehouse come from one pass over its pairs: the last row
+// at the end (closing) and the last row before the start (opening). Taken over the same pairs,
+// opening + receipts − issues = closing on every line. goodsFilter narrows the goods (统计本期:
+// those with rows in the period).
+void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end,
+                       const TStatWhere& goodsFilter = {}) {
+  const QString last = QStringLiteral(
+      "(select y.id from tzb_goodslist y where y.g_sn=p.g_sn and y.ck_sn=p.ck_sn and y.gl_kdrq%1? "
+      "order by y.gl_kdrq desc, y.id desc limit 1)");
+  const QString sql =
+      QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, r.ck_sn, coalesce(o.gl_kc,0), coalesce(o.gl_kczje,0), "
+                     "0, 0, 0, 0, coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select p.g_sn as g_sn, "
+                     "p.ck_sn as ck_sn, ") +
+      last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
+      QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
+                     "l.gl_kdrq<=?") +
+      pairFilter.sql + goodsFilter.sql +
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid");
+  ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
+}
+
+// Whether the period holds a large share of the ledger: then one plain pass over the table
+// beats reaching each row through an index (which the planner would otherwise choose for the
+// grouping). Counted on the date index, which takes a few milliseconds per 100,000 rows.
+bool TzbPeriodIsLarge(const QString& start, const QString& end) {
+  const double total = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist"));
+  if (total < 50000) return false;
+  const double inPeriod =
+      QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq between ? and ?"), {start, end});
+  return inPeriod > total / 5;
+}
+
+void OldTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
+  const QString op = Session().CurOperatorName;
+  const QString start = StatPeriodStart(f.from);
+  const QString end = StatPeriodEnd(f.to);
+  const QString key = StatSearchText(f.key);
+
+  // Movements of the period, warehouse and key, on the ledger row's own goods columns.
+  TStatWhere rows;
+  rows.add(QStringLiteral("l.gl_kdrq between ? and ?"), {start, end});
+  AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddKeyCond(rows, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+  TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
+  AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
+  AddKeyCond(pairs, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+
+  // The period's rows are first summed per goods item, warehouse, movement code and sign of
+  // the quantity (cheap sums in one pass); the receipt and issue rules then run over those few
+  // groups, each group one work row.
+  const QString groups = QStringLiteral(
+      "select l.g_sn as g_sn, l.ck_sn as ck_sn, lower(l.gl_flag) as fl, "
+      "case when coalesce(l.gl_sl,0)>0 then 1 when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, "
+      "sum(coalesce(l.gl_sl,0)) as s_sl, sum(abs(coalesce(l.gl_sl,0))) as a_sl, sum(coalesce(l.gl_je,0)) as s_je, "
+      "sum(abs(coalesce(l.gl_je,0))) as a_je, sum(abs(coalesce(l.gl_zcb,0))) as a_zcb "
+      "from tzb_goodslist l") + (TzbPeriodIsLarge(start, end) ? QStringLiteral(" not indexed") : QString()) +
+      QStringLiteral(" where 1=1") + rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg");
+  const QString pseudo = QStringLiteral("m.g_sn='") + kPseudoGoodsSn + u'\'';
+  const QString real = QStringLiteral("m.g_sn<>'") + kPseudoGoodsSn + u'\'';
+  // Receipts counted by their absolute values, and the sales returns among them.
+  const QString inCodes = QStringLiteral(
+      "(m.fl in ('cj','xt','lt','sc','jg','ws','by','hh') or (m.fl in ('db','cf','kb','bh') and m.sg>0) "
+      "or (m.fl='xs' and m.sg<0))");
+  const QString inReturns = QStringLiteral("(m.fl='xt' or (m.fl='xs' and m.sg<0))");
+  // Opening rows and stock gains, counted signed.
+  const QString gains = QStringLiteral("(m.fl='qc' or (m.fl='pd' and m.sg>=0))");
+  const QString outCodes = QStringLiteral(
+      "(m.fl in ('ct','ly','st','pl','wp','bs','wt','dh','bf','jh','xh') or (m.fl='xs' and m.sg>0) "
+      "or (m.fl in ('db','pd','cf','kb','bh') and m.sg<0))");
+  const QString outSales = QStringLiteral("(m.fl='xs' and m.sg>0)");
+  const bool cost = f.costMode;
+
+  const QString rkzje =
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je when %1 and %3 then m.s_je else 0 end").arg(real, inCodes, gains);
+  const QString rksl =
+      QStringLiteral("case when %1 and %2 then m.a_sl when %1 and %3 then m.s_sl else 0 end").arg(real, inCodes, gains);
+  const QString ckzje =
+      QStringLiteral("case when %1 and m.fl='xs' then m.s_je").arg(pseudo) +
+      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) : QString()) +
+      QStringLiteral(" when %1 and %2 then m.a_je else 0 end").arg(real, outCodes);
+  const QString cksl = QStringLiteral("case when %1 and %2 then m.a_sl else 0 end").arg(real, outCodes);
+  // Discount and round-off lines have no stock row of their own: their amounts make the
+  // pseudo goods item's closing value.
+  const QString pseudoClosing =
+      QStringLiteral("case when %1 and m.fl='cj' then m.s_je when %1 and m.fl='xs' then m.a_je else 0 end").arg(pseudo);
+
+  Transaction t;
+  ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, ") +
+              rksl + QStringLiteral(", ") + rkzje + QStringLiteral(", ") + cksl + QStringLiteral(", ") + ckzje +
+              QStringLiteral(", 0, ") + pseudoClosing + QStringLiteral(", ? from (") + groups +
+              QStringLiteral(") m where ") + pseudo + QStringLiteral(" and m.fl in ('cj','xs') or ") + real +
+              QStringLiteral(" and (") + inCodes + QStringLiteral(" or ") + gains + QStringLiteral(" or ") + outCodes +
+              QStringLiteral(")"),
+          QVariantList{op} + rows.params);
+  if (periodOnly) {
+    // Only the goods with rows in the period, but each with all its warehouses: a warehouse
+    // where the goods did not move still holds its stock at both ends of the period.
+    TStatWhere moved;
+    AddWarehouseCond(moved, QStringLiteral("z.ck_sn"), f.warehouse);
+    AddKeyCond(moved, TzbKeyColumns(QStringLiteral("z")), key, f.exact);
+    TStatWhere goods;
+    goods.add(QStringLiteral("l.g_sn in (select z.g_sn from tzb_goodslist z where z.gl_kdrq between ? and ?") +
+                  moved.sql + QStringLiteral(")"),
+              QVariantList{start, end} + moved.params);
+    TzbInsertBalances(op, pairs, start, end, goods);
+  } else {
+    TzbInsertBalances(op, pairs, start, end);
+  }
+  t.commit();
+
+  TStatWhere goods;
+  AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
+  AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
+  const QString diff = cost ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
+                            : QStringLiteral("0 as cesl, 0 as ceje");
+  OpenQuery(q,
+            QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
+                QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "
+                               "(select w.g_sn as g_sn, sum(w.hz_kc) as gl_kc, sum(w.hz_kczje) as gl_kczje, "
+                               "sum(w.hz_rksl) as rksl, sum(w.hz_rkzje) as rkzje, sum(w.hz_cksl) as cksl, "
+                               "sum(w.hz_ckzje) as ckzje, sum(w.hz_glkc) as glkc, sum(w.hz_glkczje) as glkczje "
+                               "from tzb_tzbhz w where w.a_name=? group by w.g_sn) s "
+                               "join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=s.g_sn) "
+                               "left join tzb_goodsclass gc on gc.id=(select min(c2.id) from tzb_goodsclass c2 "
+                               "where c2.gc_sn=g.gc_sn) where 1=1") +
+                goods.sql + QStringLiteral(" order by s.g_sn"),
+            QVariantList{op} + goods.params);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,17 +227,26 @@ int main(int argc, char** argv) {
   ms = MedianMs(3, [&] { RunTzbDetail(q, month); });
   std::printf("detail of the month at cost: %.0f ms median\n", ms);
   month.costMode = false;
-  ms = MedianMs(3, [&] { RunTzbSummary(q, month, false); });
-  std::printf("summary of the month: %d goods, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunTzbSummary(q, month, true); });
-  std::printf("summary of the month, period only: %d goods, %.0f ms median\n", q.recordCount(), ms);
+  // Each summary against the form it replaced, in alternating rounds, with their rows compared.
+  TQuery o;
+  auto compare = [&](const char* label, TTzbFilter f, bool periodOnly) {
+    const TOldNew t = TimeOldNew(3, [&] { OldTzbSummary(o, f, periodOnly); }, [&] { RunTzbSummary(q, f, periodOnly); });
+    std::printf("%s: %d goods, %.0f ms median (was %.0f ms, ratio %.2f), %d rows differ\n", label, q.recordCount(),
+                t.newMs, t.oldMs, t.ratio(), DifferingRows(o.rows(), q.rows()));
+  };
+  compare("summary of the month", month, false);
+  compare("summary of the month, period only", month, true);
+  month.costMode = true;
+  compare("summary of the month at cost", month, false);
+  month.costMode = false;
   month.warehouse = QStringLiteral("100003");
-  ms = MedianMs(3, [&] { RunTzbSummary(q, month, false); });
-  std::printf("summary of the month, one warehouse: %d goods, %.0f ms median\n", q.recordCount(), ms);
-  ms = MedianMs(3, [&] { RunTzbSummary(q, all, false); });
-  std::printf("summary over all time: %d goods, %.0f ms median (target 5000 ms)\n", q.recordCount(), ms);
+  compare("summary of the month, one warehouse", month, false);
+  compare("summary over all time", all, false);
+  all.costMode = true;
+  compare("summary over all time at cost, period only", all, true);
+  all.costMode = false;
   all.key = QStringLiteral("商品12");
-  ms = MedianMs(3, [&] { RunTzbSummary(q, all, false); });
-  std::printf("summary over all time with a search text: %d goods, %.0f ms median\n", q.recordCount(), ms);
+  compare("summary over all time with a search text", all, false);
+  compare("summary over all time with a search text, period only", all, true);
   return 0;
 }

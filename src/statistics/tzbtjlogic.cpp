@@ -175,14 +175,23 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   const QString end = StatPeriodEnd(f.to);
   const QString key = StatSearchText(f.key);
 
-  // Movements of the period, warehouse and key, on the ledger row's own goods columns.
+  // Movements of the period, warehouse and key, on the ledger row's own goods columns. With a
+  // key, only goods whose current texts match can reach the result (the last statement tests
+  // them), so the ledger is read by goods code for those goods alone.
+  auto addKey = [&key, &f](TStatWhere& w, const QString& alias) {
+    if (key.isEmpty()) return;
+    TStatWhere g;  // goods codes of which some goods row matches the key
+    AddKeyCond(g, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
+    w.add(alias + QStringLiteral(".g_sn in (select g.g_sn from tzb_goods g where 1=1") + g.sql + u')', g.params);
+    AddKeyCond(w, TzbKeyColumns(alias), key, f.exact);
+  };
   TStatWhere rows;
   rows.add(QStringLiteral("l.gl_kdrq between ? and ?"), {start, end});
   AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
-  AddKeyCond(rows, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+  addKey(rows, QStringLiteral("l"));
   TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
   AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
-  AddKeyCond(pairs, TzbKeyColumns(QStringLiteral("l")), key, f.exact);
+  addKey(pairs, QStringLiteral("l"));
 
   // The period's rows are first summed per goods item, warehouse, movement code and sign of
   // the quantity (cheap sums in one pass); the receipt and issue rules then run over those few
@@ -240,7 +249,7 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     // where the goods did not move still holds its stock at both ends of the period.
     TStatWhere moved;
     AddWarehouseCond(moved, QStringLiteral("z.ck_sn"), f.warehouse);
-    AddKeyCond(moved, TzbKeyColumns(QStringLiteral("z")), key, f.exact);
+    addKey(moved, QStringLiteral("z"));
     TStatWhere goods;
     goods.add(QStringLiteral("l.g_sn in (select z.g_sn from tzb_goodslist z where z.gl_kdrq between ? and ?") +
                   moved.sql + QStringLiteral(")"),
