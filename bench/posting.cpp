@@ -302,6 +302,18 @@ std::map<std::string, double> gStageMs;
 QElapsedTimer gStageClock;
 void stageHook(const char* step) { gStageMs[step] += gStageClock.nsecsElapsed() / 1e6; }
 
+// QW_BENCH_TRACE=1: the statements of each case's first approval, counted by their text.
+bool gDumpTrace = false;
+void dumpTrace(const Trace& t) {
+  std::map<QString, int> bySql;
+  for (const auto& e : t) ++bySql[e.sql];
+  std::vector<std::pair<int, QString>> order;
+  for (const auto& [sql, n] : bySql) order.push_back({n, sql});
+  std::sort(order.rbegin(), order.rend());
+  std::printf("    -- %d statements\n", int(t.size()));
+  for (const auto& [n, sql] : order) std::printf("    %4d  %s\n", n, qPrintable(sql.left(160)));
+}
+
 // Lets the work that the programs do between two operator actions run.
 void idle() { QCoreApplication::processEvents(); }
 
@@ -350,6 +362,7 @@ bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function
   const double cpu = cpuMs() - c0;
   const long flushes = syncCount::Flushes() - f0;
   dm.setTrace(nullptr);
+  if (gDumpTrace && r.approval.ms.empty()) dumpTrace(t);
   idle();
   const std::vector<Floor::Step> steps = floor.prepare(t);
   const long g0 = syncCount::Flushes();
@@ -541,6 +554,7 @@ int main(int argc, char** argv) {
               "own and SQLite's automatic checkpoints, which fold the log at a size).%s\n",
               kLines, kGoods, kWarehouses, kDocs, noFlush ? "\nFlushes taken out (eatmydata)." : "");
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
+  gDumpTrace = qEnvironmentVariableIsSet("QW_BENCH_TRACE");
   if (stages) posting::SetCheckpointHook(stageHook);
   for (int rows : sizes) {
     QTemporaryDir dir;
