@@ -3,7 +3,7 @@
 // against its floor in the same run: the very statements the approval ran (the same reads and
 // writes, with the same values, read row by row as far as the approval read them) replayed
 // through the bare SQLite C interface on a twin of the database, with the same durability
-// (WAL, synchronous=FULL, SQLite's automatic checkpoint at the same log size). Each document
+// (WAL, synchronous=FULL, the log folded at the same sizes and moments as the programs fold it). Each document
 // is first written as a draft to both databases, so the twin stays equal to the programs'
 // database. The flushes (xSync calls SQLite asks of the file system) are counted for both.
 //
@@ -11,7 +11,10 @@
 //   eatmydata bench_posting ...   the same with the flushes taken out
 //
 // QW_BENCH_DOCS sets the documents per case (default 40). Histories are cached in the folder
-// bench_cache beside the program, so that the 1M-row ledger is built only once.
+// bench_cache beside the program, so that the 1M-row ledger is built only once. At the end each
+// case at each size is printed as a ratio to the same case at the first size, beside its
+// statement count. QW_BENCH_CASE=n runs only the n-th sale case, QW_BENCH_TRACE=1 lists the
+// statements of each case's first approval, QW_BENCH_PROFILE=1 the floor's time by statement.
 #include "benchkit.h"
 #include "base/datamodule.h"
 #include "base/datamodulesync.h"
@@ -32,6 +35,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QSqlDriver>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -53,7 +57,7 @@ int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
 // Bump when the history below or the schema changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 5;
+constexpr int kHistoryVersion = 6;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
@@ -197,17 +201,28 @@ struct Value {
   }
 };
 
+bool gProfile = false;
+std::map<std::string, qint64> gProfileNs;
+
 // The bare SQLite connection to the twin database that runs the traced statements.
 class Floor {
 public:
-  Floor(const QString& path, int checkpointPages) {
+  Floor(const QString& path) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot open the twin database for the floor");
     sqlite3_busy_timeout(db_, 8000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA cache_size=-32768");  // the page cache the programs' connection has
-    sqlite3_wal_autocheckpoint(db_, checkpointPages);  // as the programs' connection has it
+    // The log folded as the programs' connection folds it: between two approvals once it holds
+    // kWalFoldWhenIdlePages, inside the commit beyond kWalFoldNowPages.
+    sqlite3_wal_hook(db_, &Floor::committed, this);
+  }
+  // What the programs do between two operator actions, untimed as theirs is.
+  void idle() {
+    if (logPages_ < kWalFoldWhenIdlePages) return;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    logPages_ = 0;
   }
   ~Floor() {
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
@@ -236,6 +251,7 @@ public:
     t.start();
     qint64 sink = 0;
     for (const Step& step : steps) {
+      const qint64 s0 = gProfile ? t.nsecsElapsed() : 0;
       int i = 1;
       for (const Value& v : step.values) v.bind(step.st, i++);
       const int n = sqlite3_column_count(step.st);
@@ -252,6 +268,7 @@ public:
       }
       if (step.rows < 0 && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
       sqlite3_reset(step.st);
+      if (gProfile) gProfileNs[sqlite3_sql(step.st)] += t.nsecsElapsed() - s0;
     }
     sink_ += sink;
     return t.nsecsElapsed() / 1e6;
@@ -277,7 +294,17 @@ private:
     statements_[sql] = st;
     return st;
   }
+  static int committed(void* self, sqlite3* db, const char* name, int pages) {
+    auto* f = static_cast<Floor*>(self);
+    f->logPages_ = pages;
+    if (pages >= kWalFoldNowPages) {
+      sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      f->logPages_ = 0;
+    }
+    return SQLITE_OK;
+  }
   sqlite3* db_ = nullptr;
+  int logPages_ = 0;
   std::map<QString, sqlite3_stmt*> statements_;
   volatile qint64 sink_ = 0;
 };
@@ -288,6 +315,7 @@ struct Stats {
   std::vector<double> ms;
   double cpu = 0;
   long flushes = 0;
+  double pagesRead = 0, pagesWritten = 0;  // the connection's page cache misses and pages written, per approval
   double mean() const {
     double s = 0;
     for (double v : ms) s += v;
@@ -314,8 +342,12 @@ void dumpTrace(const Trace& t) {
   for (const auto& [n, sql] : order) std::printf("    %4d  %s\n", n, qPrintable(sql.left(160)));
 }
 
-// Lets the work that the programs do between two operator actions run.
-void idle() { QCoreApplication::processEvents(); }
+// Lets the work that the programs do between two operator actions run, on both databases.
+Floor* gFloor = nullptr;
+void idle() {
+  QCoreApplication::processEvents();
+  if (gFloor) gFloor->idle();
+}
 
 struct Pair {
   Stats approval, floor;
@@ -349,6 +381,10 @@ bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function
   dm.setTrace(&t);
   QElapsedTimer clock;
   const long f0 = syncCount::Flushes();
+  sqlite3* h = *static_cast<sqlite3* const*>(dm.ADOConn().driver()->handle().constData());
+  int cur = 0, hi = 0;
+  sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &cur, &hi, 1);
+  sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &cur, &hi, 1);
   const double c0 = cpuMs();
   clock.start();
   gStageClock.start();
@@ -361,6 +397,9 @@ bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function
   const double ms = clock.nsecsElapsed() / 1e6;
   const double cpu = cpuMs() - c0;
   const long flushes = syncCount::Flushes() - f0;
+  int misses = 0, writes = 0;
+  sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &misses, &hi, 1);
+  sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_WRITE, &writes, &hi, 1);
   dm.setTrace(nullptr);
   if (gDumpTrace && r.approval.ms.empty()) dumpTrace(t);
   idle();
@@ -377,6 +416,8 @@ bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function
   r.approval.ms.push_back(ms);
   r.approval.cpu += cpu;
   r.approval.flushes += flushes;
+  r.approval.pagesRead += misses;
+  r.approval.pagesWritten += writes;
   r.floor.ms.push_back(floorMs);
   r.floor.cpu += floorCpu;
   r.floor.flushes += floorFlushes;
@@ -387,6 +428,8 @@ bool timedApproval(TF_DataModule& dm, Floor& floor, Pair& r, const std::function
 void averageOver(Pair& r) {
   const int n = std::max<int>(1, int(r.approval.ms.size()));
   r.approval.cpu /= n;
+  r.approval.pagesRead /= n;
+  r.approval.pagesWritten /= n;
   r.floor.cpu /= n;
   r.statements /= n;
 }
@@ -529,6 +572,7 @@ void print(const char* label, const Pair& p) {
               label, p.approval.mean(), p.approval.median(), p.approval.worst(), p.approval.cpu,
               p.approval.flushes / n, p.floor.mean(), p.floor.median(), p.floor.worst(), p.floor.cpu, p.floor.flushes / n,
               p.approval.median() / p.floor.median(), p.approval.mean() / p.floor.mean(), p.statements);
+  std::printf(", %.0f pages read, %.0f written", p.approval.pagesRead, p.approval.pagesWritten);
   if (p.refused) std::printf(", %d refused for want of stock", p.refused);
   std::printf(")\n");
 }
@@ -553,8 +597,20 @@ int main(int argc, char** argv) {
               "database with the same durability. Figures: mean / median / worst; flushes per approval (the commit's\n"
               "own and SQLite's automatic checkpoints, which fold the log at a size).%s\n",
               kLines, kGoods, kWarehouses, kDocs, noFlush ? "\nFlushes taken out (eatmydata)." : "");
+  // Each case's results at each size, in the order run, for the ratios at the end.
+  std::vector<std::pair<std::string, std::vector<std::pair<int, Pair>>>> bySizeOrder;
+  struct BySize {
+    std::vector<std::pair<std::string, std::vector<std::pair<int, Pair>>>>& order;
+    std::vector<std::pair<int, Pair>>& operator[](const char* label) {
+      for (auto& [l, v] : order)
+        if (l == label) return v;
+      order.push_back({label, {}});
+      return order.back().second;
+    }
+  } bySize{bySizeOrder};
   const bool stages = qEnvironmentVariableIsSet("QW_BENCH_STAGES");
   gDumpTrace = qEnvironmentVariableIsSet("QW_BENCH_TRACE");
+  gProfile = qEnvironmentVariableIsSet("QW_BENCH_PROFILE");
   if (stages) posting::SetCheckpointHook(stageHook);
   for (int rows : sizes) {
     QTemporaryDir dir;
@@ -577,8 +633,11 @@ int main(int argc, char** argv) {
       masterData();
       history(rows, rng);
       if (rows > 0) {
+        // A plain copy, not VACUUM INTO: the ledger's pages stay filled as two years of postings
+        // leave them, where a packed copy would split a page at nearly every insert.
         QFile::remove(cache);
-        ExecSql(QStringLiteral("VACUUM INTO ?"), {cache});
+        QueryScalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!QFile::copy(dm.databasePath(), cache)) throw std::runtime_error("cannot keep the history");
       }
     }
     rng.seed(rows + 7);  // the same documents whether the history was built or taken from the cache
@@ -588,7 +647,8 @@ int main(int argc, char** argv) {
     const QString twin = dir.path() + QStringLiteral("/data/floor.db");
     if (!QFile::copy(dm.databasePath(), twin)) throw std::runtime_error("cannot copy the database for the floor");
     const double buildS = build.elapsed() / 1000.0;
-    Floor floor(twin, QueryValue(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt());
+    Floor floor(twin);
+    gFloor = &floor;
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     const QString back = QDate::currentDate().addDays(-30).toString("yyyy-MM-dd");
     const double after = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq>=?"), {back});
@@ -601,6 +661,8 @@ int main(int argc, char** argv) {
       a.approval.cpu = (a.approval.cpu + b.approval.cpu) / 2;
       a.floor.cpu = (a.floor.cpu + b.floor.cpu) / 2;
       a.approval.flushes += b.approval.flushes;
+      a.approval.pagesRead = (a.approval.pagesRead + b.approval.pagesRead) / 2;
+      a.approval.pagesWritten = (a.approval.pagesWritten + b.approval.pagesWritten) / 2;
       a.floor.flushes += b.floor.flushes;
       a.statements = (a.statements + b.statements) / 2;
       a.refused += b.refused;
@@ -618,22 +680,53 @@ int main(int argc, char** argv) {
     std::vector<Pair> results(std::size(cases));
     for (int round = 0; round < 2; ++round)
       for (size_t c = 0; c < std::size(cases); ++c) {
+        if (qEnvironmentVariableIsSet("QW_BENCH_CASE") && qEnvironmentVariableIntValue("QW_BENCH_CASE") != int(c)) continue;
         s.AllowZeroStockOut = cases[c].stockCheck ? QStringLiteral("0") : QStringLiteral("1");
         const Pair p = postSales(dm, *cases[c].date, rng, floor);
         results[c] = round == 0 ? p : pooled(results[c], p);
       }
-    for (size_t c = 0; c < std::size(cases); ++c) print(cases[c].label, results[c]);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      if (!results[c].approval.ms.empty()) print(cases[c].label, results[c]);
+      bySize[cases[c].label].push_back({rows, results[c]});
+    }
+    if (gProfile) {
+      std::vector<std::pair<qint64, std::string>> top;
+      for (const auto& [sql, ns] : gProfileNs) top.push_back({ns, sql});
+      std::sort(top.rbegin(), top.rend());
+      for (size_t i = 0; i < top.size() && i < 25; ++i)
+        std::printf("    %8.3f ms per approval  %s\n", top[i].first / 1e6 / (2 * kDocs), top[i].second.substr(0, 150).c_str());
+      gProfileNs.clear();
+    }
+    if (qEnvironmentVariableIsSet("QW_BENCH_CASE")) continue;
     // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
     s.AllowZeroStockOut = QStringLiteral("1");
     s.CostMethod = QStringLiteral("1");
-    print("WF 10x10 FIFO", postMaterialDocs(dm, kOutsourcingDoc, today, rng, floor));
-    print("JG 20x10 FIFO", postMaterialDocs(dm, kProcessingDoc, today, rng, floor));
+    for (const auto& [label, kind] : {std::pair{"WF 10x10 FIFO", &kOutsourcingDoc}, {"JG 20x10 FIFO", &kProcessingDoc}}) {
+      const Pair p = postMaterialDocs(dm, *kind, today, rng, floor);
+      print(label, p);
+      bySize[label].push_back({rows, p});
+    }
     s.CostMethod = QStringLiteral("0");
     if (stages) {
       for (const auto& [step, ms] : gStageMs) std::printf("    by %-16s %6.2f ms\n", step.c_str(), ms / (8 * kDocs));
       gStageMs.clear();
     }
     std::fflush(stdout);
+    gFloor = nullptr;
+  }
+  if (sizes.size() > 1) {
+    std::printf("Each case against the same case on the ledger of %d rows (median / mean approval time):\n", sizes.first());
+    for (const auto& [label, runs] : bySizeOrder) {
+      const Pair& base = runs.front().second;
+      if (base.approval.ms.empty()) continue;
+      for (size_t i = 1; i < runs.size(); ++i) {
+        const Pair& p = runs[i].second;
+        if (p.approval.ms.empty()) continue;
+        std::printf("  %-24s %8d rows: %4.2fx / %4.2fx   (%d statements against %d; floor ratio %4.2f)\n", label.c_str(),
+                    runs[i].first, p.approval.median() / base.approval.median(), p.approval.mean() / base.approval.mean(),
+                    p.statements, base.statements, p.approval.median() / p.floor.median());
+      }
+    }
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlDriver>
+#include <QTimer>
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
@@ -396,18 +397,40 @@ sqlite3* TF_DataModule::handle() {
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) throw AppError(QStringLiteral("数据库未连接！"));
     handle_ = *static_cast<sqlite3* const*>(h.constData());
     if (!handle_) throw AppError(QStringLiteral("数据库未连接！"));
-    // The write-ahead log is folded by SQLite itself when a commit leaves it beyond 4000 pages
-    // (its automatic checkpoint, at 16 MB). Folding after every commit made each approval cost
-    // two flushes: the next write restarts the folded log and syncs its header before the
-    // commit's own sync. Now a commit syncs once; a checkpoint (three flushes: the log, the
-    // database, the next restart) comes every few hundred pages' worth of approvals, and a
-    // larger log lets it write each often-changed index page back once for many approvals.
-    sqlite3_wal_autocheckpoint(handle_, 4000);
+    // The write-ahead log is folded back into the database file between two operator actions,
+    // once it holds kWalFoldWhenIdlePages, so that no approval waits for the fold (it copies
+    // every page the log changed and flushes the database file, a cost that grows with the
+    // ledger). A long batch that never lets the program idle folds at kWalFoldNowPages, as
+    // SQLite's own automatic checkpoint would. Folding after every commit would cost each
+    // approval two flushes: the next write restarts the folded log and syncs its header.
+    sqlite3_wal_hook(handle_, &TF_DataModule::walCommitted, this);
     // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
     // default of 2 MB makes every approval read them again from the file).
     sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
   }
   return handle_;
+}
+
+int TF_DataModule::walCommitted(void* self, sqlite3* db, const char* name, int pages) {
+  if (pages >= kWalFoldNowPages)
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  else if (pages >= kWalFoldWhenIdlePages)
+    static_cast<TF_DataModule*>(self)->foldWhenIdle();
+  return SQLITE_OK;  // the commit stands whatever the fold does
+}
+
+void TF_DataModule::foldWhenIdle() {
+  if (foldPending_ || !QCoreApplication::instance()) return;
+  if (!foldContext_) foldContext_ = std::make_unique<QObject>();
+  foldPending_ = true;
+  // Runs when the event loop next turns: after the operator's action has returned. The context
+  // object cancels it with the data module.
+  QTimer::singleShot(0, foldContext_.get(), [this] {
+    foldPending_ = false;
+    // An open transaction (a dialog that holds one) lets its own commit ask again.
+    if (handle_ && sqlite3_get_autocommit(handle_))
+      sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  });
 }
 
 int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringList* columns,

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TF_DataModule;
+class QObject;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -104,6 +105,11 @@ private:
   bool done_ = false;
 };
 
+// The write-ahead log is folded into the database file when the program idles once it holds
+// this many pages (8 MB), and at once, inside the commit, beyond the larger figure (32 MB).
+constexpr int kWalFoldWhenIdlePages = 2000;
+constexpr int kWalFoldNowPages = 8000;
+
 class TF_DataModule {
 public:
   // Opens (creating when missing) data/<fileName> under the program folder.
@@ -161,6 +167,10 @@ private:
   sqlite3* handle();              // the connection's SQLite handle, set up on first use
   sqlite3* handle_ = nullptr;
   std::vector<TraceEntry>* trace_ = nullptr;
+  static int walCommitted(void* self, sqlite3* db, const char* name, int pages);
+  void foldWhenIdle();
+  bool foldPending_ = false;
+  std::unique_ptr<QObject> foldContext_;
   struct StatementCache;
   std::unique_ptr<StatementCache> cache_;
 };

@@ -53,9 +53,10 @@ TEST(DataModule, StaticResultSetReadsByFieldName) {
 }
 
 // A commit costs one flush, also when the program idles between commits as it does between
-// two approvals; the log is folded by SQLite once it outgrows its limit, and the commit itself
-// stays fully durable.
-TEST(DataModule, CommitFlushesOnceAndTheLogIsFoldedBySQLite) {
+// two approvals; the log is folded when the program next idles once it outgrows its first
+// limit, and inside the commit beyond the second (a batch that never idles), and the commit
+// itself stays fully durable.
+TEST(DataModule, CommitFlushesOnceAndTheLogIsFoldedWhenTheProgramIdles) {
   syncCount::Install();  // before the connection opens
   TestDb db(false);
   ExecSql("create table t (id INTEGER PRIMARY KEY, a TEXT)");
@@ -72,13 +73,20 @@ TEST(DataModule, CommitFlushesOnceAndTheLogIsFoldedBySQLite) {
   EXPECT_EQ(syncCount::Flushes() - before, 10);
 
   const QString path = db.dm().databasePath();
-  const qint64 size = QFileInfo(path).size();
-  {
-    Transaction tx;  // some 20 MB: beyond the log size at which SQLite folds it
-    for (int i = 0; i < 8000; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
+  const auto fill = [](int megabytes) {
+    Transaction tx;
+    for (int i = 0; i < megabytes * 400; ++i) ExecSql("insert into t (a) values (?)", {QString(2500, 'x')});
     tx.commit();
-  }
-  EXPECT_GT(QFileInfo(path).size(), size + 19000000);
+  };
+  qint64 size = QFileInfo(path).size();
+  fill(12);  // beyond the idle limit, below the other: the commit leaves the log as it is
+  EXPECT_LT(QFileInfo(path).size(), size + 1000000);
+  QCoreApplication::processEvents();  // the program idles: the log is folded
+  EXPECT_GT(QFileInfo(path).size(), size + 11000000);
+
+  size = QFileInfo(path).size();
+  fill(40);  // beyond both: folded inside the commit
+  EXPECT_GT(QFileInfo(path).size(), size + 39000000);
   EXPECT_EQ(QueryScalar("PRAGMA synchronous"), "2");  // FULL: a posted document survives a power cut
 }
 
