@@ -257,10 +257,13 @@ void PostOutsourcingOrder(const QString& no) {
             QStringLiteral("select pl_gsn, ck_sn, sum(coalesce(pl_zsl,0)) as q, max(coalesce(pl_dj,0)) as dj from "
                            "tzb_wfjgdpl where gl_djh=? group by pl_gsn, ck_sn"),
             {no});
+  QList<StockChange> stock;
   for (; !m.eof(); m.next()) {
     const double q = m.num(QStringLiteral("q"));
-    ChangeStock(m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), -q, -q, 0, m.num(QStringLiteral("dj")));
+    stock.append(StockChange{m.text(QStringLiteral("pl_gsn")), m.text(QStringLiteral("ck_sn")), -q, -q, 0,
+                             m.num(QStringLiteral("dj"))});
   }
+  ChangeStocks(stock);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
                          "where l.gl_djh=? and l.pl_gsn=tzb_goods.g_sn) where g_sn in (select pl_gsn from tzb_wfjgdpl "
                          "where gl_djh=?)"),

@@ -267,3 +267,187 @@ void PostFreightAndPacking(const QString& docNo, const QString& date, const QStr
 
 }  // namespace posting
 
+
+namespace posting {
+
+namespace {
+
+// Chunk sizes of the row lists: a short document pads to the small one, longer ones go by the
+// large one. Two texts per statement, each prepared once.
+constexpr int kSmallChunk = 16;
+constexpr int kLargeChunk = 128;
+
+// "with v(k,<names>) as (values (?,..),..) <body>" for chunks of `chunk` rows, made once.
+const QString& withRowsText(const QString& names, const QString& body, int columns, int chunk) {
+  static QHash<QString, QString> texts;
+  const QString key = QString::number(chunk) + QLatin1Char('|') + names + QLatin1Char('|') + body;
+  auto it = texts.constFind(key);
+  if (it != texts.cend()) return *it;
+  QString row = QStringLiteral("(?");
+  for (int c = 0; c < columns; ++c) row += QStringLiteral(",?");
+  row += QLatin1Char(')');
+  QString text = QStringLiteral("with v(k,") + names + QStringLiteral(") as (values ");
+  text.reserve(text.size() + chunk * (row.size() + 1) + body.size() + 2);
+  for (int r = 0; r < chunk; ++r) {
+    if (r) text += QLatin1Char(',');
+    text += row;
+  }
+  text += QStringLiteral(") ") + body;
+  return *texts.insert(key, text);
+}
+
+// Calls run(text, params) once per chunk of rows.
+template <typename Run>
+void forEachChunk(const QString& names, const QString& body, const QList<QVariantList>& rows, const QVariantList& extra,
+                  Run run) {
+  const int columns = int(names.count(QLatin1Char(','))) + 1;
+  for (qsizetype at = 0; at < rows.size();) {
+    const qsizetype left = rows.size() - at;
+    const int chunk = left <= kSmallChunk ? kSmallChunk : kLargeChunk;
+    const qsizetype take = std::min<qsizetype>(left, chunk);
+    QVariantList params;
+    params.reserve(chunk * (columns + 1) + extra.size());
+    for (qsizetype i = at; i < at + take; ++i) {
+      const QVariantList& r = rows[i];
+      if (r.size() != columns) throw AppError(QStringLiteral("内部错误：批量写入的列数不符"));
+      params << QVariant(qint64(i));
+      params += r;
+    }
+    for (qsizetype i = take; i < chunk; ++i)
+      for (int c = 0; c <= columns; ++c) params << QVariant();
+    params += extra;
+    run(withRowsText(names, body, columns, chunk), params);
+    at += take;
+  }
+}
+
+}  // namespace
+
+void ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows, const QVariantList& extra) {
+  forEachChunk(names, body, rows, extra, [](const QString& sql, const QVariantList& params) { ExecSql(sql, params); });
+}
+
+std::vector<QVariantList> SelectWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
+                                         const QVariantList& extra) {
+  std::vector<QVariantList> out;
+  forEachChunk(names, body, rows, extra, [&](const QString& sql, const QVariantList& params) {
+    TQuery q;
+    OpenQuery(q, sql, params);
+    for (const QVariantList& r : q.rows()) out.push_back(r);
+  });
+  return out;
+}
+
+void ExecByKeyRounds(const QString& names, const QStringList& bodies, const QStringList& keys,
+                     const QList<QVariantList>& rows) {
+  QList<QList<QVariantList>> rounds;
+  QHash<QString, int> seen;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const int n = seen[keys[i]]++;
+    if (n == rounds.size()) rounds.append(QList<QVariantList>());
+    rounds[n].append(rows[i]);
+  }
+  for (const auto& round : rounds)
+    for (const QString& body : bodies) ExecWithRows(names, body, round);
+}
+
+void InsertRows(const char* table, const QList<Fields>& rows) {
+  if (rows.isEmpty()) return;
+  QString names, cols, select;
+  for (qsizetype c = 0; c < rows.first().size(); ++c) {
+    const QString n = QStringLiteral("c%1").arg(c);
+    if (c) {
+      names += QLatin1Char(',');
+      cols += QLatin1Char(',');
+      select += QLatin1Char(',');
+    }
+    names += n;
+    cols += QLatin1String(rows.first()[c].first);
+    select += n;
+  }
+  QList<QVariantList> values;
+  values.reserve(rows.size());
+  for (const Fields& f : rows) {
+    if (f.size() != rows.first().size()) throw AppError(QStringLiteral("内部错误：批量写入的列数不符"));
+    QVariantList r;
+    r.reserve(f.size());
+    for (qsizetype c = 0; c < f.size(); ++c) {
+      if (qstrcmp(f[c].first, rows.first()[c].first) != 0) throw AppError(QStringLiteral("内部错误：批量写入的列不符"));
+      r << f[c].second;
+    }
+    values << r;
+  }
+  ExecWithRows(names, QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
+                          QStringLiteral(") select ") + select + QStringLiteral(" from v where k is not null order by k"),
+               values);
+}
+
+void ChangeStocks(const QList<StockChange>& changes) {
+  QList<QVariantList> rows;
+  QStringList keys;
+  rows.reserve(changes.size());
+  keys.reserve(changes.size());
+  for (const StockChange& c : changes) {
+    rows << QVariantList{c.goods, c.warehouse, c.dSl, c.dZsl, c.dXssl, c.newCost};
+    keys << c.goods + QChar(0x1f) + c.warehouse;
+  }
+  // Each round as ChangeStock does it: the update, then the row where the update found none.
+  ExecByKeyRounds(QStringLiteral("g,w,sl,zsl,xssl,cb"),
+                  {QStringLiteral("update tzb_kcsp set kc_sl=coalesce(kc_sl,0)+v.sl, kc_zsl=coalesce(kc_zsl,0)+v.zsl, "
+                                  "kc_xssl=coalesce(kc_xssl,0)+v.xssl from v where tzb_kcsp.g_sn=v.g and "
+                                  "tzb_kcsp.ck_sn=v.w"),
+                   QStringLiteral("insert into tzb_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl,kc_zsl) select g,w,sl,cb,xssl,zsl "
+                                  "from v where k is not null and not exists (select 1 from tzb_kcsp s where s.g_sn=v.g "
+                                  "and s.ck_sn=v.w) order by k")},
+                  keys, rows);
+}
+
+void MoveMonthRows(const QString& month, const QList<MonthMove>& moves) {
+  QStringList warehouses;
+  for (const MonthMove& m : moves)
+    if (!warehouses.contains(m.warehouse)) warehouses << m.warehouse;
+  QList<QVariantList> whRows;
+  for (const QString& w : warehouses) whRows << QVariantList{w};
+  // The figures as "coalesce(x,0)+?" takes them (+0.0 gives the double SQLite adds to), then
+  // added to in C++ line by line: the very additions one update per line made.
+  const std::vector<QVariantList> found =
+      SelectWithRows(QStringLiteral("w"),
+                     QStringLiteral("select t.id, t.ck_sn, coalesce(t.js_sl,0)+0.0, coalesce(t.js_zje,0)+0.0 from v "
+                                    "join tzb_kcjs t on t.js_rq=? and t.ck_sn=v.w where v.k is not null order by t.id"),
+                     whRows, {month});
+  QList<QVariantList> rows;
+  for (const QVariantList& r : found) {
+    double sl = r[2].toDouble(), zje = r[3].toDouble();
+    const QString w = VariantText(r[1]);
+    for (const MonthMove& m : moves)
+      if (m.warehouse == w) {
+        sl = sl + m.q;
+        zje = zje + m.v;
+      }
+    rows << QVariantList{r[0], sl, zje};
+  }
+  ExecWithRows(QStringLiteral("id,sl,zje"),
+               QStringLiteral("update tzb_kcjs set js_sl=v.sl, js_zje=v.zje from v where tzb_kcjs.id=v.id"), rows);
+}
+
+QHash<QString, double> GoodsBookAverages(const QStringList& goods) {
+  QList<QVariantList> rows;
+  for (const QString& g : goods) rows << QVariantList{g};
+  // Two sums read by one goods each, as GoodsBookAverage reads them (the same rows, in the same
+  // order): a join grouped by goods could add them in another order.
+  const std::vector<QVariantList> sums = SelectWithRows(
+      QStringLiteral("g"),
+      QStringLiteral("select v.g, (select coalesce(sum(kc_zsl),0) from tzb_kcsp where g_sn=v.g), (select "
+                     "coalesce(sum(kc_cbj*kc_zsl),0) from tzb_kcsp where g_sn=v.g) from v where v.k is not null "
+                     "order by v.k"),
+      rows);
+  QHash<QString, double> out;
+  for (const QVariantList& r : sums) {
+    const double z = Num(r[1]);
+    if (IsZeroQty(z)) continue;
+    out.insert(VariantText(r[0]), RoundMoney(std::fabs(Num(r[2]) / z)));
+  }
+  return out;
+}
+
+}  // namespace posting

@@ -67,6 +67,8 @@ void Checkpoint(const char* step);
 }  // namespace posting
 
 #include <QList>
+#include <QHash>
+#include <vector>
 #include <utility>
 
 namespace posting {
@@ -120,3 +122,52 @@ void PostFreightAndPacking(const QString& docNo, const QString& date, const QStr
 
 }  // namespace posting
 
+
+namespace posting {
+
+// ---- writes of a document's lines by a few statements instead of one per line
+
+// Runs `body` once per chunk of rows, preceded by "with v(k,<names>) as (values ...)": the rows
+// read as the table v, k being each row's place in `rows`. The values are bound as they are
+// (computed figures reach the database as the very doubles C++ holds). The last chunk is padded
+// with rows of NULLs (k included), so that each chunk size makes one statement text, prepared
+// once; bodies skip them by their NULL keys. `extra` is bound after the rows, for the body's
+// own placeholders.
+void ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
+                  const QVariantList& extra = {});
+// The same for a select: the rows of every chunk, in turn.
+std::vector<QVariantList> SelectWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
+                                         const QVariantList& extra = {});
+
+// Runs the bodies over the rows in rounds: round n holds the n-th row of each key (in the rows'
+// order), and each round runs every body in turn before the next round. A row of the database
+// that one key reaches thus changes once per line, in the order of the lines, as a statement per
+// line changed it: sums come out to the last bit as they did.
+void ExecByKeyRounds(const QString& names, const QStringList& bodies, const QStringList& keys,
+                     const QList<QVariantList>& rows);
+
+// Inserts rows that all name the same columns, in their order (ids follow it).
+void InsertRows(const char* table, const QList<Fields>& rows);
+
+// ChangeStock for many lines at once, with the same results: the lines in order, each stock row
+// changed line by line, a missing row made by the first line of its goods and warehouse (with
+// that line's cost price).
+struct StockChange {
+  QString goods, warehouse;
+  double dSl, dZsl, dXssl, newCost;
+};
+void ChangeStocks(const QList<StockChange>& changes);
+
+// Moves the month rows of warehouses (js_sl and js_zje) by the lines' quantities and values, each
+// row added to line by line in the lines' order, as one update per line did.
+struct MonthMove {
+  QString warehouse;
+  double q, v;
+};
+void MoveMonthRows(const QString& month, const QList<MonthMove>& moves);
+
+// GoodsBookAverage of several goods at once (each read as it reads one): the goods with a book
+// stock, and their average.
+QHash<QString, double> GoodsBookAverages(const QStringList& goods);
+
+}  // namespace posting

@@ -91,11 +91,6 @@ void PostProcessingOrder(const QString& no) {
   // one) move row by row, as the cancel takes them back.
   const QString month = D.left(7);
   EnsureMonthStockRows(month);
-  const auto monthMove = [&](const QString& wh, double q, double v) {
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? "
-                           "and ck_sn=?"),
-            {q, v, month, wh});
-  };
 
   // Wages owed for the labour fee of the goods (not the line's price), whatever the labour
   // cost switch says.
@@ -132,6 +127,11 @@ void PostProcessingOrder(const QString& no) {
 
   const bool labourIn = IsTrueText(s.LabourCostIntoCost);
   QList<ProdpostMoved> moved;
+  // The lines' ledger rows, stock changes and month moves, each written by a few statements for
+  // the whole order (in the lines' order, as line by line).
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
+  QList<MonthMove> monthMoves;
   TQuery p;
   OpenQuery(p,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_scjgdlb l") + GoodsJoinSql() +
@@ -142,7 +142,7 @@ void PostProcessingOrder(const QString& no) {
     const double sl = p.num(QStringLiteral("jg_sl"));
     const double C = p.num(QStringLiteral("jg_cb")) + (labourIn ? p.num(QStringLiteral("jg_rgf")) : 0.0);
     const double V = p.num(QStringLiteral("jg_zcb")) + (labourIn ? p.num(QStringLiteral("jg_zrgf")) : 0.0);
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("jg")},     {"gl_djh", no},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("jg")},     {"gl_djh", no},
                                 {"gl_kdrq", dateText},                 {"g_sn", g},
                                 {"g_name", p.text(QStringLiteral("goods_name"))},
                                 {"g_jm", p.text(QStringLiteral("goods_jm"))},
@@ -167,8 +167,8 @@ void PostProcessingOrder(const QString& no) {
                                 {"id2", p.field(QStringLiteral("id"))}});
     // In receipt mode the products enter the book stock now and the current stock on receipt.
     const double q = receiptMode ? 0.0 : sl;
-    ChangeStock(g, warehouse, q, sl, 0, C);
-    monthMove(warehouse, q, V);
+    stock.append(StockChange{g, warehouse, q, sl, 0, C});
+    monthMoves.append(MonthMove{warehouse, q, V});
     moved.append({g, q, C});
   }
   TQuery m;
@@ -185,7 +185,7 @@ void PostProcessingOrder(const QString& no) {
     const double zsl = m.num(QStringLiteral("pl_zsl"));
     const double zcb = m.num(QStringLiteral("pl_zcb"));
     const double dj = m.num(QStringLiteral("pl_dj"));
-    InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("pl")},     {"gl_djh", no},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("pl")},     {"gl_djh", no},
                                 {"gl_kdrq", dateText},                 {"g_sn", g},
                                 {"g_name", m.text(QStringLiteral("goods_name"))},
                                 {"g_jm", m.text(QStringLiteral("goods_jm"))},
@@ -208,19 +208,33 @@ void PostProcessingOrder(const QString& no) {
                                 {"gl_lsj", 0},                         {"gl_note", note},
                                 {"gl_taxdj", dj},                      {"gl_je", -zcb},
                                 {"id2", m.field(QStringLiteral("id"))}});
-    ChangeStock(g, wh, -zsl, -zsl, 0, dj);
-    monthMove(wh, -zsl, -zcb);
+    stock.append(StockChange{g, wh, -zsl, -zsl, 0, dj});
+    monthMoves.append(MonthMove{wh, -zsl, -zcb});
     moved.append({g, -zsl, dj});
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
+  MoveMonthRows(month, monthMoves);
   Checkpoint("processing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
-  for (const ProdpostMoved& mv : moved) {
-    double average = 0;
-    if (!GoodsBookAverage(mv.goods, &average)) average = mv.price;
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_cgpl=coalesce(g_cgpl,0)+1, g_scjj=?, "
-                           "g_pjjj=? where g_sn=?"),
-            {mv.q, mv.price, average, mv.goods});
-    ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {mv.price, mv.goods});
+  // Each moved entry in order: the goods' stock and count, the price of its last entry, and the
+  // book average (read after every stock change; the entry's price where the book has none).
+  {
+    QStringList goods, keys;
+    for (const ProdpostMoved& mv : moved)
+      if (!goods.contains(mv.goods)) goods << mv.goods;
+    const QHash<QString, double> averages = GoodsBookAverages(goods);
+    QList<QVariantList> rows;
+    for (const ProdpostMoved& mv : moved) {
+      rows.append(QVariantList{mv.goods, mv.q, mv.price, averages.value(mv.goods, mv.price)});
+      keys << mv.goods;
+    }
+    ExecByKeyRounds(QStringLiteral("g,q,price,average"),
+                    {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+v.q, g_cgpl=coalesce(g_cgpl,0)+1, "
+                                    "g_scjj=v.price, g_pjjj=v.average from v where tzb_goods.g_sn=v.g"),
+                     QStringLiteral("update tzb_goods set g_pjjj=v.price from v where tzb_goods.g_sn=v.g and "
+                                    "tzb_goods.g_pjjj<0")},
+                    keys, rows);
   }
   Checkpoint("processing.walk");
 

@@ -137,6 +137,12 @@ void PostSalesDoc(const QString& docNo) {
   const QString fdmc = h.text(QStringLiteral("ls_fdmc"));
   const QString source = h.text(QStringLiteral("gl_djh2"));
   int handled = 0;
+  // The lines' ledger rows, stock changes and goods counters, each written by a few statements
+  // for the whole document (in the lines' order, as line by line).
+  QList<Fields> ledgerRows;
+  QList<StockChange> stock;
+  QList<QVariantList> goodsRows;
+  QStringList goodsKeys;
   for (; !lines.eof(); lines.next()) {
     const QString g = lines.text(QStringLiteral("g_sn"));
     const bool pseudo = g == kPseudoGoodsSn;
@@ -147,8 +153,7 @@ void PostSalesDoc(const QString& docNo) {
     // The line's cost per base unit: its total cost over its base quantity (ls_cbj is per base
     // unit once synchronised or taken from the FIFO layers, per entered unit otherwise).
     const double cbj = BaseUnitCost(zcb, zsl, lines.num(QStringLiteral("ls_cbj")), f);
-    InsertRow("tzb_goodslist",
-              {{"gl_flag", QStringLiteral("xs")},
+    ledgerRows.append(Fields{{"gl_flag", QStringLiteral("xs")},
                {"gl_djh", docNo},
                {"gl_kdrq", h.text(QStringLiteral("ls_xsrq"))},
                {"g_sn", g},
@@ -200,11 +205,17 @@ void PostSalesDoc(const QString& docNo) {
     if (pseudo) continue;  // the pseudo goods never moves stock
     // Goods not yet issued (a separate goods issue follows) leave the book stock only.
     const double out = IsZeroQty(lines.num(QStringLiteral("ls_cksl"))) ? 0.0 : zsl;
-    ChangeStock(g, warehouse, -out, -zsl, zsl, cbj);
-    ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-?, g_xspl=coalesce(g_xspl,0)+1 where g_sn=?"),
-            {out, g});
+    stock.append(StockChange{g, warehouse, -out, -zsl, zsl, cbj});
+    goodsRows.append(QVariantList{g, out});
+    goodsKeys << g;
     ++handled;
   }
+  InsertRows("tzb_goodslist", ledgerRows);
+  ChangeStocks(stock);
+  ExecByKeyRounds(QStringLiteral("g,q"),
+                  {QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-v.q, g_xspl=coalesce(g_xspl,0)+1 from v "
+                                  "where tzb_goods.g_sn=v.g")},
+                  goodsKeys, goodsRows);
   Checkpoint("sales.ledger");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
   Checkpoint("sales.walk");
