@@ -272,10 +272,15 @@ namespace posting {
 
 namespace {
 
-// Chunk sizes of the row lists: a short document pads to the small one, longer ones go by the
-// large one. Two texts per statement, each prepared once.
+// Chunk sizes of the row lists: a long list goes by chunks of 128 rows, then of 16, and the rest
+// as one chunk of its own size. No chunk is padded (padding rows cost their binding and a sort
+// to skip them), and a statement has at most 17 texts, each prepared once.
 constexpr int kSmallChunk = 16;
 constexpr int kLargeChunk = 128;
+
+qsizetype chunkSize(qsizetype left) {
+  return left >= kLargeChunk ? kLargeChunk : left >= kSmallChunk ? kSmallChunk : left;
+}
 
 // "with v(k,<names>) as (values (?,..),..) <body>" for chunks of `chunk` rows, made once.
 const QString& withRowsText(const QString& names, const QString& body, int columns, int chunk) {
@@ -302,21 +307,17 @@ void forEachChunk(const QString& names, const QString& body, const QList<QVarian
                   Run run) {
   const int columns = int(names.count(QLatin1Char(','))) + 1;
   for (qsizetype at = 0; at < rows.size();) {
-    const qsizetype left = rows.size() - at;
-    const int chunk = left <= kSmallChunk ? kSmallChunk : kLargeChunk;
-    const qsizetype take = std::min<qsizetype>(left, chunk);
+    const qsizetype take = chunkSize(rows.size() - at);
     QVariantList params;
-    params.reserve(chunk * (columns + 1) + extra.size());
+    params.reserve(take * (columns + 1) + extra.size());
     for (qsizetype i = at; i < at + take; ++i) {
       const QVariantList& r = rows[i];
       if (r.size() != columns) throw AppError(QStringLiteral("内部错误：批量写入的列数不符"));
       params << QVariant(qint64(i));
       params += r;
     }
-    for (qsizetype i = take; i < chunk; ++i)
-      for (int c = 0; c <= columns; ++c) params << QVariant();
     params += extra;
-    run(withRowsText(names, body, columns, chunk), params);
+    run(withRowsText(names, body, columns, int(take)), params);
     at += take;
   }
 }
@@ -353,33 +354,42 @@ void ExecByKeyRounds(const QString& names, const QStringList& bodies, const QStr
 
 void InsertRows(const char* table, const QList<Fields>& rows) {
   if (rows.isEmpty()) return;
-  QString names, cols, select;
-  for (qsizetype c = 0; c < rows.first().size(); ++c) {
-    const QString n = QStringLiteral("c%1").arg(c);
+  const Fields& first = rows.first();
+  QString cols, row = QStringLiteral("(");
+  for (qsizetype c = 0; c < first.size(); ++c) {
     if (c) {
-      names += QLatin1Char(',');
       cols += QLatin1Char(',');
-      select += QLatin1Char(',');
+      row += QLatin1Char(',');
     }
-    names += n;
-    cols += QLatin1String(rows.first()[c].first);
-    select += n;
+    cols += QLatin1String(first[c].first);
+    row += QLatin1Char('?');
   }
-  QList<QVariantList> values;
-  values.reserve(rows.size());
-  for (const Fields& f : rows) {
-    if (f.size() != rows.first().size()) throw AppError(QStringLiteral("内部错误：批量写入的列数不符"));
-    QVariantList r;
-    r.reserve(f.size());
-    for (qsizetype c = 0; c < f.size(); ++c) {
-      if (qstrcmp(f[c].first, rows.first()[c].first) != 0) throw AppError(QStringLiteral("内部错误：批量写入的列不符"));
-      r << f[c].second;
+  row += QLatin1Char(')');
+  // A plain multi-row insert: its rows go in in the order of its VALUES, so ids follow the lines.
+  static QHash<QString, QString> texts;
+  for (qsizetype at = 0; at < rows.size();) {
+    const qsizetype take = chunkSize(rows.size() - at);
+    const QString key = QString::number(take) + QLatin1Char('|') + QLatin1String(table) + QLatin1Char('|') + cols;
+    auto it = texts.constFind(key);
+    if (it == texts.cend()) {
+      QString text = QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
+                     QStringLiteral(") values ");
+      for (qsizetype r = 0; r < take; ++r) text += (r ? QStringLiteral(",") : QString()) + row;
+      it = texts.insert(key, text);
     }
-    values << r;
+    QVariantList params;
+    params.reserve(take * first.size());
+    for (qsizetype i = at; i < at + take; ++i) {
+      const Fields& f = rows[i];
+      if (f.size() != first.size()) throw AppError(QStringLiteral("内部错误：批量写入的列数不符"));
+      for (qsizetype c = 0; c < f.size(); ++c) {
+        if (qstrcmp(f[c].first, first[c].first) != 0) throw AppError(QStringLiteral("内部错误：批量写入的列不符"));
+        params << f[c].second;
+      }
+    }
+    ExecSql(*it, params);
+    at += take;
   }
-  ExecWithRows(names, QStringLiteral("insert into ") + QLatin1String(table) + QStringLiteral(" (") + cols +
-                          QStringLiteral(") select ") + select + QStringLiteral(" from v where k is not null order by k"),
-               values);
 }
 
 void ChangeStocks(const QList<StockChange>& changes) {
@@ -397,7 +407,7 @@ void ChangeStocks(const QList<StockChange>& changes) {
                                   "kc_xssl=coalesce(kc_xssl,0)+v.xssl from v where tzb_kcsp.g_sn=v.g and "
                                   "tzb_kcsp.ck_sn=v.w"),
                    QStringLiteral("insert into tzb_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl,kc_zsl) select g,w,sl,cb,xssl,zsl "
-                                  "from v where k is not null and not exists (select 1 from tzb_kcsp s where s.g_sn=v.g "
+                                  "from v where not exists (select 1 from tzb_kcsp s where s.g_sn=v.g "
                                   "and s.ck_sn=v.w) order by k")},
                   keys, rows);
 }
@@ -413,7 +423,7 @@ void MoveMonthRows(const QString& month, const QList<MonthMove>& moves) {
   const std::vector<QVariantList> found =
       SelectWithRows(QStringLiteral("w"),
                      QStringLiteral("select t.id, t.ck_sn, coalesce(t.js_sl,0)+0.0, coalesce(t.js_zje,0)+0.0 from v "
-                                    "join tzb_kcjs t on t.js_rq=? and t.ck_sn=v.w where v.k is not null order by t.id"),
+                                    "join tzb_kcjs t on t.js_rq=? and t.ck_sn=v.w order by t.id"),
                      whRows, {month});
   QList<QVariantList> rows;
   for (const QVariantList& r : found) {
@@ -438,7 +448,7 @@ QHash<QString, double> GoodsBookAverages(const QStringList& goods) {
   const std::vector<QVariantList> sums = SelectWithRows(
       QStringLiteral("g"),
       QStringLiteral("select v.g, (select coalesce(sum(kc_zsl),0) from tzb_kcsp where g_sn=v.g), (select "
-                     "coalesce(sum(kc_cbj*kc_zsl),0) from tzb_kcsp where g_sn=v.g) from v where v.k is not null "
+                     "coalesce(sum(kc_cbj*kc_zsl),0) from tzb_kcsp where g_sn=v.g) from v "
                      "order by v.k"),
       rows);
   QHash<QString, double> out;

@@ -129,10 +129,9 @@ namespace posting {
 
 // Runs `body` once per chunk of rows, preceded by "with v(k,<names>) as (values ...)": the rows
 // read as the table v, k being each row's place in `rows`. The values are bound as they are
-// (computed figures reach the database as the very doubles C++ holds). The last chunk is padded
-// with rows of NULLs (k included), so that each chunk size makes one statement text, prepared
-// once; bodies skip them by their NULL keys. `extra` is bound after the rows, for the body's
-// own placeholders.
+// (computed figures reach the database as the very doubles C++ holds). Chunks come in a few sizes
+// (128, 16, then the rest), so that each statement has a few texts, each prepared once. `extra`
+// is bound after the rows, for the body's own placeholders.
 void ExecWithRows(const QString& names, const QString& body, const QList<QVariantList>& rows,
                   const QVariantList& extra = {});
 // The same for a select: the rows of every chunk, in turn.
