@@ -122,39 +122,55 @@ void execValueRows(const QString& sql, int width, int chunk, const QVariantList&
   }
 }
 
-// Rows of the ledger written a chunk at a time. A small chunk for the one or few rows a posting
-// dated today changes, a large one for back-dated postings and long documents. Each value row
-// finds its ledger row by its id (the ledger is never scanned).
-constexpr int kSmallRowChunk = 8;
-constexpr int kLargeRowChunk = 64;
-const char* const kRowHead = "with v(i,a,b,c,d,e) as (values ";
-const char* const kRowTail =
-    ") update tzb_goodslist set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e "
-    "from v where tzb_goodslist.id=v.i";
+// Writes rows of values by a statement that starts `with v(...) as (values ` and goes on with
+// `tail`. Three sizes of statement, each prepared once: 64 rows, 8 rows and 1 row. Whole
+// chunks of 64 first; a rest of more than 16 rows takes one more of 64, a rest of 3 to 16 rows
+// chunks of 8, a rest of 1 or 2 rows (a posting dated today changes one row per goods and
+// warehouse) the plain statement of one row, which takes the values of a row by their numbers.
+class ChunkedWrite {
+public:
+  ChunkedWrite(const char* head, int width, const char* tail, const char* oneRow)
+      : width_(width),
+        one_(QString::fromLatin1(oneRow)),
+        small_(valueRowsSql(head, width, 8, tail)),
+        large_(valueRowsSql(head, width, 64, tail)) {}
 
+  void run(const QVariantList& values) const {
+    const int rows = int(values.size()) / width_;
+    const int whole = rows / 64 * 64;
+    const int rest = rows - whole;
+    if (whole) execValueRows(large_, width_, 64, values.mid(0, qsizetype(whole) * width_));
+    if (!rest) return;
+    const QVariantList tail = values.mid(qsizetype(whole) * width_);
+    if (rest > 16)
+      execValueRows(large_, width_, 64, tail);
+    else if (rest > 2)
+      execValueRows(small_, width_, 8, tail);
+    else
+      execValueRows(one_, width_, 1, tail);
+  }
+
+private:
+  int width_;
+  QString one_, small_, large_;
+};
+
+// Each value row finds its ledger row by its id (the ledger is never scanned).
 void writeLedgerRows(const QVariantList& values) {
-  static const QString small = valueRowsSql(kRowHead, 6, kSmallRowChunk, kRowTail);
-  static const QString large = valueRowsSql(kRowHead, 6, kLargeRowChunk, kRowTail);
-  const int rows = int(values.size()) / 6;
-  if (rows == 0) return;
-  // Whole large chunks first, then the rest in small ones unless that takes more than two.
-  const int whole = rows / kLargeRowChunk * kLargeRowChunk;
-  const int rest = rows - whole;
-  if (whole) execValueRows(large, 6, kLargeRowChunk, values.mid(0, qsizetype(whole) * 6));
-  if (!rest) return;
-  const QVariantList tail = values.mid(qsizetype(whole) * 6);
-  if (rest <= 2 * kSmallRowChunk)
-    execValueRows(small, 6, kSmallRowChunk, tail);
-  else
-    execValueRows(large, 6, kLargeRowChunk, tail);
+  static const ChunkedWrite write(
+      "with v(i,a,b,c,d,e) as (values ", 6,
+      ") update tzb_goodslist set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e "
+      "from v where tzb_goodslist.id=v.i",
+      "update tzb_goodslist set gl_sqsl=?2,gl_sqje=?3,gl_pjjj=?4,gl_kc=?5,gl_kczje=?6 where id=?1");
+  write.run(values);
 }
 
-constexpr int kCostChunk = 16;
 void writeStockCosts(const QVariantList& values) {
-  static const QString sql = valueRowsSql(
-      "with v(g,c,a) as (values ", 3, kCostChunk,
-      ") update tzb_kcsp set kc_cbj=v.a from v where tzb_kcsp.g_sn=v.g and tzb_kcsp.ck_sn=v.c");
-  if (!values.isEmpty()) execValueRows(sql, 3, kCostChunk, values);
+  static const ChunkedWrite write(
+      "with v(g,c,a) as (values ", 3,
+      ") update tzb_kcsp set kc_cbj=v.a from v where tzb_kcsp.g_sn=v.g and tzb_kcsp.ck_sn=v.c",
+      "update tzb_kcsp set kc_cbj=?3 where g_sn=?1 and ck_sn=?2");
+  write.run(values);
 }
 
 // The walks of several goods × warehouses at once. One read yields, per run in the order given,
@@ -168,46 +184,52 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
   if (runs.empty()) return results;
   const bool exclude = !excludeDoc.isEmpty();
 
-  QJsonArray list;
-  for (const WalkRun& run : runs) {
-    QJsonArray r;
-    for (const QString* t : {&run.goods, &run.warehouse, &run.from})
-      r.append(t->isNull() ? QJsonValue() : QJsonValue(*t));  // a null text binds as NULL
-    list.append(r);
+  // The runs come as the rows of r: one run bound as it is, several as one JSON text (so
+  // that one statement serves any number of runs).
+  QVariantList params;
+  if (runs.size() == 1) {
+    params << runs[0].goods << runs[0].warehouse << runs[0].from;
+  } else {
+    QJsonArray list;
+    for (const WalkRun& run : runs) {
+      QJsonArray r;
+      for (const QString* t : {&run.goods, &run.warehouse, &run.from})
+        r.append(t->isNull() ? QJsonValue() : QJsonValue(*t));  // a null text binds as NULL
+      list.append(r);
+    }
+    params << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
   }
-  const QString json = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+  if (exclude) params << excludeDoc << excludeDoc;
 
   // The ledger's columns on the left, so that codes compare as the columns do (without letter
   // case) and the walk index serves both the opening row and the walk.
-  static const QString cols = QStringLiteral(
-      "t.id,t.gl_flag,t.gl_sl,t.gl_je,t.gl_dj,t.gl_sqsl,t.gl_sqje,t.gl_kc,t.gl_kczje,t.gl_pjjj,t.gl_kdrq");
-  auto walkSql = [&](const QString& excl, const QString& exclO) {
-    return QStringLiteral("with r(n,g,c,d) as (select key,value->>0,value->>1,value->>2 from json_each(?)) "
-                          "select r.n,0 as k,") +
-           cols +
+  auto walkSql = [](bool one, bool excluding) {
+    const QString cols = QStringLiteral(
+        "t.id,t.gl_flag,t.gl_sl,t.gl_je,t.gl_dj,t.gl_sqsl,t.gl_sqje,t.gl_kc,t.gl_kczje,t.gl_pjjj,t.gl_kdrq");
+    return QStringLiteral("with r(n,g,c,d) as (") +
+           (one ? QStringLiteral("values (0,?,?,?)")
+                : QStringLiteral("select key,value->>0,value->>1,value->>2 from json_each(?)")) +
+           QStringLiteral(") select r.n,0 as k,") + cols +
            QStringLiteral(",case when t.id is null then "
                           "(select g.g_pjjj from tzb_goods g where g.g_sn=r.g order by g.id limit 1) end "
                           "from r left join tzb_goodslist t on t.id=(select o.id from tzb_goodslist o "
                           "where o.g_sn=r.g and o.ck_sn=r.c and o.gl_kdrq<r.d") +
-           exclO +
-           QStringLiteral(" order by o.gl_kdrq desc, o.id desc limit 1) "
-                          "union all select r.n,1,") +
-           cols +
+           (excluding ? QStringLiteral(" and coalesce(o.gl_djh,'')<>?") : QString()) +
+           QStringLiteral(" order by o.gl_kdrq desc, o.id desc limit 1) union all select r.n,1,") + cols +
            QStringLiteral(",null from r cross join tzb_goodslist t "
                           "where t.g_sn=r.g and t.ck_sn=r.c and t.gl_kdrq>=r.d") +
-           excl + QStringLiteral(" order by 1,2,13,3");
+           (excluding ? QStringLiteral(" and coalesce(t.gl_djh,'')<>?") : QString()) +
+           QStringLiteral(" order by 1,2,13,3");
   };
-  static const QString readAll = walkSql(QString(), QString());
-  static const QString readExcluding =
-      walkSql(QStringLiteral(" and coalesce(t.gl_djh,'')<>?"), QStringLiteral(" and coalesce(o.gl_djh,'')<>?"));
+  static const QString reads[2][2] = {{walkSql(false, false), walkSql(false, true)},
+                                      {walkSql(true, false), walkSql(true, true)}};
 
   enum { cN, cK, cId, cFlag, cSl, cJe, cDj, cSqsl, cSqje, cKc, cKczje, cPjjj, cKdrq, cGoodsAverage };
   const int cOld[5] = {cSqsl, cSqje, cPjjj, cKc, cKczje};
 
   QVariantList rowWrites, costWrites;
   {
-    TCursor w(exclude ? readExcluding : readAll,
-              exclude ? QVariantList{json, excludeDoc, excludeDoc} : QVariantList{json});
+    TCursor w(reads[runs.size() == 1][exclude], params);
     int cur = -1;
     double S = 0, V = 0, A = 0;
     // Whether the walk changed the average that a later receipt-like row had set before.
