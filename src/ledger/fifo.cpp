@@ -4,6 +4,7 @@
 #include "ledger/postingutil.h"
 
 #include <algorithm>
+#include <vector>
 
 using posting::Num;
 
@@ -19,30 +20,43 @@ struct Matching {
   double cost = 0;  // accumulated cost of the outbound line
 };
 
-// Takes from the open layers that the condition selects, oldest first, until the rest is
-// matched or the layers are used up.
-void takeFromLayers(Matching& m, const QString& condition, const QVariantList& params) {
+// Takes from the open layers that the statement yields, in its order, until the rest is matched
+// or the layers are used up. The layers are read first and written after the read is done (each
+// layer is taken from once, so the read never needs to see its own writes).
+void takeFromLayers(Matching& m, const QString& layersSql, const QVariantList& params) {
   if (m.rest <= kQtyEps) return;
-  TQuery layers;
-  OpenQuery(layers,
-            QStringLiteral("select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where ") + condition +
-                QStringLiteral(" and gl_sysl>0 order by gl_kdrq, id"),
-            params);
-  for (; !layers.eof() && m.rest > kQtyEps; layers.next()) {
-    const double open = layers.num(QStringLiteral("gl_sysl"));
-    const double price = layers.num(QStringLiteral("gl_dj"));
-    const double piece = std::min(open, m.rest);
-    double left = open - piece;
-    if (left < kQtyEps) left = 0;
-    m.cost += piece * price;
-    m.rest -= piece;
-    if (m.rest < kQtyEps) m.rest = 0;
-    ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=? where id=?"), {left, layers.field(QStringLiteral("id"))});
+  struct Piece {
+    QVariant layer, receipt, receiptLine;
+    double piece, price, left, total;
+  };
+  std::vector<Piece> pieces;
+  {
+    TCursor layers(layersSql, params);
+    while (m.rest > kQtyEps && layers.next()) {
+      const double open = layers.num(3);
+      const double price = layers.num(4);
+      const double piece = std::min(open, m.rest);
+      double left = open - piece;
+      if (left < kQtyEps) left = 0;
+      m.cost += piece * price;
+      m.rest -= piece;
+      if (m.rest < kQtyEps) m.rest = 0;
+      pieces.push_back({layers.value(0), layers.value(1), layers.value(2), piece, price, left,
+                        posting::RoundTotals(m.cost)});
+    }
+  }
+  for (const Piece& p : pieces) {
+    ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=? where id=?"), {p.left, p.layer});
     ExecSql(QStringLiteral("insert into tzb_cklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_cbj,gl_zcb,gl_djh2,rkid,ckid) "
                            "values (?,?,?,?,?,?,?,?,?,?)"),
-            {m.code, m.docNo, m.date10, m.goods, piece, price, posting::RoundTotals(m.cost),
-             layers.field(QStringLiteral("gl_djh")), layers.field(QStringLiteral("id2")), m.link});
+            {m.code, m.docNo, m.date10, m.goods, p.piece, p.price, p.total, p.receipt, p.receiptLine, m.link});
   }
+}
+
+// The open layers that a condition selects, oldest first.
+QString openLayers(const char* condition) {
+  return QStringLiteral("select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where ") + QLatin1String(condition) +
+         QStringLiteral(" and gl_sysl>0 order by gl_kdrq, id");
 }
 
 Matching start(const QString& docNo, const QString& goods, const QString& code, qint64 link, const QString& date,
@@ -58,8 +72,13 @@ Matching start(const QString& docNo, const QString& goods, const QString& code, 
 }
 
 void consumeRest(Matching& m, const QString& warehouse, double quantity) {
-  takeFromLayers(m, QStringLiteral("g_sn=? and ck_sn=?"), {m.goods, warehouse});
-  takeFromLayers(m, QStringLiteral("g_sn=?"), {m.goods});
+  // The warehouse's own layers first, then those of every other warehouse, each oldest first.
+  // The rest reaches the others only when the warehouse's layers were all used up, so one read
+  // in this order takes the same pieces as reading the warehouse's layers and then the goods'.
+  static const QString layers = QStringLiteral(
+      "select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where g_sn=? and gl_sysl>0 "
+      "order by case when ck_sn=? then 0 else 1 end, gl_kdrq, id");
+  takeFromLayers(m, layers, {m.goods, warehouse});
   if (m.code != QLatin1String("xs")) return;  // other kinds leave an uncovered rest unmatched
   TQuery line;
   OpenQuery(line, QStringLiteral("select id,ls_cbj from tzb_lsxssp where gl_djh=? and id2=? order by id limit 1"),
@@ -83,7 +102,7 @@ void ConsumeFifoLotsForPurchaseReturn(const QString& docNo, const QString& goods
                                       double quantity, const QString& sourceReceipt, qint64 link,
                                       const QString& date) {
   Matching m = start(docNo, goods, QStringLiteral("ct"), link, date, quantity);
-  takeFromLayers(m, QStringLiteral("g_sn=? and gl_djh=?"), {goods, sourceReceipt});
+  takeFromLayers(m, openLayers("g_sn=? and gl_djh=?"), {goods, sourceReceipt});
   // The rest is a matching of its own: its accumulated cost starts again at 0.
   if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
 }
@@ -92,7 +111,7 @@ void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goo
                                         double quantity, const QString& code, qint64 link, const QString& date) {
   Q_UNUSED(code);  // the pieces are always production-return matches
   Matching m = start(docNo, goods, QStringLiteral("st"), link, date, quantity);
-  takeFromLayers(m, QStringLiteral("g_sn=? and gl_flag='sc'"), {goods});
+  takeFromLayers(m, openLayers("g_sn=? and gl_flag='sc'"), {goods});
   if (m.rest > 0) ConsumeFifoLots(docNo, goods, warehouse, m.rest, m.code, link, date);
 }
 

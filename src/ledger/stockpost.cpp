@@ -6,6 +6,8 @@
 #include "ledger/postingutil.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -87,122 +89,245 @@ bool ruleApplies(CostRule r, double q) {
 }  // namespace
 
 
+namespace {
+
+// One goods × warehouse to walk from a date on.
+struct WalkRun {
+  QString goods, warehouse, from;
+  bool setStockCost = false;
+};
+
+// The statement text of `head` followed by `chunk` rows of `width` parameters and `tail`.
+QString valueRowsSql(const char* head, int width, int chunk, const char* tail) {
+  QString row = QStringLiteral("(?");
+  for (int i = 1; i < width; ++i) row += QStringLiteral(",?");
+  row += QLatin1Char(')');
+  QString sql = QString::fromLatin1(head);
+  for (int r = 0; r < chunk; ++r) {
+    if (r) sql += QLatin1Char(',');
+    sql += row;
+  }
+  return sql + QString::fromLatin1(tail);
+}
+
+// Runs a statement over rows of values, `chunk` rows at a time, so that one prepared statement
+// serves any number of rows: the last chunk is filled up with rows of NULLs, which match no
+// row. The values stay bound as they are (a double reaches the column as that double).
+void execValueRows(const QString& sql, int width, int chunk, const QVariantList& values) {
+  const int rows = int(values.size()) / width;
+  for (int r = 0; r < rows; r += chunk) {
+    QVariantList p = values.mid(qsizetype(r) * width, qsizetype(chunk) * width);
+    while (p.size() < qsizetype(chunk) * width) p.append(QVariant());
+    ExecSql(sql, p);
+  }
+}
+
+// Writes rows of values by a statement that starts `with v(...) as (values ` and goes on with
+// `tail`. Three sizes of statement, each prepared once: 64 rows, 8 rows and 1 row. Whole
+// chunks of 64 first; a rest of more than 16 rows takes one more of 64, a rest of 3 to 16 rows
+// chunks of 8, a rest of 1 or 2 rows (a posting dated today changes one row per goods and
+// warehouse) the plain statement of one row, which takes the values of a row by their numbers.
+class ChunkedWrite {
+public:
+  ChunkedWrite(const char* head, int width, const char* tail, const char* oneRow)
+      : width_(width),
+        one_(QString::fromLatin1(oneRow)),
+        small_(valueRowsSql(head, width, 8, tail)),
+        large_(valueRowsSql(head, width, 64, tail)) {}
+
+  void run(const QVariantList& values) const {
+    const int rows = int(values.size()) / width_;
+    const int whole = rows / 64 * 64;
+    const int rest = rows - whole;
+    if (whole) execValueRows(large_, width_, 64, values.mid(0, qsizetype(whole) * width_));
+    if (!rest) return;
+    const QVariantList tail = values.mid(qsizetype(whole) * width_);
+    if (rest > 16)
+      execValueRows(large_, width_, 64, tail);
+    else if (rest > 2)
+      execValueRows(small_, width_, 8, tail);
+    else
+      execValueRows(one_, width_, 1, tail);
+  }
+
+private:
+  int width_;
+  QString one_, small_, large_;
+};
+
+// Each value row finds its ledger row by its id (the ledger is never scanned).
+void writeLedgerRows(const QVariantList& values) {
+  static const ChunkedWrite write(
+      "with v(i,a,b,c,d,e) as (values ", 6,
+      ") update tzb_goodslist set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e "
+      "from v where tzb_goodslist.id=v.i",
+      "update tzb_goodslist set gl_sqsl=?2,gl_sqje=?3,gl_pjjj=?4,gl_kc=?5,gl_kczje=?6 where id=?1");
+  write.run(values);
+}
+
+void writeStockCosts(const QVariantList& values) {
+  static const ChunkedWrite write(
+      "with v(g,c,a) as (values ", 3,
+      ") update tzb_kcsp set kc_cbj=v.a from v where tzb_kcsp.g_sn=v.g and tzb_kcsp.ck_sn=v.c",
+      "update tzb_kcsp set kc_cbj=?3 where g_sn=?1 and ck_sn=?2");
+  write.run(values);
+}
+
+// The walks of several goods × warehouses at once. One read yields, per run in the order given,
+// its opening row (the last row dated before the walk; the goods' average when there is none)
+// and then the rows of the walk in their order (gl_kdrq, id). The runs are independent of each
+// other: a walk writes only its own rows and its own stock's cost price, so reading them all
+// before writing any gives what walking them one after the other did. The changed rows are
+// then written a chunk at a time and the cost prices with them.
+std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QString& excludeDoc) {
+  std::vector<StockWalkResult> results(runs.size());
+  if (runs.empty()) return results;
+  const bool exclude = !excludeDoc.isEmpty();
+
+  // The runs come as the rows of r: one run bound as it is, several as one JSON text (so
+  // that one statement serves any number of runs).
+  QVariantList params;
+  if (runs.size() == 1) {
+    params << runs[0].goods << runs[0].warehouse << runs[0].from;
+  } else {
+    QJsonArray list;
+    for (const WalkRun& run : runs) {
+      QJsonArray r;
+      for (const QString* t : {&run.goods, &run.warehouse, &run.from})
+        r.append(t->isNull() ? QJsonValue() : QJsonValue(*t));  // a null text binds as NULL
+      list.append(r);
+    }
+    params << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+  }
+  if (exclude) params << excludeDoc << excludeDoc;
+
+  // The ledger's columns on the left, so that codes compare as the columns do (without letter
+  // case) and the walk index serves both the opening row and the walk.
+  auto walkSql = [](bool one, bool excluding) {
+    const QString cols = QStringLiteral(
+        "t.id,t.gl_flag,t.gl_sl,t.gl_je,t.gl_dj,t.gl_sqsl,t.gl_sqje,t.gl_kc,t.gl_kczje,t.gl_pjjj,t.gl_kdrq");
+    return QStringLiteral("with r(n,g,c,d) as (") +
+           (one ? QStringLiteral("values (0,?,?,?)")
+                : QStringLiteral("select key,value->>0,value->>1,value->>2 from json_each(?)")) +
+           QStringLiteral(") select r.n,0 as k,") + cols +
+           QStringLiteral(",case when t.id is null then "
+                          "(select g.g_pjjj from tzb_goods g where g.g_sn=r.g order by g.id limit 1) end "
+                          "from r left join tzb_goodslist t on t.id=(select o.id from tzb_goodslist o "
+                          "where o.g_sn=r.g and o.ck_sn=r.c and o.gl_kdrq<r.d") +
+           (excluding ? QStringLiteral(" and coalesce(o.gl_djh,'')<>?") : QString()) +
+           QStringLiteral(" order by o.gl_kdrq desc, o.id desc limit 1) union all select r.n,1,") + cols +
+           QStringLiteral(",null from r cross join tzb_goodslist t "
+                          "where t.g_sn=r.g and t.ck_sn=r.c and t.gl_kdrq>=r.d") +
+           (excluding ? QStringLiteral(" and coalesce(t.gl_djh,'')<>?") : QString()) +
+           QStringLiteral(" order by 1,2,13,3");
+  };
+  static const QString reads[2][2] = {{walkSql(false, false), walkSql(false, true)},
+                                      {walkSql(true, false), walkSql(true, true)}};
+
+  enum { cN, cK, cId, cFlag, cSl, cJe, cDj, cSqsl, cSqje, cKc, cKczje, cPjjj, cKdrq, cGoodsAverage };
+  const int cOld[5] = {cSqsl, cSqje, cPjjj, cKc, cKczje};
+
+  QVariantList rowWrites, costWrites;
+  {
+    TCursor w(reads[runs.size() == 1][exclude], params);
+    int cur = -1;
+    double S = 0, V = 0, A = 0;
+    // Whether the walk changed the average that a later receipt-like row had set before.
+    bool laterAverageMoved = false;
+    auto finish = [&]() {
+      if (cur < 0) return;
+      StockWalkResult& res = results[size_t(cur)];
+      res.stock = S;
+      res.value = V;
+      res.average = A;
+      // The stock's cost price follows the walk after receipts and other average-changing
+      // movements, and also when a back-dated movement changed a later average.
+      if ((runs[size_t(cur)].setStockCost || laterAverageMoved) && !IsTrueText(Session().FixedCostPrice))
+        costWrites << runs[size_t(cur)].goods << runs[size_t(cur)].warehouse << A;
+    };
+    while (w.next()) {
+      if (w.int64(cK) == 0) {
+        // A run's opening row (or its absence) starts the run.
+        finish();
+        cur = int(w.int64(cN));
+        laterAverageMoved = false;
+        if (!w.isNull(cId)) {
+          S = w.num(cKc);
+          A = w.num(cPjjj);
+          V = w.num(cKczje);
+        } else {
+          S = 0;
+          V = 0;
+          A = w.num(cGoodsAverage);
+        }
+        continue;
+      }
+      StockWalkResult& res = results[size_t(cur)];
+      const MovementCode* code = FindMovementCode(w.value(cFlag).toString());
+      const double q = w.num(cSl);
+      const double a = w.num(cJe);
+      const double p = w.num(cDj);
+      const double sq = S, sv = V;
+
+      double Q = 0, X = 0;
+      if (code && code->group == StockGroup::In) {
+        Q = S;
+        X = V;
+        double q2 = q, a2 = a;
+        // A movement against the sign of the stock is weighed with absolute values.
+        if ((q > 0 && S < 0) || (q < 0 && S > 0)) {
+          Q = std::fabs(Q);
+          X = std::fabs(X);
+          q2 = std::fabs(q2);
+          a2 = std::fabs(a2);
+        }
+        S = S + q;
+        Q = Q + q2;
+        X = X + a2;
+      } else if (code && code->group == StockGroup::Out) {
+        S = S - q;
+      }
+      if (code && ruleApplies(code->recomputeAverage, q)) {
+        if (S != 0 && !posting::IsZeroQty(Q)) {
+          S = posting::RoundQty(S);
+          if (S != 0) A = std::fabs(X / Q);
+        }
+      }
+      if (code && ruleApplies(code->zeroStockTakesPrice, q)) {
+        if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
+      }
+      A = posting::RoundMoney(A);
+      S = posting::RoundQty(S);
+      V = S == 0 ? 0.0 : posting::RoundTotals(A * S);
+
+      const double now[5] = {sq, sv, A, S, V};
+      bool changed = false;
+      for (int i = 0; i < 5 && !changed; ++i) {
+        // Exact comparison on purpose: this only decides whether the row must be rewritten.
+        changed = w.isNull(cOld[i]) || w.num(cOld[i]) != now[i];
+      }
+      if (code && (ruleApplies(code->recomputeAverage, q) || ruleApplies(code->zeroStockTakesPrice, q))) {
+        // Exact comparison on purpose: any change of a stored average counts.
+        if (!w.isNull(cPjjj) && w.num(cPjjj) != A) laterAverageMoved = true;
+      }
+      if (changed) {
+        rowWrites << w.value(cId) << sq << sv << A << S << V;
+        ++res.rowsWritten;
+      }
+      ++res.rowsWalked;
+    }
+    finish();
+  }
+  writeLedgerRows(rowWrites);
+  writeStockCosts(costWrites);
+  return results;
+}
+
+}  // namespace
+
 StockWalkResult RecalcStockRun(const QString& goods, const QString& warehouse, const QString& fromDate,
                                const QString& excludeDoc, bool setStockCost) {
-  const TSessionState& s = Session();
-  const bool exclude = !excludeDoc.isEmpty();
-  StockWalkResult res;
-
-  // One statement reads the opening row (the last row of the goods and warehouse dated before
-  // the walk, k = 0) and then the rows of the walk (k = 1) in their order.
-  const QString cols = QStringLiteral(
-      "id,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_kdrq from tzb_goodslist "
-      "where g_sn=? and ck_sn=? and gl_kdrq");
-  const QString excl = exclude ? QStringLiteral(" and coalesce(gl_djh,'')<>?") : QString();
-  QVariantList p{goods, warehouse, fromDate};
-  if (exclude) p << excludeDoc;
-  p << goods << warehouse << fromDate;
-  if (exclude) p << excludeDoc;
-  TQuery w;
-  OpenQuery(w,
-            QStringLiteral("select * from (select 0 as k,") + cols + QStringLiteral("<?") + excl +
-                QStringLiteral(" order by gl_kdrq desc, id desc limit 1) union all select * from (select 1 as k,") +
-                cols + QStringLiteral(">=?") + excl + QStringLiteral(") order by 1, 12, 2"),
-            p);
-  double S = 0, V = 0, A = 0;
-  int first = 0;
-  if (w.recordCount() > 0 && w.value(0, 0).toInt() == 0) {
-    S = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kc"))));
-    A = Num(w.value(0, w.columnIndex(QStringLiteral("gl_pjjj"))));
-    V = Num(w.value(0, w.columnIndex(QStringLiteral("gl_kczje"))));
-    first = 1;
-  } else {
-    A = QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods});
-  }
-
-  const int cId = w.columnIndex(QStringLiteral("id"));
-  const int cFlag = w.columnIndex(QStringLiteral("gl_flag"));
-  const int cSl = w.columnIndex(QStringLiteral("gl_sl"));
-  const int cJe = w.columnIndex(QStringLiteral("gl_je"));
-  const int cDj = w.columnIndex(QStringLiteral("gl_dj"));
-  const int cOld[5] = {w.columnIndex(QStringLiteral("gl_sqsl")), w.columnIndex(QStringLiteral("gl_sqje")),
-                       w.columnIndex(QStringLiteral("gl_pjjj")), w.columnIndex(QStringLiteral("gl_kc")),
-                       w.columnIndex(QStringLiteral("gl_kczje"))};
-  // Whether the walk changed the average that a later receipt-like row had set before.
-  bool laterAverageMoved = false;
-
-  const QString upd = QStringLiteral(
-      "update tzb_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
-  const int n = w.recordCount();
-  for (int r = first; r < n; ++r) {
-    const QVariantList& row = w.rows()[r];
-    const MovementCode* code = FindMovementCode(row.value(cFlag).toString());
-    const double q = Num(row.value(cSl));
-    const double a = Num(row.value(cJe));
-    const double p = Num(row.value(cDj));
-    const double sq = S, sv = V;
-
-    double Q = 0, X = 0;
-    if (code && code->group == StockGroup::In) {
-      Q = S;
-      X = V;
-      double q2 = q, a2 = a;
-      // A movement against the sign of the stock is weighed with absolute values.
-      if ((q > 0 && S < 0) || (q < 0 && S > 0)) {
-        Q = std::fabs(Q);
-        X = std::fabs(X);
-        q2 = std::fabs(q2);
-        a2 = std::fabs(a2);
-      }
-      S = S + q;
-      Q = Q + q2;
-      X = X + a2;
-    } else if (code && code->group == StockGroup::Out) {
-      S = S - q;
-    }
-    if (code && ruleApplies(code->recomputeAverage, q)) {
-      if (S != 0 && !posting::IsZeroQty(Q)) {
-        S = posting::RoundQty(S);
-        if (S != 0) A = std::fabs(X / Q);
-      }
-    }
-    if (code && ruleApplies(code->zeroStockTakesPrice, q)) {
-      if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
-    }
-    A = posting::RoundMoney(A);
-    S = posting::RoundQty(S);
-    V = S == 0 ? 0.0 : posting::RoundTotals(A * S);
-
-    const double now[5] = {sq, sv, A, S, V};
-    bool changed = false;
-    for (int i = 0; i < 5 && !changed; ++i) {
-      const QVariant& old = row.value(cOld[i]);
-      // Exact comparison on purpose: this only decides whether the row must be rewritten.
-      changed = old.isNull() || Num(old) != now[i];
-    }
-    if (code && (ruleApplies(code->recomputeAverage, q) || ruleApplies(code->zeroStockTakesPrice, q))) {
-      const QVariant& oldAverage = row.value(cOld[2]);
-      // Exact comparison on purpose: any change of a stored average counts.
-      if (!oldAverage.isNull() && Num(oldAverage) != A) laterAverageMoved = true;
-    }
-    if (changed) {
-      // One short prepared statement per row: an UPDATE ... FROM (VALUES ...) of the rows of a
-      // whole document measured some twenty times slower than these.
-      ExecSql(upd, {sq, sv, A, S, V, row.value(cId)});
-      ++res.rowsWritten;
-    }
-    ++res.rowsWalked;
-  }
-
-  res.stock = S;
-  res.value = V;
-  res.average = A;
-
-  // The stock's cost price follows the walk after receipts and other average-changing
-  // movements, and also when a back-dated movement changed a later average.
-  if ((setStockCost || laterAverageMoved) && !IsTrueText(s.FixedCostPrice))
-    ExecSql(QStringLiteral("update tzb_kcsp set kc_cbj=? where g_sn=? and ck_sn=?"), {A, goods, warehouse});
-  return res;
+  return walkRuns({{goods, warehouse, fromDate, setStockCost}}, excludeDoc).front();
 }
 
 void RecalcMovingCost(const QString& rowId, const QString& mode) {
@@ -220,11 +345,7 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
   TQuery r;
   OpenQuery(r, QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_flag from tzb_goodslist where gl_djh=? and g_sn<>? order by id"),
             {docNo, kPseudoGoodsSn});
-  struct Run {
-    QString goods, warehouse, from;
-    bool setsCost = false;
-  };
-  std::vector<Run> runs;
+  std::vector<WalkRun> runs;
   QHash<QString, int> byKey;
   for (const QVariantList& row : r.rows()) {
     const QString goods = VariantText(row.value(0)), warehouse = VariantText(row.value(1));
@@ -236,13 +357,12 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
       it = byKey.insert(key, int(runs.size()));
       runs.push_back({goods, warehouse, date});
     }
-    Run& run = runs[size_t(*it)];
+    WalkRun& run = runs[size_t(*it)];
     if (run.from.isEmpty() || (!date.isEmpty() && date < run.from)) run.from = date;  // as min() skips NULL
     const MovementCode* m = FindMovementCode(VariantText(row.value(3)));
-    run.setsCost = run.setsCost || (m && m->setsStockCost);
+    run.setStockCost = run.setStockCost || (m && m->setsStockCost);
   }
-  for (const Run& run : runs)
-    RecalcStockRun(run.goods, run.warehouse, run.from, mode == QLatin1String("1") ? docNo : QString(), run.setsCost);
+  walkRuns(runs, mode == QLatin1String("1") ? docNo : QString());
 }
 
 // ---------------------------------------------------------------- cost lookups

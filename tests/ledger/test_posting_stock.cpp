@@ -1,6 +1,7 @@
 // Document kinds, the moving-average walk, cost lookups, the stock check and month rows.
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/schema.h"
@@ -209,6 +210,55 @@ TEST_F(StockWalk, OneRunPerGoodsAndWarehouseEqualsOneWalkPerRow) {
   EXPECT_DOUBLE_EQ(running(later).pjjj, batched[0].pjjj);
   EXPECT_DOUBLE_EQ(running(late2).kczje, batched[1].kczje);
   EXPECT_DOUBLE_EQ(running(late2).kc, 22);
+}
+
+TEST_F(StockWalk, ADocumentOverManyGoodsAndWarehousesWalksEachOnItsOwn) {
+  // 25 goods x 3 warehouses, more runs and changed rows than one write takes at a time. Runs with
+  // and without an earlier row, a sale or a receipt back-dated before a sale and a receipt.
+  db.addWarehouse("100002", "二号库");
+  db.addWarehouse("100003", "三号库");
+  const QStringList whs{"100001", "100002", "100003"};
+  for (int g = 2; g <= 25; ++g) db.addGoods(QStringLiteral("G%1").arg(g), QStringLiteral("件%1").arg(g), 1 + g * 0.25);
+  qint64 noEarlierSale = 0;
+  for (int g = 1; g <= 25; ++g) {
+    const QString goods = QStringLiteral("G%1").arg(g);
+    for (int w = 0; w < 3; ++w) {
+      const QString& wh = whs[w];
+      ExecSql("insert into tzb_kcsp (g_sn,ck_sn,kc_sl,kc_zsl,kc_xssl,kc_cbj) values (?,?,0,0,0,0)", {goods, wh});
+      const bool earlier = (g + w) % 3 != 0;
+      if (earlier) ledgerRow("qc", "2025-01-01", 10 + g, (10 + g) * (w + 1.37), w + 1.37, goods, "", wh);
+      ledgerRow("xs", "2025-01-10", 3, 30, 10, goods, "XS1", wh);
+      ledgerRow("cj", "2025-01-12", 4, 4 * (2.11 + g * 0.1), 2.11 + g * 0.1, goods, "CJ1", wh);
+      RecalcStockRun(goods, wh, "2000-01-01", {}, true);
+      const bool sale = (g + 2 * w) % 2 == 0;
+      const qint64 row = sale ? ledgerRow("xs", "2025-01-05", 2 + w, 20, 10, goods, "X", wh)
+                              : ledgerRow("cj", "2025-01-05", 5 + w, (5 + w) * (0.93 + g * 0.07), 0.93 + g * 0.07, goods, "X", wh);
+      if (sale && !earlier && !noEarlierSale) noEarlierSale = row;
+    }
+  }
+  // The stock rows hold what the ledger ends with, as the postings keep them.
+  auto settleStock = [] {
+    ExecSql("update tzb_kcsp set kc_sl=(select l.gl_kc from tzb_goodslist l where l.g_sn=tzb_kcsp.g_sn and "
+            "l.ck_sn=tzb_kcsp.ck_sn order by l.gl_kdrq desc, l.id desc limit 1) where g_sn like 'G%'");
+    ExecSql("update tzb_kcsp set kc_zsl=kc_sl where g_sn like 'G%'");
+    ExecSql("update tzb_goods set g_kc=(select sum(k.kc_sl) from tzb_kcsp k where k.g_sn=tzb_goods.g_sn)");
+  };
+
+  RecalcDocumentStock("X", "0");
+  settleStock();
+  QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  ASSERT_NE(noEarlierSale, 0);
+  EXPECT_DOUBLE_EQ(running(noEarlierSale).sqsl, 0);
+  EXPECT_DOUBLE_EQ(running(noEarlierSale).pjjj, Num("select g_pjjj from tzb_goods where g_sn=(select g_sn from "
+                                                   "tzb_goodslist where id=?)", {noEarlierSale}));
+
+  // Cancelling: the walk leaves the document out, then its rows go.
+  RecalcDocumentStock("X", "1");
+  ExecSql("delete from tzb_goodslist where gl_djh='X'");
+  settleStock();
+  issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 
 TEST_F(StockWalk, CostLookups) {
