@@ -434,12 +434,12 @@ void averageOver(Pair& r) {
   r.statements /= n;
 }
 
-Pair postSales(TF_DataModule& dm, const QString& date, std::mt19937& rng, Floor& floor) {
+Pair postSales(TF_DataModule& dm, const QString& date, std::mt19937& rng, Floor& floor, int docs = kDocs) {
   Pair r;
   std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1), cust(0, kCustomers - 1);
   const QString stem = QStringLiteral("XS") + QDate::fromString(date, "yyyy-MM-dd").toString("yyMMdd");
   static int serial = 10001;  // each case its own numbers
-  for (int d = 0; d < kDocs; ++d) {
+  for (int d = 0; d < docs; ++d) {
     const QString no = stem + QString::number(serial++);
     const QString w = warehouseSn(wh(rng));
     const QString customer = customerSn(cust(rng));
@@ -673,6 +673,10 @@ int main(int argc, char** argv) {
       const QString* date;
       bool stockCheck;
     };
+    // The programs have been running: the first approvals after opening a database read the
+    // upper levels of its indexes from the file. A few sales, untimed, before the cases.
+    s.AllowZeroStockOut = QStringLiteral("1");
+    postSales(dm, today, rng, floor, 5);
     const Case cases[] = {{"today, check off", &today, false},
                           {"30 days back, check off", &back, false},
                           {"today, check on", &today, true},
