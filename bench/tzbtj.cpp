@@ -307,8 +307,10 @@ int main(int argc, char** argv) {
   auto check = [&](const char* label, TTzbFilter f, bool periodOnly) {
     OldTzbSummary(o, f, periodOnly);
     RunTzbSummary(q, f, periodOnly);
-    std::printf("every code, %s: %d goods, %d rows differ (%d by value)\n", label, q.recordCount(),
-                DifferingRows(o.rows(), q.rows()), DifferingValues(o.rows(), q.rows()));
+    const int byValue = DifferingValues(o.rows(), q.rows());
+    std::printf("every code, %s: %d goods, %d rows differ by value (%d more only in storing a whole number as an "
+                "integer or a real)\n",
+                label, q.recordCount(), byValue, DifferingRows(o.rows(), q.rows()) - byValue);
   };
   month.warehouse = all.warehouse;
   all.key.clear();
