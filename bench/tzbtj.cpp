@@ -1,7 +1,8 @@
 // Times the stock movement summary on a 1,000,000-row stock ledger: 10,000 goods in 5
 // warehouses, 20 rows each (opening, receipts and sales spread over three years). Targets: the
-// detail of one month under 1 s, the summary of one month under 2 s, the summary over
-// "所有时间" under 5 s.
+// detail of one month and every summary (one month or "所有时间") under 1 s. Each summary is
+// timed against the form it replaced and their rows are compared, also over rows of every
+// movement code added at the end.
 //
 //   bench_tzbtj
 #include "benchkit.h"
@@ -56,14 +57,60 @@ void Seed() {
   SettleDatabase(true);
 }
 
+// Rows of every movement code (and of capitals and unknown codes) for goods 0..199 and the
+// pseudo goods item in every warehouse, over the three years.
+void SeedEveryCode() {
+  Transaction tx;
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?), "
+              "c(k, code) as (values (0,'qc'),(1,'cj'),(2,'ct'),(3,'xs'),(4,'xt'),(5,'pd'),(6,'db'),(7,'bs'),"
+              "(8,'by'),(9,'cf'),(10,'kb'),(11,'dh'),(12,'sc'),(13,'st'),(14,'ly'),(15,'lt'),(16,'jg'),(17,'pl'),"
+              "(18,'ws'),(19,'wp'),(20,'wt'),(21,'jh'),(22,'hh'),(23,'bh'),(24,'bf'),(25,'xh'),(26,'XS'),(27,'Cj'),"
+              "(28,'PD'),(29,'zz'),(30,null)) "
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, ck_sn, ck_name, "
+              "gl_sl, gl_je, gl_zje, gl_zcb, gl_kc, gl_kczje, a_name) "
+              "select c.code, 'E'||n.i||'-'||c.k, date('now', 'localtime', '-'||((n.i*37 + c.k*11) % ?)||' days'), "
+              "case when n.i % 41 = 0 then '00000000' else '1'||substr('0000000'||(n.i % 200), -7) end, "
+              "'商品'||(n.i % 200), 'SP'||(n.i % 200), '个', '10000'||(n.i % 5 + 1), '仓库', "
+              "case (n.i + c.k) % 5 when 0 then -2.5 when 1 then 0 when 2 then 3.25 when 3 then null else 1.75 end, "
+              "case when (n.i + c.k) % 7 = 0 then null else ((n.i + c.k) % 9 - 4) * 1.25 end, "
+              "((n.i + c.k) % 9 - 4) * 1.25, "
+              "case when (n.i + c.k) % 6 = 0 then null else ((n.i + c.k) % 3 - 1) * 0.75 end, "
+              "((n.i + c.k) % 11) * 0.5, ((n.i + c.k) % 13) * 2.25, 'admin' from n cross join c"),
+          {2000, kSpanDays});
+  tx.commit();
+  SettleDatabase(true);
+}
+
+// Rows of two results whose values differ, numbers compared by value (exactly), plus the
+// difference in row count.
+int DifferingValues(const std::vector<QVariantList>& a, const std::vector<QVariantList>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  int diff = int(std::max(a.size(), b.size()) - n);
+  auto same = [](const QVariant& x, const QVariant& y) {
+    if (x.isNull() || y.isNull()) return x.isNull() == y.isNull();
+    bool xn = false, yn = false;
+    const double dx = x.toDouble(&xn), dy = y.toDouble(&yn);
+    if (xn && yn && x.typeId() != QMetaType::QString && y.typeId() != QMetaType::QString) return dx == dy;
+    return x.toString() == y.toString();
+  };
+  for (size_t r = 0; r < n; ++r) {
+    bool differs = a[r].size() != b[r].size();
+    for (int c = 0; !differs && c < a[r].size(); ++c) differs = !same(a[r][c], b[r][c]);
+    diff += differs;
+  }
+  return diff;
+}
+
 // Goods columns the key is compared with.
 QStringList TzbKeyColumns(const QString& alias) {
   return {alias + QStringLiteral(".g_sn"), alias + QStringLiteral(".g_jm"), alias + QStringLiteral(".g_name"),
           alias + QStringLiteral(".gg_name")};
 }
 
-// The summary as it was before it read the ledger's summary index: grouped on the lower-cased
-// movement code and the quantity's sign (a sort of the period's rows), with a key tested on
+// The summary as it was before it summed each goods item in the order of the ledger's walk
+// index: grouped on the lower-cased movement code and the quantity's sign (a sort of the
+// period's rows), one work row per group and per goods item and warehouse, with a key tested on
 // every ledger row. Kept to time the new form against and to compare their rows.
 // Both balances of a goods item and warehouse come from one pass over its pairs: the last row
 // at the end (closing) and the last row before the start (opening). Taken over the same pairs,
@@ -248,5 +295,38 @@ int main(int argc, char** argv) {
   all.key = QStringLiteral("商品12");
   compare("summary over all time with a search text", all, false);
   compare("summary over all time with a search text, period only", all, true);
+
+  // The seeded ledger holds three codes with positive quantities. For the rules of every other
+  // code, rows of every movement code are added to 200 goods and the pseudo goods item: both
+  // signs and zero quantities, codes in capitals and unknown codes, missing figures, amounts in
+  // quarters (exact in binary, so the order of summing cannot change a figure). Each case is
+  // compared once more. Values are also compared as numbers: a sum of fractions that comes out
+  // whole is stored as an integer in the work table, which two groupings of the same rows can
+  // reach on different sides.
+  SeedEveryCode();
+  auto check = [&](const char* label, TTzbFilter f, bool periodOnly) {
+    OldTzbSummary(o, f, periodOnly);
+    RunTzbSummary(q, f, periodOnly);
+    const int byValue = DifferingValues(o.rows(), q.rows());
+    std::printf("every code, %s: %d goods, %d rows differ by value (%d more only in storing a whole number as an "
+                "integer or a real)\n",
+                label, q.recordCount(), byValue, DifferingRows(o.rows(), q.rows()) - byValue);
+  };
+  month.warehouse = all.warehouse;
+  all.key.clear();
+  for (bool cost : {false, true}) {
+    month.costMode = all.costMode = cost;
+    for (bool periodOnly : {false, true}) {
+      const QByteArray tail = QByteArray(cost ? " at cost" : "") + (periodOnly ? ", period only" : "");
+      check(("the month" + tail).constData(), month, periodOnly);
+      check(("all time" + tail).constData(), all, periodOnly);
+      TTzbFilter one = all;
+      one.warehouse = QStringLiteral("100003");
+      check(("all time, one warehouse" + tail).constData(), one, periodOnly);
+      TTzbFilter key = all;
+      key.key = QStringLiteral("商品1");
+      check(("all time with a search text" + tail).constData(), key, periodOnly);
+    }
+  }
   return 0;
 }

@@ -1237,11 +1237,18 @@ const Step kSteps[] = {
   RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_flag_kdrq");
   CreateDescribedIndexes();
 }},
+// 129: the stock ledger's walk index also carries the cost of a sale or return, so that the
+// stock movement summary at cost sums every goods item from the index alone, in its order;
+// made again where its columns differ from the description.
+{"2026-12-28", nullptr, [] {
+  RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
+  CreateDescribedIndexes();
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 128, "the upgrade has 128 steps");
+static_assert(kStepCount == 129, "the upgrade has 129 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

@@ -134,10 +134,10 @@ void RunTzbOpening(TQuery& q, const TTzbFilter& f, bool hideZero) {
 
 namespace {
 
-// Both balances of a goods item and warehouse come from one pass over its pairs: the last row
-// at the end (closing) and the last row before the start (opening). Taken over the same pairs,
-// opening + receipts − issues = closing on every line. goodsFilter narrows the goods (统计本期:
-// those with rows in the period).
+// Both balances of each goods item and warehouse come from one pass over its pairs: the last
+// row at the end (closing) and the last row before the start (opening), summed into one work row
+// per goods item. Taken over the same pairs, opening + receipts − issues = closing on every
+// line. goodsFilter narrows the goods (统计本期: those with rows in the period).
 void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QString& start, const QString& end,
                        const TStatWhere& goodsFilter = {}) {
   const QString last = QStringLiteral(
@@ -145,26 +145,109 @@ void TzbInsertBalances(const QString& op, const TStatWhere& pairFilter, const QS
       "order by y.gl_kdrq desc, y.id desc limit 1)");
   const QString sql =
       QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, r.ck_sn, coalesce(o.gl_kc,0), coalesce(o.gl_kczje,0), "
-                     "0, 0, 0, 0, coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select p.g_sn as g_sn, "
+                     "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, sum(coalesce(o.gl_kc,0)), "
+                     "sum(coalesce(o.gl_kczje,0)), 0, 0, 0, 0, sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ? "
+                     "from (select p.g_sn as g_sn, "
                      "p.ck_sn as ck_sn, ") +
       last.arg(QStringLiteral("<=")) + QStringLiteral(" as cid, ") + last.arg(QStringLiteral("<")) +
       QStringLiteral(" as oid from (select distinct l.g_sn, l.ck_sn from tzb_goodslist l where l.g_sn<>? and "
                      "l.gl_kdrq<=?") +
       pairFilter.sql + goodsFilter.sql +
-      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid");
+      QStringLiteral(") p) r join tzb_goodslist c on c.id=r.cid left join tzb_goodslist o on o.id=r.oid "
+                     "group by r.g_sn");
   ExecSql(sql, QVariantList{op, end, start, kPseudoGoodsSn, end} + pairFilter.params + goodsFilter.params);
 }
 
-// Whether the period holds a large share of the ledger: then one plain pass over the table
-// beats reaching each row through an index (which the planner would otherwise choose for the
-// grouping). Counted on the date index, which takes a few milliseconds per 100,000 rows.
+// Whether the period holds a large share of the ledger (over a fifth): then its rows are read
+// through the walk index in goods order, which sums each goods item without sorting the
+// period's rows, rather than reached one by one through the date index. The period is counted
+// on the date index only as far as that fifth.
 bool TzbPeriodIsLarge(const QString& start, const QString& end) {
-  const double total = QueryNumber(QStringLiteral("select count(*) from tzb_goodslist"));
+  const qint64 total = QueryScalar(QStringLiteral("select count(*) from tzb_goodslist")).toLongLong();
   if (total < 50000) return false;
-  const double inPeriod =
-      QueryNumber(QStringLiteral("select count(*) from tzb_goodslist where gl_kdrq between ? and ?"), {start, end});
-  return inPeriod > total / 5;
+  const qint64 fifth = total / 5;
+  const qint64 inPeriod =
+      QueryScalar(QStringLiteral("select count(*) from (select 1 from tzb_goodslist where gl_kdrq between ? and ? "
+                                 "limit ?)"),
+                  {start, end, fifth + 1})
+          .toLongLong();
+  return inPeriod > fifth;
+}
+
+// What a ledger row l of one movement code adds to one figure of the summary.
+struct TzbShare {
+  const char* code;
+  QString expr;
+};
+
+// The movement codes, the most frequent first: a row compares its code with these in turn.
+const char* const kTzbCodes[] = {"xs", "cj", "qc", "xt", "ct", "pd", "db", "lt", "sc", "jg", "ws", "by", "hh", "cf",
+                                 "kb", "bh", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"};
+
+// "case l.gl_flag when <code> then <its share> ... end" over every code of kTzbCodes (0 where the
+// code adds nothing): each row is settled by a few comparisons on the column as stored, in
+// capitals too where the column compares without regard to case, as the ledger's does. A code
+// that none of them matched (a ledger column that keeps case) gets the same shares over
+// lower(l.gl_flag).
+QString TzbRowCase(const std::vector<TzbShare>& shares) {
+  QString exact = QStringLiteral("case l.gl_flag");
+  for (const char* code : kTzbCodes) {
+    QString e = QStringLiteral("0");
+    for (const TzbShare& s : shares)
+      if (qstrcmp(s.code, code) == 0) {
+        e = s.expr;
+        break;
+      }
+    exact += QStringLiteral(" when '%1' then %2").arg(QLatin1String(code), e);
+  }
+  QString folded = QStringLiteral("case lower(l.gl_flag)");
+  for (const TzbShare& s : shares) folded += QStringLiteral(" when '%1' then %2").arg(QLatin1String(s.code), s.expr);
+  return exact + QStringLiteral(" else ") + folded + QStringLiteral(" else 0 end end");
+}
+
+// The four movement figures of a real goods item as shares of its ledger rows: receipts by their
+// absolute values (sales returns at cost in cost mode), opening rows and stock gains signed,
+// issues by their absolute values (sales at cost in cost mode). Transfers, splits, bundles and
+// stock checks count by the sign of their quantity.
+struct TzbRowFigures {
+  QString rksl, rkzje, cksl, ckzje;
+};
+
+TzbRowFigures TzbMovementCases(bool cost) {
+  const QString q = QStringLiteral("coalesce(l.gl_sl,0)");
+  const QString aq = QStringLiteral("abs(coalesce(l.gl_sl,0))");
+  const QString j = QStringLiteral("coalesce(l.gl_je,0)");
+  const QString aj = QStringLiteral("abs(coalesce(l.gl_je,0))");
+  const QString az = QStringLiteral("abs(coalesce(l.gl_zcb,0))");
+  auto when = [&q](const char* cond, const QString& e) {
+    return QStringLiteral("case when %1%2 then %3 else 0 end").arg(q, QLatin1String(cond), e);
+  };
+  std::vector<TzbShare> rksl, rkzje, cksl, ckzje;
+  for (const char* c : {"cj", "xt", "lt", "sc", "jg", "ws", "by", "hh"}) {
+    rksl.push_back({c, aq});
+    rkzje.push_back({c, cost && qstrcmp(c, "xt") == 0 ? az : aj});
+  }
+  for (const char* c : {"db", "cf", "kb", "bh"}) {
+    rksl.push_back({c, when(">0", aq)});
+    rkzje.push_back({c, when(">0", aj)});
+  }
+  rksl.push_back({"xs", when("<0", aq)});
+  rkzje.push_back({"xs", when("<0", cost ? az : aj)});
+  rksl.push_back({"qc", q});
+  rkzje.push_back({"qc", j});
+  rksl.push_back({"pd", when(">=0", q)});
+  rkzje.push_back({"pd", when(">=0", j)});
+  for (const char* c : {"ct", "ly", "st", "pl", "wp", "bs", "wt", "dh", "bf", "jh", "xh"}) {
+    cksl.push_back({c, aq});
+    ckzje.push_back({c, aj});
+  }
+  for (const char* c : {"db", "pd", "cf", "kb", "bh"}) {
+    cksl.push_back({c, when("<0", aq)});
+    ckzje.push_back({c, when("<0", aj)});
+  }
+  cksl.push_back({"xs", when(">0", aq)});
+  ckzje.push_back({"xs", when(">0", cost ? az : aj)});
+  return {TzbRowCase(rksl), TzbRowCase(rkzje), TzbRowCase(cksl), TzbRowCase(ckzje)};
 }
 
 }  // namespace
@@ -177,7 +260,9 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
 
   // Movements of the period, warehouse and key, on the ledger row's own goods columns. With a
   // key, only goods whose current texts match can reach the result (the last statement tests
-  // them), so the ledger is read by goods code for those goods alone.
+  // them), so the ledger is read by goods code for those goods alone. A period holding a large
+  // share of the ledger is read through the walk index in goods order (the unary + keeps the
+  // planner off the date index).
   auto addKey = [&key, &f](TStatWhere& w, const QString& alias) {
     if (key.isEmpty()) return;
     TStatWhere g;  // goods codes of which some goods row matches the key
@@ -186,74 +271,45 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     AddKeyCond(w, TzbKeyColumns(alias), key, f.exact);
   };
   TStatWhere rows;
-  rows.add(QStringLiteral("l.gl_kdrq between ? and ?"), {start, end});
+  rows.add((TzbPeriodIsLarge(start, end) ? QStringLiteral("+") : QString()) + QStringLiteral("l.gl_kdrq between ? and ?"),
+           {start, end});
   AddWarehouseCond(rows, QStringLiteral("l.ck_sn"), f.warehouse);
   addKey(rows, QStringLiteral("l"));
   TStatWhere pairs;  // the same without the period: which goods and warehouses have a balance
   AddWarehouseCond(pairs, QStringLiteral("l.ck_sn"), f.warehouse);
   addKey(pairs, QStringLiteral("l"));
 
-  // The period's rows are first summed per goods item, warehouse, movement code and sign of
-  // the quantity (cheap sums in one pass); the receipt and issue rules then run over those few
-  // groups, each group one work row.
-  const QString groups = QStringLiteral(
-      "select l.g_sn as g_sn, l.ck_sn as ck_sn, lower(l.gl_flag) as fl, "
-      "case when coalesce(l.gl_sl,0)>0 then 1 when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, "
-      "sum(coalesce(l.gl_sl,0)) as s_sl, sum(abs(coalesce(l.gl_sl,0))) as a_sl, sum(coalesce(l.gl_je,0)) as s_je, "
-      "sum(abs(coalesce(l.gl_je,0))) as a_je, sum(abs(coalesce(l.gl_zcb,0))) as a_zcb "
-      "from tzb_goodslist l") + (TzbPeriodIsLarge(start, end) ? QStringLiteral(" not indexed") : QString()) +
-      QStringLiteral(" where 1=1") + rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg");
-  const QString pseudo = QStringLiteral("m.g_sn='") + kPseudoGoodsSn + u'\'';
-  const QString real = QStringLiteral("m.g_sn<>'") + kPseudoGoodsSn + u'\'';
-  // Receipts counted by their absolute values, and the sales returns among them.
-  const QString inCodes = QStringLiteral(
-      "(m.fl in ('cj','xt','lt','sc','jg','ws','by','hh') or (m.fl in ('db','cf','kb','bh') and m.sg>0) "
-      "or (m.fl='xs' and m.sg<0))");
-  const QString inReturns = QStringLiteral("(m.fl='xt' or (m.fl='xs' and m.sg<0))");
-  // Opening rows and stock gains, counted signed.
-  const QString gains = QStringLiteral("(m.fl='qc' or (m.fl='pd' and m.sg>=0))");
-  const QString outCodes = QStringLiteral(
-      "(m.fl in ('ct','ly','st','pl','wp','bs','wt','dh','bf','jh','xh') or (m.fl='xs' and m.sg>0) "
-      "or (m.fl in ('db','pd','cf','kb','bh') and m.sg<0))");
-  const QString outSales = QStringLiteral("(m.fl='xs' and m.sg>0)");
-  const bool cost = f.costMode;
-
-  const QString rkzje =
-      QStringLiteral("case when %1 and m.fl='cj' then m.s_je").arg(pseudo) +
-      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, inReturns) : QString()) +
-      QStringLiteral(" when %1 and %2 then m.a_je when %1 and %3 then m.s_je else 0 end").arg(real, inCodes, gains);
-  const QString rksl =
-      QStringLiteral("case when %1 and %2 then m.a_sl when %1 and %3 then m.s_sl else 0 end").arg(real, inCodes, gains);
-  const QString ckzje =
-      QStringLiteral("case when %1 and m.fl='xs' then m.s_je").arg(pseudo) +
-      (cost ? QStringLiteral(" when %1 and %2 then m.a_zcb").arg(real, outSales) : QString()) +
-      QStringLiteral(" when %1 and %2 then m.a_je else 0 end").arg(real, outCodes);
-  const QString cksl = QStringLiteral("case when %1 and %2 then m.a_sl else 0 end").arg(real, outCodes);
-  // Discount and round-off lines have no stock row of their own: their amounts make the
-  // pseudo goods item's closing value.
-  const QString pseudoClosing =
-      QStringLiteral("case when %1 and m.fl='cj' then m.s_je when %1 and m.fl='xs' then m.a_je else 0 end").arg(pseudo);
-
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
+  // One work row per real goods item with rows in the period: each row adds its share to the
+  // receipts and issues by its movement code and the sign of its quantity, summed in one pass
+  // in goods order. A goods item whose rows add nothing still gets its (zero) row: it marks the
+  // goods that moved in the period.
+  const TzbRowFigures m = TzbMovementCases(f.costMode);
   ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, ") +
-              rksl + QStringLiteral(", ") + rkzje + QStringLiteral(", ") + cksl + QStringLiteral(", ") + ckzje +
-              QStringLiteral(", 0, ") + pseudoClosing + QStringLiteral(", ? from (") + groups +
-              QStringLiteral(") m where ") + pseudo + QStringLiteral(" and m.fl in ('cj','xs') or ") + real +
-              QStringLiteral(" and (") + inCodes + QStringLiteral(" or ") + gains + QStringLiteral(" or ") + outCodes +
-              QStringLiteral(")"),
-          QVariantList{op} + rows.params);
+                         "hz_glkc, hz_glkczje, a_name) select l.g_sn, null, 0, 0, sum(") +
+              m.rksl + QStringLiteral("), sum(") + m.rkzje + QStringLiteral("), sum(") + m.cksl + QStringLiteral("), sum(") +
+              m.ckzje + QStringLiteral("), 0, 0, ? from tzb_goodslist l where l.g_sn<>?") + rows.sql +
+              QStringLiteral(" group by l.g_sn"),
+          QVariantList{op, kPseudoGoodsSn} + rows.params);
+  // Discount and round-off lines have no stock row of their own: the pseudo goods item's
+  // purchase amounts are its receipts and its sales amounts its issues, and both make its
+  // closing value.
+  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                         "hz_glkc, hz_glkczje, a_name) select m.g_sn, m.ck_sn, 0, 0, 0, "
+                         "case when m.fl='cj' then m.s_je else 0 end, 0, case when m.fl='xs' then m.s_je else 0 end, 0, "
+                         "case when m.fl='cj' then m.s_je else m.a_je end, ? from (select l.g_sn as g_sn, "
+                         "l.ck_sn as ck_sn, lower(l.gl_flag) as fl, case when coalesce(l.gl_sl,0)>0 then 1 "
+                         "when coalesce(l.gl_sl,0)<0 then -1 else 0 end as sg, sum(coalesce(l.gl_je,0)) as s_je, "
+                         "sum(abs(coalesce(l.gl_je,0))) as a_je from tzb_goodslist l where l.g_sn=?") +
+              rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg) m where m.fl in ('cj','xs')"),
+          QVariantList{op, kPseudoGoodsSn} + rows.params);
   if (periodOnly) {
-    // Only the goods with rows in the period, but each with all its warehouses: a warehouse
-    // where the goods did not move still holds its stock at both ends of the period.
-    TStatWhere moved;
-    AddWarehouseCond(moved, QStringLiteral("z.ck_sn"), f.warehouse);
-    addKey(moved, QStringLiteral("z"));
+    // Only the goods with rows in the period (those the movements gave a work row), but each
+    // with all its warehouses: a warehouse where the goods did not move still holds its stock
+    // at both ends of the period.
     TStatWhere goods;
-    goods.add(QStringLiteral("l.g_sn in (select z.g_sn from tzb_goodslist z where z.gl_kdrq between ? and ?") +
-                  moved.sql + QStringLiteral(")"),
-              QVariantList{start, end} + moved.params);
+    goods.add(QStringLiteral("l.g_sn in (select w.g_sn from tzb_tzbhz w where w.a_name=?)"), {op});
     TzbInsertBalances(op, pairs, start, end, goods);
   } else {
     TzbInsertBalances(op, pairs, start, end);
@@ -263,8 +319,9 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
   TStatWhere goods;
   AddKeyCond(goods, TzbKeyColumns(QStringLiteral("g")), key, f.exact);
   AddClassCond(goods, QStringLiteral("g.gc_sn"), f.classSn);
-  const QString diff = cost ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
-                            : QStringLiteral("0 as cesl, 0 as ceje");
+  const QString diff = f.costMode
+                           ? QStringLiteral("s.gl_kc+s.rksl-s.cksl-s.glkc as cesl, s.gl_kczje+s.rkzje-s.ckzje-s.glkczje as ceje")
+                           : QStringLiteral("0 as cesl, 0 as ceje");
   OpenQuery(q,
             QStringLiteral("select s.g_sn, s.gl_kc, s.gl_kczje, s.rksl, s.rkzje, s.cksl, s.ckzje, s.glkc, s.glkczje, ") + diff +
                 QStringLiteral(", gc.gc_name, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.hj_name from "

@@ -61,8 +61,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-28");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -92,7 +92,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -105,7 +105,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -191,7 +191,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -301,7 +301,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
@@ -314,10 +314,33 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
-                         "gl_chkrq"}));
+                         "gl_chkrq", "gl_zcb"}));
+}
+
+// A database one step behind has the walk index without the cost column; the upgrade makes it
+// again with it, keeping its rows, and a second run leaves it alone.
+TEST(Upgrade, PreviousSchemaGivesTheLedgerWalkIndexTheCost) {
+  TestDb db;
+  DropIndexIfExists("ix_goodslist_walk", "tzb_goodslist");
+  ExecSql("create index ix_goodslist_walk on tzb_goodslist "
+          "(g_sn,ck_sn,gl_kdrq,id,gl_flag,ghs_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_chkrq)");
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl, gl_zcb) values ('xs', '2026-12-01', 'G1', "
+          "'100001', 2, 7.5)");
+  SetMarker("2026-12-27");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
+            (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
+                         "gl_chkrq", "gl_zcb"}));
+  EXPECT_EQ(QueryValue("select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'").toDouble(),
+            7.5);
+  SetMarker("2026-12-27");
+  const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
 }
 
 // A database one step behind has the ledger's index by movement code and date on those two
@@ -331,7 +354,7 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
           "'100001', 3)");
   SetMarker("2026-12-26");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_flag_kdrq"),
             (QStringList{"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"}));
   EXPECT_EQ(QueryValue("select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'")
@@ -423,7 +446,7 @@ TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
   DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
   SetMarker("2026-12-24");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
   EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
@@ -447,7 +470,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   ExpectCurrentLayout();
 }
 
@@ -596,7 +619,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-27");
+  EXPECT_EQ(Marker(), "2026-12-28");
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "

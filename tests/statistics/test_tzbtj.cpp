@@ -307,6 +307,43 @@ TEST_F(TzbSummary, OpeningMovementsAndClosingPerGoods) {
   }
 }
 
+// Every movement code and sign of kKindCases once for K, and again in capitals with a row of an
+// unknown code for U: each code counts in its band by the sign of its quantity (also the codes
+// without a detail line), a code in capitals as its lower-case code, an unknown code not at all.
+TEST_F(TzbSummary, EveryCodeCountsInItsBandWhateverItsCase) {
+  addGoods("K", "扳手", "1002");
+  addGoods("U", "扳手大写", "1002");
+  int n = 0;
+  for (const KindCase& c : kKindCases) {
+    for (const char* goods : {"K", "U"}) {
+      const QByteArray flag = goods[0] == 'U' ? QByteArray(c.flag).toUpper() : QByteArray(c.flag);
+      const QByteArray djh = QByteArray("E") + QByteArray::number(++n);
+      TzbRow r{flag.constData(), djh.constData(), "2025-02-10", goods};
+      r.sl = c.sl;
+      r.je = 2 * c.sl;
+      r.zcb = 1.5 * c.sl;
+      addRow(r);
+    }
+  }
+  TzbRow unknown{"zz", "Z1", "2025-02-11", "U"};
+  unknown.sl = 5;
+  unknown.je = 10;
+  addRow(unknown);
+  for (bool cost : {false, true})
+    for (bool periodOnly : {false, true}) {
+      SCOPED_TRACE(std::string(cost ? "cost" : "amounts") + (periodOnly ? ", period only" : ""));
+      TTzbFilter f = Feb();
+      f.costMode = cost;
+      const auto got = run(f, periodOnly);
+      ASSERT_TRUE(got.count("K") && got.count("U"));
+      // Receipts: 17 by absolute value and 6 of opening rows and gains; issues: 23. At cost the
+      // returns (xt -2, xs -1) count 3 + 1.5 in place of 4 + 2 and the sale (xs 4) 6 in place of 8.
+      const Line want = cost ? Line{0, 0, 23, 44.5, 23, 44, 0, 0, 0, 0.5} : Line{0, 0, 23, 46, 23, 46, 0, 0, 0, 0};
+      expectLine(got.at("K"), want);
+      expectLine(got.at("U"), want);
+    }
+}
+
 // Opening + receipts − issues = closing on every line, also with 统计本期, where E holds stock
 // in a warehouse in which it did not move during the period.
 TEST_F(TzbSummary, ClosingFollowsFromOpeningAndMovementsOverTheSameWarehouses) {
