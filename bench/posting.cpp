@@ -57,7 +57,7 @@ int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
 // Bump when the history below or the schema changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 6;
+constexpr int kHistoryVersion = 7;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
