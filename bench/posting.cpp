@@ -203,6 +203,7 @@ struct Value {
 
 bool gProfile = false;
 std::map<std::string, qint64> gProfileNs;
+std::map<std::string, qint64> gProfileMisses;
 
 // The bare SQLite connection to the twin database that runs the traced statements.
 class Floor {
@@ -268,7 +269,12 @@ public:
       }
       if (step.rows < 0 && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
       sqlite3_reset(step.st);
-      if (gProfile) gProfileNs[sqlite3_sql(step.st)] += t.nsecsElapsed() - s0;
+      if (gProfile) {
+        gProfileNs[sqlite3_sql(step.st)] += t.nsecsElapsed() - s0;
+        int misses = 0, hi = 0;
+        sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_MISS, &misses, &hi, 1);
+        gProfileMisses[sqlite3_sql(step.st)] += misses;
+      }
     }
     sink_ += sink;
     return t.nsecsElapsed() / 1e6;
@@ -698,8 +704,10 @@ int main(int argc, char** argv) {
       for (const auto& [sql, ns] : gProfileNs) top.push_back({ns, sql});
       std::sort(top.rbegin(), top.rend());
       for (size_t i = 0; i < top.size() && i < 25; ++i)
-        std::printf("    %8.3f ms per approval  %s\n", top[i].first / 1e6 / (2 * kDocs), top[i].second.substr(0, 150).c_str());
+        std::printf("    %8.3f ms, %5.1f pages read per approval  %s\n", top[i].first / 1e6 / (2 * kDocs),
+                    gProfileMisses[top[i].second] / double(2 * kDocs), top[i].second.substr(0, 150).c_str());
       gProfileNs.clear();
+      gProfileMisses.clear();
     }
     if (qEnvironmentVariableIsSet("QW_BENCH_CASE")) continue;
     // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
