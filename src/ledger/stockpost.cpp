@@ -97,80 +97,28 @@ struct WalkRun {
   bool setStockCost = false;
 };
 
-// The statement text of `head` followed by `chunk` rows of `width` parameters and `tail`.
-QString valueRowsSql(const char* head, int width, int chunk, const char* tail) {
-  QString row = QStringLiteral("(?");
-  for (int i = 1; i < width; ++i) row += QStringLiteral(",?");
-  row += QLatin1Char(')');
-  QString sql = QString::fromLatin1(head);
-  for (int r = 0; r < chunk; ++r) {
-    if (r) sql += QLatin1Char(',');
-    sql += row;
+// Writes rows of values through the shared chunked statement; one or two rows (a posting dated
+// today changes one row per goods and warehouse, and the stock check's rebuild walks one run at
+// a time) through the plain one-row statement, which is cheaper to run than the chunked one.
+void writeRows(const QList<QVariantList>& rows, const char* names, const char* chunked, const char* oneRow) {
+  if (rows.size() > 2) {
+    posting::ExecWithRows(QString::fromLatin1(names), QString::fromLatin1(chunked), rows);
+    return;
   }
-  return sql + QString::fromLatin1(tail);
+  for (const QVariantList& row : rows) ExecSql(QString::fromLatin1(oneRow), row);
 }
-
-// Runs a statement over rows of values, `chunk` rows at a time, so that one prepared statement
-// serves any number of rows: the last chunk is filled up with rows of NULLs, which match no
-// row. The values stay bound as they are (a double reaches the column as that double).
-void execValueRows(const QString& sql, int width, int chunk, const QVariantList& values) {
-  const int rows = int(values.size()) / width;
-  for (int r = 0; r < rows; r += chunk) {
-    QVariantList p = values.mid(qsizetype(r) * width, qsizetype(chunk) * width);
-    while (p.size() < qsizetype(chunk) * width) p.append(QVariant());
-    ExecSql(sql, p);
-  }
-}
-
-// Writes rows of values by a statement that starts `with v(...) as (values ` and goes on with
-// `tail`. Three sizes of statement, each prepared once: 64 rows, 8 rows and 1 row. Whole
-// chunks of 64 first; a rest of more than 16 rows takes one more of 64, a rest of 3 to 16 rows
-// chunks of 8, a rest of 1 or 2 rows (a posting dated today changes one row per goods and
-// warehouse) the plain statement of one row, which takes the values of a row by their numbers.
-class ChunkedWrite {
-public:
-  ChunkedWrite(const char* head, int width, const char* tail, const char* oneRow)
-      : width_(width),
-        one_(QString::fromLatin1(oneRow)),
-        small_(valueRowsSql(head, width, 8, tail)),
-        large_(valueRowsSql(head, width, 64, tail)) {}
-
-  void run(const QVariantList& values) const {
-    const int rows = int(values.size()) / width_;
-    const int whole = rows / 64 * 64;
-    const int rest = rows - whole;
-    if (whole) execValueRows(large_, width_, 64, values.mid(0, qsizetype(whole) * width_));
-    if (!rest) return;
-    const QVariantList tail = values.mid(qsizetype(whole) * width_);
-    if (rest > 16)
-      execValueRows(large_, width_, 64, tail);
-    else if (rest > 2)
-      execValueRows(small_, width_, 8, tail);
-    else
-      execValueRows(one_, width_, 1, tail);
-  }
-
-private:
-  int width_;
-  QString one_, small_, large_;
-};
 
 // Each value row finds its ledger row by its id (the ledger is never scanned).
-void writeLedgerRows(const QVariantList& values) {
-  static const ChunkedWrite write(
-      "with v(i,a,b,c,d,e) as (values ", 6,
-      ") update tzb_goodslist set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e "
-      "from v where tzb_goodslist.id=v.i",
-      "update tzb_goodslist set gl_sqsl=?2,gl_sqje=?3,gl_pjjj=?4,gl_kc=?5,gl_kczje=?6 where id=?1");
-  write.run(values);
+void writeLedgerRows(const QList<QVariantList>& rows) {
+  writeRows(rows, "i,a,b,c,d,e",
+            "update tzb_goodslist set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e "
+            "from v where tzb_goodslist.id=v.i",
+            "update tzb_goodslist set gl_sqsl=?2,gl_sqje=?3,gl_pjjj=?4,gl_kc=?5,gl_kczje=?6 where id=?1");
 }
 
-void writeStockCosts(const QVariantList& values) {
-  static const ChunkedWrite write(
-      "with v(g,c,a) as (values ", 3,
-      ") update tzb_kcsp set kc_cbj=v.a from v where tzb_kcsp.g_sn=v.g and tzb_kcsp.ck_sn=v.c",
-      "update tzb_kcsp set kc_cbj=?3 where g_sn=?1 and ck_sn=?2");
-  write.run(values);
+void writeStockCosts(const QList<QVariantList>& rows) {
+  writeRows(rows, "g,c,a", "update tzb_kcsp set kc_cbj=v.a from v where tzb_kcsp.g_sn=v.g and tzb_kcsp.ck_sn=v.c",
+            "update tzb_kcsp set kc_cbj=?3 where g_sn=?1 and ck_sn=?2");
 }
 
 // The walks of several goods × warehouses at once. One read yields, per run in the order given,
@@ -227,7 +175,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
   enum { cN, cK, cId, cFlag, cSl, cJe, cDj, cSqsl, cSqje, cKc, cKczje, cPjjj, cKdrq, cGoodsAverage };
   const int cOld[5] = {cSqsl, cSqje, cPjjj, cKc, cKczje};
 
-  QVariantList rowWrites, costWrites;
+  QList<QVariantList> rowWrites, costWrites;
   {
     TCursor w(reads[runs.size() == 1][exclude], params);
     int cur = -1;
@@ -243,7 +191,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       // The stock's cost price follows the walk after receipts and other average-changing
       // movements, and also when a back-dated movement changed a later average.
       if ((runs[size_t(cur)].setStockCost || laterAverageMoved) && !IsTrueText(Session().FixedCostPrice))
-        costWrites << runs[size_t(cur)].goods << runs[size_t(cur)].warehouse << A;
+        costWrites.append(QVariantList{runs[size_t(cur)].goods, runs[size_t(cur)].warehouse, A});
     };
     while (w.next()) {
       if (w.int64(cK) == 0) {
@@ -311,7 +259,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
         if (!w.isNull(cPjjj) && w.num(cPjjj) != A) laterAverageMoved = true;
       }
       if (changed) {
-        rowWrites << w.value(cId) << sq << sv << A << S << V;
+        rowWrites.append(QVariantList{w.value(cId), sq, sv, A, S, V});
         ++res.rowsWritten;
       }
       ++res.rowsWalked;
