@@ -320,50 +320,50 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
                          "gl_chkrq", "gl_zcb"}));
 }
 
-// A database one step behind has the walk index without the cost column; the upgrade makes it
-// again with it, keeping its rows, and a second run leaves it alone.
-TEST(Upgrade, PreviousSchemaGivesTheLedgerWalkIndexTheCost) {
+// A database one step behind (`marker`) has the ledger index `index` as `oldSql` made it and the
+// row `rowSql`; the upgrade makes it again with `columns`, keeping the row (`check` reads it
+// through the index and must give `expected`), and a second run leaves it alone.
+namespace {
+void ExpectLedgerIndexMadeAgain(const char* index, const char* oldSql, const char* rowSql, const char* marker,
+                                const QStringList& columns, const char* check, double expected) {
   TestDb db;
-  DropIndexIfExists("ix_goodslist_walk", "tzb_goodslist");
-  ExecSql("create index ix_goodslist_walk on tzb_goodslist "
-          "(g_sn,ck_sn,gl_kdrq,id,gl_flag,ghs_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_chkrq)");
-  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl, gl_zcb) values ('xs', '2026-12-01', 'G1', "
-          "'100001', 2, 7.5)");
-  SetMarker("2026-12-27");
+  DropIndexIfExists(index, "tzb_goodslist");
+  ExecSql(oldSql);
+  ExecSql(rowSql);
+  SetMarker(marker);
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), "2026-12-28");
-  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
-            (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
-                         "gl_chkrq", "gl_zcb"}));
-  EXPECT_EQ(QueryValue("select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'").toDouble(),
-            7.5);
-  SetMarker("2026-12-27");
+  EXPECT_EQ(IndexColumns("tzb_goodslist", index), columns);
+  EXPECT_EQ(QueryValue(check).toDouble(), expected);
+  SetMarker(marker);
   const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
 }
+}  // namespace
 
-// A database one step behind has the ledger's index by movement code and date on those two
-// columns only; the upgrade makes it again with the warehouse and figures, and a second run
-// leaves it alone.
+// The walk index without the cost column gets it.
+TEST(Upgrade, PreviousSchemaGivesTheLedgerWalkIndexTheCost) {
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_walk",
+      "create index ix_goodslist_walk on tzb_goodslist "
+      "(g_sn,ck_sn,gl_kdrq,id,gl_flag,ghs_sn,gl_sl,gl_je,gl_zje,gl_taxje,gl_chkrq)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl, gl_zcb) values ('xs', '2026-12-01', 'G1', "
+      "'100001', 2, 7.5)",
+      "2026-12-27",
+      {"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_chkrq",
+       "gl_zcb"},
+      "select sum(gl_zcb) from tzb_goodslist indexed by ix_goodslist_walk where g_sn='G1'", 7.5);
+}
+
+// The index by movement code and date on those two columns only gets the warehouse and figures.
 TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
-  TestDb db;
-  DropIndexIfExists("ix_goodslist_flag_kdrq", "tzb_goodslist");
-  ExecSql("create index ix_goodslist_flag_kdrq on tzb_goodslist (gl_flag,gl_kdrq)");
-  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl) values ('cj', '2026-12-01', 'G1', "
-          "'100001', 3)");
-  SetMarker("2026-12-26");
-  ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
-  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_flag_kdrq"),
-            (QStringList{"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"}));
-  EXPECT_EQ(QueryValue("select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'")
-                .toInt(),
-            1);
-  SetMarker("2026-12-26");
-  const qint64 schema = QueryValue("PRAGMA schema_version").toLongLong();
-  ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(QueryValue("PRAGMA schema_version").toLongLong(), schema);
+  ExpectLedgerIndexMadeAgain(
+      "ix_goodslist_flag_kdrq", "create index ix_goodslist_flag_kdrq on tzb_goodslist (gl_flag,gl_kdrq)",
+      "insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, ck_sn, gl_sl) values ('cj', '2026-12-01', 'G1', "
+      "'100001', 3)",
+      "2026-12-26", {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"},
+      "select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'", 1);
 }
 
 // A database that a build of the walk index's first widening upgraded (marker 2026-12-24, later
