@@ -4,6 +4,7 @@
 #include "base/session.h"
 
 #include "base/progdir.h"
+#include "ledger/schema.h"
 #include "platform/apperror.h"
 
 #include <QByteArray>
@@ -181,7 +182,7 @@ QString StoredSecretForm(const QString& carried, const QString& purpose, int max
 namespace {
 // Reads one stored secret of the first row of a table and stores it protected when it is
 // still in the clear. Returns the secret in the clear ("" when unreadable).
-QString RevealAndProtect(const QString& table, const QString& column, const QString& purpose) {
+QString RevealAndProtect(const QString& table, const QString& column, const QString& purpose, int maxChars = 64) {
   TQuery& q = OpenSelect(QStringLiteral("select id,%1 from %2 order by id limit 1").arg(column, table));
   if (q.eof()) return {};
   const QVariant id = q.field(QStringLiteral("id"));
@@ -189,7 +190,7 @@ QString RevealAndProtect(const QString& table, const QString& column, const QStr
   QString plain;
   if (!RevealSecret(stored, purpose, &plain)) return {};
   if (!plain.isEmpty() && !IsProtectedSecret(stored)) {
-    const QString prot = ProtectSecret(plain, purpose, 64);
+    const QString prot = ProtectSecret(plain, purpose, maxChars);
     ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(table, column), {prot, id});
     if (table == QLatin1String("tzb_xtcs")) Session().PayMerchantKey = prot;
   }
@@ -202,11 +203,15 @@ QString PayMerchantKey() {
 }
 
 void ProtectLegacySecrets() {
-  const std::pair<const char*, const char*> secrets[] = {{"tzb_xtcs", "cs_key"}, {"tzb_email", "e_sqpwd"}};
+  const std::pair<const char*, const char*> secrets[] = {
+      {"tzb_xtcs", "cs_key"}, {"tzb_email", "e_sqpwd"}, {"tzb_ftpcs", "ftp_pwd"}};
   for (const auto& [table, column] : secrets) {
     try {
       const QString t = QString::fromLatin1(table), c = QString::fromLatin1(column);
-      RevealAndProtect(t, c, t + u'.' + c);
+      // The protected form must fit the column it is stored in (ftp_pwd holds 32 characters).
+      const TableDesc* desc = FindTableDesc(t);
+      const ColumnDesc* col = desc ? desc->column(c) : nullptr;
+      RevealAndProtect(t, c, t + u'.' + c, col && col->length > 0 ? col->length : 64);
     } catch (const std::exception&) {
       // Left in the clear for now; the next login or save tries again.
     }

@@ -41,7 +41,7 @@ QString StoredSecretForm(const QString& carried, const QString& purpose, int max
 // "" when none is set or when the stored value cannot be decrypted.
 QString PayMerchantKey();
 
-// Protects the secrets still stored in the clear (merchant key, mail password) in place;
+// Protects the secrets still stored in the clear (merchant key, mail password, FTP password) in place;
 // run after each login so an old database does not keep them readable. A secret that cannot
 // be protected (no key file can be made) stays as it is until the next try.
 void ProtectLegacySecrets();
