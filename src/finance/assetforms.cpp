@@ -1,5 +1,6 @@
 // "固定资产管理" and its dialogs.
 #include "finance/assetforms.h"
+#include "platform/datatext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -773,7 +774,7 @@ TF_Gdzc_Import::TF_Gdzc_Import(QWidget* owner) : QDialog(owner) {
   panels = new QStackedWidget(this);
   auto* step = new QGroupBox(QStringLiteral("第一步：准备导入数据"), panels);
   auto* sv = new QVBoxLayout(step);
-  auto* urlExcel = new QLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), step);
+  auto* urlExcel = RichLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), step);
   connect(urlExcel, &QLabel::linkActivated, this, [] {
     QString path;
     if (SaveShowingErrors([&] { path = EnsureAssetTemplate(); })) OpenWithShell(path);

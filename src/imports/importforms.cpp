@@ -1,5 +1,6 @@
 // The Excel import dialogs.
 #include "imports/importforms.h"
+#include "platform/datatext.h"
 #include "imports/lineimportform.h"
 
 #include <QCheckBox>
@@ -35,7 +36,7 @@ void ShowSql(TDataGrid* grid, const QString& sql, const QVariantList& params) {
 
 // The link to the template workbook; the workbook is written when it is missing.
 QLabel* TemplateLink(QWidget* parent, const QString& fileName, const std::function<QStringList()>& headers) {
-  auto* l = new QLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), parent);
+  auto* l = RichLabel(QStringLiteral("<a href=\"t\" style=\"color:blue\">软件提供的Excel模板</a>"), parent);
   QObject::connect(l, &QLabel::linkActivated, parent, [fileName, headers] {
     QString path;
     if (SaveShowingErrors([&] { path = EnsureImportTemplate(fileName, headers()); })) OpenWithShell(path);
@@ -48,9 +49,9 @@ QLabel* TemplateLink(QWidget* parent, const QString& fileName, const std::functi
 QHBoxLayout* ImportSignLegend(QWidget* parent) {
   auto* legend = new QHBoxLayout;
   legend->addWidget(new QLabel(QStringLiteral("符号："), parent));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), parent));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), parent));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), parent));
+  legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), parent));
+  legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), parent));
+  legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), parent));
   legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), parent));
   legend->addStretch();
   return legend;
@@ -464,9 +465,9 @@ TGoodsRowImport::TGoodsRowImport(Kind kind, QWidget* owner) : QDialog(owner), ki
   };
   s2->addWidget(cxGrid4View);
   auto* legend = new QHBoxLayout;
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), step2));
-  if (units) legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), step2));
-  legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), step2));
+  legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:green\">●</span> 表示数据正确"), step2));
+  if (units) legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:#c87800\">▲</span> 表示数据存在问题，但可导入"), step2));
+  legend->addWidget(RichLabel(QStringLiteral("<span style=\"color:red\">✖</span> 表示不可导入"), step2));
   legend->addWidget(new QLabel(QStringLiteral("“提示信息”列有详细说明"), step2));
   legend->addStretch();
   s2->addLayout(legend);

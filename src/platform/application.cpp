@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/datatext.h"
 
 #include "platform/dialogs.h"
 
@@ -15,6 +16,7 @@ TApplication::ExceptionHandler g_handler;
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   InstallChineseQtTexts();
   UseCommandIconTheme();
+  InstallPlainDataText(this);
 }
 
 bool InstallChineseQtTexts() {

@@ -56,7 +56,7 @@ QValueAxis* valueAxis(const QList<double>& values, const TChartOptions& o) {
   }
   if (o.roomBelow) lo *= o.headroom;
   QValueAxis* axis = o.numberFormat.isEmpty() ? new QValueAxis : new QCategoryAxis;
-  axis->setTitleText(o.axisTitle);
+  axis->setTitleText(o.axisTitle.toHtmlEscaped());
   axis->setRange(lo, hi > lo ? hi * o.headroom : lo + 1);
   if (o.niceAxis) axis->applyNiceNumbers();
   if (auto* steps = qobject_cast<QCategoryAxis*>(axis)) {
@@ -101,7 +101,7 @@ QAbstractBarSeries* barSeries(const QStringList& labels, const QList<double>& va
       series->append(set);
     }
   } else {
-    auto* set = new QBarSet(o.axisTitle.isEmpty() ? o.title : o.axisTitle);
+    auto* set = new QBarSet((o.axisTitle.isEmpty() ? o.title : o.axisTitle).toHtmlEscaped());
     for (double v : values) *set << v;
     series = new QBarSeries;
     series->append(set);
@@ -116,7 +116,7 @@ QAbstractBarSeries* barSeries(const QStringList& labels, const QList<double>& va
 void addLine(QChart* chart, QAbstractAxis* axisX, QAbstractAxis* axisY, const QStringList& labels,
              const QList<double>& values, const TChartOptions& o) {
   auto* line = new QLineSeries;
-  line->setName(o.axisTitle);
+  line->setName(o.axisTitle.toHtmlEscaped());
   for (int i = 0; i < values.size(); ++i) line->append(QPointF(i, values[i]));
   line->setPointLabelsVisible(o.marks == ChartMarks::Value);
   // The value alone: the x of a point is only its position.
@@ -166,15 +166,19 @@ void TChartView::setPoints(const QList<TChartPoint>& points, const TChartOptions
     values_ << p.value;
     marks_ << ChartMarkText(p.value, total, o.marks, o.numberFormat);
   }
+  // The chart draws every text as rich text: names from the database are escaped, so that they
+  // read as the characters they are (labels() keeps them as they came).
+  QStringList shown;
+  for (const QString& l : labels_) shown << l.toHtmlEscaped();
   auto* chart = new QChart;
-  chart->setTitle(o.title);
+  chart->setTitle(o.title.toHtmlEscaped());
   chart->legend()->setVisible(o.legend);
   if (o.kind == ChartKind::Pie) {
-    addPie(chart, labels_, values_, marks_, o);
+    addPie(chart, shown, values_, marks_, o);
   } else {
     // Bars and lines mark a share under the point's label, a value on the point itself.
     auto* axisX = new QBarCategoryAxis;
-    QStringList categories = labels_;
+    QStringList categories = shown;
     if (o.marks == ChartMarks::Percent)
       for (int i = 0; i < categories.size(); ++i) categories[i] += u'\n' + marks_[i];
     axisX->append(categories);
@@ -182,12 +186,12 @@ void TChartView::setPoints(const QList<TChartPoint>& points, const TChartOptions
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     if (o.kind == ChartKind::Bar) {
-      QAbstractBarSeries* series = barSeries(labels_, values_, o);
+      QAbstractBarSeries* series = barSeries(shown, values_, o);
       chart->addSeries(series);
       series->attachAxis(axisX);
       series->attachAxis(axisY);
     } else {
-      addLine(chart, axisX, axisY, labels_, values_, o);
+      addLine(chart, axisX, axisY, shown, values_, o);
     }
   }
   QChart* old = this->chart();

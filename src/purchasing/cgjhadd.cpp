@@ -1,5 +1,6 @@
 // The purchase goods picker.
 #include "purchasing/cgjhadd.h"
+#include "platform/datatext.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -52,7 +53,7 @@ QString StagedField(const QString& column) {
 }
 
 QLabel* StepLine(QWidget* parent, const char* step, const char* text) {
-  auto* l = new QLabel(QStringLiteral("<span style='color:red'>%1</span>%2")
+  auto* l = RichLabel(QStringLiteral("<span style='color:red'>%1</span>%2")
                            .arg(QString::fromUtf8(step), QString::fromUtf8(text).toHtmlEscaped()),
                        parent);
   return l;

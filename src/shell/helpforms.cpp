@@ -1,5 +1,6 @@
 // The daily tip (TF_Mryt).
 #include "shell/helpforms.h"
+#include "platform/datatext.h"
 
 #include "base/progdir.h"
 #include "base/session.h"
@@ -165,10 +166,10 @@ TF_About::TF_About(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
   panel->setFrameShape(QFrame::Panel);
   panel->setFrameShadow(QFrame::Raised);
   auto* pl = new QVBoxLayout(panel);
-  auto* title = new QLabel(QStringLiteral("<h1>Quarrow</h1><p>进销存后台管理</p>"), panel);
+  auto* title = RichLabel(QStringLiteral("<h1>Quarrow</h1><p>进销存后台管理</p>"), panel);
   title->setAlignment(Qt::AlignCenter);
   pl->addWidget(title, 1);
-  homeUrl = new QLabel(panel);
+  homeUrl = RichLabel(QString(), panel);  // a link; the address in it is escaped
   homeUrl->setOpenExternalLinks(true);
   pl->addWidget(homeUrl, 0, Qt::AlignLeft | Qt::AlignBottom);
   v->addWidget(panel);

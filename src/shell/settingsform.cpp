@@ -1,5 +1,6 @@
 // The settings window "系统设置": company data, system parameters, point-of-sale and e-mail settings.
 #include "shell/settingsform.h"
+#include "platform/datatext.h"
 
 #include "base/progdir.h"
 #include "base/session.h"
@@ -184,7 +185,7 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : QDialog(parent) {
   }
   btnEmail = MakeButton(QStringLiteral("发送测试邮件(仅测试,不含附件)"), RzGroupBox_EMail);
   mg->addWidget(btnEmail, 7, 0, 1, 2);
-  auto* link = new QLabel(QStringLiteral("<a href=\"#\">如何申请邮箱授权密码</a>"), RzGroupBox_EMail);
+  auto* link = RichLabel(QStringLiteral("<a href=\"#\">如何申请邮箱授权密码</a>"), RzGroupBox_EMail);
   mg->addWidget(link, 7, 2);
   v3->addWidget(RzGroupBox_EMail);
   v3->addStretch();

@@ -2,6 +2,9 @@
 // the value axis (range and number format), and the chart as a picture and a printed page.
 #include "platform/chart.h"
 
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -218,4 +221,30 @@ TEST(ChartView, PictureAndPrintedPage) {
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
   EXPECT_FALSE(v.print(nullptr));
+}
+
+// Names from the database read as the characters they are: the chart draws its texts as rich
+// text, so a name like "<b>王</b>" must reach it escaped.
+TEST(ChartView, NamesAreDrawnAsTheCharactersTheyAre) {
+  TChartView v;
+  TChartOptions o;
+  o.title = QStringLiteral("<i>排行</i>");
+  const QString name = QStringLiteral("<b>王</b>");
+  v.setPoints({{name, 30}, {QStringLiteral("垫片"), 10}}, o);
+  v.resize(640, 480);
+  v.show();
+  QCoreApplication::processEvents();
+  QStringList drawn;
+  for (QGraphicsItem* item : v.scene()->items())
+    if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) drawn << t->toPlainText();
+  EXPECT_TRUE(drawn.contains(name)) << drawn.join(u'|').toStdString();
+  EXPECT_TRUE(drawn.contains(o.title)) << drawn.join(u'|').toStdString();
+  EXPECT_EQ(v.labels().value(0), name);
+
+  o.kind = ChartKind::Pie;
+  o.marks = ChartMarks::None;
+  v.setPoints({{name, 30}}, o);
+  auto* pie = qobject_cast<QPieSeries*>(v.chart()->series().value(0));
+  ASSERT_TRUE(pie);
+  EXPECT_EQ(pie->slices()[0]->label(), name.toHtmlEscaped());
 }
