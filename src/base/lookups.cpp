@@ -1,4 +1,5 @@
 #include "base/lookups.h"
+#include "base/rights.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -47,7 +48,7 @@ QStringList ColumnValues(const QString& table, const QString& column, const QStr
 
 bool PartiesRestrictedToWarehouse() {
   const TSessionState& s = Session();
-  return IsTrueText(s.BindPartiesToWarehouse) && s.CurRoleSn != QLatin1String("100001");
+  return IsTrueText(s.BindPartiesToWarehouse) && !IsAdministratorRole();
 }
 
 TLookupItems LookupComboItems(const QString& table, const QString& displayColumn,
@@ -135,7 +136,7 @@ TLookupItems UnitComboItems(const QString& goodsSn) {
 TLookupItems OperatorComboItems(const QString& allCaption) {
   const TSessionState& s = Session();
   TLookupItems items;
-  if (s.CurRoleSn == QLatin1String("100001") && !allCaption.isEmpty())
+  if (IsAdministratorRole() && !allCaption.isEmpty())
     items << Keyed(allCaption, kAllKey);
   if (PartiesRestrictedToWarehouse())
     AddRows(items,

@@ -1,11 +1,15 @@
 #include "base/rights.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+#include <QTimer>
 
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "platform/apperror.h"
 #include "base/sqlname.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -22,19 +26,96 @@ bool RightAt(const QString& rights, int n) {
   return n >= 1 && n <= rights.size() && rights.at(n - 1) == QLatin1Char('1');
 }
 
+TOperatorAccount ReadOperatorAccount(const QString& keyColumn, const QVariant& key) {
+  // Before its upgrade a database has no a_jyt: every operator counts as active then.
+  const bool flagged = ColumnExists(QStringLiteral("tzb_admin"), QStringLiteral("a_jyt"));
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select id, a_sn, a_name, r_sn, a_pwd, %1 as active from tzb_admin where %2 = ? "
+                           "order by id limit 1")
+                .arg(flagged ? QStringLiteral("coalesce(a_jyt, 0) = 0") : QStringLiteral("1"), keyColumn),
+            {key});
+  TOperatorAccount a;
+  if (q.eof()) return a;
+  a.found = true;
+  a.active = q.field(QStringLiteral("active")).toInt() != 0;
+  a.id = q.field(QStringLiteral("id"));
+  a.sn = q.text(QStringLiteral("a_sn"));
+  a.name = q.text(QStringLiteral("a_name"));
+  a.roleSn = q.text(QStringLiteral("r_sn"));
+  a.storedPwd = q.text(QStringLiteral("a_pwd"));
+  return a;
+}
+
+std::function<void()>& SessionEndRoutine() {
+  static std::function<void()> routine;
+  return routine;
+}
+
+// Reads the session's account when the current action has not read it yet; ends the session
+// when the account is no longer active.
+void RefreshSessionAccount() {
+  TSessionState& s = Session();
+  if (s.CurAccountId.isEmpty() || s.AccountEnded || s.AccountFresh) return;
+  const TOperatorAccount a = OperatorAccountById(s.CurAccountId);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread()) {
+    s.AccountFresh = true;
+    // The action ends when control returns to the event loop: the next one reads again.
+    QTimer::singleShot(0, app, [] { Session().AccountFresh = false; });
+  }
+  if (a.found && a.active) {
+    s.CurRoleSn = a.roleSn;
+    return;
+  }
+  s.AccountEnded = true;
+  s.CurRoleSn.clear();
+  ShowMessage(SessionEndedText(), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
+  if (SessionEndRoutine()) SessionEndRoutine()();
+}
+
 }  // namespace
+
+TOperatorAccount OperatorAccountByName(const QString& name) {
+  return ReadOperatorAccount(QStringLiteral("a_name"), name);
+}
+
+TOperatorAccount OperatorAccountById(const QVariant& id) { return ReadOperatorAccount(QStringLiteral("id"), id); }
+
+QString SessionEndedText() { return QStringLiteral("操作员帐号已被停用，系统将退出！"); }
+
+void SetSessionEndRoutine(std::function<void()> routine) { SessionEndRoutine() = std::move(routine); }
+
+QString CurrentRoleSn() {
+  RefreshSessionAccount();
+  const TSessionState& s = Session();
+  return s.AccountEnded ? QString() : s.CurRoleSn;
+}
+
+bool IsAdministratorRole() { return CurrentRoleSn() == kAdministratorRoleSn; }
+
+bool BeginUserAction() {
+  TSessionState& s = Session();
+  s.AccountFresh = false;
+  RefreshSessionAccount();
+  return !s.AccountEnded;
+}
+
+bool OperatorBoundToWarehouses() {
+  return Session().BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
+}
 
 bool HasRight(const QString& module, int n) {
   const QString column = RightsColumn(module);
-  const TSessionState& s = Session();
+  const QString role = CurrentRoleSn();
+  if (role.isEmpty()) return false;
   if (OperatorBoundToWarehouses()) {
     const QVariant hit = QueryValue(
-        QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {s.CurOperatorSn});
+        QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {Session().CurOperatorSn});
     if (hit.isNull()) return false;
   }
   const QString rights = QueryScalar(
-      QStringLiteral("select %1 from tzb_role where r_sn = ? order by id limit 1").arg(column),
-      {s.CurRoleSn});
+      QStringLiteral("select %1 from tzb_role where r_sn = ? order by id limit 1").arg(column), {role});
   return RightAt(rights, n);
 }
 

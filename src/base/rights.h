@@ -4,8 +4,43 @@
 // A role holds one rights string per module column (cggl, xsgl, kcgl, tjgl, rcgl, qtcz,
 // scjg, wlzk, scjh): character n is "1" when the role holds right n of that module.
 #include <QString>
+#include <QVariant>
+#include <functional>
 
-// Whether the logged-in operator holds right n (counting from 1) of the module column.
+// ---- The operator's account ----
+// One operator's account as it is stored now.
+struct TOperatorAccount {
+  bool found = false;
+  bool active = false;  // a_jyt = 0; every operator on a database that lacks a_jyt (not upgraded yet)
+  QVariant id;
+  QString sn, name, roleSn, storedPwd;
+};
+// The operator of that name (the first by id) / of that row id.
+TOperatorAccount OperatorAccountByName(const QString& name);
+TOperatorAccount OperatorAccountById(const QVariant& id);
+
+inline const QString kAdministratorRoleSn = QStringLiteral("100001");
+
+// The role of the logged-in operator. A session that a login opened (CurAccountId set) is
+// answered from the account as it is now, read again at most once per user action: the first
+// question of an action reads it, and the action ends when control returns to the event loop
+// or when BeginUserAction starts the next one. When the account is found disabled or deleted,
+// the session ends: the operator is told "操作员帐号已被停用，系统将退出！" once, the
+// session-end routine runs, and from then on he holds no role ("") and no right.
+// A session filled without a login keeps the role it was given.
+QString CurrentRoleSn();
+// Whether the logged-in operator holds the administrator role "100001" (CurrentRoleSn).
+bool IsAdministratorRole();
+// Starts a user action (a command of a program's dispatcher): the account is read again now.
+// False when the session has ended (the operator was told).
+bool BeginUserAction();
+// What ending a session does beyond the message (the programs end themselves).
+void SetSessionEndRoutine(std::function<void()> routine);
+// The text said when a disabled operator's session ends.
+QString SessionEndedText();
+
+// Whether the logged-in operator holds right n (counting from 1) of the module column, from
+// the role of his account as it is now (CurrentRoleSn).
 // With BindOperatorToWarehouse exactly "1", an operator other than the administrator
 // role "100001" who is listed on no warehouse holds no right at all.
 // A module name outside the nine columns raises an AppError (a programming fault).

@@ -18,6 +18,12 @@ struct TSessionState {
   QString CurOperatorSn;    // a_sn of the operator (six digits)
   QString CurOperatorName;  // a_name of the operator; written into every a_name column
   QString CurRoleSn;        // r_sn of the operator's role; "100001" is the administrator
+  // tzb_admin.id of the account the login opened this session for. While it is set, rights
+  // and the administrator role are answered from that account as it is now (rights.h):
+  // CurRoleSn follows the account, and an account disabled or deleted ends the session.
+  QString CurAccountId;
+  bool AccountFresh = false;  // the account was read during the current user action
+  bool AccountEnded = false;  // the account is no longer active: the session has ended
   QString LocalIp;          // local IP address at login
   QString CurDatabaseFile;  // database file name under the folder "data"
   QString DialogResult;     // "PosLogin" before the till shows the login; "1" = OK pressed
@@ -187,10 +193,8 @@ TSessionState& Session();
 inline QString Op() { return Session().CurOperatorName; }
 
 // Whether the operator works only in the warehouses that list him: the binding switch is on
-// and he is not the administrator.
-inline bool OperatorBoundToWarehouses() {
-  return Session().BindOperatorToWarehouse == QLatin1String("1") && Session().CurRoleSn != QLatin1String("100001");
-}
+// and he is not the administrator (his account as it is now; rights.cpp).
+bool OperatorBoundToWarehouses();
 
 // False for "", "0" and "False" (exact, case-sensitive); true for every other text.
 bool IsTrueText(const QString& text);

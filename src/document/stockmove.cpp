@@ -228,7 +228,7 @@ QString factorExpr(const TStockMoveSide& s, const QString& a) {
 
 QString warehouseBinding(const QString& col) {
   const TSessionState& ss = Session();
-  if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
+  if (ss.BindOperatorToWarehouse != QLatin1String("1") || IsAdministratorRole()) return {};
   return QStringLiteral(" and ") + col +
          QStringLiteral(" in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() + QStringLiteral(")");
 }
@@ -480,7 +480,7 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
       QueryScalar(QStringLiteral("select %1 from %2 where gl_djh=? and %3=1 order by id limit 1").arg(s.checker, s.header, s.status),
                   {number});
   // A side without an approver guard lets anyone holding its cancel right take the approval back.
-  if (s.rightApproverGuard > 0 && ss.CurRoleSn != QLatin1String("100001") && approver != ss.CurOperatorName &&
+  if (s.rightApproverGuard > 0 && !IsAdministratorRole() && approver != ss.CurOperatorName &&
       !UserHasRight(s.rightModule, s.rightApproverGuard, approver))
     return QStringLiteral("单据：") + number + QStringLiteral("，的审核人：") + approver + QStringLiteral("\r\n\r\n") +
            QStringLiteral("不允许其他人取消审核！");

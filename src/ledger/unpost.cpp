@@ -412,7 +412,7 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
     c.headerWarehouse = h.text(QStringLiteral("ck_sn"));
     c.partner = h.text(tableText(s.partnerCol));
     c.approver = h.text(tableText(k.checkerCol));
-    if (ss.CurRoleSn != QLatin1String("100001") && c.approver != ss.CurOperatorName &&
+    if (!IsAdministratorRole() && c.approver != ss.CurOperatorName &&
         !UserHasRight(QString::fromLatin1(s.module), s.right, c.approver)) {
       ShowMessage(QStringLiteral("单据：") + docNo + QStringLiteral("，的审核人：") + c.approver +
                   QStringLiteral("\r\n\r\n") + QStringLiteral("不允许其他人取消审核！"));

@@ -1,4 +1,5 @@
 #include "masterdata/partnerlogic.h"
+#include "base/rights.h"
 
 #include "base/datamodule.h"
 #include "base/figures.h"
@@ -544,7 +545,7 @@ QString CopyCustomerToSupplier(const QString& khSn, QString* newSn) {
 TPartyWarehouses PartyWarehouseItems() {
   const TSessionState& s = Session();
   TPartyWarehouses w;
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == kBuiltInPartner) {
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || IsAdministratorRole()) {
     w.items = LookupComboItems(QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QStringLiteral("所有仓库"),
                                QStringLiteral("id"), QStringLiteral("ck_sn"));
   } else {

@@ -39,7 +39,7 @@ namespace {
 
 bool WfshBound() {
   const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  return s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
 }
 
 void WfshExportGrid(const TDataGrid* grid) {

@@ -37,7 +37,7 @@ namespace {
 
 bool WftzBound() {
   const TSessionState& s = Session();
-  return s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  return s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
 }
 
 QList<TColumnSpec> WftzLineColumns(bool withProduct) {

@@ -1,4 +1,5 @@
 #include "pos/poshbhistory.h"
+#include "base/rights.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -7,12 +8,8 @@
 #include "pos/posreceipt.h"
 #include "print/printdoc.h"
 
-namespace {
-bool IsAdministrator() { return Session().CurRoleSn == QLatin1String("100001"); }
-}  // namespace
-
 QStringList PosHandoverOperators() {
-  if (!IsAdministrator()) return {Session().CurOperatorName};
+  if (!IsAdministratorRole()) return {Session().CurOperatorName};
   QStringList names{kAllPosOperators};
   TQuery q;
   OpenQuery(q, QStringLiteral("select a_name from tzb_admin order by id"));
@@ -23,7 +20,7 @@ QStringList PosHandoverOperators() {
 void OpenPosHandovers(TQuery& q, const QString& from, const QString& to, const QString& chosen) {
   QString sql = QStringLiteral("select * from tzb_poshb where jb_begintime>=? and jb_begintime<=?");
   QVariantList p{from, to + QStringLiteral(" 23:59:00")};
-  const QString name = IsAdministrator() ? chosen : Session().CurOperatorName;
+  const QString name = IsAdministratorRole() ? chosen : Session().CurOperatorName;
   if (name != kAllPosOperators) {
     sql += QStringLiteral(" and a_name=?");
     p << name;

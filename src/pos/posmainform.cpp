@@ -349,7 +349,12 @@ TF_PosMainForm::~TF_PosMainForm() { qApp->removeEventFilter(this); }
 void TF_PosMainForm::buildMenu() {
   const auto add = [this](const QString& text, std::function<void()> f) {
     QAction* a = PopupMenu_Set->addAction(text);
-    QObject::connect(a, &QAction::triggered, this, [f] { TApplication::guarded(f); });
+    // Each item is a user action: a cashier disabled meanwhile ends his session instead.
+    QObject::connect(a, &QAction::triggered, this, [f] {
+      TApplication::guarded([&f] {
+        if (BeginUserAction()) f();
+      });
+    });
   };
   add(QStringLiteral("商品列表字体设置(&N)"), [this] {
     bool ok = false;
@@ -450,6 +455,7 @@ bool TF_PosMainForm::FormActivate() {
   shown_ = true;  // activated: the login is behind us, a later showing must not ask again
   TSessionState& s = Session();
   if (!HasRight(QStringLiteral("xsgl"), 23)) {
+    if (ApplicationTerminated()) return false;  // a disabled cashier: told already, the till is ending
     ShowMessage(QStringLiteral("您没有使用POS系统的权限，系统将退出！"), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
     TerminateApplication();
     return false;
@@ -699,6 +705,9 @@ void TF_PosMainForm::chooseCustomer() {
 }
 
 bool TF_PosMainForm::FormKeyDown(int key) {
+  // A function key or Enter is a user action (typed characters are not): the cashier's account
+  // is read again, and a cashier disabled meanwhile ends his session.
+  if (key >= Qt::Key_Escape && !BeginUserAction()) return true;
   if (RzPanelKh->isVisible()) {
     if (key == Qt::Key_F5) chooseCustomer();
     else if (key == Qt::Key_Escape) { RzPanelKh->hide(); tbh->setFocus(); }

@@ -659,7 +659,7 @@ namespace {
 
 void bmlyBindWarehouses(QString& sql, QVariantList& params, const QString& column) {
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole()) {
     sql += QStringLiteral(" and ") + WarehouseOperatorCond(column);
     params << s.CurOperatorSn;
   }

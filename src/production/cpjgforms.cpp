@@ -511,7 +511,7 @@ TF_Cpjg::TF_Cpjg(QWidget* owner) : TDocWindow(owner) {
                                QStringLiteral("h.jg_note")});
     QVariantList params{like, like, like, like};
     const TSessionState& s = Session();
-    if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+    if (s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole()) {
       sql += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
       params << s.CurOperatorSn;
     }

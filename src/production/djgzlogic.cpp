@@ -1,4 +1,5 @@
 #include "production/djgzlogic.h"
+#include "base/rights.h"
 
 #include "base/session.h"
 #include "base/sqlname.h"
@@ -34,7 +35,7 @@ TTrackSql TrackedSalesSql(const TTrackFilter& f) {
       "c.ck_sn=d.ck_sn left join tzb_user u on u.u_sn=d.u_sn where d.ls_status=1 and coalesce(d.ls_fdmc,'')<>'' and "
       "d.ls_xsrq>=? and d.ls_xsrq<=?");
   const TSessionState& ss = Session();
-  if (ss.BindOperatorToWarehouse == QLatin1String("1") && ss.CurRoleSn != QLatin1String("100001")) {
+  if (ss.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole()) {
     sql += QStringLiteral(" and d.ck_sn in (select ck_sn from tzb_ckxx where ") + WarehouseOperatorCond() +
            QStringLiteral(")");
     p << ss.CurOperatorSn;

@@ -589,7 +589,7 @@ void TF_Cprk::FormActivate() {
   const QString handler = comUser->currentText();
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
   comUser->setCurrentIndex(comUser->findText(handler));
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole()) {
     FillWarehouseCombo(comCk, QStringLiteral("tzb_ckxx"), QStringLiteral("ck_name"), QString(),
                        QStringLiteral("where ") + WarehouseOperatorCond(), QStringLiteral("id"), QStringLiteral("ck_sn"),
                        {s.CurOperatorSn});

@@ -32,7 +32,7 @@ const TDocSpec& jrDraftSpec() {
 
 QString bindingJr(const QString& col, QVariantList& params) {
   const TSessionState& ss = Session();
-  if (ss.BindOperatorToWarehouse != QLatin1String("1") || ss.CurRoleSn == QLatin1String("100001")) return {};
+  if (ss.BindOperatorToWarehouse != QLatin1String("1") || IsAdministratorRole()) return {};
   params << ss.CurOperatorSn;
   return QStringLiteral(" and ") + col + QStringLiteral(" in (select ck_sn from tzb_ckxx where ") +
          WarehouseOperatorCond() + QStringLiteral(")");

@@ -324,7 +324,7 @@ TQueryStatement ScrkPendingStatement(ScrkSide side, const QString& key) {
                              QStringLiteral("h.sc_note")});
   QVariantList params{side == ScrkSide::Return ? -1 : 1, like, like, like, like};
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001")) {
+  if (s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole()) {
     sql += QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
     params << s.CurOperatorSn;
   }

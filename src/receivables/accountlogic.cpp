@@ -26,7 +26,7 @@ QString clean(const QString& text) { return SanitizeText(text.trimmed()); }
 // warehouses.
 void warehouseRule(Sql& s, const QString& col) {
   const TSessionState& st = Session();
-  if (st.BindOperatorToWarehouse != QLatin1String("1") || st.CurRoleSn == QLatin1String("100001")) return;
+  if (st.BindOperatorToWarehouse != QLatin1String("1") || IsAdministratorRole()) return;
   s(QStringLiteral(" and %1 in (select ck_sn from tzb_ckxx where %2)").arg(col, WarehouseOperatorCond()),
     {st.CurOperatorSn});
 }

@@ -1,4 +1,5 @@
 #include "sales/xsddimport.h"
+#include "base/rights.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -21,7 +22,7 @@ const QString kHeld = QStringLiteral(
 
 QString RestingRestriction(QVariantList& p) {
   const TSessionState& s = Session();
-  if (s.BindOperatorToWarehouse != QLatin1String("1") || s.CurRoleSn == QLatin1String("100001")) return {};
+  if (s.BindOperatorToWarehouse != QLatin1String("1") || IsAdministratorRole()) return {};
   p << s.CurOperatorSn;
   return QStringLiteral(" and ") + WarehouseOperatorCond(QStringLiteral("c.ck_asn"));
 }

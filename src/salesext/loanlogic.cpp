@@ -345,7 +345,7 @@ void TakeStagedLoanLinesPending(const QString& pendingNumber) {
 
 TQueryStatement PendingLoansStatement(const QString& key) {
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
   const QString k = SanitizeText(key.trimmed());
   QVariantList p;
   if (restrict) p << s.CurOperatorSn;

@@ -1,4 +1,5 @@
 #include "salesext/loanquery.h"
+#include "base/rights.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -70,7 +71,7 @@ using namespace loanquery_detail;
 
 TQueryStatement LoanQueryStatement(const TLoanQueryFilter& f) {
   const TSessionState& s = Session();
-  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && s.CurRoleSn != QLatin1String("100001");
+  const bool restrict = s.BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
   const QString key = SanitizeText(f.key.trimmed());
   QVariantList p{f.settlements ? QStringLiteral("hh") : QStringLiteral("jh"), f.from, f.to};
   QString where = QStringLiteral(" where h.jh_status=1 and h.jh_flag=? and h.jh_rq>=? and substr(h.jh_rq,1,10)<=?");

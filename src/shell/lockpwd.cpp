@@ -1,6 +1,8 @@
 // The screen lock (F2) and the password change of the logged-in operator.
 #include "shell/lockpwd.h"
 
+#include "base/rights.h"
+
 #include "platform/widgets.h"
 
 #include "base/session.h"
@@ -73,6 +75,9 @@ void TF_Xtsd::FormActivate() {
 }
 
 void TF_Xtsd::btnOKClick() {
+  // An operator disabled while the screen was locked unlocks nothing: his session ends here
+  // (the program is ending, the lock stays until it has).
+  if (!BeginUserAction()) return;
   if (CheckOperatorPassword(Session().CurOperatorName, tpwd->text())) {
     unlocked_ = true;
     done(QDialog::Accepted);

@@ -4,6 +4,7 @@
 #include "base/membergifts.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "forms/formhost.h"
 #include "ledger/upgrade.h"
 #include "shell/passwords.h"
 #include "shell/secrets.h"
@@ -45,12 +46,16 @@ QString LocalIpAddress() {
 
 void RunAfterLogin(const QString& name, bool posLogin) {
   TSessionState& s = Session();
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select a_sn, a_name, r_sn from tzb_admin where a_name=? order by id"), {name});
+  const TOperatorAccount a = OperatorAccountByName(name);
   s.LocalIp = LocalIpAddress();
-  s.CurOperatorName = q.text(QStringLiteral("a_name"));
-  s.CurOperatorSn = q.text(QStringLiteral("a_sn"));
-  s.CurRoleSn = q.text(QStringLiteral("r_sn"));
+  s.CurOperatorName = a.name;
+  s.CurOperatorSn = a.sn;
+  s.CurRoleSn = a.roleSn;
+  // From here on rights follow this account as it is now; a disabled account ends the program.
+  s.CurAccountId = a.found ? a.id.toString() : QString();
+  s.AccountFresh = false;
+  s.AccountEnded = false;
+  SetSessionEndRoutine([] { TerminateApplication(); });
   s.CurDatabaseFile = F_DataModule ? QFileInfo(F_DataModule->databasePath()).fileName()
                                    : QStringLiteral("tzb.db");
   if (!posLogin) {

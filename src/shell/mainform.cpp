@@ -3,6 +3,7 @@
 
 #include "base/datamodule.h"
 #include "base/progdir.h"
+#include "base/rights.h"
 #include "base/session.h"
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
@@ -463,6 +464,7 @@ void TF_MainForm::forcedLogin() {
   s.CurOperatorSn.clear();
   s.CurOperatorName.clear();
   s.CurRoleSn.clear();
+  s.CurAccountId.clear();
   {
     TF_Login login(this);
     RunModal(&login);
@@ -508,6 +510,9 @@ void TF_MainForm::openCommand(const TCommand& c) {
 void TF_MainForm::ButtonClick(const QString& name) {
   const TCommand* c = FindCommand(name);
   if (!c) return;
+  // Every command is a user action: the operator's account is read again, and a disabled
+  // operator's session ends here, whatever the command.
+  if (!BeginUserAction()) return;
   switch (c->action) {
     case CommandAction::Relogin: btn_HbglClick(); return;
     case CommandAction::HelpPage: OpenHelpDocument(QStringLiteral("readme2.htm")); return;

@@ -1,6 +1,7 @@
 #include "shell/passwords.h"
 
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "base/textutil.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
@@ -95,16 +96,15 @@ bool VerifyPassword(const QString& normalized, const QString& stored) {
 }
 
 bool CheckOperatorPassword(const QString& name, const QString& typed) {
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select id, a_pwd from tzb_admin where a_name=? order by id"), {name});
-  if (q.eof()) return false;
+  // The account as it is now: a list or a lock filled before the operator was disabled
+  // lets nobody in under his name.
+  const TOperatorAccount a = OperatorAccountByName(name);
+  if (!a.found || !a.active) return false;
   const QString input = NormalizePassword(typed);
-  const QString stored = q.text(QStringLiteral("a_pwd"));
-  if (!VerifyPassword(input, stored)) return false;
-  if (!stored.isEmpty() && !IsPasswordHash(stored)) {
+  if (!VerifyPassword(input, a.storedPwd)) return false;
+  if (!a.storedPwd.isEmpty() && !IsPasswordHash(a.storedPwd)) {
     // First login against a password kept in the clear: from now on only its hash is kept.
-    ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"),
-            {HashPassword(input), q.field(QStringLiteral("id"))});
+    ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(input), a.id});
   }
   return true;
 }

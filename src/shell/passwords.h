@@ -21,7 +21,8 @@ bool IsPasswordHash(const QString& stored);
 bool VerifyPassword(const QString& normalized, const QString& stored);
 
 // Checks a typed password against the stored one of the operator named `name`. False when
-// no such operator exists (the caller never tells the two cases apart). A legacy plain value
+// no such operator exists or when he is disabled (the caller never tells the cases apart):
+// the login of both programs, the screen lock and the supervisor's consent all ask here. A legacy plain value
 // that matches is rewritten at once as its hash.
 bool CheckOperatorPassword(const QString& name, const QString& typed);
 // Stores a new typed password for the operator (empty removes the password).

@@ -130,8 +130,6 @@ RightsTicks AllTicks(bool planEnabled) {
   return t;
 }
 
-bool IsAdministratorRole() { return Session().CurRoleSn == kAdminRoleSn; }
-
 bool MayOpenRolesFromOperator() {
   if (IsAdministratorRole()) return true;
   RoleslogicInfo(kAdminOnly);

@@ -6,6 +6,8 @@
 // Only the administrator role "100001" manages roles: an operator who may manage operators
 // (right qtcz 6) but is no administrator can neither reach the role list from the operator
 // dialogs, nor give anyone the administrator role, nor change an administrator's password.
+#include "base/rights.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,8 +35,7 @@ QStringList StringsFromTicks(const RightsTicks& ticks);
 RightsTicks AllTicks(bool planEnabled);
 
 inline const QString kAdminRoleSn = QStringLiteral("100001");
-// Whether the logged-in operator holds the administrator role.
-bool IsAdministratorRole();
+// IsAdministratorRole (base/rights.h): whether the logged-in operator's account holds it now.
 
 // ---- Roles ----
 // Adds (id <= 0) or modifies the role; refusals are shown. True when saved.

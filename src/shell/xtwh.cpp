@@ -14,10 +14,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-bool IsAdministrator() { return Session().CurRoleSn == QLatin1String("100001"); }
-}  // namespace
-
 TF_Xtwh::TF_Xtwh(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("F_Xtwh"));
   setWindowTitle(QStringLiteral("系统维护"));
@@ -72,7 +68,7 @@ void TF_Xtwh::btnBackupClick() {
 }
 
 void TF_Xtwh::btnClearClick() {
-  if (!IsAdministrator()) return dispMsg2();
+  if (!IsAdministratorRole()) return dispMsg2();
   openFreed(QStringLiteral("TF_Sjql"));
 }
 
@@ -82,7 +78,7 @@ void TF_Xtwh::btnModiClick() {
 }
 
 void TF_Xtwh::btnRoleClick() {
-  if (!IsAdministrator()) return dispMsg2();
+  if (!IsAdministratorRole()) return dispMsg2();
   openFreed(QStringLiteral("TF_Role"));
 }
 
@@ -109,7 +105,7 @@ void TF_Xtwh::btnLogClick() {
 void TF_Xtwh::btnGhpfClick() { RunModal(SkinForm()); }
 
 void TF_Xtwh::btnJsClick() {
-  if (!IsAdministrator()) return dispMsg2();
+  if (!IsAdministratorRole()) return dispMsg2();
   openFreed(QStringLiteral("TF_Nzjs"));
 }
 

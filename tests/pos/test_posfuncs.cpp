@@ -10,7 +10,9 @@
 #include "pos/posjg.h"
 #include "pos/poslinedlg.h"
 #include "pos/posmainform.h"
+#include "shell/loginlogic.h"
 #include "shell/passwords.h"
+#include "base/rights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,4 +151,30 @@ TEST_F(PosFuncsTest, NoSupervisorNoPriceChange) {
   Session().PosPriceEdit = QStringLiteral("1");
   f.FormKeyDown(Qt::Key_F7);
   EXPECT_TRUE(panel);
+}
+
+// A cashier disabled on another workstation: his next function key or menu item ends the till's
+// session with a message instead of running.
+TEST_F(PosFuncsTest, DisabledCashierEndsHisSessionAtTheNextAction) {
+  ASSERT_TRUE(LoginOperator(QStringLiteral("amy"), QStringLiteral("boss1"), true));
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  F_DataModule = &second;
+  ExecSql(QStringLiteral("update tzb_admin set a_jyt=1 where a_name='amy'"));
+  F_DataModule = &db.dm();
+  int opened = 0;
+  SetModalRunner([&](QDialog*) {
+    ++opened;
+    return 0;
+  });
+  DialogScript script;
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_F2));  // the screen lock: not shown
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(script.texts(), QStringList{SessionEndedText()});
+  EXPECT_TRUE(ApplicationTerminated());
+  EXPECT_FALSE(HasRight(QStringLiteral("xsgl"), 23));
+  // The activation after it says nothing more.
+  EXPECT_FALSE(f.FormActivate());
+  EXPECT_EQ(script.texts().size(), 1);
 }
