@@ -1,6 +1,5 @@
 #include "base/writecheck.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "base/datamodule.h"
@@ -11,16 +10,6 @@ namespace {
 void RequireOpenTransaction() {
   if (!F_DataModule || F_DataModule->txDepth <= 0)
     throw std::logic_error("a write's check must run inside the write's transaction");
-}
-
-bool SameStored(const QVariant& stored, const QVariant& read) {
-  if (stored.isNull() || read.isNull()) return stored.isNull() == read.isNull() || stored.toString() == read.toString();
-  bool a = false, b = false;
-  const double x = stored.toDouble(&a), y = read.toDouble(&b);
-  const bool numeric = read.typeId() == QMetaType::Double || read.typeId() == QMetaType::Int ||
-                       read.typeId() == QMetaType::LongLong;
-  if (numeric && a && b) return std::fabs(x - y) < 1e-9;
-  return stored.toString() == read.toString();
 }
 
 }  // namespace
@@ -50,17 +39,6 @@ void RefuseMissing(const QString& sql, const QVariantList& params, const QString
 void RefuseFound(const QString& sql, const QVariantList& params, const QString& message) {
   RequireOpenTransaction();
   if (!QueryValue(sql, params).isNull()) throw WriteRefusal(message);
-}
-
-void RefuseChanged(const char* table, qint64 id, const QStringList& columns, const QVariantList& read,
-                   const QString& message) {
-  RequireOpenTransaction();
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select %1 from %2 where id=?").arg(columns.join(QLatin1Char(',')), QLatin1String(table)),
-            {id});
-  if (q.eof()) throw WriteRefusal(message);
-  for (int i = 0; i < columns.size(); ++i)
-    if (!SameStored(q.field(columns[i]), read.value(i))) throw WriteRefusal(message);
 }
 
 QString StagedRowOutdated(const QString& item, const QString& why) {

@@ -32,12 +32,6 @@ void RefuseTaken(const char* table, const char* column, const QVariant& value, q
 void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message);
 // Raises `message` when the select (values bound) finds a row.
 void RefuseFound(const QString& sql, const QVariantList& params, const QString& message);
-// Raises `message` when the row `id` of `table` is gone or no longer holds, in `columns`, the
-// values its window read (`read`, in the same order; numbers compared with quantity noise
-// tolerated, texts exactly).
-void RefuseChanged(const char* table, qint64 id, const QStringList& columns, const QVariantList& read,
-                   const QString& message);
-
 // The refusal of an import whose staged row no longer holds since its workbook was read:
 // what failed and for which item, and that the workbook is to be read again.
 QString StagedRowOutdated(const QString& item, const QString& why);
