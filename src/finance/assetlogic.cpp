@@ -15,6 +15,7 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
 #include "platform/excelread.h"
@@ -35,6 +36,11 @@ void NormaliseQuantities(const QString& number) {
 
 bool NumberTaken(const QString& number, qint64 exceptId) {
   return QueryValue(QStringLiteral("select count(*) from tzb_gdzc where zc_bh=? and id<>?"), {number, exceptId}).toInt() > 0;
+}
+
+// Asked again inside the card's write: another workstation may have numbered a card alike.
+void RefuseAssetNumberTakenInWrite(const QString& number, qint64 exceptId) {
+  RefuseTaken("tzb_gdzc", "zc_bh", Clean(number), exceptId, kAssetNumberTaken);
 }
 
 // Keyword condition over the columns: each holds the keyword anywhere.
@@ -272,6 +278,7 @@ void AddCardParams(const TAssetCard& c) {
 qint64 AddAssetCard(const TAssetCard& card, const TAssetAttachment& attachment) {
   if (const QString r = CheckAssetCard(card, 0); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseAssetNumberTakenInWrite(card.number, 0);
   const QString serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
   QVariantList v = CardValues(card);
   v << serial << Clean(card.number) << card.quantity << card.quantity << attachment.stored << attachment.chosenName << Op();
@@ -289,12 +296,20 @@ qint64 AddAssetCard(const TAssetCard& card, const TAssetAttachment& attachment) 
 void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, const TAssetAttachment& attachment) {
   if (const QString r = CheckAssetCard(card, id); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  RefuseAssetNumberTakenInWrite(card.number, id);
   const QString oldNumber = QueryScalar(QStringLiteral("select zc_bh from tzb_gdzc where id=?"), {id});
   QStringList sets;
   for (const QString& c : QString::fromLatin1(kCardColumns).split(QLatin1Char(','))) sets << c + QStringLiteral("=?");
   // The value counts the units lent and disposed as the register holds them now.
   TAssetCard valued = card;
   const TAssetCard held = StoredAssetCard(id);
+  RefuseInWrite(held.stored ? QString() : QStringLiteral("该资产已被删除！"));
+  // The window's quantity is what it read plus the user's change: units lent, returned or
+  // disposed of since it opened stay as the register holds them, and only the change is added
+  // to the available units stored now.
+  if (card.stored) valued.quantity = held.quantity + (card.quantity - card.storedQuantity);
+  RefuseInWrite(valued.quantity < -1e-9 ? QStringLiteral("资产数量已被其他操作员修改，可用数量不足，请重新打开后再修改！")
+                                        : QString());
   valued.stored = held.stored;
   valued.otherUnits = held.otherUnits;
   valued.storedValue = held.storedValue;
@@ -304,7 +319,7 @@ void ModifyAssetCard(qint64 id, const TAssetCard& card, bool replaceAttachment, 
   if (const QString r = CardFigureRefusal(valued); !r.isEmpty()) throw AppError(r);
   QVariantList v = CardValues(valued);
   // The quantity shown is the available one: lent and disposed units stay counted in the total.
-  v << SanitizeName(card.number.trimmed()) << card.quantity << card.quantity;
+  v << SanitizeName(card.number.trimmed()) << valued.quantity << valued.quantity;
   QString sql = QStringLiteral("update tzb_gdzc set %1,zc_bh=?,zc_sl=?,zc_zsl=?+coalesce(zc_jcsl,0)+coalesce(zc_bfsl,0)")
                     .arg(sets.join(QLatin1Char(',')));
   if (replaceAttachment) {
@@ -329,6 +344,7 @@ QString CopyAssetCard(qint64 id, const QString& newNumber) {
   if (number.isEmpty()) throw AppError(QStringLiteral("资产编号必须填写！"));
   if (NumberTaken(number, 0)) throw AppError(kAssetNumberTaken);
   Transaction tx;
+  RefuseAssetNumberTakenInWrite(number, 0);
   const QString serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
   const int n = ExecSql(
       QStringLiteral("insert into tzb_gdzc (zc_sn,zc_bh,a_name,%1,zc_sl,zc_zsl,zc_jcsl,zc_bfsl,zc_fj,zc_fjname,zc_zjfs,"
@@ -791,7 +807,8 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
   Transaction tx;
   const QString op = Op();
   ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=?"), {op});
-  qint64 serial = NextSerial(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn")).toLongLong();
+  // Serials are given out by the import itself, inside its transaction: a card added by hand
+  // between the reading and the import would otherwise share one.
   static const int kLen[19] = {32, 32, 64, 32, 32, 0, 0, 0, 16, 0, 16, 32, 64, 32, 32, 32, 64, 200, 200};
   // Row by row: the whole sheet is checked before the first row comes.
   ReadExcelRows(path, sheets.first(), [](const QStringList&) {}, [&](const QStringList& row) {
@@ -819,8 +836,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     if (rejected) ++count.rejected;
     const QString code = AssetMethodCode(cell[8]);
     const QString methodName = AssetMethodNames().at(code.toInt());
-    QString sn;
-    if (!rejected) sn = QString::number(serial++);
+    const QString sn;
     ExecSql(QStringLiteral("insert into tzb_gdzctmp (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,"
                            "zc_czlv,zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_note,"
                            "zc_tm,a_name,zc_fj,zc_flag) values (coalesce(?,''),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'在用',?,?,?,?,'',?,?,?,?)"),
@@ -841,16 +857,23 @@ QString AssetStagingSql() {
 void ImportStagedAssets() {
   const QString op = Op();
   Transaction tx;
-  // Numbers taken since the workbook was read are refused here too.
+  // What the reading checked is looked at again with the import's lock held: a number taken
+  // since the workbook was read refuses the import.
+  TQuery staged;
+  OpenQuery(staged, QStringLiteral("select zc_bh from tzb_gdzctmp where a_name=? and zc_flag='0' order by id"), {op});
+  for (; !staged.eof(); staged.next()) {
+    const QString number = staged.text(QStringLiteral("zc_bh"));
+    RefuseTaken("tzb_gdzc", "zc_bh", number, 0, StagedRowOutdated(number, QStringLiteral("资产编号已存在")));
+  }
   ExecSql(QStringLiteral("insert into tzb_gdzc (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,zc_czlv,"
                          "zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_tm,zc_note,a_name,"
                          "zc_jcsl,zc_bfsl,zc_zsl,zc_fj,zc_fjname,zc_ns,zc_ys,zc_byjz,zc_ljzj,zc_byzj,zc_bf) "
-                         "select t.zc_sn,t.zc_bh,t.zc_lx,t.zc_mc,t.zc_ggxh,t.zc_dw,t.zc_bgr,t.zc_syr,t.zc_sl,t.zc_dj,t.zc_je,"
+                         "select '',t.zc_bh,t.zc_lx,t.zc_mc,t.zc_ggxh,t.zc_dw,t.zc_bgr,t.zc_syr,t.zc_sl,t.zc_dj,t.zc_je,"
                          "t.zc_czlv,t.zc_czje,t.zc_synx,t.zc_bm,t.zc_rq,t.zc_cfdd,t.zc_sccs,t.zc_zt,t.zc_zjys,t.zc_zjtxt,"
                          "t.zc_bz,t.zc_ms,t.zc_tm,t.zc_note,t.a_name,0,0,t.zc_sl,'','',0,0,0,0,0,0 from tzb_gdzctmp t "
-                         "where t.a_name=? and t.zc_flag='0' and not exists (select 1 from tzb_gdzc g where g.zc_bh=t.zc_bh) "
-                         "order by t.id"),
+                         "where t.a_name=? and t.zc_flag='0' order by t.id"),
           {op});
+  GiveSerials(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
   ExecSql(QStringLiteral("insert into tzb_gdzclb (lb_name) select distinct zc_lx from tzb_gdzctmp where a_name=? and "
                          "coalesce(zc_lx,'')<>'' and zc_lx not in (select coalesce(lb_name,'') from tzb_gdzclb)"),
           {op});

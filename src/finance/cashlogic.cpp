@@ -7,6 +7,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/balances.h"
 #include "ledger/moneyrows.h"
 #include "ledger/postingutil.h"
@@ -67,6 +68,9 @@ qint64 AddAccount(const TAccountInput& in) {
   const QString name = Stored(in.name), note = Stored(in.note);
   const QString date = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
   Transaction tx;
+  // Asked again with the write's lock held: two workstations adding one name would make two
+  // accounts whose journal rows are one account's.
+  RefuseInWrite(CheckAccountInput(in));
   ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn,yh_type,yh_name,yh_zje,yh_note) values (?,?,?,?,?)"),
           {NextSerial(QStringLiteral("tzb_yhzh"), QStringLiteral("yh_sn")), Stored(in.type), name, in.amount, note});
   const qint64 id = QueryValue(QStringLiteral("select last_insert_rowid()")).toLongLong();
@@ -142,8 +146,18 @@ void DeleteAccount(qint64 id) {
   Transaction tx;
   const QString name = AccountName(id);
   if (const QString r = AccountDeleteRefusal(name); !r.isEmpty()) throw AppError(r);
-  ExecSql(QStringLiteral("delete from tzb_xjyh where xj_kmmc=?"), {name});
+  // The account's own opening row only, by its id: an older database may hold two accounts of
+  // one name, each with its opening row, and the name alone would take both. The n-th account
+  // of a name (by id) owns the n-th opening row of that name.
+  const int rank = int(QueryNumber(QStringLiteral("select count(*) from tzb_yhzh where yh_name=? and id<?"), {name, id}));
+  const QVariant opening =
+      QueryValue(QStringLiteral("select id from tzb_xjyh where xj_kmmc=? and xj_dlx=? order by id limit 1 offset ?"),
+                 {name, kOpening, rank});
+  const QString date = OpeningDate(name);
+  if (!opening.isNull()) ExecSql(QStringLiteral("delete from tzb_xjyh where id=?"), {opening});
   ExecSql(QStringLiteral("delete from tzb_yhzh where id=?"), {id});
+  if (rank > 0 || QueryNumber(QStringLiteral("select count(*) from tzb_yhzh where yh_name=?"), {name}) > 0)
+    Recalc(name, date);
   tx.commit();
 }
 

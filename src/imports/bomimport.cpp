@@ -2,6 +2,7 @@
 
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "imports/importkit.h"
 
 namespace bomimport_detail {
@@ -89,8 +90,33 @@ void BomStagedSql(bool manyProducts, QString* sql, QVariantList* params) {
   *params = {opBom()};
 }
 
+namespace bomimport_detail {
+// What the staging found is looked at again with the import's lock held: each pair's product
+// and component still exist, the pair is not in the bill yet (another workstation may have
+// added it: the material would be issued twice), and its warehouse still exists.
+void RecheckStagedBom(const QString& product) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn, pl_gsn, ck_sn from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+            {opBom()});
+  for (; !q.eof(); q.next()) {
+    const QString owner = product.isEmpty() ? q.text(QStringLiteral("g_sn")) : product;
+    const QString component = product.isEmpty() ? q.text(QStringLiteral("pl_gsn")) : q.text(QStringLiteral("g_sn"));
+    const QString pair = owner + QStringLiteral("/") + component;
+    RefuseMissing(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {owner},
+                  StagedRowOutdated(owner, QStringLiteral("产品不存在")));
+    RefuseMissing(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {component},
+                  StagedRowOutdated(component, QStringLiteral("配料编号不正确")));
+    RefuseFound(QStringLiteral("select 1 from tzb_plxx where g_sn=? and pl_gsn=? limit 1"), {owner, component},
+                StagedRowOutdated(pair, QStringLiteral("配料信息已存在")));
+    RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {q.text(QStringLiteral("ck_sn"))},
+                  StagedRowOutdated(pair, QStringLiteral("配料仓库不存在")));
+  }
+}
+}  // namespace bomimport_detail
+
 int ImportStagedBom(const QString& product) {
   Transaction tx;
+  RecheckStagedBom(product);
   int n = 0;
   if (product.isEmpty()) {
     n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select g_sn, pl_gsn, "

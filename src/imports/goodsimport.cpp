@@ -6,6 +6,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "masterdata/goodsfields.h"
@@ -415,8 +416,16 @@ int ImportStagedExtraUnits() {
   int written = 0;
   for (; !q.eof(); q.next()) {
     const QString sn = q.text(QStringLiteral("g_sn")), unit = q.text(QStringLiteral("dw_name"));
+    const QString barcode = q.text(QStringLiteral("g_sptm"));
     const double factor = q.field(QStringLiteral("ts_sl")).toDouble();
+    // What the staging found is looked at again with the import's lock held: the goods item
+    // and its base unit, and a barcode that another goods item (or another unit) took meanwhile.
+    RefuseMissing(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {sn},
+                  StagedRowOutdated(sn, QStringLiteral("商品不存在")));
+    RefuseFound(QStringLiteral("select 1 from tzb_goods where g_sn=? and dw_name=? limit 1"), {sn, unit},
+                StagedRowOutdated(sn, QStringLiteral("单位不能重复")));
     ExecSql(QStringLiteral("delete from tzb_goodsdw where g_sn=? and dw_name=?"), {sn, unit});
+    if (BarcodeOfOtherGoods(barcode, {})) RefuseInWrite(StagedRowOutdated(barcode, QStringLiteral("商品条码已存在")));
     ExecSql(QStringLiteral("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, "
                            "g_sj4, g_sj5, g_lsj, g_scjj, g_cbj, g_pjjj) select g_sn, ?, ?, ?, g_jj*?, g_sj*?, g_sj1*?, "
                            "g_sj2*?, g_sj3*?, g_sj4*?, g_sj5*?, g_lsj*?, g_scjj*?, g_cbj*?, g_pjjj*? from tzb_goods "

@@ -228,7 +228,11 @@ void CreateTableFromDesc(const QString& table) {
     }
   }
   // A new goods table has lost the triggers of the goods search index: make it afresh.
-  if (t->name == QLatin1String("tzb_goods")) CreateGoodsFindIndex();
+  if (t->name == QLatin1String("tzb_goods")) {
+    CreateGoodsFindIndex();
+    // A new goods table has no codes yet: its code index is made with it.
+    ExecSql(QStringLiteral("create unique index if not exists ux_goods_gsn on tzb_goods (g_sn)"));
+  }
   tx.commit();
 }
 

@@ -7,6 +7,7 @@
 #include "ledger/goodsfind.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 #include <QDate>
 #include <initializer_list>
@@ -77,6 +78,18 @@ void Trapped(Block&& block) {
 }
 
 QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// What the goods-code index step had to say (codes that repeat), shown once the steps are done:
+// never while a step's transaction holds the file.
+QString& GoodsCodeIndexNotice() {
+  static QString notice;
+  return notice;
+}
+
+void TryGoodsCodeIndex() {
+  const QString why = MakeGoodsCodeIndexWhereUnique();
+  if (!why.isEmpty()) GoodsCodeIndexNotice() = why;
+}
 
 // Status, approver and approval date of a document header; every existing document becomes
 // approved by the operator who entered it, on its own date.
@@ -1244,11 +1257,16 @@ const Step kSteps[] = {
   RebuildDescribedIndexIfChanged("tzb_goodslist", "ix_goodslist_walk");
   CreateDescribedIndexes();
 }},
+// 130: a goods code names one goods item: the database holds a unique index on it, made where
+// the stored codes are already unique. Codes that repeat are named in a message and the index
+// is left for a later run (every start tries again); the writers keep the codes unique inside
+// their transactions regardless.
+{"2026-12-29", nullptr, [] { TryGoodsCodeIndex(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 129, "the upgrade has 129 steps");
+static_assert(kStepCount == 130, "the upgrade has 130 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 
@@ -1296,6 +1314,32 @@ void UpgradeDatabaseSchema() {
       throw;
     }
   }
+  // The index a step had to leave for later is tried again on every run once its step is done.
+  if (!GoodsCodeIndexExists() && QueryScalar(QStringLiteral("select cs_employdate from tzb_xtcs")) >= QLatin1String("2026-12-29")) {
+    Transaction tx;
+    TryGoodsCodeIndex();
+    tx.commit();
+  }
+  QString notice;
+  std::swap(notice, GoodsCodeIndexNotice());
+  if (!notice.isEmpty()) ShowMessage(notice, kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+bool GoodsCodeIndexExists() {
+  return !QueryScalar(QStringLiteral("select 1 from sqlite_master where type='index' and name='ux_goods_gsn'")).isEmpty();
+}
+
+QString MakeGoodsCodeIndexWhereUnique() {
+  if (!ColumnExists(QStringLiteral("tzb_goods"), QStringLiteral("g_sn")) || GoodsCodeIndexExists()) return {};
+  QStringList repeated;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn, count(*) from tzb_goods group by g_sn having count(*)>1 order by g_sn"));
+  for (; !q.eof(); q.next()) repeated << q.text(QStringLiteral("g_sn"));
+  if (!repeated.isEmpty())
+    return QStringLiteral("以下商品编号重复，请修改后再重新启动程序：%1\r\n\r\n（商品编号的唯一索引暂未建立。）")
+        .arg(repeated.join(QStringLiteral("、")));
+  ExecSql(QStringLiteral("create unique index ux_goods_gsn on tzb_goods (g_sn)"));
+  return {};
 }
 
 void RecreateXtcsKeepingMarker() {

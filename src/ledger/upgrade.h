@@ -36,3 +36,10 @@ void WidenNumericColumns();
 // Copies dw_name and g_sptm of the goods item (tzb_goods, matched on g_sn) into every line of
 // the named line table. The table must be a described table with g_sn, dw_name and g_sptm.
 void RefreshUnitAndBarcodeFromGoods(const QString& lineTable);
+
+// The unique index on the goods code (ux_goods_gsn). Made where the stored codes are unique and
+// "" returned; where codes repeat, nothing is made and the message naming them is returned (the
+// index is left for a later run; the goods writers keep codes unique inside their transactions
+// regardless). Runs inside the caller's transaction.
+QString MakeGoodsCodeIndexWhereUnique();
+bool GoodsCodeIndexExists();

@@ -1,6 +1,7 @@
 #include "masterdata/deptlogic.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
 #include "platform/apperror.h"
@@ -44,9 +45,11 @@ QString DeptDeleteRefusal(const QString& sn) {
 }
 
 void DeleteDept(const QString& sn) {
-  const QString refusal = DeptDeleteRefusal(sn);
-  if (!refusal.isEmpty()) throw AppError(refusal);
+  // Asked inside the delete's transaction: a document saved meanwhile keeps its department.
+  Transaction tx;
+  RefuseInWrite(DeptDeleteRefusal(sn));
   ExecSql(QStringLiteral("delete from tzb_dept where de_sn = ?"), {sn});
+  tx.commit();
 }
 
 TLookupItems DeptPickItems() {

@@ -1,6 +1,7 @@
 #include "masterdata/extraunitlogic.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "ledger/postingutil.h"
@@ -113,7 +114,10 @@ bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
   }
   const bool staged = IsStagedMode(c.mode);
   const QString table = staged ? QStringLiteral("tzb_goodsdwtmp") : QStringLiteral("tzb_goodsdw");
-  Transaction tx;
+  return WriteOrTell([&] {
+  // Looked at again with the write's lock held: another workstation may have taken the
+  // barcode or given the goods the unit since the look above.
+  RefuseInWrite(UnitRefusal(c, in.dw, tm));
   if (IsChangingMode(c.mode)) {
     ExecSql(QStringLiteral("update %1 set dw_name = ?, g_sptm = ?, g_zhxs = ?, g_jj = ?, g_cbj = ?, g_scjj = ?, "
                            "g_pjjj = ?, g_sj = ?, g_sj1 = ?, g_sj2 = ?, g_sj3 = ?, g_sj4 = ?, g_sj5 = ?, g_lsj = ? "
@@ -145,8 +149,7 @@ bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
       sn = QueryScalar(QStringLiteral("select g_sn from tzb_goodsdw where id = ?"), {c.rowId});
     EnsureSecondUnit(sn);
   }
-  tx.commit();
-  return true;
+  });
 }
 
 bool SaveExtraBarcode(const ExtraRowContext& c, const QString& barcodeIn, const QString& remarkIn) {
@@ -164,20 +167,24 @@ bool SaveExtraBarcode(const ExtraRowContext& c, const QString& barcodeIn, const 
     ShowInfo(QStringLiteral("条码备注不能超过16个字符！"));
     return false;
   }
-  bool taken = false;
-  switch (c.mode) {
-    case StageMode::Add: taken = BarcodeIn("tzb_goodstmp", tm); break;
-    case StageMode::Modi: taken = BarcodeIn("tzb_goodstmp", tm, c.rowId); break;
-    case StageMode::Add2:
-    case StageMode::Modi2:
-      taken = tm == c.mainBarcode || BarcodeIn("tzb_goodstm", tm, c.mode == StageMode::Modi2 ? c.rowId : 0) ||
-              BarcodeIn("tzb_goods", tm) || BarcodeIn("tzb_goodsdw", tm);
-      break;
-  }
-  if (taken) {
+  auto taken = [&] {
+    switch (c.mode) {
+      case StageMode::Add: return BarcodeIn("tzb_goodstmp", tm);
+      case StageMode::Modi: return BarcodeIn("tzb_goodstmp", tm, c.rowId);
+      case StageMode::Add2:
+      case StageMode::Modi2:
+        return tm == c.mainBarcode || BarcodeIn("tzb_goodstm", tm, c.mode == StageMode::Modi2 ? c.rowId : 0) ||
+               BarcodeIn("tzb_goods", tm) || BarcodeIn("tzb_goodsdw", tm);
+    }
+    return false;
+  };
+  if (taken()) {
     ShowInfo(kBarcodeTaken);
     return false;
   }
+  return WriteOrTell([&] {
+  // Looked at again with the write's lock held (another workstation may have taken it).
+  RefuseInWrite(taken() ? kBarcodeTaken : QString());
   switch (c.mode) {
     case StageMode::Add:
       posting::InsertRow("tzb_goodstmp",
@@ -193,7 +200,7 @@ bool SaveExtraBarcode(const ExtraRowContext& c, const QString& barcodeIn, const 
               {tm, bz, c.rowId});
       break;
   }
-  return true;
+  });
 }
 
 void DeleteExtraUnit(qint64 rowId, const QString& goodsSn) {

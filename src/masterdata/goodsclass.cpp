@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "platform/apperror.h"
 
 namespace {
@@ -85,9 +86,11 @@ QString GoodsClassDeleteRefusal(int key) {
 }
 
 void DeleteGoodsClass(int key) {
-  const GoodsClassNode n = GoodsClassByKey(key);
-  if (n.id == 0 || n.sn.isEmpty()) return;
   Transaction tx;
+  // Asked again with the delete's lock held: the tree asks its question in between, and a
+  // goods item entered in the class meanwhile would keep a class code that names nothing.
+  RefuseInWrite(GoodsClassDeleteRefusal(key));
+  const GoodsClassNode n = GoodsClassByKey(key);
   // Subclasses by their nested codes, and by the parent links for any row whose code is odd.
   std::vector<int> pending{key};
   while (!pending.empty()) {
@@ -100,6 +103,11 @@ void DeleteGoodsClass(int key) {
   }
   ExecSql(QStringLiteral("delete from tzb_goodsclass where substr(gc_sn, 1, ?) = ?"), {int(n.sn.size()), n.sn});
   tx.commit();
+}
+
+void RequireGoodsClassInWrite(const QString& classSn) {
+  RefuseMissing(QStringLiteral("select 1 from tzb_goodsclass where gc_sn=? and coalesce(gc_pid,0)<>0 limit 1"), {classSn},
+                QStringLiteral("该类别已被删除，请重新选择类别！"));
 }
 
 int FindGoodsClass(const QString& text, bool typing) {

@@ -39,8 +39,12 @@ void RenameGoodsClassByKey(int key, const QString& newName);
 // Why the class cannot be deleted ("" when it can): the root and the default class are built
 // in; a class whose goods (forbidden ones included) or subclasses' goods exist keeps them.
 QString GoodsClassDeleteRefusal(int key);
-// Deletes the class and every subclass below it (one transaction).
+// Deletes the class and every subclass below it (one transaction). The refusal is asked again
+// inside the transaction (a goods item entered meanwhile keeps its class): WriteRefusal.
 void DeleteGoodsClass(int key);
+// Inside a goods write: the class code it files the goods under still names a class
+// (WriteRefusal otherwise).
+void RequireGoodsClassInWrite(const QString& classSn);
 
 // The class search of the goods list. typing: the first class other than the root whose short
 // code or name begins with the text. Otherwise (the search button): the first class whose

@@ -1,6 +1,7 @@
 #include "masterdata/goodsclassmove.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "masterdata/goodsclass.h"
 #include "platform/apperror.h"
@@ -88,9 +89,11 @@ QString GoodsClassMoveRefusal(int sourceKey, int targetKey, ClassMovePosition po
 QString MoveGoodsClass(int s, int t, ClassMovePosition pos) {
   const QString refusal = GoodsClassMoveRefusal(s, t, pos);
   if (!refusal.isEmpty()) throw AppError(refusal);
+  Transaction tx;
+  // Asked again with the move's lock held: the tree may have changed on another workstation.
+  RefuseInWrite(GoodsClassMoveRefusal(s, t, pos));
   const GoodsClassNode S = GoodsClassByKey(s);
   const GoodsClassNode T = GoodsClassByKey(t);
-  Transaction tx;
   QString newSn;
   if (pos == ClassMovePosition::Child) {
     ExecSql(QStringLiteral("update tzb_goodsclass set gc_pid = ? where id = ?"), {t, S.id});

@@ -170,7 +170,11 @@ void TGoodsClassTree::btnDelClick() {
   const QString refusal = GoodsClassDeleteRefusal(key);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (!AskYesNo(QStringLiteral("您确定要删除当前类别吗?"))) return;
-  DeleteGoodsClass(key);
+  try {
+    DeleteGoodsClass(key);
+  } catch (const AppError& e) {
+    ShowInfo(e.message());
+  }
   reload();
   if (onSelected) onSelected();
 }

@@ -1,6 +1,7 @@
 #include "masterdata/partnerclass.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/textutil.h"
 
@@ -136,7 +137,11 @@ QString ClassDeleteRefusal(ClassList list, const QString& sn) {
 
 void DeleteClassRow(ClassList list, const QString& sn) {
   const TClassListConfig& c = ClassListConfig(list);
+  // Asked inside the delete's transaction: a partner saved meanwhile keeps its class.
+  Transaction tx;
+  RefuseInWrite(ClassDeleteRefusal(list, sn));
   ExecSql(QStringLiteral("delete from ") + c.table + QStringLiteral(" where ") + c.keyColumn + QStringLiteral("=?"), {sn});
+  tx.commit();
 }
 
 QString DropKeyChars(const QString& text) {

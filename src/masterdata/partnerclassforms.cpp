@@ -242,7 +242,7 @@ void TF_ClassList::btnDeleClick() {
   const QString refusal = ClassDeleteRefusal(c_.list, sn);
   if (!refusal.isEmpty()) return ShowInfo(refusal);
   if (ShowMessage(c_.msgAskDelete, kCaptionInfo, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes) return;
-  DeleteClassRow(c_.list, sn);
+  if (!SaveShowingErrors([&] { DeleteClassRow(c_.list, sn); })) return;
   reload();
 }
 

@@ -5,9 +5,11 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "masterdata/goodsclass.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -106,8 +108,14 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
   if (!in.picturePath.isEmpty() && IsStorablePictureSource(in.picturePath)) LoadPictureSource(in.picturePath);
 
   const QString op = Session().CurOperatorName;
-  {
-    Transaction tx;
+  const bool written = WriteOrTell([&] {
+    // Looked at again with the write's lock held: another workstation may have taken the code,
+    // removed the class or the opening warehouse since the questions.
+    RequireGoodsClassInWrite(in.classSn);
+    RefuseTaken("tzb_goods", "g_sn", sn, 0, QStringLiteral("商品编号已经存在，请重新输入！"));
+    if (n.kc > 0)
+      RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn = ? limit 1"), {in.warehouseSn},
+                    QStringLiteral("请选择期初仓库！"));
     const QString supplier =
         QueryScalar(QStringLiteral("select ghs_sn from tzb_ghsxx where ghs_default <> 0 order by id limit 1"));
     posting::InsertRow("tzb_goods", {{"g_sn", sn},
@@ -165,8 +173,8 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
     if (n.kc > 0) WriteGoodsOpeningStock(sn, in.warehouseSn, n.kc, n.jj);
     ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
     ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
-    tx.commit();
-  }
+  });
+  if (!written) return r;
   r.saved = true;
   r.goodsSn = sn;
 

@@ -4,6 +4,8 @@
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
+#include "masterdata/goodsclass.h"
 #include "masterdata/goodsrefs.h"
 #include "masterdata/pictures.h"
 #include "platform/apperror.h"
@@ -82,31 +84,28 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
     if (IsStorablePictureSource(in.picturePath)) LoadPictureSource(in.picturePath);
   }
 
-  TQuery old;
-  OpenQuery(old, QStringLiteral("select g_sn, g_name, dw_name, gg_name, color_name from tzb_goods where id = ?"), {id});
-  if (old.eof()) {
-    ShowInfo(QStringLiteral("该商品已被删除！"));
-    return false;
-  }
-  const QString oldSn = old.text(QStringLiteral("g_sn"));
-  const QString oldName = old.text(QStringLiteral("g_name"));
-  const QString oldDw = old.text(QStringLiteral("dw_name"));
-  const QString oldGg = old.text(QStringLiteral("gg_name"));
-  const QString oldColor = old.text(QStringLiteral("color_name"));
-
   const QString name = SanitizeName(trimmedName);
   const QString gg = SanitizeName(in.gg);
   const double tc = CommissionValue(in.tclb, n.tc);
-  {
-    Transaction tx;
-    if (sn != loadedSn) {
-      // Asked again inside the transaction: a document saved since the question would keep the old code.
-      const QString locked = GoodsCodeChangeRefusal(loadedSn);
-      if (!locked.isEmpty()) {
-        ShowInfo(locked);
-        return false;
-      }
-    }
+  const bool written = WriteOrTell([&] {
+    // Everything the save depends on is looked at again with the write's lock held. The row
+    // is compared by its stored code, never by the code the editor loaded: a goods item
+    // renamed since the editor opened would otherwise get its old code back, and the rows
+    // moved to the new code would name nothing.
+    TQuery old;
+    OpenQuery(old, QStringLiteral("select g_sn, g_name, dw_name, gg_name, color_name, gc_sn from tzb_goods where id = ?"), {id});
+    RefuseInWrite(old.eof() ? QStringLiteral("该商品已被删除！") : QString());
+    const QString oldSn = old.text(QStringLiteral("g_sn"));
+    RefuseInWrite(oldSn != loadedSn ? QStringLiteral("该商品已被其他操作员修改（编号%1），请重新打开后再修改！").arg(oldSn)
+                                    : QString());
+    RefuseTaken("tzb_goods", "g_sn", sn, id, QStringLiteral("商品编号已存在！"));
+    // A document saved since the question would keep the old code.
+    if (sn != oldSn) RefuseInWrite(GoodsCodeChangeRefusal(oldSn));
+    if (in.classSn != old.text(QStringLiteral("gc_sn"))) RequireGoodsClassInWrite(in.classSn);
+    const QString oldName = old.text(QStringLiteral("g_name"));
+    const QString oldDw = old.text(QStringLiteral("dw_name"));
+    const QString oldGg = old.text(QStringLiteral("gg_name"));
+    const QString oldColor = old.text(QStringLiteral("color_name"));
     ExecSql(QStringLiteral(
                 "update tzb_goods set gc_cid = ?, gc_sn = ?, g_sn = ?, g_name = ?, g_jm = ?, g_lx = ?, gg_name = ?, "
                 "dw_name = ?, color_name = ?, hj_name = ?, g_sptm = ?, g_zdkc = ?, g_jj = ?, g_scjj = ?, g_pjjj = ?, "
@@ -118,7 +117,7 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
              in.tclb, tc, id});
     WriteLog(QStringLiteral("修改商品，原商品信息，编号：%1，名称：%2，规格型号：%3。新商品信息，编号：%4，名称：%5，规格型号：%6。")
                  .arg(oldSn, oldName, oldGg, sn, name, gg));
-    if (sn != loadedSn) MoveGoodsCodeRows(loadedSn, sn);
+    if (sn != oldSn) MoveGoodsCodeRows(oldSn, sn);
     EnsureSecondUnit(sn);
     // The ledger rows of the goods follow what was just written.
     if (name != oldName)
@@ -131,8 +130,8 @@ bool SaveEditedGoods(qint64 id, const QString& loadedSn, const GoodsInput& in, b
               {in.color, sn, oldColor});
     if (classWide)
       ExecSql(QStringLiteral("update tzb_goods set g_tclb = ?, g_tc = ? where gc_sn = ?"), {in.tclb, tc, in.classSn});
-    tx.commit();
-  }
+  });
+  if (!written) return false;
   if (!in.picturePath.isEmpty()) {
     try {
       SavePic(in.picturePath, sn + QStringLiteral(".jpg"));

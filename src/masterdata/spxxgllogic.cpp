@@ -186,10 +186,12 @@ void FlipGoodsForbidden(const QList<qint64>& ids) {
 }
 
 bool ChangeGoodsClass(const QList<qint64>& ids, const QString& classSn) {
+  if (classSn.isEmpty()) return false;
+  Transaction tx;
+  // Read with the write's lock held: a class deleted meanwhile is not given to any goods.
   const QVariant key = QueryValue(QStringLiteral("select gc_key from tzb_goodsclass where gc_sn = ? order by id limit 1"),
                                   {classSn});
-  if (key.isNull() || classSn.isEmpty()) return false;
-  Transaction tx;
+  if (key.isNull()) return false;
   for (qint64 id : ids)
     ExecSql(QStringLiteral("update tzb_goods set gc_sn = ?, gc_cid = ? where id = ?"), {classSn, key, id});
   tx.commit();

@@ -1,6 +1,7 @@
 #include "masterdata/stafflogic.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/session.h"
@@ -109,6 +110,8 @@ QString AddStaff(const TStaffInput& in) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   const StaffValues v = Values(in);
   Transaction tx;
+  // The name is unique among the staff: asked again with the write's lock held.
+  RefuseInWrite(CheckStaffInput(in));
   const QString sn = NextSerial(QStringLiteral("tzb_user"), QStringLiteral("u_sn"));
   posting::InsertRow("tzb_user", {{"u_sn", sn},
                                   {"u_name", v.name},
@@ -150,6 +153,7 @@ void ModifyStaff(const QString& sn, const TStaffInput& in) {
   if (!refusal.isEmpty()) throw AppError(refusal);
   const StaffValues v = Values(in);
   Transaction tx;
+  RefuseInWrite(CheckStaffInput(in, sn));
   TQuery old;
   OpenQuery(old, QStringLiteral("select u_name, ck_sn, ck_name from tzb_user where u_sn=?"), {sn});
   if (old.eof()) throw AppError(QStringLiteral("该员工已被删除，不能保存！"));

@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace {
 
@@ -135,6 +136,39 @@ bool DatabaseHeldElsewhere(const QString& path) {
 
 void RemoveFileSilently(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
+}
+
+// Reads the database file `source` through SQLite's online backup into the new file `target`:
+// what SQLite sees of the file, its write-ahead log included, whether another program (or our
+// own connection, when the live file is chosen) has it open. "" when done, else why not.
+QString ReadThroughOnlineBackup(const QString& source, const QString& target) {
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  QString why;
+  const QByteArray src = QFile::encodeName(source), dst = QFile::encodeName(target);
+  if (sqlite3_open_v2(src.constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    why = QStringLiteral("无法打开文件：") + QString::fromUtf8(sqlite3_errmsg(from));
+  } else if (sqlite3_open_v2(dst.constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    why = QStringLiteral("无法建立文件：") + QString::fromUtf8(sqlite3_errmsg(to));
+  } else {
+    sqlite3_busy_timeout(from, 5000);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) {
+      why = QStringLiteral("无法读取文件：") + QString::fromUtf8(sqlite3_errmsg(to));
+    } else {
+      const int step = sqlite3_backup_step(b, -1);
+      const int finish = sqlite3_backup_finish(b);
+      if (step != SQLITE_DONE || finish != SQLITE_OK)
+        why = QStringLiteral("无法读取文件：") + QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish));
+      // The copy is a plain file with a rollback journal, whatever mode the chosen file was in:
+      // it has no log of its own, and the connection that opens it sets its mode.
+      else if (sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = QStringLiteral("无法写入文件：") + QString::fromUtf8(sqlite3_errmsg(to));
+    }
+  }
+  sqlite3_close(from);
+  sqlite3_close(to);
+  return why;
 }
 
 // Copies the open database to a fresh file through the connection itself (a consistent
@@ -296,10 +330,20 @@ void RestoreDatabaseFrom(const QString& file) {
   const QString dbName = QFileInfo(dbPath).fileName();
   const QString staged = dbPath + QStringLiteral(".restore");
   RemoveFileSilently(staged);
-  if (!QFile::copy(file, staged)) throw AppError(QStringLiteral("恢复失败：无法复制文件"));
-  // It becomes the database file: owner-only, whatever the backup's permissions were.
-  MakeOwnerOnlyFile(staged);
-  why = CheckFile(staged, 0);
+  // It becomes the database file: owner-only from its first byte, whatever the backup's
+  // permissions were.
+  {
+    QFile f(staged);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !MakeOwnerOnlyFile(staged)) {
+      RemoveFileSilently(staged);
+      throw AppError(QStringLiteral("恢复失败：无法建立文件 %1").arg(staged));
+    }
+  }
+  // Read through SQLite, not copied as a file: committed rows still in the chosen file's
+  // write-ahead log come along (the live database itself included, read before our connection
+  // closes), and the copy is checked before it takes the database's place.
+  why = ReadThroughOnlineBackup(file, staged);
+  if (why.isEmpty()) why = CheckFile(staged, 0);
   if (!why.isEmpty()) {
     RemoveFileSilently(staged);
     throw AppError(QStringLiteral("恢复失败：") + why);

@@ -1,6 +1,7 @@
 #include "shell/couriers.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/prices.h"
 #include "base/session.h"
@@ -58,13 +59,18 @@ QString SaveCourier(qint64 id, const QString& name) {
   if (id == 0) {
     if (taken) return QStringLiteral("公司名称已经存在！");
     Transaction tx;
+    // Looked at again with the write's lock held.
+    if (ValueTaken("tzb_kdgs", "kg_name", stored)) return QStringLiteral("公司名称已经存在！");
     ExecSql(QStringLiteral("insert into tzb_kdgs (kg_sn, kg_name) values (?, ?)"),
             {NextSerial(QStringLiteral("tzb_kdgs"), QStringLiteral("kg_sn")), stored});
     tx.commit();
     return {};
   }
   if (taken) return QStringLiteral("公司名称不能重复！");
+  Transaction tx;
+  if (ValueTaken("tzb_kdgs", "kg_name", stored, id)) return QStringLiteral("公司名称不能重复！");
   ExecSql(QStringLiteral("update tzb_kdgs set kg_name=? where id=?"), {stored, id});
+  tx.commit();
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "shell/roleslogic.h"
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "ledger/schema.h"
@@ -148,24 +149,24 @@ bool SaveRole(int id, const QString& typedName, const QStringList& s) {
     RoleslogicInfo(QStringLiteral("角色名称已经存在，请重新输入！"));
     return false;
   }
+  // Looked at again with the write's lock held: another workstation may have given the name.
+  return WriteOrTell([&] {
+  RefuseTaken("tzb_role", "r_name", name, id > 0 ? id : 0, QStringLiteral("角色名称已经存在，请重新输入！"));
   if (id > 0) {
-    if (RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_role where id=?"), {id}))) {
-      RoleslogicInfo(QStringLiteral("系统管理员不能修改！"));
-      return false;
-    }
+    RefuseInWrite(RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_role where id=?"), {id}))
+                      ? QStringLiteral("系统管理员不能修改！")
+                      : QString());
     ExecSql(QStringLiteral("update tzb_role set r_name=?, cggl=?, xsgl=?, scjg=?, scjh=?, kcgl=?, wlzk=?, tjgl=?, "
                            "rcgl=?, qtcz=? where id=?"),
             {name, s.value(0), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6), s.value(7),
              s.value(8), id});
   } else {
-    Transaction tx;
     ExecSql(QStringLiteral("insert into tzb_role (r_sn,r_name,cggl,xsgl,scjg,scjh,kcgl,wlzk,tjgl,rcgl,qtcz) "
                            "values (?,?,?,?,?,?,?,?,?,?,?)"),
             {NextSerial(QStringLiteral("tzb_role"), QStringLiteral("r_sn")), name, s.value(0), s.value(1), s.value(2),
              s.value(3), s.value(4), s.value(5), s.value(6), s.value(7), s.value(8)});
-    tx.commit();
   }
-  return true;
+  });
 }
 
 bool CanModifyRole(const QString& roleSn) {
@@ -186,8 +187,13 @@ bool DeleteRole(int id, const QString& roleSn) {
     return false;
   }
   if (!AskDestructive(QStringLiteral("您确定要删除选中的角色吗？"))) return false;
-  ExecSql(QStringLiteral("delete from tzb_role where id=?"), {id});
-  return true;
+  // Asked again after the question, with the delete's lock held: an operator given the role
+  // meanwhile keeps it.
+  return WriteOrTell([&] {
+    RefuseFound(QStringLiteral("select 1 from tzb_admin where r_sn=? limit 1"), {roleSn},
+                QStringLiteral("该角色已在使用，不能删除！"));
+    ExecSql(QStringLiteral("delete from tzb_role where id=?"), {id});
+  });
 }
 
 namespace {
@@ -337,8 +343,15 @@ bool DeleteOperator(const QString& sn) {
     return false;
   }
   if (!AskDestructive(QStringLiteral("您确定要删除当前操作员吗！"))) return false;
-  ExecSql(QStringLiteral("delete from tzb_admin where a_sn=?"), {sn});
-  return true;
+  // Asked again after the question, with the delete's lock held: a document saved meanwhile
+  // keeps its operator.
+  return WriteOrTell([&] {
+    const QString now = QueryScalar(QStringLiteral("select a_name from tzb_admin where a_sn=?"), {sn});
+    RefuseFound(QStringLiteral("select 1 where exists (select 1 from tzb_jhd where a_name=?) or "
+                               "exists (select 1 from tzb_lsxsd where a_name=?)"),
+                {now, now}, QStringLiteral("该操作员已发生过业务，不能删除！"));
+    ExecSql(QStringLiteral("delete from tzb_admin where a_sn=?"), {sn});
+  });
 }
 
 OperatorCopy CopyOperator(const QString& sn) {

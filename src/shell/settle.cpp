@@ -31,11 +31,24 @@ struct SummaryItem {
   bool amtOnLines;
 };
 
+// Approved sales with goods still to issue and approved receipts with goods still to stock in
+// are open business, not history: deleting them would leave the stock they will still move
+// without its document, and their rests could never be issued or stocked in. They stay, with
+// the issues and stock-ins that name them and their scheduling rows.
+#define QW_OPEN_SALE(h)                                                                                         \
+  "coalesce(" h ".ls_status,0)=1 and coalesce(" h ".ls_crk,1)=0 and exists (select 1 from tzb_lsxssp o where " \
+  "o.gl_djh=" h ".gl_djh and coalesce(o.ls_sl,0)>coalesce(o.ls_cksl,0)+coalesce(o.ls_qxsl,0)+0.000000001)"
+#define QW_OPEN_RECEIPT(h)                                                                                     \
+  "coalesce(" h ".j_status,0)=1 and coalesce(" h ".j_crk,1)=0 and exists (select 1 from tzb_jhsp o where "    \
+  "o.j_sn=" h ".j_sn and coalesce(o.jh_sl,0)>coalesce(o.jh_rksl,0)+coalesce(o.jh_qxsl,0)+0.000000001)"
+#define QW_OPEN_SALES "(select s.gl_djh from tzb_lsxsd s where " QW_OPEN_SALE("s") ")"
+#define QW_OPEN_RECEIPTS "(select r.j_sn from tzb_jhd r where " QW_OPEN_RECEIPT("r") ")"
+
 // Approved means status 1; every date column is compared as text with the cut-off.
 const SummaryItem kItems[] = {
-    {"采购进货单", "tzb_jhd where coalesce(j_status,0)=1 and j_jhrq<=?", "j_sn", "tzb_jhsp", "jh_sl", true, "j_yfje", false},
+    {"采购进货单", "tzb_jhd where coalesce(j_status,0)=1 and j_jhrq<=? and not (" QW_OPEN_RECEIPT("tzb_jhd") ")", "j_sn", "tzb_jhsp", "jh_sl", true, "j_yfje", false},
     {"采购退货单", "tzb_thd where coalesce(th_status,0)=1 and th_thrq<=?", "gl_djh", "tzb_thsp", "th_sl", true, "-th_yfje", false},
-    {"商品销售单", "tzb_lsxsd where coalesce(ls_status,0)=1 and ls_xsrq<=?", "gl_djh", "tzb_lsxssp", "ls_sl", true, "ls_yfje", false},
+    {"商品销售单", "tzb_lsxsd where coalesce(ls_status,0)=1 and ls_xsrq<=? and not (" QW_OPEN_SALE("tzb_lsxsd") ")", "gl_djh", "tzb_lsxssp", "ls_sl", true, "ls_yfje", false},
     {"顾客退货单", "tzb_xsthd where coalesce(th_status,0)=1 and th_xsrq<=?", "gl_djh", "tzb_xsthsp", "th_sl", true, "-th_yfje", false},
     {"商品入库单", "tzb_rkd where coalesce(rk_status,0)=1 and rk_rq<=?", "gl_djh", "tzb_rksp", "rk_sl", true, "", false},
     {"商品出库单", "tzb_ckd where coalesce(ck_status,0)=1 and ck_rq<=?", "gl_djh", "tzb_cksp", "ck_sl", true, "", false},
@@ -78,12 +91,19 @@ struct Deletion {
 
 const Deletion kDeletions[] = {
     {"tzb_log", "log_time<=?", "", {}},
-    {"tzb_jhd", "coalesce(j_status,0)=1 and j_jhrq<=?", "j_sn", {"tzb_jhsp"}},
+    {"tzb_jhd", "coalesce(j_status,0)=1 and j_jhrq<=? and not (" QW_OPEN_RECEIPT("tzb_jhd") ")", "j_sn", {"tzb_jhsp"}},
     {"tzb_thd", "coalesce(th_status,0)=1 and th_thrq<=?", "gl_djh", {"tzb_thsp"}},
-    {"tzb_lsxsd", "coalesce(ls_status,0)=1 and ls_xsrq<=?", "gl_djh", {"tzb_lsxssp", "tzb_planpd"}},
+    {"tzb_lsxsd", "coalesce(ls_status,0)=1 and ls_xsrq<=? and not (" QW_OPEN_SALE("tzb_lsxsd") ")", "gl_djh",
+     {"tzb_lsxssp", "tzb_planpd"}},
     {"tzb_xsthd", "coalesce(th_status,0)=1 and th_xsrq<=?", "gl_djh", {"tzb_xsthsp"}},
-    {"tzb_rkd", "coalesce(rk_status,0)=1 and rk_rq<=?", "gl_djh", {"tzb_rksp"}},
-    {"tzb_ckd", "coalesce(ck_status,0)=1 and ck_rq<=?", "gl_djh", {"tzb_cksp"}},
+    {"tzb_rkd",
+     "coalesce(rk_status,0)=1 and rk_rq<=? and not exists (select 1 from tzb_rksp n where n.gl_djh=tzb_rkd.gl_djh and "
+     "n.j_sn in " QW_OPEN_RECEIPTS ")",
+     "gl_djh", {"tzb_rksp"}},
+    {"tzb_ckd",
+     "coalesce(ck_status,0)=1 and ck_rq<=? and not exists (select 1 from tzb_cksp n where n.gl_djh=tzb_ckd.gl_djh and "
+     "n.gl_djh2 in " QW_OPEN_SALES ")",
+     "gl_djh", {"tzb_cksp"}},
     {"tzb_kcdbd", "coalesce(db_status,0)=1 and db_dbrq<=?", "gl_djh", {"tzb_dbsp"}},
     {"tzb_bsd", "coalesce(bs_status,0)=1 and bs_bsrq<=?", "gl_djh", {"tzb_bssp"}},
     {"tzb_byd", "coalesce(by_status,0)=1 and by_byrq<=?", "gl_djh", {"tzb_bysp"}},
@@ -114,11 +134,16 @@ const Deletion kDeletions[] = {
      "plan_yqrq<=? and not exists (select 1 from tzb_plan h where h.gl_djh=tzb_planpd.gl_djh and "
      "coalesce(h.jg_status,0)=0) and not exists (select 1 from tzb_lsxsd h where h.gl_djh=tzb_planpd.gl_djh and "
      "coalesce(h.ls_status,0)=0) and not exists (select 1 from tzb_jhd h where h.j_sn=tzb_planpd.gl_djh and "
-     "coalesce(h.j_status,0)=0) and not exists (select 1 from tzb_xsd h where h.gl_djh=tzb_planpd.gl_djh and "
+     "coalesce(h.j_status,0)=0) and gl_djh not in " QW_OPEN_SALES " and gl_djh not in " QW_OPEN_RECEIPTS
+     " and not exists (select 1 from tzb_xsd h where h.gl_djh=tzb_planpd.gl_djh and "
      "coalesce(h.ls_status,0)=0) and not exists (select 1 from tzb_cgd h where h.gl_djh=tzb_planpd.gl_djh and "
      "coalesce(h.j_status,0)=0)",
      "", {}},
 };
+#undef QW_OPEN_SALE
+#undef QW_OPEN_RECEIPT
+#undef QW_OPEN_SALES
+#undef QW_OPEN_RECEIPTS
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 

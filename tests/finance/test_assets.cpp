@@ -377,13 +377,16 @@ TEST_F(AssetTest, WorkbookImportsEightOfTenRows) {
   const TAssetImportCount count = StageAssetWorkbook(path);
   EXPECT_EQ(count.read, 10);
   EXPECT_EQ(count.rejected, 2);
+  // Serials are given out by the import, not by the reading.
   EXPECT_EQ(QueryScalar("select group_concat(zc_flag||zc_sn, ',') from (select * from tzb_gdzctmp order by id)").toStdString(),
-            "0100001,0100002,0100003,2,0100004,0100005,2,0100006,0100007,0100008");
+            "0,0,0,2,0,0,2,0,0,0");
   EXPECT_EQ(QueryScalar("select zc_fj from tzb_gdzctmp where zc_flag='2' limit 1"), kImportRowTaken);
   ImportStagedAssets();
   EXPECT_EQ(AssetImportSummary(count),
             "导入完毕\r\n\r\n共10条记录\r\n\r\n成功导入8条\r\n\r\n失败2条\r\n\r\n重复的资产编号不能导入！");
   EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc").toInt(), 8);
+  EXPECT_EQ(QueryScalar("select group_concat(zc_sn, ',') from (select zc_sn from tzb_gdzc order by id)").toStdString(),
+            "100001,100002,100003,100004,100005,100006,100007,100008");
   EXPECT_EQ(QueryValue("select count(*) from tzb_gdzctmp").toInt(), 0);
   auto card = [](const char* number, const char* columns) {
     return QueryScalar(QStringLiteral("select %1 from tzb_gdzc where zc_bh=?").arg(QLatin1String(columns)), {QLatin1String(number)});
@@ -411,6 +414,31 @@ TEST_F(AssetTest, WorkbookImportsEightOfTenRows) {
   junk.write("plain text");
   junk.close();
   EXPECT_THROW(StageAssetWorkbook(junk.fileName()), AppError);
+}
+
+// Between the reading and the import a card is added by hand: it takes the next serial, and the
+// imported cards take theirs after it; a number it takes refuses the import whole.
+TEST_F(AssetTest, TheImportGivesSerialsAndRechecksNumbersInsideItsTransaction) {
+  const QString path = dir.filePath("assets.xlsx");
+  ASSERT_TRUE(WriteAssetWorkbook(path));
+  StageAssetWorkbook(path);
+  AddAssetCard(Card("H1"), {});
+  ImportStagedAssets();
+  EXPECT_EQ(QueryScalar("select zc_sn from tzb_gdzc where zc_bh='H1'"), "100001");
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc").toInt(), 9);
+  EXPECT_EQ(QueryValue("select count(distinct zc_sn) from tzb_gdzc").toInt(), 9);
+
+  ExecSql("delete from tzb_gdzc where zc_bh<>'H1'");
+  StageAssetWorkbook(path);
+  AddAssetCard(Card("ZC005"), {});
+  try {
+    ImportStagedAssets();
+    ADD_FAILURE() << "imported over a number taken meanwhile";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().startsWith("资产编号已存在：ZC005")) << e.message().toStdString();
+  }
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzc").toInt(), 2);
+  EXPECT_EQ(QueryValue("select count(*) from tzb_gdzctmp").toInt(), 10);
 }
 
 TEST_F(AssetTest, TemplateWorkbookHoldsTheImportColumnsAndImportsNothing) {

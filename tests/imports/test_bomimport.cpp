@@ -9,6 +9,7 @@
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
 #include "ledger/postfixture.h"
+#include "platform/apperror.h"
 #include "platform/datagrid.h"
 
 namespace {
@@ -56,6 +57,32 @@ TEST_F(BomImportTest, OneProductChecksAndAppendsOnlyPassingRows) {
   StageBomRows(ReadImportSheet(book("r.xlsx", {{"a", "b", "c", "d"}, {"M2", "", 4.0, wh()}})), "R1");
   ImportStagedBom("R1");
   EXPECT_EQ(Text("select pl_flag from tzb_plxx where g_sn='R1'"), "2");
+}
+
+// The reading found P1/M1 new; before the import another workstation added it. The import
+// looks again inside its transaction: the material would otherwise be issued twice.
+TEST_F(BomImportTest, APairAddedAfterTheReadingRefusesTheImportWhole) {
+  for (const bool many : {false, true}) {
+    SCOPED_TRACE(many);
+    ExecSql("delete from tzb_plxx where pl_gsn<>'M3'");
+    const ExcelSheet sheet =
+        many ? ReadImportSheet(book("m.xlsx", {{"产品编号", "产品名称", "配料编号", "配料名称", "配料数量", "配料仓库"},
+                                               {"P1", "", "M2", "", 1.0, wh()},
+                                               {"P1", "", "M1", "", 3.0, wh()}}))
+             : ReadImportSheet(book("o.xlsx", {{"配料编号", "配料名称", "配料数量", "配料仓库"},
+                                               {"M2", "", 1.0, wh()},
+                                               {"M1", "", 3.0, wh()}}));
+    EXPECT_EQ(StageBomRows(sheet, many ? QString() : QStringLiteral("P1")).failed, 0);
+    ExecSql("insert into tzb_plxx (g_sn, pl_gsn, ck_sn, pl_sl, pl_flag) values ('P1','M1','100001',2,'1')");
+    try {
+      ImportStagedBom(many ? QString() : QStringLiteral("P1"));
+      ADD_FAILURE() << "a pair added meanwhile was written again";
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().startsWith("配料信息已存在：P1/M1")) << e.message().toStdString();
+    }
+    EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl, ';') from (select * from tzb_plxx where g_sn='P1' order by id)"),
+              "M3:7;M1:2");
+  }
 }
 
 TEST_F(BomImportTest, ManyProductsDialogKindsAndStepBack) {

@@ -334,3 +334,21 @@ TEST_F(GoodsChangeTest, OneBarcodeOneGoodsAlsoWithinTheWorkbookAndAUnitNeedsANam
   EXPECT_EQ(RowCount("tzb_goodsdw", "g_sptm='BOX'"), 1);
   EXPECT_EQ(RowCount("tzb_goodsdw", "coalesce(dw_name,'')=''"), 0);
 }
+
+// The reading found barcode TM9 free; before the import another goods item took it (here as an
+// extra barcode). The import looks again inside its transaction and writes nothing.
+TEST_F(GoodsChangeTest, ABarcodeTakenAfterTheReadingRefusesTheImportWhole) {
+  const ExcelSheet sheet = ReadImportSheet(book("u.xlsx", {{"编号", "名称", "单位", "系数", "条码"},
+                                                           {"G2", "橡皮", "盒", 10.0, ""},
+                                                           {"G1", "铅笔", "盒", 12.0, "TM9"}}));
+  EXPECT_EQ(StageExtraUnits(sheet).failed, 0);
+  ExecSql("insert into tzb_goodstm (g_sn, g_sptm) values ('G2', 'TM9')");
+  try {
+    ImportStagedExtraUnits();
+    ADD_FAILURE() << "a barcode taken meanwhile was written";
+  } catch (const AppError& e) {
+    EXPECT_TRUE(e.message().startsWith("商品条码已存在：TM9")) << e.message().toStdString();
+  }
+  EXPECT_EQ(RowCount("tzb_goodsdw"), 0);
+  EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 2);
+}

@@ -82,6 +82,8 @@ protected:
     s.CurOperatorSn = QStringLiteral("100001");
     db.addGoods("G1", "螺丝");
     db.addGoods("G2", "垫片");
+    // The built-in goods item, as these reports know it (one row per code).
+    ExecSql("delete from tzb_goods where g_sn='00000000'");
     db.addGoods("00000000", "折扣");
     db.addWarehouse("100003", "外仓");
     ExecSql("update tzb_ckxx set ck_asn='100009,' where ck_sn='100003'");

@@ -61,8 +61,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-29");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -92,7 +92,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -105,7 +105,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -191,7 +191,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -301,7 +301,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
 }
@@ -314,7 +314,7 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
                          "gl_chkrq", "gl_zcb"}));
@@ -332,7 +332,7 @@ void ExpectLedgerIndexMadeAgain(const char* index, const char* oldSql, const cha
   ExecSql(rowSql);
   SetMarker(marker);
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_goodslist", index), columns);
   EXPECT_EQ(QueryValue(check).toDouble(), expected);
   SetMarker(marker);
@@ -446,7 +446,7 @@ TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
   DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
   SetMarker("2026-12-24");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
   EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
@@ -470,7 +470,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   ExpectCurrentLayout();
 }
 
@@ -619,7 +619,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "
@@ -630,4 +630,49 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
+}
+
+// A database one step behind has no unique index on the goods code. Where the stored codes are
+// unique the step makes it; where codes repeat, it names them, leaves the index and finishes,
+// and a later run makes it once the codes are put right.
+TEST(Upgrade, GoodsCodeIndexIsMadeWhereTheCodesAreUnique) {
+  TestDb db;
+  auto indexed = [] { return !QueryScalar("select 1 from sqlite_master where name='ux_goods_gsn'").isEmpty(); };
+  EXPECT_TRUE(indexed());
+  ExecSql("drop index ux_goods_gsn");
+  ExecSql("insert into tzb_goods (g_sn, g_name) values ('A1', '一'), ('A2', '二')");
+  SetMarker("2026-12-28");
+  {
+    DialogScript s;
+    ASSERT_NO_THROW(UpgradeDatabaseSchema());
+    EXPECT_TRUE(s.shown().empty()) << s.lastText().toStdString();
+  }
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  EXPECT_TRUE(indexed());
+  EXPECT_THROW(ExecSql("insert into tzb_goods (g_sn, g_name) values ('A1', '三')"), DbError);
+}
+
+TEST(Upgrade, RepeatedGoodsCodesAreNamedAndTheIndexWaits) {
+  TestDb db;
+  ExecSql("drop index ux_goods_gsn");
+  ExecSql("insert into tzb_goods (g_sn, g_name) values ('B1', '一'), ('B1', '二'), ('B2', '三'), ('B3', '四'), ('B3', '五')");
+  SetMarker("2026-12-28");
+  {
+    DialogScript s;
+    ASSERT_NO_THROW(UpgradeDatabaseSchema());
+    ASSERT_EQ(s.shown().size(), 1u);
+    EXPECT_TRUE(s.lastText().contains("B1、B3")) << s.lastText().toStdString();
+    EXPECT_FALSE(s.lastText().contains("B2"));
+  }
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  EXPECT_TRUE(QueryScalar("select 1 from sqlite_master where name='ux_goods_gsn'").isEmpty());
+  // Put right, the next start makes the index.
+  ExecSql("update tzb_goods set g_sn='B4' where g_name='二'");
+  ExecSql("update tzb_goods set g_sn='B5' where g_name='五'");
+  {
+    DialogScript s;
+    ASSERT_NO_THROW(UpgradeDatabaseSchema());
+    EXPECT_TRUE(s.shown().empty());
+  }
+  EXPECT_FALSE(QueryScalar("select 1 from sqlite_master where name='ux_goods_gsn'").isEmpty());
 }

@@ -98,6 +98,8 @@ TEST_F(GoodsListTest, CompactRowsReadAsThePlainRows) {
   ExecSql("update tzb_goods set g_jy = 0, gg_name = '', g_iszp = '0' where g_sn = 'C300'");
   // Codes that order by their bytes (letter case, length, characters beyond ASCII, a code held
   // twice, none at all), read in an order of their own.
+  // (A code held twice is found only in an older database, which has no unique code index.)
+  ExecSql("drop index ux_goods_gsn");
   for (const char* code : {"a1", "A2", "中1", "A10", "A2", "B2000", "B20"})
     ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (?, ?, '1000', 0)", {code, QString("复%1").arg(code)});
   ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_jy) values (null, '无码', '1000', 0)");

@@ -197,7 +197,9 @@ TEST(SalesQueryViews, GoodsSummaryAddsEachRowOfThePeriodOnce) {
   TSalesQueryFilter f = QueryDb::january();
   const QString all = summary(f);
   EXPECT_EQ(all, "G1:1/10/螺丝 G2:4/12/螺母");
-  // The same goods code on a second goods row: both rows show the sums, added once.
+  // The same goods code on a second goods row (an older database, which has no unique code
+  // index): both rows show the sums, added once.
+  ExecSql("drop index ux_goods_gsn");
   ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn) values ('G2', '螺母二', '02')");
   EXPECT_EQ(summary(f), "G1:1/10/螺丝 G2:4/12/螺母 G2:4/12/螺母二");
   f.key = "乙公";

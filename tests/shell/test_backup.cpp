@@ -263,6 +263,39 @@ TEST_F(BackupTest, RestoreRefusesWhileAnotherProgramHoldsTheDatabase) {
   ClearKeptWindowsRebuildRequest();
 }
 
+// The chosen file is open in another program whose last committed rows are still in its
+// write-ahead log: the restore reads the file through SQLite and brings them along.
+TEST_F(BackupTest, RestoreBringsTheRowsStillInTheChosenFilesLog) {
+  addGoods(QStringLiteral("3000"));
+  const QString file = BackupIntoFolder(folder);
+  const QString holder = QStringLiteral("holder");
+  {
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+    c.setDatabaseName(file);
+    ASSERT_TRUE(c.open());
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tzb_goods (g_sn,g_name) values ('3001','3001')")));
+    q.finish();
+    ASSERT_TRUE(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+    RestoreDatabaseFrom(file);
+    EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn in ('3000','3001')")), 2);
+    c.close();
+  }
+  QSqlDatabase::removeDatabase(holder);
+}
+
+// Choosing the live database itself loses nothing: its last committed row is still in the log.
+TEST_F(BackupTest, RestoreOfTheLiveFileItselfLosesNothing) {
+  addGoods(QStringLiteral("4001"));
+  addGoods(QStringLiteral("4002"));
+  RestoreDatabaseFrom(db.dm().databasePath());
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn in ('4001','4002')")), 2);
+  addGoods(QStringLiteral("4003"));
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_goods"), QStringLiteral("g_sn like '400_'")), 3);
+}
+
 TEST_F(BackupTest, RestoreRefusesFilesThatAreNotOurDatabase) {
   addGoods(QStringLiteral("1001"));
   const QStringList before = goods();

@@ -309,6 +309,40 @@ TEST_F(SettleTest, PendingDocumentsOfEveryKindSurvive) {
   }
 }
 
+// An approved sale with goods still to issue and an approved receipt with goods still to stock
+// in are open business: they stay with the issue and stock-in that name them, so that their
+// rests can still be issued and stocked in, and the summary does not count them as settled.
+TEST_F(SettleTest, OpenSalesAndReceiptsStayWithTheDocumentsThatNameThem) {
+  ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh,ls_xsrq,ls_status,ls_crk,ls_yfje) values ('XS7','2024-07-01',1,0,100)"));
+  ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh,g_sn,ls_sl,ls_cksl,ls_qxsl) values ('XS7','G1',10,8,0)"));
+  ExecSql(QStringLiteral("insert into tzb_planpd (gl_djh,plan_yqrq) values ('XS7','2024-07-01')"));
+  ExecSql(QStringLiteral("insert into tzb_ckd (gl_djh,ck_rq,ck_status) values ('CK7','2024-08-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_cksp (gl_djh,gl_djh2,g_sn,ck_sl) values ('CK7','XS7','G1',8)"));
+  // Fully issued: settled as before.
+  ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh,ls_xsrq,ls_status,ls_crk,ls_yfje) values ('XS8','2024-07-01',1,1,10)"));
+  ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh,g_sn,ls_sl,ls_cksl) values ('XS8','G1',1,1)"));
+  ExecSql(QStringLiteral("insert into tzb_ckd (gl_djh,ck_rq,ck_status) values ('CK8','2024-08-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_cksp (gl_djh,gl_djh2,g_sn,ck_sl) values ('CK8','XS8','G1',1)"));
+  ExecSql(QStringLiteral("insert into tzb_jhd (j_sn,j_jhrq,j_status,j_crk,j_yfje) values ('CJ7','2024-07-01',1,0,60)"));
+  ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl,jh_rksl,jh_qxsl) values ('CJ7','G1',12,5,2)"));
+  ExecSql(QStringLiteral("insert into tzb_rkd (gl_djh,rk_rq,rk_status) values ('RK7','2024-08-01',1)"));
+  ExecSql(QStringLiteral("insert into tzb_rksp (gl_djh,j_sn,g_sn,rk_sl) values ('RK7','CJ7','G1',5)"));
+
+  RunSettlement(kDate, QDate(2025, 6, 1));
+
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh='XS7'"), 1);
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh='XS7'"), 1);
+  EXPECT_EQ(RowCount("tzb_planpd", "gl_djh='XS7'"), 1);
+  EXPECT_EQ(RowCount("tzb_ckd", "gl_djh='CK7'") + RowCount("tzb_cksp", "gl_djh='CK7'"), 2);
+  EXPECT_EQ(RowCount("tzb_jhd", "j_sn='CJ7'") + RowCount("tzb_jhsp", "j_sn='CJ7'"), 2);
+  EXPECT_EQ(RowCount("tzb_rkd", "gl_djh='RK7'") + RowCount("tzb_rksp", "gl_djh='RK7'"), 2);
+  for (const char* gone : {"tzb_lsxsd", "tzb_lsxssp", "tzb_ckd", "tzb_cksp"})
+    EXPECT_EQ(RowCount(QString::fromLatin1(gone), QStringLiteral("gl_djh in ('XS8','CK8')")), 0) << gone;
+  // XS1 and XS8 are settled sales (approved and closed); XS7 is not.
+  EXPECT_EQ(nj("商品销售单", "nj_ds"), 2);
+  EXPECT_EQ(nj("采购进货单", "nj_ds"), 1);
+}
+
 TEST_F(SettleTest, QuestionsBackupAndSecondRun) {
   // No to the question: nothing happens.
   {

@@ -122,6 +122,8 @@ TEST_F(SpxsLogic, DetailListsThePeriodNewestFirstWithEachRowsMargin) {
 // of the code whatever the letter case of the code on the ledger row, and stays empty or NULL
 // as that goods row has it.
 TEST_F(SpxsLogic, DetailBreaksTiesByRowKeyAndTakesTheMakerOfTheCodesFirstGoodsRow) {
+  // A code held by two goods rows is found only in an older database, without the code index.
+  ExecSql("drop index ux_goods_gsn");
   ExecSql("insert into tzb_goods (g_sn, g_name, gc_sn, g_sccs) values ('a', '同号后录', '1002', '后录厂家')");
   ExecSql("update tzb_goods set g_sccs='' where g_sn='B'");
   ExecSql("update tzb_goods set g_sccs=null where g_sn='C'");

@@ -1,0 +1,61 @@
+#include "base/writecheck.h"
+
+#include <stdexcept>
+
+#include "base/datamodule.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+void RequireOpenTransaction() {
+  if (!F_DataModule || F_DataModule->txDepth <= 0)
+    throw std::logic_error("a write's check must run inside the write's transaction");
+}
+
+}  // namespace
+
+void RefuseInWrite(const QString& refusal) {
+  RequireOpenTransaction();
+  if (!refusal.isEmpty()) throw WriteRefusal(refusal);
+}
+
+bool ValueTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId) {
+  RequireOpenTransaction();
+  return !QueryScalar(QStringLiteral("select 1 from %1 where %2=? and id<>? limit 1")
+                          .arg(QLatin1String(table), QLatin1String(column)),
+                      {value, exceptId})
+              .isEmpty();
+}
+
+void RefuseTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId, const QString& message) {
+  if (ValueTaken(table, column, value, exceptId)) throw WriteRefusal(message);
+}
+
+void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message) {
+  RequireOpenTransaction();
+  if (QueryValue(sql, params).isNull()) throw WriteRefusal(message);
+}
+
+void RefuseFound(const QString& sql, const QVariantList& params, const QString& message) {
+  RequireOpenTransaction();
+  if (!QueryValue(sql, params).isNull()) throw WriteRefusal(message);
+}
+
+QString StagedRowOutdated(const QString& item, const QString& why) {
+  return why + QStringLiteral("：") + item +
+         QStringLiteral("\r\n\r\n读取工作簿之后数据已被其他操作员修改，本次未导入任何数据，请重新读取工作簿后再导入。");
+}
+
+bool WriteOrTell(const std::function<void()>& write) {
+  QString refused;
+  try {
+    Transaction tx;
+    write();
+    tx.commit();
+    return true;
+  } catch (const WriteRefusal& e) {
+    refused = e.message();
+  }
+  ShowInfo(refused);
+  return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The checks a write depends on, made inside the write's own transaction, after its questions.
+//
+// A window looks before it writes (and asks its questions on what it saw), but another
+// workstation may write between that look and the write. Each check a write depends on
+// (uniqueness, existence, "not in use", the stored state the window read) is therefore made
+// again here, with the write's lock held: a refusal raises WriteRefusal, and the open
+// Transaction rolls back whatever the write had done. A check called outside a transaction
+// proves nothing by the time the write runs and is a fault of the caller (std::logic_error).
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+#include "platform/apperror.h"
+
+// A refusal found inside a write's transaction; its message is the system's own text.
+class WriteRefusal : public AppError {
+public:
+  using AppError::AppError;
+};
+
+// Raises WriteRefusal(refusal) when the refusal is not empty.
+void RefuseInWrite(const QString& refusal);
+
+// Whether `table` holds a row other than `exceptId` whose `column` equals `value` (bound).
+// Table and column are the caller's constants, never a user's text.
+bool ValueTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId = 0);
+// Raises `message` when ValueTaken.
+void RefuseTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId, const QString& message);
+// Raises `message` when the select (values bound) finds no row.
+void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message);
+// Raises `message` when the select (values bound) finds a row.
+void RefuseFound(const QString& sql, const QVariantList& params, const QString& message);
+// The refusal of an import whose staged row no longer holds since its workbook was read:
+// what failed and for which item, and that the workbook is to be read again.
+QString StagedRowOutdated(const QString& item, const QString& why);
+
+// Runs `write` in one transaction. A WriteRefusal raised inside rolls everything back and its
+// message is shown (after the rollback, never while the lock is held); false then.
+bool WriteOrTell(const std::function<void()>& write);

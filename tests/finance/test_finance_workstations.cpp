@@ -1,0 +1,159 @@
+// Accounts and asset cards written from two workstations on one file: uniqueness and the
+// stored quantities a card window read are looked at inside the write's own transaction.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "base/datamodule.h"
+#include "base/progdir.h"
+#include "base/sessionfixture.h"
+#include "common/onnextwrite.h"
+#include "finance/assetlogic.h"
+#include "finance/cashlogic.h"
+#include "ledger/balances.h"
+#include "platform/apperror.h"
+
+namespace {
+
+class FinanceWorkstationsTest : public SessionDbTest {
+protected:
+  FinanceWorkstationsTest() {
+    EXPECT_TRUE(dir.isValid());
+    SetProgramDir(dir.path());
+  }
+  static TAccountInput Bank(double amount) {
+    TAccountInput in;
+    in.name = QStringLiteral("农行");
+    in.type = QStringLiteral("农业银行");
+    in.amount = amount;
+    in.date = QDate(2025, 1, 2);
+    return in;
+  }
+  static TAssetCard Card(const QString& number, double qty = 10) {
+    TAssetCard c;
+    c.number = number;
+    c.name = QStringLiteral("机床");
+    c.category = QStringLiteral("默认类别");
+    c.quantity = qty;
+    c.price = 100;
+    c.purchased = QDate(2024, 1, 1);
+    return c;
+  }
+  static QString Q(const QString& number) {
+    const TAssetQuantities q = AssetQuantities(number);
+    return QStringLiteral("%1/%2/%3/%4").arg(q.total).arg(q.available).arg(q.lent).arg(q.disposed);
+  }
+  // The message `run` fails with while the other workstation runs `other` at its write.
+  QString RefusedWhileOther(const std::function<void()>& other, const std::function<void()>& run) {
+    OnNextWrite at(db.dm(), second, other);
+    QString message;
+    try {
+      run();
+    } catch (const AppError& e) {
+      message = e.message();
+    }
+    EXPECT_TRUE(at.fired());
+    return message;
+  }
+  QTemporaryDir dir;
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+};
+
+TEST_F(FinanceWorkstationsTest, TwoWorkstationsAddingOneAccountMakeOne) {
+  EXPECT_EQ(RefusedWhileOther([] { AddAccount(Bank(300)); }, [] { AddAccount(Bank(300)); }),
+            "账户名称或账户类型不能重复！");
+  EXPECT_EQ(RowCount("tzb_yhzh", "yh_name='农行'"), 1);
+  EXPECT_EQ(GetAccountBalance("农行").toDouble(), 300);
+}
+
+// An older database holds two accounts of one name, each with its opening row: deleting one
+// takes its own opening row, never both.
+TEST_F(FinanceWorkstationsTest, DeletingAnAccountTakesItsOwnOpeningRowOnly) {
+  const qint64 first = AddAccount(Bank(300));
+  ExecSql("insert into tzb_yhzh (yh_sn,yh_type,yh_name,yh_zje) values ('900','农业银行2','农行',200)");
+  const qint64 twin = QueryValue("select max(id) from tzb_yhzh").toLongLong();
+  ExecSql("insert into tzb_xjyh (gl_djh,xj_rq,xj_dlx,xj_je,xj_kmmc,xj_ljje,xj_chk) "
+          "values ('','2025-01-03','期初金额',200,'农行',500,'1')");
+  DeleteAccount(first);
+  EXPECT_EQ(RowCount("tzb_yhzh", "id=?", {twin}), 1);
+  EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'"), 1);
+  EXPECT_EQ(QueryScalar("select xj_je from tzb_xjyh where xj_kmmc='农行'").toDouble(), 200);
+  EXPECT_EQ(GetAccountBalance("农行").toDouble(), 200);
+}
+
+// Each writer of a card number, while the other workstation adds a card numbered A1.
+TEST_F(FinanceWorkstationsTest, CardNumbersStayUniqueAcrossWorkstations) {
+  const qint64 b = AddAssetCard(Card("B1"), {});
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } writers[] = {
+      {"add", [] { AddAssetCard(Card("A1"), {}); }},
+      {"copy", [b] { CopyAssetCard(b, "A1"); }},
+      {"modify", [b] {
+         TAssetCard c = StoredAssetCard(b);
+         c.number = "A1";
+         ModifyAssetCard(b, c, false, {});
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    EXPECT_EQ(RefusedWhileOther([] { AddAssetCard(Card("A1"), {}); }, w.run), kAssetNumberTaken);
+    EXPECT_EQ(RowCount("tzb_gdzc", "zc_bh='A1'"), 1);
+    EXPECT_EQ(RowCount("tzb_gdzc", "zc_bh='B1'"), 1);
+    ExecSql("delete from tzb_gdzc where zc_bh='A1'");
+  }
+}
+
+// A card window opened on 10 units; meanwhile another operator lends 3 or disposes of 2. The
+// card saved unchanged keeps what the register holds now.
+TEST_F(FinanceWorkstationsTest, ACardSavedUnchangedKeepsUnitsLentOrDisposedMeanwhile) {
+  const struct {
+    const char* what;
+    std::function<void()> other;
+    const char* expected;
+  } cases[] = {
+      {"lent 3", [] { TAssetLending l; l.quantity = 3; AddAssetLending("A1", l); }, "10/7/3/0"},
+      {"disposed of 2", [] { TAssetDisposal d; d.quantity = 2; AddAssetDisposal("A1", d); }, "10/8/0/2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExecSql("delete from tzb_gdzc");
+    ExecSql("delete from tzb_gdzcjy");
+    ExecSql("delete from tzb_gdzcbf");
+    const qint64 id = AddAssetCard(Card("A1"), {});
+    const TAssetCard window = StoredAssetCard(id);
+    double valueMeanwhile = 0;
+    {
+      OnNextWrite at(db.dm(), second, [&] {
+        c.other();
+        valueMeanwhile = QueryNumber("select zc_je from tzb_gdzc where id=?", {id});
+      });
+      ModifyAssetCard(id, window, false, {});
+      EXPECT_TRUE(at.fired());
+    }
+    EXPECT_EQ(Q("A1"), c.expected);
+    EXPECT_EQ(QueryNumber("select zc_je from tzb_gdzc where id=?", {id}), valueMeanwhile);
+  }
+  // A change the window makes is added to what is available now; more than that is refused.
+  ExecSql("delete from tzb_gdzc");
+  ExecSql("delete from tzb_gdzcjy");
+  const qint64 id = AddAssetCard(Card("A1"), {});
+  TAssetCard window = StoredAssetCard(id);
+  window.quantity = 12;
+  {
+    OnNextWrite at(db.dm(), second, [] { TAssetLending l; l.quantity = 3; AddAssetLending("A1", l); });
+    ModifyAssetCard(id, window, false, {});
+  }
+  EXPECT_EQ(Q("A1"), "12/9/3/0");
+  // The window takes all 9 available units away; meanwhile they were all lent.
+  window = StoredAssetCard(id);
+  window.quantity = 0;
+  EXPECT_EQ(RefusedWhileOther([] { TAssetLending l; l.quantity = 9; AddAssetLending("A1", l); },
+                              [&] { ModifyAssetCard(id, window, false, {}); }),
+            "资产数量已被其他操作员修改，可用数量不足，请重新打开后再修改！");
+  EXPECT_EQ(Q("A1"), "12/0/12/0");
+}
+
+}  // namespace
