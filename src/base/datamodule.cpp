@@ -1,5 +1,6 @@
 #include "base/datamodule.h"
 
+#include "base/figures.h"
 #include "base/filesystem.h"
 
 #include "base/progdir.h"
@@ -170,6 +171,20 @@ int bindText(sqlite3_stmt* st, int i, const QString& t, std::vector<QByteArray>&
   keep.push_back(t.toUtf8());
   const QByteArray& b = keep.back();
   return sqlite3_bind_text64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// The net under every writer: a floating-point value that is no real figure (NaN, infinity, a
+// magnitude of kLargestFigure or more) is never bound. SQLite would store NaN as NULL (an empty
+// amount) and infinity as itself; the statement fails instead and its transaction rolls back.
+// Each writer still refuses such a figure first with its own field's message.
+QString unrealParamRefusal(const QVariantList& params) {
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) continue;
+    if (v.isNull() || IsRealFigure(v.toDouble())) continue;
+    return QStringLiteral("第%1个值（%2）不是有效的数值，不能写入数据库！").arg(i + 1).arg(v.toDouble());
+  }
+  return {};
 }
 
 int bindParam(sqlite3_stmt* st, int i, const QVariant& v, std::vector<QByteArray>& keep) {
@@ -446,6 +461,7 @@ int TF_DataModule::run(const QString& sql, const QVariantList& params, QStringLi
     throw DbError(why, sql);
   };
   if (params.size() != sqlite3_bind_parameter_count(st)) fail(QStringLiteral("Parameter count mismatch"));
+  if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
     if (bindParam(st, i + 1, params[i], texts) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));
@@ -514,6 +530,7 @@ TCursor::TCursor(const QString& sql, const QVariantList& params, TF_DataModule* 
     throw DbError(why, sql);
   };
   if (params.size() != sqlite3_bind_parameter_count(st_)) fail(QStringLiteral("Parameter count mismatch"));
+  if (const QString unreal = unrealParamRefusal(params); !unreal.isEmpty()) fail(unreal);
   texts_.reserve(size_t(params.size()));
   for (int i = 0; i < params.size(); ++i)
     if (bindParam(st_, i + 1, params[i], texts_) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(h)));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <cmath>
 
@@ -21,4 +22,44 @@ inline QString RealFigureRefusal(double v, const QString& caption) {
 // Throws the system's refusal naming the field when v is no real figure.
 inline void RequireRealFigure(double v, const QString& caption) {
   if (!IsRealFigure(v)) throw AppError(RealFigureRefusal(v, caption));
+}
+
+// What a field accepts beyond being a real figure: any sign (a collection may be negative), no
+// negative figure (a price, a rent, a deposit), or only a figure above 0 (a quantity moved).
+enum class FigureSign { Any, NotNegative, Positive };
+
+// The system's refusal naming the field when v breaks the field's rule, "" when it keeps it:
+// first "is no real figure", then the field's sign. A Positive field with decimals >= 0 takes
+// v as stored at that many decimals, so a quantity that rounds to 0 there is refused as 0.
+inline QString FigureRefusal(double v, const QString& caption, FigureSign sign = FigureSign::Any, int decimals = -1) {
+  if (!IsRealFigure(v)) return RealFigureRefusal(v, caption);
+  if (sign == FigureSign::NotNegative && v < 0) return QStringLiteral("%1不能为负数！").arg(caption);
+  if (sign == FigureSign::Positive) {
+    const double stored = decimals >= 0 ? std::round(v * std::pow(10.0, decimals)) : v;
+    if (stored <= 0) return QStringLiteral("%1必须大于0！").arg(caption);
+  }
+  return {};
+}
+
+// Throws FigureRefusal's refusal when v breaks the field's rule.
+inline void RequireFigure(double v, const QString& caption, FigureSign sign = FigureSign::Any, int decimals = -1) {
+  if (const QString r = FigureRefusal(v, caption, sign, decimals); !r.isEmpty()) throw AppError(r);
+}
+
+// The first refusal of several fields, "" when every one keeps its rule.
+struct FigureField {
+  double value;
+  QString caption;
+  FigureSign sign = FigureSign::Any;
+  int decimals = -1;
+};
+inline QString FiguresRefusal(const QList<FigureField>& fields) {
+  for (const FigureField& f : fields)
+    if (const QString r = FigureRefusal(f.value, f.caption, f.sign, f.decimals); !r.isEmpty()) return r;
+  return {};
+}
+
+// Throws the first refusal of several fields.
+inline void RequireFigures(const QList<FigureField>& fields) {
+  if (const QString r = FiguresRefusal(fields); !r.isEmpty()) throw AppError(r);
 }

@@ -31,10 +31,16 @@ QString RolledBackText(const QString& error) {
 
 TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   TSaveResult res;
+  if (const QString figure = FiguresRefusal(r.figures); !figure.isEmpty()) {
+    res.message = figure;
+    ShowInfo(figure);
+    return res;
+  }
   if (!RunDocChecks(r.checks)) return res;
   QString approveRefusal;
   try {
     Transaction tx;  // immediate: no other program writes between the number test and the header
+    RequireFigures(r.figures);
     QString number = r.number;
     if (spec.clash != DocClashRule::None && !SaveNumberFree(spec, number))
       number = ClaimFreshNumber(spec, number, r.date);

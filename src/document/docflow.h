@@ -8,6 +8,7 @@
 #include <QList>
 #include <functional>
 
+#include "base/figures.h"
 #include "document/docspec.h"
 
 // Runs checks in order. A refusal is shown ("系统提示") and ends with false; a question is
@@ -18,6 +19,9 @@ struct TSaveRequest {
   QString number;  // the shown number
   QString date;    // the document date, yyyy-MM-dd...
   QList<TDocCheckFn> checks;  // in the order the kind asks them
+  // The header's typed figures (due, paid, ...): each refused with its field's message before
+  // the checks and again inside the write's transaction.
+  QList<FigureField> figures;
   // Writes the header (and the steps after it) under the number; returns the header id.
   std::function<qint64(const QString& number)> write;
   bool approveOnSave = false;

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A figure of a staged row as the list shows it: one that is no real figure (its row refused)
+// is kept empty, since the data module binds none.
+QVariant StagedFigure(double v) { return IsRealFigure(v) ? QVariant(v) : QVariant(); }
+
 
 bool IsSales(LineImportKind k) { return k == LineImportKind::Sales || k == LineImportKind::SalesOrder; }
 
@@ -143,7 +147,7 @@ TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget
     const bool stocked = !k.eof();
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_zje, ts_dj, ts_je, ts_dzl, ts_note, ghs_sn, a_name) "
                            "values (?,?,?,?,?,1,?,?,?)"),
-            {code, numeric ? QVariant(qty) : QVariant(),
+            {code, numeric ? StagedFigure(qty) : QVariant(),
              stocked ? k.num(QStringLiteral("sl")) : 0.0, stocked ? k.num(QStringLiteral("cbj")) : 0.0,
              stocked ? k.num(QStringLiteral("zsl")) : 0.0, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
     return true;
@@ -194,7 +198,7 @@ TLineImportCount StageProductionLines(LineImportKind kind, const ExcelRows& shee
     const double amount = requisition ? R(cost * qty, mt) : R(R(cost, m) * qty, mt);
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zsl, ts_zje, ts_zhdj, ts_dzl, ts_note, ghs_sn, "
                            "a_name, dw_name, g_sptm, t_ph) values (?,?,?,?,?,1,?,?,?,?,?,?,?)"),
-            {sn, ok ? cost : 0.0, qty, qty, ok ? amount : 0.0, ok ? 0 : 2, note,
+            {sn, ok ? cost : 0.0, StagedFigure(qty), StagedFigure(qty), ok ? amount : 0.0, ok ? 0 : 2, note,
              ok ? QStringLiteral("0") : QStringLiteral("2"), Op(), found ? g.text(QStringLiteral("dw_name")) : QString(),
              found ? g.text(QStringLiteral("g_sptm")) : QString(), ok ? remark : remark.left(64)});
     return true;
@@ -288,15 +292,17 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
       ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_dzl, ts_sl, ts_zsl, ts_taxdj, ts_tax, ts_je, "
                              "ts_taxje, ts_zje, ts_lsj, ts_cbj, ts_cbj2, ts_zcb, ts_zhdj, dw_name, g_sptm, t_ph, t_ddh, "
                              "t_zp, ts_note, ghs_sn, a_name) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,'',?,?,?)"),
-              {sn, p, discount, qty, qty, order ? p : pt, order ? 0.0 : taxRate, R(qty * pd, mt),
-               order ? 0.0 : R(qty * (ptd - pd), mt), order ? R(qty * pd, mt) : R(qty * ptd, mt),
-               found ? g.num(QStringLiteral("g_lsj")) : 0.0, cost, cost, R(qty * cost, mt),
+              {sn, StagedFigure(p), StagedFigure(discount), StagedFigure(qty), StagedFigure(qty),
+               StagedFigure(order ? p : pt), order ? 0.0 : taxRate, StagedFigure(R(qty * pd, mt)),
+               StagedFigure(order ? 0.0 : R(qty * (ptd - pd), mt)),
+               StagedFigure(order ? R(qty * pd, mt) : R(qty * ptd, mt)), found ? g.num(QStringLiteral("g_lsj")) : 0.0, cost,
+               cost, StagedFigure(R(qty * cost, mt)),
                found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
                remark.left(64), orderRef.left(32), note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
     } else {
       ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zje, ts_dzl, ts_note, ghs_sn, a_name, "
                              "dw_name, g_sptm, t_ph, t_scrq) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-              {sn, price, qty, R(p * qty, mt), ok ? 0 : 2, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op(),
+              {sn, StagedFigure(price), StagedFigure(qty), StagedFigure(R(p * qty, mt)), ok ? 0 : 2, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op(),
                found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
                remark.left(64), today});
     }

@@ -154,15 +154,13 @@ TAssetQuantities AssetQuantities(const QString& number) {
 
 namespace {
 // The card's own figures and the value and salvage they make.
+// A price or quantity below 0 would make a value below 0 in the asset statement.
 QString CardFigureRefusal(const TAssetCard& card) {
-  const std::pair<double, const char*> figures[] = {{card.price, "单价"},
-                                                    {card.quantity, "资产数量"},
-                                                    {card.salvageRate, "残值率"},
-                                                    {card.cost(), "资产原值"},
-                                                    {card.salvage(), "资产残值"}};
-  for (const auto& [v, caption] : figures)
-    if (const QString r = RealFigureRefusal(v, QString::fromUtf8(caption)); !r.isEmpty()) return r;
-  return {};
+  return FiguresRefusal({{card.price, QStringLiteral("单价"), FigureSign::NotNegative},
+                         {card.quantity, QStringLiteral("资产数量"), FigureSign::NotNegative},
+                         {card.salvageRate, QStringLiteral("残值率")},
+                         {card.cost(), QStringLiteral("资产原值")},
+                         {card.salvage(), QStringLiteral("资产残值")}});
 }
 }  // namespace
 
@@ -830,8 +828,15 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     const double je = price * qty, czje = je * rate / 100;
     // A row whose figures, or the value and salvage they make, are no real figure is kept out
     // like a taken number: the depreciation run and the statements would carry it.
-    const bool unreal = !taken && !(IsRealFigure(qty) && IsRealFigure(price) && IsRealFigure(rate) &&
-                                    IsRealFigure(je) && IsRealFigure(czje));
+    // The rule of the card's own figures: quantity and price not below 0.
+    const bool unreal = !taken && !FiguresRefusal({{qty, QString(), FigureSign::NotNegative},
+                                                   {price, QString(), FigureSign::NotNegative},
+                                                   {rate, QString()},
+                                                   {je, QString()},
+                                                   {czje, QString()}})
+                                       .isEmpty();
+    // A figure that is not real is kept as empty on the rejected row (the data module binds none).
+    const auto shown = [](double v) { return IsRealFigure(v) ? QVariant(v) : QVariant(); };
     const bool rejected = taken || unreal;
     if (rejected) ++count.rejected;
     const QString code = AssetMethodCode(cell[8]);
@@ -840,7 +845,8 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     ExecSql(QStringLiteral("insert into tzb_gdzctmp (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,"
                            "zc_czlv,zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_note,"
                            "zc_tm,a_name,zc_fj,zc_flag) values (coalesce(?,''),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'在用',?,?,?,?,'',?,?,?,?)"),
-            {sn, number, cell[1], cell[2], cell[3], cell[4], cell[14], cell[13], qty, price, je, rate, czje, life, cell[11],
+            {sn, number, cell[1], cell[2], cell[3], cell[4], cell[14], cell[13], shown(qty), shown(price), shown(je),
+             shown(rate), shown(czje), life, cell[11],
              cell[10], cell[12], cell[16], code, methodName, cell[18], cell[17], cell[15], op,
              taken ? kImportRowTaken : unreal ? kImportRowUnreal : kImportRowOk,
              rejected ? QStringLiteral("2") : QStringLiteral("0")});
@@ -865,6 +871,15 @@ void ImportStagedAssets() {
     const QString number = staged.text(QStringLiteral("zc_bh"));
     RefuseTaken("tzb_gdzc", "zc_bh", number, 0, StagedRowOutdated(number, QStringLiteral("资产编号已存在")));
   }
+  // A staged row changed since it was checked is refused with the card's own rule (its bound,
+  // kLargestFigure, written out: the data module binds no figure that large).
+  if (!QueryValue(QStringLiteral("select 1 from tzb_gdzctmp where a_name=? and zc_flag='0' and not (coalesce(zc_sl,0)>=0 "
+                                 "and coalesce(zc_dj,0)>=0 and abs(coalesce(zc_sl,0))<1e15 and abs(coalesce(zc_dj,0))<1e15 "
+                                 "and abs(coalesce(zc_je,0))<1e15 and abs(coalesce(zc_czje,0))<1e15) limit 1"),
+                  {op})
+           .isNull())
+    throw AppError(QStringLiteral("资产数量或单价不是有效的数值！"));
+  // Numbers taken since the workbook was read are refused here too.
   ExecSql(QStringLiteral("insert into tzb_gdzc (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,zc_czlv,"
                          "zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_tm,zc_note,a_name,"
                          "zc_jcsl,zc_bfsl,zc_zsl,zc_fj,zc_fjname,zc_ns,zc_ys,zc_byjz,zc_ljzj,zc_byzj,zc_bf) "

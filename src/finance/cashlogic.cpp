@@ -55,6 +55,10 @@ void Recalc(const QString& account, const QString& date) {
 
 QString CheckAccountInput(const TAccountInput& in, qint64 excludeId) {
   if (in.name.trimmed().isEmpty()) return QStringLiteral("账户名称必须填写！");
+  // The account lists offer these two as choices of their own: an account of that name would
+  // be taken for them (an expense on it would never reach its journal).
+  for (const QString& reserved : {QStringLiteral("全部账户"), QStringLiteral("不记入账户")})
+    if (Stored(in.name) == reserved) return QStringLiteral("账户名称不能为“%1”！").arg(reserved);
   if (in.type.trimmed().isEmpty()) return QStringLiteral("账户类型必须填写！");
   if (const QString r = RealFigureRefusal(in.amount, kOpening); !r.isEmpty()) return r;
   const QString n = QueryScalar(QStringLiteral("select count(*) from tzb_yhzh where (yh_name=? or yh_type=?) and id<>?"),
@@ -63,7 +67,9 @@ QString CheckAccountInput(const TAccountInput& in, qint64 excludeId) {
   return {};
 }
 
-qint64 AddAccount(const TAccountInput& in) {
+qint64 AddAccount(const TAccountInput& typed) {
+  TAccountInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckAccountInput(in); !r.isEmpty()) throw AppError(r);
   const QString name = Stored(in.name), note = Stored(in.note);
   const QString date = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
@@ -92,7 +98,9 @@ QString AccountModifyRefusal(const QString& name) {
   return name == kCashAccount ? QStringLiteral("“现金”不能修改！") : QString();
 }
 
-void ModifyAccount(qint64 id, const TAccountInput& in, bool setAmount) {
+void ModifyAccount(qint64 id, const TAccountInput& typed, bool setAmount) {
+  TAccountInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   Transaction tx;
   const QString old = AccountName(id);
   if (const QString r = AccountModifyRefusal(old); !r.isEmpty()) throw AppError(r);
@@ -161,8 +169,9 @@ void DeleteAccount(qint64 id) {
   tx.commit();
 }
 
-void SetOpeningAmount(qint64 id, double amount) {
-  RequireRealFigure(amount, kOpening);
+void SetOpeningAmount(qint64 id, double typed) {
+  RequireRealFigure(typed, kOpening);
+  const double amount = posting::TypedMoney(typed);
   Transaction tx;
   const QString name = AccountName(id);
   ExecSql(QStringLiteral("update tzb_yhzh set yh_zje=? where id=?"), {amount, id});
@@ -226,7 +235,9 @@ void InsertMoveRow(const QString& number, const QString& date, TMoveKind kind, c
 }
 }  // namespace
 
-QString AddMove(const TMoveInput& in) {
+QString AddMove(const TMoveInput& typed) {
+  TMoveInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   const QString date = (in.date.isValid() ? in.date : QDate::currentDate()).toString(kDay);
   Transaction tx;
   // Checked inside the write transaction: a transfer's balance cannot change meanwhile.
@@ -261,7 +272,9 @@ TMoveInput StoredMove(qint64 rowId) {
   return in;
 }
 
-void ModifyMove(qint64 rowId, const TMoveInput& in) {
+void ModifyMove(qint64 rowId, const TMoveInput& typed) {
+  TMoveInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckMove(in); !r.isEmpty()) throw AppError(r);
   const double je = in.kind == TMoveKind::Out ? -in.amount : in.amount;
   Transaction tx;

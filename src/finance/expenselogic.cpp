@@ -53,7 +53,9 @@ QString CheckExpense(const TExpenseInput& in) {
   return {};
 }
 
-QString AddExpense(const TExpenseInput& in) {
+QString AddExpense(const TExpenseInput& typed) {
+  TExpenseInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   const QString date = ExpenseDay(in.date);
   Transaction tx;
@@ -68,9 +70,16 @@ QString AddExpense(const TExpenseInput& in) {
   return number;
 }
 
-void ModifyExpense(qint64 rowId, const TExpenseInput& in) {
+void ModifyExpense(qint64 rowId, const TExpenseInput& typed) {
+  TExpenseInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  // An expense stays an expense and an income an income: the sign alone would turn, while the
+  // kind, its number and its journal text stayed.
+  const QVariant flag = QueryValue(QStringLiteral("select fy_flag from tzb_yyfy where id=?"), {rowId});
+  if (!flag.isNull() && VariantText(flag) != (in.income ? QLatin1String("2") : QLatin1String("1")))
+    throw AppError(in.income ? QStringLiteral("费用不能修改为收入！") : QStringLiteral("收入不能修改为费用！"));
   const int n = ExecSql(
       QStringLiteral("update tzb_yyfy set fy_rq=?,fy_lx=?,u_sn=?,de_sn=?,fy_kmmc=?,fy_je=?,fy_note=? "
                      "where id=? and fy_chk='0' and fy_flag in ('1','2')"),

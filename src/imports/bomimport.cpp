@@ -1,9 +1,11 @@
 #include "imports/bomimport.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/session.h"
 #include "base/writecheck.h"
 #include "imports/importkit.h"
+#include "platform/apperror.h"
 
 namespace bomimport_detail {
 QString opBom() { return Session().CurOperatorName; }
@@ -48,6 +50,8 @@ TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
       fail(QStringLiteral("产品不是成品或半成品"));
     if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {component}).isNull())
       fail(QStringLiteral("配料编号不正确"));
+    else if (component == owner)
+      fail(QStringLiteral("配料不能是产品本身"));
     else if (!QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? and pl_gsn=? limit 1"), {owner, component}).isNull())
       fail(QStringLiteral("配料信息已存在"));
     const bool twice =
@@ -64,6 +68,7 @@ TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
     double qty = 0;
     if (!qtyText.isEmpty() && !ImportNumber(qtyText, &qty)) qty = 0;
     if (qtyText.isEmpty()) fail(QStringLiteral("数量不能为空"));
+    else if (!IsRealFigure(qty)) fail(QStringLiteral("数量不是有效的数值"));
     else if (qty <= 0) fail(QStringLiteral("数量不能为零或负数"));
     // A note longer than its column is refused here rather than failing the whole reading.
     if (note.size() > 200) fail(QStringLiteral("备注不能超过200个字符"));
@@ -71,7 +76,7 @@ TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
     ExecSql(QStringLiteral("insert into tzb_plxxtmp (g_sn, pl_gsn, ck_sn, pl_sl, pl_wh, pl_note, pl_dzl, ck_name, pl_msg, "
                            "a_name) values (?,?,?,?,?,?,?,?,?,?)"),
             {many ? owner.left(32) : component.left(32), many ? component.left(32) : QString(), warehouse,
-             qtyText.isEmpty() ? QVariant() : QVariant(qty), positions, note.left(200), ok ? 0 : 2,
+             qtyText.isEmpty() || !IsRealFigure(qty) ? QVariant() : QVariant(qty), positions, note.left(200), ok ? 0 : 2,
              warehouseName.left(64), msg, opBom()});
     return true;
   });
@@ -117,6 +122,18 @@ void RecheckStagedBom(const QString& product) {
 int ImportStagedBom(const QString& product) {
   Transaction tx;
   RecheckStagedBom(product);
+  // Asked again inside the write: a staged row may have been changed since it was checked.
+  const QString staged = QStringLiteral(" from tzb_plxxtmp where a_name=? and pl_dzl=0");
+  // The bound is kLargestFigure, written out: the data module binds no figure that large.
+  if (!QueryValue(QStringLiteral("select 1") + staged + QStringLiteral(" and not (coalesce(pl_sl,0)>0 and abs(pl_sl)<1e15) limit 1"),
+                  {opBom()})
+           .isNull())
+    throw AppError(QStringLiteral("数量不是有效的数值！"));
+  if (!QueryValue(QStringLiteral("select 1") + staged + (product.isEmpty() ? QStringLiteral(" and g_sn=pl_gsn") : QStringLiteral(" and g_sn=?")) +
+                      QStringLiteral(" limit 1"),
+                  product.isEmpty() ? QVariantList{opBom()} : QVariantList{opBom(), product})
+           .isNull())
+    throw AppError(QStringLiteral("配料不能是产品本身！"));
   int n = 0;
   if (product.isEmpty()) {
     n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select g_sn, pl_gsn, "

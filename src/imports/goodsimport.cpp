@@ -9,6 +9,7 @@
 #include "base/writecheck.h"
 #include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
+#include "masterdata/extraunitlogic.h"
 #include "masterdata/goodsfields.h"
 #include "masterdata/spxxgl_addlogic.h"
 #include "platform/apperror.h"
@@ -294,8 +295,9 @@ TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
     if (!GoodsExists(sn)) text = QStringLiteral("商品不存在");
     else if (priceText.isEmpty()) text = QStringLiteral("单价不能为空");
     else if (!isNumber) text = QStringLiteral("单价必须为数字");
+    else if (!IsRealFigure(price)) text = QStringLiteral("单价不是有效的数值");
     else if (price < 0) text = QStringLiteral("单价不能为负数");
-    const QVariant shown = isNumber ? QVariant(price) : QVariant();
+    const QVariant shown = isNumber && IsRealFigure(price) ? QVariant(price) : QVariant();
     if (!text.isEmpty()) {
       ++n.failed;
       AddResult(QStringLiteral("2"), sn, shown, name, text);
@@ -369,6 +371,7 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
       fail("转换系数不能为0或1", "2");
     else if (!isNumber) fail("转换系数必须为数字", "2");
     if (isNumber && factor <= 0) fail("转换系数不能为零或负数", "2");
+    else if (isNumber && !UnitFactorRefusal(factor).isEmpty()) fail("转换系数不是有效的数值", "2");
     // One barcode, one goods: every goods item's barcodes count, and so do the rows of this
     // workbook already found importable.
     if (!barcode.isEmpty() &&
@@ -390,7 +393,8 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
     if (mark != QLatin1String("0")) ++n.failed;
     ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "
                            "values (?,?,?,?,?,?,?)"),
-            {sn.left(32), isNumber ? QVariant(factor) : QVariant(), text, mark, Op(), unit, barcode.left(64)});
+            {sn.left(32), isNumber && IsRealFigure(factor) ? QVariant(factor) : QVariant(), text, mark, Op(), unit,
+             barcode.left(64)});
     AddToList(QStringLiteral("tzb_dw"), QStringLiteral("dw_sn"), QStringLiteral("dw_name"), unit);
     return true;
   });
@@ -424,6 +428,8 @@ int ImportStagedExtraUnits() {
                   StagedRowOutdated(sn, QStringLiteral("商品不存在")));
     RefuseFound(QStringLiteral("select 1 from tzb_goods where g_sn=? and dw_name=? limit 1"), {sn, unit},
                 StagedRowOutdated(sn, QStringLiteral("单位不能重复")));
+    // Asked again inside the write: the staged row may have been changed since it was checked.
+    if (const QString r = UnitFactorRefusal(factor); !r.isEmpty()) throw AppError(r);
     ExecSql(QStringLiteral("delete from tzb_goodsdw where g_sn=? and dw_name=?"), {sn, unit});
     if (BarcodeOfOtherGoods(barcode, {})) RefuseInWrite(StagedRowOutdated(barcode, QStringLiteral("商品条码已存在")));
     ExecSql(QStringLiteral("insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, "

@@ -273,8 +273,8 @@ TLossLineValues LossLineStart(LossLineMode mode, const TLossContext& c, const QS
 }
 
 bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValues& v) {
-  if (!(v.qty > 0)) {
-    ShowInfo(QStringLiteral("数量不能为0或负数，重新输入！"));
+  if (const QString r = posting::LineFiguresRefusal(v.qty, QStringLiteral("数量")); !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   const TDocSpec& spec = LossOverflowSpec(c.overflow);

@@ -358,8 +358,9 @@ TSplitBundleLine SplitBundleLineStart(SplitBundleLineMode mode, const TSplitBund
 }
 
 bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c, const TSplitBundleLine& v) {
-  if (!(v.qty > 0)) {
-    ShowInfo(QStringLiteral("数量不能为0或负数，重新输入！"));
+  if (const QString r = posting::LineFiguresRefusal(v.qty, QStringLiteral("数量"), {{v.cost, QStringLiteral("成本价")}});
+      !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   if (c.bundle && posting::QtyExceeds(v.qty, SbStock(v.warehouse, v.goods))) {

@@ -1,3 +1,4 @@
+#include "base/figures.h"
 #include "inventory/stockchecklogic.h"
 
 #include "base/datamodule.h"
@@ -341,7 +342,7 @@ TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>&
 }
 
 QString SetStockAverage(const QString& goods, const QString& warehouse, double average) {
-  if (average < 0) return QStringLiteral("商品均价不能为负数！");
+  if (const QString r = FigureRefusal(average, QStringLiteral("商品均价"), FigureSign::NotNegative); !r.isEmpty()) return r;
   Transaction tx;
   auto setLastRow = [&](const QString& wh) {
     const LastRow last = lastLedgerRow(goods, wh);

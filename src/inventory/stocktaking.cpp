@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -329,8 +330,8 @@ TCountStart CountDialogStart(CountMode mode, const TCountContext& c, const QStri
 }
 
 bool SaveCount(CountMode mode, const TCountContext& c, const TCountStart& start, qint64 rowId, double count) {
-  if (count < 0) {
-    ShowInfo(QStringLiteral("数量不能为负数！"));
+  if (const QString r = FigureRefusal(count, QStringLiteral("数量"), FigureSign::NotNegative); !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   const double cost = ReadCountStock(start.goods, c.warehouse).cost;

@@ -229,8 +229,10 @@ TTransferLineValues TransferUnitChanged(const TTransferLineValues& v, const TTra
 }
 
 bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TTransferLineValues& v) {
-  if (!(v.qty > 0)) {
-    ShowInfo(QStringLiteral("数量不能为0或负数，重新输入！"));
+  if (const QString r = posting::LineFiguresRefusal(
+          v.qty, QStringLiteral("数量"), {{v.price, QStringLiteral("单价")}, {v.selling, QStringLiteral("销售价")}});
+      !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   const TDocSpec& spec = TransferDocSpec();

@@ -85,6 +85,35 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
   return number;
 }
 
+void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
+                             const QString& qtyCol, const QString& priceCol) {
+  // Column names are code constants of the kinds' approval routines.
+  const QString from = QStringLiteral(" from ") + lineTable + QStringLiteral(" where ") + numberCol + QStringLiteral("=?");
+  if (QueryValue(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {docNo}).isNull())
+    throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
+  TCursor q(QStringLiteral("select g_sn, ") + qtyCol + QStringLiteral(", ") + priceCol + from +
+                QStringLiteral(" and g_sn<>? and (not round(coalesce(") + qtyCol + QStringLiteral(",0),?)>0 or ") + priceCol +
+                QStringLiteral(" is null or ") + priceCol + QStringLiteral("<0) order by id limit 1"),
+            {docNo, kPseudoGoodsSn, Session().QtyDecimals});
+  if (!q.next()) return;
+  const QString goods = q.text(0);
+  if (q.isNull(1) || !(posting::RoundQty(q.num(1)) > 0))
+    throw AppError(QStringLiteral("单据%1中商品“%2”的数量不能为0或负数，不能审核！").arg(docNo, goods));
+  throw AppError(QStringLiteral("单据%1中商品“%2”的单价%3，不能审核！")
+                     .arg(docNo, goods, q.isNull(2) ? QStringLiteral("不是有效的数值") : QStringLiteral("不能为负数")));
+}
+
+QString MissingPartnerRefusal(const QString& type, const QString& sn, const QString& docNo) {
+  const bool customer = type == QLatin1String("kh");
+  const QString caption = customer ? QStringLiteral("客户") : QStringLiteral("供货商");
+  const QString of = docNo.isEmpty() ? QString() : QStringLiteral("单据%1的").arg(docNo);
+  if (sn.trimmed().isEmpty()) return docNo.isEmpty() ? QStringLiteral("请选择%1！").arg(caption) : of + caption + QStringLiteral("不能为空！");
+  const QString sql = customer ? QStringLiteral("select 1 from tzb_khxx where kh_sn=? limit 1")
+                               : QStringLiteral("select 1 from tzb_ghsxx where ghs_sn=? limit 1");
+  if (QueryValue(sql, {sn}).isNull()) return of + QStringLiteral("%1“%2”不存在！").arg(caption, sn);
+  return {};
+}
+
 QString UnknownPartnerRefusal(const QString& headerTable, qint64 headerId, const QString& number) {
   const TableDesc* t = FindTableDesc(headerTable);
   if (!t) return {};

@@ -30,6 +30,18 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
                         const QStringList& warehouseCols = {QStringLiteral("ck_sn")},
                         const QString& handlerCol = {});
 
+// The line figures a trade entry dialog refuses, refused again by the approval inside its
+// transaction (lines also arrive by pending-line edits, imports and a second workstation): a
+// document without lines, a quantity that is empty or 0 at the quantity decimals or below, and
+// a price that is empty or below 0. The pseudo goods' lines (discount, rounding) are left out.
+void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
+                             const QString& qtyCol, const QString& priceCol);
+
+// The partner of a money document or invoice, a customer (type "kh") or a supplier ("ghs"): the
+// refusal when sn is empty or names none that exists (its ledger and cash rows would belong to
+// nobody), "" when it exists.
+QString MissingPartnerRefusal(const QString& type, const QString& sn, const QString& docNo);
+
 // The customer (kh_sn) or supplier (ghs_sn) a header names must exist when it is approved:
 // a partner deleted or never entered leaves nothing to post its account to. The refusal, or ""
 // when the header names none or one that exists. Every approval of a header with a partner

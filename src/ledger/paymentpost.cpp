@@ -5,6 +5,7 @@
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "ledger/approval.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/moneyrows.h"
@@ -165,6 +166,9 @@ void approveMoneyDoc(const QString& docNo, const MoneyKind& k) {
   RequireDocumentDate(docNo, QueryScalar(QStringLiteral("select k_rq from tzb_ysyfk_dj where gl_djh=? order by id limit 1"),
                                          {docNo}));
   RequireFiniteNumbers(QStringLiteral("tzb_ysyfk_dj"), QStringLiteral("gl_djh=?"), {docNo}, docNo);
+  const QString partner =
+      QueryScalar(QStringLiteral("select k_ghskh from tzb_ysyfk_dj where gl_djh=? order by id limit 1"), {docNo});
+  if (const QString r = MissingPartnerRefusal(u(k.type), partner, docNo); !r.isEmpty()) throw AppError(r);
   postMoneyDoc(docNo, k);
   tx.commit();
 }

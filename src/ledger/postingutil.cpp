@@ -110,6 +110,13 @@ void RequireFiniteNumbers(const QString& table, const QString& where, const QVar
     }
 }
 
+QString LineFiguresRefusal(double qty, const QString& qtyCaption, const QList<FigureField>& others,
+                           const QString& qtyRefusal) {
+  if (const QString r = RealFigureRefusal(qty, qtyCaption); !r.isEmpty()) return r;
+  if (const QString r = FiguresRefusal(others); !r.isEmpty()) return r;
+  return RoundQty(qty) > 0 ? QString() : qtyRefusal;
+}
+
 QString NonPositiveQuantityRefusal(const QString& table, const QString& qtyCol, const QString& where,
                                    const QVariantList& params, const QString& refusal) {
   const bool bad = !QueryValue(QStringLiteral("select 1 from ") + table + QStringLiteral(" where (") + where +

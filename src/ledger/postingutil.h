@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "base/figures.h"
+
 namespace posting {
 
 // Rounds to n decimals as every computed figure of the books is rounded: 0.000000001 is
@@ -16,6 +18,9 @@ double RoundTotals(double value);  // TotalsDecimals (MoneyDecimals when not set
 int TotalsDecimals();
 // Rounds to TotalsDecimals only while the TotalsDecimalsOn switch is on; else the value as it is.
 double RoundTotalsIfOn(double value);
+// A typed amount as money is stored: at the amount decimals (MoneyDecimals), halves away from
+// zero. A figure that is not real is left as it is, for its field's refusal.
+inline double TypedMoney(double value) { return IsRealFigure(value) ? RoundMoney(value) : value; }
 
 QString TodayText();  // yyyy-MM-dd
 // The first ten characters of a date text (a date may carry a time).
@@ -50,6 +55,11 @@ void RequireFiniteNumbers(const QString& table, const QString& where, const QVar
 // arrive by pending-line edits, imports and a second workstation.
 inline const QString kQtyZeroOrNegative = QStringLiteral("数量不能为0或负数，重新输入！");
 inline const QString kQtyNotAboveZero = QStringLiteral("数量必须大于0，重新输入！");
+// A line's figures as the entry dialogs refuse them: the quantity and then each other field
+// that is no real figure or breaks its sign with the field's message, then a quantity that is 0
+// at the quantity decimals or below with qtyRefusal; "" when they stand.
+QString LineFiguresRefusal(double qty, const QString& qtyCaption, const QList<FigureField>& others = {},
+                           const QString& qtyRefusal = kQtyZeroOrNegative);
 // The refusal text when a selected row's quantity column is empty, 0 or below; "" otherwise.
 QString NonPositiveQuantityRefusal(const QString& table, const QString& qtyCol, const QString& where,
                                    const QVariantList& params, const QString& refusal);

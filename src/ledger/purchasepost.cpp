@@ -328,7 +328,11 @@ void PostPurchaseReturn(const QString& docNo) {
 
 QString ApprovePurchaseReceipt(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("CJ"), headerId, approver, false,
-                         [](const QString& n) { PostPurchaseReceipt(n); });
+                         [](const QString& n) {
+                           RequireTradeLineFigures(QStringLiteral("tzb_jhsp"), QStringLiteral("j_sn"), n,
+                                                   QStringLiteral("jh_sl"), QStringLiteral("jh_dj"));
+                           PostPurchaseReceipt(n);
+                         });
 }
 
 QString ApprovePurchaseReturn(qint64 headerId, const QString& approver) {

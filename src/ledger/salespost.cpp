@@ -425,7 +425,11 @@ void PostSalesReturn(const QString& docNo) {
 // ======================================================================= approvals
 
 QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
-  return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) { PostSalesDoc(n); });
+  return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) {
+    RequireTradeLineFigures(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), n, QStringLiteral("ls_sl"),
+                            QStringLiteral("ls_dj"));
+    PostSalesDoc(n);
+  });
 }
 
 QString SaleReturnedWholeElsewhere(const QString& returnNo) {

@@ -1,5 +1,6 @@
 #include "masterdata/extraunitlogic.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/writecheck.h"
 #include "base/numbering.h"
@@ -73,6 +74,10 @@ bool ParseStageMode(const QString& editMode, StageMode* mode) {
   return true;
 }
 
+QString UnitFactorRefusal(double factor) {
+  return FigureRefusal(factor, QStringLiteral("转换系数"), FigureSign::Positive);
+}
+
 bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
   if (in.dw.isEmpty() || in.dw == kNewUnitItem) {
     ShowInfo(QStringLiteral("商品单位必须填写！"));
@@ -84,8 +89,8 @@ bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
     ShowInfo(msg);
     return false;
   }
-  if (factor <= 0) {
-    ShowInfo(QStringLiteral("转换系数必须大于0！"));
+  if (const QString r = UnitFactorRefusal(factor); !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   const QString tm = in.sptm.trimmed();

@@ -5,6 +5,10 @@
 // goods editor writes the real tables at once. No widgets.
 #include <QString>
 
+// The factor of an extra unit (base units in one of it): a real figure above 0. The unit editor
+// and the extra-unit import share it; prices of the unit are the base prices times it.
+QString UnitFactorRefusal(double factor);
+
 enum class StageMode { Add, Modi, Add2, Modi2 };
 // "spxxgl_add", "spxxgl_modi", "spxxgl_add2", "spxxgl_modi2"; false for any other text.
 bool ParseStageMode(const QString& editMode, StageMode* mode);

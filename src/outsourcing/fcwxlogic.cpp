@@ -1,12 +1,17 @@
 #include "outsourcing/fcwxlogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "ledger/postingutil.h"
 
 namespace {
-const QString kFcwxQtyRefusal = QStringLiteral("数量必须大于0！");
+// A quantity of a record (sent or taken back): a real figure above 0 at the quantity decimals.
+QString fcwxQtyRefusal(double qty, const QString& caption) {
+  return posting::LineFiguresRefusal(qty, caption, {}, QStringLiteral("数量必须大于0！"));
+}
 }
 
 TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDate& to, const QString& customerText) {
@@ -29,7 +34,7 @@ TQueryStatement RepairRecordsStatement(int status, const QDate& from, const QDat
 }
 
 QString AddRepairRecord(const TRepairInput& in) {
-  if (in.qty <= 0) return kFcwxQtyRefusal;
+  if (const QString r = fcwxQtyRefusal(in.qty, QStringLiteral("返厂数量")); !r.isEmpty()) return r;
   if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
   if (in.goods.isEmpty()) return QStringLiteral("请选择商品！");
   Transaction tx;
@@ -41,7 +46,7 @@ QString AddRepairRecord(const TRepairInput& in) {
 }
 
 QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
-  if (in.qty <= 0) return kFcwxQtyRefusal;
+  if (const QString r = fcwxQtyRefusal(in.qty, QStringLiteral("返厂数量")); !r.isEmpty()) return r;
   if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
   Transaction tx;
   ExecSql(QStringLiteral("update tzb_fcwxd set kh_sn=?, wx_sl=?, wx_note=?, wx_rq=? where id=?"),
@@ -51,7 +56,7 @@ QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
 }
 
 QString TakeBackRepairRecord(qint64 id, double qty, const QString& date) {
-  if (qty <= 0) return kFcwxQtyRefusal;
+  if (const QString r = fcwxQtyRefusal(qty, QStringLiteral("取回数量")); !r.isEmpty()) return r;
   Transaction tx;
   TQuery r;
   OpenQuery(r, QStringLiteral("select wx_sl, wx_zt from tzb_fcwxd where id=?"), {id});

@@ -1,5 +1,6 @@
 #include "outsourcing/wfshlogic.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/rights.h"
@@ -113,8 +114,16 @@ TWfshLineStart ReceiptLineStart(const QString& order, const QString& product, qi
   return s;
 }
 
+QString WfshLineFigureRefusal(double qty, double price, double paid) {
+  return posting::LineFiguresRefusal(qty, QStringLiteral("收货数量"),
+                                     {{price, QStringLiteral("加工单价")},
+                                      {paid, QStringLiteral("实付金额")},
+                                      {qty * price, QStringLiteral("应付金额")}},
+                                     kWfshQtyRefusal);
+}
+
 QString SetReceiptLine(const TWfshLineInput& in) {
-  if (in.qty <= 0) return kWfshQtyRefusal;
+  if (const QString r = WfshLineFigureRefusal(in.qty, in.price, in.paid); !r.isEmpty()) return r;
   const TWfshLineStart line = ReceiptLineStart(in.order, in.product, in.link);
   if (posting::QtyExceeds(in.qty, line.outstanding) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");
   const double paid = posting::RoundTotalsIfOn(in.paid);

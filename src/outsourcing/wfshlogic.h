@@ -50,6 +50,10 @@ inline const QString kWfshOverAsk = QStringLiteral("收货数量与已收数量�
 // The row dialog's OK: the refusal, the over-receipt question (No returns "-"), then the row
 // written by mode in one transaction. "" when written.
 QString SetReceiptLine(const TWfshLineInput& in);
+// The row dialog's refusal of its figures (the single and the bulk receipt's rows): each that
+// is no real figure with its field's message, then a quantity that is 0 at the quantity
+// decimals or below; "" when they stand.
+QString WfshLineFigureRefusal(double qty, double price, double paid);
 
 // The operator's staged order lines, newest first. Fields: id, g_sn, g_name, dw_name, gg_name,
 // ts_sl, ts_dj, ts_zje, t_ph, id3, ts_note.

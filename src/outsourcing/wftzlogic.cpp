@@ -1,5 +1,6 @@
 #include "outsourcing/wftzlogic.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -103,7 +104,9 @@ void AdjustmentCandidates(TQuery& list, const QString& supplier, const QString& 
 }
 
 QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double qty) {
-  if (posting::IsZeroQty(qty)) return kWftzZeroQty;
+  // An adjustment adds (above 0) or takes back (below 0) material: any sign but 0.
+  if (const QString r = FigureRefusal(qty, QStringLiteral("调整数量")); !r.isEmpty()) return r;
+  if (posting::IsZeroQty(posting::RoundQty(qty))) return kWftzZeroQty;
   const QString op = wftzOp();
   return wftzWrite([&]() -> QString {
     switch (mode) {
@@ -301,7 +304,7 @@ TBulkStart BulkLineStart(const QString& product, const QString& supplier) {
 }
 
 QString SetBulkLine(const TBulkLineInput& in) {
-  if (in.qty <= 0) return kWfshQtyRefusal;
+  if (const QString r = WfshLineFigureRefusal(in.qty, in.price, in.paid); !r.isEmpty()) return r;
   const TBulkStart start = BulkLineStart(in.product, in.supplier);
   // What a material return closed is not expected back.
   if (posting::QtyExceeds(in.qty + start.received + start.returned, start.sent) && !AskYesNo(kWfshOverAsk))

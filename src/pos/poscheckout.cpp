@@ -1,6 +1,7 @@
 #include "pos/poscheckout.h"
 
 #include "platform/apperror.h"
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/numbering.h"
@@ -66,8 +67,10 @@ TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff) {
 }
 
 QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
+  // NaN would be stored as an empty amount and posted as 0.
+  if (!IsRealFigure(due)) return PosMoneyFieldMessage(QStringLiteral("应付金额"));
   for (double v : {p.cash, p.bank, p.wechat, p.alipay, p.roundOff})
-    if (!std::isfinite(v)) return PosMoneyFieldMessage(QStringLiteral("付款金额"));
+    if (!IsRealFigure(v)) return PosMoneyFieldMessage(QStringLiteral("付款金额"));
   if (p.cash < 0 || p.bank < 0 || p.wechat < 0 || p.alipay < 0) return QStringLiteral("付款金额不能为负数，不能保存！");
   // A negative rounding-off would make the customer pay more than due without change.
   if (p.roundOff < 0) return QStringLiteral("抹零金额不能为负数，不能保存！");
@@ -122,6 +125,9 @@ QString PosCheckout(const TPosSaleInput& in) {
   // lines, and with nothing left to pay the checkout is refused.
   if (!PosNumberFree(N)) N = PosClaimFreshNumber(N);
 
+  // An empty clerk is "no clerk"; a code that names nobody is refused.
+  if (!in.clerk.isEmpty() && QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {in.clerk}).isNull())
+    throw AppError(QStringLiteral("营业员“%1”不存在，不能结账！").arg(in.clerk));
   IncClerkSalesUse(in.clerk);
   ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});
   if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));

@@ -1,5 +1,6 @@
 #include "pos/posedit.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/session.h"
@@ -46,6 +47,13 @@ TPosLineEdit LoadPosLineEdit(int lineId) {
 double PosPriceOfRate(double listPrice, double rate) { return RoundPriceValue(rate * listPrice, 2); }
 
 QString PosLineEditRefusal(const TPosLineEdit& e) {
+  if (const QString r = FiguresRefusal({{e.unitPrice, QStringLiteral("单价")},
+                                        {e.qty, QStringLiteral("数量")},
+                                        {e.rate, QStringLiteral("打折率")},
+                                        {e.listPrice, QStringLiteral("商品原价")},
+                                        {e.unitPrice * e.qty, QStringLiteral("金额")}});
+      !r.isEmpty())
+    return r;
   if (e.unitPrice < 0) return QStringLiteral("单价不能为负数，请重新输入！");
   if (e.qty <= 0) return QStringLiteral("数量必须大于0，请重新输入！");
   const QString minText = Session().MinSaleDiscount.isEmpty() ? QStringLiteral("0") : Session().MinSaleDiscount;

@@ -212,7 +212,8 @@ QString PosReturnLinesSql() {
 }
 
 QString SetPosReturnQty(int lineId, double qty) {
-  if (qty <= 0) return QStringLiteral("数量必须大于0！");
+  if (const QString r = FigureRefusal(qty, QStringLiteral("数量"), FigureSign::Positive, Session().QtyDecimals); !r.isEmpty())
+    return r;
   if (qty > QueryNumber(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineId}) + kReturnEps)
     return QStringLiteral("退货数量不能大于销售数量！");
   ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?,"
@@ -285,6 +286,8 @@ double PosReturnRefund(const QString& number, const QString& sale) {
 }
 
 QString PosRefundRefusal(double refund, const TPosRefund& p) {
+  // A refund below 0 would count as a sale in the handover.
+  if (const QString r = FigureRefusal(refund, QStringLiteral("退款金额"), FigureSign::NotNegative); !r.isEmpty()) return r;
   for (double v : {p.cash, p.bank, p.voucher, p.alipay, p.wechat}) {
     // Also a finite amount beyond what a money column holds: its change would be stored.
     if (!IsRealFigure(v)) return QStringLiteral("请输入正确的退款金额！");

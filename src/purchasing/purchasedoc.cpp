@@ -81,6 +81,9 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应付金额")},     {in.paid, QStringLiteral("实付金额")},
+               {in.invoiceAmount, QStringLiteral("发票金额")}, {in.freight, QStringLiteral("运费")},
+               {in.packing, QStringLiteral("包装费")}};
   r.checks << SaveConfirmation(spec, approve);
 
   const double paid = posting::RoundTotalsIfOn(in.paid);

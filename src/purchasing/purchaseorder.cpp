@@ -67,6 +67,7 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应付金额")}, {in.paid, QStringLiteral("实付金额")}};
   r.checks << SaveConfirmation(spec, approve);
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };

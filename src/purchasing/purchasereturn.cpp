@@ -67,6 +67,9 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应收金额")},
+               {in.paid, QStringLiteral("实收金额")},
+               {in.invoiceAmount, QStringLiteral("发票金额")}};
   r.checks << [&] { return StockCheck(in.number, in.warehouseSn); };
   // A receipt is returned whole once, also when two returns of it were drafted.
   r.checks << [&] {

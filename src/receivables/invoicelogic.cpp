@@ -6,6 +6,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/approval.h"
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
 #include "receivables/mgmtlogic.h"
@@ -150,6 +151,11 @@ QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error)
   const QString today = invoiceDay(QDate::currentDate());
   const bool approved = s.ApproveOnSave != QLatin1String("0") && s.ApproveOnSave != QLatin1String("False");
   Transaction tx;
+  // An invoice of a partner that does not exist would be posted to nobody.
+  if (const QString r = MissingPartnerRefusal(side, in.partnerSn, QString()); !r.isEmpty()) {
+    *error = r;
+    return {};
+  }
   const double balance = GetInvoiceBalance(in.partnerSn, side, QStringLiteral("0"), date).toDouble();
   const QString no = NextDocNo(QStringLiteral("tzb_fpdjb"), QStringLiteral("gl_djh"), InvoicePrefix(side), date);
   posting::InsertRow("tzb_fpdjb", {{"gl_djh", no},

@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "ledger/approval.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
 #include "ledger/moneyrows.h"
@@ -179,7 +180,12 @@ QString NextRegNo(const TRegKind& k, const QString& date) {
   return NextDocNo(QStringLiteral("tzb_ysyfk"), QStringLiteral("gl_djh"), k.kind, date);
 }
 
-QString SaveRegistration(const TRegKind& k, const TRegInput& in, QString* error) {
+QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* error) {
+  // Amounts are stored as money is kept: at the amount decimals, halves away from zero (100.005
+  // typed at two decimals is 100.01, 0.004 is 0 and refused as 0).
+  TRegInput in = inTyped;
+  in.amount = posting::TypedMoney(in.amount);
+  in.roundOff = posting::TypedMoney(in.roundOff);
   if (in.amount == 0) {
     *error = k.noun + QStringLiteral("不能为0！");
     return {};
@@ -204,6 +210,11 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& in, QString* error)
   QString docNo = in.docNo;
   Transaction tx;
   if (docNo.isEmpty()) {
+    // Ledger and cash rows of a partner that does not exist would belong to nobody.
+    if (const QString r = MissingPartnerRefusal(k.side, in.partnerSn, QString()); !r.isEmpty()) {
+      *error = r;
+      return {};
+    }
     docNo = NextRegNo(k, in.date);
     posting::InsertRow("tzb_ysyfk_dj", {{"k_ghskh", in.partnerSn},
                                         {"a_name", op},
@@ -262,6 +273,8 @@ RegOutcome ApproveRegistration(const TRegKind& k, const QString& docNo) {
   const RegRow r = readReg(k, docNo);
   if (!r.found) return RegOutcome::Missing;
   if (r.approved) return RegOutcome::Unchanged;
+  if (const QString why = MissingPartnerRefusal(k.side, r.partner, docNo); !why.isEmpty())
+    throw AppError(why);
   if (k.money) {
     if (r.account.trimmed().isEmpty())
       throw AppError(QStringLiteral("单据%1没有%2账户，不能审核！").arg(docNo, k.noun));

@@ -83,7 +83,9 @@ double OutstandingAmount(const QString& side, const QString& docNo) {
   return d.due - d.paid - d.discount - d.settled;
 }
 
-QString SettleDocument(const QString& side, const QString& docNo, const TSettleInput& in, QString* error) {
+QString SettleDocument(const QString& side, const QString& docNo, const TSettleInput& typed, QString* error) {
+  TSettleInput in = typed;
+  in.amount = posting::TypedMoney(in.amount);
   const bool customer = side == QLatin1String("kh");
   const QString word = customer ? QStringLiteral("收款") : QStringLiteral("付款");
   const HeaderTable h = headerOf(side, docNo);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "shell/secrets.h"
@@ -186,7 +187,7 @@ QString CheckQueryInput(const QString& docNo) {
 QString CheckPayInput(const QString& authCode, const QString& docNo, double yuan) {
   const QString code = authCode.trimmed();
   if (code.isEmpty()) return QStringLiteral("授权码不能为空！");
-  if (!(yuan > 0)) return QStringLiteral("付款金额必须大于0！");
+  if (const QString r = FigureRefusal(yuan, QStringLiteral("付款金额"), FigureSign::Positive); !r.isEmpty()) return r;
   if (!PlainCode(code)) return QStringLiteral("授权码只能由字母和数字组成！");
   return CheckQueryInput(docNo);
 }

@@ -102,6 +102,9 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   const bool approve = ReturnApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应收金额")},
+               {in.paid, QStringLiteral("实收金额")},
+               {in.invoiceAmount, QStringLiteral("发票金额")}};
   // A sale is returned whole once, also when two operators copied it into returns.
   r.checks << [&in] {
     return SaleMarkedReturned(in.sourceSale) ? TDocCheck::refuse(kSaleReturnedWhole) : TDocCheck::pass();

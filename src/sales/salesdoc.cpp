@@ -118,6 +118,9 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
   const bool approve = SalesApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应收金额")},     {in.paid, QStringLiteral("实收金额")},
+               {in.invoiceAmount, QStringLiteral("发票金额")}, {in.freight, QStringLiteral("运费")},
+               {in.packing, QStringLiteral("包装费")}};
   r.checks << [&] { return SalesStockCheck(in.number, in.warehouseSn); };
   r.checks << [&] {
     return TDocCheck::question(SalesPrepaymentQuestion(in.customerSn, in.settleMode, in.due, in.paid));

@@ -90,6 +90,7 @@ TSaveResult SaveExchangeDoc(const TExchangeHeaderInput& in) {
   const bool approve = SalesApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"), in.clerkText,
                                     in.warehouseText, approve);
+  r.figures = {{in.due, QStringLiteral("应收金额")}, {in.paid, QStringLiteral("实收金额")}};
   r.checks << [&] { return ExchangeStockCheck(in.number, in.warehouseSn); };
   r.checks << SaveConfirmation(spec, approve);
   double paid = in.paid;

@@ -204,12 +204,16 @@ void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, 
 }
 
 QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
-  if (!(c.qty > 0)) return QStringLiteral("数量不能为0或负数，重新输入！");
-  for (const auto& [v, caption] : {std::pair{c.qty, "数量"}, {c.days, "租借天数"}, {c.rent, "每天租金"},
-                                   {c.availableDeposit, "可用押金"}, {c.totalRent, "租金合计"}, {c.depositBack, "退回押金"}}) {
-    const QString why = RealFigureRefusal(v, QString::fromUtf8(caption));
-    if (!why.isEmpty()) return why;
-  }
+  // Rent, days and deposits are typed: any of them below 0 would book income or cash the other way.
+  constexpr FigureSign kNotNegative = FigureSign::NotNegative;
+  if (const QString why = posting::LineFiguresRefusal(c.qty, QStringLiteral("数量"),
+                                                      {{c.days, QStringLiteral("租借天数"), kNotNegative},
+                                                       {c.rent, QStringLiteral("每天租金"), kNotNegative},
+                                                       {c.availableDeposit, QStringLiteral("可用押金"), kNotNegative},
+                                                       {c.totalRent, QStringLiteral("租金合计"), kNotNegative},
+                                                       {c.depositBack, QStringLiteral("退回押金"), kNotNegative}});
+      !why.isEmpty())
+    return why;
   TQuery s;
   OpenQuery(s, QStringLiteral("select id2, jh_dj from tzb_khjhsptmp where id=? and a_name=?"), {c.id, Op()});
   if (s.eof()) return {};
@@ -248,6 +252,12 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
       customer = l.text(QStringLiteral("kh_sn"));
       warehouse = l.text(QStringLiteral("ck_sn"));
       RequireParties(l.text(QStringLiteral("g_sn")), warehouse, customer, hd.clerkSn);
+      constexpr FigureSign kNotNegative = FigureSign::NotNegative;
+      RequireFigures({{staged.num(QStringLiteral("jh_ts")), QStringLiteral("租借天数"), kNotNegative},
+                      {staged.num(QStringLiteral("jh_zj")), QStringLiteral("每天租金"), kNotNegative},
+                      {staged.num(QStringLiteral("jh_yj")), QStringLiteral("可用押金"), kNotNegative},
+                      {staged.num(QStringLiteral("jh_zzj")), QStringLiteral("租金合计"), kNotNegative},
+                      {staged.num(QStringLiteral("jh_thyj")), QStringLiteral("退回押金"), kNotNegative}});
       const double q = staged.num(QStringLiteral("jh_hhsl"));
       const double max = Outstanding(l);
       if (!(q > 0) || posting::QtyExceeds(q, max))
@@ -294,13 +304,14 @@ QString SaveLoanConversion(const TLoanConversion& c) {
     return {};
   }
   const double rent = c.rentWaived ? 0.0 : c.rentCharged;
-  for (const auto& [v, caption] : {std::pair{c.price, "销售单价"}, {c.paid, "实付金额"}, {rent, "扣除押金"},
-                                   {c.quantity * c.price, "应付金额"}}) {
-    const QString why = RealFigureRefusal(v, QString::fromUtf8(caption));
-    if (!why.isEmpty()) {
-      ShowInfo(why);
-      return {};
-    }
+  // A payment or a deducted rent below 0 would write cash and income the other way.
+  if (const QString why = FiguresRefusal({{c.price, QStringLiteral("销售单价")},
+                                          {c.paid, QStringLiteral("实付金额"), FigureSign::NotNegative},
+                                          {rent, QStringLiteral("扣除押金"), FigureSign::NotNegative},
+                                          {c.quantity * c.price, QStringLiteral("应付金额")}});
+      !why.isEmpty()) {
+    ShowInfo(why);
+    return {};
   }
   return InOneTransaction([&] {
     const TQuery l = LoanLine(c.loanLine);

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(DataModule, QueryScalarNoRowAndNull) {
@@ -210,6 +212,36 @@ TEST(DataModule, TransactionRollsBackOnErrorAndNestedJoins) {
   EXPECT_THROW(outer.commit(), AppError);
   EXPECT_EQ(RowCount("t"), 0);
   EXPECT_EQ(db.dm().txDepth, 0);
+}
+
+// No floating-point value that is not a real figure is ever bound, by a write or a read: the
+// statement fails, the transaction around it rolls back, and real figures (also a negative one
+// just below the bound) still go in.
+TEST(DataModule, UnrealFiguresAreRefusedAtBindAndTheTransactionRollsBack) {
+  TestDb db(false);
+  ExecSql("create table t (id INTEGER PRIMARY KEY, n NUMERIC)");
+  ExecSql("insert into t (n) values (?)", {1.5});
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {std::nan(""), inf, -inf, 1e300, -1e15, 1e15}) {
+    SCOPED_TRACE(bad);
+    try {
+      Transaction tx;
+      ExecSql("insert into t (n) values (?)", {2.5});
+      ExecSql("update t set n=? where id=1", {bad});
+      tx.commit();
+      FAIL() << "the unreal figure must not be bound";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("不是有效的数值"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(db.dm().txDepth, 0);
+    EXPECT_EQ(RowCount("t"), 1);
+    EXPECT_EQ(QueryNumber("select n from t where id=1"), 1.5);
+    EXPECT_THROW(QueryValue("select count(*) from t where n<?", {bad}), DbError);
+  }
+  ExecSql("update t set n=? where id=1", {-999999999999999.0});
+  EXPECT_EQ(QueryNumber("select n from t where id=1"), -999999999999999.0);
+  ExecSql("update t set n=? where id=1", {QVariant(QMetaType(QMetaType::Double))});
+  EXPECT_EQ(QueryScalar("select n from t where id=1"), "");
 }
 
 TEST(DataModule, ExceptionHandlerBranches) {

@@ -170,6 +170,8 @@ TEST_F(AssetTest, CardSaveRefusalsParametersAndAttachments) {
       {[](TAssetCard& x) { x.category.clear(); }, "资产类别不能为空！"},
       {[](TAssetCard& x) { x.number = "  "; }, "资产编号必须填写！"},
       {[](TAssetCard& x) { x.name.clear(); }, "资产名称必须填写！"},
+      {[](TAssetCard& x) { x.quantity = -5; }, "资产数量不能为负数！"},
+      {[](TAssetCard& x) { x.price = -100; }, "单价不能为负数！"},
       {[](TAssetCard&) {}, ""},
   };
   for (const auto& k : cases) {

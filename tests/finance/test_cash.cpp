@@ -8,6 +8,7 @@
 #include "finance/cashlogic.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
 #include "platform/apperror.h"
 
 namespace {
@@ -99,6 +100,36 @@ TEST_F(CashTest, AccountsAddModifyDeleteAndOpeningAmount) {
   DeleteAccount(zero);
   EXPECT_EQ(RowCount("tzb_yhzh", "yh_name='零元户'"), 0);
   EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='零元户'"), 0);
+}
+
+// The lists reserve two account names; amounts are stored at the amount decimals, halves away
+// from zero, so that balances read what was meant (100.005 typed at two decimals is 100.01).
+TEST_F(CashTest, ReservedNamesAreRefusedAndAmountsStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  const QString before = DatabaseSnapshot();
+  for (const char* reserved : {"全部账户", " 不记入账户 "}) {
+    try {
+      AddBank(QString::fromUtf8(reserved), QStringLiteral("合计"), 0, QStringLiteral("2024-01-01"));
+      ADD_FAILURE() << reserved;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("账户名称不能为“%1”！").arg(QString::fromUtf8(reserved).trimmed()));
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  const qint64 id = AddBank(QStringLiteral("农行"), QStringLiteral("农行合计"), 100.005, QStringLiteral("2024-01-01"));
+  EXPECT_EQ(Balance(QStringLiteral("农行")), "100.01");
+  TAccountInput renamed;
+  renamed.name = QStringLiteral("全部账户");
+  renamed.type = QStringLiteral("农行合计");
+  EXPECT_THROW(ModifyAccount(id, renamed, false), AppError);
+  EXPECT_EQ(QueryScalar("select yh_name from tzb_yhzh where id=?", {id}), "农行");
+  SetOpeningAmount(id, 200.004);
+  EXPECT_EQ(Balance(QStringLiteral("农行")), "200");
+  const QString out = Move(TMoveKind::Out, QStringLiteral("农行"), 0.005, QStringLiteral("2024-01-02"));
+  EXPECT_EQ(QueryScalar("select xj_je from tzb_xjyh where gl_djh=?", {out}), "-0.01");
+  const QString snapshot = DatabaseSnapshot();
+  EXPECT_THROW(Move(TMoveKind::In, QStringLiteral("农行"), 0.004, QStringLiteral("2024-01-02")), AppError);  // 0 as stored
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
 }
 
 TEST_F(CashTest, MovementsApproveUnapproveAndRunningBalances) {

@@ -15,6 +15,7 @@
 #include "finance/expenselogic.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
@@ -52,6 +53,20 @@ protected:
 };
 
 }  // namespace
+
+// A change keeps an expense an expense and an income an income (the sign alone would turn);
+// amounts are stored at the amount decimals.
+TEST_F(ExpenseTest, AChangeKeepsTheDirectionAndAmountsAreRounded) {
+  Session().MoneyDecimals = 2;
+  const QString fy = AddExpense(Entry(false, 100.005, QStringLiteral("现金"), "2024-02-01"));
+  EXPECT_EQ(QueryScalar("select fy_je from tzb_yyfy where gl_djh=?", {fy}), "-100.01");
+  const qint64 row = QueryValue("select id from tzb_yyfy where gl_djh=?", {fy}).toLongLong();
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(ModifyExpense(row, Entry(true, 100, QStringLiteral("现金"), "2024-02-01")), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  ModifyExpense(row, Entry(false, 0.125, QStringLiteral("现金"), "2024-02-01"));
+  EXPECT_EQ(QueryScalar("select fy_je||'/'||fy_flag from tzb_yyfy where id=?", {row}), "-0.13/1");
+}
 
 TEST_F(ExpenseTest, ExpenseApprovedIntoTheJournalAndCancelledAgain) {
   ExecSql("update tzb_xjyh set xj_rq='2024-01-01', xj_je=500, xj_ljje=500 where xj_kmmc='现金'");

@@ -139,18 +139,18 @@ TEST_F(FinanceFigures, ApprovalsAndTheDepreciationRunRefuseStoredOnes) {
     QString no;
     std::function<void()> run;
   } rows[] = {
-      {"payment out", "update tzb_xjyh set xj_je=? where gl_djh=?", out, [&] { ApproveMove(out); }},
-      {"payment in", "update tzb_xjyh set xj_je=? where gl_djh=?", in, [&] { ApproveMove(in); }},
-      {"expense", "update tzb_yyfy set fy_je=? where gl_djh=?", fy, [&] { ApproveExpense(fy); }},
-      {"asset value", "update tzb_gdzc set zc_je=? where zc_bh=?", QStringLiteral("A1"),
+      {"payment out", "update tzb_xjyh set xj_je=%1 where gl_djh=?", out, [&] { ApproveMove(out); }},
+      {"payment in", "update tzb_xjyh set xj_je=%1 where gl_djh=?", in, [&] { ApproveMove(in); }},
+      {"expense", "update tzb_yyfy set fy_je=%1 where gl_djh=?", fy, [&] { ApproveExpense(fy); }},
+      {"asset value", "update tzb_gdzc set zc_je=%1 where zc_bh=?", QStringLiteral("A1"),
        [] { RunDepreciation(QDateTime(QDate(2025, 6, 1), QTime())); }},
-      {"asset salvage", "update tzb_gdzc set zc_je=200, zc_czje=? where zc_bh=?", QStringLiteral("A1"),
+      {"asset salvage", "update tzb_gdzc set zc_je=200, zc_czje=%1 where zc_bh=?", QStringLiteral("A1"),
        [] { RunDepreciation(QDateTime(QDate(2025, 6, 1), QTime())); }},
   };
   // SQLite keeps no NaN (it stores NULL), so the stored cases are the infinite and the huge.
   for (const Stored& r : rows)
     for (const double v : {kInfinity, -kInfinity, 1e300}) {
-      ExecSql(QString::fromLatin1(r.set), {v, r.no});
+      ExecSql(QString::fromLatin1(r.set).arg(SqlNumber(v)), {r.no});
       const QString snapshot = DatabaseSnapshot();
       EXPECT_THROW(r.run(), AppError) << r.name << " " << v;
       EXPECT_EQ(DatabaseSnapshot(), snapshot) << r.name << " " << v;
@@ -251,6 +251,8 @@ TEST_F(FinanceFigures, AWorkbookRowWithoutRealFiguresIsNotImported) {
         {"MUL", 1e10, 1e10, 5},
         {"RAT", 2, 1e10, 1e14},
         {"EDG", 1, 1e15, 0},
+        {"NEG", -3, 100, 0},
+        {"NEP", 1, -100, 0},
     };
     lxw_row_t r = 1;
     for (const auto& row : rows) {
@@ -265,8 +267,9 @@ TEST_F(FinanceFigures, AWorkbookRowWithoutRealFiguresIsNotImported) {
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
   }
   const TAssetImportCount count = StageAssetWorkbook(path);
-  EXPECT_EQ(count.read, 5);
-  EXPECT_EQ(count.rejected, 4);
+  EXPECT_EQ(count.read, 7);
+  EXPECT_EQ(count.rejected, 6);
+  EXPECT_EQ(QueryScalar("select zc_fj from tzb_gdzctmp where zc_bh='NEG'"), kImportRowUnreal);
   EXPECT_EQ(QueryScalar("select zc_fj from tzb_gdzctmp where zc_bh='MUL'"), kImportRowUnreal);
   ImportStagedAssets();
   EXPECT_EQ(QueryScalar("select group_concat(zc_bh) from tzb_gdzc"), "OK1");

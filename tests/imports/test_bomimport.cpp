@@ -42,12 +42,16 @@ TEST_F(BomImportTest, OneProductChecksAndAppendsOnlyPassingRows) {
                                                             {"XX", "", 1.0, wh(), "", ""},          // no goods
                                                             {"M2", "", "", "没有的仓库", "", ""},   // two faults
                                                             {"M2", "", "两个", wh(), "", ""},       // text quantity
-                                                            {"M2", "", 1.0, wh(), longNote, ""}}));
+                                                            {"M2", "", 1.0, wh(), longNote, ""},
+                                                            {"M2", "", 1e300, wh(), "", ""},
+                                                            {"M2", "", 1e20, wh(), "", ""},
+                                                            {"P1", "", 1.0, wh(), "", ""}}));  // itself
   const TBomImportCount n = StageBomRows(sheet, "P1");
-  EXPECT_EQ(n.read, 7);
-  EXPECT_EQ(n.failed, 6);
+  EXPECT_EQ(n.read, 10);
+  EXPECT_EQ(n.failed, 9);
   EXPECT_EQ(staged(), QStringList({"0:可顺利导入", "2:配料信息不能重复", "2:配料信息已存在", "2:配料编号不正确",
-                                   "2:数量不能为空", "2:数量不能为零或负数", "2:备注不能超过200个字符"}));
+                                   "2:数量不能为空", "2:数量不能为零或负数", "2:备注不能超过200个字符",
+                                   "2:数量不是有效的数值", "2:数量不是有效的数值", "2:配料不能是产品本身"}));
   EXPECT_EQ(ImportStagedBom("P1"), 1);
   EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl||':'||pl_flag||':'||coalesce(length(pl_wh),0), ';') from "
                  "(select * from tzb_plxx order by id)"),

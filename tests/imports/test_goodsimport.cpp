@@ -233,12 +233,16 @@ TEST_F(GoodsChangeTest, PricesOfExistingGoodsOnly) {
                                                            {"G2", "橡皮", ""},
                                                            {"G2", "橡皮", "abc"},
                                                            {"G2", "橡皮", -1.0},
+                                                           {"G2", "橡皮", 1e300},
+                                                           {"G2", "橡皮", "1e300"},
+                                                           {"G2", "橡皮", 1e16},
                                                            {"G2", "橡皮", "８"}}));
   const TImportCount n = ImportGoodsPrices(sheet, "零售价");
-  EXPECT_EQ(n.seen, 6);
+  EXPECT_EQ(n.seen, 9);
   EXPECT_EQ(n.imported, 2);
-  EXPECT_EQ(results("tzb_tempspxf", "t_zp"), QStringList({"0:可顺利导入", "2:商品不存在", "2:单价不能为空",
-                                                          "2:单价必须为数字", "2:单价不能为负数", "0:可顺利导入"}));
+  EXPECT_EQ(results("tzb_tempspxf", "t_zp"),
+            QStringList({"0:可顺利导入", "2:商品不存在", "2:单价不能为空", "2:单价必须为数字", "2:单价不能为负数",
+                         "2:单价不是有效的数值", "2:单价不是有效的数值", "2:单价不是有效的数值", "0:可顺利导入"}));
   EXPECT_DOUBLE_EQ(QueryNumber("select g_lsj from tzb_goods where g_sn='G1'"), 7.5);
   EXPECT_DOUBLE_EQ(QueryNumber("select g_lsj from tzb_goods where g_sn='G2'"), 8);
   EXPECT_DOUBLE_EQ(QueryNumber("select g_sj from tzb_goods where g_sn='G1'"), 5);
@@ -278,14 +282,16 @@ TEST_F(GoodsChangeTest, ExtraUnitsAreCheckedThenWrittenWithPricesTimesTheFactor)
                                                            {"G2", "别名", "箱", 10.0, ""},
                                                            {"G2", "橡皮", "个", 10.0, ""},
                                                            {"G2", "橡皮", "新单位", 10.0, "G1-TM"},
-                                                           {"NO", "", "袋", 3.0, ""}}));
+                                                           {"NO", "", "袋", 3.0, ""},
+                                                           {"G1", "铅笔", "车", 1e300, ""},
+                                                           {"G1", "铅笔", "船", 1e20, ""}}));
   const TImportCount n = StageExtraUnits(sheet);
-  EXPECT_EQ(n.seen, 10);
-  EXPECT_EQ(n.failed, 8);
+  EXPECT_EQ(n.seen, 12);
+  EXPECT_EQ(n.failed, 10);
   EXPECT_EQ(results("tzb_tempspxf2", "ts_note"),
             QStringList({"0:可顺利导入", "2:转换系数不能为0或1", "2:转换系数不能为零或负数", "2:转换系数不能为零或负数",
                          "2:转换系数必须为数字", "0:可顺利导入", "1:商品名称和编号不一致", "2:单位不能重复",
-                         "2:商品条码已存在", "2:商品不存在"}));
+                         "2:商品条码已存在", "2:商品不存在", "2:转换系数不是有效的数值", "2:转换系数不是有效的数值"}));
   // Unit names are added to the list at the check, whatever the row's mark.
   EXPECT_EQ(RowCount("tzb_dw", "dw_name in ('箱','新单位','袋')"), 3);
   EXPECT_EQ(RowCount("tzb_goodsdw"), 1);  // nothing written before the import

@@ -223,14 +223,14 @@ TEST_F(LineImportTest, FiguresNoEditorTakesAreRefusedAtStagingAndAtImport) {
 
   const struct {
     const char* name;
-    QVariant qty;
-  } cases[] = {{"zero", 0.0}, {"below zero", -3.0}, {"NaN", std::nan("")}, {"1e300", 1e300}, {"text", "abc"}};
+    const char* qty;  // as SQL text: the data module binds no figure that is not real
+  } cases[] = {{"zero", "0"}, {"below zero", "-3"}, {"NaN", "NULL"}, {"1e300", "1e300"}, {"text", "'abc'"}};
   for (const TradeImportKind& k : kTradeImportKinds) {
     std::vector<QVariantList> rows = {{"编号", "名称", "单价", "折扣", "数量", "备注", "订单"}, k.row};
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(k.name) + ", " + c.name);
       ASSERT_EQ(StageImportLines(k.kind, ReadImportSheet(book("k.xlsx", rows)), target).failed, 0);
-      ExecSql("update tzb_tempspxf2 set ts_sl=? where a_name='admin'", {c.qty});
+      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=%1 where a_name='admin'").arg(QLatin1String(c.qty)));
       EXPECT_THROW(ImportStagedLines(k.kind, target), AppError);
       EXPECT_EQ(RowCount(k.lines), 0);
       EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 1);

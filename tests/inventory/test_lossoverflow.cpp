@@ -12,6 +12,8 @@
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -207,6 +209,13 @@ TEST_F(LossOverflowDoc, LinesKeepThePriceOfTheirEntryWhenTheQuantityChanges) {
     EXPECT_FALSE(SaveLossLine(LossLineMode::Entry, c, v));
     EXPECT_EQ(s.lastText(), "数量不能为0或负数，重新输入！");
     EXPECT_DOUBLE_EQ(Num("select bs_sl from tzb_bssp where id=?", {id}), 3);
+    const QString before = DatabaseSnapshot();
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {
+      v.qty = bad;
+      EXPECT_FALSE(SaveLossLine(pending ? LossLineMode::Pending : LossLineMode::Entry, c, v));
+      EXPECT_EQ(s.lastText(), "数量不是有效的数值！");
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
   }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -149,6 +151,22 @@ TEST_F(SplitBundleDoc, BundleCostIsTheLinesTotalOverItsQuantity) {
   DialogScript s;
   EXPECT_FALSE(SaveSplitBundleLine(SplitBundleLineMode::Pending, pc, v));
   EXPECT_EQ(s.lastText(), "被捆绑商品的数量不能大于库存数量！");
+  // Quantities and costs that are no real figure are refused with their field and change nothing.
+  const QString before = DatabaseSnapshot();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double qty, cost;
+    const char* refusal;
+  } bad[] = {{std::nan(""), 1, "数量不是有效的数值！"}, {inf, 1, "数量不是有效的数值！"},
+             {1, std::nan(""), "成本价不是有效的数值！"}, {1, inf, "成本价不是有效的数值！"},
+             {1, 1e300, "成本价不是有效的数值！"}, {1e-12, 1, "数量不能为0或负数，重新输入！"}};
+  for (const auto& b : bad) {
+    v.qty = b.qty;
+    v.cost = b.cost;
+    EXPECT_FALSE(SaveSplitBundleLine(SplitBundleLineMode::Pending, pc, v)) << b.refusal;
+    EXPECT_EQ(s.lastText(), QString::fromUtf8(b.refusal));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
 }
 
 TEST_F(SplitBundleDoc, TemplatesAreReplacedPerKindAndLoadedTimesTheQuantity) {

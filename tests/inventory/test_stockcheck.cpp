@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -241,6 +243,19 @@ TEST_F(StockCheckTest, SetAverageForOneWarehouseOrAll) {
   ASSERT_EQ(SetStockAverage("G2", kCheckW1, 9), "");
   EXPECT_DOUBLE_EQ(stock("kc_cbj", "G2"), 9);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='G2'"), 2);
+}
+
+// An average that is no real figure is refused with the field's message, for one warehouse
+// and for all, before anything is written.
+TEST_F(StockCheckTest, SetAverageRefusesFiguresThatAreNotReal) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const QString before = DatabaseSnapshot();
+  for (const QString& wh : {QString(kCheckW1), QStringLiteral("-1")})
+    for (const double bad : {std::nan(""), inf, -inf, 1e300}) {
+      SCOPED_TRACE(wh.toStdString() + " " + std::to_string(bad));
+      EXPECT_EQ(SetStockAverage("G1", wh, bad), "商品均价不是有效的数值！");
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
 }
 
 // ---------------------------------------------------------------- windows

@@ -17,6 +17,8 @@
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -407,6 +409,11 @@ TEST_F(Stocktaking, CountDialogRoundsAsTheWayTheCountWasEntered) {
   EXPECT_DOUBLE_EQ(st.count, 10);
   EXPECT_FALSE(SaveCount(CountMode::StagedAdd, c, st, 0, -1));
   EXPECT_EQ(s.lastText(), "数量不能为负数！");
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {
+    EXPECT_FALSE(SaveCount(CountMode::StagedAdd, c, st, 0, bad));
+    EXPECT_EQ(s.lastText(), "数量不是有效的数值！");
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2"), 0);
   EXPECT_TRUE(SaveCount(CountMode::StagedAdd, c, st, 0, 7));
   EXPECT_NEAR(Num("select ts_zje from tzb_tempspxf2"), -3.01, 1e-9);
   c.number = TakeCountStaging(c);

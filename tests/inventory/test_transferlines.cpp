@@ -9,6 +9,8 @@
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -118,6 +120,10 @@ TEST_F(TransferLines, TheLineDialogChecksQuantityAndStock) {
     const char* text;
   } cases[] = {
       {"zero", 0, "1", {}, false, "数量不能为0或负数，重新输入！"},
+      {"0 at the quantity decimals", 1e-12, "1", {}, false, "数量不能为0或负数，重新输入！"},
+      {"NaN", std::nan(""), "1", {}, false, "数量不是有效的数值！"},
+      {"infinity", std::numeric_limits<double>::infinity(), "1", {}, false, "数量不是有效的数值！"},
+      {"1e300", 1e300, "1", {}, false, "数量不是有效的数值！"},
       {"17 boxes of 100 pieces, refused", 17, "0", {}, false, "调拨数量不能大于库存数量，重新输入！"},
       {"17 boxes, answered no", 17, "1", {MsgResult::No}, false, "调拨数量不能大于库存数量，调拨后将产生负库存，继续调拨吗?"},
       {"16 boxes fit", 16, "0", {}, true, ""},

@@ -252,6 +252,12 @@ void PostingDb::openingStock(const QString& goods, const QString& warehouse, con
 double Num(const QString& sql, const QVariantList& params) { return QueryNumber(sql, params); }
 QString Text(const QString& sql, const QVariantList& params) { return QueryScalar(sql, params); }
 
+QString SqlNumber(double v) {
+  if (std::isnan(v)) return QStringLiteral("NULL");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+  return QString::number(v, 'g', 17);
+}
+
 QString DatabaseSnapshot() {
   QString out;
   for (const QString& t : AllTablesInOrder()) {

@@ -61,5 +61,9 @@ public:
 
 double Num(const QString& sql, const QVariantList& params = {});
 QString Text(const QString& sql, const QVariantList& params = {});
+// A number as SQL text (infinity as 9e999, NaN as NULL, which is how SQLite would keep it): for
+// tests that plant in a row what a damaged or foreign writer leaves, since the data module binds
+// no figure that is not real.
+QString SqlNumber(double v);
 // Every row of every table, as text: equal snapshots mean an untouched database.
 QString DatabaseSnapshot();

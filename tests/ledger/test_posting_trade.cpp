@@ -1,6 +1,7 @@
 // Sales returns, purchase receipts and returns, collections and payments.
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/paymentpost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
@@ -41,6 +42,54 @@ protected:
 };
 
 }  // namespace
+
+// ----------------------------------------------------------------- approvals refuse what the dialogs refuse
+
+// An approval called without its dialog (a stale grid, another workstation, a driver) refuses
+// what the entry dialogs refuse, inside its transaction, and leaves the database as it was.
+TEST_F(Trade, ApprovalsRefuseWhatTheEntryDialogsRefuse) {
+  Session().QtyDecimals = 2;
+  struct Case {
+    const char* name;
+    bool sale;
+    QList<DocLine> lines;
+    QString date;
+    const char* refusal;  // the start of the message after the number
+  } cases[] = {
+      {"sale without lines", true, {}, "2025-01-10", "中没有商品"},
+      {"sale of 0", true, {{"G1", 0, 10}}, "2025-01-10", "中商品“G1”的数量不能为0或负数"},
+      {"sale of -3", true, {{"G1", -3, 10}}, "2025-01-10", "中商品“G1”的数量不能为0或负数"},
+      {"sale of 1e-12", true, {{"G1", 1e-12, 10}}, "2025-01-10", "中商品“G1”的数量不能为0或负数"},
+      {"sale without a date", true, {{"G1", 1, 10}}, "", "的日期"},
+      {"receipt without lines", false, {}, "2025-01-10", "中没有商品"},
+      {"receipt of 0", false, {{"G2", 0, 10}}, "2025-01-10", "中商品“G2”的数量不能为0或负数"},
+      {"receipt of -3", false, {{"G2", -3, 10}}, "2025-01-10", "中商品“G2”的数量不能为0或负数"},
+      {"receipt of 1e-12", false, {{"G2", 1e-12, 10}}, "2025-01-10", "中商品“G2”的数量不能为0或负数"},
+      {"receipt at -5", false, {{"G2", 1, -5}}, "2025-01-10", "中商品“G2”的单价不能为负数"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString no = QString(c.sale ? "XS%1" : "CJ%1").arg(++n);
+    DocHead h = head(no, c.sale ? "K1" : "S1", 0, 0);
+    h.date = c.date;
+    const qint64 id = c.sale ? db.saveSale(h, c.lines) : db.saveReceipt(h, c.lines);
+    const QString before = DatabaseSnapshot();
+    try {
+      c.sale ? ApproveSalesDoc(id, "admin") : ApprovePurchaseReceipt(id, "admin");
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().startsWith("单据" + no + QString::fromUtf8(c.refusal))) << e.message().toStdString();
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  // A payment to a supplier that does not exist would post to nobody.
+  db.saveMoneyDoc("FK25011010001", "FK", "S9", "2025-01-10", 100, 0);
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(ApprovePayment("FK25011010001"), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+}
 
 // ----------------------------------------------------------------- sales returns
 
@@ -261,7 +310,7 @@ TEST(NumberCheck, ColumnsFollowTheDatabaseInUse) {
   EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_check=1"), 1);
   ExecSql("alter table tzb_ysyfk_dj add column k_ljje numeric(28,8)");
   db.saveMoneyDoc("SK25011010002", "SK", "K1", "2025-01-10", 100, 0);
-  ExecSql("update tzb_ysyfk_dj set k_ljje=? where gl_djh=?", {1e300, "SK25011010002"});
+  ExecSql("update tzb_ysyfk_dj set k_ljje=1e300 where gl_djh=?", {"SK25011010002"});
   EXPECT_THROW(ApproveCollection("SK25011010002"), AppError);
   EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_check=1"), 1);
 }
@@ -367,17 +416,25 @@ TEST_F(Trade, FreeReturnInBoxesIsCostedByBaseQuantity) {
 }
 
 TEST_F(Trade, ApprovalsRefuseValuesNoFormCanSend) {
-  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     std::function<qint64()> save;
     std::function<void(qint64)> approve;
   } cases[] = {
       {"infinite line price",
-       [&] { return db.saveSale(head("XS1", "K1", 10, 10), {{"G1", 1, inf}}); },
+       [&] {
+         // As a writer left it before the data module refused to bind it.
+         const qint64 id = db.saveSale(head("XS1", "K1", 10, 10), {{"G1", 1, 10}});
+         ExecSql("update tzb_lsxssp set ls_dj=9e999 where gl_djh='XS1'");
+         return id;
+       },
        [](qint64 id) { ApproveSalesDoc(id, "admin"); }},
       {"amount due beyond any real amount",
-       [&] { return db.saveReceipt(head("CJ1", "S1", 1e18, 0), {{"G1", 1, 5}}); },
+       [&] {
+         const qint64 id = db.saveReceipt(head("CJ1", "S1", 5, 0), {{"G1", 1, 5}});
+         ExecSql("update tzb_jhd set j_yfje=1e18 where j_sn='CJ1'");
+         return id;
+       },
        [](qint64 id) { ApprovePurchaseReceipt(id, "admin"); }},
       {"quantity given as text that reads infinite",
        [&] {
@@ -411,7 +468,8 @@ TEST_F(Trade, ApprovalsRefuseValuesNoFormCanSend) {
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
   // A collection whose amount is not a number in range is refused the same way.
-  db.saveMoneyDoc("SK1", "SK", "K1", "2025-01-10", inf);
+  db.saveMoneyDoc("SK1", "SK", "K1", "2025-01-10", 5);
+  ExecSql("update tzb_ysyfk_dj set k_sfje=9e999 where gl_djh='SK1'");
   const QString before = DatabaseSnapshot();
   EXPECT_THROW(ApproveCollection("SK1"), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -29,17 +30,21 @@ struct Line {
   double qty, price = 2;
 };
 
+// A figure as a writer that stored NaN left it: SQLite keeps NaN as NULL, and the data module
+// binds no NaN, so the fixture plants the empty figure itself.
+QVariant Planted(double v) { return std::isnan(v) ? QVariant() : QVariant(v); }
+
 qint64 Transfer(const QList<Line>& lines, const QString& to = kWhB) {
   for (const Line& l : lines)
-    posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", l.goods}, {"db_sl", l.qty}, {"db_dj", l.price},
-                                    {"db_zsl", l.qty}, {"db_zje", l.qty * l.price}, {"a_name", "admin"}});
+    posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", l.goods}, {"db_sl", Planted(l.qty)}, {"db_dj", Planted(l.price)},
+                                    {"db_zsl", Planted(l.qty)}, {"db_zje", Planted(l.qty * l.price)}, {"a_name", "admin"}});
   return posting::InsertRow("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", kWhA}, {"ck_in", to}, {"db_dbrq", kDay},
                                           {"db_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
 }
 
 qint64 Count(const QList<Line>& lines) {
   for (const Line& l : lines)
-    posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", l.goods}, {"pd_sl", l.qty}, {"pd_dj", l.price},
+    posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", l.goods}, {"pd_sl", Planted(l.qty)}, {"pd_dj", Planted(l.price)},
                                       {"kc_sl", 100}, {"kc_zsl", 100}, {"pd_zje", 0}, {"a_name", "admin"}});
   return posting::InsertRow("tzb_kcpd", {{"gl_djh", "PD1"}, {"ck_sn", kWhA}, {"pd_rq", kDay}, {"pd_status", 0},
                                          {"u_sn", "100001"}, {"a_name", "admin"}});
@@ -50,9 +55,9 @@ qint64 LossOrOverflow(const char* prefix, const QList<Line>& lines) {
   const QString no = QString::fromLatin1(prefix) + QStringLiteral("1");
   for (const Line& l : lines)
     posting::InsertRow(p == QLatin1String("bs") ? "tzb_bssp" : "tzb_bysp",
-                       {{"gl_djh", no}, {"g_sn", l.goods}, {p == QLatin1String("bs") ? "bs_sl" : "by_sl", l.qty},
-                        {p == QLatin1String("bs") ? "bs_dj" : "by_dj", l.price},
-                        {p == QLatin1String("bs") ? "bs_zje" : "by_zje", l.qty * l.price}, {"a_name", "admin"}});
+                       {{"gl_djh", no}, {"g_sn", l.goods}, {p == QLatin1String("bs") ? "bs_sl" : "by_sl", Planted(l.qty)},
+                        {p == QLatin1String("bs") ? "bs_dj" : "by_dj", Planted(l.price)},
+                        {p == QLatin1String("bs") ? "bs_zje" : "by_zje", Planted(l.qty * l.price)}, {"a_name", "admin"}});
   return posting::InsertRow(p == QLatin1String("bs") ? "tzb_bsd" : "tzb_byd",
                             {{"gl_djh", no}, {"ck_sn", kWhA}, {p == QLatin1String("bs") ? "bs_bsrq" : "by_byrq", kDay},
                              {p == QLatin1String("bs") ? "bs_status" : "by_status", 0}, {"u_sn", "100001"},
@@ -61,8 +66,8 @@ qint64 LossOrOverflow(const char* prefix, const QList<Line>& lines) {
 
 qint64 Split(double qty, const QList<Line>& lines) {
   for (const Line& l : lines)
-    posting::InsertRow("tzb_cfsp", {{"gl_djh", "CF1"}, {"g_sn", l.goods}, {"cf_sl", l.qty}, {"cf_dj", l.price},
-                                    {"cf_zje", l.qty * l.price}, {"ck_sn", kWhA}, {"a_name", "admin"}});
+    posting::InsertRow("tzb_cfsp", {{"gl_djh", "CF1"}, {"g_sn", l.goods}, {"cf_sl", Planted(l.qty)}, {"cf_dj", Planted(l.price)},
+                                    {"cf_zje", Planted(l.qty * l.price)}, {"ck_sn", kWhA}, {"a_name", "admin"}});
   return posting::InsertRow("tzb_cfd", {{"gl_djh", "CF1"}, {"ck_sn", kWhA}, {"cf_cfrq", kDay}, {"g_sn", "G1"},
                                         {"cf_cbj", 2}, {"cf_sl", qty}, {"cf_status", 0}, {"u_sn", "100001"},
                                         {"a_name", "admin"}});

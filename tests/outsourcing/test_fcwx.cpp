@@ -3,6 +3,9 @@
 #include "outsourcing/fcwxlogic.h"
 #include "wfjgfixture.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class FcwxTest : public ::testing::Test {
@@ -49,6 +52,30 @@ TEST_F(FcwxTest, AddAndChangeRefuseBadInput) {
   EXPECT_EQ(ChangeRepairRecord(idOf("P1", 0), {"K2", "", 7, "2025-03-02", "改"}), "");
   EXPECT_EQ(Text("select kh_sn||':'||wx_sl||':'||wx_rq||':'||wx_note||':'||g_sn from tzb_fcwxd where g_sn='P1'"),
             "K2:7:2025-03-02:改:P1");
+}
+
+// Quantities that are no real figure (NaN once marked the whole record taken back) or that are
+// 0 at the quantity decimals are refused on every path, and nothing changes.
+TEST_F(FcwxTest, QuantitiesThatAreNotRealAreRefusedOnEveryPath) {
+  const qint64 id = idOf("P1", 0);
+  Session().QtyDecimals = 2;
+  const double inf = std::numeric_limits<double>::infinity();
+  const QString before = DatabaseSnapshot();
+  struct Case {
+    double qty;
+    const char *sent, *back;
+  } cases[] = {{std::nan(""), "返厂数量不是有效的数值！", "取回数量不是有效的数值！"},
+               {inf, "返厂数量不是有效的数值！", "取回数量不是有效的数值！"},
+               {-inf, "返厂数量不是有效的数值！", "取回数量不是有效的数值！"},
+               {1e300, "返厂数量不是有效的数值！", "取回数量不是有效的数值！"},
+               {0.001, "数量必须大于0！", "数量必须大于0！"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.qty);
+    EXPECT_EQ(AddRepairRecord({"K1", "P1", c.qty, "2025-03-01", ""}), QString::fromUtf8(c.sent));
+    EXPECT_EQ(ChangeRepairRecord(id, {"K1", "P1", c.qty, "2025-03-01", ""}), QString::fromUtf8(c.sent));
+    EXPECT_EQ(TakeBackRepairRecord(id, c.qty, "2025-03-20"), QString::fromUtf8(c.back));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
 }
 
 TEST_F(FcwxTest, TakeBackSplitsAPartRefusesTooMuchAndWithdrawPutsItBack) {

@@ -11,7 +11,9 @@
 #include "platform/apperror.h"
 #include "wfjgfixture.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -137,6 +139,41 @@ TEST_P(WftzTest, AdjustmentMovesMaterialsAgainstTheirOrdersWithEqualPayableAndPa
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_xjyh where gl_djh in (?,?)", {no, back}), 0);
   EXPECT_NEAR(Balance(), balance, 1e-9);
   ExpectWfClean(fifo);
+}
+
+// The line routines of receipts, bulk receipts and adjustments refuse quantities, prices and
+// paid amounts that are no real figure, and quantities that are 0 at the quantity decimals,
+// before any staging row is written.
+TEST_P(WftzTest, LineRoutinesRefuseFiguresThatAreNotReal) {
+  const QString a = WtOrder("WF250310001", 5);
+  const qint64 link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {a}));
+  const qint64 material = MaterialLine(a, "M1");
+  Session().QtyDecimals = 2;
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const QString before = DatabaseSnapshot();
+  struct Case {
+    double qty, price, paid;
+    QString refusal;
+  } cases[] = {{nan, 2, 2, "收货数量不是有效的数值！"}, {-inf, 2, 2, "收货数量不是有效的数值！"},
+               {1, nan, 2, "加工单价不是有效的数值！"}, {1, inf, 2, "加工单价不是有效的数值！"},
+               {1, 2, nan, "实付金额不是有效的数值！"}, {1, 2, -inf, "实付金额不是有效的数值！"},
+               {1e-12, 2, 2, kWfshQtyRefusal},        {-3, 2, 2, kWfshQtyRefusal}};
+  DialogScript script;  // no question may come
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal.toStdString() + " " + std::to_string(c.qty));
+    TWfshLineInput r{WfshLineMode::StageAdd, 0, {}, a, "P1", link, c.qty, c.price, c.paid, {}};
+    EXPECT_EQ(SetReceiptLine(r), c.refusal);
+    TBulkLineInput b{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", c.qty, c.price, c.paid};
+    EXPECT_EQ(SetBulkLine(b), c.refusal);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  for (const double bad : {nan, inf, -inf, 1e300}) {
+    EXPECT_EQ(SetAdjustmentLine(WftzLineMode::Add, material, bad), "调整数量不是有效的数值！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_EQ(SetAdjustmentLine(WftzLineMode::Add, material, 0.001), kWftzZeroQty);
+  EXPECT_TRUE(script.texts().isEmpty());
+  EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
 TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtItsOwnPrice) {

@@ -4,6 +4,9 @@
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
 
+#include <cmath>
+#include <limits>
+
 TEST(PosPayment, AmountDueIsCutNotRounded) {
   struct Case {
     const char* total;
@@ -146,6 +149,40 @@ TEST_F(PosCheckoutTest, AFailedCheckoutLeavesNothingBehind) {
   in.warehouse = QStringLiteral("999999");  // the approval refuses an unknown warehouse
   EXPECT_THROW(PosCheckout(in), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// A due that is no real figure and a clerk code that names nobody are refused before anything
+// is stored (NaN would be stored as empty amounts and posted as 0); an empty clerk is no clerk.
+TEST_F(PosCheckoutTest, UnrealDueAndUnknownClerkAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  const QString before = DatabaseSnapshot();
+  TPosPayment pay;
+  pay.cash = 10;
+  struct Case {
+    double due;
+    QString clerk;
+    QString refusal;
+  } cases[] = {{std::nan(""), "100001", "请输入正确的应付金额！"},
+               {inf, "100001", "请输入正确的应付金额！"},
+               {1e300, "100001", "请输入正确的应付金额！"},
+               {10, "999999", "营业员“999999”不存在，不能结账！"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.due);
+    TPosSaleInput in = PosDb::sale(n, c.due, pay);
+    in.clerk = c.clerk;
+    try {
+      PosCheckout(in);
+      ADD_FAILURE() << "stored";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), c.refusal);
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  TPosSaleInput in = PosDb::sale(n, 10, pay);
+  in.clerk.clear();
+  ASSERT_EQ(PosCheckout(in), n);
+  EXPECT_EQ(Text(QStringLiteral("select coalesce(u_sn,'') from tzb_lsxsd where gl_djh=?"), {n}), QString());
 }
 
 TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {

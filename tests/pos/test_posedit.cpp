@@ -3,6 +3,8 @@
 
 #include "pos/posedit.h"
 #include "platform/apperror.h"
+#include <cmath>
+#include <limits>
 #include "shell/passwords.h"
 
 class PosEditTest : public ::testing::Test {
@@ -92,6 +94,30 @@ TEST_F(PosEditTest, RefusalsLeaveTheLineAsItWas) {
   TPosLineEdit e = LoadPosLineEdit(id);
   e.qty = 3;
   EXPECT_FALSE(PosLineEditRefusal(e).isEmpty());
+}
+
+// A quantity, price or rate that is no real figure is refused with its field's message and
+// the line stays as it was (a NaN line would drop out of the total while its goods leave).
+TEST_F(PosEditTest, FiguresThatAreNotRealLeaveTheLineAsItWas) {
+  number = PosDb::add(number, QStringLiteral("6901"));
+  const int id = lineOf("G1");
+  const double inf = std::numeric_limits<double>::infinity();
+  const QString before = DatabaseSnapshot();
+  struct Case {
+    double TPosLineEdit::*field;
+    const char* refusal;
+  } cases[] = {{&TPosLineEdit::qty, "数量不是有效的数值！"},
+               {&TPosLineEdit::unitPrice, "单价不是有效的数值！"},
+               {&TPosLineEdit::rate, "打折率不是有效的数值！"}};
+  for (const Case& c : cases)
+    for (const double bad : {std::nan(""), inf, 1e300}) {
+      SCOPED_TRACE(std::string(c.refusal) + std::to_string(bad));
+      TPosLineEdit e = LoadPosLineEdit(id);
+      e.*c.field = bad;
+      EXPECT_EQ(PosLineEditRefusal(e), QString::fromUtf8(c.refusal));
+      EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
 }
 
 TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {

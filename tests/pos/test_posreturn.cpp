@@ -4,6 +4,8 @@
 
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
+#include <cmath>
+#include <limits>
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -209,6 +211,40 @@ TEST_F(PosReturnTest, ANegativeSplitWritesNothing) {
   pay.bank = 133;
   EXPECT_THROW(PosWriteReturn(number, s, 33, pay), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// A return quantity or refund that is no real figure, a quantity that rounds to 0 and a refund
+// below 0 (the handover would count it as a sale) write nothing.
+TEST_F(PosReturnTest, UnrealQuantitiesAndRefundsWriteNothing) {
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  const int g1 = lineOf(number, "G1");
+  const QString before = DatabaseSnapshot();
+  const double inf = std::numeric_limits<double>::infinity();
+  Session().QtyDecimals = 2;
+  struct {
+    double qty;
+    const char* refusal;
+  } qtys[] = {{std::nan(""), "数量不是有效的数值！"}, {inf, "数量不是有效的数值！"}, {0.001, "数量必须大于0！"}, {-1, "数量必须大于0！"}};
+  for (const auto& c : qtys) {
+    EXPECT_EQ(SetPosReturnQty(g1, c.qty), QString::fromUtf8(c.refusal)) << c.qty;
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  struct {
+    double refund;
+    const char* refusal;
+  } refunds[] = {{std::nan(""), "退款金额不是有效的数值！"}, {-5, "退款金额不能为负数！"}, {inf, "退款金额不是有效的数值！"}};
+  for (const auto& c : refunds) {
+    TPosRefund pay;
+    pay.cash = 0;
+    try {
+      PosWriteReturn(number, s, c.refund, pay);
+      ADD_FAILURE() << "written " << c.refund;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -258,7 +259,10 @@ TEST_F(ProcessingRefusalTest, AProductLineOfNoQuantityIsRefusedWithTheLineDialog
   for (const double q : quantities) {
     SCOPED_TRACE(q);
     const QString no = QString("JG2503100%1").arg(++n, 2, 10, QChar('0'));
-    const qint64 id = SaveProcessing(no, {{"P2", 1, 20, 0, "", {{"M1", 1, 10}}}, {"P1", q, 20, 0, "", {{"M1", 2, 10}}}});
+    const qint64 id =
+        SaveProcessing(no, {{"P2", 1, 20, 0, "", {{"M1", 1, 10}}}, {"P1", std::isnan(q) ? 1 : q, 20, 0, "", {{"M1", 2, 10}}}});
+    // The data module binds no NaN: the empty figure it used to leave is planted as such.
+    if (std::isnan(q)) ExecSql("update tzb_scjgdlb set jg_sl=NULL where gl_djh=? and g_sn='P1'", {no});
     const QString before = DatabaseSnapshot();
     try {
       ApproveProcessingOrder(id, "boss");

@@ -102,6 +102,47 @@ TEST_F(UnrealFigures, EverySaveRefusesThemAndWritesNothing) {
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
 }
 
+// Registrations and invoices of a partner that is empty or does not exist would post ledger
+// and cash rows to nobody: refused at the save, and by the approval of a row left pending.
+TEST_F(UnrealFigures, PartnersThatDoNotExistAreRefused) {
+  const QString snapshot = DatabaseSnapshot();
+  for (const char* kind : {"YS", "YF", "SK", "FK"})
+    for (const QString& partner : {QString(), QStringLiteral("NOBODY")}) {
+      SCOPED_TRACE(std::string(kind) + " " + partner.toStdString());
+      TRegInput in = input(kind, "2026-03-05", 10);
+      in.partnerSn = partner;
+      QString error;
+      EXPECT_TRUE(SaveRegistration(RegKind(QString::fromLatin1(kind)), in, &error).isEmpty());
+      EXPECT_FALSE(error.isEmpty());
+      TInvoiceInput inv = invoice(10);
+      inv.partnerSn = partner;
+      error.clear();
+      EXPECT_TRUE(AddInvoice(QStringLiteral("ghs"), inv, &error).isEmpty());
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_EQ(DatabaseSnapshot(), snapshot);
+    }
+  // A pending collection whose customer was deleted meanwhile is not approved.
+  Session().ApproveOnSave = QStringLiteral("0");
+  const QString sk = add("SK", "C1", "2026-03-05", 10);
+  ExecSql("update tzb_ysyfk_dj set k_ghskh='NOBODY' where gl_djh=?", {sk});
+  const QString pending = DatabaseSnapshot();
+  EXPECT_THROW(ApproveRegistration(RegKind("SK"), sk), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), pending);
+}
+
+// Amounts are stored as money is kept: at the amount decimals, halves away from zero.
+TEST_F(UnrealFigures, RegistrationAmountsAreStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  const QString ys = add("YS", "C1", "2026-03-05", 100.005);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk_dj where gl_djh=?", {ys}), 100.01);
+  const QString sk = add("SK", "C1", "2026-03-05", 100.005, 0.004);
+  EXPECT_DOUBLE_EQ(Num("select k_sfje from tzb_ysyfk_dj where gl_djh=?", {sk}), 100.01);
+  EXPECT_DOUBLE_EQ(Num("select k_mlje from tzb_ysyfk_dj where gl_djh=?", {sk}), 0);
+  const QString snapshot = DatabaseSnapshot();
+  EXPECT_EQ(reg("YS", 0.004), QStringLiteral("应收款不能为0！"));
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
+}
+
 TEST_F(UnrealFigures, ApprovalsRefuseThemInPendingRows) {
   // Rows as a damaged or foreign writer leaves them; an approval never trusts the save.
   const QString ys = add("YS", "C1", "2026-03-05", 80);
@@ -117,16 +158,16 @@ TEST_F(UnrealFigures, ApprovalsRefuseThemInPendingRows) {
     QString no;
     std::function<void()> approve;
   } rows[] = {
-      {"receivable", "update tzb_ysyfk_dj set k_yfje=? where gl_djh=?", ys, [&] { ApproveRegistration(RegKind("YS"), ys); }},
-      {"payable", "update tzb_ysyfk_dj set k_yfje=? where gl_djh=?", yf, [&] { ApproveRegistration(RegKind("YF"), yf); }},
-      {"collection round-off", "update tzb_ysyfk_dj set k_mlje=? where gl_djh=?", sk,
+      {"receivable", "update tzb_ysyfk_dj set k_yfje=%1 where gl_djh=?", ys, [&] { ApproveRegistration(RegKind("YS"), ys); }},
+      {"payable", "update tzb_ysyfk_dj set k_yfje=%1 where gl_djh=?", yf, [&] { ApproveRegistration(RegKind("YF"), yf); }},
+      {"collection round-off", "update tzb_ysyfk_dj set k_mlje=%1 where gl_djh=?", sk,
        [&] { ApproveRegistration(RegKind("SK"), sk); }},
-      {"invoice", "update tzb_fpdjb set fp_kpje=? where gl_djh=?", cp, [&] { ApproveInvoice(cp); }},
+      {"invoice", "update tzb_fpdjb set fp_kpje=%1 where gl_djh=?", cp, [&] { ApproveInvoice(cp); }},
   };
   // SQLite keeps no NaN (it stores NULL), so the stored cases are the infinite and the huge.
   for (const Pending& p : rows)
     for (const double v : {kInf, -kInf, 1e300}) {
-      ExecSql(QString::fromLatin1(p.set), {v, p.no});
+      ExecSql(QString::fromLatin1(p.set).arg(SqlNumber(v)), {p.no});
       const QString snapshot = DatabaseSnapshot();
       EXPECT_THROW(p.approve(), AppError) << p.name << " " << v;
       EXPECT_EQ(DatabaseSnapshot(), snapshot) << p.name << " " << v;
@@ -138,12 +179,12 @@ TEST_F(UnrealFigures, ApprovalsRefuseThemInPendingRows) {
 
 namespace {
 
-// A pending invoice's running balance is what its save saw; the approval writes it afresh. Two
-// real amounts whose balance runs past the bound of a single figure still approve, while the
-// amounts themselves stay checked.
+// A pending invoice's running balance is what its save saw; the approval writes it afresh. A
+// stale balance past the bound of a single figure (left by a damaged or foreign writer: the data
+// module binds none) does not stop the approval, while the amounts themselves stay checked.
 TEST_F(UnrealFigures, AnInvoiceApprovalChecksTheAmountsNotTheBalanceItRewrites) {
   Session().ApproveOnSave = QStringLiteral("0");
-  TInvoiceInput in = invoice(6e14);
+  TInvoiceInput in = invoice(4e14);
   in.invoiceDate = QDate::currentDate();  // the save reads the balance on the invoice's day
   QString error;
   const QString first = AddInvoice(QStringLiteral("ghs"), in, &error);
@@ -151,10 +192,11 @@ TEST_F(UnrealFigures, AnInvoiceApprovalChecksTheAmountsNotTheBalanceItRewrites) 
   ApproveInvoice(first);
   const QString second = AddInvoice(QStringLiteral("ghs"), in, &error);
   ASSERT_FALSE(second.isEmpty()) << error.toStdString();
-  ASSERT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -1.2e15);  // stale, past the bound
+  ASSERT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -8e14);
+  ExecSql("update tzb_fpdjb set fp_ljje=-2e15 where gl_djh=?", {second});  // stale, past the bound
   ApproveInvoice(second);
   EXPECT_EQ(Text("select fp_check from tzb_fpdjb where gl_djh=?", {second}), "1");
-  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -1.2e15);
+  EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where gl_djh=?", {second}), -8e14);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <cmath>
+#include <limits>
 
 #include "base/progdir.h"
 #include "base/session.h"
@@ -140,6 +142,9 @@ TEST(PayGateway, FenTextAndInputRefusals) {
       {"   ", "XS1", 10, "授权码不能为空！"},
       {"1345", "XS1", 0, "付款金额必须大于0！"},
       {"1345", "XS1", -1, "付款金额必须大于0！"},
+      {"1345", "XS1", std::numeric_limits<double>::infinity(), "付款金额不是有效的数值！"},
+      {"1345", "XS1", 1e300, "付款金额不是有效的数值！"},
+      {"1345", "XS1", std::nan(""), "付款金额不是有效的数值！"},
       {"13]]><x>", "XS1", 10, "授权码只能由字母和数字组成！"},
       {"1345", "../../etc", 10, "销售单号只能由字母和数字组成！"},
       {"1345", "", 10, "销售单号只能由字母和数字组成！"},

@@ -5,6 +5,8 @@
 #include "sales/salesfixture.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +45,28 @@ TEST_F(SalesSave, RefusalsComeInOrderWithTheirTextsAndWriteNothing) {
   }
   EXPECT_EQ(headers(), 0);
   EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {SalessaveN1}), 1);
+}
+
+// A due or paid that is no real figure is refused with its field's message before any
+// question, pending or approved on save, and nothing is written.
+TEST_F(SalesSave, FiguresThatAreNotRealAreRefusedWithTheirField) {
+  const double inf = std::numeric_limits<double>::infinity();
+  db.scan(SalessaveN1, "6901");
+  const QString before = DatabaseSnapshot();
+  for (const char* approve : {"0", "1"})
+    for (const double bad : {std::nan(""), inf, -inf, 1e300}) {
+      for (const bool onDue : {true, false}) {
+        SCOPED_TRACE(std::string(approve) + (onDue ? " due " : " paid ") + std::to_string(bad));
+        Session().ApproveOnSave = approve;
+        TSalesHeaderInput in = SalesDb::input(SalessaveN1);
+        (onDue ? in.due : in.paid) = bad;
+        DialogScript d;
+        EXPECT_FALSE(SaveSalesDoc(in).saved);
+        ASSERT_EQ(d.shown().size(), 1u);
+        EXPECT_EQ(d.shown()[0].text, onDue ? "应收金额不是有效的数值！" : "实收金额不是有效的数值！");
+        EXPECT_EQ(DatabaseSnapshot(), before);
+      }
+    }
 }
 
 TEST_F(SalesSave, StockShortRefusesOrAsksBeforeTheConfirmation) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -266,6 +267,14 @@ TEST_F(LoanSettle, AConversionRefusesFiguresThatAreNoRealAmounts) {
     EXPECT_EQ(d.lastText(), QString::fromUtf8(k.caption) + "不是有效的数值！") << d.texts().join("|").toStdString();
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
+  // A payment or a deducted rent below 0 would write cash and income the other way.
+  for (const auto& [paid, rent, refusal] : {std::tuple{-100.0, 0.0, "实付金额不能为负数！"}, {0.0, -1.0, "扣除押金不能为负数！"}}) {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanConversion({a, header(), 10, paid, 1, false, rent, "现金", 10}), "");
+    EXPECT_EQ(d.lastText(), QString::fromUtf8(refusal));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
   // A waived rent is not charged, whatever the field held.
   DialogScript d;
   d.answer(MsgResult::Yes);
@@ -297,6 +306,11 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
       {"days inf", {s, 1, std::numeric_limits<double>::infinity(), 1, 0, 0, 0, "现金"}, "租借天数不是有效的数值！"},
       {"deposit back at the bound", {s, 1, 1, 1, 0, 0, -1e15, "现金"}, "退回押金不是有效的数值！"},
       {"deposit nan", {s, 1, 1, 1, std::nan(""), 0, 0, "现金"}, "可用押金不是有效的数值！"},
+      {"days negative", {s, 1, -3, 1, 0, 0, 0, "现金"}, "租借天数不能为负数！"},
+      {"daily rent negative", {s, 1, 1, -1, 0, 0, 0, "现金"}, "每天租金不能为负数！"},
+      {"deposit negative", {s, 1, 1, 1, -10, 0, 0, "现金"}, "可用押金不能为负数！"},
+      {"rent total negative", {s, 1, 1, 1, 0, -50, 0, "现金"}, "租金合计不能为负数！"},
+      {"deposit back negative", {s, 1, 1, 1, 0, 0, -10, "现金"}, "退回押金不能为负数！"},
   };
   for (const auto& c : lineCases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +326,18 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
     d.answer(MsgResult::Yes);
     EXPECT_EQ(SaveLoanReturn(header()), "");
     EXPECT_TRUE(d.lastText().contains("jh_zzj")) << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    ExecSql("update tzb_khjhsptmp set jh_zzj=0 where id=?", {s});
+  }
+  {
+    // A negative rent staged around the line dialog would book negative income: refused inside
+    // the save's transaction.
+    ExecSql("update tzb_khjhsptmp set jh_zzj=-50 where id=?", {s});
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+    EXPECT_TRUE(d.lastText().contains("租金合计不能为负数！")) << d.lastText().toStdString();
     EXPECT_EQ(DatabaseSnapshot(), before);
     ExecSql("update tzb_khjhsptmp set jh_zzj=0 where id=?", {s});
   }
