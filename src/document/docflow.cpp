@@ -25,6 +25,10 @@ bool RunDocChecks(const QList<TDocCheckFn>& checks) {
   return true;
 }
 
+QString DueChangedText() { return QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"); }
+
+bool DueDiffers(double a, double b) { return !(std::fabs(a - b) < 0.005); }
+
 QString RolledBackText(const QString& error) {
   return QStringLiteral("操作失败，所有改动均已撤销：\r\n\r\n") + error;
 }
@@ -42,6 +46,9 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     Transaction tx;  // immediate: no other program writes between the number test and the header
     RequireFigures(r.figures);
     QString number = r.number;
+    // What the window's due was computed from, as it stands now: the shown number's lines
+    // (before another operator's lines under it make the draft move to a number of its own).
+    const bool dueMoved = r.dueOfLines && DueDiffers(r.dueOfLines(number), r.shownDue);
     if (spec.clash != DocClashRule::None && !SaveNumberFree(spec, number))
       number = ClaimFreshNumber(spec, number, r.date);
     const int lines = DraftLineCount(spec, number);
@@ -49,6 +56,8 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
     // are that document's now, and this save has nothing to write (the transaction rolls back).
     if (lines == 0) {
       res.message = spec.texts.noLines.isEmpty() ? TradeDocTexts().noLines : spec.texts.noLines;
+    } else if (dueMoved) {
+      res.message = DueChangedText();
     } else {
       const qint64 headerId = r.write(number);
       if (r.approveOnSave) {

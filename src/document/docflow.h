@@ -30,7 +30,18 @@ struct TSaveRequest {
   std::function<QString(const QString& number)> canApprove;
   // Without approveOnSave: the log of a document saved as pending.
   std::function<void(const QString& number, int lineCount)> logPending;
+  // The header's due as its lines make it, computed inside the save's transaction (unset: the
+  // kind keeps no due). The due the window showed is compared with it: lines changed behind
+  // the window's back (another window of the operator) refuse the save with
+  // DueChangedText(); the header stores what the lines make.
+  std::function<double(const QString& number)> dueOfLines;
+  double shownDue = 0;
 };
+
+// The refusal of a save or checkout whose shown due is not what its lines come to.
+QString DueChangedText();
+// Whether two amounts differ by a cent or more (the stored figures are rounded to cents).
+bool DueDiffers(double a, double b);
 
 struct TSaveResult {
   bool saved = false;

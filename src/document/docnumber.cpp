@@ -4,6 +4,7 @@
 #include "base/numbering.h"
 #include "base/session.h"
 #include "document/docspec.h"
+#include "document/linegate.h"
 
 namespace {
 QString op() { return Session().CurOperatorName; }
@@ -106,11 +107,12 @@ void DeleteDraftRows(const TDocSpec& spec, const QString& number) {
 
 void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId) {
   Transaction tx;
-  // Only the operator's own draft line: another operator's row with that id is left alone.
-  const QString own = QStringLiteral(" where id=? and ") + spec.draftCond(spec.lineTable());
-  if (QueryValue(QStringLiteral("select id from ") + spec.lineTable() + own, {lineId, op()}).isValid()) {
+  // Only the operator's own draft line: another operator's row with that id, or a line of a
+  // document saved meanwhile, is left alone.
+  const TLineScope draft = TLineScope::Draft();
+  if (LineInGate(spec, spec.lineTable(), draft, lineId)) {
     if (spec.lineDeleting) spec.lineDeleting(number, lineId);
-    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + own, {lineId, op()});
+    GatedLineDelete(spec, spec.lineTable(), draft, lineId);
   }
   tx.commit();
 }

@@ -7,6 +7,7 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
+#include "document/linegate.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 
@@ -98,10 +99,9 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
   if (!AskYesNo(spec.texts.askDeleteLine)) return false;
   return InTransaction([&] {
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
+    if (!LineInGate(spec, spec.lineTable(), TLineScope::Pending(number), lineId)) throw AppError(QStringLiteral("该商品已被删除！"));
     if (spec.lineDeleting) spec.lineDeleting(number, lineId);
-    ExecSql(QStringLiteral("delete from ") + spec.lineTable() + QStringLiteral(" where id=? and ") + spec.lineNumberCol +
-                QStringLiteral("=?"),
-            {lineId, number});
+    GatedLineDelete(spec, spec.lineTable(), TLineScope::Pending(number), lineId);
     if (!FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) {
       if (spec.recomputeHeader) spec.recomputeHeader(number);
     } else {
@@ -120,7 +120,8 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 
 bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value) {
   if (!CheckPendingLineRight(spec)) return false;
-  return ChangePendingDocLine(spec, number, [&] { return StoreLineEdit(spec, lineId, field, value); });
+  return ChangePendingDocLine(spec, number,
+                              [&] { return StoreLineEdit(spec, TLineScope::Pending(number), lineId, field, value); });
 }
 
 bool ChangePendingDocLine(const TDocSpec& spec, const QString& number, const std::function<bool()>& write) {
@@ -173,7 +174,8 @@ bool EditKindLine(const TDocSpec& spec, qint64 lineId, const QString& fieldName,
   }
   if (adjust) value = adjust(field, value);
   if (pending) return ChangePendingLine(spec, pendingNumber, lineId, field, value);
-  if (!StoreLineEdit(spec, lineId, field, value)) {
+  if (!StoreLineEdit(spec, TLineScope::Draft(), lineId, field, value)) {
+    // Gone, or no longer a draft: another window saved (or deleted) the document meanwhile.
     ShowInfo(QStringLiteral("该商品已被删除！"));
     return false;
   }

@@ -889,10 +889,20 @@ void TDocWindow::reject() {
 }
 
 void TDocWindow::closeEvent(QCloseEvent* e) {
-  if (closing_ || FormClose())
+  if (closing_) {
     e->accept();
-  else
+    return;
+  }
+  if (!FormClose()) {
     e->ignore();
+    return;
+  }
+  // The close box ends the window as Escape does: through done(), where the kinds forget what
+  // the window held (the sale or receipt being returned whole).
+  closing_ = true;
+  if (isVisible()) QDialog::reject();
+  closing_ = false;
+  e->accept();
 }
 
 bool TDocWindow::FormKeyDown(int key) {

@@ -1,4 +1,5 @@
 #include "document/linecalc.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -113,7 +114,10 @@ bool LineFieldFromName(const QString& name, LineField* field) {
   return false;
 }
 
-bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value) {
+namespace {
+// gate: the gate's condition on the line table (empty for a work row), values in gateParams.
+bool StoreLineEditWhere(const TDocSpec& spec, qint64 lineId, LineField field, double value, const QString& gate,
+                        const QVariantList& gateParams) {
   const TLineColumns& c = spec.line;
   const QString T = spec.lineTable();
   TQuery q;
@@ -161,6 +165,20 @@ bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double 
   }
   sql += QStringLiteral(" where id=?");
   p << lineId;
-  ExecSql(sql, p);
-  return true;
+  if (!gate.isEmpty()) {
+    sql += QStringLiteral(" and ") + gate;
+    p << gateParams;
+  }
+  return ExecSql(sql, p) > 0;
+}
+}  // namespace
+
+bool StoreLineEdit(const TDocSpec& spec, const TLineScope& scope, qint64 lineId, LineField field, double value) {
+  QVariantList gp;
+  const QString gate = LineGateCond(spec, spec.lineTable(), scope, gp);
+  return StoreLineEditWhere(spec, lineId, field, value, gate, gp);
+}
+
+bool StoreStagingLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value) {
+  return StoreLineEditWhere(spec, lineId, field, value, {}, {});
 }

@@ -44,4 +44,9 @@ inline constexpr double kMaxLineValue = 1e13;
 // factor from the goods' unit when extra units are on). The minimum discount of sales is
 // the caller's business (it decides the value). Returns false, changing nothing, when the
 // line no longer exists.
-bool StoreLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value);
+// The line is written through the line gate: only while it is in the scope's document (the
+// operator's draft or the pending document named).
+struct TLineScope;
+bool StoreLineEdit(const TDocSpec& spec, const TLineScope& scope, qint64 lineId, LineField field, double value);
+// The same for a work row of a picking list (no document yet: the spec's draft condition alone).
+bool StoreStagingLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value);

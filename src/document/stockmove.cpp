@@ -1,4 +1,5 @@
 #include "document/stockmove.h"
+#include "document/linegate.h"
 #include "ledger/approval.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "base/sqlname.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
+#include "platform/apperror.h"
 
 using posting::InsertRow;
 using posting::RoundTotals;
@@ -834,13 +836,19 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, con
   return written;
 }
 
-void ChangeStockMoveLine(const TStockMoveSide& s, qint64 lineId, double qty, const QString& day, const QString& op) {
+bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint64 lineId, double qty, const QString& day,
+                         const QString& op) {
+  Transaction tx;
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
   const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
-  ExecSql(QStringLiteral("update %1 set %2=?, %3=?, t_jhrq=?, a_name=? where id=?").arg(s.lines, s.qty, s.baseQty),
-          {qty, qty * f, day, op, lineId});
+  if (GatedLineUpdate(StockMoveDocSpec(s), s.lines, scope, lineId, QStringLiteral("%1=?, %2=?, t_jhrq=?, a_name=?").arg(s.qty, s.baseQty),
+                      {qty, qty * f, day, op}) == 0)
+    return false;
+  if (scope.pending()) RecomputeStockMoveTotal(s, scope.pendingNumber);
+  tx.commit();
+  return true;
 }
 
 QString ScanStockMoveBarcode(const TStockMoveSide& s, const QString& number, const QString& code, const QString& warehouse,
@@ -881,15 +889,15 @@ void DeletePendingStockMove(const TStockMoveSide& s, const QString& number) {
   tx.commit();
 }
 
-void DeleteStockMoveLine(const TStockMoveSide& s, qint64 lineId) {
+bool DeleteStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 lineId) {
   Transaction tx;
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from %1 where id=?").arg(s.lines), {lineId});
-  ExecSql(QStringLiteral("delete from %1 where id=?").arg(s.lines), {lineId});
+  if (GatedLineDelete(StockMoveDocSpec(s), s.lines, TLineScope::Pending(number), lineId) == 0) return false;
   if (QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? limit 1").arg(s.lines), {number}).isEmpty())
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   else
     RecomputeStockMoveTotal(s, number);
   tx.commit();
+  return true;
 }
 
 void RecomputeStockMoveTotal(const TStockMoveSide& s, const QString& number) {

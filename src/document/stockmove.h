@@ -195,10 +195,13 @@ void ChangeStagedStockMoveLine(const TStockMoveSide& side, qint64 stagedId, doub
 // Writes the staged rows, in the order staged, as lines under the number with the owner as
 // their operator and clears the staging, in one transaction. Returns the lines written.
 int TransferStockMoveStaging(const TStockMoveSide& side, const QString& number, const QString& owner);
-// Changes the quantity (and delivery day) of the line with the id; the operator becomes its
-// a_name (lines edited on a pending tab stay the document's lines).
-void ChangeStockMoveLine(const TStockMoveSide& side, qint64 lineId, double qty, const QString& day,
-                         const QString& op);
+// Changes the quantity (and delivery day) of the line with the id through the line gate (the
+// entry tab's draft or the pending document the scope names; a pending document's total
+// follows); the operator becomes its a_name (lines edited on a pending tab stay the
+// document's lines). False when the line is not the scope's (nothing changed).
+struct TLineScope;
+bool ChangeStockMoveLine(const TStockMoveSide& side, const TLineScope& scope, qint64 lineId, double qty,
+                         const QString& day, const QString& op);
 // Scanned barcode: the first open source line of the warehouse with that line barcode is
 // added with quantity 1. Returns the refusal or empty.
 QString ScanStockMoveBarcode(const TStockMoveSide& side, const QString& number, const QString& code,
@@ -207,8 +210,10 @@ QString ScanStockMoveBarcode(const TStockMoveSide& side, const QString& number, 
 void DeletePendingStockMove(const TStockMoveSide& side, const QString& number);
 // The pending header's total: the sum of the quantities of all its lines.
 void RecomputeStockMoveTotal(const TStockMoveSide& side, const QString& number);
-// Deletes one line; when it was the last line of a pending document, the header goes too.
-void DeleteStockMoveLine(const TStockMoveSide& side, qint64 lineId);
+// Deletes one line of the pending document with the number (through the line gate: false,
+// nothing deleted, when the line is not that pending document's); when it was the last line
+// the header goes too.
+bool DeleteStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 lineId);
 
 // ---------------------------------------------------------------- lists
 

@@ -1,5 +1,6 @@
 // The window of a goods issue or a goods stock-in, configured by its side.
 #include "document/stockmovewindow.h"
+#include "document/linegate.h"
 
 #include "document/docmenus.h"
 #include "document/docquery.h"
@@ -408,15 +409,18 @@ void TStockMoveWindow::scanBarcode(const QString& code) {
   if (RzPanel_Tm->actOpenEditor->isChecked()) btnModiClick(false);
 }
 
-bool TStockMoveWindow::applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse,
-                                 const QString& op) {
+bool TStockMoveWindow::applyLine(const TLineScope& scope, qint64 lineId, qint64 link, double qty, const QString& day,
+                                 const QString& warehouse, const QString& op) {
   const TStockMoveLineCheck c = CheckStockMoveQty(side, link, qty, warehouse);
   if (!c.refusal.isEmpty()) {
     ShowInfo(c.refusal);
     return false;
   }
   if (!StockAllowed(c)) return false;
-  ChangeStockMoveLine(side, lineId, qty, day, op);
+  if (!ChangeStockMoveLine(side, scope, lineId, qty, day, op)) {
+    ShowInfo(LineGateRefusedText());
+    return false;
+  }
   return true;
 }
 
@@ -440,10 +444,9 @@ void TStockMoveWindow::editLine(TDataGrid* grid, int row, const QVariant& value,
   lineContext(pendingTab, warehouse, op, number);
   bool ok = false;
   const double qty = value.toString().toDouble(&ok);
-  if (applyLine(grid->value(row, QStringLiteral("id")).toLongLong(), grid->value(row, QStringLiteral("id2")).toLongLong(),
-                ok ? qty : 0, grid->value(row, QStringLiteral("t_jhrq")).toString(), warehouse, op) &&
-      pendingTab)
-    RecomputeStockMoveTotal(side, number);
+  applyLine(TLineScope::Of(pendingTab, number), grid->value(row, QStringLiteral("id")).toLongLong(),
+            grid->value(row, QStringLiteral("id2")).toLongLong(), ok ? qty : 0,
+            grid->value(row, QStringLiteral("t_jhrq")).toString(), warehouse, op);
   if (pendingTab) setShspList();
   else openGridViewData();
   updateBottomJe();
@@ -460,7 +463,7 @@ void TStockMoveWindow::btnModiClick(bool pendingTab) {
   const QDate day = QDate::fromString(grid->value(row, QStringLiteral("t_jhrq")).toString(), QStringLiteral("yyyy-MM-dd"));
   runLineEditor(link, warehouse, grid->value(row, QStringLiteral("qty")).toDouble(), day,
                 [&](double qty, const QString& d) {
-                  if (applyLine(id, link, qty, d, warehouse, op) && pendingTab) RecomputeStockMoveTotal(side, number);
+                  applyLine(TLineScope::Of(pendingTab, number), id, link, qty, d, warehouse, op);
                 });
   if (pendingTab) setShspList();
   else openGridViewData();
@@ -852,7 +855,11 @@ void TStockMoveWindow::btnDeleClick() {
   const int r = cxGrid3View->currentRow();
   if (r < 0 || !HasRight(side.rightModule, side.rightEnter)) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-  DeleteStockMoveLine(side, cxGrid3View->value(r, QStringLiteral("id")).toLongLong());
+  const int head = cxGrid2View->currentRow();
+  if (head < 0 ||
+      !DeleteStockMoveLine(side, cxGrid2View->value(head, QStringLiteral("gl_djh")).toString(),
+                           cxGrid3View->value(r, QStringLiteral("id")).toLongLong()))
+    ShowInfo(LineGateRefusedText());
   btnSearch2Click();
 }
 

@@ -147,7 +147,8 @@ private:
   TStockMoveFilter queryFilter() const;
   void editLine(TDataGrid* grid, int row, const QVariant& value, bool pendingTab);
   // The quantity checks, the stock question and the change of one line; false when refused.
-  bool applyLine(qint64 lineId, qint64 link, double qty, const QString& day, const QString& warehouse, const QString& op);
+  bool applyLine(const TLineScope& scope, qint64 lineId, qint64 link, double qty, const QString& day,
+                 const QString& warehouse, const QString& op);
   void lineContext(bool pendingTab, QString& warehouse, QString& op, QString& number) const;
   // The line editor of one source line: quantity and delivery day, checked; write runs on OK.
   void runLineEditor(qint64 link, const QString& warehouse, double qty, const QDate& day,

@@ -281,19 +281,18 @@ bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValue
   const QString note = SanitizeName(v.note.trimmed()).left(64);
   const QString L = LineTable(c.overflow);
   // The amount follows the price the line took when it was added, not today's cost.
-  const auto writeLine = [&](const QString* op) {
+  const auto writeLine = [&](const QString* op, QVariantList& p) {
     const double price = QueryNumber(QStringLiteral("select coalesce(") + KindCol(c.overflow, "dj") +
                                          QStringLiteral(",0) from ") + L + QStringLiteral(" where id=?"),
                                      {v.rowId});
-    QString sql = QStringLiteral("update ") + L + QStringLiteral(" set ") + KindCol(c.overflow, "sl") + QStringLiteral("=?, ") +
-                  KindCol(c.overflow, "zje") + QStringLiteral("=?, ") + KindCol(c.overflow, "note") + QStringLiteral("=?");
-    QVariantList p{v.qty, LossAmount(price, v.qty), note};
+    QString sql = KindCol(c.overflow, "sl") + QStringLiteral("=?, ") + KindCol(c.overflow, "zje") + QStringLiteral("=?, ") +
+                  KindCol(c.overflow, "note") + QStringLiteral("=?");
+    p << v.qty << LossAmount(price, v.qty) << note;
     if (op) {
       sql += QStringLiteral(", a_name=?");
       p << *op;
     }
-    p << v.rowId;
-    return ExecSql(sql + QStringLiteral(" where id=?"), p) > 0;
+    return sql;
   };
   switch (mode) {
     case LossLineMode::Entry:

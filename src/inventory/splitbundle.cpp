@@ -370,17 +370,15 @@ bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c,
   const TDocSpec& spec = SplitBundleSpec(c.bundle);
   const double amount = SplitBundleAmount(v.cost, v.qty);
   const QString L = SbLines(c.bundle);
-  const auto writeLine = [&](const QString* op) {
-    QString sql = QStringLiteral("update ") + L + QStringLiteral(" set ") + SbKindCol(c.bundle, "dj") + QStringLiteral("=?, ") +
-                  SbKindCol(c.bundle, "sl") + QStringLiteral("=?, ") + SbKindCol(c.bundle, "zje") +
-                  QStringLiteral("=?, ck_sn=?");
-    QVariantList p{v.cost, v.qty, amount, v.warehouse};
+  const auto writeLine = [&](const QString* op, QVariantList& p) {
+    QString sql = SbKindCol(c.bundle, "dj") + QStringLiteral("=?, ") + SbKindCol(c.bundle, "sl") + QStringLiteral("=?, ") +
+                  SbKindCol(c.bundle, "zje") + QStringLiteral("=?, ck_sn=?");
+    p << v.cost << v.qty << amount << v.warehouse;
     if (op) {
       sql += QStringLiteral(", a_name=?");
       p << *op;
     }
-    p << v.rowId;
-    return ExecSql(sql + QStringLiteral(" where id=?"), p) > 0;
+    return sql;
   };
   switch (mode) {
     case SplitBundleLineMode::Entry:

@@ -5,6 +5,8 @@
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/linegate.h"
+#include "platform/dialogs.h"
 
 QString TakeStagingInto(const TDocSpec& spec, bool pending, const QString& number, const QString& date,
                         const std::function<void(const QString& number)>& copy) {
@@ -18,20 +20,23 @@ QString TakeStagingInto(const TDocSpec& spec, bool pending, const QString& numbe
 }
 
 bool WriteStockDocLine(const TDocSpec& spec, bool pending, const QString& number, const QString& lineTable, qint64 rowId,
-                       const std::function<bool(const QString* op)>& write) {
+                       const std::function<QString(const QString* op, QVariantList& values)>& set) {
+  const auto write = [&](const QString* op) {
+    QVariantList values;
+    const QString sets = set(op, values);
+    return GatedLineUpdate(spec, lineTable, TLineScope::Of(pending, number), rowId, sets, values) > 0;
+  };
   if (!pending) {
     Transaction tx;
-    write(nullptr);
+    if (!write(nullptr)) {
+      ShowInfo(QStringLiteral("该商品已被删除！"));
+      return false;
+    }
     tx.commit();
     return true;
   }
   if (!CheckPendingLineRight(spec)) return false;
   const QString op = Op();
-  // A refusal or failure inside is shown there; the dialog closes either way.
-  ChangePendingDocLine(spec, number, [&] {
-    return !QueryValue(QStringLiteral("select 1 from ") + lineTable + QStringLiteral(" where id=? and gl_djh=?"), {rowId, number})
-                .isNull() &&
-           write(&op);
-  });
-  return true;
+  // A refusal or failure inside is shown there.
+  return ChangePendingDocLine(spec, number, [&] { return write(&op); });
 }

@@ -1,4 +1,6 @@
 #include "inventory/stocktaking.h"
+#include "inventory/stocklines.h"
+#include "document/linegate.h"
 
 #include <cmath>
 
@@ -337,20 +339,17 @@ bool SaveCount(CountMode mode, const TCountContext& c, const TCountStart& start,
   const double cost = ReadCountStock(start.goods, c.warehouse).cost;
   const auto value = [&](double book) { return CountDialogValue(mode, cost * (count - book)); };
   switch (mode) {
-    case CountMode::Entry: {
-      const double book = posting::Num(QueryValue(QStringLiteral("select kc_sl from tzb_kcpdsp where id=?"), {rowId}));
-      ExecSql(QStringLiteral("update tzb_kcpdsp set pd_sl=?, pd_dj=?, pd_zje=? where id=?"), {count, cost, value(book), rowId});
-      break;
-    }
-    case CountMode::Pending: {
-      const TDocSpec& spec = StocktakingDocSpec();
-      if (!CheckPendingLineRight(spec)) return false;
-      return ChangePendingDocLine(spec, c.number, [&] {
-        const double book = posting::Num(QueryValue(QStringLiteral("select kc_sl from tzb_kcpdsp where id=?"), {rowId}));
-        return ExecSql(QStringLiteral("update tzb_kcpdsp set a_name=?, pd_sl=?, pd_dj=?, pd_zje=? where id=? and gl_djh=?"),
-                       {Op(), count, cost, value(book), rowId, c.number}) > 0;
-      });
-    }
+    case CountMode::Entry:
+    case CountMode::Pending:
+      return WriteStockDocLine(StocktakingDocSpec(), mode == CountMode::Pending, c.number, QStringLiteral("tzb_kcpdsp"), rowId,
+                               [&](const QString* op, QVariantList& values) {
+                                 const double book = posting::Num(
+                                     QueryValue(QStringLiteral("select kc_sl from tzb_kcpdsp where id=?"), {rowId}));
+                                 values << count << cost << value(book);
+                                 if (!op) return QStringLiteral("pd_sl=?, pd_dj=?, pd_zje=?");
+                                 values << *op;
+                                 return QStringLiteral("pd_sl=?, pd_dj=?, pd_zje=?, a_name=?");
+                               });
     case CountMode::StagedModi: {
       const double book = posting::Num(QueryValue(QStringLiteral("select ts_dj from tzb_tempspxf2 where id=?"), {rowId}));
       ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_dzl=?, ts_zje=? where id=?"),
@@ -390,7 +389,10 @@ TCountTotals CountTotals(const QString& number) {
 }
 
 void DeleteDraftGoods(const QString& number, const QString& goods) {
-  ExecSql(QStringLiteral("delete from tzb_kcpdsp where gl_djh=? and g_sn=? and a_name=?"), {number, goods, Op()});
+  // Only the draft's lines: a count saved meanwhile under the number keeps its own.
+  QVariantList p{goods};
+  const QString gate = LineGateCond(StocktakingDocSpec(), QStringLiteral("tzb_kcpdsp"), TLineScope::Draft(number), p);
+  ExecSql(QStringLiteral("delete from tzb_kcpdsp where g_sn=? and ") + gate, p);
 }
 
 void UpdateStocktakingTotals(const QString& number) {

@@ -56,16 +56,16 @@ bool ExtraUnit(const QString& goods, const QString& where, const QString& value,
 double Stock(const QString& warehouse, const QString& goods) { return GetStockQty(warehouse, goods).toDouble(); }
 
 // Writes a draft or pending line's values.
-void WriteLine(qint64 id, double qty, double price, double amount, double selling, double baseQty, const QString& unit,
-               const QString& barcode, const QString* op) {
-  QString sql = QStringLiteral("update tzb_dbsp set db_sl=?, db_dj=?, db_zje=?, db_sj=?, db_zsl=?, dw_name=?, g_sptm=?");
-  QVariantList p{qty, price, amount, selling, baseQty, unit, barcode};
+// The columns a changed line writes (for WriteStockDocLine).
+QString LineSets(double qty, double price, double amount, double selling, double baseQty, const QString& unit,
+                 const QString& barcode, const QString* op, QVariantList& p) {
+  QString sql = QStringLiteral("db_sl=?, db_dj=?, db_zje=?, db_sj=?, db_zsl=?, dw_name=?, g_sptm=?");
+  p << qty << price << amount << selling << baseQty << unit << barcode;
   if (op) {
     sql += QStringLiteral(", a_name=?");
     p << *op;
   }
-  p << id;
-  ExecSql(sql + QStringLiteral(" where id=?"), p);
+  return sql;
 }
 
 }  // namespace
@@ -251,16 +251,11 @@ bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TT
   const double a = TransferDialogAmount(p, s, v.qty);
   switch (mode) {
     case TransferLineMode::Entry:
-      WriteLine(v.rowId, v.qty, p, a, s, k * v.qty, v.unit, barcode, nullptr);
-      return true;
-    case TransferLineMode::Pending: {
-      const QString op = Op();
-      ChangePendingDocLine(spec, c.number, [&] {
-        WriteLine(v.rowId, v.qty, p, a, s, k * v.qty, v.unit, barcode, &op);
-        return !QueryValue(QStringLiteral("select 1 from tzb_dbsp where id=? and gl_djh=?"), {v.rowId, c.number}).isNull();
-      });
-      return true;
-    }
+    case TransferLineMode::Pending:
+      return WriteStockDocLine(spec, mode == TransferLineMode::Pending, c.number, QStringLiteral("tzb_dbsp"), v.rowId,
+                               [&](const QString* op, QVariantList& values) {
+                                 return LineSets(v.qty, p, a, s, k * v.qty, v.unit, barcode, op, values);
+                               });
     case TransferLineMode::StagedAdd:
       InsertRow("tzb_tempspxf2", {{"g_sn", v.goods},
                                   {"ts_dj", p},

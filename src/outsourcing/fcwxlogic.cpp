@@ -49,8 +49,11 @@ QString ChangeRepairRecord(qint64 id, const TRepairInput& in) {
   if (const QString r = fcwxQtyRefusal(in.qty, QStringLiteral("返厂数量")); !r.isEmpty()) return r;
   if (in.customer.isEmpty()) return QStringLiteral("请选择客户！");
   Transaction tx;
-  ExecSql(QStringLiteral("update tzb_fcwxd set kh_sn=?, wx_sl=?, wx_note=?, wx_rq=? where id=?"),
-          {in.customer, in.qty, SanitizeText(in.note.trimmed()), in.date, id});
+  // Only a record still at the factory, as the delete: one taken back (by another workstation
+  // meanwhile) keeps what was taken back.
+  if (ExecSql(QStringLiteral("update tzb_fcwxd set kh_sn=?, wx_sl=?, wx_note=?, wx_rq=? where id=? and wx_zt=0"),
+              {in.customer, in.qty, SanitizeText(in.note.trimmed()), in.date, id}) == 0)
+    return QStringLiteral("该记录不存在或已取回！");
   tx.commit();
   return {};
 }

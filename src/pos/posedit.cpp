@@ -4,6 +4,9 @@
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/session.h"
+#include "document/linegate.h"
+#include "pos/posentry.h"
+#include "sales/salesdoc.h"
 #include "platform/apperror.h"
 #include "shell/passwords.h"
 
@@ -31,10 +34,11 @@ bool PosCheckSupervisor(const QString& name, const QString& typed) {
   return true;
 }
 
-TPosLineEdit LoadPosLineEdit(int lineId) {
+TPosLineEdit LoadPosLineEdit(const QString& number, int lineId) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select ls_dj, ls_dhdj, ls_dzl, ls_sl from tzb_lsxssp where id=?"), {lineId});
   TPosLineEdit e;
+  e.number = number;
   e.lineId = lineId;
   if (q.eof()) return e;
   e.listPrice = q.value(0).toDouble();
@@ -62,21 +66,30 @@ QString PosLineEditRefusal(const TPosLineEdit& e) {
   return {};
 }
 
+namespace {
+// The till's open lines are its draft: the kit's line gate with the till's scope.
+TLineScope TillScope(const QString& number) { return TLineScope::Till(number, PosWorkstation()); }
+}  // namespace
+
 void ApplyPosLineEdit(TPosLineEdit e) {
   const QString refusal = PosLineEditRefusal(e);
   if (!refusal.isEmpty()) throw AppError(refusal);
   if (e.listPrice == 0 || e.rate == 0) e.listPrice = e.unitPrice;
   Transaction tx;
-  const QVariant number = QueryValue(QStringLiteral("select gl_djh from tzb_lsxssp where id=?"), {e.lineId});
-  const QVariant cashier = QueryValue(QStringLiteral("select a_name from tzb_lsxssp where id=?"), {e.lineId});
+  const TDocSpec& spec = SalesDocSpec();
+  const TLineScope scope = TillScope(e.number);
   const double amount = e.unitPrice * e.qty;
-  ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhdj=?, ls_sl=?, ls_cksl=?, ls_zsl=coalesce(g_zhxs,1)*?, ls_dj=?,"
-                         " ls_taxdj=?, ls_dzl=?, ls_zje=?, ls_je=?, ls_zhje=?, ls_zcb=coalesce(ls_cbj,0)*? where id=?"),
-          {e.unitPrice, e.qty, e.qty, e.qty, e.listPrice, e.listPrice, e.rate, amount, amount, amount, e.qty, e.lineId});
+  if (GatedLineUpdate(spec, QStringLiteral("tzb_lsxssp"), scope, e.lineId,
+                      QStringLiteral("ls_dhdj=?, ls_sl=?, ls_cksl=?, ls_zsl=coalesce(g_zhxs,1)*?, ls_dj=?, ls_taxdj=?, "
+                                     "ls_dzl=?, ls_zje=?, ls_je=?, ls_zhje=?, ls_zcb=coalesce(ls_cbj,0)*?"),
+                      {e.unitPrice, e.qty, e.qty, e.qty, e.listPrice, e.listPrice, e.rate, amount, amount, amount, e.qty}) == 0)
+    throw AppError(LineGateRefusedText());
   if (e.wholeSale) {
+    QVariantList p{e.rate, e.rate, e.rate, e.rate, e.lineId};
+    const QString gate = LineGateCond(spec, QStringLiteral("tzb_lsxssp"), scope, p);
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_dhdj=ls_dj*?, ls_je=ls_dj*ls_sl*?, ls_zje=ls_taxdj*ls_sl*?, ls_dzl=?"
-                           " where gl_djh=? and a_name=? and id<>?"),
-            {e.rate, e.rate, e.rate, e.rate, number, cashier, e.lineId});
+                           " where id<>? and ") + gate,
+            p);
   } else if (e.permanent) {
     ExecSql(QStringLiteral("update tzb_goods set g_sj=? where g_sn=(select g_sn from tzb_lsxssp where id=?)"),
             {e.unitPrice, e.lineId});
@@ -84,8 +97,7 @@ void ApplyPosLineEdit(TPosLineEdit e) {
   tx.commit();
 }
 
-void SetPosGift(int lineId) {
-  ExecSql(QStringLiteral("update tzb_lsxssp set t_zp='(赠品)', ls_dj=0, ls_taxdj=0, ls_zje=0, ls_zhje=0, ls_je=0, ls_dhdj=0"
-                         " where id=?"),
-          {lineId});
+bool SetPosGift(const QString& number, int lineId) {
+  return GatedLineUpdate(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), TillScope(number), lineId,
+                         QStringLiteral("t_zp='(赠品)', ls_dj=0, ls_taxdj=0, ls_zje=0, ls_zhje=0, ls_je=0, ls_dhdj=0"), {}) > 0;
 }

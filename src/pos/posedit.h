@@ -22,6 +22,7 @@ bool PosCheckSupervisor(const QString& name, const QString& typed);
 
 // The panel's values for one line.
 struct TPosLineEdit {
+  QString number;         // the till's open sale the line is written under
   int lineId = 0;
   double listPrice = 0;   // 商品原价
   double unitPrice = 0;   // 商品单价
@@ -30,13 +31,16 @@ struct TPosLineEdit {
   bool wholeSale = false; // 整单折扣, applied when true
   bool permanent = false; // 永久改变该商品的价格, applied when true (and not wholeSale)
 };
-// Fills the panel from the stored line.
-TPosLineEdit LoadPosLineEdit(int lineId);
+// Fills the panel from the stored line of the till's open sale with the number.
+TPosLineEdit LoadPosLineEdit(const QString& number, int lineId);
 // Typing a rate: the unit price follows (rounded half away from zero to 2 decimals).
 double PosPriceOfRate(double listPrice, double rate);
 // Why the panel cannot be applied ("" when it can).
 QString PosLineEditRefusal(const TPosLineEdit& e);
-// Stores the edit in one transaction (refused edits raise an AppError with the refusal).
+// Stores the edit in one transaction (refused edits raise an AppError with the refusal),
+// through the line gate: only a line of the till's open sale e.number (a stored or another
+// till's sale is refused).
 void ApplyPosLineEdit(TPosLineEdit e);
-// Makes the line a gift: its prices and amounts 0, quantity and cost kept.
-void SetPosGift(int lineId);
+// Makes the line of the till's open sale a gift: its prices and amounts 0, quantity and cost
+// kept. False when the line is not the open sale's (nothing changed).
+bool SetPosGift(const QString& number, int lineId);

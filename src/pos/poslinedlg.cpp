@@ -91,8 +91,8 @@ bool AskPosSupervisor(QWidget* owner, const QString& caption) {
   return !PosSupervisor().name.isEmpty();
 }
 
-TF_PosSpsl::TF_PosSpsl(int lineId, int mode, const QString& goodsName, QWidget* owner)
-    : QDialog(owner), edit_(LoadPosLineEdit(lineId)), mode_(mode) {
+TF_PosSpsl::TF_PosSpsl(const QString& number, int lineId, int mode, const QString& goodsName, QWidget* owner)
+    : QDialog(owner), edit_(LoadPosLineEdit(number, lineId)), mode_(mode) {
   setObjectName(QStringLiteral("RzPanel_Spsl"));
   setWindowTitle(mode == 1 ? QStringLiteral("修改数量") : QStringLiteral("修改折扣"));
   QFont f = font();

@@ -36,7 +36,7 @@ bool AskPosSupervisor(QWidget* owner, const QString& caption);
 // the discount rate and the quantity.
 class TF_PosSpsl : public QDialog {
 public:
-  TF_PosSpsl(int lineId, int mode, const QString& goodsName, QWidget* owner = nullptr);
+  TF_PosSpsl(const QString& number, int lineId, int mode, const QString& goodsName, QWidget* owner = nullptr);
   // Applies the panel; false (the message shown, the panel open) when refused.
   bool btnSaveClick();
   void priceEdited();

@@ -1,5 +1,8 @@
 // The cashier screen of Tillory.
 #include "pos/posmainform.h"
+#include "sales/salesdoc.h"
+#include "document/linegate.h"
+#include "pos/posentry.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -750,8 +753,8 @@ bool TF_PosMainForm::FormKeyDown(int key) {
     tbh->clear();
     const int r = cxGrid2->currentRow();
     if (r >= 0)
-      ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"),
-              {cxGrid2->value(r, QStringLiteral("id")), Session().CurOperatorName});
+      GatedLineDelete(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), TLineScope::Till(number(), PosWorkstation()),
+                      cxGrid2->value(r, QStringLiteral("id")).toLongLong());
     openGridViewData(number());
     updateBottomHjje();
     tbh->setFocus();
@@ -911,7 +914,7 @@ void TF_PosMainForm::posYxsp(int mode) {
   const int id = currentLineId();
   if (id == 0) return;
   const QString name = cxGrid2->value(cxGrid2->currentRow(), QStringLiteral("g_name")).toString();
-  TF_PosSpsl panel(id, mode, name, this);
+  TF_PosSpsl panel(number(), id, mode, name, this);
   RunModal(&panel);
   reselectLine(id);
 }
@@ -929,7 +932,7 @@ void TF_PosMainForm::editDiscount() {
 void TF_PosMainForm::setZp() {
   const int id = currentLineId();
   if (id == 0) return;
-  SetPosGift(id);
+  if (!SetPosGift(number(), id)) ShowMessage(LineGateRefusedText());
   reselectLine(id);
 }
 

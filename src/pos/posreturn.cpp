@@ -1,4 +1,5 @@
 #include "pos/posreturn.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/figures.h"
@@ -211,14 +212,18 @@ QString PosReturnLinesSql() {
       " from tzb_xsthsp t left join tzb_goods g on g.g_sn=t.g_sn where t.gl_djh=? and t.a_name=? order by t.id");
 }
 
-QString SetPosReturnQty(int lineId, double qty) {
+QString SetPosReturnQty(const QString& number, int lineId, double qty) {
   if (const QString r = FigureRefusal(qty, QStringLiteral("数量"), FigureSign::Positive, Session().QtyDecimals); !r.isEmpty())
     return r;
   if (qty > QueryNumber(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineId}) + kReturnEps)
     return QStringLiteral("退货数量不能大于销售数量！");
-  ExecSql(QStringLiteral("update tzb_xsthsp set th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?,"
-                         " th_zsl=?*coalesce(g_zhxs,1), th_zcb=th_cbj*? where id=?"),
-          {qty, qty, qty, qty, qty, lineId});
+  // Through the line gate: only a line of the till's open return (a written return's lines
+  // are posted).
+  if (GatedLineUpdate(SalesReturnDocSpec(), QStringLiteral("tzb_xsthsp"), TLineScope::Till(number, PosWorkstation()), lineId,
+                      QStringLiteral("th_sl=?, th_zje=th_dj*th_dzl*?, th_je=th_dj*th_dzl*?, th_zsl=?*coalesce(g_zhxs,1), "
+                                     "th_zcb=th_cbj*?"),
+                      {qty, qty, qty, qty, qty}) == 0)
+    return LineGateRefusedText();
   return {};
 }
 

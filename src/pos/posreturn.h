@@ -27,7 +27,7 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber);
 // The draft lines: value number, cashier.
 QString PosReturnLinesSql();
 // Changes the quantity of one draft line ("" or the refusal, which leaves it as it was).
-QString SetPosReturnQty(int lineId, double qty);
+QString SetPosReturnQty(const QString& number, int lineId, double qty);
 
 // The refund: the text amount rounded up to the decimals ("35.123" → "35.13" with 2).
 QString PosRefundText(const QString& sumText, int decimals);

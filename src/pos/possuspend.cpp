@@ -1,6 +1,9 @@
 #include "pos/possuspend.h"
 
+#include <cmath>
+
 #include "base/datamodule.h"
+#include "pos/posentry.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/postingutil.h"
@@ -30,11 +33,14 @@ void PosSuspend(const TPosSuspendInput& in) {
   Transaction tx;
   // Only the till's own open sale is suspended, never lines another till stored meanwhile.
   if (PosLineCount(in.number) == 0) throw AppError(QStringLiteral("没有可挂单的商品！"));
+  // The stored due is what the lines come to: the total the screen handed over is compared.
+  const double due = PosTotalText(in.number).toDouble();
+  if (!(std::fabs(due - in.total) < 0.005)) throw AppError(QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
   CopyOpenLinesToPosLines(in.number);
   posting::InsertRow("tzb_posxsd", {{"gl_djh", in.number},
                                     {"hy_sn", QString()},
                                     {"pos_xsrq", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
-                                    {"pos_yfje", in.total},
+                                    {"pos_yfje", due},
                                     {"pos_sfje", 0},
                                     {"pos_note", QStringLiteral("gd")},
                                     {"a_name", Op()},

@@ -1,5 +1,7 @@
 // The return window "退货" and its refund dialog "退货金额".
 #include "pos/posth.h"
+#include "document/linegate.h"
+#include "sales/returndoc.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -313,8 +315,8 @@ void TF_Posxs_Th::btnDelClick() {
   const int r = cxGrid1->currentRow();
   if (cxGrid1->rowCount() == 0 || r < 0) return;
   if (!AskYesNo(QStringLiteral("您确定要删除该商品信息吗！"), QStringLiteral("信息提醒"))) return;
-  ExecSql(QStringLiteral("delete from tzb_xsthsp where id=? and a_name=?"),
-          {cxGrid1->value(r, QStringLiteral("id")), Session().CurOperatorName});
+  GatedLineDelete(SalesReturnDocSpec(), QStringLiteral("tzb_xsthsp"), TLineScope::Till(number_, PosWorkstation()),
+                  cxGrid1->value(r, QStringLiteral("id")).toLongLong());
   openGridViewData();
 }
 
@@ -350,7 +352,7 @@ void TF_Posxs_Th::hideQtyPanel() {
 
 QString TF_Posxs_Th::changeQty(double qty) {
   if (!qtyPanelShown() || !panelLine_.isValid()) return {};
-  const QString refusal = SetPosReturnQty(panelLine_.toInt(), qty);
+  const QString refusal = SetPosReturnQty(number_, panelLine_.toInt(), qty);
   if (!refusal.isEmpty()) {
     ShowMessage(refusal);
     txsl->setFocus();

@@ -1,4 +1,5 @@
 #include "production/bmlylogic.h"
+#include "document/linegate.h"
 
 #include <QDate>
 
@@ -180,13 +181,13 @@ QString SetRequisitionLine(const TBmlyLineInput& in) {
     case BmlyLineMode::Pending: {
       const bool pending = in.mode == BmlyLineMode::Pending;
       if (pending && !PendingDocHeld(RequisitionSpec(), in.number)) throw AppError(PendingGoneText());
-      ExecSql(QStringLiteral("update tzb_bmlysp set t_ph=?, ly_sl=?, ly_dj=?, ly_zje=?, ly_zsl=?, g_zhxs=?, dw_name=?, "
-                             "g_sptm=?") +
-                  (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?"),
-              pending ? QVariantList{remark, c.qty, c.unitCost, c.amount, c.baseQty, c.factor, unit, barcode, bmlyOp(),
-                                     in.rowId, in.number}
-                      : QVariantList{remark, c.qty, c.unitCost, c.amount, c.baseQty, c.factor, unit, barcode, in.rowId,
-                                     in.number});
+      QVariantList values{remark, c.qty, c.unitCost, c.amount, c.baseQty, c.factor, unit, barcode};
+      if (pending) values << bmlyOp();
+      if (GatedLineUpdate(RequisitionSpec(), QStringLiteral("tzb_bmlysp"), TLineScope::Of(pending, in.number), in.rowId,
+                          QStringLiteral("t_ph=?, ly_sl=?, ly_dj=?, ly_zje=?, ly_zsl=?, g_zhxs=?, dw_name=?, g_sptm=?") +
+                              (pending ? QStringLiteral(", a_name=?") : QString()),
+                          values) == 0)
+        throw AppError(LineGateRefusedText());
       if (pending) bmlyRecompute(in.number, 1.0);
       break;
     }
@@ -549,13 +550,13 @@ QString SetReturnLine(const TBmthLineInput& in) {
     case BmlyLineMode::Pending: {
       const bool pending = in.mode == BmlyLineMode::Pending;
       if (pending && !PendingDocHeld(BmlySpecOf(in.number), in.number)) throw AppError(PendingGoneText());
-      ExecSql(QStringLiteral("update tzb_bmlysp set ly_sl=?, ly_dj=?, ly_zje=?, t_ph=?, ly_zsl=?, g_zhxs=?, dw_name=?, "
-                             "g_sptm=?") +
-                  (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?"),
-              pending ? QVariantList{c.qty, c.unitCost, c.amount, remark, c.baseQty, c.factor, unit, barcode, bmlyOp(),
-                                     in.rowId, in.number}
-                      : QVariantList{c.qty, c.unitCost, c.amount, remark, c.baseQty, c.factor, unit, barcode, in.rowId,
-                                     in.number});
+      QVariantList values{c.qty, c.unitCost, c.amount, remark, c.baseQty, c.factor, unit, barcode};
+      if (pending) values << bmlyOp();
+      if (GatedLineUpdate(BmlySpecOf(in.number), QStringLiteral("tzb_bmlysp"), TLineScope::Of(pending, in.number), in.rowId,
+                          QStringLiteral("ly_sl=?, ly_dj=?, ly_zje=?, t_ph=?, ly_zsl=?, g_zhxs=?, dw_name=?, g_sptm=?") +
+                              (pending ? QStringLiteral(", a_name=?") : QString()),
+                          values) == 0)
+        throw AppError(LineGateRefusedText());
       if (pending) bmlyRecompute(in.number, -1.0);
       break;
     }

@@ -1,5 +1,6 @@
 // TF_Cprk "加工产品入库": the processed-goods receipt window.
 #include "production/jgrkforms.h"
+#include "document/linegate.h"
 
 #include "document/stockmove.h"
 #include "document/stockmoveprint.h"
@@ -663,7 +664,8 @@ void TF_Cprk::btnModiClick() {
                     gridDraft->value(row, QStringLiteral("sc_flag")).toInt(), warehouseKey(),
                     gridDraft->value(row, QStringLiteral("sc_sl")).toDouble(), this);
   if (RunModal(&sele) != QDialog::Accepted) return;
-  ChangeJrLineQty(gridDraft->value(row, QStringLiteral("id")).toLongLong(), sele.quantity());
+  if (!ChangeJrLineQty(TLineScope::Draft(number_), gridDraft->value(row, QStringLiteral("id")).toLongLong(), sele.quantity()))
+    ShowInfo(LineGateRefusedText());
   openGridViewData();
 }
 
@@ -812,16 +814,20 @@ void TF_Cprk::btnTab2ModiClick() {
                     gridPending->value(head, QStringLiteral("ck_sn")).toString(),
                     gridPendingLines->value(row, QStringLiteral("sc_sl")).toDouble(), this);
   if (RunModal(&sele) != QDialog::Accepted) return;
-  ChangeJrLineQty(gridPendingLines->value(row, QStringLiteral("id")).toLongLong(), sele.quantity());
-  UpdateJrTotals(gridPending->value(head, QStringLiteral("gl_djh")).toString());
+  if (!ChangeJrLineQty(TLineScope::Pending(gridPending->value(head, QStringLiteral("gl_djh")).toString()),
+                       gridPendingLines->value(row, QStringLiteral("id")).toLongLong(), sele.quantity()))
+    ShowInfo(LineGateRefusedText());
   btnSearch2Click();
 }
 
 void TF_Cprk::btnDeleClick() {
   const int row = gridPendingLines->currentRow();
-  if (row < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
+  const int head = gridPending->currentRow();
+  if (row < 0 || head < 0 || !HasRight(QStringLiteral("scjg"), 23)) return;
   if (!AskYesNo(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-  DeleteJrPendingLine(gridPendingLines->value(row, QStringLiteral("id")).toLongLong());
+  if (!DeleteJrPendingLine(gridPending->value(head, QStringLiteral("gl_djh")).toString(),
+                           gridPendingLines->value(row, QStringLiteral("id")).toLongLong()))
+    ShowInfo(LineGateRefusedText());
   btnSearch2Click();
 }
 

@@ -1,4 +1,5 @@
 #include "production/jgrklogic.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -202,8 +203,15 @@ QStringList JrOrderWarehouseHandler(const QString& order) {
   return {q.rows().front()[0].toString(), q.rows().front()[1].toString()};
 }
 
-void ChangeJrLineQty(qint64 lineId, double qty) {
-  ExecSql(QStringLiteral("update tzb_jgrksp set sc_sl=?, a_name=? where id=?"), {qty, op(), lineId});
+bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double qty) {
+  Transaction tx;
+  // A pending receipt's line keeps its operator: under the editor's name it would read as a draft.
+  const QString set = scope.pending() ? QStringLiteral("sc_sl=?") : QStringLiteral("sc_sl=?, a_name=?");
+  const QVariantList values = scope.pending() ? QVariantList{qty} : QVariantList{qty, op()};
+  if (GatedLineUpdate(jrDraftSpec(), QStringLiteral("tzb_jgrksp"), scope, lineId, set, values) == 0) return false;
+  if (scope.pending()) UpdateJrTotals(scope.pendingNumber);
+  tx.commit();
+  return true;
 }
 
 void DeleteJrDraftLine(qint64 lineId) {
@@ -218,13 +226,12 @@ void DeleteJrDraftLine(qint64 lineId) {
   tx.commit();
 }
 
-void DeleteJrPendingLine(qint64 lineId) {
-  const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_jgrksp where id=?"), {lineId});
-  if (number.isEmpty()) return;
+bool DeleteJrPendingLine(const QString& number, qint64 lineId) {
   Transaction tx;
-  DeleteStockMoveLine(ProcessingReceiptSide(), lineId);
+  if (!DeleteStockMoveLine(ProcessingReceiptSide(), number, lineId)) return false;
   UpdateJrTotals(number);
   tx.commit();
+  return true;
 }
 
 void DeletePendingJr(const QString& number) { DeletePendingStockMove(ProcessingReceiptSide(), number); }
@@ -238,7 +245,8 @@ double JrTotal(const QString& number) { return StockMoveTotal(ProcessingReceiptS
 void UpdateJrTotals(const QString& number) {
   const double amount = posting::Num(QueryValue(
       QStringLiteral("select coalesce(sum(sc_zje),0) from tzb_jgrksp where gl_djh=? and g_sn<>?"), {number, kPseudoGoodsSn}));
-  ExecSql(QStringLiteral("update tzb_jgrkd set sc_yfje=?, sc_sfje=?, sc_zsl=? where gl_djh=?"),
+  // Only a pending receipt's header follows its lines: an approved one's figures are posted.
+  ExecSql(QStringLiteral("update tzb_jgrkd set sc_yfje=?, sc_sfje=?, sc_zsl=? where gl_djh=? and coalesce(sc_status,0)=0"),
           {amount, amount, JrTotal(number), number});
 }
 
@@ -283,9 +291,12 @@ QString UnapproveJr(const QString& number) {
 }
 
 QString ChangeJrDate(const QString& number, const QString& proposed, const QString& date, const QString& note) {
-  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=0 limit 1"), {number}).isNull())
-    return number;
   Transaction tx;
+  // Still pending, asked inside the write: a receipt another workstation approved meanwhile
+  // keeps its number and its lines.
+  if (QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=0 limit 1"), {number}).isNull() ||
+      !QueryValue(QStringLiteral("select 1 from tzb_jgrkd where gl_djh=? and sc_status=1 limit 1"), {number}).isNull())
+    return number;
   // The dialog proposes the opening number for the opening day and the next free number of a
   // new day; lines another operator drafted meanwhile under it push the receipt on to the next.
   QString newNumber = proposed.isEmpty() ? number : proposed;
@@ -293,7 +304,10 @@ QString ChangeJrDate(const QString& number, const QString& proposed, const QStri
     newNumber = NextDocNo(QStringLiteral("tzb_jgrksp"), QStringLiteral("gl_djh"), QStringLiteral("JR"), date);
   ExecSql(QStringLiteral("update tzb_jgrkd set gl_djh=?, sc_rq=?, sc_note=? where gl_djh=? and sc_status=0"),
           {newNumber, date.left(10), SanitizeName(note.trimmed()).left(200), number});
-  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=?"), {newNumber, number});
+  // The lines follow only their pending header.
+  ExecSql(QStringLiteral("update tzb_jgrksp set gl_djh=? where gl_djh=? and exists (select 1 from tzb_jgrkd h "
+                         "where h.gl_djh=? and h.sc_status=0)"),
+          {newNumber, number, newNumber});
   tx.commit();
   return newNumber;
 }

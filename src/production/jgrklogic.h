@@ -62,11 +62,16 @@ TJrAddResult TakeWholeJrOrder(const QString& number, const QString& order, const
 // The order's warehouse and handler, as the whole-order take selects them: ck_sn, u_sn.
 QStringList JrOrderWarehouseHandler(const QString& order);
 
-void ChangeJrLineQty(qint64 lineId, double qty);
+// Changes a line's quantity through the line gate (the operator's draft, or the pending
+// receipt the scope names, whose totals follow in the same transaction). False when the line
+// is not the scope's any more (saved, approved or deleted meanwhile): nothing changed.
+struct TLineScope;
+bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double qty);
 // Deletes a draft line and the number's other lines of the same goods.
 void DeleteJrDraftLine(qint64 lineId);
-// Deletes one line of a pending receipt; the last one takes the header along.
-void DeleteJrPendingLine(qint64 lineId);
+// Deletes one line of the pending receipt with the number; the last one takes the header
+// along. False when the line is not that pending receipt's (nothing deleted).
+bool DeleteJrPendingLine(const QString& number, qint64 lineId);
 void DeletePendingJr(const QString& number);
 // The draft moves to the number of the new date (the date changed); returns that number. Lines
 // of a number a receipt was saved under meanwhile stay that receipt's.

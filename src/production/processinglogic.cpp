@@ -1,4 +1,5 @@
 #include "production/processinglogic.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -146,6 +147,14 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   const bool staging = procStaging(in.mode);
   const char* table = staging ? "tzb_scjgdpltmp" : "tzb_scjgdpl";
   const QString T = QString::fromLatin1(table);
+  const bool pending = in.mode == ProcessingLineMode::Pending;
+  const TLineScope scope = TLineScope::Of(pending, in.number);
+  if (!staging) {
+    if (pending && !PendingDocHeld(ProcessingSpec(), in.number)) throw AppError(PendingGoneText());
+    // The product line (and with it its material lines) is written only while it is the
+    // draft's or the pending order's: an order saved or approved meanwhile keeps its own.
+    if (!LineInGate(ProcessingSpec(), QStringLiteral("tzb_scjgdlb"), scope, in.rowId)) throw AppError(LineGateRefusedText());
+  }
   if (staging)
     ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {op, in.product});
   else if (in.mode == ProcessingLineMode::Draft)
@@ -216,15 +225,13 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
       break;
     case ProcessingLineMode::Draft:
     case ProcessingLineMode::Pending: {
-      const bool pending = in.mode == ProcessingLineMode::Pending;
-      if (pending && !PendingDocHeld(ProcessingSpec(), in.number)) throw AppError(PendingGoneText());
-      ExecSql(QStringLiteral("update tzb_scjgdlb set jg_sl=?, jg_cb=?, jg_zcb=?, jg_rksl=?, jg_zzdh=?, jg_rgf=?, "
-                             "jg_zrgf=?") +
-                  (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?"),
-              pending ? QVariantList{in.qty, C, lineCost, procReceived(in.qty), order, in.labourPrice, labour, op,
-                                     in.rowId, in.number}
-                      : QVariantList{in.qty, C, lineCost, procReceived(in.qty), order, in.labourPrice, labour, in.rowId,
-                                     in.number});
+      QVariantList values{in.qty, C, lineCost, procReceived(in.qty), order, in.labourPrice, labour};
+      if (pending) values << op;
+      if (GatedLineUpdate(ProcessingSpec(), QStringLiteral("tzb_scjgdlb"), scope, in.rowId,
+                          QStringLiteral("jg_sl=?, jg_cb=?, jg_zcb=?, jg_rksl=?, jg_zzdh=?, jg_rgf=?, jg_zrgf=?") +
+                              (pending ? QStringLiteral(", a_name=?") : QString()),
+                          values) == 0)
+        throw AppError(LineGateRefusedText());
       break;
     }
   }

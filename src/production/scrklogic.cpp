@@ -1,4 +1,5 @@
 #include "production/scrklogic.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -144,13 +145,16 @@ QString SetProductionLine(const TScrkLineInput& in, QString* number) {
               {cost, in.qty, amount, remark, in.rowId, scrkOp()});
       break;
     case ScrkLineMode::Draft:
-      ExecSql(QStringLiteral("update tzb_scrksp set sc_dj=?, sc_sl=?, sc_zje=?, sc_bz=? where id=? and gl_djh=?"),
-              {cost, in.qty, amount, remark, in.rowId, in.number});
+      if (GatedLineUpdate(spec, QStringLiteral("tzb_scrksp"), TLineScope::Draft(in.number), in.rowId,
+                          QStringLiteral("sc_dj=?, sc_sl=?, sc_zje=?, sc_bz=?"), {cost, in.qty, amount, remark}) == 0)
+        throw AppError(LineGateRefusedText());
       break;
     case ScrkLineMode::Pending:
       if (!PendingDocHeld(spec, in.number)) throw AppError(PendingGoneText());
-      ExecSql(QStringLiteral("update tzb_scrksp set sc_dj=?, sc_sl=?, sc_zje=?, sc_bz=?, a_name=? where id=? and gl_djh=?"),
-              {cost, in.qty, amount, remark, scrkOp(), in.rowId, in.number});
+      if (GatedLineUpdate(spec, QStringLiteral("tzb_scrksp"), TLineScope::Pending(in.number), in.rowId,
+                          QStringLiteral("sc_dj=?, sc_sl=?, sc_zje=?, sc_bz=?, a_name=?"),
+                          {cost, in.qty, amount, remark, scrkOp()}) == 0)
+        throw AppError(LineGateRefusedText());
       scrkRecompute(in.number, flag);
       break;
     case ScrkLineMode::NewDraft: break;

@@ -247,7 +247,7 @@ void TF_Cgd::btnAddNewClick() {
       const qint64 id = cxGridView->value(row, QStringLiteral("id")).toLongLong();
       if (!RunLineEditorOnRow(this, cxGridView, row, PurchaseOrderSpec().line,
                               [id](const QString& f, const QString& t) { return EditPurchaseOrderLine(id, f, t, false); }))
-        ExecSql(QStringLiteral("delete from tzb_cgsp where id=? and a_name=?"), {id, s.CurOperatorName});
+        DeleteDraftLine(PurchaseOrderSpec(), shownNumber(), id);
     }
   }
   s.EditMode.clear();

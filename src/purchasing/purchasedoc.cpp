@@ -87,9 +87,14 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
   r.checks << SaveConfirmation(spec, approve);
 
   const double paid = posting::RoundTotalsIfOn(in.paid);
-  const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = PurchaseDueOfNumber;
+  r.shownDue = in.due;
+  const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
 
-  r.write = [&, paid, due](const QString& number) -> qint64 {
+  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+    const double lineDue = PurchaseDueOfNumber(number);
+    const double due = dueIsPaid ? paid : lineDue;
     int crk = PurchaseStockInLater() ? 0 : 1;
     if (in.directStockInShown && in.directStockIn) crk = 1;
     QString freightPayer;
@@ -124,7 +129,7 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                                             {"j_dhbz", 0}});
     RunStepsAfterHeader(spec, number,
                         {in.directStockInShown && in.directStockIn, in.contractSn, in.supplierSn, in.settleMode,
-                         in.due, paid, ApplyPurchasePayDifference});
+                         lineDue, paid, ApplyPurchasePayDifference});
     return id;
   };
   return RunSaveFlow(spec, r);

@@ -6,6 +6,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/linegate.h"
 #include "ledger/postingutil.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
@@ -129,16 +130,27 @@ Columns EditedColumns(PurchaseKind kind, const TPurchaseLineValues& v, bool stag
   return out;
 }
 
-void UpdateColumns(const QString& table, const Columns& cols, const QString& where, const QVariantList& whereValues) {
+QString SetList(const Columns& cols, QVariantList* values) {
   QStringList set;
-  QVariantList values;
   for (const auto& [name, value] : cols) {
     set << name + QStringLiteral("=?");
-    values << value;
+    *values << value;
   }
-  ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QStringLiteral(", ")) +
-              QStringLiteral(" where ") + where,
+  return set.join(QStringLiteral(", "));
+}
+
+void UpdateColumns(const QString& table, const Columns& cols, const QString& where, const QVariantList& whereValues) {
+  QVariantList values;
+  const QString set = SetList(cols, &values);
+  ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + set + QStringLiteral(" where ") + where,
           values + whereValues);
+}
+
+// A document line through the line gate; false when the line is not the scope's any more.
+bool UpdateGatedLine(const TDocSpec& spec, const TLineScope& scope, qint64 rowId, const Columns& cols) {
+  QVariantList values;
+  const QString set = SetList(cols, &values);
+  return GatedLineUpdate(spec, spec.lineTable(), scope, rowId, set, values) > 0;
 }
 
 void InsertColumns(const QString& table, const Columns& cols) {
@@ -163,7 +175,10 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
   const QString lines = spec.lineTable();
   switch (mode) {
     case PurchaseLineMode::EntryLine:
-      UpdateColumns(lines, EditedColumns(in.kind, v, false), QStringLiteral("id=?"), {target.rowId});
+      if (!UpdateGatedLine(spec, TLineScope::Draft(), target.rowId, EditedColumns(in.kind, v, false))) {
+        ShowInfo(QStringLiteral("该商品已被删除！"));
+        return {};
+      }
       return target.number;
     case PurchaseLineMode::NewLine:
       return AddUnderNumber(spec, target.number, target.date, [&](const QString& number) {
@@ -190,8 +205,10 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
       if (!PendingDocStillThere(spec, target.number)) return {};
       // The line stays the document's: under the changing operator's name it would look like
       // that operator's unsaved draft, which approval moves to a number of its own.
-      UpdateColumns(lines, EditedColumns(in.kind, v, false), QStringLiteral("id=? and ") + spec.lineNumberCol + QStringLiteral("=?"),
-                    {target.rowId, target.number});
+      if (!UpdateGatedLine(spec, TLineScope::Pending(target.number), target.rowId, EditedColumns(in.kind, v, false))) {
+        ShowInfo(QStringLiteral("该商品已被删除！"));
+        return {};
+      }
       if (spec.recomputeHeader) spec.recomputeHeader(target.number);
       tx.commit();
       return target.number;

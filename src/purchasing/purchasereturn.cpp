@@ -80,12 +80,15 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
   };
   r.checks << SaveConfirmation(spec, approve);
   const double paid = posting::RoundTotalsIfOn(in.paid);
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = PurchaseReturnDueOfNumber;
+  r.shownDue = in.due;
   r.write = [&, paid](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_thd", {{"gl_djh", number},
                                             {"ghs_sn", in.supplierSn},
                                             {"ck_sn", in.warehouseSn},
                                             {"th_thrq", in.date.left(10)},
-                                            {"th_yfje", -in.due},
+                                            {"th_yfje", -PurchaseReturnDueOfNumber(number)},
                                             {"th_sfje", -paid},
                                             {"u_sn", in.clerkSn},
                                             {"th_note", SanitizeText(in.note.trimmed())},

@@ -135,7 +135,7 @@ bool EditStagedRow(qint64 id, const QString& fieldName, const QString& text) {
     ShowInfo(msg);
     return false;
   }
-  return StoreLineEdit(StagingSpec(), id, field, value);
+  return StoreStagingLineEdit(StagingSpec(), id, field, value);
 }
 
 namespace {

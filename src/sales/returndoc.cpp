@@ -92,9 +92,11 @@ const TDocSpec& SalesReturnDocSpec() {
 bool ReturnApproveOnSave() { return IsOnUnlessOff(Session().ApproveOnSave); }
 
 double ReturnDueOfNumber(const QString& number) {
+  // A pseudo-goods line copied from a sale settled below its due counts: it is what the
+  // customer was not charged, so refund and credit never exceed what was charged (the pending
+  // header's recomputation counts it alike).
   return posting::RoundTotalsIfOn(QueryNumber(
-      QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=? and g_sn<>'00000000'"),
-      {number, Op()}));
+      QStringLiteral("select coalesce(sum(th_zje),0) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()}));
 }
 
 TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
@@ -115,12 +117,15 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   };
   r.checks << SaveConfirmation(spec, approve);
   const double paid = posting::RoundTotalsIfOn(in.paid);
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = ReturnDueOfNumber;
+  r.shownDue = in.due;
   r.write = [&in, paid](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_xsthd", {{"gl_djh", number},
                                               {"kh_sn", in.customerSn},
                                               {"ck_sn", in.warehouseSn},
                                               {"th_xsrq", in.date.left(10)},
-                                              {"th_yfje", -in.due},
+                                              {"th_yfje", -ReturnDueOfNumber(number)},
                                               {"th_sfje", -paid},
                                               {"u_sn", in.clerkSn},
                                               {"th_note", in.note.trimmed()},

@@ -129,10 +129,14 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
 
   double paid = in.paid;
   if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
-  double due = in.due;
-  if (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) due = paid;
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = SalesDueOfNumber;
+  r.shownDue = in.due;
+  const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
 
-  r.write = [&, paid, due](const QString& number) -> qint64 {
+  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+    const double lineDue = SalesDueOfNumber(number);
+    const double due = dueIsPaid ? paid : lineDue;
     const QString date = IsTrueText(s.SalesTimeToSecond) ? in.date.left(19) : in.date.left(10);
     int crk = IsTrueText(s.GoodsIssueEnabled) ? 0 : 1;
     if (in.directIssueShown && in.directIssue) crk = 1;
@@ -168,7 +172,7 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
                                               {"ls_ckrq", in.deliveryDate.left(10)},
                                               {"ls_fdmc", in.manufacturingNo.trimmed()}});
     RunStepsAfterHeader(spec, number,
-                        {in.directIssueShown && in.directIssue, in.contractSn, in.customerSn, in.settleMode, in.due,
+                        {in.directIssueShown && in.directIssue, in.contractSn, in.customerSn, in.settleMode, lineDue,
                          paid, ApplySalesPayDifference});
     return id;
   };

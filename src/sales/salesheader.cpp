@@ -1,4 +1,5 @@
 #include "sales/salesheader.h"
+#include "document/docnumber.h"
 
 #include <QDateTime>
 
@@ -143,8 +144,6 @@ QString SaveHeaderChange(THeaderChange c) {
       return {};
     }
   }
-  if (c.date != c.openDate && c.number != c.openNumber && IsDocNoTaken(L(k->lines), QStringLiteral("gl_djh"), c.number))
-    c.number = NextDocNo(L(k->lines), QStringLiteral("gl_djh"), c.kind, c.date);
   // The day did not change: the number stays whatever the dialog shows.
   if (c.date == c.openDate) c.number = c.openNumber;
 
@@ -156,6 +155,14 @@ QString SaveHeaderChange(THeaderChange c) {
   Transaction tx;
   // Approved or deleted meanwhile: a posted document must not change under its postings.
   if (PendingCount(*k, c.openNumber) == 0) throw AppError(QStringLiteral("单据不存在，可能已被其他操作员审核或删除！"));
+  // The number drawn when the date was picked may have been used since (a draft of the
+  // operator, a document saved from another window): asked inside the write, a used number
+  // is drawn again, so the documents never merge.
+  if (c.number != c.openNumber &&
+      (NumberHasHeader(spec, c.number) ||
+       QueryValue(QStringLiteral("select 1 from ") + L(k->lines) + QStringLiteral(" where gl_djh=? limit 1"), {c.number})
+           .isValid()))
+    c.number = FreshDocNo(spec, c.date);
   const QString where = QStringLiteral(" where gl_djh=? and coalesce(") + L(k->status) + QStringLiteral(",0)=0");
   if (xs) {
     QString payer;

@@ -236,7 +236,7 @@ bool EditStagedSalesRow(qint64 id, const QString& column, const QString& text) {
       v = 1;
     }
   }
-  return StoreLineEdit(StagingLineSpec(), id, *it, v);
+  return StoreStagingLineEdit(StagingLineSpec(), id, *it, v);
 }
 
 QString SalesStagingSql() {

@@ -300,7 +300,7 @@ void TF_Spxs::btnAddNewClick() {
       ctx.lineId = cxGridView->value(row, QStringLiteral("id")).toLongLong();
       s.EditMode = QStringLiteral("spxs_new");
       if (!RunSalesLineEditor(this, ctx))
-        ExecSql(QStringLiteral("delete from tzb_lsxssp where id=? and a_name=?"), {ctx.lineId, s.CurOperatorName});
+        DeleteDraftLine(docSpec(), shownNumber(), ctx.lineId);
     } catch (const std::exception& e) {
       ShowInfo(ExceptionText(e));
     }

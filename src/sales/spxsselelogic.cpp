@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docpending.h"
+#include "document/linegate.h"
 #include "document/docspec.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -178,17 +179,18 @@ namespace {
 
 // Writes a confirmed line of a customer return, a draft line or a line of a pending return.
 bool StoreReturnLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
-  const QString sql = QStringLiteral(
-      "update tzb_xsthsp set th_dj=?, th_sl=?, th_dzl=?, th_bz=?, th_zje=?, th_je=?, th_tax=?, th_taxdj=?, th_taxje=?, "
-      "th_lsj=?, th_zsl=?, dw_name=?, g_sptm=?, th_cbj=?, th_zcb=?, g_zhxs=? where id=?");
+  const QString sets = QStringLiteral(
+      "th_dj=?, th_sl=?, th_dzl=?, th_bz=?, th_zje=?, th_je=?, th_tax=?, th_taxdj=?, th_taxje=?, "
+      "th_lsj=?, th_zsl=?, dw_name=?, g_sptm=?, th_cbj=?, th_zcb=?, g_zhxs=?");
   const QVariantList p{v.price,     v.qty,      v.discount,      SanitizeText(t.remark.trimmed()),
                        v.total,     v.amount,   v.taxRate,       v.taxPrice,
                        v.taxAmount, t.retail,   v.baseQty,       t.unit,
                        GetUnitBarcode(ctx.goodsSn, t.unit),      v.unitCost,
-                       v.costAmount, v.factor,  ctx.lineId};
-  auto write = [&] { return ExecSql(sql, p) > 0; };
-  if (message) message->clear();
+                       v.costAmount, v.factor};
   const TDocSpec& spec = SalesReturnDocSpec();
+  const TLineScope scope = TLineScope::Of(ctx.mode == SalesLineMode::Pending, ctx.pendingNumber);
+  auto write = [&] { return GatedLineUpdate(spec, spec.lineTable(), scope, ctx.lineId, sets, p) > 0; };
+  if (message) message->clear();
   // A pending return's line stays its document's, whoever edits it (see the sales lines).
   if (ctx.mode == SalesLineMode::Pending) {
     if (!CheckPendingLineRight(spec)) return false;
@@ -211,9 +213,8 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
   if (ctx.kind == SalesLineKind::Return) return StoreReturnLine(ctx, v, t, message);
   const TSessionState& s = Session();
   const QString remark = t.remark.trimmed();
-  QString sql = QStringLiteral("update ") + (ctx.kind == SalesLineKind::Order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")) +
-                QStringLiteral(
-                    " set ls_dj=?, ls_sl=?, ls_zje=?, ls_dzl=?, ls_je=?, ls_tax=?, ls_taxdj=?, ls_taxje=?, ls_lsj=?, "
+  QString sql = QStringLiteral(
+      "ls_dj=?, ls_sl=?, ls_zje=?, ls_dzl=?, ls_je=?, ls_tax=?, ls_taxdj=?, ls_taxje=?, ls_lsj=?, "
       "ls_cksl=?, ls_zsl=?, dw_name=?, g_sptm=?, t_ddh=?, ls_cbj=?, ls_zcb=?, ls_cbj2=?, g_zhxs=?, ls_bz=?, ls_bz2=?");
   QVariantList p{v.price,
                  v.qty,
@@ -247,11 +248,10 @@ bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TS
     sql += QStringLiteral(", a_name=?");
     p << s.CurOperatorName;
   }
-  sql += QStringLiteral(" where id=?");
-  p << ctx.lineId;
-  auto write = [&] { return ExecSql(sql, p) > 0; };
-  if (message) message->clear();
   const TDocSpec& spec = ctx.kind == SalesLineKind::Order ? SalesOrderSpec() : SalesDocSpec();
+  const TLineScope scope = TLineScope::Of(ctx.mode == SalesLineMode::Pending, ctx.pendingNumber);
+  auto write = [&] { return GatedLineUpdate(spec, spec.lineTable(), scope, ctx.lineId, sql, p) > 0; };
+  if (message) message->clear();
   // The right is checked when the line is written, whatever opened the editor.
   if (ctx.mode == SalesLineMode::Pending) {
     if (!CheckPendingLineRight(spec)) return false;  // shows its refusal

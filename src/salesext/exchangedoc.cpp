@@ -1,4 +1,5 @@
 #include "salesext/exchangedoc.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -434,17 +435,16 @@ TExchangeLineValues ExchangeLineValues(const TExchangeLineInput& in, double cost
 
 bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput& in, QString* message) {
   const TExchangeLineValues v = ExchangeLineValues(in, GetCurrentCostPrice(ctx.goodsSn, ctx.warehouseSn));
+  // Through the line gate: the operator's draft, or (takeOperator) the pending exchange named.
   const auto lineUpdate = [&](bool takeOperator) {
     QVariantList p{v.price, v.price2, in.qty, in.qty2, v.amount, v.cost, v.totalCost, v.note};
-    QString sql = QStringLiteral("update tzb_xshhsp set ls_dj=?, ls_dj2=?, ls_sl=?, ls_sl2=?, ls_zje=?, ls_cbj=?, ls_zcb=?, ls_bz=?");
+    QString sql = QStringLiteral("ls_dj=?, ls_dj2=?, ls_sl=?, ls_sl2=?, ls_zje=?, ls_cbj=?, ls_zcb=?, ls_bz=?");
     if (takeOperator) {
       sql += QStringLiteral(", a_name=?");
       p << Op();
     }
-    sql += QStringLiteral(" where id=?");
-    p << ctx.lineId;
-    ExecSql(sql, p);
-    return !QueryScalar(QStringLiteral("select id from tzb_xshhsp where id=?"), {ctx.lineId}).isEmpty();
+    return GatedLineUpdate(ExchangeDocSpec(), QStringLiteral("tzb_xshhsp"), TLineScope::Of(takeOperator, ctx.pendingNumber),
+                           ctx.lineId, sql, p) > 0;
   };
   switch (ctx.mode) {
     case ExchangeLineMode::Draft:

@@ -1,4 +1,5 @@
 #include "salesext/loanlogic.h"
+#include "document/linegate.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -282,20 +283,16 @@ QString WriteLoanLine(const TLoanLineWrite& w) {
       break;
     case LoanLineMode::ModifyEntry:
     case LoanLineMode::ModifyPending: {
-      const auto write = [&] {
-        return ExecSql(QStringLiteral("update tzb_khjhsp set jh_sl=?, jh_sl2=?, jh_dj=?, jh_zje=?, jh_zj=?, jh_yj=?, "
-                                      "jh_kmmc=? where id=? and jh_flag=?"),
-                       {w.v.qty, w.v.qty, c, amount, w.v.rent, w.v.deposit, w.v.account, w.id,
-                        QStringLiteral("借货")}) > 0;
-      };
-      if (w.mode == LoanLineMode::ModifyEntry) {
-        write();
-      } else {
-        Transaction tx;
-        if (!PendingDocHeld(LoanDocSpec(), w.pendingNumber)) throw AppError(PendingGoneText());
-        write();
-        tx.commit();
-      }
+      // Through the line gate: the operator's draft, or the pending loan named.
+      const TLineScope scope = TLineScope::Of(w.mode == LoanLineMode::ModifyPending, w.pendingNumber);
+      Transaction tx;
+      if (scope.pending() && !PendingDocHeld(LoanDocSpec(), w.pendingNumber)) throw AppError(PendingGoneText());
+      if (GatedLineUpdate(LoanDocSpec(), QStringLiteral("tzb_khjhsp"), scope, w.id,
+                          QStringLiteral("jh_sl=?, jh_sl2=?, jh_dj=?, jh_zje=?, jh_zj=?, jh_yj=?, jh_kmmc=?"),
+                          {w.v.qty, w.v.qty, c, amount, w.v.rent, w.v.deposit, w.v.account}, QStringLiteral("jh_flag=?"),
+                          {QStringLiteral("借货")}) == 0)
+        return QStringLiteral("该商品已被删除！");
+      tx.commit();
       break;
     }
   }

@@ -1,5 +1,6 @@
 // Goods issue (CK) against approved sales and goods stock-in (RK) against approved purchase
 // receipts: the shared core, run for both sides from one table of cases where they agree.
+#include "document/linegate.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "document/stockmove.h"
@@ -102,13 +103,39 @@ TEST_P(StockMove, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
   const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
   for (double qty : {-3.0, 0.0}) {
     SCOPED_TRACE(qty);
-    ChangeStockMoveLine(s, line, qty, QStringLiteral("2025-01-12"), QStringLiteral("admin"));
+    ASSERT_TRUE(ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "1"), line, qty, QStringLiteral("2025-01-12"),
+                                    QStringLiteral("admin")));
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(ApproveStockMove(s, s.kind + "1", QStringLiteral("admin")), "数量必须大于0！");
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
   EXPECT_DOUBLE_EQ(current(), 200);
   EXPECT_DOUBLE_EQ(done(), 0);
+}
+
+// A stale pending tab (another workstation approved the document meanwhile) changes or
+// deletes nothing of it: the cancel moves back what was moved, and the source's moved
+// quantity goes back with it. The entry tab's draft edit of that line is refused alike.
+TEST_P(StockMove, StaleTabsNeverChangeAnApprovedLine) {
+  approved(s.kind + "1", 5);
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
+  EXPECT_FALSE(ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "1"), line, 2, QStringLiteral("2025-01-12"),
+                                   QStringLiteral("admin")));
+  EXPECT_FALSE(ChangeStockMoveLine(s, TLineScope::Draft(), line, 2, QStringLiteral("2025-01-12"), QStringLiteral("admin")));
+  EXPECT_FALSE(DeleteStockMoveLine(s, s.kind + "1", line));
+  EXPECT_DOUBLE_EQ(Num("select " + s.qty + " from " + s.lines + " where id=?", {line}), 5);
+  // Another pending document's number does not open the line either.
+  pending(s.kind + "2", 1);
+  EXPECT_FALSE(ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "2"), line, 2, QStringLiteral("2025-01-12"),
+                                   QStringLiteral("admin")));
+  EXPECT_FALSE(DeleteStockMoveLine(s, s.kind + "2", line));
+  EXPECT_DOUBLE_EQ(Num("select " + s.qty + " from " + s.lines + " where id=?", {line}), 5);
+  EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "");
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  LedgerCheckOptions open = allMoved();
+  open.allIssued = false;  // the source's rest waits for a later movement again
+  EXPECT_TRUE(CheckLedgers(open).isEmpty()) << CheckLedgers(open).join('\n').toStdString();
 }
 
 // A line of an approved document changed to zero or below afterwards (another workstation's
@@ -119,7 +146,8 @@ TEST_P(StockMove, CancelOfALineChangedToZeroOrBelowIsRefused) {
   const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
   for (double qty : {-3.0, 0.0}) {
     SCOPED_TRACE(qty);
-    ChangeStockMoveLine(s, line, qty, QStringLiteral("2025-01-12"), QStringLiteral("admin"));
+    // No line writer reaches an approved line any more (the line gate): the damage is made by hand.
+    ExecSql(QStringLiteral("update %1 set %2=? where id=?").arg(s.lines, s.qty), {qty, line});
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(UnapproveStockMove(s, s.kind + "1"), "数量必须大于0！");
     EXPECT_EQ(DatabaseSnapshot(), before);
@@ -447,7 +475,7 @@ TEST_P(StockMove, ListsFollowTheOpenLines) {
   pending(s.kind + "1", 4);
   EXPECT_EQ(count(PendingStockMovesSql(s, {})), 1);
   // Deleting the last line of a pending document deletes the document.
-  DeleteStockMoveLine(s, qint64(Num("select id from " + s.lines)));
+  EXPECT_TRUE(DeleteStockMoveLine(s, s.kind + "1", qint64(Num("select id from " + s.lines))));
   EXPECT_EQ(count(PendingStockMovesSql(s, {})), 0);
 
   approved(s.kind + "2", 4);

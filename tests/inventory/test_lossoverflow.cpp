@@ -174,6 +174,28 @@ TEST_F(LossOverflowDoc, SaveRefusesWithoutLinesHandlerOrWarehouse) {
   }
 }
 
+// The operator's second window still shows the lines of a loss the first saved and approved:
+// its entry-tab and pending-tab edits reach nothing (the line gate), the ledger and the line
+// keep agreeing.
+TEST_F(LossOverflowDoc, AnApprovedLossLineTakesNoEdit) {
+  const QString n = saved(false, {{"G4", 3}});
+  const QString pendingOther = saved(false, {{"G5", 1}}, false);
+  const qint64 id = Num("select id from tzb_bssp where gl_djh=?", {n});
+  TLossContext c = entry(false, n);
+  TLossLineValues v = LossLineStart(LossLineMode::Entry, c, {}, id);
+  v.qty = 1;
+  const QString before = DatabaseSnapshot();
+  for (const auto& [mode, number] : {std::pair{LossLineMode::Entry, n}, std::pair{LossLineMode::Pending, n},
+                                     std::pair{LossLineMode::Pending, pendingOther}}) {
+    c.number = number;
+    DialogScript s;
+    EXPECT_FALSE(SaveLossLine(mode, c, v));
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(stock("G4"), 1);
+  expectClean();
+}
+
 TEST_F(LossOverflowDoc, LinesKeepThePriceOfTheirEntryWhenTheQuantityChanges) {
   for (const bool pending : {false, true}) {
     SCOPED_TRACE(pending ? "pending line" : "draft line");

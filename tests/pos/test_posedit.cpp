@@ -2,6 +2,8 @@
 #include "posfixture.h"
 
 #include "pos/posedit.h"
+#include "ledger/ledgercheck.h"
+#include "pos/poscheckout.h"
 #include "platform/apperror.h"
 #include <cmath>
 #include <limits>
@@ -56,7 +58,7 @@ TEST_F(PosEditTest, ADisabledSupervisorIsNeitherListedNorAccepted) {
 TEST_F(PosEditTest, DiscountAndQuantityOfOneLine) {
   number = PosDb::add(number, QStringLiteral("6901"));
   const int id = lineOf("G1");
-  TPosLineEdit e = LoadPosLineEdit(id);
+  TPosLineEdit e = LoadPosLineEdit(number, id);
   EXPECT_DOUBLE_EQ(e.listPrice, 10);
   e.rate = 0.85;
   e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
@@ -81,7 +83,7 @@ TEST_F(PosEditTest, RefusalsLeaveTheLineAsItWas) {
     const char* start;
   } cases[] = {{-1, 1, 1, "单价不能为负数"}, {10, 1, 0, "数量必须大于0"}, {10, 0.7, 1, "商品的最低折扣为：“0.8”"}};
   for (const Case& c : cases) {
-    TPosLineEdit e = LoadPosLineEdit(id);
+    TPosLineEdit e = LoadPosLineEdit(number, id);
     e.unitPrice = c.price;
     e.rate = c.rate;
     e.qty = c.qty;
@@ -91,7 +93,7 @@ TEST_F(PosEditTest, RefusalsLeaveTheLineAsItWas) {
   }
   // A line already below the allowed rate cannot even have its quantity changed.
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_dzl=0.5 where id=?"), {id});
-  TPosLineEdit e = LoadPosLineEdit(id);
+  TPosLineEdit e = LoadPosLineEdit(number, id);
   e.qty = 3;
   EXPECT_FALSE(PosLineEditRefusal(e).isEmpty());
 }
@@ -124,7 +126,7 @@ TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
   number = PosDb::add(number, QStringLiteral("6901"));
   number = PosDb::add(number, QStringLiteral("6902"));
   const int g1 = lineOf("G1"), g2 = lineOf("G2");
-  TPosLineEdit e = LoadPosLineEdit(g1);
+  TPosLineEdit e = LoadPosLineEdit(number, g1);
   e.rate = 0.9;
   e.unitPrice = PosPriceOfRate(e.listPrice, e.rate);
   e.wholeSale = true;
@@ -135,16 +137,41 @@ TEST_F(PosEditTest, WholeSaleDiscountPermanentPriceAndGift) {
   EXPECT_DOUBLE_EQ(col(g2, "ls_zhje"), 3);
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select g_sj from tzb_goods where g_sn='G1'")), 10);
 
-  e = LoadPosLineEdit(g2);
+  e = LoadPosLineEdit(number, g2);
   e.unitPrice = 2.5;
   e.rate = 1;
   e.permanent = true;
   ApplyPosLineEdit(e);
   EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select g_sj from tzb_goods where g_sn='G2'")), 2.5);
 
-  SetPosGift(g2);
+  ASSERT_TRUE(SetPosGift(number, g2));
   EXPECT_DOUBLE_EQ(col(g2, "ls_zje"), 0);
   EXPECT_DOUBLE_EQ(col(g2, "ls_sl"), 1);
   EXPECT_GT(col(g2, "ls_zcb"), 0);
   EXPECT_EQ(QueryScalar(QStringLiteral("select t_zp from tzb_lsxssp where id=?"), {g2}), QStringLiteral("(赠品)"));
+}
+
+// Line ids of a stored sale (a stale screen, another till) reach nothing: the quantity panel
+// and the gift key are refused, the sale stays as its header and books say.
+TEST_F(PosEditTest, AStoredSalesLinesTakeNoEdit) {
+  number = PosDb::add(number, QStringLiteral("6901"));
+  number = PosDb::add(number, QStringLiteral("6902"));
+  const int g1 = lineOf("G1");
+  TPosLineEdit e = LoadPosLineEdit(number, g1);
+  TPosPayment pay;
+  pay.cash = 13;
+  const QString sold = PosCheckout(PosDb::sale(number, 13, pay));
+  ASSERT_FALSE(sold.isEmpty());
+  const int line = int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=? and g_sn='G1'"), {sold}));
+  const QString open = NewPosSaleNumber();
+  for (const QString& n : {sold, open}) {
+    e.number = n;
+    e.lineId = line;
+    e.qty = 1;
+    e.unitPrice = 1;
+    EXPECT_THROW(ApplyPosLineEdit(e), AppError);
+    EXPECT_FALSE(SetPosGift(n, line));
+  }
+  EXPECT_DOUBLE_EQ(col(line, "ls_zje"), 10);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }

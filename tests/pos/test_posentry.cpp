@@ -127,7 +127,7 @@ TEST_F(PosEntryTest, LinesAccumulateAndTheExtraUnitIsPricedInItsUnit) {
 
 TEST_F(PosEntryTest, AScanAfterAGiftIsCharged) {
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
-  SetPosGift(int(Num(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  SetPosGift(n, int(Num(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
   n = PosDb::add(n, QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6901"));
   // The gift stays one free unit; the scans after it make a charged line of two.

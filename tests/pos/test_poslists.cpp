@@ -141,7 +141,7 @@ protected:
     firstReturn = InitPosReturn();
     const TPosReturnSale s = PosLookUpSale(firstReturn, sale);
     const int g1 = int(QueryNumber(QStringLiteral("select id from tzb_xsthsp where gl_djh=? and g_sn='G1'"), {firstReturn}));
-    ASSERT_EQ(SetPosReturnQty(g1, 2), QString());
+    ASSERT_EQ(SetPosReturnQty(firstReturn, g1, 2), QString());
     ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {firstReturn});
     TPosRefund refund;
     refund.cash = 20;

@@ -65,10 +65,10 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 2);
   // The quantity panel's bounds.
   const int g1 = lineOf(number, "G1");
-  EXPECT_EQ(SetPosReturnQty(g1, 0), QStringLiteral("数量必须大于0！"));
-  EXPECT_EQ(SetPosReturnQty(g1, 4), QStringLiteral("退货数量不能大于销售数量！"));
-  EXPECT_EQ(SetPosReturnQty(g1, 2), QString());
-  EXPECT_EQ(SetPosReturnQty(g1, 3), QStringLiteral("退货数量不能大于销售数量！"));
+  EXPECT_EQ(SetPosReturnQty(number, g1, 0), QStringLiteral("数量必须大于0！"));
+  EXPECT_EQ(SetPosReturnQty(number, g1, 4), QStringLiteral("退货数量不能大于销售数量！"));
+  EXPECT_EQ(SetPosReturnQty(number, g1, 2), QString());
+  EXPECT_EQ(SetPosReturnQty(number, g1, 3), QStringLiteral("退货数量不能大于销售数量！"));
   // Line amounts of 35.123 in all round up to 35.13 — but more than the 33 the customer paid
   // for the whole sale never goes back.
   ExecSql(QStringLiteral("update tzb_xsthsp set th_zje=35.123-3, th_je=35.123-3 where id=?"), {g1});
@@ -110,11 +110,11 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
 TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
   QString first = InitPosReturn();
   TPosReturnSale s = PosLookUpSale(first, sale);
-  SetPosReturnQty(lineOf(first, "G1"), 2);
+  SetPosReturnQty(first, lineOf(first, "G1"), 2);
   DeletePosReturnLines(first);
   s = PosLookUpSale(first, sale);  // a second look-up restores the sold quantities
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {lineOf(first, "G1")}), 3);
-  SetPosReturnQty(lineOf(first, "G1"), 2);
+  SetPosReturnQty(first, lineOf(first, "G1"), 2);
   TPosRefund pay;
   pay.cash = 100;
   PosWriteReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
@@ -227,7 +227,7 @@ TEST_F(PosReturnTest, UnrealQuantitiesAndRefundsWriteNothing) {
     const char* refusal;
   } qtys[] = {{std::nan(""), "数量不是有效的数值！"}, {inf, "数量不是有效的数值！"}, {0.001, "数量必须大于0！"}, {-1, "数量必须大于0！"}};
   for (const auto& c : qtys) {
-    EXPECT_EQ(SetPosReturnQty(g1, c.qty), QString::fromUtf8(c.refusal)) << c.qty;
+    EXPECT_EQ(SetPosReturnQty(number, g1, c.qty), QString::fromUtf8(c.refusal)) << c.qty;
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
   struct {

@@ -1,6 +1,8 @@
 // Suspended sales: park, list, resume under the same number, delete, purge.
 #include "posfixture.h"
 
+#include <cmath>
+
 #include "platform/apperror.h"
 #include "pos/posedit.h"
 #include "pos/possuspend.h"
@@ -81,7 +83,7 @@ TEST_F(PosSuspendTest, ASaleAnotherTillTookMeanwhileDoesNotComeBack) {
 
 TEST_F(PosSuspendTest, GiftLinesComeBackAsGifts) {
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
-  SetPosGift(int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  SetPosGift(n, int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
   PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 0});
   PosResume(n);
   EXPECT_EQ(QueryScalar(QStringLiteral("select t_zp from tzb_lsxssp where gl_djh=?"), {n}), QStringLiteral("(赠品)"));
@@ -106,4 +108,24 @@ TEST_F(PosSuspendTest, SearchDeleteAndPurge) {
   const QString m = suspend();
   PosDeleteSuspended(m);
   EXPECT_EQ(suspendedCount(m), 0);
+}
+
+// The suspended header holds what the lines come to: a total the screen handed over that the
+// lines no longer make (999, or not a number) is refused with the checkout's words, and
+// nothing is parked.
+TEST_F(PosSuspendTest, ASuspendedSaleHoldsWhatItsLinesComeTo) {
+  QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  n = PosDb::add(n, QStringLiteral("6902"));
+  for (double shown : {999.0, std::nan("")}) {
+    try {
+      PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), shown});
+      ADD_FAILURE() << shown;
+    } catch (const AppError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
+    }
+    EXPECT_EQ(suspendedCount(n), 0);
+    EXPECT_EQ(PosLineCount(n), 2);
+  }
+  PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), 13});
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {n}), 13);
 }

@@ -2,7 +2,9 @@
 // on past a refusal, the cancel restores every figure, the barcode prefers product lines of the
 // lowest order, the whole-order take books decomposed raw materials as products, and the books
 // stay consistent with the book stock raised by the processing orders.
+#include "document/linegate.h"
 #include "base/datamodule.h"
+#include "common/onnextwrite.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
 #include "ledger/productscrap.h"
@@ -138,12 +140,57 @@ TEST_F(JgrkTest, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
   const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
   for (double qty : {-3.0, 0.0}) {
     SCOPED_TRACE(qty);
-    ChangeJrLineQty(line, qty);
+    ASSERT_TRUE(ChangeJrLineQty(TLineScope::Pending(QStringLiteral("JR250310001")), line, qty));
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(ApproveJr("JR250310001"), "数量必须大于0！");
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
   EXPECT_DOUBLE_EQ(stock("P1"), 0);
+}
+
+// A window still showing the receipt pending changes or deletes nothing of it once approved
+// (nor under another pending receipt's number): its cancel takes back the 4 it brought in.
+TEST_F(JgrkTest, AnApprovedReceiptsLinesStayAsPosted) {
+  ApprovedOrder("JG250310001", {{"P1", 5}});
+  PendingReceipt("JR250310001", {{"P1", 4, 1}});
+  PendingReceipt("JR250310002", {{"P1", 1, 1}});
+  ASSERT_EQ(ApproveJr("JR250310001"), "");
+  const qint64 line = Num("select id from tzb_jgrksp where gl_djh='JR250310001'");
+  const QString header = Text("select sc_zsl||'/'||sc_yfje from tzb_jgrkd where gl_djh='JR250310001'");
+  for (const TLineScope& scope : {TLineScope::Pending(QStringLiteral("JR250310001")), TLineScope::Draft(),
+                                  TLineScope::Pending(QStringLiteral("JR250310002"))})
+    EXPECT_FALSE(ChangeJrLineQty(scope, line, 2));
+  EXPECT_FALSE(DeleteJrPendingLine(QStringLiteral("JR250310001"), line));
+  EXPECT_FALSE(DeleteJrPendingLine(QStringLiteral("JR250310002"), line));
+  UpdateJrTotals(QStringLiteral("JR250310001"));
+  EXPECT_DOUBLE_EQ(Num("select sc_sl from tzb_jgrksp where id=?", {line}), 4);
+  EXPECT_EQ(Text("select sc_zsl||'/'||sc_yfje from tzb_jgrkd where gl_djh='JR250310001'"), header);
+  EXPECT_DOUBLE_EQ(stock("P1"), 4);
+  ASSERT_EQ(UnapproveJr("JR250310001"), "");
+  EXPECT_DOUBLE_EQ(stock("P1"), 0);
+  EXPECT_DOUBLE_EQ(Num("select jg_rksl from tzb_scjgdlb where gl_djh='JG250310001'"), 0);
+  ExpectBooksClean();
+}
+
+// The date change of a pending receipt that another workstation approves the moment the change
+// begins to write: the approved receipt keeps its number and its line (no draft appears under
+// the new number to be saved and approved a second time).
+TEST_F(JgrkTest, ADateChangeLeavesAReceiptApprovedMeanwhileAlone) {
+  ApprovedOrder("JG250310001", {{"P1", 5}});
+  PendingReceipt("JR250310001", {{"P1", 4, 1}});
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  QString moved;
+  {
+    OnNextWrite approve(db.dm(), second, [] { ASSERT_EQ(ApproveJr("JR250310001"), ""); });
+    moved = ChangeJrDate("JR250310001", "JR250311001", "2025-03-11", "");
+    EXPECT_TRUE(approve.fired());
+  }
+  F_DataModule = &db.dm();
+  EXPECT_EQ(moved, "JR250310001");
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250310001'"), 1);
+  EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250311001'"), 0);
+  EXPECT_DOUBLE_EQ(stock("P1"), 4);
+  ExpectBooksClean();
 }
 
 TEST_F(JgrkTest, ApproveAllGoesOnPastARefusalAndCancelRestores) {

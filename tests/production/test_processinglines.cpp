@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "document/docnumber.h"
 #include "ledger/postingutil.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "prodfixture.h"
 #include "production/processinglogic.h"
@@ -69,6 +70,24 @@ TEST_F(ProcessingLineTest, LineTotalsKeepTheirOwnDecimals) {
   m.rowId = qint64(Num("select id from tzb_tempspxf where g_sn='P2'"));
   ASSERT_EQ(SetProcessingLine(m), "");
   EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf where g_sn='P2'"), 0.999);
+}
+
+// An order the operator's other window saved (pending or approved) is no longer the first
+// window's draft: its draft edit of the product line is refused, and the line with its
+// material lines stays as saved.
+TEST_F(ProcessingLineTest, ASavedOrdersLineTakesNoDraftEdit) {
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 5)), "");
+  const QString n = CommitStagedProcessing("JG250310001", "2025-03-10", false);
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, a_name) values (?,'100001','100001',"
+          "'2025-03-10',1,'admin')",
+          {n});
+  TProcessingLineInput in = line(ProcessingLineMode::Draft, "P1", 8, n);
+  in.rowId = qint64(Num("select id from tzb_scjgdlb where gl_djh=?", {n}));
+  const QString before = DatabaseSnapshot();
+  DialogScript d;
+  EXPECT_THROW(SetProcessingLine(in), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(Num("select jg_sl from tzb_scjgdlb where id=?", {in.rowId}), 5);
 }
 
 TEST_F(ProcessingLineTest, RefusalsAndQuestionsComeBeforeAnythingIsWritten) {

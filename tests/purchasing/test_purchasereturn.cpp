@@ -171,12 +171,27 @@ TEST_F(PurchaseReturn, CancelOnTheCloseQuestionKeepsTheReceiptReturnedWhole) {
   EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
 }
 
+// The close box closes the window as Escape does: answered "No", the receipt picked for a
+// whole return is forgotten.
+TEST_F(PurchaseReturn, TheCloseBoxForgetsTheReceiptPicked) {
+  TF_Cgth f;
+  f.show();
+  AddPurchaseReturnLines(f.shownNumber(), QDate::currentDate().toString("yyyy-MM-dd"), {{"G1", 1, 5}});
+  Session().PickedSalesDocNo = "CJ9";
+  DialogScript d;
+  d.answer(MsgResult::No);
+  f.close();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
+}
+
 TEST_F(PurchaseReturn, YesOnTheCloseQuestionClosesOnlyWhenTheSaveSucceeded) {
   TF_Cgth f;
   f.show();
   // G2 has no stock in the warehouse: the save is refused by the stock check.
   const QString n = AddPurchaseReturnLines(f.shownNumber(), QDate::currentDate().toString("yyyy-MM-dd"), {{"G2", 2, 3}});
   f.openGridViewData(n);
+  f.updateBottomJe();
   {
     DialogScript d;
     d.answer(MsgResult::Yes);

@@ -1,7 +1,10 @@
 // Purchase receipts: lines, save, approval and what the approval books.
 #include "purchasefixture.h"
 
+#include "document/docflow.h"
 #include "document/docpending.h"
+#include "ledger/ledgercheck.h"
+#include "purchasing/purchasereturn.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -289,6 +292,53 @@ TEST_F(Receipt, PendingLineChangeMovesThePaidAmountUnlessItIsTyped) {
     EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn=?", {saved.number}), 19.5);
     EXPECT_DOUBLE_EQ(Num("select j_sfje from tzb_jhd where j_sn=?", {saved.number}), c.paid);
   }
+}
+
+// Lines added behind the window's back (the operator's second window): a receipt showing 5
+// against lines of 10 and a return showing 5 against 10 are refused with nothing written;
+// saved with what the lines make, the header holds it. A receipt's line, once saved, no longer
+// takes the entry tab's edit.
+TEST_F(Receipt, SavesStoreTheDueTheLinesMake) {
+  N = AddPurchaseLines(N, PurchaseDb::date(), {{"G1", {}, 1, 1, 5}});
+  TPurchaseHeaderInput in = PurchaseDb::input(N);  // 5 shown
+  N = AddPurchaseLines(N, PurchaseDb::date(), {{"G2", {}, 1, 1, 5}});
+  {
+    const QString before = DatabaseSnapshot();
+    const TSaveResult r = PurchaseDb::save(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, DueChangedText());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  in.due = in.paid = 10;
+  ASSERT_TRUE(PurchaseDb::save(in).saved);
+  EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_jhd where j_sn=?", {N}), 10);
+  {
+    DialogScript d;
+    EXPECT_FALSE(EditPurchaseLine(lineOf("G1"), "sl", "7", false));
+  }
+  EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_jhsp where id=?", {lineOf("G1")}), 1);
+
+  const QString t = EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date());
+  const QString rn = AddPurchaseReturnLines(t, PurchaseDb::date(), {{"G1", 1, 5}});
+  TPurchaseReturnInput ret = PurchaseDb::returnInput(rn);
+  AddPurchaseReturnLines(rn, PurchaseDb::date(), {{"G2", 1, 5}});
+  {
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SavePurchaseReturn(ret);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, DueChangedText());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  ret.due = ret.paid = 10;
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(SavePurchaseReturn(ret).saved) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_thd where gl_djh=?", {rn}), -10);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 }  // namespace

@@ -318,6 +318,52 @@ TEST_F(SalesReturns, AWholeReturnMarksItsSaleUntilThePendingReturnIsDeleted) {
   }
 }
 
+// A sale of 13 settled at 10 (the difference on a pseudo-goods line) returned whole: the
+// return's due counts the copied pseudo line, so refund and credit come to the 10 charged.
+TEST_F(SalesReturns, AWholeReturnGivesBackWhatWasCharged) {
+  Session().PayDifferenceMode = "1";
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  db.scan(sale, "6901");
+  db.scan(sale, "6902");
+  TSalesHeaderInput sin = SalesDb::input(sale);
+  sin.paid = 10;
+  ASSERT_TRUE(SalesDb::save(sin).approved);
+  ASSERT_EQ(Num("select count(*) from tzb_lsxssp where gl_djh=? and g_sn='00000000'", {sale}), 1);
+  Session().ApproveOnSave = "0";
+  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 3);
+  EXPECT_DOUBLE_EQ(ReturnDueOfNumber(no), 10);
+  TReturnHeaderInput in = input(no, 10);
+  in.sourceSale = sale;
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved);
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_xsthd where gl_djh=?", {r.number}), -10);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_xsthd where gl_djh=?", {r.number}), -10);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// The close box closes the window as Escape does: answered "No", the draft goes and the sale
+// picked for a whole return is forgotten.
+TEST_F(SalesReturns, TheCloseBoxForgetsTheSalePicked) {
+  TF_Xsth f;
+  f.show();
+  addLines(f.shownNumber(), {"G1"});
+  Session().PickedSalesDocNo = "XS9";
+  DialogScript d;
+  d.answer(MsgResult::Cancel);
+  f.close();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Session().PickedSalesDocNo, "XS9");
+  d.answer(MsgResult::No);
+  f.close();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Session().PickedSalesDocNo.isEmpty());
+}
+
 // Two operators copy the same approved sale into returns. The second save is refused; and
 // when both were saved anyway (before the mark, or in a race), the second approval is refused
 // inside its transaction: the customer is credited and the goods taken back once.

@@ -85,6 +85,23 @@ TEST_F(ExchangePending, LineCommandsNeedTheEntryRightAndAStillPendingExchange) {
   EXPECT_EQ(RowCount("tzb_xshhsp", "gl_djh=?", {N1}), 2);
 }
 
+// An approved exchange's line reached from a stale entry tab or through another pending
+// exchange's number changes nothing: its query keeps agreeing with what was posted.
+TEST_F(ExchangePending, AnApprovedExchangesLineTakesNoEdit) {
+  ASSERT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  TExchangeLineContext c = pendingLine(N1, "G3");
+  const QString before = DatabaseSnapshot();
+  for (const auto& [mode, number] : {std::pair{ExchangeLineMode::Draft, QString()}, std::pair{ExchangeLineMode::Pending, N2},
+                                     std::pair{ExchangeLineMode::Pending, N1}}) {
+    c.mode = mode;
+    c.pendingNumber = number;
+    DialogScript d;
+    EXPECT_FALSE(StoreExchangeLine(c, Line(7, 1, 0, 1), nullptr));
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(ExchangePending, DeletingTheLastLineDeletesTheExchange) {
   const qint64 line = qint64(Num("select id from tzb_xshhsp where gl_djh=?", {N2}));
   DialogScript d;

@@ -127,6 +127,42 @@ TEST_F(LoanOut, PendingSaveThenApprovalByAnotherOperatorTakesEveryLine) {
   EXPECT_THROW(TakeStagedLoanLinesPending(N1), AppError);
 }
 
+// An approved loan's line rewritten from a stale entry tab or through another pending loan's
+// number changes nothing: the books keep the 10 lent.
+TEST_F(LoanOut, AnApprovedLoansLineTakesNoEdit) {
+  ASSERT_EQ(LoanDb::add(N1, "G1", 10), N1);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveLoan(LoanDb::input(N1)).approved);
+  }
+  Session().ApproveOnSave = "0";
+  const QString other = EntryDocNo(LoanDocSpec(), LoanDb::date());
+  ASSERT_EQ(LoanDb::add(other, "G2", 1), other);
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveLoan(LoanDb::input(other)).saved);
+  }
+  const qint64 line = qint64(Num("select id from tzb_khjhsp where gl_djh=?", {N1}));
+  const QString before = DatabaseSnapshot();
+  for (const auto& [mode, number] : {std::pair{LoanLineMode::ModifyEntry, QString()},
+                                     std::pair{LoanLineMode::ModifyPending, other}}) {
+    TLoanLineWrite w;
+    w.mode = mode;
+    w.id = line;
+    w.goods = "G1";
+    w.warehouseSn = "100001";
+    w.date = LoanDb::date();
+    w.pendingNumber = number;
+    w.v = {3, 0, 0, "现金"};
+    EXPECT_FALSE(WriteLoanLine(w).isEmpty());
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(stock("G1"), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(LoanOut, ApprovalInAMonthWithoutMonthRowCreatesIt) {
   ASSERT_EQ(RowCount("tzb_kcjs", "js_rq='2025-01'"), 0);
   LoanDb::add(N1, "G1", 4);

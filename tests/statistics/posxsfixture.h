@@ -52,7 +52,7 @@ protected:
     TQuery lines;
     OpenQuery(lines, QStringLiteral("select id, g_sn from tzb_xsthsp where gl_djh=?"), {ret});
     for (; !lines.eof(); lines.next())
-      SetPosReturnQty(lines.value(0).toInt(), lines.text(QStringLiteral("g_sn")) == QStringLiteral("G1") ? 2 : 0);
+      SetPosReturnQty(ret, lines.value(0).toInt(), lines.text(QStringLiteral("g_sn")) == QStringLiteral("G1") ? 2 : 0);
     ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {ret});
     TPosRefund refund;
     refund.cash = 20;

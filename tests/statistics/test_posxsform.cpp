@@ -255,7 +255,7 @@ TEST_F(PosxsForms, FiguresOfALargeSaleShowWhole) {
   Session().CurrencySymbol = QStringLiteral("¥");
   ExecSql(QStringLiteral("update tzb_kcsp set kc_sl=kc_sl+2000, kc_zsl=kc_zsl+2000 where g_sn='G1'"));
   const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("69010"));
-  TPosLineEdit e = LoadPosLineEdit(int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
+  TPosLineEdit e = LoadPosLineEdit(n, int(QueryNumber(QStringLiteral("select id from tzb_lsxssp where gl_djh=?"), {n})));
   e.qty = 180;
   ApplyPosLineEdit(e);
   TPosPayment cash;
