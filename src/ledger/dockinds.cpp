@@ -5,17 +5,18 @@ namespace {
 using G = StockGroup;
 using R = CostRule;
 
-// code, group, recompute average, zero stock takes price, sets kc_cbj, caption, caption (-), writers
+// code, group, recompute average, zero stock takes price, sets kc_cbj, caption, caption (-), writers,
+// leaves at cost
 const QList<MovementCode> kCodes = {
     {"qc", G::In, R::Always, R::Never, true, "期初数", "", "opening stock, goods import, stock synchronisation"},
     {"cj", G::In, R::Always, R::Always, true, "采购入库单", "", "purchase receipt; payment round-off (pseudo goods)"},
     {"ct", G::In, R::Always, R::Always, true, "采购退货单", "", "purchase return; goods stock-in cancellation"},
-    {"pd", G::In, R::Always, R::Always, true, "库存盘点单", "", "stocktaking"},
-    {"db", G::In, R::Always, R::WhenIncoming, true, "库存调拨入库", "库存调拨出库", "stock transfer"},
+    {"pd", G::In, R::Always, R::Always, true, "库存盘点单", "", "stocktaking", true},
+    {"db", G::In, R::Always, R::WhenIncoming, true, "库存调拨入库", "库存调拨出库", "stock transfer", true},
     {"bs", G::In, R::Never, R::Never, false, "商品报损", "", "loss"},
     {"by", G::In, R::Never, R::Never, false, "商品报溢", "", "overflow"},
-    {"cf", G::In, R::WhenIncoming, R::WhenIncoming, true, "拆分入库", "被拆分出库", "split of goods"},
-    {"kb", G::In, R::Always, R::Always, true, "捆绑入库", "被捆绑出库", "bundle of goods"},
+    {"cf", G::In, R::WhenIncoming, R::WhenIncoming, true, "拆分入库", "被拆分出库", "split of goods", true},
+    {"kb", G::In, R::Always, R::Always, true, "捆绑入库", "被捆绑出库", "bundle of goods", true},
     {"jg", G::In, R::Always, R::Always, true, "加工入库", "", "processing order, products"},
     {"pl", G::In, R::Never, R::Never, false, "配料出库", "", "processing order, materials"},
     {"bf", G::In, R::Never, R::Never, false, "", "", "scrap of processed goods"},

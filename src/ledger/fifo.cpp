@@ -1,6 +1,7 @@
 #include "ledger/fifo.h"
 
 #include "base/datamodule.h"
+#include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 
 #include <algorithm>
@@ -126,4 +127,40 @@ void ReleaseFifoLots(const QString& docNo) {
              matches.field(QStringLiteral("gl_djh2")), matches.field(QStringLiteral("rkid"))});
   }
   ExecSql(QStringLiteral("delete from tzb_cklist where gl_djh=?"), {docNo});
+}
+
+void PostStockDocumentLayers(const QString& docNo, const QStringList& codes) {
+  if (!posting::FifoCosting() || codes.isEmpty()) return;
+  // What an earlier approval matched or opened is taken back first.
+  ReleaseFifoLots(docNo);
+  ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
+  QStringList marks;
+  QVariantList params{docNo, kPseudoGoodsSn};
+  for (const QString& c : codes) {
+    marks << QStringLiteral("?");
+    params << c;
+  }
+  TQuery rows;
+  OpenQuery(rows,
+            QStringLiteral("select id, gl_flag, g_sn, ck_sn, gl_kdrq, gl_sl, gl_dj, gl_zje from tzb_goodslist where gl_djh=? "
+                           "and g_sn<>? and gl_flag in (") +
+                marks.join(QLatin1Char(',')) + QStringLiteral(") order by id"),
+            params);
+  const auto all = rows.rows();
+  // The goods that leave consume first, so that they never take from a layer the same document
+  // opens; each row is its own link (the ledger row's id), as a production receipt's layer is.
+  for (const QVariantList& r : all) {
+    const double q = Num(r.value(5));
+    if (q < -kQtyEps)
+      ConsumeFifoLots(docNo, VariantText(r.value(2)), VariantText(r.value(3)), -q, VariantText(r.value(1)),
+                      r.value(0).toLongLong(), VariantText(r.value(4)));
+  }
+  for (const QVariantList& r : all) {
+    const double q = Num(r.value(5));
+    if (q > kQtyEps)
+      ExecSql(QStringLiteral("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
+                             "values (?,?,?,?,?,?,?,?,?,0,?)"),
+              {r.value(1), docNo, posting::Date10(VariantText(r.value(4))), r.value(2), Num(r.value(6)), q,
+               Num(r.value(7)), r.value(3), q, r.value(0)});
+  }
 }

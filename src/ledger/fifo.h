@@ -3,6 +3,7 @@
 // into tzb_rklist; outbound approvals take their quantities from the oldest open layers and
 // record each piece in tzb_cklist; cancelling an outbound document gives its pieces back.
 #include <QString>
+#include <QStringList>
 
 // Matches the quantity against the open layers of the goods, first in the warehouse, then in
 // every warehouse. For code "xs" the sales line (id2 = link) gets its FIFO cost; a rest that
@@ -18,3 +19,8 @@ void ConsumeFifoLotsForProductionReturn(const QString& docNo, const QString& goo
                                         double quantity, const QString& code, qint64 link, const QString& date);
 // Gives the document's matched quantities back to their layers and deletes its matches.
 void ReleaseFifoLots(const QString& docNo);
+// The layers of a stock document (loss, overflow, count, split, bundle): each of its rows of
+// the codes that takes goods out consumes the oldest open layers as a sale does, each that
+// brings goods in opens a layer at the unit cost its row books (the row's id links both).
+// Layers and matches of an earlier approval are taken back first. Nothing without FIFO.
+void PostStockDocumentLayers(const QString& docNo, const QStringList& codes);

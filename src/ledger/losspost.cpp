@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
+#include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -159,6 +160,7 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
   Checkpoint("lossoverflow.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  PostStockDocumentLayers(docNo, {QString::fromLatin1(k.code)});
   Checkpoint("lossoverflow.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品"));
 

@@ -39,6 +39,24 @@ void scpostPost(const QString& no, bool isReturn) {
   const QString wh = h.text(QStringLiteral("ck_sn"));
   const QString T = TodayText();
   const double sign = isReturn ? -1.0 : 1.0;
+  if (isReturn) {
+    // Returned goods leave the stock at its running cost, not at a price typed on the line: at
+    // any other price the warehouse would keep a value its goods no longer have. The lines and
+    // the header show that cost (the header's total negative, as a return's is).
+    TQuery r;
+    OpenQuery(r, QStringLiteral("select id, g_sn, coalesce(sc_sl,0) from tzb_scrksp where gl_djh=? and g_sn<>'00000000' "
+                                "order by id"),
+              {no});
+    for (const QVariantList& line : r.rows()) {
+      const double cost = GetRunningCost(VariantText(line.value(1)), wh, date);
+      const double qty = Num(line.value(2));
+      const double amount = IsTrueText(s.TotalsDecimalsOn) ? RoundTotals(cost * qty) : RoundMoney(cost * qty);
+      ExecSql(QStringLiteral("update tzb_scrksp set sc_dj=?, sc_zje=? where id=?"), {cost, amount, line.value(0)});
+    }
+    ExecSql(QStringLiteral("update tzb_scrkd set sc_yfje=-coalesce((select sum(coalesce(sc_zje,0)) from tzb_scrksp where "
+                           "gl_djh=? and g_sn<>'00000000'),0) where gl_djh=?"),
+            {no, no});
+  }
   QList<ScpostMoved> moved;
   TQuery l;
   OpenQuery(l,

@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
+#include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -228,6 +229,7 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   Checkpoint("splitbundle.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  PostStockDocumentLayers(docNo, {code});
   Checkpoint("splitbundle.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines + 1) +
            QStringLiteral("种商品"));

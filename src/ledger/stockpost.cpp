@@ -5,6 +5,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +41,40 @@ bool EnsureMonthStockRows(const QString& month) {
   return true;
 }
 
+void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth) {
+  TQuery months;
+  OpenQuery(months, QStringLiteral("select distinct js_rq from tzb_kcjs where ck_sn=? and js_rq>=? order by js_rq"),
+            {warehouse, fromMonth.left(7)});
+  for (const QVariantList& m : months.rows()) {
+    const QString month = VariantText(m.value(0));
+    const QDate first = QDate::fromString(month.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid()) continue;
+    // The month-end rebuild's cut: the last day of the month at 23:59:00.
+    const QString end =
+        first.addDays(first.daysInMonth() - 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+    TQuery q;
+    OpenQuery(q,
+              QStringLiteral("select coalesce(sum(l.gl_kc),0) as sl, coalesce(sum(l.gl_kczje),0) as zje from "
+                             "(select distinct g_sn from tzb_kcsp where ck_sn=? and g_sn<>?) p join tzb_goodslist l on "
+                             "l.id=(select x.id from tzb_goodslist x where x.g_sn=p.g_sn and x.ck_sn=? and x.gl_kdrq<=? "
+                             "order by x.gl_kdrq desc, x.id desc limit 1)"),
+              {warehouse, kPseudoGoodsSn, warehouse, end});
+    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
+            {q.num("sl"), q.num("zje"), warehouse, month});
+  }
+}
+
+bool RefreshBackdatedMonths(const QString& warehouse, const QString& month) {
+  if (month.isEmpty()) return false;
+  if (QueryValue(QStringLiteral("select 1 from tzb_kcjs where ck_sn=? and js_rq>? limit 1"), {warehouse, month.left(7)})
+          .isNull())
+    return false;
+  RebuildMonthStockFigures(warehouse, month);
+  return true;
+}
+
 void UpdateMonthStockRow(const QString& warehouse, const QString& month) {
+  if (RefreshBackdatedMonths(warehouse, month)) return;
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje "
@@ -67,6 +101,7 @@ std::pair<double, double> MonthStockChange::figures() const {
 
 void MonthStockChange::apply(const QString& month) {
   if (EnsureMonthStockRows(month)) return;  // just filled from the current stock
+  if (RefreshBackdatedMonths(warehouse_, month)) return;
   const std::pair<double, double> now = figures();
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
                          "where ck_sn=? and js_rq=?"),
@@ -218,6 +253,9 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       const double sq = S, sv = V;
 
       double Q = 0, X = 0;
+      // Goods taken out of positive stock at cost leave the average where it was: weighing their
+      // booked value in would bend it whenever that value is older than a back-dated receipt.
+      const bool keepsAverage = code && code->leavesAtCost && q < 0 && S > 0;
       if (code && code->group == StockGroup::In) {
         Q = S;
         X = V;
@@ -235,13 +273,13 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       } else if (code && code->group == StockGroup::Out) {
         S = S - q;
       }
-      if (code && ruleApplies(code->recomputeAverage, q)) {
+      if (code && !keepsAverage && ruleApplies(code->recomputeAverage, q)) {
         if (S != 0 && !posting::IsZeroQty(Q)) {
           S = posting::RoundQty(S);
           if (S != 0) A = std::fabs(X / Q);
         }
       }
-      if (code && ruleApplies(code->zeroStockTakesPrice, q)) {
+      if (code && !keepsAverage && ruleApplies(code->zeroStockTakesPrice, q)) {
         if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
       }
       A = posting::RoundMoney(A);
@@ -254,7 +292,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
         // Exact comparison on purpose: this only decides whether the row must be rewritten.
         changed = w.isNull(cOld[i]) || w.num(cOld[i]) != now[i];
       }
-      if (code && (ruleApplies(code->recomputeAverage, q) || ruleApplies(code->zeroStockTakesPrice, q))) {
+      if (code && !keepsAverage && (ruleApplies(code->recomputeAverage, q) || ruleApplies(code->zeroStockTakesPrice, q))) {
         // Exact comparison on purpose: any change of a stored average counts.
         if (!w.isNull(cPjjj) && w.num(cPjjj) != A) laterAverageMoved = true;
       }
@@ -311,6 +349,14 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode) {
     run.setStockCost = run.setStockCost || (m && m->setsStockCost);
   }
   walkRuns(runs, mode == QLatin1String("1") ? docNo : QString());
+  if (mode == QLatin1String("1")) return;  // the cancellation refreshes them once its rows are gone
+  // Months after a back-dated document follow the ledger the walk rewrote.
+  QHash<QString, QString> earliest;
+  for (const WalkRun& run : runs) {
+    QString& m = earliest[run.warehouse];
+    if (m.isEmpty() || run.from.left(7) < m) m = run.from.left(7);
+  }
+  for (auto it = earliest.cbegin(); it != earliest.cend(); ++it) RefreshBackdatedMonths(it.key(), it.value());
 }
 
 // ---------------------------------------------------------------- cost lookups

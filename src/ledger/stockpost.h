@@ -14,8 +14,17 @@
 // Creates the missing placeholder rows (pseudo goods per warehouse) and month rows of
 // tzb_kcjs; when it created a month row it refreshes the month's stock figures and returns true.
 bool EnsureMonthStockRows(const QString& month);
-// Sets the warehouse's row of the month from its current stock.
+// Sets the warehouse's row of the month from its current stock. When later months have rows
+// already (a back-dated document), the month and every later one take what the month-end
+// rebuild computes from the ledger instead (RefreshBackdatedMonths).
 void UpdateMonthStockRow(const QString& warehouse, const QString& month);
+// After a document dated in month: when the warehouse has rows of later months, its rows from
+// that month on take the stock quantity and value that the month-end rebuild computes from the
+// ledger (each goods item's last row up to the month's end). Returns whether it did; a
+// document of the latest month leaves the rows to the caller's own update.
+bool RefreshBackdatedMonths(const QString& warehouse, const QString& month);
+// The warehouse's existing month rows from the month on, as the month-end rebuild makes them.
+void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth);
 
 // Keeps a warehouse's month row current through one posting by the change in the stock of
 // the goods the posting touches, instead of summing every stock row of the warehouse again.

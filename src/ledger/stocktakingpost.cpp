@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
+#include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -153,6 +154,7 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   }
   Checkpoint("stocktaking.stock");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  PostStockDocumentLayers(docNo, {QStringLiteral("pd")});
   Checkpoint("stocktaking.walk");
 
   WriteLog(QStringLiteral("库存盘点单通过") + docNo + QStringLiteral("审核，共") + QString::number(rows) +

@@ -510,9 +510,16 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
                 QStringLiteral("=?"),
             {docNo});
   }
-  // 14. Ledger and money rows.
+  // 14. Ledger and money rows. The warehouses they stood in, each with its earliest month, for
+  // the month rows of a back-dated document below.
+  TQuery monthsFrom;
+  OpenQuery(monthsFrom,
+            QStringLiteral("select ck_sn, min(substr(gl_kdrq,1,7)) from tzb_goodslist where ") +
+                QString::fromLatin1(s.ledgerDelete) + QStringLiteral(" group by ck_sn"),
+            numberParams(docNo, s.ledgerDeleteParams));
   ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
           numberParams(docNo, s.ledgerDeleteParams));
+  for (const QVariantList& m : monthsFrom.rows()) RefreshBackdatedMonths(VariantText(m.value(0)), VariantText(m.value(1)));
   deleteMoneyRows(c);
   // 15.
   if (s.after) s.after(c);
@@ -950,6 +957,8 @@ const UnpostSpec& specPD() {
     // Each row takes back only the count's own difference: the book figures its lines recorded
     // are stale once a document dated before the count was cancelled after it.
     s.expenseRows = true;
+    // A shortage gives its matched quantities back, a surplus's layers go.
+    s.fifo = Fifo::Both;
     return s;
   }();
   return s;
@@ -959,6 +968,8 @@ UnpostSpec bookSpec(const char* prefix, int right, const char* log, CostRefresh 
   UnpostSpec s = stockSpec(prefix, "kcgl", right, log);
   s.cost = cost;
   s.expenseRows = true;
+  // The goods that left give their layers back, those that came in take theirs away.
+  s.fifo = Fifo::Both;
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -28,7 +29,8 @@ const TSyncLine kSyncLines[] = {
     {"bs", "tzb_bssp", "g_sn", "bs_dj", "bs_zje", "bs_sl"},
     {"by", "tzb_bysp", "g_sn", "by_dj", "by_zje", "by_sl"},
     {"jh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_sl"},
-    {"hh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_sl"},
+    // A loan return is worth what came back, not what was lent.
+    {"hh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_hhsl"},
     {"ly", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
     {"lt", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
     {"pl", "tzb_scjgdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
@@ -44,13 +46,70 @@ const TSyncLine* syncLineOf(const QString& code) {
   return nullptr;  // dh: no line
 }
 
-QString codeList() {
+QString quotedList(const QStringList& codes) {
   QStringList quoted;
-  for (const QString& c : CostSyncCodes()) quoted << QLatin1Char('\'') + c + QLatin1Char('\'');
+  for (const QString& c : codes) quoted << QLatin1Char('\'') + c + QLatin1Char('\'');
   return quoted.join(QLatin1Char(','));
 }
 
+// The codes whose leaving rows (negative quantity) take goods out at cost.
+const QStringList& leavingCodes() {
+  static const QStringList codes = [] {
+    QStringList c;
+    for (const MovementCode& m : MovementCodes())
+      if (m.leavesAtCost) c << QString::fromLatin1(m.code);
+    return c;
+  }();
+  return codes;
+}
+
+// The ledger rows taking part: every row of the codes valued at cost, and the leaving rows of
+// transfers, splits, bundles and counts.
+QString takingPart() {
+  static const QString sql = QStringLiteral("(gl_flag in (") + quotedList(CostSyncCodes()) +
+                             QStringLiteral(") or (gl_flag in (") + quotedList(leavingCodes()) +
+                             QStringLiteral(") and gl_sl<0))");
+  return sql;
+}
+
+bool isLeavingCode(const QString& code) { return leavingCodes().contains(code); }
+
 bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
+
+// The document lines and headers of the leaving kinds, priced as their approvals price them.
+void rewriteLeavingLine(const QString& code, const QString& docNo, const QString& goods, const QString& warehouse,
+                        double c) {
+  const int md = Session().MoneyDecimals;
+  if (code == QLatin1String("pd")) {
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select id, coalesce(pd_sl,0)-coalesce(kc_sl,0) from tzb_kcpdsp where gl_djh=? and g_sn=? "
+                                "and coalesce(pd_sl,0)<coalesce(kc_sl,0) order by id"),
+              {docNo, goods});
+    for (const QVariantList& r : l.rows())
+      ExecSql(QStringLiteral("update tzb_kcpdsp set pd_dj=?, pd_zje=? where id=?"),
+              {c, posting::RoundTotals(c * posting::Num(r.value(1))), r.value(0)});
+  } else if (code == QLatin1String("db")) {
+    // As the approval shows it: the selling-price basis keeps the line, the purchase-price
+    // basis only its price.
+    const QString basis = Session().TransferPriceBasis;
+    if (basis == QLatin1String("2")) return;
+    const QString amount = basis == QLatin1String("1") ? QString()
+                                                       : QStringLiteral(", db_zje=round(coalesce(db_zsl,0)*?+0.000000001,?)");
+    QVariantList p{c, md};
+    if (!amount.isEmpty()) p << c << md;
+    p << docNo << goods;
+    ExecSql(QStringLiteral("update tzb_dbsp set db_dj=round(case when coalesce(db_sl,0)=0 then ? else "
+                           "?*coalesce(db_zsl,0)/db_sl end+0.000000001,?)") + amount +
+                QStringLiteral(" where gl_djh=? and g_sn=?"),
+            QVariantList{c} + p);
+  } else if (code == QLatin1String("cf")) {
+    ExecSql(QStringLiteral("update tzb_cfd set cf_cbj=? where gl_djh=? and g_sn=?"), {c, docNo, goods});
+  } else if (code == QLatin1String("kb")) {
+    ExecSql(QStringLiteral("update tzb_kbsp set kb_dj=?, kb_zje=round(coalesce(kb_sl,0)*?+0.000000001,?) "
+                           "where gl_djh=? and g_sn=? and ck_sn=?"),
+            {c, c, md, docNo, goods, warehouse});
+  }
+}
 
 void rewriteLine(const TSyncLine& l, const QString& docNo, const QString& goods, double c) {
   const QString t = QString::fromLatin1(l.table);
@@ -80,6 +139,107 @@ void syncHeaderProfit(const QString& code, const QString& docNo) {
           {docNo, code, docNo});
 }
 
+// The expense or income row of a document whose value is the sum of its ledger rows: a loss, an
+// overflow, a count, a split or a bundle. It books what the rows book after they were
+// re-priced; a value of nothing has no row, as the approval writes none.
+struct TValueRowKind {
+  const char* code;
+  const char* header;
+  const char* dateCol;
+  const char* name;  // fy_note: name + number + "成本差额"
+  int kind;          // -1 expense, +1 income, 0 by the value's sign
+};
+const TValueRowKind kValueRowKinds[] = {
+    {"bs", "tzb_bsd", "bs_bsrq", "报损单", -1},   {"by", "tzb_byd", "by_byrq", "报溢单", +1},
+    {"pd", "tzb_kcpd", "pd_rq", "商品盘点单", 0}, {"cf", "tzb_cfd", "cf_cfrq", "拆分单", -1},
+    {"kb", "tzb_kbd", "kb_kbrq", "捆绑单", -1},
+};
+
+void syncValueRow(const QString& code, const QString& docNo) {
+  const TValueRowKind* k = nullptr;
+  for (const TValueRowKind& v : kValueRowKinds)
+    if (code == QLatin1String(v.code)) k = &v;
+  if (!k) return;
+  const double sum =
+      QueryNumber(QStringLiteral("select coalesce(sum(gl_zje),0) from tzb_goodslist where gl_djh=? and gl_flag=?"),
+                  {docNo, code});
+  // As the approvals round it: a count to the totals' decimals, the others to the columns' 8.
+  const double value = code == QLatin1String("pd") ? posting::RoundTotals(sum) : posting::RoundTo(sum, 8);
+  if (std::fabs(value) < 0.5e-8) {
+    ExecSql(QStringLiteral("delete from tzb_yyfy where gl_djh=?"), {docNo});
+    return;
+  }
+  const int sign = k->kind != 0 ? k->kind : (value < 0 ? -1 : +1);
+  const QString kind = sign < 0 ? QStringLiteral("费用") : QStringLiteral("收入");
+  const QString flag = sign < 0 ? QStringLiteral("1") : QStringLiteral("2");
+  if (ExecSql(QStringLiteral("update tzb_yyfy set fy_je=?, fy_lx=?, fy_sc=?, fy_flag=? where gl_djh=?"),
+              {value, kind, kind, flag, docNo}) > 0)
+    return;
+  TQuery h;
+  OpenQuery(h, QStringLiteral("select u_sn, substr(%1,1,10) as rq from %2 where gl_djh=? order by id desc limit 1")
+                   .arg(QLatin1String(k->dateCol), QLatin1String(k->header)),
+            {docNo});
+  posting::InsertRow("tzb_yyfy", {{"gl_djh", docNo},
+                                  {"fy_rq", h.text(QStringLiteral("rq"))},
+                                  {"fy_lx", kind},
+                                  {"fy_je", value},
+                                  {"u_sn", h.field(QStringLiteral("u_sn"))},
+                                  {"fy_note", QString::fromUtf8(k->name) + docNo + QStringLiteral("成本差额")},
+                                  {"a_name", Session().CurOperatorName},
+                                  {"fy_sc", kind},
+                                  {"fy_flag", flag},
+                                  {"de_sn", QStringLiteral("100001")},
+                                  {"fy_kmmc", QStringLiteral("现金")},
+                                  {"fy_chk", QStringLiteral("1")}});
+}
+
+// What a re-priced leaving row carries on: a transfer's receiving rows take the value its
+// source rows now book, a bundle's goods the total of its re-priced components. Each run whose
+// rows changed is walked again and reported, so that its own leaving rows are synchronised
+// after it.
+void carryLeavingValue(const QString& code, const QString& docNo, const QString& goods, QList<TCostSyncPair>* moved) {
+  TQuery in;
+  if (code == QLatin1String("db")) {
+    OpenQuery(in, QStringLiteral("select id, g_sn, ck_sn, gl_kdrq, gl_sl from tzb_goodslist where gl_djh=? and "
+                                 "gl_flag='db' and g_sn=? and gl_sl>0 order by id"),
+              {docNo, goods});
+    TQuery out;
+    OpenQuery(out, QStringLiteral("select gl_dj, gl_zje from tzb_goodslist where gl_djh=? and gl_flag='db' and g_sn=? "
+                                  "and gl_sl<0 order by id"),
+              {docNo, goods});
+    const auto outs = out.rows();
+    size_t i = 0;
+    for (const QVariantList& r : in.rows()) {
+      if (i >= outs.size()) break;
+      const QVariantList& o = outs[i++];
+      const double amount = -posting::Num(o.value(1));
+      if (ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=? and "
+                                 "(gl_dj is not ? or gl_zje is not ?)"),
+                  {o.value(0), amount, amount, r.value(0), o.value(0), amount}) > 0) {
+        RecalcStockRun(VariantText(r.value(1)), VariantText(r.value(2)), VariantText(r.value(3)), {}, true);
+        if (moved) moved->append({VariantText(r.value(1)), VariantText(r.value(2))});
+      }
+    }
+  } else if (code == QLatin1String("kb")) {
+    const double total = -QueryNumber(
+        QStringLiteral("select coalesce(sum(gl_zje),0) from tzb_goodslist where gl_djh=? and gl_flag='kb' and gl_sl<0"),
+        {docNo});
+    OpenQuery(in, QStringLiteral("select id, g_sn, ck_sn, gl_kdrq, gl_sl from tzb_goodslist where gl_djh=? and "
+                                 "gl_flag='kb' and gl_sl>0 order by id limit 1"),
+              {docNo});
+    if (in.eof()) return;
+    const double qty = in.num(QStringLiteral("gl_sl"));
+    const double price = posting::IsZeroQty(qty) ? 0.0 : posting::RoundTo(total / qty, 8);
+    if (ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=? and "
+                               "(gl_dj is not ? or gl_zje is not ?)"),
+                {price, total, total, in.field(QStringLiteral("id")), price, total}) > 0) {
+      RecalcStockRun(in.text(QStringLiteral("g_sn")), in.text(QStringLiteral("ck_sn")), in.text(QStringLiteral("gl_kdrq")),
+                     {}, true);
+      if (moved) moved->append({in.text(QStringLiteral("g_sn")), in.text(QStringLiteral("ck_sn"))});
+    }
+  }
+}
+
 }  // namespace
 
 const QStringList& CostSyncCodes() {
@@ -88,8 +248,8 @@ const QStringList& CostSyncCodes() {
 }
 
 QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehouse) {
-  QString sql = QStringLiteral("select distinct g_sn, ck_sn from tzb_goodslist where g_sn<>? and gl_flag in (") +
-                codeList() + QStringLiteral(") and gl_kdrq>=?");
+  QString sql = QStringLiteral("select distinct g_sn, ck_sn from tzb_goodslist where g_sn<>? and ") + takingPart() +
+                QStringLiteral(" and gl_kdrq>=?");
   QVariantList p{kPseudoGoodsSn, start};
   if (warehouse != QLatin1String("-1")) {
     sql += QStringLiteral(" and ck_sn=?");
@@ -102,16 +262,18 @@ QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehous
   return pairs;
 }
 
-int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start) {
+int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start,
+                  QList<TCostSyncPair>* moved) {
   if (goods == kPseudoGoodsSn) return 0;
   TQuery rows;
   OpenQuery(rows,
             QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je from tzb_goodslist "
-                           "where g_sn=? and ck_sn=? and gl_flag in (") +
-                codeList() + QStringLiteral(") and gl_kdrq>=? order by gl_kdrq, id"),
+                           "where g_sn=? and ck_sn=? and ") +
+                takingPart() + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
   int changed = 0;
   QSet<QString> touched;  // code and number of the sales and returns rewritten
+  QSet<QString> valued;   // code and number of the documents whose value rows follow their rows
   for (; !rows.eof(); rows.next()) {
     const QString id = rows.text(QStringLiteral("id"));
     const QString code = rows.text(QStringLiteral("gl_flag"));
@@ -133,11 +295,22 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       const double amount = posting::RoundMoney(sl * c);
       ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=?"), {c, amount, amount, id});
       ++changed;
+      valued.insert(code + QLatin1Char('|') + docNo);
+      if (isLeavingCode(code)) carryLeavingValue(code, docNo, goods, moved);
     }
-    if (rewriteLines)
+    if (rewriteLines) {
       if (const TSyncLine* l = syncLineOf(code)) rewriteLine(*l, docNo, goods, c);
+      if (isLeavingCode(code)) rewriteLeavingLine(code, docNo, goods, warehouse, c);
+      if (code == QLatin1String("kb")) {
+        // The bundle goods' cost follows its components.
+        ExecSql(QStringLiteral("update tzb_kbd set kb_cbj=(select round(coalesce(sum(l.kb_zje),0)/tzb_kbd.kb_sl,8) from "
+                               "tzb_kbsp l where l.gl_djh=tzb_kbd.gl_djh) where gl_djh=? and coalesce(kb_sl,0)<>0"),
+                {docNo});
+      }
+    }
   }
   for (const QString& t : touched) syncHeaderProfit(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
+  for (const QString& t : valued) syncValueRow(t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1));
   return changed;
 }
 
@@ -146,14 +319,35 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
   Transaction tx;
   int changed = 0;
   int done = 0;
-  for (const TCostSyncPair& p : pairs) {
-    const int n = SyncGoodsCost(p.goods, p.warehouse, rewriteLines, start);
+  // A re-priced transfer or bundle moves the value of another run (the receiving warehouse, the
+  // bundle goods); that run is synchronised again after it, until no run moves. Each run is
+  // taken up again a bounded number of times, so that a cycle of transfers cannot loop.
+  QList<TCostSyncPair> queue = pairs;
+  QHash<QString, int> rounds;
+  int total = int(pairs.size());
+  QSet<QString> walkedRuns;
+  for (int i = 0; i < queue.size(); ++i) {
+    const TCostSyncPair p = queue[i];
+    QList<TCostSyncPair> moved;
+    const int n = SyncGoodsCost(p.goods, p.warehouse, rewriteLines, start, &moved);
     changed += n;
     // The walk keeps the running figures and the stock's cost price in step with the ledger.
-    if (n > 0) RecalcStockRun(p.goods, p.warehouse, start, {}, true);
+    if (n > 0) {
+      RecalcStockRun(p.goods, p.warehouse, start, {}, true);
+      walkedRuns.insert(p.warehouse);
+    }
+    for (const TCostSyncPair& m : moved) {
+      walkedRuns.insert(m.warehouse);
+      const QString key = m.goods + QLatin1Char('\x1f') + m.warehouse;
+      if (++rounds[key] > 8 || queue.mid(i + 1).contains(m)) continue;
+      queue.append(m);
+      ++total;
+    }
     posting::Checkpoint("costsync.pair");
-    if (progress) progress(++done, int(pairs.size()));
+    if (progress) progress(++done, total);
   }
+  // The month rows of the warehouses whose stock value changed follow the ledger.
+  for (const QString& wh : walkedRuns) RebuildMonthStockFigures(wh, start.left(7));
   tx.commit();
   return changed;
 }

@@ -192,14 +192,20 @@ TEST_F(CostSync, PointsRedemptionChangesInTheLedgerOnly) {
   EXPECT_DOUBLE_EQ(r.dj, 6.5);
   EXPECT_DOUBLE_EQ(r.zje, 6.5);
   EXPECT_DOUBLE_EQ(r.je, 6.5);
-  // Nothing outside the ledger and the stock's cost moved.
+  // Nothing outside the ledger, the stock's cost and the month rows moved; the month row now
+  // holds what the ledger holds at the month's end.
   auto outside = [](const QString& snap) {
     QString out;
     for (const QString& block : snap.split("\ntzb_"))
-      if (!block.startsWith("goodslist") && !block.startsWith("kcsp") && !block.startsWith("tzb_goodslist")) out += block;
+      if (!block.startsWith("goodslist") && !block.startsWith("kcsp") && !block.startsWith("kcjs") &&
+          !block.startsWith("tzb_goodslist"))
+        out += block;
     return out;
   };
   expectSameRows(outside(DatabaseSnapshot()), outside(others));
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-01' and ck_sn='100001'"),
+                   Num("select gl_kc from tzb_goodslist where g_sn='G1' order by gl_kdrq desc, id desc limit 1") +
+                       Num("select gl_kc from tzb_goodslist where g_sn='G2' order by gl_kdrq desc, id desc limit 1"));
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
 }
 
