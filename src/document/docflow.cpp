@@ -1,4 +1,5 @@
 #include "document/docflow.h"
+#include "ledger/approvalmeanwhile.h"
 
 #include "base/datamodule.h"
 #include "base/numbering.h"
@@ -127,10 +128,14 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std
     Transaction tx;
     TQuery now;
     OpenQuery(now, headerSql + QStringLiteral("id=?"), {id});
+    // Another workstation deleted or approved the document since it was read: said so, as the
+    // operator asked for an approval that does not happen here.
     if (now.eof()) {
-      outcome = ApproveOutcome::NoLines;  // deleted meanwhile
+      outcome = ApproveOutcome::NoLines;
+      refusal = kDocGoneMeanwhile;
     } else if (now.integer(QStringLiteral("kit_status")) == 1) {
-      outcome = ApproveOutcome::AlreadyApproved;  // approved meanwhile
+      outcome = ApproveOutcome::AlreadyApproved;
+      refusal = DocApprovedMeanwhileText(number);
     } else {
       // The refusals asked before the transaction, asked again: the questions were answered.
       if (spec.approvalChecks)

@@ -157,6 +157,7 @@ void SetScheduleNote(const TScheduleKind& k, const TScheduleNote& n) {
     if (!oldNo.isEmpty())
       for (const auto& [table, col] : k.orderNoFollowers)
         ExecSql(QStringLiteral("update %1 set %2=? where %2=?").arg(table, col), {newNo, oldNo});
+    if (k.orderNoRenamed && !newNo.isEmpty()) k.orderNoRenamed(newNo);
   }
   tx.commit();
 }

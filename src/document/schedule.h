@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <QVariantList>
 
@@ -29,6 +30,9 @@ struct TScheduleKind {
   QString orderCodeCol;
   QString orderNoCol;
   QList<QPair<QString, QString>> orderNoFollowers;  // table, column
+  // Run inside the note's transaction with the new manufacturing number once the followers
+  // carry it (figures that hang on the number are counted again); empty: nothing.
+  std::function<void(const QString& newOrderNo)> orderNoRenamed;
   // Edits need this right; reopening too when reopenNeedsRight.
   QString rightModule = QStringLiteral("scjh");
   int editRight = 5;

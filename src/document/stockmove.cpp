@@ -415,6 +415,16 @@ QString StockMoveOverCheck(const TStockMoveSide& s, const QString& number) {
          QStringLiteral("\r\n\r\n") + QStringLiteral("不能重复") + s.moveWord + QStringLiteral("，请检查！");
 }
 
+QString StockMoveSourceRefusal(const TStockMoveSide& s, const QString& number) {
+  const QString src = QueryScalar(QStringLiteral("select b.%1 from %2 b where b.gl_djh=? and b.g_sn<>? and not exists (select 1 "
+                                                 "from %3 h where h.%4=b.%1 and h.%5=1) order by b.id limit 1")
+                                      .arg(s.sourceRef, s.lines, s.srcHeader, s.srcNo, s.srcStatus),
+                                  {number, kPseudoGoodsSn});
+  if (src.isEmpty()) return {};
+  return s.srcKindName + QStringLiteral("【") + src + QStringLiteral("】未审核或已取消审核，不能") + s.moveWord +
+         QStringLiteral("，请检查！");
+}
+
 QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const QString& approver) {
   Transaction tx;
   TQuery h;
@@ -431,7 +441,11 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
     tx.commit();
     return {};
   }
-  // An approved document is never moved twice, so the check of the quantities comes after.
+  // An approved document is never moved twice, so the checks of its sources come after: each
+  // still approved (another workstation may have cancelled one since the line was added) and
+  // each line within its source line's open rest.
+  const QString source = StockMoveSourceRefusal(s, number);
+  if (!source.isEmpty()) return source;
   const QString over = StockMoveOverCheck(s, number);
   if (!over.isEmpty()) return over;
   const QString partner = UnknownPartnerRefusal(s.header, h.field(QStringLiteral("id")).toLongLong(), number);

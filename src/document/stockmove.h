@@ -124,7 +124,10 @@ QString SaveStockMoveHeader(const TStockMoveSide& side, const TStockMoveHeader& 
                             QString* savedNumber = nullptr);
 // The over-movement refusal of the document, or empty when every line fits its source line.
 QString StockMoveOverCheck(const TStockMoveSide& side, const QString& number);
-// Approves the pending document in one transaction: over-movement check, header marked
+// The refusal of a document one of whose lines names a source document that is not approved
+// (cancelled since the line was added), naming it; empty when every source stands.
+QString StockMoveSourceRefusal(const TStockMoveSide& side, const QString& number);
+// Approves the pending document in one transaction: its sources still approved, over-movement check, header marked
 // approved, current stock moved, source lines and headers marked, month row recomputed, stray
 // pending copies deleted. Returns empty when approved (or already approved), else the refusal.
 QString ApproveStockMove(const TStockMoveSide& side, const QString& number, const QString& approver);

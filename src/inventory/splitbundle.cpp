@@ -31,6 +31,13 @@ QString SbHeader(bool bundle) { return bundle ? QStringLiteral("tzb_kbd") : QStr
 QString SbLines(bool bundle) { return bundle ? QStringLiteral("tzb_kbsp") : QStringLiteral("tzb_cfsp"); }
 QString SbDateCol(bool bundle) { return bundle ? QStringLiteral("kb_kbrq") : QStringLiteral("cf_cfrq"); }
 
+// A bundle's lines short of stock: asked where negative stock is allowed, refused where not.
+TDocCheck BundleStockCheck(const QString& number) {
+  const QString shortage = BundleStockShortage(number);
+  if (shortage.isEmpty()) return TDocCheck::pass();
+  return IsTrueText(Session().AllowZeroStockOut) ? TDocCheck::question(shortage) : TDocCheck::refuse(shortage);
+}
+
 TDocSpec MakeSplitBundleSpec(bool bundle) {
   TDocSpec s;
   FillSpecFromKind(s, bundle ? QStringLiteral("KB") : QStringLiteral("CF"));
@@ -59,6 +66,8 @@ TDocSpec MakeSplitBundleSpec(bool bundle) {
   const QString prefix = s.prefix;
   s.approve = [prefix](qint64 id, const QString& approver) { return ApproveSplitBundle(prefix, id, approver); };
   if (bundle) s.recomputeHeader = [](const QString& n) { RecomputeBundleCost(n); };
+  if (bundle)
+    s.approvalChecks = [](const QString& n, const TQuery&) { return QList<TDocCheck>{BundleStockCheck(n)}; };
   s.deliversLater = [] { return false; };
   return s;
 }
@@ -180,6 +189,9 @@ TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
                                        : QStringLiteral("被拆分的商品拆分数量必须等于 1 才能作为模板！"));
   };
   r.checks << SaveConfirmation(spec, approve);
+  // Approved on save: a bundle's shortage is asked before the transaction (refused inside it
+  // when negative stock is forbidden).
+  if (approve && in.bundle) r.checks << [&in] { return BundleStockCheck(in.number); };
   r.write = [&in](const QString& number) -> qint64 {
     const QString note = SanitizeName(in.note.trimmed()).left(200);
     const double cost = in.bundle ? BundleUnitCost(SplitBundleLinesTotal(true, number, true), in.qty) : in.cost;

@@ -1,5 +1,6 @@
 #include "ledger/outsourcingpost.h"
 #include "ledger/approval.h"
+#include "ledger/approvalmeanwhile.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -9,6 +10,8 @@
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
+
+#include <algorithm>
 
 using namespace posting;
 
@@ -296,7 +299,9 @@ QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver) {
   Transaction tx;
   const WfpostRowsDoc doc = wfpostRowsDoc("tzb_wfjgd", "wf_status", "wf_fdrq", rowId);
   const QString& no = doc.no;
-  if (doc.approved) return no;
+  // Approved by another workstation since the caller read it: nothing is written twice, and the
+  // caller is told rather than reporting an approval that did not happen here.
+  if (doc.approved) throw AppError(DocApprovedMeanwhileText(no));
   const QString refusal = OutsourcingOrderRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
   RequireKnownPartner(QStringLiteral("tzb_wfjgd"), rowId, no);
@@ -487,7 +492,7 @@ QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver) {
   Transaction tx;
   const WfpostRowsDoc doc = wfpostRowsDoc("tzb_wfshd", "ws_status", "ws_shrq", rowId);
   const QString& no = doc.no;
-  if (doc.approved) return no;
+  if (doc.approved) throw AppError(DocApprovedMeanwhileText(no));
   const QString refusal = OutsourcingReceiptRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
   RequireKnownPartner(QStringLiteral("tzb_wfshd"), rowId, no);
@@ -616,7 +621,38 @@ QString OutsourcingAdjustmentRefusal(const QString& no) {
                                      {no});
   if (!order.isNull())
     return QStringLiteral("单据%1中的外发加工单%2不存在或未审核，不能审核！").arg(no, VariantText(order));
+  // Material taken back comes from what the processor holds of it for the order's product;
+  // more than that would bring into stock what never went out.
+  TQuery back;
+  OpenQuery(back, QStringLiteral("select gl_djh2, g_sn, pl_gsn, sum(coalesce(pl_zsl,0)) as q from tzb_wftzdpl where gl_djh=? "
+                                 "group by gl_djh2, g_sn, pl_gsn having sum(coalesce(pl_zsl,0))<0 order by min(id)"),
+            {no});
+  for (; !back.eof(); back.next()) {
+    const QString o = back.text(QStringLiteral("gl_djh2")), m = back.text(QStringLiteral("pl_gsn"));
+    const double held = OutsourcingMaterialHeld(o, back.text(QStringLiteral("g_sn")), m);
+    if (QtyExceeds(-back.num(QStringLiteral("q")), held))
+      return QStringLiteral("单据%1中外发加工单%2的配料“%3”，加工商只持有%4，不能审核！")
+          .arg(no, o, m, QString::number(std::max(0.0, held), 'g', 12));
+  }
   return {};
+}
+
+double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral(
+                "select coalesce((select sum(coalesce(pl_zsl,0)) from tzb_wfjgdpl where gl_djh=?1 and g_sn=?2 and "
+                "pl_gsn=?3 and coalesce(pl_note,'')<>'-99'),0) as sent, coalesce((select -sum(coalesce(pl_zsl,0)) from "
+                "tzb_wfjgdpl where gl_djh=?1 and g_sn=?2 and pl_gsn=?3 and pl_note='-99'),0) as returned, "
+                "coalesce((select sum(coalesce(a.pl_zsl,0)) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and "
+                "h.wt_status=1 where a.gl_djh2=?1 and a.g_sn=?2 and a.pl_gsn=?3),0) as adjusted, "
+                "coalesce((select sum(coalesce(wf_sl,0)) from tzb_wfjgd where gl_djh=?1 and g_sn=?2 and wf_status=1),0) as "
+                "ordered, coalesce((select sum(coalesce(wf_shsl,0)) from tzb_wfjgd where gl_djh=?1 and g_sn=?2 and "
+                "wf_status=1),0) as received"),
+            {order, product, material});
+  const double sent = q.num(QStringLiteral("sent")), ordered = q.num(QStringLiteral("ordered"));
+  const double used = ordered > 0 ? sent / ordered * q.num(QStringLiteral("received")) : 0.0;
+  return sent + q.num(QStringLiteral("adjusted")) - q.num(QStringLiteral("returned")) - used;
 }
 
 void PostOutsourcingAdjustment(const QString& no) {
@@ -683,7 +719,7 @@ QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver) {
   OpenQuery(h, QStringLiteral("select gl_djh, coalesce(wt_status,0) as st, wt_rq from tzb_wftzd where id=?"), {headerId});
   if (h.eof()) throw AppError(QStringLiteral("单据不存在，可能已被删除！"));
   const QString no = h.text(QStringLiteral("gl_djh"));
-  if (h.integer(QStringLiteral("st")) == 1) return no;
+  if (h.integer(QStringLiteral("st")) == 1) throw AppError(DocApprovedMeanwhileText(no));
   const QString refusal = OutsourcingAdjustmentRefusal(no);
   if (!refusal.isEmpty()) throw AppError(refusal);
   RequireKnownPartner(QStringLiteral("tzb_wftzd"), headerId, no);

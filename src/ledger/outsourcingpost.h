@@ -16,8 +16,8 @@ void PostOutsourcingOrder(const QString& docNo);
 // Approves every pending row of the order that holds rowId in one transaction (joining the
 // caller's): the refusals above and, unless AllowZeroStockOut is on (the window asks before),
 // the material stock check raise an AppError with nothing written; then the rows are marked
-// approved (id2 = id, received and returned quantities 0) and posted. An order already approved
-// is left as it is. Returns the number.
+// approved (id2 = id, received and returned quantities 0) and posted. An order approved already
+// (by another workstation meanwhile) is refused, nothing written. Returns the number.
 QString ApproveOutsourcingOrder(qint64 rowId, const QString& approver);
 
 // Outsourced goods receipts (WS): rows of tzb_wfshd without a header, each receiving one line of
@@ -30,7 +30,8 @@ QString OutsourcingReceiptRefusal(const QString& docNo);
 // average, the order lines' received quantity and paid amount, FIFO layers and month rows.
 void PostOutsourcingReceipt(const QString& docNo);
 // Approves every pending row of the receipt that holds rowId in one transaction (joining the
-// caller's); an approved receipt is left as it is. Returns the number.
+// caller's); a receipt approved already (by another workstation meanwhile) is refused, nothing
+// written. Returns the number.
 QString ApproveOutsourcingReceipt(qint64 rowId, const QString& approver);
 
 // Bulk receipts (WS rows with ws_shbz 1): posted like a single receipt at each row's own unit
@@ -43,12 +44,19 @@ void PostOutsourcingBulkReceipt(const QString& docNo);
 QStringList UnallocatedBulkProducts(const QString& docNo);
 
 // Material adjustments (WT, header tzb_wftzd with lines tzb_wftzdpl). Refusals: empty, or the
-// text naming the missing processor, handler, warehouse or material goods row.
+// text naming the missing processor, handler, warehouse or material goods row, an order line
+// no longer approved, or a material taken back beyond what the processor holds of it
+// (OutsourcingMaterialHeld). Asked before the approval's questions and again inside it.
 QString OutsourcingAdjustmentRefusal(const QString& docNo);
+// What the processor holds of a material for an order's product: what the order sent, plus its
+// approved adjustments, less its material returns and what the received products used at the
+// order's rate.
+double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material);
 // Posts the approved adjustment inside its transaction: "wt" rows (quantity −adjustment, source
 // the line's order), stock, goods, month row, FIFO matches of the material sent, a cash row of −V
 // on "现金" and a partner row with payable = paid = V (V the lines' value).
 void PostOutsourcingAdjustment(const QString& docNo);
-// Approves the header with that id in one transaction (joining the caller's); an approved
-// adjustment is left as it is. Returns the number.
+// Approves the header with that id in one transaction (joining the caller's); an adjustment
+// approved already (by another workstation meanwhile) is refused, nothing written. Returns the
+// number.
 QString ApproveOutsourcingAdjustment(qint64 headerId, const QString& approver);

@@ -45,6 +45,18 @@ TPosShiftFigures CountPosShift(const QString& cashier, const QString& start, con
   return f;
 }
 
+namespace {
+bool SameShiftFigures(const TPosShiftFigures& a, const TPosShiftFigures& b) {
+  const double x[] = {a.sales, a.cash, a.card, a.bank, a.voucher, a.roundOff, a.change, a.wechat, a.alipay, a.returns,
+                      a.cashIn, a.cashOut};
+  const double y[] = {b.sales, b.cash, b.card, b.bank, b.voucher, b.roundOff, b.change, b.wechat, b.alipay, b.returns,
+                      b.cashIn, b.cashOut};
+  for (size_t i = 0; i < std::size(x); ++i)
+    if (std::fabs(x[i] - y[i]) > 1e-6) return false;
+  return true;
+}
+}  // namespace
+
 QString PosHandedOverRefusal(double handedOver) {
   if (!IsRealFigure(handedOver)) return PosMoneyFieldMessage(QStringLiteral("实交款额"));
   if (handedOver < 0) return QStringLiteral("实交款额不能为负数，请重新输入！");
@@ -55,6 +67,9 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
                        double handedOver, const QString& note) {
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  const QString from = PosHandoverStart(cashier, start, end);
+  if (from > end) throw AppError(kPosShiftHandedOver);
+  if (from != start || !SameShiftFigures(CountPosShift(cashier, from, end), f)) return 0;
   const qint64 id = posting::InsertRow(
       "tzb_poshb", {{"jb_begintime", start}, {"jb_endtime", end},     {"a_name", cashier},      {"jb_xjje", f.cash},
                     {"jb_czkje", f.card},     {"jb_yhkje", f.bank},    {"jb_djqje", f.voucher},  {"jb_wxje", f.wechat},
@@ -63,6 +78,16 @@ qint64 SavePosHandover(const QString& cashier, const QString& start, const QStri
                     {"jb_sjje", handedOver},  {"jb_note", note.trimmed()}});
   tx.commit();
   return id;
+}
+
+QString PosHandoverStart(const QString& cashier, const QString& start, const QString& end) {
+  const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  const QString handed = QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and jb_endtime>=?"
+                                                    " and (coalesce(?,'')='' or jb_begintime<=?)"),
+                                     {cashier, start, end, end});
+  if (handed.isEmpty()) return start;
+  const QDateTime after = QDateTime::fromString(handed.left(19), stamp).addSecs(1);
+  return after.isValid() ? after.toString(stamp) : start;
 }
 
 QString PosShiftStart(const QString& cashier, const QDateTime& now) {
@@ -91,14 +116,7 @@ QString PosShiftStart(const QString& cashier, const QDateTime& now) {
                                                     " and substr(crk_rq,1,10)=? and crk_rq>coalesce(?,'')"),
                                      {cashier, today, otherAt});
   if (!cashAt.isEmpty() && cashAt < start) start = cashAt;
-  // A shift the cashier has handed over today is counted: the next one starts after it,
-  // also when the till was restarted in between.
-  const QString handed = QueryScalar(QStringLiteral("select max(jb_endtime) from tzb_poshb where a_name=? and"
-                                                    " substr(jb_endtime,1,10)=?"),
-                                     {cashier, today});
-  if (!handed.isEmpty() && start <= handed) {
-    const QDateTime after = QDateTime::fromString(handed.left(19), stamp).addSecs(1);
-    if (after.isValid()) start = after.toString(stamp);
-  }
-  return start;
+  // A shift the cashier has handed over is counted: the next one starts after it, also when the
+  // till was restarted in between.
+  return PosHandoverStart(cashier, start, QString());
 }

@@ -269,7 +269,10 @@ void RecomputePlanProgress(const QString& planNumber) {
   const QString orderNo = QueryScalar(
       QStringLiteral("select jg_ddh from tzb_plan where gl_djh=? and coalesce(jg_status,0)=1 order by id limit 1"),
       {planNumber});
-  if (orderNo.isEmpty()) return;
+  if (orderNo.isEmpty()) {
+    tx.commit();  // nothing to count; a joined transaction stays usable
+    return;
+  }
   // What the approved processing lines naming the order produced of the product.
   const QString done = QStringLiteral(
       "(select coalesce(sum(coalesce(j.jg_sl,0)),0) from tzb_scjgdlb j join tzb_scjgd h on h.gl_djh=j.gl_djh "

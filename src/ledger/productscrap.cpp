@@ -6,6 +6,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/stockshort.h"
 
 #include <algorithm>
 
@@ -173,6 +174,24 @@ QString refusalOf(const Line& l, double qty) {
 
 }  // namespace productscrap
 
+namespace productscrap {
+// What the scrap takes out of the current stock, as the shared stock check reads it.
+QString shortageOf(const Line& l, double qty) {
+  QStringList rows;
+  QVariantList params;
+  for (const Out& o : scrapOuts(l, qty)) {
+    rows << QStringLiteral("select ? as g, ? as c, ? as s");
+    params << o.goods << o.warehouse << o.current;
+  }
+  return CheckRowsStock(rows.join(QStringLiteral(" union all ")), params);
+}
+}  // namespace productscrap
+
+QString ProductScrapShortage(qint64 lineId, double qty) {
+  const productscrap::Line l = productscrap::readLine(lineId);
+  return l.found ? productscrap::shortageOf(l, qty) : QString();
+}
+
 QString ProductScrapRefusal(qint64 lineId, double qty) {
   return productscrap::refusalOf(productscrap::readLine(lineId), qty);
 }
@@ -182,6 +201,10 @@ QString PostProductScrap(qint64 lineId, double qty) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (const QString why = refusalOf(l, qty); !why.isEmpty()) return why;
+  // Products that left stock are not scrapped out of it again: as a sale, asked before (where
+  // negative stock is allowed) and refused here where it is forbidden.
+  if (!IsTrueText(Session().AllowZeroStockOut))
+    if (const QString shortage = shortageOf(l, qty); !shortage.isEmpty()) return shortage;
   ExecSql(QStringLiteral("update tzb_scjgdlb set jg_bfsl=? where id=?"), {qty, lineId});
   const QString month = l.date.left(7);
   for (const Out& o : scrapOuts(l, qty)) {

@@ -7,7 +7,11 @@
 
 // Why qty cannot be scrapped from the product line ("" when it can); writes nothing.
 QString ProductScrapRefusal(qint64 lineId, double qty);
-// Scraps qty of the product line; returns the refusal ("" when done).
+// The shortage the scrap would leave in the current stock ("" when none), worded as
+// CheckRowsStock words it: the window asks it where negative stock is allowed.
+QString ProductScrapShortage(qint64 lineId, double qty);
+// Scraps qty of the product line; returns the refusal ("" when done). Where negative stock is
+// forbidden a shortage refuses inside the transaction.
 QString PostProductScrap(qint64 lineId, double qty);
 // Deletes the scrap of the product line; returns the refusal ("" when done).
 QString DeleteProductScrap(qint64 lineId);

@@ -1,4 +1,5 @@
 #include "ledger/salespost.h"
+#include "ledger/returnlimit.h"
 #include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
@@ -441,6 +442,38 @@ QString SaleReturnedWholeElsewhere(const QString& returnNo) {
                      "h.gl_djh=o.gl_djh and h.th_status=1 where o.gl_djh2=s.gl_djh2 and o.id2=s.id2 and "
                      "o.g_sn=s.g_sn and o.gl_djh<>s.gl_djh and coalesce(o.th_bz,'')<>?) order by s.id limit 1"),
       {returnNo, RestReturnRemark(QStringLiteral("XT")), RestReturnRemark(QStringLiteral("XT"))});
+}
+
+QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& except) {
+  QMap<QString, double> left;
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(ls_sl) from tzb_lsxssp where gl_djh=? and g_sn<>?"
+                              " group by 1"),
+            {sale, kPseudoGoodsSn});
+  for (; !q.eof(); q.next()) left[q.value(0).toString()] = q.value(1).toDouble();
+  OpenQuery(q, QStringLiteral("select p.g_sn||'|'||coalesce(p.dw_name,''), sum(p.th_sl) from tzb_xsthsp p where p.gl_djh2=?"
+                              " and p.g_sn<>? and p.gl_djh<>coalesce(?,'') and exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh"
+                              " and h.th_status=1) group by 1"),
+            {sale, kPseudoGoodsSn, except});
+  for (; !q.eof(); q.next()) left[q.value(0).toString()] -= q.value(1).toDouble();
+  return left;
+}
+
+QString ReturnBeyondSale(const QString& returnNo) {
+  TQuery q;
+  OpenQuery(q, QStringLiteral("select gl_djh2, g_sn||'|'||coalesce(dw_name,''), sum(th_sl) from tzb_xsthsp where gl_djh=?"
+                              " and coalesce(gl_djh2,'')<>'' and g_sn<>? group by 1, 2 order by 1, 2"),
+            {returnNo, kPseudoGoodsSn});
+  QString sale;
+  QMap<QString, double> left;
+  for (; !q.eof(); q.next()) {
+    if (q.value(0).toString() != sale) {
+      sale = q.value(0).toString();
+      left = SaleLeftToReturn(sale, returnNo);
+    }
+    if (q.value(2).toDouble() > left.value(q.value(1).toString()) + 1e-9) return sale;
+  }
+  return {};
 }
 
 QString ApproveSalesReturn(qint64 headerId, const QString& approver) {

@@ -10,6 +10,7 @@
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "ledger/stockshort.h"
 #include "platform/apperror.h"
 
 using namespace posting;
@@ -253,9 +254,21 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   tx.commit();
 }
 
+QString BundleStockShortage(const QString& docNo) {
+  if (!docNo.startsWith(QLatin1String("KB"), Qt::CaseInsensitive)) return {};
+  return CheckRowsStock(QStringLiteral("select g_sn as g, ck_sn as c, kb_sl as s from tzb_kbsp where gl_djh=?"), {docNo});
+}
+
 QString ApproveSplitBundle(const QString& prefix, qint64 headerId, const QString& approver) {
-  // No stock check: the goods that leave may go below zero.
+  // A split refuses more than its goods' stock (RequireSplitBundleLines); a bundle's lines leave
+  // as a sale's goods do: the window asked where negative stock is allowed, and where it is
+  // forbidden a shortage refuses here, inside the approval's transaction.
   return ApproveDocument(
-      prefix, headerId, approver, false, [approver](const QString& n) { PostSplitBundle(n, approver); },
+      prefix, headerId, approver, false,
+      [approver](const QString& n) {
+        if (!IsTrueText(Session().AllowZeroStockOut))
+          if (const QString shortage = BundleStockShortage(n); !shortage.isEmpty()) throw AppError(shortage);
+        PostSplitBundle(n, approver);
+      },
       {QStringLiteral("ck_sn")}, QStringLiteral("u_sn"));
 }

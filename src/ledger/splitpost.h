@@ -4,7 +4,8 @@
 // own, one goods arrives). What leaves does so at its warehouse's running cost at approval: a
 // split's header goods (the header then shows it) and a bundle's lines (the lines then show it,
 // and the bundle goods arrives at their total); a split's lines arrive at their own values, and
-// what the two sides differ by is booked as one expense row. Neither kind checks stock.
+// what the two sides differ by is booked as one expense row. A split takes no more than its
+// goods' stock; a bundle's lines are checked as a sale's goods are (BundleStockShortage).
 // UnpostSplitDoc and UnpostBundleDoc (unpost.h) take everything back.
 #include <QString>
 
@@ -17,6 +18,10 @@
 // or line whose goods or warehouse, or a header whose handler, does not exist refuses the
 // posting (AppError) rather than posting fewer rows. One transaction, joining the caller's.
 void PostSplitBundle(const QString& docNo, const QString& approver = {});
+
+// The shortage a bundle's lines would leave in their warehouses, worded as CheckRowsStock words
+// it ("" when none, and for a split).
+QString BundleStockShortage(const QString& docNo);
 
 // Approval of one saved split or bundle by the id of its header, in one transaction through
 // ApproveDocument. Returns the number.

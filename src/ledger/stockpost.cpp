@@ -1,9 +1,11 @@
 #include "ledger/stockpost.h"
+#include "ledger/stockshort.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
+#include "platform/dialogs.h"
 
 #include <QDate>
 #include <QHash>
@@ -464,6 +466,27 @@ QString CheckDocStock(const QString& docNo, const QString& warehouse, const QStr
     head = QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n");
   return head + QStringLiteral("“") + goods +
          QString::fromUtf8(allowShort ? k->stockShortAsk : k->stockShortStop);
+}
+
+QString CheckRowsStock(const QString& rows, const QVariantList& params) {
+  const QString goods = QueryScalar(
+      QStringLiteral("select t.g from (select g, c, sum(s) as s from (") + rows +
+          QStringLiteral(") group by g, c) t where t.g<>? and t.s > coalesce((select k.kc_sl from tzb_kcsp k where k.g_sn=t.g "
+                         "and k.ck_sn=t.c order by k.id limit 1),0) + ") +
+          QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by t.g limit 1"),
+      params + QVariantList{kPseudoGoodsSn});
+  if (goods.isEmpty()) return {};
+  // Worded as the goods issue words a shortage.
+  const DocKind* issue = FindDocKind(QStringLiteral("CJ"));
+  return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods +
+         QString::fromUtf8(IsTrueText(Session().AllowZeroStockOut) ? issue->stockShortAsk : issue->stockShortStop);
+}
+
+bool AskStockShortage(const QString& shortage) {
+  if (shortage.isEmpty()) return true;
+  if (IsTrueText(Session().AllowZeroStockOut)) return AskYesNo(shortage);
+  ShowMessage(shortage);
+  return false;
 }
 
 QString CanCheckDoc(const QString& docNo, const QString& date) {

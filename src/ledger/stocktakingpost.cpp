@@ -77,10 +77,28 @@ void RequireCountLines(const QString& docNo) {
 }  // namespace
 
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse) {
+  // Later business of a counted goods in the warehouse: a stock-ledger row dated after the
+  // day; an approved later count (its goods equal to the books write no ledger row, yet it set
+  // the stock, which this count would set back); an approved goods issue, stock-in or
+  // processed-goods receipt dated after the day, which moved the current stock without a
+  // ledger row and which the book figure read at approval would swallow.
+  const QString counted = QStringLiteral(" in (select c.g_sn from tzb_kcpdsp c where c.gl_djh=?)");
+  const QString after = Date10(date) + QStringLiteral(" 23:59:59");
   const QVariant later = QueryValue(
-      QStringLiteral("select gl_djh from tzb_goodslist where coalesce(gl_djh,'')<>'' and ck_sn=? and gl_kdrq>? and "
-                     "g_sn in (select l.g_sn from tzb_kcpdsp l where l.gl_djh=?) order by id limit 1"),
-      {warehouse, Date10(date) + QStringLiteral(" 23:59:59"), docNo});
+      QStringLiteral("select no from (select gl_djh as no, 0 as k, id from tzb_goodslist where coalesce(gl_djh,'')<>'' and "
+                     "ck_sn=? and gl_kdrq>? and g_sn") + counted +
+          QStringLiteral(" union all select h.gl_djh, 1, h.id from tzb_kcpd h where h.pd_status=1 and h.ck_sn=? and "
+                         "h.pd_rq>? and h.gl_djh<>? and exists (select 1 from tzb_kcpdsp l where l.gl_djh=h.gl_djh and "
+                         "l.g_sn") + counted +
+          QStringLiteral(") union all select h.gl_djh, 2, h.id from tzb_ckd h where h.ck_status=1 and h.ck_sn=? and h.ck_rq>? "
+                         "and exists (select 1 from tzb_cksp l where l.gl_djh=h.gl_djh and l.g_sn") + counted +
+          QStringLiteral(") union all select h.gl_djh, 3, h.id from tzb_rkd h where h.rk_status=1 and h.ck_sn=? and h.rk_rq>? "
+                         "and exists (select 1 from tzb_rksp l where l.gl_djh=h.gl_djh and l.g_sn") + counted +
+          QStringLiteral(") union all select h.gl_djh, 4, h.id from tzb_jgrkd h where h.sc_status=1 and h.ck_sn=? and "
+                         "h.sc_rq>? and exists (select 1 from tzb_jgrksp l where l.gl_djh=h.gl_djh and l.g_sn") + counted +
+          QStringLiteral(")) order by k, id limit 1"),
+      {warehouse, after, docNo, warehouse, Date10(date), docNo, docNo, warehouse, after, docNo, warehouse, after, docNo,
+       warehouse, after, docNo});
   if (later.isNull()) return {};
   return QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点的商品已发生业务，，") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("单号为：【") + VariantText(later) + QStringLiteral("】，") + QStringLiteral("\r\n\r\n") +

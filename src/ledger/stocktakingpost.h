@@ -11,7 +11,10 @@
 #include <QString>
 
 // The text that stops a stocktaking whose counted goods moved in its warehouse after its date
-// (a ledger row of another document dated after the day's end); empty when none did.
+// (a ledger row of another document dated after the day's end, an approved later count of
+// the goods, or an approved goods issue, stock-in or processed-goods receipt dated after the
+// day), naming the first such document; empty when none did. Asked by the approval guard and
+// again inside the approval's transaction.
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse);
 
 // Posts an approved stocktaking, in one transaction (joining the caller's). Before posting,

@@ -1,4 +1,5 @@
 #include "ledger/unpost.h"
+#include "ledger/stockshort.h"
 #include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
@@ -51,6 +52,9 @@ struct UnpostSpec {
   Refusal refusal = nullptr;
   StockCheckAt stockCheck = StockCheckAt::None;
   const char* stockWarehouseCol = "ck_sn";  // header column of the warehouse the check reads
+  // Kinds whose goods arrive in warehouses of their own rows: the check reads the rows the
+  // cancellation takes out (columns g, c, s; the number bound once) instead of the kind's lines.
+  const char* stockRows = nullptr;
   // Rows: the select after the shared column list; "%1" is the table alias g. Params: the number, once
   // per "?".
   const char* rowsFrom = "from tzb_goodslist g where g.gl_djh=?";
@@ -193,15 +197,17 @@ QString pick(Where w, const QString& header, const QString& first, const QString
 
 const char* refusalName(const char* prefix);
 
+// The shortage the cancellation would leave ("" when none): by the kind's lines, or by the rows
+// it takes out.
+QString stockShortage(const UnpostSpec& s, const Ctx& c) {
+  if (s.stockRows) return CheckRowsStock(QString::fromLatin1(s.stockRows), {c.no});
+  return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));
+}
+
 bool askStock(Ctx& c) {
   // A cancelled rest takes nothing out of the current stock when its return is cancelled.
   if (IsRestReturn(QString::fromLatin1(c.spec->prefix), c.no)) return true;
-  const QString wh = c.headerWarehouse;
-  const QString msg = CheckDocStock(c.no, wh, QString::fromLatin1(c.spec->prefix));
-  if (msg.isEmpty()) return true;
-  if (IsTrueText(Session().AllowZeroStockOut)) return AskYesNo(msg);
-  ShowMessage(msg);
-  return false;
+  return AskStockShortage(stockShortage(*c.spec, c));
 }
 
 QString inList(int n) {
@@ -358,7 +364,7 @@ QString refusalInside(const UnpostSpec& s, const Ctx& c) {
   }
   if (s.stockCheck != StockCheckAt::None && !IsTrueText(Session().AllowZeroStockOut) &&
       !IsRestReturn(QString::fromLatin1(s.prefix), c.no))
-    return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));
+    return stockShortage(s, c);
   return {};
 }
 
@@ -560,12 +566,15 @@ QString refuseStockIn(const QString& no) {
          QStringLiteral("然后再取消审核！");
 }
 
-// An approved whole return marked the sale returned and took its goods back: cancelling the
-// sale would leave a return of a sale the books no longer hold. The return is cancelled first.
-QString refuseReturnedWhole(const QString& no) {
-  const QString ret = QueryScalar(QStringLiteral("select r.gl_djh from tzb_lsxsd s join tzb_xsthd r on r.gl_djh=s.ls_fdmc and "
-                                                 "r.th_status=1 where s.gl_djh=? and coalesce(s.ls_th,0)=1 order by r.id limit 1"),
-                                  {no});
+// An approved return of the sale (a whole return that marked it, or any return at the till
+// or in the back office whose lines name it) took its goods back: cancelling the sale would
+// leave a return of a sale the books no longer hold. The return is cancelled first.
+QString refuseReturned(const QString& no) {
+  const QString ret = QueryScalar(
+      QStringLiteral("select r.gl_djh from tzb_xsthd r where r.th_status=1 and (r.gl_djh in (select s.ls_fdmc from tzb_lsxsd s "
+                     "where s.gl_djh=? and coalesce(s.ls_th,0)=1) or r.gl_djh in (select l.gl_djh from tzb_xsthsp l where "
+                     "l.gl_djh2=?)) order by r.id limit 1"),
+      {no, no});
   if (ret.isEmpty()) return {};
   return QStringLiteral("该单据已有审核的退货单") + ret + QStringLiteral("，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
@@ -574,8 +583,8 @@ QString refuseReturnedWhole(const QString& no) {
 QString refuseIssued(const QString& no) {
   const QString rest = refuseRestReturn(no, "tzb_xsthsp", "tzb_xsthd");
   if (!rest.isEmpty()) return rest;
-  const QString whole = refuseReturnedWhole(no);
-  if (!whole.isEmpty()) return whole;
+  const QString returned = refuseReturned(no);
+  if (!returned.isEmpty()) return returned;
   if (QueryValue(QStringLiteral("select 1 from tzb_cksp where gl_djh2=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有出库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品出库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
@@ -733,16 +742,21 @@ void loanReturnBeforeLog(Ctx& c) {
           {c.no, c.no, c.no});
 }
 
-// A conversion's settlement stays while the sale it wrote is approved: cancelling it alone would
-// count the goods as outstanding again while the sale keeps them out of stock.
+// A conversion's settlement stays while the sale it wrote exists: cancelling it alone would
+// count the goods as outstanding again while the sale keeps them out of stock, or, once a
+// cancelled sale is approved again, takes them out a second time.
 QString refuseConvertedLoan(const QString& no) {
   const QString sale = QueryScalar(QStringLiteral("select coalesce(jh_xsdjh,'') from tzb_khjh where gl_djh=? limit 1"), {no});
-  if (sale.isEmpty() ||
-      QueryValue(QStringLiteral("select 1 from tzb_lsxsd where gl_djh=? and ls_status=1 limit 1"), {sale}).isNull())
-    return {};
-  return QStringLiteral("该还货单") + no + QStringLiteral("转销售生成的销售单") + sale +
-         QStringLiteral("已审核，不能取消审核！") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核销售单") +
-         sale + QStringLiteral("！");
+  if (sale.isEmpty()) return {};
+  const QVariant status =
+      QueryValue(QStringLiteral("select max(coalesce(ls_status,0)) from tzb_lsxsd where gl_djh=?"), {sale});
+  if (status.isNull()) return {};
+  if (status.toInt() == 1)
+    return QStringLiteral("该还货单") + no + QStringLiteral("转销售生成的销售单") + sale +
+           QStringLiteral("已审核，不能取消审核！") + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核销售单") +
+           sale + QStringLiteral("！");
+  return QStringLiteral("该还货单") + no + QStringLiteral("转销售生成的销售单") + sale + QStringLiteral("尚未删除，不能取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先删除未审核的销售单") + sale + QStringLiteral("！");
 }
 
 // A loan-out whose goods were partly returned or sold stays approved: cancelling it would give
@@ -755,6 +769,21 @@ QString refuseSettledLoan(const QString& no) {
     return {};
   return QStringLiteral("该借货单") + no + QStringLiteral("已有还货或转销售的商品，不能取消审核！") +
          QStringLiteral("\r\n\r\n") + QStringLiteral("请先在“还货查询”中取消审核相关的还货单！");
+}
+
+// A material return of the order after the adjustment took back what the processor held then,
+// the adjustment included: cancelling the adjustment under it would bring material back twice
+// (or leave taken back what the return never had). Refused while the return stands, as a
+// requisition's cancel is while its returns stand.
+QString refuseAdjustmentReturned(const QString& no) {
+  const QString order = QueryScalar(
+      QStringLiteral("select a.gl_djh2 from tzb_wftzdpl a where a.gl_djh=? and exists (select 1 from tzb_goodslist r join "
+                     "tzb_wfjgdpl p on p.id=r.id2 and p.gl_djh=r.gl_djh and p.pl_note='-99' where r.gl_djh=a.gl_djh2 and "
+                     "p.g_sn=a.g_sn and r.gl_flag='wp' and r.id>(select coalesce(min(t.id),0) from tzb_goodslist t where "
+                     "t.gl_djh=a.gl_djh)) order by a.id limit 1"),
+      {no});
+  if (order.isEmpty()) return {};
+  return QStringLiteral("该单据审核之后外发加工单") + order + QStringLiteral("已退回配料，不能取消审核！");
 }
 
 // Its receipts are all pending (an approved one refuses the cancellation) and go with it.
@@ -973,12 +1002,23 @@ UnpostSpec bookSpec(const char* prefix, int right, const char* log, CostRefresh 
   return s;
 }
 
+// What a split, bundle or overflow brought in leaves again when it is cancelled: checked as a
+// sale's goods are, asked where negative stock is allowed and refused where it is not.
+constexpr const char* kIncomingRows = "select g_sn as g, ck_sn as c, gl_sl as s from tzb_goodslist where gl_djh=?";
+
+UnpostSpec incomingBookSpec(const char* prefix, int right, const char* log, CostRefresh cost) {
+  UnpostSpec s = bookSpec(prefix, right, log, cost);
+  s.stockCheck = StockCheckAt::AfterConfirm;
+  s.stockRows = kIncomingRows;
+  return s;
+}
+
 const UnpostSpec& specCF() {
-  static const UnpostSpec s = bookSpec("CF", 15, "取消审核商品拆分单", CostRefresh::Incoming);
+  static const UnpostSpec s = incomingBookSpec("CF", 15, "取消审核商品拆分单", CostRefresh::Incoming);
   return s;
 }
 const UnpostSpec& specKB() {
-  static const UnpostSpec s = bookSpec("KB", 15, "取消审核商品捆绑单", CostRefresh::Always);
+  static const UnpostSpec s = incomingBookSpec("KB", 15, "取消审核商品捆绑单", CostRefresh::Always);
   return s;
 }
 const UnpostSpec& specBS() {
@@ -986,7 +1026,7 @@ const UnpostSpec& specBS() {
   return s;
 }
 const UnpostSpec& specBY() {
-  static const UnpostSpec s = bookSpec("BY", 14, "取消审核商品报溢单", CostRefresh::Never);
+  static const UnpostSpec s = incomingBookSpec("BY", 14, "取消审核商品报溢单", CostRefresh::Never);
   return s;
 }
 
@@ -1116,6 +1156,7 @@ const UnpostSpec& specWS() {
 const UnpostSpec& specWT() {
   static const UnpostSpec s = [] {
     UnpostSpec s = outsourcingSpec("WT", 29, "取消审核外发调整单");
+    s.refusal = refuseAdjustmentReturned;
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? or g.gl_fdmc=?";
     s.monthTotals = MonthTotals::FirstRowMonth;
     s.monthRebuild = MonthRebuild::UpdateOnly;

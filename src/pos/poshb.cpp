@@ -140,6 +140,8 @@ QString TF_Posxs_Hb::start() const { return tsdate->text().trimmed() + QLatin1Ch
 QString TF_Posxs_Hb::end() const { return tedate->text().trimmed() + QLatin1Char(' ') + tetime->text().trimmed(); }
 
 void TF_Posxs_Hb::btnJbtjClick() {
+  // Another till of the cashier may have handed over since this shift began.
+  setStart(PosHandoverStart(aname->text(), start(), end()));
   figures_ = CountPosShift(aname->text(), start(), end());
   const TPosShiftFigures& f = figures_;
   const std::pair<QLabel*, double> shown[] = {{xj, f.cash},     {yhk, f.bank},    {wx, f.wechat},   {zfb, f.alipay},
@@ -163,6 +165,14 @@ bool TF_Posxs_Hb::btnOKClick() {
   }
   if (!AskYesNo(QStringLiteral("您确认要换班吗？"), QStringLiteral("信息提醒"))) return false;
   const qint64 id = SavePosHandover(aname->text(), start(), end(), figures_, handedOver, tnote->text());
+  if (id == 0) {
+    // Another till of the cashier sold, moved cash or handed over meanwhile: the figures are
+    // shown again and the cashier confirms once more.
+    btnJbtjClick();
+    ShowMessage(kPosShiftChanged);
+    return false;
+  }
+  savedEnd_ = end();
   Session().CallerModule = QStringLiteral("1");
   // The receipt of this handover, not of whichever another till saved last; a printing
   // failure is shown and leaves the saved handover as it is.

@@ -24,6 +24,8 @@ public:
   // Saves after the question; true when saved.
   bool btnOKClick();
   bool FormKeyDown(int key);
+  // The end of the handover saved here ("" when none was): the next shift starts after it.
+  QString savedEnd() const { return savedEnd_; }
 
   QLabel* aname;
   QLineEdit* tsdate;
@@ -48,4 +50,5 @@ private:
   QString start() const;
   QString end() const;
   TPosShiftFigures figures_;
+  QString savedEnd_;
 };

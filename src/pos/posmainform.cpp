@@ -416,14 +416,18 @@ void TF_PosMainForm::shiftHandover() {
   }
   TSessionState& s = Session();
   s.CallerModule.clear();
+  QString savedEnd;
   {
     TF_Posxs_Hb dlg(this);
     dlg.setStart(shiftStart_);
     RunModal(&dlg);
+    savedEnd = dlg.savedEnd();
   }
   if (s.CallerModule == QLatin1String("1")) {
     s.CallerModule.clear();
-    shiftStart_ = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The next shift starts right after the span handed over: a sale another till stored
+    // while the window was open belongs to it.
+    shiftStart_ = PosHandoverStart(s.CurOperatorName, savedEnd, savedEnd);
     close();
   }
 }

@@ -13,6 +13,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "ledger/returnlimit.h"
 #include "platform/apperror.h"
 #include "platform/numfmt.h"
 
@@ -25,21 +26,6 @@
 
 namespace {
 constexpr double kReturnEps = 1e-9;
-
-// What is left to return of the sale per goods and unit: sold less the lines of written
-// returns that name the sale.
-QMap<QString, double> LeftOfSale(const QString& sale) {
-  QMap<QString, double> left;
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(ls_sl) from tzb_lsxssp where gl_djh=? group by 1"),
-            {sale});
-  for (; !q.eof(); q.next()) left[q.value(0).toString()] = q.value(1).toDouble();
-  OpenQuery(q, QStringLiteral("select p.g_sn||'|'||coalesce(p.dw_name,''), sum(p.th_sl) from tzb_xsthsp p where p.gl_djh2=?"
-                              " and exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh and h.th_status=1) group by 1"),
-            {sale});
-  for (; !q.eof(); q.next()) left[q.value(0).toString()] -= q.value(1).toDouble();
-  return left;
-}
 
 // Whether the sale still stands as the till stored it: its till receipt is there and its
 // sales document is approved. Cancelling the approval in the back office takes the receipt
@@ -70,7 +56,7 @@ struct DraftOfSale {
 };
 DraftOfSale Draft(const QString& number, const QString& sale) {
   DraftOfSale d;
-  QMap<QString, double> left = LeftOfSale(sale);
+  QMap<QString, double> left = SaleLeftToReturn(sale);
   TQuery q;
   OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl), sum(th_zje) from tzb_xsthsp where"
                               " gl_djh=? and a_name=? and g_sn<>? group by 1"),
@@ -176,7 +162,7 @@ TPosReturnSale PosLookUpSale(QString& number, const QString& saleNumber) {
   const bool free = ReturnNumberFree(number);
   EndOpenReturn(number);
   if (!free) number = FreshReturnNumber();
-  QMap<QString, double> left = LeftOfSale(r.sale);
+  QMap<QString, double> left = SaleLeftToReturn(r.sale);
   TQuery l;
   OpenQuery(l, QStringLiteral("select id, g_sn||'|'||coalesce(dw_name,''), ls_sl, ls_dj, ls_dzl, ls_zje, ls_je, ls_zcb,"
                               " ls_cbj, g_zhxs from tzb_lsxssp where gl_djh=? order by id"),
@@ -316,15 +302,8 @@ void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double re
   if (PosReturnSumText(number) == QLatin1String("0") &&
       QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()}) == 0)
     throw AppError(QStringLiteral("没有退货商品！"));
-  // Another till may have taken goods of the same sale back meanwhile.
-  const QMap<QString, double> left = LeftOfSale(sale.sale);
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select g_sn||'|'||coalesce(dw_name,''), sum(th_sl) from tzb_xsthsp where gl_djh=? and a_name=?"
-                              " group by 1"),
-            {number, Op()});
-  for (; !q.eof(); q.next())
-    if (q.value(1).toDouble() > left.value(q.value(0).toString()) + kReturnEps)
-      throw AppError(QStringLiteral("退货数量不能大于销售数量！"));
+  // Another till or the back office may have taken goods of the same sale back meanwhile.
+  if (!ReturnBeyondSale(number).isEmpty()) throw AppError(kReturnBeyondSale);
   // Never more back than the customer paid for these goods (another till may have refunded
   // part of the sale meanwhile).
   const double allowed = PosReturnRefund(number, sale.sale);

@@ -30,6 +30,7 @@
 #include "document/partnerpanel.h"
 #include "forms/datemenu.h"
 #include "ledger/productscrap.h"
+#include "ledger/stockshort.h"
 #include "forms/formhost.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
@@ -670,6 +671,7 @@ bool TF_Cpjgcx::btnScrapClick() {
   const qint64 lineId = t->gridDocuments->value(row, QStringLiteral("id")).toLongLong();
   TF_Cpjg_Bf dlg(lineId, this);
   if (RunModal(&dlg) != QDialog::Accepted) return false;
+  if (!AskStockShortage(ProductScrapShortage(lineId, dlg.quantity()))) return false;
   const QString refusal = PostProductScrap(lineId, dlg.quantity());
   if (!refusal.isEmpty()) {
     ShowInfo(refusal);

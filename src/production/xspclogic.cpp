@@ -1,4 +1,5 @@
 #include "production/xspclogic.h"
+#include "ledger/productionpost.h"
 
 const TScheduleKind& SalesScheduleKind() {
   static const TScheduleKind k = [] {
@@ -23,8 +24,12 @@ const TScheduleKind& SalesScheduleKind() {
     s.keyCols = {QStringLiteral("p.gl_djh"), QStringLiteral("d.ls_fdmc")};
     s.orderCodeCol = QStringLiteral("jg_ddbh");
     s.orderNoCol = QStringLiteral("ls_fdmc");
+    // A production plan made for the number follows it with the processing that fills it, so
+    // that its progress stays what the approved processing under its number produced.
     s.orderNoFollowers = {{QStringLiteral("tzb_scjgdlb"), QStringLiteral("jg_zzdh")},
-                          {QStringLiteral("tzb_wfjgd"), QStringLiteral("wf_zzdh")}};
+                          {QStringLiteral("tzb_wfjgd"), QStringLiteral("wf_zzdh")},
+                          {QStringLiteral("tzb_plan"), QStringLiteral("jg_ddh")}};
+    s.orderNoRenamed = [](const QString& newNo) { RecomputePlanProgressForOrder(newNo); };
     s.noRightText = kSalesPlanNoRight;
     s.dueCaption = QStringLiteral("交货日期：");
     s.dueHint = QStringLiteral("只修改当前商品的交货日期");

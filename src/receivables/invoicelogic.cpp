@@ -257,23 +257,35 @@ QString TakeOutInvoiceRow(qint64 rowId) {
 }
 
 bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error) {
+  if (const QString r = refusal(in); !r.isEmpty()) {
+    *error = r;
+    return false;
+  }
+  const QString date = invoiceDay(in.invoiceDate);
+  // Read inside the write's transaction: another workstation may have cancelled the document's
+  // approval meanwhile, which takes its row away; nothing is registered, and nothing logged,
+  // for a row that is gone.
+  Transaction tx;
   TQuery q;
   OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_rq from tzb_fpdjb where id=? and fp_type=?"), {rowId, side});
-  const QString no = q.isEmpty() ? QString() : q.text(QStringLiteral("gl_djh")).toUpper();
+  if (q.isEmpty()) {
+    *error = kInvoiceRowGone;
+    return false;
+  }
+  const QString no = q.text(QStringLiteral("gl_djh")).toUpper();
   const bool fits = customerSide(side) ? (no.startsWith(QLatin1String("XS")) || no.startsWith(QLatin1String("WX")))
                                        : no.startsWith(QLatin1String("CJ"));
   if (!fits) {
     *error = customerSide(side) ? QStringLiteral("只能登记销售单的发票信息！") : QStringLiteral("只能登记采购单的发票信息！");
     return false;
   }
-  if (const QString r = refusal(in); !r.isEmpty()) {
-    *error = r;
+  if (ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=? and "
+                             "fp_type=?"),
+              {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), date, Session().CurOperatorName, rowId,
+               side}) == 0) {
+    *error = kInvoiceRowGone;
     return false;
   }
-  const QString date = invoiceDay(in.invoiceDate);
-  Transaction tx;
-  ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
-          {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), date, Session().CurOperatorName, rowId});
   const QString partner = q.text(QStringLiteral("fp_ghskh"));
   RecalcInvoiceBalances(partner, side, earlier(date, q.text(QStringLiteral("fp_rq"))));
   const Partners k = partnersOf(side);

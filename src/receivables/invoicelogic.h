@@ -60,6 +60,9 @@ bool DeleteInvoice(const QString& side, qint64 rowId);
 void ApproveInvoice(const QString& docNo);
 // Takes an approved row with a number out of the ledger; "" or the refusal to show.
 QString TakeOutInvoiceRow(qint64 rowId);
+inline const QString kInvoiceRowGone = QStringLiteral("该单据不存在，可能已被其他操作员取消审核！");
 // Registers an invoice on the row of an approved document (purchase receipts "CJ"; sales
-// "XS"/"WX"): its invoiced amount is replaced. False with *error when refused.
+// "XS"/"WX"): its invoiced amount is replaced. The row is read and written inside one
+// transaction: a row that is gone (the document's approval cancelled on another workstation
+// meanwhile) is refused with kInvoiceRowGone and nothing logged. False with *error when refused.
 bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error);

@@ -40,6 +40,13 @@ TQuery LoanLine(qint64 id) {
   return l;
 }
 
+// A settlement is dated on or after its loan: before it, the goods were not yet out, and the
+// stock row it writes would give back what the warehouse did not hold on that day.
+void RequireAfterLoan(const TQuery& l, const QString& date) {
+  const QString lent = l.text(QStringLiteral("jh_rq")).left(10);
+  if (date.left(10) < lent) throw AppError(QStringLiteral("还货日期不能早于借货日期（%1），不能保存！").arg(lent));
+}
+
 // What a settlement's rows need to exist: refused before anything is written.
 void RequireParties(const QString& goods, const QString& warehouse, const QString& customer, const QString& clerk) {
   if (QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {clerk}).isNull())
@@ -245,6 +252,9 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
     posting::RequireFiniteNumbers(QStringLiteral("tzb_khjhsptmp"), QStringLiteral("a_name=?"), {Op()}, H);
     TQuery staged;
     OpenQuery(staged, QStringLiteral("select * from tzb_khjhsptmp where a_name=? order by id"), {Op()});
+    // The staged rows are read inside the transaction and taken by it: a second window of the
+    // operator that saves the same staging afterwards finds nothing to save.
+    if (staged.eof()) throw AppError(QStringLiteral("单据表中没有数据，不能保存！"));
     QString customer, warehouse;
     for (; !staged.eof(); staged.next()) {
       // Read again inside the transaction: another operator may have settled the line meanwhile.
@@ -258,6 +268,7 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
                       {staged.num(QStringLiteral("jh_yj")), QStringLiteral("可用押金"), kNotNegative},
                       {staged.num(QStringLiteral("jh_zzj")), QStringLiteral("租金合计"), kNotNegative},
                       {staged.num(QStringLiteral("jh_thyj")), QStringLiteral("退回押金"), kNotNegative}});
+      RequireAfterLoan(l, R);
       const double q = staged.num(QStringLiteral("jh_hhsl"));
       const double max = Outstanding(l);
       if (!(q > 0) || posting::QtyExceeds(q, max))
@@ -270,6 +281,7 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
                 "jh_hhsl,gl_djh2,jh_sl2,jh_yj,jh_zj,jh_ts,jh_zzj,jh_thyj,jh_kmmc,id2 from tzb_khjhsptmp where a_name=? "
                 "order by id"),
             {H, Op(), Op()});
+    ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=?"), {Op()});
     // Valued at the cost on the return date, one price per goods item.
     TQuery goods;
     OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_khjhsp where gl_djh=? order by g_sn"), {H});
@@ -326,6 +338,7 @@ QString SaveLoanConversion(const TLoanConversion& c) {
     const QString warehouse = l.text(QStringLiteral("ck_sn"));
     RequireParties(goods, warehouse, customer, c.header.clerkSn);
     const QString S = c.header.date.left(10);
+    RequireAfterLoan(l, S);
     const double cost = l.num(QStringLiteral("jh_dj"));
     const double rentCharged = posting::RoundMoney(rent);
     const int days = LoanDaysLent(l.text(QStringLiteral("jh_rq")), QDateTime::currentDateTime());

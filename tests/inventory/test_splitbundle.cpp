@@ -7,10 +7,14 @@
 #include "document/staging.h"
 #include "inventory/invfixture.h"
 #include "inventory/splitbundle.h"
+#include "inventory/lossoverflow.h"
+#include "platform/apperror.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/splitpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -349,4 +353,100 @@ TEST_F(SplitBundleDoc, StepChecksAndThePreviewOfBothKinds) {
                    "tmp_rkje||'/'||tmp_currkc||'/'||tmp_kc as x from tzb_cfsptmp where a_name='admin' order by id)"),
               QString::fromUtf8(p.rows));
   }
+}
+
+namespace {
+
+// A loss approved at once: the goods leave the warehouse.
+void SbLose(const QString& goods, double qty, const QString& warehouse) {
+  Session().ApproveOnSave = "";
+  TLossContext c;
+  c.number = EntryDocNo(LossDocSpec(), kDocDay);
+  c.warehouse = warehouse;
+  c.date = kDocDay;
+  ClearOperatorTemp();
+  StageLossGoods(goods, qty, QStringLiteral("破损"));
+  TLossOverflowInput in{false, TakeLossStaging(c), kDocDay, warehouse, "仓库", "100001", "默认员工", {}};
+  DialogScript s;
+  s.answer(MsgResult::Yes);
+  ASSERT_TRUE(SaveLossOverflow(in).approved) << s.lastText().toStdString();
+}
+
+}  // namespace
+
+// What a split, bundle or overflow brought in and what left again since: their cancels take it
+// out a second time. Checked inside the cancel as a sale's goods are: refused where negative
+// stock is forbidden, asked where it is allowed (No writes nothing).
+TEST_F(SplitBundleDoc, ACancelTakingOutWhatLeftSinceIsCheckedAsASale) {
+  struct Case {
+    const char* name;
+    std::function<QString()> make;  // approves the document, then takes its arrival away
+    void (*cancel)(const QString&);
+  };
+  const Case cases[] = {
+      {"split", [] {
+         const QString n = save(false, "S", 1, 10, {{"A", 2, 5, W1}}).number;
+         SbLose("A", 2, W1);
+         return n;
+       }, UnpostSplitDoc},
+      {"bundle", [] {
+         const QString n = save(true, "S", 1, 10, {{"B'1", 1, 4, W1}}).number;
+         SbLose("S", 6, W1);
+         return n;
+       }, UnpostBundleDoc},
+      {"overflow", [] {
+         Session().ApproveOnSave = "";
+         TLossContext c;
+         c.overflow = true;
+         c.number = EntryDocNo(OverflowDocSpec(), kDocDay);
+         c.warehouse = W1;
+         c.date = kDocDay;
+         ClearOperatorTemp();
+         StageLossGoods("B'1", 3, QStringLiteral("盘盈"));
+         TLossOverflowInput in{true, TakeLossStaging(c), kDocDay, W1, "主仓库", "100001", "默认员工", {}};
+         DialogScript s;
+         s.answer(MsgResult::Yes);
+         const QString n = SaveLossOverflow(in).number;
+         SbLose("B'1", Num("select kc_sl from tzb_kcsp where g_sn='B''1' and ck_sn=?", {W1}), W1);
+         return n;
+       }, UnpostOverflowDoc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session().AllowZeroStockOut = "1";
+    const QString n = c.make();
+    ASSERT_FALSE(n.isEmpty());
+    const QString before = DatabaseSnapshot();
+    for (const bool allowed : {false, true}) {
+      Session().AllowZeroStockOut = allowed ? "1" : "0";
+      DialogScript s;
+      s.answer(MsgResult::Yes);           // the cancel's question
+      if (allowed) s.answer(MsgResult::No);  // the shortage's question
+      Session().UnpostResult.clear();
+      c.cancel(n);
+      EXPECT_NE(Session().UnpostResult, "ok");
+      EXPECT_TRUE(s.lastText().contains(allowed ? "是否继续" : "不能出库")) << s.lastText().toStdString();
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
+    expectClean();
+  }
+}
+
+// A pending bundle whose lines left their warehouses since it was saved: its approval is checked
+// as a sale's goods are.
+TEST_F(SplitBundleDoc, APendingBundleIsApprovedOnlyOverTheStockOfItsLines) {
+  Session().ApproveOnSave = "0";
+  const QString n = save(true, "S", 1, 10, {{"C", 4, 5, W2}}).number;
+  Session().AllowZeroStockOut = "1";
+  SbLose("C", 8, W2);
+  const QString before = DatabaseSnapshot();
+  Session().AllowZeroStockOut = "0";
+  {
+    DialogScript s;
+    EXPECT_EQ(ApproveSplitBundleNumber(n), ApproveOutcome::Declined);
+    EXPECT_TRUE(s.lastText().contains("不能出库")) << s.lastText().toStdString();
+  }
+  EXPECT_THROW(ApproveSplitBundle("KB", qint64(Num("select id from tzb_kbd where gl_djh=?", {n})), "admin"), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  expectClean();
 }

@@ -6,6 +6,9 @@
 
 #include "base/datamodule.h"
 #include "document/docnumber.h"
+#include "document/stockmove.h"
+#include "ledger/stocktakingpost.h"
+#include "platform/apperror.h"
 #include "imports/importfixture.h"
 #include "imports/importkit.h"
 #include "inventory/invfixture.h"
@@ -492,6 +495,66 @@ TEST_F(CountImport, RepeatsWordsAndGoodsOnTheDocumentStayOut) {
   const QString number = ImportCountLines(c);
   EXPECT_NE(number, c.number);
   EXPECT_EQ(Text("select g_sn||':'||pd_sl||':'||pd_zje from tzb_kcpdsp where gl_djh=?", {number}), "G2:7:-3.01");
+}
+
+}  // namespace
+
+namespace {
+
+// A count of the 10th saved pending; a later count of the 20th approved with G1 equal to the
+// books (no ledger row for it). Approving the count of the 10th would set G1 back: refused,
+// naming the later count, on the pending tab, by "审核全部" and inside the approval.
+TEST_F(Stocktaking, ALaterApprovedCountOfTheGoodsBlocksTheApproval) {
+  const QString early = draft(W1, {{"G1", 90}});
+  save(early, W1, true);
+  const QString later = draft(W1, {{"G1", 100}, {"G2", 0}}, "2025-01-20");
+  EXPECT_TRUE(save(later, W1, false, "2025-01-20").approved);
+  ASSERT_EQ(RowCount("tzb_goodslist", "gl_djh=? and g_sn='G1'", {later}), 0);
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript s;
+    EXPECT_EQ(ApproveStocktakingNumber(early), ApproveOutcome::Declined);
+    EXPECT_TRUE(s.lastText().contains("单号为：【" + later + "】")) << s.lastText().toStdString();
+  }
+  {
+    DialogScript s;
+    EXPECT_TRUE(ApproveAllStocktakings({{early, kDocDay, W1}}).isEmpty());
+  }
+  EXPECT_THROW(PostStocktaking(early), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 100);
+  expectClean();
+}
+
+// A count of the 10th finds 98 of 100 while 30 sold that day wait for their goods issue; the
+// issue of the 11th takes them out. The count, approved after it, would set the stock to 98
+// and lose the issue: refused, naming the goods issue.
+TEST_F(Stocktaking, ALaterGoodsIssueOfTheCountedGoodsBlocksTheApproval) {
+  Session().GoodsIssueEnabled = "1";
+  Session().AllowZeroStockOut = "0";
+  {
+    // Sold, not yet issued.
+    DocHead h;
+    h.no = "XS1";
+    h.date = kDocDay;
+    h.partner = "K1";
+    h.warehouse = W1;
+    h.due = h.paid = 300;
+    ApproveSalesDoc(db.saveSale(h, {{"G1", 30, 10, 1, 2, {}, 0}}), "admin");
+  }
+  ASSERT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 100);
+  const QString n = draft(W1, {{"G1", 98}});
+  save(n, W1, true);
+  const qint64 soldLine = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+  ASSERT_EQ(AddStockMoveLine(GoodsIssueSide(), "CK1", soldLine, 30, "admin", "2025-01-11"), "");
+  ASSERT_EQ(SaveStockMoveHeader(GoodsIssueSide(), {"CK1", W1, "K1", "100001", "2025-01-11", ""}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(GoodsIssueSide(), "CK1", "admin"), "");
+  ASSERT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 70);
+  DialogScript s;
+  EXPECT_EQ(ApproveStocktakingNumber(n), ApproveOutcome::Declined);
+  EXPECT_TRUE(s.lastText().contains("单号为：【CK1】")) << s.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn=?", {W1}), 70);
+  expectClean();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/onnextwrite.h"
 #include "document/docnumber.h"
 #include "ledger/outsourcingpost.h"
+#include "ledger/approvalmeanwhile.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
 #include "outsourcing/wfshlogic.h"
@@ -465,6 +466,91 @@ TEST(WfshjzTest, WithoutAnOpenLineAtTheProcessorNothingIsAllocatedAndTheProductI
   EXPECT_DOUBLE_EQ(Num("select coalesce(sum(wf_shsl),0) from tzb_wfjgd"), 0);
   EXPECT_EQ(UnallocatedBulkProducts(no), QStringList{"P1"});
   ExpectWfClean(false);
+}
+
+}  // namespace
+
+namespace {
+
+double M1Stock() { return Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"); }
+
+// An order for 5 products sends 10 of M1. Adjustments take back at most what the processor
+// still holds of it: refused beyond that, before the approval's question and inside it.
+TEST_P(WftzTest, AnAdjustmentTakesBackNoMoreThanTheProcessorHolds) {
+  struct Case {
+    const char* name;
+    QList<double> approved;  // adjustments approved first
+    double received;         // products received before the refused one
+    double refused;
+    double stock;  // M1 after all
+  };
+  for (const Case& c : {Case{"more than was sent", {}, 0, -15, 90}, Case{"two that together exceed", {-8}, 0, -8, 98},
+                        Case{"after every product came back", {}, 5, -2, 90}}) {
+    SCOPED_TRACE(c.name);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);
+    for (double q : c.approved) Adjust({{MaterialLine(a, "M1"), q}});
+    if (c.received > 0) BulkReceipt(c.received, 2, "WS250310001");
+    const QString adj = Adjust({{MaterialLine(a, "M1"), c.refused}}, "100002", false);
+    const QString before = DatabaseSnapshot();
+    {
+      DialogScript script;
+      EXPECT_EQ(ApproveOne(OutsourcingAdjustmentSpec(), adj), ApproveOutcome::Declined);
+      EXPECT_TRUE(script.lastText().contains("加工商只持有")) << script.lastText().toStdString();
+    }
+    EXPECT_THROW(ApproveOutsourcingAdjustment(qint64(Num("select id from tzb_wftzd where gl_djh=?", {adj})), "admin"),
+                 AppError);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_DOUBLE_EQ(M1Stock(), c.stock);
+    ExpectWfClean(fifo);
+  }
+}
+
+// An adjustment's cancel is refused while a material return of its order made after it stands:
+// the return took back what the processor held with the adjustment counted in.
+TEST_P(WftzTest, AnAdjustmentStaysWhileALaterMaterialReturnOfItsOrderStands) {
+  for (const double q : {4.0, -4.0}) {
+    SCOPED_TRACE(q);
+    OutsourcingDb fresh{fifo};
+    const QString a = WtOrder("WF250310001", 5);
+    const QString adj = Adjust({{MaterialLine(a, "M1"), q}});
+    ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}))), 5);
+    ASSERT_DOUBLE_EQ(M1Stock(), 100);
+    const QString before = DatabaseSnapshot();
+    const QString refused = CancelText(UnpostOutsourcingAdjustment, adj);
+    EXPECT_TRUE(refused.contains("已退回配料")) << refused.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_DOUBLE_EQ(M1Stock(), 100);
+    ExpectWfClean(fifo);
+  }
+}
+
+// Two workstations approve one order, or one adjustment, at once: the second is told the
+// document was approved meanwhile and writes nothing, no log line either.
+TEST_P(WftzTest, TheSecondOfTwoApprovalsSaysApprovedMeanwhile) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  OutsourcingDb::stage("P1", 5, 2.5);
+  const QString order = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  const auto approveTwice = [&](const TDocSpec& spec, const QString& no) {
+    QString snapshot;
+    OnNextWrite meanwhile(*F_DataModule, second, [&] {
+      DialogScript other;
+      other.answer(MsgResult::Yes);
+      ASSERT_EQ(ApproveOne(spec, no), ApproveOutcome::Approved);
+      snapshot = DatabaseSnapshot();
+    });
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    EXPECT_EQ(ApproveOne(spec, no), ApproveOutcome::AlreadyApproved);
+    EXPECT_TRUE(meanwhile.fired());
+    EXPECT_EQ(script.lastText(), DocApprovedMeanwhileText(no));
+    EXPECT_EQ(DatabaseSnapshot(), snapshot);  // no row written, no log line either
+  };
+  approveTwice(OutsourcingOrderSpec(), order);
+  const QString adj = Adjust({{MaterialLine(order, "M1"), 1}}, "100002", false);
+  approveTwice(OutsourcingAdjustmentSpec(), adj);
+  EXPECT_DOUBLE_EQ(M1Stock(), 89);
+  ExpectWfClean(fifo);
 }
 
 }  // namespace

@@ -117,3 +117,44 @@ TEST(PosHandover, AHandedOverAmountBelowZeroIsRefused) {
   EXPECT_EQ(PosHandedOverRefusal(0), QString());
   EXPECT_EQ(RowCount(QStringLiteral("tzb_poshb")), 0);
 }
+
+// Two tills of one cashier: each window opened over the same shift. The first handover takes
+// the takings; the second finds at its save (inside its transaction) that the span was handed
+// over and that another sale came in meanwhile, writes nothing and shows what is left, which
+// the cashier then hands over. The takings are handed over once; the next shift starts right
+// after the span saved, so a sale stored while a window was open belongs to it.
+TEST(PosHandover, TwoTillsOfOneCashierNeverHandOverTheSameTakings) {
+  PosDb db;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
+  const auto at = [&](const char* time) { return day + QLatin1Char(' ') + QString::fromLatin1(time); };
+  Receipt("XS1", at("09:00:00").toLatin1().constData(), "amy", 10, 10, 0);  // till 1
+  Receipt("XS2", at("09:10:00").toLatin1().constData(), "amy", 3, 3, 0);    // till 2
+  const QString start = PosShiftStart(QStringLiteral("amy"), now);
+  const TPosShiftFigures one = CountPosShift(QStringLiteral("amy"), start, at("10:00:00"));
+  const TPosShiftFigures two = CountPosShift(QStringLiteral("amy"), start, at("10:05:00"));
+  ASSERT_DOUBLE_EQ(one.sales, 13);
+  ASSERT_DOUBLE_EQ(two.sales, 13);
+  // While both windows are open, till 1 sells once more and takes cash out.
+  Receipt("XS3", at("10:02:00").toLatin1().constData(), "amy", 4, 4, 0);
+  ExecSql(QStringLiteral("insert into tzb_crk (gl_djh, crk_rq, crk_flag, crk_je, a_name) values ('CK1', ?, 'c', 1, 'amy')"),
+          {at("10:03:00")});
+  EXPECT_NE(SavePosHandover(QStringLiteral("amy"), start, at("10:00:00"), one, 13, QString()), 0);
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(SavePosHandover(QStringLiteral("amy"), start, at("10:05:00"), two, 13, QString()), 0);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  // The window shows the span again: from one second after the saved handover.
+  const QString rest = PosHandoverStart(QStringLiteral("amy"), start, at("10:05:00"));
+  EXPECT_EQ(rest, at("10:00:01"));
+  const TPosShiftFigures again = CountPosShift(QStringLiteral("amy"), rest, at("10:05:00"));
+  EXPECT_DOUBLE_EQ(again.sales, 4);
+  EXPECT_DOUBLE_EQ(again.cashOut, 1);
+  EXPECT_NE(SavePosHandover(QStringLiteral("amy"), rest, at("10:05:00"), again, 3, QString()), 0);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_xsje) from tzb_poshb where a_name='amy'")), 17);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_ckje) from tzb_poshb where a_name='amy'")), 1);
+  // A span handed over already is refused, also when shown with its own figures.
+  EXPECT_THROW(SavePosHandover(QStringLiteral("amy"), start, at("09:30:00"), {}, 0, QString()), AppError);
+  // The next shift starts after the last saved end.
+  EXPECT_EQ(PosHandoverStart(QStringLiteral("amy"), at("10:05:00"), at("10:05:00")), at("10:05:01"));
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}

@@ -295,7 +295,9 @@ TEST_F(PosShiftListsTest, HandoverHistoryListsAndReprints) {
     hb.FormKeyDown(Qt::Key_F5);
   }
   ASSERT_EQ(printed, QStringList{QStringLiteral("amy|220|218|") + start()});
-  SavePosHandover(QStringLiteral("bob"), start(), Now(), {}, 0, {});
+  // Saved with the figures its window would show: the save counts them again.
+  const QString bobEnd = Now();
+  SavePosHandover(QStringLiteral("bob"), start(), bobEnd, CountPosShift(QStringLiteral("bob"), start(), bobEnd), 0, {});
   SavePosHandover(QStringLiteral("amy"), QStringLiteral("2001-01-01 08:00:00"), QStringLiteral("2001-01-01 18:00:00"), {},
                   0, {});
 

@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include "pos/posreturn.h"
+#include "document/docnumber.h"
+#include "sales/returndoc.h"
+#include "sales/xsdjcxlogic.h"
 
 TEST(PosRefund, RoundsUpToTheSettlementDecimals) {
   struct Case {
@@ -476,5 +479,76 @@ TEST_F(PosReturnTest, OneConsentCoversOneReturn) {
   consent = false;
   w.btnImportClick();  // the sale list is no way around it
   EXPECT_EQ(asked, 3);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// Till and back-office returns of one sale share one limit, whichever comes first: what is
+// left of the sale. While any return of it stands, the back office keeps the sale's approval.
+class PosAndOfficeReturns : public PosReturnTest {
+protected:
+  QString tillReturn(double g1) {
+    QString number = InitPosReturn();
+    const TPosReturnSale s = PosLookUpSale(number, sale);
+    if (g1 < 3) {
+      EXPECT_EQ(SetPosReturnQty(lineOf(number, "G1"), g1), QString());
+      ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {number});
+    }
+    TPosRefund pay;
+    pay.cash = 100;
+    PosWriteReturn(number, s, PosReturnRefund(number, sale), pay);
+    return number;
+  }
+  TSaveResult officeWholeReturn() {
+    Session().ApproveOnSave = QStringLiteral("1");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString no = EntryDocNo(SalesReturnDocSpec(), today);
+    EXPECT_EQ(CopySaleLinesToReturn(sale, no), 2);
+    TReturnHeaderInput in;
+    in.number = no;
+    in.customerText = QStringLiteral("甲公司");
+    in.customerSn = QStringLiteral("K1");
+    in.warehouseText = QStringLiteral("主仓库");
+    in.warehouseSn = PosDb::wh();
+    in.clerkText = QStringLiteral("张三");
+    in.clerkSn = QStringLiteral("100001");
+    in.date = today;
+    in.due = ReturnDueOfNumber(no);
+    in.paid = in.due;
+    in.account = QStringLiteral("现金");
+    in.sourceSale = sale;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    return SaveSalesReturn(in);
+  }
+};
+
+TEST_F(PosAndOfficeReturns, ASaleReturnedInTheBackOfficeIsNotReturnedAgainAtTheTill) {
+  const double g1 = stock("G1");
+  ASSERT_TRUE(officeWholeReturn().saved);
+  ASSERT_DOUBLE_EQ(stock("G1"), g1 + 3);
+  // The look-up offers nothing; a return written anyway is refused.
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {number}), 0);
+  TPosRefund pay;
+  pay.cash = 33;
+  EXPECT_THROW(PosWriteReturn(number, s, 0, pay), AppError);
+  EXPECT_DOUBLE_EQ(stock("G1"), g1 + 3);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(PosAndOfficeReturns, TheBackOfficeKeepsASaleWithATillReturnApproved) {
+  const QString ret = tillReturn(2);
+  const double g1 = stock("G1");
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostDocument(sale);
+  EXPECT_NE(Session().UnpostResult, QStringLiteral("ok"));
+  EXPECT_EQ(d.lastText(), QStringLiteral("该单据已有审核的退货单") + ret + QStringLiteral("，不能取消审核！\r\n\r\n请先取消审核退货单") +
+                              ret + QStringLiteral("！"));
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select ls_status from tzb_lsxsd where gl_djh=?"), {sale}), 1);
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=?"), {sale}), 1);
+  EXPECT_DOUBLE_EQ(stock("G1"), g1);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }

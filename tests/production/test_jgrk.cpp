@@ -13,6 +13,9 @@
 #include "qstringprint.h"
 #include "production/jgrklogic.h"
 #include "document/stockmove.h"
+#include "common/onnextwrite.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -519,3 +522,35 @@ TEST_F(JgrkTest, CoreListsReadReceiptsWithoutPartnerAndMaterialLinesApart) {
   ss.CurRoleSn = role;
   ss.CurOperatorName = name;
 }
+
+namespace {
+
+// A receipt line added while another workstation cancels the processing order: its approval,
+// inside its transaction, finds the order no longer approved and moves nothing.
+TEST_F(JgrkTest, AReceiptOfAnOrderCancelledMeanwhileIsRefusedAtApproval) {
+  ApprovedOrder("JG250310001", {{"P1", 5}});
+  const qint64 orderLine = static_cast<qint64>(Num("select id2 from tzb_scjgdlb"));
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  {
+    OnNextWrite cancel(db.dm(), second, [] {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      UnpostProcessingOrder("JG250310001");
+    });
+    EXPECT_TRUE(AddJrLine("JR250310001", orderLine, 1, 5, kJgDay).refusal.isEmpty());
+    EXPECT_TRUE(cancel.fired());
+  }
+  F_DataModule = &db.dm();
+  ASSERT_EQ(Num("select jg_status from tzb_scjgd where gl_djh='JG250310001'"), 0);
+  ExecSql("insert into tzb_jgrkd (gl_djh, ghs_sn, de_sn, ck_sn, u_sn, a_name, sc_flag, sc_rq, sc_zsl, sc_status, "
+          "sc_checker, sc_chkrq) values ('JR250310001','','','100001','100001','admin',1,?,5,0,'','')",
+          {kJgDay});
+  const QString before = DatabaseSnapshot();
+  const QString r = ApproveJr("JR250310001");
+  EXPECT_TRUE(r.contains("JG250310001")) << r.toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(stock("P1"), 0);
+  ExpectBooksClean();
+}
+
+}  // namespace

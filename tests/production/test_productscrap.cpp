@@ -5,6 +5,7 @@
 #include "ledger/ledgercheck.h"
 #include "ledger/productionpost.h"
 #include "ledger/productscrap.h"
+#include "ledger/salespost.h"
 #include "ledger/stockpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
@@ -227,5 +228,35 @@ TEST_P(ProductScrapTest, ScrapLeavesAtTheRunningCost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
+
+}  // namespace productscraptest
+
+namespace productscraptest {
+
+// Products that left stock are not scrapped below zero: refused inside the scrap where negative
+// stock is forbidden; where it is allowed the window asks first with the same words.
+TEST_P(ProductScrapTest, AScrapOfProductsThatLeftStockIsCheckedAsASale) {
+  db.addCustomer("K1", "甲公司");
+  DocHead h;
+  h.no = "XS250311001";
+  h.date = "2025-03-11";
+  h.partner = "K1";
+  h.warehouse = "100001";
+  h.due = h.paid = 90;
+  ApproveSalesDoc(db.saveSale(h, {{"P1", 9, 10}}), "admin");
+  ASSERT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), 1);
+  const QString before = ScrapBooks();
+  const QString shortage = ProductScrapShortage(line, 3);
+  EXPECT_TRUE(shortage.contains("P1")) << shortage.toStdString();
+  EXPECT_EQ(PostProductScrap(line, 3), shortage);
+  EXPECT_EQ(ScrapBooks(), before);
+  EXPECT_EQ(ProductScrapShortage(line, 1), "");
+  expectClean();
+  // Allowed: the question is the operator's say, the scrap goes through.
+  Session().AllowZeroStockOut = "1";
+  EXPECT_TRUE(ProductScrapShortage(line, 3).contains("是否继续")) << ProductScrapShortage(line, 3).toStdString();
+  EXPECT_EQ(PostProductScrap(line, 3), "");
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn='100001'"), -2);
+}
 
 }  // namespace productscraptest

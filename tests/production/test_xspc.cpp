@@ -7,6 +7,9 @@
 #include "production/djgzlogic.h"
 #include "production/xspcforms.h"
 #include "production/xspclogic.h"
+#include "ledger/productionpost.h"
+#include "ledger/stockpost.h"
+#include "ledger/unpost.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -260,6 +263,42 @@ TEST_F(SalesPlanDb, TrackingListsTheSixKindsAndNeverMatchesEmptyNumbers) {
   OpenQuery(q, sales.sql, sales.params);
   ASSERT_EQ(q.rows().size(), 1u);
   EXPECT_EQ(q.rows().front()[0].toString(), "XS250301001");
+}
+
+}  // namespace
+
+namespace {
+
+// A plan made for a manufacturing number follows the note's rename with the processing that
+// fills it: its progress stays what the approved processing under its number produced, also
+// when that processing order is cancelled afterwards.
+TEST_F(SalesPlanDb, APlanFollowsTheRenamedNumberWithItsProgress) {
+  Session().ProductionPlanEnabled = "1";
+  Session().ProcessingReceiptEnabled = "0";
+  db.openingStock("M1", "100002", "2025-01-01", 100, 10);
+  EnsureMonthStockRows("2025-03");
+  sale("XS250301001", "MO1", "200001", "2025-03-01", {{"P1", 5, 0, 0}});
+  ExecSql("insert into tzb_plan (gl_djh, jg_ddh, jg_status) values ('PL1','MO1',1)");
+  ExecSql("insert into tzb_planlb (gl_djh, g_sn, jg_sl, jg_scsl) values ('PL1','P1',5,0)");
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_zzdh, jg_bfsl, jg_rksl, "
+          "pl_flag, a_name) values ('JG250310001','P1',5,10,50,0,0,'MO1',0,0,'1','admin')");
+  ExecSql("insert into tzb_scjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, ck_sn, pl_flag, a_name) "
+          "values ('JG250310001','P1','M1',1,10,10,5,50,'100002','1','admin')");
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250310001','100001','100001','2025-03-10',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "admin"), "JG250310001");
+  ASSERT_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL1'"), 5);
+
+  const qint64 line = static_cast<qint64>(Num("select id from tzb_lsxssp where gl_djh='XS250301001'"));
+  SetSalesPlanNote({"XS250301001", line, "MO1", "MO9", "", "", "2025-04-01"});
+  EXPECT_EQ(Text("select jg_ddh from tzb_plan where gl_djh='PL1'"), "MO9");
+  EXPECT_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL1'"), 5);
+
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  UnpostProcessingOrder("JG250310001");
+  ASSERT_EQ(Num("select jg_status from tzb_scjgd where gl_djh='JG250310001'"), 0) << d.lastText().toStdString();
+  EXPECT_EQ(Num("select jg_scsl from tzb_planlb where gl_djh='PL1'"), 0);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/onnextwrite.h"
+#include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
 #include "receivables/invoicelogic.h"
 #include "receivables/regsfixture.h"
 #include "receivables/settlelogic.h"
@@ -78,6 +80,38 @@ TEST_F(TwoWorkstations, ASettlementPostsToNoAccountThatIsGone) {
   SettleDocument(QStringLiteral("kh"), QStringLiteral("XS26030110001"), in, &error);
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
   EXPECT_DOUBLE_EQ(Num("select ls_hkje from tzb_lsxsd"), 100);
+  expectLedgersClean();
+}
+
+}  // namespace
+
+namespace {
+
+// The invoice window registers on a purchase receipt's row while the other workstation cancels
+// the receipt's approval, which takes the row away: refused, nothing written and nothing logged.
+TEST_F(TwoWorkstations, AnInvoiceRegisteredOnADocumentCancelledMeanwhileIsRefused) {
+  const qint64 row = posting::InsertRow(
+      "tzb_fpdjb", {{"gl_djh", QStringLiteral("CJ26030210001")}, {"fp_type", QStringLiteral("ghs")},
+                    {"fp_ghskh", QStringLiteral("S1")}, {"fp_rq", QStringLiteral("2026-03-02")}, {"fp_djlx", QStringLiteral("CJ")},
+                    {"fp_djtxt", QStringLiteral("采购进货单")}, {"fp_yfje", 60}, {"fp_kpje", 0}, {"fp_qcje", 0},
+                    {"fp_check", 1}, {"u_sn", QStringLiteral("100001")}});
+  RecalcInvoiceBalances(QStringLiteral("S1"), QStringLiteral("ghs"), QStringLiteral("2026-03-02"));
+  TInvoiceInput in;
+  in.partnerSn = QStringLiteral("S1");
+  in.invoiceDate = QDate(2026, 3, 5);
+  in.amount = 60;
+  in.clerkSn = QStringLiteral("100001");
+  const int logs = RowCount(QStringLiteral("tzb_log"));
+  OnNextWrite cancel(db.dm(), second, [&] {
+    ExecSql(QStringLiteral("delete from tzb_fpdjb where id=?"), {row});
+    RecalcInvoiceBalances(QStringLiteral("S1"), QStringLiteral("ghs"), QStringLiteral("2026-03-02"));
+  });
+  QString error;
+  EXPECT_FALSE(RegisterInvoice(QStringLiteral("ghs"), row, in, &error));
+  EXPECT_TRUE(cancel.fired());
+  EXPECT_EQ(error, kInvoiceRowGone);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_log")), logs);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {row}), 0);
   expectLedgersClean();
 }
 

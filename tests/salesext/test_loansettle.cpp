@@ -426,3 +426,80 @@ TEST_F(LoanSettle, CancellingAReturnGivesBackQuantityAndRentButTheLoanStaysWhile
 }
 
 }  // namespace
+
+namespace {
+
+// A return or a conversion dated before its loan is refused and writes nothing.
+TEST_F(LoanSettle, ASettlementDatedBeforeItsLoanIsRefused) {
+  const QString no = lend({{"G1", 4, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  const QString before = QDate::currentDate().addDays(-5).toString("yyyy-MM-dd");
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  const QString snapshot = DatabaseSnapshot();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn({before, "100001", ""}), "");
+    EXPECT_TRUE(d.lastText().contains("还货日期不能早于借货日期")) << d.lastText().toStdString();
+  }
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanConversion({a, {before, "100001", ""}, 10, 40, 1, true, 0, "现金", 4}), "");
+    EXPECT_TRUE(d.lastText().contains("还货日期不能早于借货日期")) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
+  {
+    // On the loan's own day both are fine.
+    const qint64 staged = qint64(Num("select id from tzb_khjhsptmp"));
+    ASSERT_EQ(ChangeStagedReturnLine({staged, 1, 1, 0, 0, 0, 0, "现金"}), "");
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    EXPECT_NE(SaveLoanReturn({lentOn, "100001", ""}), "") << d.lastText().toStdString();
+    EXPECT_NE(SaveLoanConversion({a, {lentOn, "100001", ""}, 10, 30, 1, true, 0, "现金", 3}), "") << d.lastText().toStdString();
+  }
+  EXPECT_DOUBLE_EQ(stock("G1"), 7);  // 10 − 4 lent, 1 given back, 3 back and sold again
+  expectClean();
+}
+
+// The operator's second window saves the staging the first saved already: nothing is left.
+TEST_F(LoanSettle, TheSameStagedReturnIsSavedOnce) {
+  const QString no = lend({{"G1", 10, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  const qint64 staged = qint64(Num("select id from tzb_khjhsptmp"));
+  ASSERT_EQ(ChangeStagedReturnLine({staged, 4, 5, 0, 0, 0, 0, "现金"}), "");
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_NE(SaveLoanReturn(header()), "");
+  EXPECT_EQ(SaveLoanReturn(header()), "");  // the second window, its staged lines still shown
+  EXPECT_EQ(RowCount("tzb_khjh", "jh_flag='hh'"), 1);
+  EXPECT_DOUBLE_EQ(stock("G1"), 4);
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 6);
+  expectClean();
+}
+
+// A conversion's settlement stays while its sale exists, approved or pending: otherwise the
+// sale approved again would take the lent goods out a second time.
+TEST_F(LoanSettle, AConversionsSettlementStaysWhileItsSaleExists) {
+  const QString no = lend({{"G1", 4, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  const QString xs = SaveLoanConversion({a, header(), 10, 40, 1, true, 0, "现金", 4});
+  ASSERT_FALSE(xs.isEmpty());
+  const QString conv = Text("select gl_djh from tzb_khjh where jh_xsdjh=?", {xs});
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(UnpostDocument(xs));
+  ASSERT_DOUBLE_EQ(stock("G1"), 10);
+  const QString before = DatabaseSnapshot();
+  Session().UnpostResult.clear();
+  UnpostCustomerLoanReturn(conv);
+  EXPECT_TRUE(d.lastText().contains("销售单" + xs)) << d.lastText().toStdString();
+  EXPECT_EQ(Session().UnpostResult, "");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  expectClean();
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// What is left to return of a sale, counted over the approved returns of the till and the back
+// office alike.
+#include <QMap>
+#include <QString>
+
+// What is left to return of a sale per goods and unit (key "g_sn|dw_name"): what it sold less
+// the lines of every approved return that names it (till and back office alike), leaving out
+// the return `except`.
+QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& except = {});
+// The first sale of which the return takes back more of one goods than is left of it ("" when
+// none). Asked inside the till's write of a return.
+QString ReturnBeyondSale(const QString& returnNo);
+inline const QString kReturnBeyondSale = QStringLiteral("退货数量不能大于销售数量！");
