@@ -61,8 +61,8 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   SetMarker("");
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-29");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -92,7 +92,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(RowCount("tzb_xtcs"), 1);
   EXPECT_EQ(QueryScalar("select cs_xsws || cs_hbfh from tzb_xtcs"), "2￥");
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   const qint64 changes = Changes();
   UpgradeDatabaseSchema();
   EXPECT_EQ(Changes(), changes);
@@ -105,7 +105,7 @@ TEST(Upgrade, RestoringDefaultSettingsKeepsTheMarker) {
   RecreateXtcsKeepingMarker();
   EXPECT_EQ(Marker(), "2020-06-18");
   UpgradeDatabaseSchema();
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   EXPECT_EQ(QueryScalar("select g_tssp || '/' || g_tsjf from tzb_goods"), "0/0");  // step 2020-06-19/21
 }
 
@@ -191,7 +191,7 @@ TEST(Upgrade, OlderDatabaseIsBroughtToTheCurrentLayout) {
   Session().CurOperatorName = "zhou";
   MakeOlderDatabase();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   ExpectCurrentLayout();
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
@@ -301,9 +301,25 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   DropIndexIfExists("ix_ysyfk_type_rq", "tzb_ysyfk");
   SetMarker("2026-12-21");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
+}
+
+// A database one step behind has work tables without the window key; the upgrade adds it and
+// keeps the rows staged before (they belong to no window).
+TEST(Upgrade, PreviousSchemaGivesTheWorkRowsTheirWindowKey) {
+  TestDb db;
+  const char* tables[] = {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"};
+  for (const char* t : tables) ExecSql(QStringLiteral("alter table %1 drop column w_key").arg(t));
+  ExecSql("insert into tzb_tempspxf (a_name, g_sn) values ('admin', 'G1')");
+  SetMarker("2026-12-28");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), "2026-12-29");
+  for (const char* t : tables) EXPECT_TRUE(ColumnExists(t, "w_key")) << t;
+  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin' and g_sn='G1' and w_key is null"), 1);
+  SetMarker("2026-12-28");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());  // a second run finds the columns and adds nothing
 }
 
 // A database one step behind has the ledger's walk index with its earlier columns; the upgrade
@@ -314,7 +330,7 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerWalkIndex) {
   ExecSql("create index ix_goodslist_walk on tzb_goodslist (g_sn,ck_sn,gl_kdrq,id)");
   SetMarker("2026-12-22");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_walk"),
             (QStringList{"g_sn", "ck_sn", "gl_kdrq", "id", "gl_flag", "ghs_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje",
                          "gl_chkrq", "gl_zcb"}));
@@ -332,7 +348,7 @@ void ExpectLedgerIndexMadeAgain(const char* index, const char* oldSql, const cha
   ExecSql(rowSql);
   SetMarker(marker);
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   EXPECT_EQ(IndexColumns("tzb_goodslist", index), columns);
   EXPECT_EQ(QueryValue(check).toDouble(), expected);
   SetMarker(marker);
@@ -446,7 +462,7 @@ TEST(Upgrade, PreviousSchemaGainsTheSalesLinesGoodsIndexes) {
   DropIndexIfExists("ix_xsthsp_gsn", "tzb_xsthsp");
   SetMarker("2026-12-24");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   EXPECT_EQ(IndexColumns("tzb_lsxssp", "ix_lsxssp_gsn"), (QStringList{"g_sn", "gl_djh", "ls_zsl", "ls_zje"}));
   EXPECT_EQ(IndexColumns("tzb_xsthsp", "ix_xsthsp_gsn"), (QStringList{"g_sn", "gl_djh", "th_zsl", "th_zje"}));
 }
@@ -470,7 +486,7 @@ TEST(Upgrade, FailingStepIsUndoneWholeAndRetried) {
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_TRUE(ColumnExists("tzb_jhd", "j_crk"));
   EXPECT_EQ(RowCount("tzb_fylx", "fy_lx='应付工资'"), 0);  // 2020-10-14 did not run again
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   ExpectCurrentLayout();
 }
 
@@ -619,7 +635,7 @@ TEST(Upgrade, OldestDatabaseRunsEveryGuardedBlock) {
     ExecSql(QStringLiteral("drop table %1").arg(t));
   SetMarker("");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  EXPECT_EQ(Marker(), "2026-12-28");
+  EXPECT_EQ(Marker(), "2026-12-29");
   ExpectCurrentLayout({"tzb_gdzc.zc_ghs"});
   // The fixed assets in their new layout, numbered from their row key.
   EXPECT_EQ(QueryScalar("select zc_sn || '|' || zc_sccs || '|' || zc_syr || '|' || zc_synx || '|' || zc_zjtxt "
