@@ -36,9 +36,11 @@ void UnregisterForm(const QString& formClass) { Factories().remove(formClass); }
 QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
   auto it = Factories().constFind(formClass);
   if (it == Factories().constEnd()) return nullptr;
-  // Every window gets a work-row key of its own, current while it is built (a window that
-  // clears its work rows as it starts clears only its own) and whenever it is shown.
-  const QString key = NewWorkKey();
+  // A window opened outside every window (from the main window) gets a work-row key of its
+  // own, current while it is built (a window that clears its work rows as it starts clears only
+  // its own) and whenever it is shown. A form opened inside a window (its entry dialogs, the
+  // windows it calls) works on that window's rows, under its key.
+  const QString key = CurrentWorkKey().isEmpty() ? NewWorkKey() : CurrentWorkKey();
   const TWorkKeyScope scope(key);
   QDialog* form = (*it)(owner);
   SetWorkKey(form, key);

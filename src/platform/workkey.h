@@ -6,10 +6,10 @@
 // window reads, commits and clears only the rows of its own key, so that two windows of one
 // operator, in one program or on two workstations, never take or delete each other's rows.
 //
-// A window opened through the form registry gets a key of its own, kept for its lifetime
-// (SetWorkKey) and current while it is built, shown and freed; dialogs shown inside it (its
-// pickers and entry dialogs) work under the window's key. Code outside every window works
-// under the empty key. SQL reads the current key through the function qw_wkey() that the data
+// A window that the form registry opens outside every window gets a key of its own, kept for
+// its lifetime (SetWorkKey) and current while it is built, shown and freed; dialogs and forms
+// shown inside it (its pickers and entry dialogs) work under the window's key. Code outside
+// every window works under the empty key. SQL reads the current key through the function qw_wkey() that the data
 // module gives every connection.
 #include <QString>
 

@@ -92,14 +92,20 @@ TEST(FormHost, EveryRegisteredWindowWorksUnderItsOwnWorkKey) {
   QDialog* first = CreateRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner);
   ASSERT_TRUE(RunRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner));
   RunModal(first);
+  {
+    // A form of the registry opened inside a window (an entry dialog) writes the window's rows.
+    TWorkKeyScope inside(static_cast<const QObject*>(first));
+    ASSERT_TRUE(RunRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner));
+  }
   FreeForm(first);
   UnregisterForm(QStringLiteral("TF_KeyProbe"));
-  ASSERT_EQ(built.size(), 2);
+  ASSERT_EQ(built.size(), 3);
   EXPECT_FALSE(built[0].isEmpty());
   EXPECT_NE(built[0], built[1]);
-  EXPECT_EQ(shown, (QStringList{built[1], built[0]}));
-  EXPECT_EQ(picked, (QStringList{built[1], built[0]}));
-  EXPECT_EQ(freed, (QStringList{built[1], built[0]}));
+  EXPECT_EQ(built[2], built[0]);
+  EXPECT_EQ(shown, (QStringList{built[1], built[0], built[0]}));
+  EXPECT_EQ(picked, (QStringList{built[1], built[0], built[0]}));
+  EXPECT_EQ(freed, (QStringList{built[1], built[0], built[0]}));
   EXPECT_EQ(CurrentWorkKey(), "");
 }
 
