@@ -7,6 +7,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/excelread.h"
+#include "platform/workkey.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -406,6 +407,15 @@ void TF_DataModule::ConnectDatabaseFile(const QString& fileName) {
   }
 }
 
+namespace {
+// qw_wkey(): the key of the window on whose behalf the statement runs (platform/workkey.h); the
+// statements of the operator work tables stamp and select their rows by it.
+void WorkKeyFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+  const QByteArray key = CurrentWorkKey().toUtf8();
+  sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+}  // namespace
+
 sqlite3* TF_DataModule::handle() {
   if (!handle_) {
     const QVariant h = db_.driver()->handle();
@@ -422,6 +432,8 @@ sqlite3* TF_DataModule::handle() {
     // A page cache that holds the indexes a posting walks on a ledger of a million rows (the
     // default of 2 MB makes every approval read them again from the file).
     sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle_, "qw_wkey", 0, SQLITE_UTF8, nullptr, &WorkKeyFunction, nullptr, nullptr,
+                               nullptr);
   }
   return handle_;
 }

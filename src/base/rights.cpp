@@ -146,7 +146,7 @@ void WriteLog(const QString& text) {
 
 void ClearOperatorTemp() {
   const QVariantList who{Session().CurOperatorName};
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name = ?"), who);
-  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name = ?"), who);
-  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name = ?"), who);
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), who);
+  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), who);
+  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), who);
 }

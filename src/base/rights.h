@@ -58,6 +58,7 @@ bool PriceFlagVisible(const QString& switchText, const QString& scope);
 // to its first 200 characters.
 void WriteLog(const QString& text);
 
-// Deletes the current operator's rows from the operator work tables tzb_tempspxf,
-// tzb_scjgdpltmp and tzb_tempspxf2.
+// Deletes the current window's rows (the operator's rows carrying the current work-row key,
+// platform/workkey.h) from the operator work tables tzb_tempspxf, tzb_scjgdpltmp and
+// tzb_tempspxf2: another window of the same operator keeps its rows.
 void ClearOperatorTemp();

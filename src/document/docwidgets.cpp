@@ -473,7 +473,7 @@ void TGoodsPicker::reloadStaged() {
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_sl, t.ts_dj from tzb_tempspxf2 t "
-                           "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+                           "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
             {Session().CurOperatorName});
   FillGrid(gridStaged, std::move(q), -1);
   lCount->setText(QStringLiteral("%1 种").arg(gridStaged->rowCount()));

@@ -51,7 +51,7 @@ double R(double x, int places) { return posting::RoundTo(x + 0.000000001, places
 // the line editor's rules, since the staging rows may have changed since the dialog showed them
 // (or reached the import without it). A count may be 0; every other quantity is above 0.
 void RequireImportableFigures(LineImportKind kind) {
-  const QString importable = QStringLiteral("a_name=? and ghs_sn in ('0','1')");
+  const QString importable = QStringLiteral("a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn in ('0','1')");
   TCursor q(QStringLiteral("select ts_sl, ts_dj, ts_zje, typeof(ts_sl) in ('integer','real') from tzb_tempspxf2 where ") +
                 importable + QStringLiteral(" order by id"),
             {Op()});
@@ -105,7 +105,7 @@ QStringList LineImportHeaders(LineImportKind kind) {
           QStringLiteral("备注")};
 }
 
-void ClearImportLines() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
+void ClearImportLines() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}); }
 
 namespace {
 
@@ -133,7 +133,7 @@ TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget
     else if (!IsRealFigure(qty)) fail("数量不是有效的数值");
     const bool known = !QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {code}).isNull();
     if (!known) fail("商品编号不正确");
-    if (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), code}).isNull())
+    if (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {Op(), code}).isNull())
       fail("商品不能重复盘点");
     if (!QueryValue(QStringLiteral("select 1 from tzb_kcpdsp where gl_djh=? and g_sn=? limit 1"), {t.number, code}).isNull())
       fail("商品已在盘点单中，不能重复盘点");
@@ -145,8 +145,8 @@ TLineImportCount StageCountLines(const ExcelRows& sheet, const TLineImportTarget
     if (known && k.eof()) fail("当前仓库中不存在该商品");
     if (!ok) ++n.failed;
     const bool stocked = !k.eof();
-    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_zje, ts_dj, ts_je, ts_dzl, ts_note, ghs_sn, a_name) "
-                           "values (?,?,?,?,?,1,?,?,?)"),
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (w_key, g_sn, ts_sl, ts_zje, ts_dj, ts_je, ts_dzl, ts_note, ghs_sn, a_name) "
+                           "values (qw_wkey(), ?,?,?,?,?,1,?,?,?)"),
             {code, numeric ? StagedFigure(qty) : QVariant(),
              stocked ? k.num(QStringLiteral("sl")) : 0.0, stocked ? k.num(QStringLiteral("cbj")) : 0.0,
              stocked ? k.num(QStringLiteral("zsl")) : 0.0, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
@@ -196,8 +196,8 @@ TLineImportCount StageProductionLines(LineImportKind kind, const ExcelRows& shee
     if (!ok) ++n.failed;
     if (requisition) cost = ok ? GetCostPrice(sn, t.warehouse, t.date) : 0;
     const double amount = requisition ? R(cost * qty, mt) : R(R(cost, m) * qty, mt);
-    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zsl, ts_zje, ts_zhdj, ts_dzl, ts_note, ghs_sn, "
-                           "a_name, dw_name, g_sptm, t_ph) values (?,?,?,?,?,1,?,?,?,?,?,?,?)"),
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (w_key, g_sn, ts_dj, ts_sl, ts_zsl, ts_zje, ts_zhdj, ts_dzl, ts_note, ghs_sn, "
+                           "a_name, dw_name, g_sptm, t_ph) values (qw_wkey(), ?,?,?,?,?,1,?,?,?,?,?,?,?)"),
             {sn, ok ? cost : 0.0, StagedFigure(qty), StagedFigure(qty), ok ? amount : 0.0, ok ? 0 : 2, note,
              ok ? QStringLiteral("0") : QStringLiteral("2"), Op(), found ? g.text(QStringLiteral("dw_name")) : QString(),
              found ? g.text(QStringLiteral("g_sptm")) : QString(), ok ? remark : remark.left(64)});
@@ -289,9 +289,9 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
       const double pd = R(p * discount, m);
       const double pt = R(p * (1 + taxRate / 100), m), ptd = R(discount * pt, m);
       const bool order = kind == LineImportKind::SalesOrder;
-      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_dzl, ts_sl, ts_zsl, ts_taxdj, ts_tax, ts_je, "
+      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (w_key, g_sn, ts_dj, ts_dzl, ts_sl, ts_zsl, ts_taxdj, ts_tax, ts_je, "
                              "ts_taxje, ts_zje, ts_lsj, ts_cbj, ts_cbj2, ts_zcb, ts_zhdj, dw_name, g_sptm, t_ph, t_ddh, "
-                             "t_zp, ts_note, ghs_sn, a_name) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,'',?,?,?)"),
+                             "t_zp, ts_note, ghs_sn, a_name) values (qw_wkey(), ?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,'',?,?,?)"),
               {sn, StagedFigure(p), StagedFigure(discount), StagedFigure(qty), StagedFigure(qty),
                StagedFigure(order ? p : pt), order ? 0.0 : taxRate, StagedFigure(R(qty * pd, mt)),
                StagedFigure(order ? 0.0 : R(qty * (ptd - pd), mt)),
@@ -300,8 +300,8 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
                found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
                remark.left(64), orderRef.left(32), note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op()});
     } else {
-      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_dj, ts_sl, ts_zje, ts_dzl, ts_note, ghs_sn, a_name, "
-                             "dw_name, g_sptm, t_ph, t_scrq) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+      ExecSql(QStringLiteral("insert into tzb_tempspxf2 (w_key, g_sn, ts_dj, ts_sl, ts_zje, ts_dzl, ts_note, ghs_sn, a_name, "
+                             "dw_name, g_sptm, t_ph, t_scrq) values (qw_wkey(), ?,?,?,?,?,?,?,?,?,?,?,?)"),
               {sn, StagedFigure(price), StagedFigure(qty), StagedFigure(R(p * qty, mt)), ok ? 0 : 2, note, ok ? QStringLiteral("0") : QStringLiteral("2"), Op(),
                found ? g.text(QStringLiteral("dw_name")) : QString(), found ? g.text(QStringLiteral("g_sptm")) : QString(),
                remark.left(64), today});
@@ -315,7 +315,7 @@ TLineImportCount StageImportLines(LineImportKind kind, const ExcelRows& sheet, c
 void ImportLinesSql(QString* sql, QVariantList* params) {
   *sql = QStringLiteral("select t.id, t.ghs_sn as mark, t.g_sn, g.g_name, t.dw_name, g.gg_name, g.color_name, t.ts_dj, "
                         "t.ts_sl, t.ts_note from tzb_tempspxf2 t left join tzb_goods g on g.g_sn=t.g_sn "
-                        "where t.a_name=? order by t.id");
+                        "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
   *params = {Op()};
 }
 
@@ -329,11 +329,11 @@ QString ImportStagedDraftLines(LineImportKind kind, const TLineImportTarget& t, 
     if (kind == LineImportKind::Requisition)
       n = ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, ly_sl, ly_dj, ly_zje, g_sn, a_name, ly_flag, t_ph, gl_djh2, "
                                  "g_zhxs, ly_zsl, dw_name, g_sptm) select ?, ts_sl, ts_dj, ts_zje, g_sn, ?, 1, t_ph, '', 1, "
-                                 "ts_zsl, dw_name, g_sptm from tzb_tempspxf2 where a_name=? and ghs_sn in ('0','1') order by id"),
+                                 "ts_zsl, dw_name, g_sptm from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn in ('0','1') order by id"),
                   {no, op, op});
     else
       n = ExecSql(QStringLiteral("insert into tzb_scrksp (gl_djh, sc_dj, sc_sl, sc_zje, g_sn, a_name, sc_flag, sc_bz) select ?, "
-                                 "ts_dj, ts_sl, ts_zje, g_sn, ?, 1, t_ph from tzb_tempspxf2 where a_name=? and ghs_sn in "
+                                 "ts_dj, ts_sl, ts_zje, g_sn, ?, 1, t_ph from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn in "
                                  "('0','1') order by id"),
                   {no, op, op});
     ClearImportLines();
@@ -382,7 +382,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* 
                          "ls_bz, t_ddh, t_ph, t_zp, g_tmbz) select ?, g_sn, ?, ts_dj, ts_sl, ts_zsl, ts_dzl, ts_zje, "
                          "ts_zje, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_lsj, case when ? then 0 else ts_sl end, dw_name, "
                          "g_sptm, ts_cbj, ts_zcb, ts_cbj2, 1, t_ph, coalesce(t_ddh,''), '', '', '' from tzb_tempspxf2 "
-                         "where a_name=? and ghs_sn in ('0','1') order by id")
+                         "where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn in ('0','1') order by id")
               .arg(order ? QStringLiteral("tzb_xssp") : QStringLiteral("tzb_lsxssp")),
           {number, op, later ? 1 : 0, op});
       break;
@@ -394,7 +394,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* 
           QStringLiteral("insert into %1 (%2, g_sn, a_name, jh_dj, jh_sl, jh_zje, jh_je, jh_tax, jh_taxdj, jh_taxje, "
                          "jh_rksl, jh_zsl, dw_name, g_sptm, jh_dzl, jh_bz, t_scrq, g_tmbz) select ?, g_sn, ?, ts_dj, "
                          "ts_sl, ts_zje, ts_zje, 0, ts_dj, 0, case when ? then 0 else ts_sl end, ts_sl, dw_name, g_sptm, "
-                         "1, t_ph, %3, '' from tzb_tempspxf2 where a_name=? and ghs_sn in ('0','1') order by id")
+                         "1, t_ph, %3, '' from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn in ('0','1') order by id")
               .arg(receipt ? QStringLiteral("tzb_jhsp") : QStringLiteral("tzb_cgsp"),
                    receipt ? QStringLiteral("j_sn") : QStringLiteral("gl_djh"),
                    receipt ? QStringLiteral("''") : QStringLiteral("t_scrq")),
@@ -408,7 +408,7 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* 
       // The difference value at the totals decimals, whether or not they are switched on.
       TQuery q;
       OpenQuery(q, QStringLiteral("select g_sn, coalesce(ts_sl,0) as sl, coalesce(ts_zje,0) as book, coalesce(ts_dj,0) as dj, "
-                                  "coalesce(ts_je,0) as zsl from tzb_tempspxf2 where a_name=? and ghs_sn='0' order by id"),
+                                  "coalesce(ts_je,0) as zsl from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn='0' order by id"),
                 {op});
       for (; !q.eof(); q.next()) {
         const double count = q.num(QStringLiteral("sl")), book = q.num(QStringLiteral("book")), dj = q.num(QStringLiteral("dj"));

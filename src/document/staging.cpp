@@ -12,7 +12,7 @@ StageResult StageGoods(const QString& goods, double qty, double price, bool allo
   Transaction tx;
   if (StagedCount() >= kMaxStagedGoods) return StageResult::Full;
   if (!allowRepeat &&
-      !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
+      !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {Op(), goods})
            .isEmpty())
     return StageResult::AlreadyStaged;
   posting::InsertRow("tzb_tempspxf2", {{"g_sn", goods}, {"ts_sl", qty}, {"ts_dj", price}, {"a_name", Op()}, {"t_zp", gift}});
@@ -22,7 +22,7 @@ StageResult StageGoods(const QString& goods, double qty, double price, bool allo
 
 QList<TStagedGoods> StagedGoods() {
   TQuery q;
-  OpenQuery(q, QStringLiteral("select id, g_sn, ts_sl, ts_dj, t_zp from tzb_tempspxf2 where a_name=? order by id"), {Op()});
+  OpenQuery(q, QStringLiteral("select id, g_sn, ts_sl, ts_dj, t_zp from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"), {Op()});
   QList<TStagedGoods> out;
   for (; !q.eof(); q.next()) {
     TStagedGoods g;
@@ -37,20 +37,20 @@ QList<TStagedGoods> StagedGoods() {
 }
 
 int StagedCount() {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=?"), {Op()}));
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}));
 }
 
 void SetStagedQty(qint64 id, double qty) {
-  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=? where id=? and a_name=?"), {qty, id, Op()});
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, id, Op()});
 }
 
 void SetStagedPrice(qint64 id, double price) {
-  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=? where id=? and a_name=?"), {price, id, Op()});
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {price, id, Op()});
 }
 
-void UnstageGoods(qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=?"), {id, Op()}); }
+void UnstageGoods(qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Op()}); }
 
-void ClearStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()}); }
+void ClearStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}); }
 
 bool PickRowMatches(const QStringList& values, const QString& text) {
   const QString key = text.trimmed().toUpper();

@@ -1,7 +1,7 @@
 #pragma once
-// The staging rows of a goods picker (tzb_tempspxf2, keyed by the operator's name): the
-// goods chosen in one opening of a picker, corrected there, and turned into document lines
-// only on OK, in the order they were chosen.
+// The staging rows of a goods picker (tzb_tempspxf2, keyed by the operator's name and the window's
+// work-row key): the goods chosen in one opening of a picker, corrected there, and turned into
+// document lines only on OK, in the order they were chosen.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -790,7 +790,7 @@ QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 
 }
 
 bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 sourceLine) {
-  return !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and id3=? union all "
+  return !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and id3=? union all "
                                      "select 1 from %1 where gl_djh=? and id2=? limit 1")
                           .arg(s.lines),
                       {Session().CurOperatorName, sourceLine, number, sourceLine})
@@ -822,16 +822,16 @@ StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number
 QString StagedStockMoveSql() {
   return QStringLiteral("select t.id, t.g_sn, g.g_name, t.dw_name, g.gg_name, g.color_name, t.ts_sl, t.ts_zsl, "
                         "t.t_zp as src_no, t.id3 as id2, t.t_ph, t.t_jhrq from tzb_tempspxf2 t left join tzb_goods g "
-                        "on g.g_sn=t.g_sn where t.a_name=? order by t.id");
+                        "on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double qty, const QString& day) {
   const QVariant link =
-      QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=?"), {stagedId, Session().CurOperatorName});
+      QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, Session().CurOperatorName});
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
   const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
-  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=?"),
+  ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_zsl=?, t_jhrq=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
           {qty, qty * f, day, stagedId, Session().CurOperatorName});
 }
 
@@ -845,7 +845,7 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, con
                          t.text(QStringLiteral("t_jhrq")))
             .isEmpty())
       ++written;
-  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Session().CurOperatorName});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName});
   tx.commit();
   return written;
 }

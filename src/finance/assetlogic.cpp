@@ -804,7 +804,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
   TAssetImportCount count;
   Transaction tx;
   const QString op = Op();
-  ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=?"), {op});
+  ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op});
   // Serials are given out by the import itself, inside its transaction: a card added by hand
   // between the reading and the import would otherwise share one.
   static const int kLen[19] = {32, 32, 64, 32, 32, 0, 0, 0, 16, 0, 16, 32, 64, 32, 32, 32, 64, 200, 200};
@@ -820,7 +820,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     const bool taken =
         number.isEmpty() ||
         QueryValue(QStringLiteral("select count(*) from tzb_gdzc where zc_bh=?"), {number}).toInt() > 0 ||
-        QueryValue(QStringLiteral("select count(*) from tzb_gdzctmp where a_name=? and zc_bh=?"), {op, number}).toInt() > 0;
+        QueryValue(QStringLiteral("select count(*) from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and zc_bh=?"), {op, number}).toInt() > 0;
     const double qty = NumberOr(cell[5], 0), price = NumberOr(cell[6], 0), rate = NumberOr(cell[7], 0);
     bool lifeOk = false;
     const double lifeNum = NumberOr(cell[9], 5, &lifeOk);
@@ -842,9 +842,9 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
     const QString code = AssetMethodCode(cell[8]);
     const QString methodName = AssetMethodNames().at(code.toInt());
     const QString sn;
-    ExecSql(QStringLiteral("insert into tzb_gdzctmp (zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,"
+    ExecSql(QStringLiteral("insert into tzb_gdzctmp (w_key,zc_sn,zc_bh,zc_lx,zc_mc,zc_ggxh,zc_dw,zc_bgr,zc_syr,zc_sl,zc_dj,zc_je,"
                            "zc_czlv,zc_czje,zc_synx,zc_bm,zc_rq,zc_cfdd,zc_sccs,zc_zt,zc_zjys,zc_zjtxt,zc_bz,zc_ms,zc_note,"
-                           "zc_tm,a_name,zc_fj,zc_flag) values (coalesce(?,''),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'在用',?,?,?,?,'',?,?,?,?)"),
+                           "zc_tm,a_name,zc_fj,zc_flag) values (qw_wkey(),coalesce(?,''),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'在用',?,?,?,?,'',?,?,?,?)"),
             {sn, number, cell[1], cell[2], cell[3], cell[4], cell[14], cell[13], shown(qty), shown(price), shown(je),
              shown(rate), shown(czje), life, cell[11],
              cell[10], cell[12], cell[16], code, methodName, cell[18], cell[17], cell[15], op,
@@ -857,7 +857,7 @@ TAssetImportCount StageAssetWorkbook(const QString& path) {
 }
 
 QString AssetStagingSql() {
-  return QStringLiteral("select * from tzb_gdzctmp where a_name=? order by id");
+  return QStringLiteral("select * from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
 }
 
 void ImportStagedAssets() {
@@ -866,14 +866,14 @@ void ImportStagedAssets() {
   // What the reading checked is looked at again with the import's lock held: a number taken
   // since the workbook was read refuses the import.
   TQuery staged;
-  OpenQuery(staged, QStringLiteral("select zc_bh from tzb_gdzctmp where a_name=? and zc_flag='0' order by id"), {op});
+  OpenQuery(staged, QStringLiteral("select zc_bh from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and zc_flag='0' order by id"), {op});
   for (; !staged.eof(); staged.next()) {
     const QString number = staged.text(QStringLiteral("zc_bh"));
     RefuseTaken("tzb_gdzc", "zc_bh", number, 0, StagedRowOutdated(number, QStringLiteral("资产编号已存在")));
   }
   // A staged row changed since it was checked is refused with the card's own rule (its bound,
   // kLargestFigure, written out: the data module binds no figure that large).
-  if (!QueryValue(QStringLiteral("select 1 from tzb_gdzctmp where a_name=? and zc_flag='0' and not (coalesce(zc_sl,0)>=0 "
+  if (!QueryValue(QStringLiteral("select 1 from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and zc_flag='0' and not (coalesce(zc_sl,0)>=0 "
                                  "and coalesce(zc_dj,0)>=0 and abs(coalesce(zc_sl,0))<1e15 and abs(coalesce(zc_dj,0))<1e15 "
                                  "and abs(coalesce(zc_je,0))<1e15 and abs(coalesce(zc_czje,0))<1e15) limit 1"),
                   {op})
@@ -886,21 +886,21 @@ void ImportStagedAssets() {
                          "select '',t.zc_bh,t.zc_lx,t.zc_mc,t.zc_ggxh,t.zc_dw,t.zc_bgr,t.zc_syr,t.zc_sl,t.zc_dj,t.zc_je,"
                          "t.zc_czlv,t.zc_czje,t.zc_synx,t.zc_bm,t.zc_rq,t.zc_cfdd,t.zc_sccs,t.zc_zt,t.zc_zjys,t.zc_zjtxt,"
                          "t.zc_bz,t.zc_ms,t.zc_tm,t.zc_note,t.a_name,0,0,t.zc_sl,'','',0,0,0,0,0,0 from tzb_gdzctmp t "
-                         "where t.a_name=? and t.zc_flag='0' order by t.id"),
+                         "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and t.zc_flag='0' order by t.id"),
           {op});
   GiveSerials(QStringLiteral("tzb_gdzc"), QStringLiteral("zc_sn"));
-  ExecSql(QStringLiteral("insert into tzb_gdzclb (lb_name) select distinct zc_lx from tzb_gdzctmp where a_name=? and "
+  ExecSql(QStringLiteral("insert into tzb_gdzclb (lb_name) select distinct zc_lx from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() and "
                          "coalesce(zc_lx,'')<>'' and zc_lx not in (select coalesce(lb_name,'') from tzb_gdzclb)"),
           {op});
   GiveSerials(QStringLiteral("tzb_gdzclb"), QStringLiteral("lb_sn"));
   const char* columns[4] = {"zc_bm", "zc_bgr", "zc_syr", "zc_dw"};
   for (int k = 0; k < 4; ++k)
-    ExecSql(QStringLiteral("insert into tzb_gdzccs (gs_name,gs_flag) select distinct %1,? from tzb_gdzctmp where a_name=? "
+    ExecSql(QStringLiteral("insert into tzb_gdzccs (gs_name,gs_flag) select distinct %1,? from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey() "
                            "and coalesce(%1,'')<>'' and %1 not in (select coalesce(gs_name,'') from tzb_gdzccs where gs_flag=?)")
                 .arg(QLatin1String(columns[k])),
             {QString::number(k + 1), op, QString::number(k + 1)});
   GiveSerials(QStringLiteral("tzb_gdzccs"), QStringLiteral("gs_sn"));
-  ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=?"), {op});
+  ExecSql(QStringLiteral("delete from tzb_gdzctmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op});
   tx.commit();
 }
 

@@ -360,7 +360,7 @@ void TF_Cwbb::drawChart(int node) {
   if (node <= 1) {
     const QString a = MonthText(nian11->value(), yue11->value()), b = MonthText(nian12->value(), yue12->value());
     node == 0 ? BuildIncomePie(a, b) : BuildExpensePie(a, b);
-    OpenQuery(q, QStringLiteral("select ts_note, ts_zje from tzb_tempspxf where a_name=? order by g_sn"),
+    OpenQuery(q, QStringLiteral("select ts_note, ts_zje from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by g_sn"),
               {Session().CurOperatorName});
     points = ChartPoints(q.rows(), q.columnIndex(QStringLiteral("ts_note")), q.columnIndex(QStringLiteral("ts_zje")));
     o.kind = ChartKind::Pie;

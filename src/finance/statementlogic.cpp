@@ -14,7 +14,7 @@ double Sum(const QString& sql, const QVariantList& params = {}) { return QuerySc
 QString Operator() { return Session().CurOperatorName; }
 
 void AddLine(const QString& code, const QString& caption, double total, double period = 0) {
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn,ts_note,ts_zje,ts_dj,a_name) values (?,?,?,?,?)"),
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn,ts_note,ts_zje,ts_dj,a_name) values (qw_wkey(), ?,?,?,?,?)"),
           {code, caption, total, period, Operator()});
 }
 
@@ -185,7 +185,7 @@ void BuildAssetStatement(const QDate& day) {
 }
 
 void StatementLinesSql(QString* sql, QVariantList* params) {
-  *sql = QStringLiteral("select g_sn, ts_note, ts_dj, ts_zje from tzb_tempspxf where a_name=? order by g_sn");
+  *sql = QStringLiteral("select g_sn, ts_note, ts_dj, ts_zje from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by g_sn");
   *params = {Operator()};
 }
 

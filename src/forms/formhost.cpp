@@ -3,6 +3,7 @@
 #include "base/session.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
+#include "platform/workkey.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,7 +35,21 @@ void UnregisterForm(const QString& formClass) { Factories().remove(formClass); }
 
 QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner) {
   auto it = Factories().constFind(formClass);
-  return it == Factories().constEnd() ? nullptr : (*it)(owner);
+  if (it == Factories().constEnd()) return nullptr;
+  // A window opened outside every window (from the main window) gets a work-row key of its
+  // own, current while it is built (a window that clears its work rows as it starts clears only
+  // its own) and whenever it is shown. A form opened inside a window (its entry dialogs, the
+  // windows it calls) works on that window's rows, under its key.
+  const QString key = CurrentWorkKey().isEmpty() ? NewWorkKey() : CurrentWorkKey();
+  const TWorkKeyScope scope(key);
+  QDialog* form = (*it)(owner);
+  SetWorkKey(form, key);
+  return form;
+}
+
+void FreeForm(QDialog* form) {
+  const TWorkKeyScope scope(static_cast<const QObject*>(form));
+  delete form;
 }
 
 bool IsFormRegistered(const QString& formClass) { return Factories().contains(formClass); }
@@ -46,12 +61,18 @@ QStringList RegisteredFormNames() {
 }
 
 bool RunRegisteredForm(const QString& formClass, QWidget* owner) {
-  std::unique_ptr<QDialog> dlg(CreateRegisteredForm(formClass, owner));
+  QDialog* dlg = CreateRegisteredForm(formClass, owner);
   if (!dlg) {
     ShowInfo(QStringLiteral("该功能尚未包含在本版本中。"));
     return false;
   }
-  RunModal(dlg.get());
+  try {
+    RunModal(dlg);
+  } catch (...) {
+    FreeForm(dlg);
+    throw;
+  }
+  FreeForm(dlg);
   return true;
 }
 

@@ -19,8 +19,13 @@ class QWidget;
 using FormFactory = std::function<QDialog*(QWidget* owner)>;
 void RegisterForm(const QString& formClass, FormFactory factory);
 void UnregisterForm(const QString& formClass);
-// nullptr when the form is not part of this build.
+// nullptr when the form is not part of this build. A window opened outside every window gets a
+// work-row key of its own (platform/workkey.h), current while it is built and whenever RunModal
+// shows it; a form opened inside a window keeps that window's key.
 QDialog* CreateRegisteredForm(const QString& formClass, QWidget* owner);
+// Frees a window under its own work-row key (a window that clears its work rows as it closes
+// clears only its own).
+void FreeForm(QDialog* form);
 bool IsFormRegistered(const QString& formClass);
 // Every registered class name, sorted.
 QStringList RegisteredFormNames();

@@ -26,7 +26,7 @@ QStringList BomImportHeaders(bool manyProducts) {
   return h;
 }
 
-void ClearStagedBom() { ExecSql(QStringLiteral("delete from tzb_plxxtmp where a_name=?"), {opBom()}); }
+void ClearStagedBom() { ExecSql(QStringLiteral("delete from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {opBom()}); }
 
 TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
   const bool many = product.isEmpty();
@@ -55,10 +55,10 @@ TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
     else if (!QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? and pl_gsn=? limit 1"), {owner, component}).isNull())
       fail(QStringLiteral("配料信息已存在"));
     const bool twice =
-        many ? !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and g_sn=? and pl_gsn=? limit 1"),
+        many ? !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? and pl_gsn=? limit 1"),
                            {opBom(), owner, component})
                     .isNull()
-             : !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and g_sn=? limit 1"), {opBom(), component})
+             : !QueryValue(QStringLiteral("select 1 from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {opBom(), component})
                     .isNull();
     if (twice) fail(QStringLiteral("配料信息不能重复"));
     const QString warehouse =
@@ -73,8 +73,8 @@ TBomImportCount StageBomRows(const ExcelRows& sheet, const QString& product) {
     // A note longer than its column is refused here rather than failing the whole reading.
     if (note.size() > 200) fail(QStringLiteral("备注不能超过200个字符"));
     if (!ok) ++n.failed;
-    ExecSql(QStringLiteral("insert into tzb_plxxtmp (g_sn, pl_gsn, ck_sn, pl_sl, pl_wh, pl_note, pl_dzl, ck_name, pl_msg, "
-                           "a_name) values (?,?,?,?,?,?,?,?,?,?)"),
+    ExecSql(QStringLiteral("insert into tzb_plxxtmp (w_key, g_sn, pl_gsn, ck_sn, pl_sl, pl_wh, pl_note, pl_dzl, ck_name, pl_msg, "
+                           "a_name) values (qw_wkey(), ?,?,?,?,?,?,?,?,?,?)"),
             {many ? owner.left(32) : component.left(32), many ? component.left(32) : QString(), warehouse,
              qtyText.isEmpty() || !IsRealFigure(qty) ? QVariant() : QVariant(qty), positions, note.left(200), ok ? 0 : 2,
              warehouseName.left(64), msg, opBom()});
@@ -88,9 +88,9 @@ void BomStagedSql(bool manyProducts, QString* sql, QVariantList* params) {
   *sql = manyProducts
              ? QStringLiteral("select t.id, t.pl_dzl, t.g_sn, p.g_name as g_name2, t.pl_gsn, c.g_name, t.pl_sl, t.ck_name, "
                               "t.pl_msg from tzb_plxxtmp t left join tzb_goods p on p.g_sn=t.g_sn left join tzb_goods c on "
-                              "c.g_sn=t.pl_gsn where t.a_name=? order by t.id")
+                              "c.g_sn=t.pl_gsn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id")
              : QStringLiteral("select t.id, t.pl_dzl, '' as g_name2, t.g_sn as pl_gsn, c.g_name, t.pl_sl, t.ck_name, "
-                              "t.pl_msg from tzb_plxxtmp t left join tzb_goods c on c.g_sn=t.g_sn where t.a_name=? "
+                              "t.pl_msg from tzb_plxxtmp t left join tzb_goods c on c.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() "
                               "order by t.id");
   *params = {opBom()};
 }
@@ -101,7 +101,7 @@ namespace bomimport_detail {
 // added it: the material would be issued twice), and its warehouse still exists.
 void RecheckStagedBom(const QString& product) {
   TQuery q;
-  OpenQuery(q, QStringLiteral("select g_sn, pl_gsn, ck_sn from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+  OpenQuery(q, QStringLiteral("select g_sn, pl_gsn, ck_sn from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and pl_dzl=0 order by id"),
             {opBom()});
   for (; !q.eof(); q.next()) {
     const QString owner = product.isEmpty() ? q.text(QStringLiteral("g_sn")) : product;
@@ -123,7 +123,7 @@ int ImportStagedBom(const QString& product) {
   Transaction tx;
   RecheckStagedBom(product);
   // Asked again inside the write: a staged row may have been changed since it was checked.
-  const QString staged = QStringLiteral(" from tzb_plxxtmp where a_name=? and pl_dzl=0");
+  const QString staged = QStringLiteral(" from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and pl_dzl=0");
   // The bound is kLargestFigure, written out: the data module binds no figure that large.
   if (!QueryValue(QStringLiteral("select 1") + staged + QStringLiteral(" and not (coalesce(pl_sl,0)>0 and abs(pl_sl)<1e15) limit 1"),
                   {opBom()})
@@ -137,13 +137,13 @@ int ImportStagedBom(const QString& product) {
   int n = 0;
   if (product.isEmpty()) {
     n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select g_sn, pl_gsn, "
-                               "pl_sl, ck_sn, pl_note, '1', pl_wh from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+                               "pl_sl, ck_sn, pl_note, '1', pl_wh from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and pl_dzl=0 order by id"),
                 {opBom()});
   } else {
     const bool raw = !QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? and g_lx='原材料' limit 1"), {product})
                           .isNull();
     n = ExecSql(QStringLiteral("insert into tzb_plxx (g_sn, pl_gsn, pl_sl, ck_sn, pl_note, pl_flag, pl_wh) select ?, g_sn, "
-                               "pl_sl, ck_sn, pl_note, ?, pl_wh from tzb_plxxtmp where a_name=? and pl_dzl=0 order by id"),
+                               "pl_sl, ck_sn, pl_note, ?, pl_wh from tzb_plxxtmp where a_name=? and coalesce(w_key,'')=qw_wkey() and pl_dzl=0 order by id"),
                 {product, raw ? QStringLiteral("2") : QStringLiteral("1"), opBom()});
   }
   ClearStagedBom();

@@ -257,7 +257,7 @@ const PriceChoice kPriceChoices[] = {{"预设售价", "g_sj"},     {"预设进�
 
 void AddResult(const QString& mark, const QString& sn, const QVariant& price, const QString& note,
                const QString& text) {
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (ghs_sn, g_sn, ts_dj, ts_note, t_zp, a_name) values (?,?,?,?,?,?)"),
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, ghs_sn, g_sn, ts_dj, ts_note, t_zp, a_name) values (qw_wkey(), ?,?,?,?,?,?)"),
           {mark, sn.left(32), price, note.left(200), text, Op()});
 }
 
@@ -285,7 +285,7 @@ TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
   if (column.isEmpty()) throw AppError(QStringLiteral("请选择导入的单价！"));
   TImportCount n;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), name = ImportText(row.value(1)), priceText = ImportText(row.value(2));
@@ -316,7 +316,7 @@ TImportCount ImportGoodsPrices(const ExcelRows& sheet, const QString& choice) {
 TImportCount ImportGoodsShelves(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), shelf = ImportText(row.value(2));
@@ -341,7 +341,7 @@ TImportCount ImportGoodsShelves(const ExcelRows& sheet) {
 void PriceShelfResultsSql(QString* sql, QVariantList* params) {
   *sql = QStringLiteral("select t.id, t.ghs_sn as mark, t.g_sn, coalesce(g.g_name, t.ts_note) as g_name, t.ts_dj, "
                         "t.ts_note, t.t_zp from tzb_tempspxf t left join tzb_goods g on g.g_sn=t.g_sn "
-                        "where t.a_name=? order by t.id");
+                        "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
   *params = {Op()};
 }
 
@@ -350,7 +350,7 @@ void PriceShelfResultsSql(QString* sql, QVariantList* params) {
 TImportCount StageExtraUnits(const ExcelRows& sheet) {
   TImportCount n;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   sheet.forEach([&](const QStringList& row) {
     ++n.seen;
     const QString sn = ImportText(row.value(0)), name = ImportText(row.value(1)), unit = ImportText(row.value(2)).left(64),
@@ -376,7 +376,7 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
     // workbook already found importable.
     if (!barcode.isEmpty() &&
         (BarcodeOfOtherGoods(barcode, {}) ||
-         !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and ghs_sn='0' and g_sptm=? limit 1"),
+         !QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn='0' and g_sptm=? limit 1"),
                       {Op(), barcode})
               .isEmpty()))
       fail("商品条码已存在", "2");
@@ -384,15 +384,15 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
     if (!g.eof() && g.text(QStringLiteral("dw_name")) == unit) fail("单位不能重复", "2");
     // One factor per unit of a goods item: a later row of the workbook giving the same unit
     // again would silently replace the one already found importable.
-    if (!QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and ghs_sn='0' and g_sn=? and dw_name=? "
+    if (!QueryScalar(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn='0' and g_sn=? and dw_name=? "
                                     "limit 1"),
                      {Op(), sn.left(32), unit})
              .isEmpty())
       fail("单位不能重复", "2");
     if (unit.isEmpty()) fail("单位不能为空", "2");
     if (mark != QLatin1String("0")) ++n.failed;
-    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "
-                           "values (?,?,?,?,?,?,?)"),
+    ExecSql(QStringLiteral("insert into tzb_tempspxf2 (w_key, g_sn, ts_sl, ts_note, ghs_sn, a_name, dw_name, g_sptm) "
+                           "values (qw_wkey(), ?,?,?,?,?,?,?)"),
             {sn.left(32), isNumber && IsRealFigure(factor) ? QVariant(factor) : QVariant(), text, mark, Op(), unit,
              barcode.left(64)});
     AddToList(QStringLiteral("tzb_dw"), QStringLiteral("dw_sn"), QStringLiteral("dw_name"), unit);
@@ -406,14 +406,14 @@ TImportCount StageExtraUnits(const ExcelRows& sheet) {
 void ExtraUnitStagingSql(QString* sql, QVariantList* params) {
   *sql = QStringLiteral("select t.id, t.ghs_sn as mark, t.g_sn, g.g_name, g.gg_name, g.color_name, t.dw_name, t.ts_sl, "
                         "t.g_sptm, t.ts_note from tzb_tempspxf2 t left join tzb_goods g on g.g_sn=t.g_sn "
-                        "where t.a_name=? order by t.id");
+                        "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
   *params = {Op()};
 }
 
 int ImportStagedExtraUnits() {
   Transaction tx;
   TQuery q;
-  OpenQuery(q, QStringLiteral("select g_sn, dw_name, g_sptm, ts_sl from tzb_tempspxf2 where a_name=? and ghs_sn='0' "
+  OpenQuery(q, QStringLiteral("select g_sn, dw_name, g_sptm, ts_sl from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and ghs_sn='0' "
                               "order by id"),
             {Op()});
   QStringList touched;
@@ -442,7 +442,7 @@ int ImportStagedExtraUnits() {
     if (!touched.contains(sn)) touched << sn;
   }
   for (const QString& sn : touched) EnsureSecondUnit(sn);
-  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   tx.commit();
   return written;
 }

@@ -210,7 +210,7 @@ QString LossPickerGoodsSql(bool byClass, const QString& sortColumn, bool descend
 QString LossStagingSql() {
   return QStringLiteral("select t.id, t.g_sn, t.ts_sl, t.ts_note, g.g_name, g.dw_name, g.gg_name, g.color_name from "
                         "tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
-                        "g2.g_sn=t.g_sn) where t.a_name=? order by t.id");
+                        "g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 qint64 StageLossGoods(const QString& goods, double qty, const QString& note) {
@@ -233,7 +233,7 @@ QString TakeLossStaging(const TLossContext& c) {
     OpenQuery(t,
               QStringLiteral("select t.g_sn, t.ts_sl, t.ts_note, t.a_name, k.kc_cbj from tzb_tempspxf2 t join tzb_kcsp k on "
                              "k.id=(select min(k2.id) from tzb_kcsp k2 where k2.g_sn=t.g_sn and k2.ck_sn=?) "
-                             "where t.a_name=? order by t.id"),
+                             "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
               {c.warehouse, Op()});
     for (const QVariantList& r : t.rows()) {
       const double qty = posting::Num(r.value(1));
@@ -302,7 +302,7 @@ bool SaveLossLine(LossLineMode mode, const TLossContext& c, const TLossLineValue
       StageLossGoods(v.goods, v.qty, v.note);
       return true;
     case LossLineMode::StagedModi:
-      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_note=? where id=? and a_name=?"),
+      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_note=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {v.qty, note, v.rowId, Op()});
       return true;
   }

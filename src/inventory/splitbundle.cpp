@@ -295,7 +295,7 @@ QString SplitBundleStagingSql() {
   return QStringLiteral("select t.id, t.g_sn, t.ts_dj, t.ts_sl, t.ts_zje, t.ghs_sn, g.g_name, g.dw_name, g.gg_name, "
                         "g.color_name, (select w.ck_name from tzb_ckxx w where w.ck_sn=t.ghs_sn order by w.id limit 1) as "
                         "ck_name from tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 "
-                        "where g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc");
+                        "where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id desc");
 }
 
 double SplitBundleAmount(double cost, double qty) {
@@ -332,7 +332,7 @@ QString TakeSplitBundleStaging(const TSplitBundleContext& c) {
     ExecSql(QStringLiteral("insert into ") + SbLines(c.bundle) + QStringLiteral(" (gl_djh, ") + SbKindCol(c.bundle, "dj") +
                 QStringLiteral(", ") + SbKindCol(c.bundle, "sl") + QStringLiteral(", ") + SbKindCol(c.bundle, "zje") +
                 QStringLiteral(", g_sn, a_name, ck_sn) select ?, ts_dj, ts_sl, ts_zje, g_sn, a_name, ghs_sn from "
-                               "tzb_tempspxf2 where a_name=? order by id"),
+                               "tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
             {number, Op()});
     ClearStaging();
   };
@@ -401,7 +401,7 @@ bool SaveSplitBundleLine(SplitBundleLineMode mode, const TSplitBundleContext& c,
       StageSb(v.goods, v.warehouse, v.qty, v.cost);
       return true;
     case SplitBundleLineMode::StagedModi:
-      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=?, ts_sl=?, ts_zje=?, ghs_sn=? where id=? and a_name=?"),
+      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=?, ts_sl=?, ts_zje=?, ghs_sn=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {v.cost, v.qty, amount, v.warehouse, v.rowId, Op()});
       return true;
   }

@@ -223,7 +223,7 @@ TCancelAllResult CancelEverythingAfterLastStocktaking() {
 // ---------------------------------------------------------------- lines: picker and count dialog
 
 bool CountGoodsTaken(const TCountContext& c, const QString& goods) {
-  return !QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and g_sn=? union all select 1 from "
+  return !QueryValue(QStringLiteral("select 1 from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? union all select 1 from "
                                     "tzb_kcpdsp where gl_djh=? and g_sn=? limit 1"),
                      {Op(), goods, c.number, goods})
               .isNull();
@@ -264,7 +264,7 @@ QString TakeCountStaging(const TCountContext& c) {
   const auto copy = [](const QString& number) {
     ExecSql(QStringLiteral("insert into tzb_kcpdsp (gl_djh, g_sn, pd_sl, kc_sl, a_name, pd_dj, pd_zje, kc_zsl) select ?, "
                            "t.g_sn, t.ts_sl, t.ts_dj, t.a_name, t.ts_dzl, t.ts_zje, t.ts_je from tzb_tempspxf2 t where "
-                           "t.a_name=? and not exists (select 1 from tzb_kcpdsp l where l.gl_djh=? and l.g_sn=t.g_sn) "
+                           "t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and not exists (select 1 from tzb_kcpdsp l where l.gl_djh=? and l.g_sn=t.g_sn) "
                            "order by t.id"),
             {number, Op(), number});
     ClearStaging();
@@ -287,7 +287,7 @@ QString TakeCountStaging(const TCountContext& c) {
 QString CountStagingSql() {
   return QStringLiteral("select t.id, t.g_sn, t.ts_dj, t.ts_sl, t.ts_dzl, t.ts_zje, t.ts_je, g.g_name, g.dw_name, "
                         "g.gg_name, g.color_name from tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) "
-                        "from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc");
+                        "from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id desc");
 }
 
 QString CountPickerGoodsSql(bool byClass) {

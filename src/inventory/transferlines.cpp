@@ -173,7 +173,7 @@ QString TransferPickerGoodsSql(bool byClass) {
 
 QString TransferStagingSql() {
   return QStringLiteral("select t.*, g.g_name, g.gg_name, g.color_name from tzb_tempspxf2 t left join tzb_goods g on "
-                        "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id");
+                        "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 QString TakeTransferStaging(const TTransferContext& c) {
@@ -181,7 +181,7 @@ QString TakeTransferStaging(const TTransferContext& c) {
   const auto copy = [](const QString& number) {
     ExecSql(QStringLiteral("insert into tzb_dbsp (gl_djh, db_sl, g_sn, a_name, db_dj, db_zje, db_sj, db_zsl, dw_name, g_sptm) "
                            "select ?, ts_sl, g_sn, a_name, ts_dj, ts_zje, ts_dzl, ts_zsl, dw_name, g_sptm from tzb_tempspxf2 "
-                           "where a_name=? order by id"),
+                           "where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
             {number, Op()});
     ClearStaging();
   };
@@ -269,7 +269,7 @@ bool SaveTransferLine(TransferLineMode mode, const TTransferContext& c, const TT
       return true;
     case TransferLineMode::StagedModi:
       ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=?, ts_sl=?, ts_zje=?, ts_dzl=?, ts_zsl=?, dw_name=?, g_sptm=? "
-                             "where id=? and a_name=?"),
+                             "where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {p, v.qty, a, s, k * v.qty, v.unit, barcode, v.rowId, Op()});
       return true;
   }

@@ -142,6 +142,15 @@ void Checkpoint(const char* step) {
 
 namespace posting {
 
+namespace {
+// The operator work tables whose rows carry the key of the window that staged them.
+bool IsWorkTable(const char* table) {
+  for (const char* t : {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"})
+    if (qstrcmp(table, t) == 0) return true;
+  return false;
+}
+}  // namespace
+
 qint64 InsertRow(const char* table, const Fields& fields) {
   // The statement text of each table and column list is made once: postings insert the same
   // rows again and again, and the text is the key of the data module's kept statement.
@@ -153,7 +162,9 @@ qint64 InsertRow(const char* table, const Fields& fields) {
   }
   auto it = texts.constFind(key);
   if (it == texts.cend()) {
-    QString cols, marks;
+    // A work row is stamped with the current window's key (platform/workkey.h).
+    QString cols = IsWorkTable(table) ? QStringLiteral("w_key") : QString();
+    QString marks = IsWorkTable(table) ? QStringLiteral("qw_wkey()") : QString();
     for (const auto& f : fields) {
       if (!cols.isEmpty()) {
         cols += QLatin1Char(',');

@@ -1262,11 +1262,18 @@ const Step kSteps[] = {
 // is left for a later run (every start tries again); the writers keep the codes unique inside
 // their transactions regardless.
 {"2026-12-29", nullptr, [] { TryGoodsCodeIndex(); }},
+// 131: the operator work tables and the bill-of-materials and asset import staging carry the key of the
+// window that staged a row, so that two windows of one operator keep their rows apart. Rows
+// staged before keep no key (the key of work outside every window).
+{"2026-12-30", nullptr, [] {
+  for (const char* t : {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"})
+    if (!Has(QString::fromLatin1(t), QStringLiteral("w_key"))) Add(QString::fromLatin1(t), {{"w_key", "varchar(40)"}});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 130, "the upgrade has 130 steps");
+static_assert(kStepCount == 131, "the upgrade has 131 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

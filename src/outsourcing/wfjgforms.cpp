@@ -349,7 +349,7 @@ TF_Wfjg_Add::TF_Wfjg_Add(const QString& number, const QString& date, QWidget* ow
     Session().PickedGoodsSn.clear();
   };
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {Session().CurOperatorName}));
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName}));
   };
   ownStaging.remove = [](qint64 id) { RemoveStagedOutsourcing(id); };
   ownStaging.clear = [] { ClearOperatorTemp(); };

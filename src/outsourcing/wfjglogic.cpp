@@ -150,7 +150,7 @@ double WfjgStartPrice(const QString& product) {
 
 QString WfjgDirectWarehouse(WfjgLineMode mode, const QString& number, const QString& product) {
   if (mode == WfjgLineMode::StageModify)
-    return QueryScalar(QStringLiteral("select ck_sn from tzb_scjgdpltmp where a_name=? and g_sn=? order by id limit 1"),
+    return QueryScalar(QStringLiteral("select ck_sn from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? order by id limit 1"),
                        {wfjgOp(), product});
   return QueryScalar(QStringLiteral("select ck_sn from tzb_wfjgdpl where gl_djh=? and g_sn=? order by id limit 1"),
                      {number, product});
@@ -204,7 +204,7 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
       break;
     case WfjgLineMode::StageModify:
       ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, t_ph=?, ts_dzl=?, ts_zhdj=?, t_ddh=?, "
-                             "ts_note=? where id=? and a_name=?"),
+                             "ts_note=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {in.price, in.qty, fee, in.finishDate, unitCost, materialTotal, SanitizeText(order), remark, in.rowId, op});
       break;
     case WfjgLineMode::Draft:
@@ -233,8 +233,8 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
   const bool staging = wfjgStaging(in.mode);
   const char* table = staging ? "tzb_scjgdpltmp" : "tzb_wfjgdpl";
   if (staging) {
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {op, in.product});
-    Q = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ts_sl,0)),0) from tzb_tempspxf where a_name=? and g_sn=?"),
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"), {op, in.product});
+    Q = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(ts_sl,0)),0) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"),
                     {op, in.product});
   } else {
     const bool pending = in.mode == WfjgLineMode::Pending;
@@ -299,19 +299,19 @@ void OutsourcingStaged(TQuery& list) {
   OpenQuery(list,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, t.ts_sl, t.ts_dj, t.ts_zje, "
                            "t.ts_dzl, t.ts_zhdj, t.t_ph, t.t_ddh, t.ts_note, t.t_zp from tzb_tempspxf t left join tzb_goods "
-                           "g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? order by "
+                           "g on g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by "
                            "t.id desc"),
             {wfjgOp()});
 }
 
 void RemoveStagedOutsourcing(qint64 id) {
   Transaction tx;
-  const QString product = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=?"), {id, wfjgOp()});
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, wfjgOp()});
+  const QString product = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, wfjgOp()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, wfjgOp()});
   // The product's other staged rows keep their lines, which covered the summed quantity.
   if (!product.isEmpty() &&
-      QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and g_sn=? limit 1"), {wfjgOp(), product}).isNull())
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {wfjgOp(), product});
+      QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {wfjgOp(), product}).isNull())
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"), {wfjgOp(), product});
   tx.commit();
 }
 
@@ -324,12 +324,12 @@ QString CommitStagedOutsourcing(const QString& shownNumber, const QString& date)
   // A product already on the draft gets its staged rows added; its material lines are built
   // again for the summed quantity of all its rows.
   TQuery staged;
-  OpenQuery(staged, QStringLiteral("select distinct g_sn from tzb_tempspxf where a_name=?"), {op});
+  OpenQuery(staged, QStringLiteral("select distinct g_sn from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op});
   QStringList products;
   for (; !staged.eof(); staged.next()) products << staged.text(QStringLiteral("g_sn"));
   ExecSql(QStringLiteral("insert into tzb_wfjgd (gl_djh, g_sn, wf_wcrq, wf_sl, wf_cb, wf_zcb, wf_dj, wf_yfje, wf_sfje, "
                          "wf_shsl, a_name, wf_zzdh, wf_bz, wf_pl) select ?, g_sn, t_ph, ts_sl, ts_dzl, ts_zhdj, ts_dj, "
-                         "ts_zje, 0, 0, a_name, t_ddh, ts_note, t_zp from tzb_tempspxf where a_name=? order by id"),
+                         "ts_zje, 0, 0, a_name, t_ddh, ts_note, t_zp from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
           {number, op});
   for (const QString& p : products) {
     const double Q = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(wf_sl,0)),0) from tzb_wfjgd where gl_djh=? "
@@ -338,7 +338,7 @@ QString CommitStagedOutsourcing(const QString& shownNumber, const QString& date)
     ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and g_sn=? and a_name=?"), {number, p, op});
     ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
                            "ck_sn, a_name) select ?, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_sl*?, pl_cb*?, pl_note, ck_sn, "
-                           "a_name from tzb_scjgdpltmp where a_name=? and g_sn=? order by id"),
+                           "a_name from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? order by id"),
             {number, Q, Q, op, p});
   }
   ClearOperatorTemp();

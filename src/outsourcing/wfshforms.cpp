@@ -291,10 +291,10 @@ TF_Wfsh_Add::TF_Wfsh_Add(const QString& number, const QString& date, const QStri
     RunModal(&dlg);
   };
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {Session().CurOperatorName}));
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName}));
   };
   ownStaging.remove = [this](qint64 id) {
-    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Session().CurOperatorName});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
     reloadGoods();
   };
   ownStaging.clear = [] { ClearOperatorTemp(); };

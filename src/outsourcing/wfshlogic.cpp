@@ -88,7 +88,7 @@ void OpenReceiptLines(TQuery& list, const QString& supplier, const QString& numb
       "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=w.g_sn) left join tzb_ghsxx s on s.id=(select min(s2.id) "
       "from tzb_ghsxx s2 where s2.ghs_sn=w.ghs_sn) where w.wf_status=1 and w.ghs_sn=? and "
       "coalesce(w.wf_shsl,0)+coalesce(w.wf_thsl,0)<coalesce(w.wf_sl,0)-0.000000001 and not exists (select 1 from "
-      "tzb_tempspxf t where t.a_name=? and t.g_sn=w.g_sn and t.t_ph=w.gl_djh) and not exists (select 1 from tzb_wfshd "
+      "tzb_tempspxf t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and t.g_sn=w.g_sn and t.t_ph=w.gl_djh) and not exists (select 1 from tzb_wfshd "
       "r where r.gl_djh=? and r.g_sn=w.g_sn and r.gl_djh2=w.gl_djh)");
   QVariantList params{supplier, wfshOp(), number};
   if (byClass) {
@@ -144,7 +144,7 @@ QString SetReceiptLine(const TWfshLineInput& in) {
                                             {"id3", in.link}});
         break;
       case WfshLineMode::StageModify:
-        ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_note=? where id=? and a_name=?"),
+        ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_note=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
                 {in.price, in.qty, paid, remark, in.rowId, op});
         break;
       case WfshLineMode::Draft:
@@ -177,7 +177,7 @@ void ReceiptStaged(TQuery& list) {
   OpenQuery(list,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, g.gg_name, t.ts_sl, t.ts_dj, t.ts_zje, t.t_ph, t.id3, "
                            "t.ts_note from tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods "
-                           "g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc"),
+                           "g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id desc"),
             {wfshOp()});
 }
 
@@ -193,7 +193,7 @@ QString CommitStagedReceipt(const QString& shownNumber, const QString& date) {
   ExecSql(QStringLiteral("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, ws_yfje, ws_sfje, gl_djh2, a_name, ws_dj, ws_bz, id2, "
                          "ws_shbz) select ?, g_sn, ts_sl, ") +
               due +
-              QStringLiteral(", ts_zje, t_ph, a_name, ts_dj, ts_note, id3, 0 from tzb_tempspxf where a_name=? order by id"),
+              QStringLiteral(", ts_zje, t_ph, a_name, ts_dj, ts_note, id3, 0 from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
           {number, wfshOp()});
   ClearOperatorTemp();
   tx.commit();

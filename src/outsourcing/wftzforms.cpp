@@ -160,7 +160,7 @@ TF_Wftz_Add::TF_Wftz_Add(const QString& number, const QString& date, const QStri
   cxGrid1->onDoubleClick = [this](int) { IsTrueText(Session().DoubleClickPicks) ? quickAdd() : btnSeleClick(); };
   cxGrid2->onDoubleClick = [this](int) { btnModiClick(); };
   // Lines staged earlier and not taken over are dropped.
-  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=?"), {Session().CurOperatorName});
+  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName});
   search();
   reloadStaged();
   resize(1100, 640);
@@ -204,7 +204,7 @@ void TF_Wftz_Add::btnModiClick() {
 
 void TF_Wftz_Add::btnDelClick() {
   if (cxGrid2->currentRow() < 0 || !AskYesNo(QStringLiteral("您确定要删除当前选中的物料吗！"))) return;
-  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where id=? and a_name=?"), {CurrentRowId(cxGrid2), Session().CurOperatorName});
+  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {CurrentRowId(cxGrid2), Session().CurOperatorName});
   reloadStaged();
 }
 

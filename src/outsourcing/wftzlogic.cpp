@@ -111,14 +111,14 @@ QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double qty) {
   return wftzWrite([&]() -> QString {
     switch (mode) {
       case WftzLineMode::Add:
-        if (ExecSql(QStringLiteral("insert into tzb_scjgdpltmp (gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, pl_zsl, pl_zcb, pl_note, "
-                                   "ck_sn, a_name) select gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, ?, ?*coalesce(pl_cb,0), "
+        if (ExecSql(QStringLiteral("insert into tzb_scjgdpltmp (w_key, gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, pl_zsl, pl_zcb, pl_note, "
+                                   "ck_sn, a_name) select qw_wkey(), gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, ?, ?*coalesce(pl_cb,0), "
                                    "pl_note, ck_sn, ? from tzb_wfjgdpl where id=?"),
                     {qty, qty, op, id}) == 0)
           throw AppError(QStringLiteral("该配料已被删除！"));
         break;
       case WftzLineMode::StageModify:
-        ExecSql(QStringLiteral("update tzb_scjgdpltmp set pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0) where id=? and a_name=?"),
+        ExecSql(QStringLiteral("update tzb_scjgdpltmp set pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0) where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
                 {qty, qty, id, op});
         break;
       case WftzLineMode::Draft:
@@ -143,7 +143,7 @@ void AdjustmentStaged(TQuery& list) {
   OpenQuery(list,
             QStringLiteral("select t.id, t.gl_djh, t.g_sn, t.pl_gsn, g.g_name, t.pl_zsl, t.pl_cb, t.pl_zcb from "
                            "tzb_scjgdpltmp t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
-                           "g2.g_sn=t.pl_gsn) where t.a_name=? order by t.id"),
+                           "g2.g_sn=t.pl_gsn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
             {wftzOp()});
 }
 
@@ -152,9 +152,9 @@ QString CommitStagedAdjustment(const QString& number, const QString& date, const
   const auto write = [](const QString& n) {
     ExecSql(QStringLiteral("insert into tzb_wftzdpl (gl_djh, gl_djh2, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, "
                            "pl_note, ck_sn, a_name) select ?, gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, "
-                           "pl_note, ck_sn, a_name from tzb_scjgdpltmp where a_name=? order by id"),
+                           "pl_note, ck_sn, a_name from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
             {n, Session().CurOperatorName});
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=?"), {Session().CurOperatorName});
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName});
   };
   if (pendingNumber.isEmpty()) return AddUnderNumber(spec, number, date, write);
   Transaction tx;
@@ -253,7 +253,7 @@ void BulkCandidates(TQuery& list, const QString& supplier, const QString& number
                     "tzb_wfjgd w left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
                     "g2.g_sn=w.g_sn) where ") +
                 QString::fromLatin1(kWftzOpenLine) +
-                QStringLiteral(" and w.ghs_sn=? and w.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and g_sn is "
+                QStringLiteral(" and w.ghs_sn=? and w.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn is "
                                "not null) and w.g_sn not in (select g_sn from tzb_wfshd where gl_djh=? and g_sn is not null)");
   QVariantList params{supplier, wftzOp(), number};
   if (byClass) {
@@ -326,7 +326,7 @@ QString SetBulkLine(const TBulkLineInput& in) {
                                             {"a_name", op}});
         break;
       case WfshjzLineMode::StageModify:
-        ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_cbj=?, ts_zcb=? where id=? and a_name=?"),
+        ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_cbj=?, ts_zcb=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
                 {in.price, in.qty, paid, cost, totalCost, in.rowId, op});
         break;
       case WfshjzLineMode::Draft:
@@ -363,7 +363,7 @@ QString CommitStagedBulk(const QString& shownNumber, const QString& date) {
                           : QStringLiteral("ts_sl*ts_dj");
   ExecSql(QStringLiteral("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, ws_yfje, ws_sfje, ghs_sn, a_name, ws_dj, ws_cb, ws_zcb, "
                          "ws_shbz) select ?, g_sn, ts_sl, ") +
-              due + QStringLiteral(", ts_zje, t_ph, a_name, ts_dj, ts_cbj, ts_zcb, 1 from tzb_tempspxf where a_name=? order by id"),
+              due + QStringLiteral(", ts_zje, t_ph, a_name, ts_dj, ts_cbj, ts_zcb, 1 from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
           {number, wftzOp()});
   ClearOperatorTemp();
   tx.commit();

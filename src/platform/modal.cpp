@@ -1,6 +1,7 @@
 #include "platform/modal.h"
 
 #include "platform/widgets.h"
+#include "platform/workkey.h"
 
 #include <QDialog>
 
@@ -14,6 +15,8 @@ ModalRunner& Runner() {
 int RunModal(QDialog* dialog) {
   if (!dialog) return QDialog::Rejected;
   KeepWindowOnScreen(dialog);
+  // A window with a work-row key of its own works under it while it is shown.
+  const TWorkKeyScope key(static_cast<const QObject*>(dialog));
   // A copy: the runner may install another one while it drives the dialog.
   if (ModalRunner runner = Runner()) return runner(dialog);
   return dialog->exec();

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/textutil.h"
+#include "ledger/dockinds.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/report.h"
@@ -19,6 +20,17 @@ ReportViewer& Viewer() {
 ReportPrinter& Printer() {
   static ReportPrinter p;
   return p;
+}
+
+// Whether the document of a number is still stored (its header row); a number of no known
+// kind counts as stored.
+bool DocumentStillStored(const QString& number) {
+  const DocKind* k = FindDocKind(number);
+  if (!k || !*k->headerTable) return true;
+  return !QueryValue(QStringLiteral("select 1 from %1 where %2=? limit 1")
+                         .arg(QString::fromLatin1(k->headerTable), QString::fromLatin1(k->headerNumberCol)),
+                     {number})
+              .isNull();
 }
 }  // namespace
 
@@ -114,9 +126,16 @@ int PrintDocListDirect(const QStringList& numbers, const std::function<void(TRep
     return 0;
   TReport report;
   int printed = 0;
+  int gone = 0;
   try {
     for (const QString& number : numbers) {
       prepare(report, number);
+      // Read after its variables and lines: a document deleted since the list was read (or
+      // while it was being read) would print as a blank slip.
+      if (!DocumentStillStored(number)) {
+        ++gone;
+        continue;
+      }
       PrintReportDirect(report);
       ++printed;
     }
@@ -125,6 +144,8 @@ int PrintDocListDirect(const QStringList& numbers, const std::function<void(TRep
     throw;
   }
   F_DataModule->Q_GoodsPrin.close();
+  if (gone > 0)
+    ShowInfo(QStringLiteral("已打印%1张单据，另有%2张单据已被删除，未打印！").arg(printed).arg(gone));
   return printed;
 }
 

@@ -55,8 +55,9 @@ void PreviewStoredDoc(const QString& templateName, const QString& number, const 
 
 // Continuous printing of the documents of a list: after the question
 // "您的操作将打印当前查询中的所有单据，\r\n\r\n将直接打印不做预览，确认打印吗？" the template is loaded
-// once and every document printed without preview. Returns the number printed (0 when
-// the answer is No or the list is empty).
+// once and every document printed without preview. A document deleted since the list
+// was read is skipped and the run ends by saying how many were printed and how many
+// skipped. Returns the number printed (0 when the answer is No or the list is empty).
 int PrintStoredDocList(const QString& templateName, const QStringList& numbers, const QString& kind,
                        const QString& lineKind);
 // The same question, then prepare fills the one report for each number in turn and it is

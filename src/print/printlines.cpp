@@ -46,16 +46,16 @@ QString PlainOrder(const QString& setting, const QString& goodsName, const QStri
   return {};
 }
 
-// Blank rows (no line behind the work row) always sort after the lines, whatever the
-// order: page filling pads the last page, and the templates read the document's own
-// columns from the first row.
+// Blank rows (no line behind the slot) always sort after the lines, whatever the order:
+// page filling pads the last page, and the templates read the document's own columns
+// from the first row.
 QString PageOrder(const QString& setting) {
   QString o = QStringLiteral(" order by (x.id is null)");
-  if (setting == QLatin1String("0")) return o + QStringLiteral(", t.id");
-  if (setting == QLatin1String("1")) return o + QStringLiteral(", x.g_sn, t.id");
-  if (setting == QLatin1String("2")) return o + QStringLiteral(", x.g_name, t.id");
-  if (setting == QLatin1String("3")) return o + QStringLiteral(", x.gc_sn, t.id");
-  return o + QStringLiteral(", t.id");
+  if (setting == QLatin1String("0")) return o + QStringLiteral(", t.seq");
+  if (setting == QLatin1String("1")) return o + QStringLiteral(", x.g_sn, t.seq");
+  if (setting == QLatin1String("2")) return o + QStringLiteral(", x.g_name, t.seq");
+  if (setting == QLatin1String("3")) return o + QStringLiteral(", x.gc_sn, t.seq");
+  return o + QStringLiteral(", t.seq");
 }
 
 // Lines per page of a fill setting: 0 for none; a text that is no whole number raises.
@@ -69,28 +69,21 @@ int LinesPerPage(const QString& setting) {
   return p > 0 ? p : 0;
 }
 
-// Fills the operator's work rows: one per line of the document in line order, then blank
-// rows up to a whole number of pages; returns the statement over them.
+// The slots of a filled print, built in the statement itself: one per line of the
+// document in line order, then blank slots up to a whole number of pages. Printing
+// writes nothing, so it never touches a window's work rows.
 TPrintSql PageFilled(const QString& number, const QString& lineTable, const QString& numberCol,
                      const QString& inner, int perPage) {
-  const QString op = Session().CurOperatorName;
-  {
-    Transaction tx;
-    ClearOperatorTemp();
-    ExecSql(QStringLiteral("insert into tzb_tempspxf (rid, a_name) select id, ? from ") + lineTable +
-                QStringLiteral(" where ") + numberCol + QStringLiteral("=? order by id"),
-            {op, number});
-    const int n = QueryScalar(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {op}).toInt();
-    const int r = n % perPage;
-    if (r != 0)
-      for (int i = 0; i < perPage - r; ++i)
-        ExecSql(QStringLiteral("insert into tzb_tempspxf (rid, a_name) values (0, ?)"), {op});
-    tx.commit();
-  }
   TPrintSql out;
-  out.sql = QStringLiteral("select x.* from tzb_tempspxf t left join (") + inner +
-            QStringLiteral(") x on x.id=t.rid where t.a_name=?") + PageOrder(Session().PrintLineOrder);
-  out.params = {number, op};
+  out.sql = QStringLiteral("with recursive lines(rid, seq) as (select id, row_number() over (order by id) from ") +
+            lineTable + QStringLiteral(" where ") + numberCol +
+            QStringLiteral("=?), pad(k) as (select 1 where (? - (select count(*) from lines) % ?) % ? > 0"
+                           " union all select k+1 from pad where k < (? - (select count(*) from lines) % ?) % ?),"
+                           " slots(rid, seq) as (select rid, seq from lines union all"
+                           " select 0, (select count(*) from lines)+k from pad)"
+                           " select x.* from slots t left join (") +
+            inner + QStringLiteral(") x on x.id=t.rid") + PageOrder(Session().PrintLineOrder);
+  out.params = {number, perPage, perPage, perPage, perPage, perPage, perPage, number};
   return out;
 }
 
@@ -115,7 +108,7 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
   if (kind == QLatin1String("CJ")) {
     const QString inner =
         QStringLiteral("select a.*, b.g_name, b.gg_name, b.color_name, b.hj_name, b.g_bz, b.g_sccs,"
-                       " c.gc_name, b.gc_sn from tzb_jhsp a") +
+                       " c.gc_name, b.gc_sn, a.jh_taxdj*coalesce(a.jh_dzl,1) as sj from tzb_jhsp a") +
         S(kGoods) + S(kClass) + QStringLiteral(" where a.j_sn=? and coalesce(a.g_sn,'')<>''");
     if (const int p = LinesPerPage(Session().PurchaseLinesPerPage))
       return PageFilled(number, QStringLiteral("tzb_jhsp"), QStringLiteral("j_sn"), inner, p);
@@ -123,7 +116,8 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
   }
   if (kind == QLatin1String("CD"))
     return Plain(number,
-                 QStringLiteral("select a.*, b.g_name, b.gg_name, b.color_name, b.g_bz, b.g_sccs from tzb_cgsp a") +
+                 QStringLiteral("select a.*, b.g_name, b.gg_name, b.color_name, b.g_bz, b.g_sccs,"
+                                " a.jh_taxdj*coalesce(a.jh_dzl,1) as sj from tzb_cgsp a") +
                      S(kGoods) + QStringLiteral(" where a.gl_djh=? and coalesce(a.g_sn,'')<>''") +
                      PlainOrder(order, QStringLiteral("b.g_name"), QStringLiteral("b.gc_sn")));
   if (kind == QLatin1String("XD"))
@@ -183,12 +177,14 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
   if (kind == QLatin1String("JG")) {
     // Products with their material lines, then the products that have none. UNION ALL:
     // the two parts never share a row, and two equal material lines must both print.
-    // pl_id (the material line) keeps the materials of one product in entry order.
+    // pl_id (the material line) keeps the materials of one product in entry order. cpsl is
+    // the product's quantity on its first row only, so a product counts once in a total.
     const QString sql = QStringLiteral(
         "select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name,"
         " p.g_sn as gsn, p.pl_gsn, p.pl_sl, p.pl_dj, p.pl_cb, p.pl_zsl, p.pl_zcb, p.pl_wh, p.pl_note,"
         " m.g_name as gname, m.dw_name as dwname, m.gg_name as ggnme, m.color_name as colorname,"
-        " m.g_bz as g_bz, mc.gc_name as gc_name, p.id as pl_id"
+        " m.g_bz as g_bz, mc.gc_name as gc_name, p.id as pl_id,"
+        " case when row_number() over (partition by a.id order by p.id)=1 then a.jg_sl end as cpsl"
         " from tzb_scjgdlb a left join tzb_goods b on b.g_sn=a.g_sn"
         " join tzb_scjgdpl p on p.gl_djh=a.gl_djh and p.g_sn=a.g_sn"
         " left join tzb_goods m on m.g_sn=p.pl_gsn left join tzb_goodsclass mc on mc.gc_sn=m.gc_sn"
@@ -197,7 +193,7 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
         "select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name,"
         " '' as gsn, '' as pl_gsn, 0 as pl_sl, 0 as pl_dj, 0 as pl_cb, 0 as pl_zsl, 0 as pl_zcb,"
         " '' as pl_wh, '' as pl_note, '' as gname, '' as dwname, '' as ggnme, '' as colorname,"
-        " b.g_bz as g_bz, '' as gc_name, 0 as pl_id"
+        " b.g_bz as g_bz, '' as gc_name, 0 as pl_id, a.jg_sl as cpsl"
         " from tzb_scjgdlb a left join tzb_goods b on b.g_sn=a.g_sn"
         " where a.gl_djh=? and not exists (select 1 from tzb_scjgdpl p where p.gl_djh=a.gl_djh and p.g_sn=a.g_sn)"
         " order by 1, pl_id");
@@ -207,7 +203,10 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
     const QString sql = QStringLiteral(
         "select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name, b.g_bz, b.g_sccs, b.g_sptm,"
         " p.g_sn as gsn, p.pl_gsn, p.pl_sl, p.pl_dj, p.pl_cb, p.pl_zsl, p.pl_zcb, p.pl_note,"
-        " m.g_name as gname, m.dw_name as dwname, m.gg_name as ggnme, m.color_name as colorname, p.id as pl_id"
+        " m.g_name as gname, m.dw_name as dwname, m.gg_name as ggnme, m.color_name as colorname, p.id as pl_id,"
+        " case when row_number() over (partition by a.id order by p.id)=1 then a.wf_sl end as cpsl,"
+        " case when row_number() over (partition by a.id order by p.id)=1 then a.wf_dj end as cpdj,"
+        " case when row_number() over (partition by a.id order by p.id)=1 then a.wf_yfje end as cpyfje"
         " from tzb_wfjgd a left join tzb_goods b on b.g_sn=a.g_sn"
         " join tzb_wfjgdpl p on p.gl_djh=a.gl_djh and p.g_sn=a.g_sn"
         " left join tzb_goods m on m.g_sn=p.pl_gsn"
@@ -215,10 +214,13 @@ TPrintSql BuildSql(const QString& number, const QString& kind) {
         " union all "
         "select a.*, b.g_name, b.dw_name, b.gg_name, b.color_name, b.g_bz, b.g_sccs, b.g_sptm,"
         " '' as gsn, '' as pl_gsn, 0 as pl_sl, 0 as pl_dj, 0 as pl_cb, 0 as pl_zsl, 0 as pl_zcb, '' as pl_note,"
-        " '' as gname, '' as dwname, '' as ggnme, '' as colorname, 0 as pl_id"
+        " '' as gname, '' as dwname, '' as ggnme, '' as colorname, 0 as pl_id,"
+        " a.wf_sl as cpsl, a.wf_dj as cpdj, a.wf_yfje as cpyfje"
         " from tzb_wfjgd a left join tzb_goods b on b.g_sn=a.g_sn"
         " where a.gl_djh=? and not exists (select 1 from tzb_wfjgdpl p where p.gl_djh=a.gl_djh and p.g_sn=a.g_sn)"
         " order by 1, pl_id");
+    // An order row's quantity, price and fee once, on its first row (cpsl, cpdj, cpyfje),
+    // so that the order's totals count each product once.
     return TPrintSql{sql, {number, number}};
   }
   if (kind == QLatin1String("WS")) {

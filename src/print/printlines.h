@@ -7,14 +7,14 @@
 
 struct TPrintSql {
   QString sql;          // empty for an unknown line kind
-  QVariantList params;  // the document number (and the operator for page filling), bound
+  QVariantList params;  // the document number (and the page size for page filling), bound
 };
 
 // The statement of the lines of one document for a line kind ("XS", "CJ", "XT", "PD",
 // "khjh", …), ordered by PrintLineOrder where the kind follows it. Sales ("XS") and
 // purchase receipts ("CJ") are filled to whole pages with blank rows when their
-// lines-per-page setting is a number above 0; the blank rows then sit in the operator's
-// rows of tzb_tempspxf and always come after the lines. Writes one operation-log row
+// lines-per-page setting is a number above 0; the blank rows are made by the statement
+// itself (no work table is written) and always come after the lines. Writes one operation-log row
 // naming the printed kind (an empty note for an unknown kind). A lines-per-page setting
 // that is not a whole number raises an AppError.
 TPrintSql BuildPrintLinesSql(const QString& number, const QString& lineKind);

@@ -483,7 +483,10 @@ void SetEntryMoneyPrintVars(TPrintVars& v, const TEntryPrintMoney& m) {
   v.set(QStringLiteral("xxsf"), plain(m.paid));
   v.set(QStringLiteral("yf"), MoneyToChineseUpper(FormatFloat(hundredths, m.due)));
   v.set(QStringLiteral("sf"), MoneyToChineseUpper(FormatFloat(hundredths, m.paid)));
-  v.set(QStringLiteral("ljqkje"), plain(m.balanceBefore.toDouble() + m.due - m.paid));
+  // The balance the stored document will leave: only "remainder to the account" (mode 1)
+  // books due − paid to the partner; settled by the amount paid (mode 0) lets the rest off.
+  v.set(QStringLiteral("ljqkje"),
+        m.settleMode == 1 ? plain(m.balanceBefore.toDouble() + m.due - m.paid) : m.balanceBefore);
 }
 
 void SetReturnEntryPrintVars(TPrintVars& v, const TReturnEntryPrint& e) {

@@ -193,11 +193,11 @@ void SetUpStagedGrid(TGoodsPicker* p) {
                                    {"t_ph", "备注", 100}});
   p->listStagedBy(BmlyStagedSql());
   p->ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=?"),
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"),
                            {Session().CurOperatorName}));
   };
   p->ownStaging.remove = [p](qint64 id) {
-    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=?"), {id, Session().CurOperatorName});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
     p->reloadGoods();
   };
   p->ownStaging.clear = [] { ClearOperatorTemp(); };

@@ -174,7 +174,7 @@ QString SetRequisitionLine(const TBmlyLineInput& in) {
       break;
     case BmlyLineMode::StageModify:
       ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=?, t_ph=?, ts_sl=?, ts_zje=?, ts_zsl=?, ts_zhdj=?, dw_name=?, "
-                             "g_sptm=? where id=? and a_name=?"),
+                             "g_sptm=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {c.unitCost, remark, c.qty, c.amount, c.baseQty, c.factor, unit, barcode, in.rowId, bmlyOp()});
       break;
     case BmlyLineMode::Draft:
@@ -255,7 +255,7 @@ QString StageRequisitionGoods(const QStringList& goods, const QString& warehouse
 QString BmlyStagedSql() {
   return QStringLiteral("select t.id, t.g_sn, g.g_name, t.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.t_ph, t.ghs_sn, t.t_zp, "
                         "t.ts_zhdj from tzb_tempspxf2 t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods "
-                        "g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id");
+                        "g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 namespace {
@@ -269,14 +269,14 @@ QString bmlyCommit(const TDocSpec& spec, const QString& shownNumber, const QStri
       ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, a_name, ly_flag, t_ph, ly_hhsl, "
                              "ly_qxsl, gl_djh2, id2, g_zhxs, ly_zsl, dw_name, g_sptm) select ?, t.g_sn, t.ts_sl, t.ts_dj, "
                              "t.ts_zje, t.a_name, -1, t.t_ph, 0, 0, t.t_zp, cast(t.ghs_sn as integer), t.ts_zhdj, t.ts_zsl, "
-                             "t.dw_name, t.g_sptm from tzb_tempspxf2 t where t.a_name=? and cast(t.ghs_sn as integer) not "
+                             "t.dw_name, t.g_sptm from tzb_tempspxf2 t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and cast(t.ghs_sn as integer) not "
                              "in (select coalesce(id2,0) from tzb_bmlysp where gl_djh=?) and t.id=(select min(t2.id) from "
-                             "tzb_tempspxf2 t2 where t2.a_name=t.a_name and t2.ghs_sn=t.ghs_sn) order by t.id"),
+                             "tzb_tempspxf2 t2 where t2.a_name=t.a_name and coalesce(t2.w_key,'')=coalesce(t.w_key,'') and t2.ghs_sn=t.ghs_sn) order by t.id"),
               {number, op, number});
     } else {
       ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, a_name, ly_flag, t_ph, gl_djh2, "
                              "g_zhxs, ly_zsl, dw_name, g_sptm) select ?, t.g_sn, t.ts_sl, t.ts_dj, t.ts_zje, t.a_name, 1, "
-                             "t.t_ph, '', t.ts_zhdj, t.ts_zsl, t.dw_name, t.g_sptm from tzb_tempspxf2 t where t.a_name=? "
+                             "t.t_ph, '', t.ts_zhdj, t.ts_zsl, t.dw_name, t.g_sptm from tzb_tempspxf2 t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() "
                              "order by t.id"),
               {number, op});
     }
@@ -497,7 +497,7 @@ void ReturnCandidates(TQuery& list, const QString& warehouse, const QString& dep
       "coalesce(r.ly_flag,0)=1 and coalesce(g.g_jy,0)=0 and r.g_sn<>'00000000' and ") +
                 QString::fromLatin1(kBmthOpenLine) +
                 QStringLiteral(" and r.id not in (select coalesce(id2,0) from tzb_bmlysp where gl_djh=?) and r.id not in "
-                               "(select cast(ghs_sn as integer) from tzb_tempspxf2 where a_name=? and coalesce(ghs_sn,'')<>'')");
+                               "(select cast(ghs_sn as integer) from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and coalesce(ghs_sn,'')<>'')");
   QVariantList params{warehouse, dept, number, bmlyOp()};
   if (byClass) {
     sql += QStringLiteral(" and g.gc_sn=?");
@@ -543,7 +543,7 @@ QString SetReturnLine(const TBmthLineInput& in) {
       break;
     case BmlyLineMode::StageModify:
       ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_dj=?, ts_zje=?, t_ph=?, ts_zsl=?, ts_zhdj=?, dw_name=?, "
-                             "g_sptm=? where id=? and a_name=?"),
+                             "g_sptm=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {c.qty, c.unitCost, c.amount, remark, c.baseQty, c.factor, unit, barcode, in.rowId, bmlyOp()});
       break;
     case BmlyLineMode::Draft:

@@ -148,7 +148,7 @@ TF_Cpjg_Add::TF_Cpjg_Add(const QString& number, const QString& date, const QStri
     Session().PickedGoodsSn.clear();
   };
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"),
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"),
                            {Session().CurOperatorName}));
   };
   ownStaging.remove = [this](qint64 id) {

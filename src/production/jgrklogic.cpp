@@ -316,7 +316,7 @@ QString ChangeJrDate(const QString& number, const QString& proposed, const QStri
 
 bool JrLineTaken(const QString& number, qint64 id2, int flag) {
   return lineTaken(number, id2, flag) ||
-         !QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and id3=? and "
+         !QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and id3=? and "
                                     "(case when ts_dzl=2 then 2 else 1 end)=? limit 1"),
                      {op(), id2, flag == 2 ? 2 : 1})
               .isNull();
@@ -328,29 +328,29 @@ QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
   if (!line.found) return kJrNoBarcode;
   if (JrLineTaken(number, id2, flag)) return kJrTwice;
   // The order line's id stays in the integer column: it need not fit a short text column.
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn, ts_sl, a_name, id3, t_zp, ts_dzl) values (?,?,?,?,?,?)"),
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn, ts_sl, a_name, id3, t_zp, ts_dzl) values (qw_wkey(), ?,?,?,?,?,?)"),
           {line.goods, qty, op(), id2, line.order, line.flag});
   return {};
 }
 
 void ChangeStagedJrLine(qint64 stagedId, double qty) {
-  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=?"), {qty, stagedId, op()});
+  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, stagedId, op()});
 }
 
 void UnstageJrLine(qint64 stagedId) {
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {stagedId, op()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, op()});
 }
 
-void ClearJrStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=?"), {op()}); }
+void ClearJrStaging() { ExecSql(QStringLiteral("delete from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op()}); }
 
 int JrStagedCount() {
-  return QueryValue(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {op()}).toInt();
+  return QueryValue(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {op()}).toInt();
 }
 
 TJrSql JrStagedSql() {
   return {QStringLiteral("select t.id, t.g_sn, ") + kGoodsColsJr +
               QStringLiteral(", t.ts_sl, t.t_zp as gl_djh, t.id3 as id2, t.ts_dzl as sc_flag from tzb_tempspxf t "
-                             "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+                             "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
           {op()}};
 }
 
@@ -360,7 +360,7 @@ TJrAddResult TransferJrStaging(const QString& number, const QString& date, bool 
   Transaction tx;
   if (draft) JrRenumberIfTaken(out.number, date);
   TQuery q;
-  OpenQuery(q, QStringLiteral("select id3, ts_dzl, ts_sl from tzb_tempspxf where a_name=? order by id"), {op()});
+  OpenQuery(q, QStringLiteral("select id3, ts_dzl, ts_sl from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"), {op()});
   int n = 0;
   for (const QVariantList& r : q.rows()) {
     const int flag = r[1].toInt() == 2 ? 2 : 1;

@@ -85,13 +85,16 @@ void CopyPlanMaterials(PlanMaterials target, const QString& number, const QStrin
   Transaction tx;
   // The staging is the operator's, whatever number it was drawn for.
   if (target == PlanMaterials::Staging)
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where g_sn=? and a_name=?"), {product, PlanOperator()});
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where g_sn=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {product, PlanOperator()});
   else
     ExecSql(QStringLiteral("delete from tzb_planpl where gl_djh=? and g_sn=?"), {number, product});
+  const bool staging = target == PlanMaterials::Staging;
   ExecSql(QStringLiteral("insert into ") + table +
-              QStringLiteral(" (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, ck_sn, a_name) "
+              QStringLiteral(" (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, ck_sn, a_name%1) "
                              "select coalesce(?,''), l.g_sn, l.pl_gsn, l.pl_sl, coalesce(g.g_jj,0), l.pl_sl*coalesce(g.g_jj,0), "
-                             "l.pl_sl*?, l.pl_sl*coalesce(g.g_jj,0)*?, l.pl_note, l.ck_sn, ? from tzb_plxx l "
+                             "l.pl_sl*?, l.pl_sl*coalesce(g.g_jj,0)*?, l.pl_note, l.ck_sn, ?%2 from tzb_plxx l ")
+                  .arg(staging ? QStringLiteral(", w_key") : QString(), staging ? QStringLiteral(", qw_wkey()") : QString()) +
+              QStringLiteral(
                              "join tzb_goods g on g.g_sn=l.pl_gsn where l.g_sn=? order by l.id"),
           {number, qty, qty, PlanOperator(), product});
   tx.commit();
@@ -101,7 +104,7 @@ QString StagePlanProduct(const QString& product, double qty, const QString& note
   if (qty <= 0) return kPlanQtyRefusal;
   Transaction tx;
   const double cost = PlanUnitCost(product);
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn, ts_dj, ts_sl, ts_zje, a_name, ts_note) values (?,?,?,?,?,?)"),
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn, ts_dj, ts_sl, ts_zje, a_name, ts_note) values (qw_wkey(), ?,?,?,?,?,?)"),
           {product, cost, qty, cost * qty, PlanOperator(), note.trimmed()});
   CopyPlanMaterials(PlanMaterials::Staging, QString(), product, qty);
   tx.commit();
@@ -112,7 +115,7 @@ QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
   if (qty <= 0) return kPlanQtyRefusal;
   Transaction tx;
   const QString product =
-      QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=?"), {stagedId, PlanOperator()});
+      QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, PlanOperator()});
   if (product.isEmpty()) return {};
   ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_zje=?*coalesce(ts_dj,0), ts_note=? where id=?"),
           {qty, qty, note.trimmed(), stagedId});
@@ -123,21 +126,21 @@ QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
 
 void UnstagePlanProduct(qint64 stagedId) {
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=(select g_sn from tzb_tempspxf where id=?)"),
+  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=(select g_sn from tzb_tempspxf where id=?)"),
           {PlanOperator(), stagedId});
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {stagedId, PlanOperator()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, PlanOperator()});
   tx.commit();
 }
 
 void StagedPlanProducts(TQuery& list) {
   OpenQuery(list,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, g.gg_name, t.ts_dj, t.ts_sl, t.ts_zje, t.ts_note "
-                           "from tzb_tempspxf t left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+                           "from tzb_tempspxf t left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
             {PlanOperator()});
 }
 
 int StagedPlanCount() {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {PlanOperator()}));
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {PlanOperator()}));
 }
 
 QString CommitStagedPlanProducts(const QString& shownNumber, const QString& date, bool pendingPlan) {
@@ -153,12 +156,12 @@ QString CommitStagedPlanProducts(const QString& shownNumber, const QString& date
   const QString notInPlan = QStringLiteral(" and t.g_sn not in (select g_sn from tzb_planlb where gl_djh=?)");
   ExecSql(QStringLiteral("insert into tzb_planpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, "
                          "pl_note, ck_sn, a_name) select ?, t.g_sn, t.pl_gsn, t.pl_sl, t.pl_dj, t.pl_cb, t.pl_zsl, "
-                         "t.pl_zcb, t.pl_note, t.ck_sn, t.a_name from tzb_scjgdpltmp t where t.a_name=?") +
+                         "t.pl_zcb, t.pl_note, t.ck_sn, t.a_name from tzb_scjgdpltmp t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey()") +
               notInPlan + QStringLiteral(" order by t.id"),
           {number, PlanOperator(), number});
   ExecSql(QStringLiteral("insert into tzb_planlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name, g_tsjf, jg_bz) "
                          "select ?, t.g_sn, t.ts_sl, t.ts_dj, t.ts_zje, t.a_name, 0, t.ts_note from tzb_tempspxf t "
-                         "where t.a_name=?") +
+                         "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey()") +
               notInPlan + QStringLiteral(" order by t.id"),
           {number, PlanOperator(), number});
   ClearOperatorTemp();
@@ -174,7 +177,7 @@ void PlanCandidates(TQuery& list, BomProductType type, const QString& planNumber
                                "from tzb_goods g where coalesce(g.g_jy,0)=0 and ") +
                 types +
                 QStringLiteral(" and exists (select 1 from tzb_plxx p where p.g_sn=g.g_sn) "
-                               "and g.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and g_sn is not null) "
+                               "and g.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn is not null) "
                                "and g.g_sn not in (select g_sn from tzb_planlb where gl_djh=? and g_sn is not null)");
   QVariantList params{PlanOperator(), planNumber};
   if (byClass) {

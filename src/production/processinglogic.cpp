@@ -121,7 +121,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   // The approval pairs materials with their product by product: a product may be on a
   // document once.
   if (in.mode == ProcessingLineMode::StageAdd &&
-      (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and g_sn=? limit 1"), {op, in.product})
+      (!QueryValue(QStringLiteral("select 1 from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {op, in.product})
             .isNull() ||
        !QueryValue(QStringLiteral("select 1 from tzb_scjgdlb where gl_djh=? and g_sn=? limit 1"), {in.number, in.product})
             .isNull()))
@@ -156,7 +156,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
     if (!LineInGate(ProcessingSpec(), QStringLiteral("tzb_scjgdlb"), scope, in.rowId)) throw AppError(LineGateRefusedText());
   }
   if (staging)
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {op, in.product});
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"), {op, in.product});
   else if (in.mode == ProcessingLineMode::Draft)
     ExecSql(QStringLiteral("delete from tzb_scjgdpl where gl_djh=? and g_sn=? and a_name=?"), {in.number, in.product, op});
   else
@@ -196,7 +196,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
 
   double C = posting::RoundMoney(QueryNumber(QStringLiteral("select coalesce(sum(pl_cb),0) from ") + T +
                                                  QStringLiteral(" where a_name=? and g_sn=?") +
-                                                 (staging ? QString() : QStringLiteral(" and gl_djh=?")),
+                                                 (staging ? QStringLiteral(" and coalesce(w_key,'')=qw_wkey()") : QStringLiteral(" and gl_djh=?")),
                                              staging ? QVariantList{op, in.product} : QVariantList{op, in.product, in.number}));
   if (posting::IsZeroQty(C) && QueryValue(QStringLiteral("select 1 from tzb_plxx where g_sn=? limit 1"), {in.product}).isNull())
     C = posting::RoundMoney(GetCostPrice(in.product, in.receivingWarehouse, in.date));
@@ -220,7 +220,7 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
       break;
     case ProcessingLineMode::StageModify:
       ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_dj=?, ts_zje=?, t_ddh=?, ts_tax=?, ts_je=? "
-                             "where id=? and a_name=?"),
+                             "where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {in.qty, C, lineCost, order, in.labourPrice, labour, in.rowId, op});
       break;
     case ProcessingLineMode::Draft:
@@ -256,12 +256,12 @@ QString CommitStagedProcessing(const QString& shownNumber, const QString& date, 
                          "ck_sn, pl_flag, a_name, pl_wh, jg_rksl) select ?, t.g_sn, t.pl_gsn, t.pl_sl, t.pl_dj, t.pl_cb, "
                          "t.pl_zsl, t.pl_zcb, t.pl_note, t.ck_sn, t.pl_flag, t.a_name, t.pl_wh, ") +
               (receipt ? QStringLiteral("0") : QStringLiteral("t.pl_zsl")) +
-              QStringLiteral(" from tzb_scjgdpltmp t where t.a_name=?") + notThere + QStringLiteral(" order by t.id"),
+              QStringLiteral(" from tzb_scjgdpltmp t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey()") + notThere + QStringLiteral(" order by t.id"),
           {number, op, number});
   ExecSql(QStringLiteral("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, a_name, jg_bfsl, pl_flag, jg_rksl, "
                          "jg_zzdh, jg_rgf, jg_zrgf) select ?, t.g_sn, t.ts_sl, t.ts_dj, t.ts_zje, t.a_name, 0, t.ghs_sn, ") +
               (receipt ? QStringLiteral("0") : QStringLiteral("t.ts_sl")) +
-              QStringLiteral(", coalesce(t.t_ddh,''), t.ts_tax, t.ts_je from tzb_tempspxf t where t.a_name=?") + notThere +
+              QStringLiteral(", coalesce(t.t_ddh,''), t.ts_tax, t.ts_je from tzb_tempspxf t where t.a_name=? and coalesce(t.w_key,'')=qw_wkey()") + notThere +
               QStringLiteral(" order by t.id"),
           {number, op, number});
   ClearOperatorTemp();
@@ -278,7 +278,7 @@ void ProcessingCandidates(TQuery& list, BomProductType type, const QString& numb
                                "from tzb_goods g where coalesce(g.g_jy,0)=0 and g.g_sn<>'00000000' and ") +
                 types +
                 QStringLiteral(" and exists (select 1 from tzb_plxx p where p.g_sn=g.g_sn) "
-                               "and g.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and g_sn is not null)");
+                               "and g.g_sn not in (select g_sn from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn is not null)");
   QVariantList params{procOperator()};
   if (pendingDoc) {
     sql += QStringLiteral(" and g.g_sn not in (select g_sn from tzb_scjgdlb where gl_djh=? and g_sn is not null)");
@@ -295,17 +295,17 @@ void ProcessingStaged(TQuery& list) {
   OpenQuery(list,
             QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, g.gg_name, g.color_name, t.ts_sl, t.ts_dj, t.ts_zje, "
                            "t.t_ddh, t.ts_tax from tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from "
-                           "tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc"),
+                           "tzb_goods g2 where g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id desc"),
             {procOperator()});
 }
 
 void RemoveStagedProcessing(qint64 id) {
   Transaction tx;
   const QString product =
-      QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=?"), {id, procOperator()});
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, procOperator()});
+      QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, procOperator()});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, procOperator()});
   if (!product.isEmpty())
-    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and g_sn=?"), {procOperator(), product});
+    ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"), {procOperator(), product});
   tx.commit();
 }
 

@@ -213,11 +213,11 @@ TF_Scrk_Add::TF_Scrk_Add(ScrkSide side, const QString& number, const QString& da
     Session().EditMode.clear();
   };
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"),
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"),
                            {Session().CurOperatorName}));
   };
   ownStaging.remove = [](qint64 id) {
-    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Session().CurOperatorName});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
   };
   ownStaging.clear = [] { ClearOperatorTemp(); };
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");

@@ -141,7 +141,7 @@ QString SetProductionLine(const TScrkLineInput& in, QString* number) {
                                           {"a_name", scrkOp()}});
       break;
     case ScrkLineMode::StageModify:
-      ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_note=? where id=? and a_name=?"),
+      ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_sl=?, ts_zje=?, ts_note=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {cost, in.qty, amount, remark, in.rowId, scrkOp()});
       break;
     case ScrkLineMode::Draft:
@@ -209,7 +209,7 @@ QString StageProductionGoods(const QStringList& goods) {
 QString ProductionStagedSql() {
   return QStringLiteral("select t.id, t.g_sn, g.g_name, g.dw_name, t.ts_dj, t.ts_sl, t.ts_zje, t.ts_note from "
                         "tzb_tempspxf t left join tzb_goods g on g.id=(select min(g2.id) from tzb_goods g2 where "
-                        "g2.g_sn=t.g_sn) where t.a_name=? order by t.id desc");
+                        "g2.g_sn=t.g_sn) where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id desc");
 }
 
 QString CommitStagedProduction(ScrkSide side, const QString& shownNumber, const QString& date, bool pendingDoc) {
@@ -217,7 +217,7 @@ QString CommitStagedProduction(ScrkSide side, const QString& shownNumber, const 
   const int flag = side == ScrkSide::Return ? -1 : 1;
   const auto write = [&](const QString& number) {
     ExecSql(QStringLiteral("insert into tzb_scrksp (gl_djh, sc_dj, sc_sl, sc_zje, g_sn, a_name, sc_flag, sc_bz) select ?, "
-                           "ts_dj, ts_sl, ts_zje, g_sn, a_name, ?, ts_note from tzb_tempspxf where a_name=? order by id"),
+                           "ts_dj, ts_sl, ts_zje, g_sn, a_name, ?, ts_note from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
             {number, flag, scrkOp()});
     if (pendingDoc) scrkRecompute(number, flag);
     ClearOperatorTemp();

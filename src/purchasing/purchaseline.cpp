@@ -1,5 +1,6 @@
 #include "purchasing/purchaseline.h"
 
+#include "platform/workkey.h"
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/session.h"
@@ -191,12 +192,13 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
         InsertColumns(lines, cols);
       });
     case PurchaseLineMode::StageNew: {
-      Columns cols{{QStringLiteral("g_sn"), in.goods}, {QStringLiteral("a_name"), Op()}};
+      Columns cols{{QStringLiteral("g_sn"), in.goods}, {QStringLiteral("a_name"), Op()},
+                   {QStringLiteral("w_key"), CurrentWorkKey()}};
       InsertColumns(QStringLiteral("tzb_tempspxf2"), cols + EditedColumns(in.kind, v, true));
       return target.number;
     }
     case PurchaseLineMode::StagedRow:
-      UpdateColumns(QStringLiteral("tzb_tempspxf2"), EditedColumns(in.kind, v, true), QStringLiteral("id=? and a_name=?"),
+      UpdateColumns(QStringLiteral("tzb_tempspxf2"), EditedColumns(in.kind, v, true), QStringLiteral("id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
                     {target.rowId, Op()});
       return target.number;
     case PurchaseLineMode::PendingLine: {

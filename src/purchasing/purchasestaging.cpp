@@ -38,7 +38,7 @@ const TDocSpec& StagingSpec() {
 
 bool IsStagedOrOnReceipt(const QString& goods, const QString& number, PurchaseKind kind) {
   const TDocSpec& spec = PurchaseKindSpec(kind);
-  return !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
+  return !QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {Op(), goods})
               .isEmpty() ||
          !QueryScalar(QStringLiteral("select id from ") + spec.lineTable() + QStringLiteral(" where ") +
                           spec.lineNumberCol + QStringLiteral("=? and g_sn=? limit 1"),
@@ -148,14 +148,14 @@ QString TransferSql(PurchaseKind kind) {
           "insert into tzb_thsp (gl_djh, th_dj, th_sl, th_zje, g_sn, a_name, th_je, th_tax, th_taxdj, th_taxje, th_zsl, "
           "dw_name, g_sptm, th_dzl, th_bz) "
           "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
-          "ts_note from tzb_tempspxf2 where a_name=? order by id");
+          "ts_note from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
     case PurchaseKind::Order:
       // Nothing is received on an order line until receipts count it back.
       return QStringLiteral(
           "insert into tzb_cgsp (gl_djh, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, jh_taxje, jh_zsl, "
           "dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, t_scrq, g_tmbz) "
           "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
-          "0, 0, ts_note, t_scrq, '' from tzb_tempspxf2 where a_name=? order by id");
+          "0, 0, ts_note, t_scrq, '' from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
     case PurchaseKind::Receipt:
       break;
   }
@@ -163,7 +163,7 @@ QString TransferSql(PurchaseKind kind) {
       "insert into tzb_jhsp (j_sn, jh_dj, jh_sl, jh_zje, g_sn, a_name, jh_je, jh_tax, jh_taxdj, jh_taxje, jh_zsl, "
       "dw_name, g_sptm, jh_dzl, jh_rksl, jh_qxsl, jh_bz, jh_bz2, g_tmbz) "
       "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_zsl, dw_name, g_sptm, ts_dzl, "
-      "case when ? then 0 else ts_sl end, 0, ts_note, ts_bz2, '' from tzb_tempspxf2 where a_name=? order by id");
+      "case when ? then 0 else ts_sl end, 0, ts_note, ts_bz2, '' from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
 }
 
 }  // namespace
@@ -171,12 +171,12 @@ QString TransferSql(PurchaseKind kind) {
 QString TransferPurchaseStaging(const TStagingTarget& target) {
   const TDocSpec& spec = PurchaseKindSpec(target.kind);
   const auto insert = [&](const QString& number, const QString& owner) {
-    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(g_sn,'')=''"), {Op()});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and coalesce(g_sn,'')=''"), {Op()});
     QVariantList values{number, owner};
     if (target.kind == PurchaseKind::Receipt) values << (PurchaseStockInLater() ? 1 : 0);
     values << Op();
     ExecSql(TransferSql(target.kind), values);
-    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=?"), {Op()});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   };
   if (!target.pending)
     return AddUnderNumber(spec, target.number, target.date, [&](const QString& number) { insert(number, Op()); });
@@ -197,5 +197,5 @@ QString TransferPurchaseStaging(const TStagingTarget& target) {
 QString PurchaseStagingSql() {
   return QStringLiteral(
       "select t.*, t.ts_dj*t.ts_dzl as g_sj, g.g_name, g.gg_name, g.color_name from tzb_tempspxf2 t "
-      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and t.ts_dzl>0 order by t.id desc");
+      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and t.ts_dzl>0 order by t.id desc");
 }

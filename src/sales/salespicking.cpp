@@ -97,7 +97,7 @@ QString SalesPickListSql(const TSalesPickContext& ctx, const TPickListFilter& f,
 }
 
 bool GoodsAlreadyPicked(const TSalesPickContext& ctx, const QString& goods, bool anyOperator) {
-  if (!QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and g_sn=? limit 1"), {Op(), goods})
+  if (!QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {Op(), goods})
            .isEmpty())
     return true;
   const TDocSpec& spec = ctx.docSpec();
@@ -220,7 +220,7 @@ bool EditStagedSalesRow(qint64 id, const QString& column, const QString& text) {
                                                    {"ts_dzl", LineField::Discount}};
   const auto it = fields.constFind(column.toLower());
   if (it == fields.constEnd()) return false;
-  if (QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where id=? and a_name=?"), {id, Op()}).isEmpty())
+  if (QueryScalar(QStringLiteral("select id from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Op()}).isEmpty())
     return false;
   double v = 0;
   QString msg;
@@ -242,7 +242,7 @@ bool EditStagedSalesRow(qint64 id, const QString& column, const QString& text) {
 QString SalesStagingSql() {
   return QStringLiteral(
       "select t.*, t.ts_dj*t.ts_dzl as zhj, g.g_name, g.gg_name, g.color_name from tzb_tempspxf2 t "
-      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and t.ts_dzl>0 order by t.id desc");
+      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and t.ts_dzl>0 order by t.id desc");
 }
 
 QString TransferSalesStaging(const TSalesPickContext& ctx) {
@@ -257,7 +257,7 @@ QString TransferSalesStaging(const TSalesPickContext& ctx) {
                   "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_dzl, ts_zje, coalesce(t_zp,''), ts_je, ts_tax, ts_taxdj, "
                   "ts_taxje, ts_lsj, case when ? then 0 else ts_sl end, 0, ts_zsl, dw_name, g_sptm, coalesce(t_ph,''), "
                   "ts_cbj, ts_zcb, ts_cbj2, ts_zhdj, coalesce(ts_note,''), coalesce(t_ddh,''), '', coalesce(ts_bz2,''), '' "
-                  "from tzb_tempspxf2 where a_name=? order by id"),
+                  "from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
               {number, owner, IsTrueText(Session().GoodsIssueEnabled) ? 1 : 0, Op()});
     } else if (ctx.kind == SalesPickKind::Return) {
       ExecSql(QStringLiteral("insert into ") + spec.lineTable() + QStringLiteral(
@@ -265,16 +265,16 @@ QString TransferSalesStaging(const TSalesPickContext& ctx) {
                   "th_lsj, th_zsl, dw_name, g_sptm, th_cbj, th_zcb, g_zhxs, th_bz, t_ph, gl_djh2) "
                   "select ?, ts_dj, ts_sl, ts_zje, ts_dzl, ts_zje, g_sn, ?, ts_je, ts_tax, ts_taxdj, ts_taxje, ts_lsj, "
                   "ts_zsl, dw_name, g_sptm, ts_cbj, ts_zcb, coalesce(ts_zhdj,1), coalesce(ts_note,''), '', '' "
-                  "from tzb_tempspxf2 where a_name=? order by id"),
+                  "from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
               {number, owner, Op()});
     } else {
-      ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(g_sn,'')=''"), {Op()});
+      ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() and coalesce(g_sn,'')=''"), {Op()});
       ExecSql(QStringLiteral("insert into ") + spec.lineTable() + QStringLiteral(
                   " (gl_djh, ls_dj, ls_sl, ls_zje, g_sn, a_name, ls_dzl, ls_zhje, t_zp, ls_je, ls_tax, ls_taxdj, "
                   "ls_taxje, ls_lsj, ls_cksl, ls_qxsl, ls_zsl, dw_name, g_sptm, ls_cbj, ls_zcb, ls_cbj2, g_zhxs, ls_bz) "
                   "select ?, ts_dj, ts_sl, ts_zje, g_sn, ?, ts_dzl, ts_zje, coalesce(t_zp,''), ts_je, ts_tax, ts_taxdj, "
                   "ts_taxje, ts_lsj, ts_sl, 0, ts_zsl, dw_name, g_sptm, ts_cbj, ts_zcb, ts_cbj2, ts_zhdj, "
-                  "coalesce(ts_note,'') from tzb_tempspxf2 where a_name=? order by id"),
+                  "coalesce(ts_note,'') from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
               {number, owner, Op()});
     }
     ClearStaging();

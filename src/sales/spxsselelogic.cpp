@@ -1,5 +1,6 @@
 #include "sales/spxsselelogic.h"
 
+#include "platform/workkey.h"
 #include "base/datamodule.h"
 #include "base/prices.h"
 #include "base/rights.h"
@@ -54,7 +55,7 @@ TSalesLineStart OpenSalesLine(const TSalesLineContext& ctx, bool costFieldVisibl
   if (staged)
     OpenQuery(l, QStringLiteral("select ts_dj as ls_dj, ts_dzl as ls_dzl, ts_sl as ls_sl, ts_tax as ls_tax, "
                                 "ts_taxdj as ls_taxdj, ts_lsj as ls_lsj, t_ddh, dw_name, ts_note as ls_bz, "
-                                "ts_bz2 as ls_bz2, ts_cbj2 as ls_cbj2 from tzb_tempspxf2 where id=? and a_name=?"),
+                                "ts_bz2 as ls_bz2, ts_cbj2 as ls_cbj2 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {ctx.lineId, s.CurOperatorName});
   else if (ctx.kind == SalesLineKind::Return)
     OpenQuery(l, QStringLiteral("select th_dj as ls_dj, th_dzl as ls_dzl, th_sl as ls_sl, th_tax as ls_tax, "
@@ -148,6 +149,7 @@ bool StoreStagedLine(const TSalesLineContext& ctx, const TLineStored& v, const T
   if (message) message->clear();
   if (ctx.mode == SalesLineMode::StagedAdd) {
     cols << QPair<QString, QVariant>{"g_sn", ctx.goodsSn} << QPair<QString, QVariant>{"a_name", s.CurOperatorName}
+         << QPair<QString, QVariant>{"w_key", CurrentWorkKey()}
          << QPair<QString, QVariant>{"t_zp", ctx.kind == SalesLineKind::Gift ? kGiftMark : QString()} << QPair<QString, QVariant>{"t_ph", QString()}
          << QPair<QString, QVariant>{"gl_djh2", QString()};
     QStringList names, marks;
@@ -167,7 +169,7 @@ bool StoreStagedLine(const TSalesLineContext& ctx, const TLineStored& v, const T
     p << c.second;
   }
   p << ctx.lineId << s.CurOperatorName;
-  if (ExecSql(QStringLiteral("update tzb_tempspxf2 set %1 where id=? and a_name=?").arg(sets.join(',')), p) > 0)
+  if (ExecSql(QStringLiteral("update tzb_tempspxf2 set %1 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()").arg(sets.join(',')), p) > 0)
     return true;
   if (message) *message = QStringLiteral("该商品已被删除！");
   return false;

@@ -68,16 +68,18 @@ QString LedgerOrder(const TSalesQueryFilter& f) {
 const QString kLedgerFrom = QStringLiteral(
     " from tzb_goodslist l join tzb_khxx k on k.kh_sn = l.ghs_sn join tzb_ckxx c on c.ck_sn = l.ck_sn");
 
-// The document-list rows of the sales headers (sales, and the approved exchanges' copies).
+// The document-list rows of the sales headers (sales, and the approved exchanges' copies). A
+// document is listed whether or not its clerk and customer still exist (their names empty), so
+// the list adds up to the period's sales.
 QString SalesHeaderPart(bool byApproval) {
   return QStringLiteral(
-             "select d.id, d.gl_djh, d.ls_xsrq as rq, k.kh_name, c.ck_name, d.ls_yfje as yfje, d.ls_sfje as sfje, "
+             "select d.id, d.gl_djh, d.ls_xsrq as rq, coalesce(k.kh_name,'') as kh_name, c.ck_name, d.ls_yfje as yfje, d.ls_sfje as sfje, "
              "coalesce(d.ls_yfje,0)-coalesce(d.ls_sfje,0)-coalesce(d.ls_yhje,0)-coalesce(d.ls_hkje,0) as wfje, "
              "coalesce(d.ls_hkje,0) as hkje, coalesce(d.ls_yhje,0) as yhje, d.ls_lr as ls_lr, d.ls_yf, d.ls_bzf, "
-             "d.ls_yffs, d.ht_sn as ht_sn, '商品销售' as gtype, d.ls_checker as checker, d.ls_chkrq as chkrq, u.u_name, "
+             "d.ls_yffs, d.ht_sn as ht_sn, '商品销售' as gtype, d.ls_checker as checker, d.ls_chkrq as chkrq, coalesce(u.u_name,'') as u_name, "
              "d.a_name, d.gl_djh2, d.ls_note as dnote, d.ck_sn, d.u_sn, d.kh_sn, k.kh_jm, k.kh_tele, "
              "cast(d.ls_th as text) as ls_th, '1' as dsort "
-             "from tzb_lsxsd d join tzb_khxx k on k.kh_sn = d.kh_sn join tzb_user u on u.u_sn = d.u_sn "
+             "from tzb_lsxsd d left join tzb_khxx k on k.kh_sn = d.kh_sn left join tzb_user u on u.u_sn = d.u_sn "
              "join tzb_ckxx c on c.ck_sn = d.ck_sn where d.ls_status = 1 and d.%1 between ? and ?")
       .arg(byApproval ? QStringLiteral("ls_chkrq") : QStringLiteral("ls_xsrq"));
 }
@@ -97,12 +99,12 @@ TQueryStatement SalesDocListSql(const TSalesQueryFilter& f) {
   }
   if (f.kind != QStringLiteral("xs")) {
     parts << QStringLiteral(
-        "select d.id, d.gl_djh, d.th_xsrq as rq, k.kh_name, c.ck_name, d.th_yfje as yfje, d.th_sfje as sfje, "
+        "select d.id, d.gl_djh, d.th_xsrq as rq, coalesce(k.kh_name,'') as kh_name, c.ck_name, d.th_yfje as yfje, d.th_sfje as sfje, "
         "coalesce(d.th_yfje,0)-coalesce(d.th_sfje,0)-coalesce(d.th_hkje,0) as wfje, coalesce(d.th_hkje,0) as hkje, "
         "0 as yhje, d.th_lr as ls_lr, 0 as ls_yf, 0 as ls_bzf, '' as ls_yffs, '' as ht_sn, '顾客退货' as gtype, "
-        "d.th_checker as checker, d.th_chkrq as chkrq, u.u_name, d.a_name, '' as gl_djh2, d.th_note as dnote, "
+        "d.th_checker as checker, d.th_chkrq as chkrq, coalesce(u.u_name,'') as u_name, d.a_name, '' as gl_djh2, d.th_note as dnote, "
         "d.ck_sn, d.u_sn, d.kh_sn, k.kh_jm, k.kh_tele, '' as ls_th, '2' as dsort "
-        "from tzb_xsthd d join tzb_khxx k on k.kh_sn = d.kh_sn join tzb_user u on u.u_sn = d.u_sn "
+        "from tzb_xsthd d left join tzb_khxx k on k.kh_sn = d.kh_sn left join tzb_user u on u.u_sn = d.u_sn "
         "join tzb_ckxx c on c.ck_sn = d.ck_sn where d.th_status = 1 and d.%1 between ? and ?")
                  .arg(f.byApproval ? QStringLiteral("th_chkrq") : QStringLiteral("th_xsrq"));
     params += range;

@@ -588,7 +588,7 @@ TF_Bjgl_Modi::TF_Bjgl_Modi(const QString& priceCaption, qint64 id, QWidget* owne
   setObjectName(QStringLiteral("TF_Bjgl_Modi"));
   const QString mode = Session().EditMode;
   if (mode == QLatin1String("bjgl_add")) {
-    tprice->setValue(QueryNumber(QStringLiteral("select ts_dj from tzb_tempspxf where id=? and a_name=?"),
+    tprice->setValue(QueryNumber(QStringLiteral("select ts_dj from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
                                  {id, Session().CurOperatorName}));
     onOk = [id](double price) { SetStagedQuotePrice(id, price); };
   } else {

@@ -82,27 +82,27 @@ TQueryStatement QuoteGoodsStatement(bool byClass, const QString& classSn, const 
 }
 
 void StageQuoteLine(const QString& goodsSn, double price) {
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (g_sn, ts_dj, ts_zje, ts_dzl, a_name) values (?, ?, 0, 0, ?)"),
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn, ts_dj, ts_zje, ts_dzl, a_name) values (qw_wkey(), ?, ?, 0, 0, ?)"),
           {goodsSn, posting::RoundMoney(price), Session().CurOperatorName});
 }
 
 void SetStagedQuotePrice(qint64 id, double price) {
-  ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=? where id=? and a_name=?"),
+  ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
           {posting::RoundMoney(price), id, Session().CurOperatorName});
 }
 
 void UnstageQuoteLine(qint64 id) {
-  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Session().CurOperatorName});
+  ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
 }
 
 int StagedQuoteCount() {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {Session().CurOperatorName}));
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName}));
 }
 
 QString StagedQuoteLinesSql() {
   return QStringLiteral(
       "select t.id, t.g_sn, t.ts_dj, g.g_name, g.dw_name, g.gg_name, g.color_name from tzb_tempspxf t "
-      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id");
+      "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 QString SaveStagedQuotes(const TQuoteSaveInput& in) {
@@ -115,7 +115,7 @@ QString SaveStagedQuotes(const TQuoteSaveInput& in) {
   const QString staff = customer ? in.staffSn : kSupplierQuoteStaff;
   Transaction tx;
   ExecSql(QStringLiteral("insert into %1 (g_sn, %2, %3, %4, %5, a_name, u_sn) "
-                         "select g_sn, ts_dj, ?, ?, ?, a_name, ? from tzb_tempspxf where a_name=? order by id")
+                         "select g_sn, ts_dj, ?, ?, ?, a_name, ? from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id")
               .arg(T(t.table), T(t.price), T(t.date), T(t.note), T(t.partner)),
           {posting::TodayText(), SanitizeName(in.note.trimmed()), in.partnerSn, staff, Session().CurOperatorName});
   ClearOperatorTemp();

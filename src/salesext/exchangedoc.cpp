@@ -472,7 +472,7 @@ bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput
       return true;
     case ExchangeLineMode::StagedModi:
       ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=?, ts_taxdj=?, ts_sl=?, ts_lsj=?, ts_zje=?, ts_cbj=?, ts_zcb=?, "
-                             "ts_note=? where id=? and a_name=?"),
+                             "ts_note=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {v.price, v.price2, in.qty, in.qty2, v.amount, v.cost, v.totalCost, v.note, ctx.lineId, Op()});
       return true;
   }
@@ -497,11 +497,11 @@ QString ExchangeStagingSql() {
   return QStringLiteral(
       "select t.id, t.g_sn, t.ts_dj, t.ts_taxdj, t.ts_sl, t.ts_lsj, t.ts_zje, t.ts_note, t.ts_dj*t.ts_dzl as g_sj, "
       "g.g_name, g.gg_name, g.color_name, g.dw_name from tzb_tempspxf t left join tzb_goods g on g.g_sn=t.g_sn "
-      "where t.a_name=? and coalesce(t.ts_dzl,0)>0 order by t.id desc");
+      "where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() and coalesce(t.ts_dzl,0)>0 order by t.id desc");
 }
 
 bool ExchangeGoodsPicked(const QString& number, bool pending, const QString& goods) {
-  if (!QueryScalar(QStringLiteral("select id from tzb_tempspxf where a_name=? and g_sn=? limit 1"), {Op(), goods}).isEmpty())
+  if (!QueryScalar(QStringLiteral("select id from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=? limit 1"), {Op(), goods}).isEmpty())
     return true;
   if (pending)
     return !QueryScalar(QStringLiteral("select id from tzb_xshhsp where gl_djh=? and g_sn=? limit 1"), {number, goods}).isEmpty();
@@ -516,7 +516,7 @@ QString TransferExchangeStaging(const QString& number, bool pending, const QStri
                 "insert into tzb_xshhsp (gl_djh, ls_dj, ls_dj2, ls_sl, ls_zje, ls_zhje, ls_je, g_sn, a_name, ls_dzl, ls_tax, "
                 "ls_taxdj, ls_taxje, ls_cbj, ls_zcb, ls_sl2, ls_bz) select ?, ts_dj, ts_taxdj, ts_sl, ts_zje, ts_zje, ts_zje, "
                 "g_sn, a_name, ts_dzl, 0, ts_dj, 0, ts_cbj, ts_zcb, ts_lsj, substr(coalesce(ts_note,''),1,64) from tzb_tempspxf "
-                "where a_name=? and coalesce(ts_dzl,0)>0 order by id"),
+                "where a_name=? and coalesce(w_key,'')=qw_wkey() and coalesce(ts_dzl,0)>0 order by id"),
             {n, Op()});
     ClearOperatorTemp();
   };

@@ -704,9 +704,9 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
   askDeleteAll = kPickAskDeleteAll;
   askTakeStaged = kPickAskSaveStaged;
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(ts_dzl,0)>0"), {Op()}));
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and coalesce(ts_dzl,0)>0"), {Op()}));
   };
-  ownStaging.remove = [](qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Op()}); };
+  ownStaging.remove = [](qint64 id) { ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Op()}); };
   ownStaging.clear = [] { ClearOperatorTemp(); };
   {
     const TPickerClassPage page = AddPickerClassPage(this, [this] { reloadGoods(); });

@@ -322,10 +322,10 @@ TF_Khjhgl_Add::TF_Khjhgl_Add(const TLoanTarget& target, QWidget* owner)
     FillGrid(gridStaged, std::move(q), -1);
   };
   ownStaging.count = [] {
-    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=?"), {Session().CurOperatorName}));
+    return int(QueryNumber(QStringLiteral("select count(*) from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName}));
   };
   ownStaging.remove = [](qint64 id) {
-    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=?"), {id, Session().CurOperatorName});
+    ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
   };
   ownStaging.clear = [] { ClearOperatorTemp(); };
   onPick = [this](const QString& goods) {

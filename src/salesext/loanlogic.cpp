@@ -194,7 +194,7 @@ void InsertLoanLedgerRow(const TQuery& h, const TQuery& line, const QString& fla
 QString StagedLoanLinesSql() {
   return QStringLiteral(
       "select t.*, g.g_name, g.dw_name, g.gg_name, g.color_name from tzb_tempspxf t left join tzb_goods g "
-      "on g.g_sn=t.g_sn where t.a_name=? order by t.id");
+      "on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id");
 }
 
 QString LoanDraftLinesSql() {
@@ -278,7 +278,7 @@ QString WriteLoanLine(const TLoanLineWrite& w) {
       break;
     case LoanLineMode::ModifyStaged:
       ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_dj=?, ts_zje=?, ts_tax=?, ts_taxdj=?, t_zp=? "
-                             "where id=? and a_name=?"),
+                             "where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
               {w.v.qty, c, amount, w.v.rent, w.v.deposit, w.v.account, w.id, Op()});
       break;
     case LoanLineMode::ModifyEntry:
@@ -307,7 +307,7 @@ void InsertStagedAsLines(const QString& number) {
               "insert into tzb_khjhsp (gl_djh,g_sn,jh_sl,jh_sl2,a_name,jh_flag,jh_dj,jh_zje,jh_yj,jh_zj,jh_kmmc,"
               "jh_hhsl,jh_xssl,jh_ts,jh_zzj,jh_thyj,jh_yj2,gl_djh2) "
               "select ?,g_sn,ts_sl,ts_sl,a_name,?,ts_dj,ts_zje,ts_taxdj,ts_tax,t_zp,0,0,0,0,0,0,'' "
-              "from tzb_tempspxf where a_name=? order by id"),
+              "from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"),
           {number, QStringLiteral("借货"), Op()});
 }
 

@@ -503,7 +503,7 @@ void TF_MainForm::openCommand(const TCommand& c) {
   if (c.setsDialogReturnCode) Session().DialogReturnCode = QStringLiteral("0");
   if (!c.captionBeforeShow.isEmpty()) form->setWindowTitle(c.captionBeforeShow);
   RunModal(form);
-  if (c.after != AfterUse::Kept) delete form;
+  if (c.after != AfterUse::Kept) FreeForm(form);
   FormActivate();
 }
 

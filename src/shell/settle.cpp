@@ -204,11 +204,11 @@ void RecordLastRows(const QString& table, const QString& keys, const QString& da
   auto filter = [&](const QString& alias) {
     return rows.isEmpty() ? QString() : QStringLiteral(" and ") + QString(rows).replace(QStringLiteral("T."), alias + QLatin1Char('.'));
   };
-  ExecSql(QStringLiteral("insert into tzb_tempspxf (rid,a_name) select (select b.id from %1 b where b.%2<=?%3%4 "
+  ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, rid,a_name) select qw_wkey(), (select b.id from %1 b where b.%2<=?%3%4 "
                          "order by b.%2 desc, b.id desc limit 1), ? from (select distinct %5 from %1 x where x.%2<=?%6) a")
               .arg(table, dateCol, match, filter(QStringLiteral("b")), outerKeys, filter(QStringLiteral("x"))),
           {cutoff, Session().CurOperatorName, cutoff});
-  ExecSql(QStringLiteral("delete from %1 where %2<=? and id not in (select rid from tzb_tempspxf where a_name=? and rid is not null)")
+  ExecSql(QStringLiteral("delete from %1 where %2<=? and id not in (select rid from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() and rid is not null)")
                   .arg(table, dateCol) +
               (pending.isEmpty() ? QString() : QStringLiteral(" and not (") + pending + QStringLiteral(")")),
           {cutoff, Session().CurOperatorName});

@@ -1,3 +1,4 @@
+#include "platform/workkey.h"
 #include <QDateTime>
 
 #include "base/datamodule.h"
@@ -127,6 +128,21 @@ TEST_F(RightsTest, WriteLogCutsTheNoteTo200Characters) {
   EXPECT_EQ(q.text("log_time").size(), 19);
   q.next();
   EXPECT_EQ(q.text("log_note"), "登录系统");
+}
+
+// Two windows of one operator: clearing at one window's start or close leaves the other's rows.
+TEST_F(RightsTest, ClearOperatorTempTouchesOnlyTheCurrentWindowsRows) {
+  for (const char* t : {"tzb_tempspxf", "tzb_scjgdpltmp", "tzb_tempspxf2"})
+    for (const char* key : {"window-a", "window-b"})
+      ExecSql(QString("insert into %1 (a_name, w_key) values ('admin', ?)").arg(t), {key});
+  {
+    TWorkKeyScope a("window-a");
+    ClearOperatorTemp();
+  }
+  for (const char* t : {"tzb_tempspxf", "tzb_scjgdpltmp", "tzb_tempspxf2"}) {
+    EXPECT_EQ(RowCount(t, "w_key='window-a'"), 0) << t;
+    EXPECT_EQ(RowCount(t, "w_key='window-b'"), 1) << t;
+  }
 }
 
 TEST_F(RightsTest, ClearOperatorTempTouchesOnlyTheOperatorsRows) {

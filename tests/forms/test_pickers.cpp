@@ -8,6 +8,7 @@
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
+#include "platform/workkey.h"
 
 #include <QDate>
 #include <QDialog>
@@ -65,6 +66,47 @@ TEST(FormHost, RegistryCreatesOnlyWhatTheBuildRegistered) {
   EXPECT_EQ(d->objectName(), QStringLiteral("F_Probe"));
   UnregisterForm(QStringLiteral("TF_Probe"));
   EXPECT_FALSE(IsFormRegistered(QStringLiteral("TF_Probe")));
+}
+
+// Each window of the registry works under a key of its own while it is built, shown and freed;
+// a dialog shown inside it (a picker) works under the window's key; outside, the empty key.
+TEST(FormHost, EveryRegisteredWindowWorksUnderItsOwnWorkKey) {
+  QStringList built, shown, picked, freed;
+  RegisterForm(QStringLiteral("TF_KeyProbe"), [&](QWidget* o) {
+    built << CurrentWorkKey();
+    auto* d = new QDialog(o);
+    QObject::connect(d, &QObject::destroyed, [&] { freed << CurrentWorkKey(); });
+    return d;
+  });
+  QDialog picker;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (d == &picker) {
+      picked << CurrentWorkKey();
+    } else {
+      shown << CurrentWorkKey();
+      RunModal(&picker);
+    }
+    return int(QDialog::Accepted);
+  });
+  QWidget owner;
+  QDialog* first = CreateRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner);
+  ASSERT_TRUE(RunRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner));
+  RunModal(first);
+  {
+    // A form of the registry opened inside a window (an entry dialog) writes the window's rows.
+    TWorkKeyScope inside(static_cast<const QObject*>(first));
+    ASSERT_TRUE(RunRegisteredForm(QStringLiteral("TF_KeyProbe"), &owner));
+  }
+  FreeForm(first);
+  UnregisterForm(QStringLiteral("TF_KeyProbe"));
+  ASSERT_EQ(built.size(), 3);
+  EXPECT_FALSE(built[0].isEmpty());
+  EXPECT_NE(built[0], built[1]);
+  EXPECT_EQ(built[2], built[0]);
+  EXPECT_EQ(shown, (QStringList{built[1], built[0], built[0]}));
+  EXPECT_EQ(picked, (QStringList{built[1], built[0], built[0]}));
+  EXPECT_EQ(freed, (QStringList{built[1], built[0], built[0]}));
+  EXPECT_EQ(CurrentWorkKey(), "");
 }
 
 // ---------------------------------------------------------------- pickers

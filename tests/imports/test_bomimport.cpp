@@ -11,6 +11,7 @@
 #include "ledger/postfixture.h"
 #include "platform/apperror.h"
 #include "platform/datagrid.h"
+#include "platform/workkey.h"
 
 namespace {
 
@@ -87,6 +88,39 @@ TEST_F(BomImportTest, APairAddedAfterTheReadingRefusesTheImportWhole) {
     EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl, ';') from (select * from tzb_plxx where g_sn='P1' order by id)"),
               "M3:7;M1:2");
   }
+}
+
+// Two import windows of one operator: each reads, shows and imports its own staged rows; reading
+// in one does not clear the other's, and confirming one does not take the other's rows.
+TEST_F(BomImportTest, TwoImportWindowsOfOneOperatorKeepTheirRowsApart) {
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  {
+    TWorkKeyScope key(first);
+    EXPECT_EQ(StageBomRows(ReadImportSheet(book("a.xlsx", {{"a", "b", "c", "d"}, {"M1", "", 2.0, wh()}})), "P1").read, 1);
+  }
+  {
+    TWorkKeyScope key(second);
+    EXPECT_EQ(StageBomRows(ReadImportSheet(book("b.xlsx", {{"a", "b", "c", "d"}, {"M2", "", 4.0, wh()}})), "R1").read, 1);
+    QString sql;
+    QVariantList params;
+    BomStagedSql(false, &sql, &params);
+    TQuery q;
+    OpenQuery(q, sql, params);
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.text("pl_gsn"), "M2");
+  }
+  {
+    TWorkKeyScope key(first);
+    EXPECT_EQ(ImportStagedBom("P1"), 1);
+  }
+  EXPECT_EQ(Text("select group_concat(pl_gsn) from (select pl_gsn from tzb_plxx where g_sn='P1' order by id)"), "M3,M1");
+  EXPECT_EQ(RowCount("tzb_plxx", "g_sn='R1'"), 0);
+  {
+    TWorkKeyScope key(second);
+    EXPECT_EQ(ImportStagedBom("R1"), 1);
+  }
+  EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_sl) from tzb_plxx where g_sn='R1'"), "M2:4");
+  EXPECT_EQ(Num("select count(*) from tzb_plxxtmp"), 0);
 }
 
 TEST_F(BomImportTest, ManyProductsDialogKindsAndStepBack) {

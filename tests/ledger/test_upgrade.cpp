@@ -62,7 +62,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-29");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-30");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -304,6 +304,22 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
   EXPECT_EQ(Marker(), CurrentSchemaDate());
   EXPECT_EQ(IndexColumns("tzb_tzbhz", "ix_tzbhz_aname"), QStringList{"a_name"});
   EXPECT_EQ(IndexColumns("tzb_ysyfk", "ix_ysyfk_type_rq"), (QStringList{"k_type", "k_rq"}));
+}
+
+// A database one step behind has work tables without the window key; the upgrade adds it and
+// keeps the rows staged before (they belong to no window).
+TEST(Upgrade, PreviousSchemaGivesTheWorkRowsTheirWindowKey) {
+  TestDb db;
+  const char* tables[] = {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"};
+  for (const char* t : tables) ExecSql(QStringLiteral("alter table %1 drop column w_key").arg(t));
+  ExecSql("insert into tzb_tempspxf (a_name, g_sn) values ('admin', 'G1')");
+  SetMarker("2026-12-29");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  for (const char* t : tables) EXPECT_TRUE(ColumnExists(t, "w_key")) << t;
+  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin' and g_sn='G1' and w_key is null"), 1);
+  SetMarker("2026-12-28");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());  // a second run finds the columns and adds nothing
 }
 
 // A database one step behind has the ledger's walk index with its earlier columns; the upgrade

@@ -5,6 +5,8 @@
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
+#include "platform/workkey.h"
+#include "base/rights.h"
 #include "wfjgfixture.h"
 
 namespace {
@@ -191,6 +193,34 @@ TEST_F(WfjgTest, DraftComesBackAndAnotherOperatorsRowsStayUntouched) {
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgdpl where gl_djh='WF250310001'"), 1);
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgdpl where gl_djh=?", {saved.number}), 2);
   EXPECT_EQ(ResumeDraftNumber(OutsourcingOrderSpec()), QString());
+}
+
+// Two windows of one operator: the order window's staged product is neither taken nor cleared by
+// the other window's picker; each commits its own product with its own materials.
+TEST_F(WfjgTest, AWindowCommitsAndClearsOnlyTheRowsItStaged) {
+  const QString orderWindow = NewWorkKey(), otherWindow = NewWorkKey();
+  {
+    TWorkKeyScope key(orderWindow);
+    OutsourcingDb::stage("P1", 10, 10);
+  }
+  QString other;
+  {
+    TWorkKeyScope key(otherWindow);
+    ClearOperatorTemp();  // the other window starts
+    OutsourcingDb::stage("P2", 3, 2, "100001");
+    other = OutsourcingDb::commit("WF250310002");
+    ClearOperatorTemp();  // and closes its picker
+  }
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_wfjgd where gl_djh=?", {other}), "P2");
+  QString mine;
+  {
+    TWorkKeyScope key(orderWindow);
+    mine = OutsourcingDb::commit("WF250310001");
+  }
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||wf_sl) from tzb_wfjgd where gl_djh=?", {mine}), "P1:10");
+  EXPECT_EQ(Text("select group_concat(pl_gsn||':'||pl_zsl) from (select * from tzb_wfjgdpl where gl_djh=? order by id)",
+                 {mine}),
+            "M1:20,M2:10");
 }
 
 TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProduct) {

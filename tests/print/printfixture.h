@@ -91,6 +91,7 @@ protected:
                          {"ls_kmmc", "现金"}, {"ls_yf", 15}, {"ls_bzf", 5}, {"ls_fdmc", "MO-7"}});
     for (const auto& [g, sl, dj] : lines)
       Insert("tzb_lsxssp", {{"gl_djh", no}, {"g_sn", g}, {"ls_sl", sl}, {"ls_dj", dj}, {"ls_je", sl * dj},
-                            {"ls_taxdj", dj}, {"ls_dzl", 1}, {"dw_name", "箱"}, {"a_name", "admin"}});
+                            {"ls_zje", sl * dj}, {"ls_taxdj", dj}, {"ls_dzl", 1}, {"dw_name", "箱"},
+                            {"a_name", "admin"}});
   }
 };

@@ -135,7 +135,6 @@ TEST_F(PrintLinesTest, PageFillingPadsTheLastPageWithBlankRowsAfterTheLines) {
     const QStringList sn = Column(q, "g_sn");
     for (int i = 0; i < 23; ++i) EXPECT_FALSE(sn[i].isEmpty()) << i;
     for (int i = 23; i < 30; ++i) EXPECT_TRUE(sn[i].isEmpty()) << i;
-    EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin' and rid=0"), 7);
   }
   // Order "0" keeps entry order; "1" sorts by goods code.
   Session().PrintLineOrder = "0";
@@ -153,14 +152,25 @@ TEST_F(PrintLinesTest, PageFillingPadsTheLastPageWithBlankRowsAfterTheLines) {
   EXPECT_EQ(Open("XS0", "XS").recordCount(), 0);
 }
 
-TEST_F(PrintLinesTest, PageFillingKeepsOtherOperatorsRows) {
+// Printing writes no work row: the goods another window of the same operator has picked
+// (and another operator's rows) stay as they were, on every work table.
+TEST_F(PrintLinesTest, PageFillingLeavesEveryWorkRowAlone) {
   SaleOfLines("XS3", 3);
   Insert("tzb_tempspxf", {{"rid", 77}, {"a_name", "other"}});
+  Insert("tzb_tempspxf", {{"g_sn", "P1"}, {"ts_sl", 1}, {"a_name", "admin"}});
+  Insert("tzb_tempspxf2", {{"g_sn", "A001"}, {"ts_sl", 2}, {"a_name", "admin"}});
+  Insert("tzb_tempspxf2", {{"g_sn", "B002"}, {"ts_sl", 3}, {"a_name", "admin"}});
+  Insert("tzb_scjgdpltmp", {{"g_sn", "P1"}, {"pl_gsn", "A001"}, {"a_name", "admin"}});
   Session().SalesLinesPerPage = "4";
-  Open("XS3", "XS");
-  Open("XS3", "XS");  // printing again replaces the operator's own rows
-  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin'"), 4);
+  Session().PurchaseLinesPerPage = "5";
+  Insert("tzb_jhsp", {{"j_sn", "CJ2"}, {"g_sn", "A001"}});
+  EXPECT_EQ(Open("XS3", "XS").recordCount(), 4);
+  EXPECT_EQ(Open("XS3", "XS").recordCount(), 4);
+  EXPECT_EQ(Open("CJ2", "CJ").recordCount(), 5);
+  EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin'"), 1);
   EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='other'"), 1);
+  EXPECT_EQ(RowCount("tzb_tempspxf2", "a_name='admin'"), 2);
+  EXPECT_EQ(RowCount("tzb_scjgdpltmp", "a_name='admin'"), 1);
 }
 
 TEST_F(PrintLinesTest, PurchaseReceiptOrderByNameOrClass) {

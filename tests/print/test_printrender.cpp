@@ -277,6 +277,109 @@ TEST_F(PosDocTest, ReturnWithoutMemberHasEmptyMemberFields) {
 
 namespace {
 
+// A stored document laid out through a template: texts that must stand in a cell of their own,
+// and texts that must not.
+struct RenderedCase {
+  const char* tpl;
+  const char* number;
+  const char* kind;
+  const char* lineKind;
+  QStringList shown;
+  QStringList notShown;
+};
+
+void ExpectRenderedCells(const RenderedCase& c) {
+  SCOPED_TRACE(c.tpl);
+  TReport report;
+  LoadReportTemplate(report, c.tpl);
+  PrepareStoredDocPrint(report, c.number, c.kind, c.lineKind);
+  QStringList cells;
+  for (const auto& page : report.pages())
+    for (const auto& item : page.items) cells << item.text;
+  F_DataModule->Q_GoodsPrin.close();
+  for (const QString& t : c.shown)
+    EXPECT_TRUE(cells.contains(t)) << t.toStdString() << " in " << cells.join('|').toStdString();
+  for (const QString& t : c.notShown) EXPECT_FALSE(cells.contains(t)) << t.toStdString();
+}
+
+// Taxed lines: the printed price is the price with tax, so the amount beside it and the
+// footer are amounts with tax too, the footer equal to the amount due.
+TEST_F(PrintRenderTest, TaxedLinesPrintPriceTimesQuantityAndTheDocumentsTotal) {
+  Sale("XS2612160021", 1, 0);
+  ExecSql("update tzb_lsxsd set ls_yfje=282.5, ls_sfje=0 where gl_djh='XS2612160021'");
+  Insert("tzb_lsxssp", {{"gl_djh", "XS2612160021"}, {"g_sn", "A001"}, {"ls_sl", 2}, {"ls_dj", 100}, {"ls_tax", 0.13},
+                        {"ls_taxdj", 113}, {"ls_dzl", 1}, {"ls_je", 200}, {"ls_taxje", 26}, {"ls_zje", 226}});
+  Insert("tzb_lsxssp", {{"gl_djh", "XS2612160021"}, {"g_sn", "B002"}, {"ls_sl", 1}, {"ls_dj", 50}, {"ls_tax", 0.13},
+                        {"ls_taxdj", 56.5}, {"ls_dzl", 1}, {"ls_je", 50}, {"ls_taxje", 6.5}, {"ls_zje", 56.5}});
+  Insert("tzb_xsd", {{"gl_djh", "XD2612160001"}, {"kh_sn", "K001"}, {"ck_sn", "01"}, {"u_sn", "001"},
+                     {"ls_xsrq", "2026-12-16"}, {"ls_yfje", 226}, {"ls_status", 0}});
+  Insert("tzb_xssp", {{"gl_djh", "XD2612160001"}, {"g_sn", "A001"}, {"ls_sl", 2}, {"ls_dj", 100}, {"ls_tax", 0.13},
+                      {"ls_taxdj", 113}, {"ls_dzl", 1}, {"ls_je", 200}, {"ls_zje", 226}});
+  Insert("tzb_jhd", {{"j_sn", "CJ2612160001"}, {"ghs_sn", "G001"}, {"ck_sn", "01"}, {"u_sn", "001"},
+                     {"j_jhrq", "2026-12-16"}, {"j_yfje", 226}, {"j_sfje", 0}, {"j_jsfs", 1}, {"j_status", 0}});
+  Insert("tzb_jhsp", {{"j_sn", "CJ2612160001"}, {"g_sn", "A001"}, {"jh_sl", 2}, {"jh_dj", 100}, {"jh_tax", 0.13},
+                      {"jh_taxdj", 113}, {"jh_dzl", 1}, {"jh_je", 200}, {"jh_taxje", 26}, {"jh_zje", 226}});
+  Insert("tzb_cgd", {{"gl_djh", "CD2612160001"}, {"ghs_sn", "G001"}, {"ck_sn", "01"}, {"u_sn", "001"},
+                     {"j_jhrq", "2026-12-16"}, {"j_yfje", 226}});
+  Insert("tzb_cgsp", {{"gl_djh", "CD2612160001"}, {"g_sn", "A001"}, {"jh_sl", 2}, {"jh_dj", 100}, {"jh_tax", 0.13},
+                      {"jh_taxdj", 113}, {"jh_dzl", 1}, {"jh_je", 200}, {"jh_taxje", 26}, {"jh_zje", 226}});
+  const RenderedCase cases[] = {
+      {"spxs", "XS2612160021", "spxs", "XS", {"113.00", "226.00", "56.50", "282.50"}, {"200.00", "250.00"}},
+      {"spxs2", "XS2612160021", "spxs", "XS", {"113.00", "226.00", "56.50", "282.50"}, {"200.00", "250.00"}},
+      {"xsd", "XD2612160001", "spdd", "XD", {"113.00", "226.00"}, {"200.00"}},
+      {"cgjh", "CJ2612160001", "cgjh", "CJ", {"113.00", "226.00"}, {"100.00", "200.00"}},
+      {"cgd", "CD2612160001", "cgd", "CD", {"113.00", "226.00"}, {"100.00", "200.00"}},
+  };
+  for (const RenderedCase& c : cases) ExpectRenderedCells(c);
+}
+
+// Orders with material lines: a product prints once (its quantity, price and fee on its
+// first row), so the footers add each product once.
+TEST_F(PrintRenderTest, OrdersWithMaterialsCountEachProductOnce) {
+  Insert("tzb_scjgd", {{"gl_djh", "JG2612160001"}, {"ck_sn", "01"}, {"u_sn", "001"}, {"de_sn", "01"},
+                       {"jg_scrq", "2026-12-16"}});
+  Insert("tzb_scjgdlb", {{"gl_djh", "JG2612160001"}, {"g_sn", "A001"}, {"jg_sl", 5}});
+  Insert("tzb_scjgdlb", {{"gl_djh", "JG2612160001"}, {"g_sn", "B002"}, {"jg_sl", 10}});
+  for (const char* m : {"C003", "B002", "C003"})
+    Insert("tzb_scjgdpl", {{"gl_djh", "JG2612160001"}, {"g_sn", "A001"}, {"pl_gsn", m}, {"pl_sl", 1}, {"pl_zsl", 4}});
+  Insert("tzb_wfjgd", {{"gl_djh", "WF2612160001"}, {"ghs_sn", "G001"}, {"u_sn", "001"}, {"de_sn", "01"},
+                       {"wf_fdrq", "2026-12-16"}, {"g_sn", "A001"}, {"wf_sl", 10}, {"wf_dj", 10}, {"wf_yfje", 100}});
+  Insert("tzb_wfjgd", {{"gl_djh", "WF2612160001"}, {"ghs_sn", "G001"}, {"u_sn", "001"}, {"de_sn", "01"},
+                       {"wf_fdrq", "2026-12-16"}, {"g_sn", "B002"}, {"wf_sl", 4}, {"wf_dj", 10}, {"wf_yfje", 40}});
+  for (const char* m : {"C003", "B002"})
+    Insert("tzb_wfjgdpl", {{"gl_djh", "WF2612160001"}, {"g_sn", "A001"}, {"pl_gsn", m}, {"pl_sl", 1}, {"pl_zsl", 3}});
+  const RenderedCase cases[] = {
+      {"cpjgd", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
+      {"cpjgd2", "JG2612160001", "JG", "JG", {"15"}, {"25"}},
+      {"wfjgd", "WF2612160001", "WF", "WF", {"14", "140.00"}, {"24", "240.00"}},
+      {"wfjgd2", "WF2612160001", "WF", "WF", {"14"}, {"24"}},
+  };
+  for (const RenderedCase& c : cases) ExpectRenderedCells(c);
+}
+
+// A document deleted by another operator after the list was read is not printed as a blank
+// slip: it is skipped, and the count and the closing message say so.
+TEST_F(PrintRenderTest, ContinuousPrintingSkipsADocumentDeletedMeanwhile) {
+  Sale("XS2612160031", 0, 1, {{"A001", 1, 10}});
+  Sale("XS2612160032", 0, 1, {{"B002", 2, 5}});
+  Sale("XS2612160033", 0, 1, {{"C003", 1, 3}});
+  ExecSql("update tzb_lsxsd set ls_note=gl_djh");
+  QStringList notes;
+  SetReportPrinter([&](TReport& r) {
+    notes << r.variable("Note");
+    if (r.variable("Note") == "XS2612160031") {
+      ExecSql("delete from tzb_lsxssp where gl_djh='XS2612160032'");
+      ExecSql("delete from tzb_lsxsd where gl_djh='XS2612160032'");
+    }
+  });
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  EXPECT_EQ(PrintStoredDocList("spxs.fr3", {"XS2612160031", "XS2612160032", "XS2612160033"}, "spxs", "XS"), 2);
+  EXPECT_EQ(notes, (QStringList{"XS2612160031", "XS2612160033"}));
+  EXPECT_EQ(script.lastText(), "已打印2张单据，另有1张单据已被删除，未打印！");
+  SetReportPrinter({});
+}
+
 TEST_F(PrintRenderTest, ContinuousPrintingPrintsEveryDocumentOfTheList) {
   Sale("XS2612160011", 0, 1, {{"A001", 1, 10}});
   Sale("XS2612160012", 0, 1, {{"B002", 2, 5}, {"C003", 1, 3}});

@@ -3,10 +3,12 @@
 // processed without a bill, the picker's confirmation under a fresh number, the change of a
 // pending line, and the copy of a plan's remaining quantities into the draft.
 #include "base/datamodule.h"
+#include "base/rights.h"
 #include "document/docnumber.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 #include "prodfixture.h"
 #include "production/processinglogic.h"
 
@@ -164,6 +166,42 @@ TEST_F(ProcessingLineTest, ConfirmationMovesAClashingDraftToAFreshNumberWithItsM
             "2/3/2/1/admin");
   EXPECT_EQ(Text("select pl_gsn||'/'||pl_zsl||'/'||jg_rksl from tzb_scjgdpl where gl_djh=?", {n}), "M1/4/4");
   EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin'") + RowCount("tzb_scjgdpltmp", "a_name='admin'"), 0);
+}
+
+// Two windows of one operator: the processed-goods receipt picker of one stages an order line
+// of P2, the processing picker of the other stages P1 and commits. The commit takes its own
+// product alone (P2 would come in with no materials at cost 0); the other window's row stays
+// and, committed there, its product keeps its own materials.
+TEST_F(ProcessingLineTest, AWindowCommitsOnlyTheRowsItStaged) {
+  const QString receiptWindow = NewWorkKey(), processingWindow = NewWorkKey(), otherProcessing = NewWorkKey();
+  {
+    TWorkKeyScope key(receiptWindow);
+    ExecSql("insert into tzb_tempspxf (w_key, g_sn, ts_sl, a_name, id3, t_zp, ts_dzl) values (qw_wkey(),'P2',4,'admin',9,"
+            "'JG250301001',1)");
+  }
+  {
+    TWorkKeyScope key(otherProcessing);
+    ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P2", 5)), "");
+  }
+  QString n;
+  {
+    TWorkKeyScope key(processingWindow);
+    ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 2)), "");
+    n = CommitStagedProcessing("JG250310001", "2025-03-10", false);
+    ClearOperatorTemp();  // the picker closes
+  }
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_scjgdlb where gl_djh=?", {n}), "P1");
+  EXPECT_EQ(Text("select group_concat(pl_gsn) from tzb_scjgdpl where gl_djh=?", {n}), "M1");
+  EXPECT_EQ(RowCount("tzb_tempspxf", "w_key='" + receiptWindow + "' and g_sn='P2'"), 1);
+  EXPECT_EQ(RowCount("tzb_tempspxf", "w_key='" + otherProcessing + "' and g_sn='P2'"), 1);
+  EXPECT_EQ(RowCount("tzb_scjgdpltmp", "w_key='" + otherProcessing + "' and g_sn='P2'"), 1);
+  {
+    TWorkKeyScope key(otherProcessing);
+    const QString m = CommitStagedProcessing("JG250310002", "2025-03-10", false);
+    EXPECT_EQ(Text("select group_concat(g_sn) from tzb_scjgdlb where gl_djh=?", {m}), "P2");
+    EXPECT_EQ(Text("select pl_gsn||'/'||pl_zsl from tzb_scjgdpl where gl_djh=?", {m}), "M2/5");
+  }
+  EXPECT_EQ(RowCount("tzb_tempspxf", "w_key='" + receiptWindow + "'"), 1);
 }
 
 TEST_F(ProcessingLineTest, ChangingAPendingLineReplacesAllItsMaterialsAndMakesItTheOperators) {

@@ -475,7 +475,7 @@ TEST_F(SpxsDraftPrint, PreviewShowsTheValuesTypedOnTheForm) {
     int mode;
     const char* xxyh;
     const char* ljqkje;
-  } cases[] = {{0, "3", "3"}, {1, "0", "3"}};
+  } cases[] = {{0, "3", nullptr}, {1, "0", "3"}};  // mode 0 lets the 3 off: the balance stays
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     f.comJsfs->setCurrentIndex(c.mode);
@@ -497,7 +497,7 @@ TEST_F(SpxsDraftPrint, PreviewShowsTheValuesTypedOnTheForm) {
     EXPECT_EQ(vars.value("xxsf"), "10");
     EXPECT_EQ(vars.value("xxyh"), c.xxyh);
     EXPECT_EQ(vars.value("khqk"), GetPartnerBalanceNow("K1", "kh"));
-    EXPECT_EQ(vars.value("ljqkje"), c.ljqkje);
+    EXPECT_EQ(vars.value("ljqkje"), c.ljqkje ? QString(c.ljqkje) : GetPartnerBalanceNow("K1", "kh"));
     EXPECT_EQ(vars.value("yf"), MoneyToChineseUpper("13.00"));
     EXPECT_EQ(vars.value("sf"), MoneyToChineseUpper("10.00"));
     EXPECT_EQ(vars.value("checker"), "");

@@ -143,6 +143,30 @@ TEST(SalesQueryViews, DocumentListFollowsEveryFilter) {
   EXPECT_EQ(rows["XT25012010001"], QStringList({"顾客退货", "-6", "甲公司", "主仓库"}));
 }
 
+// The daily mail's list: a till sale without a clerk and a document whose customer was removed
+// are still listed (names empty), so the list adds up to the period's sales.
+TEST(SalesQueryViews, DocumentListKeepsDocumentsWithoutClerkOrCustomer) {
+  QueryDb db;
+  ExecSql("update tzb_lsxsd set u_sn='' where gl_djh='XS25013110001'");
+  ExecSql("delete from tzb_khxx where kh_sn='K2'");
+  ExecSql("update tzb_xsthd set u_sn='999' where gl_djh='XT25012010001'");
+  TQuery q;
+  const TQueryStatement st = SalesDocListSql(QueryDb::january());
+  OpenQuery(q, st.sql, st.params);
+  QStringList numbers;
+  double due = 0;
+  for (; !q.eof(); q.next()) {
+    numbers << q.text("gl_djh");
+    due += q.num("yfje");
+    if (q.text("gl_djh") == "XS25013110001") {
+      EXPECT_EQ(q.text("kh_name"), "");
+      EXPECT_EQ(q.text("u_name"), "");
+    }
+  }
+  EXPECT_EQ(numbers.join(','), "XS25013110001,XT25012010001,XH25011510001,XS25011010001");
+  EXPECT_DOUBLE_EQ(due, 20 + 9 + 3 - 10);
+}
+
 TEST(SalesQueryViews, GoodsViewsFollowKindWarehouseAndClass) {
   QueryDb db;
   auto summary = [](TSalesQueryFilter f) {
