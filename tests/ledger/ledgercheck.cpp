@@ -130,10 +130,11 @@ struct Checker {
   bool syncSalesCost = false;
 
   // The rows by which a document takes goods out at cost: the stock kinds book the value as a
-  // negative amount, sales, requisitions and loans their cost.
+  // negative amount, sales and requisitions their cost.
   void leavingValue(const QVariantList& r, const QString& f, double qty, double average) {
     static const QSet<QString> stockKinds = {"db", "bs", "cf", "kb", "pd", "pl", "wp", "wt", "bf"};
-    static const QSet<QString> costKinds = {"xs", "ly", "jh"};
+    // A loan's rows book no cost: the goods stay the shop's until returned or sold.
+    static const QSet<QString> costKinds = {"xs", "ly"};
     double booked = 0;
     // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
     if (f == QLatin1String("xs") && !syncSalesCost) return;
