@@ -1,7 +1,9 @@
 #include "ledger/ledgercheck.h"
 
 #include "base/datamodule.h"
+#include "base/session.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -36,7 +38,7 @@ struct Checker {
 
   void stock() {
     TQuery q;
-    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj "
+    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_djh,gl_zcb "
                  "from tzb_goodslist where g_sn<>? order by g_sn,ck_sn,gl_kdrq,id",
               {kPseudo});
     struct Final {
@@ -47,6 +49,7 @@ struct Checker {
     QString curKey;
     double S = 0, V = 0, A = 0;
     bool averaged = false;
+    qint64 latestEntered = 0;  // the highest row id met so far in this goods and warehouse's walk
     for (const QVariantList& r : q.rows()) {
       const QString goods = r[1].toString(), wh = r[2].toString(), f = r[3].toString().toLower();
       const double qty = num(r[4]), amount = num(r[5]), price = num(r[6]);
@@ -61,7 +64,13 @@ struct Checker {
         // sets the average itself.
         A = recomputes ? 0.0 : num(r[11]);
         averaged = false;
+        latestEntered = 0;
       }
+      // A row that a document entered later now precedes keeps its booked amount until the
+      // next cost synchronisation; every other leaving row carries the running average.
+      const qint64 rowId = r[0].toLongLong();
+      if (o.leavingAtRunningCost && !fifoMode && latestEntered < rowId) leavingValue(r, f, qty, A);
+      latestEntered = std::max(latestEntered, rowId);
       const QString where = QStringLiteral("row %1 (%2 %3 %4)").arg(r[0].toString(), goods, wh, f);
       expect(where + " before qty", num(r[7]), S);
       expect(where + " before value", num(r[8]), V);
@@ -115,6 +124,54 @@ struct Checker {
     OpenQuery(g, "select g_sn,g_kc from tzb_goods where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows())
       expect(QStringLiteral("goods %1 stock").arg(r[0].toString()), num(r[1]), goodsStock.value(r[0].toString()));
+  }
+
+  bool fifoMode = false;
+  bool syncSalesCost = false;
+
+  // The rows by which a document takes goods out at cost: the stock kinds book the value as a
+  // negative amount, sales and requisitions their cost.
+  void leavingValue(const QVariantList& r, const QString& f, double qty, double average) {
+    static const QSet<QString> stockKinds = {"db", "bs", "cf", "kb", "pd", "pl", "wp", "wt", "bf"};
+    // A loan's rows book no cost: the goods stay the shop's until returned or sold.
+    static const QSet<QString> costKinds = {"xs", "ly"};
+    double booked = 0;
+    // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
+    if (f == QLatin1String("xs") && !syncSalesCost) return;
+    if (stockKinds.contains(f) && qty < 0) booked = num(r[5]);
+    else if (costKinds.contains(f) && qty > 0) booked = num(r[13]);
+    else return;
+    const double due = qty * average;
+    if (std::fabs(booked - due) > 0.5 * std::pow(10.0, -o.totalsDecimals) + 1e-6)
+      issues << QStringLiteral("document %1 goods %2 warehouse %3 (%4): %5 leaving at the average %6 booked %7, not %8")
+                    .arg(r[12].toString(), r[1].toString(), r[2].toString(), f)
+                    .arg(qty)
+                    .arg(average)
+                    .arg(booked, 0, 'f', 4)
+                    .arg(due, 0, 'f', 4);
+  }
+
+  // What one side of a transfer, split or bundle takes out, the other brings in.
+  void conservedValue() {
+    const double tol = std::pow(10.0, -o.totalsDecimals);
+    TQuery t;
+    OpenQuery(t, "select gl_djh, g_sn, sum(gl_je), count(*) from tzb_goodslist where gl_flag='db' and g_sn<>? "
+                 "group by gl_djh, g_sn order by gl_djh, g_sn", {kPseudo});
+    for (const QVariantList& r : t.rows())
+      if (std::fabs(num(r[2])) > tol * num(r[3]) / 2 + 1e-6)
+        issues << QStringLiteral("transfer %1 goods %2: its sides differ in value by %3").arg(r[0].toString(), r[1].toString()).arg(num(r[2]));
+    // A split or bundle values its products at their own prices; what the two sides differ by
+    // is the document's expense row.
+    TQuery s;
+    OpenQuery(s, "select g.gl_djh, sum(g.gl_zje), count(*), (select coalesce(sum(y.fy_je),0) from tzb_yyfy y where "
+                 "y.gl_djh=g.gl_djh) from tzb_goodslist g where g.gl_flag in ('cf','kb') and g.g_sn<>? group by g.gl_djh "
+                 "order by g.gl_djh", {kPseudo});
+    for (const QVariantList& r : s.rows())
+      if (std::fabs(num(r[1]) - num(r[3])) > tol * num(r[2]) + 1e-6)
+        issues << QStringLiteral("document %1: its products and components differ in value by %2, its expense row says %3")
+                      .arg(r[0].toString())
+                      .arg(num(r[1]))
+                      .arg(num(r[3]));
   }
 
   // What approved sales have not issued (less than the book stock says is out: +) and approved
@@ -230,6 +287,394 @@ struct Checker {
       expect(where + " ledger cost", num(r[6]), num(r[3]));
     }
   }
+
+  // ---- documents against the ledger ----
+
+  // Kinds that post stock rows: their codes and the header that approves them (status 1).
+  struct Posted {
+    const char* codes;
+    const char* headers;  // "table:number column:status column" alternatives, comma separated
+  };
+
+  bool approvedIn(const QString& headers, const QString& no) {
+    for (const QString& alt : headers.split(QLatin1Char(','))) {
+      const QStringList p = alt.split(QLatin1Char(':'));
+      if (!QueryValue(QStringLiteral("select 1 from %1 where %2=? and %3=1 limit 1").arg(p[0], p[1], p[2]), {no}).isNull())
+        return true;
+    }
+    return false;
+  }
+
+  void documentStatus() {
+    const Posted kinds[] = {
+        {"'xs'", "tzb_lsxsd:gl_djh:ls_status,tzb_xshhd:gl_djh:ls_status"},
+        {"'xt'", "tzb_xsthd:gl_djh:th_status,tzb_xshhd:gl_djh:ls_status,tzb_ckd:gl_djh:ck_status"},
+        {"'cj'", "tzb_jhd:j_sn:j_status"},
+        {"'ct'", "tzb_thd:gl_djh:th_status,tzb_rkd:gl_djh:rk_status"},
+        {"'db'", "tzb_kcdbd:gl_djh:db_status"},
+        {"'pd'", "tzb_kcpd:gl_djh:pd_status"},
+        {"'bs'", "tzb_bsd:gl_djh:bs_status"},
+        {"'by'", "tzb_byd:gl_djh:by_status"},
+        {"'cf'", "tzb_cfd:gl_djh:cf_status"},
+        {"'kb'", "tzb_kbd:gl_djh:kb_status"},
+        {"'jg','pl'", "tzb_scjgd:gl_djh:jg_status"},
+        {"'sc','st'", "tzb_scrkd:gl_djh:sc_status"},
+        {"'ly','lt'", "tzb_bmlyd:gl_djh:ly_status"},
+        {"'wp'", "tzb_wfjgd:gl_djh:wf_status"},
+        {"'ws'", "tzb_wfshd:gl_djh:ws_status"},
+        {"'wt'", "tzb_wftzd:gl_djh:wt_status"},
+        {"'jh','hh'", "tzb_khjh:gl_djh:jh_status"},
+    };
+    for (const Posted& k : kinds) {
+      TQuery q;
+      OpenQuery(q, QStringLiteral("select distinct gl_djh from tzb_goodslist where gl_flag in (%1) and g_sn<>? order by gl_djh")
+                       .arg(QLatin1String(k.codes)),
+                {kPseudo});
+      for (const QVariantList& r : q.rows())
+        if (!approvedIn(QLatin1String(k.headers), r[0].toString()))
+          issues << QStringLiteral("document %1: ledger rows (%2) without an approved document")
+                        .arg(r[0].toString(), QString::fromLatin1(k.codes).remove(QLatin1Char('\'')));
+    }
+  }
+
+  // One kind's lines against its ledger rows, per document, goods and warehouse: the quantity in
+  // base units moved (a transfer line moves it out of one warehouse and into the other) and,
+  // where the kind posts its line amounts, the amount. Both sides as magnitudes, so that the
+  // sign each kind stores does not matter; a line with no row or a row with no line shows too.
+  void linesAgainstRows(const char* label, const QString& expectedSql, const QString& code, const QString& approvedSql,
+                        bool amounts) {
+    struct Fig {
+      double qty = 0, amount = 0;
+    };
+    std::map<QStringList, Fig> want, got;
+    TQuery e;
+    OpenQuery(e, expectedSql, {kPseudo});
+    for (const QVariantList& r : e.rows()) {
+      Fig& f = want[{r[0].toString(), r[1].toString(), r[2].toString()}];
+      f.qty += num(r[3]);
+      f.amount += num(r[4]);
+    }
+    TQuery a;
+    OpenQuery(a, QStringLiteral("select gl_djh, g_sn, ck_sn, abs(sum(gl_sl)), abs(sum(gl_zje)) from tzb_goodslist where "
+                                "gl_flag in (%1) and g_sn<>? and gl_djh in (%2) group by gl_djh, g_sn, ck_sn")
+                     .arg(code, approvedSql),
+              {kPseudo});
+    for (const QVariantList& r : a.rows()) got[{r[0].toString(), r[1].toString(), r[2].toString()}] = {num(r[3]), num(r[4])};
+    for (auto& [key, f] : want) {
+      f.qty = std::fabs(f.qty);
+      f.amount = std::fabs(f.amount);
+    }
+    std::map<QStringList, bool> keys;
+    for (const auto& [key, f] : want) keys[key] = true;
+    for (const auto& [key, f] : got) keys[key] = true;
+    const double amountTol = std::pow(10.0, -o.totalsDecimals);
+    for (const auto& [key, unused] : keys) {
+      const Fig w = want.count(key) ? want[key] : Fig{};
+      const Fig g = got.count(key) ? got[key] : Fig{};
+      const QString where = QStringLiteral("%1 %2 goods %3 warehouse %4").arg(QLatin1String(label), key[0], key[1], key[2]);
+      if (std::fabs(w.qty - g.qty) > 1e-6)
+        issues << QStringLiteral("%1: lines move %2, ledger rows %3").arg(where).arg(w.qty).arg(g.qty);
+      else if (amounts && std::fabs(w.amount - g.amount) > amountTol)
+        issues << QStringLiteral("%1: lines amount to %2, ledger rows %3").arg(where).arg(w.amount).arg(g.amount);
+    }
+  }
+
+  void documentLines() {
+    linesAgainstRows("sale",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.ls_zsl, l.ls_zje from tzb_lsxssp l join tzb_lsxsd h on "
+                     "h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>?",
+                     "'xs'", "select gl_djh from tzb_lsxsd where ls_status=1", true);
+    linesAgainstRows("customer return",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.th_zsl, l.th_zje from tzb_xsthsp l join tzb_xsthd h on "
+                     "h.gl_djh=l.gl_djh where h.th_status=1 and l.g_sn<>?",
+                     "'xt'", "select gl_djh from tzb_xsthd where th_status=1", true);
+    linesAgainstRows("receipt",
+                     "select l.j_sn, l.g_sn, h.ck_sn, l.jh_zsl, l.jh_zje from tzb_jhsp l join tzb_jhd h on "
+                     "h.j_sn=l.j_sn where h.j_status=1 and l.g_sn<>?",
+                     "'cj'", "select j_sn from tzb_jhd where j_status=1", true);
+    linesAgainstRows("supplier return",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.th_zsl, l.th_zje from tzb_thsp l join tzb_thd h on "
+                     "h.gl_djh=l.gl_djh where h.th_status=1 and l.g_sn<>?",
+                     "'ct'", "select gl_djh from tzb_thd where th_status=1", true);
+    linesAgainstRows("transfer",
+                     "select l.gl_djh, l.g_sn, h.ck_out, l.db_zsl, 0 from tzb_dbsp l join tzb_kcdbd h on h.gl_djh=l.gl_djh "
+                     "where h.db_status=1 and l.g_sn<>? union all select l.gl_djh, l.g_sn, h.ck_in, l.db_zsl, 0 from "
+                     "tzb_dbsp l join tzb_kcdbd h on h.gl_djh=l.gl_djh where h.db_status=1 and l.g_sn<>'00000000'",
+                     "'db'", "select gl_djh from tzb_kcdbd where db_status=1", false);
+    linesAgainstRows("loss",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.bs_sl, 0 from tzb_bssp l join tzb_bsd h on h.gl_djh=l.gl_djh "
+                     "where h.bs_status=1 and l.g_sn<>?",
+                     "'bs'", "select gl_djh from tzb_bsd where bs_status=1", false);
+    linesAgainstRows("overflow",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.by_sl, 0 from tzb_bysp l join tzb_byd h on h.gl_djh=l.gl_djh "
+                     "where h.by_status=1 and l.g_sn<>?",
+                     "'by'", "select gl_djh from tzb_byd where by_status=1", false);
+    // A count posts the difference of each line from the book; a line equal to the book posts none.
+    linesAgainstRows("count",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.pd_sl-l.kc_sl, 0 from tzb_kcpdsp l join tzb_kcpd h on "
+                     "h.gl_djh=l.gl_djh where h.pd_status=1 and l.g_sn<>? and abs(l.pd_sl-l.kc_sl)>0.0000001",
+                     "'pd'", "select gl_djh from tzb_kcpd where pd_status=1", false);
+    linesAgainstRows("requisition",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.ly_zsl, 0 from tzb_bmlysp l join tzb_bmlyd h on "
+                     "h.gl_djh=l.gl_djh where h.ly_status=1 and l.g_sn<>?",
+                     "'ly','lt'", "select gl_djh from tzb_bmlyd where ly_status=1", false);
+    // A split takes its goods out and its products in; a bundle the other way round.
+    for (const char* k : {"cf", "kb"}) {
+      const QString t = QString::fromLatin1(k);
+      linesAgainstRows(t == "cf" ? "split" : "bundle",
+                       QStringLiteral("select h.gl_djh, h.g_sn, h.ck_sn, h.%1_sl, 0 from tzb_%1d h where h.%1_status=1 and "
+                                      "h.g_sn<>? union all select l.gl_djh, l.g_sn, coalesce(nullif(l.ck_sn,''),h.ck_sn), "
+                                      "l.%1_sl, 0 from tzb_%1sp l join tzb_%1d h on h.gl_djh=l.gl_djh where h.%1_status=1 "
+                                      "and l.g_sn<>'00000000'")
+                           .arg(t),
+                       QStringLiteral("'%1'").arg(t), QStringLiteral("select gl_djh from tzb_%1d where %1_status=1").arg(t),
+                       false);
+    }
+  }
+
+  // ---- headers against their lines ----
+
+  // Each row: number, due, the lines' total without the pseudo goods, and with it.
+  void headerDue(const char* label, const QString& sql) {
+    TQuery q;
+    OpenQuery(q, sql);
+    for (const QVariantList& r : q.rows()) {
+      const double due = num(r[1]);
+      auto agrees = [&](double lines) {
+        return std::fabs(std::fabs(due) - round(std::fabs(lines), o.totalsDecimals)) <= 1e-6 && due * lines >= 0;
+      };
+      if (!agrees(num(r[2])) && !agrees(num(r[3])))
+        issues << QStringLiteral("%1 %2: due %3, its lines add up to %4").arg(QLatin1String(label), r[0].toString()).arg(due).arg(num(r[3]));
+    }
+  }
+
+  // The pseudo goods carries what a sale or receipt was settled below its due: a balancing
+  // line leaves the due as it was, a rest the spreading over the lines could not take is
+  // counted in; a return counts a copied pseudo line, so that it lowers what is refunded.
+  void headers() {
+    const char* kinds[][5] = {{"sale", "tzb_lsxsd", "gl_djh", "ls_yfje", "select sum(l.ls_zje) from tzb_lsxssp l where l.gl_djh=h.gl_djh"},
+                              {"receipt", "tzb_jhd", "j_sn", "j_yfje", "select sum(l.jh_zje) from tzb_jhsp l where l.j_sn=h.j_sn"},
+                              {"customer return", "tzb_xsthd", "gl_djh", "th_yfje",
+                               "select -sum(l.th_zje) from tzb_xsthsp l where l.gl_djh=h.gl_djh"},
+                              {"supplier return", "tzb_thd", "gl_djh", "th_yfje",
+                               "select -sum(l.th_zje) from tzb_thsp l where l.gl_djh=h.gl_djh"}};
+    for (const auto& k : kinds) {
+      const QString lines = QString::fromLatin1(k[4]);
+      const bool isReturn = QByteArray(k[0]).endsWith("return");
+      const QString withoutPseudo = isReturn ? lines : lines + QStringLiteral(" and l.g_sn<>'00000000'");
+      headerDue(k[0], QStringLiteral("select h.%1, h.%2, coalesce((%3),0), coalesce((%4),0) from %5 h order by h.id")
+                          .arg(QLatin1String(k[2]), QLatin1String(k[3]), withoutPseudo, lines, QLatin1String(k[1])));
+    }
+    headerDue("suspended till sale", "select h.gl_djh, h.pos_yfje, (select coalesce(sum(l.pos_zje),0) from tzb_posxssp l "
+                                     "where l.gl_djh=h.gl_djh), (select coalesce(sum(l.pos_zje),0) from tzb_posxssp l "
+                                     "where l.gl_djh=h.gl_djh) from tzb_posxsd h where h.pos_note='gd' order by h.id");
+  }
+
+  // ---- month rows against the ledger ----
+
+  // A month row holds, per warehouse, the stock and value of the last ledger row of each goods
+  // dated up to the month's end.
+  void monthRows() {
+    TQuery m;
+    OpenQuery(m, "select js_rq, ck_sn, js_sl, js_zje from tzb_kcjs order by js_rq, ck_sn, id");
+    for (const QVariantList& r : m.rows()) {
+      const QDate first = QDate::fromString(r[0].toString() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+      if (!first.isValid()) continue;
+      const QString end = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+      TQuery s;
+      OpenQuery(s, "select coalesce(sum(g.gl_kc),0), coalesce(sum(g.gl_kczje),0), coalesce(sum(abs(g.gl_kc)),0) from tzb_goodslist g where g.ck_sn=? and "
+                   "g.g_sn<>? and g.gl_kdrq<=? and not exists (select 1 from tzb_goodslist n where n.g_sn=g.g_sn and "
+                   "n.ck_sn=g.ck_sn and n.gl_kdrq<=? and (n.gl_kdrq>g.gl_kdrq or (n.gl_kdrq=g.gl_kdrq and n.id>g.id)))",
+                {r[1], kPseudo, end, end});
+      const QString where = QStringLiteral("month %1 warehouse %2").arg(r[0].toString(), r[1].toString());
+      const double stock = num(s.rows().front().value(0)), value = num(s.rows().front().value(1));
+      expect(where + " stock", num(r[2]), stock);
+      // Approvals add the value they move, the rebuild sums each goods' average times its stock:
+      // the two part by the rounding of the averages, half a unit of the money decimals a piece.
+      const double drift = num(s.rows().front().value(2)) * 0.5 * std::pow(10.0, -o.moneyDecimals) +
+                           std::pow(10.0, -o.totalsDecimals);
+      // A sale keeps the cost entered with it and FIFO costs its layers: the value the month moved
+      // by then differs from the averages' by design, and only the quantity is compared.
+      const bool averagedOut =
+          !fifoMode && o.leavingAtRunningCost && (syncSalesCost || QueryValue("select 1 from tzb_goodslist where ck_sn=? and gl_flag='xs' and g_sn<>? "
+                                                    "and gl_kdrq<=? limit 1",
+                                                    {r[1], kPseudo, end})
+                                             .isNull());
+      if (averagedOut && std::fabs(num(r[3]) - value) > drift + 1e-6) expect(where + " value", num(r[3]), value);
+    }
+  }
+
+  // ---- processors and loans ----
+
+  void processorsAndLoans() {
+    // What each processor still holds of each material of an approved order's product: sent,
+    // plus or minus approved adjustments, less what came back and what received products used.
+    TQuery p;
+    OpenQuery(p, "select m.gl_djh, m.g_sn, m.pl_gsn, m.sent, (select coalesce(sum(r.pl_zsl),0) from tzb_wfjgdpl r where "
+                 "r.gl_djh=m.gl_djh and r.g_sn=m.g_sn and r.pl_gsn=m.pl_gsn and r.pl_note='-99'), (select "
+                 "coalesce(sum(a.pl_zsl),0) from tzb_wftzdpl a join tzb_wftzd h on h.gl_djh=a.gl_djh and h.wt_status=1 "
+                 "where a.gl_djh2=m.gl_djh and a.g_sn=m.g_sn and a.pl_gsn=m.pl_gsn), (select coalesce(sum(w.wf_sl),0) "
+                 "from tzb_wfjgd w where w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and w.wf_status=1), (select "
+                 "coalesce(sum(w.wf_shsl),0) from tzb_wfjgd w where w.gl_djh=m.gl_djh and w.g_sn=m.g_sn and "
+                 "w.wf_status=1), h.ghs_sn from (select gl_djh, g_sn, pl_gsn, sum(coalesce(pl_zsl,0)) as sent from "
+                 "tzb_wfjgdpl where coalesce(pl_note,'')<>'-99' group by gl_djh, g_sn, pl_gsn) m join (select gl_djh, "
+                 "min(ghs_sn) as ghs_sn from tzb_wfjgd where wf_status=1 group by gl_djh) h on h.gl_djh=m.gl_djh "
+                 "order by m.gl_djh, m.g_sn, m.pl_gsn");
+    for (const QVariantList& r : p.rows()) {
+      const double sent = num(r[3]), back = -num(r[4]), adjusted = num(r[5]), ordered = num(r[6]), received = num(r[7]);
+      const double used = ordered > 0 ? sent / ordered * received : 0.0;
+      const double held = sent + adjusted - back - used;
+      if (held < -1e-6)
+        issues << QStringLiteral("outsourcing order %1 product %2 material %3: partner %4 holds %5")
+                      .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[8].toString())
+                      .arg(held);
+    }
+    // A loan line never has more returned and converted than was lent.
+    TQuery l;
+    OpenQuery(l, "select l.gl_djh, l.g_sn, h.kh_sn, coalesce(l.jh_sl,0), coalesce(l.jh_hhsl,0), coalesce(l.jh_xssl,0) from "
+                 "tzb_khjhsp l join tzb_khjh h on h.gl_djh=l.gl_djh where h.jh_status=1 and coalesce(h.jh_flag,'jh')='jh' "
+                 "and coalesce(l.jh_flag,'jh')='jh' order by l.id");
+    for (const QVariantList& r : l.rows())
+      if (num(r[4]) + num(r[5]) > num(r[3]) + 1e-6)
+        issues << QStringLiteral("loan %1 goods %2 customer %3: lent %4, returned %5 and converted %6")
+                      .arg(r[0].toString(), r[1].toString(), r[2].toString())
+                      .arg(num(r[3]))
+                      .arg(num(r[4]))
+                      .arg(num(r[5]));
+  }
+
+  // ---- the till ----
+
+  void till() {
+    // Returns at the till and in the back office share what the sale sold of each goods.
+    TQuery r;
+    OpenQuery(r, "select t.gl_djh2, t.g_sn, sum(t.th_zsl), (select coalesce(sum(l.ls_zsl),0) from tzb_lsxssp l join "
+                 "tzb_lsxsd s on s.gl_djh=l.gl_djh and s.ls_status=1 where l.gl_djh=t.gl_djh2 and l.g_sn=t.g_sn) from "
+                 "tzb_xsthsp t join tzb_xsthd h on h.gl_djh=t.gl_djh and h.th_status=1 where coalesce(t.gl_djh2,'')<>'' "
+                 "and t.g_sn<>? group by t.gl_djh2, t.g_sn order by t.gl_djh2, t.g_sn",
+              {kPseudo});
+    for (const QVariantList& x : r.rows())
+      if (std::fabs(num(x[2])) > std::fabs(num(x[3])) + 1e-6)
+        issues << QStringLiteral("sale %1 goods %2: returned %3 of %4 sold").arg(x[0].toString(), x[1].toString()).arg(num(x[2])).arg(num(x[3]));
+    // A cashier's handovers follow one another without overlap, and every stored till sale
+    // between two of them lies inside one.
+    TQuery h;
+    OpenQuery(h, "select a_name, jb_begintime, jb_endtime, id from tzb_poshb order by a_name, jb_begintime, id");
+    QString cashier, lastEnd;
+    for (const QVariantList& x : h.rows()) {
+      const QString who = x[0].toString(), begin = x[1].toString(), end = x[2].toString();
+      if (who != cashier) {
+        cashier = who;
+        lastEnd.clear();
+      } else if (!lastEnd.isEmpty()) {
+        if (begin <= lastEnd)
+          issues << QStringLiteral("cashier %1: handover from %2 overlaps the one ending %3").arg(who, begin, lastEnd);
+        else {
+          TQuery s;
+          OpenQuery(s, "select gl_djh, pos_xsrq from tzb_posxsd where a_name=? and coalesce(pos_note,'')<>'gd' and "
+                       "pos_xsrq>? and pos_xsrq<? order by id",
+                    {who, lastEnd, begin});
+          for (const QVariantList& y : s.rows())
+            issues << QStringLiteral("cashier %1: till sale %2 of %3 lies in no handover").arg(who, y[0].toString(), y[1].toString());
+        }
+      }
+      lastEnd = std::max(lastEnd, end);
+    }
+  }
+
+  // ---- names and codes ----
+
+  void missing(const char* what, const QString& sql, const QVariantList& params = {}) {
+    TQuery q;
+    OpenQuery(q, sql, params);
+    for (const QVariantList& r : q.rows())
+      issues << QStringLiteral("%1 %2 names %3 %4, which does not exist")
+                    .arg(r[0].toString(), r[1].toString(), QLatin1String(what), r[2].toString());
+  }
+
+  void duplicates(const char* what, const QString& sql) {
+    TQuery q;
+    OpenQuery(q, sql);
+    for (const QVariantList& r : q.rows()) issues << QStringLiteral("%1 %2 is not unique").arg(QLatin1String(what), r[0].toString());
+  }
+
+  void names() {
+    const QString noGoods = QStringLiteral("not exists (select 1 from tzb_goods g where g.g_sn=x.g_sn)");
+    const QString noWh = QStringLiteral("not exists (select 1 from tzb_ckxx c where c.ck_sn=x.ck_sn)");
+    missing("goods", "select distinct 'ledger row of', x.gl_djh, x.g_sn from tzb_goodslist x where x.g_sn<>? and " + noGoods,
+            {kPseudo});
+    missing("warehouse", "select distinct 'ledger row of', x.gl_djh, x.ck_sn from tzb_goodslist x where x.g_sn<>? and " + noWh,
+            {kPseudo});
+    missing("goods", "select distinct 'stock of', x.ck_sn, x.g_sn from tzb_kcsp x where x.g_sn<>? and " + noGoods, {kPseudo});
+    missing("warehouse", "select distinct 'stock of', x.g_sn, x.ck_sn from tzb_kcsp x where x.g_sn<>? and " + noWh, {kPseudo});
+    // Document lines and headers of every posting kind.
+    const char* lines[][2] = {{"tzb_lsxssp", "gl_djh"}, {"tzb_xsthsp", "gl_djh"}, {"tzb_jhsp", "j_sn"},
+                              {"tzb_thsp", "gl_djh"},   {"tzb_dbsp", "gl_djh"},   {"tzb_bssp", "gl_djh"},
+                              {"tzb_bysp", "gl_djh"},   {"tzb_kcpdsp", "gl_djh"}, {"tzb_cfsp", "gl_djh"},
+                              {"tzb_kbsp", "gl_djh"},   {"tzb_bmlysp", "gl_djh"}, {"tzb_khjhsp", "gl_djh"},
+                              {"tzb_xshhsp", "gl_djh"}, {"tzb_posxssp", "gl_djh"}, {"tzb_scjgdlb", "gl_djh"},
+                              {"tzb_scjgdpl", "gl_djh"}, {"tzb_wfjgd", "gl_djh"}, {"tzb_wfshd", "gl_djh"}};
+    for (const auto& l : lines)
+      missing("goods",
+              QStringLiteral("select distinct 'line of', x.%2, x.g_sn from %1 x where coalesce(x.g_sn,'')<>'' and x.g_sn<>? and ")
+                      .arg(QLatin1String(l[0]), QLatin1String(l[1])) + noGoods,
+              {kPseudo});
+    const char* heads[][2] = {{"tzb_lsxsd", "gl_djh"}, {"tzb_xsthd", "gl_djh"}, {"tzb_jhd", "j_sn"},  {"tzb_thd", "gl_djh"},
+                              {"tzb_bsd", "gl_djh"},   {"tzb_byd", "gl_djh"},   {"tzb_kcpd", "gl_djh"}, {"tzb_cfd", "gl_djh"},
+                              {"tzb_kbd", "gl_djh"},   {"tzb_bmlyd", "gl_djh"}, {"tzb_khjh", "gl_djh"}, {"tzb_scjgd", "gl_djh"},
+                              {"tzb_xshhd", "gl_djh"}, {"tzb_wfjgd", "gl_djh"}};
+    for (const auto& h : heads)
+      missing("warehouse",
+              QStringLiteral("select distinct 'document', x.%2, x.ck_sn from %1 x where coalesce(x.ck_sn,'')<>'' and ")
+                      .arg(QLatin1String(h[0]), QLatin1String(h[1])) + noWh);
+    missing("warehouse", "select distinct 'document', x.gl_djh, x.ck_out from tzb_kcdbd x where not exists (select 1 from "
+                         "tzb_ckxx c where c.ck_sn=x.ck_out)");
+    missing("warehouse", "select distinct 'document', x.gl_djh, x.ck_in from tzb_kcdbd x where not exists (select 1 from "
+                         "tzb_ckxx c where c.ck_sn=x.ck_in)");
+    const QString noCustomer = QStringLiteral("not exists (select 1 from tzb_khxx k where k.kh_sn=x.kh_sn)");
+    const QString noSupplier = QStringLiteral("not exists (select 1 from tzb_ghsxx s where s.ghs_sn=x.ghs_sn)");
+    for (const char* t : {"tzb_lsxsd", "tzb_xsthd", "tzb_khjh", "tzb_xshhd"})
+      missing("customer",
+              QStringLiteral("select distinct 'document', x.gl_djh, x.kh_sn from %1 x where coalesce(x.kh_sn,'')<>'' and ")
+                      .arg(QLatin1String(t)) + noCustomer);
+    missing("supplier", "select distinct 'document', x.j_sn, x.ghs_sn from tzb_jhd x where coalesce(x.ghs_sn,'')<>'' and " +
+                            noSupplier);
+    for (const char* t : {"tzb_thd", "tzb_wfjgd", "tzb_wftzd"})
+      missing("supplier",
+              QStringLiteral("select distinct 'document', x.gl_djh, x.ghs_sn from %1 x where coalesce(x.ghs_sn,'')<>'' and ")
+                      .arg(QLatin1String(t)) + noSupplier);
+    // Partner journal and registrations: every row names its customer or supplier.
+    for (const char* t : {"tzb_ysyfk", "tzb_ysyfk_dj"})
+      missing("partner",
+              QStringLiteral("select distinct 'partner row of', x.gl_djh, x.k_type||'/'||coalesce(x.k_ghskh,'') from %1 x "
+                             "where (x.k_type='kh' and not exists (select 1 from tzb_khxx k where k.kh_sn=x.k_ghskh)) or "
+                             "(x.k_type='ghs' and not exists (select 1 from tzb_ghsxx s where s.ghs_sn=x.k_ghskh))")
+                  .arg(QLatin1String(t)));
+    missing("account", "select distinct 'cash row of', x.gl_djh, x.xj_kmmc from tzb_xjyh x where not exists (select 1 from "
+                       "tzb_yhzh a where a.yh_name=x.xj_kmmc)");
+    // Codes and names that must be unique.
+    duplicates("goods code", "select g_sn from tzb_goods group by g_sn having count(*)>1 order by g_sn");
+    duplicates("account name", "select yh_name from tzb_yhzh group by yh_name having count(*)>1 order by yh_name");
+    duplicates("asset number", "select zc_bh from tzb_gdzc where coalesce(zc_bh,'')<>'' group by zc_bh having count(*)>1");
+    duplicates("asset serial", "select zc_sn from tzb_gdzc where coalesce(zc_sn,'')<>'' group by zc_sn having count(*)>1");
+    duplicates("bill of materials", "select g_sn||'/'||pl_gsn from tzb_plxx group by g_sn, pl_gsn having count(*)>1");
+  }
+
+  // ---- FIFO layers against the book stock ----
+
+  // The matching takes a goods item's layers of any warehouse, so per goods the open layers
+  // add up to its book stock; a goods with negative stock somewhere keeps a quantity no layer
+  // covers and is left out.
+  void layers() {
+    TQuery q;
+    OpenQuery(q, "select g, sum(stock), min(low), sum(open) from (select g_sn as g, sum(kc_zsl) as stock, min(kc_zsl) as "
+                 "low, 0 as open from tzb_kcsp where g_sn<>? group by g_sn union all select g_sn, 0, 0, sum(gl_sysl) from "
+                 "tzb_rklist where g_sn<>? group by g_sn) group by g order by g",
+              {kPseudo, kPseudo});
+    for (const QVariantList& r : q.rows())
+      if (num(r[2]) >= -1e-9 && std::fabs(num(r[1]) - num(r[3])) > 1e-6)
+        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3").arg(r[0].toString()).arg(num(r[3])).arg(num(r[1]));
+  }
 };
 
 }  // namespace
@@ -237,8 +682,23 @@ struct Checker {
 QStringList CheckLedgers(const LedgerCheckOptions& options) {
   Checker c;
   c.o = options;
+  c.fifoMode = options.fifo || Session().CostMethod == QLatin1String("1");
+  c.syncSalesCost = IsTrueText(Session().SyncCostOnSalesApproval);
   c.stock();
   c.balances();
   if (options.fifo) c.fifo();
+  if (options.leavingValues) c.conservedValue();
+  if (options.layers && c.fifoMode) c.layers();
+  if (options.documents) {
+    c.documentStatus();
+    c.documentLines();
+  }
+  if (options.headers) c.headers();
+  // With goods still to issue or stock in, a month row holds the current stock, which the
+  // rebuild from the book cannot give.
+  if (options.monthRows && options.allIssued) c.monthRows();
+  if (options.processorsAndLoans) c.processorsAndLoans();
+  if (options.till) c.till();
+  if (options.names) c.names();
   return c.issues;
 }

@@ -246,7 +246,10 @@ TEST_F(StockWalk, ADocumentOverManyGoodsAndWarehousesWalksEachOnItsOwn) {
 
   RecalcDocumentStock("X", "0");
   settleStock();
-  QStringList issues = CheckLedgers();
+  // The walk is tried on bare ledger rows: no document stands behind them.
+  LedgerCheckOptions bareRows;
+  bareRows.documents = false;
+  QStringList issues = CheckLedgers(bareRows);
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
   ASSERT_NE(noEarlierSale, 0);
   EXPECT_DOUBLE_EQ(running(noEarlierSale).sqsl, 0);
@@ -257,7 +260,7 @@ TEST_F(StockWalk, ADocumentOverManyGoodsAndWarehousesWalksEachOnItsOwn) {
   RecalcDocumentStock("X", "1");
   ExecSql("delete from tzb_goodslist where gl_djh='X'");
   settleStock();
-  issues = CheckLedgers();
+  issues = CheckLedgers(bareRows);
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
 

@@ -36,7 +36,6 @@ protected:
     s.DocDateDefault = "0";
     s.PurchasePaidDefault = "0";
     s.PurchaseOrdersEnabled = "1";
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
   }
   static QString screens() {
     const QString dir = QCoreApplication::applicationDirPath() + "/../screens";

@@ -33,7 +33,6 @@ protected:
     s.CanSeeCostPrice = true;
     s.DocDateDefault = "0";
     s.PurchasePaidDefault = "0";
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
   }
 };
 

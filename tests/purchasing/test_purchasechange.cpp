@@ -117,6 +117,7 @@ TEST_F(PendingChange, PaidAmountChangeReplacesTheBalancingLine) {
   c.supplierSn = "S1";
   c.warehouseSn = c.clerkSn = "100001";
   c.settleMode = 0;
+  c.account = QStringLiteral("现金");  // the window always names the account paid from
   const struct {
     double paid;
     const char* line;

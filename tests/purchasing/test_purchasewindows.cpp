@@ -106,7 +106,6 @@ protected:
     s.DocDateDefault = "0";
     s.PurchasePaidDefault = "0";
     s.NoPrintBeforeSave = "0";
-    ExecSql("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')");
     db.addSupplier("S2", "丙商行");
     RegisterPurchaseForms();
   }

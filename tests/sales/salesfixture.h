@@ -48,7 +48,6 @@ public:
     ExecSql(QStringLiteral("update tzb_khxx set kh_default=0"));
     ExecSql(QStringLiteral("update tzb_khxx set kt_sn='1000', kh_default=1, kh_lxr='王经理', "
                            "kh_tele='0571-88886666' where kh_sn='K1'"));
-    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金')"));
   }
 
   static QString date() { return QStringLiteral("2025-01-10 09:30:00"); }

@@ -21,7 +21,8 @@ public:
     addCustomer(QStringLiteral("K1"), QStringLiteral("甲公司"));
     addWarehouse(QStringLiteral("100002"), QStringLiteral("二号仓"));
     ExecSql(QStringLiteral("update tzb_user set u_name='张三', u_xs=1, u_jy=0 where u_sn='100001'"));
-    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_name) values ('100001', '现金'), ('100002', '银行')"));
+    // The schema's own cash account 现金 serves; a bank account beside it under its own serial.
+    ExecSql(QStringLiteral("insert into tzb_yhzh (yh_sn, yh_name) values ('100004', '银行')"));
     addGoods(QStringLiteral("G1"), QStringLiteral("投影仪"), 5);
     addGoods(QStringLiteral("G2"), QStringLiteral("音箱"), 2);
     ExecSql(QStringLiteral("update tzb_goods set g_jy=0"));

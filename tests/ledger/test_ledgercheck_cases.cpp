@@ -1,0 +1,149 @@
+// Faults the book check sees on today's code, each reproduced as small as it goes: the test
+// states the sound outcome (the check stays clean), so it fails until the fault is mended.
+// They are disabled while the corrections are open; enable each with its correction.
+#include "base/datamodule.h"
+#include "base/session.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/losspost.h"
+#include "ledger/postfixture.h"
+#include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
+#include "ledger/transferpost.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class CheckedCases : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Session().CurRoleSn = "100001";
+    Session().AllowZeroStockOut = "1";
+    db_.addCustomer("K1", "甲公司");
+    db_.addSupplier("S1", "乙工厂");
+    db_.addGoods("G1", "G1", 2);
+  }
+  static qint64 header(const char* table, posting::Fields fields) {
+    fields.append(std::make_pair("u_sn", QVariant("100001")));
+    fields.append(std::make_pair("a_name", QVariant("admin")));
+    return posting::InsertRow(table, fields);
+  }
+  void loss(const char* no, const char* date, double qty) {
+    posting::InsertRow("tzb_bssp", {{"gl_djh", no}, {"g_sn", "G1"}, {"bs_sl", qty}, {"bs_dj", 2}, {"bs_zje", qty * 2},
+                                    {"a_name", "admin"}});
+    ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", no}, {"ck_sn", "100001"}, {"bs_bsrq", date}, {"bs_status", 0}}),
+                        "admin");
+  }
+  static QString problems(const LedgerCheckOptions& o = {}) { return CheckLedgers(o).join('\n'); }
+  PostingDb db_;
+};
+
+// A till return carries the sale's number but no line link, so the back office returns the
+// same line again: 6 returned of 3 sold (the till's limit per sale line).
+TEST_F(CheckedCases, DISABLED_ATillReturnAndABackOfficeReturnShareTheSaleLine) {
+  db_.openingStock("G1", "100001", "2025-01-01", 30, 2);
+  DocHead s;
+  s.no = "XS1";
+  s.date = "2025-01-02";
+  s.partner = "K1";
+  s.due = s.paid = 30;
+  ApproveSalesDoc(db_.saveSale(s, {{"G1", 3, 10, 1, 2}}), "admin");
+  const qint64 link = QueryValue("select id2 from tzb_lsxssp where gl_djh='XS1'").toLongLong();
+  DocLine till{"G1", 3, 10, 1, 2};
+  till.source = "XS1";  // as the till writes it: the sale's number, no line link
+  DocHead t;
+  t.no = "XT1";
+  t.date = "2025-01-03";
+  t.partner = "K1";
+  t.due = t.paid = -30;
+  ApproveSalesReturn(db_.saveSalesReturn(t, {till}), "admin");
+  DocLine office = till;
+  office.link = link;
+  t.no = "XT2";
+  try {
+    ApproveSalesReturn(db_.saveSalesReturn(t, {office}), "admin");
+  } catch (const std::exception&) {
+    // refused: the sound outcome
+  }
+  EXPECT_EQ(problems(), QString());
+}
+
+// A January transfer approved after a February loss leaves February's month rows at what
+// they were: the approval writes the document's own month only.
+TEST_F(CheckedCases, DISABLED_ABackDatedTransferReachesTheLaterMonthRows) {
+  db_.openingStock("G1", "100001", "2025-01-01", 100, 2);
+  EnsureMonthStockRows("2025-01");
+  for (const char* w : {"100001", "100002"}) UpdateMonthStockRow(w, "2025-01");
+  loss("BS1", "2025-02-10", 10);
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 10}, {"db_dj", 2}, {"db_zsl", 10},
+                                  {"db_zje", 20}, {"a_name", "admin"}});
+  ApproveStockTransfer(header("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", "100001"}, {"ck_in", "100002"},
+                                            {"db_dbrq", "2025-01-15"}, {"db_status", 0}}),
+                       "admin");
+  EXPECT_EQ(problems(), QString());
+}
+
+// Under FIFO a loss consumes no layer: its 10 units stay open while the stock is gone.
+TEST_F(CheckedCases, DISABLED_ALossConsumesItsFifoLayers) {
+  Session().CostMethod = "1";
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-02";
+  r.partner = "S1";
+  r.due = r.paid = 40;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 20, 2}}), "admin");
+  loss("BS1", "2025-01-03", 10);
+  LedgerCheckOptions o;
+  o.fifo = true;
+  EXPECT_EQ(problems(o), QString());
+}
+
+// An approved sale whose due is not a real figure: stored empty, posted as 0 for 13 of goods.
+TEST_F(CheckedCases, DISABLED_ASaleWithAnEmptyDueIsRefused) {
+  db_.openingStock("G1", "100001", "2025-01-01", 10, 2);
+  DocHead s;
+  s.no = "XS1";
+  s.date = "2025-01-02";
+  s.partner = "K1";
+  s.due = std::nan("");
+  s.paid = 0;
+  try {
+    ApproveSalesDoc(db_.saveSale(s, {{"G1", 1, 13, 1, 2}}), "admin");
+  } catch (const std::exception&) {
+    // refused: the sound outcome
+  }
+  EXPECT_EQ(problems(), QString());
+}
+
+// Once a leaving row is booked, cancelling the receipt before it leaves its cost behind: the
+// transfer out of the second warehouse keeps the receipt's cost until a synchronisation that
+// does not re-price transfers.
+TEST_F(CheckedCases, DISABLED_ATransferLeavesAtTheCostOfTheStockItLeaves) {
+  db_.openingStock("G1", "100002", "2025-01-01", 10, 2);
+  DocHead r;
+  r.no = "CJ1";
+  r.warehouse = "100002";
+  r.date = "2025-01-02";
+  r.partner = "S1";
+  r.due = r.paid = 80;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 10, 8}}), "admin");
+  posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G1"}, {"db_sl", 4}, {"db_dj", 5}, {"db_zsl", 4},
+                                  {"db_zje", 20}, {"a_name", "admin"}});
+  ApproveStockTransfer(header("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", "100002"}, {"ck_in", "100001"},
+                                            {"db_dbrq", "2025-01-03"}, {"db_status", 0}}),
+                       "admin");
+  DialogScript answers;
+  for (int i = 0; i < 4; ++i) answers.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostDocument("CJ1");
+  ASSERT_EQ(Session().UnpostResult, "ok");
+  EXPECT_EQ(problems(), QString());
+}
+
+}  // namespace
