@@ -7,5 +7,5 @@ bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=ON -DQW_BUILD_BENCH=ON >/dev/null
 prog=Quarrow
 [ "${1:-}" = "tillory" ] && prog=Tillory
-cmake --build build --target "$prog" report_templates
+cmake --build build --target "$prog"
 exec build/bin/"$prog"

@@ -14,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSet>
 #include <QUrl>
 #include <memory>
@@ -89,13 +91,49 @@ std::function<void(const QUrl&)>& DesktopOpener() {
   static std::function<void(const QUrl&)> f;
   return f;
 }
-void OpenOnDesktop(const QUrl& url) {
-  if (DesktopOpener()) DesktopOpener()(url);
-  else QDesktopServices::openUrl(url);
+bool OpenOnDesktop(const QUrl& url) {
+  if (DesktopOpener()) {
+    DesktopOpener()(url);
+    return true;
+  }
+  return QDesktopServices::openUrl(url);
+}
+std::function<bool()>& BrowserFinder() {
+  static std::function<bool()> f;
+  return f;
+}
+
+// Whether the desktop hands a web page to a graphical program. The desktop's choice for
+// text/html is asked of xdg-mime; a desktop without one, or whose choice runs in a terminal,
+// would open an empty terminal window or nothing at all.
+bool DesktopHasBrowser() {
+  if (BrowserFinder()) return BrowserFinder()();
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return false;
+  QProcess mime;
+  mime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+  if (!mime.waitForFinished(3000) || mime.exitCode() != 0) return false;
+  const QString entry = QString::fromLocal8Bit(mime.readAllStandardOutput()).trimmed();
+  if (entry.isEmpty()) return false;
+  QFile f(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  bool exec = false;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.startsWith(QLatin1String("Terminal=")) && line.mid(9).trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+      return false;
+    if (line.startsWith(QLatin1String("Exec="))) exec = true;
+  }
+  return exec;
 }
 }  // namespace
 
 void SetDesktopOpener(std::function<void(const QUrl&)> opener) { DesktopOpener() = std::move(opener); }
+void SetBrowserFinder(std::function<bool()> finder) { BrowserFinder() = std::move(finder); }
+
+bool OpenInBrowser(const QString& path) {
+  if (!QFileInfo::exists(path) || !DesktopHasBrowser()) return false;
+  return OpenOnDesktop(QUrl::fromLocalFile(path));
+}
 
 void OpenWithShell(const QString& pathOrUrl) {
   if (pathOrUrl.isEmpty()) return;

@@ -43,6 +43,10 @@ void SetQuitOnTerminate(bool on);
 
 // Opens a file or address with the desktop's default program; failures are silent.
 void OpenWithShell(const QString& pathOrUrl);
+// Opens a local page with the desktop's web browser. False when no graphical browser takes
+// it (none installed, or the desktop would hand the page to a terminal program), so that the
+// caller can show the page itself.
+bool OpenInBrowser(const QString& path);
 
 
 // Attachments and pictures that users stored: the desktop opens the file itself only when it
@@ -55,6 +59,8 @@ bool IsViewableAttachment(const QString& path);
 // Tests see what the desktop would be asked to open (nullptr: the desktop again).
 class QUrl;
 void SetDesktopOpener(std::function<void(const QUrl&)> opener);
+// Tests say whether the desktop has a browser (nullptr: ask the desktop again).
+void SetBrowserFinder(std::function<bool()> finder);
 
 class QLabel;
 // Runs the action when the label is clicked with the left button.

@@ -127,8 +127,27 @@ QString ReasonText(const QString& reasons) {
   return out.join(QStringLiteral("，"));
 }
 
+// The scheduler's own English state texts (those it gives when an administrator stopped or
+// refused the queue without a reason of his own), in the shop's words with what to do. A
+// reason the administrator typed is his own and is shown as it is.
+QString StateMessageText(const QString& message) {
+  static const std::pair<const char*, const char16_t*> known[] = {
+      {"Rejecting Jobs", u"打印机不接受打印任务，请在系统的打印机设置中把它设为接受打印任务后再打印"},
+      {"Paused", u"打印机已暂停"},
+      {"Stopped", u"打印机已暂停"},
+      {"Unplugged or turned off", u"打印机未连接或未开机，请检查打印机的电源和连线"},
+      {"The printer is not responding.", u"打印机没有响应，请检查打印机的电源和连线"},
+      {"The printer is unreachable at this time.", u"打印机没有响应，请检查打印机的电源和连线"},
+      {"The printer is not connected.", u"打印机未连接，请检查打印机的连线"},
+      {"Waiting for printer to become available.", u"正在等待打印机就绪"},
+      {"Printer not connected; will retry in 30 seconds.", u"打印机未连接，请检查打印机的电源和连线"}};
+  for (const auto& [english, text] : known)
+    if (message.compare(QLatin1String(english), Qt::CaseInsensitive) == 0) return QString::fromUtf16(text);
+  return message;
+}
+
 QString QueueReason(const TPrintQueueState& s) {
-  if (!s.message.isEmpty()) return s.message;
+  if (!s.message.isEmpty()) return StateMessageText(s.message);
   return ReasonText(s.reasons);
 }
 
@@ -199,7 +218,9 @@ QString QueueRefusal(const QString& destination, const TPrintQueueState& s) {
   if (s.accepting) return {};
   const QString why = QueueReason(s);
   return QStringLiteral("打印失败：") +
-         (why.isEmpty() ? QStringLiteral("打印机“%1”不接受打印任务").arg(destination) : why);
+         (why.isEmpty() ? QStringLiteral("打印机“%1”不接受打印任务，请在系统的打印机设置中把它设为接受打印任务后再打印")
+                              .arg(destination)
+                        : why);
 }
 
 namespace printqueue_detail {
@@ -329,7 +350,7 @@ TPrintJobResult Submit(const QString& destination, const QByteArray& document, c
     jobState = Integer(jresp.get(), "job-state", IPP_JSTATE_PENDING);
     jobMessage = Text(jresp.get(), "job-printer-state-message").trimmed();
     if (jobMessage.isEmpty()) jobMessage = Text(jresp.get(), "job-state-message").trimmed();
-    if (jobMessage.isEmpty()) jobMessage = ReasonText(Text(jresp.get(), "job-state-reasons"));
+    jobMessage = jobMessage.isEmpty() ? ReasonText(Text(jresp.get(), "job-state-reasons")) : StateMessageText(jobMessage);
   }
 }
 

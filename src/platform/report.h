@@ -221,6 +221,13 @@ public:
   void printTo(const QString& printerName = {});
   // Shows the preview window modally (navigation, zoom, print, PDF export).
   void preview(QWidget* parent = nullptr);
+  // A report meant for one queue (the till's receipt printer; empty: the system's default):
+  // its preview's 打印 prints `copies` there on the template's own paper, as printing without
+  // the preview does, instead of asking for a printer.
+  void bindToQueue(const QString& queue, int copies = 1);
+  bool boundToQueue() const { return boundToQueue_; }
+  // Prints the copies on the bound queue.
+  void printToBoundQueue();
 
   // The default font family of text: "Noto Sans CJK SC" when installed.
   static QString defaultFontFamily();
@@ -245,6 +252,9 @@ private:
   bool dirty_ = true;
   QStringList warnings_;
   QHash<QString, QImage> imageCache_;
+  bool boundToQueue_ = false;
+  QString boundQueue_;
+  int boundCopies_ = 1;
 
   friend class ReportBuilder;
   void applyTemplateVariables();

@@ -237,6 +237,16 @@ void TReport::printTo(const QString& printerName) {
   printToQueue(job, queue, false);
 }
 
+void TReport::bindToQueue(const QString& queue, int copies) {
+  boundToQueue_ = true;
+  boundQueue_ = queue;
+  boundCopies_ = std::max(1, copies);
+}
+
+void TReport::printToBoundQueue() {
+  for (int i = 0; i < boundCopies_; ++i) printTo(boundQueue_);
+}
+
 // Qt renders the pages into a PDF; the print system gets it as one job, and its answer is
 // told: a refusal or failure as an error, a paused queue as a note that the job waits.
 void TReport::printToQueue(QPrinter& job, const QString& queue, bool keepPaper) {

@@ -209,6 +209,14 @@ void TReportPreview::keyPressEvent(QKeyEvent* e) {
 }
 
 void TReportPreview::printPages() {
+  if (report_.boundToQueue()) {
+    try {
+      report_.printToBoundQueue();
+    } catch (const AppError& e) {
+      ShowMessage(e.message(), kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+    }
+    return;
+  }
   const TPrinterChoice printer = ChoosePrinter(QStringLiteral("打印"), pageCount(), report_.reportName());
   if (printer.isEmpty()) return;
   try {

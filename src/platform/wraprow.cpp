@@ -112,14 +112,45 @@ int TWrapRow::place(const QRect& rect, bool apply) const {
     used += width + (first ? 0 : gap);
   }
   lines_ = int(lines.size());
-  int y = area.top();
-  for (QList<Slot>& line : lines) {
-    int height = 0, need = 0, stretch = 0, shown = 0;
-    for (const Slot& s : line) {
+  // Each line is as high as its highest item would like; where the row is given less height
+  // than that (its window is no taller than the screen), the lines give up what their items can
+  // spare, down to their least heights, so that nothing below them is pushed out of the window.
+  QList<int> heights;
+  int wanted = 0, least = 0, shownLines = 0;
+  for (const QList<Slot>& line : lines) {
+    int hint = 0, low = 0;
+    bool any = false;
+    for (const Slot& s : line)
       if (!s.item->spacerItem()) {
-        height = std::max(height, s.item->sizeHint().height());
-        need += shown++ ? gap : 0;
+        hint = std::max(hint, s.item->sizeHint().height());
+        low = std::max(low, s.item->minimumSize().height());
+        any = true;
       }
+    heights << hint;
+    if (any) {
+      wanted += hint;
+      least += std::min(low, hint);
+      ++shownLines;
+    }
+  }
+  const int room = area.height() - gap * std::max(shownLines - 1, 0);
+  if (apply && room < wanted && wanted > least) {
+    const int spare = std::max(room - least, 0);
+    for (int i = 0; i < lines.size(); ++i) {
+      int low = 0;
+      for (const Slot& s : lines[i])
+        if (!s.item->spacerItem()) low = std::max(low, s.item->minimumSize().height());
+      low = std::min(low, heights[i]);
+      heights[i] = low + int(qint64(heights[i] - low) * spare / (wanted - least));
+    }
+  }
+  int y = area.top();
+  for (int li = 0; li < lines.size(); ++li) {
+    QList<Slot>& line = lines[li];
+    const int height = heights[li];
+    int need = 0, stretch = 0, shown = 0;
+    for (const Slot& s : line) {
+      if (!s.item->spacerItem()) need += shown++ ? gap : 0;
       need += s.width;
       stretch += s.stretch;
     }

@@ -66,6 +66,10 @@ TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff) {
   return p;
 }
 
+QString RoundOffAboveMaximum(double maxRoundOff) {
+  return QStringLiteral("您的最大抹零金额为：") + VariantText(maxRoundOff) + QStringLiteral("元，不能超过这一数值！");
+}
+
 QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
   // NaN would be stored as an empty amount and posted as 0.
   if (!IsRealFigure(due)) return PosMoneyFieldMessage(QStringLiteral("应付金额"));
@@ -75,8 +79,7 @@ QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff) {
   // A negative rounding-off would make the customer pay more than due without change.
   if (p.roundOff < 0) return QStringLiteral("抹零金额不能为负数，不能保存！");
   if (PayChange(due, p) < -kCheckoutEps) return QStringLiteral("付款金额不足，不能保存！");
-  if (p.roundOff > maxRoundOff + kCheckoutEps)
-    return QStringLiteral("您的最大抹零金额为：") + VariantText(maxRoundOff) + QStringLiteral("元，不能超过这一数值！");
+  if (p.roundOff > maxRoundOff + kCheckoutEps) return RoundOffAboveMaximum(maxRoundOff);
   // The rounding-off may not exceed what is due: the sale would be stored as paid below 0.
   if (p.roundOff > due + kCheckoutEps) return QStringLiteral("抹零金额不能超过应付金额，不能保存！");
   // Change comes out of the drawer: card, WeChat Pay and Alipay may cover at most what the

@@ -29,6 +29,8 @@ TPosPayment ApplyRoundOff(double due, TPosPayment p, double maxRoundOff);
 // payment kinds above what the cash leaves of the due are refused with kNonCashAboveDue.
 extern const QString kNonCashAboveDue;
 QString PayRefusal(double due, const TPosPayment& p, double maxRoundOff);
+// "您的最大抹零金额为：…元，不能超过这一数值！"
+QString RoundOffAboveMaximum(double maxRoundOff);
 // The cashier's maximum rounding-off.
 double MaxRoundOff();
 

@@ -192,7 +192,11 @@ void TF_Posxs_Fk::payFieldKeyUp(QLineEdit* field) {
 void TF_Posxs_Fk::tmljeKeyUp() {
   if (activating_) return;
   const TPosPayment p = ApplyRoundOff(due_, payment(), maxRoundOff_);
-  if (Value(tmlje) > maxRoundOff_) tmlje->setText(VariantText(maxRoundOff_));
+  // Cut to the cashier's maximum, and said so: the amounts paid change with it.
+  if (Value(tmlje) > maxRoundOff_) {
+    tmlje->setText(VariantText(maxRoundOff_));
+    ShowMessage(RoundOffAboveMaximum(maxRoundOff_));
+  }
   tfkje->setText(Money(p.cash));
   tyhk->setText(Money(p.bank));
   twxje->setText(Money(p.wechat));

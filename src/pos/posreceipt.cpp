@@ -64,12 +64,14 @@ QString PosPaperTemplate(const TPosPrintSettings& s, const QString& name) {
 }
 
 void OutputPosReport(TReport& report, const TPosPrintSettings& s, int copies) {
+  const QString queue = PosReceiptQueue();
   if (s.preview) {
+    // Printed from the preview, a receipt still goes to the receipt printer at its own width.
+    report.bindToQueue(queue, copies);
     ShowReport(report);
     return;
   }
   report.prepare();
-  const QString queue = PosReceiptQueue();
   for (int i = 0; i < copies; ++i) PrintReportToQueue(report, queue);
 }
 

@@ -24,7 +24,8 @@ QString PosReceiptTemplate(const TPosPrintSettings& s);
 // The till template of a name for the paper width: name + "58" for 58 mm, else the name.
 QString PosPaperTemplate(const TPosPrintSettings& s, const QString& name);
 // Puts a prepared till print out as the settings say: the preview when asked for (once),
-// else `copies` prints on the default printer without a dialog.
+// whose 打印 prints the copies on the receipt queue as below; else `copies` prints on the
+// receipt queue (PosReceiptQueue) without a dialog.
 void OutputPosReport(TReport& report, const TPosPrintSettings& s, int copies);
 // "现金结账" and the like for the one kind paid, "联合结账" for several, "" for none.
 QString PosPayKindText(double cash, double card, double bank, double voucher, double wechat, double alipay);

@@ -375,10 +375,9 @@ bool TF_Posxs_Th::btnOkClick() {
   // The supervisor agreed to this return only: the next one asks again.
   consentSpent_ = true;
   PosSupervisor().clear();
-  if (dlg.chkXp->isChecked()) {
-    const QString written = number_;
-    TApplication::guarded([&] { PrintStoredPosReceipt(written, 1); });
-  }
+  const QString written = number_;
+  if (dlg.chkXp->isChecked()) TApplication::guarded([&] { PrintStoredPosReceipt(written, 1); });
+  ShowMessage(QStringLiteral("退货成功！退货单号：%1，退款金额：%2元").arg(written, VariantText(refund)));
   init();
   return true;
 }

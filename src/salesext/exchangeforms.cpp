@@ -774,7 +774,8 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
   connect(btnSele, &QPushButton::clicked, this, [this] { pickCurrent(); });
   connect(btnModi, &QPushButton::clicked, this, [this] { editStaged(); });
   connect(chkKh, &QCheckBox::clicked, this, [this] { reloadGoods(); });
-  placeSelectionBeside(503);
+  // Narrow enough that the search row's texts stay whole beside it on a 1024-pixel screen.
+  placeSelectionBeside(470);
 }
 
 void TF_Xshh_Add::showEvent(QShowEvent* e) {

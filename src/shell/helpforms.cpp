@@ -5,11 +5,16 @@
 #include "base/progdir.h"
 #include "base/session.h"
 #include "forms/formhost.h"
+#include "platform/dialogs.h"
 #include "platform/widgets.h"
 #include "shell/couriersform.h"
 #include "shell/helplogic.h"
 #include "shell/remindersform.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -154,6 +159,46 @@ void TF_Rjbz::btn_AboutClick() { OpenModalOnce(QStringLiteral("TF_About"), this)
 void TF_Rjbz::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) return void(close());
   QDialog::keyPressEvent(e);
+}
+
+// ---- TF_HelpPage ----
+
+TF_HelpPage::TF_HelpPage(const QString& path, QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("F_HelpPage"));
+  setWindowTitle(QStringLiteral("帮助文档"));
+  resize(974, 568);
+  auto* v = new QVBoxLayout(this);
+  Web1 = new QTextBrowser(this);
+  // Links to other pages of the guide stay inside; addresses of the web go to the desktop.
+  Web1->setOpenExternalLinks(true);
+  Web1->setSource(QUrl::fromLocalFile(path));
+  v->addWidget(Web1, 1);
+  auto* bar = new QHBoxLayout;
+  bar->addStretch();
+  auto* exit = new QPushButton(QStringLiteral("退出(Esc)"), this);
+  bar->addWidget(exit);
+  v->addLayout(bar);
+  connect(exit, &QPushButton::clicked, this, [this] { close(); });
+  ApplyFormFont(this);
+}
+
+void TF_HelpPage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) return void(close());
+  QDialog::keyPressEvent(e);
+}
+
+bool OpenHelpDocument(const QString& fileName) {
+  const QString path = ProgramPath(fileName);
+  if (!QFileInfo::exists(path)) {
+    ShowMessage(QStringLiteral("找不到帮助文档：%1\r\n\r\n请重新安装本软件。").arg(QDir::toNativeSeparators(path)),
+                kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+  }
+  if (!OpenInBrowser(path)) {
+    TF_HelpPage page(path, QApplication::activeWindow());
+    RunModal(&page);
+  }
+  return true;
 }
 
 // ---- TF_About ----

@@ -53,6 +53,21 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 };
 
+// A help page of the program folder shown inside the program, for a desktop without a browser.
+class TF_HelpPage : public QDialog {
+public:
+  explicit TF_HelpPage(const QString& path, QWidget* owner = nullptr);
+  QTextBrowser* Web1;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Opens a help page of the program folder ("readme.htm", "readme2.htm", "readme3.htm") with
+// the desktop's browser, or inside the program when no browser takes it; a page that is not
+// there is reported. True when it was shown.
+bool OpenHelpDocument(const QString& fileName);
+
 class TF_About : public QDialog {
 public:
   explicit TF_About(QWidget* owner = nullptr);

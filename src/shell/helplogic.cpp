@@ -1,12 +1,6 @@
 #include "shell/helplogic.h"
 
 #include "base/datamodule.h"
-#include "base/progdir.h"
-#include "forms/formhost.h"
-#include "platform/dialogs.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -92,13 +86,3 @@ QString BuiltInHelpHtml() {
       "</body></html>");
 }
 
-bool OpenHelpDocument(const QString& fileName) {
-  const QString path = ProgramPath(fileName);
-  if (!QFileInfo::exists(path)) {
-    ShowMessage(QStringLiteral("找不到帮助文档：%1\r\n\r\n请重新安装本软件。").arg(QDir::toNativeSeparators(path)),
-                kCaptionInfo, MsgButtons::Ok, MsgIcon::Warning);
-    return false;
-  }
-  OpenWithShell(path);
-  return true;
-}

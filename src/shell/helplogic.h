@@ -37,7 +37,3 @@ int FindInMemo(const QString& plainText, const QString& search);
 
 // The help page the help window shows when the program folder holds no readme.htm.
 QString BuiltInHelpHtml();
-
-// Opens a help page of the program folder ("readme.htm", "readme2.htm", "readme3.htm") with
-// the desktop's browser; a page that is not there is reported. True when it was opened.
-bool OpenHelpDocument(const QString& fileName);

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "shell/commands.h"
 #include "shell/helplogic.h"
+#include "shell/helpforms.h"
 #include "forms/formhost.h"
 #include "shell/lockpwd.h"
 #include "shell/login.h"

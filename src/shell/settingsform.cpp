@@ -8,6 +8,7 @@
 #include "forms/formhost.h"
 #include "platform/widgets.h"
 #include "shell/helplogic.h"
+#include "shell/helpforms.h"
 #include "shell/mail.h"
 #include "shell/roleslogic.h"
 #include "shell/rolesform.h"

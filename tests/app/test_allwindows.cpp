@@ -50,6 +50,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -59,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -98,10 +100,10 @@ QRect ShownRect(const QWidget* w) {
   const QWidget* win = w->window();
   QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
   for (const QWidget* a = w->parentWidget(); a && a != win; a = a->parentWidget()) {
-    if (auto* area = qobject_cast<const QAbstractScrollArea*>(a->parentWidget()); area && area->viewport() == a) break;
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(a->parentWidget()); area && area->viewport() == a) return r;
     r &= QRect(a->mapTo(win, QPoint(0, 0)), a->size());
   }
-  return r;
+  return r & QRect(QPoint(0, 0), win->size());  // what lies beyond the window's own edge is not shown
 }
 
 QString NameOf(const QWidget* w) {
@@ -134,6 +136,9 @@ QStringList CutTexts(QWidget* window) {
     if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) need = b->sizeHint().width() - 2;
     const QRect shown = ShownRect(b);
     if (shown.width() < need) cut << Describe(b, text) + QStringLiteral(" %1 of %2").arg(shown.width()).arg(need);
+    // A button cut off at the bottom (or pushed out of its window) cannot be read or clicked whole.
+    else if (shown.height() < b->height())
+      cut << Describe(b, text) + QStringLiteral(" %1 high of %2").arg(shown.height()).arg(b->height());
   }
   // A search or entry box squeezed to a sliver: what is typed into it cannot be read.
   for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
@@ -293,6 +298,62 @@ TEST_F(AllWindows, EveryRegisteredWindowFitsAndShowsItsTextsWhole) {
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
                                   << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The dialogs a window opens in its turn: the goods picker its entry tab's "添加商品" (or
+// "商品添加", "新增商品") opens. Each opens within the screen with its buttons and texts whole.
+TEST_F(AllWindows, EveryPickerAndDialogAWindowOpensFitsAndShowsItsTextsWhole) {
+  // Goods in stock, a customer and a supplier, so that the pickers have rows to show.
+  ExecSql(QStringLiteral("insert into tzb_goods (g_sn, g_name, dw_name, g_sj, g_jj) values ('A001', '实木餐桌', '张', 980, 600)"));
+  ExecSql(QStringLiteral("insert into tzb_kcsp (g_sn, ck_sn, kc_sl, kc_zsl, kc_cbj) select 'A001', ck_sn, 5, 5, 600 from tzb_ckxx"));
+  QStringList problems, opened;
+  QString current;
+  int depth = 0;
+  ScopedModalRunner runner([&](QDialog* d) {
+    if (depth > 1) return int(QDialog::Rejected);
+    ++depth;
+    d->show();
+    QApplication::processEvents();
+    if (d->isVisible()) {
+      if (depth == 1) {
+        // The window itself is inspected by the test above; here it opens its goods picker.
+        static const QRegularExpression addGoods(QStringLiteral("^(商品添加|添加商品|新增商品|增加商品)"));
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+          if (b->isVisible() && b->isEnabled() && addGoods.match(PlainText(b->text())).hasMatch()) {
+            b->click();
+            QApplication::processEvents();
+            break;
+          }
+      } else {
+        const QString name = current + QStringLiteral(" > ") + (d->windowTitle().isEmpty() ? NameOf(d) : d->windowTitle());
+        opened << name;
+        problems << Inspect(d, name);
+      }
+    }
+    d->hide();
+    --depth;
+    return int(QDialog::Rejected);
+  });
+  for (const QString& name : RegisteredFormNames()) {
+    SCOPED_TRACE(name.toStdString());
+    current = name;
+    DialogScript script;
+    for (int i = 0; i < 40; ++i) {
+      script.answer(MsgResult::No);
+      script.choose(QString());
+    }
+    try {
+      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
+      if (w) RunModal(w.get());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
+    }
+  }
+  for (const char* picker : {"增加商品(商品销售)", "增加商品(销售退货)"})
+    EXPECT_TRUE(opened.filter(QString::fromUtf8(picker)).size() > 0) << picker << " was not reached";
+  EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
+                                  << problems.join(QLatin1Char('\n')).toStdString();
+  std::cerr << opened.size() << " dialogs inspected:\n" << opened.join(QLatin1Char('\n')).toStdString() << "\n";
 }
 
 TEST_F(AllWindows, MainWindowsFitTheScreenAndTheirButtonsShowWhole) {

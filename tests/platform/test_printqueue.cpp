@@ -70,7 +70,13 @@ TEST(PrintQueue, RefusalsAndFailuresAreToldWithTheQueuesReason) {
   const Case cases[] = {
       {"refused with a reason", false, QStringLiteral("暂停营业，正在检修"), false, {},
        QStringLiteral("打印失败：暂停营业，正在检修"), 0},
-      {"refused without a reason", false, {}, false, {}, QStringLiteral("打印失败：打印机“%1”不接受打印任务"), 0},
+      {"refused without a reason", false, {}, false, {},
+       QStringLiteral("打印失败：打印机“%1”不接受打印任务，请在系统的打印机设置中把它设为接受打印任务后再打印"), 0},
+      // What the scheduler says of a queue refused without a reason is said in Chinese with what to do.
+      {"refused by the scheduler's own words", false, QStringLiteral("Rejecting Jobs"), false, {},
+       QStringLiteral("打印失败：打印机不接受打印任务，请在系统的打印机设置中把它设为接受打印任务后再打印"), 0},
+      {"job aborted, the printer unplugged", true, {}, true, QStringLiteral("Unplugged or turned off"),
+       QStringLiteral("打印失败：打印机未连接或未开机，请检查打印机的电源和连线"), 1},
       {"job aborted by the printer", true, {}, true, QStringLiteral("缺纸，请装纸"),
        QStringLiteral("打印失败：缺纸，请装纸"), 1},
       {"job aborted without a word", true, {}, true, {}, QStringLiteral("打印失败：打印任务已中止"), 1},

@@ -1,7 +1,12 @@
 #include "platform/widgets.h"
+#include "platform/wraprow.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,4 +169,32 @@ TEST(CurrencyEdit, DecimalsChangeRoundsAndTextFromOutsideIsRead) {
   e.clearValue();
   EXPECT_TRUE(e.isEmpty());
   EXPECT_EQ(e.text(), "");
+}
+
+// Two tall panes side by side, too wide for the screen, continue one below the other; in a
+// window no taller than the screen they share its height down to their least heights, so that
+// the buttons below them stay inside the window.
+TEST(WrapRow, WrappedPanesShareTheWindowsHeightAndKeepTheButtonsBelowThemInside) {
+  QWidget w;
+  auto* v = new QVBoxLayout(&w);
+  auto* row = new QHBoxLayout;
+  QTextEdit* panes[2] = {new QTextEdit(&w), new QTextEdit(&w)};
+  for (QTextEdit* p : panes) {
+    p->setMinimumSize(400, 60);
+    row->addWidget(p);
+  }
+  v->addLayout(row);
+  auto* ok = new QPushButton(QStringLiteral("确定(F5)"), &w);
+  v->addWidget(ok);
+  ASSERT_TRUE(WrapWideRows(&w, 600));
+  for (int height : {320, 2 * panes[0]->sizeHint().height() + ok->sizeHint().height() + 60}) {
+    SCOPED_TRACE(height);
+    w.resize(600, height);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_LE(panes[0]->geometry().bottom(), panes[1]->geometry().top());  // one below the other
+    EXPECT_GE(panes[1]->height(), panes[1]->minimumHeight());
+    EXPECT_LE(panes[1]->geometry().bottom(), ok->geometry().top());
+    EXPECT_LE(ok->geometry().bottom(), height);
+  }
 }

@@ -8,6 +8,7 @@
 #include "platform/modal.h"
 #include "platform/printqueue.h"
 #include "platform/report.h"
+#include "platform/reportpreview.h"
 #include "platform/test_printqueue_printer.h"
 #include "pos/posdevices.h"
 #include "pos/posfk.h"
@@ -113,6 +114,38 @@ TEST_F(PosPrintQueueTest, ReceiptIsOnePageAsLongAsItsContentWithinThePrintableWi
       EXPECT_GE(box.left(), left - 0.01);
       EXPECT_LE(box.right(), left + printable + 0.01);
     }
+  }
+}
+
+// With "小票打印之前先预览" the preview's 打印 sends the receipt to the receipt queue at the
+// width printing without the preview uses, without asking for a printer.
+TEST_F(PosPrintQueueTest, AReceiptPrintedFromItsPreviewGoesToTheReceiptQueueAtItsWidth) {
+  const QString number = sale(2);
+  PrintPosReceipt(number, 1);
+  ASSERT_EQ(printer.jobs().size(), 1u);
+  const auto direct = PosqPdfPageSizes(printer.jobs()[0].data);
+  ASSERT_EQ(direct.size(), 1);
+  ExecSql(QStringLiteral("update tzb_posprint set pp_bzxx=1"));
+  int previews = 0;
+  {
+    DialogScript d;
+    ScopedModalRunner runner([&](QDialog* dlg) {
+      auto* preview = dynamic_cast<TReportPreview*>(dlg);
+      if (!preview) return 0;
+      ++previews;
+      preview->printPages();
+      return 0;
+    });
+    PrintPosReceipt(number, 2);
+    EXPECT_TRUE(d.shown().empty());  // no printer chosen, nothing refused
+  }
+  EXPECT_EQ(previews, 1);
+  ASSERT_EQ(printer.jobs().size(), 3u);  // the two copies asked for
+  for (size_t i = 1; i < 3; ++i) {
+    const auto sizes = PosqPdfPageSizes(printer.jobs()[i].data);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_NEAR(sizes[0].width(), direct[0].width(), 0.01);
+    EXPECT_NEAR(sizes[0].width(), 58, 0.5);
   }
 }
 

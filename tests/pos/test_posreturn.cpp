@@ -422,6 +422,8 @@ TEST_F(PosReturnTest, TheWindowByKeys) {
   });
   w.FormKeyDown(Qt::Key_F5);
   EXPECT_EQ(shown, 1);
+  // The cashier is told that the return is done, and under which number.
+  EXPECT_EQ(script.lastText(), QStringLiteral("退货成功！退货单号：%1，退款金额：20元").arg(number));
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_yfje from tzb_posxsd where gl_djh=?"), {number}), -20);
   EXPECT_NE(w.number(), number);
   EXPECT_EQ(w.cxGrid1->rowCount(), 0);

@@ -93,6 +93,15 @@ TEST_F(PosScreenTest, ScanPayByKeyboardAndRender) {
     EXPECT_EQ(fk->yfje->text(), QStringLiteral("25"));
     EXPECT_EQ(fk->tfkje->text(), QStringLiteral("25.00"));
     fk->grab().save(ScreenshotPath(QStringLiteral("till_pay.png")));
+    {
+      // A rounding-off above the cashier's maximum is cut to it, and the cashier is told.
+      DialogScript d;
+      fk->tmlje->setText(QStringLiteral("999"));
+      fk->tmljeKeyUp();
+      EXPECT_EQ(d.shown().size(), 1u);
+      EXPECT_TRUE(d.lastText().startsWith(QStringLiteral("您的最大抹零金额为："))) << d.lastText().toStdString();
+      EXPECT_LT(fk->tmlje->text().toDouble(), 999);
+    }
     fk->tmlje->setText(QStringLiteral("0.5"));
     fk->tmljeKeyUp();
     EXPECT_EQ(fk->tfkje->text(), QStringLiteral("24.50"));

@@ -6,8 +6,10 @@
 #include "shell/helpforms.h"
 #include "shell/helplogic.h"
 #include "shell/mainform.h"
+#include "shell/settingslogic.h"
 #include "base/progdir.h"
 #include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "forms/formhost.h"
 
 #include <QTextBrowser>
@@ -248,6 +250,7 @@ TEST(HelpDocument, NamesEveryMainWindowCommandInTheWindowsOwnWords) {
 TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
   QList<QUrl> opened;
   SetDesktopOpener([&](const QUrl& u) { opened << u; });
+  SetBrowserFinder([] { return true; });
   const QString page2 = ProgramPath(QStringLiteral("readme2.htm"));
   {
     DialogScript d;
@@ -270,8 +273,57 @@ TEST_F(TipTest, HelpPagesOpenOrTheirAbsenceIsReported) {
     EXPECT_TRUE(d.shown().empty());
   }
   SetDesktopOpener({});
+  SetBrowserFinder({});
   EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(ProgramPath(QStringLiteral("readme.htm"))),
                                  QUrl::fromLocalFile(page2)}));
+}
+
+// Without a browser on the desktop the guide opens inside the program, and nothing is handed
+// to the desktop (which would show an empty terminal window).
+TEST_F(TipTest, WithoutABrowserTheGuideOpensInsideTheProgram) {
+  QList<QUrl> opened;
+  SetDesktopOpener([&](const QUrl& u) { opened << u; });
+  SetBrowserFinder([] { return false; });
+  {
+    QFile f(ProgramPath(QStringLiteral("readme2.htm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body>进销存使用说明</body></html>");
+  }
+  QStringList shown;
+  {
+    ScopedModalRunner runner([&](QDialog* d) {
+      if (auto* page = dynamic_cast<TF_HelpPage*>(d)) shown << d->windowTitle() + u'|' + page->Web1->toPlainText();
+      return 0;
+    });
+    DialogScript d;
+    TF_MainForm main;
+    main.ButtonClick(QStringLiteral("btn_Help"));
+    EXPECT_TRUE(d.shown().empty());
+  }
+  SetDesktopOpener({});
+  SetBrowserFinder({});
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(shown, QStringList{QStringLiteral("帮助文档|进销存使用说明")});
+}
+
+// What a workshop's and a till's first day needs is in the guide, in the program's own words:
+// the settings that make the production buttons appear and put the fees into the product's
+// cost, the supervisor's consent to a till return, the scale-code layout, the receipt queue.
+TEST(HelpDocument, TellsWhatTheFirstDayNeedsInTheProgramsOwnWords) {
+  QFile guide(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("readme2.htm")));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(guide.readAll());
+  QStringList captions;
+  for (const ParamControl& c : ParamControls()) captions << c.caption;
+  for (const char* setting : {"启用生产入库、生产退库功能", "启用加工费或人工费功能", "加工费或人工费记入产品成本"}) {
+    EXPECT_TRUE(captions.contains(QString::fromUtf8(setting))) << setting << " is no setting of the program";
+    EXPECT_TRUE(html.contains(QString::fromUtf8(setting))) << setting;
+  }
+  for (const char* words : {"退货-柜长授权", "POS柜长", "条码秤参数", "计重商品前缀", "ReceiptQueue", "pos.ini",
+                            "小票打印之前先预览", "原材料", "半成品"})
+    EXPECT_TRUE(html.contains(QString::fromUtf8(words))) << words;
+  // 钱箱参数 and 条码秤参数 are groups of the one POS参数 page, not pages of their own.
+  EXPECT_FALSE(html.contains(QStringLiteral("各有一页")));
 }
 
 }  // namespace

@@ -318,6 +318,16 @@ TEST_F(ShellDbTest, LoginListsOnlyEnabledOperatorsAndHintsAnEmptyPassword) {
   EXPECT_EQ(login.lMsg->text(), QStringLiteral("初始密码为空"));
   login.comAdmin->setCurrentIndex(1);
   EXPECT_TRUE(login.lMsg->text().isEmpty());
+  // The till's login box says it only of an operator who has no password either.
+  SetOperatorPassword(QStringLiteral("admin"), QStringLiteral("pw"));
+  Session().DialogResult = QStringLiteral("PosLogin");
+  TF_Login till;
+  till.FormActivate();
+  for (int i = 0; i < till.comAdmin->count(); ++i) {
+    till.comAdmin->setCurrentIndex(i);
+    EXPECT_TRUE(till.lMsg->text().isEmpty()) << till.comAdmin->itemText(i).toStdString();
+  }
+  Session().DialogResult.clear();
 }
 
 TEST_F(ShellDbTest, PosLoginSkipsLogRowAndUpgradeButRunsGifts) {
