@@ -972,6 +972,10 @@ void TDataGrid::setFooterVisible(bool on) {
 
 void TDataGrid::footerChanged() {
   footerValid_ = false;
+  // A total (or its prefix) named after the figures were loaded is measured too: the column
+  // widens to it at once rather than at the next load.
+  fitStale_ = true;
+  if (!applying_) applyHeader();
   footer_->update();
   model_->everythingChanged();  // group subtotal rows
 }

@@ -715,3 +715,23 @@ TEST(DataGrid, RendersToPng) {
   const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("../datagrid.png");
   EXPECT_TRUE(img.save(out)) << out.toStdString();
 }
+
+// A total or its prefix set after the figures were loaded (a statistics window names its
+// footers once the query ran) widens its column too: the total is never drawn cut.
+TEST(DataGrid, AFooterTotalSetAfterTheLoadWidensItsColumn) {
+  TDataGrid g;
+  g.addColumn("g_name", "商品名称", 120);
+  TGridColumn& profit = g.addColumn("gl_lr", "毛利", 40);
+  profit.setDisplayFormat(QStringLiteral("#,##0.00"));
+  g.resize(600, 300);
+  g.show();
+  g.setData({"g_name", "gl_lr"}, {{"实木餐桌", 9.5}, {"餐椅", 8.5}, {"书柜", 999999.4}});
+  QApplication::processEvents();
+  profit.summary().setKind(SummaryKind::Sum);
+  QApplication::processEvents();
+  EXPECT_EQ(g.footerText("gl_lr"), "1,000,017.40");
+  EXPECT_TRUE(CutGridFigures(&g).isEmpty()) << CutGridFigures(&g).join("\n").toStdString();
+  profit.summary().setPrefix(QStringLiteral("合计："));
+  QApplication::processEvents();
+  EXPECT_TRUE(CutGridFigures(&g).isEmpty()) << CutGridFigures(&g).join("\n").toStdString();
+}
