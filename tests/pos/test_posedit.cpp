@@ -114,7 +114,7 @@ TEST_F(PosEditTest, FiguresThatAreNotRealLeaveTheLineAsItWas) {
   for (const Case& c : cases)
     for (const double bad : {std::nan(""), inf, 1e300}) {
       SCOPED_TRACE(std::string(c.refusal) + std::to_string(bad));
-      TPosLineEdit e = LoadPosLineEdit(id);
+      TPosLineEdit e = LoadPosLineEdit(number, id);
       e.*c.field = bad;
       EXPECT_EQ(PosLineEditRefusal(e), QString::fromUtf8(c.refusal));
       EXPECT_THROW(ApplyPosLineEdit(e), AppError);

@@ -492,7 +492,7 @@ protected:
     QString number = InitPosReturn();
     const TPosReturnSale s = PosLookUpSale(number, sale);
     if (g1 < 3) {
-      EXPECT_EQ(SetPosReturnQty(lineOf(number, "G1"), g1), QString());
+      EXPECT_EQ(SetPosReturnQty(number, lineOf(number, "G1"), g1), QString());
       ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and g_sn='G2'"), {number});
     }
     TPosRefund pay;
