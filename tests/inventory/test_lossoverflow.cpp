@@ -388,5 +388,8 @@ TEST_F(LossOverflowDoc, CancelGivesTheBooksBackAndAFailedApprovalLeavesNothing) 
                       .arg(overflow ? "tzb_byd" : "tzb_bsd", overflow ? "by" : "bs"),
                   {n}),
               1);
+    // The pending line names its goods again: the books hold no line of goods that do not exist.
+    ExecSql(QStringLiteral("update %1 set g_sn='G5' where gl_djh=? and g_sn='GX'").arg(overflow ? "tzb_bysp" : "tzb_bssp"),
+            {n});
   }
 }

@@ -16,6 +16,7 @@ namespace {
 const QSet<QString> kIn = {"qc", "cj", "ct", "pd", "db", "bs", "by", "cf", "kb",
                            "jg", "pl", "bf", "sc", "st", "ws", "wp", "wt", "hh"};
 const QSet<QString> kOut = {"xs", "xt", "ly", "lt", "jh", "dh"};
+const QSet<QString> kLeavesAtCost = {"pd", "db", "cf", "kb"};
 const QSet<QString> kAverageAlways = {"cj", "ct", "jg", "sc", "st", "qc", "db", "kb", "ws", "pd"};
 const QSet<QString> kZeroAlways = {"cj", "ct", "jg", "sc", "st", "kb", "ws", "pd"};
 const QString kPseudo = QStringLiteral("00000000");
@@ -75,6 +76,9 @@ struct Checker {
       expect(where + " before qty", num(r[7]), S);
       expect(where + " before value", num(r[8]), V);
       double Q = 0, X = 0;
+      // Taken out of positive stock at cost (count shortage, transfer out, split, bundle line):
+      // the average stays where it was.
+      const bool keepsAverage = kLeavesAtCost.contains(f) && qty < 0 && S > 0;
       if (kIn.contains(f)) {
         double q2 = qty, a2 = amount;
         Q = S;
@@ -91,11 +95,11 @@ struct Checker {
       } else if (kOut.contains(f)) {
         S -= qty;
       }
-      if (recomputes && S != 0 && Q != 0) {
+      if (recomputes && !keepsAverage && S != 0 && Q != 0) {
         S = round(S, o.qtyDecimals);
         if (S != 0) A = std::fabs(X / Q);
       }
-      if (zeroPrices && S == 0 && Q != 0) A = std::fabs(price);
+      if (zeroPrices && !keepsAverage && S == 0 && Q != 0) A = std::fabs(price);
       A = round(A, o.moneyDecimals);
       S = round(S, o.qtyDecimals);
       V = S == 0 ? 0 : round(A * S, o.totalsDecimals);
@@ -134,12 +138,12 @@ struct Checker {
   void leavingValue(const QVariantList& r, const QString& f, double qty, double average) {
     static const QSet<QString> stockKinds = {"db", "bs", "cf", "kb", "pd", "pl", "wp", "wt", "bf"};
     // A loan's rows book no cost: the goods stay the shop's until returned or sold.
-    static const QSet<QString> costKinds = {"xs", "ly"};
     double booked = 0;
     // A sale keeps the cost entered with its lines unless the costs are synchronised at its approval.
     if (f == QLatin1String("xs") && !syncSalesCost) return;
     if (stockKinds.contains(f) && qty < 0) booked = num(r[5]);
-    else if (costKinds.contains(f) && qty > 0) booked = num(r[13]);
+    else if (f == QLatin1String("xs") && qty > 0) booked = num(r[13]);  // a sale's cost of goods
+    else if (f == QLatin1String("ly") && qty > 0) booked = num(r[5]);   // a requisition books its value
     else return;
     const double due = qty * average;
     if (std::fabs(booked - due) > 0.5 * std::pow(10.0, -o.totalsDecimals) + 1e-6)
@@ -644,14 +648,19 @@ struct Checker {
               QStringLiteral("select distinct 'document', x.gl_djh, x.ghs_sn from %1 x where coalesce(x.ghs_sn,'')<>'' and ")
                       .arg(QLatin1String(t)) + noSupplier);
     // Partner journal and registrations: every row names its customer or supplier.
+    // A registration not yet approved may name a partner deleted since it was saved: its
+    // approval refuses it. What the journal holds names partners that exist.
     for (const char* t : {"tzb_ysyfk", "tzb_ysyfk_dj"})
       missing("partner",
               QStringLiteral("select distinct 'partner row of', x.gl_djh, x.k_type||'/'||coalesce(x.k_ghskh,'') from %1 x "
-                             "where (x.k_type='kh' and not exists (select 1 from tzb_khxx k where k.kh_sn=x.k_ghskh)) or "
-                             "(x.k_type='ghs' and not exists (select 1 from tzb_ghsxx s where s.ghs_sn=x.k_ghskh))")
-                  .arg(QLatin1String(t)));
-    missing("account", "select distinct 'cash row of', x.gl_djh, x.xj_kmmc from tzb_xjyh x where not exists (select 1 from "
-                       "tzb_yhzh a where a.yh_name=x.xj_kmmc)");
+                             "where (%2) and ((x.k_type='kh' and not exists (select 1 from tzb_khxx k where k.kh_sn=x.k_ghskh)) or "
+                             "(x.k_type='ghs' and not exists (select 1 from tzb_ghsxx s where s.ghs_sn=x.k_ghskh)))")
+                  .arg(QLatin1String(t), qstrcmp(t, "tzb_ysyfk_dj") == 0 ? QStringLiteral("coalesce(x.k_check,0)<>0")
+                                                                         : QStringLiteral("1=1")));
+    // A move not yet approved may name an account deleted since it was saved: its approval
+    // refuses it. What the journal has posted names accounts that exist.
+    missing("account", "select distinct 'cash row of', x.gl_djh, x.xj_kmmc from tzb_xjyh x where x.xj_chk='1' and not "
+                       "exists (select 1 from tzb_yhzh a where a.yh_name=x.xj_kmmc)");
     // Codes and names that must be unique.
     duplicates("goods code", "select g_sn from tzb_goods group by g_sn having count(*)>1 order by g_sn");
     duplicates("account name", "select yh_name from tzb_yhzh group by yh_name having count(*)>1 order by yh_name");

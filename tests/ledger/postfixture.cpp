@@ -247,6 +247,21 @@ void PostingDb::openingStock(const QString& goods, const QString& warehouse, con
   posting::ChangeStock(goods, warehouse, qty, qty, 0, price);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {qty, goods});
   RecalcMovingCost(QString::number(id), QStringLiteral("0"));
+  // The month rows already made from the opening month on carry the stock it brings, as the
+  // month-end rebuild makes them.
+  RebuildMonthStockFigures(warehouse, date.left(7));
+}
+
+void GiveStandInHeadersTheirLines() {
+  ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zsl, ls_dj, ls_je, ls_zje) select gl_djh, "
+                         "'00000000', 1, 1, ls_yfje, ls_yfje, ls_yfje from tzb_lsxsd h where not exists (select 1 from "
+                         "tzb_lsxssp l where l.gl_djh=h.gl_djh)"));
+  ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn, g_sn, jh_sl, jh_zsl, jh_dj, jh_je, jh_zje) select j_sn, '00000000', "
+                         "1, 1, j_yfje, j_yfje, j_yfje from tzb_jhd h where not exists (select 1 from tzb_jhsp l where "
+                         "l.j_sn=h.j_sn)"));
+  ExecSql(QStringLiteral("insert into tzb_xsthsp (gl_djh, g_sn, th_sl, th_zsl, th_dj, th_je, th_zje) select gl_djh, "
+                         "'00000000', 1, 1, -th_yfje, -th_yfje, -th_yfje from tzb_xsthd h where not exists (select 1 from "
+                         "tzb_xsthsp l where l.gl_djh=h.gl_djh)"));
 }
 
 double Num(const QString& sql, const QVariantList& params) { return QueryNumber(sql, params); }

@@ -67,3 +67,7 @@ QString Text(const QString& sql, const QVariantList& params = {});
 QString SqlNumber(double v);
 // Every row of every table, as text: equal snapshots mean an untouched database.
 QString DatabaseSnapshot();
+
+// Documents a test makes as bare headers (a due to settle, nothing to post) get one line of the
+// pseudo goods that carries the due, so that their header is what their lines add up to.
+void GiveStandInHeadersTheirLines();

@@ -141,7 +141,8 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       {"unknown warehouse", "update tzb_goodslist set ck_sn='100009' where gl_djh='BS1'", "names warehouse 100009"},
       {"unknown partner", "update tzb_ysyfk set k_ghskh='K9' where k_ghskh='K1'", "names partner kh/K9"},
       {"unknown account", "update tzb_xjyh set xj_kmmc='农行'", "names account 农行"},
-      {"two goods of one code", "update tzb_goods set g_sn='G1' where g_sn='G2'", "goods code G1 is not unique"},
+      {"two goods of one code", "drop index if exists ux_goods_gsn; update tzb_goods set g_sn='G1' where g_sn='G2'",
+       "goods code G1 is not unique"},
       {"two accounts of one name", "insert into tzb_yhzh (yh_sn, yh_name) values ('100009', '现金')",
        "account name 现金 is not unique"},
       {"a bill of materials twice", "insert into tzb_plxx (g_sn, pl_gsn, pl_sl) values ('G2', 'G1', 1), ('G2', 'G1', 2)",
@@ -152,7 +153,7 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
     QStringList problems;
     {
       Transaction tx;  // never committed: leaving the block takes the corruption back
-      ExecSql(QString::fromUtf8(c.sql));
+      for (const QString& statement : QString::fromUtf8(c.sql).split(QStringLiteral("; "))) ExecSql(statement);
       problems = CheckLedgers();
     }
     EXPECT_TRUE(problems.join('\n').contains(QString::fromUtf8(c.reported)))

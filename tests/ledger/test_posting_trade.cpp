@@ -71,7 +71,9 @@ TEST_F(Trade, ApprovalsRefuseWhatTheEntryDialogsRefuse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString no = QString(c.sale ? "XS%1" : "CJ%1").arg(++n);
-    DocHead h = head(no, c.sale ? "K1" : "S1", 0, 0);
+    double due = 0;  // what the lines add up to: only the lines are what the approval refuses
+    for (const DocLine& l : c.lines) due += l.qty * l.price;
+    DocHead h = head(no, c.sale ? "K1" : "S1", due, 0);
     h.date = c.date;
     const qint64 id = c.sale ? db.saveSale(h, c.lines) : db.saveReceipt(h, c.lines);
     const QString before = DatabaseSnapshot();

@@ -29,6 +29,7 @@ protected:
                            "values ('XS26030110001', 'C1', '100001', 500, 0, 0, '现金')"));
     ExecSql(QStringLiteral("insert into tzb_jhd (j_sn, ghs_sn, u_sn, j_yfje, j_sfje, j_hkje, j_kmmc) "
                            "values ('CJ26030110001', 'S1', '100001', 800, 0, 0, '现金')"));
+    GiveStandInHeadersTheirLines();
   }
   static TSettleInput settle(double amount, bool clearOnly = false) {
     TSettleInput i;

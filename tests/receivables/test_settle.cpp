@@ -19,6 +19,7 @@ protected:
     header("tzb_xsthd", "gl_djh", "XT26030110001", "kh_sn", "C1", "th_", -100, -40, {});
     header("tzb_jhd", "j_sn", "CJ26030110001", "ghs_sn", "S1", "j_", 800, 0, {});
     ExecSql(QStringLiteral("update tzb_lsxsd set ls_yhje=10"));
+    GiveStandInHeadersTheirLines();
   }
   void header(const char* table, const char* key, const char* no, const char* partnerKey, const char* partner,
               const char* p, double due, double paid, const QString& note) {

@@ -22,6 +22,7 @@ protected:
     Session().CurOperatorName = QStringLiteral("admin");
     ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, kh_sn, u_sn, ls_yfje, ls_sfje, ls_hkje, ls_kmmc) "
                            "values ('XS26030110001', 'C1', '100001', 500, 0, 0, '现金')"));
+    GiveStandInHeadersTheirLines();
   }
   ~TwoWorkstations() override { F_DataModule = &db.dm(); }
   static void expectLedgersClean() {
