@@ -76,7 +76,7 @@ TEST_F(CheckedCases, DISABLED_ATillReturnAndABackOfficeReturnShareTheSaleLine) {
 
 // A January transfer approved after a February loss leaves February's month rows at what
 // they were: the approval writes the document's own month only.
-TEST_F(CheckedCases, DISABLED_ABackDatedTransferReachesTheLaterMonthRows) {
+TEST_F(CheckedCases, ABackDatedTransferReachesTheLaterMonthRows) {
   db_.openingStock("G1", "100001", "2025-01-01", 100, 2);
   EnsureMonthStockRows("2025-01");
   for (const char* w : {"100001", "100002"}) UpdateMonthStockRow(w, "2025-01");
@@ -90,7 +90,7 @@ TEST_F(CheckedCases, DISABLED_ABackDatedTransferReachesTheLaterMonthRows) {
 }
 
 // Under FIFO a loss consumes no layer: its 10 units stay open while the stock is gone.
-TEST_F(CheckedCases, DISABLED_ALossConsumesItsFifoLayers) {
+TEST_F(CheckedCases, ALossConsumesItsFifoLayers) {
   Session().CostMethod = "1";
   DocHead r;
   r.no = "CJ1";
@@ -105,7 +105,7 @@ TEST_F(CheckedCases, DISABLED_ALossConsumesItsFifoLayers) {
 }
 
 // An approved sale whose due is not a real figure: stored empty, posted as 0 for 13 of goods.
-TEST_F(CheckedCases, DISABLED_ASaleWithAnEmptyDueIsRefused) {
+TEST_F(CheckedCases, ASaleWithAnEmptyDueIsRefused) {
   db_.openingStock("G1", "100001", "2025-01-01", 10, 2);
   DocHead s;
   s.no = "XS1";

@@ -173,10 +173,8 @@ void runRandomBooks(const char* costMethod, unsigned seed) {
   EXPECT_GT(books.backDated(), 100);
   LedgerCheckOptions o;
   o.fifo = QLatin1String(costMethod) == QLatin1String("1");
-  // Known faults, still open: a back-dated document does not carry its change into the month
-  // rows of the months after its own; under FIFO the returns take goods out or bring them in
-  // without consuming or opening a layer, so the open layers part from the stock.
-  o.monthRows = false;
+  // Known fault, still open: under FIFO the returns take goods out or bring them in without
+  // consuming or opening a layer, so the open layers part from the stock.
   o.layers = false;
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.size() << " disagreements, first: "
@@ -201,11 +199,7 @@ TEST(RandomBooks, FifoAgreesWithTheChecker) { runRandomBooks("1", 77u); }
 TEST(RandomBooks, CheckerNoticesATamperedFigure) {
   RandomBooks books(5u);
   books.run(60);
-  LedgerCheckOptions o;
-  // Known fault, still open: a back-dated document does not carry its change into the month
-  // rows of the months after its own.
-  o.monthRows = false;
-  ASSERT_EQ(CheckLedgers(o).join('\n'), QString());
+  ASSERT_EQ(CheckLedgers().join('\n'), QString());
   ExecSql("update tzb_goodslist set gl_kc=gl_kc+1 where id=(select max(id) from tzb_goodslist where g_sn<>'00000000')");
   EXPECT_FALSE(CheckLedgers().isEmpty());
   ExecSql("update tzb_goodslist set gl_kc=gl_kc-1 where id=(select max(id) from tzb_goodslist where g_sn<>'00000000')");

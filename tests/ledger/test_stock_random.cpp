@@ -270,8 +270,7 @@ private:
     // before it in the walk is cancelled or entered later, and the cost synchronisation does
     // not re-price transfers, splits, bundles and count shortages.
     o.leavingAtRunningCost = false;
-    // Known fault, still open: opening stock and the stock documents (losses, overflows, counts,
-    // splits, bundles) open and consume no FIFO layer.
+    // Known fault, still open: opening stock opens no FIFO layer.
     o.layers = false;
     const QStringList issues = CheckLedgers(o);
     ASSERT_TRUE(issues.isEmpty()) << issues.mid(0, 8).join('\n').toStdString();
