@@ -48,5 +48,5 @@ inline constexpr double kMaxLineValue = 1e13;
 // operator's draft or the pending document named).
 struct TLineScope;
 bool StoreLineEdit(const TDocSpec& spec, const TLineScope& scope, qint64 lineId, LineField field, double value);
-// The same for a work row of a picking list (no document yet: the spec's draft condition alone).
+// The same for a work row of a picking list (no document yet: the kind's draft condition alone).
 bool StoreStagingLineEdit(const TDocSpec& spec, qint64 lineId, LineField field, double value);

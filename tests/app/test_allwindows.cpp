@@ -241,6 +241,26 @@ QStringList Inspect(QWidget* w, const QString& name) {
   return problems;
 }
 
+// Opens each registered window as the programs do (RunModal, which the test's runner takes);
+// questions are answered No and choices cancelled. `current` names the window being opened.
+void OpenEveryRegisteredWindow(const QStringList& names, QString& current) {
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    current = name;
+    DialogScript script;
+    for (int i = 0; i < 40; ++i) {
+      script.answer(MsgResult::No);
+      script.choose(QString());
+    }
+    try {
+      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
+      if (w) RunModal(w.get());  // a factory may decline without its caller's context
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
+    }
+  }
+}
+
 class AllWindows : public ::testing::Test {
 protected:
   AllWindows() {
@@ -281,21 +301,7 @@ TEST_F(AllWindows, EveryRegisteredWindowFitsAndShowsItsTextsWhole) {
     --depth;
     return int(QDialog::Rejected);
   });
-  for (const QString& name : names) {
-    SCOPED_TRACE(name.toStdString());
-    current = name;
-    DialogScript script;
-    for (int i = 0; i < 40; ++i) {
-      script.answer(MsgResult::No);
-      script.choose(QString());
-    }
-    try {
-      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
-      if (w) RunModal(w.get());  // a factory may decline without its caller's context
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
-    }
-  }
+  OpenEveryRegisteredWindow(names, current);
   EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
                                   << problems.join(QLatin1Char('\n')).toStdString();
 }
@@ -334,21 +340,7 @@ TEST_F(AllWindows, EveryPickerAndDialogAWindowOpensFitsAndShowsItsTextsWhole) {
     --depth;
     return int(QDialog::Rejected);
   });
-  for (const QString& name : RegisteredFormNames()) {
-    SCOPED_TRACE(name.toStdString());
-    current = name;
-    DialogScript script;
-    for (int i = 0; i < 40; ++i) {
-      script.answer(MsgResult::No);
-      script.choose(QString());
-    }
-    try {
-      std::unique_ptr<QDialog> w(CreateRegisteredForm(name, nullptr));
-      if (w) RunModal(w.get());
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << name.toStdString() << " failed to open: " << e.what();
-    }
-  }
+  OpenEveryRegisteredWindow(RegisteredFormNames(), current);
   for (const char* picker : {"增加商品(商品销售)", "增加商品(销售退货)"})
     EXPECT_TRUE(opened.filter(QString::fromUtf8(picker)).size() > 0) << picker << " was not reached";
   EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems on " << ScreenName().toStdString() << ":\n"
