@@ -5,6 +5,7 @@
 #include "base/sqlname.h"
 #include "statistics/statfilter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,6 +36,13 @@ const QString kYwyTcUserByName = QStringLiteral("u.id=(select min(u2.id) from tz
 const QString kYwyTcGoodsOf = QStringLiteral("g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=%1)");
 // A gift row of the ledger: its goods name ends with the marker.
 const QString kYwyTcGift = QStringLiteral("substr(coalesce(l.g_name,''),-4)='(赠品)'");
+
+// A salesman's unit profit above his minimum: money compared at the money decimals, so that a
+// profit of exactly the minimum (10.31 - 5.31 against 5) is not above it through a binary rest.
+QString YwyTcAboveMinimum() {
+  const QString d = QString::number(std::clamp(Session().MoneyDecimals, 0, 8));
+  return QStringLiteral("(coalesce(u.u_zdlr,0)=0 or round(l.gl_dj-l.gl_cbj,%1)>round(u.u_zdlr,%1))").arg(d);
+}
 
 void YwyTcInsert(const QString& select, const QVariantList& params) {
   ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, hz_txt1, hz_txt2, hz_flag, hz_kc, hz_kczje, hz_rksl, hz_rkzje, "
@@ -125,9 +133,7 @@ void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
   const QString price = till ? QStringLiteral("l.gl_dj") : QStringLiteral("l.gl_dj*coalesce(l.gl_dzl,1)");
   const QString rows = YwyTcLedgerRows(
       c,
-      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and (%1 or "
-                     "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr))")
-          .arg(extra),
+      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and (%1 or %2)").arg(extra, YwyTcAboveMinimum()),
       !till && c.in.noGifts, p);
   const QString base = QStringLiteral("sum(case when %1 then l.gl_lr else (%2-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl end)")
                            .arg(extra, price);
@@ -240,8 +246,8 @@ void RunYwyTcDetail(TQuery& q, const TYwyTcInput& in) {
   if (c.wants(YwyTcCategory::SalesmanProfit)) {
     const QString earn = QStringLiteral("(l.gl_dj*coalesce(l.gl_dzl,1)-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl");
     parts << YwyTcDetailLedger(c, QStringLiteral("业务员按利润提成"), QStringLiteral("2001"),
-                               QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and "
-                                              "(coalesce(u.u_zdlr,0)=0 or l.gl_dj-l.gl_cbj>u.u_zdlr)"),
+                               QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and ") +
+                                   YwyTcAboveMinimum(),
                                c.in.noGifts,
                                {QStringLiteral("l.gl_zje"), earn, QStringLiteral("u.u_tc"), QStringLiteral("u.u_zdlr"),
                                 earn + QStringLiteral("*u.u_tc*0.01")}, p);

@@ -47,6 +47,7 @@ protected:
     // Ledger rows: flag, number, date, goods, partner, handler, warehouse, qty, price, tax, cost, discount.
     addLedger({"xs", "L1", "2025-02-07 10:00:00", "A", "K1", "王五", kYwyW1, 2, 20, 0, 10, 0.9});  // earns 6
     addLedger({"xs", "L2", "2025-02-07 10:00:00", "A", "K1", "王五", kYwyW1, 1, 14, 0, 10});       // 4 <= 5: out
+    addLedger({"xs", "L10", "2025-02-07 10:00:00", "A", "K1", "王五", kYwyW1, 1, 10.31, 0, 5.31});  // 5.00 <= 5: out
     addLedger({"xs", "L3", "2025-02-07 10:00:00", "A", "K1", "赵六", kYwyW1, 1, 8, 0, 10});        // below cost: -2
     addLedger({"xs", "L4", "2025-02-07 10:00:00", "A", "K1", "赵六", kYwyW1, 1, 20, 0, 10});       // 10
     addLedger({"xs", "G1", "2025-02-07 10:00:00", "A", "K1", "赵六", kYwyW1, 1, 0, 0, 10});        // gift: -10
