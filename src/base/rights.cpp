@@ -47,6 +47,30 @@ TOperatorAccount ReadOperatorAccount(const QString& keyColumn, const QVariant& k
   return a;
 }
 
+// Whether the role holds right n of the module column, with the warehouse rule of a bound
+// operator (an operator listed on no warehouse holds no right).
+bool RoleHoldsRight(const QString& role, const QString& module, int n) {
+  const QString column = RightsColumn(module);
+  if (role.isEmpty()) return false;
+  if (Session().BindOperatorToWarehouse == QLatin1String("1") && role != kAdministratorRoleSn) {
+    const QVariant hit = QueryValue(
+        QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {Session().CurOperatorSn});
+    if (hit.isNull()) return false;
+  }
+  const QString rights = QueryScalar(
+      QStringLiteral("select %1 from tzb_role where r_sn = ? order by id limit 1").arg(column), {role});
+  return RightAt(rights, n);
+}
+
+// The rights the session keeps as switches (price columns, changing a date, a sale's cost),
+// taken from the role as it is now.
+void SetRightFlags(TSessionState& s, const QString& role) {
+  s.CanSeeCostPrice = RoleHoldsRight(role, QStringLiteral("qtcz"), 7);
+  s.CanChangeDocDate = RoleHoldsRight(role, QStringLiteral("qtcz"), 8);
+  s.CanSeeSalePrice = RoleHoldsRight(role, QStringLiteral("qtcz"), 9);
+  s.CanChangeSaleCost = RoleHoldsRight(role, QStringLiteral("xsgl"), 17);
+}
+
 std::function<void()>& SessionEndRoutine() {
   static std::function<void()> routine;
   return routine;
@@ -66,10 +90,17 @@ void RefreshSessionAccount() {
   }
   if (a.found && a.active) {
     s.CurRoleSn = a.roleSn;
+    // Renamed on another workstation: his documents, drafts and log rows now carry the new
+    // name (the rename moved them), and the old one may be given to someone else.
+    s.CurOperatorName = a.name;
+    s.CurOperatorSn = a.sn;
+    // The switches follow the role too: a role changed or edited elsewhere counts now.
+    SetRightFlags(s, a.roleSn);
     return;
   }
   s.AccountEnded = true;
   s.CurRoleSn.clear();
+  SetRightFlags(s, QString());
   ShowMessage(SessionEndedText(), kCaptionInfo, MsgButtons::Ok, MsgIcon::Information);
   if (SessionEndRoutine()) SessionEndRoutine()();
 }
@@ -81,6 +112,11 @@ TOperatorAccount OperatorAccountByName(const QString& name) {
 }
 
 TOperatorAccount OperatorAccountById(const QVariant& id) { return ReadOperatorAccount(QStringLiteral("id"), id); }
+
+TSessionRight::operator bool() const {
+  RefreshSessionAccount();
+  return on;
+}
 
 QString SessionEndedText() { return QStringLiteral("操作员帐号已被停用，系统将退出！"); }
 
@@ -105,19 +141,9 @@ bool OperatorBoundToWarehouses() {
   return Session().BindOperatorToWarehouse == QLatin1String("1") && !IsAdministratorRole();
 }
 
-bool HasRight(const QString& module, int n) {
-  const QString column = RightsColumn(module);
-  const QString role = CurrentRoleSn();
-  if (role.isEmpty()) return false;
-  if (OperatorBoundToWarehouses()) {
-    const QVariant hit = QueryValue(
-        QStringLiteral("select 1 from tzb_ckxx where %1 limit 1").arg(WarehouseOperatorCond()), {Session().CurOperatorSn});
-    if (hit.isNull()) return false;
-  }
-  const QString rights = QueryScalar(
-      QStringLiteral("select %1 from tzb_role where r_sn = ? order by id limit 1").arg(column), {role});
-  return RightAt(rights, n);
-}
+bool HasRight(const QString& module, int n) { return RoleHoldsRight(CurrentRoleSn(), module, n); }
+
+void LoadSessionRightFlags() { SetRightFlags(Session(), CurrentRoleSn()); }
 
 bool UserHasRight(const QString& module, int n, const QString& operatorName) {
   const QString column = RightsColumn(module);

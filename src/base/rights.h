@@ -46,6 +46,11 @@ QString SessionEndedText();
 // A module name outside the nine columns raises an AppError (a programming fault).
 bool HasRight(const QString& module, int n);
 
+// Sets the session's right switches (CanSeeCostPrice, CanChangeDocDate, CanSeeSalePrice,
+// CanChangeSaleCost) from the current role; a session opened by a login sets them again
+// whenever its account is read (once per user action).
+void LoadSessionRightFlags();
+
 // The same question for a named operator, from his role alone (no warehouse rule).
 bool UserHasRight(const QString& module, int n, const QString& operatorName);
 

@@ -221,10 +221,7 @@ void LoadSystemParams() {
 
   Normalise(s);
 
-  s.CanSeeCostPrice = HasRight(QStringLiteral("qtcz"), 7);
-  s.CanChangeDocDate = HasRight(QStringLiteral("qtcz"), 8);
-  s.CanSeeSalePrice = HasRight(QStringLiteral("qtcz"), 9);
-  s.CanChangeSaleCost = HasRight(QStringLiteral("xsgl"), 17);
+  LoadSessionRightFlags();
 
   ChooseTemplates(s);
 

@@ -13,6 +13,18 @@
 
 class QWidget;
 
+// A right the session keeps as a switch. Reading it answers from the operator's account as
+// it is now (rights.h: read again at most once per user action), so a window opened before
+// the role changed acts on the role as it is when its button is pressed.
+struct TSessionRight {
+  bool on = false;
+  TSessionRight& operator=(bool value) {
+    on = value;
+    return *this;
+  }
+  operator bool() const;
+};
+
 struct TSessionState {
   // ---- Operator session (written by the login dialog) ----
   QString CurOperatorSn;    // a_sn of the operator (six digits)
@@ -20,7 +32,8 @@ struct TSessionState {
   QString CurRoleSn;        // r_sn of the operator's role; "100001" is the administrator
   // tzb_admin.id of the account the login opened this session for. While it is set, rights
   // and the administrator role are answered from that account as it is now (rights.h):
-  // CurRoleSn follows the account, and an account disabled or deleted ends the session.
+  // CurRoleSn, CurOperatorName and CurOperatorSn follow the account (a rename made on another
+  // workstation counts from the next read), and an account disabled or deleted ends the session.
   QString CurAccountId;
   bool AccountFresh = false;  // the account was read during the current user action
   bool AccountEnded = false;  // the account is no longer active: the session has ended
@@ -133,11 +146,11 @@ struct TSessionState {
   QString MemberDayDate2;        // jf_hyr2
   QString MemberDayDiscount;     // jf_hyrzk
 
-  // ---- Rights of the operator (computed by LoadSystemParams) ----
-  bool CanSeeCostPrice = false;    // right 7 of qtcz
-  bool CanChangeDocDate = false;   // right 8 of qtcz
-  bool CanSeeSalePrice = false;    // right 9 of qtcz
-  bool CanChangeSaleCost = false;  // right 17 of xsgl
+  // ---- Rights of the operator (set by LoadSystemParams, followed per user action) ----
+  TSessionRight CanSeeCostPrice;    // right 7 of qtcz
+  TSessionRight CanChangeDocDate;   // right 8 of qtcz
+  TSessionRight CanSeeSalePrice;    // right 9 of qtcz
+  TSessionRight CanChangeSaleCost;  // right 17 of xsgl
 
   // ---- Print template names (files under the folder "report") ----
   QString SalesTemplate;

@@ -157,6 +157,61 @@ TEST_F(SecurityTest, RightsFollowTheAccountFromTheNextUserActionOn) {
   EXPECT_EQ(s.texts(), QStringList{SessionEndedText()});
 }
 
+// The rights the session keeps as switches (cost and sale price columns, changing a document's
+// date, a sale's cost) follow the account too: a window opened before the administrator changed
+// the role on the other workstation, or edited or deleted the role's row, acts on the role as it
+// is when its button is pressed; a disabled operator's switch ends his session.
+TEST_F(SecurityTest, RightSwitchesFollowTheAccountFromTheNextUserActionOn) {
+  DialogScript s;
+  ASSERT_TRUE(LoginOperator(QStringLiteral("clerk"), kPwd, false));
+  const TSessionState& ss = Session();
+  const auto switches = [&] {
+    return QList<bool>{bool(ss.CanSeeCostPrice), bool(ss.CanChangeDocDate), bool(ss.CanSeeSalePrice),
+                       bool(ss.CanChangeSaleCost)};
+  };
+  EXPECT_EQ(switches(), (QList<bool>{true, true, true, true}));
+
+  onOtherWorkstation(QStringLiteral("update tzb_admin set r_sn='100003' where a_name='clerk'"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(switches(), (QList<bool>{false, false, false, false}));
+
+  // Back on his role, whose row is then edited: qtcz taken away, xsgl kept.
+  onOtherWorkstation(QStringLiteral("update tzb_admin set r_sn='100002' where a_name='clerk'"));
+  EXPECT_TRUE(BeginUserAction());
+  EXPECT_EQ(switches(), (QList<bool>{true, true, true, true}));
+  onOtherWorkstation(QStringLiteral("update tzb_role set qtcz='%1' where r_sn='100002'").arg(QString(64, u'0')));
+  EXPECT_TRUE(BeginUserAction());
+  EXPECT_EQ(switches(), (QList<bool>{false, false, false, true}));
+  // The role's row deleted: no right is left.
+  onOtherWorkstation(QStringLiteral("delete from tzb_role where r_sn='100002'"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(switches(), (QList<bool>{false, false, false, false}));
+  EXPECT_TRUE(s.texts().isEmpty());
+
+  // Disabled: the first switch read ends the session.
+  onOtherWorkstation(QStringLiteral("update tzb_admin set r_sn='100001', a_jyt=1 where a_name='clerk'"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ss.CanSeeCostPrice);
+  EXPECT_EQ(s.texts(), QStringList{SessionEndedText()});
+  EXPECT_TRUE(ApplicationTerminated());
+  EXPECT_EQ(switches(), (QList<bool>{false, false, false, false}));
+}
+
+// Renamed on the other workstation (the rename moves his rows to the new name), the operator's
+// session goes on under the new name: his log rows are his, and an operator given the old name
+// later is not taken for him when an approval is cancelled.
+TEST_F(SecurityTest, RenamedOperatorActsUnderHisNewName) {
+  ASSERT_TRUE(LoginOperator(QStringLiteral("clerk"), kPwd, true));
+  onOtherWorkstation(QStringLiteral("update tzb_admin set a_name='clerk2' where a_name='clerk'"));
+  onOtherWorkstation(QStringLiteral("insert into tzb_admin (a_sn, a_name, r_sn, a_pwd, a_zreoje, a_pos, a_jy, a_jyt) "
+                                    "values ('100009','clerk','100003','',0,0,0,0)"));
+  ASSERT_TRUE(BeginUserAction());
+  EXPECT_EQ(Session().CurOperatorName, QStringLiteral("clerk2"));
+  WriteLog(QStringLiteral("x"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_log order by id desc limit 1")), QStringLiteral("clerk2"));
+  EXPECT_TRUE(HasRight(QStringLiteral("qtcz"), 6));
+}
+
 // The login protects every secret an older version stored in the clear, the FTP password too,
 // in a form that fits its column and gives the password back for the transfer.
 TEST_F(SecurityTest, LoginProtectsTheFtpPasswordLikeTheOtherSecrets) {
