@@ -66,8 +66,9 @@ void RunAfterLogin(const QString& name, bool posLogin) {
       // The login goes on with whatever parameters were loaded.
     }
     if (LoginHooks().upgradeSchema) LoginHooks().upgradeSchema();
-    ProtectLegacySecrets();
   }
+  // The till's login too: a shop that runs only the till keeps no secret in the clear either.
+  ProtectLegacySecrets();
   if (LoginHooks().topUpGifts) LoginHooks().topUpGifts();
 }
 

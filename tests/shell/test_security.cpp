@@ -212,13 +212,8 @@ TEST_F(SecurityTest, RenamedOperatorActsUnderHisNewName) {
   EXPECT_TRUE(HasRight(QStringLiteral("qtcz"), 6));
 }
 
-// The login protects every secret an older version stored in the clear, the FTP password too,
-// in a form that fits its column and gives the password back for the transfer.
-TEST_F(SecurityTest, LoginProtectsTheFtpPasswordLikeTheOtherSecrets) {
-  ExecSql(QStringLiteral("insert into tzb_ftpcs (ftp_ip, ftp_user, ftp_pwd, ftp_port, ftp_folder) "
-                         "values ('127.0.0.1','u','ftp-secret-16chr','21','ht')"));
-  ExecSql(QStringLiteral("update tzb_xtcs set cs_key='K-plain'"));
-  ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), false));
+// The secrets the test stored in the clear are held protected, the FTP password in its column.
+void ExpectSecretsProtected() {
   const QString stored = QueryScalar(QStringLiteral("select ftp_pwd from tzb_ftpcs"));
   EXPECT_TRUE(IsProtectedSecret(stored));
   EXPECT_FALSE(stored.contains(QStringLiteral("ftp-secret")));
@@ -227,6 +222,21 @@ TEST_F(SecurityTest, LoginProtectsTheFtpPasswordLikeTheOtherSecrets) {
   ASSERT_TRUE(RevealSecret(stored, QStringLiteral("tzb_ftpcs.ftp_pwd"), &plain));
   EXPECT_EQ(plain, QStringLiteral("ftp-secret-16chr"));
   EXPECT_TRUE(IsProtectedSecret(QueryScalar(QStringLiteral("select cs_key from tzb_xtcs"))));
+}
+
+// The login protects every secret an older version stored in the clear, the FTP password too,
+// in a form that fits its column and gives the password back for the transfer; the till's
+// login as well as the back office's.
+TEST_F(SecurityTest, LoginProtectsTheFtpPasswordLikeTheOtherSecrets) {
+  for (const bool till : {true, false}) {
+    SCOPED_TRACE(till ? "till" : "back office");
+    ExecSql(QStringLiteral("delete from tzb_ftpcs"));
+    ExecSql(QStringLiteral("insert into tzb_ftpcs (ftp_ip, ftp_user, ftp_pwd, ftp_port, ftp_folder) "
+                           "values ('127.0.0.1','u','ftp-secret-16chr','21','ht')"));
+    ExecSql(QStringLiteral("update tzb_xtcs set cs_key='K-plain'"));
+    ASSERT_TRUE(LoginOperator(QStringLiteral("admin"), QString(), till));
+    ExpectSecretsProtected();
+  }
 }
 
 // Names from the database shown by labels and tooltips read as the characters they are.
