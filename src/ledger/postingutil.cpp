@@ -145,7 +145,7 @@ namespace posting {
 const std::vector<const char*>& WorkTables() {
   static const std::vector<const char*> tables{"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp",
                                                "tzb_plxxtmp",  "tzb_gdzctmp",   "tzb_cfsptmp",
-                                               "tzb_goodstmp", "tzb_goodsdwtmp"};
+                                               "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"};
   return tables;
 }
 

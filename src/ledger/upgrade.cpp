@@ -1271,7 +1271,7 @@ const Step kSteps[] = {
     if (!Has(QString::fromLatin1(t), QStringLiteral("w_key"))) Add(QString::fromLatin1(t), {{"w_key", "varchar(40)"}});
 }},
 // 132: every table on the list of work tables carries the key: the split and bundle preview and the
-// new goods item's staged extra units and barcodes too (two windows of one operator showed,
+// new goods item's staged extra units and barcodes, and the loan return's staged lines too (two windows of one operator showed,
 // took or cleared each other's rows there).
 {"2026-12-31", nullptr, [] {
   for (const char* t : posting::WorkTables())

@@ -322,11 +322,11 @@ TEST(Upgrade, PreviousSchemaGivesTheWorkRowsTheirWindowKey) {
   SetMarker("2026-12-28");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());  // a second run finds the columns and adds nothing
   // A database that ran the first key step has the split preview and the goods staging without it.
-  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp"})
+  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"})
     ExecSql(QStringLiteral("alter table %1 drop column w_key").arg(t));
   SetMarker("2026-12-30");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
-  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp"}) EXPECT_TRUE(ColumnExists(t, "w_key")) << t;
+  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"}) EXPECT_TRUE(ColumnExists(t, "w_key")) << t;
 }
 
 // A database one step behind has the ledger's walk index with its earlier columns; the upgrade
