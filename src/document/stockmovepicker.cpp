@@ -1,4 +1,5 @@
 #include "document/stockmovepicker.h"
+#include "ledger/postingutil.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,7 +87,7 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
   onEditStaged = [this](qint64 id) { editStagedRow(id); };
   onStagedEdit = [this](qint64 id, const QString&, const QVariant& value) {
     TQuery row;
-    OpenQuery(row, QStringLiteral("select id3, t_jhrq from tzb_tempspxf2 where id=?"), {id});
+    OpenQuery(row, QStringLiteral("select id3, t_jhrq from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {id});
     const qint64 link = row.field(QStringLiteral("id3")).toLongLong();
     bool ok = false;
     const double qty = value.toString().toDouble(&ok);

@@ -255,7 +255,7 @@ TLossLineValues LossLineStart(LossLineMode mode, const TLossContext& c, const QS
   if (mode != LossLineMode::StagedAdd) {
     TQuery r;
     if (mode == LossLineMode::StagedModi)
-      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_note as note from tzb_tempspxf2 where id=?"), {rowId});
+      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_note as note from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {rowId});
     else
       OpenQuery(r,
                 QStringLiteral("select g_sn, ") + KindCol(c.overflow, "sl") + QStringLiteral(" as sl, ") +

@@ -145,7 +145,7 @@ bool CheckSplitBundleStep(const TSplitBundleInput& in) {
 
 void WriteSplitBundlePreview(const TSplitBundleInput& in) {
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_cfsptmp where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_cfsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   const double sign = in.bundle ? 1 : -1;  // the header goods arrives in a bundle, leaves in a split
   const double cost = in.bundle ? BundleUnitCost(SplitBundleLinesTotal(true, in.number, true), in.qty) : in.cost;
   const auto row = [](const QString& goods, double sign, double qty, double value, double stock) {
@@ -174,7 +174,7 @@ void WriteSplitBundlePreview(const TSplitBundleInput& in) {
 }
 
 QString SplitBundlePreviewSql() {
-  return QStringLiteral("select * from tzb_cfsptmp where a_name=? order by id");
+  return QStringLiteral("select * from tzb_cfsptmp where a_name=? and coalesce(w_key,'')=qw_wkey() order by id");
 }
 
 TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
@@ -350,7 +350,7 @@ TSplitBundleLine SplitBundleLineStart(SplitBundleLineMode mode, const TSplitBund
   } else {
     TQuery r;
     if (mode == SplitBundleLineMode::StagedModi)
-      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_dj as dj, ghs_sn as ck from tzb_tempspxf2 where id=?"), {rowId});
+      OpenQuery(r, QStringLiteral("select g_sn, ts_sl as sl, ts_dj as dj, ghs_sn as ck from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {rowId});
     else
       OpenQuery(r,
                 QStringLiteral("select g_sn, ") + SbKindCol(c.bundle, "sl") + QStringLiteral(" as sl, ") +

@@ -43,12 +43,12 @@ struct TSplitBundleInput {
 // above the stock of the goods in the split warehouse are refused (shown). True when it may go on.
 bool CheckSplitBundleStep(const TSplitBundleInput& in);
 
-// The result preview of the entry tab after those checks: the operator's rows of tzb_cfsptmp
+// The result preview of the entry tab after those checks: the window's rows of tzb_cfsptmp
 // written anew, the header goods first (split: what leaves, bundle: what arrives, at the
 // document's cost), then each draft line, each with the stock of its warehouse before and
 // after. One transaction.
 void WriteSplitBundlePreview(const TSplitBundleInput& in);
-// The operator's preview rows (value: operator), in order.
+// The window's preview rows (value: operator), in order.
 QString SplitBundlePreviewSql();
 
 // "确定(F5)": no lines, no handler, no warehouse, a template with a quantity other than 1, the

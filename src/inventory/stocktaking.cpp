@@ -303,7 +303,9 @@ TCountStart CountDialogStart(CountMode mode, const TCountContext& c, const QStri
   s.goods = goods;
   if (mode != CountMode::StagedAdd) {
     const QString table = mode == CountMode::StagedModi ? QStringLiteral("tzb_tempspxf2") : QStringLiteral("tzb_kcpdsp");
-    s.goods = QueryScalar(QStringLiteral("select g_sn from ") + table + QStringLiteral(" where id=?"), {rowId});
+    s.goods = QueryScalar(QStringLiteral("select g_sn from ") + table + QStringLiteral(" where ") +
+                              (mode == CountMode::StagedModi ? posting::OwnWorkRowById() : QStringLiteral("id=?")),
+                          {rowId});
   }
   TQuery g;
   OpenQuery(g, QStringLiteral("select * from tzb_goods where g_sn=? order by id limit 1"), {s.goods});
@@ -323,7 +325,7 @@ TCountStart CountDialogStart(CountMode mode, const TCountContext& c, const QStri
       s.count = posting::Num(QueryValue(QStringLiteral("select pd_sl from tzb_kcpdsp where id=?"), {rowId}));
       break;
     case CountMode::StagedModi:
-      s.count = posting::Num(QueryValue(QStringLiteral("select ts_sl from tzb_tempspxf2 where id=?"), {rowId}));
+      s.count = posting::Num(QueryValue(QStringLiteral("select ts_sl from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {rowId}));
       break;
     case CountMode::StagedAdd:
       break;
@@ -351,9 +353,12 @@ bool SaveCount(CountMode mode, const TCountContext& c, const TCountStart& start,
                                  return QStringLiteral("pd_sl=?, pd_dj=?, pd_zje=?, a_name=?");
                                });
     case CountMode::StagedModi: {
-      const double book = posting::Num(QueryValue(QStringLiteral("select ts_dj from tzb_tempspxf2 where id=?"), {rowId}));
-      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_dzl=?, ts_zje=? where id=?"),
+      Transaction tx;
+      const double book =
+          posting::Num(QueryValue(QStringLiteral("select ts_dj from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {rowId}));
+      ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=?, ts_dzl=?, ts_zje=? where ") + posting::OwnWorkRowById(),
               {count, cost, value(book), rowId});
+      tx.commit();
       break;
     }
     case CountMode::StagedAdd:

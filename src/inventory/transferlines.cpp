@@ -204,7 +204,7 @@ TTransferLineValues TransferLineStart(TransferLineMode mode, const TTransferCont
     const bool staged = mode == TransferLineMode::StagedModi;
     TQuery r;
     OpenQuery(r,
-              staged ? QStringLiteral("select g_sn, ts_sl as sl, ts_dj as dj, ts_dzl as sj, dw_name from tzb_tempspxf2 where id=?")
+              staged ? QStringLiteral("select g_sn, ts_sl as sl, ts_dj as dj, ts_dzl as sj, dw_name from tzb_tempspxf2 where ") + posting::OwnWorkRowById()
                      : QStringLiteral("select g_sn, db_sl as sl, db_dj as dj, db_sj as sj, dw_name from tzb_dbsp where id=?"),
               {rowId});
     if (!r.eof()) {

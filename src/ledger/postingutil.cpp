@@ -142,10 +142,18 @@ void Checkpoint(const char* step) {
 
 namespace posting {
 
+const std::vector<const char*>& WorkTables() {
+  static const std::vector<const char*> tables{"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp",
+                                               "tzb_plxxtmp",  "tzb_gdzctmp",   "tzb_cfsptmp",
+                                               "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"};
+  return tables;
+}
+
+QString OwnWorkRowById() { return QStringLiteral("id=? and coalesce(w_key,'')=qw_wkey()"); }
+
 namespace {
-// The operator work tables whose rows carry the key of the window that staged them.
 bool IsWorkTable(const char* table) {
-  for (const char* t : {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"})
+  for (const char* t : WorkTables())
     if (qstrcmp(table, t) == 0) return true;
   return false;
 }

@@ -83,6 +83,13 @@ void Checkpoint(const char* step);
 
 namespace posting {
 
+// The operator work tables and import staging whose rows carry the key of the window that staged
+// them (platform/workkey.h): InsertRow stamps it, and their statements keep to the current key.
+const std::vector<const char*>& WorkTables();
+// The condition naming one row of a work table by its id (value: the id) that the current window
+// staged: an id taken from another window's grid names no row.
+QString OwnWorkRowById();
+
 // Inserts one row: the columns are code constants, every value is bound. Returns the new id.
 using Fields = QList<std::pair<const char*, QVariant>>;
 qint64 InsertRow(const char* table, const Fields& fields);

@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/goodsfind.h"
+#include "ledger/postingutil.h"
 #include "ledger/schema.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -1269,11 +1270,18 @@ const Step kSteps[] = {
   for (const char* t : {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"})
     if (!Has(QString::fromLatin1(t), QStringLiteral("w_key"))) Add(QString::fromLatin1(t), {{"w_key", "varchar(40)"}});
 }},
+// 132: every table on the list of work tables carries the key: the split and bundle preview and the
+// new goods item's staged extra units and barcodes, and the loan return's staged lines too (two windows of one operator showed,
+// took or cleared each other's rows there).
+{"2026-12-31", nullptr, [] {
+  for (const char* t : posting::WorkTables())
+    if (!Has(QString::fromLatin1(t), QStringLiteral("w_key"))) Add(QString::fromLatin1(t), {{"w_key", "varchar(40)"}});
+}},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 131, "the upgrade has 131 steps");
+static_assert(kStepCount == 132, "the upgrade has 132 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

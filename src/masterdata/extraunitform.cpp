@@ -1,5 +1,6 @@
 // The extra-unit dialog "辅助单位设置" and the extra-barcode dialog "一品多码设置".
 #include "masterdata/extraunitform.h"
+#include "ledger/postingutil.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -90,8 +91,8 @@ void TF_Spxxgl_Dw::FormActivate() {
     for (auto* p : prices) p->setValue(0);
   } else {
     TQuery q;
-    OpenQuery(q, QStringLiteral("select * from %1 where id = ?")
-                     .arg(IsStagedMode(ctx_.mode) ? QStringLiteral("tzb_goodsdwtmp") : QStringLiteral("tzb_goodsdw")),
+    OpenQuery(q, IsStagedMode(ctx_.mode) ? QStringLiteral("select * from tzb_goodsdwtmp where ") + posting::OwnWorkRowById()
+                                          : QStringLiteral("select * from tzb_goodsdw where id = ?"),
               {ctx_.rowId});
     if (!q.eof()) {
       g_sptm->setText(q.text(QStringLiteral("g_sptm")));
@@ -152,8 +153,8 @@ TF_Spxxgl_Tm::TF_Spxxgl_Tm(const ExtraRowContext& ctx, QWidget* parent) : QDialo
   ApplyFormFont(this);
   if (IsChangingMode(ctx.mode)) {
     TQuery q;
-    OpenQuery(q, QStringLiteral("select g_sptm, g_tmbz from %1 where id = ?")
-                     .arg(IsStagedMode(ctx.mode) ? QStringLiteral("tzb_goodstmp") : QStringLiteral("tzb_goodstm")),
+    OpenQuery(q, IsStagedMode(ctx.mode) ? QStringLiteral("select g_sptm, g_tmbz from tzb_goodstmp where ") + posting::OwnWorkRowById()
+                                         : QStringLiteral("select g_sptm, g_tmbz from tzb_goodstm where id = ?"),
               {ctx.rowId});
     if (!q.eof()) {
       g_sptm->setText(q.text(QStringLiteral("g_sptm")));

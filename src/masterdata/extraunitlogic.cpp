@@ -28,20 +28,20 @@ QString UnitRefusal(const ExtraRowContext& c, const QString& dw, const QString& 
     case StageMode::Add:
       if (dw == c.baseUnit) return QStringLiteral("辅助单位不能与主单位重复！");
       if (!tm.isEmpty() &&
-          Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and g_sptm = ? limit 1"), {op, tm}))
+          Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sptm = ? limit 1"), {op, tm}))
         return kBarcodeTaken;
-      if (Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' and dw_name = ? limit 1"),
+      if (Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' and dw_name = ? limit 1"),
                  {op, dw.trimmed()}))
         return kUnitTaken;
       return {};
     case StageMode::Modi:
       if (!tm.isEmpty() &&
-          Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and g_sptm = ? and id <> ? limit 1"),
+          Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sptm = ? and id <> ? limit 1"),
                  {op, tm, c.rowId}))
         return kBarcodeTaken;
       // Only this operator's staged units of the new goods item count: another operator's staging
       // belongs to another goods item.
-      if (Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' and dw_name = ? "
+      if (Exists(QStringLiteral("select 1 from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' and dw_name = ? "
                                 "and id <> ? limit 1"),
                  {op, dw, c.rowId}))
         return kUnitTaken;
@@ -126,8 +126,8 @@ bool SaveExtraUnit(const ExtraRowContext& c, const ExtraUnitInput& in) {
   if (IsChangingMode(c.mode)) {
     ExecSql(QStringLiteral("update %1 set dw_name = ?, g_sptm = ?, g_zhxs = ?, g_jj = ?, g_cbj = ?, g_scjj = ?, "
                            "g_pjjj = ?, g_sj = ?, g_sj1 = ?, g_sj2 = ?, g_sj3 = ?, g_sj4 = ?, g_sj5 = ?, g_lsj = ? "
-                           "where id = ?")
-                .arg(table),
+                           "where %2")
+                .arg(table, staged ? posting::OwnWorkRowById() : QStringLiteral("id = ?")),
             {in.dw, tm, factor, p[0], p[0], p[0], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], c.rowId});
   } else {
     posting::Fields f{{"g_sn", staged ? QStringLiteral("-1") : c.goodsSn},
@@ -200,8 +200,9 @@ bool SaveExtraBarcode(const ExtraRowContext& c, const QString& barcodeIn, const 
       break;
     case StageMode::Modi:
     case StageMode::Modi2:
-      ExecSql(QStringLiteral("update %1 set g_sptm = ?, g_tmbz = ? where id = ?")
-                  .arg(c.mode == StageMode::Modi ? QStringLiteral("tzb_goodstmp") : QStringLiteral("tzb_goodstm")),
+      ExecSql(c.mode == StageMode::Modi
+                  ? QStringLiteral("update tzb_goodstmp set g_sptm = ?, g_tmbz = ? where ") + posting::OwnWorkRowById()
+                  : QStringLiteral("update tzb_goodstm set g_sptm = ?, g_tmbz = ? where id = ?"),
               {tm, bz, c.rowId});
       break;
   }

@@ -1,4 +1,5 @@
 #include "masterdata/goodsfieldsui.h"
+#include "ledger/postingutil.h"
 
 #include "base/datamodule.h"
 #include "base/formats.h"
@@ -450,10 +451,10 @@ void ShowPicture(GoodsFieldsUi& ui, const QString& path) {
 void ShowExtraRows(GoodsFieldsUi& ui, bool staged, const QString& goodsSn) {
   TQuery q;
   if (staged) {
-    OpenQuery(q, QStringLiteral("select * from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' order by id"),
+    OpenQuery(q, QStringLiteral("select * from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' order by id"),
               {Session().CurOperatorName});
     ui.cxGridDwView->setData(q.columns(), q.rows());
-    OpenQuery(q, QStringLiteral("select * from tzb_goodstmp where a_name = ? and g_sn = '-1' order by id"),
+    OpenQuery(q, QStringLiteral("select * from tzb_goodstmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' order by id"),
               {Session().CurOperatorName});
     ui.cxGridTmView->setData(q.columns(), q.rows());
   } else {
@@ -565,7 +566,7 @@ void ExtraUnitClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QStrin
 void ExtraUnitDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn) {
   const qint64 id = FocusedRowId(ui.cxGridDwView);
   if (!id || !AskYesNo(QStringLiteral("您确定要删除该辅助单位吗！"))) return;
-  if (ui.entry) ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where id = ?"), {id});
+  if (ui.entry) ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where ") + posting::OwnWorkRowById(), {id});
   else DeleteExtraUnit(id, goodsSn);
   ShowExtraRows(ui, ui.entry, goodsSn);
 }
@@ -582,7 +583,8 @@ void ExtraBarcodeClick(QDialog* owner, GoodsFieldsUi& ui, bool modify, const QSt
 void ExtraBarcodeDeleteClick(GoodsFieldsUi& ui, const QString& goodsSn) {
   const qint64 id = FocusedRowId(ui.cxGridTmView);
   if (!id || !AskYesNo(QStringLiteral("您确定要删除该条码吗！"))) return;
-  ExecSql(QStringLiteral("delete from %1 where id = ?").arg(ui.entry ? QStringLiteral("tzb_goodstmp") : QStringLiteral("tzb_goodstm")),
+  ExecSql(ui.entry ? QStringLiteral("delete from tzb_goodstmp where ") + posting::OwnWorkRowById()
+                   : QStringLiteral("delete from tzb_goodstm where id = ?"),
           {id});
   ShowExtraRows(ui, ui.entry, goodsSn);
 }

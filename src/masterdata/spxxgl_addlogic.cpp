@@ -27,7 +27,7 @@ bool GoodsCodeExists(const QString& sn) {
 // has or which repeat the base unit, are left behind (g_sn := '') before the staging is copied.
 void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
   TQuery q;
-  OpenQuery(q, QStringLiteral("select id, g_sptm from tzb_goodstmp where a_name = ? and g_sn = '-1' order by id desc"),
+  OpenQuery(q, QStringLiteral("select id, g_sptm from tzb_goodstmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' order by id desc"),
             {op});
   for (q.first(); !q.eof(); q.next()) {
     const QString tm = q.text(QStringLiteral("g_sptm"));
@@ -42,7 +42,7 @@ void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
              .isEmpty();
     if (taken) ExecSql(QStringLiteral("update tzb_goodstmp set g_sn = '' where id = ?"), {q.field(QStringLiteral("id"))});
   }
-  OpenQuery(q, QStringLiteral("select id, g_sptm, dw_name from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' "
+  OpenQuery(q, QStringLiteral("select id, g_sptm, dw_name from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' "
                               "order by id desc"),
             {op});
   for (q.first(); !q.eof(); q.next()) {
@@ -63,8 +63,8 @@ void DropDuplicateStaging(const QString& op, const QString& baseUnit) {
 void ClearGoodsStaging() {
   const QString op = Session().CurOperatorName;
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
-  ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
+  ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey()"), {op});
+  ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ? and coalesce(w_key,'')=qw_wkey()"), {op});
   tx.commit();
 }
 
@@ -164,15 +164,15 @@ GoodsSaveResult SaveNewGoods(const GoodsInput& in) {
     if (ExecSql(QStringLiteral(
             "insert into tzb_goodsdw (g_sn, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, g_sj4, g_sj5, "
             "g_lsj, g_scjj, g_cbj, g_pjjj) select ?, dw_name, g_sptm, g_zhxs, g_jj, g_sj, g_sj1, g_sj2, g_sj3, g_sj4, "
-            "g_sj5, g_lsj, g_scjj, g_cbj, g_pjjj from tzb_goodsdwtmp where a_name = ? and g_sn = '-1' order by id"),
+            "g_sj5, g_lsj, g_scjj, g_cbj, g_pjjj from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' order by id"),
                 {sn, op}) > 0)
       EnsureSecondUnit(sn);
     ExecSql(QStringLiteral("insert into tzb_goodstm (g_sn, g_sptm, g_tmbz) select ?, g_sptm, g_tmbz from tzb_goodstmp "
-                           "where a_name = ? and g_sn = '-1' order by id"),
+                           "where a_name = ? and coalesce(w_key,'')=qw_wkey() and g_sn = '-1' order by id"),
             {sn, op});
     if (n.kc > 0) WriteGoodsOpeningStock(sn, in.warehouseSn, n.kc, n.jj);
-    ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ?"), {op});
-    ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ?"), {op});
+    ExecSql(QStringLiteral("delete from tzb_goodsdwtmp where a_name = ? and coalesce(w_key,'')=qw_wkey()"), {op});
+    ExecSql(QStringLiteral("delete from tzb_goodstmp where a_name = ? and coalesce(w_key,'')=qw_wkey()"), {op});
   });
   if (!written) return r;
   r.saved = true;

@@ -1,5 +1,6 @@
 #include "production/planlogic.h"
 #include "ledger/approval.h"
+#include "ledger/postingutil.h"
 
 #include <QDate>
 
@@ -117,7 +118,7 @@ QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, PlanOperator()});
   if (product.isEmpty()) return {};
-  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_zje=?*coalesce(ts_dj,0), ts_note=? where id=?"),
+  ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=?, ts_zje=?*coalesce(ts_dj,0), ts_note=? where ") + posting::OwnWorkRowById(),
           {qty, qty, note.trimmed(), stagedId});
   CopyPlanMaterials(PlanMaterials::Staging, QString(), product, qty);
   tx.commit();
@@ -126,7 +127,8 @@ QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
 
 void UnstagePlanProduct(qint64 stagedId) {
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=(select g_sn from tzb_tempspxf where id=?)"),
+  ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=(select g_sn from tzb_tempspxf where ") +
+              posting::OwnWorkRowById() + QStringLiteral(")"),
           {PlanOperator(), stagedId});
   ExecSql(QStringLiteral("delete from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, PlanOperator()});
   tx.commit();

@@ -272,7 +272,7 @@ TPurchaseLineStart OpenPurchaseLine(PurchaseLineMode mode, const QString& goods,
       TQuery r;
       OpenQuery(r,
                 staged ? QStringLiteral("select ts_dj as dj, ts_dzl as dzl, ts_sl as sl, ts_tax as tax, ts_taxdj as taxdj, "
-                                        "ts_note as bz, dw_name, ts_bz2 as bz2, t_scrq as arrival from tzb_tempspxf2 where id=?")
+                                        "ts_note as bz, dw_name, ts_bz2 as bz2, t_scrq as arrival from tzb_tempspxf2 where ") + posting::OwnWorkRowById()
                        : QStringLiteral("select %1 as dj, %2 as dzl, %3 as sl, %4 as tax, %5 as taxdj, %6 as bz, dw_name, "
                                         "%7 as bz2, %8 as arrival from %9 where id=?")
                              .arg(c.price, c.discount, c.qty, c.taxRate, c.taxPrice, RemarkColumn(kind), remark2, arrival,

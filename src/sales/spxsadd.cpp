@@ -1,4 +1,5 @@
 #include "sales/spxsadd.h"
+#include "ledger/postingutil.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -151,7 +152,7 @@ TSalesGoodsPicker::TSalesGoodsPicker(const TSalesPickContext& ctx, QWidget* owne
     EditStagedSalesRow(id, field, value.toString());
   };
   onEditStaged = [this](qint64 id) {
-    const QString goods = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf2 where id=?"), {id});
+    const QString goods = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf2 where ") + posting::OwnWorkRowById(), {id});
     TSessionState& ss = Session();
     ss.EditMode = ctx_.kind == SalesPickKind::Return ? QStringLiteral("xsth_modi") : QStringLiteral("spxs_modi");
     ss.PickedGoodsSn = goods;

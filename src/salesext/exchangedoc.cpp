@@ -379,7 +379,7 @@ TExchangeLineStart OpenExchangeLine(const TExchangeLineContext& ctx) {
     }
     case ExchangeLineMode::StagedModi: {
       TQuery r;
-      OpenQuery(r, QStringLiteral("select * from tzb_tempspxf where id=?"), {ctx.lineId});
+      OpenQuery(r, QStringLiteral("select * from tzb_tempspxf where ") + posting::OwnWorkRowById(), {ctx.lineId});
       if (!r.eof()) {
         in.price = r.num(QStringLiteral("ts_dj"));
         in.qty = r.num(QStringLiteral("ts_sl"));

@@ -1,5 +1,6 @@
 // TF_Xshh "商品换货": the goods exchange window on the document window skeleton.
 #include "salesext/exchangeforms.h"
+#include "ledger/postingutil.h"
 
 #include "base/datamodule.h"
 #include "base/rights.h"
@@ -744,7 +745,7 @@ TF_Xshh_Add::TF_Xshh_Add(const Target& t, QWidget* owner)
   onEditStaged = [this](qint64 id) {
     TSessionState& ss = Session();
     ss.EditMode = QStringLiteral("spxs_modi");
-    ss.PickedGoodsSn = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=?"), {id});
+    ss.PickedGoodsSn = QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where ") + posting::OwnWorkRowById(), {id});
     TExchangeLineContext c;
     c.mode = ExchangeLineMode::StagedModi;
     c.goodsSn = ss.PickedGoodsSn;

@@ -245,7 +245,7 @@ TLoanLineValues LoanLineStart(LoanLineMode mode, qint64 id, const QString& first
   if (mode == LoanLineMode::Add) return v;
   TQuery q;
   if (mode == LoanLineMode::ModifyStaged) {
-    OpenQuery(q, QStringLiteral("select ts_sl as sl, ts_tax as zj, ts_taxdj as yj, t_zp as km from tzb_tempspxf where id=?"),
+    OpenQuery(q, QStringLiteral("select ts_sl as sl, ts_tax as zj, ts_taxdj as yj, t_zp as km from tzb_tempspxf where ") + posting::OwnWorkRowById(),
               {id});
   } else {
     OpenQuery(q, QStringLiteral("select jh_sl as sl, jh_zj as zj, jh_yj as yj, jh_kmmc as km from tzb_khjhsp where id=?"),

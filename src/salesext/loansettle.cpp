@@ -163,7 +163,7 @@ int LoanDaysLent(const QString& loanDate, const QDateTime& now) {
 }
 
 void RenumberStagedLoanReturn(const QString& hhNumber) {
-  ExecSql(QStringLiteral("update tzb_khjhsptmp set gl_djh=? where a_name=?"), {hhNumber, Session().CurOperatorName});
+  ExecSql(QStringLiteral("update tzb_khjhsptmp set gl_djh=? where a_name=? and coalesce(w_key,'')=qw_wkey()"), {hhNumber, Session().CurOperatorName});
 }
 
 QList<qint64> OpenLoanLines(const QString& loanNumber) {
@@ -179,7 +179,7 @@ QList<qint64> OpenLoanLines(const QString& loanNumber) {
 
 void StageLoanReturn(const QString& hhNumber, const QList<qint64>& loanLineIds, const QDateTime& now) {
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=?"), {Op()});
+  ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
   for (qint64 id : loanLineIds) {
     const TQuery l = LoanLine(id);
     const double o = Outstanding(l);
@@ -222,7 +222,7 @@ QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
       !why.isEmpty())
     return why;
   TQuery s;
-  OpenQuery(s, QStringLiteral("select id2, jh_dj from tzb_khjhsptmp where id=? and a_name=?"), {c.id, Op()});
+  OpenQuery(s, QStringLiteral("select id2, jh_dj from tzb_khjhsptmp where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {c.id, Op()});
   if (s.eof()) return {};
   const TQuery l = LoanLine(s.field(QStringLiteral("id2")).toLongLong());
   const double max = Outstanding(l);
@@ -230,14 +230,14 @@ QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
   if (posting::QtyExceeds(c.availableDeposit, l.num(QStringLiteral("jh_yj")) - l.num(QStringLiteral("jh_yj2"))))
     return QStringLiteral("可用押金不能大于剩余押金，重新输入！");
   ExecSql(QStringLiteral("update tzb_khjhsptmp set jh_sl2=?, jh_hhsl=?, jh_ts=?, jh_zj=?, jh_yj=?, jh_zzj=?, jh_thyj=?, "
-                         "jh_kmmc=?, jh_zje=? where id=?"),
+                         "jh_kmmc=?, jh_zje=? where ") + posting::OwnWorkRowById(),
           {c.qty, c.qty, c.days, c.rent, c.availableDeposit, c.totalRent, c.depositBack, c.account,
            posting::RoundMoney(c.qty * s.num(QStringLiteral("jh_dj"))), c.id});
   return {};
 }
 
 QString SaveLoanReturn(const TLoanSettleHeader& hd) {
-  if (QueryNumber(QStringLiteral("select count(*) from tzb_khjhsptmp where a_name=?"), {Op()}) == 0) {
+  if (QueryNumber(QStringLiteral("select count(*) from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}) == 0) {
     ShowInfo(QStringLiteral("单据表中没有数据，不能保存！"));
     return {};
   }
@@ -249,9 +249,9 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
     const QString R = hd.date.left(10);
     const QString H = NextDocNo(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), QStringLiteral("HH"), R);
     // The staged figures become the settlement's lines, its rent income and the deposit used.
-    posting::RequireFiniteNumbers(QStringLiteral("tzb_khjhsptmp"), QStringLiteral("a_name=?"), {Op()}, H);
+    posting::RequireFiniteNumbers(QStringLiteral("tzb_khjhsptmp"), QStringLiteral("a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()}, H);
     TQuery staged;
-    OpenQuery(staged, QStringLiteral("select * from tzb_khjhsptmp where a_name=? order by id"), {Op()});
+    OpenQuery(staged, QStringLiteral("select * from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey() order by id"), {Op()});
     // The staged rows are read inside the transaction and taken by it: a second window of the
     // operator that saves the same staging afterwards finds nothing to save.
     if (staged.eof()) throw AppError(QStringLiteral("单据表中没有数据，不能保存！"));
@@ -278,10 +278,10 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
     ExecSql(QStringLiteral(
                 "insert into tzb_khjhsp (gl_djh,a_name,jh_xssl,jh_yj2,jh_sl,g_sn,jh_flag,jh_dj,jh_zje,jh_hhsl,gl_djh2,"
                 "jh_sl2,jh_yj,jh_zj,jh_ts,jh_zzj,jh_thyj,jh_kmmc,id2) select ?,?,0,jh_zzj,jh_sl,g_sn,jh_flag,jh_dj,jh_zje,"
-                "jh_hhsl,gl_djh2,jh_sl2,jh_yj,jh_zj,jh_ts,jh_zzj,jh_thyj,jh_kmmc,id2 from tzb_khjhsptmp where a_name=? "
+                "jh_hhsl,gl_djh2,jh_sl2,jh_yj,jh_zj,jh_ts,jh_zzj,jh_thyj,jh_kmmc,id2 from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey() "
                 "order by id"),
             {H, Op(), Op()});
-    ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=?"), {Op()});
+    ExecSql(QStringLiteral("delete from tzb_khjhsptmp where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Op()});
     // Valued at the cost on the return date, one price per goods item.
     TQuery goods;
     OpenQuery(goods, QStringLiteral("select distinct g_sn from tzb_khjhsp where gl_djh=? order by g_sn"), {H});

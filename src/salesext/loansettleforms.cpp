@@ -169,7 +169,7 @@ void TF_Khjhgl_Hh::reloadLines() {
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select t.*, g.g_name, g.dw_name, g.gg_name, g.color_name, g.g_sccs, g.g_bz from tzb_khjhsptmp t "
-                           "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? order by t.id"),
+                           "left join tzb_goods g on g.g_sn=t.g_sn where t.a_name=? and coalesce(t.w_key,'')=qw_wkey() order by t.id"),
             {Session().CurOperatorName});
   FillGrid(cxGrid1View, std::move(q), CurrentRowId(cxGrid1View));
 }
@@ -223,7 +223,7 @@ void TF_Khjhgl_Hh::btnModiClick() {
 void TF_Khjhgl_Hh::btnDelClick() {
   const qint64 id = CurrentRowId(cxGrid1View);
   if (!id || !AskYesNo(QStringLiteral("您确认要删除选中的信息吗？"))) return;
-  ExecSql(QStringLiteral("delete from tzb_khjhsptmp where id=? and a_name=?"), {id, Session().CurOperatorName});
+  ExecSql(QStringLiteral("delete from tzb_khjhsptmp where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {id, Session().CurOperatorName});
   reloadLines();
 }
 
@@ -281,7 +281,7 @@ TF_Khjhgl_Hh_Sele::TF_Khjhgl_Hh_Sele(qint64 stagedId, QWidget* owner) : QDialog(
   TQuery s;
   OpenQuery(s,
             QStringLiteral("select t.*, g.g_name, l.jh_yj as l_yj, l.jh_yj2 as l_yj2 from tzb_khjhsptmp t left join tzb_goods g "
-                           "on g.g_sn=t.g_sn left join tzb_khjhsp l on l.id=t.id2 where t.id=?"),
+                           "on g.g_sn=t.g_sn left join tzb_khjhsp l on l.id=t.id2 where t.id=? and coalesce(t.w_key,'')=qw_wkey()"),
             {id_});
   gsn->setText(s.text(QStringLiteral("g_sn")));
   gname->setText(s.text(QStringLiteral("g_name")));

@@ -13,6 +13,7 @@
 #include "ledger/splitpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 
 #include <functional>
 
@@ -449,4 +450,36 @@ TEST_F(SplitBundleDoc, APendingBundleIsApprovedOnlyOverTheStockOfItsLines) {
   EXPECT_THROW(ApproveSplitBundle("KB", qint64(Num("select id from tzb_kbd where gl_djh=?", {n})), "admin"), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
   expectClean();
+}
+
+// Two split windows of one operator: each step writes the window's own preview, and neither
+// replaces nor shows the other's.
+TEST_F(SplitBundleDoc, TwoWindowsOfOneOperatorKeepTheirOwnPreview) {
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  const auto step = [](const QString& window, double qty) {
+    TWorkKeyScope key(window);
+    TSplitBundleInput in;
+    in.warehouseSn = W1;
+    in.warehouseText = "主仓库";
+    in.goods = "S";
+    in.qty = qty;
+    in.cost = 10;
+    in.number = "CF-NONE";  // no draft lines: the preview is the header goods alone
+    WriteSplitBundlePreview(in);
+  };
+  const auto preview = [](const QString& window) {
+    TWorkKeyScope key(window);
+    TQuery q;
+    OpenQuery(q, SplitBundlePreviewSql(), {Session().CurOperatorName});
+    QStringList rows;
+    for (; !q.eof(); q.next()) rows << q.text("g_sn") + ":" + QString::number(q.num("tmp_cksl") + q.num("tmp_rksl"));
+    return rows.join(' ');
+  };
+  step(first, 2);
+  step(second, 3);
+  EXPECT_EQ(preview(first), "S:2");
+  EXPECT_EQ(preview(second), "S:3");
+  step(first, 1);  // the first window steps again: the second's preview stays
+  EXPECT_EQ(preview(second), "S:3");
+  EXPECT_EQ(preview(first), "S:1");
 }

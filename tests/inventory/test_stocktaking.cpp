@@ -18,6 +18,7 @@
 #include "ledger/transferpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -558,3 +559,31 @@ TEST_F(Stocktaking, ALaterGoodsIssueOfTheCountedGoodsBlocksTheApproval) {
 }
 
 }  // namespace
+
+// Two count windows of one operator: a staged row's id that reaches the other window (its grid
+// read before, a stale id) names nothing there: its count dialog starts empty and its save
+// changes neither window's row.
+TEST_F(Stocktaking, AStagedCountIsChangedOnlyByTheWindowThatStagedIt) {
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  TCountContext c{EntryDocNo(StocktakingDocSpec(), kDocDay), W1, kDocDay};
+  qint64 row = 0;
+  {
+    TWorkKeyScope key(first);
+    const TCountStart s = CountDialogStart(CountMode::StagedAdd, c, "G1", 0);
+    ASSERT_TRUE(SaveCount(CountMode::StagedAdd, c, s, 0, 7));
+    row = qint64(Num("select max(id) from tzb_tempspxf2"));
+  }
+  {
+    TWorkKeyScope key(second);
+    const TCountStart s = CountDialogStart(CountMode::StagedModi, c, {}, row);
+    EXPECT_EQ(s.goods, "");
+    SaveCount(CountMode::StagedModi, c, s, row, 2);
+  }
+  EXPECT_DOUBLE_EQ(Num("select ts_sl from tzb_tempspxf2 where id=?", {row}), 7);
+  TWorkKeyScope key(first);
+  const TCountStart s = CountDialogStart(CountMode::StagedModi, c, {}, row);
+  EXPECT_EQ(s.goods, "G1");
+  EXPECT_DOUBLE_EQ(s.count, 7);
+  EXPECT_TRUE(SaveCount(CountMode::StagedModi, c, s, row, 5));
+  EXPECT_DOUBLE_EQ(Num("select ts_sl from tzb_tempspxf2 where id=?", {row}), 5);
+}

@@ -1,3 +1,4 @@
+#include "ledger/postingutil.h"
 #include "common/testdb.h"
 
 #include "base/session.h"
@@ -62,7 +63,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-30");
+  EXPECT_EQ(CurrentSchemaDate(), "2026-12-31");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -310,7 +311,7 @@ TEST(Upgrade, PreviousSchemaGainsTheCommissionIndexes) {
 // keeps the rows staged before (they belong to no window).
 TEST(Upgrade, PreviousSchemaGivesTheWorkRowsTheirWindowKey) {
   TestDb db;
-  const char* tables[] = {"tzb_tempspxf", "tzb_tempspxf2", "tzb_scjgdpltmp", "tzb_plxxtmp", "tzb_gdzctmp"};
+  const std::vector<const char*>& tables = posting::WorkTables();
   for (const char* t : tables) ExecSql(QStringLiteral("alter table %1 drop column w_key").arg(t));
   ExecSql("insert into tzb_tempspxf (a_name, g_sn) values ('admin', 'G1')");
   SetMarker("2026-12-29");
@@ -320,6 +321,12 @@ TEST(Upgrade, PreviousSchemaGivesTheWorkRowsTheirWindowKey) {
   EXPECT_EQ(RowCount("tzb_tempspxf", "a_name='admin' and g_sn='G1' and w_key is null"), 1);
   SetMarker("2026-12-28");
   ASSERT_NO_THROW(UpgradeDatabaseSchema());  // a second run finds the columns and adds nothing
+  // A database that ran the first key step has the split preview and the goods staging without it.
+  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"})
+    ExecSql(QStringLiteral("alter table %1 drop column w_key").arg(t));
+  SetMarker("2026-12-30");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  for (const char* t : {"tzb_cfsptmp", "tzb_goodstmp", "tzb_goodsdwtmp", "tzb_khjhsptmp"}) EXPECT_TRUE(ColumnExists(t, "w_key")) << t;
 }
 
 // A database one step behind has the ledger's walk index with its earlier columns; the upgrade

@@ -8,6 +8,8 @@
 #include "masterdata/lookuplistlogic.h"
 #include "masterdata/pictures.h"
 #include "masterdata/spxxgllogic.h"
+#include "masterdata/spxxgl_addlogic.h"
+#include "platform/workkey.h"
 #include "platform/apperror.h"
 
 #include <QDir>
@@ -243,6 +245,41 @@ TEST_F(PictureTest, EntrySavesTheChosenAndTheCameraPicture) {
   EXPECT_FALSE(QFile::exists(PictureFilePath("tzb.jpg")));
   DeleteGoods("P2");
   EXPECT_FALSE(QFile::exists(GoodsPictureFile("P2")));
+}
+
+}  // namespace
+
+namespace {
+
+// Two new-goods windows of one operator: each keeps the extra units and barcodes it staged
+// when the other opens (and clears its staging), shows, changes or saves.
+TEST_F(GoodsExtrasTest, TwoEntryWindowsOfOneOperatorKeepTheirStagedExtras) {
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  {
+    TWorkKeyScope key(first);
+    ClearGoodsStaging();
+    EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱", "T-BOX", "12")), "ok");
+    EXPECT_EQ(TryBarcode(Ctx(StageMode::Add), "T-A"), "ok");
+    EXPECT_EQ(RowCount("tzb_goodsdwtmp", "w_key = ?", {first}), 1);
+  }
+  {
+    TWorkKeyScope key(second);
+    ClearGoodsStaging();  // the second window opens
+    EXPECT_EQ(TryUnit(Ctx(StageMode::Add), Unit("箱", {}, "6")), "ok");  // its own 箱, not the first's
+    const qint64 theirs = IdOf("tzb_goodsdwtmp", "where g_sptm = 'T-BOX'");
+    TryUnit(Ctx(StageMode::Modi, theirs), Unit("盒", "T-BOX", "3"));  // a stale id changes nothing
+    EXPECT_EQ(AddGoods("G8", "第二"), "G8");
+  }
+  EXPECT_EQ(RowCount("tzb_goodsdwtmp", "w_key = ?", {first}), 1);
+  EXPECT_EQ(RowCount("tzb_goodstmp", "w_key = ?", {first}), 1);
+  EXPECT_EQ(QueryScalar("select group_concat(dw_name||'/'||printf('%g',g_zhxs)) from tzb_goodsdw where g_sn = 'G8'"), "箱/6");
+  EXPECT_EQ(RowCount("tzb_goodstm", "g_sn = 'G8'"), 0);
+  TWorkKeyScope key(first);
+  EXPECT_EQ(AddGoods("G9", "第一"), "G9");
+  EXPECT_EQ(QueryScalar("select group_concat(dw_name||'/'||printf('%g',g_zhxs)||'/'||g_sptm) from tzb_goodsdw where g_sn = 'G9'"), "箱/12/T-BOX");
+  EXPECT_EQ(QueryScalar("select group_concat(g_sptm) from tzb_goodstm where g_sn = 'G9'"), "T-A");
+  EXPECT_EQ(RowCount("tzb_goodsdwtmp"), 0);
+  EXPECT_EQ(RowCount("tzb_goodstmp"), 0);
 }
 
 }  // namespace

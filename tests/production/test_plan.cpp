@@ -3,6 +3,7 @@
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "platform/dialogs.h"
+#include "platform/workkey.h"
 #include "production/planlogic.h"
 #include "prodfixture.h"
 
@@ -232,3 +233,29 @@ TEST_F(PlanTest, RedateGivesANewDaysNumberToHeaderAndLines) {
 }
 
 }  // namespace
+
+// Two plan windows of one operator staging the same product: removing with an id that is not
+// the window's own (a stale id from the other window's grid) takes nothing of either window.
+TEST_F(PlanTest, RemovingAStagedProductTakesOnlyTheWindowsOwnRows) {
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  const auto stage = [](const QString& window, double qty) {
+    TWorkKeyScope key(window);
+    EXPECT_EQ(StagePlanProduct("P1", qty, ""), "");
+    return qint64(Num("select max(id) from tzb_tempspxf"));
+  };
+  const qint64 mine = stage(first, 1), theirs = stage(second, 2);
+  const auto rows = [](const QString& window) {
+    return Text("select count(*)||'/'||(select count(*) from tzb_scjgdpltmp where w_key=?) from tzb_tempspxf where w_key=?",
+                {window, window});
+  };
+  {
+    TWorkKeyScope key(first);
+    UnstagePlanProduct(theirs);
+    EXPECT_EQ(rows(first), "1/2");
+    EXPECT_EQ(RestagePlanProduct(theirs, 5, ""), "");
+    UnstagePlanProduct(mine);
+  }
+  EXPECT_EQ(rows(first), "0/0");
+  EXPECT_EQ(rows(second), "1/2");
+  EXPECT_DOUBLE_EQ(Num("select ts_sl from tzb_tempspxf where id=?", {theirs}), 2);
+}

@@ -8,6 +8,7 @@
 #include "platform/apperror.h"
 #include "salesext/loanfixture.h"
 #include "salesext/loansettle.h"
+#include "platform/workkey.h"
 
 #include <QDate>
 #include <cmath>
@@ -503,3 +504,28 @@ TEST_F(LoanSettle, AConversionsSettlementStaysWhileItsSaleExists) {
 }
 
 }  // namespace
+
+// Two return windows of one operator: the second opens (staging its lines anew) and saves;
+// the first window's staged lines stay and are saved by the first alone.
+TEST_F(LoanSettle, TwoReturnWindowsOfOneOperatorSaveOnlyTheirOwnLines) {
+  const QString no = lend({{"G1", 10, 2, 100, "现金"}, {"G2", 2, 1, 0, "银行"}});
+  const qint64 a = line(no, "G1"), b = line(no, "G2");
+  const QString first = NewWorkKey(), second = NewWorkKey();
+  {
+    TWorkKeyScope key(first);
+    StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  }
+  QString hh;
+  {
+    TWorkKeyScope key(second);
+    StageLoanReturn("HH", {b}, QDateTime::currentDateTime());
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(g_sn) from tzb_khjhsp where gl_djh=?", {hh}), "G2");
+  EXPECT_DOUBLE_EQ(col(a, "jh_hhsl"), 0);
+  EXPECT_EQ(RowCount("tzb_khjhsptmp", "w_key=?", {first}), 1);
+  expectClean();
+}
