@@ -28,10 +28,12 @@ const std::pair<const char*, const char*> kAccountColumns[] = {
     {"tzb_ysyfk_dj", "k_fkfs"},
 };
 
+const QString kAccountGone = QStringLiteral("该银行账户不存在，可能已被其他操作员删除！");
+
 QString AccountName(qint64 id) {
   TQuery q;
   OpenQuery(q, QStringLiteral("select yh_name from tzb_yhzh where id=?"), {id});
-  if (q.eof()) throw AppError(QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"));
+  if (q.eof()) throw AppError(kAccountGone);
   return q.text(QStringLiteral("yh_name"));
 }
 
@@ -182,6 +184,10 @@ void SetOpeningAmount(qint64 id, double typed) {
   tx.commit();
 }
 
+void RefuseMissingAccount(const QString& name) {
+  RefuseMissing(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {name}, kAccountGone);
+}
+
 QStringList AccountNames() {
   QStringList names;
   TQuery q;
@@ -242,6 +248,8 @@ QString AddMove(const TMoveInput& typed) {
   Transaction tx;
   // Checked inside the write transaction: a transfer's balance cannot change meanwhile.
   if (const QString r = CheckMove(in); !r.isEmpty()) throw AppError(r);
+  RefuseMissingAccount(in.account);
+  if (in.kind == TMoveKind::Transfer) RefuseMissingAccount(in.toAccount);
   const QString number = NextDocNo(QStringLiteral("tzb_xjyh"), QStringLiteral("gl_djh"), MovePrefix(in.kind), date);
   const QString handler = in.handler.trimmed();
   switch (in.kind) {
@@ -278,6 +286,7 @@ void ModifyMove(qint64 rowId, const TMoveInput& typed) {
   if (const QString r = CheckMove(in); !r.isEmpty()) throw AppError(r);
   const double je = in.kind == TMoveKind::Out ? -in.amount : in.amount;
   Transaction tx;
+  RefuseMissingAccount(in.account);
   const int n = ExecSql(
       QStringLiteral("update tzb_xjyh set xj_rq=?,u_name=?,xj_je=?,xj_kmmc=?,xj_note=? where id=? and xj_chk='0' "
                      "and (gl_djh like 'XC%' or gl_djh like 'XJ%')"),

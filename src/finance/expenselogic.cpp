@@ -59,6 +59,7 @@ QString AddExpense(const TExpenseInput& typed) {
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   const QString date = ExpenseDay(in.date);
   Transaction tx;
+  if (in.account != kNoAccount) RefuseMissingAccount(in.account);
   const QString number =
       NextDocNo(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh"), in.income ? QStringLiteral("SR") : QStringLiteral("FY"), date);
   ExecSql(QStringLiteral("insert into tzb_yyfy (gl_djh,fy_rq,fy_lx,fy_je,u_sn,de_sn,fy_kmmc,fy_chk,fy_note,a_name,fy_sc,fy_flag) "
@@ -75,6 +76,7 @@ void ModifyExpense(qint64 rowId, const TExpenseInput& typed) {
   in.amount = posting::TypedMoney(in.amount);
   if (const QString r = CheckExpense(in); !r.isEmpty()) throw AppError(r);
   Transaction tx;
+  if (in.account != kNoAccount) RefuseMissingAccount(in.account);
   // An expense stays an expense and an income an income: the sign alone would turn, while the
   // kind, its number and its journal text stayed.
   const QVariant flag = QueryValue(QStringLiteral("select fy_flag from tzb_yyfy where id=?"), {rowId});

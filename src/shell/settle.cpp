@@ -43,13 +43,20 @@ struct SummaryItem {
   "o.j_sn=" h ".j_sn and coalesce(o.jh_sl,0)>coalesce(o.jh_rksl,0)+coalesce(o.jh_qxsl,0)+0.000000001)"
 #define QW_OPEN_SALES "(select s.gl_djh from tzb_lsxsd s where " QW_OPEN_SALE("s") ")"
 #define QW_OPEN_RECEIPTS "(select r.j_sn from tzb_jhd r where " QW_OPEN_RECEIPT("r") ")"
+// A return naming a kept sale stays with it: what may still be returned of the sale is what it
+// sold less its approved returns, so deleting the return would let the same goods come back
+// (and the customer be credited) twice. A purchase return naming a kept receipt stays alike.
+#define QW_NAMES_OPEN_SALE(h)                                                                                  \
+  "exists (select 1 from tzb_xsthsp n where n.gl_djh=" h ".gl_djh and n.gl_djh2 in " QW_OPEN_SALES ")"
+#define QW_NAMES_OPEN_RECEIPT(h)                                                                               \
+  "exists (select 1 from tzb_thsp n where n.gl_djh=" h ".gl_djh and n.gl_djh2 in " QW_OPEN_RECEIPTS ")"
 
 // Approved means status 1; every date column is compared as text with the cut-off.
 const SummaryItem kItems[] = {
     {"采购进货单", "tzb_jhd where coalesce(j_status,0)=1 and j_jhrq<=? and not (" QW_OPEN_RECEIPT("tzb_jhd") ")", "j_sn", "tzb_jhsp", "jh_sl", true, "j_yfje", false},
-    {"采购退货单", "tzb_thd where coalesce(th_status,0)=1 and th_thrq<=?", "gl_djh", "tzb_thsp", "th_sl", true, "-th_yfje", false},
+    {"采购退货单", "tzb_thd where coalesce(th_status,0)=1 and th_thrq<=? and not " QW_NAMES_OPEN_RECEIPT("tzb_thd"), "gl_djh", "tzb_thsp", "th_sl", true, "-th_yfje", false},
     {"商品销售单", "tzb_lsxsd where coalesce(ls_status,0)=1 and ls_xsrq<=? and not (" QW_OPEN_SALE("tzb_lsxsd") ")", "gl_djh", "tzb_lsxssp", "ls_sl", true, "ls_yfje", false},
-    {"顾客退货单", "tzb_xsthd where coalesce(th_status,0)=1 and th_xsrq<=?", "gl_djh", "tzb_xsthsp", "th_sl", true, "-th_yfje", false},
+    {"顾客退货单", "tzb_xsthd where coalesce(th_status,0)=1 and th_xsrq<=? and not " QW_NAMES_OPEN_SALE("tzb_xsthd"), "gl_djh", "tzb_xsthsp", "th_sl", true, "-th_yfje", false},
     {"商品入库单", "tzb_rkd where coalesce(rk_status,0)=1 and rk_rq<=?", "gl_djh", "tzb_rksp", "rk_sl", true, "", false},
     {"商品出库单", "tzb_ckd where coalesce(ck_status,0)=1 and ck_rq<=?", "gl_djh", "tzb_cksp", "ck_sl", true, "", false},
     {"库存调拨单", "tzb_kcdbd where coalesce(db_status,0)=1 and db_dbrq<=?", "gl_djh", "tzb_dbsp", "db_sl", true, "", false},
@@ -92,10 +99,10 @@ struct Deletion {
 const Deletion kDeletions[] = {
     {"tzb_log", "log_time<=?", "", {}},
     {"tzb_jhd", "coalesce(j_status,0)=1 and j_jhrq<=? and not (" QW_OPEN_RECEIPT("tzb_jhd") ")", "j_sn", {"tzb_jhsp"}},
-    {"tzb_thd", "coalesce(th_status,0)=1 and th_thrq<=?", "gl_djh", {"tzb_thsp"}},
+    {"tzb_thd", "coalesce(th_status,0)=1 and th_thrq<=? and not " QW_NAMES_OPEN_RECEIPT("tzb_thd"), "gl_djh", {"tzb_thsp"}},
     {"tzb_lsxsd", "coalesce(ls_status,0)=1 and ls_xsrq<=? and not (" QW_OPEN_SALE("tzb_lsxsd") ")", "gl_djh",
      {"tzb_lsxssp", "tzb_planpd"}},
-    {"tzb_xsthd", "coalesce(th_status,0)=1 and th_xsrq<=?", "gl_djh", {"tzb_xsthsp"}},
+    {"tzb_xsthd", "coalesce(th_status,0)=1 and th_xsrq<=? and not " QW_NAMES_OPEN_SALE("tzb_xsthd"), "gl_djh", {"tzb_xsthsp"}},
     {"tzb_rkd",
      "coalesce(rk_status,0)=1 and rk_rq<=? and not exists (select 1 from tzb_rksp n where n.gl_djh=tzb_rkd.gl_djh and "
      "n.j_sn in " QW_OPEN_RECEIPTS ")",
@@ -144,6 +151,8 @@ const Deletion kDeletions[] = {
 #undef QW_OPEN_RECEIPT
 #undef QW_OPEN_SALES
 #undef QW_OPEN_RECEIPTS
+#undef QW_NAMES_OPEN_SALE
+#undef QW_NAMES_OPEN_RECEIPT
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 

@@ -183,21 +183,25 @@ TEST_F(FinanceFigures, AnAccountAPendingExpenseNamesStaysAndAGoneOneIsNotApprove
 }
 
 TEST_F(FinanceFigures, AMoveIsNotApprovedUnderAnAccountThatIsGone) {
-  // Saved under an account another workstation deleted while the dialog listed it (no business
-  // kept it then), and a transfer into one that never was.
+  // Rows as an older version saved them, before a save looked for its account inside its
+  // write: one under an account another workstation deleted while the dialog listed it (no
+  // business kept it then), and a transfer into one that never was. A save now refuses both.
   TAccountInput a;
   a.name = QStringLiteral("农行");
   a.type = QStringLiteral("农行合计");
   a.amount = 500;
   const qint64 bank = AddAccount(a);
   ExecSql("update tzb_xjyh set xj_je=500, xj_ljje=500 where xj_kmmc='现金'");
+  TMoveInput transfer = move(TMoveKind::Transfer, 40);
+  transfer.toAccount = QStringLiteral("农行");
+  const QString never = AddMove(transfer);
+  ExecSql("update tzb_xjyh set xj_kmmc='工行' where gl_djh=? and xj_kmmc='农行'", {never});
   DeleteAccount(bank);
   TMoveInput in = move(TMoveKind::In, 40);
-  in.account = QStringLiteral("农行");
   const QString gone = AddMove(in);
-  TMoveInput transfer = move(TMoveKind::Transfer, 40);
-  transfer.toAccount = QStringLiteral("工行");
-  const QString never = AddMove(transfer);
+  ExecSql("update tzb_xjyh set xj_kmmc='农行' where gl_djh=?", {gone});
+  in.account = QStringLiteral("农行");
+  EXPECT_EQ(refusal([&] { AddMove(in); }), QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"));
   for (const QString& no : {gone, never}) {
     const QString snapshot = DatabaseSnapshot();
     EXPECT_TRUE(refusal([&] { ApproveMove(no); }).endsWith(QStringLiteral("已不存在，请修改后再审核！"))) << no.toStdString();

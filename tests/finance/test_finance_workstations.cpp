@@ -11,6 +11,7 @@
 #include "common/onnextwrite.h"
 #include "finance/assetlogic.h"
 #include "finance/cashlogic.h"
+#include "finance/expenselogic.h"
 #include "ledger/balances.h"
 #include "platform/apperror.h"
 
@@ -154,6 +155,49 @@ TEST_F(FinanceWorkstationsTest, ACardSavedUnchangedKeepsUnitsLentOrDisposedMeanw
                               [&] { ModifyAssetCard(id, window, false, {}); }),
             "资产数量已被其他操作员修改，可用数量不足，请重新打开后再修改！");
   EXPECT_EQ(Q("A1"), "12/0/12/0");
+}
+
+// A cash move or an expense saved from a window that listed the account "农行" while another
+// workstation deleted it (it had no business yet): refused, no row names an account that is gone.
+TEST_F(FinanceWorkstationsTest, NoMoveOrExpenseNamesAnAccountDeletedMeanwhile) {
+  TMoveInput move;
+  move.kind = TMoveKind::In;
+  move.account = QStringLiteral("农行");
+  move.amount = 50;
+  move.handler = QStringLiteral("张三");
+  move.date = QDate(2025, 1, 5);
+  TMoveInput transfer = move;
+  transfer.kind = TMoveKind::Transfer;
+  transfer.account = QStringLiteral("现金");
+  transfer.toAccount = QStringLiteral("农行");
+  TExpenseInput expense;
+  expense.type = QStringLiteral("房租");
+  expense.account = QStringLiteral("农行");
+  expense.handlerSn = QStringLiteral("100001");
+  expense.deptSn = QStringLiteral("100001");
+  expense.amount = 30;
+  expense.date = QDate(2025, 1, 5);
+  // Pending rows to modify, on another account, so that 农行 has no business and may go.
+  TMoveInput cashMove = move;
+  cashMove.account = QStringLiteral("现金");
+  TExpenseInput cashExpense = expense;
+  cashExpense.account = QStringLiteral("现金");
+  const QString pendingMove = AddMove(cashMove);
+  const QString pendingExpense = AddExpense(cashExpense);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"add move", [&] { AddMove(move); }},
+      {"add transfer", [&] { AddMove(transfer); }},
+      {"add expense", [&] { AddExpense(expense); }},
+      {"modify move", [&] { ModifyMove(QueryValue("select id from tzb_xjyh where gl_djh=?", {pendingMove}).toLongLong(), move); }},
+      {"modify expense",
+       [&] { ModifyExpense(QueryValue("select id from tzb_yyfy where gl_djh=?", {pendingExpense}).toLongLong(), expense); }},
+  };
+  ExecSql("update tzb_xjyh set xj_je=1000, xj_ljje=1000 where xj_kmmc='现金' and coalesce(xj_dlx,'')='期初金额'");
+  for (const auto& [name, run] : cases) {
+    const qint64 id = AddAccount(Bank(0));
+    EXPECT_EQ(RefusedWhileOther([id] { DeleteAccount(id); }, run), "该银行账户不存在，可能已被其他操作员删除！") << name;
+    EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'") + RowCount("tzb_yyfy", "fy_kmmc='农行'"), 0) << name;
+  }
 }
 
 }  // namespace

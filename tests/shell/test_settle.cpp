@@ -5,6 +5,9 @@
 #include "common/testdb.h"
 #include "ledger/postfixture.h"
 #include "ledger/balances.h"
+#include "ledger/returnlimit.h"
+#include "ledger/ledgercheck.h"
+#include "document/stockmovefixture.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -328,8 +331,21 @@ TEST_F(SettleTest, OpenSalesAndReceiptsStayWithTheDocumentsThatNameThem) {
   ExecSql(QStringLiteral("insert into tzb_rkd (gl_djh,rk_rq,rk_status) values ('RK7','2024-08-01',1)"));
   ExecSql(QStringLiteral("insert into tzb_rksp (gl_djh,j_sn,g_sn,rk_sl) values ('RK7','CJ7','G1',5)"));
 
+  // Approved returns: XT7 returns 2 of XS7's issued goods, XT8 XS8's one, CT7 part of CJ7.
+  ExecSql(QStringLiteral("insert into tzb_xsthd (gl_djh,th_xsrq,th_status,th_yfje) values ('XT7','2024-09-01',1,20),"
+                         "('XT8','2024-09-01',1,10)"));
+  ExecSql(QStringLiteral("insert into tzb_xsthsp (gl_djh,gl_djh2,g_sn,th_sl) values ('XT7','XS7','G1',2),('XT8','XS8','G1',1)"));
+  ExecSql(QStringLiteral("insert into tzb_thd (gl_djh,th_thrq,th_status,th_yfje) values ('CT7','2024-09-01',1,5)"));
+  ExecSql(QStringLiteral("insert into tzb_thsp (gl_djh,gl_djh2,g_sn,th_sl) values ('CT7','CJ7','G1',1)"));
+
   RunSettlement(kDate, QDate(2025, 6, 1));
 
+  // What XS7 may still return is what it sold less XT7: a deleted XT7 would let the same two
+  // come back (and be credited) again.
+  EXPECT_DOUBLE_EQ(SaleLeftToReturn(QStringLiteral("XS7")).value(QStringLiteral("G1|")), 8);
+  EXPECT_EQ(RowCount("tzb_xsthd", "gl_djh='XT7'") + RowCount("tzb_xsthsp", "gl_djh='XT7'"), 2);
+  EXPECT_EQ(RowCount("tzb_thd", "gl_djh='CT7'") + RowCount("tzb_thsp", "gl_djh='CT7'"), 2);
+  EXPECT_EQ(RowCount("tzb_xsthd", "gl_djh='XT8'") + RowCount("tzb_xsthsp", "gl_djh='XT8'"), 0);
   EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh='XS7'"), 1);
   EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh='XS7'"), 1);
   EXPECT_EQ(RowCount("tzb_planpd", "gl_djh='XS7'"), 1);
@@ -341,6 +357,8 @@ TEST_F(SettleTest, OpenSalesAndReceiptsStayWithTheDocumentsThatNameThem) {
   // XS1 and XS8 are settled sales (approved and closed); XS7 is not.
   EXPECT_EQ(nj("商品销售单", "nj_ds"), 2);
   EXPECT_EQ(nj("采购进货单", "nj_ds"), 1);
+  EXPECT_EQ(nj("顾客退货单", "nj_ds"), 1);
+  EXPECT_EQ(nj("采购退货单", "nj_ds"), 0);
 }
 
 TEST_F(SettleTest, QuestionsBackupAndSecondRun) {
@@ -426,6 +444,48 @@ TEST_F(SettleTest, FutureDateIsRefusedAndAnEmptyRunStaysOnRecord) {
   EXPECT_EQ(RowCount(QStringLiteral("tzb_nj"), QStringLiteral("nj_year=? and coalesce(nj_ds,0)=0 and coalesce(nj_sl,0)=0"),
                      {kDate.toString(QStringLiteral("yyyy-MM-dd"))}),
             0);
+}
+
+// Settled books across a sale kept open (10 sold, 5 issued, 2 returned before the cut-off): the
+// books still agree with themselves, what may still be returned is what it was, and the rest
+// can be issued after the settlement.
+TEST(SettleOpenSaleBooks, AKeptSaleKeepsItsReturnsAndTheBooksHold) {
+  PostingDb db;
+  TSessionState& ss = Session();
+  ss.clear();
+  ss.MoneyDecimals = 2;
+  ss.QtyDecimals = 2;
+  ss.TotalsDecimals = QStringLiteral("2");
+  const TStockMoveSide& side = GoodsIssueSide();
+  SeedAwaitingSource(db, side, QStringLiteral("2025-01-10"), 1, 200);
+  const qint64 link = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+  ASSERT_EQ(AddStockMoveLine(side, "CK1", link, 5, "admin", "2025-01-12"), "");
+  ASSERT_EQ(SaveStockMoveHeader(side, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(side, "CK1", "admin"), "");
+  DocHead h;
+  h.no = QStringLiteral("XT1");
+  h.date = QStringLiteral("2025-01-15");
+  h.partner = QStringLiteral("K1");
+  h.due = -16;
+  ASSERT_FALSE(ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 2, 8, 1, 5, {}, -1, "XS1", link}}), "admin").isEmpty());
+  LedgerCheckOptions open;
+  open.allIssued = false;
+  ASSERT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+  const QMap<QString, double> left = SaleLeftToReturn(QStringLiteral("XS1"));
+
+  RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 1));
+
+  EXPECT_EQ(SaleLeftToReturn(QStringLiteral("XS1")), left);
+  // The settlement folds every ledger row up to the cut-off into one opening row per goods and
+  // warehouse, so a kept document has no ledger rows of its own by design; every running figure
+  // and the open rests are still checked.
+  open.documents = false;
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+  ASSERT_EQ(AddWholeSourceDoc(side, "CK2", "XS1", "admin"), 1);
+  ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
+  EXPECT_EQ(Num("select coalesce(ls_crk,0) from tzb_lsxsd where gl_djh='XS1'"), 1);
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
 }
 
 TEST(SettleDates, DefaultDateAndWarning) {
