@@ -1,4 +1,6 @@
 #include "document/stockmove.h"
+
+#include "ledger/approvalmeanwhile.h"
 #include "document/linegate.h"
 #include "ledger/approval.h"
 
@@ -437,9 +439,11 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
     ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   };
   if (h.num(QStringLiteral("st")) == 1) {
+    // Approved meanwhile by another workstation: nothing is moved twice, and nobody is told of
+    // an approval that did not happen here.
     deleteStray();
     tx.commit();
-    return {};
+    return DocApprovedMeanwhileText(number);
   }
   // An approved document is never moved twice, so the checks of its sources come after: each
   // still approved (another workstation may have cancelled one since the line was added) and

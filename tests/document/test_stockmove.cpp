@@ -88,8 +88,10 @@ TEST_P(StockMove, ApprovalMovesCurrentStockAndMarksTheSource) {
   if (issue()) EXPECT_EQ(Text("select ls_dhbz from tzb_lsxssp where gl_djh=?", {source}), "1");
   EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
 
-  // Approving again moves nothing a second time.
-  EXPECT_EQ(ApproveStockMove(s, s.kind + "2", QStringLiteral("admin")), "");
+  // Approving again (another workstation's window still showed it pending) moves nothing a
+  // second time and says so instead of reporting an approval of its own.
+  EXPECT_EQ(ApproveStockMove(s, s.kind + "2", QStringLiteral("admin")),
+            QStringLiteral("单据%1已被其他操作员审核，不能重复审核！").arg(s.kind + "2"));
   EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 10 * f);
 }
 
