@@ -12,6 +12,7 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
+#include "finance/assetcards.h"
 #include "finance/assetlogic.h"
 #include "platform/apperror.h"
 #include "platform/excelread.h"
@@ -24,20 +25,8 @@ protected:
     EXPECT_TRUE(dir.isValid());
     SetProgramDir(dir.path());
   }
-  static TAssetCard Card(const QString& number, double qty = 10) {
-    TAssetCard c;
-    c.number = number;
-    c.name = QStringLiteral("机床");
-    c.category = QStringLiteral("默认类别");
-    c.quantity = qty;
-    c.price = 100;
-    c.purchased = QDate(2024, 1, 1);
-    return c;
-  }
-  static QString Q(const QString& number) {
-    const TAssetQuantities q = AssetQuantities(number);
-    return QStringLiteral("%1/%2/%3/%4").arg(q.total).arg(q.available).arg(q.lent).arg(q.disposed);
-  }
+  static TAssetCard Card(const QString& number, double qty = 10) { return TestAssetCard(number, qty); }
+  static QString Q(const QString& number) { return AssetQuantitiesText(number); }
   static qint64 LastId(const char* table) {
     return QueryValue(QStringLiteral("select max(id) from %1").arg(QLatin1String(table))).toLongLong();
   }

@@ -9,6 +9,7 @@
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
 #include "common/onnextwrite.h"
+#include "finance/assetcards.h"
 #include "finance/assetlogic.h"
 #include "finance/cashlogic.h"
 #include "finance/expenselogic.h"
@@ -31,20 +32,8 @@ protected:
     in.date = QDate(2025, 1, 2);
     return in;
   }
-  static TAssetCard Card(const QString& number, double qty = 10) {
-    TAssetCard c;
-    c.number = number;
-    c.name = QStringLiteral("机床");
-    c.category = QStringLiteral("默认类别");
-    c.quantity = qty;
-    c.price = 100;
-    c.purchased = QDate(2024, 1, 1);
-    return c;
-  }
-  static QString Q(const QString& number) {
-    const TAssetQuantities q = AssetQuantities(number);
-    return QStringLiteral("%1/%2/%3/%4").arg(q.total).arg(q.available).arg(q.lent).arg(q.disposed);
-  }
+  static TAssetCard Card(const QString& number, double qty = 10) { return TestAssetCard(number, qty); }
+  static QString Q(const QString& number) { return AssetQuantitiesText(number); }
   // The message `run` fails with while the other workstation runs `other` at its write.
   QString RefusedWhileOther(const std::function<void()>& other, const std::function<void()>& run) {
     OnNextWrite at(db.dm(), second, other);
