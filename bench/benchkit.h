@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -132,4 +133,53 @@ inline TOldNew TimeOldNew(int rounds, const std::function<void()>& oldJob, const
     }
   }
   return {Median(std::move(o)), Median(std::move(n))};
+}
+
+// Where the time of a job goes: the job runs once with its statements recorded, then each
+// statement runs again on its own, in order, inside a transaction that is rolled back (so that
+// each sees what the ones before it wrote and the job's own result stays). Prints each
+// statement's time and the start of its text, the slowest first.
+inline void ProfileStatements(const char* label, const std::function<void()>& job) {
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  try {
+    job();
+  } catch (...) {
+    F_DataModule->setTrace(nullptr);
+    throw;
+  }
+  F_DataModule->setTrace(nullptr);
+  struct Timed {
+    double ms;
+    QString sql;
+  };
+  std::vector<Timed> timed;
+  {
+    Transaction tx;  // never committed
+    for (const auto& e : trace) {
+      const QString head = e.sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+      static const QStringList control{QStringLiteral("begin"), QStringLiteral("commit"), QStringLiteral("end"),
+                                       QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release")};
+      if (control.contains(head)) continue;
+      QElapsedTimer t;
+      t.start();
+      if (head == QLatin1String("select") || head == QLatin1String("with")) {
+        TQuery q;
+        OpenQuery(q, e.sql, e.params);
+      } else {
+        ExecSql(e.sql, e.params);
+      }
+      timed.push_back({t.nsecsElapsed() / 1e6, e.sql});
+    }
+  }
+  std::sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+  std::printf("  profile of %s:\n", label);
+  for (const Timed& t : timed)
+    if (t.ms >= 1) {
+      // An insert is known by what it selects.
+      const QString text = t.sql.simplified();
+      const qsizetype select = text.startsWith(QLatin1String("insert")) ? text.indexOf(QLatin1String(") select ")) : -1;
+      std::printf("    %7.0f ms  %s\n", t.ms,
+                  qPrintable(select > 0 ? text.left(24) + QStringLiteral(" ...") + text.mid(select + 1, 200) : text.left(220)));
+    }
 }

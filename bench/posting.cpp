@@ -57,7 +57,7 @@ int kDocs = 40;  // QW_BENCH_DOCS overrides
 constexpr int kLines = 10;
 const char* const kAccounts[] = {"现金", "工行帐号", "建行帐号"};
 // Bump when the history below or the schema changes, so that cached ledgers are built again.
-constexpr int kHistoryVersion = 7;
+constexpr int kHistoryVersion = 8;
 
 QString goodsSn(int i) { return QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString warehouseSn(int i) { return QString::number(100001 + i); }
@@ -219,6 +219,8 @@ public:
     // kWalFoldWhenIdlePages, inside the commit beyond kWalFoldNowPages.
     sqlite3_wal_hook(db_, &Floor::committed, this);
   }
+  // A statement of the bench's own on the twin (an index dropped or made), untimed.
+  void run(const char* sql) { exec(sql); }
   // What the programs do between two operator actions, untimed as theirs is.
   void idle() {
     if (logPages_ < kWalFoldWhenIdlePages) return;
@@ -710,6 +712,34 @@ int main(int argc, char** argv) {
       gProfileMisses.clear();
     }
     if (qEnvironmentVariableIsSet("QW_BENCH_CASE")) continue;
+    // What the ledger's index by goods and salesman costs a 10-line sale (it is there for the
+    // salesman statistics' goods totals of a long period, whose gain bench_ywytj prints): the
+    // same case approved without the index and with it, in alternating rounds, on both databases.
+    {
+      const QByteArray make =
+          QueryScalar(QStringLiteral("select sql from sqlite_master where type='index' and name='ix_goodslist_salesman'"))
+              .toUtf8();
+      if (make.isEmpty()) throw std::runtime_error("the database lacks ix_goodslist_salesman");
+      s.AllowZeroStockOut = QStringLiteral("1");
+      Pair with, without;
+      for (int round = 0; round < 2; ++round) {
+        ExecSql(QStringLiteral("drop index ix_goodslist_salesman"));
+        floor.run("drop index ix_goodslist_salesman");
+        const Pair a = postSales(dm, today, rng, floor);
+        without = round == 0 ? a : pooled(without, a);
+        ExecSql(QString::fromUtf8(make));
+        floor.run(make.constData());
+        SettleDatabase();
+        const Pair b = postSales(dm, today, rng, floor);
+        with = round == 0 ? b : pooled(with, b);
+      }
+      print("without salesman index", without);
+      print("with salesman index", with);
+      std::printf("  the goods-and-salesman index costs a 10-line sale %+.2f ms median (%+.0f%%), %+.2f ms mean\n",
+                  with.approval.median() - without.approval.median(),
+                  100.0 * (with.approval.median() / without.approval.median() - 1),
+                  with.approval.mean() - without.approval.mean());
+    }
     // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
     s.AllowZeroStockOut = QStringLiteral("1");
     s.CostMethod = QStringLiteral("1");

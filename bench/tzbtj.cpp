@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
   QElapsedTimer seed;
   seed.start();
   Seed();
+  if (!qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   std::printf("seeded %d ledger rows (%d goods x %d warehouses, %d days) in %.1f s\n",
               QueryScalar(QStringLiteral("select count(*) from tzb_goodslist")).toInt(), kGoods, kWarehouses, kSpanDays,
               seed.elapsed() / 1000.0);
@@ -289,8 +291,10 @@ int main(int argc, char** argv) {
   month.warehouse = QStringLiteral("100003");
   compare("summary of the month, one warehouse", month, false);
   compare("summary over all time", all, false);
+  ProfileStatements("the summary over all time", [&] { RunTzbSummary(q, all, false); });
   all.costMode = true;
   compare("summary over all time at cost, period only", all, true);
+  ProfileStatements("the summary over all time at cost, period only", [&] { RunTzbSummary(q, all, true); });
   all.costMode = false;
   all.key = QStringLiteral("商品12");
   compare("summary over all time with a search text", all, false);

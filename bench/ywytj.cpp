@@ -5,6 +5,8 @@
 // rule set.
 //
 //   bench_ywytj
+#include "benchkit.h"
+#include "ywytc_before.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/session.h"
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
   QElapsedTimer seed;
   seed.start();
   Seed();
+  if (!qEnvironmentVariableIsEmpty("QW_BENCH_KEEP"))
+    ExecSql(QStringLiteral("vacuum into ?"), {qEnvironmentVariable("QW_BENCH_KEEP")});
   std::printf("seeded %d documents, %d ledger rows, %d partner rows in %.1f s\n", kDocs, kLedgerRows, kPartnerRows,
               seed.elapsed() / 1000.0);
 
@@ -112,26 +116,120 @@ int main(int argc, char** argv) {
   TQuery q;
   double ms = YwyMedianMs(3, [&] { RunYwyxsDocs(q, month); });
   std::printf("document list of a month: %d rows, %.0f ms median (target 500 ms)\n", q.recordCount(), ms);
+
+  // Each window against its statements as they were, in alternating rounds, with their rows
+  // compared; any difference fails the bench.
+  int failures = 0;
+  TQuery o;
+  auto report = [&](const char* label, int rows, const TOldNew& t, int differ) {
+    std::printf("%s: %d rows, %.0f ms median (was %.0f ms, ratio %.2f; target 1000 ms), %d rows differ\n", label, rows,
+                t.newMs, t.oldMs, t.ratio(), differ);
+    if (differ) {
+      std::printf("FAILED: %s gives other rows than before\n", label);
+      ++failures;
+    }
+  };
   TYwyxsFilter year = month;
   year.from = today.addYears(-1);
-  ms = YwyMedianMs(3, [&] { RunYwyxsGoods(q, year); });
-  std::printf("goods totals of a year: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
+  // A goods code or salesman name the ledger holds in several letter cases is one row, shown in
+  // one of its spellings: the statement as it was took whichever its sort left last, the new one
+  // takes the first as written. Rows are compared with those two columns folded, and the rows
+  // that differ only in that spelling are counted apart.
+  auto folded = [](std::vector<QVariantList> rows) {
+    for (QVariantList& r : rows)
+      for (int c = 0; c < 2 && c < r.size(); ++c)
+        if (!r[c].isNull()) r[c] = r[c].toString().toUpper();
+    return rows;
+  };
+  auto goods = [&](const char* label, bool profile) {
+    const TOldNew t = TimeOldNew(3, [&] { before::RunYwyxsGoods(o, year); }, [&] { RunYwyxsGoods(q, year); });
+    const int differ = DifferingRows(folded(o.rows()), folded(q.rows()));
+    report(label, q.recordCount(), t, differ);
+    std::printf("  (%d more rows differ only in the spelling of a code or name held in several letter cases)\n",
+                DifferingRows(o.rows(), q.rows()) - differ);
+    if (profile) {
+      ProfileStatements("the goods totals as they were", [&] { before::RunYwyxsGoods(o, year); });
+      ProfileStatements("the goods totals", [&] { RunYwyxsGoods(q, year); });
+    }
+  };
+  // The operator's summary rows without their row ids.
+  auto summary = [](TQuery& into) {
+    OpenQuery(into, QStringLiteral("select g_sn, hz_txt1, hz_txt2, hz_flag, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, "
+                                   "hz_glkczje, hz_glkc, hz_ckzje from tzb_tzbhz where a_name=? order by g_sn, hz_flag"),
+              {Session().CurOperatorName});
+  };
+  auto commissions = [&](const char* label, const TYwyTcInput& tc, bool profile) {
+    const TOldNew t = TimeOldNew(3, [&] { before::ComputeYwyTc(tc); }, [&] { ComputeYwyTc(tc); });
+    before::ComputeYwyTc(tc);
+    summary(o);
+    ComputeYwyTc(tc);
+    summary(q);
+    report(label, q.recordCount(), t, DifferingRows(o.rows(), q.rows()));
+    if (profile) {
+      ProfileStatements("the commissions as they were", [&] { before::ComputeYwyTc(tc); });
+      ProfileStatements("the commissions", [&] { ComputeYwyTc(tc); });
+    }
+  };
   TYwyTcInput tc;
   tc.from = month.from;
   tc.to = today;
-  ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
-  OpenYwyTcSummary(q);
-  std::printf("commissions of a month: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  tc.rules = YwyTcRules::Till;
-  ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
-  OpenYwyTcSummary(q);
-  std::printf("till commissions of a month: %d rows, %.0f ms median (target 2000 ms)\n", q.recordCount(), ms);
-  tc.rules = YwyTcRules::Salesman;
-  tc.noGifts = true;
-  tc.restrict = true;
-  ms = YwyMedianMs(3, [&] { ComputeYwyTc(tc); });
-  OpenYwyTcSummary(q);
-  std::printf("commissions of a month without gifts, own warehouses: %d rows, %.0f ms median (target 2000 ms)\n",
-              q.recordCount(), ms);
+  TYwyTcInput till = tc;
+  till.rules = YwyTcRules::Till;
+  TYwyTcInput own = tc;
+  own.noGifts = true;
+  own.restrict = true;
+  auto all = [&](const char* when, bool profile) {
+    std::printf("%s\n", when);
+    goods("goods totals of a year", profile);
+    commissions("commissions of a month", tc, profile);
+    commissions("till commissions of a month", till, false);
+    commissions("commissions of a month without gifts, own warehouses", own, false);
+  };
+  all("the seeded ledger:", true);
+
+  // Documents entered back-dated into the period (with gifts, a discount row and a goods code in
+  // other letter case among their rows), then some documents cancelled: the windows compared
+  // once more.
+  {
+    Transaction tx;
+    ExecSql(QStringLiteral(
+                "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+                "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, dw_name, ck_sn, ck_name, ghs_sn, "
+                "u_name, gl_dj, gl_dzl, gl_cbj, gl_sl, gl_je, gl_zje, gl_zcb, gl_lr, a_name) "
+                "select case when i % 5 = 4 then 'xt' else 'xs' end, 'XB'||(i / 3), "
+                "datetime('now', 'localtime', '-'||(i % 40)||' days'), "
+                "case when i % 11 = 0 then '00000000' when i % 7 = 0 then 'g'||(i % 97) else 'G'||(i % 97) end, "
+                "case when i % 6 = 0 then '商品'||(i % 97)||'(赠品)' else '商品'||(i % 97) end, '个', "
+                "case when i % 2 = 0 then '100001' else '100002' end, '仓库', 'K'||(i % 300), '员工'||(i % 23), "
+                "12.5, 0.75, 6.25, case when i % 5 = 4 then -2 else 2 end, case when i % 5 = 4 then -18.75 else 18.75 end, "
+                "case when i % 5 = 4 then -25 else 25 end, case when i % 5 = 4 then -12.5 else 12.5 end, "
+                "case when i % 5 = 4 then -6.25 else 6.25 end, 'admin' from n"),
+            {3000});
+    ExecSql(QStringLiteral(
+                "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+                "insert into tzb_lsxsd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, ls_status, ls_lr) "
+                "select 'XB'||i, 'K'||(i % 300), case when i % 2 = 0 then '100001' else '100002' end, "
+                "datetime('now', 'localtime', '-'||(i % 40)||' days'), 75, 50, 'U'||(i % 20), 1, 12.5 from n"),
+            {1000});
+    ExecSql(QStringLiteral(
+                "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+                "insert into tzb_ysyfk (gl_djh, k_type, k_djlx, k_rq, k_yfje, k_sfje, k_ghskh, u_sn) "
+                "select 'XB'||i, 'kh', 'XS', datetime('now', 'localtime', '-'||(i % 40)||' days'), 75, 50, "
+                "'K'||(i % 300), 'U'||(i % 20) from n"),
+            {1000});
+    // Cancelled: a document's ledger and partner rows go, its header stays unapproved.
+    ExecSql(QStringLiteral("delete from tzb_goodslist where gl_djh in (select 'XS'||(i*97) from (with recursive n(i) as "
+                           "(select 0 union all select i+1 from n where i+1<500) select i from n))"));
+    ExecSql(QStringLiteral("delete from tzb_ysyfk where gl_djh in (select 'XS'||(i*97) from (with recursive n(i) as "
+                           "(select 0 union all select i+1 from n where i+1<500) select i from n))"));
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_status=0 where gl_djh in (select 'XS'||(i*97) from (with recursive "
+                           "n(i) as (select 0 union all select i+1 from n where i+1<500) select i from n))"));
+    tx.commit();
+  }
+  all("after back-dated documents and cancels:", false);
+  if (failures) {
+    std::printf("FAILED: %d windows give other rows than before\n", failures);
+    return 1;
+  }
   return 0;
 }

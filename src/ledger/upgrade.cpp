@@ -1277,11 +1277,15 @@ const Step kSteps[] = {
   for (const char* t : posting::WorkTables())
     if (!Has(QString::fromLatin1(t), QStringLiteral("w_key"))) Add(QString::fromLatin1(t), {{"w_key", "varchar(40)"}});
 }},
+// 133: the stock ledger's index by goods and salesman, with the movement code, date, warehouse,
+// goods name and figures beside them, so that a year of a salesman statistics' goods totals is
+// summed in that order from the index alone.
+{"2027-01-01", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on
 
 constexpr int kStepCount = int(std::size(kSteps));
-static_assert(kStepCount == 132, "the upgrade has 132 steps");
+static_assert(kStepCount == 133, "the upgrade has 133 steps");
 
 QString StoredDate(const Step& s) { return QString::fromLatin1(s.stored ? s.stored : s.compare); }
 

@@ -59,12 +59,15 @@ void YwyTcSalesmanAmount(const TYwyTcCtx& c) {
   const QString ledger = QStringLiteral(
       "select k.u_sn as usn, sum(k.k_yfje) as kc, sum(k.k_sfje) as kczje from tzb_ysyfk k "
       "where k.k_type='kh' and k.k_rq between ? and ?");
-  // Payments on approved sales and returns, in the operator's warehouses when restricted.
+  // Payments on approved sales and returns, in the operator's warehouses when restricted. Each
+  // payment of the period looks its document up by number: the period holds far fewer payments
+  // than the year holds approved documents, which a list of them would first have to gather.
   for (const auto& [table, status] : {std::pair{"tzb_lsxsd", "ls_status"}, std::pair{"tzb_xsthd", "th_status"}}) {
     p << c.start << c.end;
-    QString docs = QStringLiteral("select d.gl_djh from %1 d where d.%2=1").arg(QLatin1String(table), QLatin1String(status));
+    QString docs = QStringLiteral("select 1 from %1 d where d.gl_djh=k.gl_djh and d.%2=1")
+                       .arg(QLatin1String(table), QLatin1String(status));
     docs += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
-    parts << ledger + QStringLiteral(" and k.gl_djh in (") + docs + QStringLiteral(") group by k.u_sn");
+    parts << ledger + QStringLiteral(" and exists (") + docs + QStringLiteral(") group by k.u_sn");
   }
   // Receivable and collection registrations, never restricted.
   p << c.start << c.end;
@@ -87,20 +90,22 @@ void YwyTcSalesmanAmount(const TYwyTcCtx& c) {
   back += c.warehouseCond(QStringLiteral("d.ck_sn"), p);
   parts << back + QStringLiteral(" group by d.u_sn");
 
-  const QString sums = QStringLiteral("(") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(")");
+  // The partial sums are gathered once and both rows of each salesman read them.
+  const QString sums = QStringLiteral("with x as materialized (") + parts.join(QStringLiteral(" union all ")) +
+                       QStringLiteral(") ");
   QVariantList tail;
   const QString who = c.salesmanCond(tail);
-  const QString from = QStringLiteral(" from ") + sums + QStringLiteral(" x join tzb_user u on ") +
-                       kYwyTcUserByKey.arg(QStringLiteral("x.usn")) +
+  const QString from = QStringLiteral(" from x join tzb_user u on ") + kYwyTcUserByKey.arg(QStringLiteral("x.usn")) +
                        QStringLiteral(" where u.u_tcfs=0 and u.u_tc>0") + who + QStringLiteral(" group by u.u_sn");
-  QVariantList params{c.op};
-  params += p;
-  params += tail;
-  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按销售额提成', '1001', sum(x.kc), sum(x.kczje), 0, 0, 0, "
-                             "sum(x.kczje)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") + from,
-              params);
-  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按销售额提成欠款', '1002', 0, sum(x.kczje-x.kc), 0, 0, "
-                             "0, sum(x.kczje-x.kc)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") + from,
+  QVariantList params = p;
+  for (int row = 0; row < 2; ++row) params << c.op << tail;
+  YwyTcInsert(sums +
+                  QStringLiteral("select u.u_sn, max(u.u_name), '业务员按销售额提成', '1001', sum(x.kc), sum(x.kczje), 0, 0, 0, "
+                                 "sum(x.kczje)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") +
+                  from +
+                  QStringLiteral(" union all select u.u_sn, max(u.u_name), '业务员按销售额提成欠款', '1002', 0, "
+                                 "sum(x.kczje-x.kc), 0, 0, 0, sum(x.kczje-x.kc)*max(u.u_tc)*0.01, 0, max(u.u_tc), ?") +
+                  from,
               params);
 }
 

@@ -96,22 +96,22 @@ void RunYwyxsDocLines(TQuery& q, const QString& number) {
 
 void RunYwyxsGoods(TQuery& q, const TYwyxsFilter& f) {
   const TStatWhere w = YwyxsLedgerWhere(f);
-  // Summed per goods item and salesman before the goods are joined: a year of rows stays fast.
-  // The rows are first summed per code and name as written (a plain byte comparison sorts the
-  // year's rows far faster), those sums then per code and name regardless of letter case.
+  // Summed per goods item and salesman before the goods are joined. Over a long period the rows
+  // come in that order from the ledger's goods-and-salesman index, which holds every column
+  // summed here: the period's rows are summed as they come, never sorted. A code or name written
+  // in other letters counts as the same; the code and name shown are those sorting first as
+  // written.
   OpenQuery(q,
             QStringLiteral("select x.g_sn, coalesce(x.u_name,'') as u_name, coalesce(g.g_name,x.gname) as g_name, "
                            "coalesce(g.dw_name,'') as dw_name, coalesce(g.gg_name,'') as gg_name, "
                            "coalesce(g.color_name,'') as color_name, coalesce(g.g_sccs,'') as g_sccs, "
                            "coalesce(g.g_bz,'') as g_bz, coalesce(g.g_kc,0) as g_kc, x.sl, x.je, x.taxje, x.zje, x.lr "
-                           "from (select y.g_sn collate nocase as g_sn, y.u_name collate nocase as u_name, "
-                           "max(y.gname collate nocase) as gname, sum(y.sl) as sl, sum(y.je) as je, "
-                           "sum(y.taxje) as taxje, sum(y.zje) as zje, sum(y.lr) as lr "
-                           "from (select l.g_sn collate binary as g_sn, l.u_name collate binary as u_name, "
-                           "max(l.g_name) as gname, sum(l.gl_sl) as sl, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje, "
-                           "sum(l.gl_zje) as zje, sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
+                           "from (select min(l.g_sn collate binary) collate nocase as g_sn, "
+                           "min(l.u_name collate binary) collate nocase as u_name, max(l.g_name) as gname, "
+                           "sum(l.gl_sl) as sl, sum(l.gl_je) as je, sum(l.gl_taxje) as taxje, sum(l.gl_zje) as zje, "
+                           "sum(l.gl_lr) as lr from tzb_goodslist l where 1=1") +
                 w.sql +
-                QStringLiteral(" group by 1, 2) y group by y.g_sn collate nocase, y.u_name collate nocase) x "
+                QStringLiteral(" group by l.g_sn, l.u_name) x "
                                "left join tzb_goods g on "
                                "g.id=(select min(g2.id) from tzb_goods g2 where g2.g_sn=x.g_sn) "
                                "order by x.g_sn, coalesce(x.u_name,'')"),

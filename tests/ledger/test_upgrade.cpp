@@ -63,7 +63,7 @@ TEST(Upgrade, EmptyMarkerRunsEveryStepOnceThenNothing) {
   const QMap<QString, QStringList> before = DumpAllTables();
   ASSERT_NO_THROW(UpgradeDatabaseSchema());
   EXPECT_EQ(Marker(), CurrentSchemaDate());
-  EXPECT_EQ(CurrentSchemaDate(), "2026-12-31");
+  EXPECT_EQ(CurrentSchemaDate(), "2027-01-01");
 
   // The first run is harmless: defaults stay, only the marker and the cleared goods marks change
   // (and the work table that the last step re-creates).
@@ -387,6 +387,23 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
       "'100001', 3)",
       "2026-12-26", {"gl_flag", "gl_kdrq", "ck_sn", "gl_sl", "gl_je", "gl_zje", "gl_taxje", "gl_lr", "gl_zcb"},
       "select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'", 1);
+}
+
+// A database one step behind lacks the ledger's index by goods and salesman: the upgrade makes it
+// with the columns the salesman statistics sum, and the rows read through it.
+TEST(Upgrade, PreviousSchemaGetsTheLedgerSalesmanIndex) {
+  TestDb db;
+  DropIndexIfExists("ix_goodslist_salesman", "tzb_goodslist");
+  ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, u_name, ck_sn, gl_sl, gl_lr) values ('xs', '2026-12-01', "
+          "'G1', '员工1', '100001', 2, 4.5)");
+  SetMarker("2026-12-31");
+  ASSERT_NO_THROW(UpgradeDatabaseSchema());
+  EXPECT_EQ(Marker(), CurrentSchemaDate());
+  EXPECT_EQ(IndexColumns("tzb_goodslist", "ix_goodslist_salesman"),
+            (QStringList{"g_sn", "u_name", "gl_flag", "gl_kdrq", "ck_sn", "g_name", "gl_sl", "gl_je", "gl_taxje", "gl_zje",
+                         "gl_lr"}));
+  EXPECT_EQ(QueryValue("select sum(gl_lr) from tzb_goodslist indexed by ix_goodslist_salesman where g_sn='G1'").toDouble(),
+            4.5);
 }
 
 // A database that a build of the walk index's first widening upgraded (marker 2026-12-24, later
