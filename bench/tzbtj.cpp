@@ -278,10 +278,16 @@ int main(int argc, char** argv) {
   month.costMode = false;
   // Each summary against the form it replaced, in alternating rounds, with their rows compared.
   TQuery o;
+  int failures = 0;  // cases whose rows differ: the bench fails
   auto compare = [&](const char* label, TTzbFilter f, bool periodOnly) {
     const TOldNew t = TimeOldNew(3, [&] { OldTzbSummary(o, f, periodOnly); }, [&] { RunTzbSummary(q, f, periodOnly); });
+    const int differ = DifferingRows(o.rows(), q.rows());
     std::printf("%s: %d goods, %.0f ms median (was %.0f ms, ratio %.2f), %d rows differ\n", label, q.recordCount(),
-                t.newMs, t.oldMs, t.ratio(), DifferingRows(o.rows(), q.rows()));
+                t.newMs, t.oldMs, t.ratio(), differ);
+    if (differ) {
+      std::printf("FAILED: %s gives other rows than before\n", label);
+      ++failures;
+    }
   };
   compare("summary of the month", month, false);
   compare("summary of the month, period only", month, true);
@@ -312,6 +318,10 @@ int main(int argc, char** argv) {
     OldTzbSummary(o, f, periodOnly);
     RunTzbSummary(q, f, periodOnly);
     const int byValue = DifferingValues(o.rows(), q.rows());
+    if (byValue) {
+      std::printf("FAILED: every code, %s gives other figures than before\n", label);
+      ++failures;
+    }
     std::printf("every code, %s: %d goods, %d rows differ by value (%d more only in storing a whole number as an "
                 "integer or a real)\n",
                 label, q.recordCount(), byValue, DifferingRows(o.rows(), q.rows()) - byValue);
@@ -331,6 +341,10 @@ int main(int argc, char** argv) {
       key.key = QStringLiteral("商品1");
       check(("all time with a search text" + tail).constData(), key, periodOnly);
     }
+  }
+  if (failures) {
+    std::printf("FAILED: %d cases give other rows than before\n", failures);
+    return 1;
   }
   return 0;
 }

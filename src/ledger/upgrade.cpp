@@ -1279,7 +1279,8 @@ const Step kSteps[] = {
 }},
 // 133: the stock ledger's index by goods and salesman, with the movement code, date, warehouse,
 // goods name and figures beside them, so that a year of a salesman statistics' goods totals is
-// summed in that order from the index alone.
+// summed in that order from the index alone; and the staff by name (the commissions find the
+// salesman of each ledger row by his name).
 {"2027-01-01", nullptr, [] { CreateDescribedIndexes(); }},
 };
 // clang-format on

@@ -389,11 +389,13 @@ TEST(Upgrade, PreviousSchemaWidensTheLedgerFlagDateIndex) {
       "select count(*) from tzb_goodslist indexed by ix_goodslist_flag_kdrq where gl_flag='cj'", 1);
 }
 
-// A database one step behind lacks the ledger's index by goods and salesman: the upgrade makes it
-// with the columns the salesman statistics sum, and the rows read through it.
+// A database one step behind lacks the ledger's index by goods and salesman and the staff's by
+// name: the upgrade makes them, the ledger's with the columns the salesman statistics sum, and
+// the rows read through it.
 TEST(Upgrade, PreviousSchemaGetsTheLedgerSalesmanIndex) {
   TestDb db;
   DropIndexIfExists("ix_goodslist_salesman", "tzb_goodslist");
+  DropIndexIfExists("ix_user_name", "tzb_user");
   ExecSql("insert into tzb_goodslist (gl_flag, gl_kdrq, g_sn, u_name, ck_sn, gl_sl, gl_lr) values ('xs', '2026-12-01', "
           "'G1', '员工1', '100001', 2, 4.5)");
   SetMarker("2026-12-31");
@@ -404,6 +406,7 @@ TEST(Upgrade, PreviousSchemaGetsTheLedgerSalesmanIndex) {
                          "gl_lr"}));
   EXPECT_EQ(QueryValue("select sum(gl_lr) from tzb_goodslist indexed by ix_goodslist_salesman where g_sn='G1'").toDouble(),
             4.5);
+  EXPECT_EQ(IndexColumns("tzb_user", "ix_user_name"), QStringList{"u_name"});
 }
 
 // A database that a build of the walk index's first widening upgraded (marker 2026-12-24, later

@@ -145,6 +145,41 @@ TEST_F(YwyxsLogic, GoodsTotalsPerGoodsAndSalesmanIgnoreTheDialogFilters) {
   EXPECT_EQ(YwyColumn(lines, "gl_djh"), QStringList({"XS2502030001", "XT2502050001"}));
 }
 
+// Over a long period the goods totals come in goods and salesman order from the ledger's index
+// by those two, which holds every column summed: the year's rows are never sorted, and the
+// ledger table itself is not read. A code held in two letter cases shows its first spelling as
+// written, whatever the order of the rows.
+TEST_F(YwyxsLogic, GoodsTotalsOfALongPeriodAreSummedInIndexOrderWithoutASort) {
+  TYwyxsFilter f = feb();
+  f.from = kYwyFrom.addYears(-1);
+  std::vector<TF_DataModule::TraceEntry> trace;
+  F_DataModule->setTrace(&trace);
+  TQuery q;
+  RunYwyxsGoods(q, f);
+  F_DataModule->setTrace(nullptr);
+  ASSERT_EQ(trace.size(), 1u);
+  TQuery plan;
+  OpenQuery(plan, "explain query plan " + trace.front().sql, trace.front().params);
+  const QString steps = YwyColumn(plan, "detail").join(" | ");
+  EXPECT_TRUE(steps.contains("USING COVERING INDEX ix_goodslist_salesman")) << steps.toStdString();
+  EXPECT_FALSE(steps.contains("TEMP B-TREE FOR GROUP BY")) << steps.toStdString();
+
+  for (const char* spelling : {"a", "A"}) {
+    SCOPED_TRACE(spelling);
+    ExecSql("delete from tzb_goodslist where g_sn='a' collate binary");
+    // The other spelling written after the first, dated before it, then after it.
+    ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, u_name, ck_sn, gl_sl, gl_zje, gl_lr) "
+            "select gl_flag, gl_djh, '2024-06-01', 'a', g_name, u_name, ck_sn, 5, 50, 20 from tzb_goodslist "
+            "where g_sn='A' collate binary and u_name='张三' and gl_flag='xs' order by id limit 1");
+    if (QString(spelling) == "A")
+      ExecSql("update tzb_goodslist set gl_kdrq='2025-02-27' where g_sn='a' collate binary");
+    RunYwyxsGoods(q, f);
+    EXPECT_EQ(YwyValue(q, 0, "g_sn").toString(), "A");
+    EXPECT_EQ(YwyValue(q, 0, "u_name").toString(), "张三");
+    EXPECT_NEAR(YwyValue(q, 0, "sl").toDouble(), 13, 1e-9);
+  }
+}
+
 TEST_F(YwyxsLogic, DetailMarginAndDocumentLines) {
   TQuery q;
   RunYwyxsDetail(q, feb());
