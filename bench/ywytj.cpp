@@ -1,8 +1,12 @@
 // Times the salesman statistics on a year of 100,000 sales documents, a 1,000,000-row stock
 // ledger and 300,000 partner-ledger rows, 20 salesmen with each kind of commission rule and
-// goods with their own rules. Targets: the document list of one month under 500 ms, the goods
-// totals of the year under 2 s, the commissions of one month ("全部类别") under 2 s for either
-// rule set.
+// goods with their own rules. Targets: the document list of one month under 500 ms; the goods
+// totals of the year and the commissions of one month ("全部类别", either rule set, also without
+// gifts in the operator's warehouses) under 1 s. Each of those is timed against its statements as
+// they were (ywytc_before.h) in the same run, with their rows compared, on the seeded ledger and
+// again after back-dated documents and cancels; any difference fails the bench (exit code 1).
+// The first round prints each statement's time. QW_BENCH_KEEP=<file> keeps a copy of the seeded
+// database for a look at the query plans.
 //
 //   bench_ywytj
 #include "benchkit.h"
