@@ -1,6 +1,5 @@
 #include "finance/cashlogic.h"
 
-#include "ledger/stockpost.h"
 #include <cmath>
 
 #include "base/datamodule.h"
@@ -11,6 +10,7 @@
 #include "base/writecheck.h"
 #include "ledger/balances.h"
 #include "ledger/moneyrows.h"
+#include "ledger/stockpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 

@@ -1,6 +1,5 @@
 #include "finance/expenselogic.h"
 
-#include "ledger/stockpost.h"
 #include <cmath>
 
 #include "base/writecheck.h"
@@ -12,6 +11,7 @@
 #include "finance/cashlogic.h"
 #include "ledger/balances.h"
 #include "ledger/moneyrows.h"
+#include "ledger/stockpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
