@@ -41,6 +41,16 @@ void RefuseFound(const QString& sql, const QVariantList& params, const QString& 
   if (!QueryValue(sql, params).isNull()) throw WriteRefusal(message);
 }
 
+QString AccountGoneText() { return QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"); }
+
+QString MissingAccountRefusal(const QString& name) {
+  RequireOpenTransaction();
+  return QueryValue(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {name}).isNull() ? AccountGoneText()
+                                                                                                    : QString();
+}
+
+void RefuseMissingAccount(const QString& name) { RefuseInWrite(MissingAccountRefusal(name)); }
+
 QString StagedRowOutdated(const QString& item, const QString& why) {
   return why + QStringLiteral("：") + item +
          QStringLiteral("\r\n\r\n读取工作簿之后数据已被其他操作员修改，本次未导入任何数据，请重新读取工作簿后再导入。");

@@ -32,6 +32,13 @@ void RefuseTaken(const char* table, const char* column, const QVariant& value, q
 void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message);
 // Raises `message` when the select (values bound) finds a row.
 void RefuseFound(const QString& sql, const QVariantList& params, const QString& message);
+// Refuses (WriteRefusal) when no cash or bank account of the name exists, as when another
+// workstation deleted it after the window listed it: a row naming it would post to an account
+// that is gone.
+void RefuseMissingAccount(const QString& name);
+// The same check for a writer that reports its refusals as text: the refusal, or empty.
+QString MissingAccountRefusal(const QString& name);
+QString AccountGoneText();
 // The refusal of an import whose staged row no longer holds since its workbook was read:
 // what failed and for which item, and that the workbook is to be read again.
 QString StagedRowOutdated(const QString& item, const QString& why);

@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/contracts.h"
+#include "base/writecheck.h"
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/stockpost.h"
@@ -46,6 +47,7 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   try {
     Transaction tx;  // immediate: no other program writes between the number test and the header
     RequireFigures(r.figures);
+    if (!r.account.isEmpty()) RefuseMissingAccount(r.account);
     QString number = r.number;
     // What the window's due was computed from, as it stands now: the shown number's lines
     // (before another operator's lines under it make the draft move to a number of its own).
@@ -76,6 +78,11 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
       res.saved = true;
       res.number = number;
     }
+  } catch (const WriteRefusal& e) {
+    res.approved = false;
+    res.message = e.message();
+    ShowInfo(res.message);
+    return res;
   } catch (const std::exception& e) {
     res.approved = false;
     res.message = RolledBackText(ExceptionText(e));

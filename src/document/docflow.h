@@ -36,6 +36,9 @@ struct TSaveRequest {
   // DueChangedText(); the header stores what the lines make.
   std::function<double(const QString& number)> dueOfLines;
   double shownDue = 0;
+  // The cash or bank account the document names (empty: none): it must still exist when the
+  // save writes, another workstation may have deleted it since the window listed it.
+  QString account;
 };
 
 // The refusal of a save or checkout whose shown due is not what its lines come to.

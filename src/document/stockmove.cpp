@@ -524,9 +524,12 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
 }
 
 QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
-  const QString ok = CanUncheckDoc(number);
-  if (ok != QLatin1String("ok")) return ok;
   Transaction tx;
+  // Inside the transaction: a settlement run meanwhile may have folded the rows to take back.
+  if (const QString ok = CanUncheckDoc(number); ok != QLatin1String("ok")) {
+    tx.commit();  // nothing written; a caller's batch transaction stays usable
+    return ok;
+  }
   TQuery h;
   OpenQuery(h, QStringLiteral("select id, ck_sn, %1 as d from %2 where gl_djh=? and %3=1 order by id limit 1")
                    .arg(s.date, s.header, s.status),

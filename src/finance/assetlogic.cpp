@@ -127,14 +127,20 @@ QString AssetParamDeleteRefusal(qint64 id) {
   return {};
 }
 
+// Cards and records keep the category and parameter values as texts: deleting a list entry
+// leaves them as they are, so only the built-in entries are refused, with the delete's lock held.
 void DeleteAssetCategory(qint64 id) {
-  if (const QString r = AssetCategoryDeleteRefusal(id); !r.isEmpty()) throw AppError(r);
+  Transaction tx;
+  RefuseInWrite(AssetCategoryDeleteRefusal(id));
   ExecSql(QStringLiteral("delete from tzb_gdzclb where id=?"), {id});
+  tx.commit();
 }
 
 void DeleteAssetParam(qint64 id) {
-  if (const QString r = AssetParamDeleteRefusal(id); !r.isEmpty()) throw AppError(r);
+  Transaction tx;
+  RefuseInWrite(AssetParamDeleteRefusal(id));
   ExecSql(QStringLiteral("delete from tzb_gdzccs where id=?"), {id});
+  tx.commit();
 }
 
 // ---------------------------------------------------------------- cards

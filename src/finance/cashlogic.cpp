@@ -10,6 +10,7 @@
 #include "base/writecheck.h"
 #include "ledger/balances.h"
 #include "ledger/moneyrows.h"
+#include "ledger/stockpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
@@ -28,7 +29,7 @@ const std::pair<const char*, const char*> kAccountColumns[] = {
     {"tzb_ysyfk_dj", "k_fkfs"},
 };
 
-const QString kAccountGone = QStringLiteral("该银行账户不存在，可能已被其他操作员删除！");
+const QString kAccountGone = AccountGoneText();
 
 QString AccountName(qint64 id) {
   TQuery q;
@@ -184,10 +185,6 @@ void SetOpeningAmount(qint64 id, double typed) {
   tx.commit();
 }
 
-void RefuseMissingAccount(const QString& name) {
-  RefuseMissing(QStringLiteral("select 1 from tzb_yhzh where yh_name=? limit 1"), {name}, kAccountGone);
-}
-
 QStringList AccountNames() {
   QStringList names;
   TQuery q;
@@ -317,6 +314,7 @@ int SetMoveStatus(const QString& number, const char* from, const char* to) {
   if (QLatin1String(to) == QLatin1String("1"))
     posting::RequireFiniteNumbers(QStringLiteral("tzb_xjyh"), QStringLiteral("gl_djh=? and xj_chk=?"),
                                   {number, QLatin1String(from)}, number);
+  if (QLatin1String(to) == QLatin1String("0")) RefuseUncheckInWrite(number);
   TQuery q;
   OpenQuery(q, QStringLiteral("select id,xj_kmmc,xj_rq from tzb_xjyh where gl_djh=? and xj_chk=? order by id"),
             {number, QLatin1String(from)});

@@ -35,10 +35,6 @@ void DeleteAccount(qint64 id);
 // Sets the opening amount and recomputes the running balances from the opening date.
 void SetOpeningAmount(qint64 id, double amount);
 QStringList AccountNames();
-// Inside a write's transaction: refuses (WriteRefusal) when no account of the name exists, as
-// when another workstation deleted it after the window listed it; a row naming it would post
-// to an account that is gone.
-void RefuseMissingAccount(const QString& name);
 
 // ---------------------------------------------------------------- movements
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/writecheck.h"
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/numbering.h"
@@ -10,6 +11,7 @@
 #include "finance/cashlogic.h"
 #include "ledger/balances.h"
 #include "ledger/moneyrows.h"
+#include "ledger/stockpost.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 
@@ -145,6 +147,7 @@ bool UnapproveExpense(const QString& number) {
   OpenQuery(q, QStringLiteral("select fy_kmmc,fy_rq,fy_flag from tzb_yyfy where gl_djh=? and fy_chk='1' order by id limit 1"),
             {number});
   if (q.eof()) return false;
+  RefuseUncheckInWrite(number);
   const QString account = q.text(QStringLiteral("fy_kmmc")), date = q.text(QStringLiteral("fy_rq"));
   ExecSql(QStringLiteral("update tzb_yyfy set fy_chk='0' where gl_djh=?"), {number});
   if (account != kNoAccount) {

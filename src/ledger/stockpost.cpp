@@ -3,6 +3,7 @@
 
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "platform/dialogs.h"
@@ -495,7 +496,39 @@ QString CanCheckDoc(const QString& docNo, const QString& date) {
   return QStringLiteral("ok");
 }
 
+QString SettlementCutoffOf(const QString& day) { return day + QStringLiteral(" 23:59:00"); }
+
+namespace {
+// The latest settled day (yyyy-MM-dd), empty when the books were never settled. The summary
+// rows record each run; the carried stock rows record it too, should summary rows have been
+// deleted in the settlement dialog since.
+QString latestSettledDay() {
+  return QueryScalar(QStringLiteral("select max(d) from (select max(nj_year) as d from tzb_nj union all "
+                                    "select max(substr(gl_kdrq,1,10)) from tzb_goodslist where gl_flag='qc' and "
+                                    "gl_note=? and coalesce(gl_djh,'')='')"),
+                     {QStringLiteral("数据结算结转")})
+      .left(10);
+}
+}  // namespace
+
+QString CanUncheckDocDated(const QString& docNo, const QString& date) {
+  const QString day = latestSettledDay();
+  if (day.isEmpty() || date.isEmpty() || date > SettlementCutoffOf(day)) return QStringLiteral("ok");
+  return QStringLiteral("单据") + docNo + QStringLiteral("的日期在数据结算日期") + day +
+         QStringLiteral("及之前，其账目已结转为期初数据，不能取消审核！");
+}
+
 QString CanUncheckDoc(const QString& docNo) {
-  Q_UNUSED(docNo);
-  return QStringLiteral("ok");
+  const DocKind* k = FindDocKind(docNo);
+  if (!k || !*k->dateCol) return QStringLiteral("ok");
+  const QString date = QueryScalar(QStringLiteral("select min(%1) from %2 where %3=?")
+                                       .arg(QLatin1String(k->dateCol), QLatin1String(k->headerTable),
+                                            QLatin1String(k->headerNumberCol)),
+                                   {docNo});
+  return CanUncheckDocDated(docNo, date);
+}
+
+void RefuseUncheckInWrite(const QString& docNo) {
+  const QString ok = CanUncheckDoc(docNo);
+  RefuseInWrite(ok == QLatin1String("ok") ? QString() : ok);
 }

@@ -85,4 +85,15 @@ QString CheckDocStock(const QString& docNo, const QString& warehouse, const QStr
 
 // Approval hooks: "ok" lets the approval or cancellation run.
 QString CanCheckDoc(const QString& docNo, const QString& date);
+// A year-end settlement folded every ledger row dated up to its cut-off into the carried opening
+// rows: a document dated up to the latest cut-off has no rows of its own left to take back, so
+// cancelling its approval would leave its stock and money in the opening rows while it stands
+// pending again (and approving it again would book it twice). Such a cancellation is refused;
+// the document's date is read from its kind's header.
 QString CanUncheckDoc(const QString& docNo);
+// The same rule for a document (or ledger row) whose date the caller holds.
+QString CanUncheckDocDated(const QString& docNo, const QString& date);
+// CanUncheckDoc made inside the cancellation's transaction: raises WriteRefusal with its refusal.
+void RefuseUncheckInWrite(const QString& docNo);
+// The cut-off of a settlement of `day` (yyyy-MM-dd): the day followed by " 23:59:00".
+QString SettlementCutoffOf(const QString& day);

@@ -47,7 +47,6 @@ struct UnpostSpec {
   bool trade = false;
   const char* partnerCol = "";  // header column of the partner (trade kinds)
   const char* partnerType = "";  // "ghs" or "kh"
-  bool canUncheck = true;
   const char* confirmText = nullptr;  // nullptr: the common question
   Refusal refusal = nullptr;
   StockCheckAt stockCheck = StockCheckAt::None;
@@ -354,6 +353,8 @@ void takeBack(const UnpostSpec& s, Ctx& c);
 // when it is allowed, the question before the transaction was the operator's say.
 QString refusalInside(const UnpostSpec& s, const Ctx& c) {
   if (!approvedNow(*c.kind, c.no)) return notApprovedText(c.no);
+  // A settlement run meanwhile may have folded the document's rows into the opening rows.
+  if (const QString ok = CanUncheckDoc(c.no); ok != QLatin1String("ok")) return ok;
   if (s.refusal) {
     const QString why = s.refusal(c.no);
     if (!why.isEmpty()) return why;
@@ -434,7 +435,7 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
     c.headerWarehouse = h.text(tableText(s.stockWarehouseCol));
   }
   // 5.
-  if (s.canUncheck) {
+  {
     const QString ok = CanUncheckDoc(docNo);
     if (ok != QLatin1String("ok")) {
       ShowMessage(ok);
@@ -980,7 +981,6 @@ const UnpostSpec& specDB() {
 const UnpostSpec& specPD() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("PD", "kcgl", 13, "取消审核库存盘点单：");
-    s.canUncheck = false;
     s.confirmText = "您的操作将取消当前的单据，确认吗？";
     s.refusal = refuseLaterMovement;
     // Each row takes back only the count's own difference: the book figures its lines recorded

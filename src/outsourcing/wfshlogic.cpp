@@ -228,6 +228,7 @@ TSaveResult wfshSave(const TDocSpec& spec, const TWfshInput& in, int bulk) {
     return refusal.isEmpty() ? QStringLiteral("ok") : refusal;
   };
   r.logPending = [](const QString& n, int) { WriteLog(QStringLiteral("增加未审核外发收货单") + n); };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

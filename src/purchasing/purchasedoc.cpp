@@ -132,6 +132,7 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                          lineDue, paid, ApplyPurchasePayDifference});
     return id;
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

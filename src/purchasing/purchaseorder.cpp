@@ -94,6 +94,7 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
                                  {"j_jsfs", in.settleMode},
                                  {"j_kmmc", in.account}});
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

@@ -108,6 +108,7 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
       ExecSql(QStringLiteral("update tzb_jhd set j_th=1, j_dhdid=? where j_sn=?"), {number, in.sourceReceipt});
     return id;
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

@@ -1,5 +1,6 @@
 #include "receivables/invoicelogic.h"
 
+#include "ledger/stockpost.h"
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/numbering.h"
@@ -250,6 +251,9 @@ QString TakeOutInvoiceRow(qint64 rowId) {
   OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where id=? and coalesce(fp_check,0)<>0"),
             {rowId});
   if (q.isEmpty() || q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
+  if (const QString ok = CanUncheckDocDated(q.text(QStringLiteral("gl_djh")), q.text(QStringLiteral("fp_rq")));
+      ok != QLatin1String("ok"))
+    return ok;
   ExecSql(QStringLiteral("update tzb_fpdjb set fp_check=0, fp_checker='', fp_chkrq='' where id=?"), {rowId});
   RecalcInvoiceBalances(q.text(QStringLiteral("fp_ghskh")), q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_rq")));
   tx.commit();

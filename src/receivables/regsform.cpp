@@ -1,6 +1,7 @@
 // The registration list window shared by the receivable, payable, collection and payment registrations.
 #include "receivables/regsform.h"
 
+#include "base/writecheck.h"
 #include "base/datamodule.h"
 #include "base/formats.h"
 #include "base/gridquery.h"
@@ -406,7 +407,7 @@ void TRegListForm::unCheck() {
   // Collections ask first and find out afterwards; receivables and payables look first.
   if (!kind.money && !IsRegApproved(no)) return btnSearchClick();
   if (!AskYesNo(QStringLiteral("您确定要取消审核该") + kind.askNoun + QStringLiteral("信息吗！"))) return;
-  CancelRegistration(kind, no);
+  WriteOrTell([&] { CancelRegistration(kind, no); });
   btnSearchClick();
 }
 

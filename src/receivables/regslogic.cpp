@@ -1,5 +1,7 @@
 #include "receivables/regslogic.h"
 
+#include "ledger/stockpost.h"
+#include "base/writecheck.h"
 #include "base/datamodule.h"
 #include "base/figures.h"
 #include "base/lookups.h"
@@ -209,6 +211,12 @@ QString SaveRegistration(const TRegKind& k, const TRegInput& inTyped, QString* e
   const QString op = Session().CurOperatorName;
   QString docNo = in.docNo;
   Transaction tx;
+  if (k.money) {
+    if (const QString r = MissingAccountRefusal(in.account.trimmed()); !r.isEmpty()) {
+      *error = r;
+      return {};
+    }
+  }
   if (docNo.isEmpty()) {
     // Ledger and cash rows of a partner that does not exist would belong to nobody.
     if (const QString r = MissingPartnerRefusal(k.side, in.partnerSn, QString()); !r.isEmpty()) {
@@ -298,6 +306,7 @@ RegOutcome CancelRegistration(const TRegKind& k, const QString& docNo) {
   const RegRow r = readReg(k, docNo);
   if (!r.found) return RegOutcome::Missing;
   if (!r.approved) return RegOutcome::Unchanged;
+  RefuseUncheckInWrite(docNo);
   if (k.money) {
     // The money row carries the number; its round-off row names it in gl_djh2 under its own
     // receivable or payable number.

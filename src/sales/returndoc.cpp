@@ -1,5 +1,6 @@
 #include "sales/returndoc.h"
 
+#include "base/writecheck.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -148,6 +149,7 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
     if (!SourceSaleNotApproved(number).isEmpty()) throw AppError(kSaleNotApprovedForReturn);
     return id;
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 
@@ -155,6 +157,7 @@ ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const 
   // Written in the approval's own transaction, after its checks: a refusal writes nothing and
   // is shown once the transaction is over.
   return ApproveOne(SalesReturnDocSpec(), number, [&](qint64 headerId) {
+    if (!account.isEmpty()) RefuseMissingAccount(account);
     ExecSql(QStringLiteral("update tzb_xsthd set th_sfje=?, th_note=?, th_kmmc=? where id=?"),
             {-posting::RoundTotalsIfOn(refund), SanitizeName(note.trimmed()).left(200), account, headerId});
   });

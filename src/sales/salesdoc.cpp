@@ -176,6 +176,7 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
                          paid, ApplySalesPayDifference});
     return id;
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

@@ -100,6 +100,7 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
                                  {"ls_dhbz", 0},
                                  {"gl_djh2", in.originalNo.trimmed()}});
   };
+  r.account = in.account;
   return RunSaveFlow(spec, r);
 }
 

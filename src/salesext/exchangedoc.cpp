@@ -116,6 +116,7 @@ TSaveResult SaveExchangeDoc(const TExchangeHeaderInput& in) {
                                    {"ls_dhbz", 0},
                                    {"ls_yffs", QString()}});
   };
+  r.account = in.account;
   const TSaveResult res = RunSaveFlow(spec, r);
   if (res.saved) Session().DialogArgument.clear();
   return res;

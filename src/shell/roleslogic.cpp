@@ -41,9 +41,12 @@ bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool cha
 
 // Deleting, disabling or renaming an administrator's account is the administrator's alone:
 // otherwise an operator manager could lock every administrator out.
+const QString kAdministratorAccountOnly = QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！");
+const QString kOperatorChangedMeanwhile = QStringLiteral("该操作员已被其他操作员修改，请重新打开后再修改！");
+
 bool GuardAdministratorAccount() {
   if (IsAdministratorRole()) return true;
-  RoleslogicInfo(QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
+  RoleslogicInfo(kAdministratorAccountOnly);
   return false;
 }
 
@@ -255,13 +258,19 @@ bool AddOperator(const OperatorInput& in) {
 namespace {
 
 // The operator's row and, on a rename, every row that records his name, in one transaction;
-// false (nothing written) when the new name was given to another operator meanwhile. The name
-// his rows carry is read inside it too: another workstation may have renamed him meanwhile.
-bool WriteOperatorChange(const OperatorInput& in, const QString& sn, const QString& name, const QString& role,
-                         bool disabled, const QString& pwd) {
+// the refusal (nothing written) when the new name was given to another operator meanwhile, or
+// when his role or state is no longer the one the administrator guards were made on (another
+// workstation made him an administrator, say). The name his rows carry is read inside it too:
+// another workstation may have renamed him meanwhile.
+QString WriteOperatorChange(const OperatorInput& in, const QString& sn, const QString& name, const QString& role,
+                            bool disabled, const QString& pwd, const QString& guardedRole, bool guardedDisabled) {
   Transaction tx;
-  const QString oldName = QueryScalar(QStringLiteral("select a_name from tzb_admin where id=?"), {in.id});
-  if (name != oldName && OperatorNameTaken(name, in.id)) return false;
+  TQuery now;
+  OpenQuery(now, QStringLiteral("select a_name,r_sn,a_jyt from tzb_admin where id=?"), {in.id});
+  if (now.eof() || now.text(QStringLiteral("r_sn")) != guardedRole || now.flag(QStringLiteral("a_jyt")) != guardedDisabled)
+    return kOperatorChangedMeanwhile;
+  const QString oldName = now.text(QStringLiteral("a_name"));
+  if (name != oldName && OperatorNameTaken(name, in.id)) return QStringLiteral("用户名称不能重复！");
   ExecSql(QStringLiteral("update tzb_admin set a_name=?, r_sn=?, a_zreoje=?, a_pos=?, a_jy=?, a_jyt=? where id=?"),
           {name, role, in.zreoje, in.pos ? 1 : 0, disabled ? 1 : 0, disabled ? 1 : 0, in.id});
   if (!pwd.isEmpty()) ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(pwd), in.id});
@@ -290,7 +299,7 @@ bool WriteOperatorChange(const OperatorInput& in, const QString& sn, const QStri
       ExecSql(QStringLiteral("update tzb_ckxx set ck_aname=? where id=?"), {list, id});
   }
   tx.commit();
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -321,8 +330,9 @@ bool ModifyOperator(const OperatorInput& in) {
   if (!GuardAdminRole(role, oldRole, !pwd.isEmpty())) return false;
   if (RoleIsAdmin(oldRole) && (name != oldName || disabled != wasDisabled) && !GuardAdministratorAccount())
     return false;
-  if (!WriteOperatorChange(in, sn, name, role, disabled, pwd)) {
-    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
+  if (const QString refused = WriteOperatorChange(in, sn, name, role, disabled, pwd, oldRole, wasDisabled);
+      !refused.isEmpty()) {
+    RoleslogicInfo(refused);
     return false;
   }
   return true;
@@ -347,6 +357,10 @@ bool DeleteOperator(const QString& sn) {
   // keeps its operator.
   return WriteOrTell([&] {
     const QString now = QueryScalar(QStringLiteral("select a_name from tzb_admin where a_sn=?"), {sn});
+    // Made an administrator meanwhile: his account is the administrator's to delete.
+    if (!IsAdministratorRole() &&
+        RoleIsAdmin(QueryScalar(QStringLiteral("select r_sn from tzb_admin where a_sn=?"), {sn})))
+      RefuseInWrite(kAdministratorAccountOnly);
     RefuseFound(QStringLiteral("select 1 where exists (select 1 from tzb_jhd where a_name=?) or "
                                "exists (select 1 from tzb_lsxsd where a_name=?)"),
                 {now, now}, QStringLiteral("该操作员已发生过业务，不能删除！"));

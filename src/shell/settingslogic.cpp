@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/schema.h"
 #include "ledger/upgrade.h"
 #include "platform/apperror.h"
@@ -322,6 +323,41 @@ bool CheckMailSettings(const SettingsPage& p) {
   return true;
 }
 
+namespace {
+
+// What switching a stock function off leaves behind: refused while lines still wait for a
+// function that was on; the lines left from a time it was off are marked done by the save.
+QString StockFunctionsRefusal(const SettingsPage& p, bool* markReceived, bool* markIssued) {
+  *markReceived = *markIssued = false;
+  if (!p.on(QStringLiteral("chkSprk"))) {
+    const QString line = OpenPurchaseLine();
+    if (!line.isEmpty()) {
+      if (p.ReceiptWasOn)
+        return QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+               QStringLiteral("不能取消商品入库功能！");
+      *markReceived = true;
+    }
+  }
+  if (!p.on(QStringLiteral("chkSpck"))) {
+    const QString line = OpenSalesLine();
+    if (!line.isEmpty()) {
+      if (p.IssueWasOn)
+        return QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+               QStringLiteral("不能取消商品出库功能！");
+      *markIssued = true;
+    }
+  }
+  if (!p.on(QStringLiteral("chkScrk"))) {
+    const QString line = OpenProcessingLine();
+    if (!line.isEmpty())
+      return QStringLiteral("至少有一种产品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
+             QStringLiteral("不能取消产品加工入库功能！");
+  }
+  return {};
+}
+
+}  // namespace
+
 bool SaveSettingsPage(SettingsPage& p) {
   // ---- Checks: nothing is written until every one has passed ----
   if (p.text(QStringLiteral("tname")).trimmed().isEmpty() || p.text(QStringLiteral("tjc")).trimmed().isEmpty()) {
@@ -370,37 +406,11 @@ bool SaveSettingsPage(SettingsPage& p) {
     return false;
   }
   bool markReceived = false, markIssued = false;
-  if (!sprk) {
-    const QString line = OpenPurchaseLine();
-    if (!line.isEmpty()) {
-      if (p.ReceiptWasOn) {
-        SettingslogicInfo(QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
-             QStringLiteral("不能取消商品入库功能！"));
-        return false;
-      }
-      markReceived = true;
-    }
-  }
-  if (!spck) {
-    const QString line = OpenSalesLine();
-    if (!line.isEmpty()) {
-      if (p.IssueWasOn) {
-        SettingslogicInfo(QStringLiteral("至少有一种商品没有完成出库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
-             QStringLiteral("不能取消商品出库功能！"));
-        return false;
-      }
-      markIssued = true;
-    }
+  if (const QString r = StockFunctionsRefusal(p, &markReceived, &markIssued); !r.isEmpty()) {
+    SettingslogicInfo(r);
+    return false;
   }
   if (!CheckMailSettings(p)) return false;
-  if (!scrk) {
-    const QString line = OpenProcessingLine();
-    if (!line.isEmpty()) {
-      SettingslogicInfo(QStringLiteral("至少有一种产品没有完成入库，\r\n\r\n") + line + QStringLiteral("\r\n\r\n") +
-           QStringLiteral("不能取消产品加工入库功能！"));
-      return false;
-    }
-  }
 
   // ---- Values as they will be written ----
   for (const char* c : {"tXsws", "tzjews", "tCbjs"})
@@ -451,7 +461,18 @@ bool SaveSettingsPage(SettingsPage& p) {
   vals << 0;
 
   // ---- Writes: all or nothing ----
-  Transaction tx;
+  return WriteOrTell([&] {
+  // The stock functions as stored now are the ones the window read, and the open lines are
+  // looked at again: another workstation may have switched a function and booked documents
+  // under it since, whose lines this save would mark done or leave waiting for good.
+  {
+    TQuery& stored = OpenSelect(QStringLiteral("select cs_sprk, cs_spck, cs_scrk from tzb_xtcs order by id limit 1"));
+    if (!stored.eof() && (stored.flag(QStringLiteral("cs_sprk")) != p.ReceiptWasOn ||
+                          stored.flag(QStringLiteral("cs_spck")) != p.IssueWasOn ||
+                          stored.flag(QStringLiteral("cs_scrk")) != p.ProcessingReceiptWasOn))
+      RefuseInWrite(QStringLiteral("系统参数已被其他操作员修改，请重新打开后再修改！"));
+    RefuseInWrite(StockFunctionsRefusal(p, &markReceived, &markIssued));
+  }
   if (markReceived)
     ExecSql(QStringLiteral("update tzb_jhsp set jh_rksl=jh_sl, jh_qxsl=0 "
                            "where ifnull(jh_sl,0)>ifnull(jh_rksl,0)+ifnull(jh_qxsl,0)"));
@@ -511,8 +532,7 @@ bool SaveSettingsPage(SettingsPage& p) {
     ExecSql(QStringLiteral("update tzb_email set e_fj1=?, e_fj2=?, e_fj3=?, e_fj4=?, e_fj9=?, e_smtp=?, e_sqpwd=?, "
                            "e_email=?, e_lx=?, e_date=?, e_send=? where id=(select min(id) from tzb_email)"),
             mailVals);
-  tx.commit();
-  return true;
+  });
 }
 
 bool RestoreDefaultSettings() {

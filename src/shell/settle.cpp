@@ -5,6 +5,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/postingutil.h"
+#include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "shell/backup.h"
@@ -268,7 +269,7 @@ void CarryForward(const QString& cutoff) {
 }  // namespace
 
 QString SettlementCutoff(const QDate& date) {
-  return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+  return SettlementCutoffOf(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 bool SettlementAlreadyDone(const QDate& date) {

@@ -84,6 +84,34 @@ TEST_F(TwoWorkstations, ASettlementPostsToNoAccountThatIsGone) {
   expectLedgersClean();
 }
 
+// A collection or payment saved (new or changed) while the other workstation deletes the
+// account the window listed: refused inside the save, nothing written.
+TEST_F(TwoWorkstations, ACollectionOrPaymentOnAnAccountDeletedMeanwhileIsRefused) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  const QString addBank =
+      QStringLiteral("insert into tzb_yhzh (id, yh_sn, yh_type, yh_name, yh_zje) values (900, '9', '农行合计', '农行', 0)");
+  ExecSql(addBank);
+  for (const char* kind : {"SK", "FK"}) {
+    SCOPED_TRACE(kind);
+    TRegInput in = input(kind, "2026-03-05", 100);
+    in.account = QStringLiteral("农行");
+    const QString pending = add(kind, kind[0] == 'S' ? "C1" : "S1", "2026-03-04", 50);
+    for (const QString& docNo : {QString(), pending}) {
+      in.docNo = docNo;
+      const QString snapshot = DatabaseSnapshot();
+      QString error;
+      OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'")); });
+      EXPECT_TRUE(SaveRegistration(RegKind(QString::fromLatin1(kind)), in, &error).isEmpty());
+      EXPECT_TRUE(remove.fired());
+      EXPECT_EQ(error, QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"));
+      ExecSql(addBank);
+      EXPECT_EQ(DatabaseSnapshot(), snapshot);
+    }
+  }
+  EXPECT_EQ(RowCount("tzb_ysyfk_dj", "k_fkfs='农行'"), 0);
+  expectLedgersClean();
+}
+
 }  // namespace
 
 namespace {

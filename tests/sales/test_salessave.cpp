@@ -2,6 +2,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
 #include "platform/apperror.h"
+#include "common/onnextwrite.h"
 #include "sales/salesfixture.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,36 @@ TEST_F(SalesSave, RefusalsComeInOrderWithTheirTextsAndWriteNothing) {
 
 // A due or paid that is no real figure is refused with its field's message before any
 // question, pending or approved on save, and nothing is written.
+// The window listed the bank account; the other workstation deletes it at the moment the save
+// begins: nothing is saved (nor approved) under an account that is gone.
+TEST_F(SalesSave, AnAccountDeletedMeanwhileRefusesTheSave) {
+  const QString addBank =
+      QStringLiteral("insert into tzb_yhzh (id, yh_sn, yh_type, yh_name, yh_zje) values (900, '9', '农行合计', '农行', 0)");
+  ExecSql(addBank);
+  db.scan(SalessaveN1, "6901");
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  for (const char* approveOnSave : {"0", "1"}) {
+    SCOPED_TRACE(approveOnSave);
+    Session().ApproveOnSave = QString::fromLatin1(approveOnSave);
+    TSalesHeaderInput in = SalesDb::input(SalessaveN1);
+    in.account = QStringLiteral("农行");
+    const QString snapshot = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    TSaveResult r;
+    {
+      OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'")); });
+      r = SaveSalesDoc(in);
+      EXPECT_TRUE(remove.fired());
+    }
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(d.lastText(), QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"));
+    ExecSql(addBank);
+    EXPECT_EQ(DatabaseSnapshot(), snapshot);
+  }
+  EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'"), 0);
+}
+
 TEST_F(SalesSave, FiguresThatAreNotRealAreRefusedWithTheirField) {
   const double inf = std::numeric_limits<double>::infinity();
   db.scan(SalessaveN1, "6901");

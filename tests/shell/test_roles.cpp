@@ -399,6 +399,41 @@ TEST_F(RolesTest, NonAdministratorCannotDeleteDisableOrRenameAdministrators) {
 }
 
 // Setting operators does not include setting one's own role, up or down.
+// The operator manager saves or deletes a clerk while an administrator on the other workstation
+// makes the clerk an administrator: the administrator guards were made on the clerk's old role,
+// so the manager is refused inside his write and the new administrator stays as he is.
+TEST_F(RolesTest, AClerkMadeAdministratorMeanwhileIsLeftAlone) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100002','主管甲','100002',0)"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100004','店员丙','100002',0)"));
+  Session().CurRoleSn = QStringLiteral("100002");
+  Session().CurOperatorName = QStringLiteral("主管甲");
+  const int clerk = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100004'")).toInt();
+  const auto promote = [] { ExecSql(QStringLiteral("update tzb_admin set r_sn='100001' where a_sn='100004'")); };
+  const auto clerkNow = [clerk] {
+    return QueryScalar(QStringLiteral("select a_name||'/'||r_sn||'/'||a_jyt from tzb_admin where id=?"), {clerk});
+  };
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  DialogScript s;
+  {
+    OnNextWrite other(db.dm(), second, promote);
+    EXPECT_FALSE(ModifyOperator({clerk, QStringLiteral("店员丁"), QStringLiteral("100002"), {}, {}, 0, false, true}));
+    EXPECT_TRUE(other.fired());
+  }
+  EXPECT_EQ(s.lastText(), QStringLiteral("该操作员已被其他操作员修改，请重新打开后再修改！"));
+  EXPECT_EQ(clerkNow(), QStringLiteral("店员丙/100001/0"));
+
+  ExecSql(QStringLiteral("update tzb_admin set r_sn='100002' where a_sn='100004'"));
+  s.answer(MsgResult::Yes);
+  {
+    OnNextWrite other(db.dm(), second, promote);
+    EXPECT_FALSE(DeleteOperator(QStringLiteral("100004")));
+    EXPECT_TRUE(other.fired());
+  }
+  EXPECT_EQ(s.lastText(), QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
+  EXPECT_EQ(clerkNow(), QStringLiteral("店员丙/100001/0"));
+}
+
 TEST_F(RolesTest, NoOneChangesHisOwnRole) {
   ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
   ASSERT_TRUE(SaveRole(0, QStringLiteral("店员"), StringsFromTicks(AllTicks(true))));

@@ -1,6 +1,7 @@
 // The settings window's save, restore and protected mailbox password.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "common/testdb.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -215,6 +216,26 @@ TEST_F(SettingsTest, SwitchQuestionsAndOpenLines) {
   EXPECT_FALSE(SaveSettingsPage(p));
   EXPECT_EQ(s.lastText(), QStringLiteral("至少有一种商品没有完成入库，\r\n\r\n单据号：JH001，商品编号：G1\r\n\r\n不能取消商品入库功能！"));
   EXPECT_EQ(Xtcs(QStringLiteral("cs_sprk")), QStringLiteral("1"));
+}
+
+// The window read stock-in off; at the moment its save begins, the other workstation switches
+// stock-in on and books a receipt whose goods wait for their stock-in. Saved, the window would
+// switch the function off again and leave the line waiting for good: refused, nothing written.
+TEST_F(SettingsTest, StockFunctionsSwitchedMeanwhileRefuseTheSave) {
+  SettingsPage p = LoadSettingsPage();
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  DialogScript s;
+  {
+    OnNextWrite other(db.dm(), second, [] {
+      ExecSql(QStringLiteral("update tzb_xtcs set cs_sprk=1"));
+      ExecSql(QStringLiteral("insert into tzb_jhsp (j_sn,g_sn,jh_sl,jh_rksl,jh_qxsl) values ('JH001','G1',10,0,0)"));
+    });
+    EXPECT_FALSE(SaveSettingsPage(p));
+    EXPECT_TRUE(other.fired());
+  }
+  EXPECT_EQ(s.lastText(), QStringLiteral("系统参数已被其他操作员修改，请重新打开后再修改！"));
+  EXPECT_EQ(Xtcs(QStringLiteral("cs_sprk")), QStringLiteral("1"));
+  EXPECT_EQ(QueryScalar(QStringLiteral("select jh_rksl from tzb_jhsp")), QStringLiteral("0"));
 }
 
 TEST_F(SettingsTest, SaveFailingHalfwayKeepsOldSettings) {

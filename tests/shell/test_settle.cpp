@@ -2,7 +2,9 @@
 // purchases, collections and payments, invoices and cash, dated on both sides of the cut-off.
 #include "base/progdir.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "common/testdb.h"
+#include "ledger/unpost.h"
 #include "ledger/postfixture.h"
 #include "ledger/balances.h"
 #include "ledger/returnlimit.h"
@@ -485,6 +487,70 @@ TEST(SettleOpenSaleBooks, AKeptSaleKeepsItsReturnsAndTheBooksHold) {
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
   ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
   EXPECT_EQ(Num("select coalesce(ls_crk,0) from tzb_lsxsd where gl_djh='XS1'"), 1);
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+}
+
+// Settled books hold a document dated up to the cut-off in the carried opening rows only:
+// cancelling its approval would leave its goods and money there while it stands pending again.
+// Refused, whether the other workstation settled while the cancellation was being asked or
+// before; a document dated after the cut-off is cancelled as ever.
+TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
+  PostingDb db;
+  TSessionState& ss = Session();
+  ss.clear();
+  ss.CurOperatorName = QStringLiteral("admin");
+  ss.MoneyDecimals = 2;
+  ss.QtyDecimals = 2;
+  ss.TotalsDecimals = QStringLiteral("2");
+  const TStockMoveSide& side = GoodsIssueSide();
+  SeedAwaitingSource(db, side, QStringLiteral("2025-01-10"), 1, 200);
+  const qint64 link = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+  ASSERT_EQ(AddStockMoveLine(side, "CK1", link, 5, "admin", "2025-01-12"), "");
+  ASSERT_EQ(SaveStockMoveHeader(side, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(side, "CK1", "admin"), "");
+  DocHead h;
+  h.no = QStringLiteral("XT1");
+  h.date = QStringLiteral("2025-01-15");
+  h.partner = QStringLiteral("K1");
+  h.due = -16;
+  ASSERT_FALSE(ApproveSalesReturn(db.saveSalesReturn(h, {{"G1", 2, 8, 1, 5, {}, -1, "XS1", link}}), "admin").isEmpty());
+  const auto refusal = [](const char* no) {
+    return QStringLiteral("单据") + QString::fromLatin1(no) +
+           QStringLiteral("的日期在数据结算日期2025-06-30及之前，其账目已结转为期初数据，不能取消审核！");
+  };
+  LedgerCheckOptions open;
+  open.allIssued = false;
+  open.documents = false;
+  {
+    TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ss.UnpostResult.clear();
+    OnNextWrite settle(db.dm(), second, [] { RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 1)); });
+    UnpostSalesReturn(QStringLiteral("XT1"));
+    EXPECT_TRUE(settle.fired());
+    EXPECT_NE(ss.UnpostResult, QStringLiteral("ok"));
+    EXPECT_EQ(s.lastText(), refusal("XT1"));
+  }
+  EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh='XT1'"), 1);
+  const QString settled = DatabaseSnapshot();
+  {
+    // Settled before the cancellation: refused before its question.
+    DialogScript s;
+    ss.UnpostResult.clear();
+    UnpostSalesReturn(QStringLiteral("XT1"));
+    EXPECT_NE(ss.UnpostResult, QStringLiteral("ok"));
+    ASSERT_EQ(s.shown().size(), 1u);
+    EXPECT_EQ(s.lastText(), refusal("XT1"));
+  }
+  EXPECT_EQ(UnapproveStockMove(side, QStringLiteral("CK1")), refusal("CK1"));
+  EXPECT_EQ(DatabaseSnapshot(), settled);
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+
+  ASSERT_EQ(AddWholeSourceDoc(side, "CK2", "XS1", "admin"), 1);
+  ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
+  ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
+  EXPECT_EQ(UnapproveStockMove(side, QStringLiteral("CK2")), "");
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
 }
 
