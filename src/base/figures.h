@@ -25,18 +25,20 @@ inline void RequireRealFigure(double v, const QString& caption) {
 }
 
 // What a field accepts beyond being a real figure: any sign (a collection may be negative), no
-// negative figure (a price, a rent, a deposit), or only a figure above 0 (a quantity moved).
-enum class FigureSign { Any, NotNegative, Positive };
+// negative figure (a price, a rent, a deposit), only a figure above 0 (a quantity moved), or
+// any figure but 0 (a quantity whose sign says its direction, as material given or returned).
+enum class FigureSign { Any, NotNegative, Positive, NonZero };
 
 // The system's refusal naming the field when v breaks the field's rule, "" when it keeps it:
-// first "is no real figure", then the field's sign. A Positive field with decimals >= 0 takes
-// v as stored at that many decimals, so a quantity that rounds to 0 there is refused as 0.
+// first "is no real figure", then the field's sign. A Positive or NonZero field with decimals
+// >= 0 takes v as stored at that many decimals, so a quantity that rounds to 0 there is 0.
 inline QString FigureRefusal(double v, const QString& caption, FigureSign sign = FigureSign::Any, int decimals = -1) {
   if (!IsRealFigure(v)) return RealFigureRefusal(v, caption);
   if (sign == FigureSign::NotNegative && v < 0) return QStringLiteral("%1不能为负数！").arg(caption);
-  if (sign == FigureSign::Positive) {
+  if (sign == FigureSign::Positive || sign == FigureSign::NonZero) {
     const double stored = decimals >= 0 ? std::round(v * std::pow(10.0, decimals)) : v;
-    if (stored <= 0) return QStringLiteral("%1必须大于0！").arg(caption);
+    if (sign == FigureSign::NonZero && stored == 0) return QStringLiteral("%1不能为0！").arg(caption);
+    if (sign == FigureSign::Positive && stored <= 0) return QStringLiteral("%1必须大于0！").arg(caption);
   }
   return {};
 }

@@ -120,6 +120,11 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
 
 bool ChangePendingLine(const TDocSpec& spec, const QString& number, qint64 lineId, LineField field, double value) {
   if (!CheckPendingLineRight(spec)) return false;
+  // Refused before the write with the field's message; the line's writer asks again.
+  if (const QString r = LineValueRefusal(field, value); !r.isEmpty()) {
+    ShowInfo(r);
+    return false;
+  }
   return ChangePendingDocLine(spec, number,
                               [&] { return StoreLineEdit(spec, TLineScope::Pending(number), lineId, field, value); });
 }

@@ -2,10 +2,12 @@
 #include "document/linegate.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/prices.h"
 #include "base/session.h"
 #include "document/docspec.h"
 #include "ledger/postingutil.h"
+#include "platform/apperror.h"
 
 #include <cmath>
 
@@ -97,6 +99,25 @@ bool ParseLineValue(const QString& text, LineField field, double* value, QString
   return true;
 }
 
+QString LineValueRefusal(LineField field, double value) {
+  static const char* const kCaptions[] = {"单价", "含税单价", "税率", "数量", "折扣"};
+  const bool qtyLike = field == LineField::Qty || field == LineField::Discount;
+  const QString r = FigureRefusal(value, QString::fromUtf8(kCaptions[int(field)]),
+                                  qtyLike ? FigureSign::Positive : FigureSign::NotNegative,
+                                  field == LineField::Qty ? Session().QtyDecimals : -1);
+  if (!r.isEmpty()) return r;
+  return std::fabs(value) >= kMaxLineValue ? QStringLiteral("输入的数值超出允许的范围！") : QString();
+}
+
+void RequireLineValue(LineField field, double value) {
+  if (const QString r = LineValueRefusal(field, value); !r.isEmpty()) throw AppError(r);
+}
+
+void RequirePickedFigures(double qty, double price) {
+  RequireLineValue(LineField::Qty, qty);
+  if (!(price < 0 && std::isfinite(price))) RequireLineValue(LineField::Price, price);
+}
+
 bool LineFieldFromName(const QString& name, LineField* field) {
   static const struct {
     const char* name;
@@ -118,6 +139,7 @@ namespace {
 // gate: the gate's condition on the line table (empty for a work row), values in gateParams.
 bool StoreLineEditWhere(const TDocSpec& spec, qint64 lineId, LineField field, double value, const QString& gate,
                         const QVariantList& gateParams) {
+  RequireLineValue(field, value);
   const TLineColumns& c = spec.line;
   const QString T = spec.lineTable();
   TQuery q;

@@ -33,6 +33,17 @@ TLineAmounts RecalcLine(TLineAmounts line, LineField field, double value, const 
 // false with the message to show.
 bool ParseLineValue(const QString& text, LineField field, double* value, QString* message);
 
+// The refusal of a value a caller hands StoreLineEdit / StoreStagingLineEdit past
+// ParseLineValue (a second workstation, a stale grid): a price, price with tax or rate that is
+// no real figure or below 0, a quantity or discount not above 0 (a quantity at the quantity
+// decimals), or beyond kMaxLineValue; "" when the value stands.
+QString LineValueRefusal(LineField field, double value);
+// The same refusal raised as an AppError.
+void RequireLineValue(LineField field, double value);
+// A picked quantity and price (a picker's pick before it becomes a line) as RequireLineValue
+// takes them; a finite price below 0 stands for "the goods' default price" and passes.
+void RequirePickedFigures(double qty, double price);
+
 // The field name the grids pass ("dj", "taxdj", "tax", "sl", "dzl").
 bool LineFieldFromName(const QString& name, LineField* field);
 
@@ -41,7 +52,8 @@ bool LineFieldFromName(const QString& name, LineField* field);
 inline constexpr double kMaxLineValue = 1e13;
 
 // Applies the edit to the stored line with that id in one statement (spec.line columns;
-// factor from the goods' unit when extra units are on). The minimum discount of sales is
+// factor from the goods' unit when extra units are on); a value LineValueRefusal refuses
+// raises its refusal as an AppError, nothing written. The minimum discount of sales is
 // the caller's business (it decides the value). Returns false, changing nothing, when the
 // line no longer exists.
 // The line is written through the line gate: only while it is in the scope's document (the

@@ -142,8 +142,17 @@ QList<TLineCheck> SaleLineChecks(const TLineEditCalc& c, const TLineCheckContext
   return out;
 }
 
-QString ReturnLineRefusal(double qty) {
-  return qty <= 0 ? QStringLiteral("数量不能为0或负数，重新输入！") : QString();
+QString ReturnLineRefusal(double qty) { return posting::LineFiguresRefusal(qty, QStringLiteral("数量")); }
+
+QString StoredLineRefusal(const TLineStored& v) {
+  return posting::LineFiguresRefusal(
+      v.qty, QStringLiteral("数量"),
+      {{v.price, QStringLiteral("单价")}, {v.discountedPrice, QStringLiteral("折后单价")},
+       {v.taxPrice, QStringLiteral("含税单价")}, {v.discountedTaxPrice, QStringLiteral("折后含税单价")},
+       {v.discount, QStringLiteral("折扣"), FigureSign::Positive}, {v.taxRate, QStringLiteral("税率")},
+       {v.baseQty, QStringLiteral("基本数量")}, {v.amount, QStringLiteral("金额")}, {v.taxAmount, QStringLiteral("税额")},
+       {v.total, QStringLiteral("总计")}, {v.unitCost, QStringLiteral("成本价")}, {v.costAmount, QStringLiteral("成本金额")},
+       {v.baseCost, QStringLiteral("成本价")}, {v.factor, QStringLiteral("转换系数")}});
 }
 
 TLineStored LineStoredValues(const TLineEditCalc& c, const TLineDecimals& d, double factor, double baseCost) {

@@ -95,3 +95,7 @@ struct TLineStored {
   double unitCost = 0, costAmount = 0, baseCost = 0, factor = 1;
 };
 TLineStored LineStoredValues(const TLineEditCalc& calc, const TLineDecimals& d, double factor, double baseCost);
+// What the writer of a confirmed line refuses itself (a caller without the dialog): a quantity
+// not above 0 at the quantity decimals, a discount not above 0, or any value that is no real
+// figure; "" when the line may be stored.
+QString StoredLineRefusal(const TLineStored& v);

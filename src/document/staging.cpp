@@ -3,12 +3,15 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "document/docspec.h"
+#include "document/linecalc.h"
 #include "ledger/postingutil.h"
 
 namespace {
 }  // namespace
 
 StageResult StageGoods(const QString& goods, double qty, double price, bool allowRepeat, const QString& gift) {
+  RequireLineValue(LineField::Qty, qty);
+  RequireLineValue(LineField::Price, price);
   Transaction tx;
   if (StagedCount() >= kMaxStagedGoods) return StageResult::Full;
   if (!allowRepeat &&
@@ -41,10 +44,12 @@ int StagedCount() {
 }
 
 void SetStagedQty(qint64 id, double qty) {
+  RequireLineValue(LineField::Qty, qty);
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, id, Op()});
 }
 
 void SetStagedPrice(qint64 id, double price) {
+  RequireLineValue(LineField::Price, price);
   ExecSql(QStringLiteral("update tzb_tempspxf2 set ts_dj=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {price, id, Op()});
 }
 

@@ -163,6 +163,7 @@ namespace productscrap {
 
 QString refusalOf(const Line& l, double qty) {
   if (!l.found) return QStringLiteral("只能报废已审核加工单的产品！");
+  if (const QString r = RealFigureRefusal(qty, QStringLiteral("报废数量")); !r.isEmpty()) return r;
   if (posting::IsZeroQty(qty)) return QStringLiteral("报废数量不能为0！");
   // A negative scrap would raise the stock.
   if (!(qty > 0)) return QStringLiteral("报废数量必须大于0！");

@@ -1,6 +1,7 @@
 #include "masterdata/goodsbatch.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/textutil.h"
 #include "masterdata/pictures.h"
 #include "masterdata/spxxgllogic.h"
@@ -45,6 +46,7 @@ GoodsBatchDeleteResult DeleteGoodsBatch(const QList<qint64>& ids) {
 }
 
 int SetGoodsStockLowerLimit(const QList<qint64>& ids, double value) {
+  RequireRealFigure(value, QStringLiteral("库存下限"));
   const qint64 whole = qint64(std::round(value));  // std::round: halves away from zero
   Transaction tx;
   for (qint64 id : ids) ExecSql(QStringLiteral("update tzb_goods set g_zdkc = ? where id = ?"), {whole, id});
@@ -71,6 +73,7 @@ int SetLevelPrices(int targetIndex, int sourceIndex, double factor, bool allGood
   if (targetIndex < 0 || targetIndex >= int(std::size(kTargetColumns)) || sourceIndex < 0 ||
       sourceIndex >= int(std::size(kSourceColumns)))
     return 0;
+  RequireRealFigure(factor, QStringLiteral("批发价系数"));
   // Column names come from the two fixed tables above, never from input.
   QString sql = QStringLiteral("update tzb_goods set %1 = coalesce(%2, 0) * ?")
                     .arg(QLatin1String(kTargetColumns[targetIndex]), QLatin1String(kSourceColumns[sourceIndex]));

@@ -157,7 +157,10 @@ QString WfjgDirectWarehouse(WfjgLineMode mode, const QString& number, const QStr
 }
 
 QString SetOutsourcingLine(const TWfjgLineInput& in) {
-  if (in.qty <= 0) return kWfjgQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.price, QStringLiteral("加工单价")}},
+                                                    kWfjgQtyRefusal);
+      !r.isEmpty())
+    return r;
   const QString op = wfjgOp();
   const bool bill = WfjgHasBom(in.product);
   const QList<WfjgBomLine> bom = bill ? wfjgBom(in.product) : QList<WfjgBomLine>{};
@@ -449,13 +452,16 @@ void OutsourcingMaterialCandidates(TQuery& list, const QString& number, const QS
 
 QString AddOutsourcingMaterial(const QString& number, const QString& product, const QString& material,
                                const QString& warehouse, double qty, const QString& note) {
-  if (qty <= 0) return kWfjgQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kWfjgQtyRefusal); !r.isEmpty()) return r;
   return wfjgPendingWrite([&]() -> QString {
     wfjgRequirePending(number);
     if (material == product ||
         !QueryValue(QStringLiteral("select 1 from tzb_wfjgdpl where gl_djh=? and pl_gsn=? limit 1"), {number, material})
              .isNull())
       return QStringLiteral("该配料已经在单据中，不能重复添加！");
+    // A material another workstation deleted meanwhile would be sent out as goods that do not exist.
+    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {material}).isNull())
+      return QStringLiteral("该配料已被删除！");
     if (QueryValue(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouse}).isNull())
       return QStringLiteral("请选择仓库！");
     const double price = GetCurrentCostPrice(material, warehouse);
@@ -479,7 +485,7 @@ QString AddOutsourcingMaterial(const QString& number, const QString& product, co
 }
 
 QString ModifyOutsourcingMaterial(qint64 lineId, double qty) {
-  if (qty <= 0) return kWfjgQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kWfjgQtyRefusal); !r.isEmpty()) return r;
   return wfjgPendingWrite([&]() -> QString {
     TQuery l;
     OpenQuery(l, QStringLiteral("select gl_djh, g_sn, pl_gsn, ck_sn from tzb_wfjgdpl where id=?"), {lineId});

@@ -9,6 +9,7 @@
 #include "ledger/goodsfind.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 #include "sales/salesdoc.h"
 #include "base/sqlname.h"
 
@@ -289,8 +290,14 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
                          {row.goods, row.unit});
     price = GetCustomerUnitPrice(s.PickedCustomerSn, row.goods, row.unit).toDouble();
   }
+  // The row may come from a list another workstation changed meanwhile: its prices keep the
+  // line edit's rule, and goods deleted since are not sold.
+  RequireFigures({{price, QStringLiteral("单价"), FigureSign::NotNegative},
+                  {retail, QStringLiteral("商品原价"), FigureSign::NotNegative}});
   const double cost = CostPrice(row.goods, warehouse);
   return AddUnderTillNumber(number, [&](const QString& n) {
+    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {row.goods}).isNull())
+      throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(row.goods));
     if (IsTrueText(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
     TNewLine l;
     l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;

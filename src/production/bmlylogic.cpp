@@ -146,7 +146,10 @@ QString bmlyBaseUnit(const QString& goods) {
 }  // namespace
 
 QString SetRequisitionLine(const TBmlyLineInput& in) {
-  if (in.qty <= 0) return kBmlyQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
+                                                    kBmlyQtyRefusal);
+      !r.isEmpty())
+    return r;
   const QString unit = in.unit.isEmpty() ? bmlyBaseUnit(in.goods) : in.unit;
   const double factor = BmlyUnitFactor(in.goods, unit);
   // The stock is in base units: a line of 2 boxes of 12 needs 24 of it.
@@ -511,7 +514,10 @@ double ReturnOutstanding(qint64 sourceLine) {
 }
 
 QString SetReturnLine(const TBmthLineInput& in) {
-  if (in.qty <= 0) return kBmlyQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
+                                                    kBmlyQtyRefusal);
+      !r.isEmpty())
+    return r;
   TQuery src;
   OpenQuery(src,
             QStringLiteral("select r.gl_djh, r.g_sn, r.g_zhxs, r.dw_name, r.g_sptm, coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0) "

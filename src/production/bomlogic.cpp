@@ -4,6 +4,7 @@
 #include "base/rights.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "ledger/postingutil.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ qint64 AddBomLineAtOnce(const QString& product, const QString& component) {
 }
 
 QString SaveBomLine(const TBomLineInput& in, qint64* written) {
-  if (in.qty <= 0) return kBomQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("配料数量"), {}, kBomQtyRefusal); !r.isEmpty()) return r;
   // A line's warehouse may be one the operator is not offered: OK would otherwise write nothing
   // and say nothing.
   if (in.warehouse.isEmpty()) return kBomNoWarehouse;

@@ -13,6 +13,7 @@
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 
 namespace jgrk_detail {
 const QString kTolJr = QStringLiteral("0.000000001");
@@ -46,6 +47,11 @@ bool lineTaken(const QString& number, qint64 id2, int flag) {
                                     "(case when sc_flag=2 then 2 else 1 end)=? limit 1"),
                      {number, id2, flag == 2 ? 2 : 1})
               .isNull();
+}
+
+// A picked quantity: a real figure, not 0 at the quantity decimals (kJrZeroQty).
+QString jrQtyRefusal(double qty) {
+  return FigureRefusal(qty, QStringLiteral("数量"), FigureSign::NonZero, Session().QtyDecimals);
 }
 
 qint64 insertLine(const QString& number, const TJrOrderLine& l, double qty) {
@@ -151,10 +157,8 @@ TJrAddResult ScanJrBarcode(const QString& number, const QString& code, const QSt
 TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, const QString& date, bool draft) {
   TJrAddResult out;
   out.number = number;
-  if (std::abs(qty) < 1e-9) {
-    out.refusal = kJrZeroQty;
-    return out;
-  }
+  out.refusal = jrQtyRefusal(qty);
+  if (!out.refusal.isEmpty()) return out;
   const TJrOrderLine line = JrOrderLine(id2, flag);
   if (!line.found) {
     out.refusal = kJrNoBarcode;
@@ -204,6 +208,8 @@ QStringList JrOrderWarehouseHandler(const QString& order) {
 }
 
 bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double qty) {
+  // A quantity of 0 or below is left to the approval, which refuses it.
+  RequireRealFigure(qty, QStringLiteral("数量"));
   Transaction tx;
   // A pending receipt's line keeps its operator: under the editor's name it would read as a draft.
   const QString set = scope.pending() ? QStringLiteral("sc_sl=?") : QStringLiteral("sc_sl=?, a_name=?");
@@ -323,7 +329,7 @@ bool JrLineTaken(const QString& number, qint64 id2, int flag) {
 }
 
 QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
-  if (std::abs(qty) < 1e-9) return kJrZeroQty;
+  if (const QString r = jrQtyRefusal(qty); !r.isEmpty()) return r;
   const TJrOrderLine line = JrOrderLine(id2, flag);
   if (!line.found) return kJrNoBarcode;
   if (JrLineTaken(number, id2, flag)) return kJrTwice;
@@ -334,6 +340,7 @@ QString StageJrLine(const QString& number, qint64 id2, int flag, double qty) {
 }
 
 void ChangeStagedJrLine(qint64 stagedId, double qty) {
+  RequireRealFigure(qty, QStringLiteral("数量"));
   ExecSql(QStringLiteral("update tzb_tempspxf set ts_sl=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {qty, stagedId, op()});
 }
 

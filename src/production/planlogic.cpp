@@ -102,7 +102,7 @@ void CopyPlanMaterials(PlanMaterials target, const QString& number, const QStrin
 }
 
 QString StagePlanProduct(const QString& product, double qty, const QString& note) {
-  if (qty <= 0) return kPlanQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   const double cost = PlanUnitCost(product);
   ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn, ts_dj, ts_sl, ts_zje, a_name, ts_note) values (qw_wkey(), ?,?,?,?,?,?)"),
@@ -113,7 +113,7 @@ QString StagePlanProduct(const QString& product, double qty, const QString& note
 }
 
 QString RestagePlanProduct(qint64 stagedId, double qty, const QString& note) {
-  if (qty <= 0) return kPlanQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_tempspxf where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, PlanOperator()});
@@ -198,7 +198,7 @@ void PlanCandidateBom(TQuery& lines, const QString& product) {
 }
 
 QString ChangePlanLine(const QString& number, qint64 lineId, double qty, const QString& note, bool pending) {
-  if (qty <= 0) return kPlanQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kPlanQtyRefusal); !r.isEmpty()) return r;
   Transaction tx;
   if (pending && !PendingDocHeld(PlanSpec(), number)) return PendingGoneText();
   const QString product =

@@ -115,7 +115,10 @@ QString ProcessingNoStockText(const QString& material) {
 }
 
 QString SetProcessingLine(const TProcessingLineInput& in) {
-  if (in.qty <= 0) return kProcessingQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.labourPrice, QStringLiteral("加工费")}},
+                                                    kProcessingQtyRefusal);
+      !r.isEmpty())
+    return r;
   const QString op = procOperator();
   const QString flag = ProcessingLineFlag(in.product);
   // The approval pairs materials with their product by product: a product may be on a

@@ -109,7 +109,10 @@ ScrkSide ScrkSideOf(const QString& number) {
 }
 
 QString SetProductionLine(const TScrkLineInput& in, QString* number) {
-  if (in.qty <= 0) return kScrkQtyRefusal;
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"), {{in.cost, QStringLiteral("单价")}},
+                                                    kScrkQtyRefusal);
+      !r.isEmpty())
+    return r;
   const double cost = posting::RoundMoney(in.cost);
   const double amount = scrkAmount(cost, in.qty);
   const QString remark = SanitizeText(in.remark.trimmed()).left(60);

@@ -6,15 +6,28 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "ledger/approval.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchasereturn.h"
 
 namespace {
 bool IsReturn(const TPendingPurchaseChange& c) { return c.kind == QLatin1String("cgth"); }
+
+// The header figures as the entry window's save refuses them, then the supplier, who must exist
+// (asked again inside the write: another workstation may delete him meanwhile).
+QString ChangeRefusal(const TPendingPurchaseChange& c) {
+  const bool ret = IsReturn(c);
+  QList<FigureField> figures{{c.paid, ret ? QStringLiteral("实收金额") : QStringLiteral("实付金额")},
+                             {c.invoiceAmount, QStringLiteral("发票金额")}};
+  if (!ret) figures << FigureField{c.freight, QStringLiteral("运费")} << FigureField{c.packing, QStringLiteral("包装费")};
+  if (const QString r = FiguresRefusal(figures); !r.isEmpty()) return r;
+  return MissingPartnerRefusal(QStringLiteral("ghs"), c.supplierSn, QString());
+}
 }  // namespace
 
 QString PendingChangeNumber(const TPendingPurchaseChange& c) {
@@ -26,6 +39,10 @@ QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
   const bool ret = IsReturn(c);
   const TDocSpec& spec = ret ? PurchaseReturnDocSpec() : PurchaseDocSpec();
   if (!PendingDocStillThere(spec, c.formerNumber)) return {};
+  if (const QString r = ChangeRefusal(c); !r.isEmpty()) {
+    ShowInfo(r);
+    return {};
+  }
   const QString note = SanitizeName(c.note.trimmed()).left(200);
   if (ret) {
     const QString missing = QueryScalar(
@@ -51,6 +68,7 @@ QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
     // Approved or deleted since the dialog opened: an approved document's lines and postings
     // must not move under it, so nothing is written.
     if (PendingDocHeld(spec, c.formerNumber)) {
+      if (const QString r = ChangeRefusal(c); !r.isEmpty()) throw AppError(r);
       // The number is drawn inside the write, so nobody takes it in between.
       number = PendingChangeNumber(c);
       if (ret) {

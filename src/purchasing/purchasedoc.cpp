@@ -271,12 +271,20 @@ TPurchaseScan ScanPurchaseBarcode(const QString& rawCode, const QString& shownNu
   return res;
 }
 
+void RequirePurchasePick(const TPurchasePick& p) {
+  RequirePickedFigures(p.qty, p.price);  // a price below 0: PurchasePriceOf
+  RequireLineValue(LineField::TaxRate, p.taxRate);
+  RequireLineValue(LineField::Discount, p.discount);
+  RequireFigure(p.factor, QStringLiteral("转换系数"), FigureSign::Positive);
+}
+
 QString AddPurchaseLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
   QList<std::pair<TPurchasePick, QString>> lines;
   for (TPurchasePick p : picks) {
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
     if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    RequirePurchasePick(p);
     QString barcode = g.text(QStringLiteral("g_sptm"));
     if (p.unit.isEmpty()) {
       p.unit = g.text(QStringLiteral("dw_name"));

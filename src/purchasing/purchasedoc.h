@@ -83,6 +83,9 @@ struct TPurchasePick {
   double discount = 1;
   QString remark, remark2;
 };
+// Raises the refusal of a pick's quantity, price, tax rate, discount or unit factor as its
+// line's rules refuse them (a price below 0: PurchasePriceOf).
+void RequirePurchasePick(const TPurchasePick& p);
 // Adds the picks as draft lines of the operator (renumbering first when somebody else uses
 // the number). Returns the number the lines carry.
 QString AddPurchaseLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks);

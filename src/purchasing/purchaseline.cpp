@@ -59,8 +59,15 @@ const TDocSpec& PurchaseKindSpec(PurchaseKind kind) {
 }
 
 bool ComputePurchaseLine(TPurchaseLineInput in, TPurchaseLineValues* out) {
-  if (!(in.qty > 0)) {
-    ShowInfo(kQtyNotAboveZero);
+  if (const QString r = posting::LineFiguresRefusal(in.qty, QStringLiteral("数量"),
+                                                    {{in.price, QStringLiteral("参考进价")},
+                                                     {in.taxRate, QStringLiteral("税率")},
+                                                     {in.taxPrice, QStringLiteral("含税单价")},
+                                                     {in.discount, QStringLiteral("折扣")},
+                                                     {in.total, QStringLiteral("总计")}},
+                                                    kQtyNotAboveZero);
+      !r.isEmpty()) {
+    ShowInfo(r);
     return false;
   }
   // Only a total entered: it becomes the price of one unit.

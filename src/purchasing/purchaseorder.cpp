@@ -230,6 +230,7 @@ QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, c
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
     if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    RequirePurchasePick(p);
     if (p.unit.isEmpty()) {
       p.unit = g.text(QStringLiteral("dw_name"));
       p.factor = 1;

@@ -8,6 +8,7 @@
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "purchasing/purchasedoc.h"
 
@@ -142,6 +143,12 @@ bool EditPurchaseReturnLine(qint64 lineId, const QString& fieldName, const QStri
 }
 
 QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, const QList<TReturnPick>& picks) {
+  for (const TReturnPick& p : picks) {
+    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {p.goods}).isNull())
+      throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    RequireLineValue(LineField::Qty, p.qty);
+    RequireLineValue(LineField::Price, p.price);
+  }
   return AddUnderNumber(PurchaseReturnDocSpec(), shownNumber, date, [&](const QString& number) {
     for (const TReturnPick& p : picks) {
       const QString unit = QueryScalar(QStringLiteral("select dw_name from tzb_goods where g_sn=?"), {p.goods});

@@ -78,6 +78,10 @@ bool InsertStagedGoods(const QString& goods, double qty, PurchaseKind kind) {
 
 bool StagePurchaseGoods(const QString& goods, double qty, const QString& number, DuplicateAnswer* answer,
                         PurchaseKind kind) {
+  if (const QString r = LineValueRefusal(LineField::Qty, qty); !r.isEmpty()) {
+    ShowInfo(r);
+    return false;
+  }
   if (*answer != DuplicateAnswer::AddAll && IsStagedOrOnReceipt(goods, number, kind)) {
     if (*answer == DuplicateAnswer::SkipAll) return false;
     if (!AskYesNo(kAskAddAgain)) {
@@ -114,8 +118,8 @@ int StagePurchaseBatch(const QStringList& goods, double qty, const QString& numb
     ShowInfo(kBatchTooLarge);
     return 0;
   }
-  if (!(qty > 0)) {
-    ShowInfo(kQtyNotPositive);
+  if (const QString r = qty > 0 ? LineValueRefusal(LineField::Qty, qty) : kQtyNotPositive; !r.isEmpty()) {
+    ShowInfo(r);
     return 0;
   }
   // No transaction around the batch: the duplicate question may come up in the middle.

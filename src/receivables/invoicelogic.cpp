@@ -206,6 +206,11 @@ bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, Q
                       : QStringLiteral("修改、删除功能只对单据号以“") + InvoicePrefix(side) + QStringLiteral("”开头的单据起作用。");
     return false;
   }
+  // The partner the row names must still exist: its balance is recomputed below.
+  if (const QString r = MissingPartnerRefusal(side, partner, QString()); !r.isEmpty()) {
+    *error = r;
+    return false;
+  }
   ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=?"),
           {in.clerkSn, in.amount, in.invoiceNo.trimmed(), in.note.trimmed(), invoiceDay(in.invoiceDate),
            Session().CurOperatorName, rowId});
@@ -281,6 +286,10 @@ bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in,
                                        : no.startsWith(QLatin1String("CJ"));
   if (!fits) {
     *error = customerSide(side) ? QStringLiteral("只能登记销售单的发票信息！") : QStringLiteral("只能登记采购单的发票信息！");
+    return false;
+  }
+  if (const QString r = MissingPartnerRefusal(side, q.text(QStringLiteral("fp_ghskh")), no); !r.isEmpty()) {
+    *error = r;
     return false;
   }
   if (ExecSql(QStringLiteral("update tzb_fpdjb set u_sn=?, fp_kpje=?, fp_no=?, fp_note=?, fp_kprq=?, a_name=? where id=? and "

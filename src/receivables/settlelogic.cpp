@@ -69,6 +69,7 @@ TSettleDoc LoadSettleDoc(const QString& side, const QString& docNo) {
 }
 
 void MoveSettledAmount(const QString& side, const QString& docNo, double delta, bool stopAtZero) {
+  RequireRealFigure(delta, side == QLatin1String("kh") ? QStringLiteral("收款金额") : QStringLiteral("付款金额"));
   const HeaderTable h = headerOf(side, docNo);
   if (!h.valid) return;
   // A sale or receipt stays at 0 or above, a return (whose amounts are negative) at 0 or below.

@@ -333,6 +333,7 @@ QList<TNewLine> LinesOf(const QList<TPickedGoods>& picks, const QString& custome
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_lsj from tzb_goods where g_sn=?"), {p.goods});
     if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    RequirePickedFigures(p.qty, p.price);  // a price below 0: the customer's price
     TNewLine n;
     n.goods = p.goods;
     n.unit = g.text(QStringLiteral("dw_name"));

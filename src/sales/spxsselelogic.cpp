@@ -210,6 +210,10 @@ bool StoreReturnLine(const TSalesLineContext& ctx, const TLineStored& v, const T
 }  // namespace
 
 bool StoreSalesLine(const TSalesLineContext& ctx, const TLineStored& v, const TSalesLineTexts& t, QString* message) {
+  if (const QString r = StoredLineRefusal(v); !r.isEmpty()) {
+    if (message) *message = r;
+    return false;
+  }
   if (ctx.mode == SalesLineMode::StagedAdd || ctx.mode == SalesLineMode::StagedModi)
     return StoreStagedLine(ctx, v, t, message);
   if (ctx.kind == SalesLineKind::Return) return StoreReturnLine(ctx, v, t, message);

@@ -82,11 +82,13 @@ TQueryStatement QuoteGoodsStatement(bool byClass, const QString& classSn, const 
 }
 
 void StageQuoteLine(const QString& goodsSn, double price) {
+  RequireRealFigure(price, QStringLiteral("报价"));
   ExecSql(QStringLiteral("insert into tzb_tempspxf (w_key, g_sn, ts_dj, ts_zje, ts_dzl, a_name) values (qw_wkey(), ?, ?, 0, 0, ?)"),
           {goodsSn, posting::RoundMoney(price), Session().CurOperatorName});
 }
 
 void SetStagedQuotePrice(qint64 id, double price) {
+  RequireRealFigure(price, QStringLiteral("报价"));
   ExecSql(QStringLiteral("update tzb_tempspxf set ts_dj=? where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"),
           {posting::RoundMoney(price), id, Session().CurOperatorName});
 }
@@ -129,6 +131,7 @@ double QuotePrice(QuoteSide side, qint64 id) {
 }
 
 void SetQuotePrice(QuoteSide side, qint64 id, double price) {
+  RequireRealFigure(price, QStringLiteral("报价"));
   const TQuoteTable& t = QuoteTable(side);
   ExecSql(QStringLiteral("update %2 set %1=? where id=?").arg(T(t.price), T(t.table)), {posting::RoundMoney(price), id});
 }

@@ -1,5 +1,6 @@
 #include "shell/settingslogic.h"
 
+#include "base/figures.h"
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/textutil.h"
@@ -360,6 +361,16 @@ QString StockFunctionsRefusal(const SettingsPage& p, bool* markReceived, bool* m
 
 bool SaveSettingsPage(SettingsPage& p) {
   // ---- Checks: nothing is written until every one has passed ----
+  // A number box holds a real figure: a value handed in without the window (not a number,
+  // infinite, beyond any amount) is refused with its caption.
+  for (const ParamControl& c : ParamControls()) {
+    if (c.kind != ParamKind::Number || !p.v.contains(c.control)) continue;
+    const QString caption = c.caption.isEmpty() ? c.control : QString(c.caption).remove(QChar(0xFF1A)).trimmed();
+    if (const QString r = RealFigureRefusal(p.number(c.control), caption); !r.isEmpty()) {
+      SettingslogicInfo(r);
+      return false;
+    }
+  }
   if (p.text(QStringLiteral("tname")).trimmed().isEmpty() || p.text(QStringLiteral("tjc")).trimmed().isEmpty()) {
     SettingslogicInfo(QStringLiteral("公司信息必须填写！"));
     return false;

@@ -183,8 +183,14 @@ private:
     h.no = number(pick(0, 1) < 0.5 ? "XS" : "CJ");
     h.date = date;
     h.partner = h.no.startsWith("XS") ? "K1" : "S1";
-    h.due = h.paid = 10;
-    const qint64 id = h.no.startsWith("XS") ? db_.saveSale(h, {{goods(), q, 10, 1, 3}}) : db_.saveReceipt(h, {{goods(), q, 2}});
+    h.due = h.paid = h.no.startsWith("XS") ? 10 : 2;  // what the line amounts to
+    const qint64 id = h.no.startsWith("XS") ? db_.saveSale(h, {{goods(), 1, 10, 1, 3}}) : db_.saveReceipt(h, {{goods(), 1, 2}});
+    // The data module binds no quantity that is not real: it is planted as a damaged or foreign
+    // writer leaves it (NaN is stored empty).
+    ExecSql((h.no.startsWith("XS") ? QStringLiteral("update tzb_lsxssp set ls_sl=%1, ls_zsl=%1, ls_cksl=%1 where gl_djh=?")
+                                    : QStringLiteral("update tzb_jhsp set jh_sl=%1, jh_zsl=%1, jh_rksl=%1 where j_sn=?"))
+                .arg(SqlNumber(q)),
+            {h.no});
     const QString before = DatabaseSnapshot();
     bool refused = false;
     try {
@@ -265,8 +271,6 @@ TEST(RandomTrade, ShuffledTradeAndMoneyDocumentsKeepTheBooksWhole) {
   for (const TradeVariant& v : variants) RunTrade(v, 50);
 }
 
-// Known fault, still open: approvals of sales and receipts accept quantities of 0, −3 and
-// figures that are not real (stored empty). Enable with that correction.
-TEST(RandomTrade, DISABLED_ApprovalsRefuseQuantitiesThatAreNotRealPositiveFigures) {
+TEST(RandomTrade, ApprovalsRefuseQuantitiesThatAreNotRealPositiveFigures) {
   RunTrade({"average, figure probes", false, true, true, DaySeed(9501u)}, 50);
 }

@@ -2,6 +2,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "goodsfixture.h"
+#include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "masterdata/classmoveforms.h"
 #include "masterdata/goodsbatch.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <limits>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -272,6 +274,23 @@ TEST_F(GoodsBatchTest, LimitLevelPricesAndShortCode) {
   SetLevelPrices(5, 7, 1.2, true, {});
   EXPECT_NEAR(QueryNumber("select g_lsj from tzb_goods where id = ?", {c}), 180, 1e-9);
   EXPECT_EQ(SetLevelPrices(9, 0, 1, true, {}), 0);
+  // A limit or factor handed in without the dialog that is no real figure changes nothing.
+  for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300}) {
+    const QString before = DatabaseSnapshot();
+    try {
+      SetGoodsStockLowerLimit({a, b}, v);
+      ADD_FAILURE() << "limit " << v;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("库存下限不是有效的数值！")) << v;
+    }
+    try {
+      SetLevelPrices(0, 0, v, true, {});
+      ADD_FAILURE() << "factor " << v;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("批发价系数不是有效的数值！")) << v;
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before) << v;
+  }
 
   SetGoodsShortCode(a, "  abc d ");
   EXPECT_EQ(QueryScalar("select g_jm from tzb_goods where id = ?", {a}), "ABC D");

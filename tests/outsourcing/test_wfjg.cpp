@@ -8,6 +8,11 @@
 #include "platform/workkey.h"
 #include "base/rights.h"
 #include "wfjgfixture.h"
+#include "common/refusal.h"
+#include "ledger/ledgercheck.h"
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -278,3 +283,42 @@ TEST_F(WfjgTest, ApproveAllOverTwoRowsOfOneNumberApprovesItOnce) {
 }
 
 }  // namespace
+
+// The order's line and material writers called without their dialogs: a quantity or price that
+// is no real figure, a quantity the line refuses, and a material deleted meanwhile are refused
+// with the system's message before any write.
+TEST_F(WfjgTest, LineAndMaterialWritersRefuseFiguresThatAreNotRealAndGoodsGone) {
+  OutsourcingDb::stage("P1", 2, 4);
+  const QString no = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  const qint64 m1 = Num("select id from tzb_wfjgdpl where pl_gsn='M1'");
+  ExecSql("delete from tzb_goods where g_sn='M3'");
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const auto line = [](double qty, double price) {
+    TWfjgLineInput in;
+    in.product = "P1";
+    in.qty = qty;
+    in.price = price;
+    return SetOutsourcingLine(in);
+  };
+  struct Case {
+    const char* name;
+    std::function<QString()> call;
+    const char* refusal;
+  } cases[] = {
+      {"line quantity NaN", [&] { return line(nan, 4); }, "数量不是有效的数值！"},
+      {"line quantity 1e300", [&] { return line(1e300, 4); }, "数量不是有效的数值！"},
+      {"line quantity 0", [&] { return line(0, 4); }, "数量必须大于0，重新输入！"},
+      {"line price inf", [&] { return line(1, inf); }, "加工单价不是有效的数值！"},
+      {"material NaN", [&] { return AddOutsourcingMaterial(no, "P1", "M2", "100002", nan, ""); }, "数量不是有效的数值！"},
+      {"material -inf", [&] { return AddOutsourcingMaterial(no, "P1", "M2", "100002", -inf, ""); }, "数量不是有效的数值！"},
+      {"material gone", [&] { return AddOutsourcingMaterial(no, "P1", "M3", "100002", 1, ""); }, "该配料已被删除！"},
+      {"material change NaN", [&] { return ModifyOutsourcingMaterial(m1, nan); }, "数量不是有效的数值！"},
+      {"material change 1e300", [&] { return ModifyOutsourcingMaterial(m1, 1e300); }, "数量不是有效的数值！"},
+  };
+  for (const Case& c : cases) {
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(RefusalOf(c.call), QString::fromUtf8(c.refusal)) << c.name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.name;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}

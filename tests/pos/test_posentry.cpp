@@ -1,8 +1,11 @@
 // Goods entry of the till: typed text, scale codes, the lookups, lines and their number.
+#include "common/refusal.h"
 #include "posfixture.h"
 
 #include "document/barcode.h"
 #include "pos/posedit.h"
+
+#include <limits>
 
 TEST(PosScaleCode, EveryLayoutReadsItsFields) {
   struct Case {
@@ -192,4 +195,41 @@ TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   Session().TotalsDecimals = QStringLiteral("1");
   EXPECT_EQ(PosTotalText(n), QStringLiteral("13"));  // 12.3 + 0.7
   EXPECT_DOUBLE_EQ(Num(QStringLiteral("select ls_zje from tzb_lsxssp where g_sn='G1'")), 12.3);
+}
+
+// A row handed in from a list another workstation changed meanwhile (or by a caller without the
+// list): prices that are no real figure or below 0, and goods deleted since, add no line.
+TEST_F(PosEntryTest, ARowWithUnrealPricesOrGoneGoodsAddsNoLine) {
+  const QList<TPosGoodsRow> found = PosFindGoods(QStringLiteral("6901"), PosDb::wh());
+  ASSERT_EQ(found.size(), 1);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double price, retail;
+    const char* goods;
+    const char* refusal;
+  } cases[] = {
+      {"price NaN", nan, 12, "G1", "单价不是有效的数值！"},
+      {"price inf", inf, 12, "G1", "单价不是有效的数值！"},
+      {"price 1e300", 1e300, 12, "G1", "单价不是有效的数值！"},
+      {"price -5", -5, 12, "G1", "单价不能为负数！"},
+      {"retail NaN", 10, nan, "G1", "商品原价不是有效的数值！"},
+      {"goods gone", 10, 12, "NOPE", "商品“NOPE”已不存在，请重新选择！"},
+  };
+  const QString n = NewPosSaleNumber();
+  for (const Case& c : cases) {
+    TPosGoodsRow row = found[0];
+    row.price = c.price;
+    row.retail = c.retail;
+    row.goods = QString::fromLatin1(c.goods);
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(RefusalOf([&] {
+                PosAddGoodsLine(n, PosDb::wh(), row);
+                return QString();
+              }),
+              QString::fromUtf8(c.refusal))
+        << c.name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.name;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }

@@ -131,6 +131,44 @@ TEST_F(UnrealFigures, PartnersThatDoNotExistAreRefused) {
   EXPECT_EQ(DatabaseSnapshot(), pending);
 }
 
+// An invoice row whose partner another workstation deleted meanwhile is neither changed nor
+// registered: its balance would be recomputed for nobody. A settled amount moved by a figure
+// that is no real amount is refused before the write.
+TEST_F(UnrealFigures, InvoiceRowsOfAPartnerGoneAndUnrealSettledMovesAreRefused) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  QString error;
+  ASSERT_FALSE(AddInvoice(QStringLiteral("ghs"), invoice(20), &error).isEmpty()) << error.toStdString();
+  const qint64 pendingInvoice = qint64(Num("select max(id) from tzb_fpdjb"));
+  const qint64 receiptRow = posting::InsertRow(
+      "tzb_fpdjb", {{"gl_djh", QStringLiteral("CJ26030110001")}, {"fp_type", QStringLiteral("ghs")},
+                    {"fp_ghskh", QStringLiteral("S1")}, {"fp_rq", QStringLiteral("2026-03-01")}, {"fp_djlx", QStringLiteral("CJ")},
+                    {"fp_yfje", 800}, {"fp_kpje", 0}, {"fp_qcje", 0}, {"fp_check", 1}, {"u_sn", QStringLiteral("100001")}});
+  ExecSql("delete from tzb_ghsxx where ghs_sn='S1'");
+  const QStringList books = CheckLedgers();
+  const QString snapshot = DatabaseSnapshot();
+  error.clear();
+  EXPECT_FALSE(ModifyInvoice(QStringLiteral("ghs"), pendingInvoice, invoice(30), &error));
+  EXPECT_EQ(error, QStringLiteral("供货商“S1”不存在！"));
+  error.clear();
+  EXPECT_FALSE(RegisterInvoice(QStringLiteral("ghs"), receiptRow, invoice(30), &error));
+  EXPECT_EQ(error, QStringLiteral("单据CJ26030110001的供货商“S1”不存在！"));
+  EXPECT_EQ(DatabaseSnapshot(), snapshot);
+  EXPECT_EQ(CheckLedgers(), books);
+
+  const QString sale = DatabaseSnapshot();
+  for (const double v : kUnreal) {
+    try {
+      MoveSettledAmount(QStringLiteral("kh"), QStringLiteral("XS26030110001"), v, false);
+      ADD_FAILURE() << "moved by " << v;
+    } catch (const DbError& e) {
+      ADD_FAILURE() << "left to the data module: " << e.message().toStdString();
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("收款金额不是有效的数值！")) << v;
+    }
+    EXPECT_EQ(DatabaseSnapshot(), sale) << v;
+  }
+}
+
 // Amounts are stored as money is kept: at the amount decimals, halves away from zero.
 TEST_F(UnrealFigures, RegistrationAmountsAreStoredAtTheAmountDecimals) {
   Session().MoneyDecimals = 2;

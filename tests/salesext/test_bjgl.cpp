@@ -12,9 +12,12 @@
 #include "document/partnerpanel.h"
 #include "salesext/bjglforms.h"
 #include "salesext/bjgllogic.h"
+#include "common/refusal.h"
 #include "statistics/statwidgets.h"
 
 #include <QCoreApplication>
+#include <functional>
+#include <limits>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -356,6 +359,35 @@ TEST_F(QuoteForm, WindowRendersAndPrintsTheEmptyCustomerTitle) {
   EXPECT_TRUE(text.contains("(全部客户)报价表")) << text.toStdString();
   EXPECT_TRUE(text.contains("乙(上海)-分公司")) << text.toStdString();
   f.hide();
+}
+
+}  // namespace
+
+namespace {
+
+// A quote price handed in without the grid (a second workstation, a stale row) that is no real
+// figure is refused with its field's message; nothing is staged or changed.
+TEST_F(QuoteLogic, PricesThatAreNotRealAreRefused) {
+  QuoteDb::quote("K1", "G1", 30, BjglToday());
+  const qint64 quote = qint64(Num("select min(id) from tzb_khbj"));
+  StageQuoteLine("G1", 10);
+  const qint64 staged = qint64(Num("select min(id) from tzb_tempspxf"));
+  const std::function<void(double)> writers[] = {
+      [](double v) { StageQuoteLine("G2", v); },
+      [&](double v) { SetStagedQuotePrice(staged, v); },
+      [&](double v) { SetQuotePrice(QuoteSide::Customer, quote, v); },
+  };
+  for (const auto& write : writers)
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+      const QString before = DatabaseSnapshot();
+      EXPECT_EQ(RefusalOf([&] {
+                  write(v);
+                  return QString();
+                }),
+                QStringLiteral("报价不是有效的数值！"))
+          << v;
+      EXPECT_EQ(DatabaseSnapshot(), before) << v;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +167,15 @@ TEST_F(SettingsTest, RefusedSavesWriteNothing) {
          p.set(QStringLiteral("tsmtp"), QStringLiteral("localhost"));
          p.set(QStringLiteral("tsqpwd"), QStringLiteral("pw"));
        }, QStringLiteral("SMTP邮件服务器不正确，请重新输入！")},
+      // A page filled without the window: a number box holds a real figure.
+      {"minimum discount NaN", [](SettingsPage& p) {
+         p.set(QStringLiteral("chkJhzk"), true);
+         p.set(QStringLiteral("tzdzk"), std::numeric_limits<double>::quiet_NaN());
+       }, QStringLiteral("最低销售折扣不是有效的数值！")},
+      {"tax rate inf", [](SettingsPage& p) { p.set(QStringLiteral("tTax"), std::numeric_limits<double>::infinity()); },
+       QStringLiteral("默认税率不是有效的数值！")},
+      {"tax rate 1e300", [](SettingsPage& p) { p.set(QStringLiteral("tTax"), 1e300); },
+       QStringLiteral("默认税率不是有效的数值！")},
   };
   const QString idBefore = Xtcs(QStringLiteral("id"));
   for (const Case& c : cases) {

@@ -1,0 +1,132 @@
+// The writers of purchase picks, staging rows, line edits and header changes called without
+// their dialog (a second workstation, a stale grid): a figure that is no real amount, a quantity
+// the line refuses or a key that names nothing is refused with the system's message before any
+// write.
+#include "purchasefixture.h"
+
+#include "common/refusal.h"
+#include "ledger/ledgercheck.h"
+#include "purchasing/purchasechange.h"
+#include "purchasing/purchasedoc.h"
+#include "purchasing/purchaseline.h"
+#include "purchasing/purchaseorder.h"
+#include "purchasing/purchasereturn.h"
+#include "purchasing/purchasestaging.h"
+
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+  const char* name;
+  double value;
+  const char* refusal;
+};
+
+void ExpectRefused(const char* writer, const std::function<void(double)>& call, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    const QString before = DatabaseSnapshot();
+    EXPECT_EQ(RefusalOf([&] {
+                call(c.value);
+                return QString();
+              }),
+              QString::fromUtf8(c.refusal))
+        << writer << " " << c.name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << writer << " " << c.name;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList()) << writer;
+}
+
+class PurchaseFigures : public ::testing::Test {
+protected:
+  PurchaseDb db;
+};
+
+TEST_F(PurchaseFigures, PicksRefuseWhatTheLineRefuses) {
+  const QString n = PurchaseDb::firstNumber();
+  const auto pick = [](const QString& goods, double qty, double price) {
+    TPurchasePick p;
+    p.goods = goods;
+    p.qty = qty;
+    p.price = price;
+    return QList<TPurchasePick>{p};
+  };
+  const QString date = PurchaseDb::date();
+  const std::function<void(const QList<TPurchasePick>&)> writers[] = {
+      [&](const QList<TPurchasePick>& p) { AddPurchaseLines(n, date, p); },
+      [&](const QList<TPurchasePick>& p) { AddPurchaseOrderLines("CD25011010001", date, p); },
+      [&](const QList<TPurchasePick>& p) {
+        AddPurchaseReturnLines("CT25011010001", date, {TReturnPick{p[0].goods, p[0].qty, p[0].price}});
+      }};
+  for (const auto& add : writers) {
+    ExpectRefused("quantity", [&](double v) { add(pick("G1", v, 6)); },
+                  {{"NaN", kNaN, "数量不是有效的数值！"},
+                   {"inf", kInf, "数量不是有效的数值！"},
+                   {"1e300", 1e300, "数量不是有效的数值！"},
+                   {"0", 0, "数量必须大于0！"},
+                   {"-3", -3, "数量必须大于0！"}});
+    ExpectRefused("price", [&](double v) { add(pick("G1", 1, v)); },
+                  {{"NaN", kNaN, "单价不是有效的数值！"}, {"-inf", -kInf, "单价不是有效的数值！"}});
+    ExpectRefused("goods", [&](double) { add(pick("NOPE", 1, 6)); }, {{"unknown", 0, "商品“NOPE”已不存在，请重新选择！"}});
+  }
+}
+
+TEST_F(PurchaseFigures, StagingAndTheLineEditorRefuseFiguresThatAreNotReal) {
+  const QString n = PurchaseDb::firstNumber();
+  ExpectRefused("staging", [&](double v) {
+    DuplicateAnswer a = DuplicateAnswer::AddAll;
+    StagePurchaseGoods("G1", v, n, &a);
+  }, {{"NaN", kNaN, "数量不是有效的数值！"}, {"1e300", 1e300, "数量不是有效的数值！"}, {"-3", -3, "数量必须大于0！"}});
+  ExpectRefused("batch", [&](double v) { StagePurchaseBatch({"G1", "G2"}, v, n); },
+                {{"inf", kInf, "数量不是有效的数值！"}, {"NaN", kNaN, "默认添加数量必须大于0！"}});
+  const auto line = [&](std::function<void(TPurchaseLineInput&)> set) {
+    return [&, set](double v) {
+      TPurchaseLineInput in;
+      in.goods = "G1";
+      in.price = in.taxPrice = 6;
+      in.qty = 2;
+      set(in);
+      if (v == v) in.qty = v;
+      ApplyPurchaseLineEdit(PurchaseLineMode::NewLine, in, {0, n, PurchaseDb::date()});
+    };
+  };
+  ExpectRefused("line quantity", line([](TPurchaseLineInput&) {}),
+                {{"inf", kInf, "数量不是有效的数值！"}, {"0", 0, "数量不能为0或负数，重新输入！"}});
+  ExpectRefused("line price", line([](TPurchaseLineInput& in) { in.price = kNaN; }), {{"NaN", kNaN, "参考进价不是有效的数值！"}});
+  ExpectRefused("line total", line([](TPurchaseLineInput& in) { in.total = 1e300; }), {{"1e300", kNaN, "总计不是有效的数值！"}});
+}
+
+TEST_F(PurchaseFigures, AHeaderChangeRefusesFiguresAndSuppliersThatAreNotReal) {
+  const QString n = PurchaseDb::scan(PurchaseDb::firstNumber(), "6901");
+  ASSERT_TRUE(PurchaseDb::save(PurchaseDb::input(n)).saved);
+  const auto change = [&](std::function<void(TPendingPurchaseChange&)> set) {
+    return [&, set](double v) {
+      TPendingPurchaseChange c;
+      c.kind = "cgjh";
+      c.formerNumber = n;
+      c.formerDate = c.date = PurchaseDb::date();
+      c.supplierSn = "S1";
+      c.warehouseSn = "100001";
+      c.clerkSn = "100001";
+      c.paid = v;
+      set(c);
+      ApplyPendingPurchaseChange(c);
+    };
+  };
+  ExpectRefused("paid", change([](TPendingPurchaseChange&) {}),
+                {{"NaN", kNaN, "实付金额不是有效的数值！"}, {"inf", kInf, "实付金额不是有效的数值！"}, {"1e300", 1e300, "实付金额不是有效的数值！"}});
+  ExpectRefused("freight", change([](TPendingPurchaseChange& c) { c.freight = kNaN; }), {{"NaN", 0, "运费不是有效的数值！"}});
+  ExpectRefused("invoice", change([](TPendingPurchaseChange& c) { c.invoiceAmount = -kInf; }),
+                {{"-inf", 0, "发票金额不是有效的数值！"}});
+  ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = "NOBODY"; }),
+                {{"unknown", 0, "供货商“NOBODY”不存在！"}});
+  ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = ""; }), {{"empty", 0, "请选择供货商！"}});
+}
+
+}  // namespace
