@@ -17,6 +17,7 @@
 #include "ledger/restreturn.h"
 #include "ledger/salespost.h"
 #include "ledger/stockpost.h"
+#include "ledger/stockshort.h"
 #include "base/sqlname.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
@@ -523,6 +524,28 @@ QString StockMoveUnapproveRefusal(const TStockMoveSide& s, const QString& number
   return {};
 }
 
+namespace {
+// What the cancel moves in the current stock for a line (in base units): the movement taken
+// back, plus the share of a scrap that falls into the open rest again.
+double unapproveChange(const TStockMoveSide& s, const SourceTable& t, const Line& l) {
+  return -s.direction * l.base + scrapBackToCurrent(s, t, l) * (l.qty == 0 ? 1 : l.base / l.qty);
+}
+}  // namespace
+
+QString StockMoveUnapproveShortage(const TStockMoveSide& s, const QString& number) {
+  const QString warehouse =
+      QueryScalar(QStringLiteral("select ck_sn from %1 where gl_djh=? and %2=1 order by id limit 1").arg(s.header, s.status),
+                  {number});
+  const QList<SourceTable> tables = sourceTables(s);
+  QStringList rows;
+  QVariantList params;
+  for (const Line& l : documentLines(s, number)) {
+    rows << QStringLiteral("select ? as g, ? as c, ? as s");
+    params << l.goods << warehouse << -unapproveChange(s, tables[l.table], l);
+  }
+  return rows.isEmpty() ? QString() : CheckRowsStock(rows.join(QStringLiteral(" union all ")), params);
+}
+
 QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   Transaction tx;
   // Inside the transaction: a settlement run meanwhile may have folded the rows to take back.
@@ -540,13 +563,17 @@ QString UnapproveStockMove(const TStockMoveSide& s, const QString& number) {
   // it would move the goods the wrong way.
   for (const Line& l : lines)
     if (!(l.qty > 0)) return QStringLiteral("数量必须大于0！");
+  // The goods a stock-in brought may have left since the question: refused here where negative
+  // stock is forbidden (where it is allowed the question was the operator's say).
+  if (!IsTrueText(Session().AllowZeroStockOut)) {
+    const QString shortage = StockMoveUnapproveShortage(s, number);
+    if (!shortage.isEmpty()) return shortage;
+  }
   ExecSql(QStringLiteral("delete from %1 where gl_djh=? and %2=0").arg(s.header, s.status), {number});
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QList<SourceTable> tables = sourceTables(s);
   for (const Line& l : lines) {
-    moveStock(s, warehouse, l.goods,
-              -s.direction * l.base + scrapBackToCurrent(s, tables[l.table], l) * (l.qty == 0 ? 1 : l.base / l.qty),
-              h.text(QStringLiteral("d")));
+    moveStock(s, warehouse, l.goods, unapproveChange(s, tables[l.table], l), h.text(QStringLiteral("d")));
     ExecSql(QStringLiteral("update %1 set %2=max(coalesce(%2,0)-?,0)%3 where id2=? and %4=?")
                 .arg(tables[l.table].table, s.srcDone,
                      s.srcDeliveredMark.isEmpty() ? QString() : QStringLiteral(", ") + s.srcDeliveredMark + QStringLiteral("=0"),

@@ -137,6 +137,10 @@ QString ApproveStockMove(const TStockMoveSide& side, const QString& number, cons
 // The refusal of cancelling the approval of the document by the current operator (approver
 // guard, then the guard of a return booked for a cancelled rest); empty when allowed.
 QString StockMoveUnapproveRefusal(const TStockMoveSide& side, const QString& number);
+// The shortage cancelling the approval would leave (a stock-in's or processed-goods receipt's
+// goods that left since), worded by CheckRowsStock; "" when none. Asked before the cancel
+// (AskStockShortage) and, where negative stock is forbidden, refused again inside it.
+QString StockMoveUnapproveShortage(const TStockMoveSide& side, const QString& number);
 // Takes the approval back in one transaction (CanUncheckDoc first). Empty when done, else the
 // refusal.
 QString UnapproveStockMove(const TStockMoveSide& side, const QString& number);

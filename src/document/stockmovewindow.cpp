@@ -28,6 +28,7 @@
 #include "base/session.h"
 #include "document/docwidgets.h"
 #include "ledger/stockpost.h"
+#include "ledger/stockshort.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -814,6 +815,7 @@ bool UnapproveSelectedStockMove(const TStockMoveSide& side, const TDataGrid* app
     return false;
   }
   if (!AskYesNo(QStringLiteral("您的操作将取消当前已审核的单据，确认吗？"))) return false;
+  if (!AskStockShortage(StockMoveUnapproveShortage(side, no))) return false;
   const QString res = UnapproveStockMove(side, no);
   if (!res.isEmpty()) ShowInfo(res);
   return true;
@@ -1076,6 +1078,8 @@ void TStockMoveWindow::btn_UnChkAllClick() {
     const QString no = cxGrid1View->value(r, QStringLiteral("gl_djh")).toString();
     if (done.contains(no) || !StockMoveUnapproveRefusal(side, no).isEmpty()) continue;
     done << no;
+    // A shortage leaves the document for a cancel of its own, where it is asked.
+    if (!StockMoveUnapproveShortage(side, no).isEmpty()) continue;
     if (UnapproveStockMove(side, no).isEmpty()) ++cancelled;
   }
   btnSearch3Click();

@@ -460,20 +460,19 @@ QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& excep
 }
 
 QString ReturnBeyondSale(const QString& returnNo) {
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select gl_djh2, g_sn||'|'||coalesce(dw_name,''), sum(th_sl) from tzb_xsthsp where gl_djh=?"
-                              " and coalesce(gl_djh2,'')<>'' and g_sn<>? group by 1, 2 order by 1, 2"),
-            {returnNo, kPseudoGoodsSn});
-  QString sale;
-  QMap<QString, double> left;
-  for (; !q.eof(); q.next()) {
-    if (q.value(0).toString() != sale) {
-      sale = q.value(0).toString();
-      left = SaleLeftToReturn(sale, returnNo);
-    }
-    if (q.value(2).toDouble() > left.value(q.value(1).toString()) + 1e-9) return sale;
-  }
-  return {};
+  // Counted in base units per goods: a line returned in another unit of the goods than it was
+  // sold in takes back its base quantity of the same sale line.
+  const QString base = QStringLiteral("coalesce(%1zsl, %1sl*(case when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end), 0)");
+  const QString ret = base.arg(QStringLiteral("th_"));
+  return QueryScalar(
+      QStringLiteral("select r.gl_djh2 from tzb_xsthsp r where r.gl_djh=? and coalesce(r.gl_djh2,'')<>'' and r.g_sn<>? "
+                     "group by r.gl_djh2, r.g_sn having sum(") + ret +
+          QStringLiteral(") > (select coalesce(sum(") + base.arg(QStringLiteral("ls_")) +
+          QStringLiteral("),0) from tzb_lsxssp l where l.gl_djh=r.gl_djh2 and l.g_sn=r.g_sn) - (select coalesce(sum(") + ret +
+          QStringLiteral("),0) from tzb_xsthsp p where p.gl_djh2=r.gl_djh2 and p.g_sn=r.g_sn and p.gl_djh<>r.gl_djh and "
+                         "exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh and h.th_status=1)) + ") +
+          QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by r.gl_djh2 limit 1"),
+      {returnNo, kPseudoGoodsSn});
 }
 
 QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
@@ -481,6 +480,8 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
     // Two operators may have copied the same sale: the first approval returns it, the second
     // would credit the customer and take the goods back twice.
     if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
+    // Till and back-office returns share what is left of each sale line, whichever comes first.
+    if (!ReturnBeyondSale(n).isEmpty()) throw AppError(kReturnBeyondSale);
     PostSalesReturn(n);
   });
 }

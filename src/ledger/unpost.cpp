@@ -51,9 +51,10 @@ struct UnpostSpec {
   Refusal refusal = nullptr;
   StockCheckAt stockCheck = StockCheckAt::None;
   const char* stockWarehouseCol = "ck_sn";  // header column of the warehouse the check reads
-  // Kinds whose goods arrive in warehouses of their own rows: the check reads the rows the
-  // cancellation takes out (columns g, c, s; the number bound once) instead of the kind's lines.
-  const char* stockRows = nullptr;
+  // The check reads the stock-ledger rows the cancellation reverses (rowsFrom, currentQty)
+  // instead of the kind's lines: kinds whose goods arrive in warehouses of their own rows, or
+  // that have no line column to check.
+  bool stockByRows = false;
   // Rows: the select after the shared column list; "%1" is the table alias g. Params: the number, once
   // per "?".
   const char* rowsFrom = "from tzb_goodslist g where g.gl_djh=?";
@@ -199,7 +200,23 @@ const char* refusalName(const char* prefix);
 // The shortage the cancellation would leave ("" when none): by the kind's lines, or by the rows
 // it takes out.
 QString stockShortage(const UnpostSpec& s, const Ctx& c) {
-  if (s.stockRows) return CheckRowsStock(QString::fromLatin1(s.stockRows), {c.no});
+  if (s.stockByRows) {
+    // What each reversed row takes out of its warehouse's current stock: the approval moved
+    // it by +quantity for incoming codes and -quantity for outgoing ones (as signOf reads).
+    const QString from = QString::fromLatin1(s.rowsFrom);
+    QStringList out;
+    for (const QString& code : MovementCodesOf(StockGroup::Out)) out << QLatin1Char('\'') + code + QLatin1Char('\'');
+    const QString cur = QString::fromUtf8(s.currentQty);
+    QVariantList params;
+    if (s.rowsFromHeaderWarehouse) params << c.headerWarehouse;
+    params += numberParams(c.no, int(from.count(QLatin1Char('?'))));
+    return CheckRowsStock(QStringLiteral("select g.g_sn as g, ") +
+                              (s.rowsFromHeaderWarehouse ? QStringLiteral("?") : QStringLiteral("g.ck_sn")) +
+                              QStringLiteral(" as c, case when lower(g.gl_flag) in (") + out.join(QLatin1Char(',')) +
+                              QStringLiteral(") then -(") + cur + QStringLiteral(") else (") + cur +
+                              QStringLiteral(") end as s ") + from,
+                          params);
+  }
   return CheckDocStock(c.no, c.headerWarehouse, QString::fromLatin1(s.prefix));
 }
 
@@ -432,7 +449,8 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
                   QStringLiteral("=? order by ") + tableText(k.statusCol) + QStringLiteral(" desc, id limit 1"),
               {docNo});
     c.headerDate = h.text(tableText(k.dateCol)).left(10);
-    c.headerWarehouse = h.text(tableText(s.stockWarehouseCol));
+    // Rows that name their own warehouses need none of the header (whose table may have none).
+    if (!s.stockByRows || s.rowsFromHeaderWarehouse) c.headerWarehouse = h.text(tableText(s.stockWarehouseCol));
   }
   // 5.
   {
@@ -867,6 +885,13 @@ UnpostSpec stockSpec(const char* prefix, const char* module, int right, const ch
   return s;
 }
 
+// What a cancellation's rows brought in leaves again: checked as a sale's goods are, asked
+// where negative stock is allowed and refused where it is not.
+void checkReversedRows(UnpostSpec& s) {
+  s.stockCheck = StockCheckAt::AfterConfirm;
+  s.stockByRows = true;
+}
+
 const UnpostSpec& specCJ() {
   static const UnpostSpec s = [] {
     UnpostSpec s = tradeSpec("CJ", "cggl", 10, "取消审核采购进货单", "ghs_sn", "ghs");
@@ -952,6 +977,8 @@ const UnpostSpec& specXT() {
 const UnpostSpec& specXH() {
   static const UnpostSpec s = [] {
     UnpostSpec s = tradeSpec("XH", "xsgl", 16, "取消审核商品换货单", "kh_sn", "kh");
+    // The goods it took back leave again.
+    checkReversedRows(s);
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? and g.g_sn<>'00000000'";
     s.rowsFromHeaderWarehouse = false;
     s.soldCounter = true;
@@ -981,6 +1008,8 @@ const UnpostSpec& specDB() {
 const UnpostSpec& specPD() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("PD", "kcgl", 13, "取消审核库存盘点单：");
+    // A gain leaves the warehouse again.
+    checkReversedRows(s);
     s.confirmText = "您的操作将取消当前的单据，确认吗？";
     s.refusal = refuseLaterMovement;
     // Each row takes back only the count's own difference: the book figures its lines recorded
@@ -1002,14 +1031,9 @@ UnpostSpec bookSpec(const char* prefix, int right, const char* log, CostRefresh 
   return s;
 }
 
-// What a split, bundle or overflow brought in leaves again when it is cancelled: checked as a
-// sale's goods are, asked where negative stock is allowed and refused where it is not.
-constexpr const char* kIncomingRows = "select g_sn as g, ck_sn as c, gl_sl as s from tzb_goodslist where gl_djh=?";
-
 UnpostSpec incomingBookSpec(const char* prefix, int right, const char* log, CostRefresh cost) {
   UnpostSpec s = bookSpec(prefix, right, log, cost);
-  s.stockCheck = StockCheckAt::AfterConfirm;
-  s.stockRows = kIncomingRows;
+  checkReversedRows(s);
   return s;
 }
 
@@ -1033,6 +1057,8 @@ const UnpostSpec& specBY() {
 const UnpostSpec& specJG() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("JG", "scjg", 26, "取消审核生产加工单");
+    // The products it brought in leave again (its materials come back).
+    checkReversedRows(s);
     s.refusal = refuseProcessing;
     s.rowsFrom =
         "from tzb_goodslist g where g.gl_djh=? and (exists (select 1 from tzb_scjgdlb l where l.gl_djh=g.gl_djh "
@@ -1118,6 +1144,8 @@ UnpostSpec outsourcingSpec(const char* prefix, int right, const char* log) {
 const UnpostSpec& specWF() {
   static const UnpostSpec s = [] {
     UnpostSpec s = outsourcingSpec("WF", 27, "取消审核外发加工单");
+    // The material returns of the order leave again with it.
+    checkReversedRows(s);
     s.refusal = refuseReceived;
     s.confirmText = "您的操作将取消该单据及\r\n\r\n物料调整信息与本单据有关的信息，\r\n\r\n确定取消审核吗？";
     s.beforeLog = outsourcingOrderBeforeLog;
@@ -1137,6 +1165,7 @@ const UnpostSpec& specWF() {
 const UnpostSpec& specWS() {
   static const UnpostSpec s = [] {
     UnpostSpec s = outsourcingSpec("WS", 28, "取消审核外发收货单");
+    checkReversedRows(s);
     s.rows = outsourcingReceiptRows;
     s.extraCols =
         "coalesce((select s.ws_sfje from tzb_wfshd s where s.gl_djh=g.gl_djh and s.g_sn=g.g_sn and "
@@ -1156,6 +1185,8 @@ const UnpostSpec& specWS() {
 const UnpostSpec& specWT() {
   static const UnpostSpec s = [] {
     UnpostSpec s = outsourcingSpec("WT", 29, "取消审核外发调整单");
+    // Material taken back from the processor leaves again.
+    checkReversedRows(s);
     s.refusal = refuseAdjustmentReturned;
     s.rowsFrom = "from tzb_goodslist g where g.gl_djh=? or g.gl_fdmc=?";
     s.monthTotals = MonthTotals::FirstRowMonth;
@@ -1181,6 +1212,7 @@ const UnpostSpec& specJH() {
 const UnpostSpec& specHH() {
   static const UnpostSpec s = [] {
     UnpostSpec s = stockSpec("HH", "rcgl", 4, "取消审核客户还货单");
+    checkReversedRows(s);
     s.refusal = refuseConvertedLoan;
     s.perRow = loanReturnRow;
     s.beforeLog = loanReturnBeforeLog;

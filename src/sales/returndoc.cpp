@@ -7,6 +7,7 @@
 #include "document/docnumber.h"
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
+#include "ledger/returnlimit.h"
 #include "ledger/salespost.h"
 #include "sales/xsdjcxlogic.h"
 #include "platform/apperror.h"
@@ -77,6 +78,7 @@ TDocSpec MakeReturnSpec() {
   s.approvalChecks = [](const QString& number, const TQuery&) {
     QList<TDocCheck> checks;
     if (!SaleReturnedWholeElsewhere(number).isEmpty()) checks << TDocCheck::refuse(kSaleReturnedWhole);
+    if (!ReturnBeyondSale(number).isEmpty()) checks << TDocCheck::refuse(kReturnBeyondSale);
     if (!SourceSaleNotApproved(number).isEmpty()) checks << TDocCheck::refuse(kSaleNotApprovedForReturn);
     return checks;
   };

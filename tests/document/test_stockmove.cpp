@@ -5,6 +5,8 @@
 #include "base/session.h"
 #include "document/stockmove.h"
 #include "ledger/ledgercheck.h"
+#include "ledger/losspost.h"
+#include "ledger/postingutil.h"
 #include "document/stockmovefixture.h"
 #include "ledger/postfixture.h"
 #include "ledger/purchasepost.h"
@@ -371,6 +373,46 @@ TEST_P(StockMove, LineChecksAndWholeDocument) {
   EXPECT_EQ(ScanStockMoveBarcode(s, "D2", "6901，x", "100001", "admin"), "");
   EXPECT_TRUE(ScanStockMoveBarcode(s, "D2", "6901", "100001", "admin").contains("不能重复添加"));
   EXPECT_TRUE(ScanStockMoveBarcode(s, "D3", "0000", "100001", "admin").contains("没有找到"));
+}
+
+// A stock-in's goods that left since (here by a loss) are checked when its approval is taken
+// back, as a sale's goods are: refused inside the cancel where negative stock is forbidden,
+// asked where it is allowed. A goods issue's cancel brings its goods back and is never short.
+TEST_P(StockMove, ACancelTakingOutWhatLeftSinceIsCheckedAsASale) {
+  const QString no = s.kind + "1";
+  approved(no, 6);
+  if (issue()) {
+    EXPECT_EQ(StockMoveUnapproveShortage(s, no), "");
+    return;
+  }
+  const double left = current() - 3 * f;
+  posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", left}, {"bs_dj", 2}, {"bs_zje", left * 2},
+                                  {"a_name", "admin"}});
+  ApproveLossOverflow("BS", posting::InsertRow("tzb_bsd", {{"gl_djh", "BS1"}, {"ck_sn", "100001"}, {"bs_bsrq", "2025-01-13"},
+                                                           {"bs_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
+                      "admin");
+  ASSERT_DOUBLE_EQ(current(), 3 * f);
+  Session().AllowZeroStockOut = "0";
+  EXPECT_EQ(UnapproveStockMove(s, no), QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“G1”：不能出库！"));
+  EXPECT_DOUBLE_EQ(current(), 3 * f);
+  EXPECT_EQ(Text("select " + s.status + " from " + s.header + " where gl_djh=?", {no}), "1");
+  Session().AllowZeroStockOut = "1";
+  EXPECT_TRUE(StockMoveUnapproveShortage(s, no).endsWith(QStringLiteral("是否继续？")));
+  // With the loss taken back the cancel goes through.
+  {
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    ASSERT_TRUE(UnpostDocument("BS1"));
+    ASSERT_EQ(Session().UnpostResult, "ok");
+  }
+  Session().AllowZeroStockOut = "0";
+  EXPECT_EQ(StockMoveUnapproveShortage(s, no), "");
+  EXPECT_EQ(UnapproveStockMove(s, no), "");
+  EXPECT_DOUBLE_EQ(current(), 200);
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, StockMove,

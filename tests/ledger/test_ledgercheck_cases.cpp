@@ -46,7 +46,7 @@ protected:
 
 // A till return carries the sale's number but no line link, so the back office returns the
 // same line again: 6 returned of 3 sold (the till's limit per sale line).
-TEST_F(CheckedCases, DISABLED_ATillReturnAndABackOfficeReturnShareTheSaleLine) {
+TEST_F(CheckedCases, ATillReturnAndABackOfficeReturnShareTheSaleLine) {
   db_.openingStock("G1", "100001", "2025-01-01", 30, 2);
   DocHead s;
   s.no = "XS1";

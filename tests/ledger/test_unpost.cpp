@@ -865,3 +865,131 @@ TEST_F(Unpost, FifoReceiptWhoseLayersWereConsumedIsRefused) {
   EXPECT_EQ(Session().UnpostResult, "ok");
   EXPECT_EQ(RowCount("tzb_rklist", "gl_djh='CJ4'"), 0);
 }
+
+// A cancellation that takes out what its document brought in (a count's gain, a processing
+// order's products, an outsourcing receipt, material taken back by an adjustment or by a
+// material return of the order, a loan return, an exchange's returned goods) is checked as a
+// sale's goods are once those goods have left: asked where negative stock is allowed, refused
+// where it is forbidden, and refused again inside its transaction when they leave between the
+// questions and the writes.
+TEST_F(Unpost, ACancelTakingOutWhatLeftSinceIsCheckedAsASale) {
+  Prerequisites();
+  auto u = [](Unpost& t) -> U& { return static_cast<U&>(t); };
+  struct Leaving {
+    KindCase kind;
+    const char* goods;
+    QString wh;
+    // A count's cancel is refused after any later ledger row of its goods: only a goods issue
+    // of a sale approved before it (moving the current stock alone) takes its gain away.
+    bool byIssue = false;
+  };
+  std::vector<Leaving> cases;
+  const std::pair<const char*, const char*> picked[] = {{"XH1", "G2"}, {"JG1", "G3"}, {"WS1", "G3"},
+                                                        {"WS2", "G3"}, {"WT1", "G2"}, {"HH1", "G1"}};
+  for (const KindCase& k : Cases())
+    for (const auto& [no, goods] : picked)
+      if (QLatin1String(k.no) == QLatin1String(no)) cases.push_back({k, goods, W1});
+  cases.push_back({{"PD2",
+                    [u](Unpost& t) {
+                      u(t).header("tzb_kcpd", "PD2", "PD", {{"ck_sn", W1}});
+                      posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD2"}, {"g_sn", "G2"}, {"pd_sl", 101},
+                                                        {"kc_sl", 97}, {"kc_zsl", 97}, {"id2", 502}});
+                    },
+                    [u](Unpost& t) {
+                      u(t).approveHeader("PD2");
+                      u(t).row("pd", "PD2", kDocDay, "G2", W1, 4, 2, 502);
+                    },
+                    "tzb_kcpd"},
+                   "G2", W1, true});
+  for (const KindCase& k : Cases())
+    if (QLatin1String(k.no) == QLatin1String("WF1"))
+      cases.push_back({{"WF1", k.save,
+                        [u, approve = k.approve](Unpost& t) {
+                          approve(t);
+                          // A material return of the order into the other warehouse.
+                          u(t).row("wp", "WR1", kDocDay, "G1", W2, 3, 5, {}, "WF1", true, "S1");
+                        },
+                        k.headerTable},
+                       "G1", W2});
+  ASSERT_EQ(cases.size(), 8u);
+
+  int losses = 0;
+  // The goods leave by an approved loss of all the warehouse holds (or by an issue); what
+  // comes back puts them back in.
+  auto loseAll = [&](const Leaving& c) -> std::function<void()> {
+    const double q = Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=?", {c.goods, c.wh});
+    if (c.byIssue) {
+      ExecSql("update tzb_kcsp set kc_sl=kc_sl-? where g_sn=? and ck_sn=?", {q, c.goods, c.wh});
+      ExecSql("update tzb_goods set g_kc=g_kc-? where g_sn=?", {q, c.goods});
+      return [q, c] {
+        ExecSql("update tzb_kcsp set kc_sl=kc_sl+? where g_sn=? and ck_sn=?", {q, c.goods, c.wh});
+        ExecSql("update tzb_goods set g_kc=g_kc+? where g_sn=?", {q, c.goods});
+      };
+    }
+    const QString no = QStringLiteral("BSGONE%1").arg(++losses);
+    row("bs", no, kDocDay, c.goods, c.wh, -q, 2);
+    ExecSql("insert into tzb_bsd (gl_djh, ck_sn, bs_bsrq, bs_status) values (?,?,?,1)", {no, c.wh, kDocDay});
+    ExecSql("insert into tzb_bssp (gl_djh, g_sn, bs_sl, bs_dj, bs_zje) values (?,?,?,2,?)", {no, c.goods, q, 2 * q});
+    return [no] {
+      DialogScript s;
+      s.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      UnpostDocument(no);
+      ASSERT_EQ(Session().UnpostResult, "ok") << s.lastText().toStdString();
+    };
+  };
+  for (const Leaving& c : cases) {
+    SCOPED_TRACE(c.kind.no);
+    c.kind.save(*this);
+    c.kind.approve(*this);
+    const std::function<void()> giveBack = loseAll(c);
+    const QString before = BooksSnapshot();
+    for (const bool allowed : {false, true}) {
+      Session().AllowZeroStockOut = allowed ? "1" : "0";
+      DialogScript s;
+      s.answer(MsgResult::Yes);              // the cancel's question
+      if (allowed) s.answer(MsgResult::No);  // the shortage's question
+      Session().UnpostResult.clear();
+      UnpostDocument(QString::fromLatin1(c.kind.no));
+      EXPECT_NE(Session().UnpostResult, "ok");
+      const QString said = s.lastText();
+      EXPECT_TRUE(said.contains(QStringLiteral("“") + c.goods + (allowed ? "”：出库将会出现负库存，是否继续？" : "”：不能出库！")))
+          << said.toStdString();
+      EXPECT_SAME_BOOKS(BooksSnapshot(), before);
+    }
+    giveBack();
+
+    // The goods leave after the questions were answered: refused inside the transaction.
+    Session().AllowZeroStockOut = "0";
+    std::function<void()> giveBackLate;
+    posting::SetCheckpointHook([&](const char* step) {
+      if (!giveBackLate && QLatin1String(step) == QLatin1String("unpost.begin")) giveBackLate = loseAll(c);
+    });
+    {
+      DialogScript s;
+      s.answer(MsgResult::Yes);
+      Session().UnpostResult.clear();
+      UnpostDocument(QString::fromLatin1(c.kind.no));
+      posting::SetCheckpointHook({});
+      EXPECT_NE(Session().UnpostResult, "ok");
+      EXPECT_TRUE(s.lastText().contains("不能出库")) << s.lastText().toStdString();
+    }
+    ASSERT_TRUE(bool(giveBackLate));
+    EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=?", {c.goods, c.wh}), 0);
+    EXPECT_GT(RowCount("tzb_goodslist", "gl_djh=?", {c.kind.no}), 0);
+    giveBackLate();
+
+    // With the goods back the cancellation goes through and the books stay sound.
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    Session().UnpostResult.clear();
+    UnpostDocument(QString::fromLatin1(c.kind.no));
+    EXPECT_EQ(Session().UnpostResult, "ok") << s.lastText().toStdString();
+    LedgerCheckOptions standIns;
+    standIns.documents = false;
+    standIns.leavingValues = false;
+    standIns.leavingAtRunningCost = false;
+    EXPECT_TRUE(CheckLedgers(standIns).isEmpty()) << CheckLedgers(standIns).join('\n').toStdString();
+  }
+  Session().AllowZeroStockOut = "1";
+}

@@ -115,3 +115,46 @@ TEST(PosShift, AnyReceiptIsPrintedAgain) {
   w.cxGrid1->setCurrentRow(printed.indexOf(ret));
   EXPECT_DOUBLE_EQ(w.cxGrid2->value(0, QStringLiteral("pos_sl")).toDouble(), -1);
 }
+
+// Another till of the cashier stores a sale while the handover window is open: the save finds
+// other figures than the window shows, writes nothing, shows the figures again and says so;
+// the cashier confirms once more and the handover holds the sale as well.
+TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
+  PosDb db;
+  ResetApplicationTerminated();
+  ShiftOfTheExample();
+  TF_PosMainForm f;
+  ASSERT_TRUE(f.FormActivate());
+  DialogScript script;
+  script.answer(MsgResult::Yes);  // 您确认要换班吗？ (the figures changed meanwhile)
+  script.answer(MsgResult::Yes);  // 您确认要换班吗？ (asked again over the new figures)
+  script.answer(MsgResult::No);   // 是否要退出POS系统？
+  bool shown = false;
+  ScopedModalRunner runner([&](QDialog* d) {
+    auto* hb = dynamic_cast<TF_Posxs_Hb*>(d);
+    if (!hb) return 0;
+    shown = true;
+    hb->setStart(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+    hb->FormActivate();
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("220"));
+    // The other till's sale of 7 in cash, stored within the span the window shows.
+    ExecSql(QStringLiteral("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_sfje, pos_xj, pos_wxje,"
+                           " pos_note) values ('XS10', ?, 'amy', 7, 7, 7, 0, '')"),
+            {hb->tedate->text() + QLatin1Char(' ') + hb->tetime->text()});
+    hb->FormKeyDown(Qt::Key_F5);
+    EXPECT_EQ(script.lastText(), kPosShiftChanged);
+    EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 0);
+    EXPECT_EQ(hb->xsje->text(), QStringLiteral("207"));
+    EXPECT_EQ(hb->tsjje->text(), QStringLiteral("227"));
+    hb->FormKeyDown(Qt::Key_F5);
+    return hb->result();
+  });
+  f.shiftHandover();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(script.texts().count(QStringLiteral("您确认要换班吗？")), 2);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 1);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select jb_xsje from tzb_poshb")), 207);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select jb_yjje from tzb_poshb")), 227);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ResetApplicationTerminated();
+}
