@@ -5,6 +5,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/dockinds.h"
+#include "ledger/fifo.h"
 #include "ledger/openingstock.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -162,6 +163,7 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
     ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_pjjj=?, gl_sl=?, gl_sysl=?, gl_zje=?, gl_je=? "
                            "where id=?"),
             {cost, cost, entryQty, entryQty, amount, amount, row.field(QStringLiteral("id"))});
+    SyncOpeningLayer(row.field(QStringLiteral("id")).toLongLong());
     RecalcStockRun(goods, warehouse, row.text(QStringLiteral("gl_kdrq")), QString(), true);
   }
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_jj=?, g_scjj=?, g_pjjj=? where g_sn=?"),
@@ -247,7 +249,12 @@ TOpeningDeleteResult DeleteOpeningEntries(const QString& warehouse, const std::v
                              "where js_rq=? and ck_sn=?"),
               {q, posting::RoundTotals(value), month, warehouse});
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {q, it.goods});
+    TQuery opening;
+    OpenQuery(opening, QStringLiteral("select id from tzb_goodslist where g_sn=? and ck_sn=? and gl_flag='qc'"),
+              {it.goods, warehouse});
+    const std::vector<QVariantList> openingRows = opening.rows();
     ExecSql(QStringLiteral("delete from tzb_goodslist where g_sn=? and ck_sn=?"), {it.goods, warehouse});
+    for (const QVariantList& o : openingRows) SyncOpeningLayer(o.value(0).toLongLong());
     ++r.deleted;
   }
   tx.commit();

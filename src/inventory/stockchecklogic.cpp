@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "ledger/dockinds.h"
+#include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -114,6 +115,8 @@ bool writeBalancingRow(const QString& goods, const QString& warehouse, const Las
                                                          {"gl_kc", newBalance},
                                                          {"gl_kczje", posting::RoundTotals(cost * newBalance)},
                                                          {"gl_note", QStringLiteral("库存同步")}});
+  // Stock it brings in opens a FIFO layer, as an opening entry's does.
+  SyncOpeningLayer(id);
   // Rows dated after today (documents entered ahead) follow the new row.
   RecalcMovingCost(QString::number(id), QStringLiteral("0"));
   return true;

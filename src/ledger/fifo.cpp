@@ -164,3 +164,30 @@ void PostStockDocumentLayers(const QString& docNo, const QStringList& codes) {
                Num(r.value(7)), r.value(3), q, r.value(0)});
   }
 }
+
+void SyncOpeningLayer(qint64 rowId) {
+  if (!posting::FifoCosting()) return;
+  TQuery r;
+  OpenQuery(r, QStringLiteral("select g_sn, ck_sn, gl_kdrq, gl_sl, gl_dj, gl_zje from tzb_goodslist where id=? and "
+                              "gl_flag='qc' and coalesce(gl_djh,'')=''"),
+            {rowId});
+  const double q = r.eof() ? 0.0 : r.num(QStringLiteral("gl_sl"));
+  const QString layer = QStringLiteral(" from tzb_rklist where coalesce(gl_djh,'')='' and id2=?");
+  if (q <= kQtyEps) {
+    ExecSql(QStringLiteral("delete") + layer, {rowId});
+    return;
+  }
+  const double taken = QueryNumber(
+      QStringLiteral("select coalesce(sum(gl_sl),0) from tzb_cklist where coalesce(gl_djh2,'')='' and rkid=?"), {rowId});
+  const double open = std::max(0.0, q - taken);
+  const QVariantList figures{r.field(QStringLiteral("g_sn")),  r.field(QStringLiteral("ck_sn")),
+                             posting::Date10(r.text(QStringLiteral("gl_kdrq"))),
+                             r.num(QStringLiteral("gl_dj")),    q,
+                             r.num(QStringLiteral("gl_zje")),   open};
+  if (ExecSql(QStringLiteral("update tzb_rklist set g_sn=?, ck_sn=?, gl_kdrq=?, gl_dj=?, gl_sl=?, gl_zje=?, gl_sysl=? "
+                             "where coalesce(gl_djh,'')='' and id2=?"),
+              figures + QVariantList{rowId}) == 0)
+    ExecSql(QStringLiteral("insert into tzb_rklist (g_sn,ck_sn,gl_kdrq,gl_dj,gl_sl,gl_zje,gl_sysl,gl_flag,gl_djh,gl_dqkc,id2) "
+                           "values (?,?,?,?,?,?,?,'qc','',0,?)"),
+            figures + QVariantList{rowId});
+}

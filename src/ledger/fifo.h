@@ -24,3 +24,7 @@ void ReleaseFifoLots(const QString& docNo);
 // brings goods in opens a layer at the unit cost its row books (the row's id links both).
 // Layers and matches of an earlier approval are taken back first. Nothing without FIFO.
 void PostStockDocumentLayers(const QString& docNo, const QStringList& codes);
+// The layer of an opening-stock row (code qc, no document number; the row's id links it): opened
+// at the row's unit cost for its quantity, brought to a corrected quantity and cost (less what
+// matches took from it), and gone with the row or its quantity. Nothing without FIFO.
+void SyncOpeningLayer(qint64 rowId);

@@ -3,6 +3,7 @@
 #include "base/datamodule.h"
 #include "base/lookups.h"
 #include "base/session.h"
+#include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 
@@ -32,7 +33,7 @@ qint64 InsertOpeningRow(const TOpeningStock& e) {
   const QString whName =
       QueryScalar(QStringLiteral("select ck_name from tzb_ckxx where ck_sn = ? order by id limit 1"), {e.warehouse});
   const QString op = Session().CurOperatorName;
-  return posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("qc")},
+  const qint64 id = posting::InsertRow("tzb_goodslist", {{"gl_flag", QStringLiteral("qc")},
                                               {"gl_djh", QString()},
                                               {"gl_kdrq", OpeningStockDate(today)},
                                               {"g_sn", e.goods},
@@ -69,6 +70,9 @@ qint64 InsertOpeningRow(const TOpeningStock& e) {
                                               {"gl_taxdj", e.taxPrice},
                                               {"gl_chkrq", today.toString(QStringLiteral("yyyy-MM-dd"))},
                                               {"gl_note", g.text(QStringLiteral("g_bz"))}});
+  // Under FIFO the goods brought in open a layer, as every receipt's do.
+  SyncOpeningLayer(id);
+  return id;
 }
 
 void WriteGoodsOpeningStock(const QString& sn, const QString& warehouse, double qty, double price) {

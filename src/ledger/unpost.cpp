@@ -14,9 +14,11 @@
 #include "ledger/stockpost.h"
 #include "platform/dialogs.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <cmath>
+#include <vector>
 
 using posting::Num;
 
@@ -1288,15 +1290,34 @@ void ReverseOutsourcingReceiptLinks(const QString& docNo) {
   TQuery a;
   OpenQuery(a, QStringLiteral("select id, g_sn, gl_djh2, id2, t_sl from tzb_wfshlist where gl_djh=? order by id"),
             {docNo});
+  // Each share was paid at the price of the bulk row that allocated it: it goes back at that
+  // price, or the order's paid amount drifts whenever a product's rows differ in price. The
+  // approval allocates the rows in id order, each row's shares adding up to its quantity (or
+  // none once the product has no open order line left), so reading a product's shares in id
+  // order against its rows in id order finds each share's row.
+  struct BulkRow {
+    double qty, price;
+  };
+  QHash<QString, std::vector<BulkRow>> rows;
+  {
+    TQuery r;
+    OpenQuery(r, QStringLiteral("select g_sn, coalesce(ws_sl,0), coalesce(ws_dj,0) from tzb_wfshd where gl_djh=? order by id"),
+              {docNo});
+    for (const QVariantList& row : r.rows()) rows[VariantText(row.value(0))].push_back({Num(row.value(1)), Num(row.value(2))});
+  }
+  QHash<QString, std::pair<size_t, double>> at;  // per product: its current row and what that row still allocates
   for (; !a.eof(); a.next()) {
     const QVariantList key{a.field(QStringLiteral("gl_djh2")), a.field(QStringLiteral("g_sn")),
                            a.field(QStringLiteral("id2"))};
     const double q = a.num(QStringLiteral("t_sl"));
-    // The share was paid at the receipt row's own price: it goes back at that price, or the
-    // order's paid amount drifts whenever the two prices differ.
-    const double price = QueryNumber(QStringLiteral("select coalesce(ws_dj,0) from tzb_wfshd where gl_djh=? and g_sn=? "
-                                                    "order by id limit 1"),
-                                     {docNo, a.field(QStringLiteral("g_sn"))});
+    const QString product = a.text(QStringLiteral("g_sn"));
+    const std::vector<BulkRow>& own = rows[product];
+    auto place = at.find(product);
+    if (place == at.end()) place = at.insert(product, {0, own.empty() ? 0.0 : own.front().qty});
+    auto& [index, left] = *place;
+    while (left <= posting::kQtyTolerance && index + 1 < own.size()) left = own[++index].qty;
+    const double price = own.empty() ? 0.0 : own[index].price;
+    left -= q;
     ExecSql(QStringLiteral("update tzb_wfjgd set wf_shsl=coalesce(wf_shsl,0)-?, "
                            "wf_sfje=coalesce(wf_sfje,0)-?*? where gl_djh=? and g_sn=? and id2=?"),
             QVariantList{q, price, q} + key);

@@ -111,9 +111,11 @@ QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double qty) {
   return wftzWrite([&]() -> QString {
     switch (mode) {
       case WftzLineMode::Add:
-        if (ExecSql(QStringLiteral("insert into tzb_scjgdpltmp (w_key, gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, pl_zsl, pl_zcb, pl_note, "
-                                   "ck_sn, a_name) select qw_wkey(), gl_djh, g_sn, pl_gsn, pl_sl, pl_cb, ?, ?*coalesce(pl_cb,0), "
-                                   "pl_note, ck_sn, ? from tzb_wfjgdpl where id=?"),
+        // The material moves at its own unit value (the order material line's pl_dj), per
+        // unit of material: pl_cb there is the material's cost per product unit.
+        if (ExecSql(QStringLiteral("insert into tzb_scjgdpltmp (w_key, gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, "
+                                   "pl_note, ck_sn, a_name) select qw_wkey(), gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, "
+                                   "coalesce(pl_dj,0), ?, ?*coalesce(pl_dj,0), pl_note, ck_sn, ? from tzb_wfjgdpl where id=?"),
                     {qty, qty, op, id}) == 0)
           throw AppError(QStringLiteral("该配料已被删除！"));
         break;

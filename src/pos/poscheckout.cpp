@@ -136,7 +136,11 @@ QString PosCheckout(const TPosSaleInput& in) {
   if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));
   // The due must be what the lines come to, as the screen totals them: a line changed or
   // added behind the payment dialog's back is not paid for by its payments.
-  if (std::fabs(PayDueText(PosTotalText(N), s.PosPayDecimals).toDouble() - D) > kCheckoutEps)
+  // The lines' total before the due is cut to the settlement decimals: the cut is booked as the
+  // rounding-off is, so that the ledger and every report say what was received.
+  const QString totalText = PosTotalText(N);
+  const double T = totalText.trimmed().isEmpty() ? 0.0 : totalText.toDouble();
+  if (std::fabs(PayDueText(totalText, s.PosPayDecimals).toDouble() - D) > kCheckoutEps)
     throw AppError(QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=") + kPosLineAmount +
               QStringLiteral(", ls_cksl=ls_sl, ls_zcb=ls_cbj*ls_sl, ls_zsl=ls_sl*g_zhxs, ls_je=") + kPosLineAmount +
@@ -161,14 +165,14 @@ QString PosCheckout(const TPosSaleInput& in) {
       "tzb_lsxsd", {{"gl_djh", N},          {"kh_sn", in.customer},  {"ck_sn", in.warehouse},
                     {"u_sn", in.clerk},     {"a_name", Op()},
                     {"ls_xsrq", IsTrueText(s.SalesTimeToSecond) ? stamp : today},
-                    {"ls_yfje", D},         {"ls_sfje", D - R},      {"ls_note", in.note.trimmed()},
+                    {"ls_yfje", T},         {"ls_sfje", D - R},      {"ls_note", in.note.trimmed()},
                     {"ls_yhje", R},         {"ls_th", 0},            {"ls_qk", 0},
                     {"hy_sn", QString()},   {"ls_jsfs", 0},          {"ls_kmmc", QStringLiteral("现金")},
                     {"ls_status", 0},       {"ls_dhbz", 1},          {"ls_hkje", 0},
                     {"ls_fpno", QString()}, {"ls_fpje", 0},          {"ls_yf", 0},
                     {"ls_bzf", 0},          {"ls_crk", 1}});
-  if (std::fabs(R) > kCheckoutEps) {
-    ApplySalesPayDifference(N, D, D - R);
+  if (std::fabs(T - (D - R)) > kCheckoutEps) {
+    ApplySalesPayDifference(N, T, D - R);
     // Spread over the lines, the rounding-off lowers the due itself; as a line or not booked
     // at all it stays the header's discount. Either way nothing is owed on a till sale.
     const double owedBefore = QueryNumber(

@@ -250,6 +250,41 @@ TEST_F(OpeningStockTest, DeleteRunNamesTheBlockingSaleAndLowersOnlyStockFigures)
   EXPECT_EQ(CheckLedgers(OpeningMonthRowsOpen()), QStringList());
 }
 
+// Under FIFO an opening entry opens a layer at its cost, as a receipt does; its correction, a
+// sync row that brings stock in and its deletion keep the layers what the stock holds, and a
+// sale costs the opening layer.
+TEST_F(OpeningStockTest, UnderFifoTheEntryOpensALayerThatItsCorrectionAndDeletionFollow) {
+  Session().CostMethod = "1";
+  LedgerCheckOptions o = OpeningMonthRowsOpen();
+  o.fifo = true;
+  const auto layer = [](const char* g, const char* col) {
+    return Num(QStringLiteral("select coalesce(sum(%1),0) from tzb_rklist where g_sn=?").arg(col), {QString::fromLatin1(g)});
+  };
+  ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), "");
+  EXPECT_DOUBLE_EQ(layer("G1", "gl_sysl"), 10);
+  EXPECT_DOUBLE_EQ(layer("G1", "gl_sl*gl_dj"), 20);
+  ASSERT_EQ(CorrectOpeningEntry("G1", WH, 12, 4), "");
+  EXPECT_DOUBLE_EQ(layer("G1", "gl_sysl"), 12);
+  EXPECT_DOUBLE_EQ(layer("G1", "gl_sl*gl_dj"), 48);
+  syncTo("G1", 15);  // the sync row's 3 come in at the day's cost
+  EXPECT_DOUBLE_EQ(layer("G1", "gl_sysl"), 15);
+  EXPECT_EQ(CheckLedgers(o), QStringList());
+  ASSERT_EQ(DeleteOpeningEntries(WH, {{"G1", "螺丝"}}).deleted, 1);
+  EXPECT_EQ(RowCount("tzb_rklist", "g_sn='G1'"), 0);
+
+  ASSERT_EQ(AddOpeningEntry("G2", WH, 5, 3), "");
+  DocHead h;
+  h.no = "XS1";
+  h.date = "2025-03-01";
+  h.partner = "K1";
+  h.due = h.paid = 20;
+  ApproveSalesDoc(db.saveSale(h, {{"G2", 4, 5, 1, 9}}), "admin");
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS1'"), 12);  // 4 of the layer at 3
+  EXPECT_DOUBLE_EQ(layer("G2", "gl_sysl"), 1);
+  EXPECT_EQ(CheckLedgers(o), QStringList());
+  Session().CostMethod = "0";
+}
+
 TEST_F(OpeningStockTest, ListsMarkBusinessAndEnteredGoodsAndSortOnlyByTheirColumns) {
   ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), "");
   ASSERT_EQ(AddOpeningEntry("G2", WH, 5, 3), "");

@@ -1,5 +1,7 @@
 #include "ledger/postfixture.h"
 
+#include "ledger/fifo.h"
+
 #include "base/session.h"
 #include "ledger/postingutil.h"
 #include "ledger/schema.h"
@@ -247,6 +249,7 @@ void PostingDb::openingStock(const QString& goods, const QString& warehouse, con
   posting::ChangeStock(goods, warehouse, qty, qty, 0, price);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {qty, goods});
   RecalcMovingCost(QString::number(id), QStringLiteral("0"));
+  SyncOpeningLayer(id);
   // The month rows already made from the opening month on carry the stock it brings, as the
   // month-end rebuild makes them.
   RebuildMonthStockFigures(warehouse, date.left(7));

@@ -30,8 +30,6 @@ protected:
     db.addCustomer("K1", "甲公司");
     db.addSupplier("S1", "乙工厂");
     db.openingStock("G1", "100001", "2025-01-01", 20, 5);
-    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,gl_sysl,id2) "
-            "values ('cj','CJ0','2025-01-01','G1','100001',5,20,100,20,1)");
   }
   DocHead head(const QString& no, const QString& partner, double due, double paid) {
     DocHead h;

@@ -263,9 +263,6 @@ protected:
   void SetUp() override {
     db.openingStock("M3", "100002", "2025-01-01", 50, 20);
     ExecSql("update tzb_goods set g_pjjj=20 where g_sn='M3'");
-    if (fifo)
-      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-              "values ('cj','CJ-OPEN','2025-01-01','M3',20,50,1000,'100002',50,0,4)");
     OutsourcingDb::stage("P1", 10, 2.5);
     order = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
     ASSERT_EQ(AddOutsourcingMaterial(order, "P1", "M3", "100002", 5, "手工"), QString());

@@ -45,12 +45,15 @@ QString Adjust(const QList<std::pair<qint64, double>>& lines, const QString& war
   return r.number;
 }
 
-// A bulk receipt of P1 from G1 entered and saved as the window does, left pending.
-QString PendingBulkReceipt(double qty, double price, const QString& shown) {
-  TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
+// A bulk receipt of P1 from G1 entered and saved as the window does, left pending: one row
+// per quantity and price.
+QString PendingBulkRows(const QList<std::pair<double, double>>& rows, const QString& shown) {
   DialogScript over;
-  over.answer(MsgResult::Yes);
-  EXPECT_EQ(SetBulkLine(in), QString());
+  for (const auto& [qty, price] : rows) {
+    TBulkLineInput in{WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, price, qty * price};
+    over.answer(MsgResult::Yes);
+    EXPECT_EQ(SetBulkLine(in), QString());
+  }
   const QString no = CommitStagedBulk(shown, kWfDay);
   DialogScript script;
   script.answer(MsgResult::Yes);
@@ -59,14 +62,20 @@ QString PendingBulkReceipt(double qty, double price, const QString& shown) {
   return no;
 }
 
+QString PendingBulkReceipt(double qty, double price, const QString& shown) {
+  return PendingBulkRows({{qty, price}}, shown);
+}
+
 // The same, approved.
-QString BulkReceipt(double qty, double price, const QString& shown) {
-  const QString no = PendingBulkReceipt(qty, price, shown);
+QString BulkReceiptRows(const QList<std::pair<double, double>>& rows, const QString& shown) {
+  const QString no = PendingBulkRows(rows, shown);
   DialogScript script;
   script.answer(MsgResult::Yes);  // above the open lines' rest, the approval asks again
   EXPECT_EQ(ApproveOne(OutsourcingBulkSpec(), no), ApproveOutcome::Approved) << script.texts().join('|').toStdString();
   return no;
 }
+
+QString BulkReceipt(double qty, double price, const QString& shown) { return BulkReceiptRows({{qty, price}}, shown); }
 
 QString BulkShares(const QString& no) {
   return Text("select group_concat(gl_djh2||'='||t_sl, ' ') from (select * from tzb_wfshlist where gl_djh=? order by id)",
@@ -89,12 +98,16 @@ TEST_P(WftzTest, AdjustmentMovesMaterialsAgainstTheirOrdersWithEqualPayableAndPa
   const QString no = Adjust({{MaterialLine(a, "M1"), 2}, {MaterialLine(b, "M1"), -1}});
   EXPECT_EQ(Text("select group_concat(gl_flag||':'||g_sn||':'||gl_sl||':'||gl_zje||':'||gl_fdmc, ' ') from "
                  "(select * from tzb_goodslist where gl_djh=? order by id)", {no}),
-            QStringLiteral("wt:M1:-2:-40:%1 wt:M1:1:20:%2").arg(a, b));
+            QStringLiteral("wt:M1:-2:-20:%1 wt:M1:1:10:%2").arg(a, b));
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), m1 - 1);
-  // The value is the line's quantity at the order line's cost per product unit (2 × 10 for M1).
-  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_kmmc='现金'", {no}), -20);
-  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {no}), 20);
-  EXPECT_DOUBLE_EQ(Num("select k_sfje from tzb_ysyfk where gl_djh=?", {no}), 20);
+  // Material moves at its own unit value (10 for M1), per unit of material, not at the order
+  // line's cost per product unit (2 × 10): the line, the cash and the supplier rows say 10.
+  EXPECT_EQ(Text("select group_concat(pl_zsl||':'||pl_cb||':'||pl_zcb, ' ') from (select * from tzb_wftzdpl where "
+                 "gl_djh=? order by id)", {no}),
+            "2:10:20 -1:10:-10");
+  EXPECT_DOUBLE_EQ(Num("select xj_je from tzb_xjyh where gl_djh=? and xj_kmmc='现金'", {no}), -10);
+  EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {no}), 10);
+  EXPECT_DOUBLE_EQ(Num("select k_sfje from tzb_ysyfk where gl_djh=?", {no}), 10);
   EXPECT_EQ(Text("select k_djtxt from tzb_ysyfk where gl_djh=?", {no}), "外发配料调整");
   EXPECT_NEAR(Balance(), balance, 1e-9);
   ExpectWfClean(fifo);
@@ -217,6 +230,22 @@ TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtI
     EXPECT_NE(Session().UnpostResult, "ok");
     EXPECT_DOUBLE_EQ(Num("select wf_status from tzb_wfjgd where gl_djh=?", {b}), 1);
   }
+  ExpectWfClean(fifo);
+}
+
+// One product on two rows at different prices (3 at 2, 2 at 5): the approval pays the order
+// line 16, and the cancel takes back each row's share at that row's price, not the first row's.
+TEST_P(WftzTest, BulkReceiptCancelTakesEachRowBackAtItsOwnPrice) {
+  const QString a = WtOrder("WF250310001", 10, 2);
+  const QString no = BulkReceiptRows({{3, 2}, {2, 5}}, "WS250310001");
+  EXPECT_EQ(BulkShares(no), QStringLiteral("%1=3 %1=2").arg(a));
+  EXPECT_EQ(Text("select wf_shsl||'/'||wf_sfje from tzb_wfjgd where gl_djh=?", {a}), "5/16");
+  DialogScript script;
+  script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostOutsourcingReceipt(no);
+  ASSERT_EQ(Session().UnpostResult, "ok") << script.texts().join('|').toStdString();
+  EXPECT_EQ(Text("select coalesce(wf_shsl,0)||'/'||coalesce(wf_sfje,0) from tzb_wfjgd where gl_djh=?", {a}), "0/0");
   ExpectWfClean(fifo);
 }
 

@@ -155,10 +155,10 @@ TEST(WftzForm, PickerDatePresetsAndDoubleClickStaging) {
     add.cxGrid1->onDoubleClick(r);
   }
   ASSERT_EQ(add.cxGrid2->rowCount(), 2);
-  EXPECT_EQ(Text("select group_concat(t.gl_djh||':'||t.pl_gsn||':'||t.pl_zsl||':'||(abs(t.pl_zcb-w.pl_cb)<0.001), ' ') "
+  EXPECT_EQ(Text("select group_concat(t.gl_djh||':'||t.pl_gsn||':'||t.pl_zsl||':'||(abs(t.pl_zcb-w.pl_dj)<0.001), ' ') "
                  "from (select * from tzb_scjgdpltmp order by pl_gsn) t join tzb_wfjgdpl w on w.gl_djh=t.gl_djh and "
                  "w.pl_gsn=t.pl_gsn"),
-            QStringLiteral("%1:M1:1:1 %1:M2:1:1").arg(order));  // valued at the order line's unit cost
+            QStringLiteral("%1:M1:1:1 %1:M2:1:1").arg(order));  // valued at the material's own unit cost
   ASSERT_TRUE(add.btnOKClick());
   EXPECT_EQ(Text("select group_concat(gl_djh2||':'||pl_gsn||':'||pl_zsl, ' ') from (select * from tzb_wftzdpl "
                  "where gl_djh=? order by pl_gsn)", {add.number()}),

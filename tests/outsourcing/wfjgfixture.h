@@ -26,13 +26,6 @@ public:
     addSupplier("G1", "加工厂甲");
     bom("P1", "M1", 2, "100002");
     bom("P1", "M2", 1, "100001");
-    if (fifo)
-      for (const auto& [g, wh, q, p, link] :
-           {std::tuple{"M1", "100002", 100.0, 10.0, 1}, std::tuple{"M2", "100001", 50.0, 1.0, 2},
-            std::tuple{"P2", "100001", 30.0, 6.0, 3}})
-        ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-                "values ('cj','CJ-OPEN','2025-01-01',?,?,?,?,?,?,0,?)",
-                {g, p, q, p * q, wh, q, link});
     openingStock("M1", "100002", "2025-01-01", 100, 10);
     openingStock("M2", "100001", "2025-01-01", 50, 1);
     openingStock("P2", "100001", "2025-01-01", 30, 6);
@@ -78,15 +71,9 @@ public:
 inline void ExpectWfClean(bool fifo) {
   LedgerCheckOptions o;
   o.fifo = fifo;
-  // Known faults, narrowed until they are mended: an outsourcing adjustment moves material at
-  // the per-product material cost rather than the material's own cost (its row and the month's
-  // value part from the running cost); a bulk receipt's products are counted against the
-  // material sent as though received twice; and opening stock opens no FIFO layer (the
-  // fixture's stand-in layers name no ledger row).
-  o.leavingAtRunningCost = false;
-  o.monthRows = false;
+  // Known fault, narrowed until it is mended: a bulk receipt's products are counted against the
+  // material sent as though received twice.
   o.processorsAndLoans = false;
-  o.layers = false;
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
 }

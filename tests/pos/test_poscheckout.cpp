@@ -87,6 +87,36 @@ protected:
   PosDb db;
 };
 
+// Settlement decimals 1 or 0 cut the due of lines worth 12.55 to 12.5 or 12: the cut is booked
+// as a rounding-off is (here a balancing line), so the ledger says what was received, while the
+// till's own figures keep the cut out of the rounding-off.
+TEST_F(PosCheckoutTest, TheCutOfTheDueIsBookedAsWhatWasReceived) {
+  struct Case {
+    const char* decimals;
+    const char* mode;  // PayDifferenceMode
+    double received;
+  } cases[] = {{"1", "1", 12.5}, {"0", "1", 12}};
+  for (const Case& c : cases) {
+    Session().PosPayDecimals = QString::fromLatin1(c.decimals);
+    Session().PayDifferenceMode = QString::fromLatin1(c.mode);
+    QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    n = PosDb::add(n, QStringLiteral("6902"));
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_dj=2.55, ls_zje=2.55, ls_je=2.55 where g_sn='G2' and gl_djh=?"), {n});
+    ASSERT_EQ(PosTotalText(n), QStringLiteral("12.55"));
+    TPosPayment pay;
+    pay.cash = c.received;
+    n = PosCheckout(PosDb::sale(n, c.received, pay));
+    const std::string what = std::string(c.decimals) + "/" + c.mode;
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select sum(gl_zje) from tzb_goodslist where gl_djh=? and gl_flag='xs'"), {n}),
+                     c.received) << what;
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n}), c.received) << what;
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select ls_sfje from tzb_lsxsd where gl_djh=?"), {n}), c.received) << what;
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select pos_sfje from tzb_posxsd where gl_djh=?"), {n}), c.received) << what;
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select pos_mlje from tzb_posxsd where gl_djh=?"), {n}), 0) << what;
+    EXPECT_EQ(CheckLedgers(), QStringList()) << what;
+  }
+}
+
 TEST_F(PosCheckoutTest, CashWithRoundOffStoresAndPostsTheSale) {
   TScaleLayout l;
   l.layout = 1;

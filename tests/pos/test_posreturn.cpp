@@ -306,11 +306,7 @@ TEST(PosRefund, NeverMoreThanWasPaidForTheGoods) {
   PosLookUpSale(again, cut);
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_xsthsp where gl_djh=?"), {again}), 0);
   EXPECT_DOUBLE_EQ(PosReturnRefund(again, cut), 0);
-  // Known fault, narrowed until it is mended: the till's cut of the due is stored as the sale's
-  // due while its lines keep the uncut amount.
-  LedgerCheckOptions o;
-  o.headers = false;
-  EXPECT_EQ(CheckLedgers(o), QStringList());
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 namespace {

@@ -108,10 +108,6 @@ protected:
     s.AllowZeroStockOut = "0";
     s.ExtraUnitsEnabled = "0";
     s.TotalsDecimalsOn = "0";
-    if (fifo)
-      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) values "
-              "('cj','CJ-OPEN','2025-01-01','M1',10,100,1000,'100001',100,0,1), "
-              "('cj','CJ-OPEN','2025-01-01','M2',1,50,50,'100001',50,0,2)");
     db.openingStock("M1", kWh, "2025-01-01", 100, 10);
     db.openingStock("M2", kWh, "2025-01-01", 50, 1);
     ExecSql("update tzb_goods set g_pjjj=10 where g_sn='M1'");

@@ -113,15 +113,6 @@ protected:
     s.ProductionPlanEnabled = "1";
     s.LabourCostIntoCost = "1";
     s.AllowZeroStockOut = "0";
-    if (fifo) {
-      // FIFO layers of the materials, as their receipts would have left them.
-      for (const auto& [g, wh, q, p, link] :
-           {std::tuple{"M1", "100002", 100.0, 10.0, 1}, std::tuple{"M2", "100001", 50.0, 1.0, 2},
-            std::tuple{"S1", "100002", 20.0, 3.0, 3}})
-        ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-                "values ('cj','CJ-OPEN','2025-01-01',?,?,?,?,?,?,0,?)",
-                {g, p, q, p * q, wh, q, link});
-    }
     db.openingStock("M1", "100002", "2025-01-01", 100, 10);
     db.openingStock("M2", "100001", "2025-01-01", 50, 1);
     db.openingStock("S1", "100002", "2025-01-01", 20, 3);

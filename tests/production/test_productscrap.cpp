@@ -40,9 +40,6 @@ protected:
     s.CostMethod = fifo ? "1" : "0";
     s.ProcessingReceiptEnabled = "0";
     s.AllowZeroStockOut = "0";
-    if (fifo)
-      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-              "values ('cj','CJ-OPEN','2025-01-01','M1',10,100,1000,'100002',100,0,1)");
     db.openingStock("M1", "100002", "2025-01-01", 100, 10);
     ExecSql("update tzb_goods set g_pjjj=10 where g_sn='M1'");
     EnsureMonthStockRows("2025-03");
@@ -119,9 +116,6 @@ TEST_P(ProductScrapTest, OrderCancelWaitsForTheScrapDeletion) {
 // material warehouse. Its scrap takes the product and what it gave out of stock, each in its
 // own warehouse, and the deletion brings every one back.
 TEST_P(ProductScrapTest, DecompositionScrapTakesItsOutputsAndDeletionReturnsThem) {
-  if (fifo)
-    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-            "values ('cj','CJ-OPEN','2025-01-01','S1',3,50,150,'100002',50,0,2)");
   db.openingStock("S1", "100002", "2025-01-01", 50, 3);
   ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
           "a_name) values ('JG250311001','M1',5,10,50,0,0,0,0,'2','admin')");
@@ -205,9 +199,6 @@ TEST_P(ProductScrapTest, WithTheReceiptTheScrapTakesTheOpenRestFromTheBookStockO
 // writes off what the stock loses, not the order's material cost.
 TEST_P(ProductScrapTest, ScrapLeavesAtTheRunningCost) {
   db.openingStock("P2", "100001", "2025-01-01", 10, 40);
-  if (fifo)
-    ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) "
-            "values ('cj','CJ-OPEN','2025-01-01','P2',40,10,400,'100001',10,0,2)");
   ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
           "a_name) values ('JG250312001','P2',10,20,200,0,0,0,0,'1','admin')");
   const qint64 p2 = LastInsertId().toLongLong();

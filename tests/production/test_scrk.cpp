@@ -89,9 +89,6 @@ protected:
     Session().CostMethod = fifo ? "1" : "0";
     Session().AllowZeroStockOut = "0";
     Session().TotalsDecimalsOn = "0";
-    if (fifo)
-      ExecSql("insert into tzb_rklist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,ck_sn,gl_sysl,gl_dqkc,id2) values "
-              "('cj','CJ-OPEN','2025-01-01','P1',12,5,60,'100001',5,0,1)");
     db.openingStock("P1", kWh, "2025-01-01", 5, 12);
     ExecSql("update tzb_goods set g_pjjj=12 where g_sn='P1'");
     EnsureMonthStockRows("2025-03");
@@ -184,7 +181,7 @@ TEST_P(ScrkTest, ReturnIsCheckedAndDrawsProductionLayersFirst) {
   if (fifo) {
     // The 3 of the production layer first, the other 3 from the opening layer.
     EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_flag='sc'"), 0);
-    EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_djh='CJ-OPEN'"), 2);
+    EXPECT_DOUBLE_EQ(Num("select gl_sysl from tzb_rklist where gl_flag='qc'"), 2);
   }
   expectClean();
   // The cancel brings the goods back without a stock question: only the confirmation.

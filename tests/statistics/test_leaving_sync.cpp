@@ -123,7 +123,15 @@ const Kind kKinds[] = {
 };
 
 // Each kind, with FIFO layers off and on.
-class LeavingSyncKind : public LeavingSync, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+class LeavingSyncKind : public LeavingSync, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+  // The costing method is chosen before the opening stock is entered, so that under FIFO it
+  // opens its layer.
+  void SetUp() override {
+    Session().CostMethod = std::get<1>(GetParam()) ? "1" : "0";
+    LeavingSync::SetUp();
+  }
+};
 
 }  // namespace
 
@@ -168,8 +176,6 @@ TEST_P(LeavingSyncKind, BackDatedReceiptThenSyncReValuesTheLeavingKind) {
     EXPECT_NEAR(Num("select sum(js_zje) from tzb_kcjs where js_rq='2025-01'"), 600 - k.valueOut, 1e-9);
     LedgerCheckOptions o;
     o.fifo = fifo;
-    // Known fault, narrowed until it is mended: the opening stock opens no FIFO layer.
-    o.layers = false;
     const QStringList issues = CheckLedgers(o);
     EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
   }
