@@ -111,7 +111,7 @@ void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId)
   // document saved meanwhile, is left alone.
   const TLineScope draft = TLineScope::Draft();
   if (LineInGate(spec, spec.lineTable(), draft, lineId)) {
-    if (spec.lineDeleting) spec.lineDeleting(number, lineId);
+    if (spec.lineDeleting) spec.lineDeleting(draft, lineId);
     GatedLineDelete(spec, spec.lineTable(), draft, lineId);
   }
   tx.commit();

@@ -100,7 +100,7 @@ bool DeletePendingLine(const TDocSpec& spec, const QString& number, qint64 lineI
   return InTransaction([&] {
     if (PendingHeaders(spec, number) == 0) throw AppError(kGone);
     if (!LineInGate(spec, spec.lineTable(), TLineScope::Pending(number), lineId)) throw AppError(QStringLiteral("该商品已被删除！"));
-    if (spec.lineDeleting) spec.lineDeleting(number, lineId);
+    if (spec.lineDeleting) spec.lineDeleting(TLineScope::Pending(number), lineId);
     GatedLineDelete(spec, spec.lineTable(), TLineScope::Pending(number), lineId);
     if (!FirstIdWhere(spec.lineTable(), spec.lineNumberCol, number).isEmpty()) {
       if (spec.recomputeHeader) spec.recomputeHeader(number);

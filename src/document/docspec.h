@@ -11,6 +11,7 @@
 #include <functional>
 
 struct DocKind;
+struct TLineScope;
 class TQuery;
 
 // One check of a save or an approval: empty text passes; otherwise the text is either asked
@@ -123,8 +124,9 @@ struct TDocSpec {
   std::function<void(const QString& number)> pendingDeleted;
   // Runs inside the transaction that deletes one row of lineTable() (a draft line of the
   // entry tab or a line of a pending document), before the row goes: deletes what hangs on
-  // it in the kind's other line tables (the material lines of a product line).
-  std::function<void(const QString& number, qint64 lineId)> lineDeleting;
+  // it in the kind's other line tables (the material lines of a product line). The scope is
+  // the one the line passed: the operator's draft or the pending document named.
+  std::function<void(const TLineScope& scope, qint64 lineId)> lineDeleting;
   // Whether the delivered (received) quantity of a line stays 0 for a later goods issue or
   // stock-in; unset: the goods issue switch decides.
   std::function<bool()> deliversLater;

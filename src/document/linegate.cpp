@@ -60,6 +60,22 @@ int GatedLineDelete(const TDocSpec& spec, const QString& table, const TLineScope
   return ExecSql(QStringLiteral("delete from ") + table + QStringLiteral(" where id=? and ") + cond, p);
 }
 
+int GatedGoodsRowsDelete(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId,
+                         const QString& goodsCol) {
+  const QString lines = spec.lineTable();
+  QVariantList p{lineId};
+  const QString lineCond = LineGateCond(spec, lines, scope, p);
+  const bool sameTable = table == lines;
+  if (sameTable) p << lineId;
+  const QString rowCond = LineGateCond(spec, table, scope, p);
+  // The rows of the line's own document and goods.
+  const QString key = QStringLiteral("(") + goodsCol + QStringLiteral(", ") + spec.lineNumberCol + QStringLiteral(")");
+  return ExecSql(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + key + QStringLiteral("=(select ") +
+                     key.mid(1, key.size() - 2) + QStringLiteral(" from ") + lines + QStringLiteral(" where id=? and ") + lineCond +
+                     (sameTable ? QStringLiteral(") and id<>? and ") : QStringLiteral(") and ")) + rowCond,
+                 p);
+}
+
 bool LineInGate(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId) {
   QVariantList p{lineId};
   const QString cond = LineGateCond(spec, table, scope, p);

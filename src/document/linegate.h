@@ -39,6 +39,12 @@ int GatedLineUpdate(const TDocSpec& spec, const QString& table, const TLineScope
                     const QVariantList& alsoParams = {});
 // Deletes one line the same way; returns the rows deleted.
 int GatedLineDelete(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId);
+// Deletes, with one line of the scope's document, the rows of table (the line table or a
+// further line table of the kind) that belong to that line's goods: a draft's other lines of
+// the goods, a product line's material lines. Nothing when the line is not in the scope.
+// Returns the rows deleted (the line itself is left to GatedLineDelete).
+int GatedGoodsRowsDelete(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId,
+                         const QString& goodsCol = QStringLiteral("g_sn"));
 // Whether the line is in the scope's document (for a writer that reads the line first; the
 // write itself still goes through GatedLineUpdate / GatedLineDelete).
 bool LineInGate(const TDocSpec& spec, const QString& table, const TLineScope& scope, qint64 lineId);

@@ -9,9 +9,11 @@
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
+#include "document/linegate.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
+#include "platform/apperror.h"
 
 namespace {
 
@@ -425,6 +427,10 @@ int ImportStagedLines(LineImportKind kind, const TLineImportTarget& t, QString* 
   QString number = t.number;
   const QString prefix = TradeKindPrefix(kind);
   if (prefix.isEmpty()) {
+    // A count's lines go under the number its window chose, while that is still its draft.
+    TDocSpec spec;
+    FillSpecFromKind(spec, QStringLiteral("PD"));
+    if (!NumberInGate(spec, TLineScope::Draft(number), number)) throw AppError(LineGateRefusedText());
     write(number);
   } else {
     // The lines are a draft of the operator: under the window's number while it is free, as

@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "outsourcing/wfjglogic.h"
 
 #include "base/datamodule.h"
@@ -125,11 +126,9 @@ const TDocSpec& OutsourcingOrderSpec() {
     };
     // A product row carries its material lines: deleting the draft's product takes its other
     // rows and its lines.
-    s.lineDeleting = [](const QString& number, qint64 rowId) {
-      const QString product = QueryScalar(QStringLiteral("select g_sn from tzb_wfjgd where id=?"), {rowId});
-      ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and g_sn=? and a_name=?"), {number, product, wfjgOp()});
-      ExecSql(QStringLiteral("delete from tzb_wfjgd where gl_djh=? and g_sn=? and a_name=? and wf_status is null and id<>?"),
-              {number, product, wfjgOp(), rowId});
+    s.lineDeleting = [](const TLineScope& scope, qint64 rowId) {
+      GatedGoodsRowsDelete(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgdpl"), scope, rowId);
+      if (!scope.pending()) GatedGoodsRowsDelete(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgd"), scope, rowId);
     };
     return s;
   }();
@@ -218,15 +217,12 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
         wfjgRequirePending(in.number);
       }
       // Only the operator's own draft row, or a row of the pending order.
-      const QString own = pending ? QStringLiteral(" and wf_status=0") : QStringLiteral(" and a_name=? and wf_status is null");
       QVariantList p{in.qty, unitCost, materialTotal, in.price, fee, in.finishDate, SanitizeName(order), remark};
       if (pending) p << op;
-      p << in.rowId << in.number;
-      if (!pending) p << op;
-      if (ExecSql(QStringLiteral("update tzb_wfjgd set wf_sl=?, wf_cb=?, wf_zcb=?, wf_dj=?, wf_yfje=?, wf_wcrq=?, "
-                                 "wf_zzdh=?, wf_bz=?") +
-                      (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?") + own,
-                  p) == 0)
+      if (GatedLineUpdate(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgd"), TLineScope::Of(pending, in.number), in.rowId,
+                          QStringLiteral("wf_sl=?, wf_cb=?, wf_zcb=?, wf_dj=?, wf_yfje=?, wf_wcrq=?, wf_zzdh=?, wf_bz=?") +
+                              (pending ? QStringLiteral(", a_name=?") : QString()),
+                          p) == 0)
         throw AppError(QStringLiteral("该商品已被删除！"));
       break;
     }
@@ -241,9 +237,10 @@ QString SetOutsourcingLine(const TWfjgLineInput& in) {
                     {op, in.product});
   } else {
     const bool pending = in.mode == WfjgLineMode::Pending;
-    ExecSql(QStringLiteral("delete from tzb_wfjgdpl where gl_djh=? and g_sn=?") +
-                (pending ? QString() : QStringLiteral(" and a_name=?")),
-            pending ? QVariantList{in.number, in.product} : QVariantList{in.number, in.product, op});
+    QVariantList mp{in.product};
+    const QString gate = LineGateCond(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgdpl"),
+                                      TLineScope::Of(pending, in.number), mp);
+    ExecSql(QStringLiteral("delete from tzb_wfjgdpl where g_sn=? and ") + gate, mp);
     Q = QueryNumber(QStringLiteral("select coalesce(sum(coalesce(wf_sl,0)),0) from tzb_wfjgd where gl_djh=? and g_sn=? and ") +
                         (pending ? QStringLiteral("wf_status=0") : QStringLiteral("a_name=? and wf_status is null")),
                     pending ? QVariantList{in.number, in.product} : QVariantList{in.number, in.product, op});
@@ -499,9 +496,10 @@ QString ModifyOutsourcingMaterial(qint64 lineId, double qty) {
     if (k.eof()) return kWfjgModiNoStock;
     if (k.num(QStringLiteral("kc_sl")) + 0.000005 < qty && !IsTrueText(Session().AllowZeroStockOut)) return kWfjgModiShort;
     const double perUnit = wfjgPerUnit(number, l.text(QStringLiteral("g_sn")), qty);
-    ExecSql(QStringLiteral("update tzb_wfjgdpl set pl_sl=?, pl_cb=?*coalesce(pl_dj,0), pl_zsl=?, pl_zcb=?*coalesce(pl_dj,0) "
-                           "where id=?"),
-            {perUnit, perUnit, qty, qty, lineId});
+    if (GatedLineUpdate(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgdpl"), TLineScope::Pending(number), lineId,
+                        QStringLiteral("pl_sl=?, pl_cb=?*coalesce(pl_dj,0), pl_zsl=?, pl_zcb=?*coalesce(pl_dj,0)"),
+                        {perUnit, perUnit, qty, qty}) == 0)
+      throw AppError(QStringLiteral("该配料已被删除！"));
     UpdateOutsourcingCost(number, l.text(QStringLiteral("g_sn")));
     return {};
   });
@@ -514,7 +512,8 @@ QString DeleteOutsourcingMaterial(qint64 lineId) {
     if (l.eof()) throw AppError(QStringLiteral("该配料已被删除！"));
     const QString number = l.text(QStringLiteral("gl_djh")), product = l.text(QStringLiteral("g_sn"));
     wfjgRequirePending(number);
-    ExecSql(QStringLiteral("delete from tzb_wfjgdpl where id=?"), {lineId});
+    if (GatedLineDelete(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgdpl"), TLineScope::Pending(number), lineId) == 0)
+      throw AppError(QStringLiteral("该配料已被删除！"));
     if (QueryValue(QStringLiteral("select 1 from tzb_wfjgdpl where gl_djh=? and g_sn=? limit 1"), {number, product}).isNull()) {
       // A product without material lines would be approved issuing nothing: it goes too.
       ExecSql(QStringLiteral("delete from tzb_wfjgd where gl_djh=? and g_sn=? and wf_status=0"), {number, product});

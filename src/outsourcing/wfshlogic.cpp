@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "outsourcing/wfshlogic.h"
 
 #include "base/figures.h"
@@ -156,12 +157,10 @@ QString SetReceiptLine(const TWfshLineInput& in) {
         }
         QVariantList p{in.price, in.qty, paid, due, remark};
         if (pending) p << op;
-        p << in.rowId << in.number;
-        if (!pending) p << op;
-        if (ExecSql(QStringLiteral("update tzb_wfshd set ws_dj=?, ws_sl=?, ws_sfje=?, ws_yfje=?, ws_bz=?") +
-                        (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?") +
-                        (pending ? QStringLiteral(" and ws_status=0") : QStringLiteral(" and a_name=? and ws_status is null")),
-                    p) == 0)
+        if (GatedLineUpdate(OutsourcingReceiptSpec(), QStringLiteral("tzb_wfshd"), TLineScope::Of(pending, in.number), in.rowId,
+                            QStringLiteral("ws_dj=?, ws_sl=?, ws_sfje=?, ws_yfje=?, ws_bz=?") +
+                                (pending ? QStringLiteral(", a_name=?") : QString()),
+                            p) == 0)
           throw AppError(QStringLiteral("该商品已被删除！"));
         break;
       }

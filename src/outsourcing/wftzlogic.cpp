@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "outsourcing/wftzlogic.h"
 
 #include "base/figures.h"
@@ -124,16 +125,18 @@ QString SetAdjustmentLine(WftzLineMode mode, qint64 id, double qty) {
                 {qty, qty, id, op});
         break;
       case WftzLineMode::Draft:
-        ExecSql(QStringLiteral("update tzb_wftzdpl set pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0) where id=? and a_name=?"),
-                {qty, qty, id, op});
+        if (GatedLineUpdate(OutsourcingAdjustmentSpec(), QStringLiteral("tzb_wftzdpl"), TLineScope::Draft(), id,
+                            QStringLiteral("pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0)"), {qty, qty}) == 0)
+          return LineGateRefusedText();
         break;
       case WftzLineMode::Pending: {
         const TDocSpec& spec = OutsourcingAdjustmentSpec();
         if (!HasRight(spec.rights.module, spec.rights.pendingAdd)) return spec.texts.noRightLineEdit;
         const QString number = QueryScalar(QStringLiteral("select gl_djh from tzb_wftzdpl where id=?"), {id});
         if (!PendingDocHeld(spec, number)) throw AppError(PendingGoneText());
-        ExecSql(QStringLiteral("update tzb_wftzdpl set pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0), a_name=? where id=?"),
-                {qty, qty, op, id});
+        if (GatedLineUpdate(spec, QStringLiteral("tzb_wftzdpl"), TLineScope::Pending(number), id,
+                            QStringLiteral("pl_zsl=?, pl_zcb=?*coalesce(pl_cb,0), a_name=?"), {qty, qty, op}) == 0)
+          return LineGateRefusedText();
         break;
       }
     }
@@ -341,12 +344,10 @@ QString SetBulkLine(const TBulkLineInput& in) {
         }
         QVariantList p{in.price, in.qty, paid, due, cost, totalCost};
         if (pending) p << op;
-        p << in.rowId << in.number;
-        if (!pending) p << op;
-        if (ExecSql(QStringLiteral("update tzb_wfshd set ws_dj=?, ws_sl=?, ws_sfje=?, ws_yfje=?, ws_cb=?, ws_zcb=?") +
-                        (pending ? QStringLiteral(", a_name=?") : QString()) + QStringLiteral(" where id=? and gl_djh=?") +
-                        (pending ? QStringLiteral(" and ws_status=0") : QStringLiteral(" and a_name=? and ws_status is null")),
-                    p) == 0)
+        if (GatedLineUpdate(OutsourcingBulkSpec(), QStringLiteral("tzb_wfshd"), TLineScope::Of(pending, in.number), in.rowId,
+                            QStringLiteral("ws_dj=?, ws_sl=?, ws_sfje=?, ws_yfje=?, ws_cb=?, ws_zcb=?") +
+                                (pending ? QStringLiteral(", a_name=?") : QString()),
+                            p) == 0)
           throw AppError(QStringLiteral("该商品已被删除！"));
         break;
       }

@@ -106,8 +106,10 @@ bool ReturnNumberFree(const QString& number) {
 // written under it) and its record. Nothing when the number is not this till's open return.
 void EndOpenReturn(const QString& number) {
   if (!OwnReturnRecord(number)) return;
-  if (!ReturnWritten(number))
-    ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh=? and a_name=?"), {number, Op()});
+  QVariantList p;
+  const QString gate =
+      LineGateCond(SalesReturnDocSpec(), QStringLiteral("tzb_xsthsp"), TLineScope::Till(number, PosWorkstation()), p);
+  ExecSql(QStringLiteral("delete from tzb_xsthsp where ") + gate, p);
   ExecSql(QStringLiteral("delete from tzb_lsxssptemp where gl_djh=? and a_name=? and coalesce(ls_bz,'')=?"),
           {number, Op(), PosWorkstation()});
 }

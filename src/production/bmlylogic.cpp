@@ -27,10 +27,8 @@ bool bmlyShortAllowed() { return IsTrueText(Session().AllowZeroStockOut); }
 
 // Draft "删除" takes the operator's other lines of that goods too; a pending document's
 // command takes the one line.
-void bmlyDeleteGoodsLines(const QString& number, qint64 lineId) {
-  ExecSql(QStringLiteral("delete from tzb_bmlysp where gl_djh=? and a_name=? and id<>? and g_sn=(select g_sn from "
-                         "tzb_bmlysp where id=?) and not exists (select 1 from tzb_bmlyd where gl_djh=?)"),
-          {number, Session().CurOperatorName, lineId, lineId, number});
+void bmlyDeleteGoodsLines(const TLineScope& scope, qint64 lineId) {
+  if (!scope.pending()) GatedGoodsRowsDelete(RequisitionSpec(), QStringLiteral("tzb_bmlysp"), scope, lineId);
 }
 
 TDocSpec bmlyBaseSpec(const QString& kindPrefix, int entry, int approve, int cancel, const QString& docName) {
@@ -381,8 +379,9 @@ TKitIssue IssueKit(const QString& shownNumber, const QString& date, const QStrin
     OpenQuery(all, QStringLiteral("select id, ly_zje from tzb_bmlysp where gl_djh=? and a_name=?"), {number, bmlyOp()});
     for (; !all.eof(); all.next()) {
       const double v = all.num(QStringLiteral("ly_zje"));
-      ExecSql(QStringLiteral("update tzb_bmlysp set ly_zje=? where id=?"),
-              {totals ? posting::RoundTotals(v) : posting::RoundMoney(v), all.field(QStringLiteral("id"))});
+      GatedLineUpdate(RequisitionSpec(), QStringLiteral("tzb_bmlysp"), TLineScope::Draft(number),
+                      all.field(QStringLiteral("id")).toLongLong(), QStringLiteral("ly_zje=?"),
+                      {totals ? posting::RoundTotals(v) : posting::RoundMoney(v)});
     }
   });
   r.done = true;
@@ -607,8 +606,11 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
                                const QString& requisition, bool pendingDoc, bool replaceDraft) {
   const TDocSpec& spec = BmlySpecOf(shownNumber);
   const auto write = [&](const QString& number) {
-    if (replaceDraft && !pendingDoc)
-      ExecSql(QStringLiteral("delete from tzb_bmlysp where gl_djh=? and a_name=?"), {number, bmlyOp()});
+    const TLineScope scope = TLineScope::Of(pendingDoc, number);
+    if (replaceDraft && !pendingDoc) {
+      QVariantList p;
+      ExecSql(QStringLiteral("delete from tzb_bmlysp where ") + LineGateCond(spec, QStringLiteral("tzb_bmlysp"), scope, p), p);
+    }
     ExecSql(QStringLiteral("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, ly_hhsl, ly_qxsl, gl_djh2, id2, g_zhxs, "
                            "dw_name, g_sptm, t_ph, ly_zsl, a_name) select ?, r.g_sn, coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0), "
                            "-1, 0, 0, r.gl_djh, r.id, r.g_zhxs, r.dw_name, r.g_sptm, r.t_ph, (coalesce(r.ly_sl,0)-"
@@ -625,8 +627,8 @@ QString ReturnWholeRequisition(const QString& shownNumber, const QString& date, 
     for (; !l.eof(); l.next()) {
       const double cost = GetCostPrice(l.text(QStringLiteral("g_sn")), warehouse, date) *
                           posting::UnitFactor(l.num(QStringLiteral("g_zhxs")));
-      ExecSql(QStringLiteral("update tzb_bmlysp set ly_dj=?, ly_zje=? where id=?"),
-              {cost, posting::RoundTotalsIfOn(cost * l.num(QStringLiteral("ly_sl"))), l.field(QStringLiteral("id"))});
+      GatedLineUpdate(spec, QStringLiteral("tzb_bmlysp"), scope, l.field(QStringLiteral("id")).toLongLong(),
+                      QStringLiteral("ly_dj=?, ly_zje=?"), {cost, posting::RoundTotalsIfOn(cost * l.num(QStringLiteral("ly_sl")))});
     }
     if (pendingDoc) bmlyRecompute(number, -1.0);
   };

@@ -164,12 +164,18 @@ TJrAddResult AddJrLine(const QString& number, qint64 id2, int flag, double qty, 
     out.refusal = kJrNoBarcode;
     return out;
   }
-  if (lineTaken(number, id2, flag)) {
+  Transaction tx;
+  // A pending receipt takes lines only while it is pending: one approved or deleted meanwhile
+  // keeps the lines it was posted with.
+  if (!draft && !NumberInGate(jrDraftSpec(), TLineScope::Pending(number), number)) {
+    out.refusal = LineGateRefusedText();
+    return out;
+  }
+  if (draft) JrRenumberIfTaken(out.number, date);
+  if (lineTaken(out.number, id2, flag)) {
     out.refusal = kJrTwice;
     return out;
   }
-  Transaction tx;
-  if (draft) JrRenumberIfTaken(out.number, date);
   out.lineId = insertLine(out.number, line, qty);
   tx.commit();
   return out;
@@ -221,14 +227,11 @@ bool ChangeJrLineQty(const TLineScope& scope, qint64 lineId, double qty) {
 }
 
 void DeleteJrDraftLine(qint64 lineId) {
-  const QString draft = jrDraftSpec().draftCond(QStringLiteral("tzb_jgrksp"));
+  // The draft's other lines of the goods go with it; a line saved meanwhile is that receipt's.
+  const TLineScope draft = TLineScope::Draft();
   Transaction tx;
-  TQuery q;
-  OpenQuery(q, QStringLiteral("select gl_djh, g_sn from tzb_jgrksp where id=? and ") + draft, {lineId, op()});
-  if (q.rows().empty()) return;  // saved meanwhile: the line is that receipt's
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where id=?"), {lineId});
-  ExecSql(QStringLiteral("delete from tzb_jgrksp where gl_djh=? and g_sn=? and ") + draft,
-          {q.rows().front()[0], q.rows().front()[1], op()});
+  GatedGoodsRowsDelete(jrDraftSpec(), QStringLiteral("tzb_jgrksp"), draft, lineId);
+  GatedLineDelete(jrDraftSpec(), QStringLiteral("tzb_jgrksp"), draft, lineId);
   tx.commit();
 }
 

@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "production/modidatelogic.h"
 
 #include "base/datamodule.h"
@@ -100,8 +101,8 @@ QString ChangePendingProductionHeader(const QString& opening, const TProductionH
       for (; !p.eof(); p.next()) {
         const double c = posting::RoundMoney(GetCostPrice(p.text(QStringLiteral("g_sn")), to.warehouse, to.date.left(10)));
         const double v = p.num(QStringLiteral("jg_sl")) * c;
-        ExecSql(QStringLiteral("update tzb_scjgdlb set jg_cb=?, jg_zcb=? where id=?"),
-                {c, totals ? posting::RoundTotals(v) : posting::RoundMoney(v), p.field(QStringLiteral("id"))});
+        GatedLineUpdate(*spec, QStringLiteral("tzb_scjgdlb"), TLineScope::Pending(number), p.field(QStringLiteral("id")).toLongLong(),
+                        QStringLiteral("jg_cb=?, jg_zcb=?"), {c, totals ? posting::RoundTotals(v) : posting::RoundMoney(v)});
       }
     }
     tx.commit();

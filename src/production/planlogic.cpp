@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "production/planlogic.h"
 #include "ledger/approval.h"
 #include "ledger/postingutil.h"
@@ -66,9 +67,8 @@ const TDocSpec& PlanSpec() {
     t.noRightLineEdit = t.noRightDelete = QStringLiteral("您没有权限进行此操作！");
     s.approve = PlanApproveHeader;
     // A product line carries its material lines: they go with it.
-    s.lineDeleting = [](const QString& number, qint64 lineId) {
-      ExecSql(QStringLiteral("delete from tzb_planpl where gl_djh=? and g_sn=(select g_sn from tzb_planlb where id=?)"),
-              {number, lineId});
+    s.lineDeleting = [](const TLineScope& scope, qint64 lineId) {
+      GatedGoodsRowsDelete(PlanSpec(), QStringLiteral("tzb_planpl"), scope, lineId);
     };
     return s;
   }();
@@ -204,8 +204,9 @@ QString ChangePlanLine(const QString& number, qint64 lineId, double qty, const Q
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_planlb where id=? and gl_djh=?"), {lineId, number});
   if (product.isEmpty()) return {};
-  ExecSql(QStringLiteral("update tzb_planlb set jg_sl=?, jg_zcb=?*coalesce(jg_cb,0), jg_bz=? where id=?"),
-          {qty, qty, note.trimmed(), lineId});
+  if (GatedLineUpdate(PlanSpec(), QStringLiteral("tzb_planlb"), TLineScope::Of(pending, number), lineId,
+                      QStringLiteral("jg_sl=?, jg_zcb=?*coalesce(jg_cb,0), jg_bz=?"), {qty, qty, note.trimmed()}) == 0)
+    return LineGateRefusedText();
   CopyPlanMaterials(PlanMaterials::Plan, number, product, qty);
   tx.commit();
   return {};

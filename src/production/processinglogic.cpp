@@ -94,9 +94,8 @@ const TDocSpec& ProcessingSpec() {
       return {IsTrueText(Session().AllowZeroStockOut) ? TDocCheck::question(shortage) : TDocCheck::refuse(shortage)};
     };
     // A product line carries its material lines: they go with it.
-    s.lineDeleting = [](const QString& number, qint64 lineId) {
-      ExecSql(QStringLiteral("delete from tzb_scjgdpl where gl_djh=? and g_sn=(select g_sn from tzb_scjgdlb where id=?)"),
-              {number, lineId});
+    s.lineDeleting = [](const TLineScope& scope, qint64 lineId) {
+      GatedGoodsRowsDelete(ProcessingSpec(), QStringLiteral("tzb_scjgdpl"), scope, lineId);
     };
     return s;
   }();
@@ -160,10 +159,11 @@ QString SetProcessingLine(const TProcessingLineInput& in) {
   }
   if (staging)
     ExecSql(QStringLiteral("delete from tzb_scjgdpltmp where a_name=? and coalesce(w_key,'')=qw_wkey() and g_sn=?"), {op, in.product});
-  else if (in.mode == ProcessingLineMode::Draft)
-    ExecSql(QStringLiteral("delete from tzb_scjgdpl where gl_djh=? and g_sn=? and a_name=?"), {in.number, in.product, op});
-  else
-    ExecSql(QStringLiteral("delete from tzb_scjgdpl where gl_djh=? and g_sn=?"), {in.number, in.product});
+  else {
+    QVariantList mp{in.product};
+    const QString gate = LineGateCond(ProcessingSpec(), QStringLiteral("tzb_scjgdpl"), scope, mp);
+    ExecSql(QStringLiteral("delete from tzb_scjgdpl where g_sn=? and ") + gate, mp);
+  }
 
   if (flag == QLatin1String("1")) {
     for (const ProcBomLine& b : bom)

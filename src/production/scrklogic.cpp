@@ -34,10 +34,8 @@ void scrkRecompute(const QString& number, double sign) {
 
 // Draft "删除" takes the operator's other lines of that goods too; a pending document's command
 // takes the one line.
-void scrkDeleteGoodsLines(const QString& number, qint64 lineId) {
-  ExecSql(QStringLiteral("delete from tzb_scrksp where gl_djh=? and a_name=? and id<>? and g_sn=(select g_sn from "
-                         "tzb_scrksp where id=?) and not exists (select 1 from tzb_scrkd where gl_djh=?)"),
-          {number, Session().CurOperatorName, lineId, lineId, number});
+void scrkDeleteGoodsLines(const TLineScope& scope, qint64 lineId) {
+  if (!scope.pending()) GatedGoodsRowsDelete(ProductionReceiptSpec(), QStringLiteral("tzb_scrksp"), scope, lineId);
 }
 
 TDocSpec scrkBaseSpec(const QString& prefix, int entry, int approve, int cancel, const QString& docName) {

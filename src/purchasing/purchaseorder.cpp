@@ -1,3 +1,4 @@
+#include "document/linegate.h"
 #include "purchasing/purchaseorder.h"
 #include "ledger/approval.h"
 
@@ -72,8 +73,12 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
   const double paid = posting::RoundTotalsIfOn(in.paid);
-  const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
-  r.write = [&, paid, due](const QString& number) -> qint64 {
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = PurchaseOrderDue;
+  r.shownDue = in.due;
+  const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
+  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+    const double due = dueIsPaid ? paid : PurchaseOrderDue(number);
     return InsertRow("tzb_cgd", {{"gl_djh", number},
                                  {"ghs_sn", in.supplierSn},
                                  {"ck_sn", in.warehouseSn},
@@ -275,11 +280,12 @@ bool SetPurchaseOrderLineArrival(qint64 lineId, const QString& date, bool pendin
       ShowInfo(kNoPurchaseOrderRight);
       return false;
     }
-    return ExecSql(QStringLiteral("update tzb_cgsp set t_scrq=? where id=? and a_name=?"), {d, lineId, Op()}) > 0;
+    return GatedLineUpdate(spec, QStringLiteral("tzb_cgsp"), TLineScope::Draft(), lineId, QStringLiteral("t_scrq=?"), {d}) > 0;
   }
   if (!CheckPendingLineRight(spec)) return false;
   return ChangePendingDocLine(spec, pendingNumber, [&] {
-    return ExecSql(QStringLiteral("update tzb_cgsp set t_scrq=? where id=? and gl_djh=?"), {d, lineId, pendingNumber}) > 0;
+    return GatedLineUpdate(spec, QStringLiteral("tzb_cgsp"), TLineScope::Pending(pendingNumber), lineId,
+                           QStringLiteral("t_scrq=?"), {d}) > 0;
   });
 }
 

@@ -78,8 +78,12 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
   double paid = in.paid;
   if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
-  const double due = (in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0")) ? paid : in.due;
-  r.write = [&, paid, due](const QString& number) -> qint64 {
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = SalesOrderDue;
+  r.shownDue = in.due;
+  const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
+  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+    const double due = dueIsPaid ? paid : SalesOrderDue(number);
     return InsertRow("tzb_xsd", {{"gl_djh", number},
                                  {"kh_sn", in.customerSn},
                                  {"ck_sn", in.warehouseSn},

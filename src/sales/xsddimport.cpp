@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/linegate.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
@@ -135,7 +136,9 @@ TOrderImportResult ImportSalesOrder(const QString& orderNo, const QString& sales
   return Run(salesNumber, salesDate, orderNo, [&](const QString& number) {
     CheckOrder(orderNo);
     // The order replaces the draft.
-    ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=?"), {number, Session().CurOperatorName});
+    const TLineScope draft = TLineScope::Draft(number);
+    QVariantList dp;
+    ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + LineGateCond(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, dp), dp);
     TQuery ids;
     OpenQuery(ids, QStringLiteral("select id from tzb_xssp where gl_djh=? order by id"), {orderNo});
     int n = 0;
@@ -148,9 +151,11 @@ TOrderImportResult ImportSalesOrder(const QString& orderNo, const QString& sales
     for (; !goods.eof(); goods.next()) {
       const QString g = goods.text(QStringLiteral("g_sn"));
       const double c = GetCostPrice(g, warehouse, salesDate.left(10));
+      QVariantList up{c, c, c, g};
+      const QString gate = LineGateCond(SalesDocSpec(), QStringLiteral("tzb_lsxssp"), draft, up);
       ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj2=?, ls_cbj=coalesce(g_zhxs,1)*?, "
-                             "ls_zcb=coalesce(ls_sl,0)*coalesce(g_zhxs,1)*? where gl_djh=? and g_sn=?"),
-              {c, c, c, number, g});
+                             "ls_zcb=coalesce(ls_sl,0)*coalesce(g_zhxs,1)*? where g_sn=? and ") + gate,
+              up);
     }
     return n;
   });

@@ -96,12 +96,15 @@ TSaveResult SaveExchangeDoc(const TExchangeHeaderInput& in) {
   r.checks << SaveConfirmation(spec, approve);
   double paid = in.paid;
   if (ExOn(Session().TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
+  // The due is what the lines make, computed in the write and compared with the one shown.
+  r.dueOfLines = ExchangeDue;
+  r.shownDue = in.due;
   r.write = [&, paid](const QString& number) -> qint64 {
     return InsertRow("tzb_xshhd", {{"gl_djh", number},
                                    {"kh_sn", in.customerSn},
                                    {"ck_sn", in.warehouseSn},
                                    {"ls_xsrq", in.date.left(10)},
-                                   {"ls_yfje", in.due},
+                                   {"ls_yfje", ExchangeDue(number)},
                                    {"ls_sfje", paid},
                                    {"u_sn", in.clerkSn},
                                    {"ls_note", in.note.trimmed()},

@@ -483,3 +483,38 @@ TEST_F(SplitBundleDoc, TwoWindowsOfOneOperatorKeepTheirOwnPreview) {
   EXPECT_EQ(preview(second), "S:3");
   EXPECT_EQ(preview(first), "S:1");
 }
+
+TEST_F(SplitBundleDoc, AStaleTabNeverChangesAnApprovedSplitsLine) {
+  TSplitBundleContext c = entry(false, "S");
+  c.number = pick(c, {{"A", 5, 2, W1}});
+  const qint64 line = qint64(Num("select id from tzb_cfsp where gl_djh=?", {c.number}));
+  // The first window's line editor opened on the draft; the operator's other window saves it.
+  TSplitBundleLine v = SplitBundleLineStart(SplitBundleLineMode::Entry, c, {}, line, W1);
+  TSplitBundleInput in;
+  in.number = c.number;
+  in.date = kDocDay;
+  in.warehouseSn = W1;
+  in.warehouseText = "主仓库";
+  in.goods = "S";
+  in.cost = 10;
+  in.qty = 1;
+  in.clerkSn = "100001";
+  in.clerkText = "默认员工";
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveSplitBundle(in).approved);
+  }
+  v.qty = 50;
+  const QString before = DatabaseSnapshot();
+  for (const SplitBundleLineMode mode : {SplitBundleLineMode::Entry, SplitBundleLineMode::Pending}) {
+    TSplitBundleContext stale = c;
+    stale.pending = mode == SplitBundleLineMode::Pending;
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveSplitBundleLine(mode, stale, v));
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(rows(c.number), QStringLiteral("S@100001:-1/-10 A@100001:5/10"));
+  expectClean();
+}

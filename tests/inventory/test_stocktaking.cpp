@@ -484,6 +484,26 @@ TEST_F(CountImport, FiveRowsImportThreeAndNameTheLastFailingTest) {
   EXPECT_EQ(ImportSummary(n.read, n.imported(), n.failed), "导入完毕\r\n\r\n共5条记录\r\n\r\n成功导入3条\r\n\r\n失败2条");
 }
 
+TEST_F(CountImport, AStaleEntryTabNeverChangesAnApprovedCount) {
+  c.number = draft(W1, {{"G1", 90}});
+  const qint64 line = qint64(Num("select id from tzb_kcpdsp where gl_djh=?", {c.number}));
+  // The first window's count dialog and its import opened on the draft; the operator's other
+  // window saves and approves it.
+  const TCountStart st = CountDialogStart(CountMode::Entry, c, {}, line);
+  ASSERT_EQ(stage({{3, "G4"}}).failed, 0);
+  ASSERT_TRUE(save(c.number).approved);
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript s;
+    EXPECT_FALSE(SaveCount(CountMode::Entry, c, st, line, 40));
+  }
+  DeleteDraftGoods(c.number, "G1");
+  EXPECT_THROW(ImportStagedLines(LineImportKind::Stocktaking, CountImportTarget(c)), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(Text("select group_concat(g_sn||':'||pd_sl) from tzb_kcpdsp where gl_djh=?", {c.number}), "G1:90");
+  expectClean();
+}
+
 TEST_F(CountImport, RepeatsWordsAndGoodsOnTheDocumentStayOut) {
   posting::InsertRow("tzb_kcpdsp", {{"gl_djh", c.number}, {"g_sn", "G3"}, {"pd_sl", 1}, {"kc_sl", 50}, {"a_name", "bob"}});
   ExecSql("update tzb_kcsp set kc_sl=10, kc_cbj=1.005 where g_sn='G2' and ck_sn=?", {W1});

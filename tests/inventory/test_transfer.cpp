@@ -310,3 +310,34 @@ TEST_F(TransferDoc, ADraftSavedInAnotherWindowIsNotSavedAgain) {
   EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {n}), 2);
   EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
 }
+
+TEST_F(TransferDoc, AStaleTabNeverChangesAnApprovedTransfersLine) {
+  Session().ApproveOnSave = "0";
+  const QString other = pick(EntryDocNo(TransferDocSpec(), kDocDay), {{"G3", 50}}, 1);
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveTransfer(input(other)).saved);  // a pending transfer of its own
+  }
+  Session().ApproveOnSave = "1";
+  const QString n = pick(EntryDocNo(TransferDocSpec(), kDocDay), {{"G1", 100}}, 10);
+  const qint64 line = QueryValue("select id from tzb_dbsp where gl_djh=?", {n}).toLongLong();
+  // The first window's line dialog opened on the draft; the operator's other window saves it.
+  TTransferLineValues v = TransferLineStart(TransferLineMode::Entry, {n, W1, kDocDay}, {}, line);
+  {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveTransfer(input(n)).approved);
+  }
+  v.qty = 50;
+  const QString before = DatabaseSnapshot();
+  for (const auto& [mode, number] : {std::pair{TransferLineMode::Entry, n}, std::pair{TransferLineMode::Pending, n},
+                                     std::pair{TransferLineMode::Pending, other}}) {
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    SaveTransferLine(mode, {number, W1, kDocDay, mode == TransferLineMode::Pending}, v);
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(Num("select db_sl from tzb_dbsp where id=?", {line}), 10);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join('\n').toStdString();
+}

@@ -101,4 +101,16 @@ TEST_F(FcwxTest, TakeBackSplitsAPartRefusesTooMuchAndWithdrawPutsItBack) {
   EXPECT_EQ(list(0, "张三"), QStringList{});
 }
 
+// A record the other workstation took back while this one's change dialog stood open keeps
+// what was taken back, as the delete does.
+TEST_F(FcwxTest, ARecordTakenBackMeanwhileTakesNoChange) {
+  const qint64 id = idOf("P1", 0);
+  ASSERT_EQ(TakeBackRepairRecord(id, 5, "2025-03-20"), "");
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(ChangeRepairRecord(id, {"K2", "", 2, "2025-03-02", "改"}), "该记录不存在或已取回！");
+  DeleteRepairRecord(id);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(list(1), QStringList{"张三商店:P1:5:2025-03-20"});
+}
+
 }  // namespace

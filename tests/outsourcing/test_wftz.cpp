@@ -3,6 +3,7 @@
 // lines, its refusals and cancel; the order's cancel with adjustments and bulk allocations.
 #include "common/onnextwrite.h"
 #include "document/docnumber.h"
+#include "document/linegate.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/approvalmeanwhile.h"
 #include "ledger/unpost.h"
@@ -152,6 +153,18 @@ TEST_P(WftzTest, AdjustmentMovesMaterialsAgainstTheirOrdersWithEqualPayableAndPa
           << g;
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_xjyh where gl_djh in (?,?)", {no, back}), 0);
   EXPECT_NEAR(Balance(), balance, 1e-9);
+  ExpectWfClean(fifo);
+}
+
+// An adjustment the operator's other window saved and approved: the first window's quantity
+// dialog, still in draft mode, changes nothing of its line.
+TEST_P(WftzTest, AStaleEntryTabNeverChangesAnApprovedAdjustment) {
+  const QString a = WtOrder("WF250310001", 5);
+  const QString no = Adjust({{MaterialLine(a, "M1"), 2}});
+  const qint64 line = qint64(Num("select id from tzb_wftzdpl where gl_djh=?", {no}));
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(SetAdjustmentLine(WftzLineMode::Draft, line, 9), LineGateRefusedText());
+  EXPECT_EQ(DatabaseSnapshot(), before);
   ExpectWfClean(fifo);
 }
 

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include "pos/posreturn.h"
 #include "document/docnumber.h"
+#include "document/linegate.h"
 #include "sales/returndoc.h"
 #include "sales/xsdjcxlogic.h"
 
@@ -552,5 +553,24 @@ TEST_F(PosAndOfficeReturns, TheBackOfficeKeepsASaleWithATillReturnApproved) {
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select ls_status from tzb_lsxsd where gl_djh=?"), {sale}), 1);
   EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_posxsd where gl_djh=?"), {sale}), 1);
   EXPECT_DOUBLE_EQ(stock("G1"), g1);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+TEST_F(PosReturnTest, AWrittenReturnsLineTakesNoQuantity) {
+  QString first = InitPosReturn();
+  TPosReturnSale s = PosLookUpSale(first, sale);
+  const int line = lineOf(first, "G1");
+  ASSERT_EQ(SetPosReturnQty(first, line, 2), QString());
+  TPosRefund pay;
+  pay.cash = 100;
+  PosWriteReturn(first, s, PosRefundText(PosReturnSumText(first), 2).toDouble(), pay);
+  // A stale panel of the written return, and the next open return handed its line id.
+  QString second = InitPosReturn();
+  PosLookUpSale(second, sale);
+  const QString before = DatabaseSnapshot();
+  for (const QString& number : {first, second})
+    EXPECT_EQ(SetPosReturnQty(number, line, 1), LineGateRefusedText()) << number.toStdString();
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {line}), 2);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }

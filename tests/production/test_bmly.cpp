@@ -437,6 +437,40 @@ TEST_F(BmlyDraft, PickerBatchAsksOnceForShortGoods) {
   EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), 0);
 }
 
+// The first window's entry tab still shows the draft the operator's other window saved: its
+// line editor and its delete reach neither the pending requisition nor, once approved, the
+// posted one.
+TEST_F(BmlyDraft, AStaleEntryTabNeverWritesASavedRequisitionsLine) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 5, 10}, {"M1", 1, 10}}, false);
+  const qint64 line = LineId(ly, "M1");
+  TBmlyLineInput in;
+  in.mode = BmlyLineMode::Draft;
+  in.number = ly;
+  in.rowId = line;
+  in.goods = "M1";
+  in.qty = 8;
+  in.cost = 10;
+  in.warehouse = kWh;
+  const auto staleTab = [&] {
+    const QString before = DatabaseSnapshot();
+    {
+      DialogScript s;
+      try {
+        EXPECT_NE(SetRequisitionLine(in), QString());
+      } catch (const std::exception&) {  // refused as a rolled-back write
+      }
+    }
+    DeleteDraftGoodsLines(RequisitionSpec(), ly, line);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  };
+  staleTab();
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  staleTab();
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn=?", {kWh}), 14);
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
+}
+
 TEST_F(BmlyDraft, DraftDeleteTakesOnlyTheOperatorsLinesOfThatGoods) {
   ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_flag, a_name) values ('LY250310001','M1',1,1,'admin'), "
           "('LY250310001','M1',2,1,'admin'), ('LY250310001','M2',1,1,'admin'), ('LY250310001','M1',5,1,'other')");

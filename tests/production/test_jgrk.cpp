@@ -406,6 +406,7 @@ TEST_F(JgrkTest, ATakenDraftNumberMovesTheDraftAlongAPendingReceiptKeepsItsNumbe
             "P1,P2");
   // Lines added to another operator's pending receipt stay under its number.
   ExecSql("delete from tzb_jgrksp where gl_djh=?", {r.number});
+  ExecSql("insert into tzb_jgrkd (gl_djh, sc_status, a_name) values ('JR250310001', 0, 'other')");
   const TJrAddResult pending = AddJrLine("JR250310001", p2, 1, 1, kJgDay, false);
   EXPECT_EQ(pending.number, "JR250310001");
   EXPECT_EQ(Num("select count(*) from tzb_jgrksp where gl_djh='JR250310001'"), 2);
@@ -440,6 +441,10 @@ TEST_F(JgrkTest, ASecondWindowNeverTouchesTheReceiptTheFirstSaved) {
 
   ASSERT_TRUE(ApproveJr(no).isEmpty());
   EXPECT_DOUBLE_EQ(stock("P1"), 2);
+  // A pending tab still showing it adds nothing to the approved receipt.
+  const QString approved = DatabaseSnapshot();
+  EXPECT_EQ(AddJrLine(no, p2, 1, 1, kJgDay, false).refusal, LineGateRefusedText());
+  EXPECT_EQ(DatabaseSnapshot(), approved);
   ExpectBooksClean();
 }
 

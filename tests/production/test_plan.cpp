@@ -1,5 +1,6 @@
 // Production plans: staging with the bill copy, the line change, the save with its refusals and
 // numbers, the deletes with their material lines, approval with the progress recompute.
+#include "document/linegate.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "platform/dialogs.h"
@@ -105,6 +106,24 @@ TEST_F(PlanTest, QuantityChangeRenewsMaterialsFromTheCurrentBillAndKeepsTheUnitC
   EXPECT_EQ(Text("select jg_sl || '/' || jg_cb || '/' || jg_zcb || '/' || jg_bz from tzb_planlb where id=?", {line}),
             "5/24/120/改");
   EXPECT_EQ(materials(number, "P1"), QStringList({"M1 dj12 cb24 zsl10 zcb120 done0", "M3 dj4 cb4 zsl5 zcb20 done0"}));
+}
+
+// A plan the operator's other window saved: the first window's product dialog still in draft
+// mode changes nothing of it, and a draft delete handed its number takes the draft line's own
+// materials, not the saved plan's.
+TEST_F(PlanTest, AStaleEntryTabNeverWritesASavedPlan) {
+  const QString number = saved({{"P1", 4}}, "O-1");
+  const qint64 line = Num("select id from tzb_planlb where gl_djh=?", {number});
+  const QString own = draft({{"P1", 1}});
+  ASSERT_NE(own, number);
+  const qint64 ownLine = Num("select id from tzb_planlb where gl_djh=?", {own});
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(ChangePlanLine(number, line, 9, "", false), LineGateRefusedText());
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  DeleteDraftLine(PlanSpec(), number, ownLine);
+  EXPECT_EQ(materials(number, "P1").size(), 2);
+  EXPECT_EQ(RowCount("tzb_planlb", "gl_djh=?", {own}), 0);
+  EXPECT_EQ(RowCount("tzb_planpl", "gl_djh=?", {own}), 0);
 }
 
 TEST_F(PlanTest, ProductDialogOffersProductsWithABillNotYetChosen) {

@@ -5,6 +5,7 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "document/docflow.h"
+#include "document/docnumber.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/stockpost.h"
 #include "ledger/unpost.h"
@@ -206,6 +207,41 @@ TEST_P(ScrkTest, ApprovalRefusesQuantitiesTheDialogRefuses) {
     EXPECT_EQ(DatabaseSnapshot(), before);
     EXPECT_EQ(Num("select sc_status from tzb_scrkd where gl_djh=?", {no}), 0);
   }
+  expectClean();
+}
+
+// The first window's entry tab still shows the draft the operator's other window saved: its
+// line editor and its delete reach neither the pending receipt nor, once approved, the posted one.
+TEST_P(ScrkTest, AStaleEntryTabNeverWritesASavedReceiptsLine) {
+  const QString sc = SaveSc("SC250310001", {{"P1", 5, 20}, {"P1", 1, 20}}, ScrkSide::Receipt);
+  const qint64 line = qint64(Num("select min(id) from tzb_scrksp where gl_djh=?", {sc}));
+  TScrkLineInput in;
+  in.side = ScrkSide::Receipt;
+  in.mode = ScrkLineMode::Draft;
+  in.number = sc;
+  in.date = kDay;
+  in.rowId = line;
+  in.goods = "P1";
+  in.qty = 8;
+  in.cost = 20;
+  const auto staleTab = [&] {
+    const QString before = DatabaseSnapshot();
+    {
+      DialogScript s;
+      try {
+        EXPECT_NE(SetProductionLine(in), QString());
+      } catch (const std::exception&) {  // refused as a rolled-back write
+      }
+    }
+    DeleteDraftLine(ProductionReceiptSpec(), sc, line);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  };
+  staleTab();
+  ASSERT_EQ(ApproveSc(sc), ApproveOutcome::Approved);
+  staleTab();
+  expectClean();
+  ASSERT_TRUE(CancelSc(sc));
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='P1' and ck_sn=?", {kWh}), 5);
   expectClean();
 }
 

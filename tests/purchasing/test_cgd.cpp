@@ -198,6 +198,7 @@ TEST_F(CgdForm, PrintOnSaveFollowsThePurchaseSwitchAndAMissingTemplatePrintsNoth
     f.tghs->setCurrentIndex(f.tghs->findText("乙工厂"));
     const QString n = AddPurchaseOrderLines(f.shownNumber(), f.dateCg->dateText(), {{"G1", {}, 1, 1, 8}});
     f.openGridViewData(n);
+    f.updateBottomJe();  // the due the window shows for the lines it shows
     DialogScript d;
     d.answer(MsgResult::Yes);
     f.btnOKClick();

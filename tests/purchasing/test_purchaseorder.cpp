@@ -2,6 +2,7 @@
 // open order lines into a receipt and the receipt's posting counting them back.
 #include "purchasefixture.h"
 
+#include "document/docflow.h"
 #include "document/docpending.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
@@ -84,6 +85,28 @@ protected:
     ASSERT_EQ(Session().UnpostResult, "ok");
   }
 };
+
+// The operator's other window adds a line to the draft after this window showed its due: the
+// save refuses the shown due and writes nothing; with the due shown again it stores what the
+// lines make.
+TEST_F(PurchaseOrder, TheSavedDueIsWhatTheLinesMake) {
+  const QString d = PurchaseDb::date();
+  const QString n = AddPurchaseOrderLines(EntryDocNo(PurchaseOrderSpec(), d), d, {{"G1", {}, 1, 1, 5}});
+  TPurchaseOrderInput in = orderInput(n, d);  // 5 shown
+  ASSERT_EQ(AddPurchaseOrderLines(n, d, {{"G2", {}, 1, 1, 5}}), n);
+  {
+    const QString before = DatabaseSnapshot();
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    const TSaveResult r = SavePurchaseOrder(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, DueChangedText());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  in.due = in.paid = 10;
+  savePending(in);
+  EXPECT_DOUBLE_EQ(Num("select j_yfje from tzb_cgd where gl_djh=?", {n}), 10);
+}
 
 TEST_F(PurchaseOrder, ApprovalLinksEveryLineAndStartsReceivingAtZero) {
   const QString n = approvedOrder();

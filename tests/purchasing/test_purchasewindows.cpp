@@ -416,6 +416,7 @@ TEST_F(OrderWindow, PendingTabPopupAndSupplierPanel) {
   f.show();
   const QString n = AddPurchaseOrderLines(f.shownNumber(), f.dateCg->dateText(), {{"G1", {}, 1, 2, 8}});
   f.openGridViewData(n);
+  f.updateBottomJe();  // the due the window shows for the lines it shows
   {
     DialogScript d;
     d.answer(MsgResult::Yes);

@@ -135,4 +135,52 @@ TEST_F(SalesGate, HeaderDateChangeRedrawsANumberUsedMeanwhile) {
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
+// A customer return and an exchange share the header change: a number drawn at the date pick
+// that the operator's other window used meanwhile for a draft is drawn again inside the write,
+// and the draft and the moved document stay apart.
+TEST_F(SalesGate, ReturnAndExchangeHeaderChangesRedrawANumberUsedMeanwhile) {
+  DocHead h;
+  h.no = QStringLiteral("XT250110001");
+  h.date = QStringLiteral("2025-01-10");
+  h.partner = QStringLiteral("K1");
+  h.due = h.paid = -30;
+  db.saveSalesReturn(h, {{"G1", 3, 10}});
+  ExecSql("insert into tzb_xshhsp (gl_djh, g_sn, ls_sl, ls_dj, ls_je, ls_zje, a_name) "
+          "values ('XH250110001', 'G1', 1, 10, 10, 10, 'admin')");
+  ExecSql("insert into tzb_xshhd (gl_djh, kh_sn, ck_sn, ls_xsrq, ls_yfje, ls_sfje, u_sn, a_name, ls_status) "
+          "values ('XH250110001', 'K1', '100001', '2025-01-10', 10, 10, '100001', 'admin', 0)");
+  const struct {
+    const char* number;
+    const char* header;
+    const char* lines;
+    const char* qty;
+  } kinds[] = {{"XT250110001", "tzb_xsthd", "tzb_xsthsp", "th_sl"}, {"XH250110001", "tzb_xshhd", "tzb_xshhsp", "ls_sl"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.number);
+    THeaderChange c = LoadHeaderChange(QString::fromLatin1(k.number));
+    ASSERT_FALSE(c.kind.isEmpty());
+    c.date = QStringLiteral("2025-01-12");
+    HeaderDateChanged(c, QStringLiteral("2025-12-31"));
+    const QString drawn = c.number;
+    ExecSql(QStringLiteral("insert into %1 (gl_djh, g_sn, %2, a_name) values (?, 'G2', 1, 'admin')").arg(k.lines, k.qty),
+            {drawn});
+    QString moved;
+    {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      moved = SaveHeaderChange(c);
+    }
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_NE(moved, drawn);
+    const auto count = [](const char* table, const QString& number) {
+      return Num(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(QString::fromLatin1(table)), {number});
+    };
+    EXPECT_EQ(count(k.header, drawn), 0);
+    EXPECT_EQ(count(k.lines, drawn), 1);
+    EXPECT_EQ(count(k.header, moved), 1);
+    EXPECT_EQ(Text(QStringLiteral("select group_concat(g_sn) from %1 where gl_djh=?").arg(k.lines), {moved}), "G1");
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 }  // namespace

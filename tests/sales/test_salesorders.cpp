@@ -2,6 +2,7 @@
 // header change, and the import of open order lines into a sale whose posting counts them.
 #include <gtest/gtest.h>
 
+#include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "ledger/postingutil.h"
@@ -29,6 +30,15 @@ public:
     QString no = EntryDocNo(SalesOrderSpec(), kDate);
     for (const char* c : {"6901", "6901", "6902"})
       no = ScanSalesOrderBarcode(QString::fromLatin1(c), no, W, kDate, false).number;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SaveSalesOrder(orderInput(no));
+    EXPECT_TRUE(r.saved) << d.lastText().toStdString();
+    Session().ApproveOnSave = QStringLiteral("0");
+    return r.number;
+  }
+  // The window's header of the draft, its due as its lines make it now.
+  static TOrderHeaderInput orderInput(const QString& no) {
     TOrderHeaderInput in;
     in.number = no;
     in.customerText = QStringLiteral("甲公司");
@@ -41,12 +51,7 @@ public:
     in.deliveryDate = QStringLiteral("2025-02-09");
     in.due = in.paid = SalesOrderDue(no);
     in.account = QStringLiteral("现金");
-    DialogScript d;
-    d.answer(MsgResult::Yes);
-    const TSaveResult r = SaveSalesOrder(in);
-    EXPECT_TRUE(r.saved) << d.lastText().toStdString();
-    Session().ApproveOnSave = QStringLiteral("0");
-    return r.number;
+    return in;
   }
 
   QString approvedOrder() {
@@ -87,6 +92,31 @@ TEST(SalesOrders, SavedPendingWithLogOrApprovedAtOnce) {
   EXPECT_EQ(Num("select ls_status from tzb_xsd where gl_djh=?", {approved}), 1);
   EXPECT_EQ(Text("select ls_checker from tzb_xsd where gl_djh=?", {approved}), "amy");
   EXPECT_EQ(Num("select count(*) from tzb_log where log_note like ?", {"增加未审核销售订单" + approved + "%"}), 0);
+}
+
+// The operator's other window adds a line to the draft after this window showed its due: the
+// save refuses the shown due and writes nothing; with the due shown again it stores what the
+// lines make.
+TEST(SalesOrders, TheSavedDueIsWhatTheLinesMake) {
+  SalesOrderDb db;
+  Session().ApproveOnSave = QStringLiteral("0");
+  QString no = ScanSalesOrderBarcode(QStringLiteral("6901"), EntryDocNo(SalesOrderSpec(), kDate), W, kDate, false).number;
+  TOrderHeaderInput in = SalesOrderDb::orderInput(no);  // 10 shown
+  ASSERT_EQ(ScanSalesOrderBarcode(QStringLiteral("6902"), no, W, kDate, false).number, no);
+  {
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    const TSaveResult r = SaveSalesOrder(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, DueChangedText());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  in.due = in.paid = 13;
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(SaveSalesOrder(in).saved) << d.lastText().toStdString();
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xsd where gl_djh=?", {no}), 13);
 }
 
 TEST(SalesOrders, ApprovalLinksEveryLineAndRemovesStrayPendingCopies) {

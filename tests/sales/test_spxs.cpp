@@ -1,5 +1,7 @@
 // The sales window offscreen: a sale entered from the goods picker and the barcode panel to
 // its approval, the close question, and a picture of the window with lines.
+#include "ledger/ledgercheck.h"
+#include "document/docflow.h"
 #include "document/docwidgets.h"
 #include "platform/datagrid.h"
 #include "base/progdir.h"
@@ -94,6 +96,33 @@ TEST_F(SpxsForm, ASaleFromPickerAndBarcodeToApproval) {
   // the window is reset for the next document
   EXPECT_NE(f.shownNumber(), first);
   EXPECT_EQ(f.cxGridView->rowCount(), 0);
+}
+
+// Two sales windows of one operator on one draft: the second adds a line after the first
+// showed its due. The first window's save is refused with the checkout's text and writes
+// nothing; the books never hold a header of 10 over lines of 13.
+TEST_F(SpxsForm, ASecondWindowsLineRefusesTheFirstWindowsDue) {
+  Session().ApproveOnSave = "1";
+  TF_Spxs first;
+  first.FormActivate();
+  first.tSptmEnter("6901");
+  ASSERT_DOUBLE_EQ(first.tyfje->value(), 10);
+  TF_Spxs second;
+  second.FormActivate();
+  ASSERT_EQ(second.shownNumber(), first.shownNumber());
+  second.tSptmEnter("6902");
+  const QString no = first.shownNumber();
+  ASSERT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {no}), 2);
+  const QString before = DatabaseSnapshot();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    first.btnOKClick();
+    EXPECT_EQ(d.lastText(), DueChangedText());
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount("tzb_lsxsd", "gl_djh=?", {no}), 0);
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(SpxsForm, PendingTabApprovesTheSelectedDocument) {

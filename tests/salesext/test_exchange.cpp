@@ -1,5 +1,6 @@
 // The goods exchange without widgets: line values, the selection and its transfer, the save
 // with its number test and stock check, and the approval that posts it as a sale.
+#include "document/docflow.h"
 #include "ledger/balances.h"
 #include "salesext/exchangefixture.h"
 #include "ledger/ledgercheck.h"
@@ -223,6 +224,25 @@ TEST_F(Exchange, SaveRefusalsAndPendingHeader) {
   EXPECT_EQ(h.integer("ls_jsfs"), 1);
   EXPECT_EQ(h.integer("ls_status"), 0);
   EXPECT_EQ(Text("select log_note from tzb_log order by id desc limit 1"), "增加未审核销售单" + N1 + "，共1种商品");
+}
+
+// The operator's other window adds a line to the draft after this window showed its due: the
+// save refuses the shown due and writes nothing; with the due shown again it stores what the
+// lines make.
+TEST_F(Exchange, TheSavedDueIsWhatTheLinesMake) {
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10)), N1);
+  TExchangeHeaderInput in = ExchangeDb::input(N1, 10);  // 10 shown
+  ASSERT_EQ(ExchangeDb::addLine(N1, "G3", Line(1, 10, 0, 10)), N1);
+  {
+    const QString before = DatabaseSnapshot();
+    const TSaveResult r = ExchangeDb::save(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.message, DueChangedText());
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  in.due = 20;
+  ASSERT_TRUE(ExchangeDb::save(in).saved);
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_xshhd where gl_djh=?", {N1}), 20);
 }
 
 TEST_F(Exchange, ApproveOnSaveApprovesInTheSaveTransaction) {
