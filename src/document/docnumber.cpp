@@ -5,6 +5,11 @@
 #include "base/session.h"
 #include "document/docspec.h"
 #include "document/linegate.h"
+#include "platform/apperror.h"
+
+#include <QObject>
+#include <algorithm>
+#include <vector>
 
 namespace {
 QString op() { return Session().CurOperatorName; }
@@ -21,9 +26,49 @@ void MoveDraftRows(const TDocSpec& spec, const QString& from, const QString& to)
 }
 }  // namespace
 
-QString EntryDocNo(const TDocSpec& spec, const QString& date) {
-  if (!spec.numberTable.isEmpty()) return NextDocNo(spec.numberTable, spec.lineNumberCol, spec.prefix, date.left(10));
-  return NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10));
+namespace {
+struct TShownNumber {
+  QObject* window;
+  std::function<QString()> shown;
+};
+std::vector<TShownNumber>& ShownNumbers() {
+  static std::vector<TShownNumber> windows;
+  return windows;
+}
+
+// The first number from n on (same kind and day, counting up) that no other window shows.
+QString PassShownNumbers(QString n, const QString& own) {
+  while (DraftNumberShownElsewhere(n, own)) {
+    // prefix + yymmdd + a five-digit daily counter
+    const QString stem = n.left(n.size() - 5);
+    const int counter = n.right(5).toInt() + 1;
+    if (n.size() < 13 || counter > 99999) throw AppError(QStringLiteral("%1 当天的单据编号已用完").arg(stem));
+    n = stem + QString::number(counter);
+  }
+  return n;
+}
+}  // namespace
+
+void ShowsDraftNumber(QObject* window, std::function<QString()> shown) {
+  ShownNumbers().push_back({window, std::move(shown)});
+  QObject::connect(window, &QObject::destroyed, [window] {
+    auto& all = ShownNumbers();
+    all.erase(std::remove_if(all.begin(), all.end(), [window](const TShownNumber& w) { return w.window == window; }),
+              all.end());
+  });
+}
+
+bool DraftNumberShownElsewhere(const QString& number, const QString& own) {
+  if (number.isEmpty() || number == own) return false;
+  for (const TShownNumber& w : ShownNumbers())
+    if (w.shown && w.shown() == number) return true;
+  return false;
+}
+
+QString EntryDocNo(const TDocSpec& spec, const QString& date, const QString& own) {
+  if (!spec.numberTable.isEmpty())
+    return PassShownNumbers(NextDocNo(spec.numberTable, spec.lineNumberCol, spec.prefix, date.left(10)), own);
+  return PassShownNumbers(NextDocNo(spec.headerTable, spec.numberCol, spec.prefix, date.left(10)), own);
 }
 
 QString FreshDocNo(const TDocSpec& spec, const QString& date) {
@@ -36,9 +81,16 @@ QString FreshDocNo(const TDocSpec& spec, const QString& date) {
   return best;
 }
 
+namespace {
+// A fresh number for a draft: one no other entry window shows either.
+QString FreshDraftNo(const TDocSpec& spec, const QString& date, const QString& own) {
+  return PassShownNumbers(FreshDocNo(spec, date), own);
+}
+}  // namespace
+
 QString ClaimFreshNumber(const TDocSpec& spec, const QString& oldNumber, const QString& date) {
   Transaction tx;
-  const QString fresh = FreshDocNo(spec, date);
+  const QString fresh = FreshDraftNo(spec, date, oldNumber);
   MoveDraftRows(spec, oldNumber, fresh);
   tx.commit();
   return fresh;
@@ -87,8 +139,8 @@ QString AddUnderNumber(const TDocSpec& spec, const QString& shownNumber, const Q
 
 QString RenumberForDate(const TDocSpec& spec, const QString& shownNumber, const QString& newDate) {
   Transaction tx;
-  QString fresh = EntryDocNo(spec, newDate);
-  if (!LineNumberFree(spec, fresh)) fresh = FreshDocNo(spec, newDate);
+  QString fresh = EntryDocNo(spec, newDate, shownNumber);
+  if (!LineNumberFree(spec, fresh)) fresh = FreshDraftNo(spec, newDate, shownNumber);
   MoveDraftRows(spec, shownNumber, fresh);
   tx.commit();
   return fresh;
@@ -123,18 +175,23 @@ int DraftLineCount(const TDocSpec& spec, const QString& number) {
                          {number, op()}));
 }
 
-QString ResumeDraftNumber(const TDocSpec& spec) {
+QString ResumeDraftNumber(const TDocSpec& spec, const QString& own) {
   if (!spec.rowDocument) return {};
-  return QueryScalar(QStringLiteral("select ") + spec.lineNumberCol + QStringLiteral(" from ") + spec.lineTable() +
-                         QStringLiteral(" where ") + spec.draftCond(spec.lineTable()) +
-                         QStringLiteral(" order by id desc limit 1"),
-                     {op()});
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select ") + spec.lineNumberCol + QStringLiteral(" as n, max(id) as last from ") +
+                spec.lineTable() + QStringLiteral(" where ") + spec.draftCond(spec.lineTable()) +
+                QStringLiteral(" group by ") + spec.lineNumberCol + QStringLiteral(" order by last desc"),
+            {op()});
+  for (; !q.eof(); q.next())
+    if (!DraftNumberShownElsewhere(q.text(QStringLiteral("n")), own)) return q.text(QStringLiteral("n"));
+  return {};
 }
 
 QString RedrawEntryNumber(const TDocSpec& spec, const QString& shownNumber, const QString& date) {
   Transaction tx;
   // Committed on every path: a guard left without commit would roll back a caller's transaction.
-  const QString fresh = EntryDocNo(spec, date);
+  const QString fresh = EntryDocNo(spec, date, shownNumber);
   QString result = fresh;
   if (fresh == shownNumber || DraftLineCount(spec, shownNumber) == 0) {
     result = fresh;

@@ -5,15 +5,31 @@
 // to which ALL of the operator's draft rows of the old number move, in every line table of
 // the kind. Check and move happen in one write transaction, so two operators (or the back
 // office and the till) never end up sharing a number.
+//
+// Draft lines are keyed by number and operator, so two entry windows of one operator must never
+// show one draft number: the second window's lines would join the first's draft, and its save
+// take them. Every entry window tells which number it shows (ShowsDraftNumber); a number another
+// open window shows is never drawn for a window nor resumed as its draft — the lines under it
+// are that window's, not a draft left unsaved.
 #include <QString>
 #include <functional>
 
+class QObject;
 struct TDocSpec;
 
-// The number a new document of the kind shows for the date (yyyy-MM-dd...).
-QString EntryDocNo(const TDocSpec& spec, const QString& date);
+// Registers an entry window: shown() gives the number it shows now. The window is forgotten
+// when it is destroyed.
+void ShowsDraftNumber(QObject* window, std::function<QString()> shown);
+// Whether an open entry window shows the number, other than a window showing own (the number
+// of the window that asks; "" when it shows none yet).
+bool DraftNumberShownElsewhere(const QString& number, const QString& own = {});
+
+// The number a new document of the kind shows for the date (yyyy-MM-dd...), passing over
+// numbers other entry windows show (own: the number the asking window shows now).
+QString EntryDocNo(const TDocSpec& spec, const QString& date, const QString& own = {});
 // A number that neither the header table nor any line table of the kind (nor, for sales,
-// the till's tables) carries yet for the date.
+// the till's tables) carries yet for the date (a saved document moving to it takes along the
+// draft an entry window shows there, RedrawEntryNumber).
 QString FreshDocNo(const TDocSpec& spec, const QString& date);
 // Draws a fresh number and moves every draft row of the current operator under oldNumber,
 // in every line table of the kind, to it. Returns the fresh number.
@@ -45,10 +61,11 @@ void DeleteDraftLine(const TDocSpec& spec, const QString& number, qint64 lineId)
 // Number of the operator's draft lines under the number.
 int DraftLineCount(const TDocSpec& spec, const QString& number);
 
-// The number of the operator's newest draft of a row document (rows without status), so that
-// a draft left unsaved comes back when its window opens; "" when there is none (or the kind
-// keeps headers apart, whose window shows EntryDocNo and finds its draft there).
-QString ResumeDraftNumber(const TDocSpec& spec);
+// The number of the operator's newest draft of a row document (rows without status) that no
+// other open entry window shows (own: the number the asking window shows now), so that a draft left unsaved comes back when its window opens; ""
+// when there is none (or the kind keeps headers apart, whose window shows EntryDocNo and
+// finds its draft there).
+QString ResumeDraftNumber(const TDocSpec& spec, const QString& own = {});
 
 // After a pending document of the kind moved to another number, the entry tab's number for
 // its date may have changed: returns the number the entry tab shows now, with the operator's

@@ -131,7 +131,10 @@ void RunHandlerPicker(const QString& caller, QComboBox* clerks, QWidget* owner) 
   Session().PickerCaller.clear();
 }
 
-TDocWindow::TDocWindow(QWidget* owner) : QDialog(owner) {}
+TDocWindow::TDocWindow(QWidget* owner) : QDialog(owner) {
+  // The entry tab's draft is this window's alone: no other entry window draws its number.
+  ShowsDraftNumber(this, [this] { return number_; });
+}
 
 TDocWindow::~TDocWindow() { delete partnerPanel; }
 
@@ -605,8 +608,8 @@ void TDocWindow::initTab() {
   }
   acceptedDate_ = date10();
   // A row document's draft left unsaved comes back under its own number.
-  const QString resumed = ResumeDraftNumber(docSpec());
-  setShownNumber(resumed.isEmpty() ? EntryDocNo(docSpec(), acceptedDate_) : resumed);
+  const QString resumed = ResumeDraftNumber(docSpec(), number_);
+  setShownNumber(resumed.isEmpty() ? EntryDocNo(docSpec(), acceptedDate_, number_) : resumed);
   s.DocFormKind = entry_.formKind.isEmpty() ? s.DocFormKind : entry_.formKind;
   s.EditMode.clear();
   startDocument();

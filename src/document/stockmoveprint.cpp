@@ -69,9 +69,12 @@ TPrintVars StockMovePrintVars(const TStockMoveSide& s, const QString& number, co
 
 void PrepareStockMovePrint(TReport& report, const TStockMoveSide& s, const QString& number,
                            const TStockMoveEntryPrint* entry) {
-  OpenQuery(F_DataModule->Q_GoodsPrin, StockMovePrintLinesSql(s), {number});
   LoadReportTemplate(report, StockMoveTemplateName(s));
-  ApplyPrintVars(report, StockMovePrintVars(s, number, entry));
+  {
+    const TPrintSnapshot snapshot;
+    OpenQuery(F_DataModule->Q_GoodsPrin, StockMovePrintLinesSql(s), {number});
+    ApplyPrintVars(report, StockMovePrintVars(s, number, entry));
+  }
   if (s.printDataset.isEmpty()) {
     BindPrintQuery(report);
     return;

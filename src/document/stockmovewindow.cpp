@@ -142,6 +142,8 @@ QList<TColumnSpec> LineColumns(const TStockMoveSide& s, bool editable) {
 TStockMoveWindow::TStockMoveWindow(const TStockMoveSide& s, const QString& objectName, QWidget* parent)
     : QDialog(parent), side(s) {
   setObjectName(objectName);
+  // The entry tab's draft is this window's alone: no other entry window draws its number.
+  ShowsDraftNumber(this, [this] { return jsn ? jsn->text() : QString(); });
   setWindowTitle(s.caption);
   resize(1180, 700);
   auto* lay = new QVBoxLayout(this);
@@ -318,7 +320,7 @@ void TStockMoveWindow::initTab() {
   tKey4->clear();
   dateCg->setDate(today);
   rememberedDate_ = dateCg->dateText();
-  jsn->setText(EntryDocNo(StockMoveDocSpec(side), dateCg->dateText()));
+  jsn->setText(EntryDocNo(StockMoveDocSpec(side), dateCg->dateText(), shownNumber()));
   cxPage->setCurrentIndex(0);
   resetting_ = false;
   openGridViewData();

@@ -94,7 +94,7 @@ public:
   QComboBox* comCk;
   QComboBox* comUser;
   TDateEdit* dateCg;
-  QLabel* jsn;
+  QLabel* jsn = nullptr;
   QLineEdit* tSptm;
   QLineEdit* tnote;
   QLabel* trksl;

@@ -254,7 +254,7 @@ void TF_Bsby::comDjlxChange() {
   const QDate today = QDate::currentDate();
   acceptedDate_ = today.toString(QStringLiteral("yyyy-MM-dd"));
   dateCg->setDate(today);
-  setShownNumber(EntryDocNo(docSpec(), acceptedDate_));
+  setShownNumber(EntryDocNo(docSpec(), acceptedDate_, shownNumber()));
   refreshDraft();
 }
 

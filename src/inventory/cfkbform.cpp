@@ -113,6 +113,8 @@ QList<TColumnSpec> CfkbListColumns(bool bundle, bool approved) {
 // ================================================================ entry tab
 
 TCfkbEntry::TCfkbEntry(bool isBundle, QWidget* parent) : QWidget(parent), bundle(isBundle) {
+  // The draft is this entry's alone: no other entry window draws its number.
+  ShowsDraftNumber(this, [this] { return number_; });
   const QString w = CfkbWord(bundle);
   auto* lay = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -347,7 +349,7 @@ void TCfkbEntry::init() {
   const QDate today = QDate::currentDate();
   date->setDate(today);
   acceptedDate_ = date->dateText();
-  number_ = EntryDocNo(SplitBundleSpec(bundle), acceptedDate_);
+  number_ = EntryDocNo(SplitBundleSpec(bundle), acceptedDate_, number_);
   gldjh->setText(number_);
   FillClerkCombo(comUser, QStringLiteral("u_kc"), QString());
   comUser->setCurrentIndex(comUser->count() > 0 ? 0 : -1);

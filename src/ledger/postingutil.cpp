@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "platform/apperror.h"
+#include "platform/workkey.h"
 
 #include <QDate>
 #include <QHash>
@@ -150,6 +151,19 @@ const std::vector<const char*>& WorkTables() {
 }
 
 QString OwnWorkRowById() { return QStringLiteral("id=? and coalesce(w_key,'')=qw_wkey()"); }
+
+int ClearEarlierRunsWorkRows() {
+  const QString station = WorkStationKeyPrefix(), run = WorkRunKeyPrefix();
+  if (station.isEmpty() || run.isEmpty()) return 0;
+  int deleted = 0;
+  Transaction tx;
+  for (const char* t : WorkTables())
+    deleted += ExecSql(QStringLiteral("delete from ") + QLatin1String(t) +
+                           QStringLiteral(" where substr(w_key,1,?)=? and substr(w_key,1,?)<>?"),
+                       {station.size(), station, run.size(), run});
+  tx.commit();
+  return deleted;
+}
 
 namespace {
 bool IsWorkTable(const char* table) {

@@ -89,6 +89,10 @@ const std::vector<const char*>& WorkTables();
 // The condition naming one row of a work table by its id (value: the id) that the current window
 // staged: an id taken from another window's grid names no row.
 QString OwnWorkRowById();
+// Deletes the work rows that an earlier run of this program's station left behind (their key
+// names this station but not this run, platform/workkey.h); rows of every other station, of
+// this run and without such a key stay. Returns the number of rows deleted.
+int ClearEarlierRunsWorkRows();
 
 // Inserts one row: the columns are code constants, every value is bound. Returns the new id.
 using Fields = QList<std::pair<const char*, QVariant>>;

@@ -9,12 +9,32 @@ QString& Current() {
   static QString key;
   return key;
 }
+QString& StationPrefix() {
+  static QString prefix;
+  return prefix;
+}
+QString& RunPrefix() {
+  static QString prefix;
+  return prefix;
+}
 const char* const kWorkKeyProperty = "qw_workKey";
 }  // namespace
 
 QString CurrentWorkKey() { return Current(); }
 
-QString NewWorkKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString NewWorkKey() {
+  if (RunPrefix().isEmpty()) return QUuid::createUuid().toString(QUuid::WithoutBraces);
+  static quint64 counter = 0;
+  return RunPrefix() + QString::number(++counter);
+}
+
+void SetWorkstationRun(const QString& station, const QString& run) {
+  StationPrefix() = station.isEmpty() ? QString() : station + QLatin1Char('.');
+  RunPrefix() = station.isEmpty() ? QString() : StationPrefix() + run + QLatin1Char('.');
+}
+
+QString WorkStationKeyPrefix() { return StationPrefix(); }
+QString WorkRunKeyPrefix() { return RunPrefix(); }
 
 void SetWorkKey(QObject* window, const QString& key) {
   if (window) window->setProperty(kWorkKeyProperty, key);

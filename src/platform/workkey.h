@@ -16,8 +16,20 @@
 class QObject;
 
 QString CurrentWorkKey();
-// A key no other window of any program has.
+// A key no other window of any program has. Once a running copy has named its station and
+// run (SetWorkstationRun), every key it gives out reads "<station>.<run>.<n>".
 QString NewWorkKey();
+
+// A station is one program of one user on one computer, of which one copy runs at a time
+// (the single-instance lock); a run is one such copy. A key that names this station but an
+// earlier run belongs to a copy that is gone (it crashed or was killed before its windows
+// cleared their rows): nobody can take those rows any more, so the next copy clears them,
+// without ever touching another station's rows, whoever their operator is.
+void SetWorkstationRun(const QString& station, const QString& run);
+// "<station>." — the start every key of this station carries ("" when none was named).
+QString WorkStationKeyPrefix();
+// "<station>.<run>." — the start every key of this run carries ("" when none was named).
+QString WorkRunKeyPrefix();
 
 // The key a window keeps for its lifetime ("" when it has none).
 void SetWorkKey(QObject* window, const QString& key);

@@ -60,9 +60,24 @@ void BindPrintQuery(TReport& report) {
   report.setDataset(kPrintDataset, q.columns(), q.rows());
 }
 
+TPrintSnapshot::TPrintSnapshot() {
+  if (F_DataModule->txDepth > 0) return;
+  ExecSql(QStringLiteral("BEGIN"));  // deferred: reads only, other writers go on
+  began_ = true;
+}
+
+TPrintSnapshot::~TPrintSnapshot() {
+  if (!began_) return;
+  try {
+    ExecSql(QStringLiteral("COMMIT"));
+  } catch (...) {
+  }
+}
+
 void PrepareStoredDocPrint(TReport& report, const QString& number, const QString& kind, const QString& lineKind) {
+  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);  // writes the print's log
+  const TPrintSnapshot snapshot;
   SetDocPrintVars(report, number, kind);
-  const TPrintSql lines = BuildPrintLinesSql(number, lineKind);
   TQuery& q = F_DataModule->Q_GoodsPrin;
   if (lines.sql.isEmpty())
     q.setRows({}, {});

@@ -27,9 +27,25 @@ void LoadReportTemplate(TReport& report, const QString& templateName);
 // Hands the rows of F_DataModule->Q_GoodsPrin to the report as "frxDBDataset1".
 void BindPrintQuery(TReport& report);
 
+// The variables and the lines of one print read from one state of the database: a document
+// that another window or workstation changes meanwhile prints as it stood before the change or
+// after it, never its header from before and its lines from after. Within the caller's own
+// transaction it adds nothing (that transaction already reads one state). Nothing may write
+// while it stands: whatever a print writes (its log) is written before.
+class TPrintSnapshot {
+public:
+  TPrintSnapshot();
+  ~TPrintSnapshot();
+  TPrintSnapshot(const TPrintSnapshot&) = delete;
+  TPrintSnapshot& operator=(const TPrintSnapshot&) = delete;
+
+private:
+  bool began_ = false;
+};
+
 // Variables and line data of one stored document: SetDocPrintVars(number, kind), then
-// Q_GoodsPrin opened on BuildPrintLinesSql(number, lineKind) and bound to the report.
-// The template must be loaded first.
+// Q_GoodsPrin opened on BuildPrintLinesSql(number, lineKind) and bound to the report, both
+// read under one TPrintSnapshot. The template must be loaded first.
 void PrepareStoredDocPrint(TReport& report, const QString& number, const QString& kind, const QString& lineKind);
 
 // Shows the report in the preview (printing from there). Tests install a viewer that takes

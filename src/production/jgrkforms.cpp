@@ -28,6 +28,7 @@
 #include "print/printdoc.h"
 #include "print/printvars.h"
 #include "production/djgzforms.h"
+#include "document/docnumber.h"
 #include "production/jgrklogic.h"
 #include "production/prodlistprint.h"
 #include "production/xspcforms.h"
@@ -337,6 +338,8 @@ void TF_Cprk_Add::keyPressEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------- window
 
 TF_Cprk::TF_Cprk(QWidget* owner) : QDialog(owner) {
+  // The entry tab's draft is this window's alone: no other entry window draws its number.
+  ShowsDraftNumber(this, [this] { return number_; });
   setObjectName(QStringLiteral("F_Cprk"));
   setWindowTitle(kCaptionJr);
   resize(1180, 640);
@@ -585,7 +588,7 @@ void TF_Cprk::FormActivate() {
   rDjb->setChecked(true);
   tnote->clear();
   tKey2->clear();
-  number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
+  number_ = JrEntryNumber(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), number_);
   gldjh->setText(number_);
   const QString handler = comUser->currentText();
   FillClerkCombo(comUser, QStringLiteral("u_cg"), QString());
@@ -789,7 +792,7 @@ void TF_Cprk::btn_DateClick() {
   btnSearch2Click();
   for (int r = 0; r < gridPending->rowCount(); ++r)
     if (gridPending->value(r, QStringLiteral("gl_djh")).toString() == moved) gridPending->setCurrentRow(r);
-  number_ = NextDocNoToday(QStringLiteral("tzb_jgrkd"), QStringLiteral("gl_djh"), QStringLiteral("JR"));
+  number_ = JrEntryNumber(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), number_);
   gldjh->setText(number_);
   openGridViewData();
 }

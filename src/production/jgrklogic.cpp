@@ -247,6 +247,8 @@ void DeletePendingJr(const QString& number) { DeletePendingStockMove(ProcessingR
 
 QString RedateJrDraft(const QString& number, const QString& date) { return RenumberForDate(jrDraftSpec(), number, date); }
 
+QString JrEntryNumber(const QString& date, const QString& own) { return EntryDocNo(jrDraftSpec(), date, own); }
+
 void DiscardJrDraft(const QString& number) { DeleteDraftRows(jrDraftSpec(), number); }
 
 double JrTotal(const QString& number) { return StockMoveTotal(ProcessingReceiptSide(), number); }

@@ -76,6 +76,9 @@ void DeletePendingJr(const QString& number);
 // The draft moves to the number of the new date (the date changed); returns that number. Lines
 // of a number a receipt was saved under meanwhile stay that receipt's.
 QString RedateJrDraft(const QString& number, const QString& date);
+// The number a new receipt's entry tab shows for the date: the next one, passing over the
+// numbers the operator's other open entry windows show (docnumber.h).
+QString JrEntryNumber(const QString& date, const QString& own);
 // Deletes the operator's draft lines of the number ("No" on closing); a saved receipt's stay.
 void DiscardJrDraft(const QString& number);
 // A pending receipt's totals (sc_zsl, sc_yfje, sc_sfje) from its lines.

@@ -11,15 +11,20 @@
 #include "base/filesystem.h"
 #include "base/progdir.h"
 #include "base/session.h"
+#include "ledger/postingutil.h"
 #include "ledger/schema.h"
 #include "platform/application.h"
 #include "platform/widgets.h"
+#include "platform/workkey.h"
 #include "forms/formhost.h"
 #include "shell/mainform.h"
 #include "shell/passwords.h"
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QLockFile>
@@ -64,6 +69,19 @@ bool TSingleInstance::acquire() {
   // Only a lock that another running copy holds stops the start; a folder where no lock can
   // be made (no runtime folder, no permission) must not keep the program from running.
   return lock_->error() != QLockFile::LockFailedError;
+}
+
+bool TSingleInstance::holds() const { return lock_ && lock_->isLocked(); }
+
+int BeginWorkstationRun(const QString& stationText) {
+  const QString station = QString::fromLatin1(
+      QCryptographicHash::hash((QSysInfo::machineHostName() + QLatin1Char('\n') + stationText).toUtf8(),
+                               QCryptographicHash::Sha1)
+          .toHex()
+          .left(8));
+  const QString run = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+  SetWorkstationRun(station, run);
+  return posting::ClearEarlierRunsWorkRows();
 }
 
 void FixDateFormats() {
@@ -180,6 +198,7 @@ int RunQuarrow() {
   RegisterPeripheryForms();
   auto* main = new TF_MainForm();
   if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
+  if (instance.holds()) TApplication::guarded([&] { BeginWorkstationRun(instance.lockPath()); });
   const int rc = RunLoop(main);
   delete main;
   return rc;
@@ -191,6 +210,7 @@ int RunTillory(const std::function<QWidget*()>& makeScreen) {
   ShowSplash();
   QWidget* screen = makeScreen();
   if (!TApplication::guarded([] { OpenProgramDatabase(); })) return 1;
+  if (instance.holds()) TApplication::guarded([&] { BeginWorkstationRun(instance.lockPath()); });
   const int rc = RunLoop(screen);
   delete screen;
   return rc;

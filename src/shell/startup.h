@@ -18,6 +18,8 @@ public:
   explicit TSingleInstance(const QString& name);
   ~TSingleInstance();
   bool acquire();  // false when another copy holds it
+  // Whether this copy holds the lock (acquire may let a copy run where no lock can be made).
+  bool holds() const;
   QString lockPath() const;
   // The folder of the locks: the user's runtime folder, or the one tests set.
   static QString lockDir();
@@ -28,6 +30,13 @@ private:
   QString name_;
   std::unique_ptr<QLockFile> lock_;
 };
+
+// Names this copy's station (the program of this user on this computer, told by the lock it
+// holds: stationText) and a new run for the work-row keys (platform/workkey.h), then clears the
+// work rows an earlier copy of the station left when it ended without clearing them. Only a
+// copy that holds its single-instance lock may do so: two copies of one station would take
+// each other's live rows for a gone run's. Returns the number of rows cleared.
+int BeginWorkstationRun(const QString& stationText);
 
 // Fixes the process's date and time texts to yyyy-MM-dd and HH:mm:ss.
 void FixDateFormats();

@@ -5,7 +5,9 @@
 #include "document/docspec.h"
 #include "ledger/postfixture.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -134,3 +136,55 @@ TEST_F(Numbering, ADateChangeMovesTheDraftToTheNewDaysNumber) {
 }
 
 }  // namespace
+
+// Two entry windows of one operator never show one draft number, whatever the kind: draft lines
+// are keyed by number and operator, so a shared number merged the windows' drafts. A window that
+// opens later passes over the numbers open windows show (a date change and a fresh claim too),
+// resumes no open window's draft, and takes up a draft whose window has gone.
+TEST(DraftNumbersOfWindows, NoTwoOpenEntryWindowsShowOneNumber) {
+  PostingDb db;
+  Session().CurOperatorName = "amy";
+  const struct {
+    const char* prefix;
+    const char* lineTable;
+  } kinds[] = {{"XS", "tzb_lsxssp"}, {"CF", "tzb_cfsp"}, {"KB", "tzb_kbsp"}, {"BS", "tzb_bssp"},
+               {"JG", "tzb_scjgdlb"}, {"WF", "tzb_wfjgd"}};
+  const QString day = "2025-01-10";
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    TDocSpec spec;
+    FillSpecFromKind(spec, k.prefix);
+    if (QLatin1String(k.prefix) == QLatin1String("WF")) {  // the outsourcing order: rows without a header apart
+      spec.rowDocument = true;
+      spec.rowLinkCol = "g_sn";
+      spec.lineTables = {"tzb_wfjgd", "tzb_wfjgdpl"};
+    }
+    const auto resumedOrEntry = [&](const QString& own = {}) {
+      const QString resumed = ResumeDraftNumber(spec);
+      return resumed.isEmpty() ? EntryDocNo(spec, day, own) : resumed;
+    };
+    auto first = std::make_unique<QObject>();
+    QString firstNo = resumedOrEntry();
+    ShowsDraftNumber(first.get(), [&] { return firstNo; });
+    Draft(k.lineTable, firstNo, "amy", "G1");
+
+    QObject second;
+    QString secondNo = resumedOrEntry();
+    ShowsDraftNumber(&second, [&] { return secondNo; });
+    EXPECT_NE(secondNo, firstNo);
+    secondNo = ClaimFreshNumber(spec, secondNo, day);
+    EXPECT_NE(secondNo, firstNo);
+    secondNo = RenumberForDate(spec, secondNo, day);
+    EXPECT_NE(secondNo, firstNo);
+    EXPECT_EQ(DraftLineCount(spec, secondNo), 0);
+    EXPECT_EQ(RowCount(k.lineTable, "gl_djh=?", {firstNo}), 1);
+
+    // The first window goes away with its draft unsaved: the next window takes it up.
+    const QString left = firstNo;
+    first.reset();
+    QObject third;
+    const QString thirdNo = resumedOrEntry();
+    ShowsDraftNumber(&third, [&] { return thirdNo; });
+    EXPECT_EQ(thirdNo, left);
+  }
+}

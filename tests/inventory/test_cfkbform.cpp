@@ -206,6 +206,57 @@ TEST_F(CfkbWindow, SplitInThreeStepsThenPendingApprovedQueriedAndCancelled) {
   expectClean();
 }
 
+// Draft lines are keyed by number and operator: two entry windows of one operator each keep a
+// draft of their own number (a shared number put the second window's lines into the first's
+// draft, and either save took both). A window opened later never takes an open window's draft,
+// but does take up the draft of a window that went away without saving it.
+TEST_F(CfkbWindow, TwoEntryWindowsOfOneOperatorKeepTheirOwnDrafts) {
+  const auto openWindow = [] {
+    std::unique_ptr<QDialog> w(CreateRegisteredForm("TF_Cfkb", nullptr));
+    if (w) w->show();
+    return w;
+  };
+  const auto linesOf = [](const QString& number) {
+    return Text("select group_concat(g_sn||':'||cf_sl, ' ') from (select * from tzb_cfsp where gl_djh=? order by id)",
+                {number});
+  };
+  std::unique_ptr<QDialog> d2 = openWindow();
+  auto* f2 = dynamic_cast<TF_Cfkb*>(d2.get());
+  ASSERT_TRUE(f2);
+  TCfkbEntry* a = f->split;
+  TCfkbEntry* b = f2->split;
+  chooseHeader(a, "G3");
+  a->tsl->setValue(2);
+  pick(a, {{"G1", 1, 5, W2}});
+  chooseHeader(b, "G3");
+  b->tsl->setValue(1);
+  pick(b, {{"G2", 3, 1, W1}});
+  ASSERT_NE(a->number(), b->number());
+  EXPECT_EQ(linesOf(a->number()), "G1:1");
+  EXPECT_EQ(linesOf(b->number()), "G2:3");
+  EXPECT_EQ(a->lines->rowCount(), 1);
+  EXPECT_EQ(b->lines->rowCount(), 1);
+
+  // A third window shows neither open draft.
+  std::unique_ptr<QDialog> d3 = openWindow();
+  auto* f3 = dynamic_cast<TF_Cfkb*>(d3.get());
+  ASSERT_TRUE(f3);
+  EXPECT_NE(f3->split->number(), a->number());
+  EXPECT_NE(f3->split->number(), b->number());
+  EXPECT_FALSE(f3->split->hasDraft());
+  d3.reset();
+
+  // The second window goes away with its draft unsaved: the next window takes it up.
+  const QString left = b->number();
+  d2.reset();
+  std::unique_ptr<QDialog> d4 = openWindow();
+  auto* f4 = dynamic_cast<TF_Cfkb*>(d4.get());
+  ASSERT_TRUE(f4);
+  EXPECT_EQ(f4->split->number(), left);
+  EXPECT_TRUE(f4->split->hasDraft());
+  EXPECT_EQ(linesOf(a->number()), "G1:1");
+}
+
 TEST_F(CfkbWindow, BundleCostFollowsItsLinesAndApprovesOnSave) {
   Session().ApproveOnSave = "";  // only "0" and "False" keep a document pending
   f->pages->setCurrentIndex(1);

@@ -9,6 +9,7 @@
 #include "print/printvars.h"
 #include "printfixture.h"
 #include "common/printdialogdriver.h"
+#include "common/onstatement.h"
 #include "ledger/balances.h"
 #include "platform/dialogs.h"
 #include "platform/reportpreview.h"
@@ -378,6 +379,38 @@ TEST_F(PrintRenderTest, ContinuousPrintingSkipsADocumentDeletedMeanwhile) {
   EXPECT_EQ(notes, (QStringList{"XS2612160031", "XS2612160033"}));
   EXPECT_EQ(script.lastText(), "已打印2张单据，另有1张单据已被删除，未打印！");
   SetReportPrinter({});
+}
+
+// Another workstation changes a stored sale (a line and the due with it) while the print reads
+// it, between the header and the lines: the print shows the sale as it stood before the change
+// or after it, never the header of one and the lines of the other.
+TEST_F(PrintRenderTest, ADocumentChangedWhileItIsReadPrintsAsOneStoredState) {
+  Sale("XS2612160041", 0, 0, {{"A001", 2, 113}});
+  ExecSql("update tzb_lsxsd set ls_yfje=226, ls_sfje=0 where gl_djh='XS2612160041'");
+  TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+  for (const char* tpl : {"spxs", "spxs2"}) {
+    SCOPED_TRACE(tpl);
+    ExecSql("update tzb_lsxssp set ls_sl=2, ls_je=226, ls_zje=226 where gl_djh='XS2612160041'");
+    ExecSql("update tzb_lsxsd set ls_yfje=226 where gl_djh='XS2612160041'");
+    TReport report;
+    LoadReportTemplate(report, tpl);
+    {
+      OnStatement change(db.dm(), other, "from tzb_lsxssp a", [] {
+        Transaction tx;
+        ExecSql("update tzb_lsxssp set ls_sl=3, ls_je=339, ls_zje=339 where gl_djh='XS2612160041'");
+        ExecSql("update tzb_lsxsd set ls_yfje=339 where gl_djh='XS2612160041'");
+        tx.commit();
+      });
+      PrepareStoredDocPrint(report, "XS2612160041", "spxs", "XS");
+      EXPECT_TRUE(change.fired());
+    }
+    QStringList cells;
+    for (const auto& page : report.pages())
+      for (const auto& item : page.items) cells << item.text;
+    F_DataModule->Q_GoodsPrin.close();
+    EXPECT_TRUE(cells.contains("226.00")) << cells.join('|').toStdString();
+    EXPECT_FALSE(cells.contains("339.00")) << cells.join('|').toStdString();
+  }
 }
 
 TEST_F(PrintRenderTest, ContinuousPrintingPrintsEveryDocumentOfTheList) {

@@ -301,7 +301,7 @@ TEST_F(PurchaseWindows, HeaderChangeOfAPendingReturnRedrawsTheEntryNumberWithIts
   EXPECT_NE(moved, pending);
   EXPECT_NE(moved, before);
   // The entry tab shows the number its day gives now, and its draft line went along.
-  EXPECT_EQ(f.shownNumber(), EntryDocNo(PurchaseReturnDocSpec(), Today()));
+  EXPECT_EQ(f.shownNumber(), EntryDocNo(PurchaseReturnDocSpec(), Today(), f.shownNumber()));
   EXPECT_NE(f.shownNumber(), before);
   EXPECT_EQ(f.jsn->text(), f.shownNumber());
   EXPECT_EQ(RowCount("tzb_thsp", "gl_djh=? and a_name='amy'", {f.shownNumber()}), 1);

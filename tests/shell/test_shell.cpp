@@ -23,6 +23,8 @@
 #include "shell/skinlogic.h"
 #include "shell/startup.h"
 #include "shell/xtwh.h"
+#include "ledger/postingutil.h"
+#include "platform/workkey.h"
 
 #include <QApplication>
 #include <typeinfo>
@@ -174,6 +176,44 @@ TEST_F(ShellTest, SecondInstanceEndsAtOnceWithoutAWindow) {
   EXPECT_TRUE(till.acquire());
   TSingleInstance second(QStringLiteral("Quarrowmx"));
   EXPECT_FALSE(second.acquire());
+}
+
+// A copy that died left its windows' work rows behind. The next copy of the same station (this
+// program, user and computer) clears them as it starts, after a restart on the same file;
+// another workstation's live rows of the same operator name, rows without a station's key and
+// the new run's own rows stay.
+TEST_F(ShellDbTest, ACopyStartingAfterACrashClearsOnlyItsStationsEarlierRows) {
+  const auto stage = [] {
+    const TWorkKeyScope window(NewWorkKey());
+    for (const char* t : posting::WorkTables()) posting::InsertRow(t, {});
+    return CurrentWorkKey();
+  };
+  const auto rowsOf = [](const QString& key) {
+    int n = 0;
+    for (const char* t : posting::WorkTables()) n += RowCount(QLatin1String(t), QStringLiteral("w_key=?"), {key});
+    return n;
+  };
+  const int tables = int(posting::WorkTables().size());
+  for (const char* t : posting::WorkTables()) ExecSql(QStringLiteral("insert into %1 (w_key) values (null)").arg(QLatin1String(t)));
+  EXPECT_EQ(BeginWorkstationRun(QStringLiteral("/run/user/1/Quarrowmx.lock@till-2")), 0);
+  const QString otherStation = stage();  // a live window on another workstation
+  EXPECT_EQ(BeginWorkstationRun(locks_.filePath(QStringLiteral("Quarrowmx.lock"))), 0);
+  const QString crashed = stage();  // this copy dies with the window open
+  EXPECT_TRUE(crashed.startsWith(WorkRunKeyPrefix()));
+
+  TF_DataModule restarted{QStringLiteral("tzb.db"), QStringLiteral("restarted")};
+  F_DataModule = &restarted;
+  const int cleared = BeginWorkstationRun(locks_.filePath(QStringLiteral("Quarrowmx.lock")));
+  const QString live = stage();
+  EXPECT_EQ(posting::ClearEarlierRunsWorkRows(), 0);
+  F_DataModule = &db.dm();
+  SetWorkstationRun(QString(), QString());
+
+  EXPECT_EQ(cleared, tables);
+  EXPECT_EQ(rowsOf(crashed), 0);
+  EXPECT_EQ(rowsOf(otherStation), tables);
+  EXPECT_EQ(rowsOf(live), tables);
+  for (const char* t : posting::WorkTables()) EXPECT_EQ(RowCount(QLatin1String(t), QStringLiteral("w_key is null")), 1) << t;
 }
 
 // The lock lies in the user's own runtime folder, which no other user can write to: a lock
