@@ -159,6 +159,10 @@ ApproveOutcome ApproveOne(const TDocSpec& spec, const QString& number, const std
         outcome = ApproveOutcome::Declined;
       }
     }
+  } catch (const WriteRefusal& e) {
+    // A check of the approval itself refused: the operator's answer, not a failure.
+    refusal = e.message();
+    outcome = ApproveOutcome::Declined;
   } catch (const std::exception& e) {
     refusal = RolledBackText(ExceptionText(e));
     outcome = ApproveOutcome::Failed;

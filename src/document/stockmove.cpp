@@ -457,6 +457,8 @@ QString ApproveStockMove(const TStockMoveSide& s, const QString& number, const Q
   if (!partner.isEmpty()) return partner;
   const QString warehouse = h.text(QStringLiteral("ck_sn"));
   const QString date = h.text(QStringLiteral("d"));
+  // A settlement may have run since the window offered the approval.
+  if (const QString can = CanCheckDoc(number, date); can != QLatin1String("ok")) return can;
   const QString today = TodayText();
   const QList<Line> lines = documentLines(s, number);
   // What the line editor refuses, whatever way the line came (a pending-line edit, another

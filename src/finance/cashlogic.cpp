@@ -321,8 +321,10 @@ int SetMoveStatus(const QString& number, const char* from, const char* to) {
   int n = 0;
   for (; !q.eof(); q.next(), ++n) {
     // The account may have been deleted after the dialog listed it: no balance is kept under it.
-    if (QLatin1String(to) == QLatin1String("1"))
+    if (QLatin1String(to) == QLatin1String("1")) {
+      RefuseCheckInWrite(number, q.text(QStringLiteral("xj_rq")));
       posting::RequireExistingAccount(number, QString(), q.text(QStringLiteral("xj_kmmc")));
+    }
     ExecSql(QStringLiteral("update tzb_xjyh set xj_chk=?, xj_ljje=0 where id=?"),
             {QLatin1String(to), q.field(QStringLiteral("id"))});
     Recalc(q.text(QStringLiteral("xj_kmmc")), q.text(QStringLiteral("xj_rq")));

@@ -123,6 +123,7 @@ bool ApproveExpense(const QString& number) {
   if (q.eof()) return false;
   const QString account = q.text(QStringLiteral("fy_kmmc")), date = q.text(QStringLiteral("fy_rq"));
   posting::RequireFiniteNumbers(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh=? and fy_chk='0'"), {number}, number);
+  RefuseCheckInWrite(number, date);
   if (account != kNoAccount)
     posting::RequireExistingAccount(number, q.text(QStringLiteral("fy_flag")) == QLatin1String("2") ? QStringLiteral("收入")
                                                                                                    : QStringLiteral("费用"),

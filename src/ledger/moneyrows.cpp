@@ -5,12 +5,17 @@
 #include "ledger/balances.h"
 #include "ledger/balancewalk.h"
 #include "ledger/postingutil.h"
+#include "base/writecheck.h"
 #include "platform/apperror.h"
 
 namespace posting {
 
 namespace {
 qint64 insertCashRow(const CashRow& r) {
+  // Every approval that moves money writes its journal row here: the account the document
+  // names is looked for in the approval's own transaction, as another workstation may have
+  // deleted it since the document was saved or its window listed it.
+  RefuseMissingAccount(r.account);
   return InsertRow("tzb_xjyh", {{"xj_rq", r.date},
                          {"gl_djh", r.docNo},
                          {"xj_dlx", r.kindText},

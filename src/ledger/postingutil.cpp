@@ -2,8 +2,10 @@
 
 #include "base/figures.h"
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/session.h"
 #include "ledger/balances.h"
+#include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/workkey.h"
 
@@ -62,6 +64,8 @@ double Num(const QVariant& v) {
 void RequireDocumentDate(const QString& docNo, const QString& date) {
   if (!QDate::fromString(Date10(date), QStringLiteral("yyyy-MM-dd")).isValid())
     throw AppError(QStringLiteral("单据%1的日期“%2”无效，不能审核！").arg(docNo, date));
+  // A settlement may have run since the window offered the approval.
+  RefuseCheckInWrite(docNo, date);
 }
 
 namespace {
@@ -277,6 +281,7 @@ void PostFreightAndPacking(const QString& docNo, const QString& date, const QStr
   for (const auto& c : costs) {
     if (!(c.amount > 0)) continue;
     const QString note = docText + docNo + QString::fromUtf8(c.what);
+    RefuseMissingAccount(account);
     InsertRow("tzb_yyfy", {{"gl_djh", docNo},
                            {"fy_rq", date},
                            {"fy_lx", QString::fromUtf8(c.type)},

@@ -46,7 +46,9 @@ inline bool QtyExceeds(double a, double b) { return a - b > kQtyTolerance; }
 // written): a document date that is not a yyyy-MM-dd date, and a number column of the selected
 // rows holding a value that is not finite or lies beyond any real quantity or amount. Columns
 // named in rewritten are left out: figures the approval computes afresh (a running balance), whose
-// stored value a pending row only carries provisionally.
+// stored value a pending row only carries provisionally. RequireDocumentDate also refuses
+// (WriteRefusal, with CanCheckDoc's text) a date up to the latest settlement's cut-off: every
+// approval calls it inside its transaction.
 void RequireDocumentDate(const QString& docNo, const QString& date);
 void RequireFiniteNumbers(const QString& table, const QString& where, const QVariantList& params,
                           const QString& docNo, const QStringList& rewritten = {});

@@ -202,6 +202,7 @@ QString PostProductScrap(qint64 lineId, double qty) {
   Transaction tx;
   const Line l = readLine(lineId);
   if (const QString why = refusalOf(l, qty); !why.isEmpty()) return why;
+  if (const QString can = CanCheckDoc(l.no, l.date); can != QLatin1String("ok")) return can;
   // Products that left stock are not scrapped out of it again: as a sale, asked before (where
   // negative stock is allowed) and refused here where it is forbidden.
   if (!IsTrueText(Session().AllowZeroStockOut))

@@ -490,11 +490,6 @@ bool AskStockShortage(const QString& shortage) {
   return false;
 }
 
-QString CanCheckDoc(const QString& docNo, const QString& date) {
-  Q_UNUSED(docNo);
-  Q_UNUSED(date);
-  return QStringLiteral("ok");
-}
 
 QString SettlementCutoffOf(const QString& day) { return day + QStringLiteral(" 23:59:00"); }
 
@@ -511,11 +506,24 @@ QString latestSettledDay() {
 }
 }  // namespace
 
-QString CanUncheckDocDated(const QString& docNo, const QString& date) {
+namespace {
+// The refusal of a document dated up to the latest settlement's cut-off, ending in `tail`;
+// empty when the date is after it or the books were never settled.
+QString settledRefusal(const QString& docNo, const QString& date, const char* tail) {
   const QString day = latestSettledDay();
-  if (day.isEmpty() || date.isEmpty() || date > SettlementCutoffOf(day)) return QStringLiteral("ok");
-  return QStringLiteral("单据") + docNo + QStringLiteral("的日期在数据结算日期") + day +
-         QStringLiteral("及之前，其账目已结转为期初数据，不能取消审核！");
+  if (day.isEmpty() || date.isEmpty() || date > SettlementCutoffOf(day)) return {};
+  return QStringLiteral("单据") + docNo + QStringLiteral("的日期在数据结算日期") + day + QString::fromUtf8(tail);
+}
+}  // namespace
+
+QString CanUncheckDocDated(const QString& docNo, const QString& date) {
+  const QString why = settledRefusal(docNo, date, "及之前，其账目已结转为期初数据，不能取消审核！");
+  return why.isEmpty() ? QStringLiteral("ok") : why;
+}
+
+QString CanCheckDoc(const QString& docNo, const QString& date) {
+  const QString why = settledRefusal(docNo, date, "及之前，该期间的账目已结转为期初数据，不能审核！");
+  return why.isEmpty() ? QStringLiteral("ok") : why;
 }
 
 QString CanUncheckDoc(const QString& docNo) {
@@ -526,6 +534,11 @@ QString CanUncheckDoc(const QString& docNo) {
                                             QLatin1String(k->headerNumberCol)),
                                    {docNo});
   return CanUncheckDocDated(docNo, date);
+}
+
+void RefuseCheckInWrite(const QString& docNo, const QString& date) {
+  const QString ok = CanCheckDoc(docNo, date);
+  RefuseInWrite(ok == QLatin1String("ok") ? QString() : ok);
 }
 
 void RefuseUncheckInWrite(const QString& docNo) {

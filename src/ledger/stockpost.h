@@ -84,6 +84,11 @@ double GetCostPriceBefore(const QString& goods, const QString& warehouse, const 
 QString CheckDocStock(const QString& docNo, const QString& warehouse, const QString& kind);
 
 // Approval hooks: "ok" lets the approval or cancellation run.
+// A settlement folded every ledger row dated up to its cut-off into the carried opening rows:
+// approving a document dated up to the latest cut-off would post beside rows that already hold
+// that period's end (its stock and money counted on top of the carried figures, and no later
+// cancel could take it back). Such an approval is refused; RequireDocumentDate makes this
+// check inside every approval's transaction.
 QString CanCheckDoc(const QString& docNo, const QString& date);
 // A year-end settlement folded every ledger row dated up to its cut-off into the carried opening
 // rows: a document dated up to the latest cut-off has no rows of its own left to take back, so
@@ -95,5 +100,7 @@ QString CanUncheckDoc(const QString& docNo);
 QString CanUncheckDocDated(const QString& docNo, const QString& date);
 // CanUncheckDoc made inside the cancellation's transaction: raises WriteRefusal with its refusal.
 void RefuseUncheckInWrite(const QString& docNo);
+// CanCheckDoc made inside the approval's transaction: raises WriteRefusal with its refusal.
+void RefuseCheckInWrite(const QString& docNo, const QString& date);
 // The cut-off of a settlement of `day` (yyyy-MM-dd): the day followed by " 23:59:00".
 QString SettlementCutoffOf(const QString& day);

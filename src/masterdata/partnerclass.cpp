@@ -72,11 +72,17 @@ QString RenameCustomerType(const QString& ktSn, const QString& newName) {
   const QString name = newName.trimmed();
   if (name.isEmpty()) return QStringLiteral("级别名称必须填写！");
   if (name.size() > 16) return PartnerclassTooLong(QStringLiteral("级别名称"), 16);
+  const QString stored = SanitizeText(name);
   Transaction tx;
-  const QString old = QueryScalar(QStringLiteral("select kt_name from tzb_khtype where kt_sn=?"), {ktSn});
-  ExecSql(QStringLiteral("update tzb_khtype set kt_name=? where kt_sn=?"), {SanitizeText(name), ktSn});
-  // Customers keep a copy of the type name beside the key.
-  if (name != old) ExecSql(QStringLiteral("update tzb_khxx set kt_name=? where kt_name=?"), {name, old});
+  const QVariant old = QueryValue(QStringLiteral("select kt_name from tzb_khtype where kt_sn=? limit 1"), {ktSn});
+  // An unknown key names no type: its "old name" would be empty, and every customer without a
+  // type would be given the new name.
+  if (old.isNull()) return QStringLiteral("该客户级别不存在，不能保存！");
+  ExecSql(QStringLiteral("update tzb_khtype set kt_name=? where kt_sn=?"), {stored, ktSn});
+  // Customers keep a copy of the type name beside the key: the very name the type stores, or
+  // the next rename would no longer find them.
+  if (stored != VariantText(old))
+    ExecSql(QStringLiteral("update tzb_khxx set kt_name=? where kt_name=?"), {stored, VariantText(old)});
   tx.commit();
   return {};
 }

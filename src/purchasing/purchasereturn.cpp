@@ -232,21 +232,10 @@ void ClearWholeReturnMark(const QString& returnNumber) {
 
 ApproveOutcome ApprovePurchaseReturnWith(const QString& number, double received, const QString& note,
                                          const QString& account) {
-  TQuery before;
-  OpenQuery(before,
-            QStringLiteral("select id, th_sfje, th_note, th_kmmc from tzb_thd where gl_djh=? and coalesce(th_status,0)=0 "
-                           "order by id limit 1"),
-            {number});
-  if (before.eof()) return ApprovePurchaseReturnNumber(number);
-  const qint64 id = qint64(before.num(QStringLiteral("id")));
-  const auto store = [id](const QVariant& paid, const QVariant& n, const QVariant& a) {
-    ExecSql(QStringLiteral("update tzb_thd set th_sfje=?, th_note=?, th_kmmc=? where id=?"), {paid, n, a, id});
-  };
-  const QVariant oldPaid = before.num(QStringLiteral("th_sfje"));
-  const QVariant oldNote = before.text(QStringLiteral("th_note"));
-  const QVariant oldAccount = before.text(QStringLiteral("th_kmmc"));
-  store(-posting::RoundTotalsIfOn(received), SanitizeName(note.trimmed()).left(200), account);
-  const ApproveOutcome r = ApprovePurchaseReturnNumber(number);
-  if (r != ApproveOutcome::Approved && r != ApproveOutcome::AlreadyApproved) store(oldPaid, oldNote, oldAccount);
-  return r;
+  // Written in the approval's own transaction, after its checks: a refusal (the account
+  // deleted meanwhile among them) writes nothing, and nothing is to be put back.
+  return ApproveOne(PurchaseReturnDocSpec(), number, [&](qint64 headerId) {
+    ExecSql(QStringLiteral("update tzb_thd set th_sfje=?, th_note=?, th_kmmc=? where id=?"),
+            {-posting::RoundTotalsIfOn(received), SanitizeName(note.trimmed()).left(200), account, headerId});
+  });
 }

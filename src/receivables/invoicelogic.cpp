@@ -240,6 +240,7 @@ void ApproveInvoice(const QString& docNo) {
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
   if (q.isEmpty()) return;
+  RefuseCheckInWrite(docNo, q.text(QStringLiteral("fp_rq")));
   // The amounts the row carries; its running balance fp_ljje is only what the save saw then,
   // and the walk below writes it afresh.
   posting::RequireFiniteNumbers(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {q.field(QStringLiteral("id"))}, docNo,

@@ -44,6 +44,15 @@ bool GuardAdminRole(const QString& newRoleSn, const QString& oldRoleSn, bool cha
 const QString kAdministratorAccountOnly = QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！");
 const QString kOperatorChangedMeanwhile = QStringLiteral("该操作员已被其他操作员修改，请重新打开后再修改！");
 
+// The refusal, made inside an operator's write, of a role another workstation deleted after the
+// window listed it (a role nobody holds may be deleted): without a real role the operator would
+// vanish from the operator list. Empty when the role exists.
+QString RoleGoneRefusal(const QString& roleSn) {
+  return QueryValue(QStringLiteral("select 1 from tzb_role where r_sn=? limit 1"), {roleSn}).isNull()
+             ? QStringLiteral("所属角色不存在，可能已被其他操作员删除！")
+             : QString();
+}
+
 bool GuardAdministratorAccount() {
   if (IsAdministratorRole()) return true;
   RoleslogicInfo(kAdministratorAccountOnly);
@@ -240,19 +249,14 @@ bool AddOperator(const OperatorInput& in) {
   }
   if (!GuardAdminRole(in.roleSn, QString(), false)) return false;
   const QString pwd = NormalizePassword(in.pwd);
-  {
-    Transaction tx;
-    if (!OperatorNameTaken(name, -1)) {
-      ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_zreoje,a_pwd,a_pos,a_jy,a_jyt) "
-                             "values (?,?,?,?,?,?,0,0)"),
-              {NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn")), name, in.roleSn, in.zreoje,
-               pwd.isEmpty() ? QString() : HashPassword(pwd), in.pos ? 1 : 0});
-      tx.commit();
-      return true;
-    }
-  }
-  RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
-  return false;
+  return WriteOrTell([&] {
+    RefuseInWrite(RoleGoneRefusal(in.roleSn));
+    RefuseInWrite(OperatorNameTaken(name, -1) ? QStringLiteral("用户名称不能重复！") : QString());
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_zreoje,a_pwd,a_pos,a_jy,a_jyt) "
+                           "values (?,?,?,?,?,?,0,0)"),
+            {NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn")), name, in.roleSn, in.zreoje,
+             pwd.isEmpty() ? QString() : HashPassword(pwd), in.pos ? 1 : 0});
+  });
 }
 
 namespace {
@@ -271,6 +275,7 @@ QString WriteOperatorChange(const OperatorInput& in, const QString& sn, const QS
     return kOperatorChangedMeanwhile;
   const QString oldName = now.text(QStringLiteral("a_name"));
   if (name != oldName && OperatorNameTaken(name, in.id)) return QStringLiteral("用户名称不能重复！");
+  if (const QString gone = RoleGoneRefusal(role); !gone.isEmpty()) return gone;
   ExecSql(QStringLiteral("update tzb_admin set a_name=?, r_sn=?, a_zreoje=?, a_pos=?, a_jy=?, a_jyt=? where id=?"),
           {name, role, in.zreoje, in.pos ? 1 : 0, disabled ? 1 : 0, disabled ? 1 : 0, in.id});
   if (!pwd.isEmpty()) ExecSql(QStringLiteral("update tzb_admin set a_pwd=? where id=?"), {HashPassword(pwd), in.id});
@@ -384,22 +389,21 @@ QString PasteOperator(const OperatorCopy& c) {
   if (!c.held) return {};
   // A copy of an administrator is a new administrator with the same password.
   if (!GuardAdminRole(c.roleSn, QString(), false)) return {};
-  Transaction tx;
-  const QString sn = NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn"));
-  const QString name = c.name + sn;
-  if (name.size() > kOperatorNameMax) {
-    RoleslogicInfo(QStringLiteral("粘贴后的用户名称“") + name + QStringLiteral("”超过%1个字符，不能粘贴！").arg(kOperatorNameMax));
-    return {};
-  }
-  if (QueryScalar(QStringLiteral("select count(*) from tzb_admin where a_name=?"), {name}).toInt() > 0) {
-    RoleslogicInfo(QStringLiteral("用户名称不能重复！"));
-    return {};
-  }
-  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
-                         "values (?,?,?,?,?,0,0,0)"),
-          {sn, name, c.roleSn, c.storedPwd, c.zreoje});
-  tx.commit();
-  return sn;
+  QString sn;
+  const bool pasted = WriteOrTell([&] {
+    sn = NextSerial(QStringLiteral("tzb_admin"), QStringLiteral("a_sn"));
+    const QString name = c.name + sn;
+    RefuseInWrite(name.size() > kOperatorNameMax ? QStringLiteral("粘贴后的用户名称“") + name +
+                                                       QStringLiteral("”超过%1个字符，不能粘贴！").arg(kOperatorNameMax)
+                                                 : QString());
+    RefuseInWrite(OperatorNameTaken(name, -1) ? QStringLiteral("用户名称不能重复！") : QString());
+    // The copied operator's role may have been deleted since the copy (he was given another).
+    RefuseInWrite(RoleGoneRefusal(c.roleSn));
+    ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje,a_pos,a_jy,a_jyt) "
+                           "values (?,?,?,?,?,0,0,0)"),
+            {sn, name, c.roleSn, c.storedPwd, c.zreoje});
+  });
+  return pasted ? sn : QString();
 }
 
 QString OperatorListSql() {

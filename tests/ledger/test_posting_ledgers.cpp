@@ -123,8 +123,11 @@ TEST(InvoiceAndCashLedgers, BackDatedCashRowMovesTheLaterRows) {
       r.amount = amount;
       r.account = "现金";
       r.docNo = "X";
+      Transaction tx;  // as in every approval: the row's account is looked for inside it
       posting::WriteCashRow(r);
-      return LastInsertId().toLongLong();
+      const qint64 id = LastInsertId().toLongLong();
+      tx.commit();
+      return id;
     };
     const qint64 a = cash("2025-01-01", 100);
     const qint64 b = cash("2025-01-03", -30);
@@ -158,8 +161,11 @@ TEST(RunningLedgers, BackDatedRowRepairsLaterRowsThatAreOutOfStep) {
          r.amount = amount;
          r.account = "现金";
          r.docNo = "X";
+         Transaction tx;  // as in every approval: the row's account is looked for inside it
          posting::WriteCashRow(r);
-         return LastInsertId().toLongLong();
+         const qint64 id = LastInsertId().toLongLong();
+         tx.commit();
+         return id;
        }},
       {"partner", "tzb_ysyfk", "k_ljje",
        [](const char* date, double amount) {

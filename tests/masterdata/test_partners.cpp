@@ -558,8 +558,17 @@ TEST(ClassLists, RenamingACustomerTypeRewritesTheCopiesCustomersKeep) {
   ExecSql(QStringLiteral("update tzb_khxx set kt_name='一级', kt_sn='1001'"));
   EXPECT_EQ(RenameCustomerType(QStringLiteral("1001"), QStringLiteral("批发(A)")), QString());
   EXPECT_EQ(Scalar(QStringLiteral("select kt_name from tzb_khtype where kt_sn='1001'")), QStringLiteral("批发（A）"));
-  EXPECT_EQ(Scalar(QStringLiteral("select kt_name from tzb_khxx")), QStringLiteral("批发(A)"));
+  EXPECT_EQ(Scalar(QStringLiteral("select kt_name from tzb_khxx")), QStringLiteral("批发（A）"));
+  // The copy is the stored name: a second rename still finds it.
+  EXPECT_EQ(RenameCustomerType(QStringLiteral("1001"), QStringLiteral("零售")), QString());
+  EXPECT_EQ(Scalar(QStringLiteral("select group_concat(distinct kt_name) from tzb_khxx")), QStringLiteral("零售"));
   EXPECT_EQ(RenameCustomerType(QStringLiteral("1001"), QStringLiteral(" ")), QStringLiteral("级别名称必须填写！"));
+  // An unknown key (no dialog lists it) renames nothing, least of all customers without a type.
+  ExecSql(QStringLiteral("update tzb_khxx set kt_name='' where id=(select min(id) from tzb_khxx)"));
+  const QString before = Scalar(QStringLiteral("select group_concat(kt_name,'|') from tzb_khxx"));
+  EXPECT_EQ(RenameCustomerType(QStringLiteral("9999"), QStringLiteral("批发")), QStringLiteral("该客户级别不存在，不能保存！"));
+  EXPECT_EQ(Scalar(QStringLiteral("select group_concat(kt_name,'|') from tzb_khxx")), before);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_khtype"), QStringLiteral("kt_name='批发'")), 0);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // return of a receipt marked once.
 #include "purchasefixture.h"
 
+#include "common/onnextwrite.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/purchasepost.h"
 #include "ledger/stockpost.h"
 #include "purchasing/purchasereturn.h"
 
@@ -347,6 +350,57 @@ TEST_F(PurchaseReturn, DeclinedApprovalKeepsTheEnteredValues) {
   EXPECT_EQ(ApprovePurchaseReturnWith(n, 10, "x", "现金"), ApproveOutcome::Declined);
   EXPECT_DOUBLE_EQ(Num("select th_sfje from tzb_thd where gl_djh=?", {n}), -75);
   EXPECT_EQ(Text("select th_note from tzb_thd where gl_djh=?", {n}), "");
+}
+
+// The approval dialog's account (or the one a pending receipt was saved with) deleted by the
+// other workstation as the approval begins: the approval is refused inside its transaction and
+// neither the return's entered values nor any journal row under the gone account is written.
+TEST_F(PurchaseReturn, AnAccountDeletedMeanwhileRefusesTheApproval) {
+  const QString addBank =
+      QStringLiteral("insert into tzb_yhzh (id, yh_sn, yh_type, yh_name, yh_zje) values (900, '9', '农行合计', '农行', 0)");
+  ExecSql(addBank);
+  const QString n = AddPurchaseReturnLines(first(), PurchaseDb::date(), {{"G1", 4, 25}});
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePurchaseReturn(input(n)).saved);
+  }
+  DocHead h;
+  h.no = QStringLiteral("CJ9");
+  h.date = PurchaseDb::date();
+  h.partner = QStringLiteral("S1");
+  h.due = 30;
+  h.paid = 30;
+  h.account = QStringLiteral("农行");
+  const qint64 receipt = db.saveReceipt(h, {{"G1", 3, 10, 1, 0, {}, -1}});
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const QString gone = QStringLiteral("该银行账户不存在，可能已被其他操作员删除！");
+  const QString before = DatabaseSnapshot();
+  {
+    OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'")); });
+    DialogScript d;
+    EXPECT_EQ(ApprovePurchaseReturnWith(n, 80, "部分退款", "农行"), ApproveOutcome::Declined);
+    EXPECT_TRUE(remove.fired());
+    EXPECT_EQ(d.lastText(), gone);
+  }
+  F_DataModule = &db.dm();
+  ExecSql(addBank);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  {
+    OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_yhzh where yh_name='农行'")); });
+    try {
+      ApprovePurchaseReceipt(receipt, QStringLiteral("admin"));
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), gone);
+    }
+    EXPECT_TRUE(remove.fired());
+  }
+  F_DataModule = &db.dm();
+  ExecSql(addBank);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'"), 0);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
 }
 
 }  // namespace

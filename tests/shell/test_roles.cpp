@@ -3,6 +3,7 @@
 #include "base/session.h"
 #include "common/onnextwrite.h"
 #include "common/testdb.h"
+#include "ledger/postfixture.h"
 #include "platform/dialogs.h"
 #include "platform/widgets.h"
 #include "forms/formhost.h"
@@ -432,6 +433,46 @@ TEST_F(RolesTest, AClerkMadeAdministratorMeanwhileIsLeftAlone) {
   }
   EXPECT_EQ(s.lastText(), QStringLiteral("只有系统管理员才能删除、停用或改名系统管理员！"));
   EXPECT_EQ(clerkNow(), QStringLiteral("店员丙/100001/0"));
+}
+
+// A role nobody holds may be deleted; the other workstation deletes it while this one adds an
+// operator with it, gives it to an operator, or pastes a copy of an operator who held it: refused
+// inside the write, so that no operator stands under a role that is gone (he would vanish from
+// the operator list).
+TEST_F(RolesTest, ARoleDeletedMeanwhileIsGivenToNobody) {
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("主管"), StringsFromTicks(AllTicks(true))));
+  ASSERT_TRUE(SaveRole(0, QStringLiteral("店员"), StringsFromTicks(AllTicks(true))));
+  const QString clerkRole = QueryScalar(QStringLiteral("select r_sn from tzb_role where r_name='店员'"));
+  ExecSql(QStringLiteral("insert into tzb_admin (a_sn,a_name,r_sn,a_jyt) values ('100004','店员丙',?,0)"), {clerkRole});
+  const int clerk = QueryScalar(QStringLiteral("select id from tzb_admin where a_sn='100004'")).toInt();
+  const OperatorCopy copy = CopyOperator(QStringLiteral("100004"));
+  ASSERT_TRUE(copy.held);
+  // The copied clerk is given the other role: his old one is nobody's now.
+  const QString supervisorRole = QueryScalar(QStringLiteral("select r_sn from tzb_role where r_name='主管'"));
+  ExecSql(QStringLiteral("update tzb_admin set r_sn=? where id=?"), {supervisorRole, clerk});
+  const QString gone = QStringLiteral("所属角色不存在，可能已被其他操作员删除！");
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  // Its key taken away stands for its deletion, and is put back after each write.
+  const auto deleteRole = [&] { ExecSql(QStringLiteral("update tzb_role set r_sn='gone' where r_sn=?"), {clerkRole}); };
+  const auto restoreRole = [&] { ExecSql(QStringLiteral("update tzb_role set r_sn=? where r_sn='gone'"), {clerkRole}); };
+  const QString before = DatabaseSnapshot();
+  const std::function<bool()> writes[] = {
+      [&] { return AddOperator({0, QStringLiteral("店员丁"), clerkRole, {}, {}, 0, false, false}); },
+      [&] { return ModifyOperator({clerk, QStringLiteral("店员丙"), clerkRole, {}, {}, 0, false, false}); },
+      [&] { return !PasteOperator(copy).isEmpty(); },
+  };
+  for (const auto& write : writes) {
+    DialogScript s;
+    {
+      OnNextWrite other(db.dm(), second, deleteRole);
+      EXPECT_FALSE(write());
+      EXPECT_TRUE(other.fired());
+    }
+    EXPECT_EQ(s.lastText(), gone);
+    restoreRole();
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_admin"), QStringLiteral("r_sn not in (select r_sn from tzb_role)")), 0);
 }
 
 TEST_F(RolesTest, NoOneChangesHisOwnRole) {

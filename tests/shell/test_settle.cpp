@@ -10,6 +10,7 @@
 #include "ledger/returnlimit.h"
 #include "ledger/ledgercheck.h"
 #include "document/stockmovefixture.h"
+#include "finance/cashlogic.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -551,6 +552,72 @@ TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
   ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
   EXPECT_EQ(UnapproveStockMove(side, QStringLiteral("CK2")), "");
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+}
+
+// A pending document dated up to a settlement's cut-off stays pending through the settlement;
+// approving it afterwards would post beside the carried opening rows that already hold that
+// period's end. Refused inside every approval, whether the other workstation settled while the
+// approval began or before; one dated after the cut-off is approved as ever.
+TEST(SettleOpenSaleBooks, ApprovingADocumentDatedUpToTheCutoffIsRefused) {
+  PostingDb db;
+  TSessionState& ss = Session();
+  ss.clear();
+  ss.MoneyDecimals = 2;
+  ss.QtyDecimals = 2;
+  ss.TotalsDecimals = QStringLiteral("2");
+  const TStockMoveSide& side = GoodsIssueSide();
+  SeedAwaitingSource(db, side, QStringLiteral("2025-01-10"), 1, 200);
+  // As the sales save marks a sale whose goods are still to issue (the fixture leaves it NULL).
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_crk=0 where gl_djh='XS1'"));
+  DocHead h;
+  h.no = QStringLiteral("XS2");
+  h.date = QStringLiteral("2025-02-01");
+  h.partner = QStringLiteral("K1");
+  h.due = 24;
+  const qint64 sale = db.saveSale(h, {{"G1", 3, 8, 1, 5, {}, 0}});
+  const qint64 link = qint64(Num("select id2 from tzb_lsxssp where gl_djh='XS1'"));
+  ASSERT_EQ(AddStockMoveLine(side, "CK1", link, 5, "admin", "2025-01-12"), "");
+  ASSERT_EQ(SaveStockMoveHeader(side, {"CK1", "100001", "K1", "100001", "2025-01-12", {}}, "admin"), "");
+  TMoveInput move;
+  move.account = QStringLiteral("现金");
+  move.amount = 30;
+  move.handler = QStringLiteral("张三");
+  move.date = QDate(2025, 3, 1);
+  const QString out = AddMove(move);
+  const auto refusal = [](const QString& no) {
+    return QStringLiteral("单据") + no +
+           QStringLiteral("的日期在数据结算日期2025-06-30及之前，该期间的账目已结转为期初数据，不能审核！");
+  };
+  LedgerCheckOptions open;
+  open.allIssued = false;
+  open.documents = false;
+  {
+    TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+    OnNextWrite settle(db.dm(), second, [] { RunSettlement(QDate(2025, 6, 30), QDate(2025, 7, 1)); });
+    try {
+      ApproveSalesDoc(sale, QStringLiteral("admin"));
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), refusal(QStringLiteral("XS2")));
+    }
+    EXPECT_TRUE(settle.fired());
+  }
+  const QString settled = DatabaseSnapshot();
+  EXPECT_EQ(ApproveStockMove(side, QStringLiteral("CK1"), QStringLiteral("admin")).toStdString(),
+            refusal(QStringLiteral("CK1")).toStdString());
+  try {
+    ApproveMove(out);
+    ADD_FAILURE() << "approved";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), refusal(out));
+  }
+  EXPECT_EQ(DatabaseSnapshot(), settled);
+  EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
+
+  // After the cut-off: approved.
+  ExecSql(QStringLiteral("update tzb_lsxsd set ls_xsrq='2025-07-02' where gl_djh='XS2'"));
+  EXPECT_EQ(ApproveSalesDoc(sale, QStringLiteral("admin")), QStringLiteral("XS2"));
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
 }
 
