@@ -100,18 +100,20 @@ TEST_F(SpxsForm, ASaleFromPickerAndBarcodeToApproval) {
 
 // Two sales windows of one operator on one draft: the second adds a line after the first
 // showed its due. The first window's save is refused with the checkout's text and writes
-// nothing; the books never hold a header of 10 over lines of 13.
+// nothing; the books never hold a header of 10 over lines of 20. Windows of one program never
+// show one draft number, so the second window is the operator's on another workstation, which
+// cannot see this program's windows: its line is written under the first window's number.
 TEST_F(SpxsForm, ASecondWindowsLineRefusesTheFirstWindowsDue) {
   Session().ApproveOnSave = "1";
   TF_Spxs first;
   first.FormActivate();
   first.tSptmEnter("6901");
   ASSERT_DOUBLE_EQ(first.tyfje->value(), 10);
-  TF_Spxs second;
-  second.FormActivate();
-  ASSERT_EQ(second.shownNumber(), first.shownNumber());
-  second.tSptmEnter("6902");
   const QString no = first.shownNumber();
+  ExecSql("create temp table other_line as select * from tzb_lsxssp where gl_djh=?", {no});
+  ExecSql("update other_line set id=null");
+  ExecSql("insert into tzb_lsxssp select * from other_line");
+  ExecSql("drop table other_line");
   ASSERT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {no}), 2);
   const QString before = DatabaseSnapshot();
   {
