@@ -170,6 +170,9 @@ void PreparePosSaleDoc(TReport& report, const QString& number) {
   if (number.startsWith(QLatin1String("XS"))) title = QStringLiteral("POS销售单");
   else if (number.startsWith(QLatin1String("XT"))) title = QStringLiteral("POS退货单");
 
+  // The amounts, the member and the lines of one state: the back office may cancel the sale
+  // meanwhile.
+  const TPrintSnapshot snapshot;
   TQuery h;
   OpenQuery(h, QStringLiteral("select pos_yfje, pos_sfje, hy_sn from tzb_posxsd where gl_djh=? order by id limit 1"),
             {number});

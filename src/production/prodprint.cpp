@@ -11,6 +11,7 @@
 
 void PrepareBomPrint(TReport& report, const QString& product) {
   LoadReportTemplate(report, QStringLiteral("cppl"));
+  const TPrintSnapshot snapshot;  // the product and its bill as one state
   TPrintVars v;
   SetCompanyPrintVars(v, true);
   TQuery g;
@@ -25,6 +26,8 @@ void PrepareBomPrint(TReport& report, const QString& product) {
 
 void PreparePlanPrint(TReport& report, const QString& number, const TPlanEntryPrint* entry) {
   LoadReportTemplate(report, QStringLiteral("plan"));
+  // Header, sums and lines of one state: another window may change a pending plan meanwhile.
+  const TPrintSnapshot snapshot;
   TPrintVars v;
   SetCompanyPrintVars(v, true);
   if (entry) {

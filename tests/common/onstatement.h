@@ -1,7 +1,7 @@
 #pragma once
 // Two workstations on one database file in one test: `other` runs on the second data module the
 // moment a statement of the first whose text contains `marker` begins to run — between two reads
-// of the first that belong together, say.
+// of the first that belong together, say (Match::Start: a statement that begins with it).
 #include <QSqlDriver>
 #include <cstring>
 #include <functional>
@@ -11,8 +11,10 @@
 
 class OnStatement {
 public:
-  OnStatement(TF_DataModule& mine, TF_DataModule& theirs, const char* marker, std::function<void()> other)
-      : mine_(mine), theirs_(theirs), marker_(marker), other_(std::move(other)) {
+  enum class Match { Anywhere, Start };
+  OnStatement(TF_DataModule& mine, TF_DataModule& theirs, const char* marker, std::function<void()> other,
+              Match match = Match::Anywhere)
+      : mine_(mine), theirs_(theirs), marker_(marker), other_(std::move(other)), match_(match) {
     sqlite3_trace_v2(handleOf(mine_), SQLITE_TRACE_STMT, &OnStatement::traced, this);
   }
   ~OnStatement() { sqlite3_trace_v2(handleOf(mine_), 0, nullptr, nullptr); }
@@ -28,7 +30,9 @@ private:
   static int traced(unsigned, void* self, void* stmt, void*) {
     auto* me = static_cast<OnStatement*>(self);
     const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-    if (me->fired_ || !sql || !std::strstr(sql, me->marker_)) return 0;
+    if (me->fired_ || !sql) return 0;
+    const char* at = std::strstr(sql, me->marker_);
+    if (!at || (me->match_ == Match::Start && at != sql)) return 0;
     me->fired_ = true;
     F_DataModule = &me->theirs_;
     me->other_();
@@ -39,5 +43,6 @@ private:
   TF_DataModule& theirs_;
   const char* marker_;
   std::function<void()> other_;
+  Match match_;
   bool fired_ = false;
 };

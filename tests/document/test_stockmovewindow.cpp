@@ -327,14 +327,16 @@ TEST_P(StockMoveWindow, DraftPrintsToTheChosenPrinterOnly) {
   w.printDraft();  // no printer is even asked for
 }
 
-// Two windows of one operator show the same number and the first saves its draft under it:
-// the others never count, move or add to that document's lines. Their date change and scan
-// take numbers of their own, and their save finds no draft.
+// Two more windows of the operator start from the number the first saves its draft under (as
+// windows of the same operator name on another workstation do: this program keeps the numbers
+// apart only among its own windows): they never count, move or add to that document's lines.
+// Their date change and scan take numbers of their own, and their save finds no draft.
 TEST_P(StockMoveWindow, OtherWindowsOfTheOperatorLeaveASavedDocumentAlone) {
   TStockMoveWindow a(s, QStringLiteral("W")), b(s, QStringLiteral("W")), c(s, QStringLiteral("W"));
   const QString n = a.shownNumber();
-  ASSERT_EQ(b.shownNumber(), n);
-  ASSERT_EQ(c.shownNumber(), n);
+  ASSERT_NE(b.shownNumber(), n);  // this program's own windows never share one
+  b.jsn->setText(n);
+  c.jsn->setText(n);
   a.scanBarcode(QStringLiteral("6901"));
   {
     DialogScript d;

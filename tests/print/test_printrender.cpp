@@ -262,6 +262,29 @@ TEST_F(PosDocTest, SaleWithMemberShowsTitleMemberAndLines) {
     EXPECT_TRUE(text.contains(s)) << s << " in " << text.toStdString();
 }
 
+// The back office cancels the till sale (its rows deleted) between the print's read of the
+// amounts and its read of the lines: the slip shows the sale as it stood, never the amounts
+// in words over no lines.
+TEST_F(PosDocTest, ATillSaleCancelledWhileItIsReadPrintsAsOneStoredState) {
+  PosDoc("XS2612160019", "H001");
+  TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+  TReport report;
+  {
+    OnStatement cancel(db.dm(), other, "from tzb_posxssp a", [] {
+      Transaction tx;
+      ExecSql("delete from tzb_posxsd where gl_djh='XS2612160019'");
+      ExecSql("delete from tzb_posxssp where gl_djh='XS2612160019'");
+      tx.commit();
+    });
+    PreparePosSaleDoc(report, "XS2612160019");
+    EXPECT_TRUE(cancel.fired());
+  }
+  EXPECT_EQ(report.variable("yf"), MoneyToChineseUpper("36.8"));
+  EXPECT_EQ(F_DataModule->Q_GoodsPrin.recordCount(), 2);
+  F_DataModule->Q_GoodsPrin.close();
+  EXPECT_EQ(RowCount("tzb_posxssp"), 0);  // the cancel went through
+}
+
 TEST_F(PosDocTest, ReturnWithoutMemberHasEmptyMemberFields) {
   PosDoc("XT2612160001", "");
   TReport report;

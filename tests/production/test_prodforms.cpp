@@ -1,4 +1,5 @@
 // The bill-of-materials and plan windows driven as an operator would, rendered to PNG.
+#include "document/docnumber.h"
 #include "document/partnerpanel.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -9,7 +10,9 @@
 #include "production/bomforms.h"
 #include "production/planforms.h"
 #include "production/planlogic.h"
+#include "production/prodprint.h"
 #include "prodfixture.h"
+#include "common/onstatement.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -149,6 +152,40 @@ TEST_F(ProdForms, BomEditorAddsAtOnceOrThroughTheLineDialog) {
   Session().DoubleClickPicks = "0";
   EXPECT_EQ(RowCount("tzb_plxx", "g_sn='P2' and pl_gsn='S1'"), 1);
   EXPECT_EQ(editor.gridLines->rowCount(), 3);
+}
+
+// Another workstation changes a pending plan's quantity between the print's sums and its
+// lines: the print shows one stored state, its total the quantity its lines show.
+TEST_F(ProdForms, AStoredPlanChangedWhileItIsReadPrintsAsOneStoredState) {
+  const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+  ASSERT_EQ(StagePlanProduct("P1", 4, ""), "");
+  TPlanInput in;
+  in.number = CommitStagedPlanProducts(EntryDocNo(PlanSpec(), today), today, false);
+  in.orderNo = "SO-1";
+  in.dept = "100002";
+  in.handler = "100001";
+  in.date = today;
+  in.deliveryDate = today;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SavePlan(in).saved);
+  }
+  const qint64 line = Num("select id from tzb_planlb where gl_djh='" + in.number + "'");
+  TF_DataModule other{QStringLiteral("tzb.db"), QStringLiteral("other")};
+  TReport report;
+  {
+    OnStatement change(db.dm(), other, "from tzb_planlb l join tzb_planpl m",
+                       [&] { EXPECT_EQ(ChangePlanLine(in.number, line, 6, "", true), ""); });
+    PreparePlanPrint(report, in.number);
+    EXPECT_TRUE(change.fired());
+  }
+  F_DataModule = &db.dm();
+  TQuery& q = F_DataModule->Q_GoodsPrin;
+  ASSERT_EQ(q.recordCount(), 2);  // P1 with its two materials
+  for (q.first(); !q.eof(); q.next()) EXPECT_EQ(q.text("jg_sl"), report.variable("zsl"));
+  q.close();
+  EXPECT_EQ(Num("select jg_sl from tzb_planlb where id=" + QString::number(line)), 6);  // the change went through
 }
 
 TEST_F(ProdForms, PlanWindowEntersSavesAndApprovesAPlan) {
