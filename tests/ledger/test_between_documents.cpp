@@ -1,5 +1,5 @@
-// Rules between documents kept from the back office's side when another document changed
-// meanwhile.
+// Rules between documents kept in the back office when another document changed meanwhile:
+// returns of a sale or receipt whose approval is cancelled, and the other way round.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
@@ -61,6 +61,47 @@ TEST_F(BetweenDocuments, AReturnOfASaleNoLongerApprovedIsRefused) {
   ASSERT_EQ(Session().UnpostResult, "ok");
   EXPECT_DOUBLE_EQ(stock(), 30);
   EXPECT_THROW(ApproveSalesReturn(ret, "admin"), std::exception);
+  EXPECT_DOUBLE_EQ(stock(), 30);
+  EXPECT_EQ(problems(), QString());
+}
+
+// A purchase return copied from a receipt sent its goods back: cancelling the receipt while
+// that return stands leaves a return of a receipt the books no longer hold (stock 20 where 30
+// stood before the receipt). Refused as a sale's cancel is while a return of it stands.
+TEST_F(BetweenDocuments, AReceiptKeepsItsApprovalWhileAReturnOfItStands) {
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-02";
+  r.partner = "S1";
+  r.due = r.paid = 20;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 10, 2}}), "admin");
+  DocLine line{"G1", 10, 2};
+  line.source = "CJ1";
+  line.link = QueryValue("select id2 from tzb_jhsp where j_sn='CJ1'").toLongLong();
+  DocHead t;
+  t.no = "CT1";
+  t.date = "2025-01-03";
+  t.partner = "S1";
+  t.due = t.paid = -20;
+  ApprovePurchaseReturn(db_.savePurchaseReturn(t, {line}), "admin");
+  ASSERT_DOUBLE_EQ(stock(), 30);
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  d.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostPurchaseReceipt("CJ1");
+  EXPECT_NE(Session().UnpostResult, "ok");
+  EXPECT_EQ(d.lastText(), "该单据已有审核的退货单CT1，不能取消审核！\r\n\r\n请先取消审核退货单CT1！");
+  EXPECT_DOUBLE_EQ(QueryNumber("select j_status from tzb_jhd where j_sn='CJ1'"), 1);
+  EXPECT_DOUBLE_EQ(stock(), 30);
+  EXPECT_EQ(problems(), QString());
+  // Once the return is cancelled, the receipt's cancel goes through.
+  Session().UnpostResult.clear();
+  UnpostPurchaseReturn("CT1");
+  ASSERT_EQ(Session().UnpostResult, "ok");
+  Session().UnpostResult.clear();
+  UnpostPurchaseReceipt("CJ1");
+  EXPECT_EQ(Session().UnpostResult, "ok");
   EXPECT_DOUBLE_EQ(stock(), 30);
   EXPECT_EQ(problems(), QString());
 }
