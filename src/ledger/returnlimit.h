@@ -9,7 +9,8 @@
 // the return `except`.
 QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& except = {});
 // The first sale of which the return takes back more of one goods than is left of it ("" when
-// none), in base units over the approved returns of the till and the back office. Asked inside
+// none), in base units over the approved returns of the till and the back office; a sale that
+// is not approved (cancelled meanwhile) has nothing left to return. Asked inside
 // the till's write of a return and inside every back-office approval of one (ApproveSalesReturn).
 QString ReturnBeyondSale(const QString& returnNo);
 inline const QString kReturnBeyondSale = QStringLiteral("退货数量不能大于销售数量！");

@@ -461,14 +461,17 @@ QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& excep
 
 QString ReturnBeyondSale(const QString& returnNo) {
   // Counted in base units per goods: a line returned in another unit of the goods than it was
-  // sold in takes back its base quantity of the same sale line.
+  // sold in takes back its base quantity of the same sale line. Only an approved sale has sold
+  // anything: a return saved while its sale was approved and approved after the sale's cancel
+  // would take back goods that never left.
   const QString base = QStringLiteral("coalesce(%1zsl, %1sl*(case when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end), 0)");
   const QString ret = base.arg(QStringLiteral("th_"));
   return QueryScalar(
       QStringLiteral("select r.gl_djh2 from tzb_xsthsp r where r.gl_djh=? and coalesce(r.gl_djh2,'')<>'' and r.g_sn<>? "
                      "group by r.gl_djh2, r.g_sn having sum(") + ret +
           QStringLiteral(") > (select coalesce(sum(") + base.arg(QStringLiteral("ls_")) +
-          QStringLiteral("),0) from tzb_lsxssp l where l.gl_djh=r.gl_djh2 and l.g_sn=r.g_sn) - (select coalesce(sum(") + ret +
+          QStringLiteral("),0) from tzb_lsxssp l join tzb_lsxsd s on s.gl_djh=l.gl_djh and s.ls_status=1 where "
+                         "l.gl_djh=r.gl_djh2 and l.g_sn=r.g_sn) - (select coalesce(sum(") + ret +
           QStringLiteral("),0) from tzb_xsthsp p where p.gl_djh2=r.gl_djh2 and p.g_sn=r.g_sn and p.gl_djh<>r.gl_djh and "
                          "exists (select 1 from tzb_xsthd h where h.gl_djh=p.gl_djh and h.th_status=1)) + ") +
           QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by r.gl_djh2 limit 1"),

@@ -578,9 +578,17 @@ QString refuseRestReturn(const QString& no, const char* lines, const char* heade
          QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");
 }
 
+QString refuseReturnStanding(const QString& ret);
+
 QString refuseStockIn(const QString& no) {
   const QString rest = refuseRestReturn(no, "tzb_thsp", "tzb_thd");
   if (!rest.isEmpty()) return rest;
+  // A return copied from the receipt sent its goods back to the supplier.
+  const QString returned = refuseReturnStanding(QueryScalar(
+      QStringLiteral("select r.gl_djh from tzb_thd r where r.th_status=1 and r.gl_djh in (select l.gl_djh from tzb_thsp l "
+                     "where l.gl_djh2=?) order by r.id limit 1"),
+      {no}));
+  if (!returned.isEmpty()) return returned;
   if (QueryValue(QStringLiteral("select 1 from tzb_rksp where j_sn=? limit 1"), {no}).isNull()) return {};
   return QStringLiteral("该单据") + no + QStringLiteral("已有入库信息，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请在商品入库单中删除该单据的所有信息，") + QStringLiteral("\r\n\r\n") +
@@ -589,13 +597,19 @@ QString refuseStockIn(const QString& no) {
 
 // An approved return of the sale (a whole return that marked it, or any return at the till
 // or in the back office whose lines name it) took its goods back: cancelling the sale would
-// leave a return of a sale the books no longer hold. The return is cancelled first.
+// leave a return of a sale the books no longer hold. The return is cancelled first; so it is
+// for a receipt and the purchase returns copied from it (refuseStockIn).
 QString refuseReturned(const QString& no) {
-  const QString ret = QueryScalar(
+  return refuseReturnStanding(QueryScalar(
       QStringLiteral("select r.gl_djh from tzb_xsthd r where r.th_status=1 and (r.gl_djh in (select s.ls_fdmc from tzb_lsxsd s "
                      "where s.gl_djh=? and coalesce(s.ls_th,0)=1) or r.gl_djh in (select l.gl_djh from tzb_xsthsp l where "
                      "l.gl_djh2=?)) order by r.id limit 1"),
-      {no, no});
+      {no, no}));
+}
+
+// The refusal of a sale's or receipt's cancel while the approved return ret ("" for none) of
+// it stands.
+QString refuseReturnStanding(const QString& ret) {
   if (ret.isEmpty()) return {};
   return QStringLiteral("该单据已有审核的退货单") + ret + QStringLiteral("，不能取消审核！") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("请先取消审核退货单") + ret + QStringLiteral("！");

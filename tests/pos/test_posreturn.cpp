@@ -1,6 +1,7 @@
 // Returns at the till: the refund's rounding, the draft lines from a sale, the written
 // return in both forms, and the bound of what is left to return.
 #include "posfixture.h"
+#include "common/onnextwrite.h"
 
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
@@ -572,5 +573,32 @@ TEST_F(PosReturnTest, AWrittenReturnsLineTakesNoQuantity) {
     EXPECT_EQ(SetPosReturnQty(number, line, 1), LineGateRefusedText()) << number.toStdString();
   EXPECT_EQ(DatabaseSnapshot(), before);
   EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_sl from tzb_xsthsp where id=?"), {line}), 2);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+// The back office cancels the sale on another workstation the moment the till begins writing
+// its return: the till's write finds the sale no longer approved and returns nothing.
+TEST_F(PosAndOfficeReturns, ATillReturnOfASaleCancelledMeanwhileIsRefused) {
+  const double g1 = stock("G1");
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  TPosRefund pay;
+  pay.cash = 33;
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);  // the cancel's question, on the other workstation
+    OnNextWrite cancelled(db.dm(), second, [&] {
+      Session().UnpostResult.clear();
+      UnpostDocument(sale);
+      EXPECT_EQ(Session().UnpostResult, QStringLiteral("ok"));
+    });
+    EXPECT_THROW(PosWriteReturn(number, s, PosReturnRefund(number, sale), pay), AppError);
+    EXPECT_TRUE(cancelled.fired());
+  }
+  F_DataModule = &db.dm();
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select ls_status from tzb_lsxsd where gl_djh=?"), {sale}), 0);
+  EXPECT_DOUBLE_EQ(stock("G1"), g1 + 3);  // the cancel's, and nothing returned on top
+  EXPECT_EQ(num(QStringLiteral("select count(*) from tzb_xsthd where gl_djh=?"), {number}), 0);
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
