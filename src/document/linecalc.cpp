@@ -118,6 +118,11 @@ void RequirePickedFigures(double qty, double price) {
   if (!(price < 0 && std::isfinite(price))) RequireLineValue(LineField::Price, price);
 }
 
+void RequirePickedGoods(const QString& goods) {
+  if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {goods}).isNull())
+    throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(goods));
+}
+
 bool LineFieldFromName(const QString& name, LineField* field) {
   static const struct {
     const char* name;

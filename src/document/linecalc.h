@@ -43,6 +43,9 @@ void RequireLineValue(LineField field, double value);
 // A picked quantity and price (a picker's pick before it becomes a line) as RequireLineValue
 // takes them; a finite price below 0 stands for "the goods' default price" and passes.
 void RequirePickedFigures(double qty, double price);
+// The picked goods still exist ("商品“X”已不存在，请重新选择！" when not). A writer asks before its
+// transaction and again inside it, since another workstation may delete the goods in between.
+void RequirePickedGoods(const QString& goods);
 
 // The field name the grids pass ("dj", "taxdj", "tax", "sl", "dzl").
 bool LineFieldFromName(const QString& name, LineField* field);

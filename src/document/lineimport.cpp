@@ -46,8 +46,8 @@ bool Number(const QString& text, double* v) {
   return true;
 }
 
-// Rounds half away from zero after the small nudge the amounts have always had.
-double R(double x, int places) { return posting::RoundTo(x + 0.000000001, places); }
+// Rounds half away from zero; RoundTo gives the small nudge, away from zero on either side.
+double R(double x, int places) { return posting::RoundTo(x, places); }
 
 // The staged rows that the import writes: checked again inside the import's transaction with
 // the line editor's rules, since the staging rows may have changed since the dialog showed them

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -787,8 +788,14 @@ QString StockMoveLineInfoSql(const TStockMoveSide& s) {
       .arg(s.srcQty, s.srcDone, s.srcNo, s.srcLines);
 }
 
+QString StockMoveQtyRefusal(double qty) {
+  return FigureRefusal(qty, QStringLiteral("数量"), FigureSign::Positive, Session().QtyDecimals);
+}
+
 TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine, double qty, const QString& warehouse) {
   TStockMoveLineCheck r;
+  r.refusal = StockMoveQtyRefusal(qty);
+  if (!r.refusal.isEmpty()) return r;
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
   if (a.eof()) {
@@ -798,10 +805,6 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
   // The rest is what is neither moved nor cancelled: a cancelled rest is never moved.
   if (qty > a.num(QStringLiteral("rest")) + 0.000000001) {
     r.refusal = s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！");
-    return r;
-  }
-  if (qty <= 0) {
-    r.refusal = QStringLiteral("数量必须大于0！");
     return r;
   }
   if (s.direction < 0) {
@@ -815,6 +818,7 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
 
 QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty, const QString& op,
                          const QString& day) {
+  if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) return r;
   if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
            .isEmpty())
     return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
@@ -835,6 +839,7 @@ bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 s
 
 StockMoveStage StageStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty,
                                   const QString& day) {
+  if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   if (StockMoveLineTaken(s, number, sourceLine)) return StockMoveStage::AlreadyAdded;
   TQuery a;
@@ -862,6 +867,7 @@ QString StagedStockMoveSql() {
 }
 
 void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double qty, const QString& day) {
+  if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   const QVariant link =
       QueryValue(QStringLiteral("select id3 from tzb_tempspxf2 where id=? and a_name=? and coalesce(w_key,'')=qw_wkey()"), {stagedId, Session().CurOperatorName});
   TQuery a;
@@ -888,6 +894,7 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, con
 
 bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint64 lineId, double qty, const QString& day,
                          const QString& op) {
+  if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   const QVariant link = QueryValue(QStringLiteral("select id2 from %1 where id=?").arg(s.lines), {lineId});
   TQuery a;

@@ -180,6 +180,10 @@ struct TStockMoveLineCheck {
 // The source line (bound: warehouse, source line id2) with its goods and the warehouse's
 // current stock: g_sn, g_name, gg_name, color_name, dw_name, src_qty, done_qty, src_no, stock.
 QString StockMoveLineInfoSql(const TStockMoveSide& side);
+// The refusal of a line quantity ("" when it stands): a real figure above 0 at the quantity
+// decimals. Every writer of a line or staged row below refuses it (AddStockMoveLine returns it,
+// the others raise it as an AppError), nothing written.
+QString StockMoveQtyRefusal(double qty);
 // Checks a quantity for one line of the source line id2 (its own old quantity not counted).
 TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& side, qint64 sourceLine, double qty,
                                       const QString& warehouse);

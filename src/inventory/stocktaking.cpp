@@ -90,8 +90,8 @@ CountStockRow ReadCountStock(const QString& goods, const QString& warehouse) {
 // otherwise money decimals for a new staging row and the plain product for the rest.
 double CountDialogValue(CountMode mode, double v) {
   const TSessionState& s = Session();
-  if (IsTrueText(s.TotalsDecimalsOn)) return posting::RoundTo(v + 0.000000001, s.TotalsDecimals.toInt());
-  if (mode == CountMode::StagedAdd) return posting::RoundTo(v + 0.000000001, s.MoneyDecimals);
+  if (IsTrueText(s.TotalsDecimalsOn)) return posting::RoundTo(v, s.TotalsDecimals.toInt());
+  if (mode == CountMode::StagedAdd) return posting::RoundTo(v, s.MoneyDecimals);
   return v;
 }
 

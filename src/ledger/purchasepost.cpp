@@ -336,6 +336,9 @@ QString ApprovePurchaseReceipt(qint64 headerId, const QString& approver) {
 }
 
 QString ApprovePurchaseReturn(qint64 headerId, const QString& approver) {
-  return ApproveDocument(QStringLiteral("CT"), headerId, approver, true,
-                         [](const QString& n) { PostPurchaseReturn(n); });
+  return ApproveDocument(QStringLiteral("CT"), headerId, approver, true, [](const QString& n) {
+    RequireTradeLineFigures(QStringLiteral("tzb_thsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
+                            QStringLiteral("th_dj"));
+    PostPurchaseReturn(n);
+  });
 }

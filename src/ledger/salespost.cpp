@@ -483,6 +483,8 @@ QString ApproveSalesReturn(qint64 headerId, const QString& approver) {
     // Two operators may have copied the same sale: the first approval returns it, the second
     // would credit the customer and take the goods back twice.
     if (!SaleReturnedWholeElsewhere(n).isEmpty()) throw AppError(kSaleReturnedWhole);
+    RequireTradeLineFigures(QStringLiteral("tzb_xsthsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
+                            QStringLiteral("th_dj"));
     // Till and back-office returns share what is left of each sale line, whichever comes first.
     if (!ReturnBeyondSale(n).isEmpty()) throw AppError(kReturnBeyondSale);
     PostSalesReturn(n);

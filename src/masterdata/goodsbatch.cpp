@@ -75,15 +75,18 @@ int SetLevelPrices(int targetIndex, int sourceIndex, double factor, bool allGood
     return 0;
   RequireRealFigure(factor, QStringLiteral("批发价系数"));
   // Column names come from the two fixed tables above, never from input.
-  QString sql = QStringLiteral("update tzb_goods set %1 = coalesce(%2, 0) * ?")
-                    .arg(QLatin1String(kTargetColumns[targetIndex]), QLatin1String(kSourceColumns[sourceIndex]));
-  QVariantList p{factor};
-  if (!allGoods) {
-    sql += QStringLiteral(" where gc_sn = ?");
-    p << classSn;
-  }
+  const QString source = QLatin1String(kSourceColumns[sourceIndex]);
+  const QString scope = allGoods ? QString() : QStringLiteral(" where gc_sn = ?");
+  const QVariantList scopeParams = allGoods ? QVariantList() : QVariantList{classSn};
   Transaction tx;
-  const int n = ExecSql(sql, p);
+  // The prices are computed in the statement, past the data module's check of what it binds: the
+  // largest of them (source × factor) must itself be a figure the books can hold.
+  const double largest = QueryNumber(
+      QStringLiteral("select coalesce(max(abs(coalesce(%1, 0))), 0) from tzb_goods").arg(source) + scope, scopeParams);
+  RequireRealFigure(largest * factor, LevelPriceTargets()[targetIndex]);
+  const int n = ExecSql(QStringLiteral("update tzb_goods set %1 = coalesce(%2, 0) * ?")
+                            .arg(QLatin1String(kTargetColumns[targetIndex]), source) + scope,
+                        QVariantList{factor} + scopeParams);
   tx.commit();
   return n;
 }

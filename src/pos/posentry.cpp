@@ -6,6 +6,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/linecalc.h"
 #include "ledger/goodsfind.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -296,8 +297,7 @@ QString PosAddGoodsLine(const QString& number, const QString& warehouse, const T
                   {retail, QStringLiteral("商品原价"), FigureSign::NotNegative}});
   const double cost = CostPrice(row.goods, warehouse);
   return AddUnderTillNumber(number, [&](const QString& n) {
-    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {row.goods}).isNull())
-      throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(row.goods));
+    RequirePickedGoods(row.goods);
     if (IsTrueText(s.ScanAccumulates) && AccumulateScannedLine(SalesDocSpec(), n, row.goods, row.barcode, factor) != 0) return;
     TNewLine l;
     l.goods = row.goods, l.unit = row.unit, l.barcode = row.barcode, l.note = note;

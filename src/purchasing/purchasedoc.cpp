@@ -281,10 +281,10 @@ void RequirePurchasePick(const TPurchasePick& p) {
 QString AddPurchaseLines(const QString& shownNumber, const QString& date, const QList<TPurchasePick>& picks) {
   QList<std::pair<TPurchasePick, QString>> lines;
   for (TPurchasePick p : picks) {
+    RequirePickedGoods(p.goods);
+    RequirePurchasePick(p);
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
-    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
-    RequirePurchasePick(p);
     QString barcode = g.text(QStringLiteral("g_sptm"));
     if (p.unit.isEmpty()) {
       p.unit = g.text(QStringLiteral("dw_name"));
@@ -297,7 +297,10 @@ QString AddPurchaseLines(const QString& shownNumber, const QString& date, const 
     lines.append({p, barcode});
   }
   return AddUnderNumber(PurchaseDocSpec(), shownNumber, date, [&](const QString& number) {
-    for (const auto& [p, barcode] : lines) InsertPurchaseLine(number, p, barcode);
+    for (const auto& [p, barcode] : lines) {
+      RequirePickedGoods(p.goods);
+      InsertPurchaseLine(number, p, barcode);
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 #include "base/textutil.h"
 #include "document/barcode.h"
 #include "document/docnumber.h"
+#include "document/linecalc.h"
 #include "document/docpending.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
@@ -232,10 +233,10 @@ QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, c
   }
   QList<std::pair<TPurchasePick, QString>> rows;
   for (TPurchasePick p : picks) {
+    RequirePickedGoods(p.goods);
+    RequirePurchasePick(p);
     TQuery g;
     OpenQuery(g, QStringLiteral("select dw_name, g_sptm from tzb_goods where g_sn=?"), {p.goods});
-    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
-    RequirePurchasePick(p);
     if (p.unit.isEmpty()) {
       p.unit = g.text(QStringLiteral("dw_name"));
       p.factor = 1;
@@ -244,7 +245,10 @@ QString AddPurchaseOrderLines(const QString& shownNumber, const QString& date, c
     rows.append({p, g.text(QStringLiteral("g_sptm"))});
   }
   return AddUnderNumber(PurchaseOrderSpec(), shownNumber, date, [&](const QString& number) {
-    for (const auto& [p, barcode] : rows) InsertOrderLine(number, p, barcode);
+    for (const auto& [p, barcode] : rows) {
+      RequirePickedGoods(p.goods);
+      InsertOrderLine(number, p, barcode);
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
+#include "document/linecalc.h"
 #include "document/docpending.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
@@ -144,13 +145,13 @@ bool EditPurchaseReturnLine(qint64 lineId, const QString& fieldName, const QStri
 
 QString AddPurchaseReturnLines(const QString& shownNumber, const QString& date, const QList<TReturnPick>& picks) {
   for (const TReturnPick& p : picks) {
-    if (QueryValue(QStringLiteral("select 1 from tzb_goods where g_sn=? limit 1"), {p.goods}).isNull())
-      throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
+    RequirePickedGoods(p.goods);
     RequireLineValue(LineField::Qty, p.qty);
     RequireLineValue(LineField::Price, p.price);
   }
   return AddUnderNumber(PurchaseReturnDocSpec(), shownNumber, date, [&](const QString& number) {
     for (const TReturnPick& p : picks) {
+      RequirePickedGoods(p.goods);
       const QString unit = QueryScalar(QStringLiteral("select dw_name from tzb_goods where g_sn=?"), {p.goods});
       const QString code = QueryScalar(QStringLiteral("select g_sptm from tzb_goods where g_sn=?"), {p.goods});
       const double price = RoundTo(p.price, Session().MoneyDecimals);

@@ -11,6 +11,7 @@
 #include "ledger/salespost.h"
 #include "sales/xsdjcxlogic.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 #include "platform/numfmt.h"
 #include "print/printvars.h"
 
@@ -156,6 +157,11 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
 }
 
 ApproveOutcome ApproveCheckedReturn(const QString& number, double refund, const QString& note, const QString& account) {
+  // The refund as the return's save takes it: a real figure (the dialog's edit gives one).
+  if (const QString r = RealFigureRefusal(refund, QStringLiteral("实付金额")); !r.isEmpty()) {
+    ShowInfo(r);
+    return ApproveOutcome::Declined;
+  }
   // Written in the approval's own transaction, after its checks: a refusal writes nothing and
   // is shown once the transaction is over.
   return ApproveOne(SalesReturnDocSpec(), number, [&](qint64 headerId) {

@@ -8,6 +8,7 @@
 #include "base/textutil.h"
 #include "document/barcode.h"
 #include "document/docnumber.h"
+#include "document/linecalc.h"
 #include "document/docpending.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
@@ -330,10 +331,10 @@ QList<TNewLine> LinesOf(const QList<TPickedGoods>& picks, const QString& custome
                         const QString& date) {
   QList<TNewLine> lines;
   for (const TPickedGoods& p : picks) {
+    RequirePickedGoods(p.goods);
+    RequirePickedFigures(p.qty, p.price);
     TQuery g;
-    OpenQuery(g, QStringLiteral("select dw_name, g_lsj from tzb_goods where g_sn=?"), {p.goods});
-    if (g.eof()) throw AppError(QStringLiteral("商品“%1”已不存在，请重新选择！").arg(p.goods));
-    RequirePickedFigures(p.qty, p.price);  // a price below 0: the customer's price
+    OpenQuery(g, QStringLiteral("select dw_name, g_lsj from tzb_goods where g_sn=?"), {p.goods});  // a price below 0: the customer's price
     TNewLine n;
     n.goods = p.goods;
     n.unit = g.text(QStringLiteral("dw_name"));
@@ -353,7 +354,10 @@ QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, co
                       const QList<TPickedGoods>& picks) {
   const QList<TNewLine> lines = LinesOf(picks, Session().PickedCustomerSn, warehouseSn, date);
   return AddUnderNumber(SalesDocSpec(), shownNumber, date, [&](const QString& number) {
-    for (const TNewLine& n : lines) InsertSalesLine(number, n);
+    for (const TNewLine& n : lines) {
+      RequirePickedGoods(n.goods);
+      InsertSalesLine(number, n);
+    }
   });
 }
 
@@ -371,7 +375,10 @@ bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, con
   // moves to a number of its own instead of posting it.
   const QString owner = QueryScalar(
       QStringLiteral("select a_name from tzb_lsxsd where gl_djh=? and ls_status=0 order by id limit 1"), {number});
-  for (const TNewLine& n : lines) InsertSalesLine(number, n, owner);
+  for (const TNewLine& n : lines) {
+    RequirePickedGoods(n.goods);
+    InsertSalesLine(number, n, owner);
+  }
   RecomputeSalesHeader(number);
   tx.commit();
   return true;

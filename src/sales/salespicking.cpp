@@ -141,6 +141,12 @@ bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double 
   if (Gift(ctx)) return StageGift(ctx, goods, stock);
   const TSessionState& s = Session();
   const bool ret = ctx.kind == SalesPickKind::Return;  // returns stage without questions or tax
+  // No quantity given (0 or below) stages one; one given keeps the line's rules, asked first.
+  const double q = qty > 0 ? qty : 1;
+  if (const QString r = LineValueRefusal(LineField::Qty, q); !r.isEmpty()) {
+    ShowInfo(r);
+    return false;
+  }
   if (!ret && a->repeat != PickAnswer::Accepted && GoodsAlreadyPicked(ctx, goods, true)) {
     if (a->repeat == PickAnswer::Refused) return false;
     if (!AskYesNo(kPickAskRepeat)) {
@@ -171,7 +177,6 @@ bool StageSalesGoods(const TSalesPickContext& ctx, const QString& goods, double 
   const double c = GetCostPrice(goods, ctx.warehouseSn, ctx.date.left(10));
   const double taxRate = ret ? 0 : s.DefaultTaxRate.toDouble();
   const double t = taxRate / 100;
-  const double q = qty > 0 ? qty : 1;
   const bool totalsOn = IsTrueText(s.TotalsDecimalsOn);
   auto total = [&](double v) { return totalsOn ? RoundTo(v, posting::TotalsDecimals()) : v; };
   posting::InsertRow("tzb_tempspxf2", {{"g_sn", goods},
@@ -204,6 +209,10 @@ int StageSalesBatch(const TSalesPickContext& ctx, const QList<TPickRow>& rows, d
   }
   if (!(qty > 0)) {
     ShowInfo(kPickQtyNotPositive);
+    return 0;
+  }
+  if (const QString r = LineValueRefusal(LineField::Qty, qty); !r.isEmpty()) {
+    ShowInfo(r);
     return 0;
   }
   TPickAnswers answers;

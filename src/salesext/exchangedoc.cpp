@@ -5,6 +5,7 @@
 #include "base/prices.h"
 #include "base/rights.h"
 #include "base/sqlname.h"
+#include "base/figures.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
@@ -410,12 +411,22 @@ TExchangeLineStart OpenExchangeLine(const TExchangeLineContext& ctx) {
   return s;
 }
 
+QString ExchangeLineRefusal(const TExchangeLineInput& in) {
+  if (const QString r = FiguresRefusal({{in.qty, QStringLiteral("换出数量")},
+                                        {in.price, QStringLiteral("换出单价")},
+                                        {in.qty2, QStringLiteral("退回数量")},
+                                        {in.price2, QStringLiteral("退回单价")}});
+      !r.isEmpty())
+    return r;
+  if (posting::IsZeroQty(in.qty) && posting::IsZeroQty(in.qty2)) return QStringLiteral("数量不能为0，重新输入！");
+  if (in.qty < 0 || in.qty2 < 0) return QStringLiteral("数量不能小于0，重新输入！");
+  if (in.price < 0 || in.price2 < 0) return QStringLiteral("价格不能小于0，重新输入！");
+  return {};
+}
+
 QList<TDocCheck> ExchangeLineChecks(const TExchangeLineInput& in, double stockShown) {
   QList<TDocCheck> c;
-  if (posting::IsZeroQty(in.qty) && posting::IsZeroQty(in.qty2))
-    return {TDocCheck::refuse(QStringLiteral("数量不能为0，重新输入！"))};
-  if (in.qty < 0 || in.qty2 < 0) return {TDocCheck::refuse(QStringLiteral("数量不能小于0，重新输入！"))};
-  if (in.price < 0 || in.price2 < 0) return {TDocCheck::refuse(QStringLiteral("价格不能小于0，重新输入！"))};
+  if (const QString r = ExchangeLineRefusal(in); !r.isEmpty()) return {TDocCheck::refuse(r)};
   if (posting::QtyExceeds(in.qty, stockShown)) {
     if (ExOn(Session().AllowZeroStockOut))
       c << TDocCheck::question(QStringLiteral("库存数量小于销售数量，销售后将产生负库存，继续销售吗?"));
@@ -438,6 +449,11 @@ TExchangeLineValues ExchangeLineValues(const TExchangeLineInput& in, double cost
 }
 
 bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput& in, QString* message) {
+  // Called past the dialog (a stale grid, a second workstation) the figures keep the dialog's rules.
+  if (const QString r = ExchangeLineRefusal(in); !r.isEmpty()) {
+    if (message) *message = r;
+    return false;
+  }
   const TExchangeLineValues v = ExchangeLineValues(in, GetCurrentCostPrice(ctx.goodsSn, ctx.warehouseSn));
   // Through the line gate: the operator's draft, or (takeOperator) the pending exchange named.
   const auto lineUpdate = [&](bool takeOperator) {

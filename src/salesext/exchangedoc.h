@@ -73,6 +73,9 @@ struct TExchangeLineStart {
 };
 TExchangeLineStart OpenExchangeLine(const TExchangeLineContext& ctx);
 
+// The refusal of a line's figures ("" when they stand): each a real figure, not both quantities
+// 0, no quantity or price below 0.
+QString ExchangeLineRefusal(const TExchangeLineInput& in);
 // The refusals and the stock question of a confirmed line, in the order shown.
 QList<TDocCheck> ExchangeLineChecks(const TExchangeLineInput& in, double stockShown);
 
@@ -86,7 +89,8 @@ TExchangeLineValues ExchangeLineValues(const TExchangeLineInput& in, double cost
 
 // Writes the confirmed line by its mode; a pending line takes the changing operator's name
 // and its exchange's amounts are recomputed in the same transaction. False (with the text
-// in *message) when the line or its pending exchange is gone.
+// in *message) when the line or its pending exchange is gone, or ExchangeLineRefusal refuses
+// the figures (nothing written).
 bool StoreExchangeLine(const TExchangeLineContext& ctx, const TExchangeLineInput& in, QString* message);
 
 // The ten newest sales lines of the goods (of the customer when ShowCustomerHistory is on);

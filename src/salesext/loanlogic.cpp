@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "base/numbering.h"
 #include "base/rights.h"
+#include "base/figures.h"
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
@@ -260,7 +261,13 @@ TLoanLineValues LoanLineStart(LoanLineMode mode, qint64 id, const QString& first
 }
 
 QString WriteLoanLine(const TLoanLineWrite& w) {
-  if (!(w.v.qty > 0)) return kLoanQtyRefusal;
+  if (const QString r = FiguresRefusal({{w.v.qty, QStringLiteral("数量")},
+                                        {w.v.rent, QStringLiteral("每天租金")},
+                                        {w.v.deposit, QStringLiteral("借货押金")}});
+      !r.isEmpty())
+    return r;
+  // A quantity is the one stored, at the quantity decimals: one that rounds to 0 there is 0.
+  if (!FigureRefusal(w.v.qty, QString(), FigureSign::Positive, Session().QtyDecimals).isEmpty()) return kLoanQtyRefusal;
   if (w.v.rent < 0 || w.v.deposit < 0) return kLoanNegativeRefusal;
   const double c = GetCostPrice(w.goods, w.warehouseSn, w.date.left(10));
   const double amount = posting::RoundMoney(c * w.v.qty);

@@ -1,6 +1,7 @@
 #include "shell/roleslogic.h"
 
 #include "base/datamodule.h"
+#include "base/figures.h"
 #include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/session.h"
@@ -221,6 +222,11 @@ bool CheckOperatorInput(const OperatorInput& in) {
   }
   if (in.pwd.trimmed() != in.pwd1.trimmed()) {
     RoleslogicInfo(QStringLiteral("两次密码输入不一致！"));
+    return false;
+  }
+  // The till compares every round-off with it: a limit that is no real figure grants anything.
+  if (const QString r = RealFigureRefusal(in.zreoje, QStringLiteral("抹零金额")); !r.isEmpty()) {
+    RoleslogicInfo(r);
     return false;
   }
   if (in.roleSn.isEmpty() || in.roleSn == QStringLiteral("-1") ||

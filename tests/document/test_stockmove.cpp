@@ -14,6 +14,10 @@
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
+#include <limits>
+#include <functional>
+#include <string>
+#include "platform/apperror.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,21 +111,62 @@ TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
-// A pending line changed to zero or below through the shared line routine is refused at
-// approval with the line editor's message; nothing moves and the source line stays as it was.
+// A pending line of zero or below (written by another path than the line routines, which
+// refuse it) is refused at approval with the line editor's message; nothing moves and the
+// source line stays as it was.
 TEST_P(StockMove, LineOfZeroOrBelowIsRefusedAndMovesNothing) {
   pending(s.kind + "1", 6);
   const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
   for (double qty : {-3.0, 0.0}) {
     SCOPED_TRACE(qty);
-    ASSERT_TRUE(ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "1"), line, qty, QStringLiteral("2025-01-12"),
-                                    QStringLiteral("admin")));
+    ExecSql("update " + s.lines + " set " + s.qty + "=?, " + s.baseQty + "=? where id=?", {qty, qty * f, line});
     const QString before = DatabaseSnapshot();
     EXPECT_EQ(ApproveStockMove(s, s.kind + "1", QStringLiteral("admin")), "数量必须大于0！");
     EXPECT_EQ(DatabaseSnapshot(), before);
   }
   EXPECT_DOUBLE_EQ(current(), 200);
   EXPECT_DOUBLE_EQ(done(), 0);
+}
+
+// The line writers called past the editor's check (a stale grid, a second workstation) refuse a
+// quantity that is no real figure or not above 0 at the quantity decimals, writing nothing.
+TEST_P(StockMove, LineWritersRefuseQuantitiesTheEditorRefuses) {
+  pending(s.kind + "1", 6);
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
+  ASSERT_EQ(StageStockMoveLine(s, "D1", sourceLine(), 2, "2025-02-01"), StockMoveStage::Added);
+  const qint64 staged = Num("select id from tzb_tempspxf2");
+  const auto refusal = [](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const AppError& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  const std::function<QString(double)> writers[] = {
+      [&](double q) { return AddStockMoveLine(s, "D2", sourceLine(), q, "admin", "2025-01-12"); },
+      [&](double q) { return refusal([&] { StageStockMoveLine(s, "D3", sourceLine(), q, "2025-02-01"); }); },
+      [&](double q) { return refusal([&] { ChangeStagedStockMoveLine(s, staged, q, "2025-02-01"); }); },
+      [&](double q) {
+        return refusal([&] {
+          ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "1"), line, q, "2025-01-12", "admin");
+        });
+      }};
+  const struct {
+    double qty;
+    const char* refusal;
+  } cases[] = {{std::numeric_limits<double>::quiet_NaN(), "数量不是有效的数值！"},
+               {1e300, "数量不是有效的数值！"},
+               {-3, "数量必须大于0！"},
+               {0, "数量必须大于0！"},
+               {1e-12, "数量必须大于0！"}};
+  for (std::size_t w = 0; w < std::size(writers); ++w)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(w) + " " + std::to_string(c.qty));
+      const QString before = DatabaseSnapshot();
+      EXPECT_EQ(writers[w](c.qty), QString::fromUtf8(c.refusal));
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
 }
 
 // A stale pending tab (another workstation approved the document meanwhile) changes or

@@ -419,7 +419,8 @@ TEST_F(Stocktaking, CountDialogRoundsAsTheWayTheCountWasEntered) {
   }
   EXPECT_EQ(Num("select count(*) from tzb_tempspxf2"), 0);
   EXPECT_TRUE(SaveCount(CountMode::StagedAdd, c, st, 0, 7));
-  EXPECT_NEAR(Num("select ts_zje from tzb_tempspxf2"), -3.01, 1e-9);
+  // -3 × 1.005 = -3.015: a negative half rounds away from zero, as 3.015 rounds to 3.02.
+  EXPECT_NEAR(Num("select ts_zje from tzb_tempspxf2"), -3.02, 1e-9);
   c.number = TakeCountStaging(c);
   const qint64 line = qint64(Num("select id from tzb_kcpdsp where gl_djh=?", {c.number}));
   st = CountDialogStart(CountMode::Entry, c, {}, line);
@@ -515,7 +516,7 @@ TEST_F(CountImport, RepeatsWordsAndGoodsOnTheDocumentStayOut) {
   // The number is another operator's: the import moves the operator's lines to a fresh one.
   const QString number = ImportCountLines(c);
   EXPECT_NE(number, c.number);
-  EXPECT_EQ(Text("select g_sn||':'||pd_sl||':'||pd_zje from tzb_kcpdsp where gl_djh=?", {number}), "G2:7:-3.01");
+  EXPECT_EQ(Text("select g_sn||':'||pd_sl||':'||pd_zje from tzb_kcpdsp where gl_djh=?", {number}), "G2:7:-3.02");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const QString kPseudo = QStringLiteral("00000000");
 
 double round(double v, int d) {
   const double p = std::pow(10.0, d);
-  return std::round((v + 1e-9) * p) / p;
+  return std::round((v + std::copysign(1e-9, v)) * p) / p;
 }
 
 double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }

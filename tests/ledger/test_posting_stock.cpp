@@ -341,3 +341,24 @@ TEST(PostingRound, HalvesAwayFromZeroAfterTheNudge) {
   EXPECT_DOUBLE_EQ(posting::RoundTo(-2.344, 2), -2.34);
   EXPECT_DOUBLE_EQ(posting::RoundTo(-0.001, 2), 0);
 }
+
+// A negative half rounds as its positive twin, away from zero: a cancel or a return mirrors
+// the amount it undoes to the last decimal.
+TEST(PostingRound, NegativeHalvesMirrorThePositiveOnes) {
+  const struct {
+    double value;
+    int decimals;
+    double rounded;
+  } cases[] = {{100.005, 2, 100.01}, {1.005, 2, 1.01}, {2.325, 2, 2.33}, {0.125, 2, 0.13},
+               {2.5, 0, 3},          {0.0005, 3, 0.001}, {12.3445, 3, 12.345}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_DOUBLE_EQ(posting::RoundTo(c.value, c.decimals), c.rounded);
+    EXPECT_DOUBLE_EQ(posting::RoundTo(-c.value, c.decimals), -c.rounded);
+  }
+  const int decimals = Session().MoneyDecimals;
+  Session().MoneyDecimals = 2;
+  EXPECT_DOUBLE_EQ(posting::RoundMoney(-100.005), -100.01);
+  EXPECT_DOUBLE_EQ(posting::RoundMoney(-100.005) + posting::RoundMoney(100.005), 0);
+  Session().MoneyDecimals = decimals;
+}

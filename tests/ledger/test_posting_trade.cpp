@@ -67,6 +67,37 @@ TEST_F(Trade, ApprovalsRefuseWhatTheEntryDialogsRefuse) {
       {"receipt of 1e-12", false, {{"G2", 1e-12, 10}}, "2025-01-10", "中商品“G2”的数量不能为0或负数"},
       {"receipt at -5", false, {{"G2", 1, -5}}, "2025-01-10", "中商品“G2”的单价不能为负数"},
   };
+  // Returns, their lines written by another path than the line editors: the same refusals.
+  struct ReturnCase {
+    const char* name;
+    bool sales;
+    DocLine line;
+    const char* refusal;
+  } returns[] = {
+      {"sales return of 0", true, {"G1", 0, 10, 1, 4}, "中商品“G1”的数量不能为0或负数"},
+      {"sales return of -3", true, {"G1", -3, 10, 1, 4}, "中商品“G1”的数量不能为0或负数"},
+      {"sales return of 1e-12", true, {"G1", 1e-12, 10, 1, 4}, "中商品“G1”的数量不能为0或负数"},
+      {"sales return at -5", true, {"G1", 1, -5, 1, 4}, "中商品“G1”的单价不能为负数"},
+      {"purchase return of -3", false, {"G1", -3, 5}, "中商品“G1”的数量不能为0或负数"},
+      {"purchase return of 1e-12", false, {"G1", 1e-12, 5}, "中商品“G1”的数量不能为0或负数"},
+      {"purchase return at -5", false, {"G1", 1, -5}, "中商品“G1”的单价不能为负数"},
+  };
+  int r = 0;
+  for (const ReturnCase& c : returns) {
+    SCOPED_TRACE(c.name);
+    const QString no = QString(c.sales ? "XT%1" : "CT%1").arg(++r);
+    const double due = -c.line.qty * c.line.price;
+    const qint64 id = c.sales ? db.saveSalesReturn(head(no, "K1", due, 0), {c.line})
+                              : db.savePurchaseReturn(head(no, "S1", due, 0), {c.line});
+    const QString before = DatabaseSnapshot();
+    try {
+      c.sales ? ApproveSalesReturn(id, "admin") : ApprovePurchaseReturn(id, "admin");
+      ADD_FAILURE() << "approved";
+    } catch (const AppError& e) {
+      EXPECT_TRUE(e.message().startsWith("单据" + no + QString::fromUtf8(c.refusal))) << e.message().toStdString();
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

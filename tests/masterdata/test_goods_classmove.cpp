@@ -291,6 +291,26 @@ TEST_F(GoodsBatchTest, LimitLevelPricesAndShortCode) {
     }
     EXPECT_EQ(DatabaseSnapshot(), before) << v;
   }
+  // A real factor whose price (source × factor) no column of the books can hold: the largest
+  // price of the goods in scope decides.
+  const struct {
+    int target, source;
+    double factor;
+    bool all;
+    const char* refusal;
+  } beyond[] = {{0, 0, 1e13, false, "一级批发价不是有效的数值！"},
+                {5, 0, 4e12, true, "零售价不是有效的数值！"},
+                {6, 0, -1e13, true, "预设售价不是有效的数值！"}};
+  for (const auto& t : beyond) {
+    const QString before = DatabaseSnapshot();
+    try {
+      SetLevelPrices(t.target, t.source, t.factor, t.all, "1000");
+      ADD_FAILURE() << t.refusal;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(t.refusal));
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before) << t.refusal;
+  }
 
   SetGoodsShortCode(a, "  abc d ");
   EXPECT_EQ(QueryScalar("select g_jm from tzb_goods where id = ?", {a}), "ABC D");

@@ -4,6 +4,7 @@
 // write.
 #include "purchasefixture.h"
 
+#include "common/onnextwrite.h"
 #include "common/refusal.h"
 #include "ledger/ledgercheck.h"
 #include "purchasing/purchasechange.h"
@@ -127,6 +128,34 @@ TEST_F(PurchaseFigures, AHeaderChangeRefusesFiguresAndSuppliersThatAreNotReal) {
   ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = "NOBODY"; }),
                 {{"unknown", 0, "供货商“NOBODY”不存在！"}});
   ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = ""; }), {{"empty", 0, "请选择供货商！"}});
+}
+
+// The picker listed the goods; the other workstation deletes them the moment this one begins
+// to write: no line of goods that no longer exist, on a receipt, an order or a return.
+TEST_F(PurchaseFigures, PicksOfGoodsDeletedMeanwhileAddNoLine) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const QString date = PurchaseDb::date();
+  const struct {
+    const char* lines;
+    std::function<void()> add;
+  } writers[] = {
+      {"tzb_jhsp", [&] { AddPurchaseLines(PurchaseDb::firstNumber(), date, {TPurchasePick{.goods = "G9", .qty = 1, .price = 6}}); }},
+      {"tzb_cgsp", [&] { AddPurchaseOrderLines("CD25011010001", date, {TPurchasePick{.goods = "G9", .qty = 1, .price = 6}}); }},
+      {"tzb_thsp", [&] { AddPurchaseReturnLines("CT25011010001", date, {TReturnPick{"G9", 1, 6}}); }}};
+  for (const auto& w : writers) {
+    db.addGoods("G9", "垫片");
+    const int lines = RowCount(w.lines);
+    OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_goods where g_sn='G9'")); });
+    EXPECT_EQ(RefusalOf([&] {
+                w.add();
+                return QString();
+              }),
+              QStringLiteral("商品“G9”已不存在，请重新选择！"))
+        << w.lines;
+    EXPECT_TRUE(remove.fired());
+    EXPECT_EQ(RowCount(w.lines), lines) << w.lines;
+    EXPECT_EQ(CheckLedgers(), QStringList());
+  }
 }
 
 }  // namespace

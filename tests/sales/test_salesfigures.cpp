@@ -4,6 +4,7 @@
 #include "document/docpending.h"
 #include "document/staging.h"
 #include "ledger/ledgercheck.h"
+#include "common/onnextwrite.h"
 #include "common/refusal.h"
 #include "sales/salesfixture.h"
 #include "sales/spxsselelogic.h"
@@ -138,6 +139,28 @@ TEST_F(SalesFigures, TheLineEditorsWriterRefusesFiguresThatAreNotReal) {
   ExpectRefused("price", store([](TLineStored& s) { s.price = s.discountedPrice = kNaN; }),
                 {{"NaN", kNaN, "单价不是有效的数值！"}});
   ExpectRefused("amount", store([](TLineStored& s) { s.total = 1e300; }), {{"1e300", kNaN, "总计不是有效的数值！"}});
+}
+
+// The picker listed the goods; the other workstation deletes them the moment this one begins
+// to write: no line of goods that no longer exist.
+TEST_F(SalesFigures, PicksOfGoodsDeletedMeanwhileAddNoLine) {
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const std::function<void(const QList<TPickedGoods>&)> writers[] = {
+      [&](const QList<TPickedGoods>& p) { AddSalesLines(kDraftNo, "100001", SalesDb::date(), p); },
+      [&](const QList<TPickedGoods>& p) { AddPendingSalesLines(kPendingNo, "100001", SalesDb::date(), p); }};
+  for (const auto& add : writers) {
+    db.addGoods("G9", "垫片");
+    const int lines = RowCount("tzb_lsxssp");
+    OnNextWrite remove(db.dm(), second, [] { ExecSql(QStringLiteral("delete from tzb_goods where g_sn='G9'")); });
+    EXPECT_EQ(RefusalOf([&] {
+                add({{"G9", 1, 3}});
+                return QString();
+              }),
+              QStringLiteral("商品“G9”已不存在，请重新选择！"));
+    EXPECT_TRUE(remove.fired());
+    EXPECT_EQ(RowCount("tzb_lsxssp"), lines);
+    EXPECT_EQ(CheckLedgers(), QStringList());
+  }
 }
 
 }  // namespace

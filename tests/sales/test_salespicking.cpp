@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QGroupBox>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,11 +93,24 @@ TEST_F(SalesPicking, BatchRefusalsStageNothing) {
     QList<TPickRow> rows;
     double qty;
     QString message;
-  } cases[] = {{"301 goods", many, 1, kPickTooMany}, {"quantity 0", {{"G1", 30}, {"G2", 5}}, 0, kPickQtyNotPositive}};
+  } cases[] = {{"301 goods", many, 1, kPickTooMany},
+               {"quantity 0", {{"G1", 30}, {"G2", 5}}, 0, kPickQtyNotPositive},
+               {"quantity below the decimals", {{"G1", 30}}, 1e-12, "数量必须大于0！"},
+               {"quantity inf", {{"G1", 30}}, std::numeric_limits<double>::infinity(), "数量不是有效的数值！"},
+               {"quantity 1e300", {{"G1", 30}}, 1e300, "数量不是有效的数值！"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialogScript d;
     EXPECT_EQ(StageSalesBatch(ctx, c.rows, c.qty), 0);
+    EXPECT_EQ(d.lastText(), c.message);
+    EXPECT_TRUE(Staged().isEmpty());
+  }
+  // One goods item staged past the batch (a picker's double click) keeps the same rules.
+  for (const Case& c : {cases[2], cases[3], cases[4]}) {
+    SCOPED_TRACE(c.name);
+    DialogScript d;
+    TPickAnswers a;
+    EXPECT_FALSE(StageSalesGoods(ctx, "G1", 30, c.qty, &a));
     EXPECT_EQ(d.lastText(), c.message);
     EXPECT_TRUE(Staged().isEmpty());
   }

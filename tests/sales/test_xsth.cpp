@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +123,25 @@ private:
   int atBegin_ = 0;
   int inside_ = 0;
 };
+
+// The check dialog's refund handed in past its edit: a figure that is no real amount approves
+// nothing and writes nothing (the data module would store NaN as an empty refund).
+TEST_F(SalesReturns, ACheckedApprovalRefusesARefundThatIsNotReal) {
+  const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
+  ASSERT_TRUE(save(input(no, 0)).saved);
+  for (const double refund : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e300}) {
+    SCOPED_TRACE(refund);
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    EXPECT_EQ(ApproveCheckedReturn(no, refund, "退", "现金"), ApproveOutcome::Declined);
+    EXPECT_EQ(d.lastText(), QStringLiteral("实付金额不是有效的数值！"));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApproveCheckedReturn(no, 4, "退", "现金"), ApproveOutcome::Approved);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
 
 // The check dialog's approval of a whole return refused because another return of the sale
 // was approved: found before the transaction, or inside it when the other approval came

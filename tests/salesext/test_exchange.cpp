@@ -8,6 +8,9 @@
 #include "platform/apperror.h"
 #include "sales/xsdjcxlogic.h"
 
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,6 +301,53 @@ TEST_F(Exchange, LineDialogChecksAndValues) {
   v = ExchangeLineValues(Line(1, 2.6, 0, 0), 1.4);
   EXPECT_DOUBLE_EQ(v.amount, 3);
   EXPECT_DOUBLE_EQ(v.totalCost, 1);
+}
+
+// The line writer called past its dialog (a stale grid, a second workstation) keeps the dialog's
+// rules on every path: a staged row added or changed, a draft line, a line of a pending exchange.
+TEST_F(Exchange, TheLineWriterRefusesWhatTheDialogRefuses) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  ExchangeDb::addLine(N1, "G3", Line(1, 10, 0, 10));
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 10)).saved);
+  const QString draft = ExchangeDb::addLine("XH25011010002", "G3", Line(1, 10, 0, 10));
+  TExchangeLineContext staged;
+  staged.goodsSn = "G3";
+  staged.warehouseSn = kW;
+  staged.customerSn = "K1";
+  ASSERT_TRUE(StoreExchangeLine(staged, Line(1, 10, 0, 10), nullptr));
+  TExchangeLineContext contexts[4] = {staged, staged, staged, staged};
+  contexts[1].mode = ExchangeLineMode::StagedModi;
+  contexts[1].lineId = Num("select id from tzb_tempspxf where a_name='amy'");
+  contexts[2].mode = ExchangeLineMode::Draft;
+  contexts[2].lineId = Num("select id from tzb_xshhsp where gl_djh=?", {draft});
+  contexts[3].mode = ExchangeLineMode::Pending;
+  contexts[3].pendingNumber = N1;
+  contexts[3].lineId = Num("select id from tzb_xshhsp where gl_djh=?", {N1});
+  const struct {
+    const char* name;
+    TExchangeLineInput in;
+    const char* refusal;
+  } cases[] = {
+      {"issued NaN", Line(nan, 10, 1, 10), "换出数量不是有效的数值！"},
+      {"issued price inf", Line(1, inf, 0, 10), "换出单价不是有效的数值！"},
+      {"back 1e300", Line(1, 10, 1e300, 10), "退回数量不是有效的数值！"},
+      {"back price -inf", Line(1, 10, 1, -inf), "退回单价不是有效的数值！"},
+      {"issued -3", Line(-3, 10, 1, 10), "数量不能小于0，重新输入！"},
+      {"both 0", Line(0, 10, 0, 10), "数量不能为0，重新输入！"},
+      {"both below the quantity decimals", Line(1e-12, 10, 0, 10), "数量不能为0，重新输入！"},
+      {"price -5", Line(1, -5, 0, 10), "价格不能小于0，重新输入！"},
+  };
+  for (const auto& ctx : contexts) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(int(ctx.mode)));
+      const QString before = DatabaseSnapshot();
+      QString message;
+      EXPECT_FALSE(StoreExchangeLine(ctx, c.in, &message));
+      EXPECT_EQ(message, QString::fromUtf8(c.refusal));
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(Exchange, SelectionDefaultsRepeatAndTransfer) {

@@ -7,6 +7,8 @@
 #include "platform/apperror.h"
 #include "salesext/loanfixture.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,6 +289,15 @@ TEST_F(LoanOut, LineDialogModesAndRefusals) {
       {"negative quantity", LoanLineMode::ModifyEntry, {-1, 0, 0, "现金"}, "2025-01-10", kLoanQtyRefusal, 0},
       {"negative rent", LoanLineMode::ModifyEntry, {1, -0.5, 0, "现金"}, "2025-01-10", kLoanNegativeRefusal, 0},
       {"negative deposit", LoanLineMode::Add, {1, 0, -1, "现金"}, "2025-01-10", kLoanNegativeRefusal, 0},
+      // Called past the dialog: figures that are no real amount, a quantity below the decimals.
+      {"quantity NaN", LoanLineMode::Add, {std::numeric_limits<double>::quiet_NaN(), 0, 0, "现金"}, "2025-01-10",
+       "数量不是有效的数值！", 0},
+      {"quantity below the decimals", LoanLineMode::ModifyEntry, {1e-12, 0, 0, "现金"}, "2025-01-10", kLoanQtyRefusal, 0},
+      {"quantity 1e300", LoanLineMode::ModifyEntry, {1e300, 0, 0, "现金"}, "2025-01-10", "数量不是有效的数值！", 0},
+      {"rent NaN", LoanLineMode::Add, {1, std::numeric_limits<double>::quiet_NaN(), 0, "现金"}, "2025-01-10",
+       "每天租金不是有效的数值！", 0},
+      {"deposit inf", LoanLineMode::ModifyEntry, {1, 0, std::numeric_limits<double>::infinity(), "现金"}, "2025-01-10",
+       "借货押金不是有效的数值！", 0},
       {"entry line at the loan date", LoanLineMode::ModifyEntry, {3, 1.5, 20, "现金"}, "2025-01-10", "", 5},
       {"entry line at a later date", LoanLineMode::ModifyEntry, {3, 1.5, 20, "现金"}, "2025-02-15", "", 8},
   };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,15 @@ TEST_F(RolesTest, OperatorPasswordsAreHashedAndKeptWhenLeftEmpty) {
   EXPECT_FALSE(AddOperator({0, QStringLiteral("李四"), QStringLiteral("-1"), {}, {}, 0, false}));
 
   const int id = QueryScalar(QStringLiteral("select id from tzb_admin where a_name='张三'")).toInt();
+  // A round-off limit handed in past the dialog's edit that is no real figure is refused.
+  for (const double limit : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+    const QString before = DatabaseSnapshot();
+    EXPECT_FALSE(AddOperator({0, QStringLiteral("李四"), QStringLiteral("100001"), {}, {}, limit, false}));
+    EXPECT_EQ(s.lastText(), QStringLiteral("抹零金额不是有效的数值！"));
+    EXPECT_FALSE(ModifyOperator({id, QStringLiteral("张三"), QStringLiteral("100001"), {}, {}, limit, false, true}));
+    EXPECT_EQ(s.lastText(), QStringLiteral("抹零金额不是有效的数值！"));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
   ASSERT_TRUE(ModifyOperator({id, QStringLiteral("张三"), QStringLiteral("100001"), {}, {}, 1, false, true}));
   EXPECT_EQ(QueryScalar(QStringLiteral("select a_pwd from tzb_admin where id=?"), {id}), stored);
   EXPECT_EQ(QueryScalar(QStringLiteral("select a_jy||a_jyt from tzb_admin where id=?"), {id}), QStringLiteral("11"));
