@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/datamodule.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "platform/apperror.h"
@@ -46,6 +47,19 @@ public:
   static void checkBooks(const LedgerCheckOptions& o) {
     const QStringList issues = CheckLedgers(o);
     ASSERT_TRUE(issues.isEmpty()) << issues.mid(0, 8).join('\n').toStdString();
+  }
+
+  // On the books a run left: one figure changed by a direct statement (in a transaction never
+  // committed) must be named by the check.
+  static void expectCaught(const char* sql, const char* reported, const LedgerCheckOptions& o) {
+    QStringList problems;
+    {
+      Transaction tx;
+      ExecSql(QString::fromUtf8(sql));
+      problems = CheckLedgers(o);
+    }
+    EXPECT_TRUE(problems.join('\n').contains(QString::fromUtf8(reported)))
+        << "expected \"" << reported << "\" in:\n" << problems.mid(0, 8).join('\n').toStdString();
   }
 
   int approvals = 0, cancels = 0, refusals = 0;

@@ -203,5 +203,14 @@ TEST(RandomOutsourcing, ShuffledOutsourcingDocumentsKeepTheBooksWhole) {
     books.run(100);
     EXPECT_GT(books.approvals, 25);
     EXPECT_GT(books.cancels, 4);
+    // The kinds' lines are checked against their rows.
+    LedgerCheckOptions o;
+    o.fifo = v.fifo;
+    o.leavingAtRunningCost = o.monthRows = o.processorsAndLoans = o.layers = false;
+    RandomSteps::expectCaught("update tzb_wfshd set ws_sl=ws_sl+1 where id=(select min(id) from tzb_wfshd where ws_status=1)",
+                              "outsourcing receipt", o);
+    RandomSteps::expectCaught("update tzb_wfjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_wfjgdpl l join "
+                              "tzb_wfjgd h on h.gl_djh=l.gl_djh and h.g_sn=l.g_sn and h.wf_status=1)",
+                              "outsourcing order WF", o);
   }
 }

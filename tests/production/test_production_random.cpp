@@ -238,5 +238,14 @@ TEST(RandomProduction, ShuffledProductionDocumentsKeepTheBooksWhole) {
     books.run(120);
     EXPECT_GT(books.approvals, 30);
     EXPECT_GT(books.cancels, 5);
+    // The kinds' lines are checked against their rows.
+    LedgerCheckOptions o;
+    o.allIssued = false;
+    RandomSteps::expectCaught("update tzb_scjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_scjgdpl l join "
+                              "tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1)",
+                              "processing order JG", o);
+    RandomSteps::expectCaught("update tzb_scrksp set sc_sl=sc_sl+1 where id=(select min(l.id) from tzb_scrksp l join "
+                              "tzb_scrkd h on h.gl_djh=l.gl_djh and h.sc_status=1)",
+                              "production receipt S", o);
   }
 }

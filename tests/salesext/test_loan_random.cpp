@@ -233,5 +233,13 @@ TEST(RandomLoans, ShuffledLoansSettlementsAndExchangesKeepTheBooksWhole) {
     books.run(120);
     EXPECT_GT(books.approvals, 30);
     EXPECT_GT(books.cancels, 5);
+    // The kinds' lines are checked against their rows.
+    RandomSteps::expectCaught("update tzb_xshhsp set ls_sl=coalesce(ls_sl,0)+1 where id=(select min(l.id) from tzb_xshhsp l "
+                              "join tzb_xshhd h on h.gl_djh=l.gl_djh and h.ls_status=1)",
+                              "exchange XH", {});
+    RandomSteps::expectCaught("update tzb_khjhsp set jh_hhsl=coalesce(jh_hhsl,0)+1 where id=(select min(l.id) from tzb_khjhsp l "
+                              "join tzb_khjh h on h.gl_djh=l.gl_djh and h.jh_status=1 and h.jh_flag='hh' where "
+                              "coalesce(l.jh_hhsl,0)>0)",
+                              "loan settlement HH", {});
   }
 }
