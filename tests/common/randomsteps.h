@@ -1,11 +1,14 @@
 #pragma once
 // What every random driver shares: a seeded generator and its picks, document numbers, the
-// step counters, a seed that moves with the day, and the two checks of each step: a refused
+// step counters, each driver's seed, and the two checks of each step: a refused
 // write left the database as it was, and the book check is clean.
 #include <QDate>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -62,13 +65,75 @@ public:
         << "expected \"" << reported << "\" in:\n" << problems.mid(0, 8).join('\n').toStdString();
   }
 
-  int approvals = 0, cancels = 0, refusals = 0;
+  // Hands a writer what it must refuse; prepare (the window's own rows and save, if any; an
+  // AppError there is a refusal before the writer) runs before the snapshot. A case must be
+  // refused (false or AppError) with the database as it was: the cases that went through, or
+  // wrote while refusing, are returned named, for the caller to assert on. (No transaction
+  // wraps a case: a routine's own rollback would then keep its writes until the end.)
+  QStringList probe(const QString& what, const QStringList& cases, const std::function<bool(int)>& write,
+                    const std::function<void(int)>& prepare = {}) {
+    QStringList faults;
+    for (int k = 0; k < cases.size(); ++k) {
+      ++probed;
+      try {
+        if (prepare) prepare(k);
+      } catch (const AppError&) {
+        continue;  // the window's own row refuses the figure: it never reaches the writer
+      }
+      const QString before = DatabaseSnapshot();
+      bool done = false;
+      try {
+        done = write(k);
+      } catch (const AppError&) {
+        done = false;
+      }
+      if (done) faults << what + QStringLiteral(" took ") + cases[k];
+      else if (const QString after = DatabaseSnapshot(); after != before)
+        faults << what + QStringLiteral(" wrote refusing ") + cases[k] + QStringLiteral(": ") + firstDifference(before, after);
+    }
+    return faults;
+  }
+
+  // The figures a quantity or amount never takes: 0, −3, NaN, ±inf and 1e300 (minus those the
+  // writer's rule accepts, such as a negative adjustment).
+  QStringList probeFigures(const QString& what, const std::function<bool(double)>& write, bool zeroOk = false,
+                           bool negativeOk = false, const std::function<void(double)>& prepare = {}) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QList<double> figures{std::nan(""), inf, -inf, 1e300};
+    if (!zeroOk) figures.prepend(0);
+    if (!negativeOk) figures.prepend(-3);
+    QStringList names;
+    for (double f : figures) names << QString::number(f);
+    return probe(
+        what, names, [&](int k) { return write(figures[k]); },
+        prepare ? std::function<void(int)>([&](int k) { prepare(figures[k]); }) : std::function<void(int)>());
+  }
+
+  int approvals = 0, cancels = 0, refusals = 0, probed = 0;
 
 private:
+  // The first row of a snapshot that another changed, with the table it belongs to.
+  static QString firstDifference(const QString& before, const QString& after) {
+    const QStringList a = before.split('\n'), b = after.split('\n');
+    QString table;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+      const QString x = a.value(i), y = b.value(i);
+      if (!x.contains('|')) table = x;
+      if (x != y) return table + QStringLiteral(": ") + x.left(160) + QStringLiteral(" -> ") + y.left(160);
+    }
+    return {};
+  }
+
   std::mt19937 rng_;
   int counter_ = 0;
 };
 
-// The seed of a driver moves with the day, so that CI walks new sequences; a failure's trace
-// names the driver and its seed.
-inline unsigned DaySeed(unsigned base) { return base + unsigned(QDate::currentDate().toJulianDay() % 97); }
+// A driver's seed is fixed, so that CI turns red only on a fault someone just wrote, never on a
+// sequence a later day happens to walk. QW_RANDOM_SHIFT=<n> moves every driver's seed by n to
+// explore other sequences; a failure's trace names the driver and its seed, and the shift that
+// replays it is that seed less the driver's base.
+inline unsigned DriverSeed(unsigned base) {
+  bool ok = false;
+  const int shift = qEnvironmentVariableIntValue("QW_RANDOM_SHIFT", &ok);
+  return ok ? base + unsigned(shift) : base;
+}

@@ -238,10 +238,10 @@ void RunTrade(const TradeVariant& v, int steps) {
 
 TEST(RandomTrade, ShuffledTradeAndMoneyDocumentsKeepTheBooksWhole) {
   const TradeVariant variants[] = {
-      {"average, negative stock allowed", false, true, false, DaySeed(9101u)},
-      {"average, negative stock forbidden", false, false, false, DaySeed(9201u)},
-      {"FIFO, negative stock allowed", true, true, false, DaySeed(9301u)},
-      {"FIFO, negative stock forbidden", true, false, false, DaySeed(9401u)},
+      {"average, negative stock allowed", false, true, false, DriverSeed(9101u)},
+      {"average, negative stock forbidden", false, false, false, DriverSeed(9201u)},
+      {"FIFO, negative stock allowed", true, true, false, DriverSeed(9301u)},
+      {"FIFO, negative stock forbidden", true, false, false, DriverSeed(9401u)},
   };
   for (const TradeVariant& v : variants) RunTrade(v, 50);
 }
@@ -249,5 +249,5 @@ TEST(RandomTrade, ShuffledTradeAndMoneyDocumentsKeepTheBooksWhole) {
 // Known fault, still open: approvals of sales and receipts accept quantities of 0, −3 and
 // figures that are not real (stored empty). Enable with that correction.
 TEST(RandomTrade, DISABLED_ApprovalsRefuseQuantitiesThatAreNotRealPositiveFigures) {
-  RunTrade({"average, figure probes", false, true, true, DaySeed(9501u)}, 50);
+  RunTrade({"average, figure probes", false, true, true, DriverSeed(9501u)}, 50);
 }

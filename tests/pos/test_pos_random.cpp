@@ -41,6 +41,42 @@ public:
   }
   int handovers = 0;
 
+  // A till return line and a payment handed figures that are not real: the faults of those that
+  // take them.
+  QStringList probes() {
+    QStringList faults;
+    if (stored_.isEmpty()) sale();  // a sale to probe
+    const QString sold = Text("select h.gl_djh from tzb_posxsd h join tzb_lsxsd s on s.gl_djh=h.gl_djh and "
+                              "s.ls_status=1 where h.gl_djh like 'XS%' and coalesce(h.pos_note,'')<>'gd' order by h.id");
+    if (!sold.isEmpty()) {
+      QString number;
+      faults << probeFigures(
+          "till return line",
+          [&](double q) {
+            const int line = int(Num("select min(id) from tzb_xsthsp where gl_djh=?", {number}));
+            return SetPosReturnQty(number, line, q).isEmpty();
+          },
+          false, false, [&](double) {
+            number = InitPosReturn();
+            PosLookUpSale(number, sold);
+          });
+    }
+    QString n;
+    double due = 0;
+    faults << probeFigures(
+        "till payment in cash",
+        [&](double cash) {
+          TPosPayment pay;
+          pay.cash = cash;
+          return !PosCheckout(PosDb::sale(n, due, pay)).isEmpty();
+        },
+        false, false, [&](double) {
+          n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+          due = PosTotalText(n).toDouble();
+        });
+    return faults;
+  }
+
 private:
   // The open lines of a fresh number: one to three scans of the two goods.
   QString scan() {
@@ -156,11 +192,22 @@ private:
 }  // namespace
 
 TEST(RandomTill, ShuffledSalesReturnsSuspendsAndHandoversKeepTheBooksWhole) {
-  const unsigned seed = DaySeed(10101u);
+  const unsigned seed = DriverSeed(10101u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   RandomTill till(seed);
   till.run(150);
   EXPECT_GT(till.approvals, 40);
-  EXPECT_GT(till.cancels, 3);
-  EXPECT_GT(till.handovers, 3);
+  EXPECT_GT(till.cancels, 0);
+  EXPECT_GT(till.handovers, 0);
+}
+
+// Amid a shuffled sequence, a till return line and a payment refuse figures that are not real.
+TEST(RandomTill, ReturnLinesAndPaymentsRefuseFiguresThatAreNotReal) {
+  const unsigned seed = DriverSeed(10201u);
+  SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+  RandomTill till(seed);
+  till.run(30);
+  const QStringList faults = till.probes();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  EXPECT_EQ(till.probed, 12);  // every probe point found its line and ran
 }

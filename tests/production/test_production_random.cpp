@@ -12,6 +12,7 @@
 #include "ledger/productscrap.h"
 #include "ledger/stockpost.h"
 #include "ledger/unpost.h"
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "prodfixture.h"
 #include "production/bmlylogic.h"
@@ -207,6 +208,49 @@ private:
     if (r.saved) approve(r.number);
   }
 
+public:
+  // Scraps, production receipts and requisitions handed quantities that are not real positive
+  // figures, and a scrap of an order line that does not exist: the faults of those that take them.
+  QStringList probes() {
+    DialogScript s;
+    for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
+    QStringList faults;
+    const auto approvedLine = [] {
+      return qint64(Num("select coalesce(min(l.id),0) from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and "
+                        "h.jg_status=1 and l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)>0"));
+    };
+    if (approvedLine() == 0) processingOrder("2025-03-20");  // a line to probe
+    const qint64 line = approvedLine();
+    if (line != 0)
+      faults << probeFigures("scrap", [&](double q) { return PostProductScrap(line, q).isEmpty(); });
+    faults << probe("scrap", {"an order line that does not exist"}, [&](int) { return PostProductScrap(99999999, 1).isEmpty(); });
+    // A save that refuses the line is a refusal; one that saves leaves the approval to refuse it.
+    QString saved;
+    const auto approveSaved = [&](const TDocSpec& spec) { return ApproveOne(spec, saved) == ApproveOutcome::Approved; };
+    const auto refusedUnlessSaved = [&](const TSaveResult& r) {
+      if (!r.saved) throw AppError(QStringLiteral("refused at the save"));
+      saved = r.number;
+    };
+    faults << probeFigures(
+        "production receipt approval", [&](double) { return approveSaved(ScrkSpec(ScrkSide::Receipt)); }, false, false,
+        [&](double q) {
+          const QString no = number("SC");
+          ExecSql("insert into tzb_scrksp (gl_djh, g_sn, sc_sl, sc_dj, sc_zje, sc_flag, a_name) values "
+                  "(?,'P1',?,25,?,1,'admin')", {no, q, q * 25});
+          refusedUnlessSaved(SaveProduction({ScrkSide::Receipt, no, "2025-03-20", "100001", "100002", "100001", ""}));
+        });
+    faults << probeFigures(
+        "requisition approval", [&](double) { return approveSaved(BmlySpecOf(saved)); }, false, false, [&](double q) {
+          const QString no = number("LY");
+          ExecSql("insert into tzb_bmlysp (gl_djh, g_sn, ly_sl, ly_dj, ly_zje, ly_flag, g_zhxs, ly_zsl, dw_name, a_name, "
+                  "gl_djh2, id2, ly_hhsl, ly_qxsl) values (?,'M1',?,10,?,1,1,?,'个','admin',null,null,0,0)",
+                  {no, q, q * 10, q});
+          refusedUnlessSaved(SaveRequisition({no, "2025-03-20", "100001", "100002", "100001", ""}));
+        });
+    return faults;
+  }
+
+private:
   void check() {
     LedgerCheckOptions o;
     o.allIssued = false;  // an approved order's products are in book stock until received
@@ -229,8 +273,8 @@ private:
 
 TEST(RandomProduction, ShuffledProductionDocumentsKeepTheBooksWhole) {
   const ProductionVariant variants[] = {
-      {"negative stock allowed", true, DaySeed(9601u)},
-      {"negative stock forbidden", false, DaySeed(9701u)},
+      {"negative stock allowed", true, DriverSeed(9601u)},
+      {"negative stock forbidden", false, DriverSeed(9701u)},
   };
   for (const ProductionVariant& v : variants) {
     SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
@@ -248,4 +292,16 @@ TEST(RandomProduction, ShuffledProductionDocumentsKeepTheBooksWhole) {
                               "tzb_scrkd h on h.gl_djh=l.gl_djh and h.sc_status=1)",
                               "production receipt S", o);
   }
+}
+
+// Amid a shuffled sequence, the production writers refuse quantities that are not real positive
+// figures and lines that do not exist.
+TEST(RandomProduction, WritersRefuseFiguresThatAreNotQuantitiesAndLinesThatDoNotExist) {
+  const ProductionVariant v{"negative stock allowed", true, DriverSeed(9801u)};
+  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
+  RandomProduction books(v);
+  books.run(30);
+  const QStringList faults = books.probes();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  EXPECT_EQ(books.probed, 19);  // every probe point found its line and ran
 }

@@ -230,7 +230,7 @@ private:
 }  // namespace
 
 TEST(RandomWorkstations, TwoWorkstationsInterleavedKeepTheBooksWhole) {
-  const unsigned seed = DaySeed(10401u);
+  const unsigned seed = DriverSeed(10401u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   TwoDesks desks(seed);
   desks.runTwoWorkstations(120);
@@ -240,7 +240,7 @@ TEST(RandomWorkstations, TwoWorkstationsInterleavedKeepTheBooksWhole) {
 }
 
 TEST(RandomWorkstations, AStaleWindowWritesNoLineOfADocumentChangedSince) {
-  const unsigned seed = DaySeed(10501u);
+  const unsigned seed = DriverSeed(10501u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   TwoDesks desks(seed);
   desks.runStaleWindows(60);
