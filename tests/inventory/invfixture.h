@@ -35,6 +35,8 @@ public:
     addGoods(QStringLiteral("G3"), QStringLiteral("套件"), 4);
     ExecSql("update tzb_goods set g_jj=7, g_sj=10, g_sptm='6901', gc_sn='1000' where g_sn='G1'");
     ExecSql("update tzb_goods set g_jj=2.5, g_sj=5, g_sptm='6902', gc_sn='1000' where g_sn='G2'");
+    // G3 in a class of its own, beside the default class.
+    ExecSql("insert into tzb_goodsclass (gc_sn, gc_name, gc_jm, gc_key, gc_pid, gc_cid) values ('1001', '套装', 'TZ', 3, 1, 3)");
     ExecSql("update tzb_goods set g_jj=3, g_sj=6, g_sptm='6903', gc_sn='1001' where g_sn='G3'");
     posting::InsertRow("tzb_goodsdw", {{"g_sn", "G1"}, {"dw_name", "箱"}, {"g_sptm", "6906"}, {"g_zhxs", 6},
                                        {"g_jj", 40}, {"g_sj", 55}});

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ struct Checker {
                  "from tzb_goodslist where g_sn<>? order by g_sn,ck_sn,gl_kdrq,id",
               {kPseudo});
     struct Final {
-      double stock = 0, average = 0;
+      double stock = 0, average = 0, value = 0;
       bool averaged = false;
     };
     std::map<std::pair<QString, QString>, Final> finals;
@@ -107,7 +108,7 @@ struct Checker {
       expect(where + " stock", num(r[9]), S);
       expect(where + " value", num(r[10]), V);
       expect(where + " average", num(r[11]), A);
-      finals[{goods, wh}] = {S, A, averaged};
+      finals[{goods, wh}] = {S, A, V, averaged};
     }
 
     const QHash<QString, double> unmoved = o.allIssued ? QHash<QString, double>{} : openRests();
@@ -123,7 +124,22 @@ struct Checker {
       expect(where + " current stock", num(r[2]), num(r[3]) + unmoved.value(goods + QLatin1Char('/') + wh));
       if (fin.averaged) expect(where + " cost price", num(r[4]), fin.average);
       goodsStock[goods] += num(r[2]);
+      // The warehouse's book value, goods by goods at their stock row's cost, against the
+      // value its ledger rows leave.
+      if (fin.averaged) {
+        WarehouseValue& w = warehouseValues[wh];
+        w.book += round(num(r[3]) * num(r[4]), o.totalsDecimals);
+        w.ledger += fin.value;
+        ++w.goods;
+      }
     }
+    if (o.warehouseValues)
+      for (auto it = warehouseValues.cbegin(); it != warehouseValues.cend(); ++it)
+        if (std::fabs(it->book - it->ledger) > it->goods * 0.5 * std::pow(10.0, -o.totalsDecimals) + 1e-6)
+          issues << QStringLiteral("warehouse %1: its stock is worth %2 at the stock rows' cost, its ledger rows leave %3")
+                        .arg(it.key())
+                        .arg(it->book, 0, 'f', 4)
+                        .arg(it->ledger, 0, 'f', 4);
     TQuery g;
     OpenQuery(g, "select g_sn,g_kc from tzb_goods where g_sn<>?", {kPseudo});
     for (const QVariantList& r : g.rows())
@@ -132,6 +148,11 @@ struct Checker {
 
   bool fifoMode = false;
   bool syncSalesCost = false;
+  struct WarehouseValue {
+    double book = 0, ledger = 0;
+    int goods = 0;
+  };
+  QMap<QString, WarehouseValue> warehouseValues;
 
   // The rows by which a document takes goods out at cost: the stock kinds book the value as a
   // negative amount, sales and requisitions their cost.
@@ -422,6 +443,46 @@ struct Checker {
                      "select l.gl_djh, l.g_sn, h.ck_sn, l.ly_zsl, 0 from tzb_bmlysp l join tzb_bmlyd h on "
                      "h.gl_djh=l.gl_djh where h.ly_status=1 and l.g_sn<>?",
                      "'ly','lt'", "select gl_djh from tzb_bmlyd where ly_status=1", false);
+    // A loan takes its lines out; a settlement brings back what each line returned or sold
+    // (a conversion's sale then takes it out again as a sale).
+    linesAgainstRows("loan",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.jh_sl, 0 from tzb_khjhsp l join tzb_khjh h on h.gl_djh=l.gl_djh "
+                     "where h.jh_status=1 and coalesce(h.jh_flag,'jh')='jh' and l.g_sn<>?",
+                     "'jh'", "select gl_djh from tzb_khjh where jh_status=1 and coalesce(jh_flag,'jh')='jh'", false);
+    linesAgainstRows("loan settlement",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, coalesce(l.jh_hhsl,0)+coalesce(l.jh_xssl,0), 0 from tzb_khjhsp l "
+                     "join tzb_khjh h on h.gl_djh=l.gl_djh where h.jh_status=1 and h.jh_flag='hh' and l.g_sn<>?",
+                     "'hh'", "select gl_djh from tzb_khjh where jh_status=1 and jh_flag='hh'", false);
+    // An exchange issues what its lines give and takes back what they take, as sales rows.
+    linesAgainstRows("exchange",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, coalesce(l.ls_sl,0)-coalesce(l.ls_sl2,0), 0 from tzb_xshhsp l join "
+                     "tzb_xshhd h on h.gl_djh=l.gl_djh where h.ls_status=1 and l.g_sn<>?",
+                     "'xs'", "select gl_djh from tzb_xshhd where ls_status=1", false);
+    // A processing order brings its products into its warehouse and takes each material line
+    // out of the line's warehouse; production receipts and returns move their lines.
+    linesAgainstRows("processing order",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.jg_sl, 0 from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh "
+                     "where h.jg_status=1 and l.g_sn<>? union all select l.gl_djh, l.pl_gsn, l.ck_sn, -l.pl_zsl, 0 from "
+                     "tzb_scjgdpl l join tzb_scjgd h on h.gl_djh=l.gl_djh where h.jg_status=1 and l.pl_gsn<>'00000000'",
+                     "'jg','pl'", "select gl_djh from tzb_scjgd where jg_status=1", false);
+    linesAgainstRows("production receipt",
+                     "select l.gl_djh, l.g_sn, h.ck_sn, l.sc_sl, 0 from tzb_scrksp l join tzb_scrkd h on h.gl_djh=l.gl_djh "
+                     "where h.sc_status=1 and l.g_sn<>?",
+                     "'sc','st'", "select gl_djh from tzb_scrkd where sc_status=1", false);
+    // An outsourcing order sends its material lines (a returned rest comes back as lines of
+    // its own, negative); receipts bring their rows in; an adjustment moves its lines at its
+    // warehouse.
+    linesAgainstRows("outsourcing order",
+                     "select l.gl_djh, l.pl_gsn, l.ck_sn, -l.pl_zsl, 0 from tzb_wfjgdpl l where l.pl_gsn<>? and l.gl_djh in "
+                     "(select gl_djh from tzb_wfjgd where wf_status=1)",
+                     "'wp'", "select gl_djh from tzb_wfjgd where wf_status=1", false);
+    linesAgainstRows("outsourcing receipt",
+                     "select gl_djh, g_sn, ck_sn, ws_sl, 0 from tzb_wfshd where ws_status=1 and g_sn<>?",
+                     "'ws'", "select gl_djh from tzb_wfshd where ws_status=1", false);
+    linesAgainstRows("outsourcing adjustment",
+                     "select l.gl_djh, l.pl_gsn, h.ck_sn, -l.pl_zsl, 0 from tzb_wftzdpl l join tzb_wftzd h on "
+                     "h.gl_djh=l.gl_djh where h.wt_status=1 and l.pl_gsn<>?",
+                     "'wt'", "select gl_djh from tzb_wftzd where wt_status=1", false);
     // A split takes its goods out and its products in; a bundle the other way round.
     for (const char* k : {"cf", "kb"}) {
       const QString t = QString::fromLatin1(k);
@@ -647,6 +708,24 @@ struct Checker {
       missing("supplier",
               QStringLiteral("select distinct 'document', x.gl_djh, x.ghs_sn from %1 x where coalesce(x.ghs_sn,'')<>'' and ")
                       .arg(QLatin1String(t)) + noSupplier);
+    // The clerk of every approved document is staff that exists: staff who did business
+    // cannot be deleted ('' means no clerk).
+    const char* clerks[][3] = {{"tzb_lsxsd", "gl_djh", "ls_status"}, {"tzb_xsthd", "gl_djh", "th_status"},
+                               {"tzb_jhd", "j_sn", "j_status"},      {"tzb_thd", "gl_djh", "th_status"},
+                               {"tzb_kcdbd", "gl_djh", "db_status"}, {"tzb_bsd", "gl_djh", "bs_status"},
+                               {"tzb_byd", "gl_djh", "by_status"},   {"tzb_kcpd", "gl_djh", "pd_status"},
+                               {"tzb_cfd", "gl_djh", "cf_status"},   {"tzb_kbd", "gl_djh", "kb_status"},
+                               {"tzb_bmlyd", "gl_djh", "ly_status"}, {"tzb_khjh", "gl_djh", "jh_status"},
+                               {"tzb_scjgd", "gl_djh", "jg_status"}, {"tzb_scrkd", "gl_djh", "sc_status"},
+                               {"tzb_xshhd", "gl_djh", "ls_status"}, {"tzb_wfjgd", "gl_djh", "wf_status"},
+                               {"tzb_wftzd", "gl_djh", "wt_status"}};
+    for (const auto& c : clerks)
+      missing("clerk", QStringLiteral("select distinct 'document', x.%2, x.u_sn from %1 x where x.%3=1 and "
+                                      "coalesce(x.u_sn,'')<>'' and not exists (select 1 from tzb_user u where u.u_sn=x.u_sn)")
+                           .arg(QLatin1String(c[0]), QLatin1String(c[1]), QLatin1String(c[2])));
+    // Every goods item's class exists: a class that holds goods cannot be deleted.
+    missing("class", "select distinct 'goods', x.g_sn, x.gc_sn from tzb_goods x where coalesce(x.gc_sn,'')<>'' and not "
+                     "exists (select 1 from tzb_goodsclass c where c.gc_sn=x.gc_sn)");
     // Partner journal and registrations: every row names its customer or supplier.
     // A registration not yet approved may name a partner deleted since it was saved: its
     // approval refuses it. What the journal holds names partners that exist.

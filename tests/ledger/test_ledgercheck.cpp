@@ -85,6 +85,21 @@ protected:
     ExecSql("insert into tzb_wftzd (gl_djh, ck_sn, ghs_sn, wt_rq, wt_status) values ('WT1', '100001', 'S1', '2025-01-11', 1)");
     ExecSql("insert into tzb_wftzdpl (gl_djh, gl_djh2, g_sn, pl_gsn, pl_zsl, ck_sn) values ('WT1', 'WF1', 'G2', 'G1', -4, "
             "'100001')");
+    // Their ledger rows and stock, as their approvals write them: the loan takes 5 of G2 out,
+    // the order sends 10 of G1 at the running average and the adjustment takes 4 back.
+    const double g1 = Num("select gl_pjjj from tzb_goodslist where g_sn='G1' and ck_sn='100001' and gl_kdrq<='2025-01-10' "
+                          "order by gl_kdrq desc, id desc limit 1");
+    ExecSql("insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, ck_sn, gl_sl, gl_dj, gl_zje, gl_je, u_name, a_name) "
+            "values ('jh', 'JH1', '2025-01-09', 'G2', '100001', 5, 0, 0, 0, '', 'admin'), ('wp', 'WF1', '2025-01-10', 'G1', "
+            "'100001', -10, ?1, -10*?1, -10*?1, '', 'admin'), ('wt', 'WT1', '2025-01-11', 'G1', '100001', 4, ?1, 4*?1, 4*?1, "
+            "'', 'admin')",
+            {g1});
+    ExecSql("update tzb_kcsp set kc_sl=kc_sl-5, kc_zsl=kc_zsl-5 where g_sn='G2' and ck_sn='100001'");
+    ExecSql("update tzb_kcsp set kc_sl=kc_sl-6, kc_zsl=kc_zsl-6 where g_sn='G1' and ck_sn='100001'");
+    ExecSql("update tzb_goods set g_kc=g_kc-5 where g_sn='G2'");
+    ExecSql("update tzb_goods set g_kc=g_kc-6 where g_sn='G1'");
+    for (const char* no : {"JH1", "WF1", "WT1"}) RecalcDocumentStock(QString::fromLatin1(no), "0");
+    UpdateMonthStockRow("100001", "2025-01");
     ExecSql("insert into tzb_poshb (a_name, jb_begintime, jb_endtime) values ('admin', '2025-01-12 08:00:00', "
             "'2025-01-12 11:00:00'), ('admin', '2025-01-12 11:00:01', '2025-01-12 18:00:00')");
     ExecSql("insert into tzb_posxsd (gl_djh, pos_xsrq, a_name, pos_yfje, pos_note) values ('P1', '2025-01-12 10:00:00', "
@@ -113,6 +128,8 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       {"loss value", "update tzb_goodslist set gl_je=gl_je+1, gl_zje=gl_zje+1 where gl_djh='BS1'", "document BS1 goods G2"},
       {"sale cost", "update tzb_goodslist set gl_zcb=gl_zcb-2 where gl_djh='XS1'", "document XS1 goods G1"},
       {"transfer value", "update tzb_goodslist set gl_je=gl_je+3 where gl_djh='DB1' and gl_sl>0", "transfer DB1 goods G1"},
+      {"a warehouse's book value", "update tzb_kcsp set kc_cbj=kc_cbj+1 where g_sn='G2' and ck_sn='100001'",
+       "warehouse 100001: its stock is worth"},
       // 3. documents against the ledger.
       {"sale line", "update tzb_lsxssp set ls_sl=7, ls_zsl=7 where gl_djh='XS1'", "sale XS1 goods G1 warehouse 100001"},
       {"receipt amount", "update tzb_jhsp set jh_zje=60 where j_sn='CJ1'", "receipt CJ1 goods G1"},
@@ -120,6 +137,11 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       {"count line", "update tzb_kcpdsp set pd_sl=10 where gl_djh='PD1'", "count PD1 goods G2"},
       {"loss made pending", "update tzb_bsd set bs_status=0 where gl_djh='BS1'", "document BS1: ledger rows"},
       {"a deleted line", "delete from tzb_bssp where gl_djh='BS1'", "loss BS1 goods G2"},
+      {"loan line", "update tzb_khjhsp set jh_sl=6 where gl_djh='JH1'", "loan JH1 goods G2 warehouse 100001"},
+      {"outsourcing material line", "update tzb_wfjgdpl set pl_zsl=11 where gl_djh='WF1'",
+       "outsourcing order WF1 goods G1 warehouse 100001"},
+      {"adjustment made pending", "update tzb_wftzd set wt_status=0 where gl_djh='WT1'", "document WT1: ledger rows"},
+      {"adjustment line", "update tzb_wftzdpl set pl_zsl=-3 where gl_djh='WT1'", "outsourcing adjustment WT1 goods G1"},
       // 4. headers.
       {"sale due", "update tzb_lsxsd set ls_yfje=ls_yfje+1 where gl_djh='XS1'", "sale XS1: due"},
       {"receipt due", "update tzb_jhd set j_yfje=5 where j_sn='CJ1'", "receipt CJ1: due"},
@@ -141,6 +163,8 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
       {"unknown warehouse", "update tzb_goodslist set ck_sn='100009' where gl_djh='BS1'", "names warehouse 100009"},
       {"unknown partner", "update tzb_ysyfk set k_ghskh='K9' where k_ghskh='K1'", "names partner kh/K9"},
       {"unknown account", "update tzb_xjyh set xj_kmmc='农行'", "names account 农行"},
+      {"unknown clerk", "update tzb_lsxsd set u_sn='100099' where gl_djh='XS1'", "document XS1 names clerk 100099"},
+      {"unknown class", "update tzb_goods set gc_sn='9999' where g_sn='G1'", "goods G1 names class 9999"},
       {"two goods of one code", "drop index if exists ux_goods_gsn; update tzb_goods set g_sn='G1' where g_sn='G2'",
        "goods code G1 is not unique"},
       {"two accounts of one name", "insert into tzb_yhzh (yh_sn, yh_name) values ('100009', '现金')",

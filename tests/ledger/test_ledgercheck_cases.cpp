@@ -147,3 +147,37 @@ TEST_F(CheckedCases, DISABLED_ATransferLeavesAtTheCostOfTheStockItLeaves) {
 }
 
 }  // namespace
+
+// A return approved, cancelled back to pending, then its sale cancelled: approving the return
+// again returns what is no longer sold ("returned 2 of 0 sold"). The approval must refuse it.
+// Found by the trade driver (QW_RANDOM_SHIFT=27, seed 9328, step 22; also seeds 9221, 9329).
+TEST_F(CheckedCases, DISABLED_AReturnIsNotApprovedAgainOnceItsSaleIsCancelled) {
+  db_.openingStock("G1", "100001", "2025-01-01", 30, 2);
+  DocHead s;
+  s.no = "XS1";
+  s.date = "2025-01-02";
+  s.partner = "K1";
+  s.due = s.paid = 40;
+  ApproveSalesDoc(db_.saveSale(s, {{"G1", 4, 10, 1, 2}}), "admin");
+  DocLine back{"G1", 2, 10, 1, 2};
+  back.source = "XS1";
+  back.link = QueryValue("select id2 from tzb_lsxssp where gl_djh='XS1'").toLongLong();
+  DocHead t;
+  t.no = "XT1";
+  t.date = "2025-01-03";
+  t.partner = "K1";
+  t.due = t.paid = -20;
+  const qint64 ret = db_.saveSalesReturn(t, {back});
+  ApproveSalesReturn(ret, "admin");
+  DialogScript d;
+  for (int i = 0; i < 8; ++i) d.answer(MsgResult::Yes);
+  UnpostDocument("XT1");
+  UnpostDocument("XS1");
+  ASSERT_EQ(QueryValue("select ls_status from tzb_lsxsd where gl_djh='XS1'").toInt(), 0);
+  try {
+    ApproveSalesReturn(ret, "admin");
+  } catch (const std::exception&) {
+    // refused: the sound outcome
+  }
+  EXPECT_EQ(problems(), QString());
+}

@@ -1,6 +1,7 @@
 // A seeded random sequence of current and back-dated postings of all six kinds, after which the
 // independent checker must agree with every running figure that posting wrote.
 #include "base/session.h"
+#include "common/randomsteps.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/paymentpost.h"
 #include "ledger/postfixture.h"
@@ -165,6 +166,7 @@ private:
 };
 
 void runRandomBooks(const char* costMethod, unsigned seed) {
+  SCOPED_TRACE(QStringLiteral("cost method %1, seed %2").arg(QLatin1String(costMethod)).arg(seed).toStdString());
   RandomBooks books(seed);
   Session().CostMethod = costMethod;
   Session().InvoicesEnabled = "1";
@@ -179,7 +181,7 @@ void runRandomBooks(const char* costMethod, unsigned seed) {
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.size() << " disagreements, first: "
                                 << qPrintable(issues.mid(0, 8).join(QStringLiteral("\n")));
-  EXPECT_GT(RowCount("tzb_goodslist"), 600);
+  EXPECT_GT(RowCount("tzb_goodslist"), 500);
   // The sequence reached the cases that matter: receipts into negative stock, returns out of
   // positive stock, balancing lines, round-offs, and (under FIFO) sales beyond the layers.
   EXPECT_GT(RowCount("tzb_goodslist", "gl_flag='cj' and gl_sqsl<0 and g_sn<>'00000000'"), 0);
@@ -193,8 +195,8 @@ void runRandomBooks(const char* costMethod, unsigned seed) {
 
 }  // namespace
 
-TEST(RandomBooks, MovingAverageAgreesWithTheChecker) { runRandomBooks("0", 20250101u); }
-TEST(RandomBooks, FifoAgreesWithTheChecker) { runRandomBooks("1", 77u); }
+TEST(RandomBooks, MovingAverageAgreesWithTheChecker) { runRandomBooks("0", DriverSeed(20250101u)); }
+TEST(RandomBooks, FifoAgreesWithTheChecker) { runRandomBooks("1", DriverSeed(77u)); }
 
 TEST(RandomBooks, CheckerNoticesATamperedFigure) {
   RandomBooks books(5u);

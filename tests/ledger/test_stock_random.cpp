@@ -6,6 +6,7 @@
 // warehouse must leave at the average the warehouse keeps, booking what the stock loses.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/randomsteps.h"
 #include "ledger/dockinds.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
@@ -302,13 +303,13 @@ private:
 
 TEST(RandomStock, ShuffledStockDocumentsKeepTheBooksWhole) {
   const Variant variants[] = {
-      {"average, negative stock allowed", false, false, true, 8801u},
-      {"FIFO, negative stock forbidden", true, false, false, 8802u},
-      {"average, separate issue, negative stock forbidden", false, true, false, 8803u},
-      {"FIFO, separate issue, negative stock allowed", true, true, true, 8804u},
+      {"average, negative stock allowed", false, false, true, DriverSeed(8801u)},
+      {"FIFO, negative stock forbidden", true, false, false, DriverSeed(8802u)},
+      {"average, separate issue, negative stock forbidden", false, true, false, DriverSeed(8803u)},
+      {"FIFO, separate issue, negative stock allowed", true, true, true, DriverSeed(8804u)},
   };
   for (const Variant& v : variants) {
-    SCOPED_TRACE(v.name);
+    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
     RandomStock books(v);
     books.run(150);
     // The sequence did exercise approvals, cancellations and refusals alike.

@@ -5,6 +5,7 @@
 // approval or cancellation must leave the database as it was. Probes hand an approval lines
 // whose quantity is not a real, positive figure: each must be refused without a write.
 #include "base/datamodule.h"
+#include "common/randomsteps.h"
 #include "base/session.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/paymentpost.h"
@@ -21,7 +22,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace {
 
@@ -33,9 +33,9 @@ struct TradeVariant {
   unsigned seed;
 };
 
-class RandomTrade {
+class RandomTrade : public RandomSteps {
 public:
-  explicit RandomTrade(const TradeVariant& v) : v_(v), rng_(v.seed) {
+  explicit RandomTrade(const TradeVariant& v) : RandomSteps(v.seed), v_(v) {
     TSessionState& s = Session();
     s.CurRoleSn = "100001";
     s.CostMethod = v.fifo ? "1" : "0";
@@ -74,14 +74,9 @@ public:
       check();
     }
   }
-  int approvals() const { return approvals_; }
-  int cancels() const { return cancels_; }
-  int refusals() const { return refusals_; }
 
 private:
-  double pick(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
   QString goods() { return QStringLiteral("G%1").arg(int(pick(1, 3.99))); }
-  QString number(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(++counter_); }
   double price() { return std::round(pick(1, 9) * 100) / 100.0; }
 
   static qint64 headerId(const QString& no) {
@@ -94,22 +89,18 @@ private:
 
   // Approves a pending document; a refusal must have written nothing. (By value: it edits the lists.)
   void approve(const QString no) {
-    const QString before = DatabaseSnapshot();
-    try {
+    const bool done = attempt("approval of " + no, [&] {
       if (no.startsWith("SK")) ApproveCollection(no);
       else if (no.startsWith("FK")) ApprovePayment(no);
       else if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
       else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
       else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
       else ApproveSalesDoc(headerId(no), "admin");
-    } catch (const AppError&) {
-      ++refusals_;
-      EXPECT_EQ(DatabaseSnapshot(), before) << "refused approval of " << no.toStdString() << " wrote";
-      cancelled_.removeAll(no);
-      return;
-    }
-    ++approvals_;
+      return true;
+    });
     cancelled_.removeAll(no);
+    if (!done) return;
+    ++approvals;
     approved_ << no;
   }
 
@@ -212,17 +203,15 @@ private:
                                            {no})
                                      .isNull())
       return;
-    const QString before = DatabaseSnapshot();
     DialogScript s;
     for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    Session().UnpostResult.clear();
-    UnpostDocument(no);
-    if (Session().UnpostResult != QLatin1String("ok")) {
-      ++refusals_;
-      EXPECT_EQ(DatabaseSnapshot(), before) << "refused cancel of " << no.toStdString() << " wrote";
+    if (!attempt("cancel of " + no, [&] {
+          Session().UnpostResult.clear();
+          UnpostDocument(no);
+          return Session().UnpostResult == QLatin1String("ok");
+        }))
       return;
-    }
-    ++cancels_;
+    ++cancels;
     approved_.removeAll(no);
     // Money documents go with their cancel; trade documents return to pending.
     if (!no.startsWith("SK") && !no.startsWith("FK") && headerId(no) != 0) cancelled_ << no;
@@ -234,43 +223,35 @@ private:
     // Known fault, still open: under FIFO the returns take goods out or bring them in without
     // consuming or opening a layer, so the open layers part from the stock.
     if (v_.fifo) o.layers = false;
-    const QStringList issues = CheckLedgers(o);
-    ASSERT_TRUE(issues.isEmpty()) << issues.mid(0, 8).join('\n').toStdString();
+    checkBooks(o);
   }
 
   TradeVariant v_;
-  std::mt19937 rng_;
   PostingDb db_;
   int day_ = 2;
-  int counter_ = 0;
-  int approvals_ = 0, cancels_ = 0, refusals_ = 0;
   QStringList approved_, cancelled_;
 };
-
-// The seed of each variant moves with the day, so that CI walks new sequences; a failure's
-// trace names the variant and the step, and the seed is printed with it.
-unsigned DaySeed(unsigned base) { return base + unsigned(QDate::currentDate().toJulianDay() % 97); }
 
 void RunTrade(const TradeVariant& v, int steps) {
   SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
   RandomTrade books(v);
   books.run(steps);
-  EXPECT_GT(books.approvals(), steps / 3);
-  EXPECT_GT(books.cancels(), 0);
+  EXPECT_GT(books.approvals, steps / 3);
+  EXPECT_GT(books.cancels, 0);
 }
 
 }  // namespace
 
 TEST(RandomTrade, ShuffledTradeAndMoneyDocumentsKeepTheBooksWhole) {
   const TradeVariant variants[] = {
-      {"average, negative stock allowed", false, true, false, DaySeed(9101u)},
-      {"average, negative stock forbidden", false, false, false, DaySeed(9201u)},
-      {"FIFO, negative stock allowed", true, true, false, DaySeed(9301u)},
-      {"FIFO, negative stock forbidden", true, false, false, DaySeed(9401u)},
+      {"average, negative stock allowed", false, true, false, DriverSeed(9101u)},
+      {"average, negative stock forbidden", false, false, false, DriverSeed(9201u)},
+      {"FIFO, negative stock allowed", true, true, false, DriverSeed(9301u)},
+      {"FIFO, negative stock forbidden", true, false, false, DriverSeed(9401u)},
   };
   for (const TradeVariant& v : variants) RunTrade(v, 50);
 }
 
 TEST(RandomTrade, ApprovalsRefuseQuantitiesThatAreNotRealPositiveFigures) {
-  RunTrade({"average, figure probes", false, true, true, DaySeed(9501u)}, 50);
+  RunTrade({"average, figure probes", false, true, true, DriverSeed(9501u)}, 50);
 }

@@ -46,14 +46,15 @@ public:
     ASSERT_EQ(SetOutsourcingLine(in), QString());
   }
   // The picker's OK under the shown number; returns the number the rows carry.
-  static QString commit(const QString& shown) { return CommitStagedOutsourcing(shown, kWfDay); }
+  static QString commit(const QString& shown, const QString& date = kWfDay) { return CommitStagedOutsourcing(shown, date); }
   // Saves the operator's draft as pending (the confirmation answered Yes).
-  static TSaveResult save(const QString& number, const QString& dept = "100002", const QString& handler = "100001") {
+  static TSaveResult save(const QString& number, const QString& dept = "100002", const QString& handler = "100001",
+                          const QString& date = kWfDay) {
     DialogScript script;
     script.answer(MsgResult::Yes);
     TWfjgInput in;
     in.number = number;
-    in.date = kWfDay;
+    in.date = date;
     in.supplier = "G1";
     in.deptSn = dept;
     in.deptText = "生产部";

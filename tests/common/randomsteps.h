@@ -1,0 +1,139 @@
+#pragma once
+// What every random driver shares: a seeded generator and its picks, document numbers, the
+// step counters, each driver's seed, and the two checks of each step: a refused
+// write left the database as it was, and the book check is clean.
+#include <QDate>
+#include <QtGlobal>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "base/datamodule.h"
+#include "ledger/ledgercheck.h"
+#include "ledger/postfixture.h"
+#include "platform/apperror.h"
+
+class RandomSteps {
+public:
+  explicit RandomSteps(unsigned seed) : rng_(seed) {}
+
+  double pick(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  bool chance(double p) { return pick(0, 1) < p; }
+  // An index into n items (n > 0).
+  int index(qsizetype n) { return std::min(int(n) - 1, int(pick(0, double(n)))); }
+  template <class List> auto one(const List& l) { return l[index(l.size())]; }
+  QString number(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(++counter_); }
+
+  // Runs one write that may be refused (it returns false or throws AppError): a refusal is
+  // counted and must have written nothing. Returns whether the write went through.
+  bool attempt(const QString& what, const std::function<bool()>& write) {
+    const QString before = DatabaseSnapshot();
+    bool done = false;
+    try {
+      done = write();
+    } catch (const AppError&) {
+      done = false;
+    }
+    if (!done) {
+      ++refusals;
+      EXPECT_TRUE(DatabaseSnapshot() == before) << "refused " << what.toStdString() << " wrote";
+    }
+    return done;
+  }
+
+  // The whole book check after a step: it stops the driver at the first step that breaks it.
+  static void checkBooks(const LedgerCheckOptions& o) {
+    const QStringList issues = CheckLedgers(o);
+    ASSERT_TRUE(issues.isEmpty()) << issues.mid(0, 8).join('\n').toStdString();
+  }
+
+  // On the books a run left: one figure changed by a direct statement (in a transaction never
+  // committed) must be named by the check.
+  static void expectCaught(const char* sql, const char* reported, const LedgerCheckOptions& o) {
+    QStringList problems;
+    {
+      Transaction tx;
+      ExecSql(QString::fromUtf8(sql));
+      problems = CheckLedgers(o);
+    }
+    EXPECT_TRUE(problems.join('\n').contains(QString::fromUtf8(reported)))
+        << "expected \"" << reported << "\" in:\n" << problems.mid(0, 8).join('\n').toStdString();
+  }
+
+  // Hands a writer what it must refuse; prepare (the window's own rows and save, if any; an
+  // AppError there is a refusal before the writer) runs before the snapshot. A case must be
+  // refused (false or AppError) with the database as it was: the cases that went through, or
+  // wrote while refusing, are returned named, for the caller to assert on. (No transaction
+  // wraps a case: a routine's own rollback would then keep its writes until the end.)
+  QStringList probe(const QString& what, const QStringList& cases, const std::function<bool(int)>& write,
+                    const std::function<void(int)>& prepare = {}) {
+    QStringList faults;
+    for (int k = 0; k < cases.size(); ++k) {
+      ++probed;
+      try {
+        if (prepare) prepare(k);
+      } catch (const AppError&) {
+        continue;  // the window's own row refuses the figure: it never reaches the writer
+      }
+      const QString before = DatabaseSnapshot();
+      bool done = false;
+      try {
+        done = write(k);
+      } catch (const AppError&) {
+        done = false;
+      }
+      if (done) faults << what + QStringLiteral(" took ") + cases[k];
+      else if (const QString after = DatabaseSnapshot(); after != before)
+        faults << what + QStringLiteral(" wrote refusing ") + cases[k] + QStringLiteral(": ") + firstDifference(before, after);
+    }
+    return faults;
+  }
+
+  // The figures a quantity or amount never takes: 0, −3, NaN, ±inf and 1e300 (minus those the
+  // writer's rule accepts, such as a negative adjustment).
+  QStringList probeFigures(const QString& what, const std::function<bool(double)>& write, bool zeroOk = false,
+                           bool negativeOk = false, const std::function<void(double)>& prepare = {}) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QList<double> figures{std::nan(""), inf, -inf, 1e300};
+    if (!zeroOk) figures.prepend(0);
+    if (!negativeOk) figures.prepend(-3);
+    QStringList names;
+    for (double f : figures) names << QString::number(f);
+    return probe(
+        what, names, [&](int k) { return write(figures[k]); },
+        prepare ? std::function<void(int)>([&](int k) { prepare(figures[k]); }) : std::function<void(int)>());
+  }
+
+  int approvals = 0, cancels = 0, refusals = 0, probed = 0;
+
+private:
+  // The first row of a snapshot that another changed, with the table it belongs to.
+  static QString firstDifference(const QString& before, const QString& after) {
+    const QStringList a = before.split('\n'), b = after.split('\n');
+    QString table;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+      const QString x = a.value(i), y = b.value(i);
+      if (!x.contains('|')) table = x;
+      if (x != y) return table + QStringLiteral(": ") + x.left(160) + QStringLiteral(" -> ") + y.left(160);
+    }
+    return {};
+  }
+
+  std::mt19937 rng_;
+  int counter_ = 0;
+};
+
+// A driver's seed is fixed, so that CI turns red only on a fault someone just wrote, never on a
+// sequence a later day happens to walk. QW_RANDOM_SHIFT=<n> moves every driver's seed by n to
+// explore other sequences; a failure's trace names the driver and its seed, and the shift that
+// replays it is that seed less the driver's base.
+inline unsigned DriverSeed(unsigned base) {
+  bool ok = false;
+  const int shift = qEnvironmentVariableIntValue("QW_RANDOM_SHIFT", &ok);
+  return ok ? base + unsigned(shift) : base;
+}

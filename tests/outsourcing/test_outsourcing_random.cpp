@@ -1,0 +1,312 @@
+// A seeded random sequence of outsourced processing: orders (their materials sent out), receipts
+// of part of an order line, bulk receipts of a processor's product, material adjustments sent
+// out or taken back, the return of an order line's rest as its materials; cancels of every kind
+// in shuffled order and approvals again, FIFO on and off. After every step the whole book check
+// must be clean, and a refused write must leave the database as it was.
+#include "common/randomsteps.h"
+#include "document/docnumber.h"
+#include "ledger/unpost.h"
+#include "outsourcing/wfcxreturn.h"
+#include "outsourcing/wfshlogic.h"
+#include "outsourcing/wftzlogic.h"
+#include "wfjgfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct OutsourcingVariant {
+  const char* name;
+  bool fifo;
+  unsigned seed;
+};
+
+class RandomOutsourcing : public RandomSteps {
+public:
+  explicit RandomOutsourcing(const OutsourcingVariant& v) : RandomSteps(v.seed), v_(v), db_(v.fifo) {
+    Session().LabourCostIntoCost = "1";
+  }
+
+  void run(int steps) {
+    for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
+      // Most documents are dated the day the sequence has reached; some are back-dated, and
+      // a receipt or adjustment is never dated before its order.
+      if (chance(0.5)) day_ = std::min(28, day_ + 1);
+      date_ = QDate(2025, 3, chance(0.7) ? day_ : int(pick(1, day_ + 0.99))).toString("yyyy-MM-dd");
+      SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date_).toStdString());
+      const double r = pick(0, 1);
+      if (r < 0.15 && !approved_.isEmpty()) cancel(one(approved_));
+      else if (r < 0.22 && !cancelled_.isEmpty()) approve(one(cancelled_));
+      else if (r < 0.40) order();
+      else if (r < 0.58) receipt();
+      else if (r < 0.68) bulk();
+      else if (r < 0.82) adjustment();
+      else materialReturn();
+      check();
+    }
+  }
+
+private:
+  static const TDocSpec& specOf(const QString& no) {
+    return no.startsWith("WF")   ? OutsourcingOrderSpec()
+           : no.startsWith("WS") ? OutsourcingReceiptSpec()
+           : no.startsWith("WT") ? OutsourcingAdjustmentSpec()
+                                 : OutsourcingBulkSpec();
+  }
+
+  void approve(const QString no) {
+    DialogScript s;
+    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
+    const bool done = attempt("approval of " + no, [&] { return ApproveOne(specOf(no), no) == ApproveOutcome::Approved; });
+    cancelled_.removeAll(no);
+    if (!done) return;
+    ++approvals;
+    approved_ << no;
+  }
+
+  void cancel(const QString no) {
+    DialogScript s;
+    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
+    if (!attempt("cancel of " + no, [&] {
+          Session().UnpostResult.clear();
+          if (no.startsWith("WF")) UnpostOutsourcingOrder(no);
+          else if (no.startsWith("WT")) UnpostOutsourcingAdjustment(no);
+          else UnpostOutsourcingReceipt(no);
+          return Session().UnpostResult == QLatin1String("ok");
+        }))
+      return;
+    ++cancels;
+    approved_.removeAll(no);
+    cancelled_ << no;
+  }
+
+  void order() {
+    TWfjgLineInput in;
+    in.mode = WfjgLineMode::StageAdd;
+    in.product = "P1";
+    in.qty = std::round(pick(1, 8));
+    in.price = 2.5;
+    in.finishDate = QStringLiteral("2025-04-09");
+    // Short of material the line dialog refuses the product (negative stock forbidden).
+    if (!SetOutsourcingLine(in).isEmpty()) {
+      ++refusals;
+      return;
+    }
+    const TSaveResult r = OutsourcingDb::save(OutsourcingDb::commit(EntryDocNo(OutsourcingOrderSpec(), date_), date_), "100002",
+                                              "100001", date_);
+    if (r.saved) approve(r.number);
+  }
+
+  // An approved order line of P1 with something still open, or none.
+  QVariantList openLine() {
+    TQuery q;
+    OpenQuery(q, "select id, gl_djh, id2, wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0), wf_fdrq from tzb_wfjgd where wf_status=1 "
+                 "and g_sn='P1' and wf_sl-coalesce(wf_shsl,0)-coalesce(wf_thsl,0)>0 order by id");
+    const auto rows = q.rows();
+    return rows.empty() ? QVariantList{} : rows[size_t(index(qsizetype(rows.size())))];
+  }
+
+  QString saveReceipt(const QString& no, const QString& date, bool isBulk) {
+    DialogScript s;
+    for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
+    TWfshInput in{no, date, "100001", "主仓库", "100001", "默认员工", "现金", ""};
+    const TSaveResult r = isBulk ? SaveBulkReceipt(OutsourcingBulkSpec(), in) : SaveOutsourcingReceipt(in);
+    return r.saved ? r.number : QString();
+  }
+
+  // Part of an order line's open quantity comes back made.
+  void receipt() {
+    const QVariantList l = openLine();
+    if (l.isEmpty()) return order();
+    TWfshLineInput in;
+    in.order = l[1].toString();
+    in.product = "P1";
+    in.link = l[2].toLongLong();
+    in.qty = std::max(1.0, std::floor(l[3].toDouble() * pick(0.3, 1)));
+    in.price = 2.5;
+    in.paid = chance(0.5) ? in.qty * 2.5 : 0;
+    {
+      DialogScript over;
+      over.answer(MsgResult::Yes);
+      if (!SetReceiptLine(in).isEmpty()) return;
+    }
+    const QString date = std::max(date_, l[4].toString().left(10));
+    const QString no = saveReceipt(CommitStagedReceipt(EntryDocNo(OutsourcingReceiptSpec(), date), date), date, false);
+    if (!no.isEmpty()) approve(no);
+  }
+
+  // A processor's products received without naming the order: the approval shares them over
+  // the open lines.
+  void bulk() {
+    if (openLine().isEmpty()) return order();
+    const double qty = std::round(pick(1, 5));
+    {
+      DialogScript over;
+      over.answer(MsgResult::Yes);
+      if (!SetBulkLine({WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", qty, 2.5, 0}).isEmpty()) return;
+    }
+    const QString no = saveReceipt(CommitStagedBulk(EntryDocNo(OutsourcingBulkSpec(), date_), date_), date_, true);
+    if (!no.isEmpty()) approve(no);
+  }
+
+  // More of a material sent to the processor, or some of it taken back.
+  void adjustment() {
+    TQuery q;
+    OpenQuery(q, "select p.id from tzb_wfjgdpl p join tzb_wfjgd h on h.gl_djh=p.gl_djh and h.g_sn=p.g_sn and h.wf_status=1 "
+                 "where coalesce(p.pl_note,'')<>'-99' order by p.id");
+    const auto rows = q.rows();
+    if (rows.empty()) return order();
+    const qint64 line = rows[size_t(index(qsizetype(rows.size())))][0].toLongLong();
+    const double qty = chance(0.6) ? std::round(pick(1, 4)) : -std::round(pick(1, 4));
+    if (!SetAdjustmentLine(WftzLineMode::Add, line, qty).isEmpty()) return;
+    const QString date = std::max(date_, Text("select h.wf_fdrq from tzb_wfjgdpl p join tzb_wfjgd h on h.gl_djh=p.gl_djh "
+                                               "and h.g_sn=p.g_sn where p.id=?", {line}).left(10));
+    const QString shown = EntryDocNo(OutsourcingAdjustmentSpec(), date);
+    const QString no = CommitStagedAdjustment(shown, date);
+    const QString warehouse = Text("select ck_sn from tzb_wfjgdpl where id=?", {line});
+    DialogScript s;
+    for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
+    const TSaveResult r = SaveOutsourcingAdjustment({no, date, "G1", warehouse, "仓库", "100001", "默认员工", ""});
+    if (r.saved) approve(r.number);
+  }
+
+  // An order line's rest comes back from the processor as its materials.
+  void materialReturn() {
+    const QVariantList l = openLine();
+    if (l.isEmpty()) return;
+    DialogScript s;
+    for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);
+    if (attempt("material return of line " + l[0].toString(), [&] { return RunMaterialReturn(l[0].toLongLong()); }))
+      ++approvals;
+  }
+
+public:
+  // Every writer of the kinds, handed figures that are not real quantities and keys that name
+  // nothing: the faults of those that take them. openFaults: only the probes of faults still open
+  // (a negative processing price, a receipt line naming an order line that does not exist).
+  QStringList probes(bool openFaults) {
+    DialogScript s;
+    for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
+    QStringList faults;
+    if (openFaults) return openProbes();
+    faults << probeFigures("order line", [&](double q) {
+      TWfjgLineInput in;
+      in.product = "P1";
+      in.qty = q;
+      in.price = 2.5;
+      in.finishDate = QStringLiteral("2025-04-09");
+      return SetOutsourcingLine(in).isEmpty();
+    });
+    if (openLine().isEmpty()) order();  // a line to probe
+    const QVariantList l = openLine();
+    if (!l.isEmpty())
+      faults << probeFigures("receipt line", [&](double q) { return receiptLine(l, q, l[2].toLongLong()); });
+    faults << probeFigures("bulk receipt line",
+                           [&](double q) { return SetBulkLine({WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", q, 2.5, 0}).isEmpty(); });
+    const qint64 material = qint64(Num("select coalesce(min(p.id),0) from tzb_wfjgdpl p join tzb_wfjgd h on "
+                                       "h.gl_djh=p.gl_djh and h.g_sn=p.g_sn and h.wf_status=1"));
+    // A negative adjustment takes material back from the processor.
+    if (material != 0)
+      faults << probeFigures("adjustment line", [&](double q) { return SetAdjustmentLine(WftzLineMode::Add, material, q).isEmpty(); },
+                             false, true);
+    faults << probe("adjustment line", {"a material line that does not exist"},
+                    [&](int) { return SetAdjustmentLine(WftzLineMode::Add, 99999999, 1).isEmpty(); });
+    faults << probe("material return", {"an order line that does not exist"}, [&](int) { return RunMaterialReturn(99999999); });
+    return faults;
+  }
+
+private:
+  static bool receiptLine(const QVariantList& l, double q, qint64 link) {
+    TWfshLineInput in;
+    in.order = l[1].toString();
+    in.product = "P1";
+    in.link = link;
+    in.qty = q;
+    in.price = 2.5;
+    return SetReceiptLine(in).isEmpty();
+  }
+
+  QStringList openProbes() {
+    QStringList faults = probeFigures(
+        "order line price",
+        [&](double p) {
+          TWfjgLineInput in;
+          in.product = "P1";
+          in.qty = 1;
+          in.price = p;
+          in.finishDate = QStringLiteral("2025-04-09");
+          return SetOutsourcingLine(in).isEmpty();
+        },
+        true);
+    if (openLine().isEmpty()) order();  // a line to probe
+    const QVariantList l = openLine();
+    if (!l.isEmpty())
+      faults << probe("receipt line", {"an order line that does not exist"}, [&](int) { return receiptLine(l, 1, 99999999); });
+    return faults;
+  }
+
+private:
+  void check() {
+    LedgerCheckOptions o;
+    o.fifo = v_.fifo;
+    // Known faults, narrowed as in the outsourcing fixture's own check (ExpectWfClean).
+    o.leavingAtRunningCost = false;
+    o.monthRows = false;
+    o.processorsAndLoans = false;
+    o.layers = false;
+    checkBooks(o);
+  }
+
+  OutsourcingVariant v_;
+  OutsourcingDb db_;
+  QStringList approved_, cancelled_;
+  int day_ = 10;
+  QString date_;
+};
+
+}  // namespace
+
+TEST(RandomOutsourcing, ShuffledOutsourcingDocumentsKeepTheBooksWhole) {
+  const OutsourcingVariant variants[] = {
+      {"average", false, DriverSeed(10201u)},
+      {"FIFO", true, DriverSeed(10301u)},
+  };
+  for (const OutsourcingVariant& v : variants) {
+    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
+    RandomOutsourcing books(v);
+    books.run(100);
+    EXPECT_GT(books.approvals, 25);
+    EXPECT_GT(books.cancels, 0);
+    // The kinds' lines are checked against their rows.
+    LedgerCheckOptions o;
+    o.fifo = v.fifo;
+    o.leavingAtRunningCost = o.monthRows = o.processorsAndLoans = o.layers = false;
+    RandomSteps::expectCaught("update tzb_wfshd set ws_sl=ws_sl+1 where id=(select min(id) from tzb_wfshd where ws_status=1)",
+                              "outsourcing receipt", o);
+    RandomSteps::expectCaught("update tzb_wfjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_wfjgdpl l join "
+                              "tzb_wfjgd h on h.gl_djh=l.gl_djh and h.g_sn=l.g_sn and h.wf_status=1)",
+                              "outsourcing order WF", o);
+  }
+}
+
+// Writers of orders, receipts, bulk receipts, adjustments and material returns, amid a shuffled
+// sequence, refuse quantities that are not real positive figures and lines that do not exist.
+namespace {
+void ProbeOutsourcing(bool openFaults) {
+  const OutsourcingVariant v{"average", false, DriverSeed(10401u)};
+  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
+  RandomOutsourcing books(v);
+  books.run(30);
+  const QStringList faults = books.probes(openFaults);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  EXPECT_EQ(books.probed, openFaults ? 6 : 25);  // every probe point found its line and ran
+}
+}  // namespace
+
+TEST(RandomOutsourcing, WritersRefuseFiguresThatAreNotQuantitiesAndLinesThatDoNotExist) { ProbeOutsourcing(false); }
+
+// Known faults, still open: an order line takes a processing price of −3, and a receipt line
+// takes an order line id that does not exist. Enable with their correction.
+TEST(RandomOutsourcing, DISABLED_LinesRefuseANegativePriceAndAnOrderLineThatDoesNotExist) { ProbeOutsourcing(true); }
