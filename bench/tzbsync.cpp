@@ -12,7 +12,7 @@
 #include "base/session.h"
 #include "ledger/schema.h"
 #include "statistics/djcxlogic.h"
-#include "statistics/tzbsync.h"
+#include "ledger/tzbsync.h"
 
 #include <QApplication>
 #include <QDate>

@@ -120,7 +120,7 @@ QString AddOpeningEntry(const QString& goods, const QString& warehouse, double q
 }
 
 QString OpeningCorrectionRefusal(const QString& goods, const QString& warehouse) {
-  if (!QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
+  if (!OpeningLayerTakenBy(goods, warehouse).isEmpty() || !QueryScalar(QStringLiteral("select 1 from tzb_goodslist where g_sn=? and ck_sn=? and coalesce(gl_djh,'')<>'' "
                                   "limit 1"),
                    {goods, warehouse})
            .isEmpty())
@@ -219,6 +219,9 @@ std::optional<QString> OpeningDeleteBlocker(const QString& goods, const QString&
     OpenQuery(q, QString::fromLatin1(sql), {goods, warehouse});
     if (!q.eof()) return VariantText(q.value(0));
   }
+  // A sale of another warehouse may have taken from the entry's FIFO layer.
+  const QString taker = OpeningLayerTakenBy(goods, warehouse);
+  if (!taker.isEmpty()) return taker;
   return std::nullopt;
 }
 

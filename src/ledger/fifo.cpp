@@ -173,8 +173,25 @@ void SyncOpeningLayer(qint64 rowId) {
             {rowId});
   const double q = r.eof() ? 0.0 : r.num(QStringLiteral("gl_sl"));
   const QString layer = QStringLiteral(" from tzb_rklist where coalesce(gl_djh,'')='' and id2=?");
+  // What the row took as a lowering sync row goes back first (it may have changed or gone).
+  TQuery lowered;
+  OpenQuery(lowered,
+            QStringLiteral("select id, gl_djh2, rkid, gl_sl from tzb_cklist where coalesce(gl_djh,'')='' and "
+                           "gl_flag='qc' and ckid=? order by id"),
+            {rowId});
+  for (; !lowered.eof(); lowered.next()) {
+    ExecSql(QStringLiteral("update tzb_rklist set gl_sysl=min(gl_sl, coalesce(gl_sysl,0)+?) where "
+                           "coalesce(gl_djh,'')=coalesce(?,'') and id2=?"),
+            {lowered.num(QStringLiteral("gl_sl")), lowered.field(QStringLiteral("gl_djh2")),
+             lowered.field(QStringLiteral("rkid"))});
+    ExecSql(QStringLiteral("delete from tzb_cklist where id=?"), {lowered.field(QStringLiteral("id"))});
+  }
   if (q <= kQtyEps) {
     ExecSql(QStringLiteral("delete") + layer, {rowId});
+    // A row that lowers stock (a sync row) takes its goods from the oldest layers, as a loss does.
+    if (q < -kQtyEps)
+      ConsumeFifoLots(QString(), r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), -q,
+                      QStringLiteral("qc"), rowId, r.text(QStringLiteral("gl_kdrq")));
     return;
   }
   const double taken = QueryNumber(
@@ -190,4 +207,15 @@ void SyncOpeningLayer(qint64 rowId) {
     ExecSql(QStringLiteral("insert into tzb_rklist (g_sn,ck_sn,gl_kdrq,gl_dj,gl_sl,gl_zje,gl_sysl,gl_flag,gl_djh,gl_dqkc,id2) "
                            "values (?,?,?,?,?,?,?,'qc','',0,?)"),
             figures + QVariantList{rowId});
+}
+
+QString OpeningLayerTakenBy(const QString& goods, const QString& warehouse) {
+  // A sync row of the same warehouse goes with the entry; one of another warehouse names itself
+  // by its note, having no number.
+  return QueryScalar(QStringLiteral("select coalesce(nullif(m.gl_djh,''),'库存同步') from tzb_cklist m join tzb_goodslist o "
+                                    "on o.id=m.rkid and o.gl_flag='qc' and coalesce(o.gl_djh,'')='' where "
+                                    "coalesce(m.gl_djh2,'')='' and o.g_sn=? and o.ck_sn=? and m.gl_sl>0 and not "
+                                    "(coalesce(m.gl_djh,'')='' and exists (select 1 from tzb_goodslist s where "
+                                    "s.id=m.ckid and s.ck_sn=o.ck_sn)) order by m.id limit 1"),
+                     {goods, warehouse});
 }

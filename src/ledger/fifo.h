@@ -28,3 +28,7 @@ void PostStockDocumentLayers(const QString& docNo, const QStringList& codes);
 // at the row's unit cost for its quantity, brought to a corrected quantity and cost (less what
 // matches took from it), and gone with the row or its quantity. Nothing without FIFO.
 void SyncOpeningLayer(qint64 rowId);
+// The first document whose FIFO matches took from an opening layer of the goods in the
+// warehouse (empty when none did): such an entry can be neither corrected nor deleted, as its
+// matches would then cost goods that no longer stand or at a cost that no longer holds.
+QString OpeningLayerTakenBy(const QString& goods, const QString& warehouse);

@@ -84,20 +84,28 @@ double spread(const PayDiffTable& t, const QString& docNo, double due, double pa
   } else {
     rest = due - paid;
   }
-  // Each round takes an equal share of the rest off every ordinary line that can bear it. A
-  // round that cannot reduce the rest (a share that rounds to 0, no line that reaches the
-  // share, no progress) ends the loop and hands the rest back.
+  // Each round takes an equal share of the rest, rounded down to the money decimals, off every
+  // ordinary line that can bear it, so that the lines never give up more than the difference; a
+  // rest smaller than one unit per line comes off the last line that can bear it. A round that
+  // cannot reduce the rest (no line that reaches the share, no progress) ends the loop and
+  // hands the rest back.
+  const double unit = std::pow(10.0, -Session().MoneyDecimals);
+  rest = RoundMoney(rest);
   while (rest > 0.001) {
-    const double share = RoundMoney(rest / n);
-    if (share <= 0) break;
+    double share = std::floor(rest / n / unit + 1e-6) * unit;
+    QString lines = QStringLiteral(" where ") + num + QStringLiteral("=? and ") + ordinary + QStringLiteral(" and ") +
+                    c(t.zje) + QStringLiteral(">=?-0.000000001");
+    if (share <= 0) {
+      share = rest;
+      lines = QStringLiteral(" where id=(select id from ") + L + lines + QStringLiteral(" order by id desc limit 1)");
+    }
     const int reduced = ExecSql(QStringLiteral("update ") + L + QStringLiteral(" set ") + c(t.zje) + QStringLiteral("=") +
-                                    c(t.zje) + QStringLiteral("-? where ") + num + QStringLiteral("=? and ") + ordinary +
-                                    QStringLiteral(" and ") + c(t.zje) + QStringLiteral(">=?-0.000000001"),
+                                    c(t.zje) + QStringLiteral("-?") + lines,
                                 {share, docNo, share});
     if (reduced == 0) break;
     repriceLines(t, docNo, ordinary);
     total = linesTotal(t, docNo);
-    const double next = total - paid;
+    const double next = RoundMoney(total - paid);
     const bool progress = next < rest;
     rest = next;
     if (!progress) break;

@@ -88,7 +88,7 @@ QList<Out> scrapOuts(const Line& l, double qty) {
   if (l.flag == QLatin1String("2")) outs += obtainedOuts(l, qty);
   // What is scrapped leaves at the warehouse's running cost, not at what the order made it for:
   // the row's amount is what the stock loses.
-  for (Out& o : outs) o.cost = GetCostPrice(o.goods, o.warehouse, posting::Date10(l.date));
+  for (Out& o : outs) o.cost = GetRunningCost(o.goods, o.warehouse, l.date);
   return outs;
 }
 

@@ -403,7 +403,7 @@ double GetCostPrice(const QString& goods, const QString& warehouse, const QStrin
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date) {
   const QVariant v = QueryValue(QStringLiteral("select gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and gl_kdrq<=? "
                                                "and gl_pjjj is not null order by gl_kdrq desc, id desc limit 1"),
-                                {goods, warehouse, posting::EndOfDay(posting::Date10(date))});
+                                {goods, warehouse, date});
   if (!v.isNull()) return Num(v);
   return posting::RoundMoney(
       QueryNumber(QStringLiteral("select g_pjjj from tzb_goods where g_sn=? order by id limit 1"), {goods}));

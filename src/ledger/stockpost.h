@@ -71,9 +71,10 @@ void RecalcDocumentStock(const QString& docNo, const QString& mode);
 
 // Cost price of the goods in the warehouse at the date (rounded to MoneyDecimals).
 double GetCostPrice(const QString& goods, const QString& warehouse, const QString& date);
-// The running cost of the goods in the warehouse at the end of the date: the moving average
-// the ledger walk reached with the last row on or before that day (the goods' average when
-// there is none). Goods that leave at this cost leave the warehouse's average as it was.
+// The running cost of the goods in the warehouse at the place a row dated date (the text the row
+// carries) takes when it is written now: the moving average the ledger walk reached with the
+// last row dated up to it (the goods' average when there is none). A row later the same day
+// comes after it and does not count. Goods that leave at this cost leave the average as it was.
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date);
 // Cost price just before a given ledger row.
 double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,

@@ -1,4 +1,5 @@
 #include "ledger/unpost.h"
+#include "ledger/tzbsync.h"
 #include "ledger/stockshort.h"
 #include "ledger/restreturn.h"
 
@@ -544,6 +545,8 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
             QStringLiteral("select ck_sn, min(substr(gl_kdrq,1,7)) from tzb_goodslist where ") +
                 QString::fromLatin1(s.ledgerDelete) + QStringLiteral(" group by ck_sn"),
             numberParams(docNo, s.ledgerDeleteParams));
+  const QList<TCostSyncRun> removed =
+      CostSyncRunsOf(QString::fromLatin1(s.ledgerDelete), numberParams(docNo, s.ledgerDeleteParams));
   ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
           numberParams(docNo, s.ledgerDeleteParams));
   for (const QVariantList& m : monthsFrom.rows()) RefreshBackdatedMonths(VariantText(m.value(0)), VariantText(m.value(1)));
@@ -556,6 +559,8 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
       ExecSql(QStringLiteral("delete from tzb_rklist where gl_djh=?"), {docNo});
     if (s.fifo == Fifo::Release || s.fifo == Fifo::Both) ReleaseFifoLots(docNo);
   }
+  // Later leaving rows no longer leave at a cost that included what this document brought in.
+  RepriceAfterRemoval(removed);
   // 18. Every account that lost rows, from the earliest of them.
   if (s.accountBalance && !c.account.isEmpty()) earliest(c.accountWalks, c.account, c.headerDate);
   for (auto it = c.accountWalks.cbegin(); it != c.accountWalks.cend(); ++it)

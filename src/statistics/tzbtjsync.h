@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "statistics/tzbsync.h"
+#include "ledger/tzbsync.h"
 
 class QCheckBox;
 class QComboBox;

@@ -285,6 +285,42 @@ TEST_F(OpeningStockTest, UnderFifoTheEntryOpensALayerThatItsCorrectionAndDeletio
   Session().CostMethod = "0";
 }
 
+// Under FIFO a sync row that lowers stock takes its goods from the layers as a loss does; an
+// entry whose layer a sale of another warehouse took from stays (deleting it would leave the
+// sale's cost matched against a layer that is gone).
+TEST_F(OpeningStockTest, UnderFifoALoweringSyncConsumesLayersAndAnEntryASaleTookFromStays) {
+  Session().CostMethod = "1";
+  Session().AllowZeroStockOut = "1";
+  LedgerCheckOptions o = OpeningMonthRowsOpen();
+  o.fifo = true;
+  const auto open = [](const char* g) {
+    return Num("select coalesce(sum(gl_sysl),0) from tzb_rklist where g_sn=?", {QString::fromLatin1(g)});
+  };
+  ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), "");
+  syncTo("G1", 6);  // 4 gone
+  EXPECT_DOUBLE_EQ(open("G1"), 6);
+  EXPECT_EQ(CheckLedgers(o), QStringList());
+  syncTo("G1", 9);  // 3 found again
+  EXPECT_DOUBLE_EQ(open("G1"), 9);
+  EXPECT_EQ(CheckLedgers(o), QStringList());
+
+  ASSERT_EQ(AddOpeningEntry("G2", "100002", 5, 3), "");
+  DocHead h;
+  h.no = "XS1";
+  h.date = "2025-03-01";
+  h.partner = "K1";
+  h.due = h.paid = 20;
+  ApproveSalesDoc(db.saveSale(h, {{"G2", 4, 5, 1, 9}}), "admin");  // out of the other warehouse's layer
+  ASSERT_DOUBLE_EQ(open("G2"), 1);
+  const TOpeningDeleteResult r = DeleteOpeningEntries("100002", {{"G2", "垫片"}});
+  EXPECT_EQ(r.deleted, 0);
+  EXPECT_EQ(r.refusals, QStringList{"商品编号：G2 商品名称：垫片  已发生过业务，单据号：XS1 不能删除！"});
+  EXPECT_EQ(CorrectOpeningEntry("G2", "100002", 2, 3), "该商品发生过业务，不能修改建账信息！");
+  EXPECT_DOUBLE_EQ(open("G2"), 1);
+  Session().CostMethod = "0";
+  Session().AllowZeroStockOut = "0";
+}
+
 TEST_F(OpeningStockTest, ListsMarkBusinessAndEnteredGoodsAndSortOnlyByTheirColumns) {
   ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), "");
   ASSERT_EQ(AddOpeningEntry("G2", WH, 5, 3), "");

@@ -124,7 +124,7 @@ TEST_F(CheckedCases, ASaleWithAnEmptyDueIsRefused) {
 // Once a leaving row is booked, cancelling the receipt before it leaves its cost behind: the
 // transfer out of the second warehouse keeps the receipt's cost until a synchronisation that
 // does not re-price transfers.
-TEST_F(CheckedCases, DISABLED_ATransferLeavesAtTheCostOfTheStockItLeaves) {
+TEST_F(CheckedCases, ATransferLeavesAtTheCostOfTheStockItLeaves) {
   db_.openingStock("G1", "100002", "2025-01-01", 10, 2);
   DocHead r;
   r.no = "CJ1";

@@ -200,7 +200,10 @@ TEST_F(Sales, PayDifferenceSpreadingAlwaysEnds) {
   };
   const QList<Case> cases = {
       {"even", {60, 40}, 100, 95, 95, 0},
-      {"share rounds to zero", {40, 30, 30}, 100, 99.99, 99.99, -0.01},
+      // A rest below one cent per line comes off the last line; the lines give up exactly the difference.
+      {"share rounds to zero", {40, 30, 30}, 100, 99.99, 99.99, 0},
+      {"share of a half cent", {10, 2.55}, 12.55, 12.5, 12.5, 0},
+      {"share that rounds up", {10, 2.55}, 12.55, 12, 12, 0},
       {"no line bears the share", {1}, 101, 50, 50, -51},  // the other 100 sits on a gift line
       {"paid nothing", {60, 40}, 100, 0, 0, 0},
       {"paid more", {60, 40}, 100, 120, 100, 0},

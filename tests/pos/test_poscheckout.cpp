@@ -95,7 +95,7 @@ TEST_F(PosCheckoutTest, TheCutOfTheDueIsBookedAsWhatWasReceived) {
     const char* decimals;
     const char* mode;  // PayDifferenceMode
     double received;
-  } cases[] = {{"1", "1", 12.5}, {"0", "1", 12}};
+  } cases[] = {{"1", "1", 12.5}, {"0", "1", 12}, {"1", "0", 12.5}, {"0", "0", 12}};
   for (const Case& c : cases) {
     Session().PosPayDecimals = QString::fromLatin1(c.decimals);
     Session().PayDifferenceMode = QString::fromLatin1(c.mode);

@@ -218,6 +218,21 @@ TEST_P(ProductScrapTest, ScrapLeavesAtTheRunningCost) {
   expectClean();
 }
 
+// Stock that comes in later on the order's day comes after the scrap in the walk: the scrap
+// leaves at the running cost at its own place (30), not at the day's end (40).
+TEST_P(ProductScrapTest, ScrapLeavesAtTheCostOfItsPlaceNotOfTheDaysEnd) {
+  db.openingStock("P2", "100001", "2025-01-01", 10, 40);
+  ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+          "a_name) values ('JG250312001','P2',10,20,200,0,0,0,0,'1','admin')");
+  const qint64 p2 = LastInsertId().toLongLong();
+  ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+          "('JG250312001','100001','100002','2025-03-12',0,'','','100001','admin')");
+  ASSERT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), "JG250312001");
+  db.openingStock("P2", "100001", "2025-03-12 15:00:00", 10, 60);
+  ASSERT_EQ(PostProductScrap(p2, 1), "");
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest

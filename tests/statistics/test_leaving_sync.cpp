@@ -15,7 +15,7 @@
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
-#include "statistics/tzbsync.h"
+#include "ledger/tzbsync.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "sales/xsdjcxlogic.h"
-#include "statistics/tzbsync.h"
+#include "ledger/tzbsync.h"
 #include "statistics/ywyxstjlogic.h"
 
 #include <gtest/gtest.h>

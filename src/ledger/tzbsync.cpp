@@ -1,4 +1,4 @@
-#include "statistics/tzbsync.h"
+#include "ledger/tzbsync.h"
 
 #include "base/datamodule.h"
 #include "base/session.h"
@@ -7,6 +7,7 @@
 #include "ledger/stockpost.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <cmath>
 
@@ -64,12 +65,16 @@ const QStringList& leavingCodes() {
 }
 
 // The ledger rows taking part: every row of the codes valued at cost, and the leaving rows of
-// transfers, splits, bundles and counts.
-QString takingPart() {
-  static const QString sql = QStringLiteral("(gl_flag in (") + quotedList(CostSyncCodes()) +
-                             QStringLiteral(") or (gl_flag in (") + quotedList(leavingCodes()) +
-                             QStringLiteral(") and gl_sl<0))");
-  return sql;
+// transfers, splits, bundles and counts; sales and sales returns only when their costs follow.
+QString takingPart(bool sales = true) {
+  auto make = [](bool withSales) {
+    QStringList codes = CostSyncCodes();
+    if (!withSales) codes.removeIf([](const QString& c) { return c == QLatin1String("xs") || c == QLatin1String("xt"); });
+    return QStringLiteral("(gl_flag in (") + quotedList(codes) + QStringLiteral(") or (gl_flag in (") +
+           quotedList(leavingCodes()) + QStringLiteral(") and gl_sl<0))");
+  };
+  static const QString all = make(true), withoutSales = make(false);
+  return sales ? all : withoutSales;
 }
 
 bool isLeavingCode(const QString& code) { return leavingCodes().contains(code); }
@@ -263,13 +268,13 @@ QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehous
 }
 
 int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start,
-                  QList<TCostSyncPair>* moved) {
+                  QList<TCostSyncPair>* moved, bool sales) {
   if (goods == kPseudoGoodsSn) return 0;
   TQuery rows;
   OpenQuery(rows,
             QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je from tzb_goodslist "
                            "where g_sn=? and ck_sn=? and ") +
-                takingPart() + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
+                takingPart(sales) + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
   int changed = 0;
   QSet<QString> touched;  // code and number of the sales and returns rewritten
@@ -315,7 +320,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
 }
 
 int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QString& start,
-                const TCostSyncProgress& progress) {
+                const TCostSyncProgress& progress, bool sales) {
   Transaction tx;
   int changed = 0;
   int done = 0;
@@ -329,7 +334,7 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
   for (int i = 0; i < queue.size(); ++i) {
     const TCostSyncPair p = queue[i];
     QList<TCostSyncPair> moved;
-    const int n = SyncGoodsCost(p.goods, p.warehouse, rewriteLines, start, &moved);
+    const int n = SyncGoodsCost(p.goods, p.warehouse, rewriteLines, start, &moved, sales);
     changed += n;
     // The walk keeps the running figures and the stock's cost price in step with the ledger.
     if (n > 0) {
@@ -350,6 +355,33 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
   for (const QString& wh : walkedRuns) RebuildMonthStockFigures(wh, start.left(7));
   tx.commit();
   return changed;
+}
+
+void RepriceAfterRemoval(const QList<TCostSyncRun>& runs) {
+  // Under FIFO the leaving rows are valued from their layers, not from the running average.
+  if (runs.isEmpty() || posting::FifoCosting()) return;
+  // A sale keeps the cost entered with its lines unless costs follow the stock at its approval.
+  const bool sales = IsTrueText(Session().SyncCostOnSalesApproval);
+  QMap<QString, QList<TCostSyncPair>> byStart;
+  for (const TCostSyncRun& r : runs) {
+    if (r.goods == kPseudoGoodsSn || r.from.isEmpty()) continue;
+    QList<TCostSyncPair>& pairs = byStart[r.from];
+    const TCostSyncPair p{r.goods, r.warehouse};
+    if (!pairs.contains(p)) pairs.append(p);
+  }
+  for (auto it = byStart.cbegin(); it != byStart.cend(); ++it) RunCostSync(it.value(), true, it.key(), {}, sales);
+}
+
+QList<TCostSyncRun> CostSyncRunsOf(const QString& where, const QVariantList& params) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select g_sn, ck_sn, min(gl_kdrq) from tzb_goodslist where g_sn<>? and (") + where +
+                QStringLiteral(") group by g_sn, ck_sn order by g_sn, ck_sn"),
+            QVariantList{kPseudoGoodsSn} + params);
+  QList<TCostSyncRun> runs;
+  for (const QVariantList& r : q.rows())
+    runs.append({VariantText(r.value(0)), VariantText(r.value(1)), VariantText(r.value(2))});
+  return runs;
 }
 
 QStringList CostSyncWarehouses(const QString& warehouse) {

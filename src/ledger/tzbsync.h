@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 struct TCostSyncPair {
@@ -33,13 +34,27 @@ QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehous
 // again and added to moved), and the value rows of losses, overflows, counts, splits and
 // bundles book what their rows book.
 int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start,
-                  QList<TCostSyncPair>* moved = nullptr);
+                  QList<TCostSyncPair>* moved = nullptr, bool sales = true);
 
 // The pairs in one transaction with the walk afterwards; progress(done, total) after each pair.
 // Returns the number of ledger rows rewritten; an error rolls back and is raised again.
 using TCostSyncProgress = std::function<void(int done, int total)>;
 int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QString& start,
-                const TCostSyncProgress& progress = {});
+                const TCostSyncProgress& progress = {}, bool sales = true);
+
+// Goods × warehouse with the date from which rows were taken out of the ledger.
+struct TCostSyncRun {
+  QString goods, warehouse, from;
+};
+// The runs of the ledger rows that the condition selects (taken before those rows are deleted).
+QList<TCostSyncRun> CostSyncRunsOf(const QString& where, const QVariantList& params);
+// After rows were taken out of the ledger (a cancellation, a deleted entry): the leaving rows
+// from each run's date on carry the running cost at their place again, with their lines, value
+// rows and what they carry on (a transfer's receiving side), as the cost synchronisation makes
+// them, inside the caller's transaction. Without this a receipt's cancel would leave later
+// leaving rows booking its cost: value that no longer stands in stock. Sales and returns take
+// part only when their costs follow the stock at approval; under FIFO nothing is re-priced.
+void RepriceAfterRemoval(const QList<TCostSyncRun>& runs);
 
 // The warehouses of a difference check: the one chosen, or every warehouse in the order of id.
 QStringList CostSyncWarehouses(const QString& warehouse);
