@@ -24,6 +24,8 @@ struct TLineScope {
   static TLineScope Till(const QString& number, const QString& workstation) { return {{}, number, workstation}; }
   static TLineScope Of(bool pending, const QString& number) { return pending ? Pending(number) : Draft(number); }
   bool pending() const { return !pendingNumber.isEmpty(); }
+  // The number the caller writes under: the pending document's, else the draft's.
+  const QString& number() const { return pending() ? pendingNumber : draftNumber; }
 };
 
 // The condition (on table, unaliased; one of the kind's line tables or, for a kind whose

@@ -766,9 +766,13 @@ QString sourceLineSql(const TStockMoveSide& s, const QString& where) {
 }
 }  // namespace
 
-int AddWholeSourceDoc(const TStockMoveSide& s, const QString& number, const QString& sourceNo, const QString& op) {
+int AddWholeSourceDoc(const TStockMoveSide& s, const TLineScope& scope, const QString& sourceNo, const QString& op) {
+  const TDocSpec& spec = StockMoveDocSpec(s);
+  const QString& number = scope.number();
   Transaction tx;
-  ExecSql(QStringLiteral("delete from %1 where gl_djh=?").arg(s.lines), {number});
+  if (!NumberInGate(spec, scope, number)) return -1;
+  QVariantList gate;
+  ExecSql(QStringLiteral("delete from %1 where ").arg(s.lines) + LineGateCond(spec, s.lines, scope, gate), gate);
   TQuery a;
   OpenQuery(a,
             sourceLineSql(s, QStringLiteral("a.%1=? and a.g_sn<>? and %2 order by a.id").arg(s.srcNo, openCond(s, QStringLiteral("a")))),
@@ -776,6 +780,7 @@ int AddWholeSourceDoc(const TStockMoveSide& s, const QString& number, const QStr
   int n = 0;
   const QString today = TodayText();
   for (; !a.eof(); a.next(), ++n) insertLine(s, number, a, a.num(QStringLiteral("rest")), op, today, QString());
+  if (scope.pending()) RecomputeStockMoveTotal(s, number);
   tx.commit();
   return n;
 }
@@ -877,8 +882,10 @@ void ChangeStagedStockMoveLine(const TStockMoveSide& s, qint64 stagedId, double 
           {qty, qty * f, day, stagedId, Session().CurOperatorName});
 }
 
-int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, const QString& owner) {
+int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, const QString& owner) {
+  const QString& number = scope.number();
   Transaction tx;
+  if (!NumberInGate(StockMoveDocSpec(s), scope, number)) return -1;
   TQuery t;
   OpenQuery(t, StagedStockMoveSql(), {Session().CurOperatorName});
   int written = 0;
@@ -888,6 +895,7 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const QString& number, con
             .isEmpty())
       ++written;
   ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName});
+  if (scope.pending()) RecomputeStockMoveTotal(s, number);
   tx.commit();
   return written;
 }

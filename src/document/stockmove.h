@@ -168,9 +168,12 @@ QString PickableSourceLinesSql(const TStockMoveSide& side, bool anyPartner, bool
 // The first goods whose rest (in base units) exceeds the warehouse's current stock; empty when
 // none. Only meaningful for goods leaving.
 QString WholeSourceShortGoods(const TStockMoveSide& side, const QString& sourceNo);
-// Replaces every line under the number by one line per open source line with its whole rest.
-// Returns the number of lines written.
-int AddWholeSourceDoc(const TStockMoveSide& side, const QString& number, const QString& sourceNo,
+// Replaces every line of the scope's document (the entry tab's draft, or the pending document
+// named, whose total follows) by one line per open source line with its whole rest. Returns
+// the number of lines written; -1, nothing written, when the number is no longer the scope's
+// (the pending document approved or deleted meanwhile, the draft saved).
+struct TLineScope;
+int AddWholeSourceDoc(const TStockMoveSide& side, const TLineScope& scope, const QString& sourceNo,
                       const QString& op);
 
 struct TStockMoveLineCheck {
@@ -203,9 +206,10 @@ StockMoveStage StageStockMoveLine(const TStockMoveSide& side, const QString& num
 // dw_name, gg_name, color_name, ts_sl, ts_zsl (base units), src_no, id2, t_ph, t_jhrq.
 QString StagedStockMoveSql();
 void ChangeStagedStockMoveLine(const TStockMoveSide& side, qint64 stagedId, double qty, const QString& day);
-// Writes the staged rows, in the order staged, as lines under the number with the owner as
-// their operator and clears the staging, in one transaction. Returns the lines written.
-int TransferStockMoveStaging(const TStockMoveSide& side, const QString& number, const QString& owner);
+// Writes the staged rows, in the order staged, as lines of the scope's document with the owner
+// as their operator and clears the staging, in one transaction. Returns the lines written; -1,
+// nothing written and the staging kept, when the number is no longer the scope's.
+int TransferStockMoveStaging(const TStockMoveSide& side, const TLineScope& scope, const QString& owner);
 // Changes the quantity (and delivery day) of the line with the id through the line gate (the
 // entry tab's draft or the pending document the scope names; a pending document's total
 // follows); the operator becomes its a_name (lines edited on a pending tab stay the

@@ -11,6 +11,8 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "document/docpending.h"
+#include "document/linegate.h"
 #include "document/partnerpanel.h"
 #include "platform/datagrid.h"
 #include "platform/dialogs.h"
@@ -101,9 +103,13 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
   };
   // The number is checked (and the draft moved off a taken one) in the transaction that writes.
   onTransfer = [this](const QList<TStagedGoods>&) {
-    Transaction tx;
-    TransferStockMoveStaging(side_, ctx_.number(), ctx_.owner);
-    tx.commit();
+    int written = 0;
+    {
+      Transaction tx;
+      written = TransferStockMoveStaging(side_, TLineScope::Of(ctx_.pending, ctx_.number()), ctx_.owner);
+      tx.commit();
+    }
+    if (written < 0) ShowInfo(ctx_.pending ? PendingGoneText() : LineGateRefusedText());
   };
   askDelete = QStringLiteral("您确定要删除当前选中的商品吗！");
   askTakeStaged = QStringLiteral("当前单据还未保存，是否保存？");

@@ -18,6 +18,7 @@ public:
     QString owner;                    // the operator the written lines keep
     bool offerWhole = false;          // the entry tab's draft: the whole take offered while empty
     std::function<QString()> number;  // the target number, resolved when lines are written
+    bool pending = false;             // the number names a pending document (else the tab's draft)
     // The line editor of a source line with a start quantity and day; write runs on its OK.
     std::function<void(qint64 link, double qty, const QDate& day, const std::function<void(double, const QString&)>& write)>
         editLine;

@@ -1,5 +1,6 @@
 // The window of a goods issue or a goods stock-in, configured by its side.
 #include "document/stockmovewindow.h"
+#include "document/docpending.h"
 #include "document/linegate.h"
 
 #include "document/docmenus.h"
@@ -548,14 +549,16 @@ void TStockMoveWindow::pickSourceLines(const QString& number, const QString& war
   ctx.stockAllowed = [this, warehouse](qint64 link, double qty) {
     return StockAllowed(CheckStockMoveQty(side, link, qty, warehouse));
   };
+  ctx.pending = !number.isEmpty();
   ctx.takeWhole = [this, number](const QString& source) {
     if (!WholeStockAllowed(side, source)) return;
     if (!number.isEmpty()) {
-      AddWholeSourceDoc(side, number, source, Session().CurOperatorName);
+      if (AddWholeSourceDoc(side, TLineScope::Pending(number), source, Session().CurOperatorName) < 0)
+        ShowInfo(PendingGoneText());
       return;
     }
     jsn->setText(AddUnderNumber(StockMoveDocSpec(side), shownNumber(), dateCg->dateText(), [&](const QString& n) {
-      AddWholeSourceDoc(side, n, source, Session().CurOperatorName);
+      AddWholeSourceDoc(side, TLineScope::Draft(n), source, Session().CurOperatorName);
     }));
   };
   TStockMovePicker picker(side, std::move(ctx), this);
@@ -1170,7 +1173,7 @@ void TStockMoveWindow::btn_Zdrk4Click() {
   const QString src = cxGrid41View->value(r, QStringLiteral("src_no")).toString();
   if (!WholeStockAllowed(side, src)) return;
   jsn->setText(AddUnderNumber(StockMoveDocSpec(side), shownNumber(), dateCg->dateText(), [&](const QString& n) {
-    AddWholeSourceDoc(side, n, src, Session().CurOperatorName);
+    AddWholeSourceDoc(side, TLineScope::Draft(n), src, Session().CurOperatorName);
   }));
   const auto select = [](QComboBox* box, const QString& key) {
     for (int i = 0; i < box->count(); ++i)

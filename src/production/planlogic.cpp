@@ -203,7 +203,8 @@ QString ChangePlanLine(const QString& number, qint64 lineId, double qty, const Q
   if (pending && !PendingDocHeld(PlanSpec(), number)) return PendingGoneText();
   const QString product =
       QueryScalar(QStringLiteral("select g_sn from tzb_planlb where id=? and gl_djh=?"), {lineId, number});
-  if (product.isEmpty()) return {};
+  // A line no longer on the plan named (deleted, or of another plan) changed nothing: said so.
+  if (product.isEmpty()) return LineGateRefusedText();
   if (GatedLineUpdate(PlanSpec(), QStringLiteral("tzb_planlb"), TLineScope::Of(pending, number), lineId,
                       QStringLiteral("jg_sl=?, jg_zcb=?*coalesce(jg_cb,0), jg_bz=?"), {qty, qty, note.trimmed()}) == 0)
     return LineGateRefusedText();

@@ -4,6 +4,9 @@
 #include "base/session.h"
 #include "base/textutil.h"
 #include "base/sqlname.h"
+#include "document/linegate.h"
+#include "platform/apperror.h"
+#include "sales/returndoc.h"
 
 namespace {
 
@@ -261,7 +264,13 @@ bool ReadWholeReturnSource(const QString& saleNo, TWholeReturnSource& out) {
 
 int CopySaleLinesToReturn(const QString& saleNo, const QString& returnNo) {
   Transaction t;
-  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh = ? and gl_djh2 = ?"), {returnNo, saleNo});
+  // Only the operator's draft takes the copy: a number a saved return carries keeps its lines.
+  const TLineScope draft = TLineScope::Draft(returnNo);
+  if (!NumberInGate(SalesReturnDocSpec(), draft, returnNo)) throw AppError(LineGateRefusedText());
+  QVariantList dp{saleNo};
+  ExecSql(QStringLiteral("delete from tzb_xsthsp where gl_djh2 = ? and ") +
+              LineGateCond(SalesReturnDocSpec(), QStringLiteral("tzb_xsthsp"), draft, dp),
+          dp);
   const int n = ExecSql(
       QStringLiteral("insert into tzb_xsthsp (gl_djh, g_sn, th_dj, th_sl, th_dzl, th_zje, a_name, th_je, th_tax, th_taxdj, "
                      "th_taxje, th_zsl, dw_name, g_sptm, th_lsj, th_cbj, th_zcb, g_zhxs, th_bz, id2, gl_djh2) "

@@ -194,6 +194,41 @@ TEST_P(StockMove, StaleTabsNeverChangeAnApprovedLine) {
   EXPECT_TRUE(CheckLedgers(open).isEmpty()) << CheckLedgers(open).join('\n').toStdString();
 }
 
+// A pending tab's picker still showing a document another workstation approved meanwhile: its
+// transfer adds no line to the approved document and its whole take replaces none of its
+// lines (nor does an entry tab's take handed that number); the cancel then gives back exactly
+// what was posted. A document still pending takes both, its total following its lines.
+TEST_P(StockMove, AStalePendingPickerAddsNoLineToAnApprovedDocument) {
+  const QString no = s.kind + "1";
+  approved(no, 5);
+  const QString lines = "select group_concat(id || ':' || " + s.qty + " || ':' || coalesce(" + s.baseQty + ",0)) from " +
+                        s.lines + " where gl_djh=?";
+  const QString posted = Text(lines, {no});
+  ASSERT_EQ(StageStockMoveLine(s, "", sourceLine(), 2, "2025-01-12"), StockMoveStage::Added);
+  EXPECT_EQ(TransferStockMoveStaging(s, TLineScope::Pending(no), "admin"), -1);
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2"), 1);  // the staging waits for a document that takes it
+  EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Pending(no), source, "admin"), -1);
+  EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Draft(no), source, "admin"), -1);
+  EXPECT_EQ(Text(lines, {no}), posted);
+  LedgerCheckOptions partly = allMoved();
+  partly.allIssued = false;  // half the source's line waits for a later movement
+  EXPECT_EQ(CheckLedgers(partly).join('\n').toStdString(), "");
+
+  const QString open = s.kind + "2";
+  ExecSql("delete from tzb_tempspxf2");
+  pending(open, 1);
+  EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Pending(open), source, "admin"), 1);
+  const double rest = Num("select " + s.qty + " from " + s.lines + " where gl_djh=?", {open});
+  EXPECT_GT(rest, 1);
+  EXPECT_DOUBLE_EQ(Num("select " + s.total + " from " + s.header + " where gl_djh=?", {open}), StockMoveTotal(s, open));
+  EXPECT_EQ(Text(lines, {no}), posted);
+
+  EXPECT_EQ(UnapproveStockMove(s, no), "");
+  EXPECT_DOUBLE_EQ(current(), 200);
+  EXPECT_DOUBLE_EQ(done(), 0);
+  EXPECT_EQ(CheckLedgers(partly).join('\n').toStdString(), "");
+}
+
 // A line of an approved document changed to zero or below afterwards (another workstation's
 // edit from a window still showing it pending) no longer tells what moved: the cancel refuses
 // it and changes nothing, rather than reversing the wrong way.
@@ -410,7 +445,7 @@ TEST_P(StockMove, LineChecksAndWholeDocument) {
   ASSERT_EQ(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12"), "");
   EXPECT_TRUE(AddStockMoveLine(s, "D1", link, 3, "admin", "2025-01-12").contains("不能重复添加"));
   // The whole document replaces the draft by every open rest.
-  EXPECT_EQ(AddWholeSourceDoc(s, "D1", source, "admin"), 1);
+  EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Draft("D1"), source, "admin"), 1);
   EXPECT_DOUBLE_EQ(StockMoveTotal(s, "D1"), 10);
   EXPECT_DOUBLE_EQ(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh='D1'"), 10 * f);
   // Barcode: the open line of the warehouse with the code.
@@ -520,7 +555,7 @@ TEST(StockMoveIssue, WholeReturnTakesBackTheUnissuedRestOnlyInTheBooks) {
     EXPECT_DOUBLE_EQ(Num("select g_kc from tzb_goods where g_sn='G1'"), 200);
     EXPECT_DOUBLE_EQ(saleLine("ls_qxsl"), 10 - k.issued);
     EXPECT_EQ(sale("ls_crk"), 1);
-    EXPECT_EQ(AddWholeSourceDoc(s, "CK2", "XS1", "admin"), 0);  // nothing left to issue
+    EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Draft("CK2"), "XS1", "admin"), 0);  // nothing left to issue
     EXPECT_EQ(CheckLedgers(withIssue).join('\n').toStdString(), "");
     // Issued goods that came back cannot be taken back from the issue as well.
     if (k.issued > 0) EXPECT_TRUE(StockMoveUnapproveRefusal(s, "CK1").contains("XT1"));
@@ -615,9 +650,9 @@ TEST(StockMoveSwitch, ReceiptsStayConsistentWhenStockInIsSwitchedOffAndOn) {
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 10);
   ss.GoodsReceiptEnabled = QStringLiteral("1");
   const TStockMoveSide& s = StockInSide();
-  ASSERT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK1"), QStringLiteral("CJ1"), QStringLiteral("admin")), 1);
+  ASSERT_EQ(AddWholeSourceDoc(s, TLineScope::Draft("RK1"), QStringLiteral("CJ1"), QStringLiteral("admin")), 1);
   // The receipt stocked in at once offers nothing.
-  EXPECT_EQ(AddWholeSourceDoc(s, QStringLiteral("RK2"), QStringLiteral("CJ2"), QStringLiteral("admin")), 0);
+  EXPECT_EQ(AddWholeSourceDoc(s, TLineScope::Draft("RK2"), QStringLiteral("CJ2"), QStringLiteral("admin")), 0);
   TStockMoveHeader h{QStringLiteral("RK1"), QStringLiteral("100001"), QStringLiteral("S1"), QStringLiteral("100001"),
                      QStringLiteral("2025-01-12"), {}};
   ASSERT_EQ(SaveStockMoveHeader(s, h, QStringLiteral("admin")), "");
@@ -742,7 +777,7 @@ TEST_P(StockMove, StagedLinesWaitForTheTransfer) {
   EXPECT_DOUBLE_EQ(Num("select ts_zsl from tzb_tempspxf2"), 3 * f);
   ExecSql("insert into tzb_tempspxf2 (g_sn, ts_sl, a_name, id3) values ('G1', 5, 'other', ?)", {link});
 
-  EXPECT_EQ(TransferStockMoveStaging(s, "D1", "owner"), 1);
+  EXPECT_EQ(TransferStockMoveStaging(s, TLineScope::Draft("D1"), "owner"), 1);
   EXPECT_DOUBLE_EQ(Num("select " + s.qty + " from " + s.lines + " where gl_djh='D1'"), 3);
   EXPECT_DOUBLE_EQ(Num("select " + s.baseQty + " from " + s.lines + " where gl_djh='D1'"), 3 * f);
   EXPECT_EQ(Text("select a_name || '/' || t_jhrq || '/' || " + s.sourceRef + " from " + s.lines), "owner/2025-02-03/" + source);

@@ -126,6 +126,24 @@ TEST_F(PlanTest, AStaleEntryTabNeverWritesASavedPlan) {
   EXPECT_EQ(RowCount("tzb_planpl", "gl_djh=?", {own}), 0);
 }
 
+// A pending plan's product dialog handed a line that is no longer on the plan it names (the
+// line of another plan from a stale grid, or one deleted meanwhile) changes nothing and says
+// so, instead of reporting the change done.
+TEST_F(PlanTest, ALineNotOnThePlanNamedIsRefusedNotReportedDone) {
+  const QString first = saved({{"P1", 4}}, "O-1");
+  const QString second = saved({{"P2", 2}, {"P1", 1}}, "O-2");
+  ASSERT_NE(first, second);
+  const qint64 foreign = Num("select id from tzb_planlb where gl_djh=? and g_sn='P2'", {second});
+  const qint64 gone = Num("select id from tzb_planlb where gl_djh=? and g_sn='P1'", {second});
+  ExecSql("delete from tzb_planlb where id=?", {gone});
+  const QString before = DatabaseSnapshot();
+  for (const qint64 line : {foreign, gone}) {
+    EXPECT_EQ(ChangePlanLine(first, line, 9, "", true), LineGateRefusedText()) << line;
+    EXPECT_EQ(ChangePlanLine(first, line, 9, "", false), LineGateRefusedText()) << line;
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
 TEST_F(PlanTest, ProductDialogOffersProductsWithABillNotYetChosen) {
   TQuery q;
   const auto listed = [&q] {

@@ -6,6 +6,7 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/linegate.h"
 #include "forms/formhost.h"
 #include "ledger/ledgercheck.h"
 #include "platform/datagrid.h"
@@ -364,6 +365,45 @@ TEST_F(SalesReturns, AWholeReturnGivesBackWhatWasCharged) {
   EXPECT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved) << d.lastText().toStdString();
   EXPECT_DOUBLE_EQ(Num("select th_yfje from tzb_xsthd where gl_djh=?", {r.number}), -10);
   EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// The whole-return copy handed the number of a return saved meanwhile (the operator's other
+// window saved it, pending or approved) rewrites none of its lines: refused, the return and the
+// books as they were. The operator's draft under a fresh number still takes the copy.
+TEST_F(SalesReturns, AWholeReturnCopyNeverRewritesASavedReturn) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
+  // A partial return: one of the two copied lines kept, at one piece.
+  ExecSql("delete from tzb_xsthsp where id=(select max(id) from tzb_xsthsp where gl_djh=?)", {no});
+  ExecSql("update tzb_xsthsp set th_sl=1, th_zsl=1, th_zje=th_dj, th_je=th_dj, th_taxje=0 where gl_djh=?", {no});
+  TReturnHeaderInput in = input(no, 0);
+  in.paid = Num("select sum(th_zje) from tzb_xsthsp where gl_djh=?", {no});
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved) << r.message.toStdString();
+  for (const bool approved : {false, true}) {
+    SCOPED_TRACE(approved ? "approved" : "pending");
+    if (approved) {
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      ASSERT_EQ(ApproveOne(SalesReturnDocSpec(), r.number), ApproveOutcome::Approved) << d.lastText().toStdString();
+    }
+    const QString before = DatabaseSnapshot();
+    try {
+      CopySaleLinesToReturn(sale, r.number);
+      ADD_FAILURE() << "the copy into a saved return was not refused";
+    } catch (const AppError& e) {
+      EXPECT_EQ(ExceptionText(e), LineGateRefusedText());
+    }
+    EXPECT_EQ(DatabaseSnapshot(), before);
+    EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+  }
+  const QString fresh = AddUnderNumber(SalesReturnDocSpec(), r.number, "2025-01-10",
+                                       [&](const QString& n) { EXPECT_EQ(CopySaleLinesToReturn(sale, n), 2); });
+  EXPECT_NE(fresh, r.number);
 }
 
 // The close box closes the window as Escape does: answered "No", the draft goes and the sale

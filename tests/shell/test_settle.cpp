@@ -9,6 +9,7 @@
 #include "ledger/balances.h"
 #include "ledger/returnlimit.h"
 #include "ledger/ledgercheck.h"
+#include "document/linegate.h"
 #include "document/stockmovefixture.h"
 #include "finance/cashlogic.h"
 #include "ledger/stockpost.h"
@@ -484,7 +485,7 @@ TEST(SettleOpenSaleBooks, AKeptSaleKeepsItsReturnsAndTheBooksHold) {
   // and the open rests are still checked.
   open.documents = false;
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
-  ASSERT_EQ(AddWholeSourceDoc(side, "CK2", "XS1", "admin"), 1);
+  ASSERT_EQ(AddWholeSourceDoc(side, TLineScope::Draft("CK2"), "XS1", "admin"), 1);
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
   ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
   EXPECT_EQ(Num("select coalesce(ls_crk,0) from tzb_lsxsd where gl_djh='XS1'"), 1);
