@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "base/sqlname.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
 #include "ledger/approval.h"
@@ -294,6 +295,7 @@ QString WriteLoanLine(const TLoanLineWrite& w) {
       const TLineScope scope = TLineScope::Of(w.mode == LoanLineMode::ModifyPending, w.pendingNumber);
       Transaction tx;
       if (scope.pending() && !PendingDocHeld(LoanDocSpec(), w.pendingNumber)) throw AppError(PendingGoneText());
+      if (!w.v.account.isEmpty()) RefuseMissingAccount(w.v.account);
       if (GatedLineUpdate(LoanDocSpec(), QStringLiteral("tzb_khjhsp"), scope, w.id,
                           QStringLiteral("jh_sl=?, jh_sl2=?, jh_dj=?, jh_zje=?, jh_zj=?, jh_yj=?, jh_kmmc=?"),
                           {w.v.qty, w.v.qty, c, amount, w.v.rent, w.v.deposit, w.v.account}, QStringLiteral("jh_flag=?"),
@@ -310,6 +312,13 @@ namespace loanlogic_detail {
 
 // The operator's staged rows as loan lines of the number, in the order they were chosen.
 void InsertStagedAsLines(const QString& number) {
+  // The account a line names may have been deleted since the row was staged.
+  TQuery accounts;
+  OpenQuery(accounts,
+            QStringLiteral("select distinct t_zp from tzb_tempspxf where a_name=? and coalesce(w_key,'')=qw_wkey() "
+                           "and coalesce(t_zp,'')<>''"),
+            {Op()});
+  for (const auto& r : accounts.rows()) RefuseMissingAccount(r[0].toString());
   ExecSql(QStringLiteral(
               "insert into tzb_khjhsp (gl_djh,g_sn,jh_sl,jh_sl2,a_name,jh_flag,jh_dj,jh_zje,jh_yj,jh_zj,jh_kmmc,"
               "jh_hhsl,jh_xssl,jh_ts,jh_zzj,jh_thyj,jh_yj2,gl_djh2) "

@@ -151,7 +151,7 @@ TEST_F(CheckedCases, ATransferLeavesAtTheCostOfTheStockItLeaves) {
 // A return approved, cancelled back to pending, then its sale cancelled: approving the return
 // again returns what is no longer sold ("returned 2 of 0 sold"). The approval must refuse it.
 // Found by the trade driver (QW_RANDOM_SHIFT=27, seed 9328, step 22; also seeds 9221, 9329).
-TEST_F(CheckedCases, DISABLED_AReturnIsNotApprovedAgainOnceItsSaleIsCancelled) {
+TEST_F(CheckedCases, AReturnIsNotApprovedAgainOnceItsSaleIsCancelled) {
   db_.openingStock("G1", "100001", "2025-01-01", 30, 2);
   DocHead s;
   s.no = "XS1";

@@ -162,7 +162,6 @@ private:
     const QVariantList l = rows[size_t(index(qsizetype(rows.size())))];
     if (attempt("scrap of line " + l[0].toString(), [&] { return PostProductScrap(l[0].toLongLong(), 1).isEmpty(); })) {
       ++approvals;
-      scrapped_ = true;
     }
   }
 
@@ -254,18 +253,12 @@ private:
   void check() {
     LedgerCheckOptions o;
     o.allIssued = false;  // an approved order's products are in book stock until received
-    // Known fault, still open (costing): a product scrap books its "bf" row at the cost price
-    // looked up for the order's date, not at the running average at the row's place in the
-    // walk (seed 9619, step 47: P2 leaving at 19.67 where the average is 19.28). Once a scrap
-    // stands, the leaving values wait for that correction.
-    if (scrapped_) o.leavingAtRunningCost = false;
     checkBooks(o);
   }
 
   ProductionVariant v_;
   ProductionDb db_;
   int day_ = 3;
-  bool scrapped_ = false;
   QStringList approved_, cancelled_;
 };
 

@@ -307,7 +307,5 @@ void ProbeLoans(bool openFaults) {
 
 TEST(RandomLoans, LinesRefuseFiguresThatAreNotQuantities) { ProbeLoans(false); }
 
-// Known fault, still open: StoreExchangeLine does not repeat its dialog's checks
-// (ExchangeLineChecks), so an exchange line stored without the dialog takes a quantity of −3.
-// Enable with that correction.
-TEST(RandomLoans, DISABLED_AnExchangeLineStoredWithoutItsDialogRefusesANegativeQuantity) { ProbeLoans(true); }
+// An exchange line stored without its dialog is refused what the dialog refuses (a quantity of −3).
+TEST(RandomLoans, AnExchangeLineStoredWithoutItsDialogRefusesANegativeQuantity) { ProbeLoans(true); }

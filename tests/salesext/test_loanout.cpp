@@ -374,6 +374,27 @@ TEST_F(LoanOut, LineDialogModesAndRefusals) {
   EXPECT_DOUBLE_EQ(Num("select jh_sl from tzb_khjhsp where id=?", {line}), 3);
 }
 
+// A bank account deleted by another workstation after the line named it: neither the staged
+// line nor a stored line's edit writes a loan line on an account that is gone.
+TEST_F(LoanOut, ALineOnAnAccountDeletedMeanwhileIsNotWritten) {
+  ASSERT_EQ(LoanDb::add(N1, "G1", 1, 2, 10), N1);
+  TLoanLineWrite add;
+  add.goods = "G1";
+  add.warehouseSn = "100001";
+  add.date = "2025-01-10";
+  add.v = {2, 0.5, 30, "银行"};
+  ASSERT_EQ(WriteLoanLine(add), "");
+  const qint64 line = qint64(Num("select min(id) from tzb_khjhsp where gl_djh=?", {N1}));
+  ExecSql("delete from tzb_yhzh where yh_name='银行'");
+  const QString before = DatabaseSnapshot();
+  EXPECT_THROW(TakeStagedLoanLines(N1, "2025-01-10"), AppError);
+  TLoanLineWrite modi = add;
+  modi.mode = LoanLineMode::ModifyEntry;
+  modi.id = line;
+  EXPECT_THROW(WriteLoanLine(modi), AppError);
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
 TEST_F(LoanOut, PickableGoodsHaveAStockRowInTheWarehouseAndSortByAListedColumn) {
   db.addGoods("G3", "无库存");
   TQuery q;

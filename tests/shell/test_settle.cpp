@@ -549,7 +549,7 @@ TEST(SettleOpenSaleBooks, CancellingADocumentTheSettlementFoldedIsRefused) {
   EXPECT_EQ(DatabaseSnapshot(), settled);
   EXPECT_EQ(CheckLedgers(open).join('\n').toStdString(), "");
 
-  ASSERT_EQ(AddWholeSourceDoc(side, "CK2", "XS1", "admin"), 1);
+  ASSERT_EQ(AddWholeSourceDoc(side, TLineScope::Draft("CK2"), "XS1", "admin"), 1);
   ASSERT_EQ(SaveStockMoveHeader(side, {"CK2", "100001", "K1", "100001", "2025-07-02", {}}, "admin"), "");
   ASSERT_EQ(ApproveStockMove(side, "CK2", "admin"), "");
   EXPECT_EQ(UnapproveStockMove(side, QStringLiteral("CK2")), "");
