@@ -43,6 +43,22 @@ QString JournalKind(const QString& flag) {
   return flag == QLatin1String("1") ? QStringLiteral("费用付款") : QStringLiteral("收入收款");
 }
 
+// Inside the save's transaction: the handler, department and type the window listed still
+// exist (another workstation may have deleted one since). A modification re-checks only what
+// it changes: a value the entry already stores is written back as it is.
+void RefuseExpenseNamesGone(const TExpenseInput& in, const TExpenseInput* stored = nullptr) {
+  if (!stored || stored->handlerSn != in.handlerSn)
+    RefuseMissing(QStringLiteral("select 1 from tzb_user where u_sn=?"), {in.handlerSn},
+                  QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));
+  if (!stored || stored->deptSn != in.deptSn)
+    RefuseMissing(QStringLiteral("select 1 from tzb_dept where de_sn=?"), {in.deptSn},
+                  QStringLiteral("该部门不存在，可能已被其他操作员删除！"));
+  if (!stored || stored->type != in.type)
+    RefuseMissing(QStringLiteral("select 1 from tzb_fylx where fy_lx=?"), {in.type},
+                  in.income ? QStringLiteral("该收入类型不存在，可能已被其他操作员删除！")
+                            : QStringLiteral("该费用类型不存在，可能已被其他操作员删除！"));
+}
+
 }  // namespace
 
 QString CheckExpense(const TExpenseInput& in) {
@@ -62,6 +78,7 @@ QString AddExpense(const TExpenseInput& typed) {
   const QString date = ExpenseDay(in.date);
   Transaction tx;
   if (in.account != kNoAccount) RefuseMissingAccount(in.account);
+  RefuseExpenseNamesGone(in);
   const QString number =
       NextDocNo(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh"), in.income ? QStringLiteral("SR") : QStringLiteral("FY"), date);
   ExecSql(QStringLiteral("insert into tzb_yyfy (gl_djh,fy_rq,fy_lx,fy_je,u_sn,de_sn,fy_kmmc,fy_chk,fy_note,a_name,fy_sc,fy_flag) "
@@ -84,6 +101,8 @@ void ModifyExpense(qint64 rowId, const TExpenseInput& typed) {
   const QVariant flag = QueryValue(QStringLiteral("select fy_flag from tzb_yyfy where id=?"), {rowId});
   if (!flag.isNull() && VariantText(flag) != (in.income ? QLatin1String("2") : QLatin1String("1")))
     throw AppError(in.income ? QStringLiteral("费用不能修改为收入！") : QStringLiteral("收入不能修改为费用！"));
+  const TExpenseInput stored = StoredExpense(rowId);
+  RefuseExpenseNamesGone(in, flag.isNull() ? nullptr : &stored);
   const int n = ExecSql(
       QStringLiteral("update tzb_yyfy set fy_rq=?,fy_lx=?,u_sn=?,de_sn=?,fy_kmmc=?,fy_je=?,fy_note=? "
                      "where id=? and fy_chk='0' and fy_flag in ('1','2')"),

@@ -9,6 +9,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "ledger/postingutil.h"
@@ -106,6 +107,9 @@ void PostSettlement(const QString& H, const QString& qtyCol, const QString& fdmc
   for (; !income.eof(); income.next()) {
     const double je = posting::RoundMoney(income.num(QStringLiteral("je")));
     if (std::abs(je) < 1e-9) continue;
+    // The rent is income on the account the line names: looked for inside the settlement's
+    // transaction, as another workstation may have deleted it since the line was staged.
+    if (const QString account = income.text(QStringLiteral("jh_kmmc")); !account.isEmpty()) RefuseMissingAccount(account);
     InsertRow("tzb_yyfy", {{"gl_djh", H},
                            {"fy_rq", date},
                            {"fy_lx", QStringLiteral("收入")},

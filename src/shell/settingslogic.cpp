@@ -272,6 +272,8 @@ SettingsPage LoadSettingsPage() {
     p.mailPasswordStored = !pwd.isEmpty();
     p.mailPasswordServer = has ? q.text(QStringLiteral("e_smtp")).trimmed() : QString();
     p.set(QStringLiteral("tsqpwd"), QString());
+    p.loadedValues = p.v;
+    p.loadedValues.insert(QStringLiteral("e_sqpwd"), stored);
   }
   return p;
 }
@@ -473,14 +475,11 @@ bool SaveSettingsPage(SettingsPage& p) {
 
   // ---- Writes: all or nothing ----
   return WriteOrTell([&] {
-  // The stock functions as stored now are the ones the window read, and the open lines are
-  // looked at again: another workstation may have switched a function and booked documents
-  // under it since, whose lines this save would mark done or leave waiting for good.
+  // Every value stored now is the one the window read, and the open lines are looked at
+  // again: another workstation may have changed a setting since (a stock function switched,
+  // with documents booked under it), which this save would otherwise silently overwrite.
   {
-    TQuery& stored = OpenSelect(QStringLiteral("select cs_sprk, cs_spck, cs_scrk from tzb_xtcs order by id limit 1"));
-    if (!stored.eof() && (stored.flag(QStringLiteral("cs_sprk")) != p.ReceiptWasOn ||
-                          stored.flag(QStringLiteral("cs_spck")) != p.IssueWasOn ||
-                          stored.flag(QStringLiteral("cs_scrk")) != p.ProcessingReceiptWasOn))
+    if (LoadSettingsPage().loadedValues != p.loadedValues)
       RefuseInWrite(QStringLiteral("系统参数已被其他操作员修改，请重新打开后再修改！"));
     RefuseInWrite(StockFunctionsRefusal(p, &markReceived, &markIssued));
   }
@@ -543,6 +542,8 @@ bool SaveSettingsPage(SettingsPage& p) {
     ExecSql(QStringLiteral("update tzb_email set e_fj1=?, e_fj2=?, e_fj3=?, e_fj4=?, e_fj9=?, e_smtp=?, e_sqpwd=?, "
                            "e_email=?, e_lx=?, e_date=?, e_send=? where id=(select min(id) from tzb_email)"),
             mailVals);
+  // What this page holds now is what is stored: saving it again is no stale save.
+  p.loadedValues = LoadSettingsPage().loadedValues;
   });
 }
 

@@ -59,6 +59,10 @@ struct SettingsPage {
   // typed anew. A stored one is used (and kept) only for the server it was stored for.
   bool mailPasswordStored = false;  // a readable password is stored
   QString mailPasswordServer;       // e_smtp as loaded: the server that password belongs to
+  // Every stored value as the page was loaded (the stored mailbox secret included). The save
+  // compares it with what is stored at the moment it writes: another workstation's change to
+  // any value would otherwise be overwritten by a window that never touched it.
+  QHash<QString, QVariant> loadedValues;
 
   QString text(const QString& c) const { return v.value(c).toString(); }
   bool on(const QString& c) const { return v.value(c).toBool(); }

@@ -34,6 +34,17 @@ protected:
   }
   static TAssetCard Card(const QString& number, double qty = 10) { return TestAssetCard(number, qty); }
   static QString Q(const QString& number) { return AssetQuantitiesText(number); }
+  // A rent expense of 30 paid by handler and department 100001 from `account`.
+  static TExpenseInput Rent(const QString& account) {
+    TExpenseInput in;
+    in.type = QStringLiteral("房租");
+    in.account = account;
+    in.handlerSn = QStringLiteral("100001");
+    in.deptSn = QStringLiteral("100001");
+    in.amount = 30;
+    in.date = QDate(2025, 1, 5);
+    return in;
+  }
   // The message `run` fails with while the other workstation runs `other` at its write.
   QString RefusedWhileOther(const std::function<void()>& other, const std::function<void()>& run) {
     OnNextWrite at(db.dm(), second, other);
@@ -149,6 +160,7 @@ TEST_F(FinanceWorkstationsTest, ACardSavedUnchangedKeepsUnitsLentOrDisposedMeanw
 // A cash move or an expense saved from a window that listed the account "农行" while another
 // workstation deleted it (it had no business yet): refused, no row names an account that is gone.
 TEST_F(FinanceWorkstationsTest, NoMoveOrExpenseNamesAnAccountDeletedMeanwhile) {
+  ExecSql("insert into tzb_fylx (fy_lx,fy_fx) values ('房租',0)");
   TMoveInput move;
   move.kind = TMoveKind::In;
   move.account = QStringLiteral("农行");
@@ -159,18 +171,11 @@ TEST_F(FinanceWorkstationsTest, NoMoveOrExpenseNamesAnAccountDeletedMeanwhile) {
   transfer.kind = TMoveKind::Transfer;
   transfer.account = QStringLiteral("现金");
   transfer.toAccount = QStringLiteral("农行");
-  TExpenseInput expense;
-  expense.type = QStringLiteral("房租");
-  expense.account = QStringLiteral("农行");
-  expense.handlerSn = QStringLiteral("100001");
-  expense.deptSn = QStringLiteral("100001");
-  expense.amount = 30;
-  expense.date = QDate(2025, 1, 5);
+  const TExpenseInput expense = Rent(QStringLiteral("农行"));
   // Pending rows to modify, on another account, so that 农行 has no business and may go.
   TMoveInput cashMove = move;
   cashMove.account = QStringLiteral("现金");
-  TExpenseInput cashExpense = expense;
-  cashExpense.account = QStringLiteral("现金");
+  const TExpenseInput cashExpense = Rent(QStringLiteral("现金"));
   const QString pendingMove = AddMove(cashMove);
   const QString pendingExpense = AddExpense(cashExpense);
   const std::pair<const char*, std::function<void()>> cases[] = {
@@ -190,3 +195,44 @@ TEST_F(FinanceWorkstationsTest, NoMoveOrExpenseNamesAnAccountDeletedMeanwhile) {
 }
 
 }  // namespace
+
+// The handler, department or type an expense window listed is deleted by the other workstation
+// at the moment the save begins: the entry would name something that is gone. Refused inside
+// the save, nothing written; a modification keeps its stored entry.
+TEST_F(FinanceWorkstationsTest, NoExpenseNamesAHandlerDepartmentOrTypeDeletedMeanwhile) {
+  ExecSql("insert into tzb_fylx (fy_lx,fy_fx) values ('房租',0)");
+  const TExpenseInput stored = Rent(QStringLiteral("现金"));
+  const QString pending = AddExpense(stored);
+  const qint64 pendingId = QueryValue("select id from tzb_yyfy where gl_djh=?", {pending}).toLongLong();
+  TExpenseInput chosen = stored;  // names what the other workstation may delete
+  chosen.type = QStringLiteral("水费");
+  chosen.handlerSn = QStringLiteral("200002");
+  chosen.deptSn = QStringLiteral("200002");
+  const struct {
+    const char* deletion;
+    const char* message;
+  } gone[] = {
+      {"delete from tzb_user where u_sn='200002'", "该经办人不存在，可能已被其他操作员删除！"},
+      {"delete from tzb_dept where de_sn='200002'", "该部门不存在，可能已被其他操作员删除！"},
+      {"delete from tzb_fylx where fy_lx='水费'", "该费用类型不存在，可能已被其他操作员删除！"},
+  };
+  for (const auto& g : gone) {
+    for (const bool modify : {false, true}) {
+      ExecSql("insert into tzb_user (u_sn,u_name) select '200002','李四' where not exists (select 1 from tzb_user where u_sn='200002')");
+      ExecSql("insert into tzb_dept (de_sn,de_name) select '200002','后勤' where not exists (select 1 from tzb_dept where de_sn='200002')");
+      ExecSql("insert into tzb_fylx (fy_lx,fy_fx) select '水费',0 where not exists (select 1 from tzb_fylx where fy_lx='水费')");
+      const QString deletion = QString::fromUtf8(g.deletion);
+      const QString message = RefusedWhileOther([&] { ExecSql(deletion); }, [&] {
+        if (modify) ModifyExpense(pendingId, chosen);
+        else AddExpense(chosen);
+      });
+      EXPECT_EQ(message, QString::fromUtf8(g.message)) << g.deletion << modify;
+      EXPECT_EQ(RowCount("tzb_yyfy"), 1) << g.deletion << modify;
+      EXPECT_EQ(QueryScalar("select fy_lx||u_sn||de_sn from tzb_yyfy"), "房租100001100001") << g.deletion << modify;
+    }
+  }
+  // Nothing gone: the change is saved.
+  ExecSql("insert into tzb_fylx (fy_lx,fy_fx) values ('水费',0)");
+  EXPECT_NO_THROW(ModifyExpense(pendingId, chosen));
+  EXPECT_EQ(QueryScalar("select fy_lx||u_sn||de_sn from tzb_yyfy"), "水费200002200002");
+}

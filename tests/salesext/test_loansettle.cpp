@@ -388,6 +388,28 @@ TEST_F(LoanSettle, RefusalsChangeNothing) {
   expectClean();
 }
 
+// The account a returned line's rent is paid into is deleted by the other workstation at the
+// moment the return is saved: the rent income would name an account that is gone. Refused
+// inside the save, nothing written.
+TEST_F(LoanSettle, AReturnWhoseRentAccountWasDeletedMeanwhileIsRefused) {
+  const QString no = lend({{"G1", 5, 1, 0, "银行"}});
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  ASSERT_GT(Num("select jh_zzj from tzb_khjhsptmp"), 0);
+  TF_DataModule second{"tzb.db", "second"};
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    OnNextWrite other(db.dm(), second, [] { ExecSql("delete from tzb_yhzh where yh_name='银行'"); });
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+    EXPECT_TRUE(other.fired());
+    EXPECT_EQ(d.lastText(), "该银行账户不存在，可能已被其他操作员删除！") << d.texts().join("|").toStdString();
+  }
+  F_DataModule = &db.dm();
+  EXPECT_EQ(RowCount("tzb_khjh", "jh_flag='hh'"), 0);
+  EXPECT_EQ(RowCount("tzb_yyfy", "fy_kmmc='银行'"), 0);
+  EXPECT_DOUBLE_EQ(stock("G1"), 5);  // 10 before the loan of 5, none back
+}
+
 TEST_F(LoanSettle, CancellingAReturnGivesBackQuantityAndRentButTheLoanStaysWhileSettled) {
   const QString no = lend({{"G1", 5, 1, 10, "现金"}});
   const qint64 a = line(no, "G1");

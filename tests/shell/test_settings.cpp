@@ -248,6 +248,44 @@ TEST_F(SettingsTest, StockFunctionsSwitchedMeanwhileRefuseTheSave) {
   EXPECT_EQ(QueryScalar(QStringLiteral("select jh_rksl from tzb_jhsp")), QStringLiteral("0"));
 }
 
+// The window changes only the company name; at the moment its save begins, the other
+// workstation changes a value of each settings table the window never touched. Saved, the
+// window would write back what it read over the other's change: refused, nothing written.
+TEST_F(SettingsTest, AnyValueChangedMeanwhileRefusesTheSave) {
+  const struct {
+    const char* change;
+    const char* check;
+    const char* kept;
+  } cases[] = {
+      {"update tzb_xtcs set cs_xsws=5", "select cs_xsws from tzb_xtcs", "5"},
+      {"update tzb_poscs set pos_jzqz='29'", "select pos_jzqz from tzb_poscs", "29"},
+      {"update tzb_email set e_email='other@example.com'", "select e_email from tzb_email", "other@example.com"},
+      {"update tzb_company set c_tele='555'", "select c_tele from tzb_company", "555"},
+  };
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  for (const auto& c : cases) {
+    SettingsPage p = LoadSettingsPage();
+    p.set(QStringLiteral("tname"), QStringLiteral("改名公司"));
+    DialogScript s;
+    {
+      OnNextWrite other(db.dm(), second, [&] { ExecSql(QString::fromLatin1(c.change)); });
+      EXPECT_FALSE(SaveSettingsPage(p)) << c.change;
+      EXPECT_TRUE(other.fired()) << c.change;
+    }
+    EXPECT_EQ(s.lastText(), QStringLiteral("系统参数已被其他操作员修改，请重新打开后再修改！")) << c.change;
+    EXPECT_EQ(QueryScalar(QString::fromLatin1(c.check)), QString::fromLatin1(c.kept)) << c.change;
+    EXPECT_NE(QueryScalar(QStringLiteral("select c_name from tzb_company")), QStringLiteral("改名公司")) << c.change;
+  }
+  // Opened again, the change is saved, and the same page may be saved once more.
+  SettingsPage p = LoadSettingsPage();
+  p.set(QStringLiteral("tname"), QStringLiteral("改名公司"));
+  DialogScript s;
+  ASSERT_TRUE(SaveSettingsPage(p)) << s.lastText().toStdString();
+  EXPECT_EQ(QueryScalar(QStringLiteral("select c_name||c_tele from tzb_company")), QStringLiteral("改名公司555"));
+  EXPECT_EQ(Xtcs(QStringLiteral("cs_xsws")), QStringLiteral("5"));
+  EXPECT_TRUE(SaveSettingsPage(p)) << s.lastText().toStdString();
+}
+
 TEST_F(SettingsTest, SaveFailingHalfwayKeepsOldSettings) {
   ExecSql(QStringLiteral("update tzb_xtcs set cs_xsws=3"));
   const QString idBefore = Xtcs(QStringLiteral("id"));
