@@ -21,21 +21,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Case {
-  const char* name;
-  double value;
-  const char* refusal;
-};
-
-void ExpectRefused(const char* writer, const std::function<QString(double)>& call, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const QString before = DatabaseSnapshot();
-    EXPECT_EQ(RefusalOf([&] { return call(c.value); }), QString::fromUtf8(c.refusal)) << writer << " " << c.name;
-    EXPECT_EQ(DatabaseSnapshot(), before) << writer << " " << c.name;
-  }
-  EXPECT_EQ(CheckLedgers(), QStringList()) << writer;
-}
-
 TEST(ProductionFigures, LineWritersRefuseFiguresThatAreNotReal) {
   ProductionDb db;
   ExpectRefused("bill line", [](double v) {

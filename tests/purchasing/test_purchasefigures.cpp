@@ -24,26 +24,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Case {
-  const char* name;
-  double value;
-  const char* refusal;
-};
-
-void ExpectRefused(const char* writer, const std::function<void(double)>& call, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const QString before = DatabaseSnapshot();
-    EXPECT_EQ(RefusalOf([&] {
-                call(c.value);
-                return QString();
-              }),
-              QString::fromUtf8(c.refusal))
-        << writer << " " << c.name;
-    EXPECT_EQ(DatabaseSnapshot(), before) << writer << " " << c.name;
-  }
-  EXPECT_EQ(CheckLedgers(), QStringList()) << writer;
-}
-
 class PurchaseFigures : public ::testing::Test {
 protected:
   PurchaseDb db;

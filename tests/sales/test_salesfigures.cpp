@@ -21,27 +21,6 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kPendingNo = "XS25011010001";
 const QString kDraftNo = "XS25011010002";
 
-struct Case {
-  const char* name;
-  double value;
-  const char* refusal;
-};
-
-// Every case of every writer: refused with its message, nothing written, the books clean.
-void ExpectRefused(const char* writer, const std::function<void(double)>& call, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const QString before = DatabaseSnapshot();
-    EXPECT_EQ(RefusalOf([&] {
-                call(c.value);
-                return QString();
-              }),
-              QString::fromUtf8(c.refusal))
-        << writer << " " << c.name;
-    EXPECT_EQ(DatabaseSnapshot(), before) << writer << " " << c.name;
-  }
-  EXPECT_EQ(CheckLedgers(), QStringList()) << writer;
-}
-
 class SalesFigures : public ::testing::Test {
 protected:
   SalesDb db;
