@@ -1,10 +1,15 @@
 // A seeded random sequence at the till: sales paid in full or short (refused), sales suspended
 // and resumed or deleted, returns of part of an earlier sale and of more than is left
-// (refused), back-office cancels of till sales and returns, and shift handovers. After every
-// step the whole book check must be clean (the till's own invariants among them), and a
-// refused write must leave the database as it was.
+// (refused), back-office cancels of till sales and returns, and shift handovers; beside them
+// the back office enters documents dated before the till's sales (receipts, sales, returns of
+// part of a till sale line or of more than is left) and cancels and approves them again.
+// After every step the whole book check must be clean (the till's own invariants among them),
+// and a refused write must leave the database as it was.
 #include "common/randomsteps.h"
 #include "ledger/poshandover.h"
+#include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
+#include "ledger/stockpost.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 #include "posfixture.h"
@@ -22,13 +27,20 @@ class RandomTill : public RandomSteps {
 public:
   explicit RandomTill(unsigned seed) : RandomSteps(seed) {
     Session().AllowZeroStockOut = "1";
+    db_.addSupplier("S1", "乙工厂");
     db_.openingStock("G1", PosDb::wh(), "2025-01-01", 200, 6);
     db_.openingStock("G2", PosDb::wh(), "2025-01-01", 200, 2);
   }
 
-  void run(int steps) {
+  // backDated: the share of steps the back office takes with documents dated earlier.
+  void run(int steps, double backDated = 0) {
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
       SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
+      if (chance(backDated)) {
+        backOffice();
+        checkBooks({});
+        continue;
+      }
       const double r = pick(0, 1);
       if (r < 0.35) sale();
       else if (r < 0.47) suspend();
@@ -39,7 +51,15 @@ public:
       checkBooks({});
     }
   }
-  int handovers = 0;
+  int handovers = 0, backOfficeDone = 0;
+
+  // The month rows of the back office's days exist before its first document. (Open fault,
+  // RandomTillFound.DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock: a month
+  // row a back-dated document creates takes today's stock.)
+  static void openMonths() {
+    for (QDate d = QDate::currentDate().addDays(-92); d <= QDate::currentDate().addMonths(1); d = d.addMonths(1))
+      EnsureMonthStockRows(d.toString("yyyy-MM"));
+  }
 
   // A till return line and a payment handed figures that are not real: the faults of those that
   // take them.
@@ -175,6 +195,88 @@ private:
     }
   }
 
+  // The back office, on a day before today's till sales: a receipt or a sale of the till's goods,
+  // a return of part of a till sale line (now and then of more than is left, which is refused),
+  // a cancel of one of its documents or an approval again of one it cancelled.
+  void backOffice() {
+    const QString date = QDate::currentDate().addDays(-1 - index(90)).toString("yyyy-MM-dd");
+    const double r = pick(0, 1);
+    if (r < 0.15 && !office_.isEmpty()) return officeCancel(one(office_));
+    if (r < 0.25 && !officeCancelled_.isEmpty()) return officeApprove(one(officeCancelled_));
+    DocHead h;
+    h.date = date;
+    const QString g = chance(0.5) ? QStringLiteral("G1") : QStringLiteral("G2");
+    const double q = std::round(pick(1, 8));
+    if (r < 0.5) {
+      h.no = number("CJ");
+      h.partner = QStringLiteral("S1");
+      h.due = h.paid = q * 4;
+      db_.saveReceipt(h, {{g, q, 4}});
+    } else if (r < 0.75) {
+      h.no = number("XS");
+      h.partner = QStringLiteral("K1");
+      h.due = h.paid = q * 10;
+      db_.saveSale(h, {{g, q, 10, 1, 3}});
+    } else {
+      // A line of a stored till sale and what is left of it after every return so far.
+      TQuery l;
+      OpenQuery(l, "select s.id, s.g_sn, s.ls_zsl, s.ls_dj, s.gl_djh, coalesce((select sum(t.th_zsl) from tzb_xsthsp t join "
+                   "tzb_xsthd d on d.gl_djh=t.gl_djh and d.th_status=1 where t.id2=s.id),0) from tzb_lsxssp s join tzb_posxsd p "
+                   "on p.gl_djh=s.gl_djh join tzb_lsxsd x on x.gl_djh=s.gl_djh and x.ls_status=1 order by s.id");
+      const auto lines = l.rows();
+      if (lines.empty()) return;
+      const QVariantList line = lines[size_t(index(qsizetype(lines.size())))];
+      const double left = line[2].toDouble() - line[5].toDouble();
+      const double back = chance(0.2) ? left + 1 : std::max(1.0, std::floor(left / 2));
+      h.no = number("XT");
+      h.partner = QStringLiteral("K1");
+      h.due = h.paid = -back * line[3].toDouble();
+      DocLine t{line[1].toString(), back, line[3].toDouble(), 1, 3};
+      t.source = line[4].toString();
+      t.link = line[0].toLongLong();
+      db_.saveSalesReturn(h, {t});
+    }
+    officeApprove(h.no);
+  }
+
+  static qint64 officeHeader(const QString& no) {
+    const char* header = no.startsWith("CJ") ? "tzb_jhd where j_sn" : no.startsWith("XT") ? "tzb_xsthd where gl_djh"
+                                                                                            : "tzb_lsxsd where gl_djh";
+    return qint64(Num(QStringLiteral("select id from %1=?").arg(QLatin1String(header)), {no}));
+  }
+
+  void officeApprove(const QString no) {
+    officeCancelled_.removeAll(no);
+    DialogScript d;
+    for (int i = 0; i < 4; ++i) d.answer(MsgResult::Yes);
+    if (!attempt("back-office approval of " + no, [&] {
+          const qint64 id = officeHeader(no);
+          if (!id) return false;
+          if (no.startsWith("CJ")) ApprovePurchaseReceipt(id, "admin");
+          else if (no.startsWith("XT")) ApproveSalesReturn(id, "admin");
+          else ApproveSalesDoc(id, "admin");
+          return true;
+        }))
+      return;
+    ++approvals;
+    ++backOfficeDone;
+    office_ << no;
+  }
+
+  void officeCancel(const QString no) {
+    DialogScript d;
+    for (int i = 0; i < 4; ++i) d.answer(MsgResult::Yes);
+    if (!attempt("back-office cancel of " + no, [&] {
+          Session().UnpostResult.clear();
+          UnpostDocument(no);
+          return Session().UnpostResult == QLatin1String("ok");
+        }))
+      return;
+    ++cancels;
+    office_.removeAll(no);
+    if (officeHeader(no)) officeCancelled_ << no;
+  }
+
   void handover() {
     const QDateTime now = QDateTime::currentDateTime();
     const QString end = now.toString("yyyy-MM-dd HH:mm:ss");
@@ -186,7 +288,7 @@ private:
   }
 
   PosDb db_;
-  QStringList stored_, suspended_;
+  QStringList stored_, suspended_, office_, officeCancelled_;
 };
 
 }  // namespace
@@ -201,6 +303,20 @@ TEST(RandomTill, ShuffledSalesReturnsSuspendsAndHandoversKeepTheBooksWhole) {
   EXPECT_GT(till.handovers, 0);
 }
 
+// The same till with the back office entering, cancelling and approving again documents dated
+// before the till's sales: receipts and sales that the till's sales now follow in the walk,
+// and returns of till sale lines that must stay within what the till sold.
+TEST(RandomTill, BackDatedBackOfficeDocumentsAmidTheTillKeepTheBooksWhole) {
+  const unsigned seed = DriverSeed(10151u);
+  SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+  RandomTill till(seed);
+  RandomTill::openMonths();
+  till.run(150, 0.35);
+  EXPECT_GT(till.backOfficeDone, 15);
+  EXPECT_GT(till.cancels, 3);
+  EXPECT_GT(till.refusals, 0);
+}
+
 // Amid a shuffled sequence, a till return line and a payment refuse figures that are not real.
 TEST(RandomTill, ReturnLinesAndPaymentsRefuseFiguresThatAreNotReal) {
   const unsigned seed = DriverSeed(10201u);
@@ -210,4 +326,27 @@ TEST(RandomTill, ReturnLinesAndPaymentsRefuseFiguresThatAreNotReal) {
   const QStringList faults = till.probes();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   EXPECT_EQ(till.probed, 12);  // every probe point found its line and ran
+}
+
+// Found by the back-dated till driver (seed 10151, step 9), left to the month rows' owner: once
+// a later month has its row, a sale dated in an earlier month without one creates that month's
+// row from today's stock, and no rebuild puts it right ("month 2026-10 warehouse 100001
+// stock: written 544, recomputed 534").
+TEST(RandomTillFound, DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock) {
+  PosDb db;
+  db.addSupplier("S1", "乙工厂");
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2026-11-10";
+  r.partner = "S1";
+  r.due = r.paid = 20;
+  ApprovePurchaseReceipt(db.saveReceipt(r, {{"G1", 5, 4}}), "admin");
+  DocHead s;
+  s.no = "XS2";
+  s.date = "2026-10-01";
+  s.partner = "K1";
+  s.due = s.paid = 30;
+  ApproveSalesDoc(db.saveSale(s, {{"G1", 3, 10, 1, 3}}), "admin");
+  const QStringList issues = CheckLedgers({});
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }

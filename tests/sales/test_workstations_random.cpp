@@ -6,8 +6,8 @@
 //   another window has since saved, approved, cancelled and approved again, or deleted.
 // After every step the whole book check must be clean; a refused write must leave the database
 // as the other workstation left it, and a stale window's write must be refused.
-#include "common/onnextwrite.h"
 #include "common/randomsteps.h"
+#include "common/twoworkstations.h"
 #include "document/docpending.h"
 #include "document/linecalc.h"
 #include "document/linegate.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -31,34 +30,15 @@ public:
     db_.addSupplier("S1", "乙工厂");
   }
 
-  // The write of one workstation: true when it went through.
-  using Write = std::function<bool()>;
+  using Write = TwoWorkstations::Write;
 
   void runTwoWorkstations(int steps) {
+    TwoWorkstations desks(*this, db_.dm(), second_);
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
       SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
       const QString date = QStringLiteral("2025-01-%1").arg(10 + i / 20, 2, 10, QLatin1Char('0'));
       const Write mine = anyWrite(date), theirs = anyWrite(date);
-      std::optional<QString> afterTheirs;
-      const QString before = DatabaseSnapshot();
-      bool mineDone = false;
-      {
-        OnNextWrite meanwhile(db_.dm(), second_, [&] {
-          afterTheirs = writeOrRefuse(theirs);
-        });
-        try {
-          mineDone = mine();
-        } catch (const AppError&) {
-          mineDone = false;
-        }
-      }
-      F_DataModule = &db_.dm();
-      if (!mineDone) {
-        ++refusals;
-        EXPECT_TRUE(DatabaseSnapshot() == afterTheirs.value_or(before)) << "a refused write wrote";
-      }
-      // A write that never began a transaction leaves the other workstation to write after it.
-      if (!afterTheirs) writeOrRefuse(theirs);
+      desks.step(mine, theirs);
       checkBooks({});
     }
   }
@@ -75,24 +55,6 @@ public:
   int staleRefused = 0;
 
 private:
-  // The other workstation's write (run on its own connection, inside the trace of this one's
-  // statement, so no exception may leave it); returns the database it leaves.
-  QString writeOrRefuse(const Write& w) {
-    const QString before = DatabaseSnapshot();
-    bool done = false;
-    try {
-      done = w();
-    } catch (const AppError&) {
-      done = false;
-    }
-    const QString after = DatabaseSnapshot();
-    if (!done) {
-      ++refusals;
-      EXPECT_TRUE(after == before) << "the other workstation's refused write wrote";
-    }
-    return after;
-  }
-
   static qint64 saleId(const QString& no) { return qint64(Num("select id from tzb_lsxsd where gl_djh=?", {no})); }
 
   // A sale of one or two lines, saved pending; returns its number.
