@@ -98,9 +98,9 @@ private:
       edited = false;
     }
     EXPECT_FALSE(edited) << w.name << " of a stale window wrote line " << line << " of " << no.toStdString();
-    if (!edited) ++refused;
-    const QString after = DatabaseSnapshot();
-    EXPECT_TRUE(after == before) << w.name << " of a stale window, refused, wrote";
+    if (edited) return;
+    ++refused;
+    EXPECT_TRUE(DatabaseSnapshot() == before) << w.name << " of a stale window, refused, wrote";
   }
 
   RandomSteps& steps_;

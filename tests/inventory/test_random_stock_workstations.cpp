@@ -8,13 +8,17 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/randomsteps.h"
+#include "common/stalewindow.h"
 #include "common/twoworkstations.h"
+#include "document/docpending.h"
 #include "document/stockmove.h"
 #include "inventory/invfixture.h"
 #include "inventory/lossoverflow.h"
 #include "inventory/splitbundle.h"
+#include "inventory/stocklines.h"
 #include "inventory/stocktaking.h"
 #include "inventory/transfer.h"
+#include "inventory/transferlines.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
@@ -290,8 +294,8 @@ private:
   }
 
   // The save of the draft under the number, approved at once or left pending.
-  Write saveWrite(const QString& no) {
-    const bool atOnce = chance(0.5);
+  Write saveWrite(const QString& no, int approveAtOnce = -1) {
+    const bool atOnce = approveAtOnce < 0 ? chance(0.5) : approveAtOnce == 1;
     const QString wh = warehouseOf_.value(no, W1);
     return [this, no, atOnce, wh] {
       Session().ApproveOnSave = atOnce ? "" : "0";
@@ -319,8 +323,121 @@ private:
     };
   }
 
+  // ---------------------------------------------------------------- stale windows
+
+public:
+  // Every stock document kind with its line writers, for the stale windows.
+  QList<StaleKind> staleKinds() {
+    date_ = QStringLiteral("2025-01-12");
+    QList<StaleKind> kinds;
+    for (const char* kind : {"BS", "BY", "DB", "PD", "CF", "KB", "CK", "RK"}) {
+      const QString k = QString::fromLatin1(kind);
+      StaleKind s;
+      s.name = kind;
+      s.make = [this, kind](bool pending) {
+        const QString no = draftOf(kind);
+        return pending && !headerFor(no) ? QString() : no;
+      };
+      s.firstLine = [k](const QString& no) {
+        const DocKind& d = kindOf(k);
+        return qint64(Num(QStringLiteral("select coalesce(min(id),0) from %1 where %2=?")
+                              .arg(QLatin1String(d.lineTable), QLatin1String(d.lineNumberCol)),
+                          {no}));
+      };
+      if (k == "BS" || k == "BY" || k == "DB") s.save = [this](const QString& no) { return saveWrite(no, 0)(); };
+      else s.save = [this](const QString& no) { return headerFor(no); };
+      s.approve = [this](const QString& no) { return approveWrite(no)(); };
+      s.cancel = [this](const QString& no) { return cancelWrite(no)() && status(no) == 0; };
+      s.remove = [](const QString& no) {
+        if (const TStockMoveSide* side = sideOf(no)) {
+          DeletePendingStockMove(*side, no);
+          return status(no) == -1;
+        }
+        return DeletePendingDoc(*specOf(no), no);
+      };
+      s.writers = writersOf(k);
+      kinds << s;
+    }
+    return kinds;
+  }
+
+private:
+  static const TDocSpec* specOf(const QString& no) {
+    const QString k = no.left(2);
+    if (k == "BS") return &LossDocSpec();
+    if (k == "BY") return &OverflowDocSpec();
+    if (k == "DB") return &TransferDocSpec();
+    if (k == "PD") return &StocktakingDocSpec();
+    if (k == "CF") return &SplitDocSpec();
+    if (k == "KB") return &BundleDocSpec();
+    return &StockMoveDocSpec(*sideOf(no));
+  }
+
+  // The line's goods, for the dialogs that carry it.
+  static QString lineGoods(const QString& kind, qint64 line) {
+    return Text(QStringLiteral("select g_sn from %1 where id=?").arg(QLatin1String(kindOf(kind).lineTable)), {line});
+  }
+
+  QList<StaleKind::Writer> writersOf(const QString& k) {
+    using W = StaleKind::Writer;
+    QList<W> w;
+    const QString table = QString::fromLatin1(kindOf(k).lineTable);
+    const QString qtyCol = k == "BS" ? "bs_sl" : k == "BY" ? "by_sl" : k == "DB" ? "db_sl" : k == "PD" ? "pd_sl" : k == "CF" ? "cf_sl" : "kb_sl";
+    if (k == "CK" || k == "RK") {
+      const TStockMoveSide* side = k == "CK" ? &GoodsIssueSide() : &StockInSide();
+      w << W{"movement line", [this, side](const TLineScope& sc, qint64 line, double v) {
+               return ChangeStockMoveLine(*side, sc, line, v, date_, "admin");
+             }};
+      w << W{"movement line delete", [side](const TLineScope& sc, qint64 line, double) {
+               return sc.pending() && DeleteStockMoveLine(*side, sc.pendingNumber, line);
+             }};
+      return w;
+    }
+    w << W{"stock document line", [k, table, qtyCol](const TLineScope& sc, qint64 line, double v) {
+             return WriteStockDocLine(*specOf(k), sc.pending(), sc.number(), table, line, [&](const QString*, QVariantList& values) {
+               values << v;
+               return qtyCol + QStringLiteral("=?");
+             });
+           }};
+    w << W{"pending line delete", [k](const TLineScope& sc, qint64 line, double) {
+             return sc.pending() && DeletePendingLine(*specOf(k), sc.pendingNumber, line);
+           }};
+    if (k == "BS" || k == "BY")
+      w << W{"line dialog", [this, k](const TLineScope& sc, qint64 line, double v) {
+               const TLossContext c{k == "BY", sc.number(), W1, date_, sc.pending()};
+               const TLossLineValues values{lineGoods(k, line), line, v, {}, 0};
+               return SaveLossLine(sc.pending() ? LossLineMode::Pending : LossLineMode::Entry, c, values);
+             }};
+    else if (k == "DB")
+      w << W{"line dialog", [this, k](const TLineScope& sc, qint64 line, double v) {
+               const TTransferContext c{sc.number(), W1, date_, sc.pending()};
+               const TTransferLineValues values{lineGoods(k, line), line, QStringLiteral("个"), v, 3, 0, 100};
+               return SaveTransferLine(sc.pending() ? TransferLineMode::Pending : TransferLineMode::Entry, c, values);
+             }};
+    else if (k == "PD")
+      w << W{"count dialog", [this, k](const TLineScope& sc, qint64 line, double v) {
+               const TCountContext c{sc.number(), W1, date_, sc.pending()};
+               TCountStart start;
+               start.goods = lineGoods(k, line);
+               start.stock = start.bookTotal = 100;
+               return SaveCount(sc.pending() ? CountMode::Pending : CountMode::Entry, c, start, line, v);
+             }};
+    else
+      w << W{"line dialog", [this, k](const TLineScope& sc, qint64 line, double v) {
+               const TSplitBundleContext c{k == "KB", sc.number(), date_, headerGoods_.value(sc.number()), sc.pending()};
+               const TSplitBundleLine values{lineGoods(k, line), line, v, 2, W1, 100};
+               if (!sc.pending() && chance(0.5)) {
+                 DeleteSplitBundleDraftLine(k == "KB", sc.number(), line);
+                 return Num(QStringLiteral("select count(*) from %1 where id=?").arg(QLatin1String(kindOf(k).lineTable)), {line}) == 0;
+               }
+               return SaveSplitBundleLine(sc.pending() ? SplitBundleLineMode::Pending : SplitBundleLineMode::Entry, c, values);
+             }};
+    return w;
+  }
+
   // ---------------------------------------------------------------- checks
 
+public:
   void check() {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
@@ -371,4 +488,19 @@ TEST(RandomStockWorkstations, TwoWorkstationsOnStockDocumentsKeepTheBooksWhole) 
     EXPECT_GT(desks.cancels, 5);
     EXPECT_GT(desks.refusals, 5);
   }
+}
+
+// Stale windows on every stock document kind: the grid was read before another window saved the
+// draft, approved the document (or cancelled and approved it again), deleted it, or the window
+// shows another document; no line writer of the kind changes anything then.
+TEST(RandomStockWorkstations, AStaleWindowWritesNoLineOfAStockDocumentChangedSince) {
+  const unsigned seed = DriverSeed(10801u);
+  SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+  StockDesks desks({"average, negative stock allowed", false, true, seed});
+  StaleWindows windows(desks, desks.staleKinds());
+  LedgerCheckOptions o;
+  o.allIssued = false;
+  o.leavingAtRunningCost = false;  // the stock driver's open fault (see check())
+  windows.run(120, o);
+  EXPECT_GT(windows.refused, 60);
 }
