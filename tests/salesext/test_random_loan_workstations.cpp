@@ -1,14 +1,16 @@
-// Seeded random drivers of the customer loans on two workstations and in stale windows:
+// Seeded random drivers of the customer loans and exchanges on two workstations and in stale
+// windows:
 // - each step a write of this workstation (a loan's approval or cancel, the save of a loan
 //   draft, a return or a conversion of a loan line, the cancel of a return or a conversion
-//   sale) and, the moment it begins its transaction, a write of the other workstation, often
-//   on the same loan or loan line: approval against cancel, both saving one draft, both
-//   converting what the dialog showed outstanding;
-// - stale windows: a loan line written from a grid read before another window saved the draft,
-//   approved the loan (or cancelled and approved it again) or deleted it, or from a window that
-//   shows another loan.
-// After every step the whole book check must be clean, no loan number carries two headers, and a
-// refused write must leave the database as the other workstation left it.
+//   sale, an exchange's save, approval or cancel) and, the moment it begins its transaction, a
+//   write of the other workstation, often on the same document or loan line: approval against
+//   cancel, both saving one draft, both converting what the dialog showed outstanding;
+// - stale windows: a loan or exchange line written from a grid read before another window saved
+//   the draft, approved the document (or cancelled and approved it again) or deleted it, or from
+//   a window that shows another document.
+// After every step the whole book check must be clean, no number carries two headers or a
+// header without lines, and a refused write must leave the database as the other workstation
+// left it.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/randomsteps.h"
@@ -19,6 +21,7 @@
 #include "ledger/unpost.h"
 #include "loanfixture.h"
 #include "platform/dialogs.h"
+#include "salesext/exchangedoc.h"
 #include "salesext/loansettle.h"
 
 #include <QDateTime>
@@ -95,13 +98,62 @@ public:
     return k;
   }
 
+  // The exchange kind for the stale windows.
+  StaleKind staleExchangeKind() {
+    date_ = LoanDb::date();
+    StaleKind k;
+    k.name = "exchange";
+    k.make = [this](bool pending) {
+      const QString no = exchangeDraft();
+      return no.isEmpty() || (pending && !saveExchange(no, false)) ? QString() : no;
+    };
+    k.firstLine = [](const QString& no) {
+      return qint64(Num("select coalesce(min(id),0) from tzb_xshhsp where gl_djh=?", {no}));
+    };
+    k.save = [this](const QString& no) { return saveExchange(no, false); };
+    k.approve = [](const QString& no) { return ApproveExchangeNumber(no) == ApproveOutcome::Approved; };
+    k.cancel = [](const QString& no) {
+      Session().UnpostResult.clear();
+      UnpostSalesExchange(no);
+      return Session().UnpostResult == QLatin1String("ok");
+    };
+    k.remove = [](const QString& no) { return DeletePendingDoc(ExchangeDocSpec(), no); };
+    k.writers = {
+        {"exchange line dialog",
+         [](const TLineScope& sc, qint64 line, double v) {
+           TExchangeLineContext c;
+           c.mode = sc.pending() ? ExchangeLineMode::Pending : ExchangeLineMode::Draft;
+           c.goodsSn = Text("select g_sn from tzb_xshhsp where id=?", {line});
+           c.warehouseSn = "100001";
+           c.customerSn = "K1";
+           c.lineId = line;
+           c.pendingNumber = sc.pendingNumber;
+           TExchangeLineInput in;
+           in.qty = v;
+           in.price = 20;
+           in.qty2 = 1;
+           in.price2 = 20;
+           return StoreExchangeLine(c, in, nullptr);
+         }},
+        {"pending line delete",
+         [](const TLineScope& sc, qint64 line, double) {
+           return sc.pending() && DeletePendingLine(ExchangeDocSpec(), sc.pendingNumber, line);
+         }},
+    };
+    return k;
+  }
+
   void check() {
     checkBooks({});
-    const QString twice = Text("select gl_djh from tzb_khjh group by gl_djh having count(*)>1 limit 1");
-    ASSERT_TRUE(twice.isEmpty()) << twice.toStdString() << " carries two headers";
-    const QString empty = Text("select h.gl_djh from tzb_khjh h where not exists (select 1 from tzb_khjhsp l "
-                               "where l.gl_djh=h.gl_djh) limit 1");
-    ASSERT_TRUE(empty.isEmpty()) << empty.toStdString() << " was saved without lines";
+    for (const auto& [header, lines] : {std::pair{"tzb_khjh", "tzb_khjhsp"}, std::pair{"tzb_xshhd", "tzb_xshhsp"}}) {
+      const QString twice =
+          Text(QStringLiteral("select gl_djh from %1 group by gl_djh having count(*)>1 limit 1").arg(QLatin1String(header)));
+      ASSERT_TRUE(twice.isEmpty()) << twice.toStdString() << " carries two headers";
+      const QString empty = Text(QStringLiteral("select h.gl_djh from %1 h where not exists (select 1 from %2 l where "
+                                                "l.gl_djh=h.gl_djh) limit 1")
+                                     .arg(QLatin1String(header), QLatin1String(lines)));
+      ASSERT_TRUE(empty.isEmpty()) << empty.toStdString() << " was saved without lines";
+    }
   }
 
 private:
@@ -134,6 +186,41 @@ private:
     return r.saved;
   }
 
+  // The operator's draft of one exchange line (goods issued against goods taken back).
+  QString exchangeDraft() {
+    TExchangeLineContext c;
+    c.goodsSn = goods();
+    c.warehouseSn = "100001";
+    c.customerSn = "K1";
+    TExchangeLineInput in;
+    in.qty = std::round(pick(1, 3));
+    in.price = 20;
+    in.qty2 = std::round(pick(0, 2));
+    in.price2 = 20;
+    if (!StoreExchangeLine(c, in, nullptr)) return {};
+    return TransferExchangeStaging(QStringLiteral("XH250110") + number("").rightJustified(5, '0'), false, date_);
+  }
+
+  bool saveExchange(const QString& no, bool atOnce) {
+    TExchangeHeaderInput h;
+    h.number = no;
+    h.customerText = "甲公司";
+    h.customerSn = "K1";
+    h.warehouseText = "主仓库";
+    h.warehouseSn = "100001";
+    h.clerkText = "张三";
+    h.clerkSn = "100001";
+    h.date = date_;
+    h.due = h.paid = ExchangeDue(no);
+    h.account = "现金";
+    Session().ApproveOnSave = atOnce ? "1" : "0";
+    DialogScript s;
+    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
+    const TSaveResult r = SaveExchangeDoc(h);
+    if (r.saved && r.approved) ++approvals;
+    return r.saved;
+  }
+
   static QStringList numbers(const char* sql) {
     TQuery q;
     OpenQuery(q, QString::fromUtf8(sql));
@@ -154,8 +241,10 @@ private:
   // operator's, so the other workstation settles by conversions). target: the loan or "#line".
   Write anyWrite(bool mine, QString* target) {
     const double r = pick(0, 1);
-    const QStringList pending = numbers("select gl_djh from tzb_khjh where jh_status=0 order by id");
-    const QStringList approved = numbers("select gl_djh from tzb_khjh where jh_status=1 and coalesce(jh_flag,'jh')='jh' order by id");
+    const QStringList pending = numbers("select gl_djh from tzb_khjh where jh_status=0 union all select gl_djh from "
+                                        "tzb_xshhd where ls_status=0 order by 1");
+    const QStringList approved = numbers("select gl_djh from tzb_khjh where jh_status=1 and coalesce(jh_flag,'jh')='jh' "
+                                         "union all select gl_djh from tzb_xshhd where ls_status=1 order by 1");
     const QStringList settled = numbers("select gl_djh from tzb_khjh where jh_status=1 and coalesce(jh_flag,'jh')<>'jh' "
                                         "union all select gl_djh from tzb_lsxsd where ls_status=1 order by 1");
     QString t;
@@ -168,7 +257,11 @@ private:
       w = cancelWrite(t);
     } else if (r < 0.4 && !settled.isEmpty()) {
       w = cancelWrite(one(settled));
-    } else if (r < 0.6) {
+    } else if (r < 0.5) {
+      t = exchangeDraft();
+      const bool atOnce = chance(0.5);
+      w = t.isEmpty() ? Write([] { return false; }) : Write([this, t, atOnce] { return saveExchange(t, atOnce); });
+    } else if (r < 0.65) {
       t = draft();
       const bool atOnce = chance(0.5);
       w = t.isEmpty() ? Write([] { return false; }) : Write([this, t, atOnce] { return save(t, atOnce); });
@@ -184,10 +277,13 @@ private:
 
   Write sameTarget(const QString& t) {
     if (t.startsWith('#')) return conversionWrite(t.mid(1).toLongLong());
-    const QVariant status = QueryValue("select max(jh_status) from tzb_khjh where gl_djh=?", {t});
-    if (status.isNull()) {
+    const bool exchange = t.startsWith("XH");
+    const QVariant status = exchange ? QueryValue("select max(ls_status) from tzb_xshhd where gl_djh=?", {t})
+                                     : QueryValue("select max(jh_status) from tzb_khjh where gl_djh=?", {t});
+    if (status.isNull()) {  // both save one draft
       const bool atOnce = chance(0.5);
-      return [this, t, atOnce] { return save(t, atOnce); };  // both save one draft
+      if (exchange) return [this, t, atOnce] { return saveExchange(t, atOnce); };
+      return [this, t, atOnce] { return save(t, atOnce); };
     }
     return chance(0.5) ? approveWrite(t) : cancelWrite(t);
   }
@@ -196,7 +292,7 @@ private:
     return [this, no] {
       DialogScript s;
       for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-      const bool done = ApproveLoan(no) == ApproveOutcome::Approved;
+      const bool done = (no.startsWith("XH") ? ApproveExchangeNumber(no) : ApproveLoan(no)) == ApproveOutcome::Approved;
       if (done) ++approvals;
       return done;
     };
@@ -209,6 +305,7 @@ private:
       Session().UnpostResult.clear();
       if (no.startsWith("JH")) UnpostCustomerLoan(no);
       else if (no.startsWith("HH")) UnpostCustomerLoanReturn(no);
+      else if (no.startsWith("XH")) UnpostSalesExchange(no);
       else UnpostSalesDoc(no);
       const bool done = Session().UnpostResult == QLatin1String("ok");
       if (done) ++cancels;
@@ -271,11 +368,11 @@ TEST(RandomLoanWorkstations, TwoWorkstationsOnLoansKeepTheBooksWhole) {
   }
 }
 
-TEST(RandomLoanWorkstations, AStaleWindowWritesNoLineOfALoanChangedSince) {
+TEST(RandomLoanWorkstations, AStaleWindowWritesNoLineOfALoanOrExchangeChangedSince) {
   const unsigned seed = DriverSeed(11001u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   LoanDesks desks(seed, true);
-  StaleWindows windows(desks, {desks.staleKind()});
-  windows.run(60, {});
-  EXPECT_GT(windows.refused, 30);
+  StaleWindows windows(desks, {desks.staleKind(), desks.staleExchangeKind()});
+  windows.run(80, {});
+  EXPECT_GT(windows.refused, 40);
 }
