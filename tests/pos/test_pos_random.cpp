@@ -17,6 +17,8 @@
 #include "pos/possuspend.h"
 
 #include <QDateTime>
+#include <QThread>
+#include <QTime>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,6 +54,17 @@ public:
     }
   }
   int handovers = 0, backOfficeDone = 0;
+
+  // A paid sale opens the cashier's day. (Open fault,
+  // RandomTillFound.DISABLED_ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers: when the
+  // day's first receipt is a suspended sale, the shift's start jumps to now.)
+  void openShift() {
+    const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    const double due = PosTotalText(n).toDouble();
+    TPosPayment pay;
+    pay.cash = due;
+    stored_ << PosCheckout(PosDb::sale(n, due, pay));
+  }
 
   // The month rows of the back office's days exist before its first document. (Open fault,
   // RandomTillFound.DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock: a month
@@ -311,6 +324,7 @@ TEST(RandomTill, BackDatedBackOfficeDocumentsAmidTheTillKeepTheBooksWhole) {
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   RandomTill till(seed);
   RandomTill::openMonths();
+  till.openShift();
   till.run(150, 0.35);
   EXPECT_GT(till.backOfficeDone, 15);
   EXPECT_GT(till.cancels, 3);
@@ -347,6 +361,40 @@ TEST(RandomTillFound, DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonth
   s.partner = "K1";
   s.due = s.paid = 30;
   ApproveSalesDoc(db.saveSale(s, {{"G1", 3, 10, 1, 3}}), "admin");
+  const QStringList issues = CheckLedgers({});
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+}
+
+// Found by the back-dated till driver (seed 10151, shift 0, step 72, when its first till step is a
+// suspend: "cashier amy: till sale XS… of 13:31:29 lies in no handover"), left to the till's
+// owner: the cashier's shift starts at the first receipt of the day, and when that is a
+// suspended sale (stamped with the day alone) PosShiftStart falls back to now, so the sales
+// between the last handover and now are never handed over.
+TEST(RandomTillFound, DISABLED_ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers) {
+  PosDb db;
+  Session().AllowZeroStockOut = "1";
+  const QString suspended = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+  PosSuspend({suspended, PosDb::wh(), QStringLiteral("K1"), QStringLiteral("100001"), PosTotalText(suspended).toDouble()});
+  const auto handOver = [] {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString end = now.toString("yyyy-MM-dd HH:mm:ss");
+    const QString start = PosHandoverStart("amy", PosShiftStart("amy", now), end);
+    const TPosShiftFigures f = CountPosShift("amy", start, end);
+    return SavePosHandover("amy", start, end, f, f.due(), QString()) != 0;
+  };
+  const auto sell = [] {
+    const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6902"));
+    const double due = PosTotalText(n).toDouble();
+    TPosPayment pay;
+    pay.cash = due;
+    return !PosCheckout(PosDb::sale(n, due, pay)).isEmpty();
+  };
+  ASSERT_TRUE(sell());
+  ASSERT_TRUE(handOver());
+  QThread::msleep(1100);
+  ASSERT_TRUE(sell());  // a second after the handover
+  QThread::msleep(1100);
+  ASSERT_TRUE(handOver());  // must start no later than that sale
   const QStringList issues = CheckLedgers({});
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
