@@ -18,13 +18,20 @@ public:
   TwoWorkstations(RandomSteps& steps, TF_DataModule& mine, TF_DataModule& theirs)
       : steps_(steps), mine_(mine), theirs_(theirs) {}
 
+  // The steps in which the other workstation wrote inside this one's write (the rest wrote after
+  // a write of this one that began no transaction).
+  int interleaved = 0;
+
   // Returns whether this workstation's write went through.
   bool step(const Write& mine, const Write& theirs) {
     std::optional<QString> afterTheirs;
     const QString before = DatabaseSnapshot();
     bool mineDone = false;
     {
-      OnNextWrite meanwhile(mine_, theirs_, [&] { afterTheirs = writeOrRefuse(theirs); });
+      OnNextWrite meanwhile(mine_, theirs_, [&] {
+        ++interleaved;
+        afterTheirs = writeOrRefuse(theirs);
+      });
       try {
         mineDone = mine();
       } catch (const AppError&) {

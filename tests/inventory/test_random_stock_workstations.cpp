@@ -56,7 +56,6 @@ public:
   }
 
   void run(int steps) {
-    TwoWorkstations desks(*this, db_.dm(), second_);
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
       SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
       date_ = QStringLiteral("2025-01-%1").arg(5 + i / 15, 2, 10, QLatin1Char('0'));
@@ -64,7 +63,7 @@ public:
       const Write mine = anyWrite(&target);
       // Now and then the other workstation works on the same document.
       const Write theirs = !target.isEmpty() && chance(0.45) ? sameDocument(target) : anyWrite(nullptr);
-      desks.step(mine, theirs);
+      desks_.step(mine, theirs);
       check();
     }
   }
@@ -468,6 +467,11 @@ public:
   StockDeskVariant v_;
   InventoryDb db_;
   TF_DataModule second_{QStringLiteral("tzb.db"), QStringLiteral("second")};
+
+public:
+  TwoWorkstations desks_{*this, db_.dm(), second_};
+
+private:
   QString date_;
   QStringList known_;
   QMap<QString, QString> warehouseOf_, headerGoods_;
@@ -487,6 +491,7 @@ TEST(RandomStockWorkstations, TwoWorkstationsOnStockDocumentsKeepTheBooksWhole) 
     EXPECT_GT(desks.approvals, 30);
     EXPECT_GT(desks.cancels, 5);
     EXPECT_GT(desks.refusals, 5);
+    EXPECT_GT(desks.desks_.interleaved, 80);  // the other workstation wrote inside this one's writes
   }
 }
 

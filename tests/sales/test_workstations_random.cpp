@@ -33,12 +33,11 @@ public:
   using Write = TwoWorkstations::Write;
 
   void runTwoWorkstations(int steps) {
-    TwoWorkstations desks(*this, db_.dm(), second_);
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
       SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
       const QString date = QStringLiteral("2025-01-%1").arg(10 + i / 20, 2, 10, QLatin1Char('0'));
       const Write mine = anyWrite(date), theirs = anyWrite(date);
-      desks.step(mine, theirs);
+      desks_.step(mine, theirs);
       checkBooks({});
     }
   }
@@ -186,6 +185,11 @@ private:
 
   SalesDb db_;
   TF_DataModule second_{QStringLiteral("tzb.db"), QStringLiteral("second")};
+
+public:
+  TwoWorkstations desks_{*this, db_.dm(), second_};
+
+private:
   QStringList pending_, approved_;
 };
 
@@ -199,6 +203,7 @@ TEST(RandomWorkstations, TwoWorkstationsInterleavedKeepTheBooksWhole) {
   EXPECT_GT(desks.approvals, 30);
   EXPECT_GT(desks.cancels, 5);
   EXPECT_GT(desks.refusals, 3);
+  EXPECT_GT(desks.desks_.interleaved, 80);  // the other workstation wrote inside this one's writes
 }
 
 TEST(RandomWorkstations, AStaleWindowWritesNoLineOfADocumentChangedSince) {

@@ -45,14 +45,13 @@ public:
   }
 
   void run(int steps) {
-    TwoWorkstations desks(*this, db_.dm(), second_);
     for (int i = 0; i < steps && !::testing::Test::HasFatalFailure(); ++i) {
       SCOPED_TRACE(QStringLiteral("step %1").arg(i).toStdString());
       date_ = QStringLiteral("2025-01-%1").arg(10 + i / 15, 2, 10, QLatin1Char('0'));
       QString target;
       const Write mine = anyWrite(true, &target);
       const Write theirs = !target.isEmpty() && chance(0.45) ? sameTarget(target) : anyWrite(false, nullptr);
-      desks.step(mine, theirs);
+      desks_.step(mine, theirs);
       check();
     }
   }
@@ -351,6 +350,11 @@ private:
 
   LoanDb db_;
   TF_DataModule second_{QStringLiteral("tzb.db"), QStringLiteral("second")};
+
+public:
+  TwoWorkstations desks_{*this, db_.dm(), second_};
+
+private:
   QString date_ = LoanDb::date();
 };
 
@@ -365,6 +369,7 @@ TEST(RandomLoanWorkstations, TwoWorkstationsOnLoansKeepTheBooksWhole) {
     EXPECT_GT(desks.approvals, 25);
     EXPECT_GT(desks.cancels, 3);
     EXPECT_GT(desks.refusals, 5);
+    EXPECT_GT(desks.desks_.interleaved, 40);  // the other workstation wrote inside this one's writes
   }
 }
 
