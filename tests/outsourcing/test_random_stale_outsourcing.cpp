@@ -1,6 +1,7 @@
-// A seeded random driver of stale windows on outsourcing orders: a product or material line
+// A seeded random driver of stale windows on outsourcing orders and receipts: a product, material
+// or receipt line
 // written from a grid read before another window saved the draft, approved the order (or
-// cancelled and approved it again) or deleted it, or from a window that shows another order.
+// cancelled and approved it again) or deleted it, or from a window that shows another one.
 // Every line writer must leave the database as it was, and the books stay whole.
 #include "common/randomsteps.h"
 #include "common/stalewindow.h"
@@ -8,6 +9,7 @@
 #include "document/docpending.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfjglogic.h"
+#include "outsourcing/wfshlogic.h"
 #include "wfjgfixture.h"
 
 #include <gtest/gtest.h>
@@ -95,17 +97,91 @@ public:
     return k;
   }
 
+  // Receipts of part of an approved order's product.
+  StaleKind receipts() {
+    StaleKind k;
+    k.name = "outsourcing receipt";
+    k.make = [this](bool pending) {
+      // An approved order of P1 to receive from.
+      TWfjgLineInput o;
+      o.product = "P1";
+      o.qty = 6;
+      o.price = 3;
+      o.finishDate = "2025-04-09";
+      if (!SetOutsourcingLine(o).isEmpty()) return QString();
+      const TSaveResult order = OutsourcingDb::save(OutsourcingDb::commit(EntryDocNo(OutsourcingOrderSpec(), kWfDay)));
+      if (!order.saved || OutsourcingDb::approve(order.number) != ApproveOutcome::Approved) return QString();
+      TWfshLineInput in;
+      in.order = order.number;
+      in.product = "P1";
+      in.link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=? and g_sn='P1'", {order.number}));
+      in.qty = std::round(pick(1, 5));
+      in.price = 3;
+      if (!SetReceiptLine(in).isEmpty()) return QString();
+      const QString no = CommitStagedReceipt(EntryDocNo(OutsourcingReceiptSpec(), kWfDay), kWfDay);
+      return pending && !saveReceipt(no) ? QString() : no;
+    };
+    k.firstLine = [](const QString& no) { return qint64(Num("select coalesce(min(id),0) from tzb_wfshd where gl_djh=?", {no})); };
+    k.save = [](const QString& no) { return saveReceipt(no); };
+    k.approve = [](const QString& no) { return ApproveOne(OutsourcingReceiptSpec(), no) == ApproveOutcome::Approved; };
+    k.cancel = [](const QString& no) {
+      Session().UnpostResult.clear();
+      UnpostOutsourcingReceipt(no);
+      return Session().UnpostResult == QLatin1String("ok");
+    };
+    k.remove = [](const QString& no) { return DeletePendingDoc(OutsourcingReceiptSpec(), no); };
+    k.writers = {
+        {"receipt line dialog",
+         [](const TLineScope& sc, qint64 line, double v) {
+           TWfshLineInput in;
+           in.mode = sc.pending() ? WfshLineMode::Pending : WfshLineMode::Draft;
+           in.rowId = line;
+           in.number = sc.number();
+           in.product = Text("select g_sn from tzb_wfshd where id=?", {line});
+           in.qty = v;
+           in.price = 3;
+           return SetReceiptLine(in).isEmpty();
+         }},
+        {"receipt product delete",
+         [](const TLineScope& sc, qint64 line, double) {
+           // Only the window's own receipt's products are offered.
+           const QString product =
+               Text("select g_sn from tzb_wfshd where id=? and gl_djh=?", {line, sc.pendingNumber});
+           return sc.pending() && !product.isEmpty() && DeleteReceiptProduct(sc.pendingNumber, product).isEmpty();
+         }},
+        {"pending line delete",
+         [](const TLineScope& sc, qint64 line, double) {
+           return sc.pending() && DeletePendingLine(OutsourcingReceiptSpec(), sc.pendingNumber, line);
+         }},
+    };
+    return k;
+  }
+
 private:
+  static bool saveReceipt(const QString& no) {
+    DialogScript script;
+    for (int i = 0; i < 3; ++i) script.answer(MsgResult::Yes);
+    TWfshInput in;
+    in.number = no;
+    in.date = kWfDay;
+    in.warehouseSn = "100001";
+    in.warehouseText = "主仓库";
+    in.handlerSn = "100001";
+    in.handlerText = "默认员工";
+    in.account = "现金";
+    return SaveOutsourcingReceipt(in).saved;
+  }
+
   OutsourcingDb db_;
 };
 
 }  // namespace
 
-TEST(RandomStaleOutsourcing, AStaleWindowWritesNoLineOfAnOrderChangedSince) {
+TEST(RandomStaleOutsourcing, AStaleWindowWritesNoLineOfAnOrderOrReceiptChangedSince) {
   const unsigned seed = DriverSeed(11301u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   StaleOutsourcing o(seed);
-  StaleWindows windows(o, {o.orders()});
-  windows.run(60, {});
-  EXPECT_GT(windows.refused, 30);
+  StaleWindows windows(o, {o.orders(), o.receipts()});
+  windows.run(80, {});
+  EXPECT_GT(windows.refused, 40);
 }
