@@ -22,9 +22,11 @@
 #include "base/session.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
 #include "ledger/productionpost.h"
 #include "ledger/salespost.h"
 #include "ledger/schema.h"
+#include "ledger/tzbsync.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -739,6 +741,53 @@ int main(int argc, char** argv) {
                   with.approval.median() - without.approval.median(),
                   100.0 * (with.approval.median() / without.approval.median() - 1),
                   with.approval.mean() - without.approval.mean());
+    }
+    // A receipt dated 30 days back whose goods left since: its approval and the cost
+    // synchronisation of its goods from its date (which re-prices the leaving rows after it),
+    // beside the approval of a sale 30 days back.
+    {
+      s.AllowZeroStockOut = QStringLiteral("1");
+      Stats repricing;
+      std::uniform_int_distribution<int> goods(0, kGoods - 1), wh(0, kWarehouses - 1);
+      static int receiptSerial = 10001;
+      for (int d = 0; d < kDocs; ++d) {
+        const QString no = QStringLiteral("CJB") + QString::number(receiptSerial++);
+        const QString w = warehouseSn(wh(rng));
+        QList<TCostSyncPair> pairs;
+        qint64 id = 0;
+        {
+          Transaction draft;  // the receipt as its window saves it; not part of the timing
+          double total = 0;
+          for (int l = 0; l < kLines; ++l) {
+            const QString g = goodsSn(goods(rng));
+            const double q = 5, price = 7;
+            total += q * price;
+            if (!pairs.contains(TCostSyncPair{g, w})) pairs.append({g, w});
+            posting::InsertRow("tzb_jhsp", {{"j_sn", no}, {"g_sn", g}, {"jh_dj", price}, {"jh_taxdj", price},
+                                            {"jh_sl", q}, {"jh_zsl", q}, {"jh_je", q * price}, {"jh_zje", q * price},
+                                            {"jh_tax", 0}, {"jh_taxje", 0}, {"jh_rksl", q}, {"jh_qxsl", 0},
+                                            {"jh_dzl", 1}, {"a_name", "admin"}});
+          }
+          id = posting::InsertRow("tzb_jhd", {{"j_sn", no}, {"ghs_sn", kProcessor}, {"ck_sn", w}, {"j_jhrq", back},
+                                              {"j_yfje", total}, {"j_sfje", total}, {"u_sn", "100001"},
+                                              {"a_name", "admin"}, {"j_status", 0}, {"j_jsfs", 1},
+                                              {"j_kmmc", "现金"}});
+          draft.commit();
+        }
+        idle();
+        QElapsedTimer t;
+        t.start();
+        if (ApprovePurchaseReceipt(id, QStringLiteral("admin")) != no) throw std::runtime_error("a receipt was not approved");
+        RunCostSync(pairs, true, back);
+        repricing.ms.push_back(t.nsecsElapsed() / 1e6);
+        idle();
+      }
+      const Stats& sale = results[1].approval;  // the sale 30 days back
+      std::printf("  %-22s approval and re-pricing %6.2f / %6.2f / %6.2f ms   beside the sale 30 days back %6.2f / "
+                  "%6.2f ms: %4.2fx median, %4.2fx mean\n",
+                  "receipt 30 days back", repricing.mean(), repricing.median(), repricing.worst(), sale.mean(),
+                  sale.median(), sale.median() > 0 ? repricing.median() / sale.median() : 0.0,
+                  sale.mean() > 0 ? repricing.mean() / sale.mean() : 0.0);
     }
     // Outsourcing and processing orders of 10 and 20 products x 10 materials with FIFO on.
     s.AllowZeroStockOut = QStringLiteral("1");

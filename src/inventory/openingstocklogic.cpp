@@ -138,7 +138,7 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
   OpenQuery(stock, QStringLiteral("select kc_sl, kc_cbj from tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1"),
             {goods, warehouse});
   if (stock.eof()) return {};  // deleted meanwhile: nothing to correct
-  const double oldQty = stock.num(QStringLiteral("kc_sl")), oldCost = stock.num(QStringLiteral("kc_cbj"));
+  const double oldQty = stock.num(QStringLiteral("kc_sl"));
   const double change = qty - oldQty;
   const QString month = currentMonth();
   EnsureMonthStockRows(month);
@@ -168,9 +168,9 @@ QString CorrectOpeningEntry(const QString& goods, const QString& warehouse, doub
   }
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+?, g_jj=?, g_scjj=?, g_pjjj=? where g_sn=?"),
           {change, cost, cost, cost, goods});
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
-                         "where js_rq=? and ck_sn=?"),
-          {change, posting::RoundTotals(qty * cost - oldQty * oldCost), month, warehouse});
+  // The entry's row is dated before every document: each month from its own on follows the
+  // ledger the walk rewrote, not only the current one.
+  RebuildMonthStockFigures(warehouse, row.eof() ? OpeningStockDate(QDate::currentDate()) : row.text(QStringLiteral("gl_kdrq")));
   tx.commit();
   return {};
 }
@@ -231,6 +231,7 @@ TOpeningDeleteResult DeleteOpeningEntries(const QString& warehouse, const std::v
   const QString op = Session().CurOperatorName;
   Transaction tx;
   EnsureMonthStockRows(month);
+  QString earliest;  // the date of the earliest row taken out
   for (const TOpeningDeleteItem& it : items) {
     if (const std::optional<QString> doc = OpeningDeleteBlocker(it.goods, warehouse)) {
       r.refusals << QStringLiteral("商品编号：") + it.goods + QStringLiteral(" 商品名称：") + it.name +
@@ -239,27 +240,29 @@ TOpeningDeleteResult DeleteOpeningEntries(const QString& warehouse, const std::v
     }
     TQuery stock;
     OpenQuery(stock,
-              QStringLiteral("select coalesce(sum(kc_sl),0) as q, coalesce(sum(kc_sl*kc_cbj),0) as v "
-                             "from tzb_kcsp where g_sn=? and ck_sn=?"),
+              QStringLiteral("select coalesce(sum(kc_sl),0) as q from tzb_kcsp where g_sn=? and ck_sn=?"),
               {it.goods, warehouse});
-    const double q = stock.num(QStringLiteral("q")), value = stock.num(QStringLiteral("v"));
+    const double q = stock.num(QStringLiteral("q"));
     WriteLog(QStringLiteral("删除期初建账商品数据商品编号：") + it.goods + QStringLiteral("，商品名称：") + it.name +
              QStringLiteral("，操作员：") + op + QStringLiteral("，仓库编号：") + warehouse +
              QStringLiteral("，库存数量：") + qtyText(q));
     ExecSql(QStringLiteral("delete from tzb_kcsp where g_sn=? and ck_sn=?"), {it.goods, warehouse});
-    if (!posting::IsZeroQty(q))
-      ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? "
-                             "where js_rq=? and ck_sn=?"),
-              {q, posting::RoundTotals(value), month, warehouse});
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {q, it.goods});
     TQuery opening;
-    OpenQuery(opening, QStringLiteral("select id from tzb_goodslist where g_sn=? and ck_sn=? and gl_flag='qc'"),
+    OpenQuery(opening, QStringLiteral("select id, gl_kdrq from tzb_goodslist where g_sn=? and ck_sn=? and gl_flag='qc'"),
               {it.goods, warehouse});
     const std::vector<QVariantList> openingRows = opening.rows();
     ExecSql(QStringLiteral("delete from tzb_goodslist where g_sn=? and ck_sn=?"), {it.goods, warehouse});
-    for (const QVariantList& o : openingRows) SyncOpeningLayer(o.value(0).toLongLong());
+    for (const QVariantList& o : openingRows) {
+      SyncOpeningLayer(o.value(0).toLongLong());
+      const QString d = VariantText(o.value(1));
+      if (earliest.isEmpty() || d < earliest) earliest = d;
+    }
     ++r.deleted;
   }
+  // The entries' rows are dated before every document: each month from the earliest of them on
+  // follows the ledger without them, not only the current one.
+  if (!earliest.isEmpty()) RebuildMonthStockFigures(warehouse, earliest);
   tx.commit();
   return r;
 }

@@ -206,8 +206,15 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
             QStringLiteral("select g_sn, ck_sn, min(gl_kdrq) from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?) "
                            "and g_sn<>? group by g_sn, ck_sn"),
             upgradeMarks + QVariantList{kPseudoGoodsSn});
+  // Their FIFO layers go with them (and what a lowering one took goes back), as an opening
+  // entry's do when it is deleted: a layer left behind would offer goods the ledger no longer has.
+  TQuery removedIds;
+  OpenQuery(removedIds, QStringLiteral("select id from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?) order by id"),
+            upgradeMarks);
+  const std::vector<QVariantList> removedRows = removedIds.rows();
   r.openingRowsRemoved = ExecSql(
       QStringLiteral("delete from tzb_goodslist where gl_flag='qc' and ghs_name in (?,?)"), upgradeMarks);
+  for (const QVariantList& id : removedRows) SyncOpeningLayer(id.value(0).toLongLong());
 
   // Duplicate stock rows: the first one stays.
   QString dupSql = QStringLiteral(
@@ -244,11 +251,18 @@ TRebuildResult RebuildStockFigures(const QString& fromDate, const QString& wareh
     if (it == byKey.cend() || d < runs[size_t(*it)].from) addRun(goods, wh, d);
   }
   const int total = int(runs.size());
+  QHash<QString, QString> monthsFrom;  // per warehouse, the earliest date walked
   for (int i = 0; i < total; ++i) {
-    RecalcStockRun(runs[size_t(i)].goods, runs[size_t(i)].warehouse, runs[size_t(i)].from, QString(), true);
+    const Run& run = runs[size_t(i)];
+    RecalcStockRun(run.goods, run.warehouse, run.from, QString(), true);
+    QString& from = monthsFrom[run.warehouse];
+    if (from.isEmpty() || run.from < from) from = run.from;
     ++r.runsWalked;
     if (progress && (i % 200 == 0 || i + 1 == total)) progress(i + 1, total);
   }
+  // The month rows from the earliest walked date on follow the ledger the walks rewrote (rows
+  // taken out lie in months before the current one).
+  for (auto it = monthsFrom.cbegin(); it != monthsFrom.cend(); ++it) RebuildMonthStockFigures(it.key(), it.value());
 
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce((select sum(k.kc_sl) from tzb_kcsp k "
                          "where k.g_sn=tzb_goods.g_sn),0)"));
@@ -299,6 +313,7 @@ TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>&
   TStockSyncResult r;
   Transaction tx;
   QSet<QString> done;  // duplicate stock rows are listed once each; one pass per pair
+  QSet<QString> balanced;  // warehouses that got a balancing row
   for (const TStockSyncRow& row : rows) {
     const QString k = pairKey(row.goods, row.warehouse);
     if (done.contains(k)) continue;
@@ -322,14 +337,20 @@ TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>&
         break;
       case StockSyncMode::CurrentToBalance:
         setStock(QStringLiteral("kc_zsl=?"), {current});
-        if (writeBalancingRow(row.goods, row.warehouse, last, current)) ++r.balancingRows;
+        if (writeBalancingRow(row.goods, row.warehouse, last, current)) {
+          ++r.balancingRows;
+          balanced.insert(row.warehouse);
+        }
         break;
       case StockSyncMode::BalanceToBook:
         setStock(QStringLiteral("kc_zsl=?"), {last.balance});
         recomputeGoodsStock(row.goods);
         break;
       case StockSyncMode::BookToBalance:
-        if (writeBalancingRow(row.goods, row.warehouse, last, book)) ++r.balancingRows;
+        if (writeBalancingRow(row.goods, row.warehouse, last, book)) {
+          ++r.balancingRows;
+          balanced.insert(row.warehouse);
+        }
         break;
       case StockSyncMode::CurrentToBook:
         setStock(QStringLiteral("kc_zsl=?"), {current});
@@ -339,6 +360,13 @@ TStockSyncResult SyncStock(StockSyncMode mode, const std::vector<TStockSyncRow>&
         recomputeGoodsStock(row.goods);
         break;
     }
+  }
+  // The balancing rows are dated today, before rows entered ahead: the month rows of their
+  // warehouses from this month on follow the ledger (once per warehouse, after every row).
+  if (!balanced.isEmpty()) {
+    const QString today = posting::TodayText();
+    EnsureMonthStockRows(today.left(7));
+    for (const QString& wh : balanced) RebuildMonthStockFigures(wh, today);
   }
   tx.commit();
   return r;

@@ -8,11 +8,13 @@
 #include "ledger/stockpost.h"
 
 qint64 WriteOpeningStock(const TOpeningStock& e) {
-  const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-  EnsureMonthStockRows(month);
+  const QDate today = QDate::currentDate();
+  EnsureMonthStockRows(today.toString(QStringLiteral("yyyy-MM")));
+  // The entry's row is dated before every document, and its goods have no other row in the
+  // warehouse yet: every month from the row's on holds its stock, not only the current one.
   ExecSql(QStringLiteral("update tzb_kcjs set js_sl = coalesce(js_sl, 0) + ?, js_zje = coalesce(js_zje, 0) + ? "
-                         "where js_rq = ? and ck_sn = ?"),
-          {e.qty, posting::RoundTotals(e.qty * e.cost), month, e.warehouse});
+                         "where js_rq >= ? and ck_sn = ?"),
+          {e.qty, posting::RoundTotals(e.qty * e.cost), OpeningStockDate(today).left(7), e.warehouse});
   posting::InsertRow("tzb_kcsp", {{"kc_sl", e.qty},
                                   {"kc_cbj", e.cost},
                                   {"kc_xssl", 0},

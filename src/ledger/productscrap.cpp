@@ -9,6 +9,7 @@
 #include "ledger/stockshort.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace productscrap {
 
@@ -93,12 +94,15 @@ QList<Out> scrapOuts(const Line& l, double qty) {
 }
 
 // Moves the current stock of one goods in one warehouse by dCurrent and its book stock by
-// dBook, with its month row (the order's month) and goods total.
+// dBook, with its month row (the order's month) and goods total. The walk of the ledger runs
+// before the month rows take their figures: a back-dated scrap's later months are made from the
+// ledger, which holds the right running figures only once it was walked.
 void moveStock(const QString& goods, const QString& warehouse, double dCurrent, double dBook, double cost,
-               const QString& month) {
+               const QString& month, const std::function<void()>& walk) {
   MonthStockChange change(warehouse, QStringLiteral("select ?"), {goods});
   posting::ChangeStock(goods, warehouse, dCurrent, dBook, 0, cost);
   ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dCurrent, goods});
+  walk();
   change.apply(month);
 }
 
@@ -211,8 +215,8 @@ QString PostProductScrap(qint64 lineId, double qty) {
   const QString month = l.date.left(7);
   for (const Out& o : scrapOuts(l, qty)) {
     const qint64 row = writeRow(l, lineId, o);
-    moveStock(o.goods, o.warehouse, -o.current, -o.qty, o.cost, month);
-    RecalcMovingCost(QString::number(row), QStringLiteral("0"));
+    moveStock(o.goods, o.warehouse, -o.current, -o.qty, o.cost, month,
+              [row] { RecalcMovingCost(QString::number(row), QStringLiteral("0")); });
     if (posting::FifoCosting())
       ConsumeFifoLots(l.no, o.goods, o.warehouse, o.qty, QStringLiteral("bf"), lineId, posting::Date10(l.date));
   }
@@ -248,8 +252,8 @@ QString DeleteProductScrap(qint64 lineId) {
   ExecSql(QStringLiteral("delete from tzb_goodslist where gl_flag='bf' and gl_djh=? and id2=?"), {l.no, lineId});
   const QString month = l.date.left(7);
   for (const Out& t : taken) {
-    moveStock(t.goods, t.warehouse, t.current, t.qty, t.cost, month);
-    RecalcStockRun(t.goods, t.warehouse, l.date);
+    moveStock(t.goods, t.warehouse, t.current, t.qty, t.cost, month,
+              [&] { RecalcStockRun(t.goods, t.warehouse, l.date); });
   }
   if (posting::FifoCosting()) {
     // Only this line's scrap matches go back to their layers; the order's own stay.

@@ -115,6 +115,11 @@ void MonthStockChange::apply(const QString& month) {
 
 namespace {
 
+// The running stock is kept to the quantity decimals, but never to fewer than the three that a
+// weighing scale's codes carry: a till line of 1.234 kg lowers the ledger's stock by exactly
+// what it lowers the stock rows by.
+double roundStock(double s) { return posting::RoundTo(s, std::max(int(Session().QtyDecimals), 3)); }
+
 bool ruleApplies(CostRule r, double q) {
   switch (r) {
     case CostRule::Always: return true;
@@ -278,7 +283,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
       }
       if (code && !keepsAverage && ruleApplies(code->recomputeAverage, q)) {
         if (S != 0 && !posting::IsZeroQty(Q)) {
-          S = posting::RoundQty(S);
+          S = roundStock(S);
           if (S != 0) A = std::fabs(X / Q);
         }
       }
@@ -286,7 +291,7 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
         if (S == 0 && !posting::IsZeroQty(Q)) A = std::fabs(p);
       }
       A = posting::RoundMoney(A);
-      S = posting::RoundQty(S);
+      S = roundStock(S);
       V = S == 0 ? 0.0 : posting::RoundTotals(A * S);
 
       const double now[5] = {sq, sv, A, S, V};

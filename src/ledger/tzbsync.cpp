@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -80,6 +82,32 @@ QString takingPart(bool sales = true) {
 bool isLeavingCode(const QString& code) { return leavingCodes().contains(code); }
 
 bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
+
+// Under FIFO a row that took its goods from layers costs what those layers cost: the pieces its
+// document matched of the goods under the row's code, spread over the document's leaving
+// quantity of the goods (a rest no layer covered at the running cost c). Empty when the
+// document matched nothing, so that the row keeps the running cost.
+std::optional<double> layersCost(const QString& code, const QString& docNo, const QString& goods, double sl, double c) {
+  TQuery m;
+  OpenQuery(m, QStringLiteral("select coalesce(sum(gl_sl),0), coalesce(sum(gl_sl*gl_cbj),0), count(*) from tzb_cklist "
+                              "where gl_djh=? and g_sn=? and gl_flag=?"),
+            {docNo, goods, code});
+  if (m.eof() || posting::Num(m.value(2)) <= 0) return std::nullopt;
+  // The leaving quantity: the document's rows of the goods with the sign of this one.
+  const double total = QueryNumber(QStringLiteral("select coalesce(sum(abs(gl_sl)),0) from tzb_goodslist where gl_djh=? "
+                                                  "and g_sn=? and gl_flag=? and gl_sl*?>0"),
+                                   {docNo, goods, code, sl < 0 ? -1 : 1});
+  if (posting::IsZeroQty(total)) return std::nullopt;
+  const double matched = posting::Num(m.value(0));
+  const double rest = std::max(0.0, total - matched);
+  return (posting::Num(m.value(1)) + rest * c) / total;
+}
+
+// Under FIFO a row whose document opened a layer of the goods keeps its price: the layer, and
+// what later documents took from it, carry that price.
+bool opensLayer(const QString& docNo, const QString& goods) {
+  return !QueryValue(QStringLiteral("select 1 from tzb_rklist where gl_djh=? and g_sn=? limit 1"), {docNo, goods}).isNull();
+}
 
 // The document lines and headers of the leaving kinds, priced as their approvals price them.
 void rewriteLeavingLine(const QString& code, const QString& docNo, const QString& goods, const QString& warehouse,
@@ -238,6 +266,10 @@ void carryLeavingValue(const QString& code, const QString& docNo, const QString&
     if (ExecSql(QStringLiteral("update tzb_goodslist set gl_dj=?, gl_zje=?, gl_je=? where id=? and "
                                "(gl_dj is not ? or gl_zje is not ?)"),
                 {price, total, total, in.field(QStringLiteral("id")), price, total}) > 0) {
+      // Under FIFO the bundle goods' layer (linked by the row's id) is worth what the row books.
+      if (posting::FifoCosting())
+        ExecSql(QStringLiteral("update tzb_rklist set gl_dj=?, gl_zje=? where gl_djh=? and id2=?"),
+                {price, total, docNo, in.field(QStringLiteral("id"))});
       RecalcStockRun(in.text(QStringLiteral("g_sn")), in.text(QStringLiteral("ck_sn")), in.text(QStringLiteral("gl_kdrq")),
                      {}, true);
       if (moved) moved->append({in.text(QStringLiteral("g_sn")), in.text(QStringLiteral("ck_sn"))});
@@ -277,6 +309,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
                 takingPart(sales) + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
   int changed = 0;
+  const bool fifo = posting::FifoCosting();
   QSet<QString> touched;  // code and number of the sales and returns rewritten
   QSet<QString> valued;   // code and number of the documents whose value rows follow their rows
   for (; !rows.eof(); rows.next()) {
@@ -284,8 +317,14 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
     const QString code = rows.text(QStringLiteral("gl_flag"));
     const QString docNo = rows.text(QStringLiteral("gl_djh"));
     // Each row reads the ledger as the rows before it left it.
-    const double c = GetCostPriceBefore(goods, warehouse, rows.text(QStringLiteral("gl_kdrq")), id);
+    double c = GetCostPriceBefore(goods, warehouse, rows.text(QStringLiteral("gl_kdrq")), id);
     const double sl = rows.num(QStringLiteral("gl_sl"));
+    if (fifo) {
+      if (const std::optional<double> layers = layersCost(code, docNo, goods, sl, c))
+        c = *layers;
+      else if (opensLayer(docNo, goods))
+        continue;
+    }
     const bool atCost = code == QLatin1String("xs") || code == QLatin1String("xt");
     if (atCost) {
       if (!samePrice(rows.num(QStringLiteral("gl_cbj")), c)) {

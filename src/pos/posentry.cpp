@@ -310,19 +310,18 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
                                 const TScaleLayout& layout) {
   TPosScaleResult r;
   r.number = number;
-  TScaleCode c = ParseScaleBarcode(code, layout);
+  const TScaleCode c = ParseScaleBarcode(code, layout);
   if (!c.ok) return r;
-  // The stock moves by quantities of the system's quantity decimals, as every other document
-  // enters them: a weight read with more decimals is taken to those (and, where the amount
-  // follows from the weight, charged as taken), so that book stock and the ledger agree.
-  c.quantity = posting::RoundQty(c.quantity);
   const TScaleGoods g = FindScaleGoods(c.barcode, warehouse);
   if (!g.found) {
     r.notFound = true;
     return r;
   }
-  TScaleLine v = ScaleLineValues(c, g.price);
-  v.quantity = posting::RoundQty(v.quantity);
+  // The line is what the scale weighed and charged: the code's weight, or its amount with the
+  // quantity that amount buys to three decimals. Taking the quantity to the shop's quantity
+  // decimals would charge one figure and move stock by another (14.60 at 40 is 0.365 kg, not
+  // 0.37; 1.234 kg at 4 is 4.94, not 4.92).
+  const TScaleLine v = ScaleLineValues(c, g.price);
   const double cost = CostPrice(g.goods, warehouse);
   r.number = AddUnderTillNumber(number, [&](const QString& n) {
     TNewLine l;

@@ -26,16 +26,15 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
 
-// Known faults, narrowed until they are mended: an opening entry corrected or deleted moves the
-// stock figures but not the month rows, and the fixture's pending sale that blocks a deletion
+// Known fault, narrowed until it is mended: the fixture's pending sale that blocks a deletion
 // is a stand-in header without lines.
 LedgerCheckOptions OpeningMonthRowsOpen() {
   LedgerCheckOptions o;
-  o.monthRows = false;
   o.headers = false;
   return o;
 }
@@ -240,14 +239,46 @@ TEST_F(OpeningStockTest, DeleteRunNamesTheBlockingSaleAndLowersOnlyStockFigures)
   EXPECT_EQ(RowCount("tzb_goodslist", "g_sn in ('G1','G3')"), 0);
   EXPECT_EQ(RowCount("tzb_goodslist", "g_sn='G2'"), 1);
   EXPECT_DOUBLE_EQ(goods("g_kc", "G1"), 0);
+  // G1's 12 at 2 leave the month row: G2's 5 at 3 stay.
   EXPECT_DOUBLE_EQ(sl0 - monthFigure("js_sl"), 12);
   EXPECT_DOUBLE_EQ(zje0 - monthFigure("js_zje"), 24);
+  EXPECT_DOUBLE_EQ(monthFigure("js_sl"), 5);
+  EXPECT_DOUBLE_EQ(monthFigure("js_zje"), 15);
   EXPECT_DOUBLE_EQ(monthFigure("js_cgsl"), 7);  // the entry never raised the purchase totals
   EXPECT_DOUBLE_EQ(monthFigure("js_cgje"), 70);
   EXPECT_EQ(RowCount("tzb_log", "log_note=?",
                      {"删除期初建账商品数据商品编号：G1，商品名称：螺丝，操作员：admin，仓库编号：100001，库存数量：12"}),
             1);
   EXPECT_EQ(CheckLedgers(OpeningMonthRowsOpen()), QStringList());
+}
+
+// The entry's row is dated five years back: every month row from then on holds it, not only the
+// current month's. Rows of an earlier month (a document approved then) follow the entry, its
+// correction and its deletion, as the month-end rebuild makes them from the ledger.
+TEST_F(OpeningStockTest, MonthRowsBeforeTheCurrentOneFollowTheEntryItsCorrectionAndDeletion) {
+  const QString earlier = QDate::currentDate().addMonths(-2).toString("yyyy-MM");
+  EnsureMonthStockRows(earlier);
+  const auto figures = [&](const QString& m) {
+    return QStringLiteral("%1/%2").arg(Num("select js_sl from tzb_kcjs where js_rq=? and ck_sn=?", {m, WH}))
+        .arg(Num("select js_zje from tzb_kcjs where js_rq=? and ck_sn=?", {m, WH}));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* figures;  // of the earlier month and the current one alike
+  };
+  const Step steps[] = {
+      {"entry", [] { ASSERT_EQ(AddOpeningEntry("G1", WH, 10, 2), ""); }, "10/20"},
+      {"second entry", [] { ASSERT_EQ(AddOpeningEntry("G2", WH, 4, 3), ""); }, "14/32"},
+      {"correction", [] { ASSERT_EQ(CorrectOpeningEntry("G1", WH, 12, 4), ""); }, "16/60"},
+      {"deletion", [] { ASSERT_EQ(DeleteOpeningEntries(WH, {{"G1", "螺丝"}}).deleted, 1); }, "4/12"},
+  };
+  for (const Step& st : steps) {
+    st.run();
+    EXPECT_EQ(figures(earlier), st.figures) << st.what;
+    EXPECT_EQ(figures(month), st.figures) << st.what;
+    EXPECT_EQ(CheckLedgers(OpeningMonthRowsOpen()), QStringList()) << st.what;
+  }
 }
 
 // Under FIFO an opening entry opens a layer at its cost, as a receipt does; its correction, a

@@ -5,10 +5,12 @@
 #include "forms/formhost.h"
 #include "inventory/stockcheckforms.h"
 #include "inventory/stockchecklogic.h"
+#include "ledger/fifo.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/salespost.h"
+#include "ledger/stockpost.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
 #include "platform/widgets.h"
@@ -205,6 +207,38 @@ TEST_F(StockCheckTest, RebuildRepairsBalancesDuplicatesTotalsAndQuantitiesSold) 
   EXPECT_DOUBLE_EQ(Num("select gl_kc from tzb_goodslist where gl_djh='XS1'"), 15);
   EXPECT_EQ(ledgerIssues(), QStringList());
   EXPECT_TRUE(listed().isEmpty());
+}
+
+// Under FIFO an upgrade's opening row that an opening correction gave a layer (the correction
+// takes the first row without a document) goes with its layer: a layer left behind would offer
+// goods the ledger no longer has. The month rows after the removed row follow the ledger.
+TEST_F(StockCheckTest, RebuildTakesTheLayersOfTheOpeningRowsItRemovesAndKeepsMonthRows) {
+  Session().CostMethod = QStringLiteral("1");
+  for (const QVariantList& id : [] {  // the fixture's entries, made before FIFO was on
+         TQuery q;
+         OpenQuery(q, "select id from tzb_goodslist where gl_flag='qc'");
+         return q.rows();
+       }())
+    SyncOpeningLayer(id.value(0).toLongLong());
+  db.openingStock("G3", kCheckW1, "2025-01-01", 5, 1);
+  const qint64 upgraded = posting::InsertRow(
+      "tzb_goodslist", {{"gl_flag", "qc"}, {"gl_kdrq", "2025-01-05"}, {"g_sn", "G3"}, {"ck_sn", kCheckW1}, {"gl_sl", 4},
+                        {"gl_dj", 1}, {"gl_je", 4}, {"gl_zje", 4}, {"ghs_name", "期初结转"}});
+  SyncOpeningLayer(upgraded);
+  ASSERT_DOUBLE_EQ(Num("select sum(gl_sysl) from tzb_rklist where g_sn='G3'"), 9);
+  EnsureMonthStockRows("2025-02");
+  ExecSql("update tzb_kcjs set js_sl=js_sl+4, js_zje=js_zje+4 where js_rq='2025-02' and ck_sn=?", {kCheckW1});  // the upgrade row's
+
+  const TRebuildResult r = RebuildStockFigures("2025-02-01", "-1");
+  EXPECT_EQ(r.openingRowsRemoved, 1);
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_sysl) from tzb_rklist where g_sn='G3'"), 5);
+  EXPECT_EQ(RowCount("tzb_rklist", "id2=?", {upgraded}), 0);
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-02' and ck_sn=?", {kCheckW1}), 35);
+  LedgerCheckOptions o;
+  o.fifo = true;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  Session().CostMethod = QStringLiteral("0");
 }
 
 TEST_F(StockCheckTest, RebuildThatFailsChangesNothing) {

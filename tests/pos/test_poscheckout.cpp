@@ -256,15 +256,23 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
     int layout;
     int qtyDecimals;    // of the scale's weight field
     const char* code;
+    double price;       // G3's price per kg
     const char* total;  // with one G1 at 10
     double scaleLine;   // the scale line as stored, 0 when it is dropped
-    double weight;      // the weight the stock loses (kept to the system's 2 quantity decimals)
+    double weight;      // the weight the stock loses: what the scale weighed or the amount bought
   } cases[] = {
-      {3, 2, "241234500000005009", "10", 0, 0},        // amount 5.00 at weight 0: dropped, so not in the total
-      {4, 2, "241234500123003559", "14.37", 4.37, 1.23},  // 1.23 at 3.55: 4.3665 stored to the cent
-      {1, 3, "2412345012349", "14.92", 4.92, 1.23},     // 1.234 kg weighs 1.23 at 4
+      {3, 2, "241234500000005009", 4, "10", 0, 0},           // amount 5.00 at weight 0: dropped, so not in the total
+      {4, 2, "241234500123003559", 4, "14.37", 4.37, 1.23},  // 1.23 at 3.55: 4.3665 stored to the cent
+      // Codes with more decimals than the shop's two quantity decimals keep what they say.
+      {1, 3, "2412345012349", 4, "14.94", 4.94, 1.234},      // 1.234 kg at 4 is 4.936, not 1.23 for 4.92
+      {2, 2, "2412345014609", 40, "24.6", 14.6, 0.365},      // 14.60 at 40 buys 0.365 kg, not 0.37
+      {2, 2, "2412345014629", 4, "24.62", 14.62, 3.655},    // 14.62 at 4 buys 3.655 kg, not 3.66
   };
+  // The ledger keeps stock to three decimals at least, as the scale weighs.
+  LedgerCheckOptions o;
+  o.qtyDecimals = 3;
   for (const Case& c : cases) {
+    ExecSql(QStringLiteral("update tzb_goods set g_sj=? where g_sn='G3'"), {c.price});
     TScaleLayout l;
     l.layout = c.layout;
     l.qtyDecimals = c.qtyDecimals;
@@ -275,7 +283,7 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
     const QString total = PosTotalText(n);
     EXPECT_EQ(total, QString::fromLatin1(c.total)) << c.code;
     TPosPayment pay;
-    pay.cash = 20;
+    pay.cash = 30;
     ASSERT_EQ(PosCheckout(PosDb::sale(n, total.toDouble(), pay)), n);
     const double lines = Num(QStringLiteral("select sum(ls_zje) from tzb_lsxssp where gl_djh=?"), {n});
     EXPECT_NEAR(lines, total.toDouble(), 1e-9) << c.code;
@@ -285,7 +293,8 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
     EXPECT_NEAR(Num(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn='G3'"), {n}),
                 c.scaleLine, 1e-9);
     EXPECT_NEAR(stockBefore - Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), c.weight, 1e-9) << c.code;
-    EXPECT_EQ(CheckLedgers(), QStringList()) << c.code;
+    const QStringList issues = CheckLedgers(o);
+    EXPECT_TRUE(issues.isEmpty()) << c.code << ": " << issues.join('\n').toStdString();
   }
   // A due that is not what the lines come to (a line added behind the dialog's back) pays
   // for nothing.
@@ -295,7 +304,7 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
   pay.cash = 20;
   EXPECT_THROW(PosCheckout(PosDb::sale(n, 13, pay)), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
-  EXPECT_EQ(CheckLedgers(), QStringList());
+  EXPECT_EQ(CheckLedgers(o), QStringList());
 }
 
 TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {

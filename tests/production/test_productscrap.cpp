@@ -233,6 +233,18 @@ TEST_P(ProductScrapTest, ScrapLeavesAtTheCostOfItsPlaceNotOfTheDaysEnd) {
   EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -30);
 }
 
+// A scrap dated in a month before rows of a later month exist: that month's row, and the later
+// one, follow the ledger once the scrap walked it, and again once its deletion did.
+TEST_P(ProductScrapTest, ABackDatedScrapAndItsDeletionKeepLaterMonthRowsToTheLedger) {
+  EnsureMonthStockRows("2025-04");
+  ASSERT_EQ(PostProductScrap(line, 4), "");
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-04' and ck_sn='100001'"), 6);
+  expectClean();
+  ASSERT_EQ(DeleteProductScrap(line), "");
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-04' and ck_sn='100001'"), 10);
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest

@@ -6,11 +6,13 @@
 // conserved afterwards.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "ledger/fifo.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
+#include "ledger/salespost.h"
 #include "ledger/splitpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/stocktakingpost.h"
@@ -67,6 +69,12 @@ struct Kind {
   double valueOut;        // what leaves the books altogether (loss, shortage), after the sync
   const char* valueRow;   // the document's value row after the sync ("" when it has none)
   const char* shown;      // its line or header after the sync with the box
+  // Under FIFO: the value row, the line or header, and the open layers' value after the sync.
+  // A kind that took the opening layer leaves at its 2, not at the running 3; a transfer takes
+  // no layer and leaves at the running cost.
+  const char* fifoValueRow;
+  const char* fifoShown;
+  double fifoLayers;
 };
 
 const Kind kKinds[] = {
@@ -79,7 +87,7 @@ const Kind kKinds[] = {
                                                                {"u_sn", "100001"}, {"a_name", "admin"}}),
                               "admin");
        },
-       0, "", "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DB1'"},
+       0, "", "select db_dj||'/'||db_zje from tzb_dbsp where gl_djh='DB1'", "", "3/30", 600},
       {"BS",
        [] {
          posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", 10}, {"bs_dj", 2}, {"bs_zje", 20},
@@ -89,7 +97,7 @@ const Kind kKinds[] = {
                                                                   {"u_sn", "100001"}, {"a_name", "admin"}}),
                              "admin");
        },
-       30, "-30", "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BS1'"},
+       30, "-30", "select bs_dj||'/'||bs_zje from tzb_bssp where gl_djh='BS1'", "-20", "2/20", 580},
       // The products arrive at their typed 30: once the goods leave at 30, no difference is left.
       {"CF",
        [] {
@@ -100,7 +108,7 @@ const Kind kKinds[] = {
                                                                  {"cf_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       0, "", "select cf_cbj from tzb_cfd where gl_djh='CF1'"},
+       0, "", "select cf_cbj from tzb_cfd where gl_djh='CF1'", "10", "2", 610},
       {"KB",
        [] {
          posting::InsertRow("tzb_kbsp", {{"gl_djh", "KB1"}, {"g_sn", "G1"}, {"kb_sl", 10}, {"kb_dj", 2}, {"kb_zje", 20},
@@ -110,7 +118,8 @@ const Kind kKinds[] = {
                                                                  {"kb_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       0, "", "select l.kb_dj||'/'||l.kb_zje||'/'||h.kb_cbj from tzb_kbsp l join tzb_kbd h on h.gl_djh=l.gl_djh"},
+       0, "", "select l.kb_dj||'/'||l.kb_zje||'/'||h.kb_cbj from tzb_kbsp l join tzb_kbd h on h.gl_djh=l.gl_djh", "", "2/20/20",
+       600},
       {"PD",
        [] {
          posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", "G1"}, {"pd_sl", 90}, {"pd_dj", 2}, {"kc_sl", 100},
@@ -119,7 +128,7 @@ const Kind kKinds[] = {
                                                             {"pd_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}}),
                             "admin");
        },
-       30, "-30", "select pd_dj||'/'||pd_zje from tzb_kcpdsp where gl_djh='PD1'"},
+       30, "-30", "select pd_dj||'/'||pd_zje from tzb_kcpdsp where gl_djh='PD1'", "-20", "2/-20", 580},
 };
 
 // Each kind, with FIFO layers off and on.
@@ -148,17 +157,26 @@ TEST_P(LeavingSyncKind, BackDatedReceiptThenSyncReValuesTheLeavingKind) {
     RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
     const double leaving = Num("select gl_zje from tzb_goodslist where g_sn='G1' and ck_sn=? and gl_sl<0 and gl_djh<>''",
                                {kSrc});
+    const QString valueRow = Text(QStringLiteral("select fy_je from tzb_yyfy where gl_djh='%1'").arg(QLatin1String(k.name) + "1"));
+    const QString shown = Text(QString::fromLatin1(k.shown));
+    EXPECT_DOUBLE_EQ(last("G1", kSrc, "gl_kczje"), 190 * 3);
+    EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn=?", {kSrc}), 3);
+    if (fifo) {
+      // The leaving rows cost the layers they took, with their lines and value rows; value is
+      // conserved in the layers: the opening 200 and the receipt's 400, less what left the books.
+      const bool layered = QLatin1String(k.name) != QLatin1String("DB");
+      EXPECT_DOUBLE_EQ(leaving, layered ? -20 : -30);
+      EXPECT_EQ(valueRow, QString::fromLatin1(k.fifoValueRow));
+      EXPECT_EQ(shown, QString::fromLatin1(k.fifoShown));
+      EXPECT_NEAR(Num("select coalesce(sum(gl_sysl*gl_dj),0) from tzb_rklist"), k.fifoLayers, 1e-9);
+    } else {
     EXPECT_DOUBLE_EQ(leaving, -30);
     // Value is conserved: the opening 200 and the receipt's 400, less what left the books.
     EXPECT_NEAR(stockValue(), 600 - k.valueOut, 1e-9);
-    EXPECT_DOUBLE_EQ(last("G1", kSrc, "gl_kczje"), 190 * 3);
-    EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn=?", {kSrc}), 3);
-    const QString valueRow = Text(QStringLiteral("select fy_je from tzb_yyfy where gl_djh='%1'").arg(QLatin1String(k.name) + "1"));
     if (*k.valueRow)
       EXPECT_DOUBLE_EQ(valueRow.toDouble(), QString::fromLatin1(k.valueRow).toDouble());
     else
       EXPECT_TRUE(valueRow.isEmpty()) << valueRow.toStdString();
-    const QString shown = Text(QString::fromLatin1(k.shown));
     if (QLatin1String(k.name) == QLatin1String("DB")) {
       EXPECT_DOUBLE_EQ(last("G1", kDst, "gl_kczje"), 30);
       EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='G1' and ck_sn=?", {kDst}), 3);
@@ -174,6 +192,7 @@ TEST_P(LeavingSyncKind, BackDatedReceiptThenSyncReValuesTheLeavingKind) {
     }
     // The month row follows the ledger the synchronisation rewrote.
     EXPECT_NEAR(Num("select sum(js_zje) from tzb_kcjs where js_rq='2025-01'"), 600 - k.valueOut, 1e-9);
+    }
     LedgerCheckOptions o;
     o.fifo = fifo;
     const QStringList issues = CheckLedgers(o);
@@ -196,4 +215,36 @@ TEST_F(LeavingSync, LoanReturnLineIsWorthWhatCameBack) {
   RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
   EXPECT_DOUBLE_EQ(Num("select jh_dj from tzb_khjhsp where gl_djh='JH1'"), 3);
   EXPECT_DOUBLE_EQ(Num("select jh_zje from tzb_khjhsp where gl_djh='JH1'"), 12);
+}
+
+// Under FIFO a sale costs the layers it took: the synchronisation after a back-dated receipt
+// leaves it at the opening layer's 2 (the running average before it would say 3), and a loss
+// whose layers it reads takes their cost too.
+TEST_F(LeavingSync, UnderFifoASaleAndALossKeepTheCostOfTheLayersTheyTook) {
+  Session().CostMethod = "1";
+  for (const QVariantList& id : [] {  // the fixture's entry, made before FIFO was on
+         TQuery q;
+         OpenQuery(q, "select id from tzb_goodslist where gl_flag='qc'");
+         return q.rows();
+       }())
+    SyncOpeningLayer(id.value(0).toLongLong());
+  db.addCustomer("K1", "甲公司");
+  DocHead h;
+  h.no = "XS1";
+  h.date = "2025-01-10";
+  h.partner = "K1";
+  h.due = h.paid = 100;
+  ApproveSalesDoc(db.saveSale(h, {{"G1", 10, 10, 1, 2}}), "admin");
+  kKinds[1].approve();  // the loss of 10 takes the next 10 of the opening layer
+  backDatedReceipt();
+  RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
+  EXPECT_DOUBLE_EQ(Num("select gl_zcb from tzb_goodslist where gl_djh='XS1'"), 20);
+  EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS1'"), 20);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -20);
+  EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BS1'"), -20);
+  LedgerCheckOptions o;
+  o.fifo = true;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  Session().CostMethod = "0";
 }
