@@ -215,6 +215,8 @@ TSaveResult wfshSave(const TDocSpec& spec, const TWfshInput& in, int bulk) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approveNow;
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.handlerSn;
   const auto refuseIf = [](bool refused, const QString& text) { return refused ? TDocCheck::refuse(text) : TDocCheck::pass(); };
   r.checks << [&spec, in, refuseIf] { return refuseIf(DraftLineCount(spec, in.number) == 0, kWfshNoRows); };
   r.checks << [in, refuseIf] { return refuseIf(in.warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };

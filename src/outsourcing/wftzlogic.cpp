@@ -175,6 +175,8 @@ TSaveResult SaveOutsourcingAdjustment(const TWftzInput& in) {
   const bool approveNow = v != QLatin1String("0") && v != QLatin1String("False");
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, QStringLiteral("-"), QString(), in.handlerText,
                                     in.warehouseText, approveNow);
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.handlerSn;
   // The order of its refusals: lines, warehouse, handler.
   const auto refuseIf = [](bool refused, const QString& text) { return refused ? TDocCheck::refuse(text) : TDocCheck::pass(); };
   r.checks.clear();
