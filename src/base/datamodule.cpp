@@ -414,6 +414,16 @@ void WorkKeyFunction(sqlite3_context* ctx, int, sqlite3_value**) {
   const QByteArray key = CurrentWorkKey().toUtf8();
   sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
+// qw_round(x, d): x rounded to d decimals as the books round it (RoundHalfAway: halves away
+// from zero on either side; SQLite's own round() takes -100.00499… to -100.0). NULL stays NULL.
+void RoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+  sqlite3_result_double(ctx, RoundHalfAway(sqlite3_value_double(argv[0]), decimals));
+}
 }  // namespace
 
 sqlite3* TF_DataModule::handle() {
@@ -434,6 +444,9 @@ sqlite3* TF_DataModule::handle() {
     sqlite3_exec(handle_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle_, "qw_wkey", 0, SQLITE_UTF8, nullptr, &WorkKeyFunction, nullptr, nullptr,
                                nullptr);
+    for (int argc : {1, 2})
+      sqlite3_create_function_v2(handle_, "qw_round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &RoundFunction,
+                                 nullptr, nullptr, nullptr);
   }
   return handle_;
 }

@@ -13,6 +13,18 @@ constexpr double kLargestFigure = 1e15;
 
 inline bool IsRealFigure(double v) { return std::isfinite(v) && std::fabs(v) < kLargestFigure; }
 
+// Rounds to n decimals (0 to 10) as every figure of the books is rounded, in C++ and in SQL
+// (qw_round): a nudge of 0.000000001 away from zero first, so that 100.005 (stored as
+// 100.00499…) rounds to 100.01 and -100.005 to -100.01, a cancel mirroring its approval to the
+// cent; no negative zero.
+inline double RoundHalfAway(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 10) decimals = 10;
+  const double scale = std::pow(10.0, decimals);
+  const double r = std::round((value + std::copysign(0.000000001, value)) * scale) / scale;
+  return r == 0.0 ? 0.0 : r;
+}
+
 // The system's refusal naming the field when v is no real figure, "" when it is one: for the
 // checks that hand their refusal back instead of throwing it.
 inline QString RealFigureRefusal(double v, const QString& caption) {

@@ -41,6 +41,20 @@ void RefuseFound(const QString& sql, const QVariantList& params, const QString& 
   if (!QueryValue(sql, params).isNull()) throw WriteRefusal(message);
 }
 
+void RefuseMissingWarehouse(const QString& warehouseSn) {
+  RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn},
+                QStringLiteral("该仓库不存在，可能已被其他操作员删除！"));
+}
+
+void RefuseMissingClerk(const QString& clerkSn) {
+  if (clerkSn.isEmpty()) {
+    RequireOpenTransaction();
+    return;
+  }
+  RefuseMissing(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {clerkSn},
+                QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));
+}
+
 QString AccountGoneText() { return QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"); }
 
 QString MissingAccountRefusal(const QString& name) {

@@ -32,6 +32,13 @@ void RefuseTaken(const char* table, const char* column, const QVariant& value, q
 void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message);
 // Raises `message` when the select (values bound) finds a row.
 void RefuseFound(const QString& sql, const QVariantList& params, const QString& message);
+// The keys a document header names, refused (WriteRefusal) when none of the code exists: a
+// warehouse, and a clerk unless empty (no clerk). Another workstation may have deleted it
+// after the window listed it, and a caller without the window may name one never entered; a
+// document naming it would post stock and sales to nobody.
+void RefuseMissingWarehouse(const QString& warehouseSn);
+void RefuseMissingClerk(const QString& clerkSn);
+
 // Refuses (WriteRefusal) when no cash or bank account of the name exists, as when another
 // workstation deleted it after the window listed it: a row naming it would post to an account
 // that is gone.

@@ -7,6 +7,7 @@
 #include "base/writecheck.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
 #include "document/docnumber.h"
 #include "platform/apperror.h"
@@ -35,6 +36,11 @@ QString RolledBackText(const QString& error) {
   return QStringLiteral("操作失败，所有改动均已撤销：\r\n\r\n") + error;
 }
 
+double TSaveRequest::storedMoney(double typed, const QString& caption) {
+  figures << FigureField{typed, caption};
+  return posting::TypedMoney(typed);
+}
+
 TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   TSaveResult res;
   if (const QString figure = FiguresRefusal(r.figures); !figure.isEmpty()) {
@@ -47,6 +53,8 @@ TSaveResult RunSaveFlow(const TDocSpec& spec, const TSaveRequest& r) {
   try {
     Transaction tx;  // immediate: no other program writes between the number test and the header
     RequireFigures(r.figures);
+    for (const QString& warehouse : r.warehouses) RefuseMissingWarehouse(warehouse);
+    RefuseMissingClerk(r.clerk);
     if (!r.account.isEmpty()) RefuseMissingAccount(r.account);
     QString number = r.number;
     // What the window's due was computed from, as it stands now: the shown number's lines

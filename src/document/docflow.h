@@ -6,6 +6,7 @@
 // the draft as it was.
 #include <QString>
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 #include "base/figures.h"
@@ -22,6 +23,14 @@ struct TSaveRequest {
   // The header's typed figures (due, paid, ...): each refused with its field's message before
   // the checks and again inside the write's transaction.
   QList<FigureField> figures;
+  // A typed amount the header stores (paid, freight, packing charge, invoice amount): added to
+  // figures under its caption, and returned as money is stored, at the amount decimals with
+  // halves away from zero (a figure that is not real comes back as it is, for its refusal).
+  double storedMoney(double typed, const QString& caption);
+  // The warehouses and the clerk the header names: each must exist when the save writes
+  // (WriteRefusal inside the transaction); an empty clerk is "no clerk".
+  QStringList warehouses;
+  QString clerk;
   // Writes the header (and the steps after it) under the number; returns the header id.
   std::function<qint64(const QString& number)> write;
   bool approveOnSave = false;

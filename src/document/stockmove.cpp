@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/figures.h"
 #include "base/numbering.h"
 #include "base/rights.h"
@@ -386,6 +387,12 @@ QString SaveStockMoveHeader(const TStockMoveSide& s, const TStockMoveHeader& h, 
   if (draftLines(number) == 0) {
     tx.commit();
     return noLines;
+  }
+  try {
+    RefuseMissingWarehouse(h.warehouse);
+    RefuseMissingClerk(h.clerk);
+  } catch (const WriteRefusal& e) {
+    return e.message();  // the transaction rolls back
   }
   if (!SaveNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, h.date);
   ExecSql(QStringLiteral("insert into %1 (gl_djh, ck_sn, %2, %3, %4, u_sn, %5, a_name, %6, %7, %8) "
@@ -889,11 +896,13 @@ int TransferStockMoveStaging(const TStockMoveSide& s, const TLineScope& scope, c
   TQuery t;
   OpenQuery(t, StagedStockMoveSql(), {Session().CurOperatorName});
   int written = 0;
-  for (; !t.eof(); t.next())
-    if (AddStockMoveLine(s, number, t.field(QStringLiteral("id2")).toLongLong(), t.num(QStringLiteral("ts_sl")), owner,
-                         t.text(QStringLiteral("t_jhrq")))
-            .isEmpty())
-      ++written;
+  // A row the line writer refuses (its source line is gone, done, or its quantity no longer
+  // holds) refuses the whole transfer: the transaction rolls back and the staging stays.
+  for (; !t.eof(); t.next()) {
+    RefuseInWrite(AddStockMoveLine(s, number, t.field(QStringLiteral("id2")).toLongLong(), t.num(QStringLiteral("ts_sl")),
+                                   owner, t.text(QStringLiteral("t_jhrq"))));
+    ++written;
+  }
   ExecSql(QStringLiteral("delete from tzb_tempspxf2 where a_name=? and coalesce(w_key,'')=qw_wkey()"), {Session().CurOperatorName});
   if (scope.pending()) RecomputeStockMoveTotal(s, number);
   tx.commit();

@@ -208,7 +208,8 @@ QString StagedStockMoveSql();
 void ChangeStagedStockMoveLine(const TStockMoveSide& side, qint64 stagedId, double qty, const QString& day);
 // Writes the staged rows, in the order staged, as lines of the scope's document with the owner
 // as their operator and clears the staging, in one transaction. Returns the lines written; -1,
-// nothing written and the staging kept, when the number is no longer the scope's.
+// nothing written and the staging kept, when the number is no longer the scope's. A row the
+// line writer refuses raises its refusal (WriteRefusal): nothing written, the staging kept.
 int TransferStockMoveStaging(const TStockMoveSide& side, const TLineScope& scope, const QString& owner);
 // Changes the quantity (and delivery day) of the line with the id through the line gate (the
 // entry tab's draft or the pending document the scope names; a pending document's total

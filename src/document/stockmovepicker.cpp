@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/session.h"
 #include "base/textutil.h"
 #include "document/docpending.h"
@@ -104,10 +105,13 @@ TStockMovePicker::TStockMovePicker(const TStockMoveSide& side, Context ctx, QWid
   // The number is checked (and the draft moved off a taken one) in the transaction that writes.
   onTransfer = [this](const QList<TStagedGoods>&) {
     int written = 0;
-    {
+    try {
       Transaction tx;
       written = TransferStockMoveStaging(side_, TLineScope::Of(ctx_.pending, ctx_.number()), ctx_.owner);
       tx.commit();
+    } catch (const WriteRefusal& e) {
+      ShowInfo(e.message());
+      return;
     }
     if (written < 0) ShowInfo(ctx_.pending ? PendingGoneText() : LineGateRefusedText());
   };

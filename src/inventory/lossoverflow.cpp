@@ -152,6 +152,8 @@ TSaveResult SaveLossOverflow(const TLossOverflowInput& in) {
   // No partner and no stock check: the trade documents' refusals less the partner, then the question.
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, {}, {}, in.clerkText.trimmed(), in.warehouseText.trimmed(),
                                     approve);
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << SaveConfirmation(spec, approve);
   const bool overflow = in.overflow;
   r.write = [&in, overflow](const QString& number) -> qint64 {

@@ -104,7 +104,7 @@ TQueryStatement StockCostStatsSql(const QString& firstMonth, const QString& last
   st.sql = QStringLiteral(
                "select s.js_rq, ? as ckname, s.sl, s.zje, p.cgsl, p.cgje3, p.cgtaxje3, p.cgje, x.xssl, x.xsje3, "
                "x.xstaxje3, x.xsje, x.xslr, x.xscb from "
-               "(select js_rq, sum(js_sl) as sl, round(sum(js_zje)+0.000000001, 2) as zje from tzb_kcjs "
+               "(select js_rq, sum(js_sl) as sl, qw_round(sum(js_zje), 2) as zje from tzb_kcjs "
                "where ck_sn in (select ck_sn from tzb_ckxx) and js_rq>=? and js_rq<=?") +
            whCond + QStringLiteral(" group by js_rq) s left join (") + purchases +
            QStringLiteral(") p on p.m=s.js_rq left join (") + sales +
@@ -130,7 +130,7 @@ TQueryStatement StockCostStatsGroupedSql(const QString& firstMonth, const QStrin
   st.sql = QStringLiteral(
                "select s.js_rq, ? as ckname, s.sl, s.zje, p.cgsl, p.cgje3, p.cgtaxje3, p.cgje, x.xssl, x.xsje3, "
                "x.xstaxje3, x.xsje, x.xslr, x.xscb from "
-               "(select js_rq, sum(js_sl) as sl, round(sum(js_zje)+0.000000001, 2) as zje from tzb_kcjs "
+               "(select js_rq, sum(js_sl) as sl, qw_round(sum(js_zje), 2) as zje from tzb_kcjs "
                "where ck_sn in (select ck_sn from tzb_ckxx) and js_rq>=? and js_rq<=?") +
            whCond +
            QStringLiteral(

@@ -183,6 +183,8 @@ TSaveResult SaveSplitBundle(const TSplitBundleInput& in) {
   // No partner: the stock documents' refusals are the trade documents' less the partner.
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, {}, {}, in.clerkText.trimmed(), in.warehouseText.trimmed(),
                                     approve);
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << [&] {
     if (!in.asTemplate || std::fabs(in.qty - 1) <= posting::kQtyTolerance) return TDocCheck::pass();
     return TDocCheck::refuse(in.bundle ? QStringLiteral("捆绑成的商品捆绑数量必须等于 1 才能作为模板！")

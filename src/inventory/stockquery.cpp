@@ -72,16 +72,16 @@ TQueryStatement CurrentStockStatement(const TStockFilter& f) {
   // Over all warehouses the cost is weighted by book stock (the goods' average when that sums
   // to 0); the value below uses current stock.
   const QString cbjj = all ? QStringLiteral("(case when abs(coalesce(sum(k.kc_zsl),0)) > 0.000000001 then "
-                                            "round(abs(coalesce(sum(coalesce(k.kc_zsl,0)*coalesce(k.kc_cbj,0)),0)/"
-                                            "sum(k.kc_zsl))+0.000000001, ?) else g.g_pjjj end)")
-                           : QStringLiteral("round(coalesce(max(k.kc_cbj),0)+0.000000001, ?)");
+                                            "qw_round(abs(coalesce(sum(coalesce(k.kc_zsl,0)*coalesce(k.kc_cbj,0)),0)/"
+                                            "sum(k.kc_zsl)), ?) else g.g_pjjj end)")
+                           : QStringLiteral("qw_round(coalesce(max(k.kc_cbj),0), ?)");
   TQueryStatement st;
   st.sql = QStringLiteral("select ") + QLatin1String(kGoodsCols) + QStringLiteral(", c.gc_name, ") + qty +
            QStringLiteral(" as kcsl, coalesce(sum(k.kc_zsl),0) as kczsl, coalesce(sum(k.kc_xssl),0) as xssl, ") + cbjj +
-           QStringLiteral(" as cbjj, round(") + cbjj + QStringLiteral("*") + qty +
-           QStringLiteral("+0.000000001, ?) as kczje, g.g_sj*") + qty +
-           QStringLiteral(" as xszje, case when coalesce(g.g_zhxs,0)=0 then null else round(") + qty +
-           QStringLiteral("/g.g_zhxs+0.000000001, ?) end as fzkc from tzb_goods g cross join tzb_kcsp k on k.g_sn=g.g_sn and ");
+           QStringLiteral(" as cbjj, qw_round(") + cbjj + QStringLiteral("*") + qty +
+           QStringLiteral(", ?) as kczje, g.g_sj*") + qty +
+           QStringLiteral(" as xszje, case when coalesce(g.g_zhxs,0)=0 then null else qw_round(") + qty +
+           QStringLiteral("/g.g_zhxs, ?) end as fzkc from tzb_goods g cross join tzb_kcsp k on k.g_sn=g.g_sn and ");
   st.params << s.MoneyDecimals << s.MoneyDecimals << TotalsPlaces() << s.QtyDecimals;
   if (!all) {
     st.sql += QStringLiteral("k.ck_sn=?");

@@ -129,6 +129,8 @@ TSaveResult SaveStocktaking(const TStocktakingInput& in) {
   r.number = in.number;
   r.date = day;
   r.approveOnSave = approve;
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   const auto refuseIf = [](bool refused, const QString& text) {
     return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
   };

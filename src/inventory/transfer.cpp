@@ -115,6 +115,8 @@ TSaveResult SaveTransfer(const TTransferInput& in) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approve;
+  r.warehouses = {in.fromSn, in.toSn};
+  r.clerk = in.clerkSn;
   const auto refuseIf = [](bool refused, const QString& text) {
     return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
   };

@@ -87,20 +87,44 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
                              const QString& qtyCol, const QString& priceCol) {
-  // Column names are code constants of the kinds' approval routines.
+  RequireLineFigures(lineTable, numberCol, docNo, {qtyCol}, {{priceCol, QStringLiteral("单价")}});
+}
+
+void RequireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
+                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols) {
+  // Column names are code constants of the kinds' approval routines; the decimals a number.
   const QString from = QStringLiteral(" from ") + lineTable + QStringLiteral(" where ") + numberCol + QStringLiteral("=?");
   if (QueryValue(QStringLiteral("select 1") + from + QStringLiteral(" limit 1"), {docNo}).isNull())
     throw AppError(QStringLiteral("单据%1中没有商品，不能审核！").arg(docNo));
-  TCursor q(QStringLiteral("select g_sn, ") + qtyCol + QStringLiteral(", ") + priceCol + from +
-                QStringLiteral(" and g_sn<>? and (not round(coalesce(") + qtyCol + QStringLiteral(",0),?)>0 or ") + priceCol +
-                QStringLiteral(" is null or ") + priceCol + QStringLiteral("<0) order by id limit 1"),
-            {docNo, kPseudoGoodsSn, Session().QtyDecimals});
+  const QString d = QString::number(Session().QtyDecimals);
+  QStringList stored, anyAbove, negative, badPrice;
+  for (const QString& c : qtyCols) {
+    const QString q = QStringLiteral("qw_round(coalesce(") + c + QStringLiteral(",0),") + d + QStringLiteral(")");
+    stored << q;
+    anyAbove << q + QStringLiteral(">0");
+    negative << q + QStringLiteral("<0");
+  }
+  for (const auto& p : priceCols) badPrice << p.first + QStringLiteral(" is null or ") + p.first + QStringLiteral("<0");
+  const QString bad = QStringLiteral("not (") + anyAbove.join(QStringLiteral(" or ")) + QStringLiteral(") or ") +
+                      (negative + badPrice).join(QStringLiteral(" or "));
+  QStringList prices;
+  for (const auto& p : priceCols) prices << p.first;
+  TCursor q(QStringLiteral("select g_sn, ") + (stored + prices).join(QStringLiteral(", ")) + from +
+                QStringLiteral(" and g_sn<>? and (") + bad + QStringLiteral(") order by id limit 1"),
+            {docNo, kPseudoGoodsSn});
   if (!q.next()) return;
   const QString goods = q.text(0);
-  if (q.isNull(1) || !(posting::RoundQty(q.num(1)) > 0))
-    throw AppError(QStringLiteral("单据%1中商品“%2”的数量不能为0或负数，不能审核！").arg(docNo, goods));
-  throw AppError(QStringLiteral("单据%1中商品“%2”的单价%3，不能审核！")
-                     .arg(docNo, goods, q.isNull(2) ? QStringLiteral("不是有效的数值") : QStringLiteral("不能为负数")));
+  bool qtyRight = false;
+  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight || q.num(1 + i) > 0;
+  for (int i = 0; i < qtyCols.size(); ++i) qtyRight = qtyRight && !(q.num(1 + i) < 0);
+  if (!qtyRight) throw AppError(QStringLiteral("单据%1中商品“%2”的数量不能为0或负数，不能审核！").arg(docNo, goods));
+  for (int i = 0; i < priceCols.size(); ++i) {
+    const int col = 1 + int(qtyCols.size()) + i;
+    if (q.isNull(col) || q.num(col) < 0)
+      throw AppError(QStringLiteral("单据%1中商品“%2”的%3%4，不能审核！")
+                         .arg(docNo, goods, priceCols[i].second,
+                              q.isNull(col) ? QStringLiteral("不是有效的数值") : QStringLiteral("不能为负数")));
+  }
 }
 
 QString MissingPartnerRefusal(const QString& type, const QString& sn, const QString& docNo) {

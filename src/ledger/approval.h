@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Separates drafts that several operators saved under one number (kinds CJ, CT, XS, XT and the
@@ -36,6 +38,11 @@ QString ApproveDocument(const QString& kind, qint64 headerId, const QString& app
 // a price that is empty or below 0. The pseudo goods' lines (discount, rounding) are left out.
 void RequireTradeLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
                              const QString& qtyCol, const QString& priceCol);
+// The same rule for a line of several quantities and typed prices (an exchange's goods out and
+// back, a loan's rent and deposit): no quantity below 0 at the quantity decimals and at least
+// one above it, and no price (column, caption) empty or below 0.
+void RequireLineFigures(const QString& lineTable, const QString& numberCol, const QString& docNo,
+                        const QStringList& qtyCols, const QList<QPair<QString, QString>>& priceCols);
 
 // The partner of a money document or invoice, a customer (type "kh") or a supplier ("ghs"): the
 // refusal when sn is empty or names none that exists (its ledger and cash rows would belong to

@@ -45,11 +45,11 @@ QString c(const char* s) { return QString::fromLatin1(s); }
 void repriceLines(const PayDiffTable& t, const QString& docNo, const QString& onlyCondition) {
   const int md = Session().MoneyDecimals;
   const QString where = QStringLiteral(" where ") + c(t.number) + QStringLiteral("=? and ") + onlyCondition;
-  ExecSql(QStringLiteral("update ") + c(t.lines) + QStringLiteral(" set ") + c(t.taxdj) + QStringLiteral("=coalesce(round(") +
-              c(t.taxdjExpr) + QStringLiteral("+0.000000001,?),") + c(t.taxdj) + QStringLiteral(")") + where,
+  ExecSql(QStringLiteral("update ") + c(t.lines) + QStringLiteral(" set ") + c(t.taxdj) + QStringLiteral("=coalesce(qw_round(") +
+              c(t.taxdjExpr) + QStringLiteral(",?),") + c(t.taxdj) + QStringLiteral(")") + where,
           {md, docNo});
-  ExecSql(QStringLiteral("update ") + c(t.lines) + QStringLiteral(" set ") + c(t.dj) + QStringLiteral("=round(1.0*coalesce(") +
-              c(t.taxdj) + QStringLiteral(",0)/(1+coalesce(") + c(t.tax) + QStringLiteral(",0)/100.0)+0.000000001,?)") + where,
+  ExecSql(QStringLiteral("update ") + c(t.lines) + QStringLiteral(" set ") + c(t.dj) + QStringLiteral("=qw_round(1.0*coalesce(") +
+              c(t.taxdj) + QStringLiteral(",0)/(1+coalesce(") + c(t.tax) + QStringLiteral(",0)/100.0),?)") + where,
           {md, docNo});
   ExecSql(QStringLiteral("update ") + c(t.lines) + QStringLiteral(" set ") + c(t.je) + QStringLiteral("=") + c(t.dj) +
               QStringLiteral("*") + c(t.sl) + QStringLiteral(", ") + c(t.taxje) + QStringLiteral("=coalesce(") + c(t.zje) +

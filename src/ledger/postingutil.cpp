@@ -23,15 +23,7 @@ CheckpointHook& hook() {
 }
 }  // namespace
 
-double RoundTo(double value, int decimals) {
-  if (decimals < 0) decimals = 0;
-  if (decimals > 10) decimals = 10;
-  const double scale = std::pow(10.0, decimals);
-  // The nudge goes away from zero on either side, so that -100.005 (stored as -100.00499…) rounds to
-  // -100.01 as 100.005 rounds to 100.01, and a cancel mirrors its approval to the cent.
-  const double r = std::round((value + std::copysign(0.000000001, value)) * scale) / scale;
-  return r == 0.0 ? 0.0 : r;  // no negative zero in the books
-}
+double RoundTo(double value, int decimals) { return RoundHalfAway(value, decimals); }
 
 double RoundMoney(double value) { return RoundTo(value, Session().MoneyDecimals); }
 double RoundQty(double value) { return RoundTo(value, Session().QtyDecimals); }

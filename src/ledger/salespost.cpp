@@ -102,7 +102,7 @@ void PostSalesDoc(const QString& docNo) {
     for (; !goods.eof(); goods.next()) {
       const QString g = goods.text(QStringLiteral("g_sn"));
       const double c = GetCostPrice(g, warehouse, D);
-      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj=?, ls_cbj2=?, ls_zcb=round(coalesce(ls_zsl,0)*?+0.000000001,?) "
+      ExecSql(QStringLiteral("update tzb_lsxssp set ls_cbj=?, ls_cbj2=?, ls_zcb=qw_round(coalesce(ls_zsl,0)*?,?) "
                              "where gl_djh=? and g_sn=?"),
               {c, c, c, TotalsDecimals(), docNo, g});
     }
@@ -276,7 +276,7 @@ void SetSalesReturnCost(const QString& docNo, const QString& goods, const QStrin
   // C × its base quantity.
   const double cost = Num(c);
   ExecSql(QStringLiteral("update tzb_xsthsp set th_cbj=?*(case when coalesce(g_zhxs,0)=0 then 1 else g_zhxs end), "
-                         "th_zcb=round(coalesce(th_zsl,0)*?+0.000000001,?) where gl_djh=? and g_sn=?"),
+                         "th_zcb=qw_round(coalesce(th_zsl,0)*?,?) where gl_djh=? and g_sn=?"),
           {cost, cost, TotalsDecimals(), docNo, goods});
 }
 

@@ -127,18 +127,18 @@ void rewriteLeavingLine(const QString& code, const QString& docNo, const QString
     const QString basis = Session().TransferPriceBasis;
     if (basis == QLatin1String("2")) return;
     const QString amount = basis == QLatin1String("1") ? QString()
-                                                       : QStringLiteral(", db_zje=round(coalesce(db_zsl,0)*?+0.000000001,?)");
+                                                       : QStringLiteral(", db_zje=qw_round(coalesce(db_zsl,0)*?,?)");
     QVariantList p{c, md};
     if (!amount.isEmpty()) p << c << md;
     p << docNo << goods;
-    ExecSql(QStringLiteral("update tzb_dbsp set db_dj=round(case when coalesce(db_sl,0)=0 then ? else "
-                           "?*coalesce(db_zsl,0)/db_sl end+0.000000001,?)") + amount +
+    ExecSql(QStringLiteral("update tzb_dbsp set db_dj=qw_round(case when coalesce(db_sl,0)=0 then ? else "
+                           "?*coalesce(db_zsl,0)/db_sl end,?)") + amount +
                 QStringLiteral(" where gl_djh=? and g_sn=?"),
             QVariantList{c} + p);
   } else if (code == QLatin1String("cf")) {
     ExecSql(QStringLiteral("update tzb_cfd set cf_cbj=? where gl_djh=? and g_sn=?"), {c, docNo, goods});
   } else if (code == QLatin1String("kb")) {
-    ExecSql(QStringLiteral("update tzb_kbsp set kb_dj=?, kb_zje=round(coalesce(kb_sl,0)*?+0.000000001,?) "
+    ExecSql(QStringLiteral("update tzb_kbsp set kb_dj=?, kb_zje=qw_round(coalesce(kb_sl,0)*?,?) "
                            "where gl_djh=? and g_sn=? and ck_sn=?"),
             {c, c, md, docNo, goods, warehouse});
   }
@@ -148,8 +148,8 @@ void rewriteLine(const TSyncLine& l, const QString& docNo, const QString& goods,
   const QString t = QString::fromLatin1(l.table);
   const QString price = QString::fromLatin1(l.priceCol);
   ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + price + QStringLiteral("=?, ") +
-              QString::fromLatin1(l.amountCol) + QStringLiteral("=round(coalesce(") + QString::fromLatin1(l.qtyCol) +
-              QStringLiteral(",0)*?+0.000000001,?) where gl_djh=? and ") + QString::fromLatin1(l.goodsCol) +
+              QString::fromLatin1(l.amountCol) + QStringLiteral("=qw_round(coalesce(") + QString::fromLatin1(l.qtyCol) +
+              QStringLiteral(",0)*?,?) where gl_djh=? and ") + QString::fromLatin1(l.goodsCol) +
               QStringLiteral("=?"),
           {c, c, Session().MoneyDecimals, docNo, goods});
   const QString code = QString::fromLatin1(l.code);

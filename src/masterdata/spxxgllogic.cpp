@@ -25,7 +25,7 @@ const ListColumn kListColumns[] = {
     {"id", "g.id"},           {"g_sn", "g.g_sn"},         {"g_name", "g.g_name"},     {"gc_name", "c.gc_name"},
     {"g_jy", "g.g_jy"},       {"g_iszp", "g.g_iszp"},     {"dw_name", "g.dw_name"},   {"g_lx", "g.g_lx"},
     {"gg_name", "g.gg_name"}, {"color_name", "g.color_name"}, {"hj_name", "g.hj_name"}, {"g_zdkc", "g.g_zdkc"},
-    {"g_kc", "g.g_kc"},       {"dw_name2", "g.dw_name2"}, {"fzkc", "round(g.g_kc / g.g_zhxs + 0.000000001, %1)"},
+    {"g_kc", "g.g_kc"},       {"dw_name2", "g.dw_name2"}, {"fzkc", "qw_round(g.g_kc / g.g_zhxs, %1)"},
     {"g_zhxs", "g.g_zhxs"},   {"g_jj", "g.g_jj"},         {"g_sj", "g.g_sj"},         {"g_lsj", "g.g_lsj"},
     {"g_sj1", "g.g_sj1"},     {"g_sj2", "g.g_sj2"},       {"g_sj3", "g.g_sj3"},       {"g_sj4", "g.g_sj4"},
     {"g_sj5", "g.g_sj5"},     {"g_gdcbj", "g.g_gdcbj"},   {"g_tc", "g.g_tc"},         {"g_tclb", "g.g_tclb"},

@@ -182,8 +182,8 @@ TQueryStatement WfcxReceipts(int view, const TWfcxFilter& f) {
     const QString P = WfcxPendingExpr();
     // An average of a group with nothing pending would divide by 0: the group's largest price stands in.
     return WfcxMake(
-        QStringLiteral("select q.*, case when q.dssl<>0 then abs(round(q.dfje/q.dssl+0.000000001,%1)) else q.maxdj end "
-                       "as wfdj, case when q.dssl<>0 then abs(round(q.dfcb/q.dssl+0.000000001,%1)) else q.maxcb end as "
+        QStringLiteral("select q.*, case when q.dssl<>0 then abs(qw_round(q.dfje/q.dssl,%1)) else q.maxdj end "
+                       "as wfdj, case when q.dssl<>0 then abs(qw_round(q.dfcb/q.dssl,%1)) else q.maxcb end as "
                        "wfcb from (select w.ghs_sn, w.de_sn, w.g_sn, sum(%2) as dssl, sum(coalesce(w.wf_shsl,0)) as shsl, "
                        "sum(coalesce(w.wf_sl,0)) as wfsl, sum(coalesce(w.wf_thsl,0)) as thsl, sum(%2*coalesce(w.wf_dj,0)) "
                        "as dfje, sum(%2*coalesce(w.wf_cb,0)) as dfcb, max(w.wf_dj) as maxdj, max(w.wf_cb) as maxcb, "

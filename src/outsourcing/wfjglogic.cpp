@@ -358,6 +358,7 @@ TSaveResult SaveOutsourcingOrder(const TWfjgInput& in) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approveNow;
+  r.clerk = in.handlerSn;
   const auto refuseIf = [](bool refused, const QString& text) { return refused ? TDocCheck::refuse(text) : TDocCheck::pass(); };
   r.checks << [&spec, in, refuseIf] { return refuseIf(DraftLineCount(spec, in.number) == 0, spec.texts.noLines); };
   r.checks << [in, refuseIf] { return refuseIf(in.deptText.trimmed().isEmpty(), kWfjgNoDept); };

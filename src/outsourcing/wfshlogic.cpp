@@ -3,6 +3,7 @@
 
 #include "base/figures.h"
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -135,6 +136,10 @@ QString SetReceiptLine(const TWfshLineInput& in) {
     Transaction tx;
     switch (in.mode) {
       case WfshLineMode::StageAdd:
+        // The order line the row receives must exist (another workstation may have deleted it
+        // since the list was read); the receipt's approval asks again that its order is approved.
+        RefuseMissing(QStringLiteral("select 1 from tzb_wfjgd where gl_djh=? and g_sn=? and id2=? limit 1"),
+                      {in.order, in.product, in.link}, QStringLiteral("该加工单商品不存在，可能已被其他操作员删除！"));
         posting::InsertRow("tzb_tempspxf", {{"g_sn", in.product},
                                             {"ts_sl", in.qty},
                                             {"ts_dj", in.price},
@@ -166,6 +171,8 @@ QString SetReceiptLine(const TWfshLineInput& in) {
       }
     }
     tx.commit();
+  } catch (const WriteRefusal& e) {
+    return e.message();
   } catch (const std::exception& e) {
     return RolledBackText(ExceptionText(e));
   }
@@ -187,7 +194,7 @@ QString CommitStagedReceipt(const QString& shownNumber, const QString& date) {
   if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
   const int places = posting::TotalsDecimals();
   const QString due = IsTrueText(Session().TotalsDecimalsOn)
-                          ? QStringLiteral("round(ts_sl*ts_dj+0.000000001, %1)").arg(places)
+                          ? QStringLiteral("qw_round(ts_sl*ts_dj, %1)").arg(places)
                           : QStringLiteral("ts_sl*ts_dj");
   ExecSql(QStringLiteral("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, ws_yfje, ws_sfje, gl_djh2, a_name, ws_dj, ws_bz, id2, "
                          "ws_shbz) select ?, g_sn, ts_sl, ") +
@@ -208,6 +215,8 @@ TSaveResult wfshSave(const TDocSpec& spec, const TWfshInput& in, int bulk) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approveNow;
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.handlerSn;
   const auto refuseIf = [](bool refused, const QString& text) { return refused ? TDocCheck::refuse(text) : TDocCheck::pass(); };
   r.checks << [&spec, in, refuseIf] { return refuseIf(DraftLineCount(spec, in.number) == 0, kWfshNoRows); };
   r.checks << [in, refuseIf] { return refuseIf(in.warehouseText.isEmpty(), QStringLiteral("请选择仓库！")); };

@@ -175,6 +175,8 @@ TSaveResult SaveOutsourcingAdjustment(const TWftzInput& in) {
   const bool approveNow = v != QLatin1String("0") && v != QLatin1String("False");
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, QStringLiteral("-"), QString(), in.handlerText,
                                     in.warehouseText, approveNow);
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.handlerSn;
   // The order of its refusals: lines, warehouse, handler.
   const auto refuseIf = [](bool refused, const QString& text) { return refused ? TDocCheck::refuse(text) : TDocCheck::pass(); };
   r.checks.clear();
@@ -362,7 +364,7 @@ QString CommitStagedBulk(const QString& shownNumber, const QString& date) {
   QString number = shownNumber;
   if (!LineNumberFree(spec, number)) number = ClaimFreshNumber(spec, number, date);
   const QString due = IsTrueText(Session().TotalsDecimalsOn)
-                          ? QStringLiteral("round(ts_sl*ts_dj+0.000000001, %1)").arg(posting::TotalsDecimals())
+                          ? QStringLiteral("qw_round(ts_sl*ts_dj, %1)").arg(posting::TotalsDecimals())
                           : QStringLiteral("ts_sl*ts_dj");
   ExecSql(QStringLiteral("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, ws_yfje, ws_sfje, ghs_sn, a_name, ws_dj, ws_cb, ws_zcb, "
                          "ws_shbz) select ?, g_sn, ts_sl, ") +

@@ -153,7 +153,7 @@ void InsertLine(const QString& number, const TNewLine& l) {
 }
 }  // namespace
 
-const QString kPosLineAmount = QStringLiteral("round(ls_zje+0.000000001,2)");
+const QString kPosLineAmount = QStringLiteral("qw_round(ls_zje,2)");
 
 TPosSettings LoadPosSettings() {
   TPosSettings s;
@@ -363,8 +363,8 @@ QString PosTotalText(const QString& number) {
   const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"));
   if (IsTrueText(s.TotalsDecimalsOn)) {
     const int d = posting::TotalsDecimals();
-    ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=round(ls_zje+0.000000001,?), ls_je=round(ls_je+0.000000001,?),"
-                           " ls_zcb=round(ls_zcb+0.000000001,?) where ") + own,
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=qw_round(ls_zje,?), ls_je=qw_round(ls_je,?),"
+                           " ls_zcb=qw_round(ls_zcb,?) where ") + own,
             QVariantList{d, d, d} + PosOpenLinesArgs(number));
   }
   // What the checkout will store: each line's amount rounded to the cent, and no line of

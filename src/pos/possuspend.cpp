@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/datamodule.h"
+#include "base/writecheck.h"
 #include "pos/posentry.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -30,11 +31,14 @@ void DeleteSuspendedRows(const QString& number) {
 }  // namespace
 
 void PosSuspend(const TPosSuspendInput& in) {
+  RequireRealFigure(in.total, QStringLiteral("应付金额"));
   Transaction tx;
   // Only the till's own open sale is suspended, never lines another till stored meanwhile.
   if (PosLineCount(in.number) == 0) throw AppError(QStringLiteral("没有可挂单的商品！"));
-  // The stored due is what the lines come to: the total the screen handed over is compared.
-  const double due = PosTotalText(in.number).toDouble();
+  RefuseMissingClerk(in.clerk);
+  // The stored due is what the lines come to, as money is stored: the total the screen handed
+  // over is compared.
+  const double due = posting::TypedMoney(PosTotalText(in.number).toDouble());
   if (!(std::fabs(due - in.total) < 0.005)) throw AppError(QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
   CopyOpenLinesToPosLines(in.number);
   posting::InsertRow("tzb_posxsd", {{"gl_djh", in.number},

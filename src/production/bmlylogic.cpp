@@ -433,6 +433,8 @@ TSaveResult bmlySave(const TBmlyInput& in, bool isReturn) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approve;
+  r.warehouses = {in.warehouse};
+  r.clerk = in.handler;
   r.checks = {
       [&spec, &in] {
         return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();

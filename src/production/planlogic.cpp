@@ -217,6 +217,7 @@ TSaveResult SavePlan(const TPlanInput& in) {
   const TDocSpec& spec = PlanSpec();
   const QString orderNo = in.orderNo.trimmed();
   TSaveRequest r;
+  r.clerk = in.handler;
   r.number = in.number;
   r.date = in.date;
   r.checks = {

@@ -407,6 +407,8 @@ TSaveResult SaveProcessing(const TProcessingInput& in) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approve;
+  r.warehouses = {in.warehouse};
+  r.clerk = in.handler;
   r.checks = {
       [&spec, &in] {
         return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();

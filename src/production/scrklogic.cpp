@@ -271,6 +271,8 @@ TSaveResult SaveProduction(const TScrkInput& in) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approve;
+  r.warehouses = {in.warehouse};
+  r.clerk = in.handler;
   r.checks = {
       [&spec, &in] {
         return DraftLineCount(spec, in.number) == 0 ? TDocCheck::refuse(spec.texts.noLines) : TDocCheck::pass();

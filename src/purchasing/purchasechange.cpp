@@ -12,6 +12,7 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
+#include "base/writecheck.h"
 #include "purchasing/purchasedoc.h"
 #include "purchasing/purchasereturn.h"
 
@@ -35,7 +36,10 @@ QString PendingChangeNumber(const TPendingPurchaseChange& c) {
   return FreshDocNo(IsReturn(c) ? PurchaseReturnDocSpec() : PurchaseDocSpec(), c.date);
 }
 
-QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
+QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& typed) {
+  // The typed amounts as money is stored (a figure that is not real stays, for its refusal).
+  TPendingPurchaseChange c = typed;
+  for (double* v : {&c.paid, &c.invoiceAmount, &c.freight, &c.packing}) *v = posting::TypedMoney(*v);
   const bool ret = IsReturn(c);
   const TDocSpec& spec = ret ? PurchaseReturnDocSpec() : PurchaseDocSpec();
   if (!PendingDocStillThere(spec, c.formerNumber)) return {};
@@ -69,6 +73,8 @@ QString ApplyPendingPurchaseChange(const TPendingPurchaseChange& c) {
     // must not move under it, so nothing is written.
     if (PendingDocHeld(spec, c.formerNumber)) {
       if (const QString r = ChangeRefusal(c); !r.isEmpty()) throw AppError(r);
+      RefuseMissingWarehouse(c.warehouseSn);
+      RefuseMissingClerk(c.clerkSn);
       // The number is drawn inside the write, so nobody takes it in between.
       number = PendingChangeNumber(c);
       if (ret) {

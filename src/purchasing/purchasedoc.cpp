@@ -81,24 +81,27 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应付金额")},     {in.paid, QStringLiteral("实付金额")},
-               {in.invoiceAmount, QStringLiteral("发票金额")}, {in.freight, QStringLiteral("运费")},
-               {in.packing, QStringLiteral("包装费")}};
+  r.figures = {{in.due, QStringLiteral("应付金额")}};
+  const double paid = posting::RoundTotalsIfOn(r.storedMoney(in.paid, QStringLiteral("实付金额")));
+  const double invoiceAmount = r.storedMoney(in.invoiceAmount, QStringLiteral("发票金额"));
+  const double freight = r.storedMoney(in.freight, QStringLiteral("运费"));
+  const double packing = r.storedMoney(in.packing, QStringLiteral("包装费"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << SaveConfirmation(spec, approve);
 
-  const double paid = posting::RoundTotalsIfOn(in.paid);
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = PurchaseDueOfNumber;
   r.shownDue = in.due;
   const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
 
-  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+  r.write = [&, paid, invoiceAmount, freight, packing, dueIsPaid](const QString& number) -> qint64 {
     const double lineDue = PurchaseDueOfNumber(number);
     const double due = dueIsPaid ? paid : lineDue;
     int crk = PurchaseStockInLater() ? 0 : 1;
     if (in.directStockInShown && in.directStockIn) crk = 1;
     QString freightPayer;
-    if (in.freight > 0 || in.packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+    if (freight > 0 || packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
     const qint64 id = InsertRow("tzb_jhd", {{"j_sn", number},
                                             {"ghs_sn", in.supplierSn},
                                             {"ck_sn", in.warehouseSn},
@@ -115,9 +118,9 @@ TSaveResult SavePurchaseReceipt(const TPurchaseHeaderInput& in) {
                                             {"j_crk", crk},
                                             {"j_qk", in.directStockIn ? 1 : 0},
                                             {"j_fpno", in.invoiceNo.trimmed()},
-                                            {"j_fpje", in.invoiceAmount},
-                                            {"j_yf", in.freight},
-                                            {"j_bzf", in.packing},
+                                            {"j_fpje", invoiceAmount},
+                                            {"j_yf", freight},
+                                            {"j_bzf", packing},
                                             {"j_yffs", freightPayer},
                                             {"j_dhdid", in.arrivalDate.left(10)},
                                             {"j_status", 0},

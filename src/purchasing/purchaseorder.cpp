@@ -69,11 +69,13 @@ TSaveResult SavePurchaseOrder(const TPurchaseOrderInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应付金额")}, {in.paid, QStringLiteral("实付金额")}};
+  r.figures = {{in.due, QStringLiteral("应付金额")}};
+  const double paid = posting::RoundTotalsIfOn(r.storedMoney(in.paid, QStringLiteral("实付金额")));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << SaveConfirmation(spec, approve);
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
-  const double paid = posting::RoundTotalsIfOn(in.paid);
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = PurchaseOrderDue;
   r.shownDue = in.due;

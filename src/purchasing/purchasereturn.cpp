@@ -69,9 +69,11 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
   const bool approve = PurchaseApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.supplierText, QStringLiteral("请选择供货商！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应收金额")},
-               {in.paid, QStringLiteral("实收金额")},
-               {in.invoiceAmount, QStringLiteral("发票金额")}};
+  r.figures = {{in.due, QStringLiteral("应收金额")}};
+  const double paid = posting::RoundTotalsIfOn(r.storedMoney(in.paid, QStringLiteral("实收金额")));
+  const double invoiceAmount = r.storedMoney(in.invoiceAmount, QStringLiteral("发票金额"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << [&] { return StockCheck(in.number, in.warehouseSn); };
   // A receipt is returned whole once, also when two returns of it were drafted.
   r.checks << [&] {
@@ -81,11 +83,10 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
     return TDocCheck::refuse(kReturnedWholeAlready);
   };
   r.checks << SaveConfirmation(spec, approve);
-  const double paid = posting::RoundTotalsIfOn(in.paid);
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = PurchaseReturnDueOfNumber;
   r.shownDue = in.due;
-  r.write = [&, paid](const QString& number) -> qint64 {
+  r.write = [&, paid, invoiceAmount](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_thd", {{"gl_djh", number},
                                             {"ghs_sn", in.supplierSn},
                                             {"ck_sn", in.warehouseSn},
@@ -99,7 +100,7 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
                                             {"th_checker", QString()},
                                             {"th_chkrq", QString()},
                                             {"th_fpno", in.invoiceNo.trimmed()},
-                                            {"th_fpje", -in.invoiceAmount},
+                                            {"th_fpje", -invoiceAmount},
                                             {"th_jsfs", 1},
                                             {"th_hkje", 0},
                                             {"th_kmmc", in.account},

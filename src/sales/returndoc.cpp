@@ -108,9 +108,11 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
   const bool approve = ReturnApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应收金额")},
-               {in.paid, QStringLiteral("实收金额")},
-               {in.invoiceAmount, QStringLiteral("发票金额")}};
+  r.figures = {{in.due, QStringLiteral("应收金额")}};
+  const double paid = posting::RoundTotalsIfOn(r.storedMoney(in.paid, QStringLiteral("实收金额")));
+  const double invoiceAmount = r.storedMoney(in.invoiceAmount, QStringLiteral("发票金额"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   // A sale is returned whole once, also when two operators copied it into returns.
   r.checks << [&in] {
     return SaleMarkedReturned(in.sourceSale) ? TDocCheck::refuse(kSaleReturnedWhole) : TDocCheck::pass();
@@ -120,11 +122,10 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
                                                                    : TDocCheck::pass();
   };
   r.checks << SaveConfirmation(spec, approve);
-  const double paid = posting::RoundTotalsIfOn(in.paid);
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = ReturnDueOfNumber;
   r.shownDue = in.due;
-  r.write = [&in, paid](const QString& number) -> qint64 {
+  r.write = [&in, paid, invoiceAmount](const QString& number) -> qint64 {
     const qint64 id = InsertRow("tzb_xsthd", {{"gl_djh", number},
                                               {"kh_sn", in.customerSn},
                                               {"ck_sn", in.warehouseSn},
@@ -138,7 +139,7 @@ TSaveResult SaveSalesReturn(const TReturnHeaderInput& in) {
                                               {"th_checker", QString()},
                                               {"th_chkrq", QString()},
                                               {"th_fpno", in.invoiceNo.trimmed()},
-                                              {"th_fpje", -in.invoiceAmount},
+                                              {"th_fpje", -invoiceAmount},
                                               {"th_jsfs", 1},
                                               {"th_hkje", 0},
                                               {"th_kmmc", in.account},

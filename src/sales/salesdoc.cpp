@@ -119,30 +119,33 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
   const bool approve = SalesApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应收金额")},     {in.paid, QStringLiteral("实收金额")},
-               {in.invoiceAmount, QStringLiteral("发票金额")}, {in.freight, QStringLiteral("运费")},
-               {in.packing, QStringLiteral("包装费")}};
+  r.figures = {{in.due, QStringLiteral("应收金额")}};
+  double paid = r.storedMoney(in.paid, QStringLiteral("实收金额"));
+  const double invoiceAmount = r.storedMoney(in.invoiceAmount, QStringLiteral("发票金额"));
+  const double freight = r.storedMoney(in.freight, QStringLiteral("运费"));
+  const double packing = r.storedMoney(in.packing, QStringLiteral("包装费"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << [&] { return SalesStockCheck(in.number, in.warehouseSn); };
   r.checks << [&] {
     return TDocCheck::question(SalesPrepaymentQuestion(in.customerSn, in.settleMode, in.due, in.paid));
   };
   r.checks << SaveConfirmation(spec, approve);
 
-  double paid = in.paid;
   if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, TotalsDec());
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = SalesDueOfNumber;
   r.shownDue = in.due;
   const bool dueIsPaid = in.settleMode == 0 && s.PayDifferenceMode == QLatin1String("0");
 
-  r.write = [&, paid, dueIsPaid](const QString& number) -> qint64 {
+  r.write = [&, paid, invoiceAmount, freight, packing, dueIsPaid](const QString& number) -> qint64 {
     const double lineDue = SalesDueOfNumber(number);
     const double due = dueIsPaid ? paid : lineDue;
     const QString date = IsTrueText(s.SalesTimeToSecond) ? in.date.left(19) : in.date.left(10);
     int crk = IsTrueText(s.GoodsIssueEnabled) ? 0 : 1;
     if (in.directIssueShown && in.directIssue) crk = 1;
     QString freightPayer;
-    if (in.freight > 0 || in.packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
+    if (freight > 0 || packing > 0) freightPayer = in.ourFreight ? posting::kOurFreight : QStringLiteral("对方付运费");
     const qint64 id = InsertRow("tzb_lsxsd", {{"gl_djh", number},
                                               {"kh_sn", in.customerSn},
                                               {"ck_sn", in.warehouseSn},
@@ -161,9 +164,9 @@ TSaveResult SaveSalesDoc(const TSalesHeaderInput& in) {
                                               {"ls_jsfs", in.settleMode},
                                               {"ls_kmmc", in.account},
                                               {"ls_fpno", in.invoiceNo.trimmed()},
-                                              {"ls_fpje", in.invoiceAmount},
-                                              {"ls_yf", in.freight},
-                                              {"ls_bzf", in.packing},
+                                              {"ls_fpje", invoiceAmount},
+                                              {"ls_yf", freight},
+                                              {"ls_bzf", packing},
                                               {"ls_th", 0},
                                               {"ls_hkje", 0},
                                               {"ls_dhbz", 0},

@@ -4,6 +4,9 @@
 #include <QDateTime>
 
 #include "base/datamodule.h"
+#include "base/figures.h"
+#include "base/writecheck.h"
+#include "ledger/postingutil.h"
 #include "base/numbering.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -134,6 +137,17 @@ QString SaveHeaderChange(THeaderChange c) {
   TDocSpec spec;
   FillSpecFromKind(spec, c.kind);
   if (!PendingDocStillThere(spec, c.openNumber)) return {};
+  // The typed amounts: refused with their field's message when not real (before and again
+  // inside the write), stored as money is.
+  const QList<FigureField> figures{{c.paid, QStringLiteral("实收金额")},
+                                   {c.invoiceAmount, QStringLiteral("发票金额")},
+                                   {c.freight, QStringLiteral("运费")},
+                                   {c.packing, QStringLiteral("包装费")}};
+  if (const QString r = FiguresRefusal(figures); !r.isEmpty()) {
+    ShowMessage(r, kCaptionInfo);
+    return {};
+  }
+  for (double* v : {&c.paid, &c.invoiceAmount, &c.freight, &c.packing}) *v = posting::TypedMoney(*v);
   const bool xs = c.kind == QLatin1String("XS");
   const bool xt = c.kind == QLatin1String("XT");
   if (xs && !StockAllows(CheckDocStock(c.openNumber, c.warehouseSn, QStringLiteral("XS")))) return {};
@@ -155,6 +169,9 @@ QString SaveHeaderChange(THeaderChange c) {
   Transaction tx;
   // Approved or deleted meanwhile: a posted document must not change under its postings.
   if (PendingCount(*k, c.openNumber) == 0) throw AppError(QStringLiteral("单据不存在，可能已被其他操作员审核或删除！"));
+  RequireFigures(figures);
+  RefuseMissingWarehouse(c.warehouseSn);
+  RefuseMissingClerk(c.clerkSn);
   // The number drawn when the date was picked may have been used since (a draft of the
   // operator, a document saved from another window): asked inside the write, a used number
   // is drawn again, so the documents never merge.

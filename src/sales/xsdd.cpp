@@ -72,11 +72,13 @@ TSaveResult SaveSalesOrder(const TOrderHeaderInput& in) {
   const bool approve = SalesApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"),
                                     in.clerkText, in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应收金额")}, {in.paid, QStringLiteral("实收金额")}};
+  r.figures = {{in.due, QStringLiteral("应收金额")}};
+  double paid = r.storedMoney(in.paid, QStringLiteral("实收金额"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << SaveConfirmation(spec, approve);
   // An order moves no stock and no money: no closed period stands in its way.
   r.canApprove = [](const QString&) { return QStringLiteral("ok"); };
-  double paid = in.paid;
   if (IsTrueText(s.TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = SalesOrderDue;

@@ -92,10 +92,12 @@ TSaveResult SaveExchangeDoc(const TExchangeHeaderInput& in) {
   const bool approve = SalesApproveOnSave();
   TSaveRequest r = TradeSaveRequest(spec, in.number, in.date, in.customerText, QStringLiteral("请选择客户！"), in.clerkText,
                                     in.warehouseText, approve);
-  r.figures = {{in.due, QStringLiteral("应收金额")}, {in.paid, QStringLiteral("实收金额")}};
+  r.figures = {{in.due, QStringLiteral("应收金额")}};
+  double paid = r.storedMoney(in.paid, QStringLiteral("实收金额"));
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   r.checks << [&] { return ExchangeStockCheck(in.number, in.warehouseSn); };
   r.checks << SaveConfirmation(spec, approve);
-  double paid = in.paid;
   if (ExOn(Session().TotalsDecimalsOn)) paid = RoundTo(paid, posting::TotalsDecimals());
   // The due is what the lines make, computed in the write and compared with the one shown.
   r.dueOfLines = ExchangeDue;
@@ -128,6 +130,10 @@ TSaveResult SaveExchangeDoc(const TExchangeHeaderInput& in) {
 
 QString ApproveExchange(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XH"), headerId, approver, false, [](const QString& number) {
+    // What the line dialog refuses, again: lines also arrive by pending edits and another workstation.
+    RequireLineFigures(QStringLiteral("tzb_xshhsp"), QStringLiteral("gl_djh"), number,
+                       {QStringLiteral("ls_sl"), QStringLiteral("ls_sl2")},
+                       {{QStringLiteral("ls_dj"), QStringLiteral("换出单价")}, {QStringLiteral("ls_dj2"), QStringLiteral("退回单价")}});
     // The question (with AllowZeroStockOut) was asked before the transaction; without it a
     // shortage that arose meanwhile still stops the approval.
     if (!ExOn(Session().AllowZeroStockOut)) {

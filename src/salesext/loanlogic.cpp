@@ -54,7 +54,12 @@ TDocSpec MakeLoanSpec() {
     return QList<TDocCheck>{LoanStockCheck(number, h.text(QStringLiteral("ck_sn")))};
   };
   s.approve = [](qint64 id, const QString& approver) {
-    return ApproveDocument(QStringLiteral("JH"), id, approver, true, PostLoanOut);
+    return ApproveDocument(QStringLiteral("JH"), id, approver, true, [](const QString& number) {
+      // What the line dialog refuses, again: lines also arrive by pending edits and another workstation.
+      RequireLineFigures(QStringLiteral("tzb_khjhsp"), QStringLiteral("gl_djh"), number, {QStringLiteral("jh_sl")},
+                         {{QStringLiteral("jh_zj"), QStringLiteral("每天租金")}, {QStringLiteral("jh_yj"), QStringLiteral("借货押金")}});
+      PostLoanOut(number);
+    });
   };
   return s;
 }
@@ -81,6 +86,8 @@ TSaveResult SaveLoan(const TLoanSaveInput& in) {
   r.number = in.number;
   r.date = in.date;
   r.approveOnSave = approve;
+  r.warehouses = {in.warehouseSn};
+  r.clerk = in.clerkSn;
   const auto refuseIf = [](bool refused, const QString& text) {
     return refused ? TDocCheck::refuse(text) : TDocCheck::pass();
   };

@@ -101,7 +101,7 @@ TYyfxPanel ComputeYyfxPanel(const QDate& from, const QDate& to, const QString& w
                 ws.sql,
             ws.params);
   p[QStringLiteral("kczl")] = q.eof() ? 0 : q.value(0).toDouble();
-  p[QStringLiteral("kczj")] = RoundPriceValue((q.eof() ? 0 : q.value(1).toDouble()) + 0.000000001, YyfxTotalsDecimals());
+  p[QStringLiteral("kczj")] = RoundPriceValue(q.eof() ? 0 : q.value(1).toDouble(), YyfxTotalsDecimals());
 
   // Payments to suppliers and collections from customers that are not blocked, any warehouse.
   TStatWhere wp;

@@ -380,3 +380,26 @@ TEST(DataModule, KeptStatementsSeeTheTableAsItIsNow) {
     EXPECT_EQ(q.rows().front().size(), c.columns.size());
   }
 }
+
+// The statements' rounding (qw_round) is the books' one: halves away from zero on either side,
+// where SQLite's own round() takes -100.005 (stored as -100.00499...) to -100.0 when nudged
+// up by 1e-9 as the statements used to be. Positive figures round as before.
+TEST(DataModule, StatementsRoundHalvesAwayFromZeroAsTheBooksDo) {
+  TestDb db(false);
+  const struct {
+    double value;
+    int decimals;
+    double rounded;
+  } cases[] = {{100.005, 2, 100.01},  {-100.005, 2, -100.01}, {1.005, 2, 1.01},      {-1.005, 2, -1.01},
+               {-0.004, 2, 0},        {2.5, 0, 3},            {-2.5, 0, -3},         {12.3456, 3, 12.346},
+               {-12.3454, 3, -12.345}, {7, 2, 7},             {0.125, 2, 0.13},      {-0.125, 2, -0.13}};
+  for (const auto& c : cases) {
+    const QVariant r = QueryValue("select qw_round(?, ?)", {c.value, c.decimals});
+    EXPECT_DOUBLE_EQ(r.toDouble(), c.rounded) << c.value << " at " << c.decimals;
+    if (c.rounded == 0) EXPECT_FALSE(std::signbit(r.toDouble())) << "no negative zero for " << c.value;
+    if (c.value > 0)  // a positive figure rounds as the nudged SQL rounding did
+      EXPECT_DOUBLE_EQ(QueryValue("select round(? + 0.000000001, ?)", {c.value, c.decimals}).toDouble(), c.rounded);
+  }
+  EXPECT_TRUE(QueryValue("select qw_round(null, 2)").isNull());
+  EXPECT_DOUBLE_EQ(QueryValue("select qw_round(-3.5)").toDouble(), -4);
+}

@@ -495,6 +495,35 @@ TEST_P(StockMove, ACancelTakingOutWhatLeftSinceIsCheckedAsASale) {
   EXPECT_TRUE(CheckLedgers(o).isEmpty()) << CheckLedgers(o).join('\n').toStdString();
 }
 
+// A staged row the line writer refuses (its source line gone) refuses the whole transfer with
+// the row's message: no line written, the staging kept for the operator to mend.
+TEST_P(StockMove, ARefusedStagedRowRefusesTheWholeTransfer) {
+  ASSERT_EQ(StageStockMoveLine(s, "D1", sourceLine(), 2, "2025-02-01"), StockMoveStage::Added);
+  ExecSql("insert into tzb_tempspxf2 (g_sn, ts_sl, a_name, id3) values ('G1', 1, 'admin', ?)", {sourceLine() + 1000});
+  const QString before = DatabaseSnapshot();
+  QString refusal;
+  try {
+    TransferStockMoveStaging(s, TLineScope::Draft("D1"), "admin");
+  } catch (const AppError& e) {
+    refusal = e.message();
+  }
+  EXPECT_EQ(refusal, "没有找到该商品！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// A header naming a warehouse or clerk that does not exist is not saved.
+TEST_P(StockMove, AHeaderOfAnUnknownWarehouseOrClerkIsNotSaved) {
+  ASSERT_EQ(AddStockMoveLine(s, "D1", sourceLine(), 1, "admin", "2025-01-12"), "");
+  const QString partner = issue() ? "K1" : "S1";
+  const QString before = DatabaseSnapshot();
+  EXPECT_EQ(SaveStockMoveHeader(s, {"D1", "NOPE", partner, "100001", "2025-01-12", {}}, "admin"),
+            "该仓库不存在，可能已被其他操作员删除！");
+  EXPECT_EQ(SaveStockMoveHeader(s, {"D1", "100001", partner, "NOPE", "2025-01-12", {}}, "admin"),
+            "该经办人不存在，可能已被其他操作员删除！");
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_EQ(SaveStockMoveHeader(s, {"D1", "100001", partner, "100001", "2025-01-12", {}}, "admin"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, StockMove,
                          ::testing::Values(Side{"Issue", GoodsIssueSide, 1}, Side{"IssueInDozens", GoodsIssueSide, 12},
                                            Side{"StockIn", StockInSide, 1}, Side{"StockInInDozens", StockInSide, 6}),

@@ -262,7 +262,8 @@ TEST_F(Stocktaking, ApprovalReadsTheBookQuantityAgainAndCreatesAMissingStockRow)
   expectClean();
 }
 
-// The approval refuses what its joins would drop; the save's transaction then writes nothing.
+// The approval refuses what its joins would drop (the save, which approves, refuses a handler or
+// warehouse gone already); the save's transaction then writes nothing.
 void ExpectRefusedApproval(Stocktaking* t, const QString& n, const char* says) {
   const QString before = DatabaseSnapshot();
   DialogScript s;
@@ -277,7 +278,7 @@ void ExpectRefusedApproval(Stocktaking* t, const QString& n, const char* says) {
 TEST_F(Stocktaking, RefusedApprovalWithoutItsHandlerWritesNothing) {
   const QString n = draft(W1, {{"G1", 90}});
   ExecSql("delete from tzb_user where u_sn='100001'");
-  ExpectRefusedApproval(this, n, "经办人“100001”不存在");
+  ExpectRefusedApproval(this, n, "该经办人不存在，可能已被其他操作员删除！");
 }
 
 TEST_F(Stocktaking, RefusedApprovalWithoutItsGoodsOrWarehouseWritesNothing) {
@@ -286,7 +287,7 @@ TEST_F(Stocktaking, RefusedApprovalWithoutItsGoodsOrWarehouseWritesNothing) {
   ExpectRefusedApproval(this, n, "商品“G1”不存在");
   ExecSql("update tzb_goods set g_sn='G1' where g_sn='G1X'");
   ExecSql("delete from tzb_ckxx where ck_sn=?", {W1});
-  ExpectRefusedApproval(this, n, "仓库“100001”不存在");
+  ExpectRefusedApproval(this, n, "该仓库不存在，可能已被其他操作员删除！");
 }
 
 TEST_F(Stocktaking, ApproveAllCollectsTheGuardTextsInOneBox) {

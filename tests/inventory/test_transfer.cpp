@@ -85,6 +85,29 @@ TEST_F(TransferDoc, SaveRefusesInTheOrderOfItsChecks) {
   }
 }
 
+// Another workstation deleted a warehouse or the clerk after the window listed them (or a
+// caller without the window names one never entered): refused inside the save.
+TEST_F(TransferDoc, SaveRefusesAWarehouseOrClerkThatDoesNotExist) {
+  const QString n = pick(EntryDocNo(TransferDocSpec(), kDocDay), {{"G1", 100}}, 2);
+  const struct {
+    const char* name;
+    std::function<void(TTransferInput&)> spoil;
+    const char* text;
+  } cases[] = {{"target", [](TTransferInput& in) { in.toSn = "NOPE"; }, "该仓库不存在，可能已被其他操作员删除！"},
+               {"clerk", [](TTransferInput& in) { in.clerkSn = "NOPE"; }, "该经办人不存在，可能已被其他操作员删除！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTransferInput in = input(n);
+    c.spoil(in);
+    const QString before = DatabaseSnapshot();
+    DialogScript s;
+    s.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveTransfer(in).saved);
+    EXPECT_EQ(s.lastText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
 TEST_F(TransferDoc, SaveApprovesAtOnceOrLeavesItPending) {
   const struct {
     const char* approveOnSave;

@@ -190,6 +190,50 @@ TEST_F(WfshTest, StagedLinesAndTheReceiptsOwnRowsAreNotOfferedAndOverReceiptIsAs
             QStringLiteral("3/7.5/30/%1/1").arg(order));
 }
 
+// A receipt line for an order line that does not exist is not staged; a receipt naming a
+// handler or warehouse that does not exist is not saved.
+TEST_F(WfshTest, LinesAndHeadersNamingWhatDoesNotExistAreRefused) {
+  const QString order = ApprovedOrder();
+  TWfshLineInput line;
+  line.order = order;
+  line.product = "P1";
+  line.link = 99999999;
+  line.qty = 1;
+  line.price = 2.5;
+  QString before = DatabaseSnapshot();
+  {
+    DialogScript over;  // nothing outstanding on a line that does not exist: asked, Yes
+    over.answer(MsgResult::Yes);
+    EXPECT_EQ(SetReceiptLine(line), "该加工单商品不存在，可能已被其他操作员删除！");
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  line.link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=? and g_sn='P1'", {order}));
+  {
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    ASSERT_EQ(SetReceiptLine(line), QString());
+  }
+  const QString no = CommitStagedReceipt("WS250310001", kWfDay);
+  for (const auto& [warehouse, handler, text] :
+       {std::tuple{"NOPE", "100001", "该仓库不存在，可能已被其他操作员删除！"},
+        std::tuple{"100001", "NOPE", "该经办人不存在，可能已被其他操作员删除！"}}) {
+    TWfshInput in;
+    in.number = no;
+    in.date = kWfDay;
+    in.warehouseSn = warehouse;
+    in.warehouseText = "主仓库";
+    in.handlerSn = handler;
+    in.handlerText = "默认员工";
+    in.account = "现金";
+    before = DatabaseSnapshot();
+    DialogScript script;
+    for (int i = 0; i < 3; ++i) script.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveOutsourcingReceipt(in).saved);
+    EXPECT_EQ(script.lastText(), text);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
 TEST_F(WfshTest, MissingRowsRefuseTheApprovalWithNothingWritten) {
   const QString order = ApprovedOrder();
   struct Case {

@@ -2,6 +2,7 @@
 #include "posfixture.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/apperror.h"
 #include "pos/posedit.h"
@@ -111,17 +112,25 @@ TEST_F(PosSuspendTest, SearchDeleteAndPurge) {
 }
 
 // The suspended header holds what the lines come to: a total the screen handed over that the
-// lines no longer make (999, or not a number) is refused with the checkout's words, and
-// nothing is parked.
+// lines no longer make (999) is refused with the checkout's words, one that is no real figure
+// with the field's, a clerk that does not exist as gone; nothing is parked.
 TEST_F(PosSuspendTest, ASuspendedSaleHoldsWhatItsLinesComeTo) {
   QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
   n = PosDb::add(n, QStringLiteral("6902"));
-  for (double shown : {999.0, std::nan("")}) {
+  const struct {
+    double shown;
+    const char* clerk;
+    const char* refusal;
+  } cases[] = {{999.0, "", "商品已有变动，应付金额与商品金额不符，请重新结账！"},
+               {std::nan(""), "", "应付金额不是有效的数值！"},
+               {std::numeric_limits<double>::infinity(), "", "应付金额不是有效的数值！"},
+               {13, "NOPE", "该经办人不存在，可能已被其他操作员删除！"}};
+  for (const auto& c : cases) {
     try {
-      PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString(), shown});
-      ADD_FAILURE() << shown;
+      PosSuspend({n, PosDb::wh(), QStringLiteral("K1"), QString::fromUtf8(c.clerk), c.shown});
+      ADD_FAILURE() << c.shown;
     } catch (const AppError& e) {
-      EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("商品已有变动，应付金额与商品金额不符，请重新结账！"));
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.refusal));
     }
     EXPECT_EQ(suspendedCount(n), 0);
     EXPECT_EQ(PosLineCount(n), 2);

@@ -290,4 +290,24 @@ TEST_F(ProcessingLineTest, SaveRefusesInOrderAsksAboutOwnStockAndLeavesAShortDoc
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M1' and ck_sn='100002'"), 100);
 }
 
+// A handler or warehouse that does not exist (deleted by another workstation since the window
+// listed it) is refused inside the save, nothing written.
+TEST_F(ProcessingLineTest, SaveRefusesAHandlerOrWarehouseThatDoesNotExist) {
+  const QString n = "JG250310001";
+  Session().AllowZeroStockOut = "1";
+  DialogScript script;
+  for (int i = 0; i < 12; ++i) script.answer(MsgResult::Yes);
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 1, n)), "");
+  ASSERT_EQ(CommitStagedProcessing(n, "2025-03-10", false), n);
+  for (const auto& [in, text] : {std::pair{TProcessingInput{n, "2025-03-10", "NOPE", "100002", "100001", {}},
+                                           "该仓库不存在，可能已被其他操作员删除！"},
+                                 std::pair{TProcessingInput{n, "2025-03-10", "100001", "100002", "NOPE", {}},
+                                           "该经办人不存在，可能已被其他操作员删除！"}}) {
+    const QString before = DatabaseSnapshot();
+    EXPECT_FALSE(SaveProcessing(in).saved);
+    EXPECT_EQ(script.lastText(), text);
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+}
+
 }  // namespace

@@ -108,6 +108,21 @@ TEST_F(PurchaseFigures, AHeaderChangeRefusesFiguresAndSuppliersThatAreNotReal) {
   ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = "NOBODY"; }),
                 {{"unknown", 0, "供货商“NOBODY”不存在！"}});
   ExpectRefused("supplier", change([](TPendingPurchaseChange& c) { c.supplierSn = ""; }), {{"empty", 0, "请选择供货商！"}});
+  ExpectRefused("warehouse", change([](TPendingPurchaseChange& c) { c.warehouseSn = "NOPE"; }),
+                {{"unknown", 0, "该仓库不存在，可能已被其他操作员删除！"}});
+  ExpectRefused("clerk", change([](TPendingPurchaseChange& c) { c.clerkSn = "NOPE"; }),
+                {{"unknown", 0, "该经办人不存在，可能已被其他操作员删除！"}});
+  // The typed amounts are stored as money is.
+  change([](TPendingPurchaseChange& c) {
+    c.invoiceAmount = 7.004;
+    c.freight = 0.125;
+  })(3.005);
+  TQuery h;
+  OpenQuery(h, "select j_sfje, j_fpje, j_yf from tzb_jhd where j_sn=?", {n});
+  ASSERT_FALSE(h.eof());
+  EXPECT_DOUBLE_EQ(h.num("j_sfje"), 3.01);
+  EXPECT_DOUBLE_EQ(h.num("j_fpje"), 7);
+  EXPECT_DOUBLE_EQ(h.num("j_yf"), 0.13);
 }
 
 // The picker listed the goods; the other workstation deletes them the moment this one begins
@@ -136,6 +151,73 @@ TEST_F(PurchaseFigures, PicksOfGoodsDeletedMeanwhileAddNoLine) {
     EXPECT_EQ(RowCount(w.lines), lines) << w.lines;
     EXPECT_EQ(CheckLedgers(), QStringList());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt's and a return's typed amounts are stored as money is (at the amount decimals,
+// halves away from zero); a warehouse or clerk that names none is refused inside the save.
+TEST(PurchaseHeaderFigures, TypedAmountsAreStoredAsMoneyAndUnknownKeysAreRefused) {
+  PurchaseDb db;
+  Session().PurchasePaidDefault = "0";
+  Session().AllowZeroStockOut = "1";  // the return's stock question is answered Yes
+  // The header fields a case spoils: warehouse, clerk, invoice amount.
+  using Spoil = std::function<void(QString&, QString&, double&)>;
+  struct Kind {
+    const char* name;
+    QString number;
+    std::function<bool(const QString&, const Spoil&)> save;
+    const char* select;  // paid and invoice amount of the number
+    double sign;         // a return stores its amounts negative
+  };
+  const Kind kinds[] = {
+      {"receipt", PurchaseDb::scan(PurchaseDb::firstNumber(), "6901"),
+       [](const QString& n, const Spoil& spoil) {
+         TPurchaseHeaderInput in = PurchaseDb::input(n);
+         in.paid = 3.005;
+         in.invoiceAmount = 7.004;
+         spoil(in.warehouseSn, in.clerkSn, in.invoiceAmount);
+         return SavePurchaseReceipt(in).saved;
+       },
+       "select j_sfje, j_fpje from tzb_jhd where j_sn=?", 1},
+      {"return",
+       AddPurchaseReturnLines(EntryDocNo(PurchaseReturnDocSpec(), PurchaseDb::date()), PurchaseDb::date(), {{"G1", 1, 5}}),
+       [](const QString& n, const Spoil& spoil) {
+         TPurchaseReturnInput in = PurchaseDb::returnInput(n);
+         in.paid = 3.005;
+         in.invoiceAmount = 7.004;
+         spoil(in.warehouseSn, in.clerkSn, in.invoiceAmount);
+         return SavePurchaseReturn(in).saved;
+       },
+       "select th_sfje, th_fpje from tzb_thd where gl_djh=?", -1}};
+  const struct {
+    const char* name;
+    Spoil spoil;
+    const char* refusal;
+  } cases[] = {{"warehouse", [](QString& w, QString&, double&) { w = "NOPE"; }, "该仓库不存在，可能已被其他操作员删除！"},
+               {"clerk", [](QString&, QString& c, double&) { c = "NOPE"; }, "该经办人不存在，可能已被其他操作员删除！"},
+               {"invoice", [](QString&, QString&, double& i) { i = kInf; }, "发票金额不是有效的数值！"}};
+  for (const Kind& k : kinds) {
+    for (const auto& c : cases) {
+      const QString before = DatabaseSnapshot();
+      DialogScript d;
+      for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+      EXPECT_FALSE(k.save(k.number, c.spoil)) << k.name << " " << c.name;
+      EXPECT_EQ(d.lastText(), QString::fromUtf8(c.refusal)) << k.name << " " << c.name;
+      EXPECT_EQ(DatabaseSnapshot(), before) << k.name << " " << c.name;
+    }
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    ASSERT_TRUE(k.save(k.number, [](QString&, QString&, double&) {})) << k.name;
+    TQuery h;
+    OpenQuery(h, QString::fromUtf8(k.select), {k.number});
+    ASSERT_FALSE(h.eof()) << k.name;
+    EXPECT_DOUBLE_EQ(h.value(0).toDouble(), k.sign * 3.01) << k.name;
+    EXPECT_DOUBLE_EQ(h.value(1).toDouble(), k.sign * 7) << k.name;
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 }  // namespace

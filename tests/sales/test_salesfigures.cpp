@@ -143,3 +143,62 @@ TEST_F(SalesFigures, PicksOfGoodsDeletedMeanwhileAddNoLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header's typed amounts are stored as money is (at the amount decimals, halves away from
+// zero), and a warehouse or clerk that names none is refused inside the save.
+TEST(SalesHeaderFigures, TypedAmountsAreStoredAsMoneyAndUnknownKeysAreRefused) {
+  SalesDb db;
+  Session().AllowZeroStockOut = "1";  // a stock question is answered Yes
+  const QString no = "XS25011010009";
+  db.scan(no, "6901");
+  const auto input = [&] {
+    TSalesHeaderInput in = SalesDb::input(no);
+    in.settleMode = 1;  // the rest to the receivables: no pay difference in the way
+    in.paid = 5.005;
+    in.invoiceAmount = 13.004;
+    in.freight = 0.005;
+    in.packing = 2.335;
+    return in;
+  };
+  struct KeyCase {
+    const char* name;
+    std::function<void(TSalesHeaderInput&)> spoil;
+    const char* refusal;
+  };
+  const KeyCase keys[] = {
+      {"warehouse", [](TSalesHeaderInput& in) { in.warehouseSn = "NOPE"; }, "该仓库不存在，可能已被其他操作员删除！"},
+      {"clerk", [](TSalesHeaderInput& in) { in.clerkSn = "NOPE"; }, "该经办人不存在，可能已被其他操作员删除！"},
+      {"freight", [](TSalesHeaderInput& in) { in.freight = kNaN; }, "运费不是有效的数值！"},
+      {"packing", [](TSalesHeaderInput& in) { in.packing = 1e300; }, "包装费不是有效的数值！"}};
+  for (const KeyCase& k : keys) {
+    const QString before = DatabaseSnapshot();
+    TSalesHeaderInput in = input();
+    k.spoil(in);
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveSalesDoc(in).saved) << k.name;
+    EXPECT_EQ(d.lastText(), QString::fromUtf8(k.refusal)) << k.name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << k.name;
+  }
+  // An empty clerk is "no clerk".
+  TSalesHeaderInput in = input();
+  in.clerkSn.clear();
+  {
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveSalesDoc(in).saved);
+  }
+  TQuery h;
+  OpenQuery(h, "select ls_sfje, ls_fpje, ls_yf, ls_bzf from tzb_lsxsd where gl_djh=?", {no});
+  ASSERT_FALSE(h.eof());
+  EXPECT_DOUBLE_EQ(h.num("ls_sfje"), 5.01);
+  EXPECT_DOUBLE_EQ(h.num("ls_fpje"), 13);
+  EXPECT_DOUBLE_EQ(h.num("ls_yf"), 0.01);
+  EXPECT_DOUBLE_EQ(h.num("ls_bzf"), 2.34);
+  EXPECT_EQ(ApproveSalesNumber(no), ApproveOutcome::Approved);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+}  // namespace

@@ -7,6 +7,9 @@
 #include "sales/salesheader.h"
 #include "ledger/ledgercheck.h"
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -321,6 +324,50 @@ TEST_F(SalesHeaderChange, ThePendingTabOpensTheDialogOnTheSelectedDocument) {
   EXPECT_EQ(shown, N1);
   EXPECT_TRUE(script.shown().empty());
   EXPECT_TRUE(Session().PassedDocNo.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The change of a pending sale's header refuses an amount that is not real and a warehouse or
+// clerk that does not exist, writing nothing, and stores its typed amounts as money is.
+TEST_F(SalesHeaderChange, TypedAmountsAreStoredAsMoneyAndUnknownKeysAreRefused) {
+  Session().AllowZeroStockOut = "1";  // a stock question is answered Yes
+  const struct {
+    const char* name;
+    std::function<void(THeaderChange&)> spoil;
+    const char* refusal;
+  } cases[] = {{"paid", [](THeaderChange& c) { c.paid = std::numeric_limits<double>::quiet_NaN(); }, "实收金额不是有效的数值！"},
+               {"freight", [](THeaderChange& c) { c.freight = 1e300; }, "运费不是有效的数值！"},
+               {"warehouse", [](THeaderChange& c) { c.warehouseSn = "NOPE"; }, "该仓库不存在，可能已被其他操作员删除！"},
+               {"clerk", [](THeaderChange& c) { c.clerkSn = "NOPE"; }, "该经办人不存在，可能已被其他操作员删除！"}};
+  for (const auto& k : cases) {
+    THeaderChange c = LoadHeaderChange(N1);
+    k.spoil(c);
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    QString got;
+    try {
+      got = SaveHeaderChange(c).isEmpty() ? d.lastText() : QStringLiteral("saved");
+    } catch (const AppError& e) {
+      got = e.message();  // refused inside the write
+    }
+    EXPECT_EQ(got, QString::fromUtf8(k.refusal)) << k.name;
+    EXPECT_EQ(DatabaseSnapshot(), before) << k.name;
+  }
+  THeaderChange c = LoadHeaderChange(N1);
+  c.settleMode = 1;
+  c.paid = 4.005;
+  c.invoiceAmount = 9.994;
+  c.freight = 0.125;
+  ASSERT_EQ(SaveHeaderChange(c), N1);
+  TQuery h;
+  OpenQuery(h, "select ls_sfje, ls_fpje, ls_yf from tzb_lsxsd where gl_djh=?", {N1});
+  EXPECT_DOUBLE_EQ(h.num("ls_sfje"), 4.01);
+  EXPECT_DOUBLE_EQ(h.num("ls_fpje"), 9.99);
+  EXPECT_DOUBLE_EQ(h.num("ls_yf"), 0.13);
 }
 
 }  // namespace

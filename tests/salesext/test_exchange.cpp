@@ -389,3 +389,50 @@ TEST_F(Exchange, SelectionDefaultsRepeatAndTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The approval refuses again what the line dialog refuses (the line written behind the dialog's
+// back, as a second workstation or an import may), with nothing posted; a header naming a
+// clerk or warehouse that does not exist is refused by the save.
+TEST_F(Exchange, TheApprovalRefusesLineFiguresTheDialogRefusesAndTheSaveUnknownKeys) {
+  Session().AllowZeroStockOut = "1";  // a stock question is answered Yes
+  ExchangeDb::addLine(N1, "G3", Line(2, 10, 1, 10));
+  for (const auto& [field, value] : {std::pair{"clerkSn", "NOPE"}, std::pair{"warehouseSn", "NOPE"}}) {
+    TExchangeHeaderInput in = ExchangeDb::input(N1, 0);
+    (QString(field) == "clerkSn" ? in.clerkSn : in.warehouseSn) = value;
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveExchangeDoc(in).saved) << field;
+    EXPECT_EQ(d.lastText(), QString(field) == "clerkSn" ? "该经办人不存在，可能已被其他操作员删除！" : "该仓库不存在，可能已被其他操作员删除！");
+    EXPECT_EQ(DatabaseSnapshot(), before) << field;
+  }
+  ASSERT_TRUE(ExchangeDb::save(ExchangeDb::input(N1, 0)).saved);
+  const struct {
+    const char* set;
+    const char* refusal;
+  } cases[] = {{"ls_sl=0, ls_sl2=0", "数量不能为0或负数"},
+               {"ls_sl=-1", "数量不能为0或负数"},
+               {"ls_sl2=-1", "数量不能为0或负数"},
+               {"ls_sl=0.0000001, ls_sl2=0", "数量不能为0或负数"},
+               {"ls_dj=-5", "换出单价不能为负数"},
+               {"ls_dj2=null", "退回单价不是有效的数值"}};
+  for (const auto& c : cases) {
+    ExecSql(QString("update tzb_xshhsp set %1 where gl_djh=?").arg(c.set), {N1});
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    EXPECT_NE(ApproveExchangeNumber(N1), ApproveOutcome::Approved) << c.set;
+    EXPECT_TRUE(d.lastText().contains(QString("单据%1中商品“G3”的").arg(N1) + c.refusal)) << c.set << ": " << d.lastText().toStdString();
+    EXPECT_EQ(Num("select ls_status from tzb_xshhd where gl_djh=?", {N1}), 0) << c.set;
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.set;
+    ExecSql("update tzb_xshhsp set ls_sl=2, ls_dj=10, ls_sl2=1, ls_dj2=10 where gl_djh=?", {N1});
+  }
+  DialogScript d;
+  for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApproveExchangeNumber(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+}  // namespace

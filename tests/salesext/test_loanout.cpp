@@ -411,3 +411,51 @@ TEST_F(LoanOut, PickableGoodsHaveAStockRowInTheWarehouseAndSortByAListedColumn) 
 }
 
 }  // namespace
+
+namespace {
+
+// The approval refuses again what the line dialog refuses (a line written behind its back),
+// posting nothing; a loan naming a clerk or warehouse that does not exist is not saved.
+TEST_F(LoanOut, TheApprovalRefusesLineFiguresTheDialogRefusesAndTheSaveUnknownKeys) {
+  Session().AllowZeroStockOut = "1";  // a stock question is answered Yes
+  Session().ApproveOnSave = "0";
+  LoanDb::add(N1, "G1", 2, 3, 50);
+  for (const bool clerk : {true, false}) {
+    TLoanSaveInput in = LoanDb::input(N1);
+    (clerk ? in.clerkSn : in.warehouseSn) = "NOPE";
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SaveLoan(in).saved);
+    EXPECT_EQ(d.lastText(), clerk ? "该经办人不存在，可能已被其他操作员删除！" : "该仓库不存在，可能已被其他操作员删除！");
+    EXPECT_EQ(DatabaseSnapshot(), before);
+  }
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    ASSERT_TRUE(SaveLoan(LoanDb::input(N1)).saved);
+  }
+  const struct {
+    const char* set;
+    const char* refusal;
+  } cases[] = {{"jh_sl=0", "数量不能为0或负数"},
+               {"jh_sl=-3", "数量不能为0或负数"},
+               {"jh_zj=-1", "每天租金不能为负数"},
+               {"jh_yj=null", "借货押金不是有效的数值"}};
+  for (const auto& c : cases) {
+    ExecSql(QString("update tzb_khjhsp set %1 where gl_djh=?").arg(c.set), {N1});
+    const QString before = DatabaseSnapshot();
+    DialogScript d;
+    for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+    EXPECT_NE(ApproveLoan(N1), ApproveOutcome::Approved) << c.set;
+    EXPECT_TRUE(d.lastText().contains(QString("单据%1中商品“G1”的").arg(N1) + c.refusal)) << c.set << ": " << d.lastText().toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before) << c.set;
+    ExecSql("update tzb_khjhsp set jh_sl=2, jh_zj=3, jh_yj=50 where gl_djh=?", {N1});
+  }
+  DialogScript d;
+  for (int i = 0; i < 3; ++i) d.answer(MsgResult::Yes);
+  EXPECT_EQ(ApproveLoan(N1), ApproveOutcome::Approved);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
+}  // namespace
