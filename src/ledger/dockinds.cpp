@@ -19,7 +19,7 @@ const QList<MovementCode> kCodes = {
     {"kb", G::In, R::Always, R::Always, true, "捆绑入库", "被捆绑出库", "bundle of goods", true},
     {"jg", G::In, R::Always, R::Always, true, "加工入库", "", "processing order, products"},
     {"pl", G::In, R::Never, R::Never, false, "配料出库", "", "processing order, materials"},
-    {"bf", G::In, R::Never, R::Never, false, "", "", "scrap of processed goods"},
+    {"bf", G::In, R::Never, R::Never, false, "", "", "scrap of processed goods", true},
     {"sc", G::In, R::Always, R::Always, true, "生产入库单", "", "production receipt"},
     {"st", G::In, R::Always, R::Always, true, "次品返工单", "", "production return"},
     {"ws", G::In, R::Always, R::Always, true, "外发加工收货", "", "outsourced receipt"},

@@ -29,8 +29,8 @@ struct MovementCode {
   const char* captionNegative; // caption of a row with a negative quantity; empty: same caption
   const char* writtenBy;       // the documents that write rows of this code
   // A row with a negative quantity takes goods out at the running cost (a transfer's source,
-  // a split's or bundle's leaving goods, a count's shortage): leaving positive stock it keeps
-  // the average, and the cost synchronisation re-prices it as it does a loss.
+  // a split's or bundle's leaving goods, a count's shortage, a product scrap): leaving positive
+  // stock it keeps the average, and the cost synchronisation re-prices it as it does a loss.
   bool leavesAtCost = false;
 };
 

@@ -225,6 +225,11 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
     double S = 0, V = 0, A = 0;
     // Whether the walk changed the average that a later receipt-like row had set before.
     bool laterAverageMoved = false;
+    // A run with no row before the walk opens at the average its first row carries (the goods'
+    // average when that row was written, at which a loss, an overflow or a transfer from the empty
+    // place was priced), not at the goods' average of today: that moves with every other
+    // warehouse, and a walk reading it would re-value stock that no row of this place moved.
+    bool openAtFirstRow = false;
     auto finish = [&]() {
       if (cur < 0) return;
       StockWalkResult& res = results[size_t(cur)];
@@ -251,8 +256,11 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
           V = 0;
           A = w.num(cGoodsAverage);
         }
+        openAtFirstRow = w.isNull(cId);
         continue;
       }
+      if (openAtFirstRow && !w.isNull(cPjjj)) A = w.num(cPjjj);
+      openAtFirstRow = false;
       StockWalkResult& res = results[size_t(cur)];
       const MovementCode* code = FindMovementCode(w.value(cFlag).toString());
       const double q = w.num(cSl);
@@ -300,10 +308,9 @@ std::vector<StockWalkResult> walkRuns(const std::vector<WalkRun>& runs, const QS
         // Exact comparison on purpose: this only decides whether the row must be rewritten.
         changed = w.isNull(cOld[i]) || w.num(cOld[i]) != now[i];
       }
-      if (code && !keepsAverage && (ruleApplies(code->recomputeAverage, q) || ruleApplies(code->zeroStockTakesPrice, q))) {
-        // Exact comparison on purpose: any change of a stored average counts.
-        if (!w.isNull(cPjjj) && w.num(cPjjj) != A) laterAverageMoved = true;
-      }
+      // Exact comparison on purpose: any change of a stored average counts, of a row that weighs
+      // the average or of one that carries it on from a run's first row moved ahead of it.
+      if (!w.isNull(cPjjj) && w.num(cPjjj) != A) laterAverageMoved = true;
       if (changed) {
         rowWrites.append(QVariantList{w.value(cId), sq, sv, A, S, V});
         ++res.rowsWritten;

@@ -29,8 +29,8 @@ QList<TCostSyncPair> CostSyncPairs(const QString& start, const QString& warehous
 // The rewrite of one goods item in one warehouse (inside the caller's transaction); a sale or
 // sales return whose rows changed has its header's profit summed from them again. Returns the
 // number of ledger rows whose price changed.
-// The leaving rows of transfers, splits, bundles and counts take part too, and carry their new
-// value on: a transfer's receiving rows and a bundle's goods follow (those runs are walked
+// The leaving rows of transfers, splits, bundles, counts and product scraps take part too, and
+// carry their new value on: a transfer's receiving rows and a bundle's goods follow (those runs are walked
 // again and added to moved), and the value rows of losses, overflows, counts, splits and
 // bundles book what their rows book.
 int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLines, const QString& start,

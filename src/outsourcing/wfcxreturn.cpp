@@ -1,5 +1,7 @@
 #include "outsourcing/wfcxreturn.h"
 
+#include <cmath>
+
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
@@ -168,8 +170,12 @@ double ReturnOutsourcingMaterials(qint64 lineId) {
         QVariantList{no, product, wh}));
 
   for (const Line& l : lines) {
-    const double q = l.perUnit * R;
-    const double v = l.perUnit * l.price * R;
+    // Stock is kept at the quantity decimals: a share that does not divide evenly comes back
+    // rounded down, so that the return never brings back more than the processor holds.
+    const double scale = std::pow(10.0, Session().QtyDecimals);
+    const double q = std::floor(l.perUnit * R * scale + 0.000001) / scale;
+    if (q <= 0) continue;
+    const double v = posting::RoundMoney(q * l.price);
     ExecSql(QStringLiteral("insert into tzb_wfjgdpl (gl_djh, g_sn, pl_gsn, pl_sl, pl_dj, pl_cb, pl_zsl, pl_zcb, pl_note, "
                            "ck_sn, a_name) values (?,?,?,?,?,?,?,?,'-99',?,?)"),
             QVariantList{no, product, l.material, l.perUnit, l.price, -l.perUnit * l.price, -q, -v, l.warehouse, OP});

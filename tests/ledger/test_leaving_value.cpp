@@ -196,3 +196,58 @@ TEST_F(LeavingValue, AnOverflowBooksWhatTheStockGains) {
   issues = CheckLedgers();
   EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
 }
+
+namespace {
+
+// A place that holds no stock of the goods has no average of its own: the first row that brings
+// goods in or takes them out there is valued at the goods' average of that moment. Every later
+// walk of the place must open at that same average, not at the goods' average of its own day,
+// which moves with every other warehouse; FIFO off and on.
+class EmptyPlace : public LeavingValue, public ::testing::WithParamInterface<bool> {
+protected:
+  static qint64 stockDoc(const char* kind, const QString& no, const QString& goods, double qty, const QString& date) {
+    const bool loss = QLatin1String(kind) == QLatin1String("BS");
+    posting::InsertRow(loss ? "tzb_bssp" : "tzb_bysp", {{"gl_djh", no}, {"g_sn", goods}, {loss ? "bs_sl" : "by_sl", qty},
+                                                        {loss ? "bs_dj" : "by_dj", 1}, {loss ? "bs_zje" : "by_zje", qty},
+                                                        {"a_name", "admin"}});
+    return posting::InsertRow(loss ? "tzb_bsd" : "tzb_byd",
+                              {{"gl_djh", no}, {"ck_sn", kTargetWh}, {loss ? "bs_bsrq" : "by_byrq", date},
+                               {loss ? "bs_status" : "by_status", 0}, {"u_sn", "100001"}, {"a_name", "admin"}});
+  }
+  static void expectClean(bool fifo) {
+    LedgerCheckOptions o;
+    o.fifo = fifo;
+    const QStringList issues = CheckLedgers(o);
+    EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  }
+};
+
+TEST_P(EmptyPlace, KeepsTheAverageItsFirstRowWasValuedAt) {
+  const bool fifo = GetParam();
+  Session().CostMethod = fifo ? "1" : "0";
+  stockAtTwoThenThree("GE");
+  ApproveLossOverflow("BY", stockDoc("BY", "BYGE1", "GE", 5, "2025-01-10"), "admin");
+  ASSERT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BYGE1'"), 10);
+  receiptAtFour("GE");
+  ASSERT_NE(Num("select g_pjjj from tzb_goods where g_sn='GE'"), 2);  // the goods' average moved since
+
+  // A loss the same day walks the place from before its first row: the 5 found stay worth 10,
+  // and the loss books what the stock loses.
+  ApproveLossOverflow("BS", stockDoc("BS", "BSGE", "GE", 3, "2025-01-10"), "admin");
+  EXPECT_DOUBLE_EQ(Num("select gl_kczje from tzb_goodslist where gl_djh='BYGE1'"), 10);
+  EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BSGE'"), -6);
+  EXPECT_DOUBLE_EQ(last("GE", kTargetWh, "gl_kczje"), 4);
+  expectClean(fifo);
+
+  // A back-dated overflow becomes the place's first row at today's goods average: the stock's
+  // cost price follows the average the walk carries on to the place's last row. (The later
+  // rows keep their booked amounts until the next cost synchronisation, as after any
+  // back-dated document.)
+  ApproveLossOverflow("BY", stockDoc("BY", "BYGE2", "GE", 1, "2025-01-08"), "admin");
+  EXPECT_DOUBLE_EQ(Num("select kc_cbj from tzb_kcsp where g_sn='GE' and ck_sn=?", {kTargetWh}),
+                   last("GE", kTargetWh, "gl_pjjj"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Costing, EmptyPlace, ::testing::Values(false, true));
+
+}  // namespace

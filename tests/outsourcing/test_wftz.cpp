@@ -372,6 +372,24 @@ TEST_P(WftzTest, AReturnGivesBackWhatTheProcessorStillHolds) {
     ExpectLayersHoldTheStock(fifo);
   }
 }
+// A rest whose share of the material does not divide evenly (8 held over 3 open, 2 of them
+// returned while 1 is pending): the material comes back at the quantity decimals, 5.33, never
+// as 5.3333 in stock and never more than the processor holds; FIFO off and on.
+TEST_P(WftzTest, AReturnedShareOfMaterialComesBackAtTheQuantityDecimals) {
+  const QString a = WtOrder("WF250310001", 3);
+  Adjust({{MaterialLine(a, "M1"), 2}});
+  const qint64 line = qint64(Num("select id from tzb_wfjgd where gl_djh=?", {a}));
+  ExecSql("insert into tzb_wfshd (gl_djh, g_sn, ws_sl, gl_djh2, id2, ws_status, ws_shbz) select 'WS250309001', g_sn, 1, "
+          "gl_djh, id2, 0, 0 from tzb_wfjgd where id=?",
+          {line});
+  ASSERT_DOUBLE_EQ(ReturnOutsourcingMaterials(line), 2);
+  EXPECT_DOUBLE_EQ(Num("select -pl_zsl from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1' and pl_note='-99'", {a}), 5.33);
+  EXPECT_DOUBLE_EQ(Num("select gl_sl from tzb_goodslist where gl_djh=? and gl_flag='wp' and g_sn='M1' and gl_sl>0 "
+                       "and gl_fdmc=''", {a}),
+                   5.33);
+  ExecSql("delete from tzb_wfshd where gl_djh='WS250309001'");
+  ExpectWfClean(fifo);
+}
 
 // A bulk receipt's open quantity is net of what material returns closed: the entry and the
 // approval ask above it, as the single receipt does.

@@ -254,11 +254,6 @@ private:
   void check() {
     LedgerCheckOptions o;
     o.allIssued = false;  // an approved order's products are in book stock until received
-    // Known fault, still open (costing): a product scrap's "bf" row does not always leave at
-    // the running average at its place in the walk (seed 9601, step 23: P2 leaving at 27.77
-    // where the average is 27.68). Once a scrap stands, the leaving values wait for that
-    // correction.
-    if (scrapped_) o.leavingAtRunningCost = false;
     checkBooks(o);
   }
 

@@ -245,6 +245,36 @@ TEST_P(ProductScrapTest, ABackDatedScrapAndItsDeletionKeepLaterMonthRowsToTheLed
   expectClean();
 }
 
+// A scrap takes goods out at cost as a loss does: when an earlier document is cancelled, the
+// scrap leaves at the running cost the walk now reaches at its place (30, once the order that
+// made 10 at 20 before it is gone), not at the cost of its own day (26.67).
+TEST_P(ProductScrapTest, AnEarlierCancelRepricesTheScrapAsItRepricesALoss) {
+  db.openingStock("P2", "100001", "2025-01-01", 10, 40);
+  const auto order = [](const QString& no, const QString& date) {
+    ExecSql("insert into tzb_scjgdlb (gl_djh, g_sn, jg_sl, jg_cb, jg_zcb, jg_rgf, jg_zrgf, jg_bfsl, jg_rksl, pl_flag, "
+            "a_name) values (?,'P2',10,20,200,0,0,0,0,'1','admin')",
+            {no});
+    const qint64 l = LastInsertId().toLongLong();
+    ExecSql("insert into tzb_scjgd (gl_djh, ck_sn, de_sn, jg_scrq, jg_status, jg_checker, jg_chkrq, u_sn, a_name) values "
+            "(?,'100001','100002',?,0,'','','100001','admin')",
+            {no, date});
+    EXPECT_EQ(ApproveProcessingOrder(LastInsertId().toLongLong(), "boss"), no);
+    return l;
+  };
+  order("JG250305001", "2025-03-05");
+  const qint64 p2 = order("JG250312001", "2025-03-12");
+  ASSERT_EQ(PostProductScrap(p2, 1), "");
+  EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -26.67, 1e-9);
+  DialogScript script;
+  for (int i = 0; i < 4; ++i) script.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostProcessingOrder("JG250305001");
+  ASSERT_EQ(Session().UnpostResult, "ok");
+  // Under FIFO the scrap's value comes from its layers, which the cancel leaves as they are.
+  if (!fifo) EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_flag='bf'"), -30, 1e-9);
+  expectClean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Costing, ProductScrapTest, ::testing::Values(false, true));
 
 }  // namespace productscraptest
