@@ -189,7 +189,9 @@ TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zje, a_name) values (?, 'G5', 1, 0.654, 'amy')"), {n});
   EXPECT_EQ(PosTotalText(n), QStringLiteral("13"));
   TQuery q;
-  OpenQuery(q, PosLinesSql(), PosLinesParams(PosDb::wh(), n));
+  QVariantList p;
+  const QString sql = PosLinesSql(PosDb::wh(), n, p);
+  OpenQuery(q, sql, p);
   EXPECT_EQ(q.recordCount(), 2);
   Session().TotalsDecimalsOn = QStringLiteral("1");
   Session().TotalsDecimals = QStringLiteral("1");
