@@ -714,6 +714,7 @@ Transaction::Transaction(TF_DataModule* dm) : dm_(dm ? dm : current()) {
   if (dm_->txDepth == 0) {
     dm_->run(QStringLiteral("BEGIN IMMEDIATE"), {}, nullptr, nullptr);
     dm_->txRollbackOnly = false;
+    NoteWriteLock(true);
   }
   ++dm_->txDepth;
 }
@@ -722,6 +723,7 @@ Transaction::~Transaction() {
   if (done_) return;
   --dm_->txDepth;
   if (dm_->txDepth == 0) {
+    NoteWriteLock(false);
     try {
       dm_->run(QStringLiteral("ROLLBACK"), {}, nullptr, nullptr);
     } catch (...) {
@@ -737,6 +739,7 @@ void Transaction::commit() {
   done_ = true;
   --dm_->txDepth;
   if (dm_->txDepth > 0) return;
+  NoteWriteLock(false);
   if (dm_->txRollbackOnly) {
     dm_->txRollbackOnly = false;
     dm_->run(QStringLiteral("ROLLBACK"), {}, nullptr, nullptr);

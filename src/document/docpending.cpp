@@ -4,6 +4,7 @@
 #include "base/numbering.h"
 #include "base/progdir.h"
 #include "base/rights.h"
+#include "base/writecheck.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
@@ -66,6 +67,22 @@ bool PendingDocStillThere(const TDocSpec& spec, const QString& number) {
   if (PendingHeaders(spec, number) > 0) return true;
   ShowInfo(kGone);
   return false;
+}
+
+QString AddToPendingDoc(const TDocSpec& spec, const QString& number,
+                        const std::function<void(const QString& number, const QString& owner)>& write) {
+  if (!CheckPendingLineRight(spec)) return {};
+  const bool added = WriteOrTell([&] {
+    if (!PendingDocHeld(spec, number)) throw WriteRefusal(kGone);
+    // Lines added to a saved document belong to it, not to the adding operator's drafts.
+    const QString owner = QueryScalar(QStringLiteral("select a_name from ") + spec.headerTable + QStringLiteral(" where ") +
+                                          spec.numberCol + QStringLiteral("=? and ") + spec.pendingCond() +
+                                          QStringLiteral(" order by id limit 1"),
+                                      {number});
+    write(number, owner);
+    if (spec.recomputeHeader) spec.recomputeHeader(number);
+  });
+  return added ? number : QString();
 }
 
 bool DeletePendingDoc(const TDocSpec& spec, const QString& number) {

@@ -47,6 +47,14 @@ bool PendingDocStillThere(const TDocSpec& spec, const QString& number);
 bool PendingDocHeld(const TDocSpec& spec, const QString& number);
 QString PendingGoneText();
 
+// Adds lines to the pending document named (a picker's transfer): the right first, then in
+// one transaction the document must still be pending, write(number, owner) inserts the lines
+// (owner: the document's operator, whose lines they become) and the header is recomputed.
+// A document approved or deleted meanwhile writes nothing; the refusal is shown after the
+// rollback. Returns the number, or "" when nothing was added.
+QString AddToPendingDoc(const TDocSpec& spec, const QString& number,
+                        const std::function<void(const QString& number, const QString& owner)>& write);
+
 
 // A typed edit of a line of the kind: a draft line of the entry tab (needs the entry right,
 // else noEntryRight is shown) or, with pending, a line of the pending document with that

@@ -131,8 +131,9 @@ void TF_Kcpd_Add::pickRows(const std::vector<int>& rows) {
 
 void TF_Kcpd_Add::quickAdd(int row) {
   if (row < 0) return;
-  bool warned = false;
-  QuickStageCount(ctx_, gridGoods->value(row, QStringLiteral("g_sn")).toString(), &warned);
+  bool taken = false;
+  QuickStageCount(ctx_, gridGoods->value(row, QStringLiteral("g_sn")).toString(), &taken);
+  if (taken) ShowInfo(kCountAlreadyAdded);
   reloadStaged();
 }
 

@@ -1,6 +1,7 @@
 // What the stock documents' line work does alike.
 #include "inventory/stocklines.h"
 
+#include "base/writecheck.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "document/docnumber.h"
@@ -26,15 +27,10 @@ bool WriteStockDocLine(const TDocSpec& spec, bool pending, const QString& number
     const QString sets = set(op, values);
     return GatedLineUpdate(spec, lineTable, TLineScope::Of(pending, number), rowId, sets, values) > 0;
   };
-  if (!pending) {
-    Transaction tx;
-    if (!write(nullptr)) {
-      ShowInfo(QStringLiteral("该商品已被删除！"));
-      return false;
-    }
-    tx.commit();
-    return true;
-  }
+  if (!pending)
+    return WriteOrTell([&] {
+      if (!write(nullptr)) throw WriteRefusal(QStringLiteral("该商品已被删除！"));
+    });
   if (!CheckPendingLineRight(spec)) return false;
   const QString op = Op();
   // A refusal or failure inside is shown there.

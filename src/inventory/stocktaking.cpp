@@ -231,10 +231,9 @@ bool CountGoodsTaken(const TCountContext& c, const QString& goods) {
               .isNull();
 }
 
-bool QuickStageCount(const TCountContext& c, const QString& goods, bool* warned) {
+bool QuickStageCount(const TCountContext& c, const QString& goods, bool* taken) {
   if (CountGoodsTaken(c, goods)) {
-    if (!*warned) ShowInfo(kCountAlreadyAdded);
-    *warned = true;
+    *taken = true;
     return false;
   }
   const CountStockRow k = ReadCountStock(goods, c.warehouse);
@@ -253,11 +252,14 @@ int StageCountRows(const TCountContext& c, const QStringList& goods) {
     ShowInfo(QStringLiteral("批量添加不能超过300行！"));
     return 0;
   }
-  bool warned = false;
+  bool taken = false;
   int n = 0;
-  Transaction tx;
-  for (const QString& g : goods) n += QuickStageCount(c, g, &warned) ? 1 : 0;
-  tx.commit();
+  {
+    Transaction tx;
+    for (const QString& g : goods) n += QuickStageCount(c, g, &taken) ? 1 : 0;
+    tx.commit();
+  }
+  if (taken) ShowInfo(kCountAlreadyAdded);
   return n;
 }
 

@@ -79,8 +79,9 @@ inline const QString kCountAlreadyAdded =
 // Whether the goods is staged already or on a line of the context's number (any operator).
 bool CountGoodsTaken(const TCountContext& c, const QString& goods);
 // Quick add of one goods: a staging row whose count is its book quantity. A goods already
-// taken is skipped, its message shown once per action (warned). Returns whether it was staged.
-bool QuickStageCount(const TCountContext& c, const QString& goods, bool* warned);
+// taken is skipped and marks taken; the caller shows kCountAlreadyAdded once per action, after
+// its write. Returns whether it was staged.
+bool QuickStageCount(const TCountContext& c, const QString& goods, bool* taken);
 // Several goods at once: more than 300 refused; each quick-added under one warned flag.
 int StageCountRows(const TCountContext& c, const QStringList& goods);
 // OK of the picker: the staging rows become lines of the context's number (the entry tab's

@@ -478,7 +478,8 @@ void TF_Wfjg_Add2::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- material quantity
 
-TF_Wfjg_Modi::TF_Wfjg_Modi(qint64 lineId, QWidget* owner) : QDialog(owner), lineId_(lineId) {
+TF_Wfjg_Modi::TF_Wfjg_Modi(const QString& number, qint64 lineId, QWidget* owner)
+    : QDialog(owner), number_(number), lineId_(lineId) {
   setObjectName(QStringLiteral("F_Wfjg_Modi"));
   setWindowTitle(QStringLiteral("材料信息"));
   ApplyFormFont(this);
@@ -497,7 +498,7 @@ TF_Wfjg_Modi::TF_Wfjg_Modi(qint64 lineId, QWidget* owner) : QDialog(owner), line
 }
 
 bool TF_Wfjg_Modi::btnOKClick() {
-  const QString refusal = ModifyOutsourcingMaterial(lineId_, tsl->value());
+  const QString refusal = ModifyOutsourcingMaterial(number_, lineId_, tsl->value());
   return AcceptUnlessRefused(this, refusal);
 }
 
@@ -682,7 +683,7 @@ void TF_Wfjg::btnAddPlClick() {
 void TF_Wfjg::btnModiPlClick() {
   const qint64 id = pending->selectedLineId();
   if (!id) return;
-  TF_Wfjg_Modi dlg(id, this);
+  TF_Wfjg_Modi dlg(pending->selectedNumber(), id, this);
   RunModal(&dlg);
   btnSearch2Click();
 }
@@ -690,7 +691,7 @@ void TF_Wfjg::btnModiPlClick() {
 void TF_Wfjg::btnDelePlClick() {
   const qint64 id = pending->selectedLineId();
   if (!id || !AskYesNo(QStringLiteral("您确定要删除当前选中的配料吗！"))) return;
-  const QString r = DeleteOutsourcingMaterial(id);
+  const QString r = DeleteOutsourcingMaterial(pending->selectedNumber(), id);
   if (!r.isEmpty()) ShowInfo(r);
   btnSearch2Click();
 }

@@ -88,7 +88,7 @@ private:
 // "材料信息": the total quantity of one material line of a pending order.
 class TF_Wfjg_Modi : public QDialog {
 public:
-  TF_Wfjg_Modi(qint64 lineId, QWidget* owner = nullptr);
+  TF_Wfjg_Modi(const QString& number, qint64 lineId, QWidget* owner = nullptr);
   bool btnOKClick();
   TCurrencyEdit* tsl;
 
@@ -96,6 +96,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  QString number_;
   qint64 lineId_;
 };
 

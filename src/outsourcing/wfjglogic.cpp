@@ -482,14 +482,14 @@ QString AddOutsourcingMaterial(const QString& number, const QString& product, co
   });
 }
 
-QString ModifyOutsourcingMaterial(qint64 lineId, double qty) {
+QString ModifyOutsourcingMaterial(const QString& number, qint64 lineId, double qty) {
   if (const QString r = posting::LineFiguresRefusal(qty, QStringLiteral("数量"), {}, kWfjgQtyRefusal); !r.isEmpty()) return r;
   return wfjgPendingWrite([&]() -> QString {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select gl_djh, g_sn, pl_gsn, ck_sn from tzb_wfjgdpl where id=?"), {lineId});
-    if (l.eof()) throw AppError(QStringLiteral("该配料已被删除！"));
-    const QString number = l.text(QStringLiteral("gl_djh"));
     wfjgRequirePending(number);
+    // Only a line of the order named: an id from a stale grid never reaches another order.
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select g_sn, pl_gsn, ck_sn from tzb_wfjgdpl where id=? and gl_djh=?"), {lineId, number});
+    if (l.eof()) throw AppError(QStringLiteral("该配料已被删除！"));
     // The material leaves the line's warehouse: its stock there must cover the quantity.
     TQuery k;
     OpenQuery(k, QStringLiteral("select kc_sl from tzb_kcsp where g_sn=? and ck_sn=? order by id limit 1"),
@@ -506,13 +506,13 @@ QString ModifyOutsourcingMaterial(qint64 lineId, double qty) {
   });
 }
 
-QString DeleteOutsourcingMaterial(qint64 lineId) {
+QString DeleteOutsourcingMaterial(const QString& number, qint64 lineId) {
   return wfjgPendingWrite([&]() -> QString {
-    TQuery l;
-    OpenQuery(l, QStringLiteral("select gl_djh, g_sn from tzb_wfjgdpl where id=?"), {lineId});
-    if (l.eof()) throw AppError(QStringLiteral("该配料已被删除！"));
-    const QString number = l.text(QStringLiteral("gl_djh")), product = l.text(QStringLiteral("g_sn"));
     wfjgRequirePending(number);
+    TQuery l;
+    OpenQuery(l, QStringLiteral("select g_sn from tzb_wfjgdpl where id=? and gl_djh=?"), {lineId, number});
+    if (l.eof()) throw AppError(QStringLiteral("该配料已被删除！"));
+    const QString product = l.text(QStringLiteral("g_sn"));
     if (GatedLineDelete(OutsourcingOrderSpec(), QStringLiteral("tzb_wfjgdpl"), TLineScope::Pending(number), lineId) == 0)
       throw AppError(QStringLiteral("该配料已被删除！"));
     if (QueryValue(QStringLiteral("select 1 from tzb_wfjgdpl where gl_djh=? and g_sn=? limit 1"), {number, product}).isNull()) {

@@ -107,12 +107,12 @@ QString AddOutsourcingMaterial(const QString& number, const QString& product, co
 // The goods the material dialog offers. Fields: g_sn, g_name, dw_name, gg_name, color_name, g_kc.
 void OutsourcingMaterialCandidates(TQuery& list, const QString& number, const QString& product, const QString& key);
 // TF_Wfjg_Modi: a material line's total quantity; the material's stock in the line's warehouse
-// must cover it.
+// must cover it. The line must be one of the pending order named (the pending tab's).
 inline const QString kWfjgModiNoStock = QStringLiteral("此产品配料库存不足，不能添加生产！");
 inline const QString kWfjgModiShort = QStringLiteral("此产品配料库存不足，不能生产！");
-QString ModifyOutsourcingMaterial(qint64 lineId, double qty);
+QString ModifyOutsourcingMaterial(const QString& number, qint64 lineId, double qty);
 // "删除配料": the line goes; the last line of a product takes the product's rows with it.
-QString DeleteOutsourcingMaterial(qint64 lineId);
+QString DeleteOutsourcingMaterial(const QString& number, qint64 lineId);
 // "删除商品(&X)": the product's rows and material lines of the number.
 QString DeleteOutsourcingProduct(const QString& number, const QString& product);
 // "更改日期": the order takes the date and note (cut to 200); a number taken by another order is

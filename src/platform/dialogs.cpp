@@ -21,6 +21,7 @@
 
 namespace {
 DialogScript* g_script = nullptr;
+int g_writeLocks = 0;
 EndProgramHandler g_endHandler;
 
 bool haveGui() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -65,9 +66,13 @@ QMessageBox::StandardButton qtButton(MsgResult r) {
 }
 }  // namespace
 
+void NoteWriteLock(bool taken) { g_writeLocks += taken ? 1 : -1; }
+bool WriteLockHeld() { return g_writeLocks > 0; }
+
 MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
                          MsgResult defaultAnswer) {
   if (DialogScript* s = g_script) {
+    if (g_writeLocks > 0) throw std::logic_error("message shown inside a write: " + text.toStdString());
     s->shown_.push_back({QStringLiteral("message"), caption, text, buttons, defaultAnswer, {}, {}});
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     if (s->answers_.empty())

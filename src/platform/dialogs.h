@@ -91,6 +91,13 @@ struct ProgramEndedException {
   int code;
 };
 
+// The write locks this program holds (the data module notes each outermost transaction's
+// begin and end). A message or question shown while one is held keeps every other
+// workstation's writes waiting for as long as the user reads: messages belong before a write
+// or after it has ended. Under a DialogScript such a message fails its caller (std::logic_error).
+void NoteWriteLock(bool taken);
+bool WriteLockHeld();
+
 // Scripting for tests: while a DialogScript is alive, every dialog above is answered
 // from its queues instead of shown, and recorded.
 struct RecordedDialog {

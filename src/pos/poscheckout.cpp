@@ -96,12 +96,14 @@ double MaxRoundOff() {
 }
 
 void CopyOpenLinesToPosLines(const QString& number) {
+  QVariantList p;
+  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
   ExecSql(QStringLiteral("insert into tzb_posxssp (gl_djh, g_sn, pos_dj, pos_sl, pos_zje, pos_dzl, pos_zhje, a_name,"
                          " pos_cbj, pos_zcb, pos_lsj, pos_zsl, dw_name, g_sptm, g_zhxs, t_zp, g_tmbz)"
                          " select gl_djh, g_sn, ls_dj, ls_sl, ls_zje, ls_dzl, ls_zhje, a_name, ls_cbj, ls_zcb, ls_lsj,"
                          " ls_zsl, dw_name, g_sptm, g_zhxs, coalesce(t_zp,''), g_tmbz from tzb_lsxssp where ") +
-              PosOpenLinesCond(QStringLiteral("tzb_lsxssp")) + QStringLiteral(" order by id"),
-          PosOpenLinesArgs(number));
+              own + QStringLiteral(" order by id"),
+          p);
 }
 
 QString PosCheckout(const TPosSaleInput& in) {

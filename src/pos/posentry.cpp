@@ -7,6 +7,7 @@
 #include "base/textutil.h"
 #include "document/docnumber.h"
 #include "document/linecalc.h"
+#include "document/linegate.h"
 #include "ledger/goodsfind.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -333,55 +334,57 @@ TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse,
   return r;
 }
 
-QString PosOpenLinesCond(const QString& alias) {
-  return alias + QStringLiteral(".gl_djh=? and ") + alias +
-         QStringLiteral(".a_name=? and exists (select 1 from tzb_lsxssptemp pos_r where pos_r.gl_djh=") + alias +
-         QStringLiteral(".gl_djh and pos_r.a_name=") + alias + QStringLiteral(".a_name and coalesce(pos_r.ls_bz,'')=?)");
+QString PosOpenLinesCond(const QString& alias, const QString& number, QVariantList& params) {
+  return LineGateCond(SalesDocSpec(), alias, TLineScope::Till(number, PosWorkstation()), params);
 }
 
-QVariantList PosOpenLinesArgs(const QString& number) { return {number, Op(), WorkstationName()}; }
-
-QString PosLinesSql() {
+QString PosLinesSql(const QString& warehouse, const QString& number, QVariantList& params) {
+  params << warehouse;
   return QStringLiteral(
              "select l.*, coalesce(g.g_name,'')||coalesce(l.g_tmbz,'')||coalesce(l.t_zp,'') as g_name, g.gg_name, g.color_name,"
              " g.g_jj, g.g_sj, g.g_sccs, k.kc_sl from tzb_lsxssp l left join tzb_goods g on g.g_sn=l.g_sn"
              " left join tzb_kcsp k on k.g_sn=l.g_sn and k.ck_sn=? where ") +
-         PosOpenLinesCond(QStringLiteral("l")) + QStringLiteral(" order by l.id");
-}
-
-QVariantList PosLinesParams(const QString& warehouse, const QString& number) {
-  return QVariantList{warehouse} + PosOpenLinesArgs(number);
+         PosOpenLinesCond(QStringLiteral("l"), number, params) + QStringLiteral(" order by l.id");
 }
 
 int PosLineCount(const QString& number) {
-  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
-                         PosOpenLinesArgs(number)));
+  QVariantList p;
+  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
+  return int(QueryNumber(QStringLiteral("select count(*) from tzb_lsxssp where ") + own, p));
 }
 
 QString PosTotalText(const QString& number) {
   const TSessionState& s = Session();
-  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"));
   if (IsTrueText(s.TotalsDecimalsOn)) {
     const int d = posting::TotalsDecimals();
+    QVariantList p{d, d, d};
+    const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
     ExecSql(QStringLiteral("update tzb_lsxssp set ls_zje=qw_round(ls_zje,?), ls_je=qw_round(ls_je,?),"
                            " ls_zcb=qw_round(ls_zcb,?) where ") + own,
-            QVariantList{d, d, d} + PosOpenLinesArgs(number));
+            p);
   }
   // What the checkout will store: each line's amount rounded to the cent, and no line of
   // quantity 0 (the checkout drops those).
+  QVariantList p;
+  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
   const QVariant v = QueryValue(QStringLiteral("select round(sum(") + kPosLineAmount +
                                     QStringLiteral("),2) from tzb_lsxssp where ls_sl<>0 and ") + own,
-                                PosOpenLinesArgs(number));
+                                p);
   if (v.isNull()) return {};
   QString t = QString::number(v.toDouble(), 'f', 2);
   while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.'))) t.chop(1);
   return t;
 }
 
+void DeletePosOpenLines(const QString& number) {
+  QVariantList p;
+  const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
+  ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + own, p);
+}
+
 void DeletePosLines(const QString& number) {
   Transaction tx;
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
-          PosOpenLinesArgs(number));
+  DeletePosOpenLines(number);
   EndPosOpenSale(number);
   tx.commit();
 }

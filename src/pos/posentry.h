@@ -53,10 +53,12 @@ QString PosClaimFreshNumber(const QString& number);
 // transaction).
 void RecordPosOpenSale(const QString& number);
 void EndPosOpenSale(const QString& number);
-// The condition (on tzb_lsxssp under the alias) of the till's open lines of a number, and the
-// values it binds (number, cashier, workstation).
-QString PosOpenLinesCond(const QString& alias);
-QVariantList PosOpenLinesArgs(const QString& number);
+// The condition (on tzb_lsxssp under the alias) of the till's open lines of a number: the line
+// gate's till scope (this cashier's lines, recorded open on this workstation, under no header),
+// its values appended to params.
+QString PosOpenLinesCond(const QString& alias, const QString& number, QVariantList& params);
+// Deletes the till's open lines of the number (inside the caller's transaction).
+void DeletePosOpenLines(const QString& number);
 
 // One goods row the lookup offers (unit and barcode as the lookup step chose them).
 struct TPosGoodsRow {
@@ -86,10 +88,9 @@ struct TPosScaleResult {
 TPosScaleResult PosAddScaleLine(const QString& number, const QString& warehouse, const QString& code,
                                 const TScaleLayout& layout);
 
-// The sale's open lines on screen, with the values PosLinesParams gives. Every line is listed,
-// with the warehouse stock when the goods has a stock row there.
-QString PosLinesSql();
-QVariantList PosLinesParams(const QString& warehouse, const QString& number);
+// The sale's open lines on screen, its values appended to params. Every line is listed, with
+// the warehouse stock when the goods has a stock row there.
+QString PosLinesSql(const QString& warehouse, const QString& number, QVariantList& params);
 int PosLineCount(const QString& number);
 // A line's amount as a sale stores it (SQL on tzb_lsxssp): rounded to the cent.
 extern const QString kPosLineAmount;

@@ -567,7 +567,9 @@ void TF_PosMainForm::setInitValue(const QString& n) {
 
 void TF_PosMainForm::openGridViewData(const QString& n) {
   TQuery q;
-  OpenQuery(q, PosLinesSql(), PosLinesParams(warehouseSn(), n));
+  QVariantList p;
+  const QString sql = PosLinesSql(warehouseSn(), n, p);
+  OpenQuery(q, sql, p);
   ShowQueryInGrid(cxGrid2, std::move(q));
   if (cxGrid2->rowCount() > 0) cxGrid2->setCurrentRow(cxGrid2->rowCount() - 1);
 }

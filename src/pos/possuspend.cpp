@@ -51,8 +51,7 @@ void PosSuspend(const TPosSuspendInput& in) {
                                     {"u_sn", in.clerk},
                                     {"ck_sn", in.warehouse},
                                     {"kh_sn", in.customer}});
-  ExecSql(QStringLiteral("delete from tzb_lsxssp where ") + PosOpenLinesCond(QStringLiteral("tzb_lsxssp")),
-          PosOpenLinesArgs(in.number));
+  DeletePosOpenLines(in.number);
   EndPosOpenSale(in.number);
   tx.commit();
 }

@@ -392,7 +392,9 @@ void TF_Cgjh_Add::stagedCellEdited(int row, const QString& field, const QVariant
 
 void TF_Cgjh_Add::btnOKClick() {
   try {
-    target_.number = TransferPurchaseStaging({target_.number, target_.pending, target_.date, target_.kind});
+    const QString n = TransferPurchaseStaging({target_.number, target_.pending, target_.date, target_.kind});
+    if (n.isEmpty()) return;  // a refused pending document: shown already, the picks stay
+    target_.number = n;
   } catch (const std::exception& e) {
     ShowInfo(ExceptionText(e));
     return;

@@ -1,5 +1,7 @@
 #include "purchasing/purchaseline.h"
 
+#include "base/writecheck.h"
+
 #include "platform/workkey.h"
 #include "base/datamodule.h"
 #include "base/prices.h"
@@ -210,17 +212,15 @@ QString ApplyPurchaseLineEdit(PurchaseLineMode mode, const TPurchaseLineInput& i
       return target.number;
     case PurchaseLineMode::PendingLine: {
       if (!CheckPendingLineRight(spec)) return {};
-      Transaction tx;
-      if (!PendingDocStillThere(spec, target.number)) return {};
-      // The line stays the document's: under the changing operator's name it would look like
-      // that operator's unsaved draft, which approval moves to a number of its own.
-      if (!UpdateGatedLine(spec, TLineScope::Pending(target.number), target.rowId, EditedColumns(in.kind, v, false))) {
-        ShowInfo(QStringLiteral("该商品已被删除！"));
-        return {};
-      }
-      if (spec.recomputeHeader) spec.recomputeHeader(target.number);
-      tx.commit();
-      return target.number;
+      const bool changed = WriteOrTell([&] {
+        if (!PendingDocHeld(spec, target.number)) throw WriteRefusal(PendingGoneText());
+        // The line stays the document's: under the changing operator's name it would look like
+        // that operator's unsaved draft, which approval moves to a number of its own.
+        if (!UpdateGatedLine(spec, TLineScope::Pending(target.number), target.rowId, EditedColumns(in.kind, v, false)))
+          throw WriteRefusal(QStringLiteral("该商品已被删除！"));
+        if (spec.recomputeHeader) spec.recomputeHeader(target.number);
+      });
+      return changed ? target.number : QString();
     }
   }
   return {};

@@ -184,18 +184,7 @@ QString TransferPurchaseStaging(const TStagingTarget& target) {
   };
   if (!target.pending)
     return AddUnderNumber(spec, target.number, target.date, [&](const QString& number) { insert(number, Op()); });
-  if (!CheckPendingLineRight(spec)) return target.number;
-  Transaction tx;
-  if (!PendingDocStillThere(spec, target.number)) return target.number;
-  // Lines added to a saved document belong to it, not to the adding operator's drafts.
-  const QString owner = QueryScalar(QStringLiteral("select a_name from ") + spec.headerTable + QStringLiteral(" where ") +
-                                        spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
-                                        QStringLiteral(",0)=0 order by id limit 1"),
-                                    {target.number});
-  insert(target.number, owner);
-  if (spec.recomputeHeader) spec.recomputeHeader(target.number);
-  tx.commit();
-  return target.number;
+  return AddToPendingDoc(spec, target.number, insert);
 }
 
 QString PurchaseStagingSql() {

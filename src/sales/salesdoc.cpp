@@ -366,25 +366,18 @@ QString AddSalesLines(const QString& shownNumber, const QString& warehouseSn, co
 
 bool AddPendingSalesLines(const QString& number, const QString& warehouseSn, const QString& date,
                           const QList<TPickedGoods>& picks) {
-  const TDocSpec& spec = SalesDocSpec();
-  if (!CheckPendingLineRight(spec)) return false;
   const QString customer =
       QueryScalar(QStringLiteral("select kh_sn from tzb_lsxsd where gl_djh=? order by id limit 1"), {number});
   const QList<TNewLine> lines = LinesOf(picks, customer, warehouseSn, date);
-  Transaction tx;
-  if (!PendingDocStillThere(spec, number)) return false;
-  // Lines added to a saved document belong to it, whoever adds them: under the adding
-  // operator's name they would look like that operator's unsaved draft, which approval
-  // moves to a number of its own instead of posting it.
-  const QString owner = QueryScalar(
-      QStringLiteral("select a_name from tzb_lsxsd where gl_djh=? and ls_status=0 order by id limit 1"), {number});
-  for (const TNewLine& n : lines) {
-    RequirePickedGoods(n.goods);
-    InsertSalesLine(number, n, owner);
-  }
-  RecomputeSalesHeader(number);
-  tx.commit();
-  return true;
+  // The lines belong to the saved document, whoever adds them: under the adding operator's
+  // name they would look like that operator's unsaved draft, which approval moves to a
+  // number of its own instead of posting it.
+  return !AddToPendingDoc(SalesDocSpec(), number, [&](const QString& n, const QString& owner) {
+            for (const TNewLine& l : lines) {
+              RequirePickedGoods(l.goods);
+              InsertSalesLine(n, l, owner);
+            }
+          }).isEmpty();
 }
 
 QString SalesDraftLinesSql() {

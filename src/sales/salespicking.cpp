@@ -290,16 +290,5 @@ QString TransferSalesStaging(const TSalesPickContext& ctx) {
   };
   if (!ctx.pending)
     return AddUnderNumber(spec, ctx.number, ctx.date, [&](const QString& number) { insert(number, Op()); });
-  if (!CheckPendingLineRight(spec)) return {};
-  Transaction tx;
-  if (!PendingDocStillThere(spec, ctx.number)) return {};
-  // Lines added to a saved document belong to it, not to the adding operator's drafts.
-  const QString owner = QueryScalar(QStringLiteral("select a_name from ") + spec.headerTable + QStringLiteral(" where ") +
-                                        spec.numberCol + QStringLiteral("=? and coalesce(") + spec.statusCol +
-                                        QStringLiteral(",0)=0 order by id limit 1"),
-                                    {ctx.number});
-  insert(ctx.number, owner);
-  if (spec.recomputeHeader) spec.recomputeHeader(ctx.number);
-  tx.commit();
-  return ctx.number;
+  return AddToPendingDoc(spec, ctx.number, insert);
 }

@@ -1,5 +1,6 @@
 // Draft numbers: a number somebody else uses is replaced, and every draft row of the
 // operator follows it, in every line table of the kind.
+#include "common/undoscope.h"
 #include "base/session.h"
 #include "document/docnumber.h"
 #include "document/docspec.h"
@@ -88,7 +89,7 @@ TEST_F(Numbering, LinesUnderANumberWithAHeaderAreNeverADraft) {
   } kinds[] = {{"CJ", 0}, {"CT", 0}, {"CD", 0}, {"XD", 0}, {"XS", 0}, {"XT", 0}, {"DB", 1}, {"PD", 1}, {"JG", 0}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.prefix);
-    Transaction undo;
+    TestUndo undo;
     TDocSpec spec;
     FillSpecFromKind(spec, k.prefix);
     const QString no = QString::fromLatin1(k.prefix) + "25011010001";

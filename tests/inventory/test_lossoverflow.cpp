@@ -1,6 +1,7 @@
 // Losses and overflows without a screen: what the approval posts for each kind, the absent stock
 // check, the line prices fixed at entry, the pending list of both kinds, the stocktaking flag of
 // the summary, and the cancellation, all with the ledgers walked after each step.
+#include "common/undoscope.h"
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "document/docnumber.h"
@@ -376,7 +377,7 @@ TEST_F(LossOverflowDoc, CancelGivesTheBooksBackAndAFailedApprovalLeavesNothing) 
     // A handler or goods that no longer exists refuses the approval instead of posting less.
     for (const char* damage : {"update %1 set u_sn='999' where id=?", "update %1 set ck_sn='999' where id=?"}) {
       SCOPED_TRACE(damage);
-      Transaction undo;
+      TestUndo undo;
       ExecSql(QString::fromLatin1(damage).arg(overflow ? "tzb_byd" : "tzb_bsd"), {id});
       EXPECT_THROW(ApproveLossOverflow(prefix, id, "admin"), std::exception);
     }

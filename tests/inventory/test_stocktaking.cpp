@@ -4,6 +4,7 @@
 // the workbook import.
 #include <QTemporaryDir>
 
+#include "common/undoscope.h"
 #include "base/datamodule.h"
 #include "document/docnumber.h"
 #include "document/stockmove.h"
@@ -151,7 +152,7 @@ TEST_F(Stocktaking, BalancedAndEqualCountsBookNoValueRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Transaction undo;
+    TestUndo undo;
     const QString before = Text("select group_concat(kc_sl||'/'||kc_zsl) from tzb_kcsp where g_sn='G1'");
     const QString n = draft(W1, c.counts);
     EXPECT_TRUE(save(n).approved);
@@ -197,7 +198,7 @@ TEST_F(Stocktaking, SaveRefusesInTheOrderOfItsTests) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Transaction undo;
+    TestUndo undo;
     TStocktakingInput in = input(n);
     c.arrange(in);
     const QString before = DatabaseSnapshot();

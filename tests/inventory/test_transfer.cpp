@@ -1,5 +1,6 @@
 // Stock transfers without a screen: the save's checks in their order, approval on save and
 // pending, numbers shared by two operators, the pending-tab rights, redating, and the lists.
+#include "common/undoscope.h"
 #include "base/datamodule.h"
 #include "base/textutil.h"
 #include "document/docnumber.h"
@@ -71,7 +72,7 @@ TEST_F(TransferDoc, SaveRefusesInTheOrderOfItsChecks) {
   pick(n, {{"G1", 100}}, 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Transaction undo;
+    TestUndo undo;
     TTransferInput in = input(n);
     c.arrange(in);
     const QString before = DatabaseSnapshot();

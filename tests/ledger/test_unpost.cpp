@@ -1,5 +1,6 @@
 // Cancelling approvals: every kind that moves stock is approved and cancelled, and the books
 // must read exactly as before the approval; refusals and questions leave the database as it was.
+#include "common/undoscope.h"
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "ledger/balances.h"
@@ -597,7 +598,7 @@ TEST_F(Unpost, RefusalsAndNoLeaveTheDatabaseUntouched) {
   };
   for (const RefusalCase& r : cases) {
     SCOPED_TRACE(r.name);
-    Transaction undo;  // each case arranges on top of the same approved documents
+    TestUndo undo;  // each case arranges on top of the same approved documents
     r.arrange(*this);
     const QString before = DatabaseSnapshot();
     {
@@ -791,7 +792,7 @@ TEST_F(Unpost, PendingDocumentsAreNotCancelled) {
   for (const KindCase& k : Cases()) {
     if (QLatin1String(k.no) == QLatin1String("HH1")) continue;  // a loan return exists only approved
     SCOPED_TRACE(k.no);
-    Transaction undo;
+    TestUndo undo;
     k.save(*this);
     const QString before = DatabaseSnapshot();
     DialogScript s;

@@ -2,6 +2,7 @@
 // processing, a product on two rows), drafts per operator, the approval's "wp" posting in both
 // cost methods with its refusals, the pending commands and the cancel that restores every figure.
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
@@ -249,9 +250,9 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
                    Num("select sum(pl_zcb) from tzb_wfjgdpl where gl_djh=?", {no}));
   // The quantity dialog checks the material's stock in the line's warehouse.
   const qint64 m1 = Num("select id from tzb_wfjgdpl where pl_gsn='M1'");
-  EXPECT_EQ(ModifyOutsourcingMaterial(m1, 101), kWfjgModiShort);
-  EXPECT_EQ(ModifyOutsourcingMaterial(Num("select id from tzb_wfjgdpl where pl_gsn='M3'"), 1), kWfjgModiNoStock);
-  ASSERT_EQ(ModifyOutsourcingMaterial(m1, 7), QString());
+  EXPECT_EQ(ModifyOutsourcingMaterial(no, m1, 101), kWfjgModiShort);
+  EXPECT_EQ(ModifyOutsourcingMaterial(no, Num("select id from tzb_wfjgdpl where pl_gsn='M3'"), 1), kWfjgModiNoStock);
+  ASSERT_EQ(ModifyOutsourcingMaterial(no, m1, 7), QString());
   EXPECT_EQ(Text("select pl_sl||':'||pl_zsl||':'||pl_zcb from tzb_wfjgdpl where id=?", {m1}), "3.5:7:70");
   EXPECT_DOUBLE_EQ(Num("select pl_cb from tzb_wfjgdpl where id=?", {m1}), 35);
   EXPECT_DOUBLE_EQ(Num("select wf_zcb from tzb_wfjgd where gl_djh=?", {no}),
@@ -259,12 +260,61 @@ TEST_F(WfjgTest, PendingMaterialCommandsKeepCostsAndTheLastMaterialTakesItsProdu
   // Without the entry right nothing changes.
   Session().CurRoleSn = "100009";
   ExecSql("insert into tzb_role (r_sn, r_name, scjg) values ('100009','无权','0000000000')");
-  EXPECT_EQ(DeleteOutsourcingMaterial(m1), kWfjgNoRight);
+  EXPECT_EQ(DeleteOutsourcingMaterial(no, m1), kWfjgNoRight);
   Session().CurRoleSn = "100001";
   TQuery lines;
   OpenQuery(lines, "select id from tzb_wfjgdpl where gl_djh=? order by id", {no});
-  for (const QVariantList& r : lines.rows()) ASSERT_EQ(DeleteOutsourcingMaterial(r[0].toLongLong()), QString());
+  for (const QVariantList& r : lines.rows()) ASSERT_EQ(DeleteOutsourcingMaterial(no, r[0].toLongLong()), QString());
   EXPECT_DOUBLE_EQ(Num("select count(*) from tzb_wfjgd where gl_djh=?", {no}), 0);
+}
+
+// Two windows of one operator: the pending tab shows order A while the other window saves,
+// then approves, order B. Handed B's ids from its stale grid, every writer of A's product row
+// and its materials refuses and writes nothing; B's books stay what its approval posted.
+TEST_F(WfjgTest, AStaleGridsIdsNeverReachAnotherOrder) {
+  OutsourcingDb::stage("P1", 2, 4);
+  const QString a = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
+  OutsourcingDb::stage("P1", 3, 4);
+  const QString b = OutsourcingDb::save(OutsourcingDb::commit("WF250310002")).number;
+  ASSERT_NE(a, b);
+  const qint64 bRow = Num("select id from tzb_wfjgd where gl_djh=?", {b});
+  const qint64 bMaterial = Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {b});
+  const auto row = [&](WfjgLineMode mode, const QString& number) {
+    TWfjgLineInput in;
+    in.mode = mode;
+    in.number = number;
+    in.rowId = bRow;
+    in.product = "P1";
+    in.qty = 9;
+    in.price = 1;
+    in.finishDate = "2025-04-09";
+    return SetOutsourcingLine(in);
+  };
+  for (const bool approved : {false, true}) {
+    SCOPED_TRACE(approved ? "B approved" : "B pending");
+    if (approved) ASSERT_EQ(OutsourcingDb::approve(b), ApproveOutcome::Approved);
+    const QString before = DatabaseSnapshot();
+    const struct {
+      const char* name;
+      std::function<QString()> call;
+    } cases[] = {
+        {"material of A", [&] { return ModifyOutsourcingMaterial(a, bMaterial, 7); }},
+        {"material delete of A", [&] { return DeleteOutsourcingMaterial(a, bMaterial); }},
+        {"row of A", [&] { return row(WfjgLineMode::Pending, a); }},
+        {"draft row", [&] { return row(WfjgLineMode::Draft, QString()); }},
+    };
+    for (const auto& c : cases) {
+      EXPECT_NE(RefusalOf(c.call), QString()) << c.name;
+      EXPECT_EQ(DatabaseSnapshot(), before) << c.name;
+    }
+    if (approved) {
+      // Named itself, the approved order is no longer pending.
+      EXPECT_TRUE(RefusalOf([&] { return ModifyOutsourcingMaterial(b, bMaterial, 7); }).contains(PendingGoneText()));
+      EXPECT_EQ(DatabaseSnapshot(), before);
+    }
+    ExpectWfClean(false);
+  }
+  EXPECT_EQ(Num("select pl_zsl from tzb_wfjgdpl where id=?", {bMaterial}), 6);
 }
 
 TEST_F(WfjgTest, ApproveAllOverTwoRowsOfOneNumberApprovesItOnce) {
@@ -312,8 +362,8 @@ TEST_F(WfjgTest, LineAndMaterialWritersRefuseFiguresThatAreNotRealAndGoodsGone) 
       {"material NaN", [&] { return AddOutsourcingMaterial(no, "P1", "M2", "100002", nan, ""); }, "数量不是有效的数值！"},
       {"material -inf", [&] { return AddOutsourcingMaterial(no, "P1", "M2", "100002", -inf, ""); }, "数量不是有效的数值！"},
       {"material gone", [&] { return AddOutsourcingMaterial(no, "P1", "M3", "100002", 1, ""); }, "该配料已被删除！"},
-      {"material change NaN", [&] { return ModifyOutsourcingMaterial(m1, nan); }, "数量不是有效的数值！"},
-      {"material change 1e300", [&] { return ModifyOutsourcingMaterial(m1, 1e300); }, "数量不是有效的数值！"},
+      {"material change NaN", [&] { return ModifyOutsourcingMaterial(no, m1, nan); }, "数量不是有效的数值！"},
+      {"material change 1e300", [&] { return ModifyOutsourcingMaterial(no, m1, 1e300); }, "数量不是有效的数值！"},
   };
   for (const Case& c : cases) {
     const QString before = DatabaseSnapshot();

@@ -2,7 +2,9 @@
 // the approval's posting (cash, partner ledger, "ws" stock rows at the order's cost with or
 // without labour, stock, average, order line, FIFO layers, month rows) with its refusals, and
 // the cancel that restores every figure.
+#include "common/refusal.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "ledger/outsourcingpost.h"
 #include "ledger/unpost.h"
 #include "outsourcing/wfcxreturn.h"
@@ -297,6 +299,34 @@ TEST_F(WfshTest, ApproveAllOverTwoRowsOfOneReceiptApprovesItOnceAndTheDraftSurvi
   ExpectWfClean(false);
 }
 
+// Two windows of one operator: the first still shows receipt A pending (or a draft) while the
+// second saves and approves receipt B. Handed B's row id from the stale grid, the draft and the
+// pending row writers and the product delete refuse and leave B as posted; the books stay whole.
+TEST_F(WfshTest, AStaleGridsRowIdNeverReachesAReceiptSavedMeanwhile) {
+  const QString order = ApprovedOrder("WF250310001", 10);
+  const QString a = SaveReceipt({{order, 2, 2.5, 0}}, "现金", "WS250310001");
+  const QString b = SaveReceipt({{order, 3, 2.5, 0}}, "现金", "WS250310002");
+  ASSERT_NE(a, b);
+  ASSERT_EQ(ApproveReceipt(b), ApproveOutcome::Approved);
+  const qint64 bRow = Num("select id from tzb_wfshd where gl_djh=?", {b});
+  const auto row = [&](WfshLineMode mode, const QString& number) {
+    TWfshLineInput in{mode, bRow, number, order, "P1", qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {order})),
+                      1, 2.5, 0, {}};
+    DialogScript over;
+    over.answer(MsgResult::Yes);
+    return RefusalOf([&] { return SetReceiptLine(in); });
+  };
+  const QString before = DatabaseSnapshot();
+  EXPECT_NE(row(WfshLineMode::Draft, QString()), QString());
+  EXPECT_NE(row(WfshLineMode::Pending, a), QString());
+  // Named itself, the approved receipt is no longer pending.
+  EXPECT_TRUE(row(WfshLineMode::Pending, b).contains(PendingGoneText()));
+  EXPECT_TRUE(DeleteReceiptProduct(b, "P1").contains(PendingGoneText()));
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(Num("select wf_shsl from tzb_wfjgd where gl_djh=?", {order}), 3);
+  ExpectWfClean(false);
+}
+
 // Materials added and changed by hand on a pending order: the order of 10 × P1 gets 5 of M3 (at
 // 20) and M1 changed from 20 to 12, so 12 × 10 + 10 × 1 + 5 × 20 = 230 of materials go out.
 class WfMaterialTest : public ::testing::TestWithParam<bool> {
@@ -310,7 +340,7 @@ protected:
     OutsourcingDb::stage("P1", 10, 2.5);
     order = OutsourcingDb::save(OutsourcingDb::commit("WF250310001")).number;
     ASSERT_EQ(AddOutsourcingMaterial(order, "P1", "M3", "100002", 5, "手工"), QString());
-    ASSERT_EQ(ModifyOutsourcingMaterial(qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {order})), 12),
+    ASSERT_EQ(ModifyOutsourcingMaterial(order, qint64(Num("select id from tzb_wfjgdpl where gl_djh=? and pl_gsn='M1'", {order})), 12),
               QString());
     ASSERT_EQ(OutsourcingDb::approve(order), ApproveOutcome::Approved);
   }

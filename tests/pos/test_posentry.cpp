@@ -178,6 +178,21 @@ TEST_F(PosEntryTest, ScaleCodesAddTheirOwnLine) {
   EXPECT_TRUE(none.notFound);
 }
 
+// The till still shows its open sale while the cashier's other window stores a sale under the
+// same number (a header now carries it): those lines are that sale's, not the till's. The screen
+// neither lists, totals nor clears them.
+TEST_F(PosEntryTest, TheOpenLinesAreNeverThoseOfASaleStoredUnderTheNumber) {
+  const QString n = NewPosSaleNumber();
+  RecordPosOpenSale(n);
+  ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zje, a_name) values (?, 'G1', 1, 13, 'amy')"), {n});
+  ASSERT_EQ(PosLineCount(n), 1);
+  ExecSql(QStringLiteral("insert into tzb_lsxsd (gl_djh, ls_status, ls_yfje, a_name) values (?, 1, 13, 'amy')"), {n});
+  EXPECT_EQ(PosLineCount(n), 0);
+  EXPECT_EQ(PosTotalText(n), QString());
+  DeletePosLines(n);
+  EXPECT_EQ(RowCount(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh=?"), {n}), 1);
+}
+
 TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   const QString n = NewPosSaleNumber();
   EXPECT_EQ(PosTotalText(n), QString());
@@ -189,7 +204,9 @@ TEST_F(PosEntryTest, TotalRoundsToTwoDecimalsAndListsLinesWithoutStockRow) {
   ExecSql(QStringLiteral("insert into tzb_lsxssp (gl_djh, g_sn, ls_sl, ls_zje, a_name) values (?, 'G5', 1, 0.654, 'amy')"), {n});
   EXPECT_EQ(PosTotalText(n), QStringLiteral("13"));
   TQuery q;
-  OpenQuery(q, PosLinesSql(), PosLinesParams(PosDb::wh(), n));
+  QVariantList p;
+  const QString sql = PosLinesSql(PosDb::wh(), n, p);
+  OpenQuery(q, sql, p);
   EXPECT_EQ(q.recordCount(), 2);
   Session().TotalsDecimalsOn = QStringLiteral("1");
   Session().TotalsDecimals = QStringLiteral("1");

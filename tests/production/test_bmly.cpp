@@ -451,9 +451,13 @@ TEST_F(BmlyDraft, AStaleEntryTabNeverWritesASavedRequisitionsLine) {
   in.qty = 8;
   in.cost = 10;
   in.warehouse = kWh;
+  // The operator's other requisition, pending: its tab handed the stale id names it.
+  const QString other = SaveBm("LY250310002", {{"M1", 1, 10}}, false);
   const auto staleTab = [&] {
     const QString before = DatabaseSnapshot();
-    {
+    for (const auto& [mode, number] : {std::pair{BmlyLineMode::Draft, ly}, std::pair{BmlyLineMode::Pending, other}}) {
+      in.mode = mode;
+      in.number = number;
       DialogScript s;
       try {
         EXPECT_NE(SetRequisitionLine(in), QString());

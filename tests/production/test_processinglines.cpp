@@ -4,11 +4,13 @@
 // pending line, and the copy of a plan's remaining quantities into the draft.
 #include "base/datamodule.h"
 #include "base/rights.h"
+#include "document/docflow.h"
 #include "document/docnumber.h"
 #include "ledger/postingutil.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/workkey.h"
+#include "ledger/ledgercheck.h"
 #include "prodfixture.h"
 #include "production/processinglogic.h"
 
@@ -90,6 +92,45 @@ TEST_F(ProcessingLineTest, ASavedOrdersLineTakesNoDraftEdit) {
   EXPECT_THROW(SetProcessingLine(in), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
   EXPECT_DOUBLE_EQ(Num("select jg_sl from tzb_scjgdlb where id=?", {in.rowId}), 5);
+}
+
+// Two windows of one operator: the first still shows order A (a draft, then pending) while the
+// second saves order B and approves it. Handed B's product line id from the stale grid, the
+// draft edit and the pending edit of A refuse and write nothing: B keeps 5, its materials and
+// what its approval posted, and its cancel would take back exactly that.
+TEST_F(ProcessingLineTest, AStaleGridsLineIdNeverReachesAnOrderApprovedMeanwhile) {
+  Session().ApproveOnSave = "0";
+  const auto save = [](const QString& shown) {
+    const QString n = CommitStagedProcessing(shown, "2025-03-10", false);
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    const TSaveResult r = SaveProcessing(TProcessingInput{n, "2025-03-10", "100001", "100002", "100001", ""});
+    EXPECT_TRUE(r.saved) << script.texts().join('|').toStdString();
+    return r.number;
+  };
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 2)), "");
+  const QString a = save("JG250310001");
+  ASSERT_EQ(SetProcessingLine(line(ProcessingLineMode::StageAdd, "P1", 5, "JG250310002")), "");
+  const QString b = save("JG250310002");
+  ASSERT_NE(a, b);
+  {
+    DialogScript script;
+    ASSERT_EQ(ApproveOne(ProcessingSpec(), b), ApproveOutcome::Approved) << script.lastText().toStdString();
+  }
+  const qint64 bLine = Num("select id from tzb_scjgdlb where gl_djh=?", {b});
+  const QString before = DatabaseSnapshot();
+  for (const auto& [mode, number] : {std::pair{ProcessingLineMode::Draft, QString("JG250310002")},
+                                     std::pair{ProcessingLineMode::Pending, a},
+                                     std::pair{ProcessingLineMode::Pending, b}}) {
+    TProcessingLineInput in = line(mode, "P1", 8, number);
+    in.rowId = bLine;
+    DialogScript d;
+    EXPECT_THROW(SetProcessingLine(in), AppError) << number.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(), before) << number.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(Num("select jg_sl from tzb_scjgdlb where id=?", {bLine}), 5);
+  const QStringList issues = CheckLedgers();
+  EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
 }
 
 TEST_F(ProcessingLineTest, RefusalsAndQuestionsComeBeforeAnythingIsWritten) {

@@ -224,9 +224,13 @@ TEST_P(ScrkTest, AStaleEntryTabNeverWritesASavedReceiptsLine) {
   in.goods = "P1";
   in.qty = 8;
   in.cost = 20;
+  // The operator's other receipt, pending: its tab handed the stale id names it.
+  const QString other = SaveSc("SC250310002", {{"P1", 1, 20}}, ScrkSide::Receipt);
   const auto staleTab = [&] {
     const QString before = DatabaseSnapshot();
-    {
+    for (const auto& [mode, number] : {std::pair{ScrkLineMode::Draft, sc}, std::pair{ScrkLineMode::Pending, other}}) {
+      in.mode = mode;
+      in.number = number;
       DialogScript s;
       try {
         EXPECT_NE(SetProductionLine(in), QString());

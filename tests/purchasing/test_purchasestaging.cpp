@@ -2,6 +2,8 @@
 // and the transfer into the receipt.
 #include "purchasefixture.h"
 
+#include "document/docflow.h"
+#include "document/docpending.h"
 #include "document/staging.h"
 #include "ledger/postingutil.h"
 #include "purchasing/purchasestaging.h"
@@ -100,3 +102,28 @@ TEST_F(Staging, TransferToAPendingReceiptKeepsItsNumberAndOwner) {
 }
 
 }  // namespace
+
+// The picker was opened on a pending document that another window approved (or deleted) before
+// OK: nothing is added to it, the transfer reports the refusal as a failure (no number), the
+// refusal is shown once the write has ended, and the picks stay for another try.
+TEST_F(Staging, ATransferIntoADocumentGoneMeanwhileAddsNothingAndFails) {
+  for (const bool approved : {true, false}) {
+    SCOPED_TRACE(approved ? "approved" : "deleted");
+    const QString n = PurchaseDb::scan(EntryDocNo(PurchaseDocSpec(), PurchaseDb::date()), "6901");
+    ASSERT_TRUE(PurchaseDb::save(PurchaseDb::input(n)).saved);
+    StagePurchaseBatch({"G2"}, 2, n);
+    {
+      DialogScript other;
+      if (approved)
+        ASSERT_EQ(ApprovePurchaseNumber(n), ApproveOutcome::Approved) << other.lastText().toStdString();
+      else
+        ExecSql("delete from tzb_jhd where j_sn=?", {n});
+    }
+    DialogScript d;
+    EXPECT_EQ(TransferPurchaseStaging({n, true, {}}), QString());
+    EXPECT_EQ(d.texts(), QStringList{PendingGoneText()});
+    EXPECT_EQ(RowCount("tzb_jhsp", "j_sn=?", {n}), 1);
+    EXPECT_EQ(staged("G2"), 1);
+    ClearStaging();
+  }
+}

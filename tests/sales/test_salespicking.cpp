@@ -1,6 +1,8 @@
 // The sales goods picker: what is listed, what one pick action stages under its answers,
 // corrections of staged rows, and the one transfer into the document's lines.
+#include "document/docflow.h"
 #include "document/docnumber.h"
+#include "document/docpending.h"
 #include "document/docwidgets.h"
 #include "platform/datagrid.h"
 #include "platform/modal.h"
@@ -232,6 +234,26 @@ TEST_F(SalesPicking, ConfirmOnAPendingDocumentKeepsItsOperatorAndAmounts) {
   EXPECT_EQ(TransferSalesStaging(ctx), no);
   EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=? and a_name='amy'", {no}), 3);
   EXPECT_NEAR(Num("select ls_yfje from tzb_lsxsd where gl_djh=?", {no}), 10 + 3 + 4, 1e-9);
+}
+
+// The picker's pending sale was approved by another window before OK: nothing is added to it,
+// the refusal is shown once the write has ended (never while it holds the database), and the
+// picks stay staged.
+TEST_F(SalesPicking, ConfirmOnASaleApprovedMeanwhileAddsNothing) {
+  const QString no = ctx.number;
+  ASSERT_TRUE(db.saveTwoLineSale(no));
+  ctx.pending = true;
+  TPickAnswers a;
+  ASSERT_TRUE(StageSalesGoods(ctx, "G4", 3, 2, &a));
+  {
+    DialogScript other;
+    ASSERT_EQ(ApproveOne(SalesDocSpec(), no), ApproveOutcome::Approved) << other.lastText().toStdString();
+  }
+  DialogScript d;
+  EXPECT_EQ(TransferSalesStaging(ctx), QString());
+  EXPECT_EQ(d.texts(), QStringList{PendingGoneText()});
+  EXPECT_EQ(RowCount("tzb_lsxssp", "gl_djh=?", {no}), 2);
+  EXPECT_EQ(RowCount("tzb_tempspxf2", "g_sn='G4'"), 1);
 }
 
 // Through the window: a multiple pick, a correction in the grid, OK; and a picture.
