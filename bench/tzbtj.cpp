@@ -1,8 +1,9 @@
 // Times the stock movement summary on a 1,000,000-row stock ledger: 10,000 goods in 5
 // warehouses, 20 rows each (opening, receipts and sales spread over three years). Targets: the
 // detail of one month and every summary (one month or "所有时间") under 1 s. Each summary is
-// timed against the form it replaced and their rows are compared, also over rows of every
-// movement code added at the end.
+// timed against the form it replaced (its median, the former one's and their ratio) and their
+// rows are compared, on the seeded ledger, again after back-dated documents and cancels, and
+// over rows of every movement code added at the end; any difference fails the bench.
 //
 //   bench_tzbtj
 #include "benchkit.h"
@@ -78,6 +79,47 @@ void SeedEveryCode() {
               "case when (n.i + c.k) % 6 = 0 then null else ((n.i + c.k) % 3 - 1) * 0.75 end, "
               "((n.i + c.k) % 11) * 0.5, ((n.i + c.k) % 13) * 2.25, 'admin' from n cross join c"),
           {2000, kSpanDays});
+  tx.commit();
+  SettleDatabase(true);
+}
+
+// Documents entered back-dated and documents cancelled, moving the running stock and value of
+// the later rows of their goods and warehouse as posting does: 3,000 receipts and sales of 2 at
+// 10, each on the day of a seeded row (so that it is the last row of that day by id), then 500
+// seeded documents and 100 of the back-dated ones cancelled.
+void BackDateAndCancel() {
+  Transaction tx;
+  ExecSql(QStringLiteral(
+              "with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) "
+              "insert into tzb_goodslist (gl_flag, gl_djh, gl_kdrq, g_sn, g_name, g_jm, dw_name, ck_sn, ck_name, "
+              "gl_dj, gl_cbj, gl_sl, gl_je, gl_zje, gl_zcb, gl_kc, gl_kczje, gl_pjjj, a_name) "
+              "select case when n.i % 2 = 0 then 'cj' else 'xs' end, 'B'||n.i, d.gl_kdrq, d.g_sn, d.g_name, d.g_jm, '个', "
+              "d.ck_sn, '仓库', 10, 10, 2, 20, 20, case when n.i % 2 = 0 then 0 else 20 end, "
+              "d.gl_kc + case when n.i % 2 = 0 then 2 else -2 end, d.gl_kczje + case when n.i % 2 = 0 then 20 else -20 end, "
+              "10, 'admin' from n join tzb_goodslist d on d.gl_djh='D'||((n.i * 7919) % ?)"),
+          {3000, kGoods * kWarehouses * kRowsPerRun});
+  // The running figures of the rows after each of the given rows in its goods and warehouse
+  // move by that row's signed quantity at 10 (times sign: +1 entered, -1 cancelled).
+  auto shiftLater = [](const QString& which, int sign) {
+    ExecSql(QStringLiteral(
+                "update tzb_goodslist set gl_kc=gl_kc+b.q, gl_kczje=gl_kczje+10*b.q from (select l.id as id, "
+                "sum(?*case when lower(n.gl_flag)='xs' then -n.gl_sl else n.gl_sl end) as q from tzb_goodslist n "
+                "join tzb_goodslist l on l.g_sn=n.g_sn and l.ck_sn=n.ck_sn and (l.gl_kdrq>n.gl_kdrq or "
+                "(l.gl_kdrq=n.gl_kdrq and l.id>n.id)) where n.gl_djh in (") +
+                which + QStringLiteral(") group by l.id) b where tzb_goodslist.id=b.id"),
+            {sign});
+  };
+  // The numbers 0..n-1 as column i.
+  auto upTo = [](int n) {
+    return QStringLiteral("(with recursive n(i) as (select 0 union all select i+1 from n where i+1<%1) select i from n)")
+        .arg(n);
+  };
+  shiftLater(QStringLiteral("select 'B'||i from ") + upTo(3000), 1);
+  // Cancelled: never an opening row (k = 0), a receipt or a sale of every run position else.
+  const QString cancelled = QStringLiteral("select 'D'||(i*2000 + 1 + i % 19) from ") + upTo(500) +
+                            QStringLiteral(" union all select 'B'||(i*30) from ") + upTo(100);
+  shiftLater(cancelled, -1);
+  ExecSql(QStringLiteral("delete from tzb_goodslist where gl_djh in (") + cancelled + u')');
   tx.commit();
   SettleDatabase(true);
 }
@@ -289,22 +331,30 @@ int main(int argc, char** argv) {
       ++failures;
     }
   };
-  compare("summary of the month", month, false);
-  compare("summary of the month, period only", month, true);
-  month.costMode = true;
-  compare("summary of the month at cost", month, false);
-  month.costMode = false;
-  month.warehouse = QStringLiteral("100003");
-  compare("summary of the month, one warehouse", month, false);
-  compare("summary over all time", all, false);
-  ProfileStatements("the summary over all time", [&] { RunTzbSummary(q, all, false); });
-  all.costMode = true;
-  compare("summary over all time at cost, period only", all, true);
-  ProfileStatements("the summary over all time at cost, period only", [&] { RunTzbSummary(q, all, true); });
-  all.costMode = false;
-  all.key = QStringLiteral("商品12");
-  compare("summary over all time with a search text", all, false);
-  compare("summary over all time with a search text, period only", all, true);
+  auto windows = [&](const char* when, bool profile) {
+    std::printf("%s\n", when);
+    TTzbFilter m = month, a = all;
+    compare("summary of the month", m, false);
+    compare("summary of the month, period only", m, true);
+    m.costMode = true;
+    compare("summary of the month at cost", m, false);
+    m.costMode = false;
+    m.warehouse = QStringLiteral("100003");
+    compare("summary of the month, one warehouse", m, false);
+    compare("summary over all time", a, false);
+    if (profile) ProfileStatements("the summary over all time", [&] { RunTzbSummary(q, a, false); });
+    a.costMode = true;
+    compare("summary over all time at cost, period only", a, true);
+    if (profile)
+      ProfileStatements("the summary over all time at cost, period only", [&] { RunTzbSummary(q, a, true); });
+    a.costMode = false;
+    a.key = QStringLiteral("商品12");
+    compare("summary over all time with a search text", a, false);
+    compare("summary over all time with a search text, period only", a, true);
+  };
+  windows("the seeded ledger:", true);
+  BackDateAndCancel();
+  windows("after back-dated documents and cancels:", false);
 
   // The seeded ledger holds three codes with positive quantities. For the rules of every other
   // code, rows of every movement code are added to 200 goods and the pseudo goods item: both

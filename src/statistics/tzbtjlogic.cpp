@@ -174,6 +174,13 @@ bool TzbPeriodIsLarge(const QString& start, const QString& end) {
   return inPeriod > fifth;
 }
 
+// Whether no ledger row lies before the period's start ("所有时间", or a start before the first
+// row): then no goods item has an opening, and every row up to the period's end is a row of the
+// period. Asked on the date index.
+bool TzbNothingBefore(const QString& start) {
+  return QueryNumber(QStringLiteral("select exists (select 1 from tzb_goodslist where gl_kdrq<?)"), {start}) == 0;
+}
+
 // What a ledger row l of one movement code adds to one figure of the summary.
 struct TzbShare {
   const char* code;
@@ -281,17 +288,37 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
 
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {op});
-  // One work row per real goods item with rows in the period: each row adds its share to the
-  // receipts and issues by its movement code and the sign of its quantity, summed in one pass
-  // in goods order. A goods item whose rows add nothing still gets its (zero) row: it marks the
-  // goods that moved in the period.
+  const bool nothingBefore = TzbNothingBefore(start);  // inside: the statements below rely on it
+  // Each row adds its share to the receipts and issues by its movement code and the sign of its
+  // quantity, summed in one pass in goods order. A goods item whose rows add nothing still gets
+  // its (zero) row: it marks the goods that moved in the period.
   const TzbRowFigures m = TzbMovementCases(f.costMode);
-  ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                         "hz_glkc, hz_glkczje, a_name) select l.g_sn, null, 0, 0, sum(") +
-              m.rksl + QStringLiteral("), sum(") + m.rkzje + QStringLiteral("), sum(") + m.cksl + QStringLiteral("), sum(") +
-              m.ckzje + QStringLiteral("), 0, 0, ? from tzb_goodslist l where l.g_sn<>?") + rows.sql +
-              QStringLiteral(" group by l.g_sn"),
-          QVariantList{op, kPseudoGoodsSn} + rows.params);
+  const QString sums = QStringLiteral("sum(") + m.rksl + QStringLiteral(") as rksl, sum(") + m.rkzje +
+                       QStringLiteral(") as rkzje, sum(") + m.cksl + QStringLiteral(") as cksl, sum(") + m.ckzje +
+                       QStringLiteral(") as ckzje");
+  if (nothingBefore) {
+    // Nothing lies before the period: each goods item and warehouse with rows in the period is
+    // one of the pairs that hold a balance, its opening is zero and its closing is its last walk
+    // row up to the end. One pass in walk order gives each pair its movements and its pair, so
+    // the ledger is read once, not once more for its pairs.
+    ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                           "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, 0, 0, r.rksl, r.rkzje, r.cksl, r.ckzje, "
+                           "coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select l.g_sn as g_sn, ") +
+                sums +
+                QStringLiteral(", (select y.id from tzb_goodslist y where y.g_sn=l.g_sn and y.ck_sn=l.ck_sn and "
+                               "y.gl_kdrq<=? order by y.gl_kdrq desc, y.id desc limit 1) as cid "
+                               "from tzb_goodslist l where l.g_sn<>?") +
+                rows.sql +
+                QStringLiteral(" group by l.g_sn, l.ck_sn) r join tzb_goodslist c on c.id=r.cid"),
+            QVariantList{op, end, kPseudoGoodsSn} + rows.params);
+  } else {
+    // One work row per real goods item with rows in the period.
+    ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
+                           "hz_glkc, hz_glkczje, a_name) select l.g_sn, null, 0, 0, ") +
+                sums + QStringLiteral(", 0, 0, ? from tzb_goodslist l where l.g_sn<>?") + rows.sql +
+                QStringLiteral(" group by l.g_sn"),
+            QVariantList{op, kPseudoGoodsSn} + rows.params);
+  }
   // Discount and round-off lines have no stock row of their own: the pseudo goods item's
   // purchase amounts are its receipts and its sales amounts its issues, and both make its
   // closing value.
@@ -304,14 +331,16 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
                          "sum(abs(coalesce(l.gl_je,0))) as a_je from tzb_goodslist l where l.g_sn=?") +
               rows.sql + QStringLiteral(" group by l.g_sn, l.ck_sn, fl, sg) m where m.fl in ('cj','xs')"),
           QVariantList{op, kPseudoGoodsSn} + rows.params);
-  if (periodOnly) {
+  // Where nothing lies before the period, the balances came with the movements (with 统计本期
+  // too: every goods item with a balance has rows in the period).
+  if (!nothingBefore && periodOnly) {
     // Only the goods with rows in the period (those the movements gave a work row), but each
     // with all its warehouses: a warehouse where the goods did not move still holds its stock
     // at both ends of the period.
     TStatWhere goods;
     goods.add(QStringLiteral("l.g_sn in (select w.g_sn from tzb_tzbhz w where w.a_name=?)"), {op});
     TzbInsertBalances(op, pairs, start, end, goods);
-  } else {
+  } else if (!nothingBefore) {
     TzbInsertBalances(op, pairs, start, end);
   }
   t.commit();

@@ -6,6 +6,7 @@
 #include "statistics/statfilter.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -126,8 +127,17 @@ QString YwyTcLedgerRows(const TYwyTcCtx& c, const QString& goodsCond, bool gifts
   return sql + QStringLiteral(" group by u.u_sn");
 }
 
-void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
-  QVariantList p{c.op};
+// One commission part read from the period's ledger rows: which rows it takes (over the ledger
+// row l, its staff row u and goods row g) and what its summary row shows, per salesman and
+// goods rule (0 for the goods without one).
+struct TYwyTcRowsPart {
+  QString cond;
+  QString caption, flag;  // hz_txt2, hz_flag
+  QStringList figures;    // hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, hz_glkc, hz_glkczje
+};
+
+// Salesman by profit: the goods without a rule of their own sold by staff paid by profit.
+TYwyTcRowsPart YwyTcSalesmanProfit(const TYwyTcCtx& c) {
   const bool till = c.in.rules == YwyTcRules::Till;
   // The till's discount and gift rows of sales: their own profit, whatever the minimum.
   const QString extra = till ? QStringLiteral("(l.gl_flag='xs' and (l.g_sn='00000000' or ") + kYwyTcGift +
@@ -136,41 +146,63 @@ void YwyTcSalesmanProfit(const TYwyTcCtx& c) {
   // The threshold is tested on the undiscounted unit profit; what earns is the discounted one
   // (the undiscounted one at the till).
   const QString price = till ? QStringLiteral("l.gl_dj") : QStringLiteral("l.gl_dj*coalesce(l.gl_dzl,1)");
-  const QString rows = YwyTcLedgerRows(
-      c,
-      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and (%1 or %2)").arg(extra, YwyTcAboveMinimum()),
-      !till && c.in.noGifts, p);
+  QString cond =
+      QStringLiteral("coalesce(g.g_tclb,0)=0 and u.u_tcfs=1 and u.u_tc>0 and (%1 or %2)").arg(extra, YwyTcAboveMinimum());
+  if (!till && c.in.noGifts && c.in.rules == YwyTcRules::Salesman) cond += QStringLiteral(" and not ") + kYwyTcGift;
   const QString base = QStringLiteral("sum(case when %1 then l.gl_lr else (%2-l.gl_cbj-coalesce(u.u_zdlr,0))*l.gl_sl end)")
                            .arg(extra, price);
-  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), '业务员按利润提成', '2001', 0, 0, sum(l.gl_lr), %1, 0, "
-                             "%1*max(u.u_tc)*0.01, max(coalesce(u.u_zdlr,0)), max(u.u_tc), ?")
-                      .arg(base) +
-                  rows,
-              p);
+  return {cond,
+          QStringLiteral("'业务员按利润提成'"),
+          QStringLiteral("'2001'"),
+          {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("sum(l.gl_lr)"), base, QStringLiteral("0"),
+           base + QStringLiteral("*max(u.u_tc)*0.01"), QStringLiteral("max(coalesce(u.u_zdlr,0))"),
+           QStringLiteral("max(u.u_tc)")}};
 }
 
-// The goods with their own rule (1 per piece, 2 by amount, 3 by profit), the wanted rules in
-// one walk over the period's rows: one row per salesman and rule.
-void YwyTcGoods(const TYwyTcCtx& c, const QList<int>& rules) {
-  if (rules.isEmpty()) return;
-  QVariantList p{c.op};
+// The goods with their own rule (1 per piece, 2 by amount, 3 by profit): one row per salesman
+// and rule.
+TYwyTcRowsPart YwyTcGoods(const TYwyTcCtx& c, const QList<int>& rules) {
   QStringList marks;
   for (int r : rules) marks << QString::number(r);
-  QString goodsCond = QStringLiteral("g.g_tclb in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")");
+  QString cond = QStringLiteral("g.g_tclb in (") + marks.join(QLatin1Char(',')) + QStringLiteral(")");
   // Gifts leave the per-piece and by-profit bases when asked, never the by-amount one.
   if (c.in.noGifts && c.in.rules == YwyTcRules::Salesman)
-    goodsCond += QStringLiteral(" and (g.g_tclb=2 or not ") + kYwyTcGift + QStringLiteral(")");
-  const QString rows = YwyTcLedgerRows(c, goodsCond, false, p) + QStringLiteral(", g.g_tclb");
-  const QString select = QStringLiteral(
-      "select u.u_sn, max(u.u_name), "
-      "case when g.g_tclb=1 then '商品按件提成' when g.g_tclb=2 then '商品按金额提成' else '商品按利润提成' end, "
-      "case when g.g_tclb=1 then '3001' when g.g_tclb=2 then '4001' else '5001' end, "
-      "case when g.g_tclb=2 then sum(l.gl_zje) else 0 end, case when g.g_tclb=2 then sum(l.gl_zje) else 0 end, "
-      "case when g.g_tclb=3 then sum(l.gl_lr) else 0 end, case when g.g_tclb=3 then sum(l.gl_lr) else 0 end, "
-      "case when g.g_tclb=1 then sum(l.gl_sl) else 0 end, "
-      "case when g.g_tclb=1 then sum(l.gl_sl*coalesce(g.g_tc,0)) when g.g_tclb=2 then sum(l.gl_zje*coalesce(g.g_tc,0))*0.01 "
-      "else sum(l.gl_lr*coalesce(g.g_tc,0))*0.01 end, 0, 0, ?");
-  YwyTcInsert(select + rows, p);
+    cond += QStringLiteral(" and (g.g_tclb=2 or not ") + kYwyTcGift + QStringLiteral(")");
+  return {cond,
+          QStringLiteral("case when g.g_tclb=1 then '商品按件提成' when g.g_tclb=2 then '商品按金额提成' else '商品按利润提成' end"),
+          QStringLiteral("case when g.g_tclb=1 then '3001' when g.g_tclb=2 then '4001' else '5001' end"),
+          {QStringLiteral("case when g.g_tclb=2 then sum(l.gl_zje) else 0 end"),
+           QStringLiteral("case when g.g_tclb=2 then sum(l.gl_zje) else 0 end"),
+           QStringLiteral("case when g.g_tclb=3 then sum(l.gl_lr) else 0 end"),
+           QStringLiteral("case when g.g_tclb=3 then sum(l.gl_lr) else 0 end"),
+           QStringLiteral("case when g.g_tclb=1 then sum(l.gl_sl) else 0 end"),
+           QStringLiteral("case when g.g_tclb=1 then sum(l.gl_sl*coalesce(g.g_tc,0)) when g.g_tclb=2 then "
+                          "sum(l.gl_zje*coalesce(g.g_tc,0))*0.01 else sum(l.gl_lr*coalesce(g.g_tc,0))*0.01 end"),
+           QStringLiteral("0"), QStringLiteral("0")}};
+}
+
+// The wanted parts of salesman profit (rule 0) and goods rules in one walk over the period's
+// rows, grouped per salesman and goods rule: the parts take disjoint rows (a goods item has a
+// rule or none), so each group belongs to one part and shows that part's row.
+void YwyTcLedgerParts(const TYwyTcCtx& c, const std::optional<TYwyTcRowsPart>& profit,
+                      const std::optional<TYwyTcRowsPart>& goods) {
+  if (!profit && !goods) return;
+  const QString rule = QStringLiteral("coalesce(g.g_tclb,0)");
+  // One value of each group's row: the part's own expression, or with both parts each's by the rule.
+  auto pick = [&](auto of) {
+    if (!profit || !goods) return of(profit ? *profit : *goods);
+    return QStringLiteral("case when %1=0 then %2 else %3 end").arg(rule, of(*profit), of(*goods));
+  };
+  const QString cond = profit && goods ? QStringLiteral("((%1) or (%2))").arg(profit->cond, goods->cond)
+                                       : u'(' + (profit ? *profit : *goods).cond + u')';
+  QStringList values{pick([](const TYwyTcRowsPart& x) { return x.caption; }),
+                     pick([](const TYwyTcRowsPart& x) { return x.flag; })};
+  for (int i = 0; i < 8; ++i) values << pick([i](const TYwyTcRowsPart& x) { return x.figures.at(i); });
+  QVariantList p{c.op};
+  const QString rows = YwyTcLedgerRows(c, cond, false, p) + QStringLiteral(", ") + rule;
+  YwyTcInsert(QStringLiteral("select u.u_sn, max(u.u_name), ") + values.join(QStringLiteral(", ")) +
+                  QStringLiteral(", ?") + rows,
+              p);
 }
 
 // The detail's goods fields of a ledger row l, or empty ones for a payment.
@@ -287,12 +319,14 @@ void ComputeYwyTc(const TYwyTcInput& in) {
   Transaction t;
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=?"), {c.op});
   if (c.wants(YwyTcCategory::SalesmanAmount)) YwyTcSalesmanAmount(c);
-  if (c.wants(YwyTcCategory::SalesmanProfit)) YwyTcSalesmanProfit(c);
+  std::optional<TYwyTcRowsPart> profit, goods;
+  if (c.wants(YwyTcCategory::SalesmanProfit)) profit = YwyTcSalesmanProfit(c);
   QList<int> goodsRules;
   if (c.wants(YwyTcCategory::GoodsPiece)) goodsRules << 1;
   if (c.wants(YwyTcCategory::GoodsAmount)) goodsRules << 2;
   if (c.wants(YwyTcCategory::GoodsProfit)) goodsRules << 3;
-  YwyTcGoods(c, goodsRules);
+  if (!goodsRules.isEmpty()) goods = YwyTcGoods(c, goodsRules);
+  YwyTcLedgerParts(c, profit, goods);
   // A shortfall that pays nothing is no row.
   ExecSql(QStringLiteral("delete from tzb_tzbhz where a_name=? and hz_flag='1002' and abs(coalesce(hz_ckzje,0))<0.000001"),
           {c.op});

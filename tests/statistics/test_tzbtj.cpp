@@ -307,6 +307,43 @@ TEST_F(TzbSummary, OpeningMovementsAndClosingPerGoods) {
   }
 }
 
+// A period that reaches back before the first ledger row ("所有时间" up to the end of February):
+// no opening, every row up to the end a movement, and the closing of each warehouse its last row
+// up to the end (A's March receipt in the main warehouse is after it; its last February row has
+// the lowest id).
+TEST_F(TzbSummary, FromBeforeTheFirstRowEveryRowUpToTheEndMovesAndTheLastOneCloses) {
+  const Line b{0, 0, 4, 8, 0, 0, 4, 8, 0, 0}, c{0, 0, 1, 3, 0, 0, 1, 3, 0, 0}, d{0, 0, 6, 12, 0, 0, 6, 12, 0, 0},
+      pseudo{0, 0, 0, -3, 0, -2, 0, -1, 0, 0};
+  const struct {
+    const char* name;
+    QString warehouse;
+    bool cost;
+    std::map<QString, Line> expected;
+  } cases[] = {
+      {"all warehouses", "-1", false,
+       {{"A", {0, 0, 18, 95, 7, 70, 11, 55, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
+      {"at cost", "-1", true,
+       {{"A", {0, 0, 18, 90, 7, 35, 11, 55, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
+      {"main warehouse", kW1, false,
+       {{"A", {0, 0, 16, 85, 7, 70, 9, 45, 0, 0}}, {"B", b}, {"C", c}, {"D", d}, {"00000000", pseudo}}},
+      {"second warehouse", kW2, false, {{"A", {0, 0, 2, 10, 0, 0, 2, 10, 0, 0}}}},
+  };
+  for (const auto& cs : cases)
+    for (bool periodOnly : {false, true}) {
+      SCOPED_TRACE(std::string(cs.name) + (periodOnly ? ", period only" : ""));
+      TTzbFilter f = Feb(cs.warehouse);
+      f.from = QDate(2000, 1, 1);
+      f.costMode = cs.cost;
+      const auto got = run(f, periodOnly);
+      ASSERT_EQ(got.size(), cs.expected.size());
+      for (const auto& [goods, line] : cs.expected) {
+        SCOPED_TRACE(goods.toStdString());
+        ASSERT_TRUE(got.count(goods));
+        expectLine(got.at(goods), line);
+      }
+    }
+}
+
 // Every movement code and sign of kKindCases once for K, and again in capitals with a row of an
 // unknown code for U: each code counts in its band by the sign of its quantity (also the codes
 // without a detail line), a code in capitals as its lower-case code, an unknown code not at all.

@@ -119,6 +119,25 @@ TEST_F(YwyTc, EveryRuleWithGiftsCounted) {
   EXPECT_EQ(got.size(), 7u);
 }
 
+// One walk over the ledger serves the salesman's profit and the goods rules: a salesman paid by
+// profit who sells goods with their own rule gets a row of each, each from its own rows.
+TEST_F(YwyTc, ProfitSalesmanSellingGoodsWithTheirOwnRuleGetsARowOfEach) {
+  addLedger({"xs", "L11", "2025-02-09 10:00:00", "R", "K1", "赵六", kYwyW1, 2, 30, 0, 10});  // profit 40
+  addLedger({"xs", "L12", "2025-02-09 10:00:00", "P", "K1", "王五", kYwyW1, 4, 10, 0, 5});   // 4 pieces
+  for (bool noGifts : {false, true}) {
+    SCOPED_TRACE(noGifts ? "without gifts" : "with gifts");
+    TYwyTcInput in = feb();
+    in.noGifts = noGifts;
+    ComputeYwyTc(in);
+    const auto got = rows();
+    expectRow(got, "赵六/2001", noGifts ? YwyTcRow{0, 0, 8, 8, 0, 0.8, 0, 10} : YwyTcRow{0, 0, -2, -2, 0, -0.2, 0, 10});
+    expectRow(got, "赵六/5001", {0, 0, 40, 40, 0, 8, 0, 0});
+    expectRow(got, "王五/2001", {0, 0, 16, 6, 0, 0.6, 5, 10});
+    expectRow(got, "王五/3001", {0, 0, 0, 0, 4, 8, 0, 0});
+    expectRow(got, "张三/5001", noGifts ? YwyTcRow{0, 0, 20, 20, 0, 4, 0, 0} : YwyTcRow{0, 0, 10, 10, 0, 2, 0, 0});
+  }
+}
+
 TEST_F(YwyTc, GiftsLeaveProfitPieceAndGoodsProfitButNotAmount) {
   TYwyTcInput in = feb();
   in.noGifts = true;
