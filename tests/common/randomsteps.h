@@ -9,14 +9,17 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "base/datamodule.h"
+#include "base/session.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
 #include "platform/apperror.h"
+#include "platform/dialogs.h"
 
 class RandomSteps {
 public:
@@ -44,6 +47,42 @@ public:
       EXPECT_TRUE(DatabaseSnapshot() == before) << "refused " << what.toStdString() << " wrote";
     }
     return done;
+  }
+
+  // Approves a pending document by `write` (true: approved), its first questions answered yes
+  // (none: no script, each question takes its default): an approval is counted and the
+  // document joins `approved`; either way it leaves `cancelled`. (By value: the number may be
+  // an element of the lists.)
+  bool approveDoc(const QString no, const std::function<bool()>& write, int yesAnswers = 4) {
+    std::optional<DialogScript> s;
+    if (yesAnswers > 0) s.emplace();
+    for (int i = 0; i < yesAnswers; ++i) s->answer(MsgResult::Yes);
+    const bool done = attempt("approval of " + no, write);
+    cancelled.removeAll(no);
+    if (!done) return false;
+    ++approvals;
+    approved << no;
+    return true;
+  }
+
+  // Cancels an approved document by `write` (true: cancelled), its questions answered yes: a
+  // cancel is counted, the document leaves `approved` and waits in `cancelled` for an approval
+  // again, unless `gone` (asked after the cancel) says the cancel removed it.
+  bool cancelDoc(const QString no, const std::function<bool()>& write, const std::function<bool()>& gone = {}) {
+    DialogScript s;
+    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
+    if (!attempt("cancel of " + no, write)) return false;
+    ++cancels;
+    approved.removeAll(no);
+    if (!gone || !gone()) cancelled << no;
+    return true;
+  }
+
+  // Runs an un-posting routine, which reports in the session: whether it cancelled.
+  static bool unposted(const std::function<void()>& unpost) {
+    Session().UnpostResult.clear();
+    unpost();
+    return Session().UnpostResult == QLatin1String("ok");
   }
 
   // The whole book check after a step: it stops the driver at the first step that breaks it.
@@ -110,6 +149,7 @@ public:
   }
 
   int approvals = 0, cancels = 0, refusals = 0, probed = 0;
+  QStringList approved, cancelled;  // documents approved; cancelled and pending again
 
 private:
   // The first row of a snapshot that another changed, with the table it belongs to.
@@ -136,4 +176,39 @@ inline unsigned DriverSeed(unsigned base) {
   bool ok = false;
   const int shift = qEnvironmentVariableIntValue("QW_RANDOM_SHIFT", &ok);
   return ok ? base + unsigned(shift) : base;
+}
+
+// The trace a driver's failure carries: its variant and seed.
+template <class Variant>
+std::string VariantTrace(const Variant& v) {
+  return QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString();
+}
+
+// One variant of a driver (a RandomSteps built from the variant) run for its steps: the sequence
+// must have approved and cancelled more than the minimums; `after` then looks at the driver and
+// the books it left.
+template <class Driver, class Variant>
+void DriveVariant(const Variant& v, int steps, int minApprovals, int minCancels,
+                  const std::function<void(const Driver&)>& after = {}) {
+  SCOPED_TRACE(VariantTrace(v));
+  Driver books(v);
+  books.run(steps);
+  EXPECT_GT(books.approvals, minApprovals);
+  EXPECT_GT(books.cancels, minCancels);
+  if (after) after(books);
+}
+
+// After a driver's steps, its writers are handed what they must refuse (`probes`, with every
+// question answered yes): none may take it, and every probe point must have found its line and
+// run (`probes` cases in all).
+template <class Driver, class Variant>
+void ProbeVariant(const Variant& v, int steps, int probes, const std::function<QStringList(Driver&)>& probe) {
+  SCOPED_TRACE(VariantTrace(v));
+  Driver books(v);
+  books.run(steps);
+  DialogScript s;
+  for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
+  const QStringList faults = probe(books);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  EXPECT_EQ(books.probed, probes);
 }

@@ -175,8 +175,9 @@ void runRandomBooks(const char* costMethod, unsigned seed) {
   EXPECT_GT(books.backDated(), 100);
   LedgerCheckOptions o;
   o.fifo = QLatin1String(costMethod) == QLatin1String("1");
-  // Known fault, still open: under FIFO the returns take goods out or bring them in without
-  // consuming or opening a layer, so the open layers part from the stock.
+  // Known fault, still open: after sales beyond the layers, the open layers exceed the book
+  // stock of a goods whose stock is not negative (seed 77: "goods G2: open FIFO layers 101.5,
+  // book stock 85.5", of which 14 sold beyond the layers).
   o.layers = false;
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.size() << " disagreements, first: "

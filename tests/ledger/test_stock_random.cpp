@@ -40,9 +40,9 @@ struct Variant {
   unsigned seed;
 };
 
-class RandomStock {
+class RandomStock : public RandomSteps {
 public:
-  RandomStock(const Variant& v) : v_(v), rng_(v.seed) {
+  explicit RandomStock(const Variant& v) : RandomSteps(v.seed), v_(v) {
     TSessionState& s = Session();
     s.CurRoleSn = "100001";
     s.CostMethod = v.fifo ? "1" : "0";
@@ -68,8 +68,8 @@ public:
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       const double r = pick(0, 1);
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
-      if (r < 0.22 && !approved_.isEmpty()) cancelOne();
-      else if (r < 0.30 && !cancelled_.isEmpty()) approveAgain();
+      if (r < 0.22 && !approved.isEmpty()) cancelOne();
+      else if (r < 0.30 && !cancelled.isEmpty()) approveAgain();
       else if (r < 0.38) receipt(date);
       else if (r < 0.46) sale(date);
       else if (r < 0.60) transfer(date);
@@ -81,18 +81,13 @@ public:
       check();
     }
   }
-  int approvals() const { return approvals_; }
-  int cancels() const { return cancels_; }
-  int refusals() const { return refusals_; }
 
 private:
-  double pick(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
   QString goods() { return QStringLiteral("G%1").arg(int(pick(1, 4.99))); }
   QString warehouse() { return kWarehouses[pick(0, 1) < 0.6 ? 0 : 1]; }
   QString other(const QString& wh) { return wh == kWarehouses[0] ? kWarehouses[1] : kWarehouses[0]; }
   double qty() { return std::round(pick(1, 12)); }
   double price() { return std::round(pick(1, 9) * 100) / 100.0; }
-  QString number(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(++counter_); }
   static double stock(const QString& g, const QString& wh) {
     return Num("select coalesce(sum(kc_zsl),0) from tzb_kcsp where g_sn=? and ck_sn=?", {g, wh});
   }
@@ -106,28 +101,23 @@ private:
         .toLongLong();
   }
 
-  // Approves a pending document; a refusal must have written nothing.
-  void approve(const QString& no) {
+  // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
+  void approve(const QString no) {
     const qint64 id = headerId(no);
     const QString kind = no.left(2);
-    const QString before = DatabaseSnapshot();
-    try {
-      if (kind == "DB") ApproveStockTransfer(id, "admin");
-      else if (kind == "PD") ApproveStocktaking(id, "admin");
-      else if (kind == "BS" || kind == "BY") ApproveLossOverflow(kind, id, "admin");
-      else if (kind == "CF" || kind == "KB") ApproveSplitBundle(kind, id, "admin");
-      else if (kind == "CJ") ApprovePurchaseReceipt(id, "admin");
-      else ApproveSalesDoc(id, "admin");
-    } catch (const AppError&) {
-      ++refusals_;
-      EXPECT_EQ(DatabaseSnapshot(), before) << "refused approval of " << no.toStdString() << " wrote";
-      cancelled_.removeAll(no);
-      return;
-    }
-    ++approvals_;
-    cancelled_.removeAll(no);
-    approved_ << no;
-    expectLeavingAtTheAverage(no);
+    const bool done = approveDoc(
+        no,
+        [&] {
+          if (kind == "DB") ApproveStockTransfer(id, "admin");
+          else if (kind == "PD") ApproveStocktaking(id, "admin");
+          else if (kind == "BS" || kind == "BY") ApproveLossOverflow(kind, id, "admin");
+          else if (kind == "CF" || kind == "KB") ApproveSplitBundle(kind, id, "admin");
+          else if (kind == "CJ") ApprovePurchaseReceipt(id, "admin");
+          else ApproveSalesDoc(id, "admin");
+          return true;
+        },
+        0);
+    if (done) expectLeavingAtTheAverage(no);
   }
 
   // Every row by which the document takes goods out of a warehouse keeps that warehouse's
@@ -242,25 +232,12 @@ private:
   }
 
   void cancelOne() {
-    const QString no = approved_[int(pick(0, approved_.size() - 0.01))];
-    const QString before = DatabaseSnapshot();
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    Session().UnpostResult.clear();
-    UnpostDocument(no);
-    if (Session().UnpostResult != QLatin1String("ok")) {
-      ++refusals_;
-      EXPECT_EQ(DatabaseSnapshot(), before) << "refused cancel of " << no.toStdString() << " wrote";
-      return;
-    }
-    ++cancels_;
-    EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {no}), 0) << no.toStdString();
-    approved_.removeAll(no);
-    cancelled_ << no;
+    const QString no = approved[int(pick(0, approved.size() - 0.01))];
+    if (cancelDoc(no, [&] { return unposted([&] { UnpostDocument(no); }); }))
+      EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {no}), 0) << no.toStdString();
   }
   void approveAgain() {
-    const QString no = cancelled_[int(pick(0, cancelled_.size() - 0.01))];  // a copy: approve() edits the list
-    approve(no);
+    approve(cancelled[int(pick(0, cancelled.size() - 0.01))]);  // a copy: approve() takes it by value
   }
 
   void check() {
@@ -269,12 +246,15 @@ private:
     o.allIssued = !v_.separateIssue;
     // Known fault, still open: a leaving row keeps the cost of its approval when a document
     // before it in the walk is cancelled or entered later, and the cost synchronisation does
-    // not re-price transfers, splits, bundles and count shortages.
+    // not re-price transfers, splits, bundles and count shortages (seed 8801, step 9: bundle KB7
+    // books -39.66 for G4 leaving at the average 0).
     o.leavingAtRunningCost = false;
-    // Known fault, still open: opening stock opens no FIFO layer.
+    // Known fault, still open: under FIFO the open layers of a goods exceed its book stock, also
+    // with negative stock forbidden (shift 67, seed 8869, step 139: "goods G3: open FIFO layers
+    // 13, book stock 6").
     o.layers = false;
-    const QStringList issues = CheckLedgers(o);
-    ASSERT_TRUE(issues.isEmpty()) << issues.mid(0, 8).join('\n').toStdString();
+    checkBooks(o);
+    if (::testing::Test::HasFatalFailure()) return;
     // A goods's warehouses add up to its total, in current and in book stock.
     const QString g = QueryScalar(
         "select g.g_sn from tzb_goods g where g.g_sn<>'00000000' and abs(coalesce(g.g_kc,0)-(select coalesce(sum(k.kc_sl),0) "
@@ -291,12 +271,8 @@ private:
   }
 
   Variant v_;
-  std::mt19937 rng_;
   PostingDb db_;
   int day_ = 2;
-  int counter_ = 0;
-  int approvals_ = 0, cancels_ = 0, refusals_ = 0;
-  QStringList approved_, cancelled_;
 };
 
 }  // namespace
@@ -308,13 +284,6 @@ TEST(RandomStock, ShuffledStockDocumentsKeepTheBooksWhole) {
       {"average, separate issue, negative stock forbidden", false, true, false, DriverSeed(8803u)},
       {"FIFO, separate issue, negative stock allowed", true, true, true, DriverSeed(8804u)},
   };
-  for (const Variant& v : variants) {
-    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-    RandomStock books(v);
-    books.run(150);
-    // The sequence did exercise approvals, cancellations and refusals alike.
-    EXPECT_GT(books.approvals(), 60);
-    EXPECT_GT(books.cancels(), 10);
-    EXPECT_GT(books.refusals(), 0);
-  }
+  for (const Variant& v : variants)
+    DriveVariant<RandomStock>(v, 150, 60, 10, [](const RandomStock& books) { EXPECT_GT(books.refusals, 0); });
 }

@@ -62,8 +62,8 @@ public:
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
       const double r = pick(0, 1);
-      if (r < 0.18 && !approved_.isEmpty()) cancelOne();
-      else if (r < 0.26 && !cancelled_.isEmpty()) approve(QString(cancelled_[int(pick(0, cancelled_.size() - 0.01))]));
+      if (r < 0.18 && !approved.isEmpty()) cancelOne();
+      else if (r < 0.26 && !cancelled.isEmpty()) approve(QString(cancelled[int(pick(0, cancelled.size() - 0.01))]));
       else if (r < 0.38) receipt(date, goods(), std::round(pick(1, 12)));
       else if (r < 0.56) sale(date);
       else if (r < 0.66) customerReturn(date);
@@ -87,21 +87,20 @@ private:
     return QueryValue(QString::fromLatin1(sql), {no}).toLongLong();
   }
 
-  // Approves a pending document; a refusal must have written nothing. (By value: it edits the lists.)
+  // Approves a pending document; a refusal must have written nothing. Its approvals ask nothing.
   void approve(const QString no) {
-    const bool done = attempt("approval of " + no, [&] {
-      if (no.startsWith("SK")) ApproveCollection(no);
-      else if (no.startsWith("FK")) ApprovePayment(no);
-      else if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
-      else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
-      else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
-      else ApproveSalesDoc(headerId(no), "admin");
-      return true;
-    });
-    cancelled_.removeAll(no);
-    if (!done) return;
-    ++approvals;
-    approved_ << no;
+    approveDoc(
+        no,
+        [&] {
+          if (no.startsWith("SK")) ApproveCollection(no);
+          else if (no.startsWith("FK")) ApprovePayment(no);
+          else if (no.startsWith("CJ")) ApprovePurchaseReceipt(headerId(no), "admin");
+          else if (no.startsWith("CT")) ApprovePurchaseReturn(headerId(no), "admin");
+          else if (no.startsWith("XT")) ApproveSalesReturn(headerId(no), "admin");
+          else ApproveSalesDoc(headerId(no), "admin");
+          return true;
+        },
+        0);
   }
 
   void receipt(const QString& date, const QString& g, double q) {
@@ -195,33 +194,18 @@ private:
   }
 
   void cancelOne() {
-    const QString no = approved_[int(pick(0, approved_.size() - 0.01))];
-    // Known fault, still open: a sale's approval is cancelled while a partial return of it
-    // stands, which leaves the return against nothing sold. Such cancels wait for that correction.
-    if (no.startsWith("XS") && !QueryValue("select 1 from tzb_xsthsp t join tzb_xsthd h on h.gl_djh=t.gl_djh and "
-                                           "h.th_status=1 where t.gl_djh2=? limit 1",
-                                           {no})
-                                     .isNull())
-      return;
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    if (!attempt("cancel of " + no, [&] {
-          Session().UnpostResult.clear();
-          UnpostDocument(no);
-          return Session().UnpostResult == QLatin1String("ok");
-        }))
-      return;
-    ++cancels;
-    approved_.removeAll(no);
+    const QString no = approved[int(pick(0, approved.size() - 0.01))];
     // Money documents go with their cancel; trade documents return to pending.
-    if (!no.startsWith("SK") && !no.startsWith("FK") && headerId(no) != 0) cancelled_ << no;
+    cancelDoc(
+        no, [&] { return unposted([&] { UnpostDocument(no); }); },
+        [&] { return no.startsWith("SK") || no.startsWith("FK") || headerId(no) == 0; });
   }
 
   void check() {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
-    // Known fault, still open: under FIFO the returns take goods out or bring them in without
-    // consuming or opening a layer, so the open layers part from the stock.
+    // Known fault, still open: under FIFO the open layers of a goods part from its book stock
+    // (shift 45, seed 9346, step 21: "goods G3: open FIFO layers 40, book stock 38").
     if (v_.fifo) o.layers = false;
     checkBooks(o);
   }
@@ -229,16 +213,9 @@ private:
   TradeVariant v_;
   PostingDb db_;
   int day_ = 2;
-  QStringList approved_, cancelled_;
 };
 
-void RunTrade(const TradeVariant& v, int steps) {
-  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-  RandomTrade books(v);
-  books.run(steps);
-  EXPECT_GT(books.approvals, steps / 3);
-  EXPECT_GT(books.cancels, 0);
-}
+void RunTrade(const TradeVariant& v, int steps) { DriveVariant<RandomTrade>(v, steps, steps / 3, 0); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "ledger/balances.h"
 #include "ledger/dockinds.h"
+#include "ledger/fifo.h"
 #include "ledger/paymentpost.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postfixture.h"
@@ -132,6 +133,7 @@ public:
     // The approved loss that stands behind the rows.
     ExecSql("insert into tzb_bsd (gl_djh, ck_sn, bs_bsrq, bs_status) values (?,?,?,1)", {no, W1, date});
     ExecSql("insert into tzb_bssp (gl_djh, g_sn, bs_sl, bs_dj, bs_zje) values (?,'G1',3,5,15), (?,'G2',1,2,2)", {no, no});
+    PostStockDocumentLayers(no, {QStringLiteral("bs")});  // under FIFO the loss takes from the layers
   }
 
   // One stock-ledger row as an approval writes it, with the stock it moves.
@@ -473,8 +475,16 @@ TEST_F(Unpost, EveryKindLeavesTheBooksAsBeforeItsApproval) {
   }
 }
 
-TEST_F(Unpost, FifoLayersAndMatchesComeBack) {
-  Session().CostMethod = "1";
+// The fixture's books kept under FIFO from the first entry on: the opening stock opens its
+// layers and the later loss takes from them.
+class UnpostUnderFifo : public Unpost {
+  void SetUp() override {
+    Session().CostMethod = "1";
+    Unpost::SetUp();
+  }
+};
+
+TEST_F(UnpostUnderFifo, FifoLayersAndMatchesComeBack) {
   const std::vector<KindCase> all = Cases();
   auto kind = [&](const char* no) -> const KindCase& {
     for (const KindCase& k : all)
@@ -498,10 +508,7 @@ TEST_F(Unpost, FifoLayersAndMatchesComeBack) {
   EXPECT_GT(RowCount("tzb_cklist", "gl_djh='XS1'"), 0);
   cancel("XS1");  // the sale's matches go back to the receipt's layer
   EXPECT_SAME_BOOKS(BooksSnapshot(), beforeSale);
-  // The fixture's books were made before FIFO was switched on: its opening stock and the later
-  // movement have no layers.
   LedgerCheckOptions fifo{2, 2, 2, true, true};
-  fifo.layers = false;
   EXPECT_EQ(CheckLedgers(fifo).join("\n"), QString());
   cancel("CJ1");  // the receipt's layers go
   EXPECT_SAME_BOOKS(BooksSnapshot(), beforeReceipt);

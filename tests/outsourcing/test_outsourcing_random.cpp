@@ -37,8 +37,8 @@ public:
       date_ = QDate(2025, 3, chance(0.7) ? day_ : int(pick(1, day_ + 0.99))).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date_).toStdString());
       const double r = pick(0, 1);
-      if (r < 0.15 && !approved_.isEmpty()) cancel(one(approved_));
-      else if (r < 0.22 && !cancelled_.isEmpty()) approve(one(cancelled_));
+      if (r < 0.15 && !approved.isEmpty()) cancel(one(approved));
+      else if (r < 0.22 && !cancelled.isEmpty()) approve(one(cancelled));
       else if (r < 0.40) order();
       else if (r < 0.58) receipt();
       else if (r < 0.68) bulk();
@@ -57,29 +57,17 @@ private:
   }
 
   void approve(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    const bool done = attempt("approval of " + no, [&] { return ApproveOne(specOf(no), no) == ApproveOutcome::Approved; });
-    cancelled_.removeAll(no);
-    if (!done) return;
-    ++approvals;
-    approved_ << no;
+    approveDoc(no, [&] { return ApproveOne(specOf(no), no) == ApproveOutcome::Approved; });
   }
 
   void cancel(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    if (!attempt("cancel of " + no, [&] {
-          Session().UnpostResult.clear();
-          if (no.startsWith("WF")) UnpostOutsourcingOrder(no);
-          else if (no.startsWith("WT")) UnpostOutsourcingAdjustment(no);
-          else UnpostOutsourcingReceipt(no);
-          return Session().UnpostResult == QLatin1String("ok");
-        }))
-      return;
-    ++cancels;
-    approved_.removeAll(no);
-    cancelled_ << no;
+    cancelDoc(no, [&] {
+      return unposted([&] {
+        if (no.startsWith("WF")) UnpostOutsourcingOrder(no);
+        else if (no.startsWith("WT")) UnpostOutsourcingAdjustment(no);
+        else UnpostOutsourcingReceipt(no);
+      });
+    });
   }
 
   void order() {
@@ -187,10 +175,8 @@ public:
   // nothing: the faults of those that take them. openFaults: only the probes of faults still open
   // (a negative processing price, a receipt line naming an order line that does not exist).
   QStringList probes(bool openFaults) {
-    DialogScript s;
-    for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
-    QStringList faults;
     if (openFaults) return openProbes();
+    QStringList faults;
     faults << probeFigures("order line", [&](double q) {
       TWfjgLineInput in;
       in.product = "P1";
@@ -247,21 +233,26 @@ private:
     return faults;
   }
 
-private:
-  void check() {
+public:
+  // The check of every step, and of the books a run leaves.
+  static LedgerCheckOptions options(bool fifo) {
     LedgerCheckOptions o;
-    o.fifo = v_.fifo;
-    // Known faults, narrowed as in the outsourcing fixture's own check (ExpectWfClean).
-    o.leavingAtRunningCost = false;
-    o.monthRows = false;
+    o.fifo = fifo;
+    // Known fault, still open (as in ExpectWfClean): a bulk receipt's products are counted
+    // against the material sent as though received twice (seed 10201, step 25: "outsourcing
+    // order WF25031010001 product P1 material M1: partner G1 holds -2").
     o.processorsAndLoans = false;
+    // Known fault, still open: under FIFO a material's open layers part from its book stock
+    // (seed 10301, step 69: "goods M2: open FIFO layers 6, book stock 4").
     o.layers = false;
-    checkBooks(o);
+    return o;
   }
+
+private:
+  void check() { checkBooks(options(v_.fifo)); }
 
   OutsourcingVariant v_;
   OutsourcingDb db_;
-  QStringList approved_, cancelled_;
   int day_ = 10;
   QString date_;
 };
@@ -273,35 +264,24 @@ TEST(RandomOutsourcing, ShuffledOutsourcingDocumentsKeepTheBooksWhole) {
       {"average", false, DriverSeed(10201u)},
       {"FIFO", true, DriverSeed(10301u)},
   };
-  for (const OutsourcingVariant& v : variants) {
-    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-    RandomOutsourcing books(v);
-    books.run(100);
-    EXPECT_GT(books.approvals, 25);
-    EXPECT_GT(books.cancels, 0);
-    // The kinds' lines are checked against their rows.
-    LedgerCheckOptions o;
-    o.fifo = v.fifo;
-    o.leavingAtRunningCost = o.monthRows = o.processorsAndLoans = o.layers = false;
-    RandomSteps::expectCaught("update tzb_wfshd set ws_sl=ws_sl+1 where id=(select min(id) from tzb_wfshd where ws_status=1)",
-                              "outsourcing receipt", o);
-    RandomSteps::expectCaught("update tzb_wfjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_wfjgdpl l join "
-                              "tzb_wfjgd h on h.gl_djh=l.gl_djh and h.g_sn=l.g_sn and h.wf_status=1)",
-                              "outsourcing order WF", o);
-  }
+  for (const OutsourcingVariant& v : variants)
+    DriveVariant<RandomOutsourcing>(v, 100, 25, 0, [&](const RandomOutsourcing&) {
+      // The kinds' lines are checked against their rows.
+      const LedgerCheckOptions o = RandomOutsourcing::options(v.fifo);
+      RandomSteps::expectCaught("update tzb_wfshd set ws_sl=ws_sl+1 where id=(select min(id) from tzb_wfshd where ws_status=1)",
+                                "outsourcing receipt", o);
+      RandomSteps::expectCaught("update tzb_wfjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_wfjgdpl l join "
+                                "tzb_wfjgd h on h.gl_djh=l.gl_djh and h.g_sn=l.g_sn and h.wf_status=1)",
+                                "outsourcing order WF", o);
+    });
 }
 
 // Writers of orders, receipts, bulk receipts, adjustments and material returns, amid a shuffled
 // sequence, refuse quantities that are not real positive figures and lines that do not exist.
 namespace {
 void ProbeOutsourcing(bool openFaults) {
-  const OutsourcingVariant v{"average", false, DriverSeed(10401u)};
-  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-  RandomOutsourcing books(v);
-  books.run(30);
-  const QStringList faults = books.probes(openFaults);
-  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-  EXPECT_EQ(books.probed, openFaults ? 5 : 25);  // every probe point found its line and ran
+  ProbeVariant<RandomOutsourcing>(OutsourcingVariant{"average", false, DriverSeed(10401u)}, 30, openFaults ? 5 : 25,
+                                  [&](RandomOutsourcing& books) { return books.probes(openFaults); });
 }
 }  // namespace
 

@@ -56,8 +56,8 @@ public:
       const QString date = QDate(2025, 3, chance(0.7) ? day_ : int(pick(1, day_ + 0.99))).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
       const double r = pick(0, 1);
-      if (r < 0.16 && !approved_.isEmpty()) cancel(one(approved_));
-      else if (r < 0.24 && !cancelled_.isEmpty()) approve(one(cancelled_));
+      if (r < 0.16 && !approved.isEmpty()) cancel(one(approved));
+      else if (r < 0.24 && !cancelled.isEmpty()) approve(one(cancelled));
       else if (r < 0.38) processingOrder(date);
       else if (r < 0.50) processedReceipt(date);
       else if (r < 0.55) scrap();
@@ -76,38 +76,26 @@ private:
   static double cost(const QString& goods) { return Num("select g_pjjj from tzb_goods where g_sn=?", {goods}); }
 
   void approve(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    const bool done = attempt("approval of " + no, [&] {
+    approveDoc(no, [&] {
       if (no.startsWith("JG"))
         return ApproveProcessingOrder(qint64(Num("select id from tzb_scjgd where gl_djh=?", {no})), "admin") == no;
       if (no.startsWith("JR")) return ApproveJr(no).isEmpty();
       if (no.startsWith("SC") || no.startsWith("ST")) return ApproveOne(ScrkSpec(ScrkSideOf(no)), no) == ApproveOutcome::Approved;
       return ApproveOne(BmlySpecOf(no), no) == ApproveOutcome::Approved;
     });
-    cancelled_.removeAll(no);
-    if (!done) return;
-    ++approvals;
-    approved_ << no;
   }
 
   void cancel(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    if (!attempt("cancel of " + no, [&] {
-          if (no.startsWith("JR")) return UnapproveJr(no).isEmpty();
-          Session().UnpostResult.clear();
-          if (no.startsWith("JG")) UnpostProcessingOrder(no);
-          else if (no.startsWith("SC")) UnpostProductionReceipt(no);
-          else if (no.startsWith("ST")) UnpostProductionReturn(no);
-          else if (no.startsWith("LY")) UnpostRequisition(no);
-          else UnpostRequisitionReturn(no);
-          return Session().UnpostResult == QLatin1String("ok");
-        }))
-      return;
-    ++cancels;
-    approved_.removeAll(no);
-    cancelled_ << no;
+    cancelDoc(no, [&] {
+      if (no.startsWith("JR")) return UnapproveJr(no).isEmpty();
+      return unposted([&] {
+        if (no.startsWith("JG")) UnpostProcessingOrder(no);
+        else if (no.startsWith("SC")) UnpostProductionReceipt(no);
+        else if (no.startsWith("ST")) UnpostProductionReturn(no);
+        else if (no.startsWith("LY")) UnpostRequisition(no);
+        else UnpostRequisitionReturn(no);
+      });
+    });
   }
 
   // A pending order of one or two products into the main store, each made of one material
@@ -212,8 +200,6 @@ public:
   // Scraps, production receipts and requisitions handed quantities that are not real positive
   // figures, and a scrap of an order line that does not exist: the faults of those that take them.
   QStringList probes() {
-    DialogScript s;
-    for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
     QStringList faults;
     const auto approvedLine = [] {
       return qint64(Num("select coalesce(min(l.id),0) from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and "
@@ -261,7 +247,6 @@ private:
   ProductionDb db_;
   int day_ = 3;
   bool scrapped_ = false;
-  QStringList approved_, cancelled_;
 };
 
 }  // namespace
@@ -271,32 +256,23 @@ TEST(RandomProduction, ShuffledProductionDocumentsKeepTheBooksWhole) {
       {"negative stock allowed", true, DriverSeed(9601u)},
       {"negative stock forbidden", false, DriverSeed(9701u)},
   };
-  for (const ProductionVariant& v : variants) {
-    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-    RandomProduction books(v);
-    books.run(120);
-    EXPECT_GT(books.approvals, 30);
-    EXPECT_GT(books.cancels, 5);
-    // The kinds' lines are checked against their rows.
-    LedgerCheckOptions o;
-    o.allIssued = false;
-    RandomSteps::expectCaught("update tzb_scjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_scjgdpl l join "
-                              "tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1)",
-                              "processing order JG", o);
-    RandomSteps::expectCaught("update tzb_scrksp set sc_sl=sc_sl+1 where id=(select min(l.id) from tzb_scrksp l join "
-                              "tzb_scrkd h on h.gl_djh=l.gl_djh and h.sc_status=1)",
-                              "production receipt S", o);
-  }
+  for (const ProductionVariant& v : variants)
+    DriveVariant<RandomProduction>(v, 120, 30, 5, [](const RandomProduction&) {
+      // The kinds' lines are checked against their rows.
+      LedgerCheckOptions o;
+      o.allIssued = false;
+      RandomSteps::expectCaught("update tzb_scjgdpl set pl_zsl=pl_zsl+1 where id=(select min(l.id) from tzb_scjgdpl l join "
+                                "tzb_scjgd h on h.gl_djh=l.gl_djh and h.jg_status=1)",
+                                "processing order JG", o);
+      RandomSteps::expectCaught("update tzb_scrksp set sc_sl=sc_sl+1 where id=(select min(l.id) from tzb_scrksp l join "
+                                "tzb_scrkd h on h.gl_djh=l.gl_djh and h.sc_status=1)",
+                                "production receipt S", o);
+    });
 }
 
 // Amid a shuffled sequence, the production writers refuse quantities that are not real positive
 // figures and lines that do not exist.
 TEST(RandomProduction, WritersRefuseFiguresThatAreNotQuantitiesAndLinesThatDoNotExist) {
-  const ProductionVariant v{"negative stock allowed", true, DriverSeed(9801u)};
-  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-  RandomProduction books(v);
-  books.run(30);
-  const QStringList faults = books.probes();
-  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-  EXPECT_EQ(books.probed, 19);  // every probe point found its line and ran
+  ProbeVariant<RandomProduction>(ProductionVariant{"negative stock allowed", true, DriverSeed(9801u)}, 30, 19,
+                                 [](RandomProduction& books) { return books.probes(); });
 }

@@ -44,8 +44,8 @@ public:
       const QDate date = first_.addDays(chance(0.7) ? day_ : int(pick(1, day_ + 0.99)));
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date.toString("yyyy-MM-dd")).toStdString());
       const double r = pick(0, 1);
-      if (r < 0.16 && !approved_.isEmpty()) cancel(one(approved_));
-      else if (r < 0.24 && !cancelled_.isEmpty()) approve(one(cancelled_));
+      if (r < 0.16 && !approved.isEmpty()) cancel(one(approved));
+      else if (r < 0.24 && !cancelled.isEmpty()) approve(one(cancelled));
       else if (r < 0.44) lend(date);
       else if (r < 0.62) giveBack(date);
       else if (r < 0.78) convert(date);
@@ -61,40 +61,32 @@ private:
   }
 
   void approve(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    const bool done = attempt("approval of " + no, [&] {
+    approveDoc(no, [&] {
       if (no.startsWith("JH")) return ApproveLoan(no) == ApproveOutcome::Approved;
       if (no.startsWith("XH")) return ApproveExchangeNumber(no) == ApproveOutcome::Approved;
       ApproveSalesDoc(qint64(Num("select id from tzb_lsxsd where gl_djh=?", {no})), "admin");
       return true;
     });
-    cancelled_.removeAll(no);
-    if (!done) return;
-    ++approvals;
-    approved_ << no;
   }
 
+  // A cancelled settlement is gone; the others wait pending for an approval again.
   void cancel(const QString no) {
-    DialogScript s;
-    for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
-    if (!attempt("cancel of " + no, [&] {
-          Session().UnpostResult.clear();
-          if (no.startsWith("JH")) UnpostCustomerLoan(no);
-          else if (no.startsWith("HH")) UnpostCustomerLoanReturn(no);
-          else if (no.startsWith("XH")) UnpostSalesExchange(no);
-          else UnpostSalesDoc(no);
-          return Session().UnpostResult == QLatin1String("ok");
-        }))
-      return;
-    ++cancels;
-    approved_.removeAll(no);
-    // A cancelled settlement is gone; the others wait pending for an approval again.
-    if (!no.startsWith("HH") && Num("select count(*) from tzb_khjh where gl_djh=?", {no}) +
-                                        Num("select count(*) from tzb_xshhd where gl_djh=?", {no}) +
-                                        Num("select count(*) from tzb_lsxsd where gl_djh=?", {no}) >
-                                    0)
-      cancelled_ << no;
+    cancelDoc(
+        no,
+        [&] {
+          return unposted([&] {
+            if (no.startsWith("JH")) UnpostCustomerLoan(no);
+            else if (no.startsWith("HH")) UnpostCustomerLoanReturn(no);
+            else if (no.startsWith("XH")) UnpostSalesExchange(no);
+            else UnpostSalesDoc(no);
+          });
+        },
+        [&] {
+          return no.startsWith("HH") || Num("select count(*) from tzb_khjh where gl_djh=?", {no}) +
+                                                Num("select count(*) from tzb_xshhd where gl_djh=?", {no}) +
+                                                Num("select count(*) from tzb_lsxsd where gl_djh=?", {no}) ==
+                                            0;
+        });
   }
 
   void lend(const QDate& date) {
@@ -123,7 +115,7 @@ private:
     }
     if (r.approved) {
       ++approvals;
-      approved_ << r.number;
+      approved << r.number;
     } else {
       approve(r.number);
     }
@@ -159,7 +151,7 @@ private:
         }))
       return;
     ++approvals;
-    approved_ << hh;
+    approved << hh;
   }
 
   // What is still out of a loan line is bought; now and then the dialog's quantity is stale.
@@ -179,7 +171,7 @@ private:
         }))
       return;
     ++approvals;
-    approved_ << xs;
+    approved << xs;
   }
 
 public:
@@ -187,10 +179,8 @@ public:
   // figures: the faults of those that take them. openFaults: only the probe of the fault still
   // open (an exchange line stored without its dialog takes a negative quantity).
   QStringList probes(bool openFaults) {
-    DialogScript s;
-    for (int i = 0; i < 60; ++i) s.answer(MsgResult::Yes);
-    QStringList faults;
     if (openFaults) return exchangeProbes(false);
+    QStringList faults;
     faults << probeFigures("loan line", [&](double q) {
       TLoanLineWrite w;
       w.goods = "G1";
@@ -264,7 +254,6 @@ private:
   LoanDb db_;
   const QDate first_ = QDate::currentDate().addDays(-25);
   int day_ = 1;
-  QStringList approved_, cancelled_;
 };
 
 }  // namespace
@@ -274,34 +263,25 @@ TEST(RandomLoans, ShuffledLoansSettlementsAndExchangesKeepTheBooksWhole) {
       {"negative stock allowed", true, DriverSeed(9801u)},
       {"negative stock forbidden", false, DriverSeed(9901u)},
   };
-  for (const LoanVariant& v : variants) {
-    SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-    RandomLoans books(v);
-    books.run(120);
-    EXPECT_GT(books.approvals, 30);
-    EXPECT_GT(books.cancels, 1);
-    // The kinds' lines are checked against their rows.
-    RandomSteps::expectCaught("update tzb_xshhsp set ls_sl=coalesce(ls_sl,0)+1 where id=(select min(l.id) from tzb_xshhsp l "
-                              "join tzb_xshhd h on h.gl_djh=l.gl_djh and h.ls_status=1)",
-                              "exchange XH", {});
-    RandomSteps::expectCaught("update tzb_khjhsp set jh_hhsl=coalesce(jh_hhsl,0)+1 where id=(select min(l.id) from tzb_khjhsp l "
-                              "join tzb_khjh h on h.gl_djh=l.gl_djh and h.jh_status=1 and h.jh_flag='hh' where "
-                              "coalesce(l.jh_hhsl,0)>0)",
-                              "loan settlement HH", {});
-  }
+  for (const LoanVariant& v : variants)
+    DriveVariant<RandomLoans>(v, 120, 30, 1, [](const RandomLoans&) {
+      // The kinds' lines are checked against their rows.
+      RandomSteps::expectCaught("update tzb_xshhsp set ls_sl=coalesce(ls_sl,0)+1 where id=(select min(l.id) from tzb_xshhsp l "
+                                "join tzb_xshhd h on h.gl_djh=l.gl_djh and h.ls_status=1)",
+                                "exchange XH", {});
+      RandomSteps::expectCaught("update tzb_khjhsp set jh_hhsl=coalesce(jh_hhsl,0)+1 where id=(select min(l.id) from tzb_khjhsp l "
+                                "join tzb_khjh h on h.gl_djh=l.gl_djh and h.jh_status=1 and h.jh_flag='hh' where "
+                                "coalesce(l.jh_hhsl,0)>0)",
+                                "loan settlement HH", {});
+    });
 }
 
 // Amid a shuffled sequence, loan, loan return and exchange lines refuse quantities that are not
 // real figures (an exchange line may issue nothing).
 namespace {
 void ProbeLoans(bool openFaults) {
-  const LoanVariant v{"negative stock allowed", true, DriverSeed(10001u)};
-  SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(v.name)).arg(v.seed).toStdString());
-  RandomLoans books(v);
-  books.run(30);
-  const QStringList faults = books.probes(openFaults);
-  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-  EXPECT_EQ(books.probed, openFaults ? 5 : 16);  // every probe point found its line and ran
+  ProbeVariant<RandomLoans>(LoanVariant{"negative stock allowed", true, DriverSeed(10001u)}, 30, openFaults ? 5 : 16,
+                            [&](RandomLoans& books) { return books.probes(openFaults); });
 }
 }  // namespace
 
