@@ -77,12 +77,12 @@ public:
         {"material quantity",
          [material](const TLineScope& sc, qint64 line, double v) {
            const qint64 m = sc.pending() ? material(sc, line) : 0;
-           return m && ModifyOutsourcingMaterial(m, v).isEmpty();
+           return m && ModifyOutsourcingMaterial(sc.pendingNumber, m, v).isEmpty();
          }},
         {"material delete",
          [material](const TLineScope& sc, qint64 line, double) {
            const qint64 m = sc.pending() ? material(sc, line) : 0;
-           return m && DeleteOutsourcingMaterial(m).isEmpty();
+           return m && DeleteOutsourcingMaterial(sc.pendingNumber, m).isEmpty();
          }},
         {"product delete",
          [material](const TLineScope& sc, qint64 line, double) {
