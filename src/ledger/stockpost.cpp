@@ -6,8 +6,6 @@
 #include "base/writecheck.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
-#include "ledger/stocktakingpost.h"
-#include "platform/apperror.h"
 #include "platform/dialogs.h"
 
 #include <QDate>
@@ -331,10 +329,6 @@ void RecalcMovingCost(const QString& rowId, const QString& mode) {
 }
 
 void RecalcDocumentStock(const QString& docNo, const QString& mode) {
-  // A posting never puts a movement before an approved count of its goods: the count found
-  // the stock of its day without it.
-  if (mode != QLatin1String("1"))
-    if (const QString before = BeforeApprovedCount(docNo); !before.isEmpty()) throw AppError(before);
   // The document's rows, grouped here per goods and warehouse (in the order of their first row)
   // rather than by the database, which would sort them through temporary trees.
   TQuery r;

@@ -17,12 +17,10 @@
 // again inside the approval's transaction.
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse);
 
-// The refusal of stock ledger rows of docNo dated before the day of an approved stocktaking of
-// their goods and warehouse: the count fixed that goods' stock as it was found on its day, and a
-// movement posted before it afterwards would move the stock the count found. "" when none is;
-// opening stock is left out. Asked by RecalcDocumentStock after every posting, inside its
-// transaction, and by a stocktaking's cancel (a count under a later approved count of its goods
-// would set that count's stock back).
+// The refusal of a count's cancel (docNo's rows dated before the day of another approved
+// stocktaking of their goods and warehouse): the cancel sets the goods back to the book figures
+// the count found, which would undo what the later count found, also when that one, equal to
+// the books, wrote no ledger row. "" when none is; opening stock is left out.
 QString BeforeApprovedCount(const QString& docNo);
 
 // Posts an approved stocktaking, in one transaction (joining the caller's). Before posting,

@@ -1,6 +1,6 @@
 // Rules between documents kept in the back office when another document changed meanwhile:
-// returns of a sale or receipt whose approval is cancelled, and the other way round; documents
-// dated before an approved count; the rules kept across a restart between their steps.
+// returns of a sale or receipt whose approval is cancelled, and the other way round; a count
+// under a later count; the rules kept across a restart between their steps.
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "common/restarts.h"
@@ -177,35 +177,6 @@ qint64 SaveCount(const char* no, const char* date, double counted) {
                                     {"kc_zsl", book}, {"pd_zje", 0}, {"a_name", "admin"}});
   return posting::InsertRow("tzb_kcpd", {{"gl_djh", no}, {"ck_sn", "100001"}, {"pd_rq", date}, {"pd_status", 0},
                                          {"u_sn", "100001"}, {"a_name", "admin"}});
-}
-
-// A count of the 20th found 25 of the 35 the books held. A receipt or a sale dated before it and
-// approved after it would move the stock the count found (35 or 22 where 25 was counted):
-// refused inside the approval's transaction. A document of the count's own day or later, and
-// one in another warehouse, go through.
-TEST_F(BetweenDocuments, ADocumentBeforeAnApprovedCountKeepsItsState) {
-  db_.addWarehouse("100002", "二号仓");
-  receipt("CJ1", "2025-01-05", 5);  // 35 before the count
-  ApproveStocktaking(SaveCount("PD1", "2025-01-20", 25), "admin");
-  ASSERT_DOUBLE_EQ(stock(), 25);
-
-  // Approving a receipt and a sale dated the 10th.
-  const qint64 receipt2 = db_.saveReceipt(head("CJ2", "2025-01-10", "S1", 20), {{"G1", 10, 2}});
-  const qint64 sold = db_.saveSale(head("XS2", "2025-01-10", "K1", 30), {{"G1", 3, 10, 1, 2}});
-  const QString pending = DatabaseSnapshot();
-  EXPECT_THROW(ApprovePurchaseReceipt(receipt2, "admin"), AppError);
-  EXPECT_THROW(ApproveSalesDoc(sold, "admin"), AppError);
-  EXPECT_EQ(DatabaseSnapshot(), pending);
-  EXPECT_DOUBLE_EQ(stock(), 25);
-  EXPECT_EQ(problems(), QString());
-
-  // The count's own day, and another warehouse on the 10th, are not before it.
-  ExecSql("update tzb_jhd set j_jhrq='2025-01-20' where j_sn='CJ2'");
-  ApprovePurchaseReceipt(receipt2, "admin");
-  ExecSql("update tzb_lsxsd set ck_sn='100002' where gl_djh='XS2'");
-  ApproveSalesDoc(sold, "admin");
-  EXPECT_DOUBLE_EQ(QueryNumber("select kc_sl from tzb_kcsp where g_sn='G1' and ck_sn='100001'"), 35);
-  EXPECT_EQ(problems(), QString());
 }
 
 // A count of the 10th and a later count of the 20th of the same goods, both approved, the later
