@@ -1,4 +1,5 @@
 #include "ledger/purchasepost.h"
+#include "ledger/returnlimit.h"
 #include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
@@ -339,6 +340,8 @@ QString ApprovePurchaseReturn(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("CT"), headerId, approver, true, [](const QString& n) {
     RequireTradeLineFigures(QStringLiteral("tzb_thsp"), QStringLiteral("gl_djh"), n, QStringLiteral("th_sl"),
                             QStringLiteral("th_dj"));
+    // A receipt cancelled since the return copied it brought nothing in.
+    if (!ReceiptNotApprovedForReturn(n).isEmpty()) throw AppError(kReceiptNotApprovedForReturn);
     PostPurchaseReturn(n);
   });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What is left to return of a sale, counted over the approved returns of the till and the back
-// office alike.
+// office alike; a supplier return of a receipt no longer approved.
 #include <QMap>
 #include <QString>
 
@@ -14,3 +14,9 @@ QMap<QString, double> SaleLeftToReturn(const QString& sale, const QString& excep
 // the till's write of a return and inside every back-office approval of one (ApproveSalesReturn).
 QString ReturnBeyondSale(const QString& returnNo);
 inline const QString kReturnBeyondSale = QStringLiteral("退货数量不能大于销售数量！");
+
+// The receipt a supplier return names as its source that is no longer approved ("" when each
+// one is): a receipt cancelled since the return copied it brought nothing in. Asked inside
+// every approval of a supplier return (ApprovePurchaseReturn) and by its window before.
+QString ReceiptNotApprovedForReturn(const QString& returnNo);
+inline const QString kReceiptNotApprovedForReturn = QStringLiteral("该进货单未审核，不能退货！");

@@ -425,10 +425,30 @@ void PostSalesReturn(const QString& docNo) {
 
 // ======================================================================= approvals
 
+QString SaleBeyondOrder(const QString& docNo) {
+  // The order lines the sale's lines were imported from, each with what is left to deliver of
+  // it now: a pending-line edit, or another sale of the same order line approved since the
+  // import, may have taken it.
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select o.gl_djh, o.g_sn from tzb_lsxssp l join tzb_xssp o on o.id2=l.id3 and o.g_sn=l.g_sn "
+                           "where l.gl_djh=? and l.id3 is not null group by o.id having sum(coalesce(l.ls_sl,0)) > "
+                           "coalesce(o.ls_sl,0)-coalesce(o.ls_cksl,0)+") +
+                QString::number(posting::kQtyTolerance, 'g', 3) + QStringLiteral(" order by o.id limit 1"),
+            {docNo});
+  if (q.eof()) return {};
+  return QStringLiteral("销售数量超过了销售订单“") + q.text(QStringLiteral("gl_djh")) + QStringLiteral("”中商品“") +
+         q.text(QStringLiteral("g_sn")) + QStringLiteral("”的剩余数量，不能审核！");
+}
+
 QString ApproveSalesDoc(qint64 headerId, const QString& approver) {
   return ApproveDocument(QStringLiteral("XS"), headerId, approver, true, [](const QString& n) {
     RequireTradeLineFigures(QStringLiteral("tzb_lsxssp"), QStringLiteral("gl_djh"), n, QStringLiteral("ls_sl"),
                             QStringLiteral("ls_dj"));
+    if (IsTrueText(Session().SalesOrdersEnabled)) {
+      const QString over = SaleBeyondOrder(n);
+      if (!over.isEmpty()) throw AppError(over);
+    }
     PostSalesDoc(n);
   });
 }

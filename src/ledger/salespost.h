@@ -30,6 +30,9 @@ void RebalanceSalesPayDifference(const QString& docNo, double paid, bool settled
 // approved by the approver, deletes stray pending headers of the number and posts — all in
 // one transaction, so an error leaves the document untouched. Returns the document number.
 QString ApproveSalesDoc(qint64 headerId, const QString& approver);
+// The refusal of a sale that takes more of a sales-order line it was imported from than is
+// left to deliver of it ("" when none). Asked inside the sale's approval with sales orders on.
+QString SaleBeyondOrder(const QString& docNo);
 QString ApproveSalesReturn(qint64 headerId, const QString& approver);
 
 // A sale is returned whole once: the refusal of a second whole return.

@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "ledger/approval.h"
+#include "ledger/dockinds.h"
 #include "ledger/fifo.h"
 #include "ledger/postingutil.h"
 #include "ledger/stockpost.h"
@@ -103,6 +104,23 @@ QString StocktakingLaterBusiness(const QString& docNo, const QString& date, cons
   return QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点的商品已发生业务，，") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("单号为：【") + VariantText(later) + QStringLiteral("】，") + QStringLiteral("\r\n\r\n") +
          QStringLiteral("不能盘点，该盘点单 ") + docNo + QStringLiteral(" 已作废！");
+}
+
+QString BeforeApprovedCount(const QString& docNo) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select k.gl_djh, substr(k.pd_rq,1,10), r.g_sn from tzb_goodslist r join tzb_kcpd k on "
+                           "k.pd_status=1 and k.ck_sn=r.ck_sn and substr(k.pd_rq,1,10)>substr(r.gl_kdrq,1,10) and "
+                           "k.gl_djh<>r.gl_djh where r.gl_djh=? and r.gl_flag<>'qc' and r.g_sn<>? and "
+                           "exists (select 1 from tzb_kcpdsp l where l.gl_djh=k.gl_djh and l.g_sn=r.g_sn) "
+                           "order by r.id, k.pd_rq desc limit 1"),
+            {docNo, kPseudoGoodsSn});
+  if (q.eof()) return {};
+  const QString count = VariantText(q.value(0));
+  return QStringLiteral("商品【") + VariantText(q.value(2)) + QStringLiteral("】已在【") + VariantText(q.value(1)) +
+         QStringLiteral("】盘点（盘点单") + count + QStringLiteral("已审核），") + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("单据") + docNo + QStringLiteral("的日期在盘点日期之前，不能审核或取消审核！") +
+         QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核盘点单") + count + QStringLiteral("！");
 }
 
 void PostStocktaking(const QString& docNo, const QString& approver) {

@@ -17,6 +17,12 @@
 // again inside the approval's transaction.
 QString StocktakingLaterBusiness(const QString& docNo, const QString& date, const QString& warehouse);
 
+// The refusal of a count's cancel (docNo's rows dated before the day of another approved
+// stocktaking of their goods and warehouse): the cancel sets the goods back to the book figures
+// the count found, which would undo what the later count found, also when that one, equal to
+// the books, wrote no ledger row. "" when none is; opening stock is left out.
+QString BeforeApprovedCount(const QString& docNo);
+
 // Posts an approved stocktaking, in one transaction (joining the caller's). Before posting,
 // each line's book figures (kc_sl, kc_zsl) and difference value are read again from the
 // warehouse's stock row, so that a movement posted since the goods was counted cannot leave

@@ -1,4 +1,5 @@
 #include "ledger/unpost.h"
+#include "ledger/stocktakingpost.h"
 #include "ledger/tzbsync.h"
 #include "ledger/stockshort.h"
 #include "ledger/restreturn.h"
@@ -367,6 +368,14 @@ QString refuseConsumedLayers(const QString& no) {
 
 void takeBack(const UnpostSpec& s, Ctx& c);
 
+// A count's cancel sets its goods back to the book figures it found: under a later approved
+// count of them (one equal to the books writes no ledger row the later-movement refusal would
+// see) that would undo what the later count found. Other documents dated before a count keep
+// their cancel: it takes back only their own rows, and the count its own difference.
+QString countUnderLaterCount(const UnpostSpec& s, const QString& no) {
+  return QLatin1String(s.prefix) == QLatin1String("PD") ? BeforeApprovedCount(no) : QString();
+}
+
 // The checks made before the questions, made again inside the cancellation's transaction:
 // another operator may have cancelled the document, built on it or taken the stock it gives
 // back since they were asked. A shortage refuses here only when negative stock is forbidden;
@@ -379,6 +388,7 @@ QString refusalInside(const UnpostSpec& s, const Ctx& c) {
     const QString why = s.refusal(c.no);
     if (!why.isEmpty()) return why;
   }
+  if (const QString why = countUnderLaterCount(s, c.no); !why.isEmpty()) return why;
   if (s.fifo == Fifo::DeleteLayers || s.fifo == Fifo::Both) {
     const QString why = refuseConsumedLayers(c.no);
     if (!why.isEmpty()) return why;
@@ -419,6 +429,10 @@ void runUnpost(const UnpostSpec& s, const QString& docNo) {
       ShowMessage(why);
       return;
     }
+  }
+  if (const QString why = countUnderLaterCount(s, docNo); !why.isEmpty()) {
+    ShowMessage(why);
+    return;
   }
   if (!approvedNow(k, docNo)) {
     ShowMessage(notApprovedText(docNo));

@@ -8,6 +8,7 @@
 #include "document/docpending.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
+#include "ledger/returnlimit.h"
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 #include "platform/dialogs.h"
@@ -49,6 +50,9 @@ TDocSpec MakePurchaseReturnSpec() {
   t.noRightLineEdit = QStringLiteral("您没有权限在“待审核退货单”中添加或修改商品！");
   t.noRightDelete = QStringLiteral("您没有权限删除“待审核”的退货单！");
   s.approvalChecks = [](const QString& number, const TQuery& h) {
+    // Refused before any question, as the approval refuses it again inside its transaction.
+    if (!ReceiptNotApprovedForReturn(number).isEmpty())
+      return QList<TDocCheck>{TDocCheck::refuse(kReceiptNotApprovedForReturn)};
     return QList<TDocCheck>{StockCheck(number, h.text(QStringLiteral("ck_sn")))};
   };
   s.approve = [](qint64 id, const QString& approver) { return ApprovePurchaseReturn(id, approver); };

@@ -158,3 +158,45 @@ TEST(PosShift, HandoverWindowAsksAgainWhenTheFiguresChangedMeanwhile) {
   EXPECT_EQ(CheckLedgers(), QStringList());
   ResetApplicationTerminated();
 }
+
+// Two tills of one cashier open the handover window at once over the same shift; the second
+// saves first. The first window's save never hands the same takings over again: it is refused
+// or asked again over what is left, and the takings handed over in all are what was sold, also
+// when the tills are two workstations on the same database.
+TEST(PosShift, TwoHandoverWindowsOfOneCashierHandTheShiftOverOnce) {
+  PosDb db;
+  ResetApplicationTerminated();
+  ShiftOfTheExample();
+  const QString dayBefore = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + " 00:00:00";
+  TF_DataModule other{"tzb.db", "second"};
+  TF_DataModule* const mine = F_DataModule;
+  TF_Posxs_Hb first, second;
+  for (TF_Posxs_Hb* w : {&first, &second}) {
+    w->setStart(dayBefore);
+    w->FormActivate();
+    EXPECT_EQ(w->tsjje->text(), QStringLiteral("220"));
+  }
+  // The second till (the other workstation) saves first, a second later.
+  second.tetime->setText(QTime::fromString(second.tetime->text(), "HH:mm:ss").addSecs(1).toString("HH:mm:ss"));
+  F_DataModule = &other;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_TRUE(second.btnOKClick());
+  }
+  F_DataModule = mine;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    first.FormKeyDown(Qt::Key_F5);
+    EXPECT_TRUE(d.lastText() == kPosShiftHandedOver || d.lastText() == kPosShiftChanged) << d.lastText().toStdString();
+  }
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 1);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_xsje) from tzb_poshb")), 200);
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select sum(jb_yjje) from tzb_poshb")), 220);
+  // The next shift of either till starts after the saved handover.
+  EXPECT_GT(PosShiftStart(QStringLiteral("amy"), QDateTime::currentDateTime()), second.savedEnd());
+  EXPECT_EQ(CheckLedgers(), QStringList());
+  ResetApplicationTerminated();
+}

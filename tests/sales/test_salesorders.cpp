@@ -5,7 +5,10 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
+#include "ledger/salespost.h"
+#include "document/linecalc.h"
 #include "ledger/unpost.h"
 #include "platform/apperror.h"
 #include "sales/salesfixture.h"
@@ -335,6 +338,70 @@ TEST(SalesOrders, HeaderChangeMovesEveryLineToTheNewDaysNumber) {
   EXPECT_THROW(ChangeSalesOrderHeader(c), AppError);
   EXPECT_EQ(Num("select count(*) from tzb_xsd where gl_djh=?", {moved}), 1);
   EXPECT_EQ(Text("select ls_xsrq from tzb_xsd where gl_djh=?", {moved}), "2025-01-12");
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations show one fresh sales number and import the same order into it, each the
+// whole order: the second import must not count the first one's lines as its own draft, and
+// the order is never delivered beyond what was ordered, however the sales are saved.
+TEST(SalesOrders, TwoWorkstationsImportingOneOrderNeverDeliverMoreThanOrdered) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  const QString shown = EntryDocNo(SalesDocSpec(), db.date());
+  TF_DataModule second{"tzb.db", "second"};
+  TF_DataModule* const first = F_DataModule;
+  Session().CurOperatorName = "amy";
+  const TOrderImportResult a = ImportSalesOrder(order, shown, db.date(), false);
+  ASSERT_TRUE(a.imported) << a.message.toStdString();
+  F_DataModule = &second;
+  Session().CurOperatorName = "bob";
+  const TOrderImportResult b = ImportSalesOrder(order, shown, db.date(), false);
+  EXPECT_FALSE(b.imported);
+  EXPECT_DOUBLE_EQ(Num("select coalesce(sum(ls_sl),0) from tzb_lsxssp where a_name='bob'"), 0);
+  F_DataModule = first;
+  // Whatever bob's draft holds, both saves approve at once: the order gives 2 G1 and 1 G2 in all.
+  for (const char* op : {"amy", "bob"}) {
+    Session().CurOperatorName = op;
+    if (Num("select count(*) from tzb_lsxssp where a_name=?", {QString::fromLatin1(op)}) == 0) continue;
+    Session().ApproveOnSave = "1";
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    db.save(db.input(shown));
+    Session().ApproveOnSave = "0";
+  }
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 2);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G2"), 1);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), 28);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+}
+
+// A pending sale imported from an order whose lines were raised afterwards (pending-line edit
+// or another workstation's import) is refused at approval where it would deliver more than is
+// left to deliver of an order line.
+TEST(SalesOrders, ApprovalNeverDeliversBeyondTheOrderLine) {
+  SalesOrderDb db;
+  const QString order = db.approvedOrder();
+  const QString sale = EntryDocNo(SalesDocSpec(), db.date());
+  const TOrderImportResult r = ImportSalesOrder(order, sale, db.date(), false);
+  ASSERT_TRUE(r.imported) << r.message.toStdString();
+  const TSaveResult s = db.save(db.input(r.number));
+  ASSERT_TRUE(s.saved) << s.message.toStdString();
+  const qint64 line = qint64(Num("select id from tzb_lsxssp where gl_djh=? and g_sn='G1'", {s.number}));
+  ASSERT_TRUE(ChangePendingLine(SalesDocSpec(), s.number, line, LineField::Qty, 5));
+  ASSERT_DOUBLE_EQ(Num("select ls_sl from tzb_lsxssp where id=?", {line}), 5);
+  const QString before = DatabaseSnapshot();
+  const qint64 id = qint64(Num("select id from tzb_lsxsd where gl_djh=?", {s.number}));
+  try {
+    ApproveSalesDoc(id, "admin");
+    ADD_FAILURE() << "approved";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(ExceptionText(e), "销售数量超过了销售订单“" + order + "”中商品“G1”的剩余数量，不能审核！");
+  }
+  EXPECT_EQ(DatabaseSnapshot(), before);
+  EXPECT_DOUBLE_EQ(SalesOrderDb::delivered(order, "G1"), 0);
 }
 
 }  // namespace

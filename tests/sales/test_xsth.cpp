@@ -6,7 +6,9 @@
 #include "document/docflow.h"
 #include "document/docnumber.h"
 #include "document/docpending.h"
+#include "document/linecalc.h"
 #include "document/linegate.h"
+#include "ledger/returnlimit.h"
 #include "forms/formhost.h"
 #include "ledger/ledgercheck.h"
 #include "platform/datagrid.h"
@@ -817,6 +819,48 @@ TEST_F(SalesReturns, TheMainWindowOpensTheReturnWindowByName) {
   ASSERT_NE(d, nullptr);
   EXPECT_NE(dynamic_cast<TF_Xsth*>(d), nullptr);
   delete d;
+}
+
+}  // namespace
+
+namespace {
+
+// The pending tab's approval of a return copied from a sale whose G1 line was raised past
+// what was sold: the window refuses it with the return limit's message, before and without
+// the check dialog's write, and the return stays pending with the books untouched.
+TEST_F(SalesReturns, TheWindowRefusesAReturnBeyondItsSale) {
+  Session().ApproveOnSave = "1";
+  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+  ASSERT_TRUE(db.saveTwoLineSale(sale));
+  Session().ApproveOnSave = "0";
+  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
+  TReturnHeaderInput in = input(no, 13);
+  in.sourceSale = sale;
+  const TSaveResult r = save(in);
+  ASSERT_TRUE(r.saved) << r.message.toStdString();
+  const qint64 line = qint64(Num("select id from tzb_xsthsp where gl_djh=? and g_sn='G1'", {r.number}));
+  ASSERT_TRUE(ChangePendingLine(SalesReturnDocSpec(), r.number, line, LineField::Qty, 3));
+  ASSERT_DOUBLE_EQ(Num("select th_sl from tzb_xsthsp where id=?", {line}), 3);
+  const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
+  TF_Xsth f;
+  f.show();
+  f.pages->setCurrentIndex(1);
+  ASSERT_EQ(f.cxGrid2View->rowCount(), 1);
+  DialogScript d;
+  ScopedModalRunner run([](QDialog* dlg) {
+    auto* check = dynamic_cast<TF_Xsth_Check*>(dlg);
+    if (!check) return 0;
+    check->btnOKClick();
+    return int(check->result());
+  });
+  f.btnCheckClick();
+  EXPECT_TRUE(d.texts().contains(kReturnBeyondSale)) << d.texts().join('|').toStdString();
+  EXPECT_EQ(Num("select th_status from tzb_xsthd where gl_djh=?", {r.number}), 0);
+  EXPECT_EQ(RowCount("tzb_goodslist", "gl_djh=?", {r.number}), 0);
+  EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='G1'"), stock);
+  EXPECT_EQ(CheckLedgers().join('\n').toStdString(), "");
+  f.hide();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Returns and conversions of lent goods: stock, loan line, rent income, the sale and its
 // receivable, and the refusals that change nothing.
 #include "common/onnextwrite.h"
+#include "common/restarts.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
@@ -551,3 +552,55 @@ TEST_F(LoanSettle, TwoReturnWindowsOfOneOperatorSaveOnlyTheirOwnLines) {
   EXPECT_EQ(RowCount("tzb_khjhsptmp", "w_key=?", {first}), 1);
   expectClean();
 }
+
+namespace {
+
+// The loan's rules with the program started again before each step: a return dated before the
+// loan is refused, the same staged return is saved once, and a conversion's settlement stays
+// while its sale exists.
+TEST_F(LoanSettle, TheLoansRulesHoldAcrossARestart) {
+  ProgramRestarts r(db.dm());
+  const QString no = lend({{"G1", 10, 0, 0, "现金"}});
+  const qint64 a = line(no, "G1");
+  r.restart();
+  StageLoanReturn("HH", {a}, QDateTime::currentDateTime());
+  const qint64 staged = qint64(Num("select id from tzb_khjhsptmp"));
+  ASSERT_EQ(ChangeStagedReturnLine({staged, 4, 5, 0, 0, 0, 0, "现金"}), "");
+  r.restart();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    d.answer(MsgResult::Yes);
+    TLoanSettleHeader early = header();
+    early.date = QDate::currentDate().addDays(-6).toString("yyyy-MM-dd");
+    EXPECT_EQ(SaveLoanReturn(early), "");
+    EXPECT_TRUE(d.lastText().contains("还货日期不能早于借货日期")) << d.lastText().toStdString();
+    EXPECT_NE(SaveLoanReturn(header()), "");
+  }
+  r.restart();
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_EQ(SaveLoanReturn(header()), "");
+  }
+  EXPECT_DOUBLE_EQ(stock("G1"), 4);
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 6);
+  r.restart();
+  DialogScript d;
+  d.answer(MsgResult::Yes);
+  const QString xs = SaveLoanConversion({a, header(), 10, 60, 1, true, 0, "现金", 6});
+  ASSERT_FALSE(xs.isEmpty()) << d.texts().join("|").toStdString();
+  const QString conv = Text("select gl_djh from tzb_khjh where jh_xsdjh=?", {xs});
+  r.restart();
+  d.answer(MsgResult::Yes);
+  ASSERT_TRUE(UnpostDocument(xs));
+  r.restart();
+  Session().UnpostResult.clear();
+  UnpostCustomerLoanReturn(conv);
+  EXPECT_EQ(Session().UnpostResult, "");
+  EXPECT_DOUBLE_EQ(stock("G1"), 10);  // the sale of the 6 converted is cancelled: they are back, off the loan
+  EXPECT_DOUBLE_EQ(LoanLineOutstanding(a), 0);
+  expectClean();
+}
+
+}  // namespace
