@@ -94,17 +94,18 @@ QString PosShiftStart(const QString& cashier, const QDateTime& now) {
   const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
   const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
   QString start = now.toString(stamp);
-  // The cashier's first receipt of the day after the last receipt of another cashier.
+  // The cashier's first receipt of the day after the last receipt of another cashier. A suspended
+  // sale is stamped with the day alone and names no moment: the first receipt that does opens it.
   const QVariant other = QueryValue(QStringLiteral("select id from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name<>?"
                                                    " order by id desc limit 1"),
                                     {today, cashier});
   const QString taken =
       other.isNull()
-          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? order by id"
-                                       " limit 1"),
+          ? QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=?"
+                                       " and length(pos_xsrq)>10 order by id limit 1"),
                         {today, cashier})
           : QueryScalar(QStringLiteral("select pos_xsrq from tzb_posxsd where substr(pos_xsrq,1,10)=? and a_name=? and id>?"
-                                       " order by id limit 1"),
+                                       " and length(pos_xsrq)>10 order by id limit 1"),
                         {today, cashier, other});
   if (taken.size() > 10) start = taken;
   // A cash movement is a till movement too: a cash in made before the first sale opens the

@@ -55,17 +55,6 @@ public:
   }
   int handovers = 0, backOfficeDone = 0;
 
-  // A paid sale opens the cashier's day. (Open fault,
-  // RandomTillFound.DISABLED_ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers: when the
-  // day's first receipt is a suspended sale, the shift's start jumps to now.)
-  void openShift() {
-    const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
-    const double due = PosTotalText(n).toDouble();
-    TPosPayment pay;
-    pay.cash = due;
-    stored_ << PosCheckout(PosDb::sale(n, due, pay));
-  }
-
   // The month rows of the back office's days exist before its first document. (Open fault,
   // RandomTillFound.DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock: a month
   // row a back-dated document creates takes today's stock.)
@@ -324,7 +313,6 @@ TEST(RandomTill, BackDatedBackOfficeDocumentsAmidTheTillKeepTheBooksWhole) {
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   RandomTill till(seed);
   RandomTill::openMonths();
-  till.openShift();
   till.run(150, 0.35);
   EXPECT_GT(till.backOfficeDone, 15);
   EXPECT_GT(till.cancels, 3);
@@ -370,7 +358,7 @@ TEST(RandomTillFound, DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonth
 // owner: the cashier's shift starts at the first receipt of the day, and when that is a
 // suspended sale (stamped with the day alone) PosShiftStart falls back to now, so the sales
 // between the last handover and now are never handed over.
-TEST(RandomTillFound, DISABLED_ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers) {
+TEST(RandomTillFound, ASuspendedSaleFirstInTheDayLeavesNoSaleOutOfTheHandovers) {
   PosDb db;
   Session().AllowZeroStockOut = "1";
   const QString suspended = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
