@@ -19,6 +19,20 @@ void RefuseInWrite(const QString& refusal) {
   if (!refusal.isEmpty()) throw WriteRefusal(refusal);
 }
 
+void RefuseApprovalMeanwhile(const char* table, const char* numberColumn, const QString& number,
+                             const char* approvedCondition, bool approving) {
+  RequireOpenTransaction();
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select count(*), coalesce(sum(case when %3 then 1 else 0 end),0) from %1 where %2=?")
+                .arg(QLatin1String(table), QLatin1String(numberColumn), QLatin1String(approvedCondition)),
+            {number});
+  if (q.value(0).toLongLong() == 0) throw WriteRefusal(kDocGoneMeanwhile);
+  const bool approved = q.value(1).toLongLong() > 0;
+  if (approving && approved) throw WriteRefusal(DocApprovedMeanwhileText(number));
+  if (!approving && !approved) throw WriteRefusal(DocCancelledMeanwhileText(number));
+}
+
 bool ValueTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId) {
   RequireOpenTransaction();
   return !QueryScalar(QStringLiteral("select 1 from %1 where %2=? and id<>? limit 1")

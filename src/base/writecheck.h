@@ -23,6 +23,24 @@ public:
 // Raises WriteRefusal(refusal) when the refusal is not empty.
 void RefuseInWrite(const QString& refusal);
 
+// What a change of a document's approval says when another workstation changed it first: the
+// document was deleted (or its approval cancelled, which takes some rows away), approved, or
+// had its approval cancelled meanwhile.
+inline const QString kDocGoneMeanwhile = QStringLiteral("单据不存在，可能已被其他操作员审核或删除！");
+inline QString DocApprovedMeanwhileText(const QString& number) {
+  return QStringLiteral("单据%1已被其他操作员审核，不能重复审核！").arg(number);
+}
+inline QString DocCancelledMeanwhileText(const QString& number) {
+  return QStringLiteral("单据%1已被其他操作员取消审核，不能重复取消！").arg(number);
+}
+// Refuses (WriteRefusal) a change of the approval of the document `number` when, read inside
+// the change's transaction, no row of it is left in `table`, or its rows already carry the state
+// the change writes (`approving`: one row is approved, `approvedCondition` true; cancelling:
+// none is). Writing again would stamp a second approver and date, post twice, or log a change
+// not made here. Table, column and condition are the caller's constants.
+void RefuseApprovalMeanwhile(const char* table, const char* numberColumn, const QString& number,
+                             const char* approvedCondition, bool approving);
+
 // Whether `table` holds a row other than `exceptId` whose `column` equals `value` (bound).
 // Table and column are the caller's constants, never a user's text.
 bool ValueTaken(const char* table, const char* column, const QVariant& value, qint64 exceptId = 0);

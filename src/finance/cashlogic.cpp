@@ -310,6 +310,8 @@ namespace {
 // touched account from the row's date. Returns the number of rows changed.
 int SetMoveStatus(const QString& number, const char* from, const char* to) {
   Transaction tx;
+  // Another workstation may have approved, cancelled or deleted the move meanwhile.
+  RefuseApprovalMeanwhile("tzb_xjyh", "gl_djh", number, "xj_chk='1'", QLatin1String(to) == QLatin1String("1"));
   // Rows reach the journal's balances only with real amounts, whoever wrote them.
   if (QLatin1String(to) == QLatin1String("1"))
     posting::RequireFiniteNumbers(QStringLiteral("tzb_xjyh"), QStringLiteral("gl_djh=? and xj_chk=?"),

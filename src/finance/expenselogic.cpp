@@ -136,10 +136,10 @@ bool IsOwnExpenseNumber(const QString& number) {
 bool ApproveExpense(const QString& number) {
   if (!IsOwnExpenseNumber(number)) return false;
   Transaction tx;
+  RefuseApprovalMeanwhile("tzb_yyfy", "gl_djh", number, "fy_chk='1'", true);
   TQuery q;
   OpenQuery(q, QStringLiteral("%1 where y.gl_djh=? and y.fy_chk='0' order by y.id limit 1").arg(QLatin1String(kSelect)),
             {number});
-  if (q.eof()) return false;
   const QString account = q.text(QStringLiteral("fy_kmmc")), date = q.text(QStringLiteral("fy_rq"));
   posting::RequireFiniteNumbers(QStringLiteral("tzb_yyfy"), QStringLiteral("gl_djh=? and fy_chk='0'"), {number}, number);
   RefuseCheckInWrite(number, date);
@@ -163,10 +163,10 @@ bool ApproveExpense(const QString& number) {
 bool UnapproveExpense(const QString& number) {
   if (!IsOwnExpenseNumber(number)) return false;
   Transaction tx;
+  RefuseApprovalMeanwhile("tzb_yyfy", "gl_djh", number, "fy_chk='1'", false);
   TQuery q;
   OpenQuery(q, QStringLiteral("select fy_kmmc,fy_rq,fy_flag from tzb_yyfy where gl_djh=? and fy_chk='1' order by id limit 1"),
             {number});
-  if (q.eof()) return false;
   RefuseUncheckInWrite(number);
   const QString account = q.text(QStringLiteral("fy_kmmc")), date = q.text(QStringLiteral("fy_rq"));
   ExecSql(QStringLiteral("update tzb_yyfy set fy_chk='0' where gl_djh=?"), {number});

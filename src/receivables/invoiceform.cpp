@@ -8,6 +8,7 @@
 #include "base/numbering.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "forms/formhost.h"
 #include "ledger/balances.h"
 #include "platform/datagrid.h"
@@ -287,8 +288,17 @@ void TInvoiceForm::btnCheckClick() {
     return;
   QStringList numbers;
   for (int r : gridShdj->shownRows()) numbers << gridShdj->value(r, QStringLiteral("gl_djh")).toString();
-  for (const QString& no : numbers) ApproveInvoice(no);
+  // One approved or deleted meanwhile on another workstation stops none of the others.
+  QStringList refused;
+  for (const QString& no : numbers) {
+    try {
+      ApproveInvoice(no);
+    } catch (const WriteRefusal& e) {
+      refused << e.message();
+    }
+  }
   searchPending();
+  if (!refused.isEmpty()) ShowInfo(refused.join(QStringLiteral("\r\n")));
 }
 
 void TInvoiceForm::btnUnChkClick() {

@@ -7,6 +7,7 @@
 #include "base/rights.h"
 #include "base/session.h"
 #include "base/textutil.h"
+#include "base/writecheck.h"
 #include "ledger/approval.h"
 #include "ledger/balances.h"
 #include "ledger/postingutil.h"
@@ -237,10 +238,14 @@ bool DeleteInvoice(const QString& side, qint64 rowId) {
 void ApproveInvoice(const QString& docNo) {
   Transaction tx;
   TQuery q;
+  // Read inside the write: another workstation may have approved or deleted the row meanwhile;
+  // approving it again would stamp a second approver and date.
+  RefuseApprovalMeanwhile("tzb_fpdjb", "gl_djh", docNo, "coalesce(fp_check,0)<>0", true);
   OpenQuery(q, QStringLiteral("select id, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where gl_djh=? order by id limit 1"),
             {docNo});
-  if (q.isEmpty()) return;
   RefuseCheckInWrite(docNo, q.text(QStringLiteral("fp_rq")));
+  // The partner whose balance the walk below writes must still exist.
+  RefuseInWrite(MissingPartnerRefusal(q.text(QStringLiteral("fp_type")), q.text(QStringLiteral("fp_ghskh")), docNo));
   // The amounts the row carries; its running balance fp_ljje is only what the save saw then,
   // and the walk below writes it afresh.
   posting::RequireFiniteNumbers(QStringLiteral("tzb_fpdjb"), QStringLiteral("id=?"), {q.field(QStringLiteral("id"))}, docNo,

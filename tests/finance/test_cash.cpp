@@ -175,7 +175,7 @@ TEST_F(CashTest, MovementsApproveUnapproveAndRunningBalances) {
   ASSERT_TRUE(ApproveMove(xz));
   EXPECT_EQ(Running(QStringLiteral("A")), QStringList({"100", "50", "20"}));
   EXPECT_EQ(Running(QStringLiteral("B")), QStringList({"0", "50"}));
-  EXPECT_FALSE(ApproveMove(xz));  // approving twice changes nothing
+  EXPECT_THROW(ApproveMove(xz), AppError);  // approving twice changes nothing
 
   EXPECT_THROW(DeleteMove(xz), AppError);  // approved rows are un-approved first
   ASSERT_TRUE(UnapproveMove(xz));

@@ -8,6 +8,8 @@
 #include "base/datamodule.h"
 #include "base/progdir.h"
 #include "base/sessionfixture.h"
+#include "base/writecheck.h"
+#include "common/testdb.h"
 #include "common/onnextwrite.h"
 #include "finance/assetcards.h"
 #include "finance/assetlogic.h"
@@ -191,6 +193,44 @@ TEST_F(FinanceWorkstationsTest, NoMoveOrExpenseNamesAnAccountDeletedMeanwhile) {
     const qint64 id = AddAccount(Bank(0));
     EXPECT_EQ(RefusedWhileOther([id] { DeleteAccount(id); }, run), "该银行账户不存在，可能已被其他操作员删除！") << name;
     EXPECT_EQ(RowCount("tzb_xjyh", "xj_kmmc='农行'") + RowCount("tzb_yyfy", "fy_kmmc='农行'"), 0) << name;
+  }
+}
+
+// Two workstations change the approval of one expense or cash move: the second finds inside its
+// own transaction that the change was made (or the entry deleted) and is refused, so nothing is
+// journalled twice and nobody is told of a change their workstation did not make.
+TEST_F(FinanceWorkstationsTest, AnApprovalChangedMeanwhileIsRefused) {
+  ExecSql("insert into tzb_fylx (fy_lx,fy_fx) values ('房租',0)");
+  ExecSql("update tzb_xjyh set xj_je=1000, xj_ljje=1000 where xj_kmmc='现金' and coalesce(xj_dlx,'')='期初金额'");
+  TMoveInput move;
+  move.kind = TMoveKind::In;
+  move.account = QStringLiteral("现金");
+  move.amount = 50;
+  move.handler = QStringLiteral("张三");
+  move.date = QDate(2025, 1, 5);
+  struct Kind {
+    const char* name;
+    std::function<QString()> add;
+    std::function<void(const QString&)> approve, cancel, remove;
+  } kinds[] = {
+      {"expense", [] { return AddExpense(Rent(QStringLiteral("现金"))); }, [](const QString& n) { ApproveExpense(n); },
+       [](const QString& n) { UnapproveExpense(n); }, [](const QString& n) { DeleteExpense(n); }},
+      {"move", [&] { return AddMove(move); }, [](const QString& n) { ApproveMove(n); },
+       [](const QString& n) { UnapproveMove(n); }, [](const QString& n) { DeleteMove(n); }},
+  };
+  for (const Kind& k : kinds) {
+    // Approved meanwhile: one journal row, one balance.
+    QString n = k.add();
+    EXPECT_EQ(RefusedWhileOther([&] { k.approve(n); }, [&] { k.approve(n); }), DocApprovedMeanwhileText(n)) << k.name;
+    EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=? and xj_chk='1'", {n}), 1) << k.name;
+    const QString balance = GetAccountBalance(QStringLiteral("现金"));
+    // Cancelled meanwhile.
+    EXPECT_EQ(RefusedWhileOther([&] { k.cancel(n); }, [&] { k.cancel(n); }), DocCancelledMeanwhileText(n)) << k.name;
+    EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=? and xj_chk='1'", {n}), 0) << k.name;
+    EXPECT_NE(GetAccountBalance(QStringLiteral("现金")), balance) << k.name;
+    // Deleted meanwhile: no quiet success.
+    EXPECT_EQ(RefusedWhileOther([&] { k.remove(n); }, [&] { k.approve(n); }), kDocGoneMeanwhile) << k.name;
+    EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=?", {n}), 0) << k.name;
   }
 }
 

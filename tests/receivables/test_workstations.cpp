@@ -3,6 +3,7 @@
 // written under an account that is gone.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "common/onnextwrite.h"
 #include "ledger/balances.h"
 #include "ledger/ledgercheck.h"
@@ -13,6 +14,8 @@
 #include "receivables/settlelogic.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +56,56 @@ TEST_F(TwoWorkstations, AnInvoiceApprovedMeanwhileIsNotChanged) {
   EXPECT_DOUBLE_EQ(Num("select fp_kpje from tzb_fpdjb where id=?", {row}), 20);
   EXPECT_DOUBLE_EQ(Num("select fp_ljje from tzb_fpdjb where id=?", {row}), -20);
   expectLedgersClean();
+}
+
+// The approval of a pending invoice finds, inside its own transaction, what the other
+// workstation did at that moment: approved it (no second approver or date is stamped), deleted
+// it (no quiet success), or deleted its supplier (no balance is walked for nobody).
+TEST_F(TwoWorkstations, AnInvoiceApprovalChangedMeanwhileIsRefused) {
+  Session().ApproveOnSave = QStringLiteral("0");
+  TInvoiceInput in;
+  in.partnerSn = QStringLiteral("S1");
+  in.invoiceDate = QDate(2026, 3, 5);
+  in.amount = 20;
+  in.clerkSn = QStringLiteral("100001");
+  QString error;
+  db.addSupplier(QStringLiteral("S2"), QStringLiteral("赵六批发"));
+  struct Case {
+    const char* name;
+    std::function<void(const QString& no)> other;
+    std::function<QString(const QString& no)> refusal;
+  } cases[] = {
+      {"approved meanwhile",
+       [&](const QString& no) {
+         Session().CurOperatorName = QStringLiteral("bob");
+         ApproveInvoice(no);
+         Session().CurOperatorName = QStringLiteral("admin");
+       },
+       [](const QString& no) { return DocApprovedMeanwhileText(no); }},
+      {"deleted meanwhile",
+       [&](const QString& no) {
+         DeleteInvoice(QStringLiteral("ghs"), qint64(Num("select id from tzb_fpdjb where gl_djh=?", {no})));
+       },
+       [](const QString&) { return kDocGoneMeanwhile; }},
+      {"supplier deleted meanwhile", [&](const QString&) { ExecSql("delete from tzb_ghsxx where ghs_sn='S2'"); },
+       [](const QString& no) { return QStringLiteral("单据%1的供货商“S2”不存在！").arg(no); }},
+  };
+  for (const Case& c : cases) {
+    in.partnerSn = QLatin1String(c.name).startsWith(QLatin1String("supplier")) ? QStringLiteral("S2") : QStringLiteral("S1");
+    const QString cp = AddInvoice(QStringLiteral("ghs"), in, &error);
+    ASSERT_FALSE(cp.isEmpty()) << error.toStdString();
+    OnNextWrite at(db.dm(), second, [&] { c.other(cp); });
+    QString message;
+    try {
+      ApproveInvoice(cp);
+    } catch (const AppError& e) {
+      message = e.message();
+    }
+    EXPECT_TRUE(at.fired()) << c.name;
+    EXPECT_EQ(message, c.refusal(cp)) << c.name;
+    EXPECT_EQ(RowCount("tzb_fpdjb", "gl_djh=? and fp_checker='admin'", {cp}), 0) << c.name;
+    expectLedgersClean();
+  }
 }
 
 TEST_F(TwoWorkstations, ASettlementPostsToNoAccountThatIsGone) {
