@@ -259,9 +259,13 @@ void ApproveInvoice(const QString& docNo) {
 QString TakeOutInvoiceRow(qint64 rowId) {
   Transaction tx;
   TQuery q;
-  OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_type, fp_rq from tzb_fpdjb where id=? and coalesce(fp_check,0)<>0"),
+  OpenQuery(q, QStringLiteral("select gl_djh, fp_ghskh, fp_type, fp_rq, coalesce(fp_check,0)<>0 as approved from tzb_fpdjb "
+                              "where id=?"),
             {rowId});
-  if (q.isEmpty() || q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
+  // Taken out, or its document's approval cancelled, on another workstation meanwhile.
+  if (q.isEmpty()) return kDocGoneMeanwhile;
+  if (q.text(QStringLiteral("gl_djh")).trimmed().isEmpty()) return QStringLiteral("单据号为空不能排除！");
+  if (q.integer(QStringLiteral("approved")) == 0) return DocCancelledMeanwhileText(q.text(QStringLiteral("gl_djh")));
   if (const QString ok = CanUncheckDocDated(q.text(QStringLiteral("gl_djh")), q.text(QStringLiteral("fp_rq")));
       ok != QLatin1String("ok"))
     return ok;

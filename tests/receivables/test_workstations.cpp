@@ -106,6 +106,16 @@ TEST_F(TwoWorkstations, AnInvoiceApprovalChangedMeanwhileIsRefused) {
     EXPECT_EQ(RowCount("tzb_fpdjb", "gl_djh=? and fp_checker='admin'", {cp}), 0) << c.name;
     expectLedgersClean();
   }
+  // Taking out an approved invoice that the other workstation took out at that moment.
+  in.partnerSn = QStringLiteral("S1");
+  const QString cp = AddInvoice(QStringLiteral("ghs"), in, &error);
+  ASSERT_FALSE(cp.isEmpty()) << error.toStdString();
+  ApproveInvoice(cp);
+  const qint64 row = qint64(Num("select id from tzb_fpdjb where gl_djh=?", {cp}));
+  OnNextWrite at(db.dm(), second, [&] { EXPECT_TRUE(TakeOutInvoiceRow(row).isEmpty()); });
+  EXPECT_EQ(TakeOutInvoiceRow(row), DocCancelledMeanwhileText(cp));
+  EXPECT_TRUE(at.fired());
+  expectLedgersClean();
 }
 
 TEST_F(TwoWorkstations, ASettlementPostsToNoAccountThatIsGone) {
