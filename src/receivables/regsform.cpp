@@ -361,8 +361,16 @@ void TRegListForm::checkDJ(const QString& docNo) {
       listed = true;
     }
   if (!listed) return;
-  ApproveRegistration(kind, docNo);
+  const RegOutcome outcome = ApproveRegistration(kind, docNo);
   btnSearchClick();
+  tellChangedMeanwhile(outcome, docNo, true);
+}
+
+void TRegListForm::tellChangedMeanwhile(RegOutcome outcome, const QString& docNo, bool approving) {
+  // The list showed the document as it was: another workstation changed it since.
+  if (outcome == RegOutcome::Missing) ShowInfo(kDocGoneMeanwhile);
+  if (outcome == RegOutcome::Unchanged)
+    ShowInfo(approving ? DocApprovedMeanwhileText(docNo) : DocCancelledMeanwhileText(docNo));
 }
 
 bool TRegListForm::mayApprove() const {
@@ -407,8 +415,10 @@ void TRegListForm::unCheck() {
   // Collections ask first and find out afterwards; receivables and payables look first.
   if (!kind.money && !IsRegApproved(no)) return btnSearchClick();
   if (!AskYesNo(QStringLiteral("您确定要取消审核该") + kind.askNoun + QStringLiteral("信息吗！"))) return;
-  WriteOrTell([&] { CancelRegistration(kind, no); });
+  RegOutcome outcome = RegOutcome::Done;
+  WriteOrTell([&] { outcome = CancelRegistration(kind, no); });
   btnSearchClick();
+  tellChangedMeanwhile(outcome, no, false);
 }
 
 void TRegListForm::fillPopup(QMenu& menu, int row) {

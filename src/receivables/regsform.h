@@ -87,6 +87,7 @@ public:
   void btnCheckAllClick();
   void popupCheckClick();  // "审核(&Z)" / "取消审核(&Z)" on the focused row
   void checkDJ(const QString& docNo);
+  void tellChangedMeanwhile(RegOutcome outcome, const QString& docNo, bool approving);
   void unCheck();
   void prinDj(const QString& docNo);
   void btnPrinClick();

@@ -2,6 +2,8 @@
 // offscreen with scripted answers.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "base/writecheck.h"
+#include "ledger/ledgercheck.h"
 #include "forms/formhost.h"
 #include "ledger/postfixture.h"
 #include "platform/datagrid.h"
@@ -23,6 +25,8 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -129,6 +133,39 @@ TEST_F(RegsForms, ApproveAllCountsListedAndApproved) {
   const QStringList printed = printedTexts([&] { f.btnPrinClick(); });
   EXPECT_TRUE(printed.contains(QStringLiteral("李四超市")));
   save(&f, QStringLiteral("yskdj"));
+}
+
+// The list showed a pending registration that another workstation approved or deleted since:
+// the approval writes nothing and says what happened instead of returning quietly.
+TEST_F(RegsForms, AnApprovalChangedMeanwhileIsTold) {
+  const QByteArray today = QDate::currentDate().toString("yyyy-MM-dd").toLatin1();
+  const struct {
+    const char* name;
+    std::function<void(const QString&)> other;
+    std::function<QString(const QString&)> told;
+  } cases[] = {
+      {"approved", [](const QString& no) { ApproveRegistration(RegKind("YS"), no); },
+       [](const QString& no) { return DocApprovedMeanwhileText(no); }},
+      {"deleted", [](const QString& no) { DeleteRegistration(RegKind("YS"), no); },
+       [](const QString&) { return kDocGoneMeanwhile; }},
+  };
+  for (const auto& c : cases) {
+    ExecSql("delete from tzb_ysyfk_dj where coalesce(k_check,0)=0");
+    const QString no = add("YS", "C1", today.constData(), 10);
+    TRegListForm f(QStringLiteral("YS"));
+    f.FormActivate();
+    int shown = -1;
+    for (int r = 0; r < f.grid->rowCount(); ++r)
+      if (f.grid->value(r, QStringLiteral("gl_djh")).toString() == no) shown = r;
+    ASSERT_GE(shown, 0) << c.name;
+    f.grid->setCurrentRow(shown);
+    c.other(no);  // the other workstation, after the list was read
+    DialogScript script;
+    script.answer(MsgResult::Yes);
+    f.popupCheckClick();
+    EXPECT_EQ(script.lastText(), c.told(no)) << c.name;
+    EXPECT_TRUE(CheckLedgers().isEmpty()) << c.name << CheckLedgers().join('\n').toStdString();
+  }
 }
 
 // The approval handlers check the right themselves: a role without wlzk 7-10 approves and
