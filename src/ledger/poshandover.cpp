@@ -51,8 +51,9 @@ bool SameShiftFigures(const TPosShiftFigures& a, const TPosShiftFigures& b) {
                       a.cashIn, a.cashOut};
   const double y[] = {b.sales, b.cash, b.card, b.bank, b.voucher, b.roundOff, b.change, b.wechat, b.alipay, b.returns,
                       b.cashIn, b.cashOut};
+  // Written so that a figure that is not a number differs from every count.
   for (size_t i = 0; i < std::size(x); ++i)
-    if (std::fabs(x[i] - y[i]) > 1e-6) return false;
+    if (!(std::fabs(x[i] - y[i]) <= 1e-6)) return false;
   return true;
 }
 }  // namespace

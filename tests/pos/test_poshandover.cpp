@@ -158,3 +158,23 @@ TEST(PosHandover, TwoTillsOfOneCashierNeverHandOverTheSameTakings) {
   EXPECT_EQ(PosHandoverStart(QStringLiteral("amy"), at("10:05:00"), at("10:05:00")), at("10:05:01"));
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
+
+// The figures a caller hands the save are compared with a fresh count over the span shown; one
+// that is not a number compares with nothing and is never stored as the count.
+TEST(PosHandover, FiguresThatAreNotRealAreCountedAgainNotStored) {
+  PosDb db;
+  const QString start = QStringLiteral("2026-03-01 08:00:00"), end = QStringLiteral("2026-03-01 20:00:00");
+  Receipt("XS1", "2026-03-01 09:00:00", "amy", 120, 120, 0);
+  const TPosShiftFigures counted = CountPosShift(QStringLiteral("amy"), start, end);
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 1e300}) {
+    TPosShiftFigures f = counted;
+    f.cash = bad;
+    EXPECT_EQ(SavePosHandover(QStringLiteral("amy"), start, end, f, 120, QString()), 0) << bad;
+    f = counted;
+    f.returns = bad;
+    EXPECT_EQ(SavePosHandover(QStringLiteral("amy"), start, end, f, 120, QString()), 0) << bad;
+  }
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_poshb")), 0);
+  EXPECT_NE(SavePosHandover(QStringLiteral("amy"), start, end, counted, 120, QString()), 0);
+}
