@@ -435,8 +435,9 @@ void TF_Fyjsr::btnNewClick(bool income) {
   RunModal(&dlg);
   const QString number = dlg.savedNumber();
   if (!number.isEmpty() && IsTrueText(Session().ApproveOnSave)) {
-    SaveShowingErrors([&] { ApproveExpense(number); });
-    ShowInfo(QStringLiteral("数据审核结束，在费用及收入统计界面查询！"));
+    // A refused approval was shown; it is not reported as done after it.
+    if (SaveShowingErrors([&] { ApproveExpense(number); }))
+      ShowInfo(QStringLiteral("数据审核结束，在费用及收入统计界面查询！"));
   }
   if (dlg.printAsked())
     preview(QueryValue(QStringLiteral("select id from tzb_yyfy where gl_djh=? order by id limit 1"), {number}).toLongLong());

@@ -11,6 +11,7 @@
 
 #include "base/datamodule.h"
 #include "base/sessionfixture.h"
+#include "base/writecheck.h"
 #include "finance/expenseforms.h"
 #include "finance/expenselogic.h"
 #include "ledger/balances.h"
@@ -207,3 +208,30 @@ TEST_F(ExpenseTest, WindowEntersApprovesAndShowsTheStatistics) {
   QDir().mkpath(dir);
   ASSERT_TRUE(w.grab().save(dir + "/fyjsr.png"));
 }
+
+// With approval on save, an entry the other workstation approved between the save and its
+// approval is not reported as approved here: the refusal is shown, and no "done" after it.
+TEST_F(ExpenseTest, ApprovalOnSaveReportsNoSuccessItDidNotHave) {
+  Session().ApproveOnSave = QStringLiteral("1");
+  DialogScript script;
+  TF_Fyjsr w;
+  QString saved;
+  {
+    ScopedModalRunner run([&](QDialog* d) {
+      auto* add = dynamic_cast<TF_Fyjsr_Add*>(d);
+      EXPECT_NE(add, nullptr);
+      add->tfyje->setValue(100);
+      add->comDept->setCurrentIndex(0);
+      add->btnOKClick();
+      saved = QueryScalar("select gl_djh from tzb_yyfy order by id desc limit 1");
+      ApproveExpense(saved);  // the other workstation
+      return add->result();
+    });
+    w.btnNewClick(false);
+  }
+  ASSERT_FALSE(saved.isEmpty());
+  EXPECT_TRUE(script.texts().contains(DocApprovedMeanwhileText(saved))) << script.texts().join('|').toStdString();
+  EXPECT_FALSE(script.texts().contains(QStringLiteral("数据审核结束，在费用及收入统计界面查询！")));
+  EXPECT_EQ(RowCount("tzb_xjyh", "gl_djh=?", {saved}), 1);
+}
+
