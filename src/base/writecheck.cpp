@@ -61,12 +61,15 @@ void RefuseMissingWarehouse(const QString& warehouseSn) {
 }
 
 void RefuseMissingClerk(const QString& clerkSn) {
+  RefuseMissingClerk(clerkSn, QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));
+}
+
+void RefuseMissingClerk(const QString& clerkSn, const QString& message) {
   if (clerkSn.isEmpty()) {
     RequireOpenTransaction();
     return;
   }
-  RefuseMissing(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {clerkSn},
-                QStringLiteral("该经办人不存在，可能已被其他操作员删除！"));
+  RefuseMissing(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {clerkSn}, message);
 }
 
 QString AccountGoneText() { return QStringLiteral("该银行账户不存在，可能已被其他操作员删除！"); }

@@ -56,6 +56,8 @@ void RefuseFound(const QString& sql, const QVariantList& params, const QString& 
 // document naming it would post stock and sales to nobody.
 void RefuseMissingWarehouse(const QString& warehouseSn);
 void RefuseMissingClerk(const QString& clerkSn);
+// The same check refused with the caller's own message (the till names the clerk it cannot find).
+void RefuseMissingClerk(const QString& clerkSn, const QString& message);
 
 // Refuses (WriteRefusal) when no cash or bank account of the name exists, as when another
 // workstation deleted it after the window listed it: a row naming it would post to an account

@@ -22,7 +22,10 @@ QString PosCashRefusal(double amount) {
   return {};
 }
 
-QString SavePosCash(bool cashIn, double amount, const QString& shownNumber, const QString& cashier) {
+QString SavePosCash(bool cashIn, double typed, const QString& shownNumber, const QString& cashier) {
+  // Kept as money is kept: at the amount decimals, halves away from zero (less than half a cent
+  // is no amount).
+  const double amount = posting::TypedMoney(typed);
   const QString refusal = PosCashRefusal(amount);
   if (!refusal.isEmpty()) throw AppError(refusal);
   Transaction tx;

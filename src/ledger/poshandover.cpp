@@ -65,7 +65,8 @@ QString PosHandedOverRefusal(double handedOver) {
 }
 
 qint64 SavePosHandover(const QString& cashier, const QString& start, const QString& end, const TPosShiftFigures& f,
-                       double handedOver, const QString& note) {
+                       double typedHandedOver, const QString& note) {
+  const double handedOver = posting::TypedMoney(typedHandedOver);  // as money is kept
   if (const QString r = PosHandedOverRefusal(handedOver); !r.isEmpty()) throw AppError(r);
   Transaction tx;
   const QString from = PosHandoverStart(cashier, start, end);

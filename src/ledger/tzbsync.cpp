@@ -347,7 +347,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       if (isLeavingCode(code)) rewriteLeavingLine(code, docNo, goods, warehouse, c);
       if (code == QLatin1String("kb")) {
         // The bundle goods' cost follows its components.
-        ExecSql(QStringLiteral("update tzb_kbd set kb_cbj=(select round(coalesce(sum(l.kb_zje),0)/tzb_kbd.kb_sl,8) from "
+        ExecSql(QStringLiteral("update tzb_kbd set kb_cbj=(select qw_round(coalesce(sum(l.kb_zje),0)/tzb_kbd.kb_sl,8) from "
                                "tzb_kbsp l where l.gl_djh=tzb_kbd.gl_djh) where gl_djh=? and coalesce(kb_sl,0)<>0"),
                 {docNo});
       }

@@ -128,7 +128,7 @@ QString SetReceiptLine(const TWfshLineInput& in) {
   if (const QString r = WfshLineFigureRefusal(in.qty, in.price, in.paid); !r.isEmpty()) return r;
   const TWfshLineStart line = ReceiptLineStart(in.order, in.product, in.link);
   if (posting::QtyExceeds(in.qty, line.outstanding) && !AskYesNo(kWfshOverAsk)) return QStringLiteral("-");
-  const double paid = posting::RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(posting::TypedMoney(in.paid));
   const double due = posting::RoundTotalsIfOn(in.qty * in.price);
   const QString remark = SanitizeName(in.remark.trimmed());
   const QString op = wfshOp();

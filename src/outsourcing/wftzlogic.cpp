@@ -316,7 +316,7 @@ QString SetBulkLine(const TBulkLineInput& in) {
   // What a material return closed is not expected back.
   if (posting::QtyExceeds(in.qty + start.received + start.returned, start.sent) && !AskYesNo(kWfshOverAsk))
     return QStringLiteral("-");
-  const double paid = posting::RoundTotalsIfOn(in.paid);
+  const double paid = posting::RoundTotalsIfOn(posting::TypedMoney(in.paid));
   const double due = posting::RoundTotalsIfOn(in.qty * in.price);
   const double cost = start.cost, totalCost = posting::RoundTotalsIfOn(start.cost * in.qty);
   const QString op = wftzOp();

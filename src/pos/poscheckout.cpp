@@ -6,6 +6,7 @@
 #include "base/lookups.h"
 #include "base/numbering.h"
 #include "base/session.h"
+#include "base/writecheck.h"
 #include "document/docnumber.h"
 #include "pos/posentry.h"
 #include "ledger/posmoney.h"
@@ -111,9 +112,13 @@ QString PosCheckout(const TPosSaleInput& in) {
   const QDateTime now = QDateTime::currentDateTime();
   const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const double D = in.due, R = in.pay.roundOff;
+  // The typed payments and rounding-off are kept as money is kept: at the amount decimals,
+  // halves away from zero (one that is no real figure stays as it is, for its refusal).
+  TPosPayment pay = in.pay;
+  for (double* v : {&pay.cash, &pay.bank, &pay.wechat, &pay.alipay, &pay.roundOff}) *v = posting::TypedMoney(*v);
+  const double D = in.due, R = pay.roundOff;
   // The dialog refuses these first; whatever else calls the checkout is held to them too.
-  if (const QString r = PayRefusal(D, in.pay, MaxRoundOff()); !r.isEmpty()) throw AppError(r);
+  if (const QString r = PayRefusal(D, pay, MaxRoundOff()); !r.isEmpty()) throw AppError(r);
 
   Transaction tx;
   QString N = in.number;
@@ -131,8 +136,7 @@ QString PosCheckout(const TPosSaleInput& in) {
   if (!PosNumberFree(N)) N = PosClaimFreshNumber(N);
 
   // An empty clerk is "no clerk"; a code that names nobody is refused.
-  if (!in.clerk.isEmpty() && QueryValue(QStringLiteral("select 1 from tzb_user where u_sn=? limit 1"), {in.clerk}).isNull())
-    throw AppError(QStringLiteral("营业员“%1”不存在，不能结账！").arg(in.clerk));
+  RefuseMissingClerk(in.clerk, QStringLiteral("营业员“%1”不存在，不能结账！").arg(in.clerk));
   IncClerkSalesUse(in.clerk);
   ExecSql(QStringLiteral("delete from tzb_lsxssp where gl_djh=? and a_name=? and ls_sl=0"), {N, Op()});
   if (PosLineCount(N) == 0) throw AppError(QStringLiteral("没有可结账的商品！"));
@@ -152,15 +156,15 @@ QString PosCheckout(const TPosSaleInput& in) {
   CopyOpenLinesToPosLines(N);
   const double discount = QueryNumber(
       QStringLiteral("select coalesce(sum(ls_dj*ls_sl-ls_zje),0) from tzb_lsxssp where gl_djh=? and a_name=?"), {N, Op()});
-  const double change = PayChange(D, in.pay);
+  const double change = PayChange(D, pay);
   posting::InsertRow("tzb_posxsd", {{"gl_djh", N},          {"hy_sn", QString()},     {"pos_xsrq", stamp},
                                     {"kh_sn", in.customer}, {"ck_sn", in.warehouse},  {"pos_yfje", D - R},
                                     {"pos_sfje", D - R},    {"pos_mlje", R},          {"pos_yhje", R},
                                     {"pos_yhzkje", discount + R},                     {"a_name", Op()},
                                     {"u_sn", in.clerk},     {"pos_note", in.note.trimmed()},
-                                    {"pos_zffs", 1},        {"pos_xj", in.pay.cash},  {"pos_czk", 0},
-                                    {"pos_yhk", in.pay.bank}, {"pos_djq", 0},         {"pos_wxje", in.pay.wechat},
-                                    {"pos_zfbje", in.pay.alipay},                     {"pos_zlje", change},
+                                    {"pos_zffs", 1},        {"pos_xj", pay.cash},  {"pos_czk", 0},
+                                    {"pos_yhk", pay.bank}, {"pos_djq", 0},         {"pos_wxje", pay.wechat},
+                                    {"pos_zfbje", pay.alipay},                     {"pos_zlje", change},
                                     {"pos_bcjf", 0},        {"pos_jfye", 0},          {"pos_zjf", 0},
                                     {"pos_rjid", QString()}});
   const qint64 headerId = posting::InsertRow(

@@ -367,7 +367,7 @@ QString PosTotalText(const QString& number) {
   // quantity 0 (the checkout drops those).
   QVariantList p;
   const QString own = PosOpenLinesCond(QStringLiteral("tzb_lsxssp"), number, p);
-  const QVariant v = QueryValue(QStringLiteral("select round(sum(") + kPosLineAmount +
+  const QVariant v = QueryValue(QStringLiteral("select qw_round(sum(") + kPosLineAmount +
                                     QStringLiteral("),2) from tzb_lsxssp where ls_sl<>0 and ") + own,
                                 p);
   if (v.isNull()) return {};

@@ -293,7 +293,12 @@ QString PosRefundRefusal(double refund, const TPosRefund& p) {
   return {};
 }
 
-void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double refund, const TPosRefund& pay) {
+void PosWriteReturn(const QString& number, const TPosReturnSale& sale, double typedRefund, const TPosRefund& typedPay) {
+  // The refund and its split are kept as money is kept: at the amount decimals, halves away
+  // from zero (one that is no real figure stays as it is, for its refusal).
+  const double refund = posting::TypedMoney(typedRefund);
+  TPosRefund pay = typedPay;
+  for (double* v : {&pay.cash, &pay.bank, &pay.voucher, &pay.alipay, &pay.wechat}) *v = posting::TypedMoney(*v);
   if (const QString r = PosRefundRefusal(refund, pay); !r.isEmpty()) throw AppError(r);
   const double change = PosRefundChange(refund, pay);
   Transaction tx;

@@ -101,7 +101,7 @@ TQueryStatement CpjgcxProductSummary(const TCpjgcxFilter& f) {
   // The stock column sums the warehouses the operator may see, and only the orders of those
   // warehouses count: a bound operator learns nothing of the others.
   Stmt s;
-  s.text(QStringLiteral("select t.g_sn, g.g_name, k.kcsl, t.scsl, t.jg_cb, round(t.scsl*t.jg_cb, 2) as sczcb, t.zrgf, "
+  s.text(QStringLiteral("select t.g_sn, g.g_name, k.kcsl, t.scsl, t.jg_cb, qw_round(t.scsl*t.jg_cb, 2) as sczcb, t.zrgf, "
                         "g.dw_name, g.gg_name, g.color_name, g.g_sccs from (select l.g_sn, l.jg_cb, sum(l.jg_sl) as "
                         "scsl, sum(coalesce(l.jg_zrgf,0)) as zrgf from tzb_scjgdlb l join tzb_scjgd h on "
                         "h.gl_djh=l.gl_djh left join tzb_ckxx c on c.ck_sn=h.ck_sn"));
@@ -133,7 +133,7 @@ TQueryStatement CpjgcxProductSummaryRows(const TCpjgcxFilter& f, const QString& 
 TQueryStatement CpjgcxMaterialSummary(const TCpjgcxFilter& f) {
   Stmt s;
   s.text(QStringLiteral(
-      "select m.g_name, m.dw_name, m.gg_name, m.color_name, k.kc_sl, t.pl_gsn, t.pl_dj, t.plzsl, round(t.pl_dj*t.plzsl, 2) "
+      "select m.g_name, m.dw_name, m.gg_name, m.color_name, k.kc_sl, t.pl_gsn, t.pl_dj, t.plzsl, qw_round(t.pl_dj*t.plzsl, 2) "
       "as cbhj, pg.g_name as cp_name, t.g_sn, t.ck_sn, t.plsl, m.g_sccs, m.g_bz from (select p.pl_gsn, p.g_sn, p.pl_dj, "
       "p.ck_sn, sum(p.pl_sl) as plsl, sum(p.pl_zsl) as plzsl from tzb_scjgdpl p join tzb_scjgd h on h.gl_djh=p.gl_djh "
       "left join tzb_ckxx c on c.ck_sn=p.ck_sn"));

@@ -218,7 +218,7 @@ void OpenGoodsSummary(TQuery& q, const QString& side, const TAccountFilter& f) {
 
 void OpenGoodsJournal(TQuery& q, const QString& side, const TAccountFilter& f) {
   Sql s;
-  s(QStringLiteral("select l.*, l.gl_lr as lr, case when coalesce(l.gl_je,0)<>0 then round(l.gl_lr*100.00/l.gl_je, 2) "
+  s(QStringLiteral("select l.*, l.gl_lr as lr, case when coalesce(l.gl_je,0)<>0 then qw_round(l.gl_lr*100.00/l.gl_je, 2) "
                    "else 0 end as lrl from tzb_goodslist l where"));
   ledgerRows(s, side, f, QStringLiteral("l"));
   s(f.descending ? QStringLiteral(" order by l.gl_kdrq desc, l.gl_djh desc, l.id")
@@ -256,7 +256,7 @@ void supplierGoodsRows(Sql& s, const TAccountFilter& f, const QString& supplierT
   contains(s, {QStringLiteral("g.g_name"), QStringLiteral("g.g_jm"), QStringLiteral("g.g_sn")}, clean(f.key));
 }
 
-const char* kProfitRate = "case when coalesce(%1,0)<>0 then round(%2*100.00/%1, 2) else 0 end";
+const char* kProfitRate = "case when coalesce(%1,0)<>0 then qw_round(%2*100.00/%1, 2) else 0 end";
 
 }  // namespace
 

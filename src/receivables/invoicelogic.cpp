@@ -48,6 +48,14 @@ QString rowFilter(const TInvoiceFilter& f, QVariantList& p, bool withKey) {
   return w;
 }
 
+// The invoice as it is stored: its amount at the amount decimals, halves away from zero (an
+// amount that is no real figure comes back as it is, for its refusal).
+TInvoiceInput asStored(const TInvoiceInput& typed) {
+  TInvoiceInput in = typed;
+  in.amount = posting::TypedMoney(typed.amount);
+  return in;
+}
+
 QString refusal(const TInvoiceInput& in) {
   if (in.amount > -0.000000001 && in.amount < 0.000000001) return QStringLiteral("开票金额不能为0！");
   if (const QString r = RealFigureRefusal(in.amount, QStringLiteral("开票金额")); !r.isEmpty()) return r;
@@ -142,7 +150,8 @@ bool RecalcInvoicePartners(const QString& side, bool partnerFiltered, const QStr
   return RecalcSidePartners(side, partnerFiltered, partnerSn, from, RecalcInvoiceBalances, error);
 }
 
-QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error) {
+QString AddInvoice(const QString& side, const TInvoiceInput& typed, QString* error) {
+  const TInvoiceInput in = asStored(typed);
   if (const QString r = refusal(in); !r.isEmpty()) {
     *error = r;
     return {};
@@ -187,7 +196,8 @@ QString AddInvoice(const QString& side, const TInvoiceInput& in, QString* error)
   return no;
 }
 
-bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error) {
+bool ModifyInvoice(const QString& side, qint64 rowId, const TInvoiceInput& typed, QString* error) {
+  const TInvoiceInput in = asStored(typed);
   if (const QString r = refusal(in); !r.isEmpty()) {
     *error = r;
     return false;
@@ -275,7 +285,8 @@ QString TakeOutInvoiceRow(qint64 rowId) {
   return {};
 }
 
-bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& in, QString* error) {
+bool RegisterInvoice(const QString& side, qint64 rowId, const TInvoiceInput& typed, QString* error) {
+  const TInvoiceInput in = asStored(typed);
   if (const QString r = refusal(in); !r.isEmpty()) {
     *error = r;
     return false;

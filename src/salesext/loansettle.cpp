@@ -236,7 +236,8 @@ QString ChangeStagedReturnLine(const TStagedReturnChange& c) {
     return QStringLiteral("可用押金不能大于剩余押金，重新输入！");
   ExecSql(QStringLiteral("update tzb_khjhsptmp set jh_sl2=?, jh_hhsl=?, jh_ts=?, jh_zj=?, jh_yj=?, jh_zzj=?, jh_thyj=?, "
                          "jh_kmmc=?, jh_zje=? where ") + posting::OwnWorkRowById(),
-          {c.qty, c.qty, c.days, c.rent, c.availableDeposit, c.totalRent, c.depositBack, c.account,
+          {c.qty, c.qty, c.days, c.rent, c.availableDeposit, posting::TypedMoney(c.totalRent), posting::TypedMoney(c.depositBack),
+           c.account,
            posting::RoundMoney(c.qty * s.num(QStringLiteral("jh_dj"))), c.id});
   return {};
 }
@@ -293,8 +294,8 @@ QString SaveLoanReturn(const TLoanSettleHeader& hd) {
     for (; !goods.eof(); goods.next()) {
       const QString g = goods.text(QStringLiteral("g_sn"));
       const double c = GetCostPrice(g, warehouse, R);
-      ExecSql(QStringLiteral("update tzb_khjhsp set jh_dj=?, jh_zje=round(coalesce(jh_hhsl,0)*?, 2) where gl_djh=? and g_sn=?"),
-              {c, c, H, g});
+      ExecSql(QStringLiteral("update tzb_khjhsp set jh_dj=?, jh_zje=qw_round(coalesce(jh_hhsl,0)*?, ?) where gl_djh=? and g_sn=?"),
+              {c, c, Session().MoneyDecimals, H, g});
     }
     PostSettlement(H, QStringLiteral("jh_hhsl"), QStringLiteral("hh"));
     WriteLog(QStringLiteral("增加还货单") + H + QStringLiteral("，共") +
@@ -311,7 +312,10 @@ double ConversionRent(qint64 loanLine, int days) {
   return posting::RoundMoney(Outstanding(l) * l.num(QStringLiteral("jh_zj")) * days);
 }
 
-QString SaveLoanConversion(const TLoanConversion& c) {
+QString SaveLoanConversion(const TLoanConversion& typed) {
+  // The payment is kept as money is kept: at the amount decimals, halves away from zero.
+  TLoanConversion c = typed;
+  c.paid = posting::TypedMoney(typed.paid);
   if (c.header.clerkSn.isEmpty()) {
     ShowInfo(kNoHandler);
     return {};

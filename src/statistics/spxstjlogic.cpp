@@ -12,7 +12,7 @@
 #include <cmath>
 
 QString SpxsMarginSql(const QString& profit, const QString& amount) {
-  return QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else round((%1)*100.0/(%2),2) end")
+  return QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else qw_round((%1)*100.0/(%2),2) end")
       .arg(profit, amount);
 }
 

@@ -42,7 +42,7 @@ const QString kYwyTcGift = QStringLiteral("substr(coalesce(l.g_name,''),-4)='(èµ
 // profit of exactly the minimum (10.31 - 5.31 against 5) is not above it through a binary rest.
 QString YwyTcAboveMinimum() {
   const QString d = QString::number(std::clamp(Session().MoneyDecimals, 0, 8));
-  return QStringLiteral("(coalesce(u.u_zdlr,0)=0 or round(l.gl_dj-l.gl_cbj,%1)>round(u.u_zdlr,%1))").arg(d);
+  return QStringLiteral("(coalesce(u.u_zdlr,0)=0 or qw_round(l.gl_dj-l.gl_cbj,%1)>qw_round(u.u_zdlr,%1))").arg(d);
 }
 
 void YwyTcInsert(const QString& select, const QVariantList& params) {

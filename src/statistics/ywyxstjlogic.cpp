@@ -141,7 +141,7 @@ void RunYwyxsDetail(TQuery& q, const TYwyxsFilter& f) {
   OpenQuery(q,
             QStringLiteral("select l.id, l.gl_djh, l.gl_kdrq, l.g_sn, l.g_name, l.dw_name, l.gl_cbj, l.gl_dj, l.gl_sl, "
                            "l.gl_zcb, l.gl_je, l.gl_tax, l.gl_taxdj, l.gl_taxje, l.gl_zje, l.gl_lr, "
-                           "case when abs(coalesce(l.gl_je,0))<0.000001 then 0 else round(l.gl_lr*100.0/l.gl_je,2) end "
+                           "case when abs(coalesce(l.gl_je,0))<0.000001 then 0 else qw_round(l.gl_lr*100.0/l.gl_je,2) end "
                            "as lrl, l.gg_name, l.u_name, l.ghs_name, l.ck_name "
                            "from tzb_goodslist l where 1=1") +
                 w.sql + QStringLiteral(" order by l.gl_kdrq desc, l.gl_djh, l.id"),

@@ -65,7 +65,7 @@ int YyfxTotalsDecimals() {
 QString YyfxShort(double v) { return RoundPriceText(v, 8); }
 
 const QString kYyfxMarginSql =
-    QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else round((%1)*100.0/(%2),2) end");
+    QStringLiteral("case when abs(coalesce(%2,0))<0.000001 then 0 else qw_round((%1)*100.0/(%2),2) end");
 
 }  // namespace
 
@@ -206,9 +206,9 @@ void RunYyfxMonths(TQuery& q, const QString& fromMonth, const QString& toMonth) 
     return QStringLiteral("coalesce(sum(case when %1 then %2 else 0 end),0)").arg(cond, QLatin1String(expr));
   };
   OpenQuery(q,
-            QStringLiteral("select s.js_rq, s.sl, round(s.zje,2) as zje, m.cgsl, m.cgje3, m.cgtaxje3, m.cgje, m.xssl, m.xsje3, "
+            QStringLiteral("select s.js_rq, s.sl, qw_round(s.zje,2) as zje, m.cgsl, m.cgje3, m.cgtaxje3, m.cgje, m.xssl, m.xsje3, "
                            "m.xstaxje3, m.xsje, m.xscb, m.xslr, case when coalesce(m.xsje3,0)>0 then "
-                           "round(m.xslr*100.0/m.xsje3,2) else 0 end as lrl from (select substr(j.js_rq,1,7) as js_rq, "
+                           "qw_round(m.xslr*100.0/m.xsje3,2) else 0 end as lrl from (select substr(j.js_rq,1,7) as js_rq, "
                            "coalesce(sum(j.js_sl),0) as sl, coalesce(sum(j.js_zje),0) as zje from tzb_kcjs j where 1=1") +
                 ws.sql + QStringLiteral(" group by substr(j.js_rq,1,7)) s left join (select substr(l.gl_kdrq,1,7) as ym, ") +
                 part(cg, "l.gl_sl") + QStringLiteral(" as cgsl, ") + part(cg, "l.gl_je") + QStringLiteral(" as cgje3, ") +

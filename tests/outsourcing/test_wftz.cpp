@@ -203,6 +203,25 @@ TEST_P(WftzTest, LineRoutinesRefuseFiguresThatAreNotReal) {
   EXPECT_EQ(DatabaseSnapshot(), before);
 }
 
+// A typed paid amount is staged as money is kept: at the amount decimals, halves away from zero.
+TEST_P(WftzTest, PaidAmountsAreStagedAtTheAmountDecimals) {
+  const QString a = WtOrder("WF250310001", 5);
+  const qint64 link = qint64(Num("select id2 from tzb_wfjgd where gl_djh=?", {a}));
+  Session().MoneyDecimals = 2;
+  Session().TotalsDecimalsOn = QStringLiteral("0");
+  DialogScript script;  // no question may come
+  for (const auto& [typed, stored] : {std::pair{100.005, 100.01}, {0.004, 0.0}, {2.675, 2.68}}) {
+    SCOPED_TRACE(typed);
+    ExecSql("delete from tzb_tempspxf");
+    ASSERT_EQ(SetReceiptLine({WfshLineMode::StageAdd, 0, {}, a, "P1", link, 1, 2, typed, {}}), "");
+    EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf"), stored);
+    ExecSql("delete from tzb_tempspxf");
+    ASSERT_EQ(SetBulkLine({WfshjzLineMode::StageAdd, 0, {}, "P1", "G1", 1, 2, typed}), "");
+    EXPECT_DOUBLE_EQ(Num("select ts_zje from tzb_tempspxf"), stored);
+  }
+  EXPECT_TRUE(script.texts().isEmpty());
+}
+
 TEST_P(WftzTest, BulkReceiptSpreadsOverOpenLinesOldestFirstAndCancelGivesBackAtItsOwnPrice) {
   // Two approved orders of P1 at G1: 30 and 50 free.
   db.openingStock("M1", "100002", "2025-01-02", 200, 10);  // enough for both orders

@@ -32,6 +32,13 @@ TEST(PosCash, NumbersCountPerKindAndAmountsMustBePositive) {
   EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_crk")), 3);
   EXPECT_EQ(QueryScalar(QStringLiteral("select crk_flag from tzb_crk where crk_je=100")), QStringLiteral("c"));
   EXPECT_EQ(QueryScalar(QStringLiteral("select a_name from tzb_crk where crk_je=100")), QStringLiteral("amy"));
+  // Amounts are kept as money is kept: at the amount decimals, halves away from zero; less
+  // than half a cent is no amount.
+  Session().MoneyDecimals = 2;
+  const QString cent = SavePosCash(true, 100.005, NextPosCashNumber(true));
+  EXPECT_DOUBLE_EQ(QueryNumber(QStringLiteral("select crk_je from tzb_crk where gl_djh=?"), {cent}), 100.01);
+  EXPECT_THROW(SavePosCash(true, 0.004, NextPosCashNumber(true)), AppError);
+  EXPECT_EQ(QueryNumber(QStringLiteral("select count(*) from tzb_crk")), 4);
 }
 
 TEST(PosCash, TheMenuAsksTheSupervisorAndEnterSaves) {

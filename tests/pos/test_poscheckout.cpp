@@ -215,6 +215,34 @@ TEST_F(PosCheckoutTest, UnrealDueAndUnknownClerkAreRefused) {
   EXPECT_EQ(Text(QStringLiteral("select coalesce(u_sn,'') from tzb_lsxsd where gl_djh=?"), {n}), QString());
 }
 
+// Typed payments and rounding-off are kept as money is kept: at the amount decimals, halves
+// away from zero; a rounding-off of less than half a cent is none.
+TEST_F(PosCheckoutTest, TypedPaymentsAreStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  struct Case {
+    double cash, wechat, roundOff;
+    double storedCash, storedWechat, storedRoundOff, change;
+  } cases[] = {{10.005, 0, 0, 10.01, 0, 0, 0.01}, {9.996, 0, 0.004, 10, 0, 0, 0}, {5.004, 4.996, 0, 5, 5, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cash);
+    const QString n = PosDb::add(NewPosSaleNumber(), QStringLiteral("6901"));
+    TPosPayment pay;
+    pay.cash = c.cash;
+    pay.wechat = c.wechat;
+    pay.roundOff = c.roundOff;
+    ASSERT_EQ(PosCheckout(PosDb::sale(n, 10, pay)), n);
+    TQuery h;
+    OpenQuery(h, QStringLiteral("select * from tzb_posxsd where gl_djh=?"), {n});
+    EXPECT_DOUBLE_EQ(h.num("pos_xj"), c.storedCash);
+    EXPECT_DOUBLE_EQ(h.num("pos_wxje"), c.storedWechat);
+    EXPECT_DOUBLE_EQ(h.num("pos_mlje"), c.storedRoundOff);
+    EXPECT_DOUBLE_EQ(h.num("pos_sfje"), 10 - c.storedRoundOff);
+    EXPECT_DOUBLE_EQ(h.num("pos_zlje"), c.change);
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("select ls_sfje from tzb_lsxsd where gl_djh=?"), {n}), 10 - c.storedRoundOff);
+  }
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(PosCheckoutTest, ANumberAlreadyStoredIsNeverPaidAgain) {
   // The first till stores the sale; the same cashier's second till still shows its number
   // and lines, and pays again.

@@ -38,7 +38,8 @@ TEST(PosHandover, SalesLessReturnsPlusCashInLessCashOut) {
   EXPECT_DOUBLE_EQ(f.cashOut, 30);
   EXPECT_DOUBLE_EQ(f.due(), 220);
 
-  const qint64 id = SavePosHandover(QStringLiteral("amy"), start, end, f, 215, QStringLiteral(" 少5元 "));
+  // The amount handed over is kept as money is kept: 214.995 typed is 215.00.
+  const qint64 id = SavePosHandover(QStringLiteral("amy"), start, end, f, 214.995, QStringLiteral(" 少5元 "));
   TQuery q;
   OpenQuery(q, QStringLiteral("select jb_yjje, jb_sjje, jb_xsje, jb_thje, jb_note, jb_begintime from tzb_poshb where id=?"), {id});
   ASSERT_FALSE(q.eof());

@@ -112,6 +112,26 @@ TEST_F(PosReturnTest, WrittenAsApprovedXtAndNegativeTillRows) {
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
+// A typed refund and its split are kept as money is kept: at the amount decimals, halves away
+// from zero.
+TEST_F(PosReturnTest, TypedRefundIsStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  QString number = InitPosReturn();
+  const TPosReturnSale s = PosLookUpSale(number, sale);
+  ASSERT_EQ(SetPosReturnQty(number, lineOf(number, "G1"), 1), QString());
+  const double refund = PosRefundText(PosReturnSumText(number), 2).toDouble();
+  TPosRefund pay;
+  pay.cash = refund - 0.005;
+  pay.wechat = 0.004;
+  PosWriteReturn(number, s, refund - 0.005, pay);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select th_yfje from tzb_xsthd where gl_djh=?"), {number}), -refund);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_sfje from tzb_posxsd where gl_djh=?"), {number}), -refund);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_xj from tzb_posxsd where gl_djh=?"), {number}), -refund);
+  EXPECT_DOUBLE_EQ(num(QStringLiteral("select pos_wxje from tzb_posxsd where gl_djh=?"), {number}), 0);
+  EXPECT_NEAR(num(QStringLiteral("select sum(th_zje) from tzb_xsthsp where gl_djh=?"), {number}), refund, 1e-9);
+  EXPECT_EQ(CheckLedgers(), QStringList());
+}
+
 TEST_F(PosReturnTest, NoMoreThanIsLeftOfTheSale) {
   QString first = InitPosReturn();
   TPosReturnSale s = PosLookUpSale(first, sale);

@@ -182,6 +182,29 @@ TEST_F(UnrealFigures, RegistrationAmountsAreStoredAtTheAmountDecimals) {
   EXPECT_EQ(DatabaseSnapshot(), snapshot);
 }
 
+// An invoice amount is kept as money is kept; one that is 0 at the amount decimals is 0.
+TEST_F(UnrealFigures, InvoiceAmountsAreStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  Session().ApproveOnSave = QStringLiteral("0");
+  QString error;
+  ASSERT_FALSE(AddInvoice(QStringLiteral("ghs"), invoice(100.005), &error).isEmpty()) << error.toStdString();
+  const qint64 row = qint64(Num("select max(id) from tzb_fpdjb"));
+  EXPECT_DOUBLE_EQ(Num("select fp_kpje from tzb_fpdjb where id=?", {row}), 100.01);
+  ASSERT_TRUE(ModifyInvoice(QStringLiteral("ghs"), row, invoice(-20.005), &error)) << error.toStdString();
+  EXPECT_DOUBLE_EQ(Num("select fp_kpje from tzb_fpdjb where id=?", {row}), -20.01);
+  const QString snapshot = DatabaseSnapshot();
+  for (const double zero : {0.004, -0.004}) {
+    error.clear();
+    EXPECT_TRUE(AddInvoice(QStringLiteral("ghs"), invoice(zero), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("开票金额不能为0！")) << zero;
+    error.clear();
+    EXPECT_FALSE(ModifyInvoice(QStringLiteral("ghs"), row, invoice(zero), &error));
+    EXPECT_EQ(error, QStringLiteral("开票金额不能为0！")) << zero;
+    EXPECT_EQ(DatabaseSnapshot(), snapshot);
+  }
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(UnrealFigures, ApprovalsRefuseThemInPendingRows) {
   // Rows as a damaged or foreign writer leaves them; an approval never trusts the save.
   const QString ys = add("YS", "C1", "2026-03-05", 80);

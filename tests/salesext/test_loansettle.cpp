@@ -284,6 +284,39 @@ TEST_F(LoanSettle, AConversionRefusesFiguresThatAreNoRealAmounts) {
   expectClean();
 }
 
+// The typed rent, deposit back and payment are kept as money is kept: at the amount decimals,
+// halves away from zero.
+TEST_F(LoanSettle, TypedAmountsAreStoredAtTheAmountDecimals) {
+  Session().MoneyDecimals = 2;
+  const QString no = lend({{"G1", 4, 1, 100, "现金"}, {"G2", 2, 1, 0, "现金"}});
+  StageLoanReturn("HH", OpenLoanLines(no), QDateTime::currentDateTime());
+  const qint64 staged = qint64(Num("select id from tzb_khjhsptmp where id2=?", {line(no, "G1")}));
+  ASSERT_EQ(ChangeStagedReturnLine({staged, 4, 5, 1, 100, 20.005, 0.004, "现金"}), "");
+  EXPECT_DOUBLE_EQ(Num("select jh_zzj from tzb_khjhsptmp where id=?", {staged}), 20.01);
+  EXPECT_DOUBLE_EQ(Num("select jh_thyj from tzb_khjhsptmp where id=?", {staged}), 0);
+  ExecSql("delete from tzb_khjhsptmp where id<>?", {staged});
+  QString hh;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    hh = SaveLoanReturn(header());
+    ASSERT_FALSE(hh.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_EQ(Text("select group_concat(fy_kmmc||':'||fy_je) from tzb_yyfy where gl_djh=?", {hh}), "现金:20.01");
+  expectClean();
+
+  QString xs;
+  {
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    xs = SaveLoanConversion({line(no, "G2"), header(), 10, 10.005, 0, true, 0, "现金", 2});
+    ASSERT_FALSE(xs.isEmpty()) << d.texts().join("|").toStdString();
+  }
+  EXPECT_DOUBLE_EQ(Num("select ls_sfje from tzb_lsxsd where gl_djh=?", {xs}), 10.01);
+  EXPECT_DOUBLE_EQ(Num("select ls_yfje from tzb_lsxsd where gl_djh=?", {xs}), 10.01);
+  expectClean();
+}
+
 TEST_F(LoanSettle, DaysLentCountTheLoanDay) {
   const QDateTime now = QDateTime::currentDateTime();
   EXPECT_EQ(LoanDaysLent(today, now), 1);
