@@ -390,6 +390,17 @@ int main(int argc, char** argv) {
       TTzbFilter key = all;
       key.key = QStringLiteral("商品1");
       check(("all time with a search text" + tail).constData(), key, periodOnly);
+      // From before the first row to the end of last month: nothing lies before, but rows lie
+      // after the end, which the closing must leave out.
+      TTzbFilter upTo = month;
+      upTo.from = all.from;
+      check(("up to last month" + tail).constData(), upTo, periodOnly);
+      upTo.warehouse = QStringLiteral("100002");
+      upTo.classSn = QStringLiteral("10");
+      check(("up to last month, one warehouse and class" + tail).constData(), upTo, periodOnly);
+      TTzbFilter other = all;
+      other.classSn = QStringLiteral("2");
+      check(("all time, a class without goods" + tail).constData(), other, periodOnly);
     }
   }
   if (failures) {

@@ -231,6 +231,33 @@ int main(int argc, char** argv) {
     tx.commit();
   }
   all("after back-dated documents and cancels:", false);
+
+  // The commissions' parts one by one (each category alone reads only its own part), with gifts
+  // left out in every warehouse, at the till with gifts left out, and for one salesman paid by
+  // profit with a minimum: rows compared once each.
+  {
+    const std::pair<const char*, TYwyTcInput> bases[] = {{"", tc}, {", till", till}};
+    for (const auto& [name, base] : bases)
+      for (bool noGifts : {false, true})
+        for (const char* who : {"-1", "U1"})
+          for (int k = 0; k <= int(YwyTcCategory::GoodsProfit); ++k) {
+            TYwyTcInput in = base;
+            in.noGifts = noGifts;
+            in.salesmanSn = QString::fromLatin1(who);
+            in.category = YwyTcCategory(k);
+            before::ComputeYwyTc(in);
+            summary(o);
+            ComputeYwyTc(in);
+            summary(q);
+            const int differ = DifferingRows(o.rows(), q.rows());
+            if (differ) {
+              std::printf("FAILED: commissions%s, category %d, salesman %s%s give other rows than before (%d)\n", name, k,
+                          who, noGifts ? ", without gifts" : "", differ);
+              ++failures;
+            }
+          }
+    std::printf("commissions of each category, rule set, salesman and gift choice compared\n");
+  }
   if (failures) {
     std::printf("FAILED: %d windows give other rows than before\n", failures);
     return 1;

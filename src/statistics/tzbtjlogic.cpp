@@ -300,16 +300,19 @@ void RunTzbSummary(TQuery& q, const TTzbFilter& f, bool periodOnly) {
     // Nothing lies before the period: each goods item and warehouse with rows in the period is
     // one of the pairs that hold a balance, its opening is zero and its closing is its last walk
     // row up to the end. One pass in walk order gives each pair its movements and its pair, so
-    // the ledger is read once, not once more for its pairs.
+    // the ledger is read once, not once more for its pairs; the pairs of a goods item are summed
+    // into its one work row (a fifth of the rows to write and to read back).
     ExecSql(QStringLiteral("insert into tzb_tzbhz (g_sn, ck_sn, hz_kc, hz_kczje, hz_rksl, hz_rkzje, hz_cksl, hz_ckzje, "
-                           "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, 0, 0, r.rksl, r.rkzje, r.cksl, r.ckzje, "
-                           "coalesce(c.gl_kc,0), coalesce(c.gl_kczje,0), ? from (select l.g_sn as g_sn, ") +
+                           "hz_glkc, hz_glkczje, a_name) select r.g_sn, null, 0, 0, sum(r.rksl), sum(r.rkzje), "
+                           "sum(r.cksl), sum(r.ckzje), sum(coalesce(c.gl_kc,0)), sum(coalesce(c.gl_kczje,0)), ? "
+                           "from (select l.g_sn as g_sn, ") +
                 sums +
                 QStringLiteral(", (select y.id from tzb_goodslist y where y.g_sn=l.g_sn and y.ck_sn=l.ck_sn and "
                                "y.gl_kdrq<=? order by y.gl_kdrq desc, y.id desc limit 1) as cid "
                                "from tzb_goodslist l where l.g_sn<>?") +
                 rows.sql +
-                QStringLiteral(" group by l.g_sn, l.ck_sn) r join tzb_goodslist c on c.id=r.cid"),
+                QStringLiteral(" group by l.g_sn, l.ck_sn) r join tzb_goodslist c on c.id=r.cid "
+                               "group by r.g_sn"),
             QVariantList{op, end, kPseudoGoodsSn} + rows.params);
   } else {
     // One work row per real goods item with rows in the period.
