@@ -55,6 +55,22 @@ void RefuseFound(const QString& sql, const QVariantList& params, const QString& 
   if (!QueryValue(sql, params).isNull()) throw WriteRefusal(message);
 }
 
+QString OverLimitRefusal(double qty, const QString& limitSql, const QVariantList& params, const QString& message,
+                         const std::function<double(double)>& round) {
+  RequireOpenTransaction();
+  const QVariant limit = QueryValue(limitSql, params);
+  if (limit.isNull()) return message;
+  const auto r = [&round](double v) { return round ? round(v) : v; };
+  // The tolerance of the quantities' comparison everywhere: a figure stored at its decimals is
+  // not over its limit by a binary remainder.
+  return r(qty) - r(limit.toDouble()) > 0.000000001 ? message : QString();
+}
+
+void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& params, const QString& message,
+                     const std::function<double(double)>& round) {
+  RefuseInWrite(OverLimitRefusal(qty, limitSql, params, message, round));
+}
+
 void RefuseMissingWarehouse(const QString& warehouseSn) {
   RefuseMissing(QStringLiteral("select 1 from tzb_ckxx where ck_sn=? limit 1"), {warehouseSn},
                 QStringLiteral("该仓库不存在，可能已被其他操作员删除！"));

@@ -50,6 +50,15 @@ void RefuseTaken(const char* table, const char* column, const QVariant& value, q
 void RefuseMissing(const QString& sql, const QVariantList& params, const QString& message);
 // Raises `message` when the select (values bound) finds a row.
 void RefuseFound(const QString& sql, const QVariantList& params, const QString& message);
+// A line's quantity held to a limit another workstation may use up meanwhile (what is left to
+// deliver, stock in or bring back on a source line), read with the write's lock held: the
+// refusal `message` when the select (values bound) finds no row or `qty` exceeds its first
+// value (both passed through `round` when given, as the figures are stored); else empty.
+QString OverLimitRefusal(double qty, const QString& limitSql, const QVariantList& params, const QString& message,
+                         const std::function<double(double)>& round = {});
+// The same, raised as WriteRefusal.
+void RefuseOverLimit(double qty, const QString& limitSql, const QVariantList& params, const QString& message,
+                     const std::function<double(double)>& round = {});
 // The keys a document header names, refused (WriteRefusal) when none of the code exists: a
 // warehouse, and a clerk unless empty (no clerk). Another workstation may have deleted it
 // after the window listed it, and a caller without the window may name one never entered; a

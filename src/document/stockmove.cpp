@@ -771,6 +771,15 @@ QString sourceLineSql(const TStockMoveSide& s, const QString& where) {
                   s.srcLines, s.srcHeader, s.srcStatus) +
          where;
 }
+
+// What the source line still lets a line move, read inside the line's write (another
+// workstation's document approved meanwhile has moved part of it): the refusal or empty.
+QString restRefusal(const TStockMoveSide& s, qint64 sourceLine, double qty) {
+  return OverLimitRefusal(qty,
+                          QStringLiteral("select rest from (") +
+                              sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")) + QStringLiteral(")"),
+                          {sourceLine}, s.moveWord + QStringLiteral("数量不能大于") + s.srcWord + QStringLiteral("数量！"));
+}
 }  // namespace
 
 int AddWholeSourceDoc(const TStockMoveSide& s, const TLineScope& scope, const QString& sourceNo, const QString& op) {
@@ -831,14 +840,22 @@ TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& s, qint64 sourceLine
 QString AddStockMoveLine(const TStockMoveSide& s, const QString& number, qint64 sourceLine, double qty, const QString& op,
                          const QString& day) {
   if (const QString r = StockMoveQtyRefusal(qty); !r.isEmpty()) return r;
-  if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
-           .isEmpty())
-    return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
-  TQuery a;
-  OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
-  if (a.eof()) return QStringLiteral("没有找到该商品！");
-  insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
-  return {};
+  // Checked with the write's lock held; a refusal writes nothing (the transaction an outer
+  // writer holds stays usable for its own refusal).
+  Transaction tx;
+  const QString refusal = [&]() -> QString {
+    if (!QueryScalar(QStringLiteral("select 1 from %1 where gl_djh=? and id2=? limit 1").arg(s.lines), {number, sourceLine})
+             .isEmpty())
+      return QStringLiteral("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！");
+    TQuery a;
+    OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {sourceLine});
+    if (a.eof()) return QStringLiteral("没有找到该商品！");
+    if (QString r = restRefusal(s, sourceLine, qty); !r.isEmpty()) return r;
+    insertLine(s, number, a, qty, op, day, a.text(QStringLiteral("batch")));
+    return {};
+  }();
+  tx.commit();
+  return refusal;
 }
 
 bool StockMoveLineTaken(const TStockMoveSide& s, const QString& number, qint64 sourceLine) {
@@ -917,6 +934,8 @@ bool ChangeStockMoveLine(const TStockMoveSide& s, const TLineScope& scope, qint6
   TQuery a;
   OpenQuery(a, sourceLineSql(s, QStringLiteral("a.id2=? order by a.id limit 1")), {link});
   const double f = a.eof() ? 1.0 : a.num(QStringLiteral("factor"));
+  if (!LineInGate(StockMoveDocSpec(s), s.lines, scope, lineId)) return false;
+  RefuseInWrite(restRefusal(s, link.toLongLong(), qty));
   if (GatedLineUpdate(StockMoveDocSpec(s), s.lines, scope, lineId, QStringLiteral("%1=?, %2=?, t_jhrq=?, a_name=?").arg(s.qty, s.baseQty),
                       {qty, qty * f, day, op}) == 0)
     return false;

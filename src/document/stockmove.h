@@ -191,7 +191,8 @@ QString StockMoveQtyRefusal(double qty);
 TStockMoveLineCheck CheckStockMoveQty(const TStockMoveSide& side, qint64 sourceLine, double qty,
                                       const QString& warehouse);
 // Adds one line for the source line (id2) under the number; refuses a source line already in
-// the document. Returns the refusal or empty.
+// the document and a quantity beyond what the source line leaves to move, both read in the
+// write. Returns the refusal or empty.
 QString AddStockMoveLine(const TStockMoveSide& side, const QString& number, qint64 sourceLine, double qty,
                          const QString& op, const QString& day);
 // ---- staging of a picker: the chosen source lines wait in the operator's staging rows
@@ -214,7 +215,8 @@ int TransferStockMoveStaging(const TStockMoveSide& side, const TLineScope& scope
 // Changes the quantity (and delivery day) of the line with the id through the line gate (the
 // entry tab's draft or the pending document the scope names; a pending document's total
 // follows); the operator becomes its a_name (lines edited on a pending tab stay the
-// document's lines). False when the line is not the scope's (nothing changed).
+// document's lines). False when the line is not the scope's (nothing changed); a quantity
+// beyond what its source line leaves to move, read inside the write, raises WriteRefusal.
 struct TLineScope;
 bool ChangeStockMoveLine(const TStockMoveSide& side, const TLineScope& scope, qint64 lineId, double qty,
                          const QString& day, const QString& op);

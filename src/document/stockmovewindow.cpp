@@ -1,5 +1,6 @@
 // The window of a goods issue or a goods stock-in, configured by its side.
 #include "document/stockmovewindow.h"
+#include "base/writecheck.h"
 #include "document/docpending.h"
 #include "document/linegate.h"
 
@@ -421,11 +422,16 @@ bool TStockMoveWindow::applyLine(const TLineScope& scope, qint64 lineId, qint64 
     return false;
   }
   if (!StockAllowed(c)) return false;
-  if (!ChangeStockMoveLine(side, scope, lineId, qty, day, op)) {
-    ShowInfo(LineGateRefusedText());
-    return false;
+  QString refused;
+  try {
+    if (!ChangeStockMoveLine(side, scope, lineId, qty, day, op)) refused = LineGateRefusedText();
+  } catch (const WriteRefusal& e) {
+    // The source moved meanwhile: refused inside the write, shown once it has rolled back.
+    refused = e.message();
   }
-  return true;
+  if (refused.isEmpty()) return true;
+  ShowInfo(refused);
+  return false;
 }
 
 // A line of the entry tab or of the selected pending document: the warehouse of its

@@ -1,4 +1,6 @@
 #include "production/bmlylogic.h"
+
+#include "base/writecheck.h"
 #include "document/linegate.h"
 
 #include <QDate>
@@ -519,19 +521,27 @@ QString SetReturnLine(const TBmthLineInput& in) {
                                                     kBmlyQtyRefusal);
       !r.isEmpty())
     return r;
+  // The requisition line and what is left on it are read with the write's lock held: another
+  // workstation's return approved meanwhile has brought back part of it.
+  Transaction tx;
   TQuery src;
-  OpenQuery(src,
-            QStringLiteral("select r.gl_djh, r.g_sn, r.g_zhxs, r.dw_name, r.g_sptm, coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0) "
-                           "as open_qty from tzb_bmlysp r where r.id=? and coalesce(r.ly_flag,0)=1"),
+  OpenQuery(src, QStringLiteral("select r.gl_djh, r.g_sn, r.g_zhxs, r.dw_name, r.g_sptm from tzb_bmlysp r where r.id=? and "
+                                "coalesce(r.ly_flag,0)=1"),
             {in.sourceLine});
   if (src.eof()) return QStringLiteral("领用单中的该商品已不存在！");
-  if (posting::QtyExceeds(posting::RoundQty(in.qty), posting::RoundQty(src.num(QStringLiteral("open_qty")))))
-    return kBmthOverOutstanding;
+  // What the approval lets a return bring back: neither returned nor written off, on an
+  // approved requisition.
+  if (const QString r = OverLimitRefusal(
+          in.qty,
+          QStringLiteral("select coalesce(r.ly_sl,0)-coalesce(r.ly_hhsl,0)-coalesce(r.ly_qxsl,0) from tzb_bmlysp r where "
+                         "r.id=? and ") + QString::fromLatin1(kBmthApprovedReq),
+          {in.sourceLine}, kBmthOverOutstanding, [](double v) { return posting::RoundQty(v); });
+      !r.isEmpty())
+    return r;
   const TCostLine c = CostLineOf(in.qty, src.num(QStringLiteral("g_zhxs")), in.cost);
   const QString remark = SanitizeText(in.remark.trimmed()).left(60);
   const QString unit = src.text(QStringLiteral("dw_name"));
   const QString barcode = src.text(QStringLiteral("g_sptm"));
-  Transaction tx;
   switch (in.mode) {
     case BmlyLineMode::StageAdd:
       posting::InsertRow("tzb_tempspxf2", {{"g_sn", src.text(QStringLiteral("g_sn"))},

@@ -1,5 +1,7 @@
 #include "purchasing/purchasereturn.h"
 
+#include "base/writecheck.h"
+
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "base/textutil.h"
@@ -110,9 +112,13 @@ TSaveResult SavePurchaseReturn(const TPurchaseReturnInput& in) {
                                             {"th_kmmc", in.account},
                                             {"th_qk", 0}});
     // The receipt returned whole is marked in the same transaction, so it can be returned
-    // whole only once.
-    if (!in.sourceReceipt.isEmpty())
+    // whole only once: another workstation's whole return of it saved since the check above
+    // refuses this one (rolled back, shown after).
+    if (!in.sourceReceipt.isEmpty()) {
+      RefuseFound(QStringLiteral("select 1 from tzb_jhd where j_sn=? and j_th=1 limit 1"), {in.sourceReceipt},
+                  kReturnedWholeAlready);
       ExecSql(QStringLiteral("update tzb_jhd set j_th=1, j_dhdid=? where j_sn=?"), {number, in.sourceReceipt});
+    }
     return id;
   };
   r.account = in.account;

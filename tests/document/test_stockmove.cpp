@@ -4,6 +4,8 @@
 #include "base/datamodule.h"
 #include "base/session.h"
 #include "document/stockmove.h"
+#include "common/onnextwrite.h"
+#include "base/writecheck.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postingutil.h"
@@ -109,6 +111,60 @@ TEST_P(StockMove, OverMovementIsRefusedAndChangesNothing) {
   const QString refusal = ApproveStockMove(s, s.kind + "2", QStringLiteral("admin"));
   EXPECT_TRUE(refusal.contains(source) && refusal.contains("G1") && refusal.contains(s.srcKindName)) << refusal.toStdString();
   EXPECT_EQ(DatabaseSnapshot(), before);
+}
+
+// What the source line leaves to move is read inside each line write: the other workstation
+// approves a document of 8 of the 10 the moment this one's write begins, after its window
+// checked 5 against the 10. The write is refused and nothing changes; without the other
+// approval the same write goes through.
+TEST_P(StockMove, ALinesQuantityIsHeldToTheRestInsideItsWrite) {
+  pending(s.kind + "1", 3);
+  pending(s.kind + "2", 8);
+  const qint64 line = Num("select id from " + s.lines + " where gl_djh=?", {s.kind + "1"});
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  const auto refusal = [](const std::function<QString()>& write) {
+    try {
+      return write();
+    } catch (const WriteRefusal& e) {
+      return e.message();
+    }
+  };
+  struct Writer {
+    const char* name;
+    std::function<void()> before;
+    std::function<QString()> write;
+  } writers[] = {
+      {"pending line changed", [] {},
+       [&] {
+         ChangeStockMoveLine(s, TLineScope::Pending(s.kind + "1"), line, 5, "2025-01-12", "admin");
+         return QString();
+       }},
+      {"line added", [] {}, [&] { return AddStockMoveLine(s, "D9", sourceLine(), 5, "admin", "2025-01-12"); }},
+      {"staging transferred", [&] { ASSERT_EQ(StageStockMoveLine(s, "D8", sourceLine(), 5, "2025-01-12"), StockMoveStage::Added); },
+       [&] {
+         TransferStockMoveStaging(s, TLineScope::Draft("D8"), "admin");
+         return QString();
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    w.before();
+    ASSERT_EQ(CheckStockMoveQty(s, sourceLine(), 5, "100001").refusal, "");
+    {
+      OnNextWrite meanwhile(*F_DataModule, second, [&] { ASSERT_EQ(ApproveStockMove(s, s.kind + "2", "admin"), ""); });
+      EXPECT_TRUE(refusal(w.write).contains("不能大于")) << w.name;
+      ASSERT_TRUE(meanwhile.fired());
+    }
+    EXPECT_DOUBLE_EQ(done(), 8);
+    EXPECT_DOUBLE_EQ(Num("select " + s.qty + " from " + s.lines + " where id=?", {line}), 3);
+    EXPECT_EQ(Num("select count(*) from " + s.lines + " where gl_djh in ('D8','D9')"), 0);
+    EXPECT_EQ(CheckLedgers(LedgerCheckOptions{2, 2, 2, false, false}).join('\n').toStdString(), "");
+    ASSERT_EQ(UnapproveStockMove(s, s.kind + "2"), "");
+    EXPECT_EQ(refusal(w.write), "");
+    ExecSql("delete from " + s.lines + " where gl_djh in ('D8','D9')");
+    ExecSql("update " + s.lines + " set " + s.qty + "=3, " + s.baseQty + "=? where id=?", {3 * f, line});
+  }
+  EXPECT_EQ(Num("select count(*) from tzb_tempspxf2"), 0);
 }
 
 // A pending line of zero or below (written by another path than the line routines, which

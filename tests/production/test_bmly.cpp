@@ -4,6 +4,7 @@
 #include "base/datamodule.h"
 #include "base/rights.h"
 #include "base/session.h"
+#include "common/onnextwrite.h"
 #include "document/barcode.h"
 #include "document/docflow.h"
 #include "document/docnumber.h"
@@ -229,6 +230,64 @@ TEST_P(BmlyTest, AReturnTakesNoMoreThanIsOutstanding) {
   EXPECT_EQ(Books(), books);
   EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh=?", {b}), 0);
   EXPECT_DOUBLE_EQ(Num("select ly_hhsl from tzb_bmlysp where id=?", {line}), 8);
+  expectClean();
+}
+
+// What a requisition line has left to bring back is read inside the return line's write: the
+// other workstation approves a return, writes the rest off or cancels the requisition the
+// moment this one's line write begins, after its dialog read the line.
+TEST_P(BmlyTest, AReturnLineReadsWhatIsLeftInsideItsWrite) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 10}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 line = LineId(ly, "M1");
+  const QString pending = SaveBm("LT250310001", {{"M1", 1, 10, 1, line, ly}}, true);
+  const qint64 pendingLine = LineId(pending, "M1");
+  const QString other = SaveBm("LT250310002", {{"M1", 4, 10, 1, line, ly}}, true);
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  struct Case {
+    const char* meanwhile;
+    std::function<void()> act, undo;
+    double qty;  // fits what was left before, not what is left after
+  } cases[] = {
+      {"a return of 4 approved", [&] { ASSERT_EQ(Approve(other), ApproveOutcome::Approved); },
+       [&] { ASSERT_TRUE(Cancel(other)); }, 8},
+      {"the rest written off", [&] { ASSERT_TRUE(WriteOffOutstanding(ly)); },
+       [&] { ExecSql("update tzb_bmlysp set ly_qxsl=0 where id=?", {line}); }, 1},
+  };
+  const BmlyLineMode modes[] = {BmlyLineMode::StageAdd, BmlyLineMode::Pending};
+  for (const Case& c : cases)
+    for (BmlyLineMode mode : modes) {
+      SCOPED_TRACE(std::string(c.meanwhile) + (mode == BmlyLineMode::Pending ? ", pending line" : ", staged"));
+      ClearOperatorTemp();
+      TBmthLineInput in;
+      in.mode = mode;
+      in.number = pending;
+      in.rowId = pendingLine;
+      in.sourceLine = line;
+      in.qty = c.qty;
+      in.cost = 10;
+      const QString books = Books();
+      {
+        OnNextWrite meanwhile(*F_DataModule, second, c.act);
+        EXPECT_EQ(SetReturnLine(in), kBmthOverOutstanding);
+        ASSERT_TRUE(meanwhile.fired());
+      }
+      EXPECT_EQ(Num("select count(*) from tzb_tempspxf2 where a_name='admin'"), 0);
+      EXPECT_DOUBLE_EQ(Num("select ly_sl from tzb_bmlysp where id=?", {pendingLine}), 1);
+      expectClean();
+      c.undo();
+      EXPECT_EQ(Books(), books);
+    }
+  // Nothing meanwhile: the same line is written.
+  TBmthLineInput in;
+  in.mode = BmlyLineMode::Pending;
+  in.number = pending;
+  in.rowId = pendingLine;
+  in.sourceLine = line;
+  in.qty = 8;
+  in.cost = 10;
+  EXPECT_EQ(SetReturnLine(in), "");
+  EXPECT_DOUBLE_EQ(Num("select ly_sl from tzb_bmlysp where id=?", {pendingLine}), 8);
   expectClean();
 }
 

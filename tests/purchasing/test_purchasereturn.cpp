@@ -266,6 +266,41 @@ TEST_F(WholeReturn, AReceiptIsReturnedWholeOnlyOnce) {
   EXPECT_EQ(d.lastText(), "单据" + n + "不能退货，只有“CJ”开头的单据才能退货！");
 }
 
+// Two workstations draft whole returns of one receipt; the other saves its return the moment
+// this one's save begins to write, after this one's checks found the receipt not yet returned.
+// This save is refused inside its write: the receipt is returned whole once.
+TEST_F(WholeReturn, ASecondWorkstationsWholeReturnSavedMeanwhileRefusesThisOne) {
+  TWholeReturnSource src, src2;
+  QString n, n2;
+  ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src, &n));
+  Session().CurOperatorName = "bob";
+  ASSERT_TRUE(CopyReceiptForWholeReturn(receipt, first(), PurchaseDb::date(), &src2, &n2));
+  Session().CurOperatorName = "amy";
+  TF_DataModule second{QStringLiteral("tzb.db"), QStringLiteral("second")};
+  {
+    OnNextWrite meanwhile(db.dm(), second, [&] {
+      Session().CurOperatorName = "bob";
+      TPurchaseReturnInput in2 = input(n2);
+      in2.sourceReceipt = receipt;
+      DialogScript d;
+      d.answer(MsgResult::Yes);
+      EXPECT_TRUE(SavePurchaseReturn(in2).saved);
+      Session().CurOperatorName = "amy";
+    });
+    TPurchaseReturnInput in = input(n);
+    in.sourceReceipt = receipt;
+    DialogScript d;
+    d.answer(MsgResult::Yes);
+    EXPECT_FALSE(SavePurchaseReturn(in).saved);
+    ASSERT_TRUE(meanwhile.fired());
+    EXPECT_EQ(d.lastText(), kReturnedWholeAlready);
+  }
+  EXPECT_EQ(Text("select j_dhdid from tzb_jhd where j_sn=?", {receipt}), n2);
+  EXPECT_EQ(RowCount("tzb_thd", "gl_djh=?", {n}), 0);
+  EXPECT_EQ(RowCount("tzb_thd"), 1);
+  EXPECT_TRUE(CheckLedgers().isEmpty()) << CheckLedgers().join("\n").toStdString();
+}
+
 TEST_F(WholeReturn, CancelOnTheCloseQuestionThenSaveStillMarksTheReceipt) {
   TF_Cgth f;
   ASSERT_TRUE(f.startWholeReturn(receipt));
