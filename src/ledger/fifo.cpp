@@ -1,10 +1,12 @@
 #include "ledger/fifo.h"
 
 #include "base/datamodule.h"
+#include "base/session.h"
 #include "ledger/dockinds.h"
 #include "ledger/postingutil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using posting::Num;
@@ -72,14 +74,19 @@ Matching start(const QString& docNo, const QString& goods, const QString& code, 
   return m;
 }
 
+// A goods item's open layers, the warehouse's own first, then those of every other one.
+const QString& warehouseFirst() {
+  static const QString layers = QStringLiteral(
+      "select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where g_sn=? and gl_sysl>0 "
+      "order by case when ck_sn=? then 0 else 1 end, gl_kdrq, id");
+  return layers;
+}
+
 void consumeRest(Matching& m, const QString& warehouse, double quantity) {
   // The warehouse's own layers first, then those of every other warehouse, each oldest first.
   // The rest reaches the others only when the warehouse's layers were all used up, so one read
   // in this order takes the same pieces as reading the warehouse's layers and then the goods'.
-  static const QString layers = QStringLiteral(
-      "select id,gl_djh,id2,gl_sysl,gl_dj from tzb_rklist where g_sn=? and gl_sysl>0 "
-      "order by case when ck_sn=? then 0 else 1 end, gl_kdrq, id");
-  takeFromLayers(m, layers, {m.goods, warehouse});
+  takeFromLayers(m, warehouseFirst(), {m.goods, warehouse});
   if (m.code != QLatin1String("xs")) return;  // other kinds leave an uncovered rest unmatched
   TQuery line;
   OpenQuery(line, QStringLiteral("select id,ls_cbj from tzb_lsxssp where gl_djh=? and id2=? order by id limit 1"),
@@ -89,6 +96,42 @@ void consumeRest(Matching& m, const QString& warehouse, double quantity) {
   const double unit = posting::IsZeroQty(quantity) ? 0.0 : m.cost / quantity;
   ExecSql(QStringLiteral("update tzb_lsxssp set ls_zcb=?, ls_cbj=? where gl_djh=? and id2=?"),
           {total, unit, m.docNo, m.link});
+}
+
+// The layer (receipt number, line link) is gone with the row that opened it: each match that
+// took from it takes its quantity again from the open layers, the taker's warehouse first (a
+// rest no layer covers stays unmatched, as at approval). A sales line's cost follows the
+// pieces that changed; the rest keeps the price it was costed at.
+void rematchTakersOf(const QString& receiptNo, qint64 layerLink, const QString& warehouse) {
+  TQuery taken;
+  OpenQuery(taken,
+            QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, g_sn, gl_sl, gl_cbj, ckid from tzb_cklist where "
+                           "coalesce(gl_djh2,'')=coalesce(?,'') and rkid=? order by id"),
+            {receiptNo, layerLink});
+  for (const QVariantList& t : taken.rows()) {
+    ExecSql(QStringLiteral("delete from tzb_cklist where id=?"), {t.value(0)});
+    const double piece = Num(t.value(5)), price = Num(t.value(6));
+    Matching m = start(VariantText(t.value(2)), VariantText(t.value(4)), VariantText(t.value(1)),
+                       t.value(7).toLongLong(), VariantText(t.value(3)), piece);
+    takeFromLayers(m, warehouseFirst(), {m.goods, warehouse});
+    if (m.code != QLatin1String("xs")) continue;  // other kinds are valued by their rows, not their matches
+    const double change = m.cost + m.rest * price - piece * price;
+    if (std::fabs(change) < 1e-12) continue;
+    const QVariantList line{m.docNo, m.link};
+    ExecSql(QStringLiteral("update tzb_lsxssp set ls_zcb=round(coalesce(ls_zcb,0)+?+0.000000001,?), ls_cbj=case when "
+                           "coalesce(ls_zsl,0)=0 then ls_cbj else (coalesce(ls_zcb,0)+?)/ls_zsl end where gl_djh=? and id2=?"),
+            QVariantList{change, Session().TotalsDecimals, change} + line);
+    ExecSql(QStringLiteral("update tzb_goodslist set gl_zcb=(select l.ls_zcb from tzb_lsxssp l where l.gl_djh=tzb_goodslist.gl_djh "
+                           "and l.id2=tzb_goodslist.id2), gl_cbj=(select l.ls_cbj from tzb_lsxssp l where "
+                           "l.gl_djh=tzb_goodslist.gl_djh and l.id2=tzb_goodslist.id2) where gl_djh=? and id2=? and gl_flag='xs'"),
+            line);
+    ExecSql(QStringLiteral("update tzb_goodslist set gl_lr=round(coalesce(gl_je,0)-coalesce(gl_zcb,0)+0.000000001,?) "
+                           "where gl_djh=? and id2=? and gl_flag='xs'"),
+            QVariantList{Session().MoneyDecimals} + line);
+    ExecSql(QStringLiteral("update tzb_lsxsd set ls_lr=(select coalesce(sum(coalesce(ls_je,0)-coalesce(ls_zcb,0)),0) "
+                           "from tzb_lsxssp where gl_djh=?) where gl_djh=?"),
+            {m.docNo, m.docNo});
+  }
 }
 
 }  // namespace
@@ -187,7 +230,11 @@ void SyncOpeningLayer(qint64 rowId) {
     ExecSql(QStringLiteral("delete from tzb_cklist where id=?"), {lowered.field(QStringLiteral("id"))});
   }
   if (q <= kQtyEps) {
+    const QString warehouse = r.eof() ? VariantText(QueryValue(QStringLiteral("select ck_sn") + layer, {rowId}))
+                                      : r.text(QStringLiteral("ck_sn"));
     ExecSql(QStringLiteral("delete") + layer, {rowId});
+    // What documents took from the layer comes from the other layers now.
+    rematchTakersOf(QString(), rowId, warehouse);
     // A row that lowers stock (a sync row) takes its goods from the oldest layers, as a loss does.
     if (q < -kQtyEps)
       ConsumeFifoLots(QString(), r.text(QStringLiteral("g_sn")), r.text(QStringLiteral("ck_sn")), -q,

@@ -41,6 +41,12 @@ bool EnsureMonthStockRows(const QString& month) {
               "js_zje=(select coalesce(sum(k.kc_sl*k.kc_cbj),0) from tzb_kcsp k where k.ck_sn=tzb_kcjs.ck_sn) "
               "where js_rq=? and ck_sn in (select ck_sn from tzb_kcsp)"),
           {month});
+  // A month before one that has its row already (a back-dated document) is no current month:
+  // today's stock is not its stock. Its row, and the later ones, hold what the month-end rebuild
+  // makes from the ledger.
+  TQuery later;
+  OpenQuery(later, QStringLiteral("select distinct ck_sn from tzb_kcjs where js_rq>? order by ck_sn"), {month.left(7)});
+  for (const QVariantList& w : later.rows()) RebuildMonthStockFigures(VariantText(w.value(0)), month);
   return true;
 }
 

@@ -397,8 +397,10 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
 }
 
 void RepriceAfterRemoval(const QList<TCostSyncRun>& runs) {
-  // Under FIFO the leaving rows are valued from their layers, not from the running average.
-  if (runs.isEmpty() || posting::FifoCosting()) return;
+  // Under FIFO too: a row that took layers keeps what they cost (the matches stay), but a rest
+  // no layer covered, and a row that took none, leave at the running cost, which the removal
+  // changed.
+  if (runs.isEmpty()) return;
   // A sale keeps the cost entered with its lines unless costs follow the stock at its approval.
   const bool sales = IsTrueText(Session().SyncCostOnSalesApproval);
   QMap<QString, QList<TCostSyncPair>> byStart;

@@ -241,6 +241,46 @@ TEST_F(StockCheckTest, RebuildTakesTheLayersOfTheOpeningRowsItRemovesAndKeepsMon
   Session().CostMethod = QStringLiteral("0");
 }
 
+// Under FIFO a sale that took its goods from an upgrade row's layer takes them again from the
+// layers that stand when the rebuild removes that row: a match left on the gone layer would cost
+// goods the ledger no longer has and leave the open layers above the book stock. The sale's cost
+// follows its new pieces (3 at the entry's 2, not at the upgrade's 1).
+TEST_F(StockCheckTest, RebuildMatchesASaleAgainWhenTheLayerItTookGoesWithItsUpgradeRow) {
+  Session().CostMethod = QStringLiteral("1");
+  for (const QVariantList& id : [] {  // the fixture's entries, made before FIFO was on
+         TQuery q;
+         OpenQuery(q, "select id from tzb_goodslist where gl_flag='qc'");
+         return q.rows();
+       }())
+    SyncOpeningLayer(id.value(0).toLongLong());
+  db.openingStock("G3", kCheckW1, "2025-01-01", 5, 2);
+  const qint64 upgraded = posting::InsertRow(
+      "tzb_goodslist", {{"gl_flag", "qc"}, {"gl_kdrq", "2024-12-31"}, {"g_sn", "G3"}, {"ck_sn", kCheckW1}, {"gl_sl", 4},
+                        {"gl_dj", 1}, {"gl_je", 4}, {"gl_zje", 4}, {"ghs_name", "期初结转"}});
+  SyncOpeningLayer(upgraded);
+  DocHead h;
+  h.no = "XS1";
+  h.date = "2025-01-10";
+  h.partner = "K1";
+  h.due = h.paid = 30;
+  ApproveSalesDoc(db.saveSale(h, {{"G3", 3, 10, 1, 1}}), "admin");
+  ASSERT_DOUBLE_EQ(Num("select sum(gl_sl) from tzb_cklist where gl_djh='XS1' and rkid=?", {upgraded}), 3);
+
+  RebuildStockFigures("2025-01-01", "-1");
+  EXPECT_EQ(RowCount("tzb_cklist", "not exists (select 1 from tzb_rklist r where coalesce(r.gl_djh,'')="
+                                   "coalesce(tzb_cklist.gl_djh2,'') and r.id2=tzb_cklist.rkid)"),
+            0);
+  EXPECT_DOUBLE_EQ(Num("select sum(gl_sysl) from tzb_rklist where g_sn='G3'"), 2);
+  for (const char* sql : {"select ls_zcb from tzb_lsxssp where gl_djh='XS1'", "select gl_zcb from tzb_goodslist where gl_djh='XS1'"})
+    EXPECT_DOUBLE_EQ(Num(sql), 6) << sql;
+  EXPECT_DOUBLE_EQ(Num("select ls_lr from tzb_lsxsd where gl_djh='XS1'"), 24);
+  LedgerCheckOptions o;
+  o.fifo = true;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  Session().CostMethod = QStringLiteral("0");
+}
+
 TEST_F(StockCheckTest, RebuildThatFailsChangesNothing) {
   posting::InsertRow("tzb_kcsp", {{"g_sn", "G1"}, {"ck_sn", kCheckW1}, {"kc_sl", 7}, {"kc_zsl", 7}, {"kc_cbj", 1}});
   ExecSql("update tzb_goodslist set gl_kc=999 where g_sn='G2'");

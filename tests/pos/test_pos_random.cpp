@@ -55,14 +55,6 @@ public:
   }
   int handovers = 0, backOfficeDone = 0;
 
-  // The month rows of the back office's days exist before its first document. (Open fault,
-  // RandomTillFound.DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock: a month
-  // row a back-dated document creates takes today's stock.)
-  static void openMonths() {
-    for (QDate d = QDate::currentDate().addDays(-92); d <= QDate::currentDate().addMonths(1); d = d.addMonths(1))
-      EnsureMonthStockRows(d.toString("yyyy-MM"));
-  }
-
   // A till return line and a payment handed figures that are not real: the faults of those that
   // take them.
   QStringList probes() {
@@ -312,7 +304,6 @@ TEST(RandomTill, BackDatedBackOfficeDocumentsAmidTheTillKeepTheBooksWhole) {
   const unsigned seed = DriverSeed(10151u);
   SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
   RandomTill till(seed);
-  RandomTill::openMonths();
   till.run(150, 0.35);
   EXPECT_GT(till.backOfficeDone, 15);
   EXPECT_GT(till.cancels, 3);
@@ -330,11 +321,10 @@ TEST(RandomTill, ReturnLinesAndPaymentsRefuseFiguresThatAreNotReal) {
   EXPECT_EQ(till.probed, 12);  // every probe point found its line and ran
 }
 
-// Found by the back-dated till driver (seed 10151, step 9), left to the month rows' owner: once
-// a later month has its row, a sale dated in an earlier month without one creates that month's
-// row from today's stock, and no rebuild puts it right ("month 2026-10 warehouse 100001
-// stock: written 544, recomputed 534").
-TEST(RandomTillFound, DISABLED_ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock) {
+// Found by the back-dated till driver (seed 10151, step 9): once a later month has its row, a
+// sale dated in an earlier month without one created that month's row from today's stock, and
+// no rebuild put it right ("month 2026-10 warehouse 100001 stock: written 544, recomputed 534").
+TEST(RandomTillFound, ABackDatedSaleBeforeTheFirstMonthRowGetsThatMonthsStock) {
   PosDb db;
   db.addSupplier("S1", "乙工厂");
   DocHead r;

@@ -18,6 +18,8 @@
 #include "ledger/stocktakingpost.h"
 #include "ledger/transferpost.h"
 #include "ledger/tzbsync.h"
+#include "ledger/unpost.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,42 @@ TEST_F(LeavingSync, UnderFifoASaleAndALossKeepTheCostOfTheLayersTheyTook) {
   EXPECT_DOUBLE_EQ(Num("select ls_zcb from tzb_lsxssp where gl_djh='XS1'"), 20);
   EXPECT_DOUBLE_EQ(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -20);
   EXPECT_DOUBLE_EQ(Num("select fy_je from tzb_yyfy where gl_djh='BS1'"), -20);
+  LedgerCheckOptions o;
+  o.fifo = true;
+  const QStringList issues = CheckLedgers(o);
+  EXPECT_TRUE(issues.isEmpty()) << issues.join('\n').toStdString();
+  Session().CostMethod = "0";
+}
+
+// Under FIFO a cancel re-prices too: a transfer takes no layer and leaves at the running cost,
+// which the back-dated receipt's synchronisation made 3 and its cancel makes 2 again, with the
+// receiving side; the loss keeps the cost of the opening layer it took either way.
+TEST_F(LeavingSync, UnderFifoACancelLeavesTheLaterLeavingRowsAsTheSynchronisationPricesThem) {
+  Session().CostMethod = "1";
+  for (const QVariantList& id : [] {  // the fixture's entry, made before FIFO was on
+         TQuery q;
+         OpenQuery(q, "select id from tzb_goodslist where gl_flag='qc'");
+         return q.rows();
+       }())
+    SyncOpeningLayer(id.value(0).toLongLong());
+  kKinds[0].approve();  // the transfer of 10
+  kKinds[1].approve();  // the loss of 10
+  backDatedReceipt();
+  RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
+  ASSERT_DOUBLE_EQ(last("G1", kDst, "gl_kczje"), 30);
+  DialogScript confirm;
+  confirm.answer(MsgResult::Yes);
+  Session().UnpostResult.clear();
+  UnpostPurchaseReceipt("CJ1");
+  ASSERT_EQ(Num("select count(*) from tzb_goodslist where gl_djh='CJ1'"), 0);
+  for (const auto& [sql, want] : {std::pair{"select gl_zje from tzb_goodslist where gl_djh='DB1' and gl_sl<0", -20.0},
+                                  std::pair{"select gl_zje from tzb_goodslist where gl_djh='DB1' and gl_sl>0", 20.0},
+                                  std::pair{"select db_zje from tzb_dbsp where gl_djh='DB1'", 20.0},
+                                  std::pair{"select gl_zje from tzb_goodslist where gl_djh='BS1'", -20.0},
+                                  std::pair{"select fy_je from tzb_yyfy where gl_djh='BS1'", -20.0}})
+    EXPECT_DOUBLE_EQ(Num(sql), want) << sql;
+  EXPECT_DOUBLE_EQ(last("G1", kDst, "gl_kczje"), 20);
+  EXPECT_DOUBLE_EQ(last("G1", kSrc, "gl_kczje"), 80 * 2);
   LedgerCheckOptions o;
   o.fifo = true;
   const QStringList issues = CheckLedgers(o);
