@@ -86,6 +86,22 @@ protected:
     d.answer(MsgResult::Yes);
     return SaveSalesReturn(in);
   }
+  // An approved sale of two lines (empty when it could not be saved), and a pending return
+  // copied whole from a sale.
+  QString approvedTwoLineSale() {
+    Session().ApproveOnSave = "1";
+    const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
+    const bool saved = db.saveTwoLineSale(sale);
+    Session().ApproveOnSave = "0";
+    return saved ? sale : QString();
+  }
+  static TSaveResult pendingReturnOf(const QString& sale) {
+    const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
+    if (CopySaleLinesToReturn(sale, no) != 2) return {};
+    TReturnHeaderInput in = input(no, 13);
+    in.sourceSale = sale;
+    return save(in);
+  }
 };
 
 // Counts the messages shown while this workstation's connection holds a write transaction, and
@@ -151,10 +167,8 @@ TEST_F(SalesReturns, ACheckedApprovalRefusesARefundThatIsNotReal) {
 // between the check and the write. Either way the refusal is shown with no write lock held,
 // and the dialog's refund and note are not written.
 TEST_F(SalesReturns, ACheckedApprovalShowsItsRefusalOutsideTheTransaction) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
   const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
   QStringList numbers;
   for (const char* op : {"amy", "bob"}) {
@@ -197,15 +211,9 @@ TEST_F(SalesReturns, ACheckedApprovalShowsItsRefusalOutsideTheTransaction) {
 // workstation between the cancel's question and its write. Once the return is cancelled,
 // the sale may be.
 TEST_F(SalesReturns, ASaleReturnedWholeKeepsItsApprovalWhileTheReturnStands) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
-  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
-  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
-  TReturnHeaderInput in = input(no, 13);
-  in.sourceSale = sale;
-  const TSaveResult r = save(in);
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
+  const TSaveResult r = pendingReturnOf(sale);
   ASSERT_TRUE(r.saved);
   const QString refusal = "该单据已有审核的退货单" + r.number + "，不能取消审核！\r\n\r\n请先取消审核退货单" + r.number + "！";
   TF_DataModule second{"tzb.db", "second"};
@@ -315,10 +323,8 @@ TEST_F(SalesReturns, SaveRefusalsWriteNothing) {
 }
 
 TEST_F(SalesReturns, AWholeReturnMarksItsSaleUntilThePendingReturnIsDeleted) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
   for (const bool lastLine : {false, true}) {
     SCOPED_TRACE(lastLine ? "its last line deleted" : "the return deleted");
     const QString no = addLines(EntryDocNo(SalesReturnDocSpec(), "2025-01-10"), {"G1"});
@@ -373,10 +379,8 @@ TEST_F(SalesReturns, AWholeReturnGivesBackWhatWasCharged) {
 // window saved it, pending or approved) rewrites none of its lines: refused, the return and the
 // books as they were. The operator's draft under a fresh number still takes the copy.
 TEST_F(SalesReturns, AWholeReturnCopyNeverRewritesASavedReturn) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
   const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
   ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
   // A partial return: one of the two copied lines kept, at one piece.
@@ -430,10 +434,8 @@ TEST_F(SalesReturns, TheCloseBoxForgetsTheSalePicked) {
 // when both were saved anyway (before the mark, or in a race), the second approval is refused
 // inside its transaction: the customer is credited and the goods taken back once.
 TEST_F(SalesReturns, ASaleIsReturnedWholeOnceAtSaveAndAtApproval) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
   const double stock = Num("select kc_sl from tzb_kcsp where g_sn='G1'");
   const auto copied = [&](const char* op, const QString& number) {
     Session().CurOperatorName = op;
@@ -829,15 +831,9 @@ namespace {
 // what was sold: the window refuses it with the return limit's message, before and without
 // the check dialog's write, and the return stays pending with the books untouched.
 TEST_F(SalesReturns, TheWindowRefusesAReturnBeyondItsSale) {
-  Session().ApproveOnSave = "1";
-  const QString sale = EntryDocNo(SalesDocSpec(), "2025-01-10");
-  ASSERT_TRUE(db.saveTwoLineSale(sale));
-  Session().ApproveOnSave = "0";
-  const QString no = EntryDocNo(SalesReturnDocSpec(), "2025-01-10");
-  ASSERT_EQ(CopySaleLinesToReturn(sale, no), 2);
-  TReturnHeaderInput in = input(no, 13);
-  in.sourceSale = sale;
-  const TSaveResult r = save(in);
+  const QString sale = approvedTwoLineSale();
+  ASSERT_FALSE(sale.isEmpty());
+  const TSaveResult r = pendingReturnOf(sale);
   ASSERT_TRUE(r.saved) << r.message.toStdString();
   const qint64 line = qint64(Num("select id from tzb_xsthsp where gl_djh=? and g_sn='G1'", {r.number}));
   ASSERT_TRUE(ChangePendingLine(SalesReturnDocSpec(), r.number, line, LineField::Qty, 3));
