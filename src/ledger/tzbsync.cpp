@@ -24,6 +24,8 @@ struct TSyncLine {
   const char* priceCol;
   const char* amountCol;
   const char* qtyCol;
+  // The line's unit factor where its price is per line unit and its quantity in base units.
+  const char* factorCol = nullptr;
 };
 
 // Sales and returns keep the cost per base unit with the total over the base quantity, as the
@@ -34,8 +36,9 @@ const TSyncLine kSyncLines[] = {
     {"jh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_sl"},
     // A loan return is worth what came back, not what was lent.
     {"hh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_hhsl"},
-    {"ly", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
-    {"lt", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
+    // A requisition line prices its own unit (a box of 12) and counts base units in ly_zsl.
+    {"ly", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_zsl", "g_zhxs"},
+    {"lt", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_zsl", "g_zhxs"},
     {"pl", "tzb_scjgdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
     {"wp", "tzb_wfjgdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
     {"wt", "tzb_wftzdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
@@ -147,16 +150,21 @@ void rewriteLeavingLine(const QString& code, const QString& docNo, const QString
 void rewriteLine(const TSyncLine& l, const QString& docNo, const QString& goods, double c) {
   const QString t = QString::fromLatin1(l.table);
   const QString price = QString::fromLatin1(l.priceCol);
-  ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + price + QStringLiteral("=?, ") +
-              QString::fromLatin1(l.amountCol) + QStringLiteral("=qw_round(coalesce(") + QString::fromLatin1(l.qtyCol) +
-              QStringLiteral(",0)*?,?) where gl_djh=? and ") + QString::fromLatin1(l.goodsCol) +
-              QStringLiteral("=?"),
+  const QString factor = l.factorCol ? QStringLiteral("*(case when abs(coalesce(") + QString::fromLatin1(l.factorCol) +
+                                           QStringLiteral(",0))<1e-12 then 1 else ") + QString::fromLatin1(l.factorCol) +
+                                           QStringLiteral(" end)")
+                                     : QString();
+  ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + price + QStringLiteral("=?") + factor +
+              QStringLiteral(", ") + QString::fromLatin1(l.amountCol) + QStringLiteral("=qw_round(coalesce(") +
+              QString::fromLatin1(l.qtyCol) + QStringLiteral(",0)*?,?) where gl_djh=? and ") +
+              QString::fromLatin1(l.goodsCol) + QStringLiteral("=?"),
           {c, c, Session().MoneyDecimals, docNo, goods});
   const QString code = QString::fromLatin1(l.code);
+  // A return's header is the negated sum of its lines, as its save and approval write it.
   if (code == QLatin1String("ly") || code == QLatin1String("lt"))
-    ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
+    ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=?*(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
                            "where gl_djh=?"),
-            {docNo, docNo});
+            {code == QLatin1String("lt") ? -1 : 1, docNo, docNo});
 }
 
 // A sale's or sales return's profit in its header is the sum of its ledger rows' profits (as
