@@ -86,6 +86,16 @@ bool isLeavingCode(const QString& code) { return leavingCodes().contains(code); 
 
 bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
 
+// Whether the walk weighs a row's booked value into the average after it: goods taken out of
+// positive stock at cost keep the average, but out of stock at or below nothing they weigh in
+// as any row whose code weighs the average does.
+bool weighsAverage(const QString& code, double q, double stockBefore) {
+  const MovementCode* m = FindMovementCode(code);
+  if (!m || (m->leavesAtCost && q < 0 && stockBefore > 0)) return false;
+  auto applies = [q](CostRule r) { return r == CostRule::Always || (r == CostRule::WhenIncoming && q > 0); };
+  return applies(m->recomputeAverage) || applies(m->zeroStockTakesPrice);
+}
+
 // Under FIFO a row that took its goods from layers costs what those layers cost: the pieces its
 // document matched of the goods under the row's code, spread over the document's leaving
 // quantity of the goods (a rest no layer covered at the running cost c). Empty when the
@@ -312,7 +322,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
   if (goods == kPseudoGoodsSn) return 0;
   TQuery rows;
   OpenQuery(rows,
-            QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je from tzb_goodslist "
+            QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je, gl_sqsl from tzb_goodslist "
                            "where g_sn=? and ck_sn=? and ") +
                 takingPart(sales) + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
@@ -349,6 +359,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       ++changed;
       valued.insert(code + QLatin1Char('|') + docNo);
       if (isLeavingCode(code)) carryLeavingValue(code, docNo, goods, moved);
+      // The rows after one whose new value the average weighs are priced from the average it
+      // now leaves: the run is walked again from it before the next row reads the ledger.
+      if (weighsAverage(code, sl, rows.num(QStringLiteral("gl_sqsl"))))
+        RecalcStockRun(goods, warehouse, rows.text(QStringLiteral("gl_kdrq")), {}, true);
     }
     if (rewriteLines) {
       if (const TSyncLine* l = syncLineOf(code)) rewriteLine(*l, docNo, goods, c);
