@@ -404,8 +404,12 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
     }
     for (const TCostSyncPair& m : moved) {
       walkedRuns.insert(m.warehouse);
+      // A run already waiting is synchronised after this one anyway; the bound counts the times
+      // a run is taken up again, not the rows that moved it (a transfer of two lines, or a
+      // bundle of many components, moves one run several times at once).
+      if (queue.mid(i + 1).contains(m)) continue;
       const QString key = m.goods + QLatin1Char('\x1f') + m.warehouse;
-      if (++rounds[key] > 8 || queue.mid(i + 1).contains(m)) continue;
+      if (++rounds[key] > 8) continue;
       queue.append(m);
       ++total;
     }
