@@ -9,6 +9,8 @@
 #include "ledger/stockpost.h"
 #include "platform/apperror.h"
 
+#include <QHash>
+
 using namespace posting;
 
 namespace {
@@ -41,6 +43,26 @@ ReqpostHeader reqpostHeader(const QString& no) {
 int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) {
   const TSessionState& s = Session();
   const QString T = TodayText();
+  // Goods leave, and come back, at the warehouse's running cost at the document's place in the
+  // walk ("ly" and "lt" rows never weigh the average again): a price typed or captured when the
+  // line was entered, before the average moved, would book a value the stock never lost or
+  // gained. Every line is priced before any row is written, so that a second line of the same
+  // goods reads the walk, not the unwalked row of the first. The lines and the header show it.
+  QHash<qint64, double> costs;
+  {
+    TQuery c;
+    OpenQuery(c, QStringLiteral("select id, g_sn, coalesce(ly_zsl,0), g_zhxs from tzb_bmlysp where gl_djh=? order by id"),
+              {no});
+    for (const QVariantList& r : c.rows()) {
+      const double cost = GetRunningCost(VariantText(r.value(1)), h.warehouse, h.date);
+      costs.insert(r.value(0).toLongLong(), cost);
+      ExecSql(QStringLiteral("update tzb_bmlysp set ly_dj=?, ly_zje=? where id=?"),
+              {cost * UnitFactor(Num(r.value(3))), RoundTotals(cost * Num(r.value(2))), r.value(0)});
+    }
+    ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=?*(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
+                           "where gl_djh=?"),
+            {isReturn ? -1 : 1, no, no});
+  }
   TQuery l;
   OpenQuery(l,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_bmlysp l") + GoodsJoinSql() +
@@ -52,7 +74,7 @@ int reqpostLedgerRows(const QString& no, const ReqpostHeader& h, bool isReturn) 
     const QString g = l.text(QStringLiteral("g_sn"));
     const double zsl = l.num(QStringLiteral("ly_zsl"));
     const double zje = l.num(QStringLiteral("ly_zje"));
-    const double dj = l.num(QStringLiteral("ly_dj")) / UnitFactor(l.num(QStringLiteral("g_zhxs")));
+    const double dj = costs.value(l.field(QStringLiteral("id")).toLongLong());
     InsertRow("tzb_goodslist", {{"gl_flag", isReturn ? QStringLiteral("lt") : QStringLiteral("ly")},
                                 {"gl_djh", no},
                                 {"gl_kdrq", h.date},

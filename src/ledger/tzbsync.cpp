@@ -24,6 +24,8 @@ struct TSyncLine {
   const char* priceCol;
   const char* amountCol;
   const char* qtyCol;
+  // The line's unit factor where its price is per line unit and its quantity in base units.
+  const char* factorCol = nullptr;
 };
 
 // Sales and returns keep the cost per base unit with the total over the base quantity, as the
@@ -34,8 +36,9 @@ const TSyncLine kSyncLines[] = {
     {"jh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_sl"},
     // A loan return is worth what came back, not what was lent.
     {"hh", "tzb_khjhsp", "g_sn", "jh_dj", "jh_zje", "jh_hhsl"},
-    {"ly", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
-    {"lt", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_sl"},
+    // A requisition line prices its own unit (a box of 12) and counts base units in ly_zsl.
+    {"ly", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_zsl", "g_zhxs"},
+    {"lt", "tzb_bmlysp", "g_sn", "ly_dj", "ly_zje", "ly_zsl", "g_zhxs"},
     {"pl", "tzb_scjgdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
     {"wp", "tzb_wfjgdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
     {"wt", "tzb_wftzdpl", "pl_gsn", "pl_dj", "pl_zcb", "pl_zsl"},
@@ -82,6 +85,16 @@ QString takingPart(bool sales = true) {
 bool isLeavingCode(const QString& code) { return leavingCodes().contains(code); }
 
 bool samePrice(double a, double b) { return std::fabs(a - b) < 0.0000005; }
+
+// Whether the walk weighs a row's booked value into the average after it: goods taken out of
+// positive stock at cost keep the average, but out of stock at or below nothing they weigh in
+// as any row whose code weighs the average does.
+bool weighsAverage(const QString& code, double q, double stockBefore) {
+  const MovementCode* m = FindMovementCode(code);
+  if (!m || (m->leavesAtCost && q < 0 && stockBefore > 0)) return false;
+  auto applies = [q](CostRule r) { return r == CostRule::Always || (r == CostRule::WhenIncoming && q > 0); };
+  return applies(m->recomputeAverage) || applies(m->zeroStockTakesPrice);
+}
 
 // Under FIFO a row that took its goods from layers costs what those layers cost: the pieces its
 // document matched of the goods under the row's code, spread over the document's leaving
@@ -147,16 +160,21 @@ void rewriteLeavingLine(const QString& code, const QString& docNo, const QString
 void rewriteLine(const TSyncLine& l, const QString& docNo, const QString& goods, double c) {
   const QString t = QString::fromLatin1(l.table);
   const QString price = QString::fromLatin1(l.priceCol);
-  ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + price + QStringLiteral("=?, ") +
-              QString::fromLatin1(l.amountCol) + QStringLiteral("=qw_round(coalesce(") + QString::fromLatin1(l.qtyCol) +
-              QStringLiteral(",0)*?,?) where gl_djh=? and ") + QString::fromLatin1(l.goodsCol) +
-              QStringLiteral("=?"),
+  const QString factor = l.factorCol ? QStringLiteral("*(case when abs(coalesce(") + QString::fromLatin1(l.factorCol) +
+                                           QStringLiteral(",0))<1e-12 then 1 else ") + QString::fromLatin1(l.factorCol) +
+                                           QStringLiteral(" end)")
+                                     : QString();
+  ExecSql(QStringLiteral("update ") + t + QStringLiteral(" set ") + price + QStringLiteral("=?") + factor +
+              QStringLiteral(", ") + QString::fromLatin1(l.amountCol) + QStringLiteral("=qw_round(coalesce(") +
+              QString::fromLatin1(l.qtyCol) + QStringLiteral(",0)*?,?) where gl_djh=? and ") +
+              QString::fromLatin1(l.goodsCol) + QStringLiteral("=?"),
           {c, c, Session().MoneyDecimals, docNo, goods});
   const QString code = QString::fromLatin1(l.code);
+  // A return's header is the negated sum of its lines, as its save and approval write it.
   if (code == QLatin1String("ly") || code == QLatin1String("lt"))
-    ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
+    ExecSql(QStringLiteral("update tzb_bmlyd set ly_zje=?*(select coalesce(sum(ly_zje),0) from tzb_bmlysp where gl_djh=?) "
                            "where gl_djh=?"),
-            {docNo, docNo});
+            {code == QLatin1String("lt") ? -1 : 1, docNo, docNo});
 }
 
 // A sale's or sales return's profit in its header is the sum of its ledger rows' profits (as
@@ -304,7 +322,7 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
   if (goods == kPseudoGoodsSn) return 0;
   TQuery rows;
   OpenQuery(rows,
-            QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je from tzb_goodslist "
+            QStringLiteral("select id, gl_flag, gl_djh, gl_kdrq, gl_sl, gl_dj, gl_cbj, gl_je, gl_sqsl from tzb_goodslist "
                            "where g_sn=? and ck_sn=? and ") +
                 takingPart(sales) + QStringLiteral(" and gl_kdrq>=? order by gl_kdrq, id"),
             {goods, warehouse, start});
@@ -341,6 +359,10 @@ int SyncGoodsCost(const QString& goods, const QString& warehouse, bool rewriteLi
       ++changed;
       valued.insert(code + QLatin1Char('|') + docNo);
       if (isLeavingCode(code)) carryLeavingValue(code, docNo, goods, moved);
+      // The rows after one whose new value the average weighs are priced from the average it
+      // now leaves: the run is walked again from it before the next row reads the ledger.
+      if (weighsAverage(code, sl, rows.num(QStringLiteral("gl_sqsl"))))
+        RecalcStockRun(goods, warehouse, rows.text(QStringLiteral("gl_kdrq")), {}, true);
     }
     if (rewriteLines) {
       if (const TSyncLine* l = syncLineOf(code)) rewriteLine(*l, docNo, goods, c);
@@ -382,8 +404,12 @@ int RunCostSync(const QList<TCostSyncPair>& pairs, bool rewriteLines, const QStr
     }
     for (const TCostSyncPair& m : moved) {
       walkedRuns.insert(m.warehouse);
+      // A run already waiting is synchronised after this one anyway; the bound counts the times
+      // a run is taken up again, not the rows that moved it (a transfer of two lines, or a
+      // bundle of many components, moves one run several times at once).
+      if (queue.mid(i + 1).contains(m)) continue;
       const QString key = m.goods + QLatin1Char('\x1f') + m.warehouse;
-      if (++rounds[key] > 8 || queue.mid(i + 1).contains(m)) continue;
+      if (++rounds[key] > 8) continue;
       queue.append(m);
       ++total;
     }

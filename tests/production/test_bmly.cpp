@@ -10,8 +10,10 @@
 #include "document/docnumber.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/postingutil.h"
+#include "ledger/purchasepost.h"
 #include "ledger/requisitionpost.h"
 #include "ledger/stockpost.h"
+#include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 #include "prodfixture.h"
@@ -392,6 +394,58 @@ TEST_P(BmlyTest, ApprovalRefusesQuantitiesTheDialogsRefuse) {
     EXPECT_EQ(DatabaseSnapshot(), before);
     EXPECT_EQ(Num("select ly_status from tzb_bmlyd where gl_djh=?", {no}), 0);
   }
+  expectClean();
+}
+
+// Goods leave by a requisition, and come back by a return, at the warehouse's running cost: a
+// price typed on the line (or captured before the average moved) would book a value the stock
+// never lost. A line in boxes of 12 prices its box; the cost synchronisation after a back-dated
+// receipt prices both kinds again, a box as a box, a return's header negated.
+TEST_P(BmlyTest, RequisitionAndReturnMoveGoodsAtTheRunningCostNotTheLinePrice) {
+  const QString ly = SaveBm("LY250310001", {{"M1", 10, 1}, {"M1", 1, 7, 12}, {"M2", 5, 9}}, false);
+  ASSERT_EQ(Approve(ly), ApproveOutcome::Approved);
+  const qint64 box = qint64(Num("select id from tzb_bmlysp where gl_djh=? and g_zhxs=12", {ly}));
+  const QString lt = SaveBm("LT250310001", {{"M1", 1, 50, 12, box, ly}}, true);
+  ASSERT_EQ(Approve(lt), ApproveOutcome::Approved);
+  expectClean();
+  struct Expected {
+    double m1, box, m2;
+  };
+  auto expectPrices = [&](const char* when, Expected e) {
+    SCOPED_TRACE(when);
+    TQuery l;
+    OpenQuery(l, "select ly_dj, ly_zje from tzb_bmlysp where gl_djh=? order by id", {ly});
+    const auto rows = l.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const double want[3][2] = {{e.m1, 10 * e.m1}, {e.box, e.box}, {e.m2, 5 * e.m2}};
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(rows[i][0].toDouble(), want[i][0], 1e-9) << "line " << i;
+      EXPECT_NEAR(rows[i][1].toDouble(), want[i][1], 1e-9) << "line " << i;
+    }
+    const double total = 10 * e.m1 + e.box + 5 * e.m2;
+    EXPECT_NEAR(Num("select ly_zje from tzb_bmlyd where gl_djh=?", {ly}), total, 1e-9);
+    EXPECT_NEAR(Num("select sum(gl_zje) from tzb_goodslist where gl_djh=?", {ly}), total, 1e-9);
+    EXPECT_NEAR(Num("select ly_dj from tzb_bmlysp where gl_djh=?", {lt}), e.box, 1e-9);
+    EXPECT_NEAR(Num("select ly_zje from tzb_bmlysp where gl_djh=?", {lt}), e.box, 1e-9);
+    EXPECT_NEAR(Num("select ly_zje from tzb_bmlyd where gl_djh=?", {lt}), -e.box, 1e-9);
+    EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_djh=?", {lt}), -e.box, 1e-9);
+  };
+  expectPrices("at approval", {10, 120, 1});
+
+  // 100 more of M1 at 30 before both: the average they met is 20 (under FIFO the requisition
+  // took the opening layer at 10, and the return's layer keeps its price).
+  DocHead h;
+  h.no = "CJ250301001";
+  h.date = "2025-03-01";
+  h.partner = "S1";
+  h.warehouse = kWh;
+  h.due = h.paid = 3000;
+  db.addSupplier("S1", "乙工厂");
+  ApprovePurchaseReceipt(db.saveReceipt(h, {{"M1", 100, 30}}), "admin");
+  ASSERT_EQ(Num("select j_status from tzb_jhd where j_sn=?", {h.no}), 1);
+  RunCostSync(CostSyncPairs("2025-01-01", "-1"), true, "2025-01-01");
+  if (fifo) expectPrices("synchronised, FIFO", {10, 120, 1});
+  else expectPrices("synchronised", {20, 240, 1});
   expectClean();
 }
 

@@ -260,10 +260,10 @@ TEST(RandomStaleProduction, AStaleWindowWritesNoLineOfAProductionDocumentChanged
 }
 
 // Found by the stale-window driver (seed 11201, step 29: "document LY46 goods M1 warehouse
-// 100001 (ly): 6 leaving at the average 10 booked 6.0000, not 60.0000"), left to the owner of
-// the leaving values: a requisition's approval (reqpostLedgerRows) books the price its line was
-// entered at, so a line priced before the average moved takes the goods out at a stale value.
-TEST(RandomStaleProductionFound, DISABLED_ARequisitionLeavesAtTheRunningCostNotItsLinePrice) {
+// 100001 (ly): 6 leaving at the average 10 booked 6.0000, not 60.0000"): a requisition's
+// approval booked the price its line was entered at, so a line priced before the average moved
+// took the goods out at a stale value.
+TEST(RandomStaleProductionFound, ARequisitionLeavesAtTheRunningCostNotItsLinePrice) {
   ProductionDb db;
   Session().ApproveOnSave = "0";
   db.openingStock("M1", "100001", "2025-01-01", 60, 10);
