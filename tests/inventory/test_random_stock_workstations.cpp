@@ -445,7 +445,8 @@ public:
     // approval when a document before it in the walk is cancelled, and the cost
     // synchronisation does not re-price transfers, splits, bundles and count shortages.
     o.leavingAtRunningCost = false;
-    // Known fault, still open: opening stock opens no FIFO layer.
+    // Known fault, still open: the opening stock opens no FIFO layer (seed 10702, step 0: "goods
+    // G1: open FIFO layers 30, book stock 130 and unmatched 0").
     o.layers = false;
     checkBooks(o);
     // One header per number, and none without lines.

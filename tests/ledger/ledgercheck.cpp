@@ -38,9 +38,13 @@ struct Checker {
       issues << QStringLiteral("%1: written %2, recomputed %3").arg(what).arg(written, 0, 'f', 8).arg(computed, 0, 'f', 8);
   }
 
+  // The running stock keeps the quantity decimals, but never fewer than the three a weighing
+  // scale's codes carry.
+  int stockDecimals() const { return std::max(o.qtyDecimals, 3); }
+
   void stock() {
     TQuery q;
-    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_djh,gl_zcb "
+    OpenQuery(q, "select id,g_sn,ck_sn,gl_flag,gl_sl,gl_je,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_kczje,gl_pjjj,gl_djh,gl_zcb,gl_kdrq "
                  "from tzb_goodslist where g_sn<>? order by g_sn,ck_sn,gl_kdrq,id",
               {kPseudo});
     struct Final {
@@ -61,10 +65,10 @@ struct Checker {
       if (key != curKey) {
         curKey = key;
         S = V = 0;
-        // The opening average of a goods and warehouse is the goods' average at the time of
-        // its walk, which the rows do not keep: take it from the first row unless that row
-        // sets the average itself.
-        A = recomputes ? 0.0 : num(r[11]);
+        // A place with no row before its first opens at the average that first row carries
+        // (the goods' average when it was written, at which a row leaving the empty place was
+        // priced), whether or not that row then sets the average itself.
+        A = num(r[11]);
         averaged = false;
         latestEntered = 0;
       }
@@ -72,6 +76,11 @@ struct Checker {
       // next cost synchronisation; every other leaving row carries the running average.
       const qint64 rowId = r[0].toLongLong();
       if (o.leavingAtRunningCost && !fifoMode && latestEntered < rowId) leavingValue(r, f, qty, A);
+      const bool leaving = (kIn.contains(f) && qty < 0) || (kOut.contains(f) && qty > 0);
+      if (leaving && latestEntered > rowId) {
+        QString& first = keptLeaving[wh];
+        if (first.isEmpty() || r[14].toString() < first) first = r[14].toString();
+      }
       latestEntered = std::max(latestEntered, rowId);
       const QString where = QStringLiteral("row %1 (%2 %3 %4)").arg(r[0].toString(), goods, wh, f);
       expect(where + " before qty", num(r[7]), S);
@@ -97,12 +106,12 @@ struct Checker {
         S -= qty;
       }
       if (recomputes && !keepsAverage && S != 0 && Q != 0) {
-        S = round(S, o.qtyDecimals);
+        S = round(S, stockDecimals());
         if (S != 0) A = std::fabs(X / Q);
       }
       if (zeroPrices && !keepsAverage && S == 0 && Q != 0) A = std::fabs(price);
       A = round(A, o.moneyDecimals);
-      S = round(S, o.qtyDecimals);
+      S = round(S, stockDecimals());
       V = S == 0 ? 0 : round(A * S, o.totalsDecimals);
       averaged = averaged || recomputes || zeroPrices;
       expect(where + " stock", num(r[9]), S);
@@ -148,6 +157,9 @@ struct Checker {
 
   bool fifoMode = false;
   bool syncSalesCost = false;
+  // Per warehouse, the date of its first leaving row that keeps its booked amount because a
+  // document entered after it now precedes it in the walk.
+  QHash<QString, QString> keptLeaving;
   struct WarehouseValue {
     double book = 0, ledger = 0;
     int goods = 0;
@@ -560,8 +572,11 @@ struct Checker {
                            std::pow(10.0, -o.totalsDecimals);
       // A sale keeps the cost entered with it and FIFO costs its layers: the value the month moved
       // by then differs from the averages' by design, and only the quantity is compared.
+      // So does a month with a leaving row that keeps its booked amount until the next cost
+      // synchronisation.
+      const QString kept = keptLeaving.value(r[1].toString());
       const bool averagedOut =
-          !fifoMode && o.leavingAtRunningCost && (syncSalesCost || QueryValue("select 1 from tzb_goodslist where ck_sn=? and gl_flag='xs' and g_sn<>? "
+          !fifoMode && o.leavingAtRunningCost && (kept.isEmpty() || kept > end) && (syncSalesCost || QueryValue("select 1 from tzb_goodslist where ck_sn=? and gl_flag='xs' and g_sn<>? "
                                                     "and gl_kdrq<=? limit 1",
                                                     {r[1], kPseudo, end})
                                              .isNull());
@@ -587,7 +602,9 @@ struct Checker {
                  "order by m.gl_djh, m.g_sn, m.pl_gsn");
     for (const QVariantList& r : p.rows()) {
       const double sent = num(r[3]), back = -num(r[4]), adjusted = num(r[5]), ordered = num(r[6]), received = num(r[7]);
-      const double used = ordered > 0 ? sent / ordered * received : 0.0;
+      // Received products use the material at the order's rate, but no more than the order
+      // sent: a bulk receipt books what it brings beyond the open lines on the last of them.
+      const double used = ordered > 0 ? sent / ordered * std::min(received, ordered) : 0.0;
       const double held = sent + adjusted - back - used;
       if (held < -1e-6)
         issues << QStringLiteral("outsourcing order %1 product %2 material %3: partner %4 holds %5")
@@ -750,18 +767,40 @@ struct Checker {
 
   // ---- FIFO layers against the book stock ----
 
-  // The matching takes a goods item's layers of any warehouse, so per goods the open layers
-  // add up to its book stock; a goods with negative stock somewhere keeps a quantity no layer
-  // covers and is left out.
+  // The matching takes a goods item's layers of any warehouse, and a quantity no layer covers
+  // stays unmatched (a later receipt opens a full layer). So per goods the open layers add up
+  // to the book stock plus what leaving rows took beyond their matches. Transfers, loans and
+  // exchanges neither open nor take layers: what they moved, net, counts as unmatched.
   void layers() {
-    TQuery q;
-    OpenQuery(q, "select g, sum(stock), min(low), sum(open) from (select g_sn as g, sum(kc_zsl) as stock, min(kc_zsl) as "
-                 "low, 0 as open from tzb_kcsp where g_sn<>? group by g_sn union all select g_sn, 0, 0, sum(gl_sysl) from "
-                 "tzb_rklist where g_sn<>? group by g_sn) group by g order by g",
-              {kPseudo, kPseudo});
-    for (const QVariantList& r : q.rows())
-      if (num(r[2]) >= -1e-9 && std::fabs(num(r[1]) - num(r[3])) > 1e-6)
-        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3").arg(r[0].toString()).arg(num(r[3])).arg(num(r[1]));
+    static const QSet<QString> noLayers = {"db", "jh", "hh", "dh"};
+    QMap<QString, double> stock, open, unmatched;
+    TQuery k;
+    OpenQuery(k, "select g_sn, sum(kc_zsl) from tzb_kcsp where g_sn<>? group by g_sn", {kPseudo});
+    for (const QVariantList& r : k.rows()) stock[r[0].toString()] += num(r[1]);
+    TQuery l;
+    OpenQuery(l, "select g_sn, sum(gl_sysl) from tzb_rklist where g_sn<>? group by g_sn", {kPseudo});
+    for (const QVariantList& r : l.rows()) open[r[0].toString()] += num(r[1]);
+    TQuery m;
+    OpenQuery(m, "select g_sn, sum(gl_sl) from tzb_cklist where g_sn<>? group by g_sn", {kPseudo});
+    for (const QVariantList& r : m.rows()) unmatched[r[0].toString()] -= num(r[1]);
+    TQuery g;
+    OpenQuery(g, "select g_sn, gl_flag, gl_sl from tzb_goodslist where g_sn<>?", {kPseudo});
+    for (const QVariantList& r : g.rows()) {
+      const QString f = r[1].toString().toLower();
+      const double q = num(r[2]);
+      const double leaving = kIn.contains(f) ? -q : kOut.contains(f) ? q : 0.0;
+      if (noLayers.contains(f) || leaving > 0) unmatched[r[0].toString()] += leaving;
+    }
+    QSet<QString> goods;
+    for (const auto* h : {&stock, &open, &unmatched})
+      for (auto it = h->cbegin(); it != h->cend(); ++it) goods.insert(it.key());
+    QStringList sorted(goods.cbegin(), goods.cend());
+    sorted.sort();
+    for (const QString& x : sorted) {
+      const double s = stock.value(x), op = open.value(x), u = unmatched.value(x);
+      if (std::fabs(op - (s + u)) > 1e-6)
+        issues << QStringLiteral("goods %1: open FIFO layers %2, book stock %3 and unmatched %4").arg(x).arg(op).arg(s).arg(u);
+    }
   }
 };
 

@@ -186,13 +186,19 @@ TEST_F(SoundBooks, TheCheckNamesEveryCorruptedFigure) {
   EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
-// Under FIFO the open layers add up to the book stock per goods.
+// Under FIFO the open layers add up to the book stock per goods, every leaving row matched.
 TEST_F(SoundBooks, TheCheckSeesLayersThatDisagreeWithTheStock) {
   Session().CostMethod = "1";
   ExecSql("delete from tzb_rklist");
-  // The layers the books' stock stands on, one per goods.
-  ExecSql("insert into tzb_rklist (gl_flag, gl_djh, g_sn, gl_sl, gl_sysl, ck_sn) select 'qc', '', g_sn, sum(kc_zsl), "
-          "sum(kc_zsl), '100001' from tzb_kcsp group by g_sn");
+  // The layers the books' stock stands on, one per goods, and what loans and exchanges hold
+  // out (they take no layer); every row that took goods out of a layer matched in full.
+  ExecSql("insert into tzb_rklist (gl_flag, gl_djh, g_sn, gl_sl, gl_sysl, ck_sn) select 'qc', '', k.g_sn, sum(k.kc_zsl), "
+          "sum(k.kc_zsl)+(select coalesce(sum(case when l.gl_flag='hh' then -l.gl_sl else l.gl_sl end),0) from "
+          "tzb_goodslist l where l.g_sn=k.g_sn and l.gl_flag in ('jh','hh','dh')), '100001' from tzb_kcsp k group by k.g_sn");
+  ExecSql("delete from tzb_cklist");
+  ExecSql("insert into tzb_cklist (gl_flag, gl_djh, g_sn, gl_sl) select gl_flag, gl_djh, g_sn, abs(gl_sl) from "
+          "tzb_goodslist where g_sn<>'00000000' and case when gl_flag in ('xs','xt','ly','lt') then gl_sl>0 "
+          "else gl_sl<0 and gl_flag in ('qc','cj','ct','pd','bs','by','cf','kb','jg','pl','bf','sc','st','ws','wp','wt') end");
   LedgerCheckOptions o;
   o.leavingValues = false;  // these books were costed by the average
   ASSERT_EQ(CheckLedgers(o), QStringList());

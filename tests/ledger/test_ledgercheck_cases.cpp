@@ -181,3 +181,44 @@ TEST_F(CheckedCases, AReturnIsNotApprovedAgainOnceItsSaleIsCancelled) {
   }
   EXPECT_EQ(problems(), QString());
 }
+
+// Under FIFO a sale beyond its layers leaves the shortfall unmatched and a later receipt opens a
+// full layer: the open layers are the book stock plus that shortfall, and a layer or a match
+// written off by one is seen, with the stock negative or not.
+TEST_F(CheckedCases, UnderFifoTheOpenLayersAreTheBookStockAndWhatNoLayerCovered) {
+  Session().CostMethod = "1";
+  LedgerCheckOptions o;
+  o.fifo = true;
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-02";
+  r.partner = "S1";
+  r.due = r.paid = 20;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 10, 2}}), "admin");
+  DocHead s;
+  s.no = "XS1";
+  s.date = "2025-01-03";
+  s.partner = "K1";
+  s.due = s.paid = 250;
+  ApproveSalesDoc(db_.saveSale(s, {{"G1", 25, 10, 1, 2}}), "admin");
+  const char* faults[][2] = {
+      {"update tzb_rklist set gl_sysl=gl_sysl+1 where gl_djh='CJ1'", "update tzb_rklist set gl_sysl=gl_sysl-1 where gl_djh='CJ1'"},
+      {"update tzb_cklist set gl_sl=gl_sl-1 where gl_djh='XS1'", "update tzb_cklist set gl_sl=gl_sl+1 where gl_djh='XS1'"},
+  };
+  const auto expectEachFaultSeen = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(problems(o), QString());
+    for (const auto& f : faults) {
+      ExecSql(QString::fromLatin1(f[0]));
+      EXPECT_TRUE(problems(o).contains("goods G1: open FIFO layers")) << f[0];
+      ExecSql(QString::fromLatin1(f[1]));
+    }
+  };
+  expectEachFaultSeen("stock -15, nothing open");
+  r.no = "CJ2";
+  r.date = "2025-01-04";
+  r.due = r.paid = 40;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 20, 2}}), "admin");
+  EXPECT_DOUBLE_EQ(QueryValue("select sum(gl_sysl) from tzb_rklist where g_sn='G1'").toDouble(), 20);
+  expectEachFaultSeen("stock 5, a full layer of 20 open");
+}

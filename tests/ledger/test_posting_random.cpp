@@ -31,7 +31,9 @@ public:
       if (d < day_) ++backDated_;
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       const double r = pick(0, 1);
-      if (r < 0.25) receipt(date);
+      // Halfway, a sale paid in part balanced on a line of its own unless one came already.
+      if (i == steps / 2 && RowCount("tzb_lsxssp", "g_sn='00000000'") == 0) sale(date, true);
+      else if (r < 0.25) receipt(date);
       else if (r < 0.55) sale(date);
       else if (r < 0.65) salesReturn(date);
       else if (r < 0.75) purchaseReturn(date);
@@ -96,12 +98,16 @@ private:
     receipts_.append(h.no);
     ++posted_;
   }
-  void sale(const QString& date) {
+  void sale(const QString& date, bool balanced = false) {
     const QList<DocLine> ls = lines(true);
     DocHead h = head("XS", date, QStringLiteral("K%1").arg(int(pick(1, 3.99))), total(ls));
+    if (balanced) {
+      h.settle = 0;
+      h.paid = std::round(h.due * 50) / 100.0;
+    }
     const qint64 id = db_.saveSale(h, ls);
     if (h.settle == 0 && h.paid > 0 && h.paid < h.due) {
-      Session().PayDifferenceMode = chance(0.5) ? "0" : "1";
+      Session().PayDifferenceMode = balanced || chance(0.5) ? "1" : "0";
       ApplySalesPayDifference(h.no, h.due, h.paid);
     }
     ApproveSalesDoc(id, "admin");
@@ -175,10 +181,6 @@ void runRandomBooks(const char* costMethod, unsigned seed) {
   EXPECT_GT(books.backDated(), 100);
   LedgerCheckOptions o;
   o.fifo = QLatin1String(costMethod) == QLatin1String("1");
-  // Known fault, still open: after sales beyond the layers, the open layers exceed the book
-  // stock of a goods whose stock is not negative (seed 77: "goods G2: open FIFO layers 101.5,
-  // book stock 85.5", of which 14 sold beyond the layers).
-  o.layers = false;
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.size() << " disagreements, first: "
                                 << qPrintable(issues.mid(0, 8).join(QStringLiteral("\n")));

@@ -245,14 +245,10 @@ private:
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
     // Known fault, still open: a leaving row keeps the cost of its approval when a document
-    // before it in the walk is cancelled or entered later, and the cost synchronisation does
-    // not re-price transfers, splits, bundles and count shortages (seed 8801, step 9: bundle KB7
-    // books -39.66 for G4 leaving at the average 0).
+    // before it in the walk is cancelled, and the cost synchronisation does not re-price
+    // transfers, splits, bundles and count shortages (seed 8801, step 95: "document CF49 goods
+    // G4 warehouse 100002 (cf): -6 leaving at the average 6.97 booked -41.5200").
     o.leavingAtRunningCost = false;
-    // Known fault, still open: under FIFO the open layers of a goods exceed its book stock, also
-    // with negative stock forbidden (shift 67, seed 8869, step 139: "goods G3: open FIFO layers
-    // 13, book stock 6").
-    o.layers = false;
     checkBooks(o);
     if (::testing::Test::HasFatalFailure()) return;
     // A goods's warehouses add up to its total, in current and in book stock.

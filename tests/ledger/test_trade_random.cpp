@@ -62,7 +62,8 @@ public:
       const QString date = QDate(2025, 1, 1).addDays(d).toString("yyyy-MM-dd");
       SCOPED_TRACE(QStringLiteral("step %1 on %2").arg(i).arg(date).toStdString());
       const double r = pick(0, 1);
-      if (r < 0.18 && !approved.isEmpty()) cancelOne();
+      // The last steps cancel until one cancel went through, so that every sequence has one.
+      if ((r < 0.18 || (cancels == 0 && i >= steps - 8)) && !approved.isEmpty()) cancelOne();
       else if (r < 0.26 && !cancelled.isEmpty()) approve(QString(cancelled[int(pick(0, cancelled.size() - 0.01))]));
       else if (r < 0.38) receipt(date, goods(), std::round(pick(1, 12)));
       else if (r < 0.56) sale(date);
@@ -204,9 +205,6 @@ private:
   void check() {
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
-    // Known fault, still open: under FIFO the open layers of a goods part from its book stock
-    // (shift 45, seed 9346, step 21: "goods G3: open FIFO layers 40, book stock 38").
-    if (v_.fifo) o.layers = false;
     checkBooks(o);
   }
 

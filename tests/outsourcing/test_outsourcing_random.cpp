@@ -238,13 +238,10 @@ public:
   static LedgerCheckOptions options(bool fifo) {
     LedgerCheckOptions o;
     o.fifo = fifo;
-    // Known fault, still open (as in ExpectWfClean): a bulk receipt's products are counted
-    // against the material sent as though received twice (seed 10201, step 25: "outsourcing
-    // order WF25031010001 product P1 material M1: partner G1 holds -2").
+    // Known fault, still open: a processor is counted as holding less than nothing of a
+    // material (seed 10201, step 25: "outsourcing order WF25031010001 product P1 material M1:
+    // partner G1 holds -2"), also with received products no more than ordered.
     o.processorsAndLoans = false;
-    // Known fault, still open: under FIFO a material's open layers part from its book stock
-    // (seed 10301, step 69: "goods M2: open FIFO layers 6, book stock 4").
-    o.layers = false;
     return o;
   }
 

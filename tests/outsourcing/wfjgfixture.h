@@ -72,9 +72,6 @@ public:
 inline void ExpectWfClean(bool fifo) {
   LedgerCheckOptions o;
   o.fifo = fifo;
-  // Known fault, narrowed until it is mended: a bulk receipt's products are counted against the
-  // material sent as though received twice.
-  o.processorsAndLoans = false;
   const QStringList issues = CheckLedgers(o);
   EXPECT_TRUE(issues.isEmpty()) << issues.join("\n").toStdString();
 }

@@ -296,9 +296,6 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
       {2, 2, "2412345014609", 40, "24.6", 14.6, 0.365},      // 14.60 at 40 buys 0.365 kg, not 0.37
       {2, 2, "2412345014629", 4, "24.62", 14.62, 3.655},    // 14.62 at 4 buys 3.655 kg, not 3.66
   };
-  // The ledger keeps stock to three decimals at least, as the scale weighs.
-  LedgerCheckOptions o;
-  o.qtyDecimals = 3;
   for (const Case& c : cases) {
     ExecSql(QStringLiteral("update tzb_goods set g_sj=? where g_sn='G3'"), {c.price});
     TScaleLayout l;
@@ -321,7 +318,7 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
     EXPECT_NEAR(Num(QStringLiteral("select coalesce(sum(ls_zje),0) from tzb_lsxssp where gl_djh=? and g_sn='G3'"), {n}),
                 c.scaleLine, 1e-9);
     EXPECT_NEAR(stockBefore - Num(QStringLiteral("select kc_sl from tzb_kcsp where g_sn='G3'")), c.weight, 1e-9) << c.code;
-    const QStringList issues = CheckLedgers(o);
+    const QStringList issues = CheckLedgers();
     EXPECT_TRUE(issues.isEmpty()) << c.code << ": " << issues.join('\n').toStdString();
   }
   // A due that is not what the lines come to (a line added behind the dialog's back) pays
@@ -332,7 +329,7 @@ TEST_F(PosCheckoutTest, TheHeaderIsTheSumOfTheScaleLinesItStores) {
   pay.cash = 20;
   EXPECT_THROW(PosCheckout(PosDb::sale(n, 13, pay)), AppError);
   EXPECT_EQ(DatabaseSnapshot(), before);
-  EXPECT_EQ(CheckLedgers(o), QStringList());
+  EXPECT_EQ(CheckLedgers(), QStringList());
 }
 
 TEST_F(PosCheckoutTest, QuantityZeroLinesAreDroppedAndTheBelowCostQuestion) {

@@ -205,7 +205,8 @@ public:
       return qint64(Num("select coalesce(min(l.id),0) from tzb_scjgdlb l join tzb_scjgd h on h.gl_djh=l.gl_djh and "
                         "h.jg_status=1 and l.jg_sl-coalesce(l.jg_rksl,0)-coalesce(l.jg_bfsl,0)>0"));
     };
-    if (approvedLine() == 0) processingOrder("2025-03-20");  // a line to probe
+    // A line to probe: an approval the sequence's books refuse is tried again.
+    for (int i = 0; i < 8 && approvedLine() == 0; ++i) processingOrder("2025-03-20");
     const qint64 line = approvedLine();
     if (line != 0)
       faults << probeFigures("scrap", [&](double q) { return PostProductScrap(line, q).isEmpty(); });
