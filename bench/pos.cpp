@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
       findMs.push_back(Ms(t));
       n = PosAddGoodsLine(n, QStringLiteral("100001"), rows.first());
       TQuery list;
-      OpenQuery(list, PosLinesSql(), {QStringLiteral("100001"), n, s.CurOperatorName});
+      QVariantList params;
+      const QString sql = PosLinesSql(QStringLiteral("100001"), n, params);
+      OpenQuery(list, sql, params);
       PosTotalText(n);
       scan.push_back(Ms(t));
     }
