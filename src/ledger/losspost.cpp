@@ -137,8 +137,8 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
        TodayText(), h.text(QStringLiteral("note")), docNo});
   Checkpoint("lossoverflow.ledger");
 
-  // The month rows exist before the stock moves; the warehouse's row then takes the sums of
-  // the rows, as the cancellation takes them back row by row.
+  // The month rows exist before the stock moves; once walked, the warehouse's rows take what
+  // the ledger holds (stock times the average it walks to, not the sum of the amounts moved).
   const QString month = date.left(7);
   EnsureMonthStockRows(month);
   TQuery rows;
@@ -153,13 +153,10 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
     ChangeStock(goods, warehouse, q, q, 0, Num(r.value(2)));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
   }
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+(select coalesce(sum(gl_sl),0) from tzb_goodslist "
-                         "where gl_djh=? and gl_flag=?), js_zje=coalesce(js_zje,0)+(select coalesce(sum(gl_zje),0) from "
-                         "tzb_goodslist where gl_djh=? and gl_flag=?) where js_rq=? and ck_sn=?"),
-          {docNo, QString::fromLatin1(k.code), docNo, QString::fromLatin1(k.code), month, warehouse});
   Checkpoint("lossoverflow.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  RebuildMonthStockFigures(warehouse, month);
   PostStockDocumentLayers(docNo, {QString::fromLatin1(k.code)});
   Checkpoint("lossoverflow.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品"));

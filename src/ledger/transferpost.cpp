@@ -131,8 +131,9 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   InsertRows(values, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
   Checkpoint("transfer.ledger");
 
-  // The month rows exist before the stock moves; each warehouse's row then takes the sums of
-  // its rows, as the cancellation takes them back row by row.
+  // The month rows exist before the stock moves. Goods coming in re-weigh the receiving
+  // warehouse's average, so its value is the walk's (stock times the new average), not the sum
+  // of the amounts moved: once walked, both warehouses' rows take what the ledger holds.
   const QString month = Date10(date).left(7);
   EnsureMonthStockRows(month);
   TQuery rows;
@@ -142,14 +143,10 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
     const double q = Num(r.value(2));
     ChangeStock(VariantText(r.value(0)), VariantText(r.value(1)), q, q, 0, Num(r.value(3)));
   }
-  for (const QString& wh : {in, out})
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+(select coalesce(sum(gl_sl),0) from tzb_goodslist "
-                           "where gl_djh=? and ck_sn=?), js_zje=coalesce(js_zje,0)+(select coalesce(sum(gl_je),0) from "
-                           "tzb_goodslist where gl_djh=? and ck_sn=?) where js_rq=? and ck_sn=?"),
-            {docNo, wh, docNo, wh, month, wh});
   Checkpoint("transfer.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  for (const QString& wh : {in, out}) RebuildMonthStockFigures(wh, month);
   Checkpoint("transfer.walk");
   WriteLog(QStringLiteral("增加已审核库存调拨单") + docNo + QStringLiteral("，共") + QString::number(lines) +
            QStringLiteral("种商品"));
