@@ -116,6 +116,10 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
     }
   }
 
+  // The month row moves by what the walk leaves in the ledger for the document's goods.
+  MonthStockChange monthRow(warehouse, QStringLiteral("select g_sn from ") + L + QStringLiteral(" where gl_djh=?"), {docNo},
+                            date);
+
   // A loss negates quantity and amounts; the price and the quantity as entered stay positive.
   const QString sgn = k.sign < 0 ? QStringLiteral("-") : QString();
   const QString qty = QStringLiteral("coalesce(b.") + LossCol(k, "sl") + QStringLiteral(",0)");
@@ -137,8 +141,7 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
        TodayText(), h.text(QStringLiteral("note")), docNo});
   Checkpoint("lossoverflow.ledger");
 
-  // The month rows exist before the stock moves; once walked, the warehouse's rows take what
-  // the ledger holds (stock times the average it walks to, not the sum of the amounts moved).
+  // The month rows exist before the stock moves.
   const QString month = date.left(7);
   EnsureMonthStockRows(month);
   TQuery rows;
@@ -156,7 +159,7 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
   Checkpoint("lossoverflow.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
-  RebuildMonthStockFigures(warehouse, month);
+  monthRow.apply(month);
   PostStockDocumentLayers(docNo, {QString::fromLatin1(k.code)});
   Checkpoint("lossoverflow.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品"));

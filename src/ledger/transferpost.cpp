@@ -127,14 +127,16 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   const QString note = h.text(QStringLiteral("db_note"));
   const QString clerkName = VariantText(clerk);
   const QList<TransferValue> values = ValueTransferLines(docNo, out, date);
+  // Goods coming in re-weigh the receiving warehouse's average: each warehouse's month row
+  // moves by what the walk leaves in its ledger, not by the amounts moved.
+  const QString month = Date10(date).left(7);
+  const QString goodsSql = QStringLiteral("select g_sn from tzb_dbsp where gl_djh=?");
+  MonthStockChange inMonth(in, goodsSql, {docNo}, month), outMonth(out, goodsSql, {docNo}, month);
   const int lines = InsertRows(values, +1, date, in, inName, QStringLiteral("调拨入库"), clerkName, checker, note);
   InsertRows(values, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
   Checkpoint("transfer.ledger");
 
-  // The month rows exist before the stock moves. Goods coming in re-weigh the receiving
-  // warehouse's average, so its value is the walk's (stock times the new average), not the sum
-  // of the amounts moved: once walked, both warehouses' rows take what the ledger holds.
-  const QString month = Date10(date).left(7);
+  // The month rows exist before the stock moves.
   EnsureMonthStockRows(month);
   TQuery rows;
   OpenQuery(rows, QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_djh=? and gl_flag='db' order by id"),
@@ -146,7 +148,8 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   Checkpoint("transfer.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
-  for (const QString& wh : {in, out}) RebuildMonthStockFigures(wh, month);
+  inMonth.apply(month);
+  outMonth.apply(month);
   Checkpoint("transfer.walk");
   WriteLog(QStringLiteral("增加已审核库存调拨单") + docNo + QStringLiteral("，共") + QString::number(lines) +
            QStringLiteral("种商品"));
