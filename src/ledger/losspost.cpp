@@ -116,6 +116,10 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
     }
   }
 
+  // The month row moves by what the walk leaves in the ledger for the document's goods.
+  MonthStockChange monthRow(warehouse, QStringLiteral("select g_sn from ") + L + QStringLiteral(" where gl_djh=?"), {docNo},
+                            date);
+
   // A loss negates quantity and amounts; the price and the quantity as entered stay positive.
   const QString sgn = k.sign < 0 ? QStringLiteral("-") : QString();
   const QString qty = QStringLiteral("coalesce(b.") + LossCol(k, "sl") + QStringLiteral(",0)");
@@ -137,8 +141,7 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
        TodayText(), h.text(QStringLiteral("note")), docNo});
   Checkpoint("lossoverflow.ledger");
 
-  // The month rows exist before the stock moves; the warehouse's row then takes the sums of
-  // the rows, as the cancellation takes them back row by row.
+  // The month rows exist before the stock moves.
   const QString month = date.left(7);
   EnsureMonthStockRows(month);
   TQuery rows;
@@ -153,13 +156,10 @@ void PostLossOverflow(const QString& docNo, const QString& approver) {
     ChangeStock(goods, warehouse, q, q, 0, Num(r.value(2)));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
   }
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+(select coalesce(sum(gl_sl),0) from tzb_goodslist "
-                         "where gl_djh=? and gl_flag=?), js_zje=coalesce(js_zje,0)+(select coalesce(sum(gl_zje),0) from "
-                         "tzb_goodslist where gl_djh=? and gl_flag=?) where js_rq=? and ck_sn=?"),
-          {docNo, QString::fromLatin1(k.code), docNo, QString::fromLatin1(k.code), month, warehouse});
   Checkpoint("lossoverflow.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  monthRow.apply(month);
   PostStockDocumentLayers(docNo, {QString::fromLatin1(k.code)});
   Checkpoint("lossoverflow.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines) + QStringLiteral("种商品"));

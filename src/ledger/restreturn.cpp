@@ -1,6 +1,7 @@
 #include "ledger/restreturn.h"
 
 #include "base/datamodule.h"
+#include "ledger/stockpost.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -79,6 +80,16 @@ void ReopenRestSources(const QString& kind, const QString& docNo) {
           {docNo, RestReturnRemark(kind)});
   if (!sources.isEmpty())
     ExecSql(QStringLiteral("update ") + L(s->returnHeader) + QStringLiteral(" set th_note='' where gl_djh=?"), {docNo});
+}
+
+void FollowRestSourcesInMonths(const QString& kind, const QString& docNo, const QString& warehouse) {
+  const Source* s = sourceOf(kind);
+  if (!s) return;
+  const QString from = VariantText(QueryValue(
+      QStringLiteral("select min(g.gl_kdrq) from tzb_goodslist g where g.ck_sn=? and g.gl_djh in (select r.gl_djh2 from ") +
+          L(s->returnLines) + QStringLiteral(" r where r.gl_djh=? and r.th_bz=? and coalesce(r.gl_djh2,'')<>'')"),
+      {warehouse, docNo, RestReturnRemark(kind)}));
+  if (!from.isEmpty()) RebuildMonthStockFigures(warehouse, from.left(7));
 }
 
 double TakeUnissuedRest(const QString& sale, const QVariant& lineKey, const QString& goods, double qty) {

@@ -50,26 +50,43 @@ bool EnsureMonthStockRows(const QString& month) {
   return true;
 }
 
+namespace {
+
+// The month-end rebuild's cut: the last day of the month at 23:59:00; empty for no month.
+QString monthEndCut(const QString& month) {
+  const QDate first = QDate::fromString(month.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+  if (!first.isValid()) return {};
+  return first.addDays(first.daysInMonth() - 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
+}
+
+// The stock and value the ledger holds at the cut for the warehouse's goods that goodsSql
+// selects: each goods item's last row up to the cut.
+std::pair<double, double> ledgerMonthFigures(const QString& warehouse, const QString& end, const QString& goodsSql,
+                                             const QVariantList& params) {
+  TQuery q;
+  OpenQuery(q,
+            QStringLiteral("select coalesce(sum(l.gl_kc),0) as sl, coalesce(sum(l.gl_kczje),0) as zje from (") + goodsSql +
+                QStringLiteral(") p join tzb_goodslist l on l.id=(select x.id from tzb_goodslist x where x.g_sn=p.g_sn "
+                               "and x.ck_sn=? and x.gl_kdrq<=? order by x.gl_kdrq desc, x.id desc limit 1)"),
+            params + QVariantList{warehouse, end});
+  return {q.num(QStringLiteral("sl")), q.num(QStringLiteral("zje"))};
+}
+
+}  // namespace
+
 void RebuildMonthStockFigures(const QString& warehouse, const QString& fromMonth) {
   TQuery months;
   OpenQuery(months, QStringLiteral("select distinct js_rq from tzb_kcjs where ck_sn=? and js_rq>=? order by js_rq"),
             {warehouse, fromMonth.left(7)});
   for (const QVariantList& m : months.rows()) {
     const QString month = VariantText(m.value(0));
-    const QDate first = QDate::fromString(month.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    if (!first.isValid()) continue;
-    // The month-end rebuild's cut: the last day of the month at 23:59:00.
-    const QString end =
-        first.addDays(first.daysInMonth() - 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00");
-    TQuery q;
-    OpenQuery(q,
-              QStringLiteral("select coalesce(sum(l.gl_kc),0) as sl, coalesce(sum(l.gl_kczje),0) as zje from "
-                             "(select distinct g_sn from tzb_kcsp where ck_sn=? and g_sn<>?) p join tzb_goodslist l on "
-                             "l.id=(select x.id from tzb_goodslist x where x.g_sn=p.g_sn and x.ck_sn=? and x.gl_kdrq<=? "
-                             "order by x.gl_kdrq desc, x.id desc limit 1)"),
-              {warehouse, kPseudoGoodsSn, warehouse, end});
+    const QString end = monthEndCut(month);
+    if (end.isEmpty()) continue;
+    const std::pair<double, double> f = ledgerMonthFigures(
+        warehouse, end, QStringLiteral("select distinct g_sn from tzb_kcsp where ck_sn=? and g_sn<>?"),
+        {warehouse, kPseudoGoodsSn});
     ExecSql(QStringLiteral("update tzb_kcjs set js_sl=?, js_zje=? where ck_sn=? and js_rq=?"),
-            {q.num("sl"), q.num("zje"), warehouse, month});
+            {f.first, f.second, warehouse, month});
   }
 }
 
@@ -98,7 +115,17 @@ MonthStockChange::MonthStockChange(const QString& warehouse, const QString& good
   before_ = figures();
 }
 
+MonthStockChange::MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
+                                   const QString& ledgerMonth)
+    : warehouse_(warehouse), goodsSql_(goodsSql), params_(params), ledgerMonth_(ledgerMonth.left(7)) {
+  before_ = figures();
+}
+
 std::pair<double, double> MonthStockChange::figures() const {
+  if (!ledgerMonth_.isEmpty())
+    return ledgerMonthFigures(warehouse_, monthEndCut(ledgerMonth_), QStringLiteral("select distinct g_sn from (") +
+                                                                         goodsSql_ + QStringLiteral(")"),
+                              params_);
   TQuery q;
   OpenQuery(q,
             QStringLiteral("select coalesce(sum(kc_sl),0) as sl, coalesce(sum(kc_sl*kc_cbj),0) as zje from tzb_kcsp "

@@ -35,12 +35,18 @@ class MonthStockChange {
 public:
   // goodsSql selects the g_sn of the goods the posting touches, with its parameters.
   MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params);
+  // Measured in the ledger instead (each goods item's last row up to the month's end): for
+  // postings whose value is what the walk leaves (goods coming in re-weigh the average), not
+  // what the stock rows were moved by. Made before the posting writes its ledger rows.
+  MonthStockChange(const QString& warehouse, const QString& goodsSql, const QVariantList& params,
+                   const QString& ledgerMonth);
   void apply(const QString& month);
 
 private:
   std::pair<double, double> figures() const;
   QString warehouse_, goodsSql_;
   QVariantList params_;
+  QString ledgerMonth_;
   std::pair<double, double> before_;
 };
 

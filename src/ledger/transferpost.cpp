@@ -127,13 +127,16 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
   const QString note = h.text(QStringLiteral("db_note"));
   const QString clerkName = VariantText(clerk);
   const QList<TransferValue> values = ValueTransferLines(docNo, out, date);
+  // Goods coming in re-weigh the receiving warehouse's average: each warehouse's month row
+  // moves by what the walk leaves in its ledger, not by the amounts moved.
+  const QString month = Date10(date).left(7);
+  const QString goodsSql = QStringLiteral("select g_sn from tzb_dbsp where gl_djh=?");
+  MonthStockChange inMonth(in, goodsSql, {docNo}, month), outMonth(out, goodsSql, {docNo}, month);
   const int lines = InsertRows(values, +1, date, in, inName, QStringLiteral("调拨入库"), clerkName, checker, note);
   InsertRows(values, -1, date, out, outName, QStringLiteral("调拨出库"), clerkName, checker, note);
   Checkpoint("transfer.ledger");
 
-  // The month rows exist before the stock moves; each warehouse's row then takes the sums of
-  // its rows, as the cancellation takes them back row by row.
-  const QString month = Date10(date).left(7);
+  // The month rows exist before the stock moves.
   EnsureMonthStockRows(month);
   TQuery rows;
   OpenQuery(rows, QStringLiteral("select g_sn, ck_sn, gl_sl, gl_dj from tzb_goodslist where gl_djh=? and gl_flag='db' order by id"),
@@ -142,14 +145,11 @@ void PostStockTransfer(const QString& docNo, const QString& approver) {
     const double q = Num(r.value(2));
     ChangeStock(VariantText(r.value(0)), VariantText(r.value(1)), q, q, 0, Num(r.value(3)));
   }
-  for (const QString& wh : {in, out})
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+(select coalesce(sum(gl_sl),0) from tzb_goodslist "
-                           "where gl_djh=? and ck_sn=?), js_zje=coalesce(js_zje,0)+(select coalesce(sum(gl_je),0) from "
-                           "tzb_goodslist where gl_djh=? and ck_sn=?) where js_rq=? and ck_sn=?"),
-            {docNo, wh, docNo, wh, month, wh});
   Checkpoint("transfer.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  inMonth.apply(month);
+  outMonth.apply(month);
   Checkpoint("transfer.walk");
   WriteLog(QStringLiteral("增加已审核库存调拨单") + docNo + QStringLiteral("，共") + QString::number(lines) +
            QStringLiteral("种商品"));

@@ -61,13 +61,6 @@ protected:
     ASSERT_EQ(ApproveStockMove(s, no, QStringLiteral("admin")), "");
   }
   LedgerCheckOptions allMoved() const { return LedgerCheckOptions{2, 2, 2, true, false}; }
-  // Known fault, still open: a rest return books into the sale's month but writes its stock
-  // into the month rows of its own day only, so the months between disagree with the ledger.
-  LedgerCheckOptions afterRestReturn() const {
-    LedgerCheckOptions o = allMoved();
-    o.monthRows = false;
-    return o;
-  }
 };
 
 TEST_P(StockMove, SourceApprovalBooksTheLedgerButLeavesCurrentStock) {
@@ -337,7 +330,7 @@ TEST_P(StockMove, CancellingTheRestBooksAnApprovedReturnOverIt) {
   EXPECT_EQ(Text("select th_status from " + retHeader + " where gl_djh=?", {ret}), "1");
   EXPECT_DOUBLE_EQ(Num("select th_yfje from " + retHeader + " where gl_djh=?", {ret}), -4 * 8);
   EXPECT_DOUBLE_EQ(Num("select k_yfje from tzb_ysyfk where gl_djh=?", {ret}), -4 * 8);
-  EXPECT_TRUE(CheckLedgers(afterRestReturn()).isEmpty()) << CheckLedgers(afterRestReturn()).join('\n').toStdString();
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
   // Nothing is open any more: a second cancel books nothing.
   EXPECT_EQ(CancelStockMoveRest(s, source), "");
 
@@ -398,7 +391,7 @@ TEST_P(StockMove, RestReturnApprovedAgainAfterItsCancelIsAnOrdinaryReturn) {
   EXPECT_DOUBLE_EQ(book(), 200 + s.direction * 6 * f);
   EXPECT_DOUBLE_EQ(current(), 200 + s.direction * 6 * f);
   EXPECT_DOUBLE_EQ(goodsTotal(), current());
-  EXPECT_TRUE(CheckLedgers(afterRestReturn()).isEmpty()) << CheckLedgers(afterRestReturn()).join('\n').toStdString();
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty()) << CheckLedgers(allMoved()).join('\n').toStdString();
 }
 
 // The line check counts what was cancelled as well as what moved.
@@ -480,7 +473,7 @@ TEST_P(StockMove, SourceWithARestReturnCannotBeUnposted) {
   ASSERT_TRUE(UnpostDocument(source));
   EXPECT_NE(Session().UnpostResult, "ok");
   EXPECT_TRUE(script.lastText().contains(ret)) << script.lastText().toStdString();
-  EXPECT_TRUE(CheckLedgers(afterRestReturn()).isEmpty());
+  EXPECT_TRUE(CheckLedgers(allMoved()).isEmpty());
 }
 
 TEST_P(StockMove, ApproverGuardNeedsTheApproversCancelRight) {

@@ -12,7 +12,6 @@
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,14 +100,12 @@ TEST_F(LeavingResync, ARunMovedAgainIsSynchronisedAgainHoweverManyRowsMovedIt) {
   ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", "BS1"}, {"ck_sn", "100002"}, {"bs_bsrq", "2025-01-06"},
                                                {"bs_status", 0}}),
                       "admin");
-  // The second warehouse's month row drifts from its ledger by 0.16 after these transfers and
-  // the loss (written 23.80, the ledger 23.64), a fault of the month rows left to their owner:
-  // here every other figure of the book check is compared.
-  auto books = [] { return CheckLedgers().filter(QRegularExpression(QStringLiteral("^(?!month \\S+ warehouse \\S+ value)"))); };
-  ASSERT_EQ(books(), QStringList());
+  // The month rows follow the ledger through the transfers and the loss as well: the second
+  // warehouse's row of the month holds what its rows walk to, not the sum of what each moved.
+  ASSERT_EQ(CheckLedgers().join('\n'), QString());
   cancel("CJ1");
   EXPECT_DOUBLE_EQ(Num("select gl_dj from tzb_goodslist where gl_djh='BS1'"), 5);
-  EXPECT_EQ(books().join('\n'), QString());
+  EXPECT_EQ(CheckLedgers().join('\n'), QString());
 }
 
 }  // namespace
