@@ -447,9 +447,8 @@ public:
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = false;  // goods issues and stock-ins move the current stock apart
-    // Known fault, still open (the stock driver's too): a leaving row keeps the cost of its
-    // approval when a document before it in the walk is cancelled, and the cost
-    // synchronisation does not re-price transfers, splits, bundles and count shortages.
+    // Known fault, still open (the stock driver's too): a cancel of a transfer or a loss reverses
+    // its month row by the amounts its rows moved, not by what the walk leaves.
     o.leavingAtRunningCost = false;
     checkBooks(o);
     // One header per number, and none without lines.

@@ -244,10 +244,10 @@ private:
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
-    // Known fault, still open: a leaving row keeps the cost of its approval when a document
-    // before it in the walk is cancelled, and the cost synchronisation does not re-price
-    // transfers, splits, bundles and count shortages (seed 8801, step 95: "document CF49 goods
-    // G4 warehouse 100002 (cf): -6 leaving at the average 6.97 booked -41.5200").
+    // Known fault, still open: a cancel of a transfer or a loss reverses its month row by the
+    // amounts its rows moved, not by what the walk leaves, so month values drift from the ledger
+    // (shift 5, seed 8806: "month 2025-01 warehouse 100002 value: written 278.25, recomputed
+    // 199.07"; also shifts 9 and 15). This option also switches the month value comparison.
     o.leavingAtRunningCost = false;
     checkBooks(o);
     if (::testing::Test::HasFatalFailure()) return;
