@@ -35,7 +35,7 @@ public:
     return TransferExchangeStaging(number, pending, "2025-01-10");
   }
 
-  static TExchangeHeaderInput input(const QString& number, double paid) {
+  static TExchangeHeaderInput input(const QString& number, double paid, const QString& date = "2025-01-10") {
     TExchangeHeaderInput in;
     in.number = number;
     in.customerText = "甲公司";
@@ -44,7 +44,7 @@ public:
     in.warehouseSn = kW;
     in.clerkText = "张三";
     in.clerkSn = "100001";
-    in.date = "2025-01-10";
+    in.date = date;
     in.due = ExchangeDue(number);
     in.paid = paid;
     in.account = "现金";

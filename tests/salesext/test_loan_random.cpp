@@ -8,6 +8,7 @@
 #include "common/randomsteps.h"
 #include "ledger/salespost.h"
 #include "ledger/unpost.h"
+#include "exchangefixture.h"
 #include "loanfixture.h"
 #include "platform/dialogs.h"
 #include "salesext/exchangedoc.h"
@@ -233,18 +234,8 @@ private:
     in.price2 = 20;
     if (!StoreExchangeLine(c, in, nullptr)) return;
     const QString no = TransferExchangeStaging(numberOn("XH", date), false, d);
-    TExchangeHeaderInput h;
-    h.number = no;
-    h.customerText = "甲公司";
-    h.customerSn = "K1";
-    h.warehouseText = "主仓库";
-    h.warehouseSn = "100001";
-    h.clerkText = "张三";
-    h.clerkSn = "100001";
-    h.date = d;
-    h.due = ExchangeDue(no);
-    h.paid = chance(0.5) ? h.due : 0;
-    h.account = "现金";
+    TExchangeHeaderInput h = ExchangeDb::input(no, 0, d);
+    if (chance(0.5)) h.paid = h.due;
     Session().ApproveOnSave = "0";
     DialogScript s;
     for (int i = 0; i < 3; ++i) s.answer(MsgResult::Yes);

@@ -19,6 +19,7 @@
 #include "document/docpending.h"
 #include "ledger/salespost.h"
 #include "ledger/unpost.h"
+#include "exchangefixture.h"
 #include "loanfixture.h"
 #include "platform/dialogs.h"
 #include "salesext/exchangedoc.h"
@@ -201,17 +202,8 @@ private:
   }
 
   bool saveExchange(const QString& no, bool atOnce) {
-    TExchangeHeaderInput h;
-    h.number = no;
-    h.customerText = "甲公司";
-    h.customerSn = "K1";
-    h.warehouseText = "主仓库";
-    h.warehouseSn = "100001";
-    h.clerkText = "张三";
-    h.clerkSn = "100001";
-    h.date = date_;
-    h.due = h.paid = ExchangeDue(no);
-    h.account = "现金";
+    TExchangeHeaderInput h = ExchangeDb::input(no, 0, date_);
+    h.paid = h.due;
     Session().ApproveOnSave = atOnce ? "1" : "0";
     DialogScript s;
     for (int i = 0; i < 4; ++i) s.answer(MsgResult::Yes);
