@@ -236,6 +236,14 @@ void PostOutsourcingOrder(const QString& no) {
   const QString OP = Session().CurOperatorName;
   const QString month = D.left(7);
   EnsureMonthStockRows(month);
+  // The material warehouses' month rows move by what the walk leaves for the materials.
+  QList<MonthStockChanges::Place> places;
+  {
+    TQuery w;
+    OpenQuery(w, QStringLiteral("select distinct ck_sn from tzb_wfjgdpl where gl_djh=? order by ck_sn"), {no});
+    for (const QVariantList& r : w.rows()) places.append({VariantText(r.value(0)), month});
+  }
+  MonthStockChanges monthRows(places, QStringLiteral("select pl_gsn as g_sn from tzb_wfjgdpl where gl_djh=?"), {no});
 
   // One row per material line: a product on several rows of the order still issues each of its
   // material lines once (the lines already cover the summed quantity). Written as one statement
@@ -271,13 +279,9 @@ void PostOutsourcingOrder(const QString& no) {
                          "where l.gl_djh=? and l.pl_gsn=tzb_goods.g_sn) where g_sn in (select pl_gsn from tzb_wfjgdpl "
                          "where gl_djh=?)"),
           {no, no});
-  ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-(select sum(coalesce(l.pl_zsl,0)) from tzb_wfjgdpl l "
-                         "where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn), js_zje=coalesce(js_zje,0)-(select "
-                         "sum(coalesce(l.pl_zcb,0)) from tzb_wfjgdpl l where l.gl_djh=? and l.ck_sn=tzb_kcjs.ck_sn) where "
-                         "js_rq=? and ck_sn in (select ck_sn from tzb_wfjgdpl where gl_djh=?)"),
-          {no, no, month, no});
   Checkpoint("outsourcing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
+  monthRows.apply();
   Checkpoint("outsourcing.walk");
   WriteLog(QStringLiteral("增加已审核外发加工单") + no + QStringLiteral("，共") + QString::number(rows) +
            QStringLiteral("种配料"));
@@ -680,6 +684,7 @@ void PostOutsourcingAdjustment(const QString& no) {
 
   const QString month = d.D.left(7);
   EnsureMonthStockRows(month);
+  MonthStockChanges monthRows({{d.wh, month}}, QStringLiteral("select pl_gsn as g_sn from tzb_wftzdpl where gl_djh=?"), {no});
   TQuery m;
   OpenQuery(m,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() +
@@ -696,11 +701,10 @@ void PostOutsourcingAdjustment(const QString& no) {
                     {{"t_ph", QString()}, {"id2", m.field(QStringLiteral("id"))}});
     ChangeStock(g, d.wh, -zsl, -zsl, 0, cb);
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {zsl, g});
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)-?, js_zje=coalesce(js_zje,0)-? where js_rq=? and ck_sn=?"),
-            {zsl, zcb, month, d.wh});
     ++rows;
   }
   RecalcDocumentStock(no, QStringLiteral("0"));
+  monthRows.apply();
   WriteLog(QStringLiteral("增加已审核外发调整单") + no + QStringLiteral("，共") + QString::number(rows) + QStringLiteral("种配料"));
   if (FifoCosting()) {
     ReleaseFifoLots(no);

@@ -451,34 +451,6 @@ void ChangeStocks(const QList<StockChange>& changes) {
                   keys, rows);
 }
 
-void MoveMonthRows(const QString& month, const QList<MonthMove>& moves) {
-  QStringList warehouses;
-  for (const MonthMove& m : moves)
-    if (!warehouses.contains(m.warehouse)) warehouses << m.warehouse;
-  QList<QVariantList> whRows;
-  for (const QString& w : warehouses) whRows << QVariantList{w};
-  // The figures as "coalesce(x,0)+?" takes them (+0.0 gives the double SQLite adds to), then
-  // added to in C++ line by line: the very additions one update per line made.
-  const std::vector<QVariantList> found =
-      SelectWithRows(QStringLiteral("w"),
-                     QStringLiteral("select t.id, t.ck_sn, coalesce(t.js_sl,0)+0.0, coalesce(t.js_zje,0)+0.0 from v "
-                                    "join tzb_kcjs t on t.js_rq=? and t.ck_sn=v.w order by t.id"),
-                     whRows, {month});
-  QList<QVariantList> rows;
-  for (const QVariantList& r : found) {
-    double sl = r[2].toDouble(), zje = r[3].toDouble();
-    const QString w = VariantText(r[1]);
-    for (const MonthMove& m : moves)
-      if (m.warehouse == w) {
-        sl = sl + m.q;
-        zje = zje + m.v;
-      }
-    rows << QVariantList{r[0], sl, zje};
-  }
-  ExecWithRows(QStringLiteral("id,sl,zje"),
-               QStringLiteral("update tzb_kcjs set js_sl=v.sl, js_zje=v.zje from v where tzb_kcjs.id=v.id"), rows);
-}
-
 QHash<QString, double> GoodsBookAverages(const QStringList& goods) {
   QList<QVariantList> rows;
   for (const QString& g : goods) rows << QVariantList{g};

@@ -180,13 +180,6 @@ struct StockChange {
 };
 void ChangeStocks(const QList<StockChange>& changes);
 
-// Moves the month rows of warehouses (js_sl and js_zje) by the lines' quantities and values, each
-// row added to line by line in the lines' order, as one update per line did.
-struct MonthMove {
-  QString warehouse;
-  double q, v;
-};
-void MoveMonthRows(const QString& month, const QList<MonthMove>& moves);
 
 // GoodsBookAverage of several goods at once (each read as it reads one): the goods with a book
 // stock, and their average.

@@ -88,7 +88,7 @@ void PostProcessingOrder(const QString& no) {
   const bool receiptMode = IsTrueText(s.ProcessingReceiptEnabled);
 
   // The month rows of every warehouse the order touches (the receiving one and each material
-  // one) move row by row, as the cancel takes them back.
+  // one) exist before the stock moves.
   const QString month = D.left(7);
   EnsureMonthStockRows(month);
 
@@ -131,7 +131,7 @@ void PostProcessingOrder(const QString& no) {
   // the whole order (in the lines' order, as line by line).
   QList<Fields> ledgerRows;
   QList<StockChange> stock;
-  QList<MonthMove> monthMoves;
+  QList<MonthStockChanges::Place> monthPlaces;
   TQuery p;
   OpenQuery(p,
             QStringLiteral("select l.*, ") + GoodsColumnsSql() + QStringLiteral(" from tzb_scjgdlb l") + GoodsJoinSql() +
@@ -168,7 +168,7 @@ void PostProcessingOrder(const QString& no) {
     // In receipt mode the products enter the book stock now and the current stock on receipt.
     const double q = receiptMode ? 0.0 : sl;
     stock.append(StockChange{g, warehouse, q, sl, 0, C});
-    monthMoves.append(MonthMove{warehouse, q, V});
+    monthPlaces.append({warehouse, month});
     moved.append({g, q, C});
   }
   TQuery m;
@@ -209,14 +209,21 @@ void PostProcessingOrder(const QString& no) {
                                 {"gl_taxdj", dj},                      {"gl_je", -zcb},
                                 {"id2", m.field(QStringLiteral("id"))}});
     stock.append(StockChange{g, wh, -zsl, -zsl, 0, dj});
-    monthMoves.append(MonthMove{wh, -zsl, -zcb});
+    monthPlaces.append({wh, month});
     moved.append({g, -zsl, dj});
   }
+  // The month rows follow the book stock the ledger keeps (the products enter it now, also when
+  // the finished-goods receipt brings them into the current stock later), at what the walk
+  // leaves for the goods.
+  MonthStockChanges monthRows(monthPlaces,
+                              QStringLiteral("select g_sn from tzb_scjgdlb where gl_djh=? union select pl_gsn from "
+                                             "tzb_scjgdpl where gl_djh=?"),
+                              {no, no});
   InsertRows("tzb_goodslist", ledgerRows);
   ChangeStocks(stock);
-  MoveMonthRows(month, monthMoves);
   Checkpoint("processing.ledger");
   RecalcDocumentStock(no, QStringLiteral("0"));
+  monthRows.apply();
   // Each moved entry in order: the goods' stock and count, the price of its last entry, and the
   // book average (read after every stock change; the entry's price where the book has none).
   {

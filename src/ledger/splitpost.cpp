@@ -174,6 +174,19 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
   else
     ValueBundleLines(k, docNo, headerId, date);
 
+  // The month rows move by what the walk leaves for the goods: a bundle brought into negative
+  // stock, say, leaves its warehouse worth nothing at stock 0, whatever its row's amount.
+  QList<MonthStockChanges::Place> places{{h.text(QStringLiteral("ck_sn")), date}};
+  {
+    TQuery w;
+    OpenQuery(w, QStringLiteral("select distinct ck_sn from ") + L + QStringLiteral(" where gl_djh=? order by ck_sn"), {docNo});
+    for (const QVariantList& r : w.rows()) places.append({VariantText(r.value(0)), date});
+  }
+  MonthStockChanges monthRows(places,
+                              QStringLiteral("select g_sn from ") + H + QStringLiteral(" where id=? union select g_sn from ") +
+                                  L + QStringLiteral(" where gl_djh=?"),
+                              {headerId, docNo});
+
   const QString code = QString::fromLatin1(k.code);
   const QString note = h.text(QStringLiteral("note"));
   const QString clerkName = VariantText(clerk);
@@ -224,12 +237,11 @@ void PostSplitBundle(const QString& docNo, const QString& approver) {
       ExecSql(QStringLiteral("update tzb_goods set g_pjjj=? where g_sn=? and g_pjjj<0"), {price, goods});
     }
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? and ck_sn=?"),
-            {q, rows.num(QStringLiteral("gl_zje")), month, wh});
   }
   Checkpoint("splitbundle.stock");
 
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  monthRows.apply();
   PostStockDocumentLayers(docNo, {code});
   Checkpoint("splitbundle.walk");
   WriteLog(QString::fromUtf8(k.logText) + docNo + QStringLiteral("，共") + QString::number(lines + 1) +

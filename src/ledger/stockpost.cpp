@@ -144,6 +144,20 @@ void MonthStockChange::apply(const QString& month) {
           {now.first - before_.first, now.second - before_.second, warehouse_, month});
 }
 
+MonthStockChanges::MonthStockChanges(const QList<Place>& places, const QString& goodsSql, const QVariantList& params) {
+  QList<Place> seen;
+  for (const Place& p : places) {
+    const Place place{p.first, p.second.left(7)};
+    if (place.second.isEmpty() || seen.contains(place)) continue;
+    seen << place;
+    changes_.append({place.second, MonthStockChange(place.first, goodsSql, params, place.second)});
+  }
+}
+
+void MonthStockChanges::apply() {
+  for (auto& c : changes_) c.second.apply(c.first);
+}
+
 // ---------------------------------------------------------------- the moving-average walk
 
 namespace {

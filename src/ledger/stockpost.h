@@ -50,6 +50,22 @@ private:
   std::pair<double, double> before_;
 };
 
+// The month rows of every warehouse and month a posting or a cancellation moves, each measured
+// in the ledger (MonthStockChange's ledger form): a month row moves by what the walk leaves for
+// the goods, which differs from the amounts the rows carry wherever the walk re-weighs the
+// average (goods coming into negative stock, into a warehouse that holds them at another cost,
+// a cancellation re-walking later rows). Made before the ledger rows are written or deleted;
+// apply() once the ledger has been walked.
+class MonthStockChanges {
+public:
+  using Place = std::pair<QString, QString>;  // warehouse, month ("yyyy-MM", or a date)
+  MonthStockChanges(const QList<Place>& places, const QString& goodsSql, const QVariantList& params);
+  void apply();
+
+private:
+  QList<std::pair<QString, MonthStockChange>> changes_;
+};
+
 // Re-walks the running figures of the row's goods and warehouse from the row's date on.
 // Mode "0": after a posting wrote the row. Mode "1": before a cancellation deletes the
 // row's document, so the walk leaves that document's rows out.

@@ -155,6 +155,8 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
   RereadBookFigures(docNo, warehouse);
   ValueShortages(docNo, warehouse, date);
   ExecSql(QStringLiteral("update tzb_kcpdsp set id2=id where gl_djh=?"), {docNo});
+  // The month row moves by what the walk leaves for the counted goods, not by the rows' amounts.
+  MonthStockChanges monthRows({{warehouse, date}}, QStringLiteral("select g_sn from tzb_kcpdsp where gl_djh=?"), {docNo});
   const int rows = ExecSql(
       QStringLiteral("insert into tzb_goodslist (") + QLatin1String(kPdLedgerCols) +
           QStringLiteral(") select 'pd', b.gl_djh, ?, b.g_sn, g.g_name, g.g_jm, g.dw_name, b.pd_dj, "
@@ -184,12 +186,10 @@ void PostStocktaking(const QString& docNo, const QString& approver) {
     // separate goods issue the book stock lies below the current stock by what is not issued.
     ChangeStock(goods, warehouse, q, q, 0, Num(r.value(4)));
     ExecSql(QStringLiteral("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {q, goods});
-    ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? where js_rq=? and "
-                           "ck_sn=?"),
-            {q, v, month, warehouse});
   }
   Checkpoint("stocktaking.stock");
   RecalcDocumentStock(docNo, QStringLiteral("0"));
+  monthRows.apply();
   PostStockDocumentLayers(docNo, {QStringLiteral("pd")});
   Checkpoint("stocktaking.walk");
 

@@ -17,9 +17,12 @@
 #include "platform/dialogs.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QPair>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using posting::Num;
@@ -30,7 +33,7 @@ namespace {
 
 enum class StockCheckAt { None, BeforeConfirm, AfterConfirm };
 enum class CostRefresh { Never, Always, Incoming };
-enum class MonthTotals { None, RowMonth, FirstRowMonth };  // row-by-row month adjustments
+enum class MonthTotals { None, RowMonth, FirstRowMonth };  // month rows measured in the ledger: each row's month or the first's
 enum class MonthRebuild { None, Full, UpdateOnly };
 enum class Where { Header, FirstRow, LastRow };
 enum class Fifo { None, DeleteLayers, Release, Both };
@@ -71,8 +74,6 @@ struct UnpostSpec {
   int xsplDelta = 0;
   CostRefresh cost = CostRefresh::Never;
   MonthTotals monthTotals = MonthTotals::None;
-  const char* monthAmountCol = "gl_zje";
-  bool monthCurrentQty = false;  // month quantity taken back is what the current stock took
   MonthRebuild monthRebuild = MonthRebuild::None;
   Where monthWarehouse = Where::Header;
   Where monthDate = Where::Header;
@@ -178,14 +179,31 @@ void reverseRows(Ctx& c, const char* rowsFrom, int params) {
       if (s.cost == CostRefresh::Always || (s.cost == CostRefresh::Incoming && sl > 0))
         refreshGoodsCost(goods, r.num(QStringLiteral("gl_dj")));
     }
-    if (s.monthTotals != MonthTotals::None) {
-      const QString month = (s.monthTotals == MonthTotals::FirstRowMonth ? c.firstDate : date).left(7);
-      ExecSql(QStringLiteral("update tzb_kcjs set js_sl=coalesce(js_sl,0)+?, js_zje=coalesce(js_zje,0)+? "
-                             "where js_rq=? and ck_sn=?"),
-              {sign * (s.monthCurrentQty ? cur : sl), sign * r.num(QString::fromLatin1(s.monthAmountCol)), month, rowWh});
-    }
     if (s.perRow) s.perRow(c, r);
   }
+}
+
+// The month rows of the warehouses and months the document's rows stand in, measured in the
+// ledger before they go: taking the rows back re-walks the later rows, so the month moves by
+// what the walk leaves, not by the amounts the rows carried.
+std::unique_ptr<MonthStockChanges> monthChanges(const UnpostSpec& s, const Ctx& c) {
+  if (s.monthTotals == MonthTotals::None) return nullptr;
+  const QString rowsFrom = QString::fromLatin1(s.rowsFrom);
+  const QVariantList params = numberParams(c.no, int(rowsFrom.count(QLatin1Char('?'))));
+  TQuery r;
+  OpenQuery(r, QStringLiteral("select g.ck_sn, g.gl_kdrq, g.g_sn ") + rowsFrom + QStringLiteral(" order by g.id"), params);
+  QList<MonthStockChanges::Place> places;
+  QString first;
+  QJsonArray goods;  // named here: the rows that name them are gone when the change is applied
+  for (const QVariantList& row : r.rows()) {
+    if (first.isEmpty()) first = VariantText(row.value(1));
+    places.append({VariantText(row.value(0)),
+                   s.monthTotals == MonthTotals::FirstRowMonth ? first : VariantText(row.value(1))});
+    const QString g = VariantText(row.value(2));
+    if (g != kPseudo && !goods.contains(g)) goods.append(g);
+  }
+  return std::make_unique<MonthStockChanges>(places, QStringLiteral("select value as g_sn from json_each(?)"),
+                                             QVariantList{QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact))});
 }
 
 QString pick(Where w, const QString& header, const QString& first, const QString& last) {
@@ -520,6 +538,7 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
   ExecSql(QStringLiteral("delete from ") + header + QStringLiteral(" where ") + numberCol + QStringLiteral("=? and ") +
               tableText(k.statusCol) + QStringLiteral("=0"),
           {docNo});
+  const std::unique_ptr<MonthStockChanges> months = monthChanges(s, c);
   // 11, 12. Rows.
   if (s.rows)
     s.rows(c);
@@ -528,15 +547,6 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
   if (s.partnerFrom == Where::FirstRow) {
     c.partner = c.firstPartner;
     c.headerDate = c.firstDate.left(10);
-  }
-  // 17 (kinds that rebuild their month rows right after the rows).
-  const QString monthWh = pick(s.monthWarehouse, c.headerWarehouse, c.firstWarehouse, c.lastWarehouse);
-  const QString month = pick(s.monthDate, c.headerDate, c.firstDate, c.lastDate).left(7);
-  if (s.monthRebuild == MonthRebuild::Full && !month.isEmpty()) {
-    EnsureMonthStockRows(month);
-    UpdateMonthStockRow(monthWh, month);
-  } else if (s.monthRebuild == MonthRebuild::UpdateOnly && !month.isEmpty()) {
-    UpdateMonthStockRow(monthWh, month);
   }
   // 13. Header.
   if (s.deleteDocument) {
@@ -564,6 +574,16 @@ void takeBack(const UnpostSpec& s, Ctx& c) {
   ExecSql(QStringLiteral("delete from tzb_goodslist where ") + QString::fromLatin1(s.ledgerDelete),
           numberParams(docNo, s.ledgerDeleteParams));
   for (const QVariantList& m : monthsFrom.rows()) RefreshBackdatedMonths(VariantText(m.value(0)), VariantText(m.value(1)));
+  if (months) months->apply();
+  // 17. Kinds that take their month row from the stock rows, once the ledger rows are gone.
+  const QString monthWh = pick(s.monthWarehouse, c.headerWarehouse, c.firstWarehouse, c.lastWarehouse);
+  const QString month = pick(s.monthDate, c.headerDate, c.firstDate, c.lastDate).left(7);
+  if (s.monthRebuild == MonthRebuild::Full && !month.isEmpty()) {
+    EnsureMonthStockRows(month);
+    UpdateMonthStockRow(monthWh, month);
+  } else if (s.monthRebuild == MonthRebuild::UpdateOnly && !month.isEmpty()) {
+    UpdateMonthStockRow(monthWh, month);
+  }
   deleteMoneyRows(c);
   // 15.
   if (s.after) s.after(c);
@@ -1034,7 +1054,6 @@ const UnpostSpec& specDB() {
     s.stockCheck = StockCheckAt::AfterConfirm;
     s.stockWarehouseCol = "ck_in";
     s.goodsRow = false;
-    s.monthAmountCol = "gl_je";
     return s;
   }();
   return s;
@@ -1104,7 +1123,6 @@ const UnpostSpec& specJG() {
     s.cgplDelta = -1;
     s.cost = CostRefresh::Always;
     s.after = processingAfter;
-    s.monthCurrentQty = true;
     s.fifo = Fifo::Both;
     return s;
   }();

@@ -3,12 +3,15 @@
 // They are disabled while the corrections are open; enable each with its correction.
 #include "base/datamodule.h"
 #include "base/session.h"
+#include "common/undoscope.h"
 #include "ledger/ledgercheck.h"
 #include "ledger/losspost.h"
 #include "ledger/postfixture.h"
 #include "ledger/postingutil.h"
 #include "ledger/purchasepost.h"
 #include "ledger/salespost.h"
+#include "ledger/splitpost.h"
+#include "ledger/stocktakingpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/transferpost.h"
 #include "ledger/unpost.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -144,6 +148,77 @@ TEST_F(CheckedCases, ATransferLeavesAtTheCostOfTheStockItLeaves) {
   UnpostDocument("CJ1");
   ASSERT_EQ(Session().UnpostResult, "ok");
   EXPECT_EQ(problems(), QString());
+}
+
+// Goods brought into negative stock leave their place worth what the walk leaves (nothing at
+// stock 0), not what the incoming row's amount adds: the month row follows the ledger when a
+// bundle, a split or a count brings them in, and when a cancel takes a transfer back.
+TEST_F(CheckedCases, MonthRowsFollowTheLedgerWhereGoodsComeIntoNegativeStock) {
+  const auto into = [&](const char* wh) {  // G2 at 2 below nothing in the warehouse, worth -8
+    db_.openingStock("G2", wh, "2025-01-01", 3, 4);
+    db_.openingStock("G1", wh, "2025-01-01", 30, 2);
+    EnsureMonthStockRows("2025-01");
+    for (const char* w : {"100001", "100002"}) UpdateMonthStockRow(w, "2025-01");
+    posting::InsertRow("tzb_bssp", {{"gl_djh", "BS9"}, {"g_sn", "G2"}, {"bs_sl", 5}, {"bs_dj", 4}, {"bs_zje", 20},
+                                    {"a_name", "admin"}});
+    ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", "BS9"}, {"ck_sn", wh}, {"bs_bsrq", "2025-01-02"}, {"bs_status", 0}}),
+                        "admin");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"a bundle",
+       [&] {
+         into("100001");
+         posting::InsertRow("tzb_kbsp", {{"gl_djh", "KB1"}, {"g_sn", "G1"}, {"kb_sl", 10}, {"kb_dj", 2}, {"kb_zje", 20},
+                                         {"ck_sn", "100001"}, {"a_name", "admin"}});
+         ApproveSplitBundle("KB", header("tzb_kbd", {{"gl_djh", "KB1"}, {"ck_sn", "100001"}, {"kb_kbrq", "2025-01-03"},
+                                                     {"g_sn", "G2"}, {"kb_cbj", 10}, {"kb_sl", 2}, {"kb_status", 0}}),
+                            "admin");
+       }},
+      {"a split",
+       [&] {
+         into("100001");
+         posting::InsertRow("tzb_cfsp", {{"gl_djh", "CF1"}, {"g_sn", "G2"}, {"cf_sl", 2}, {"cf_dj", 10}, {"cf_zje", 20},
+                                         {"ck_sn", "100001"}, {"a_name", "admin"}});
+         ApproveSplitBundle("CF", header("tzb_cfd", {{"gl_djh", "CF1"}, {"ck_sn", "100001"}, {"cf_cfrq", "2025-01-03"},
+                                                     {"g_sn", "G1"}, {"cf_cbj", 2}, {"cf_sl", 10}, {"cf_status", 0}}),
+                            "admin");
+       }},
+      {"a count",
+       [&] {
+         into("100001");
+         posting::InsertRow("tzb_kcpdsp", {{"gl_djh", "PD1"}, {"g_sn", "G2"}, {"pd_sl", 0}, {"pd_dj", 9}, {"kc_sl", -2},
+                                           {"kc_zsl", -2}, {"pd_zje", 0}, {"a_name", "admin"}});
+         ApproveStocktaking(header("tzb_kcpd", {{"gl_djh", "PD1"}, {"ck_sn", "100001"}, {"pd_rq", "2025-01-03"},
+                                                {"pd_status", 0}}),
+                            "admin");
+       }},
+      {"a transfer's cancel",
+       [&] {
+         into("100002");
+         db_.openingStock("G2", "100001", "2025-01-01", 10, 1);
+         posting::InsertRow("tzb_dbsp", {{"gl_djh", "DB1"}, {"g_sn", "G2"}, {"db_sl", 2}, {"db_dj", 1}, {"db_zsl", 2},
+                                         {"db_zje", 2}, {"a_name", "admin"}});
+         ApproveStockTransfer(header("tzb_kcdbd", {{"gl_djh", "DB1"}, {"ck_out", "100001"}, {"ck_in", "100002"},
+                                                   {"db_dbrq", "2025-01-03"}, {"db_status", 0}}),
+                              "admin");
+         ASSERT_EQ(problems(), QString());
+         DialogScript answers;
+         for (int i = 0; i < 4; ++i) answers.answer(MsgResult::Yes);
+         Session().UnpostResult.clear();
+         UnpostDocument("DB1");
+         ASSERT_EQ(Session().UnpostResult, "ok");
+       }},
+  };
+  db_.addGoods("G2", "G2", 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestUndo undo;
+    c.run();
+    EXPECT_EQ(problems(), QString());
+  }
 }
 
 }  // namespace

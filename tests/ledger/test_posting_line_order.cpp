@@ -80,7 +80,6 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
   db.openingStock("G1", mat, "2025-01-01", 0.3, 5);
   EnsureMonthStockRows("2025-03");
   const double js0 = Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat});
-  const double zje0 = Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat});
   const double kc0 = goods("g_kc", "G1");
   // G1 on both products at different prices; G2 never stocked in the material warehouse.
   const struct {
@@ -101,13 +100,18 @@ TEST_F(LineOrder, ProcessingOrderMovesStockGoodsAndMonthRowsLineByLine) {
           {no});
   ApproveProcessingOrder(LastInsertId().toLongLong(), "admin");
 
-  double js = js0, zje = zje0;
-  for (const auto& m : materials) {
-    js = js + -m.qty;
-    zje = zje + -(m.price * m.qty);
-  }
-  EXPECT_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), js);
-  EXPECT_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), zje);
+  // The month row moves by what the walk leaves for the materials in the ledger (G1 taken down
+  // to nothing is worth nothing, whatever the lines' prices), not by the lines' amounts.
+  const auto ledger = [&](const char* col) {
+    return Num(QStringLiteral("select coalesce(sum(l.%1),0) from tzb_goodslist l where l.ck_sn=? and l.id=(select x.id "
+                              "from tzb_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn order by x.gl_kdrq desc, "
+                              "x.id desc limit 1)")
+                   .arg(QLatin1String(col)),
+               {mat});
+  };
+  EXPECT_NEAR(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), js0 - 0.4, 1e-9);
+  EXPECT_NEAR(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), ledger("gl_kc"), 1e-9);
+  EXPECT_NEAR(Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn=?", {mat}), ledger("gl_kczje"), 1e-9);
   EXPECT_EQ(stock("kc_zsl", "G1", mat), (0.3 - 0.1) - 0.2);
   EXPECT_EQ(goods("g_kc", "G1"), (kc0 - 0.1) - 0.2);
   EXPECT_EQ(goods("g_cgpl", "G1"), 2);

@@ -142,6 +142,8 @@ public:
              const QString& partner = {}) {
     const MovementCode* m = FindMovementCode(code);
     const double s = m->group == StockGroup::In ? 1 : -1;
+    // The month row moves by what the walk leaves for the goods, as an approval moves it.
+    MonthStockChange month(wh, "select ? as g_sn", {goods}, date);
     const qint64 id = posting::InsertRow("tzb_goodslist", {{"gl_flag", code}, {"gl_djh", no}, {"gl_kdrq", date},
                                                            {"g_sn", goods}, {"ck_sn", wh}, {"gl_dj", price},
                                                            {"gl_sl", q}, {"gl_je", q * price}, {"gl_zje", q * price},
@@ -149,10 +151,8 @@ public:
                                                            {"gl_checker", "admin"}, {"gl_chkrq", kDocDay}});
     posting::ChangeStock(goods, wh, s * q, s * q, code == QLatin1String("xs") ? q : 0, price);
     ExecSql("update tzb_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?", {s * q, goods});
-    if (monthByRow)
-      ExecSql("update tzb_kcjs set js_sl=js_sl+?, js_zje=js_zje+? where js_rq=? and ck_sn=?",
-              {s * q, s * q * price, date.left(7), wh});
     RecalcMovingCost(QString::number(id), "0");
+    if (monthByRow) month.apply(date.left(7));
     return id;
   }
 

@@ -157,9 +157,10 @@ TEST_P(ProcessingPostTest, ApprovalPostsProductsMaterialsWagesCostAndPlanAndCanc
   EXPECT_DOUBLE_EQ(Num("select kc_sl from tzb_kcsp where g_sn='M2' and ck_sn='100001'"), 47);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='P1'"), 22.5);
   EXPECT_DOUBLE_EQ(Num("select g_pjjj from tzb_goods where g_sn='M1'"), 10);
-  // Month rows of both warehouses move by the rows' quantities and values.
+  // Month rows of both warehouses follow the book stock the ledger keeps, also while the
+  // products wait for their receipt into the current stock (as the month-end rebuild makes them).
   EXPECT_DOUBLE_EQ(Num("select js_zje from tzb_kcjs where js_rq='2025-03' and ck_sn='100002'"), 1060 - 60 - 6);
-  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'"), 50 - 3 + in + in * 2 / 3);
+  EXPECT_DOUBLE_EQ(Num("select js_sl from tzb_kcjs where js_rq='2025-03' and ck_sn='100001'"), 50 - 3 + 3 + 2);
   // Wages only for goods with a labour fee, from the goods' fee.
   EXPECT_EQ(Text("select group_concat(fy_je||'/'||fy_lx||'/'||de_sn, ' ') from tzb_yyfy where gl_djh='JG250310001'"),
             "-6/应付工资/100002");
