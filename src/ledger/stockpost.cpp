@@ -472,16 +472,16 @@ double GetCostPriceBefore(const QString& goods, const QString& warehouse, const 
                           const QString& rowId) {
   double cost = 0;
   if (fixedGoodsCost(goods, &cost)) return posting::RoundMoney(cost);
-  const QString last = QStringLiteral(" order by gl_kdrq desc, id desc limit 1");
-  const QString base = QStringLiteral("select gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and ");
-  const QString dayEnd = posting::EndOfDay(date);
-  QVariant v = QueryValue(base + QStringLiteral("gl_flag<>'qc' and gl_kdrq>=? and gl_kdrq<=? and id<?") + last,
-                          {goods, warehouse, date, dayEnd, rowId.toLongLong()});
+  // The average the walk reached with the row just before this one, in the walk's own order
+  // (date text, then id): a row later the same day, or today's stock cost, is no cost the row
+  // could have left at.
+  QVariant v = QueryValue(QStringLiteral("select gl_pjjj from tzb_goodslist where g_sn=? and ck_sn=? and (gl_kdrq<? or "
+                                         "(gl_kdrq=? and id<?)) order by gl_kdrq desc, id desc limit 1"),
+                          {goods, warehouse, date, date, rowId.toLongLong()});
+  // None: the place opens at the average its first row carries, as the walk opens it.
   if (VariantText(v).isEmpty())
-    v = QueryValue(base + QStringLiteral("gl_flag<>'qc' and gl_kdrq<?") + last, {goods, warehouse, date});
-  if (VariantText(v).isEmpty()) v = QueryValue(base + QStringLiteral("gl_kdrq<?") + last, {goods, warehouse, date});
-  if (VariantText(v).isEmpty())
-    v = QueryValue(base + QStringLiteral("gl_kdrq<=?") + last, {goods, warehouse, dayEnd});
+    v = QueryValue(QStringLiteral("select gl_pjjj from tzb_goodslist where id=? and g_sn=? and ck_sn=?"),
+                   {rowId.toLongLong(), goods, warehouse});
   if (VariantText(v).isEmpty()) v = stockOrGoodsCost(goods, warehouse);
   return posting::RoundMoney(Num(v));
 }

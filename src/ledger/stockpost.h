@@ -98,7 +98,9 @@ double GetCostPrice(const QString& goods, const QString& warehouse, const QStrin
 // last row dated up to it (the goods' average when there is none). A row later the same day
 // comes after it and does not count. Goods that leave at this cost leave the average as it was.
 double GetRunningCost(const QString& goods, const QString& warehouse, const QString& date);
-// Cost price just before a given ledger row.
+// Cost price just before a given ledger row: the average the walk reached with the row before
+// it (date text, then id), or where none precedes it the average the row itself carries (the
+// one the walk opens its place at); the goods' fixed cost where it has one.
 double GetCostPriceBefore(const QString& goods, const QString& warehouse, const QString& date,
                           const QString& rowId);
 

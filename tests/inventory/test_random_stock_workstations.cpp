@@ -447,9 +447,6 @@ public:
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = false;  // goods issues and stock-ins move the current stock apart
-    // Known fault, still open (the stock driver's too): a cancel of a transfer or a loss reverses
-    // its month row by the amounts its rows moved, not by what the walk leaves.
-    o.leavingAtRunningCost = false;
     checkBooks(o);
     // One header per number, and none without lines.
     for (const QString& no : known_) {
@@ -508,7 +505,6 @@ TEST(RandomStockWorkstations, AStaleWindowWritesNoLineOfAStockDocumentChangedSin
   StaleWindows windows(desks, desks.staleKinds());
   LedgerCheckOptions o;
   o.allIssued = false;
-  o.leavingAtRunningCost = false;  // the stock driver's open fault (see check())
   windows.run(120, o);
   EXPECT_GT(windows.refused, 60);
 }

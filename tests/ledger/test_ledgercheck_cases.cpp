@@ -14,6 +14,7 @@
 #include "ledger/stocktakingpost.h"
 #include "ledger/stockpost.h"
 #include "ledger/transferpost.h"
+#include "ledger/tzbsync.h"
 #include "ledger/unpost.h"
 #include "platform/dialogs.h"
 
@@ -219,6 +220,28 @@ TEST_F(CheckedCases, MonthRowsFollowTheLedgerWhereGoodsComeIntoNegativeStock) {
     c.run();
     EXPECT_EQ(problems(), QString());
   }
+}
+
+// The cost synchronisation prices each leaving row at the average just before it in the walk. A
+// loss out of a place without stock, followed the same day by a receipt, was priced at the
+// receipt's average (the cost "up to the date"): 4.21 where the place opened at 6.
+TEST_F(CheckedCases, TheSynchronisationPricesALeavingRowAtItsOwnPlaceInTheWalk) {
+  db_.openingStock("G1", "100002", "2025-01-01", 60, 6);
+  posting::InsertRow("tzb_bssp", {{"gl_djh", "BS1"}, {"g_sn", "G1"}, {"bs_sl", 11}, {"bs_dj", 6}, {"bs_zje", 66},
+                                  {"a_name", "admin"}});
+  ApproveLossOverflow("BS", header("tzb_bsd", {{"gl_djh", "BS1"}, {"ck_sn", "100001"}, {"bs_bsrq", "2025-01-03"},
+                                               {"bs_status", 0}}),
+                      "admin");
+  DocHead r;
+  r.no = "CJ1";
+  r.date = "2025-01-03";
+  r.partner = "S1";
+  r.due = r.paid = 30.72;
+  ApprovePurchaseReceipt(db_.saveReceipt(r, {{"G1", 12, 2.56}}), "admin");
+  ASSERT_EQ(problems(), QString());
+  RunCostSync({{"G1", "100001"}}, true, "2025-01-01");
+  EXPECT_NEAR(Num("select gl_zje from tzb_goodslist where gl_djh='BS1'"), -11 * Num("select gl_pjjj from tzb_goodslist where gl_djh='BS1'"), 0.006);
+  EXPECT_EQ(problems(), QString());
 }
 
 }  // namespace

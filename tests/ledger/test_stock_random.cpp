@@ -244,11 +244,6 @@ private:
     LedgerCheckOptions o;
     o.fifo = v_.fifo;
     o.allIssued = !v_.separateIssue;
-    // Known fault, still open: a cancel of a transfer or a loss reverses its month row by the
-    // amounts its rows moved, not by what the walk leaves, so month values drift from the ledger
-    // (shift 5, seed 8806: "month 2025-01 warehouse 100002 value: written 278.25, recomputed
-    // 199.07"; also shifts 9 and 15). This option also switches the month value comparison.
-    o.leavingAtRunningCost = false;
     checkBooks(o);
     if (::testing::Test::HasFatalFailure()) return;
     // A goods's warehouses add up to its total, in current and in book stock.
