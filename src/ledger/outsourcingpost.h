@@ -48,6 +48,9 @@ QStringList UnallocatedBulkProducts(const QString& docNo);
 // no longer approved, or a material taken back beyond what the processor holds of it
 // (OutsourcingMaterialHeld). Asked before the approval's questions and again inside it.
 QString OutsourcingAdjustmentRefusal(const QString& docNo);
+// The refusal of cancelling the approved adjustment, or empty: material it sent would come back
+// beyond what the processor still holds of it, or from under a later adjustment's take-back.
+QString OutsourcingAdjustmentCancelRefusal(const QString& docNo);
 // What the processor holds of a material for an order's product: what the order sent, plus its
 // approved adjustments, less its material returns and what the received products used at the
 // order's rate.
