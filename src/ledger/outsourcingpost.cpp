@@ -669,6 +669,14 @@ QString OutsourcingAdjustmentCancelRefusal(const QString& no) {
   return wfpostTakeBackRefusal(no, true, QStringLiteral("不能取消审核！"));
 }
 
+double OutsourcingShareQty(double exact) {
+  // The nudge keeps a figure that is whole at the decimals but stored just below it (7 × 0.33
+  // as 2.3099999…) from losing its last unit.
+  const double scale = std::pow(10.0, Session().QtyDecimals);
+  const double cut = std::floor(std::fabs(exact) * scale + 0.000001) / scale;
+  return cut == 0.0 ? 0.0 : std::copysign(cut, exact);
+}
+
 double OutsourcingMaterialHeld(const QString& order, const QString& product, const QString& material) {
   TQuery q;
   OpenQuery(q,
